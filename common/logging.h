@@ -1,0 +1,21 @@
+// logging.h — one spdlog logger per source file, all appending to "log_info.txt".
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+// The program's application-data folder: AppDataBaseFolder() / "KIV-VEK+".
+std::filesystem::path ProgramDataFolder();
+
+// The logger named after a source file, created on first use; flushed at every message.
+// Usage: static auto log = FileLogger("mailbox");
+std::shared_ptr<spdlog::logger> FileLogger(const std::string& name);
+
+// Sets the program's line pattern on every logger, present and future; called once at start-up.
+void ApplyLogPattern();
+
+// The line pattern of the program's log.
+inline constexpr const char* kLogPattern = "[%H:%M:%S:%e] [%-30!n] [%^%l%$] [thread %t] %v";

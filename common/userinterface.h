@@ -1,0 +1,29 @@
+// userinterface.h — everything the core may ask of the screen; no FLTK type in here.
+// Called on the user-interface thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class MessageKind { Information = 1, Error = 2, Warning = 3, Severe = 4 };
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // A modal notice with an OK button; details, when given, are shown scrolled below the text.
+    virtual void ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details) = 0;
+
+    // A modal question; returns the index of the pressed button, -1 when the box is closed.
+    virtual int ShowQuestion(const std::string& title, const std::string& text,
+                             const std::vector<std::string>& buttons, int defaultButton) = 0;
+
+    // Sets or clears the modified mark of the main window's title.
+    virtual void MarkProjectChanged(bool changed) = 0;
+};
+
+// main() installs the FLTK one; tests install a recorder. nullptr restores the default.
+void SetUserInterface(UserInterface* ui);
+
+// The installed interface; with none installed, texts go to standard error and questions answer -1.
+UserInterface& Ui();

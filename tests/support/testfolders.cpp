@@ -1,0 +1,46 @@
+// testfolders.cpp — temporary user folders for tests.
+#include "testfolders.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+std::filesystem::path root;
+int folderCounter = 0;
+}  // namespace
+
+std::filesystem::path UseTemporaryUserFolders()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kivtest-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    root = pattern;
+    const std::filesystem::path appData = root / "appdata";
+    const std::filesystem::path profile = root / "profile";
+    std::filesystem::create_directories(appData);
+    std::filesystem::create_directories(profile / "Documents");
+    setenv("APPDATA", appData.c_str(), 1);
+    setenv("USERPROFILE", profile.c_str(), 1);
+    setenv("HOME", profile.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", appData.c_str(), 1);
+    setenv("USERNAME", "tester", 1);
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::filesystem::current_path(root);
+    return root;
+}
+
+std::filesystem::path TestRootFolder()
+{
+    return root;
+}
+
+std::filesystem::path MakeTestFolder(const char* hint)
+{
+    std::filesystem::path folder = root / (std::string(hint) + "-" + std::to_string(++folderCounter));
+    std::filesystem::create_directories(folder);
+    return folder;
+}

@@ -1,0 +1,11 @@
+// testmain.cpp — runs every test with the user's folders pointed at a fresh temporary folder.
+#include <gtest/gtest.h>
+
+#include "testfolders.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    UseTemporaryUserFolders();
+    return RUN_ALL_TESTS();
+}
