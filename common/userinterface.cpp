@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +25,12 @@ public:
 };
 
 ConsoleUi consoleUi;
+
+// "<path>\n<step>: <reason>", the layout of the program's file error boxes.
+std::string FileErrorText(const std::string& path, const char* step, int systemError)
+{
+    return "<" + path + ">\n" + step + ": " + std::strerror(systemError);
+}
 std::atomic<UserInterface*> installedUi{nullptr};
 
 }  // namespace
@@ -37,4 +44,14 @@ UserInterface& Ui()
 {
     UserInterface* ui = installedUi.load();
     return ui ? *ui : consoleUi;
+}
+
+void UserInterface::ShowFileReadError(const std::string& path, int systemError)
+{
+    ShowMessageBox(MessageKind::Error, FileErrorText(path, "read", systemError), {});
+}
+
+void UserInterface::ShowFileWriteError(const std::string& path, int systemError)
+{
+    ShowMessageBox(MessageKind::Error, FileErrorText(path, "write", systemError), {});
 }
