@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include <unicode/ucnv.h>
+
 #include "textencoding.h"
 
 TEST(TextEncoding, CodePageBytesBecomeUtf8)
@@ -29,6 +31,24 @@ TEST(TextEncoding, EveryCodePageByteSurvivesTheRoundTrip)
     for (int b = 1; b < 256; ++b)
         all.push_back(static_cast<char>(b));
     EXPECT_EQ(Utf8ToCodePage(CodePageToUtf8(all)), all);
+}
+
+TEST(TextEncoding, CodePageAgreesWithIcuOnEveryAssignedByte)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* icu = ucnv_open("windows-1252", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            continue;                               // unassigned: checked by the table above
+        SCOPED_TRACE(b);
+        const char byte = static_cast<char>(b);
+        std::array<UChar, 4> expected{};
+        status = U_ZERO_ERROR;
+        ASSERT_EQ(ucnv_toUChars(icu, expected.data(), 4, &byte, 1, &status), 1);
+        EXPECT_EQ(Utf8ToWide(CodePageToUtf8(std::string(1, byte))), std::u16string(1, expected[0]));
+    }
+    ucnv_close(icu);
 }
 
 TEST(TextEncoding, BoundedOutputStopsBeforeAUnitThatDoesNotFit)
