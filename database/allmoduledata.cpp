@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "localtime.h"
+#include "projectproperties.h"
 
 namespace {
 

@@ -149,7 +149,7 @@ int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
         }
         return slot;
     }
-    const auto empty = std::ranges::find(devices, nullptr);
+    const auto empty = std::ranges::find_if(devices, [](const auto& d) { return d == nullptr; });
     if (empty == devices.end())
         return -1;
     std::unique_ptr<IPortDeviceData> device = CreateIPortDevice(deviceType);
