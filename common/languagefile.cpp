@@ -101,7 +101,8 @@ std::vector<std::string> ListTextFiles(const std::filesystem::path& folder)
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (it->path().extension() == ".txt" && it->is_regular_file(ec))
+        // Anything but a folder is listed, so a text file that cannot be read is noticed.
+        if (it->path().extension() == ".txt" && !it->is_directory(ec))
             names.push_back(name);
     }
     std::ranges::sort(names);  // the numbering must not depend on the order the folder lists them in
