@@ -76,21 +76,31 @@ std::size_t SkipContinuation(std::string_view text, std::size_t pos, int column)
     return next;
 }
 
+// An entry's search region ends at the first "*/" behind it, or at the end of the text.
+std::size_t RegionEnd(std::string_view text, std::size_t entry)
+{
+    return std::min(text.find("*/", entry), text.size());
+}
+
+ExtractResult ExtractInRegion(std::string& out, std::string_view text, std::size_t entry, std::size_t regionEnd,
+                              int languageId);
+
 // The text of one entry with the fallbacks: chosen language, "ALL", English, one blank.
-std::string EntryText(std::string_view text, std::size_t entry, std::string_view fileName, int entryIndex)
+std::string EntryText(std::string_view text, std::size_t entry, std::size_t regionEnd, std::string_view fileName,
+                      int entryIndex)
 {
     std::string out;
-    const ExtractResult chosen = ExtractLanguageText(out, text, entry, SelectedLanguageId());
+    const ExtractResult chosen = ExtractInRegion(out, text, entry, regionEnd, SelectedLanguageId());
     if (chosen == ExtractResult::Found)
         return out;
     if (chosen != ExtractResult::LanguageMissing)
         return " ";
-    const ExtractResult all = ExtractLanguageText(out, text, entry, -1);
+    const ExtractResult all = ExtractInRegion(out, text, entry, regionEnd, -1);
     if (all == ExtractResult::Found)
         return out;
     LogMissingText(text, entry, fileName, entryIndex, all);
     if (all == ExtractResult::LanguageMissing &&
-        ExtractLanguageText(out, text, entry, kEnglishLanguage) == ExtractResult::Found)
+        ExtractInRegion(out, text, entry, regionEnd, kEnglishLanguage) == ExtractResult::Found)
         return out;
     return " ";
 }
@@ -171,6 +181,7 @@ bool ParseLanguageTextFile(std::string_view fileName, std::string_view text)
     if (text.empty())
         return true;
     std::size_t pos = 0;
+    std::size_t regionEnd = 0;  // kept between entries: a file without "*/" is searched once, not per entry
     int entries = 0;
     for (;;) {
         if (pos < text.size() && text[pos] == ',')
@@ -192,14 +203,23 @@ bool ParseLanguageTextFile(std::string_view fileName, std::string_view text)
                 }
             }
         }
-        LanguageText.push_back(EntryText(text, pos, fileName, entries));
+        if (entries == 0 || regionEnd < pos)
+            regionEnd = RegionEnd(text, pos);
+        LanguageText.push_back(EntryText(text, pos, regionEnd, fileName, entries));
         ++entries;
     }
 }
 
 ExtractResult ExtractLanguageText(std::string& out, std::string_view text, std::size_t entry, int languageId)
 {
-    const std::size_t regionEnd = std::min(text.find("*/", entry), text.size());
+    return ExtractInRegion(out, text, entry, RegionEnd(text, entry), languageId);
+}
+
+namespace {
+
+ExtractResult ExtractInRegion(std::string& out, std::string_view text, std::size_t entry, std::size_t regionEnd,
+                              int languageId)
+{
     const std::size_t code = FindCode(text, entry, regionEnd, CodeOf(languageId));
     if (code == std::string_view::npos)
         return ExtractResult::LanguageMissing;
@@ -236,6 +256,8 @@ ExtractResult ExtractLanguageText(std::string& out, std::string_view text, std::
     out = std::move(copy);
     return ExtractResult::Found;
 }
+
+}  // namespace
 
 void LogMissingText(std::string_view text, std::size_t entry, std::string_view fileName, int entryIndex,
                     ExtractResult kind)

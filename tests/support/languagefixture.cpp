@@ -40,8 +40,9 @@ void WriteFixtureLanguageFile(const std::filesystem::path& programFolder)
     std::filesystem::create_directories(folder);
     std::ofstream out(folder / "Texts.txt", std::ios::binary | std::ios::trunc);
     out << "// Generated test texts: entry N reads T<N>.\n";
+    // The closing comment ends each entry's search region, as in the program's own files.
     for (int n = 0; n < kFixtureTextCount; ++n)
-        out << ",ALL \"" << FixtureText(n) << "\"\n";
+        out << ",ALL \"" << FixtureText(n) << "\" /* " << n << " */\n";
 }
 
 void UseFixtureLanguageTexts()
