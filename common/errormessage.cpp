@@ -230,14 +230,18 @@ void ErrorMessage::WriteLogFile()
 
 std::string ErrorMessage::FormatText(bool fullStamp) const
 {
-    std::string text = FullStamp(time_);
-    if (!fullStamp) {
+    const std::string stamp = FullStamp(time_);
+    std::string text;
+    if (fullStamp) {
+        text = stamp;
+    } else {
         const ShownDate date{time_.day, time_.month, time_.year};
+        const std::string time = stamp.substr(kTimePartOfStamp);
         if (date == lastShownDate) {
-            text.erase(0, kTimePartOfStamp);
+            text = time;
         } else {
             lastShownDate = date;
-            text.insert(kTimePartOfStamp, "\n");
+            text = stamp.substr(0, kTimePartOfStamp) + "\n" + time;
         }
     }
     text += LangText(SeverityOf(severity_).labelText);
