@@ -35,7 +35,7 @@ public:
     Mailbox(const Mailbox&) = delete;
     Mailbox& operator=(const Mailbox&) = delete;
 
-    // Blocking push: waits while the ring is full.
+    // Blocking push: waits while the ring is full. A mailbox without a ring drops the item.
     void Push(T item)
     {
         std::unique_lock lock(mutex_);
