@@ -15,6 +15,7 @@
 #include <unicode/unistr.h>
 
 #include "logging.h"
+#include "textencoding.h"
 
 namespace {
 
@@ -131,15 +132,12 @@ const std::vector<TimeZoneInfo>& GetTimeZones()
 
 std::uint32_t TimeZoneIdOfKeyName(std::string_view keyName)
 {
-    const icu::UnicodeString wide =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(keyName.data(), static_cast<int32_t>(keyName.size())));
     std::int32_t c = -1;
     const auto step = [&c](std::uint8_t byte) {
         // The shift keeps the sign: ids stored in devices were made this way.
         c = (c >> 8) ^ static_cast<std::int32_t>(kCrc32Table[static_cast<std::uint8_t>(c ^ byte)]);
     };
-    for (int32_t i = 0; i < wide.length(); ++i) {
-        const char16_t unit = wide.charAt(i);
+    for (const char16_t unit : Utf8ToWide(keyName)) {
         step(static_cast<std::uint8_t>(unit & 0xFF));
         step(static_cast<std::uint8_t>(unit >> 8));
     }
