@@ -34,7 +34,7 @@ AllModuleData::AllModuleData()
     scratch_ = NewModule(kPseudoSegmentId, 0);
     template_ = NewModule(kPseudoSegmentId, 1);
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
-    scratch_->identity.Decode(kScratchIdentity.data());
+    scratch_->identity.Decode(kScratchIdentity);
     scratch_->flags |= ModuleFlag::kIdentityDecoded;
     // TODO: the scratch module also holds a type-76 device (every block flagged 0x40) once the
     // display key panel kind exists.
