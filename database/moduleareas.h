@@ -31,14 +31,16 @@ struct OutputRecord {
 };
 static_assert(sizeof(OutputRecord) == 27 && offsetof(OutputRecord, outputs) == 8 && offsetof(OutputRecord, optionFlag) == 24);
 
+// Packed records hold their multi-byte arrays as plain arrays: the compiler then knows every
+// element may sit on any address.
 #pragma pack(push, 1)
 // Layout 0 (current firmware) uses four limits and the nibbles of four bytes; layout 1 (older
 // firmware) uses five limits, five flags in `high` and the numbers 0..4 in `low`.
 struct ThresholdRegisterRecord {
     std::uint8_t layout = 0;
-    std::array<std::uint16_t, 5> limits;
+    std::uint16_t limits[5];
     std::uint8_t mode;
-    std::array<std::uint16_t, 3> values;
+    std::uint16_t values[3];
     std::array<std::uint8_t, 5> high;
     std::array<std::uint8_t, 5> low;
     std::array<std::uint8_t, 4> unused;
@@ -93,7 +95,7 @@ struct VariablesRecord {
     std::uint8_t item10Byte10;
     std::array<std::uint8_t, 4> item11;         // item 11 data bytes 2..5
     std::uint8_t item12Byte2;
-    std::array<std::uint16_t, 3> item12Values;  // item 12 data bytes 3..8
+    std::uint16_t item12Values[3];              // item 12 data bytes 3..8
 };
 #pragma pack(pop)
 static_assert(sizeof(VariableLimitBlock) == 9);
@@ -208,6 +210,8 @@ struct KeyCommand {
     std::uint8_t code = 0xFF;
     std::uint8_t param1 = 0xFF;
     std::uint8_t param2 = 0xFF;
+
+    friend bool operator==(const KeyCommand&, const KeyCommand&) = default;
 };
 
 // One command entry of a key. The preset is the empty entry of a command list.

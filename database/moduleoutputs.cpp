@@ -79,6 +79,8 @@ bool ModuleData::GetOutputs(OutputRecord& record)
     const int count = GetIdentity()->GetOutputCount();
     for (int o = 0; o < count; ++o)
         record.outputs[o].curve = 3;
+    if (IsCoupler())
+        return false;
     const std::int32_t firmware = Firmware();
 
     if (firmware <= kLastOldLayout) {

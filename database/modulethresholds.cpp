@@ -27,7 +27,9 @@ bool ModuleData::GetThresholdRegister(int reg, ThresholdRegisterRecord& record)
         for (int i = 0; i < 4; ++i)
             record.limits[i] = ItemU16(a, 2 + 2 * i);
         record.mode = a.data[10];
-        record.values = {ItemU16(a, 12), ItemU16(b, 2), ItemU16(b, 4)};
+        record.values[0] = ItemU16(a, 12);
+        record.values[1] = ItemU16(b, 2);
+        record.values[2] = ItemU16(b, 4);
         for (int i = 0; i < 4; ++i) {
             record.high[i] = b.data[6 + i] >> 4;
             record.low[i] = b.data[6 + i] & 0xF;
