@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "localtime.h"
+#include "ownsegment.h"
 #include "projectproperties.h"
 
 namespace {
@@ -29,12 +30,12 @@ std::unique_ptr<ModuleData> NewModule(std::uint32_t segment, std::uint32_t id)
 
 ProjectProperties projectProperties;
 
-AllModuleData::AllModuleData()
+AllModuleData::AllModuleData(Role role) : role_(role)
 {
     scratch_ = NewModule(kPseudoSegmentId, 0);
     template_ = NewModule(kPseudoSegmentId, 1);
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
-    scratch_->identity.Decode(kScratchIdentity.data());
+    scratch_->identity.Decode(kScratchIdentity);
     scratch_->flags |= ModuleFlag::kIdentityDecoded;
     // TODO: the scratch module also holds a type-76 device (every block flagged 0x40) once the
     // display key panel kind exists.
@@ -247,12 +248,19 @@ std::uint32_t AllModuleData::TakeFlags(std::uint32_t bits)
 void AllModuleData::SetOwnSegment(int segment)
 {
     if (segment >= kFirstSegmentId && segment <= kLastSegmentId)
-        ownSegment_.store(segment);
+        StoreOwnSegment(segment);
+}
+
+void AllModuleData::StoreOwnSegment(int segment)
+{
+    ownSegment_.store(segment);
+    if (role_ == Role::Live)
+        SetOwnSegmentId(segment);
 }
 
 AllModuleData& LiveModel()
 {
-    static AllModuleData model;
+    static AllModuleData model(AllModuleData::Role::Live);
     return model;
 }
 

@@ -95,7 +95,7 @@ ModuleIdentity* ModuleData::GetIdentity()
     const ModuleItem& answer = items[Item::kIdentity];
     if (!(flags & ModuleFlag::kIdentityDecoded) && (answer.status & (ItemStatus::kReceived | ItemStatus::kFromFile))) {
         flags |= ModuleFlag::kIdentityDecoded;
-        if (!identity.Decode(answer.data.data()))
+        if (!identity.Decode(answer.data))
             flags |= ModuleFlag::kIdentityInvalid;
     }
     return &identity;
