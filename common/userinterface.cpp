@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "languagetext.h"
+
 namespace {
 
 class ConsoleUi : public UserInterface {
@@ -26,10 +28,13 @@ public:
 
 ConsoleUi consoleUi;
 
-// "<path>\n<step>: <reason>", the layout of the program's file error boxes.
-std::string FileErrorText(const std::string& path, const char* step, int systemError)
+constexpr int kReadFailedText = 183;
+constexpr int kWriteFailedText = 189;
+
+// "<path>\n<what failed>: <reason>", the layout of the program's file error boxes.
+std::string FileErrorText(const std::string& path, int textNo, int systemError)
 {
-    return "<" + path + ">\n" + step + ": " + std::strerror(systemError);
+    return "<" + path + ">\n" + LangText(textNo) + ": " + std::strerror(systemError);
 }
 std::atomic<UserInterface*> installedUi{nullptr};
 
@@ -48,10 +53,10 @@ UserInterface& Ui()
 
 void UserInterface::ShowFileReadError(const std::string& path, int systemError)
 {
-    ShowMessageBox(MessageKind::Error, FileErrorText(path, "read", systemError), {});
+    ShowMessageBox(MessageKind::Error, FileErrorText(path, kReadFailedText, systemError), {});
 }
 
 void UserInterface::ShowFileWriteError(const std::string& path, int systemError)
 {
-    ShowMessageBox(MessageKind::Error, FileErrorText(path, "write", systemError), {});
+    ShowMessageBox(MessageKind::Error, FileErrorText(path, kWriteFailedText, systemError), {});
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "localtime.h"
+#include "ownsegment.h"
 #include "projectproperties.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::unique_ptr<ModuleData> NewModule(std::uint32_t segment, std::uint32_t id)
 
 ProjectProperties projectProperties;
 
-AllModuleData::AllModuleData()
+AllModuleData::AllModuleData(Role role) : role_(role)
 {
     scratch_ = NewModule(kPseudoSegmentId, 0);
     template_ = NewModule(kPseudoSegmentId, 1);
@@ -247,12 +248,19 @@ std::uint32_t AllModuleData::TakeFlags(std::uint32_t bits)
 void AllModuleData::SetOwnSegment(int segment)
 {
     if (segment >= kFirstSegmentId && segment <= kLastSegmentId)
-        ownSegment_.store(segment);
+        StoreOwnSegment(segment);
+}
+
+void AllModuleData::StoreOwnSegment(int segment)
+{
+    ownSegment_.store(segment);
+    if (role_ == Role::Live)
+        SetOwnSegmentId(segment);
 }
 
 AllModuleData& LiveModel()
 {
-    static AllModuleData model;
+    static AllModuleData model(AllModuleData::Role::Live);
     return model;
 }
 

@@ -41,7 +41,9 @@ inline constexpr std::uint32_t kUnknownTargets = 0x10000;
 // holding it.
 class AllModuleData {
 public:
-    AllModuleData();
+    // The live model also publishes its own segment to the bus threads (OwnSegmentId).
+    enum class Role { Live, Copy };
+    explicit AllModuleData(Role role = Role::Copy);
     ~AllModuleData();
     AllModuleData(const AllModuleData&) = delete;
     AllModuleData& operator=(const AllModuleData&) = delete;
@@ -88,9 +90,11 @@ public:
 
 private:
     int ResolveSegment(int segment) const;
+    void StoreOwnSegment(int segment);
     void MakePlaceholderUnlocked(SegmentData& segment);
     bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);
 
+    const Role role_;
     std::mutex mutex_;
     std::uint32_t flags_ = ModelFlag::kEmpty;
     std::atomic<int> ownSegment_{0};

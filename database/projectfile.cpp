@@ -382,7 +382,7 @@ bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, con
         {
             std::lock_guard lock(mutex_);
             if (!IsBusConnected() && (idWord & 0x8000))
-                ownSegment_.store(segmentId);
+                StoreOwnSegment(segmentId);
             SegmentData* segment = GetSegmentUnlocked(segmentId);
             segment->components.insert(segment->components.end(), components.begin(), components.end());
         }
@@ -451,7 +451,7 @@ bool AllModuleData::LoadProjectFile(const std::string& path, std::string* why)
     if (!failure.empty()) {
         Clear();
         ClearFlags(ModelFlag::kLoaded);
-        ownSegment_.store(ownBefore);
+        StoreOwnSegment(ownBefore);
         Log()->warn("LoadProject failed at {}: {}", failure, path);
         if (why)
             *why = failure;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "mailboxes.h"
 #include "moduledata.h"
+#include "sendrequestkind.h"
 
 namespace {
 
@@ -214,6 +216,51 @@ TEST_F(FreshModule, PanelStandInsNeverJoinTheirPanel)
     EXPECT_EQ(module.FindOrAddIPortDevice(36, true), -1);
     EXPECT_EQ(module.FindOrAddIPortDevice(32, true), -1);
     EXPECT_EQ(std::ranges::count_if(module.devices, [](const auto& d) { return d != nullptr; }), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct PendingCase {
+    int code;
+    std::uint32_t flags;
+    bool posted;
+    SendRequestKind kind;
+    std::uint8_t param1, param2;
+};
+
+const PendingCase kPendingCases[] = {
+    {1, 0, true, SendRequestKind::RequestAllData, 1, 0},
+    {1, ModuleFlag::kFullReadRequested, false, {}, 0, 0},
+    {2, 0, true, SendRequestKind::SendData, 0, 0},
+    {3, 0, true, SendRequestKind::ChangeId, 0x33, 1},
+    {4, 0, true, SendRequestKind::ChangeId, 0x33, 2},
+    {6, 0, true, SendRequestKind::DeleteModule, 1, 0},
+    {9, 0, true, SendRequestKind::ClearModule, 1, 0},
+    {12, 0, true, SendRequestKind::RequestIPortList, 0, 0},
+    {13, 0, false, {}, 0, 0},
+};
+
+TEST_F(FreshModule, PostPendingAction)
+{
+    for (const PendingCase& c : kPendingCases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " flags " << c.flags);
+        SendRequestMailbox.Clear();
+        module.flags = c.flags;
+        module.pendingAction = c.code;
+        module.pendingParam = 0x33;
+        module.PostPendingAction();
+        EXPECT_EQ(module.pendingAction, 0);
+        SendRequestItem item;
+        ASSERT_EQ(SendRequestMailbox.TryPop(item), c.posted);
+        if (!c.posted)
+            continue;
+        EXPECT_EQ(item, (SendRequestItem{static_cast<std::int32_t>(c.kind), 5, 10, c.param1, c.param2}));
+        EXPECT_EQ(module.pendingParam, c.kind == SendRequestKind::ChangeId ? 0xFF : 0x33);
+        if (c.kind == SendRequestKind::RequestAllData)
+            EXPECT_TRUE(module.flags & ModuleFlag::kFullReadRequested);
+    }
 }
 
 }  // namespace

@@ -9,25 +9,12 @@
 
 #include "allmoduledata.h"
 #include "projectproperties.h"
+#include "recordingui.h"
 #include "testfolders.h"
-#include "userinterface.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct BoxRecorder : UserInterface {
-    int boxes = 0;
-    bool changed = true;
-    BoxRecorder() { SetUserInterface(this); }
-    ~BoxRecorder() override { SetUserInterface(nullptr); }
-    void ShowMessageBox(MessageKind, const std::string&, const std::string&) override { ++boxes; }
-    int ShowQuestion(const std::string&, const std::string&, const std::vector<std::string>&, int) override
-    {
-        return -1;
-    }
-    void MarkProjectChanged(bool c) override { changed = c; }
-};
 
 Bytes ReadAll(const std::filesystem::path& path)
 {
@@ -70,7 +57,7 @@ void ExpectEmpty(AllModuleData& model)
 struct ProjectFile : ::testing::Test {
     std::filesystem::path folder = MakeTestFolder("project");
     std::string path = (folder / "Haus.kve").string();
-    BoxRecorder ui;
+    RecordingUi ui;
 
     void SetUp() override { projectProperties = ProjectProperties{}; }
 
@@ -111,8 +98,9 @@ TEST_F(ProjectFile, EmptyProjectLayout)
     AllModuleData model;
     projectProperties.stepMode = -1;
     projectProperties.block[0] = 'K';
+    ui.projectChanged = true;
     ASSERT_TRUE(model.SaveProjectFile(path, "Installateur"));
-    EXPECT_FALSE(ui.changed);
+    EXPECT_FALSE(ui.projectChanged) << "the modified mark goes";
     const Bytes file = ReadAll(path);
     ASSERT_EQ(file.size(), 56u + 3000 + 419 * 4);
     EXPECT_EQ(file[0], 1);
@@ -343,9 +331,9 @@ TEST_F(ProjectFile, DamagedFilesFailCleanly)
     }
     AllModuleData missing;
     EXPECT_FALSE(missing.LoadProjectFile((folder / "none.kve").string()));
-    EXPECT_EQ(ui.boxes, 0) << "project loads report through their caller";
+    EXPECT_EQ(ui.shown.size(), 0u) << "project loads report through their caller";
     EXPECT_FALSE(missing.LoadTemplateFile((folder / "none.kve").string()));
-    EXPECT_EQ(ui.boxes, 1);
+    EXPECT_EQ(ui.shown.size(), 1u);
 }
 
 TEST_F(ProjectFile, AFailedSaveKeepsTheLastGoodFile)
@@ -362,7 +350,7 @@ TEST_F(ProjectFile, AFailedSaveKeepsTheLastGoodFile)
     const bool saved = model.SaveProjectFile(path, "u");
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ui.boxes, 1);
+    EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_TRUE(model.GetFlags(ModelFlag::kUnsaved)) << "still unsaved";
 }
@@ -377,7 +365,7 @@ TEST_F(ProjectFile, TooManyComponentsAreNotWritten)
     }
     EXPECT_FALSE(model.SaveProjectFile(path, "u"));
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ui.boxes, 1);
+    EXPECT_EQ(ui.shown.size(), 1u);
 }
 
 TEST_F(ProjectFile, AFullSegmentReloads)
