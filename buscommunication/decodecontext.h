@@ -1,0 +1,19 @@
+// decodecontext.h — what the telegram texts must know of a command's source and target modules.
+#pragma once
+
+#include <cstdint>
+
+struct DecodeContext {
+    std::uint8_t sourceId = 0xFF;      // 0xFF: no source given
+    bool sourceFineSteps = false;      // 200 brightness steps of 0.5 % (else 50 of 2 %)
+    bool targetFineSteps = false;
+    bool targetFourOutputs = false;
+    bool targetNewFirmware = false;
+
+    // Ids below 5 are the system and pseudo ids; 255 is no source.
+    bool SourceIsModule() const { return sourceId >= 5 && sourceId <= 254; }
+};
+
+// From the cached feature bits of the two addressed modules (segment 0 = the own segment);
+// stale bits are refreshed from the model on the way.
+DecodeContext GetDecodeContextByAddress(int sourceSegment, int sourceId, int targetSegment, int targetId);
