@@ -28,20 +28,20 @@ constexpr auto FindCode(const Rows& rows, int code) -> const std::ranges::range_
     return it != std::ranges::end(rows) && int{it->code} == code ? &*it : nullptr;
 }
 
-// Rows holding ranges first..last, sorted and not overlapping.
+// Rows holding ranges firstCode..lastCode, sorted and not overlapping.
 template <std::ranges::random_access_range Rows>
 constexpr auto FindCodeRange(const Rows& rows, int code) -> const std::ranges::range_value_t<Rows>*
 {
     using Row = std::ranges::range_value_t<Rows>;
-    auto it = std::ranges::lower_bound(rows, code, {}, [](const Row& row) { return int{row.last}; });
-    return it != std::ranges::end(rows) && int{it->first} <= code ? &*it : nullptr;
+    auto it = std::ranges::lower_bound(rows, code, {}, [](const Row& row) { return int{row.lastCode}; });
+    return it != std::ranges::end(rows) && int{it->firstCode} <= code ? &*it : nullptr;
 }
 
 template <std::ranges::random_access_range Rows>
 constexpr bool RangesAreSorted(const Rows& rows)
 {
     for (std::size_t i = 0; i < std::ranges::size(rows); ++i) {
-        if (rows[i].first > rows[i].last || (i > 0 && rows[i - 1].last >= rows[i].first))
+        if (rows[i].firstCode > rows[i].lastCode || (i > 0 && rows[i - 1].lastCode >= rows[i].firstCode))
             return false;
     }
     return true;

@@ -26,10 +26,10 @@ constexpr ModuleTypeRow kModuleTypes[] = {
 };
 static_assert(std::ranges::is_sorted(kModuleTypes, {}, &ModuleTypeRow::code));
 
-// Consecutive device codes first..last name consecutive language texts from firstText on.
+// Consecutive device codes firstCode..lastCode name consecutive language texts from firstText on.
 struct DeviceCodeRange {
-    std::uint8_t first;
-    std::uint8_t last;
+    int firstCode;
+    int lastCode;
     int firstText;
 };
 
@@ -202,7 +202,7 @@ std::string GetDeviceCodeName(int deviceCode)
 {
     const int code = deviceCode & 0xFF;
     if (const DeviceCodeRange* row = FindCodeRange(kDeviceCodes, code))
-        return std::string(LangText(row->firstText + code - row->first));
+        return std::string(LangText(row->firstText + code - row->firstCode));
     return "?";
 }
 

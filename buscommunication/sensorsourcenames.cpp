@@ -9,7 +9,7 @@
 namespace {
 
 enum class SourceForm : std::uint8_t {
-    TextRange,     // language text textNo + (code - first)
+    TextRange,     // language text textNo + (code - firstCode)
     Fixed,         // the prefix alone
     Framed,        // prefix, language text textNo, suffix
     FramedNumber,  // prefix, language text textNo, a blank, code - offset
@@ -18,8 +18,8 @@ enum class SourceForm : std::uint8_t {
 };
 
 struct SourceRow {
-    std::uint8_t first;
-    std::uint8_t last;
+    int firstCode;
+    int lastCode;
     SourceForm form;
     int textNo = 0;
     std::string_view prefix = {};
@@ -115,7 +115,7 @@ static_assert(std::ranges::is_sorted(kPresenceNames, {}, &PresenceRow::code));
 constexpr bool EveryPresenceSourceHasDevices()
 {
     for (const SourceRow& row : kSources) {
-        for (int code = row.first; row.form == ByPresence && code <= row.last; ++code) {
+        for (int code = row.firstCode; row.form == ByPresence && code <= row.lastCode; ++code) {
             if (!FindCode(kPresenceNames, code))
                 return false;
         }
@@ -134,7 +134,7 @@ std::string GetSensorSourceName(int segment, int module, int code)
         return fmt::format("Unknown (0x{:02X})", byte);
     switch (row->form) {
     case TextRange:
-        return std::string(LangText(row->textNo + byte - row->first));
+        return std::string(LangText(row->textNo + byte - row->firstCode));
     case Fixed:
         return std::string(row->prefix);
     case Framed:
