@@ -9,7 +9,7 @@
 
 #include "decodecontext.h"
 #include "faketextmodel.h"
-#include "languagetexttestfile.h"
+#include "languagefixture.h"
 #include "modulefeaturetable.h"
 #include "monitoraddresscolumn.h"
 #include "telegramtext.h"
@@ -84,8 +84,9 @@ TEST(TelegramText, EveryCodeStaysInsideTheCallersBytes)
                         DecodeTelegramText(out.get(), size, std::span(command.get(), count), length, group, context, keep);
                         const std::size_t used = strnlen(out.get(), size);
                         ASSERT_LT(used, size) << code << " " << length << " " << size;
-                        if (size == 200)
+                        if (size == 200) {
                             EXPECT_GT(used, 0u) << code;
+                        }
                     }
                 }
             }
