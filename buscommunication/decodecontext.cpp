@@ -3,6 +3,45 @@
 
 #include "modulefeaturetable.h"
 
+namespace {
+// Configuration bit 14 selects 50 coarse steps; firmware before kFineStepFirmware knows only those.
+constexpr std::uint32_t kCoarseStepBit = 0x4000;
+constexpr std::int32_t kFineStepFirmware = 0x160504;
+
+bool FineSteps(const ModuleTextFacts& module)
+{
+    return module.configWord && (*module.configWord & kCoarseStepBit) == 0;
+}
+}  // namespace
+
+std::uint8_t ComputeModuleFeatures(const ModuleTextFacts& module)
+{
+    std::uint8_t bits = 0;
+    const bool oldFirmware = !module.identity || module.identity->GetFirmwareDate() < kFineStepFirmware;
+    if (oldFirmware || (module.configWord && (*module.configWord & kCoarseStepBit) != 0))
+        bits |= ModuleFeatureTable::kCoarseSteps;
+    if (module.identity && module.identity->HasNewVariables())
+        bits |= ModuleFeatureTable::kNewFirmware;
+    if (module.identity && module.identity->GetOutputCount() == 4)
+        bits |= ModuleFeatureTable::kFourOutputs;
+    return bits;
+}
+
+DecodeContext GetDecodeContextByFacts(const ModuleTextFacts* source, const ModuleTextFacts* target)
+{
+    DecodeContext context;
+    if (source)
+        context.sourceFineSteps = FineSteps(*source);
+    if (target) {
+        context.targetFineSteps = FineSteps(*target);
+        if (target->identity) {
+            context.targetFourOutputs = target->identity->GetOutputCount() == 4;
+            context.targetNewFirmware = target->identity->HasNewVariables();
+        }
+    }
+    return context;
+}
+
 DecodeContext GetDecodeContextByAddress(int sourceSegment, int sourceId, int targetSegment, int targetId)
 {
     ModuleFeatureTable& features = ModuleFeatures();

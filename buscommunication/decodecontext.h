@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "moduleidentity.h"
 
 struct DecodeContext {
     std::uint8_t sourceId = 0xFF;      // 0xFF: no source given
@@ -17,3 +20,16 @@ struct DecodeContext {
 // From the cached feature bits of the two addressed modules (segment 0 = the own segment);
 // stale bits are refreshed from the model on the way.
 DecodeContext GetDecodeContextByAddress(int sourceSegment, int sourceId, int targetSegment, int targetId);
+
+// What the context needs of one module record: its identity once decoded (else none) and its
+// configuration word once read (else none).
+struct ModuleTextFacts {
+    const ModuleIdentity* identity = nullptr;
+    std::optional<std::uint32_t> configWord;
+};
+
+// The feature bits (ModuleFeatureTable::kNewFirmware, kFourOutputs, kCoarseSteps) of a module.
+std::uint8_t ComputeModuleFeatures(const ModuleTextFacts& module);
+
+// From two module records, either of which may be absent; sourceId stays 0xFF.
+DecodeContext GetDecodeContextByFacts(const ModuleTextFacts* source, const ModuleTextFacts* target);

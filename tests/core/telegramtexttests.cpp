@@ -192,6 +192,72 @@ TEST_F(DecodeContextTest, EdgesOfTheTable)
     table.MarkStale(200, 5);   // refused, no write outside
 }
 
+ModuleIdentity Identity(int type, std::int32_t firmware)
+{
+    ModuleIdentity identity;
+    identity.hardwareType = static_cast<std::uint8_t>(type);
+    identity.firmwareDate = firmware;
+    return identity;
+}
+
+// Feature bits at the firmware boundaries: four outputs from 0x160113, fine steps possible from
+// 0x160504 (bit 14 of the configuration word chooses), newer firmware from 0x160901.
+TEST(ModuleFeatureBits, FollowIdentityAndConfigurationWord)
+{
+    constexpr std::uint8_t kNew = ModuleFeatureTable::kNewFirmware;
+    constexpr std::uint8_t kFour = ModuleFeatureTable::kFourOutputs;
+    constexpr std::uint8_t kCoarse = ModuleFeatureTable::kCoarseSteps;
+    struct Case { int type; std::int32_t firmware; std::optional<std::uint32_t> config; std::uint8_t bits; };
+    const Case cases[] = {
+        {9, 0x160112, 0, kCoarse},
+        {9, 0x160113, 0, kFour | kCoarse},
+        {9, 0x160503, 0, kFour | kCoarse},
+        {9, 0x160504, 0, kFour},
+        {9, 0x160504, 0x4000, kFour | kCoarse},
+        {9, 0x160504, std::nullopt, kFour},
+        {9, 0x160900, 0, kFour},
+        {9, 0x160901, 0, kNew | kFour},
+        {12, 0x170101, 0, 0},
+        {212, 0x220101, 0x4000, kCoarse},
+    };
+    for (const Case& c : cases) {
+        const ModuleIdentity identity = Identity(c.type, c.firmware);
+        EXPECT_EQ(ComputeModuleFeatures({&identity, c.config}), c.bits) << c.type << " " << std::hex << c.firmware;
+    }
+    EXPECT_EQ(ComputeModuleFeatures({}), kCoarse);
+}
+
+TEST(DecodeContextByModule, EitherModuleMayBeAbsent)
+{
+    const ModuleIdentity newer = Identity(9, 0x170101);
+    const ModuleTextFacts fine{&newer, 0};
+    const ModuleTextFacts coarse{&newer, 0x4000};
+    const ModuleTextFacts unread{&newer, std::nullopt};
+
+    DecodeContext context = GetDecodeContextByFacts(&fine, &coarse);
+    EXPECT_EQ(context.sourceId, 0xFF);
+    EXPECT_TRUE(context.sourceFineSteps);
+    EXPECT_FALSE(context.targetFineSteps);
+    EXPECT_TRUE(context.targetFourOutputs);
+    EXPECT_TRUE(context.targetNewFirmware);
+
+    context = GetDecodeContextByFacts(nullptr, &unread);   // no word read: not fine
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_FALSE(context.targetFineSteps);
+    EXPECT_TRUE(context.targetNewFirmware);
+
+    const ModuleTextFacts noIdentity{nullptr, 0};
+    context = GetDecodeContextByFacts(&coarse, &noIdentity);
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_TRUE(context.targetFineSteps);
+    EXPECT_FALSE(context.targetFourOutputs);
+    EXPECT_FALSE(context.targetNewFirmware);
+
+    context = GetDecodeContextByFacts(nullptr, nullptr);
+    EXPECT_FALSE(context.SourceIsModule());
+    EXPECT_FALSE(context.sourceFineSteps || context.targetFineSteps || context.targetFourOutputs || context.targetNewFirmware);
+}
+
 class AddressColumn : public ::testing::Test {
 protected:
     void SetUp() override
