@@ -1,11 +1,10 @@
 // digeststests.cpp — MD5, SHA-1 and HMAC-SHA1 against the standards' vectors, and the login answer.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <string>
 
-#include <openssl/evp.h>
-
+#include "base64.h"
 #include "digests.h"
 #include "hexbytes.h"
 #include "loginanswer.h"
@@ -16,28 +15,6 @@ struct DigestCase {
     std::string input;
     const char* digest;
 };
-
-const std::uint8_t* Data(const std::string& s)
-{
-    return reinterpret_cast<const std::uint8_t*>(s.data());
-}
-
-std::vector<std::uint8_t> Base64Decoded(const std::string& text)
-{
-    std::vector<std::uint8_t> out(text.size());
-    const int n = EVP_DecodeBlock(out.data(), Data(text), static_cast<int>(text.size()));
-    out.resize(static_cast<std::size_t>(n) - static_cast<std::size_t>(std::ranges::count(text, '=')));
-    return out;
-}
-
-std::string Base64Text(std::span<const std::uint8_t> bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
 
 }  // namespace
 
@@ -57,7 +34,7 @@ TEST(Digests, Md5MatchesTheStandardSuite)
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(c.input);
         Md5Digest digest{};
-        ASSERT_TRUE(Md5Bytes(Data(c.input), c.input.size(), digest));
+        ASSERT_TRUE(Md5Bytes(TextBytes(c.input).data(), c.input.size(), digest));
         EXPECT_EQ(HexText(digest), c.digest);
     }
 }
@@ -74,7 +51,7 @@ TEST(Digests, Sha1MatchesTheStandardVectors)
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(c.input.substr(0, 60));
         Sha1Digest digest{};
-        ASSERT_TRUE(Sha1Bytes(Data(c.input), c.input.size(), digest));
+        ASSERT_TRUE(Sha1Bytes(TextBytes(c.input).data(), c.input.size(), digest));
         EXPECT_EQ(HexText(digest), c.digest);
     }
 }
@@ -87,7 +64,7 @@ TEST(Digests, NullInputWithALengthFails)
     EXPECT_EQ(md5[0], 0xAA);
     Sha1Digest sha1{};
     EXPECT_FALSE(Sha1Bytes(nullptr, 1, sha1));
-    EXPECT_FALSE(HmacSha1(nullptr, 4, Data("x"), 1, sha1));
+    EXPECT_FALSE(HmacSha1(nullptr, 4, TextBytes("x").data(), 1, sha1));
 
     ASSERT_TRUE(Md5Bytes(nullptr, 0, md5));   // the empty message
     EXPECT_EQ(HexText(md5), "D4 1D 8C D9 8F 00 B2 04 E9 80 09 98 EC F8 42 7E");
@@ -121,18 +98,21 @@ TEST(Digests, HmacSha1MatchesRfc2202)
     for (const HmacCase& c : cases) {
         SCOPED_TRACE(c.name);
         Sha1Digest mac{};
-        ASSERT_TRUE(HmacSha1(c.key.data(), c.key.size(), Data(c.data), c.data.size(), mac));
+        ASSERT_TRUE(HmacSha1(c.key.data(), c.key.size(), TextBytes(c.data).data(), c.data.size(), mac));
         EXPECT_EQ(HexText(mac), c.mac);
     }
 }
 
 TEST(LoginAnswer, AnswersTheChallengeWithoutThePassword)
 {
-    const std::vector<std::uint8_t> challenge = Base64Decoded("AAECAwQFBgcICQoLDA0ODw==");
-    ASSERT_EQ(challenge.size(), 16u);
+    std::array<std::uint8_t, 17> decoded{};
+    ASSERT_EQ(Base64Decode("AAECAwQFBgcICQoLDA0ODw==", decoded), 16);
+    const auto challenge = std::span(decoded).first(16);
     Sha1Digest answer{};
     ASSERT_TRUE(ComputeLoginAnswer(challenge, "admin", "secret", answer));
-    EXPECT_EQ(Base64Text(answer), "7dVzyp+Xe9YJuyJsY9EHCe1tgxI=");
+    std::array<char, 29> text{};
+    ASSERT_EQ(Base64Encode(answer, text), 28);
+    EXPECT_STREQ(text.data(), "7dVzyp+Xe9YJuyJsY9EHCe1tgxI=");
 
     Sha1Digest other{};
     ASSERT_TRUE(ComputeLoginAnswer(challenge, "admin", "secreT", other));

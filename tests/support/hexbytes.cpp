@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "hextext.h"
+
 std::vector<std::uint8_t> HexBytes(std::string_view text)
 {
     std::string digits;
@@ -12,9 +14,8 @@ std::vector<std::uint8_t> HexBytes(std::string_view text)
             digits += c;
     }
     EXPECT_EQ(digits.size() % 2, 0u) << text;
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    std::vector<std::uint8_t> bytes(digits.size() / 2);
+    EXPECT_EQ(HexTextToBytes(digits, bytes), static_cast<int>(bytes.size())) << text;
     return bytes;
 }
 
