@@ -1,6 +1,7 @@
 // decodecontext.cpp — builds the decoding context of a telegram or command record.
 #include "decodecontext.h"
 
+#include "moduledata.h"
 #include "modulefeaturetable.h"
 
 namespace {
@@ -14,11 +15,13 @@ bool FineSteps(const ModuleTextFacts& module)
 }
 }  // namespace
 
-std::uint8_t ComputeModuleFeatures(const ModuleTextFacts& module)
+std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module)
 {
     std::uint8_t bits = 0;
     const bool oldFirmware = !module.identity || module.identity->GetFirmwareDate() < kFineStepFirmware;
-    if (oldFirmware || (module.configWord && (*module.configWord & kCoarseStepBit) != 0))
+    if (!oldFirmware && !module.configWord)
+        return std::nullopt;
+    if (oldFirmware || (*module.configWord & kCoarseStepBit) != 0)
         bits |= ModuleFeatureTable::kCoarseSteps;
     if (module.identity && module.identity->HasNewVariables())
         bits |= ModuleFeatureTable::kNewFirmware;
@@ -54,4 +57,21 @@ DecodeContext GetDecodeContextByAddress(int sourceSegment, int sourceId, int tar
     context.targetFourOutputs = (target & ModuleFeatureTable::kFourOutputs) != 0;
     context.targetNewFirmware = (target & ModuleFeatureTable::kNewFirmware) != 0;
     return context;
+}
+
+ModuleTextFacts TextFactsOf(ModuleData& module)
+{
+    ModuleTextFacts facts;
+    ModuleIdentity* identity = module.GetIdentity();
+    if (module.flags & ModuleFlag::kIdentityDecoded)
+        facts.identity = identity;
+    // TODO: the configuration word (item 1) once the module record offers it.
+    return facts;
+}
+
+DecodeContext GetDecodeContextByModule(ModuleData* source, ModuleData* target)
+{
+    const std::optional<ModuleTextFacts> sourceFacts = source ? std::optional(TextFactsOf(*source)) : std::nullopt;
+    const std::optional<ModuleTextFacts> targetFacts = target ? std::optional(TextFactsOf(*target)) : std::nullopt;
+    return GetDecodeContextByFacts(sourceFacts ? &*sourceFacts : nullptr, targetFacts ? &*targetFacts : nullptr);
 }

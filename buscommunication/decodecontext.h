@@ -28,8 +28,18 @@ struct ModuleTextFacts {
     std::optional<std::uint32_t> configWord;
 };
 
-// The feature bits (ModuleFeatureTable::kNewFirmware, kFourOutputs, kCoarseSteps) of a module.
-std::uint8_t ComputeModuleFeatures(const ModuleTextFacts& module);
+// The feature bits (ModuleFeatureTable::kNewFirmware, kFourOutputs, kCoarseSteps) of a module;
+// none while firmware that can choose its step mode has not reported its configuration word.
+std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module);
 
 // From two module records, either of which may be absent; sourceId stays 0xFF.
 DecodeContext GetDecodeContextByFacts(const ModuleTextFacts* source, const ModuleTextFacts* target);
+
+struct ModuleData;
+
+// The same from two records of the model; the caller holds the model lock. Decodes a read
+// identity that has not been decoded yet, as the record does everywhere.
+DecodeContext GetDecodeContextByModule(ModuleData* source, ModuleData* target);
+
+// What the context needs of a record of the model; the caller holds the model lock.
+ModuleTextFacts TextFactsOf(ModuleData& module);

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "allmoduledata.h"
 #include "decodecontext.h"
 #include "faketextmodel.h"
 #include "languagefixture.h"
 #include "modulefeaturetable.h"
 #include "monitoraddresscolumn.h"
+#include "nametables.h"
 #include "telegramtext.h"
 #include "textbuffer.h"
 
@@ -207,18 +209,19 @@ TEST(ModuleFeatureBits, FollowIdentityAndConfigurationWord)
     constexpr std::uint8_t kNew = ModuleFeatureTable::kNewFirmware;
     constexpr std::uint8_t kFour = ModuleFeatureTable::kFourOutputs;
     constexpr std::uint8_t kCoarse = ModuleFeatureTable::kCoarseSteps;
-    struct Case { int type; std::int32_t firmware; std::optional<std::uint32_t> config; std::uint8_t bits; };
+    struct Case { int type; std::int32_t firmware; std::optional<std::uint32_t> config; std::optional<std::uint8_t> bits; };
     const Case cases[] = {
         {9, 0x160112, 0, kCoarse},
         {9, 0x160113, 0, kFour | kCoarse},
         {9, 0x160503, 0, kFour | kCoarse},
         {9, 0x160504, 0, kFour},
         {9, 0x160504, 0x4000, kFour | kCoarse},
-        {9, 0x160504, std::nullopt, kFour},
+        {9, 0x160504, std::nullopt, std::nullopt},   // step mode not reported yet
         {9, 0x160900, 0, kFour},
         {9, 0x160901, 0, kNew | kFour},
         {12, 0x170101, 0, 0},
         {212, 0x220101, 0x4000, kCoarse},
+        {9, 0x160503, std::nullopt, kFour | kCoarse},
     };
     for (const Case& c : cases) {
         const ModuleIdentity identity = Identity(c.type, c.firmware);
@@ -256,6 +259,46 @@ TEST(DecodeContextByModule, EitherModuleMayBeAbsent)
     context = GetDecodeContextByFacts(nullptr, nullptr);
     EXPECT_FALSE(context.SourceIsModule());
     EXPECT_FALSE(context.sourceFineSteps || context.targetFineSteps || context.targetFourOutputs || context.targetNewFirmware);
+}
+
+// The texts read names, devices and identities of the live project.
+TEST(LiveProjectTexts, NamesDevicesAndFeaturesComeFromTheProject)
+{
+    UseFixtureLanguageTexts();
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    ModuleFeatures().Reset();
+    ASSERT_TRUE(model.CreateSegment(5, 255));
+    ASSERT_TRUE(model.CreateModule(5, 20));
+    {
+        auto lock = model.Lock();
+        ModuleData* module = model.GetModuleUnlocked(5, 20);
+        module->SetName("Küche");
+        ASSERT_TRUE(module->SetIPortDevice(0, 88));
+        ModuleItem& answer = module->items[Item::kIdentity];
+        answer.data = {0x00, 0x16, 0x01, 0x01, 0x12, 0x34, 0x56, 0x16, 0x02, 0x01, 0x00, 9, 0, 0};
+        answer.status = ItemStatus::kReceived;
+    }
+    const TextModel& texts = CurrentTextModel();
+    EXPECT_EQ(texts.ModuleName(5, 20), "Küche");
+    EXPECT_EQ(texts.ModuleName(5, 21), "");
+    EXPECT_TRUE(texts.HasIPortDevice(5, 20, 88));
+    EXPECT_FALSE(texts.HasIPortDevice(5, 20, 89));
+    EXPECT_EQ(GetSensorSourceName(5, 20, 88), "WGC T338");
+    // Firmware 0x160201 of type 9: four outputs, coarse steps only.
+    const DecodeContext context = GetDecodeContextByAddress(5, 20, 5, 20);
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_TRUE(context.targetFourOutputs);
+    EXPECT_FALSE(context.targetNewFirmware);
+    {
+        auto lock = model.Lock();
+        ModuleData* module = model.GetModuleUnlocked(5, 20);
+        const DecodeContext byModule = GetDecodeContextByModule(nullptr, module);
+        EXPECT_TRUE(byModule.targetFourOutputs);
+        EXPECT_FALSE(byModule.targetFineSteps);
+    }
+    model.Clear();
+    ModuleFeatures().Reset();
 }
 
 class AddressColumn : public ::testing::Test {
