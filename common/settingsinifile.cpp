@@ -68,8 +68,8 @@ SettingsIniFile& Settings()
 void SettingsIniFile::Read()
 {
     Load();
-    ReadSettingsSection();
-    ReadCommunicationSection();
+    const int fileVersion = ReadSettingsSection();
+    ReadCommunicationSection(fileVersion);
     ReadFormSizesSection();
     ReadLastProjectsSection();
     CheckGeometry();
@@ -80,7 +80,7 @@ void SettingsIniFile::Read()
     Release();
 }
 
-void SettingsIniFile::ReadSettingsSection()
+int SettingsIniFile::ReadSettingsSection()
 {
     SelectSection("[Settings]");
     const int fileVersion = GetNumber("Version", 0);
@@ -101,12 +101,10 @@ void SettingsIniFile::ReadSettingsSection()
     autoCreateExistingModules = GetFlag("AutoCreateExistingModules", autoCreateExistingModules);
     autoCheckNewOnlines = GetFlag("AutoCheckNewOnlines", autoCheckNewOnlines);
     openUnprogrammedKeys = GetFlag("OpenUnprogrammedKeys", openUnprogrammedKeys);
-    // Read here although it lives in [Communication]: only the file version decides it.
-    if (fileVersion == 1)
-        vhzDelay = kVhzDelayFixed;
+    return fileVersion;
 }
 
-void SettingsIniFile::ReadCommunicationSection()
+void SettingsIniFile::ReadCommunicationSection(int fileVersion)
 {
     SelectSection("[Communication]");
     lastConnectionOverLan = GetFlag("LastConnectionOverLan", lastConnectionOverLan);
@@ -116,6 +114,7 @@ void SettingsIniFile::ReadCommunicationSection()
     testSegPresentRetry = GetNumber("TestSegPresentRetry", testSegPresentRetry);
     telegramRetry = GetNumber("TelegramRetry", telegramRetry);
     vekPlusId = GetNumber("VekPlusId", vekPlusId);
+    vhzDelay = fileVersion == 1 ? kVhzDelayFixed : GetNumber("VHZDelay", vhzDelay);
     vrtkDelay = GetNumber("VRTKDelay", vrtkDelay);
     sendBufferMode = GetNumber("SendBufferMode", sendBufferMode);
     iPortGlobal = GetNumber("IPortGlobal", iPortGlobal);

@@ -101,8 +101,8 @@ public:
     int retentionTimeErrorLog = 0;  // days; 0 keeps the error log untouched
 
 private:
-    void ReadSettingsSection();
-    void ReadCommunicationSection();
+    int ReadSettingsSection();  // returns the file's format version (0 when missing)
+    void ReadCommunicationSection(int fileVersion);
     void ReadFormSizesSection();
     void ReadLastProjectsSection();
     void CheckGeometry();
