@@ -1,9 +1,12 @@
 // inibase64.cpp — Base64 of the ini files with "-" padding and a lenient decoder.
 #include "inibase64.h"
 
+#include <algorithm>
+
+#include "base64.h"
+
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kPad = '-';
 
 std::uint32_t SixBits(char c)
@@ -25,26 +28,10 @@ std::uint32_t SixBits(char c)
 
 std::string IniBase64Encode(std::span<const std::uint8_t> bytes)
 {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        text += kAlphabet[v >> 18 & 63];
-        text += kAlphabet[v >> 12 & 63];
-        text += kAlphabet[v >> 6 & 63];
-        text += kAlphabet[v & 63];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 0)
-        return text;
-    std::uint32_t v = bytes[i] << 16;
-    if (rest == 2)
-        v |= bytes[i + 1] << 8;
-    text += kAlphabet[v >> 18 & 63];
-    text += kAlphabet[v >> 12 & 63];
-    text += rest == 2 ? kAlphabet[v >> 6 & 63] : kPad;
-    text += kPad;
+    std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0');
+    const int length = Base64Encode(bytes, text);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    std::ranges::replace(text, '=', kPad);
     return text;
 }
 
