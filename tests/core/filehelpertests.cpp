@@ -23,7 +23,7 @@ TEST(FileHelper, CreateFolderIsTrueOnlyWhenAFolderExistsAfterwards)
 
 TEST(FileHelper, EnsureFolderExistsReportsOnlyFailures)
 {
-    ScopedRecordingUi ui;
+    RecordingUi ui;
     const fs::path base = MakeTestFolder("ensure");
     std::ofstream(base / "file") << "x";
     EXPECT_TRUE(EnsureFolderExists((base / "made").string()));
@@ -31,7 +31,7 @@ TEST(FileHelper, EnsureFolderExistsReportsOnlyFailures)
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_FALSE(EnsureFolderExists((base / "no" / "parent").string()));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0], "<" + (base / "no" / "parent").string() + ">\nT190");
+    EXPECT_EQ(ui.shown[0].text, "<" + (base / "no" / "parent").string() + ">\nT190");
 }
 
 TEST(FileHelper, AppDataFolderIsMadeUnderAppData)
@@ -44,7 +44,7 @@ TEST(FileHelper, AppDataFolderIsMadeUnderAppData)
 
 TEST(FileHelper, RenameOnlyFromAnExistingSourceToAFreeTarget)
 {
-    ScopedRecordingUi ui;
+    RecordingUi ui;
     const fs::path base = MakeTestFolder("rename");
     std::ofstream(base / "a.kve") << "a";
     std::ofstream(base / "b.kve") << "b";
@@ -61,7 +61,7 @@ TEST(FileHelper, RenameOnlyFromAnExistingSourceToAFreeTarget)
 
     EXPECT_FALSE(RenameFileOrFolder(p("c.kve"), p("no/c.kve"), false));  // the system refuses
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0], "<" + p("c.kve") + ">\nT200");
+    EXPECT_EQ(ui.shown[0].text, "<" + p("c.kve") + ">\nT200");
 }
 
 TEST(FileHelper, ReplaceFileExtension)

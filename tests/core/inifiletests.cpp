@@ -183,7 +183,7 @@ TEST(IniFileWrite, ScrambledValuesAndLongLines)
 
 TEST(IniFileWrite, UnwritableFileShowsTheBoxAndKeepsTheOldFile)
 {
-    ScopedRecordingUi ui;
+    RecordingUi ui;
     const std::filesystem::path folder = MakeTestFolder("iniwrite");
     TestIni out;
     out.SetPath((folder / "missing" / "w.ini").string());
@@ -191,6 +191,7 @@ TEST(IniFileWrite, UnwritableFileShowsTheBoxAndKeepsTheOldFile)
     out.PutString("A", "1");
     EXPECT_FALSE(out.Write());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].rfind("<" + (folder / "missing" / "w.ini").string() + ">\nT189: ", 0), 0u);
+    EXPECT_EQ(ui.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(ui.shown[0].text.rfind("<" + (folder / "missing" / "w.ini").string() + ">\nT189: ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }

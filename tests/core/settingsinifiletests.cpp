@@ -55,7 +55,7 @@ protected:
         return preset;
     }
 
-    ScopedRecordingUi ui_;
+    RecordingUi ui_;
     std::filesystem::path path_;
 };
 

@@ -107,7 +107,7 @@ protected:
             std::ofstream(TemplatesFolder() / (std::string(name) + ".kve")) << "x";
     }
 
-    ScopedRecordingUi ui_;
+    RecordingUi ui_;
     std::filesystem::path profile_;
     std::string oldProfile_;
     std::filesystem::path listPath_;
@@ -192,5 +192,5 @@ TEST_F(TemplateList, UnwritableListShowsTheBox)
     list_.SetPath((profile_ / "missing" / "Templates.ini").string());
     EXPECT_FALSE(list_.Write());
     ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_NE(ui_.shown[0].find("T189"), std::string::npos);
+    EXPECT_NE(ui_.shown[0].text.find("T189"), std::string::npos);
 }

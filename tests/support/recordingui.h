@@ -1,4 +1,4 @@
-// recordingui.h — a user interface for tests: records the boxes shown and offers fixed screens.
+// recordingui.h — a user interface for tests that records what the core asked of the screen.
 #pragma once
 
 #include <string>
@@ -7,21 +7,31 @@
 #include "userinterface.h"
 
 struct RecordingUi : UserInterface {
-    std::vector<std::string> shown;  // the text of every message box, in order
+    struct Shown {
+        MessageKind kind;
+        std::string text;
+        std::string details;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::string> questions;
+    int answer = -1;
+    bool projectChanged = false;
     std::vector<ScreenArea> screens{{0, 0, 1920, 1080}};
-    int questionAnswer = -1;
 
-    void ShowMessageBox(MessageKind, const std::string& text, const std::string&) override { shown.push_back(text); }
-    int ShowQuestion(const std::string&, const std::string&, const std::vector<std::string>&, int) override
+    RecordingUi() { SetUserInterface(this); }
+    ~RecordingUi() override { SetUserInterface(nullptr); }
+    RecordingUi(const RecordingUi&) = delete;
+    RecordingUi& operator=(const RecordingUi&) = delete;
+
+    void ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details) override
     {
-        return questionAnswer;
+        shown.push_back({kind, text, details});
     }
-    void MarkProjectChanged(bool) override {}
+    int ShowQuestion(const std::string&, const std::string& text, const std::vector<std::string>&, int) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
+    void MarkProjectChanged(bool changed) override { projectChanged = changed; }
     std::vector<ScreenArea> Screens() override { return screens; }
-};
-
-// Installs a RecordingUi for the lifetime of the object.
-struct ScopedRecordingUi : RecordingUi {
-    ScopedRecordingUi() { SetUserInterface(this); }
-    ~ScopedRecordingUi() override { SetUserInterface(nullptr); }
 };
