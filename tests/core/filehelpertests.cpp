@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "filehelper.h"
+#include "languagefixture.h"
 #include "recordingui.h"
 #include "testfolders.h"
 
@@ -23,6 +24,7 @@ TEST(FileHelper, CreateFolderIsTrueOnlyWhenAFolderExistsAfterwards)
 
 TEST(FileHelper, EnsureFolderExistsReportsOnlyFailures)
 {
+    UseFixtureLanguageTexts();
     RecordingUi ui;
     const fs::path base = MakeTestFolder("ensure");
     std::ofstream(base / "file") << "x";
@@ -44,6 +46,7 @@ TEST(FileHelper, AppDataFolderIsMadeUnderAppData)
 
 TEST(FileHelper, RenameOnlyFromAnExistingSourceToAFreeTarget)
 {
+    UseFixtureLanguageTexts();
     RecordingUi ui;
     const fs::path base = MakeTestFolder("rename");
     std::ofstream(base / "a.kve") << "a";

@@ -6,6 +6,7 @@
 
 #include "inibase64.h"
 #include "inifile.h"
+#include "languagefixture.h"
 #include "filetext.h"
 #include "recordingui.h"
 #include "testfolders.h"
@@ -183,6 +184,7 @@ TEST(IniFileWrite, ScrambledValuesAndLongLines)
 
 TEST(IniFileWrite, UnwritableFileShowsTheBoxAndKeepsTheOldFile)
 {
+    UseFixtureLanguageTexts();
     RecordingUi ui;
     const std::filesystem::path folder = MakeTestFolder("iniwrite");
     TestIni out;

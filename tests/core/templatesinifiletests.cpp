@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "filetext.h"
+#include "languagefixture.h"
 #include "recordingui.h"
 #include "templatesinifile.h"
 #include "testfolders.h"
@@ -88,6 +89,7 @@ class TemplateList : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        UseFixtureLanguageTexts();
         profile_ = MakeTestFolder("profile");
         std::filesystem::create_directories(profile_ / "Documents");
         const char* old = std::getenv("USERPROFILE");
