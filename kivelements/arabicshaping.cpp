@@ -112,12 +112,14 @@ const LetterForms* Partner(const std::u16string& text, std::size_t i, int step, 
     return nullptr;
 }
 
-std::u16string ReplaceNameOfGod(std::u16string_view text)
+std::u16string ReplaceNameOfGod(std::u16string_view text, std::vector<std::size_t>& sourceIndex)
 {
     static constexpr std::u16string_view kLetters = u"\u0627\u0644\u0644\u0647";
     std::u16string out;
     out.reserve(text.size());
+    sourceIndex.clear();
     for (std::size_t i = 0; i < text.size();) {
+        sourceIndex.push_back(i);
         if (text.substr(i, kLetters.size()) == kLetters) {
             out += kNameOfGod;
             i += kLetters.size();
@@ -145,11 +147,20 @@ std::string ToUtf8(const std::u16string& wide)
 
 std::u16string ApplyArabicShaping(std::u16string_view input)
 {
-    const std::u16string text = ReplaceNameOfGod(input);
+    std::vector<std::size_t> sourceIndex;
+    return ApplyArabicShaping(input, sourceIndex);
+}
+
+std::u16string ApplyArabicShaping(std::u16string_view input, std::vector<std::size_t>& sourceIndex)
+{
+    std::vector<std::size_t> replacedFrom;
+    const std::u16string text = ReplaceNameOfGod(input, replacedFrom);
     std::u16string out;
     out.reserve(text.size());
+    sourceIndex.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
+        sourceIndex.push_back(replacedFrom[i]);
         const LetterForms* forms = FindForms(c);
         if (forms == nullptr || c == kNameOfGod) {
             out += c;
@@ -187,9 +198,12 @@ int ShapeArabicText(std::string& text)
 
 bool IsArabicForDisplay(char16_t c) { return InRanges(c, kArabicForDisplay); }
 
-void ReverseArabicRuns(std::u16string& text)
+std::vector<std::size_t> ArabicDisplayOrder(const std::u16string& text)
 {
     const std::size_t n = text.size();
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
     for (std::size_t i = 0; i < n;) {
         if (!IsArabicForDisplay(text[i])) {
             ++i;
@@ -198,9 +212,19 @@ void ReverseArabicRuns(std::u16string& text)
         std::size_t end = i;
         while (end < n && (IsArabicForDisplay(text[end]) || (end + 1 < n && IsArabicForDisplay(text[end + 1]))))
             ++end;
-        std::reverse(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
         i = end;
     }
+    return order;
+}
+
+void ReverseArabicRuns(std::u16string& text)
+{
+    std::u16string shown;
+    shown.reserve(text.size());
+    for (std::size_t i : ArabicDisplayOrder(text))
+        shown += text[i];
+    text = std::move(shown);
 }
 
 int ReorderRtlText(std::string_view source, std::string& destination, bool shape)
