@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include <unicode/unistr.h>
-
+#include "textencoding.h"
 #include "utf8text.h"
 
 namespace {
@@ -130,19 +129,6 @@ std::u16string ReplaceNameOfGod(std::u16string_view text, std::vector<std::size_
     return out;
 }
 
-std::u16string ToWide(std::string_view utf8)
-{
-    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    return std::u16string(s.getBuffer(), static_cast<std::size_t>(s.length()));
-}
-
-std::string ToUtf8(const std::u16string& wide)
-{
-    std::string out;
-    icu::UnicodeString(wide.data(), static_cast<int32_t>(wide.size())).toUTF8String(out);
-    return out;
-}
-
 }  // namespace
 
 std::u16string ApplyArabicShaping(std::u16string_view input)
@@ -192,7 +178,7 @@ std::u16string ApplyArabicShaping(std::u16string_view input, std::vector<std::si
 
 int ShapeArabicText(std::string& text)
 {
-    text = ToUtf8(ApplyArabicShaping(ToWide(text)));
+    text = WideToUtf8(ApplyArabicShaping(Utf8ToWide(text)));
     return static_cast<int>(text.size());
 }
 
@@ -229,13 +215,13 @@ void ReverseArabicRuns(std::u16string& text)
 
 int ReorderRtlText(std::string_view source, std::string& destination, bool shape)
 {
-    if (CountUtf8Characters(source) < 2)
+    if (CountUtf8Chars(source) < 3)   // the count includes the terminating zero
         return 0;
-    std::u16string wide = ToWide(source);
+    std::u16string wide = Utf8ToWide(source);
     if (shape)
         wide = ApplyArabicShaping(wide);
     ReverseArabicRuns(wide);
-    destination = ToUtf8(wide);
+    destination = WideToUtf8(wide);
     CutUtf8(destination, kReorderedTextBytes);
     return static_cast<int>(destination.size());
 }

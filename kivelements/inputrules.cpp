@@ -1,7 +1,7 @@
 // inputrules.cpp — the checks a text field applies to its whole text after every edit.
 #include "inputrules.h"
 
-#include "utf8text.h"
+#include "textencoding.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool NumberKeepsRange(std::string_view text, const InputRules& rules)
 
 bool TextKeepsRules(std::string_view text, const InputRules& rules)
 {
-    if (rules.maxChars > 0 && CountUtf8Characters(text) > static_cast<std::size_t>(rules.maxChars))
+    if (rules.maxChars > 0 && CountUtf8Chars(text) - 1 > rules.maxChars)   // the count includes the zero
         return false;
     if (rules.maxBytes > 0 && text.size() >= static_cast<std::size_t>(rules.maxBytes))
         return false;

@@ -5,11 +5,11 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
-#include <FL/fl_utf8.h>
 
 #include "arabicshaping.h"
 #include "colortheme.h"
 #include "inputrules.h"
+#include "textencoding.h"
 
 namespace {
 
@@ -21,37 +21,15 @@ struct WideText {
     std::vector<int> byteOffset;
 };
 
-WideText ToWideWithOffsets(const char* text, int length)
+WideText ToWideWithOffsets(std::string_view text)
 {
     WideText out;
-    for (int i = 0; i < length;) {
-        int len = 0;
-        unsigned cp = fl_utf8decode(text + i, text + length, &len);
-        if (len < 1)
-            len = 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.units += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out.byteOffset.push_back(i);
-            out.units += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out.units += static_cast<char16_t>(cp);
-        }
-        out.byteOffset.push_back(i);
-        i += len;
-    }
-    return out;
-}
-
-std::string ToUtf8(std::u16string_view units)
-{
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        unsigned cp = units[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size())
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00u);
-        char buf[8];
-        out.append(buf, static_cast<std::size_t>(fl_utf8encode(cp, buf)));
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint16_t code = 0;
+        const int used = DecodeUtf8Char(text.substr(i), code);
+        out.units += static_cast<char16_t>(code);
+        out.byteOffset.push_back(static_cast<int>(i));
+        i += static_cast<std::size_t>(std::max(used, 1));
     }
     return out;
 }
@@ -171,7 +149,7 @@ void KIVInput::DrawRightToLeft(int bx, int by, int bw, int bh)
     if (size() == 0) {
         rtlScroll = 0;
     } else {
-        const WideText text = ToWideWithOffsets(value(), size());
+        const WideText text = ToWideWithOffsets(std::string_view(value(), static_cast<std::size_t>(size())));
         std::vector<std::size_t> source;
         const std::u16string shaped = ApplyArabicShaping(text.units, source);
         const std::vector<std::size_t> order = ArabicDisplayOrder(shaped);
@@ -184,7 +162,7 @@ void KIVInput::DrawRightToLeft(int bx, int by, int bw, int bh)
         std::vector<int> left(order.size() + 1, 0);
         int cursorX = -1;
         for (std::size_t d = 0; d < order.size(); ++d) {
-            const std::string glyph = ToUtf8(std::u16string_view(&shaped[order[d]], 1));
+            const std::string glyph = WideToUtf8(std::u16string_view(&shaped[order[d]], 1));
             left[d + 1] = left[d] + static_cast<int>(fl_width(glyph.c_str()));
             if (source[order[d]] == cursor)
                 cursorX = IsArabicForDisplay(shaped[order[d]]) ? left[d + 1] : left[d];
@@ -213,7 +191,7 @@ void KIVInput::DrawRightToLeft(int bx, int by, int bw, int bh)
             } else {
                 fl_color(textcolor());
             }
-            fl_draw(ToUtf8(run).c_str(), runX, baseline);
+            fl_draw(WideToUtf8(run).c_str(), runX, baseline);
             d = end;
         }
         if (Fl::focus() == this) {
