@@ -22,6 +22,9 @@ int KIVHotkeyInput::handle(int event)
         label(recording ? kWaiting : kChoose);
         redraw();
         return recording ? 1 : 0;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+        return 1;   // takes the focus even with visible focus off, so the keys come here
     case FL_KEYBOARD:
         return recording ? 1 : 0;   // swallowed while listening
     case FL_KEYUP:

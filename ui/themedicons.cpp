@@ -78,7 +78,12 @@ void Triangle(IconCanvas& c, float x0, float y0, float x1, float y1, Rgba fill)
     c.Polygon({{(x0 + x1) / 2, y0}, {x1, y1}, {x0, y1}}, fill);
 }
 
-void BigDisc(IconCanvas& c, Rgba fill) { c.Disc(24, 24, 21, fill); }
+// The large notice symbols: a coloured disc whose rim follows the theme.
+void BigDisc(IconCanvas& c, Rgba fill, Rgba rim)
+{
+    c.Disc(24, 24, 22, rim);
+    c.Disc(24, 24, 20.5f, fill);
+}
 
 const PairSpec kPairs[kThemedIconPairs] = {
     /* 0 */ {16, 16, [](IconCanvas& c, Rgba ink) { Chevron(c, 8, -1, ink); }},
@@ -135,7 +140,7 @@ const PairSpec kPairs[kThemedIconPairs] = {
                 c.Line(13.5f, 8, 8.5f, 14, 1.5f, ink);
             }},
     /* 16 */ {48, 48, [](IconCanvas& c, Rgba) {
-                BigDisc(c, kRed);
+                BigDisc(c, kRed, kRed);
                 c.Line(16, 16, 32, 32, 5, kWhite);
                 c.Line(32, 16, 16, 32, 5, kWhite);
             }, true},
@@ -157,11 +162,11 @@ const PairSpec kPairs[kThemedIconPairs] = {
                 Arrow(c, 12, 9.5f, 5, 9.5f, ink, 1.4f);
             }},
     /* 23 */ {16, 16, [](IconCanvas& c, Rgba) { FolderShape(c, kYellow, kYellowEdge); }, true},
-    /* 24 */ {48, 48, [](IconCanvas& c, Rgba) {
-                BigDisc(c, kBlue);
+    /* 24 */ {48, 48, [](IconCanvas& c, Rgba ink) {
+                BigDisc(c, kBlue, ink);
                 c.Polyline({{17, 18}, {19, 13}, {24, 11}, {29, 13}, {31, 18}, {29, 22}, {24, 25}, {24, 30}}, 4.5f, kWhite);
                 c.Disc(24, 36.5f, 3, kWhite);
-            }, true},
+            }},
     /* 25 */ {16, 16, [](IconCanvas& c, Rgba ink) {
                 c.Polyline({{4.5f, 5}, {6, 2.5f}, {8, 2}, {10.5f, 3}, {11, 5.5f}, {8, 8}, {8, 10.5f}}, 1.8f, ink);
                 c.Disc(8, 13.5f, 1.3f, ink);
@@ -172,11 +177,11 @@ const PairSpec kPairs[kThemedIconPairs] = {
             }},
     /* 27 */ {16, 16, [](IconCanvas& c, Rgba ink) { House(c, ink); }},
     /* 28 */ {},
-    /* 29 */ {48, 48, [](IconCanvas& c, Rgba) {
-                BigDisc(c, kBlue);
+    /* 29 */ {48, 48, [](IconCanvas& c, Rgba ink) {
+                BigDisc(c, kBlue, ink);
                 c.Disc(24, 13.5f, 3, kWhite);
                 c.FillRect(21.5f, 19, 26.5f, 36, kWhite);
-            }, true},
+            }},
     /* 30 */ {}, /* 31 */ {}, /* 32 */ {},
     /* 33 */ {16, 16, [](IconCanvas& c, Rgba ink) {
                 c.Polyline({{1, 12}, {5, 12}, {5, 4}, {11, 4}, {11, 12}, {15, 12}}, 1.5f, ink);
@@ -294,12 +299,12 @@ const PairSpec kPairs[kThemedIconPairs] = {
                 c.Polyline({{12, 8}, {16, 12.5f}, {20, 12.5f}}, 1.3f, ink);
                 c.Disc(21, 12.5f, 1.8f, ink);
             }},
-    /* 65 */ {48, 48, [](IconCanvas& c, Rgba) {
-                Triangle(c, 2, 3, 46, 44, {90, 70, 0});
+    /* 65 */ {48, 48, [](IconCanvas& c, Rgba ink) {
+                Triangle(c, 2, 3, 46, 44, ink);
                 Triangle(c, 5.5f, 7.5f, 42.5f, 41.5f, {250, 200, 40});
                 c.Line(24, 17, 24, 30, 4.5f, kBlack);
                 c.Disc(24, 36, 2.6f, kBlack);
-            }, true},
+            }},
     /* 66 */ {},
     /* 67 */ {16, 16, [](IconCanvas& c, Rgba ink) {
                 Triangle(c, 1, 1.5f, 15, 14.5f, ink);
