@@ -5,9 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "languagetext.h"
+#include "ownsegment.h"
+
 namespace {
 
 constexpr std::size_t kMaxPrefix = 29;
+constexpr int kSegmentText = 281;
+constexpr int kOwnSegmentText = 318;
 
 std::atomic<const SegmentPrefixModel*> gModel{nullptr};
 
@@ -21,13 +26,14 @@ std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWi
     const int count = model != nullptr ? model->CountSegments(countWithoutLock) : 0;
     if (count <= 1 && !force)
         return {};
+    const bool own = segment == OwnSegmentId();
     std::string text;
-    if (style == 1) {
-        const bool own = model != nullptr && segment == model->OwnSegmentId();
+    if (style == 1)
         text = own ? "Seg 0 " : fmt::format("Seg {} ", segment);
-    } else {
+    else if (style == 2)
+        text = own ? LangText(kOwnSegmentText) + " " : fmt::format("{} {} ", LangText(kSegmentText), segment);
+    else
         text = fmt::format("S{} ", segment);
-    }
     if (text.size() > kMaxPrefix)
         text.resize(kMaxPrefix);
     return text;

@@ -5,25 +5,33 @@
 #include <thread>
 #include <vector>
 
+#include "languagefixture.h"
+#include "ownsegment.h"
 #include "segmentprefix.h"
 
 namespace {
 
 struct FakeModel : SegmentPrefixModel {
     int segments = 1;
-    int own = 5;
     mutable bool lastWithoutLock = false;
     int CountSegments(bool withoutLock) const override
     {
         lastWithoutLock = withoutLock;
         return segments;
     }
-    int OwnSegmentId() const override { return own; }
 };
 
 struct InstalledModel {
-    explicit InstalledModel(const SegmentPrefixModel& m) { SetSegmentPrefixModel(&m); }
-    ~InstalledModel() { SetSegmentPrefixModel(nullptr); }
+    explicit InstalledModel(const SegmentPrefixModel& m)
+    {
+        SetSegmentPrefixModel(&m);
+        SetOwnSegmentId(5);
+    }
+    ~InstalledModel()
+    {
+        SetSegmentPrefixModel(nullptr);
+        SetOwnSegmentId(0);
+    }
 };
 
 TEST(SegmentPrefix, EmptyForOneSegmentUnlessForced)
@@ -35,6 +43,16 @@ TEST(SegmentPrefix, EmptyForOneSegmentUnlessForced)
     EXPECT_EQ(FormatSegmentPrefix(5, true, 1, false), "Seg 0 ");
     EXPECT_EQ(FormatSegmentPrefix(7, true, 1, true), "Seg 7 ");
     EXPECT_TRUE(model.lastWithoutLock);
+}
+
+TEST(SegmentPrefix, LanguageStyleNamesTheOwnSegment)
+{
+    UseFixtureLanguageTexts();
+    FakeModel model;
+    model.segments = 2;
+    InstalledModel installed(model);
+    EXPECT_EQ(FormatSegmentPrefix(5, false, 2, false), "T318 ");
+    EXPECT_EQ(FormatSegmentPrefix(9, false, 2, false), "T281 9 ");
 }
 
 TEST(SegmentPrefix, ShownWithSeveralSegmentsAndWithoutModel)
