@@ -5,6 +5,9 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <vector>
 
 #include "inputdouble.h"
 #include "kivinput.h"
@@ -136,6 +139,46 @@ TEST(InputDouble, WritesAndReadsNumbers)
         field.value(c.text);
         EXPECT_DOUBLE_EQ(GetInputDouble(&field, 99.0), c.value);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the window inside a rectangle that have exactly this colour.
+int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+{
+    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
+    window.make_current();
+    fl_read_image(pixels.data(), x, y, w, h);
+    uchar r, g, b;
+    Fl::get_color(colour, r, g, b);
+    int n = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        n += pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b;
+    return n;
+}
+
+TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
+{
+    auto* field = new KIVInput(10, 60, 60, 24);
+    window_->add(field);
+    field->rightToLeft = true;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "\xD8\xA8";   // BEH
+    field->value(text.c_str());
+    field->take_focus();
+    field->position(0);
+    window_->redraw();
+    Pump();
+    EXPECT_GT(field->rtlScroll, 0);   // the first character is shown at the right end of the run
+    EXPECT_EQ(PixelsOfColour(*window_, 12, 62, 56, 20, field->selection_color()), 0);
+
+    field->position(0, field->size());
+    field->redraw();
+    Pump();
+    EXPECT_GT(PixelsOfColour(*window_, 12, 62, 56, 20, field->selection_color()), 200);
 }
 
 }  // namespace
