@@ -20,6 +20,11 @@ public:
 
     // Sets or clears the modified mark of the main window's title.
     virtual void MarkProjectChanged(bool changed) = 0;
+
+    // Error boxes for a file that could not be read or written; systemError is an errno value.
+    // By default an error message box naming the path, the failed step and the system's reason.
+    virtual void ShowFileReadError(const std::string& path, int systemError);
+    virtual void ShowFileWriteError(const std::string& path, int systemError);
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.
