@@ -5,14 +5,14 @@
 
 #include "allmoduledata.h"
 #include "decodecontext.h"
+#include "settingsinifile.h"
 
 namespace {
 
 // Each question takes the model lock briefly, so callers must not hold it.
 class LiveProjectTextModel final : public TextModel {
 public:
-    // TODO: the setting "VekPlusId" once the settings file is part of the core; 1 is its default.
-    int OwnBusId() const override { return 1; }
+    int OwnBusId() const override { return Settings().vekPlusId.load(); }
 
     bool HasIPortDevice(int segment, int module, int deviceType) const override
     {

@@ -14,6 +14,7 @@
 #include "modulefeaturetable.h"
 #include "monitoraddresscolumn.h"
 #include "nametables.h"
+#include "settingsinifile.h"
 #include "telegramtext.h"
 #include "textbuffer.h"
 
@@ -280,6 +281,9 @@ TEST(LiveProjectTexts, NamesDevicesAndFeaturesComeFromTheProject)
         answer.status = ItemStatus::kReceived;
     }
     const TextModel& texts = CurrentTextModel();
+    Settings().vekPlusId = 7;
+    EXPECT_EQ(texts.OwnBusId(), 7);
+    Settings().vekPlusId = 1;
     EXPECT_EQ(texts.ModuleName(5, 20), "Küche");
     EXPECT_EQ(texts.ModuleName(5, 21), "");
     EXPECT_TRUE(texts.HasIPortDevice(5, 20, 88));
