@@ -32,7 +32,10 @@ done
 failed=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
-    echo "fuzz ${names[$i]}: $(grep -E 'stat::number_of_executed_units' "$fuzz/${names[$i]}.log" | awk '{print $2}') runs, no finding"
+    log=$fuzz/${names[$i]}.log
+    runs=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}')
+    coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+    echo "fuzz ${names[$i]}: $runs runs ($((runs / seconds))/s), coverage $coverage edges, no finding"
   else
     echo "fuzz ${names[$i]}: FINDING (see $fuzz/${names[$i]}.log and $fuzz/findings/${names[$i]}/)"
     tail -40 "$fuzz/${names[$i]}.log"

@@ -11,7 +11,13 @@
 
 #include "base64.h"
 #include "bitruncodec.h"
+#include "allmoduledata.h"
 #include "languagefixture.h"
+#include "logging.h"
+#include "memorytemplatetree.h"
+#include "settingsinifile.h"
+#include "telegramframe.h"
+#include "templatesinifile.h"
 #include "testfolders.h"
 
 namespace {
@@ -34,6 +40,14 @@ Bytes ReadFile(const std::filesystem::path& path)
 Bytes Prefixed(std::uint8_t choice, std::uint8_t outSize, std::span<const std::uint8_t> body)
 {
     Bytes bytes{choice, outSize};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// The targets whose first byte picks the reader.
+Bytes Prefixed(std::uint8_t choice, std::span<const std::uint8_t> body)
+{
+    Bytes bytes{choice};
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
 }
@@ -64,6 +78,68 @@ void CodecSeeds(const std::filesystem::path& folder)
     WriteSeed(folder, "bitruns", Prefixed(2, 4, codes));
 }
 
+// Every section of a settings file with its defaults, and a template list of one folder.
+void IniSeeds(const std::filesystem::path& folder)
+{
+    Settings().Write();
+    WriteSeed(folder, "settings", Prefixed(0, ReadFile(ProgramDataFolder() / "KIV-VEK+.ini")));
+
+    MemoryTemplateTree tree;
+    TemplatesIni().SetTree(&tree);
+    TemplatesIni().Read();
+    tree.AddItem("Kitchen", tree.AddItem("Living", tree.Root()));
+    TemplatesIni().Write();
+    TemplatesIni().SetTree(nullptr);
+    WriteSeed(folder, "templates", Prefixed(1, ReadFile(ProgramDataFolder() / "Templates.ini")));
+
+    const std::string base64 = "AAECAwQFBgcICQoLDA0ODw--";
+    WriteSeed(folder, "inibase64", Prefixed(2, Bytes(base64.begin(), base64.end())));
+}
+
+// Finalised frames of every length, own and foreign segment, with a little garbage between.
+void TelegramSeeds(const std::filesystem::path& folder)
+{
+    Bytes stream{0x00, 0x13};
+    const std::uint8_t lengthBits[] = {0x00, 0x04, 0x08, 0x0C};
+    for (std::uint8_t bits : lengthBits) {
+        for (std::uint8_t segment : {std::uint8_t{0}, std::uint8_t{9}}) {
+            Telegram telegram;
+            FillTelegramHeader(telegram, segment, 10, 1, 0, true, bits);
+            telegram.bytes[5] = 0x12;
+            telegram.bytes[6] = 0x34;
+            FinaliseTelegram(telegram);
+            const int length = GetTelegramLength(telegram);
+            stream.insert(stream.end(), telegram.bytes.begin(), telegram.bytes.begin() + length);
+            stream.push_back(0xEE);
+        }
+    }
+    WriteSeed(folder, "frames", stream);
+}
+
+// A project of two segments and a template of one module, as the program saves them.
+void ProjectSeeds(const std::filesystem::path& folder)
+{
+    AllModuleData& model = LiveModel();
+    model.SetOwnSegment(7);
+    model.CreateSegment(7, 0);
+    model.CreateSegment(5, 255);
+    model.CreateModule(7, 10);
+    model.CreateModule(5, 30);
+    {
+        auto lock = model.Lock();
+        ModuleData* module = model.GetModuleUnlocked(7, 10);
+        module->items[0].status = ItemStatus::kReceived;
+        module->items[0].data = {0x7F, 0x10, 0x02, 0x03, 4, 5, 6, 0x16, 0x09, 0x01, 0, 33, 0, 0};
+    }
+    const std::filesystem::path project = MakeTestFolder("seedproject") / "seed.kve";
+    const std::filesystem::path templ = project.parent_path() / "seed.wkx";
+    if (model.SaveProjectFile(project.string(), "seed"))
+        WriteSeed(folder, "project", Prefixed(0, ReadFile(project)));
+    if (model.SaveTemplateFile(templ.string(), "seed", 7, 10))
+        WriteSeed(folder, "template", Prefixed(1, ReadFile(templ)));
+    model.Clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,5 +152,8 @@ int main(int argc, char** argv)
     UseTemporaryUserFolders();
     LanguageFileSeeds(seeds / "fuzzlanguagefile");
     CodecSeeds(seeds / "fuzzcodecs");
+    IniSeeds(seeds / "fuzzinifiles");
+    TelegramSeeds(seeds / "fuzztelegramstream");
+    ProjectSeeds(seeds / "fuzzprojectfile");
     return 0;
 }
