@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "moduledata.h"
+#include "modulefeaturetable.h"
 
 namespace {
 
@@ -60,8 +61,10 @@ bool ModuleData::SetConfigWord(std::uint32_t word)
     d[2] = static_cast<std::uint8_t>(word >> 8 | 0x38 | (Firmware() < kFirstWithStepModeBit ? 0x40 : 0));
     d[3] = static_cast<std::uint8_t>(word >> 16 | 0x1F);
     MarkItemEdited(kConfigItem);
-    // TODO: the module's byte in the telegram texts' module-feature table becomes 0xFF (unknown)
-    // once that table exists.
+    // Telegrams of the own segment carry segment 0, so its row 0 may hold this module too;
+    // a needless stale mark only costs one refresh.
+    ModuleFeatures().MarkStale(static_cast<int>(segment), static_cast<int>(moduleId));
+    ModuleFeatures().MarkStale(0, static_cast<int>(moduleId));
     return true;
 }
 
@@ -135,8 +138,7 @@ void ModuleData::AdaptKeyCommandsForTarget(int targetSegment, int targetModule, 
                 }
                 if (changed) {
                     SetKeyCommand(table, key, action, entry);
-                    // TODO: the telegram texts' module-feature table is reset (every byte 0xFF,
-                    // marker word 0xBBBB) once that table exists.
+                    ModuleFeatures().Reset();
                 }
             }
         }
