@@ -346,7 +346,7 @@ TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
     VariablesRecord in;
     std::memset(&in, 0x11, sizeof in);
     in.limits[0] = {0x01020304, 0x0506, 0x0708, 0};
-    in.limits[1] = {0x1FF01FF, 511, 511, 1};
+    in.limits[1] = {0x1FF01FF, 511, 0, 1};
     m->items[9].data = Data({});
     ASSERT_TRUE(m->SetVariables(in));
     EXPECT_EQ(m->items[8].data[2], 0x01);
@@ -357,6 +357,9 @@ TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
     EXPECT_EQ(m->GetVariables(out), 4);
     in.limits[0].last = 1;
     EXPECT_TRUE(SameBytes(in, out));
+    const std::uint8_t neutralFormula[] = {0xFF, 1, 0xFF, 1, 0xFF, 1, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(&out.limits[1], neutralFormula, sizeof neutralFormula), 0)
+        << "no formula: variables none, factors 1, offset 0, divisor 1";
     m->items[8].status = 0;
     EXPECT_EQ(m->GetVariables(out), 2);
 
