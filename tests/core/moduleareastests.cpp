@@ -226,6 +226,13 @@ TEST(ModuleThresholds, BothLayoutsRoundTrip)
     EXPECT_EQ(value, 0x0A0B);
     EXPECT_EQ(out.high[4], 1);
     EXPECT_EQ(out.low[4], 4);
+    for (const std::uint16_t fifth : {0xFFFF, 0x1234}) {
+        in.limits[4] = fifth;
+        ASSERT_TRUE(old->SetThresholdRegister(0, in));
+        ASSERT_TRUE(old->GetThresholdRegister(0, out));
+        const std::uint16_t readBack = out.limits[4];
+        EXPECT_EQ(readBack, fifth) << "the fifth limit keeps its high byte";
+    }
 }
 
 TEST(ModuleRegulators, TimeCodes)
