@@ -402,6 +402,13 @@ TEST(ModulePorts, PPortAndIPortSettingsRoundTrip)
     PPortRecord out;
     ASSERT_TRUE(m->GetPPortConfig(out));
     EXPECT_TRUE(SameBytes(in, out));
+    for (const std::uint32_t option : {1u, 0u}) {
+        in.sensorOption = option;
+        m->SetPPortConfig(in);
+        EXPECT_EQ(m->items[4].data[2], 0x40 | (option ? 2 : 0));
+        ASSERT_TRUE(m->GetPPortConfig(out));
+        EXPECT_TRUE(SameBytes(in, out)) << "sensor option " << option;
+    }
 
     IPortSettings settings;
     settings.mode = 2;
