@@ -341,6 +341,12 @@ TEST(ModuleRegulators, OlderLayoutRoundTripAndOwnTarget)
     ASSERT_TRUE(m->GetRegulators(out));
     EXPECT_EQ(out.regulators[0].targetModule, 21) << "a local regulator reads as its own module";
     EXPECT_EQ(out.regulators[0].olderLocalByte, 5);
+    const ModuleItem localItem = m->items[13];
+    ASSERT_TRUE(m->SetRegulators(out));
+    EXPECT_EQ(m->items[13].data, localItem.data) << "saving a local regulator unchanged keeps it local";
+    RegulatorRecord again;
+    ASSERT_TRUE(m->GetRegulators(again));
+    EXPECT_TRUE(SameBytes(out, again));
 
     m->items[13].status = 0;
     m->items[15].status = 0;
