@@ -148,9 +148,7 @@ namespace {
 // Pixels of the window inside a rectangle that have exactly this colour.
 int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
 {
-    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
-    window.make_current();
-    fl_read_image(pixels.data(), x, y, w, h);
+    const std::vector<uchar> pixels = WindowPixels(window, x, y, w, h);
     uchar r, g, b;
     Fl::get_color(colour, r, g, b);
     int n = 0;
