@@ -3,9 +3,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
-
-#include "languagetext.h"
 
 namespace {
 
@@ -28,14 +25,6 @@ public:
 
 ConsoleUi consoleUi;
 
-constexpr int kReadFailedText = 183;
-constexpr int kWriteFailedText = 189;
-
-// "<path>\n<what failed>: <reason>", the layout of the program's file error boxes.
-std::string FileErrorText(const std::string& path, int textNo, int systemError)
-{
-    return "<" + path + ">\n" + LangText(textNo) + ": " + std::strerror(systemError);
-}
 std::atomic<UserInterface*> installedUi{nullptr};
 
 }  // namespace
@@ -49,14 +38,4 @@ UserInterface& Ui()
 {
     UserInterface* ui = installedUi.load();
     return ui ? *ui : consoleUi;
-}
-
-void UserInterface::ShowFileReadError(const std::string& path, int systemError)
-{
-    ShowMessageBox(MessageKind::Error, FileErrorText(path, kReadFailedText, systemError), {});
-}
-
-void UserInterface::ShowFileWriteError(const std::string& path, int systemError)
-{
-    ShowMessageBox(MessageKind::Error, FileErrorText(path, kWriteFailedText, systemError), {});
 }

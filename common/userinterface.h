@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+// One screen of the desktop in desktop coordinates.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
 enum class MessageKind { Information = 1, Error = 2, Warning = 3, Severe = 4 };
 
 class UserInterface {
@@ -21,10 +31,9 @@ public:
     // Sets or clears the modified mark of the main window's title.
     virtual void MarkProjectChanged(bool changed) = 0;
 
-    // Error boxes for a file that could not be read or written; systemError is an errno value.
-    // By default an error message box naming the path, the failed step and the system's reason.
-    virtual void ShowFileReadError(const std::string& path, int systemError);
-    virtual void ShowFileWriteError(const std::string& path, int systemError);
+    // The screens of the desktop; stored window positions are kept only when they lie on one.
+    // Without a screen (no display) no stored position is taken over.
+    virtual std::vector<ScreenArea> Screens() { return {}; }
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

@@ -12,6 +12,7 @@
 #include "logging.h"
 #include "pathtext.h"
 #include "projectfile.h"
+#include "fileerrorbox.h"
 #include "projectfilestream.h"
 #include "projectproperties.h"
 #include "userinterface.h"
@@ -275,14 +276,14 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
         if (segment && segment->components.size() > kMaxComponents) {
             lock.unlock();
             Log()->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
-            Ui().ShowFileWriteError(path, EOVERFLOW);
+            ShowFileWriteError(path, EOVERFLOW);
             return false;
         }
     }
     SafeFileWrite file(path);
     if (!file.File()) {
         lock.unlock();
-        Ui().ShowFileWriteError(path, file.Error());
+        ShowFileWriteError(path, file.Error());
         return false;
     }
     ProjectFileWriter out(file.File());
@@ -314,7 +315,7 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
         Log()->error("SaveProject: a device entry disagrees with its record size");
     if (!file.Commit(consistent && !out.Failed())) {
         lock.unlock();
-        Ui().ShowFileWriteError(path, file.Error());
+        ShowFileWriteError(path, file.Error());
         return false;
     }
     flags_ &= ~ModelFlag::kUnsaved;
@@ -332,7 +333,7 @@ bool AllModuleData::SaveTemplateFile(const std::string& path, const std::string&
     SafeFileWrite file(path);
     if (!file.File()) {
         lock.unlock();
-        Ui().ShowFileWriteError(path, file.Error());
+        ShowFileWriteError(path, file.Error());
         return false;
     }
     ProjectFileWriter out(file.File());
@@ -344,7 +345,7 @@ bool AllModuleData::SaveTemplateFile(const std::string& path, const std::string&
     const bool consistent = WriteModuleEntry(out, *record, record->moduleId, true);
     if (!file.Commit(consistent && !out.Failed())) {
         lock.unlock();
-        Ui().ShowFileWriteError(path, file.Error());
+        ShowFileWriteError(path, file.Error());
         return false;
     }
     return true;
@@ -484,7 +485,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     std::error_code ec;
     const std::uintmax_t size = file ? std::filesystem::file_size(path, ec) : 0;
     if (!file || ec) {
-        Ui().ShowFileReadError(path, error);
+        ShowFileReadError(path, error);
         if (why)
             *why = "open";
         return false;
