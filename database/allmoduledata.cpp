@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "iportflashdevicedata.h"
 #include "localtime.h"
 #include "ownsegment.h"
 #include "projectproperties.h"
@@ -37,9 +38,11 @@ AllModuleData::AllModuleData(Role role) : role_(role)
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
     scratch_->identity.Decode(kScratchIdentity);
     scratch_->flags |= ModuleFlag::kIdentityDecoded;
-    // TODO: the scratch module also holds a type-76 device (every block flagged 0x40) once the
-    // display key panel kind exists.
     scratch_->SetIPortDevice(0, 76);
+    // The scratch panel's image always holds usable data for the views' copy and paste.
+    if (auto* panel = dynamic_cast<IPortFlashDeviceData*>(scratch_->devices[0].get()))
+        for (ImageBlock& block : panel->blocks)
+            block.flags |= BlockFlag::kScratch;
 }
 
 AllModuleData::~AllModuleData() = default;
