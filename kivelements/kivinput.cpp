@@ -77,12 +77,27 @@ int KIVInput::handle(int event)
     const std::string before(value(), static_cast<std::size_t>(size()));
     const int oldPosition = position();
     const int oldMark = mark();
+    const bool wasChanged = changed() != 0;
+    // A callback on every change must only ever see accepted text: it runs after the check.
+    const Fl_When wanted = when();
+    when(wanted & ~FL_WHEN_CHANGED);
+    Fl_Widget_Tracker tracker(this);
     const int used = Fl_Input::handle(event);
+    if (tracker.deleted())   // an Enter callback closed the field's view
+        return used;
+    when(wanted);
     const std::string after(value(), static_cast<std::size_t>(size()));
-    if (after != before && !Accepts(after)) {
-        value(before.data(), static_cast<int>(before.size()));
+    if (after == before)
+        return used;
+    if (!Accepts(after)) {
+        value(before.data(), static_cast<int>(before.size()));   // also forgets the edit mark
         position(oldPosition, oldMark);
+        if (wasChanged)
+            set_changed();   // an earlier accepted edit still reaches the callback on leaving
+        return used;
     }
+    if (wanted & FL_WHEN_CHANGED)
+        do_callback();
     return used;
 }
 

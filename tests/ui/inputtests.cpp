@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -114,6 +115,54 @@ TEST_F(InputFieldTest, PasteInsertsAtTheCursorWhenAllowed)
     PasteText(window_.get(), "1234");   // would make 8 bytes: refused, cursor kept
     EXPECT_STREQ(input_->value(), "aXYb");
     EXPECT_EQ(input_->position(), 3);
+}
+
+// A refused key must leave the field as it was, including what the field owes its callback.
+TEST_F(InputFieldTest, RefusedKeyKeepsTheCallbackState)
+{
+    std::vector<std::string> seen;
+    auto record = [](Fl_Widget* w, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(static_cast<Fl_Input*>(w)->value());
+    };
+    input_->numeric = true;
+    input_->minValue = 0;
+    input_->maxValue = 255;
+    input_->callback(record, &seen);
+    auto* next = new KIVInput(100, 50, 150, 24);
+    window_->add(next);
+
+    // Called when the field is left: the edit before the refused key still counts.
+    input_->take_focus();
+    TypeText(window_.get(), "12x");
+    EXPECT_TRUE(input_->changed());
+    next->take_focus();
+    EXPECT_EQ(seen, std::vector<std::string>{"12"});
+
+    // Called on every change: the refused text never reaches the callback.
+    seen.clear();
+    input_->when(FL_WHEN_CHANGED);
+    input_->value("");
+    input_->take_focus();
+    TypeText(window_.get(), "256");
+    EXPECT_EQ(seen, (std::vector<std::string>{"2", "25"}));
+    EXPECT_STREQ(input_->value(), "25");
+}
+
+// A callback may close the field's view: the check after the key must not touch a deleted field.
+TEST_F(InputFieldTest, EnterCallbackMayDeleteTheField)
+{
+    auto* field = new KIVInput(100, 50, 150, 24);
+    window_->add(field);
+    field->maxBytes = 16;
+    field->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    field->callback([](Fl_Widget* w, void*) {
+        w->parent()->remove(w);
+        delete w;
+    });
+    field->take_focus();
+    TypeText(window_.get(), "ab");
+    PressKey(window_.get(), FL_Enter, "\r");
+    EXPECT_EQ(window_->children(), 1);   // only the fixture's own field is left
 }
 
 TEST(InputDouble, WritesAndReadsNumbers)
