@@ -182,8 +182,18 @@ void KIVInput::DrawRightToLeft(int bx, int by, int bw, int bh)
             if (source[order[d]] == cursor)
                 cursorX = IsArabicForDisplay(shaped[order[d]]) ? left[d + 1] : left[d];
         }
-        if (cursorX < 0)
-            cursorX = left.back();
+        if (cursorX < 0) {
+            // At the end (or inside a ligature) the cursor follows the character before it, on
+            // that character's reading side: left of an Arabic one, right of any other.
+            std::size_t before = order.size();
+            for (std::size_t d = 0; d < order.size(); ++d)
+                if (source[order[d]] < cursor && (before == order.size() || source[order[d]] > source[order[before]]))
+                    before = d;
+            if (before == order.size())
+                cursorX = 0;
+            else
+                cursorX = IsArabicForDisplay(shaped[order[before]]) ? left[before] : left[before + 1];
+        }
         if (cursorX - rtlScroll > bw - 5)
             rtlScroll = cursorX - (bw - 5);
         if (cursorX - rtlScroll < 5)

@@ -230,4 +230,51 @@ TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
     EXPECT_GT(PixelsOfColour(*window_, 12, 62, 56, 20, field->selection_color()), 200);
 }
 
+// Window x of the first column inside the rectangle that holds a pixel of this colour; -1 when none.
+int FirstColumnOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+{
+    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
+    window.make_current();
+    fl_read_image(pixels.data(), x, y, w, h);
+    uchar r, g, b;
+    Fl::get_color(colour, r, g, b);
+    for (int col = 0; col < w; ++col)
+        for (int row = 0; row < h; ++row) {
+            const std::size_t i = static_cast<std::size_t>((row * w + col) * 3);
+            if (pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b)
+                return x + col;
+        }
+    return -1;
+}
+
+// The cursor at the end of the text stands where the next character will appear: left of an
+// Arabic run, right of Latin text.
+TEST_F(InputFieldTest, RightToLeftCursorAtTheEndFollowsTheLastCharacter)
+{
+    auto* field = new KIVInput(10, 60, 200, 24);
+    window_->add(field);
+    field->rightToLeft = true;
+    field->cursor_color(FL_RED);
+    field->take_focus();
+    struct CursorCase {
+        const char* name;
+        const char* text;
+        bool cursorAtLeft;
+    };
+    for (const CursorCase& c : {CursorCase{"Arabic", "\xD8\xA8\xD8\xA8\xD8\xA8", true},
+                                CursorCase{"Latin", "abc", false}}) {
+        SCOPED_TRACE(c.name);
+        field->value(c.text);
+        field->position(field->size());
+        field->redraw();
+        Pump();
+        const int cursorX = FirstColumnOfColour(*window_, 11, 62, 198, 20, FL_RED);
+        ASSERT_GE(cursorX, 0);
+        if (c.cursorAtLeft)
+            EXPECT_LE(cursorX, 12);
+        else
+            EXPECT_GT(cursorX, 20);
+    }
+}
+
 }  // namespace
