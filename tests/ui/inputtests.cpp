@@ -1,6 +1,7 @@
 // inputtests.cpp — entry fields refuse typed and pasted text that breaks their limits; number helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -194,18 +195,24 @@ TEST(InputDouble, WritesAndReadsNumbers)
 
 namespace {
 
-// Pixels of the window inside a rectangle that have exactly this colour.
-int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+// Which pixels of the window inside a rectangle have exactly this colour, row by row.
+std::vector<bool> PixelsMatching(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
 {
     std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
     window.make_current();
     fl_read_image(pixels.data(), x, y, w, h);
     uchar r, g, b;
     Fl::get_color(colour, r, g, b);
-    int n = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 3)
-        n += pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b;
-    return n;
+    std::vector<bool> match(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < match.size(); ++i)
+        match[i] = pixels[3 * i] == r && pixels[3 * i + 1] == g && pixels[3 * i + 2] == b;
+    return match;
+}
+
+int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+{
+    const std::vector<bool> match = PixelsMatching(window, x, y, w, h, colour);
+    return static_cast<int>(std::ranges::count(match, true));
 }
 
 TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
@@ -233,17 +240,11 @@ TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
 // Window x of the first column inside the rectangle that holds a pixel of this colour; -1 when none.
 int FirstColumnOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
 {
-    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
-    window.make_current();
-    fl_read_image(pixels.data(), x, y, w, h);
-    uchar r, g, b;
-    Fl::get_color(colour, r, g, b);
+    const std::vector<bool> match = PixelsMatching(window, x, y, w, h, colour);
     for (int col = 0; col < w; ++col)
-        for (int row = 0; row < h; ++row) {
-            const std::size_t i = static_cast<std::size_t>((row * w + col) * 3);
-            if (pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b)
+        for (int row = 0; row < h; ++row)
+            if (match[static_cast<std::size_t>(row * w + col)])
                 return x + col;
-        }
     return -1;
 }
 
