@@ -58,6 +58,40 @@ TEST(Layout, PlacesCellsOnTheGrid)
     Pump(0.01);   // runs the deferred deletions
 }
 
+// A widget spanning several columns or rows widens them only when they are too small for it
+// together; its cell covers the spanned lines and the gaps between them.
+TEST(Layout, SpanningCellsWidenTheLinesTheySpan)
+{
+    Fl_Window window(400, 300);
+    KIVLayout layout(0, 0, 10, 10);
+    auto* left = new Fl_Box(0, 0, 40, 20);
+    auto* right = new Fl_Box(0, 0, 30, 20);
+    auto* wide = new Fl_Box(0, 0, 100, 20);     // columns 0 and 1 of row 1: 40 + 3 + 30 is too narrow
+    auto* filler = new Fl_Box(0, 0, 10, 10);    // columns 0 and 1 of row 2, fills its cell
+    auto* tall = new Fl_Box(0, 0, 10, 60);      // rows 0 to 2 of column 2: 20 + 7 + 20 + 7 + 10 = 64 suffice
+    auto* under = new Fl_Box(0, 0, 10, 10);     // column 2 of row 3, below the tall one
+    layout.end();
+    window.end();
+    layout.Add(left, 0, 0, 0);
+    layout.Add(right, 0, 1, 0);
+    layout.Add(wide, 1, 0, 0, 1, 2);
+    layout.Add(filler, 2, 0, kFillWidth | kFillHeight, 1, 2);
+    layout.Add(tall, 0, 2, kFillHeight, 3, 1);
+    layout.Add(under, 3, 2, 0);
+    layout.DoLayout();
+
+    // The shortfall of 27 pixels is shared: column 0 becomes 53, column 1 44.
+    EXPECT_EQ(right->x(), 3 + 53 + 3);
+    EXPECT_EQ(wide->x(), 3);
+    EXPECT_EQ(wide->w(), 100);
+    EXPECT_EQ(filler->w(), 53 + 3 + 44);
+    EXPECT_EQ(filler->h(), 10);
+    EXPECT_EQ(tall->x(), 3 + 53 + 3 + 44 + 3);
+    EXPECT_EQ(tall->h(), 64);          // rows are left as the single cells made them
+    EXPECT_EQ(under->y(), 3 + 64 + 7);
+    EXPECT_EQ(layout.w(), tall->x() + 10 + 3);
+}
+
 TEST(Layout, SizesFromItsOwnCornerAwayFromTheOrigin)
 {
     Fl_Window window(400, 300);
