@@ -18,7 +18,10 @@ std::atomic<const SegmentPrefixModel*> gModel{nullptr};
 
 }  // namespace
 
-void SetSegmentPrefixModel(const SegmentPrefixModel* model) { gModel.store(model); }
+const SegmentPrefixModel* SetSegmentPrefixModel(const SegmentPrefixModel* model)
+{
+    return gModel.exchange(model);
+}
 
 std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWithoutLock)
 {
