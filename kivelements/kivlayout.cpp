@@ -96,7 +96,9 @@ void KIVLayout::DoLayout()
 
 void KIVLayout::Clear()
 {
-    for (const Cell& c : cells_)
+    for (const Cell& c : cells_) {
+        remove(c.widget);   // a group closed before the deferred deletion must not delete it again
         Fl::delete_widget(c.widget);
+    }
     cells_.clear();
 }

@@ -25,7 +25,7 @@ public:
     // widget spanning several widens them only when they are too small for it together.
     // Places the visible widgets and sizes the group to its content plus the margins.
     void DoLayout();
-    // Deletes every registered widget (deferred) and forgets the cells.
+    // Takes every registered widget out of the group, deletes it (deferred) and forgets the cells.
     virtual void Clear();
 
     std::int16_t rowGap = 7;

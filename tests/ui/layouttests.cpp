@@ -92,6 +92,23 @@ TEST(Layout, SpanningCellsWidenTheLinesTheySpan)
     EXPECT_EQ(layout.w(), tall->x() + 10 + 3);
 }
 
+// A view may rebuild its panel and close in the same callback: the cleared widgets are deleted
+// once, by the deferred deletion.
+TEST(Layout, ClearedWidgetsOutliveAGroupClosedBeforeTheirDeletion)
+{
+    {
+        Fl_Window window(400, 300);
+        KIVLayout layout(0, 0, 10, 10);
+        auto* a = new Fl_Box(0, 0, 40, 20);
+        layout.end();
+        window.end();
+        layout.Add(a, 0, 0, 0);
+        layout.Clear();
+        EXPECT_EQ(layout.children(), 0);
+    }
+    Pump(0.01);
+}
+
 TEST(Layout, SizesFromItsOwnCornerAwayFromTheOrigin)
 {
     Fl_Window window(400, 300);
