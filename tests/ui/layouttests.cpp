@@ -92,36 +92,40 @@ TEST(Layout, SpanningCellsWidenTheLinesTheySpan)
     EXPECT_EQ(layout.w(), tall->x() + 10 + 3);
 }
 
+// A window with a grid at (x, y) that holds one registered 40 x 20 box.
+struct OneBoxLayout {
+    OneBoxLayout(int x, int y) : layout(x, y, 10, 10)
+    {
+        box = new Fl_Box(0, 0, 40, 20);
+        layout.end();
+        window.end();
+        layout.Add(box, 0, 0, 0);
+    }
+    Fl_Window window{400, 300};
+    KIVLayout layout;
+    Fl_Box* box = nullptr;
+};
+
 // A view may rebuild its panel and close in the same callback: the cleared widgets are deleted
 // once, by the deferred deletion.
 TEST(Layout, ClearedWidgetsOutliveAGroupClosedBeforeTheirDeletion)
 {
     {
-        Fl_Window window(400, 300);
-        KIVLayout layout(0, 0, 10, 10);
-        auto* a = new Fl_Box(0, 0, 40, 20);
-        layout.end();
-        window.end();
-        layout.Add(a, 0, 0, 0);
-        layout.Clear();
-        EXPECT_EQ(layout.children(), 0);
+        OneBoxLayout grid(0, 0);
+        grid.layout.Clear();
+        EXPECT_EQ(grid.layout.children(), 0);
     }
     Pump(0.01);
 }
 
 TEST(Layout, SizesFromItsOwnCornerAwayFromTheOrigin)
 {
-    Fl_Window window(400, 300);
-    KIVLayout layout(100, 50, 10, 10);
-    auto* a = new Fl_Box(0, 0, 40, 20);
-    layout.end();
-    window.end();
-    layout.Add(a, 0, 0, 0);
-    layout.DoLayout();
-    EXPECT_EQ(a->x(), 103);
-    EXPECT_EQ(a->y(), 53);
-    EXPECT_EQ(layout.w(), 46);
-    EXPECT_EQ(layout.h(), 26);
+    OneBoxLayout grid(100, 50);
+    grid.layout.DoLayout();
+    EXPECT_EQ(grid.box->x(), 103);
+    EXPECT_EQ(grid.box->y(), 53);
+    EXPECT_EQ(grid.layout.w(), 46);
+    EXPECT_EQ(grid.layout.h(), 26);
 }
 
 class CurveTest : public ::testing::Test {
