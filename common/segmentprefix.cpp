@@ -7,6 +7,7 @@
 
 #include "languagetext.h"
 #include "ownsegment.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWi
         text = own ? LangText(kOwnSegmentText) + " " : fmt::format("{} {} ", LangText(kSegmentText), segment);
     else
         text = fmt::format("S{} ", segment);
-    if (text.size() > kMaxPrefix)
-        text.resize(kMaxPrefix);
+    CutUtf8(text, kMaxPrefix);   // a long translation of text 281 never loses half a character
     return text;
 }

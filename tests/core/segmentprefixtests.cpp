@@ -7,6 +7,7 @@
 
 #include "allmoduledata.h"
 #include "languagefixture.h"
+#include "languagetext.h"
 #include "ownsegment.h"
 #include "segmentprefix.h"
 
@@ -54,6 +55,15 @@ TEST(SegmentPrefix, LanguageStyleNamesTheOwnSegment)
     InstalledModel installed(model);
     EXPECT_EQ(FormatSegmentPrefix(5, false, 2, false), "T318 ");
     EXPECT_EQ(FormatSegmentPrefix(9, false, 2, false), "T281 9 ");
+
+    // At most 29 bytes, cut between characters: 15 two-byte letters keep 14.
+    std::string letters;
+    for (int i = 0; i < 15; ++i)
+        letters += "\xD0\xA1";
+    const std::string saved = LanguageText[281];
+    LanguageText[281] = letters;
+    EXPECT_EQ(FormatSegmentPrefix(9, false, 2, false), letters.substr(0, 28));
+    LanguageText[281] = saved;
 }
 
 TEST(SegmentPrefix, ShownWithSeveralSegmentsAndWithoutModel)
