@@ -71,6 +71,8 @@ bool KIVInput::Accepts(const std::string& text) const
 
 int KIVInput::handle(int event)
 {
+    if (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE)
+        return HandleMouse(event);
     // Pasted and dropped text is checked like typed text: a paste must not break the limits.
     if (event != FL_KEYBOARD && event != FL_PASTE)
         return Fl_Input::handle(event);
@@ -98,6 +100,18 @@ int KIVInput::handle(int event)
     }
     if (wanted & FL_WHEN_CHANGED)
         do_callback();
+    return used;
+}
+
+// The toolkit maps the mouse onto left-aligned text: right-aligned text is shifted back first.
+int KIVInput::HandleMouse(int event)
+{
+    const int shift = type() & kRightAlignedInput && !rightToLeft ? textX - (x() + Fl::box_dx(box())) : 0;
+    if (shift <= 0)
+        return Fl_Input::handle(event);
+    Fl::e_x -= shift;
+    const int used = Fl_Input::handle(event);   // may delete the field: only the event is restored
+    Fl::e_x += shift;
     return used;
 }
 

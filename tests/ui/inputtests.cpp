@@ -278,4 +278,23 @@ TEST_F(InputFieldTest, RightToLeftCursorAtTheEndFollowsTheLastCharacter)
     }
 }
 
+// A click on a right-aligned number puts the cursor where the click is, not where the text
+// would stand left-aligned.
+TEST_F(InputFieldTest, ClickInRightAlignedTextPlacesTheCursorThere)
+{
+    auto* field = new KIVInput(100, 50, 150, 24);
+    window_->add(field);
+    field->type(FL_NORMAL_INPUT | kRightAlignedInput);
+    field->value("1234");
+    window_->redraw();
+    Pump();
+    fl_font(field->textfont(), field->textsize());
+    const int digit = static_cast<int>(fl_width("1"));
+    // On the boundary between "1" and "2".
+    const int clickX = field->textX + digit;
+    Mouse(window_.get(), FL_PUSH, clickX, 62);
+    Mouse(window_.get(), FL_RELEASE, clickX, 62);
+    EXPECT_EQ(field->position(), 1);
+}
+
 }  // namespace
