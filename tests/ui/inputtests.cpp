@@ -198,9 +198,7 @@ namespace {
 // Which pixels of the window inside a rectangle have exactly this colour, row by row.
 std::vector<bool> PixelsMatching(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
 {
-    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
-    window.make_current();
-    fl_read_image(pixels.data(), x, y, w, h);
+    const std::vector<uchar> pixels = WindowPixels(window, x, y, w, h);
     uchar r, g, b;
     Fl::get_color(colour, r, g, b);
     std::vector<bool> match(static_cast<std::size_t>(w * h));
