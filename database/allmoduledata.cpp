@@ -7,6 +7,7 @@
 #include "localtime.h"
 #include "ownsegment.h"
 #include "projectproperties.h"
+#include "segmentprefix.h"
 
 namespace {
 
@@ -261,9 +262,32 @@ void AllModuleData::StoreOwnSegment(int segment)
         SetOwnSegmentId(segment);
 }
 
+namespace {
+
+// The live project's segment count behind the segment prefix of module names. Counting without
+// the lock is for callers that already hold it.
+class LiveSegmentCount final : public SegmentPrefixModel {
+public:
+    explicit LiveSegmentCount(AllModuleData& model) : model_(model) { SetSegmentPrefixModel(this); }
+    ~LiveSegmentCount() override { SetSegmentPrefixModel(nullptr); }
+    int CountSegments(bool withoutLock) const override
+    {
+        if (withoutLock)
+            return model_.CountSegmentsUnlocked();
+        auto lock = model_.Lock();
+        return model_.CountSegmentsUnlocked();
+    }
+
+private:
+    AllModuleData& model_;
+};
+
+}  // namespace
+
 AllModuleData& LiveModel()
 {
     static AllModuleData model(AllModuleData::Role::Live);
+    static const LiveSegmentCount segmentCount(model);
     return model;
 }
 
