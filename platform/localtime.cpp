@@ -41,6 +41,36 @@ void SetFixedLocalTime(std::optional<LocalTime> fixed)
     fixedTime = fixed;
 }
 
+std::int64_t CurrentCalendarTime()
+{
+    {
+        std::lock_guard lock(fixedMutex);
+        if (fixedTime)
+            return LocalCalendarTime(fixedTime->year, fixedTime->month, fixedTime->day, fixedTime->hour,
+                                     fixedTime->minute, fixedTime->second, -1);
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::int64_t LocalCalendarTime(int year, int month, int day, int hour, int minute, int second, int isDst)
+{
+    constexpr std::int64_t kLastSecondOf3000 = 32535215999;  // 3000-12-31 23:59:59 UTC
+    if (year < 0 || year > 10000)
+        return -1;                                            // far outside the range anyway
+    tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = isDst;
+    const std::int64_t seconds = std::mktime(&parts);
+    if (seconds < 0 || seconds > kLastSecondOf3000)
+        return -1;
+    return seconds;
+}
+
 std::int64_t MonotonicMs()
 {
     using namespace std::chrono;

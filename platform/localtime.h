@@ -25,5 +25,13 @@ LocalTime GetLocalTime();
 // Tests pin the clock with a value and release it with std::nullopt.
 void SetFixedLocalTime(std::optional<LocalTime> fixed);
 
+// Seconds since 1970 of GetLocalTime(): the wall clock, or the fixed time a test has set.
+std::int64_t CurrentCalendarTime();
+
+// Local date and time to seconds since 1970. Fields out of their range roll over into the
+// next larger one; isDst 0 reads the time as standard time, -1 lets the time zone decide.
+// Gives -1 for times before 1970 or after the year 3000, the range the project files allow.
+std::int64_t LocalCalendarTime(int year, int month, int day, int hour, int minute, int second, int isDst);
+
 // Milliseconds of the monotonic clock, for time-outs and intervals.
 std::int64_t MonotonicMs();

@@ -1,0 +1,256 @@
+// errormessage.cpp — wording of error messages by category and code, their line format and log files.
+#include "errormessage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "acktext.h"
+#include "coderange.h"
+#include "languagetext.h"
+
+namespace {
+
+// How a code adds the caller's extra text to its detail.
+enum class Extra : std::uint8_t {
+    None,
+    Direct,      // the extra text right behind the detail
+    Bracketed,   // "\n<" extra ">"
+    SourceLine,  // " <" extra "> Line: " value — the source place of a failed allocation
+};
+
+struct CodeText {
+    int firstCode;
+    int lastCode;
+    int firstText;  // language text of firstCode; the run counts up from it
+    Extra extra = Extra::None;
+};
+
+constexpr CodeText kGeneralCodes[] = {
+    {21, 23, 93},
+    {24, 24, 96, Extra::SourceLine},
+    {25, 25, 97, Extra::Direct},
+};
+constexpr int kGeneralOtherText = 98;
+
+constexpr CodeText kReservedCodes12[] = {{31, 39, 99}};
+
+constexpr CodeText kSessionCodes[] = {
+    {211, 214, 108},
+    {215, 217, 112, Extra::Direct},
+    {218, 218, 116, Extra::Direct},
+    {220, 222, 117, Extra::Direct},
+    {223, 223, 120},
+    {225, 225, 122},
+    {226, 231, 123, Extra::Direct},
+};
+
+constexpr CodeText kDeviceCodes[] = {{240, 249, 129, Extra::Direct}};
+
+constexpr CodeText kConnectionCodes[] = {
+    {1011, 1040, 139},
+    {1045, 1046, 169},
+    {1171, 1173, 171},
+};
+
+constexpr CodeText kAdapterCodes[] = {
+    {1027, 1027, 155},
+    {1071, 1071, 195},
+    {1072, 1072, 194},
+    {1073, 1076, 196},
+    {1121, 1124, 174},
+    {1129, 1132, 178},
+    {1135, 1141, 182},
+    {1143, 1143, 189},
+    {1144, 1146, 191},
+};
+
+constexpr CodeText kReservedCodes1003[] = {
+    {1136, 1136, 183, Extra::Bracketed},
+    {1143, 1143, 189, Extra::Bracketed},
+};
+
+constexpr CodeText kReservedCodes1004[] = {{1211, 1215, 201}};
+
+constexpr CodeText kLoginCodes[] = {{2011, 2020, 206}};
+
+constexpr CodeText kSecurityCodes[] = {
+    {3011, 3026, 216},
+    {3027, 3027, 234},
+    {3061, 3062, 232},
+};
+
+template <std::size_t N>
+constexpr bool IsCodeTable(const CodeText (&rows)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].lastCode < rows[i].firstCode || (i > 0 && rows[i].firstCode <= rows[i - 1].lastCode))
+            return false;
+    return true;
+}
+static_assert(IsCodeTable(kGeneralCodes) && IsCodeTable(kSessionCodes) && IsCodeTable(kConnectionCodes) &&
+              IsCodeTable(kAdapterCodes) && IsCodeTable(kReservedCodes1003) && IsCodeTable(kSecurityCodes));
+
+constexpr int kNoHeading = -1;
+
+struct CategoryText {
+    int category;
+    int headingText;
+    std::span<const CodeText> codes;  // codes without a row use the general table
+    bool codeSuffix = true;           // " (Code: value)" behind the detail
+};
+
+const CategoryText kCategories[] = {
+    {kInternalCategory, 368, {}},
+    {12, 81, kReservedCodes12},
+    {kSessionCategory, kNoHeading, kSessionCodes, false},
+    {kAckCategory, 83, {}},
+    {kDeviceCategory, 84, kDeviceCodes},
+    {kConnectionCategory, 85, kConnectionCodes},
+    {kAdapterCategory, 86, kAdapterCodes},
+    {1003, 87, kReservedCodes1003},
+    {1004, 88, kReservedCodes1004},
+    {kLoginCategory, 89, kLoginCodes},
+    {kSecurityCategory, 90, kSecurityCodes},
+};
+constexpr int kUnknownCategoryHeading = 91;
+
+struct SeverityText {
+    int severity;
+    int labelText;
+    const char* logFile;  // nullptr: not logged
+};
+constexpr SeverityText kSeverities[] = {
+    {kWarning, 79, "LogWarning.txt"},
+    {kError, 244, "LogError.txt"},
+    {kSevere, 80, "LogError.txt"},
+};
+constexpr SeverityText kInformationSeverity = {kInformation, 245, nullptr};
+
+const SeverityText& SeverityOf(int severity)
+{
+    const auto it = std::ranges::find(kSeverities, severity, &SeverityText::severity);
+    return it != std::end(kSeverities) ? *it : kInformationSeverity;
+}
+
+std::string ExtraText(Extra kind, std::string_view extra, int value)
+{
+    if (extra.empty())
+        return {};  // a code that takes an extra text, posted without one, adds nothing
+    switch (kind) {
+    case Extra::None:
+        return {};
+    case Extra::Direct:
+        return std::string(extra);
+    case Extra::Bracketed:
+        return fmt::format("\n<{}>", extra);
+    case Extra::SourceLine:
+        return fmt::format(" <{}> Line: {}", extra, value);
+    }
+    return {};
+}
+
+std::string CodeDetail(std::span<const CodeText> codes, int code, std::string_view extra, int value)
+{
+    if (const CodeText* row = FindCodeRange(codes, code))
+        return LangText(TextNumberOf(*row, code)) + ExtraText(row->extra, extra, value);
+    if (const CodeText* row = FindCodeRange<CodeText>(kGeneralCodes, code))
+        return LangText(TextNumberOf(*row, code)) + ExtraText(row->extra, extra, value);
+    return LangText(kGeneralOtherText);
+}
+
+std::string FullStamp(const LocalTime& t)
+{
+    return fmt::format("{:02}.{:02}.{:4} {:02}:{:02}:{:02} ", t.day, t.month, t.year, t.hour, t.minute, t.second);
+}
+constexpr std::size_t kTimePartOfStamp = 11;
+
+// The date last shown in the messages tab; only the user-interface thread formats for it.
+struct ShownDate {
+    std::uint16_t day = 0, month = 0, year = 0;
+    friend bool operator==(const ShownDate&, const ShownDate&) = default;
+};
+ShownDate lastShownDate;
+
+// Two threads may log at once; each line goes out whole and the byte-order mark only once.
+std::mutex logFileMutex;
+
+}  // namespace
+
+ErrorMessage::ErrorMessage(int severity, int category, int code, std::string_view extra, int value)
+    : severity_(severity)
+{
+    SetTexts(category, code, value, extra);
+    WriteLogFile();
+}
+
+void ErrorMessage::SetTexts(int category, int code, int value, std::string_view extra)
+{
+    heading_.clear();
+    detail_.clear();
+    const auto it = std::ranges::find(kCategories, category, &CategoryText::category);
+    if (it == std::end(kCategories)) {
+        heading_ = LangText(kUnknownCategoryHeading);
+        detail_ = fmt::format(" (Code: {})", value);
+        return;
+    }
+    if (it->headingText != kNoHeading)
+        heading_ = LangText(it->headingText);
+    if (category == kAckCategory) {
+        // Bus answers carry their acknowledgement code shifted by 14 in the error number.
+        const std::optional<std::string> ack = GetAckCodeText(code - 14);
+        detail_ = ack ? *ack : CodeDetail({}, code, extra, value);
+        detail_ += extra;
+    } else {
+        detail_ = CodeDetail(it->codes, code, extra, value);
+    }
+    if (it->codeSuffix)
+        detail_ += fmt::format(" (Code: {})", value);
+}
+
+void ErrorMessage::WriteLogFile()
+{
+    time_ = GetLocalTime();
+    const char* name = SeverityOf(severity_).logFile;
+    if (!name)
+        return;
+    const std::string line = FormatText(true);
+    std::lock_guard lock(logFileMutex);
+    std::ofstream file(name, std::ios::binary | std::ios::app);
+    if (!file)
+        return;
+    if (file.tellp() == 0)
+        file << "\xEF\xBB\xBF";
+    file << line;
+}
+
+std::string ErrorMessage::FormatText(bool fullStamp) const
+{
+    const std::string stamp = FullStamp(time_);
+    std::string text;
+    if (fullStamp) {
+        text = stamp;
+    } else {
+        const ShownDate date{time_.day, time_.month, time_.year};
+        const std::string time = stamp.substr(kTimePartOfStamp);
+        if (date == lastShownDate) {
+            text = time;
+        } else {
+            lastShownDate = date;
+            text = stamp.substr(0, kTimePartOfStamp) + "\n" + time;
+        }
+    }
+    text += LangText(SeverityOf(severity_).labelText);
+    text += ": ";
+    if (!heading_.empty()) {
+        text += heading_;
+        text += ". ";
+    }
+    text += detail_;
+    text += '\n';
+    return text;
+}

@@ -1,0 +1,25 @@
+// uithread.cpp — the marked user-interface thread, read from every posting thread.
+#include "uithread.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+std::atomic<std::thread::id> uiThread{};
+}  // namespace
+
+void MarkUserInterfaceThread()
+{
+    uiThread.store(std::this_thread::get_id());
+}
+
+void UnmarkUserInterfaceThread()
+{
+    uiThread.store(std::thread::id{});
+}
+
+bool PostMustNotBlock()
+{
+    const std::thread::id marked = uiThread.load();
+    return marked == std::thread::id{} || marked == std::this_thread::get_id();
+}

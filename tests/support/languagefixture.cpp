@@ -1,0 +1,57 @@
+// languagefixture.cpp — writes and loads the generated language text file of the tests.
+#include "languagefixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "languagefile.h"
+#include "testfolders.h"
+
+namespace {
+
+// Texts the code uses as printf formats, with the conversions it passes (in order).
+// Conversions hold neither a comma nor a quote: both would end the text in the file.
+struct FixtureFormat {
+    int textNo;
+    const char* conversions;
+};
+constexpr FixtureFormat kFixtureFormats[] = {
+    {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
+};
+static_assert(std::ranges::is_sorted(kFixtureFormats, {}, &FixtureFormat::textNo));
+
+}  // namespace
+
+std::string FixtureText(int n)
+{
+    std::string text = "T" + std::to_string(n);
+    const auto it = std::ranges::lower_bound(kFixtureFormats, n, {}, &FixtureFormat::textNo);
+    if (it != std::end(kFixtureFormats) && it->textNo == n)
+        text += it->conversions;
+    return text;
+}
+
+void WriteFixtureLanguageFile(const std::filesystem::path& programFolder)
+{
+    const std::filesystem::path folder = programFolder / "TextFiles";
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / "Texts.txt", std::ios::binary | std::ios::trunc);
+    out << "// Generated test texts: entry N reads T<N>.\n";
+    // The closing comment ends each entry's search region, as in the program's own files.
+    for (int n = 0; n < kFixtureTextCount; ++n)
+        out << ",ALL \"" << FixtureText(n) << "\" /* " << n << " */\n";
+}
+
+void UseFixtureLanguageTexts()
+{
+    static const std::filesystem::path programFolder = [] {
+        const std::filesystem::path folder = TestRootFolder() / "fixturelanguage";
+        WriteFixtureLanguageFile(folder);
+        return folder;
+    }();
+    const TextLoadResult result = LoadLanguageTexts("ENG", programFolder);
+    ASSERT_TRUE(result.loaded) << "fixture language texts did not load";
+}

@@ -1,0 +1,35 @@
+// recordingui.h — a user interface for tests that records what the core asked of the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "userinterface.h"
+
+struct RecordingUi : UserInterface {
+    struct Shown {
+        MessageKind kind;
+        std::string text;
+        std::string details;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::string> questions;
+    int answer = -1;
+    bool projectChanged = false;
+
+    RecordingUi() { SetUserInterface(this); }
+    ~RecordingUi() override { SetUserInterface(nullptr); }
+    RecordingUi(const RecordingUi&) = delete;
+    RecordingUi& operator=(const RecordingUi&) = delete;
+
+    void ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details) override
+    {
+        shown.push_back({kind, text, details});
+    }
+    int ShowQuestion(const std::string&, const std::string& text, const std::vector<std::string>&, int) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
+    void MarkProjectChanged(bool changed) override { projectChanged = changed; }
+};
