@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "codetable.h"
+#include "langformat.h"
 #include "nametables.h"
 
 namespace {

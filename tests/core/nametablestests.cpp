@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "faketextmodel.h"
-#include "languagetexttestfile.h"
+#include "languagefixture.h"
 #include "nametables.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "decodecontext.h"
 #include "faketextmodel.h"
-#include "languagetexttestfile.h"
+#include "languagefixture.h"
 #include "modulefeaturetable.h"
 #include "monitoraddresscolumn.h"
 #include "telegramtext.h"
