@@ -36,6 +36,7 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {668, " %d %d %d %d %d %d"},
     {669, " %s %d %d %d"},
     {670, " %s %s"},
+    {686, " %d"},
     {689, " %d"},
     {690, " %d %d"},
     {691, " %d %d"},
