@@ -8,12 +8,12 @@
 #include "decodecontext.h"
 #include "monitoraddresscolumn.h"
 #include "telegram.h"
+#include "telegramframe.h"
 #include "telegramtext.h"
 
 namespace {
 
 constexpr int kStreamLength = 100000;
-constexpr int kLengths[] = {6, 8, 12, 20};
 
 // A fixed pseudo-random stream: every command code, all four frame lengths, mixed addressing.
 const std::vector<Telegram>& Stream()
@@ -33,11 +33,6 @@ const std::vector<Telegram>& Stream()
     return stream;
 }
 
-int FrameLength(const Telegram& t)
-{
-    return kLengths[t.bytes[1] >> 2 & 3];
-}
-
 void BM_DecodeTelegramText(benchmark::State& state)
 {
     const std::vector<Telegram>& stream = Stream();
@@ -45,7 +40,7 @@ void BM_DecodeTelegramText(benchmark::State& state)
     const DecodeContext context;
     for (auto _ : state) {
         for (const Telegram& t : stream) {
-            DecodeTelegramText(line, sizeof line, std::span(t.bytes).subspan(5), FrameLength(t), false, context, false);
+            DecodeTelegramText(line, sizeof line, std::span(t.bytes).subspan(5), GetTelegramLength(t), false, context, false);
             benchmark::DoNotOptimize(line);
         }
     }
@@ -66,7 +61,7 @@ void BM_MonitorLine(benchmark::State& state)
             const DecodeContext context = GetDecodeContextByAddress(toSegment ? 0 : t.bytes[3], t.bytes[0],
                                                                     toSegment ? t.bytes[3] : 0, t.bytes[4]);
             const bool allGroup = (t.bytes[1] & 0x02) != 0 && t.bytes[4] == 4;
-            DecodeTelegramText(line + n, sizeof line - n, std::span(t.bytes).subspan(5), FrameLength(t), allGroup,
+            DecodeTelegramText(line + n, sizeof line - n, std::span(t.bytes).subspan(5), GetTelegramLength(t), allGroup,
                                context, false);
             benchmark::DoNotOptimize(line);
         }

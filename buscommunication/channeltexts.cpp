@@ -58,7 +58,7 @@ constexpr std::array<int, 6> kChannelModes = {1007, 305, 1008, 306, 1909, 1910};
 std::string GetRegulatorSourceText(int code)
 {
     if (code >= 1 && code <= 4)
-        return std::string(LangText(572 + code));
+        return LangText(572 + code);
     if (code >= 8 && code <= 15)
         return fmt::format("{} {}", LangText(kInputText), code - 7);
     return {};
@@ -67,7 +67,7 @@ std::string GetRegulatorSourceText(int code)
 std::string FormatChannelCodeText(int code, int mode)
 {
     if (code == 15)
-        return std::string(LangText(kWholeChannelText));
+        return LangText(kWholeChannelText);
     const int channelClass = mode == -1 ? (code >> 4 & 0x0F) * 16 : ChannelClass(code);
     const ChannelClassRow* row = FindCode(kChannelClasses, channelClass);
     if (!row)
@@ -81,5 +81,5 @@ std::string GetChannelModeText(int mode, bool table)
     const std::span<const int> texts = table ? std::span<const int>(kTableModes) : std::span<const int>(kChannelModes);
     if (mode < 0 || mode >= static_cast<int>(texts.size()))
         return {};
-    return std::string(LangText(texts[mode]));
+    return LangText(texts[mode]);
 }

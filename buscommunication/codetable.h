@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "coderange.h"
 #include "languagetext.h"
 
 // A name held in the program (literal) or language text textNo; textNo 0 means the literal.
@@ -14,7 +15,7 @@ struct NameRef {
     std::string_view literal;
 
     constexpr bool Empty() const { return textNo == 0 && literal.empty(); }
-    std::string Text() const { return textNo != 0 ? std::string(LangText(textNo)) : std::string(literal); }
+    std::string Text() const { return textNo != 0 ? LangText(textNo) : std::string(literal); }
 };
 constexpr NameRef UiText(int textNo) { return {textNo, {}}; }
 constexpr NameRef Literal(std::string_view text) { return {0, text}; }
@@ -28,15 +29,7 @@ constexpr auto FindCode(const Rows& rows, int code) -> const std::ranges::range_
     return it != std::ranges::end(rows) && int{it->code} == code ? &*it : nullptr;
 }
 
-// Rows holding ranges firstCode..lastCode, sorted and not overlapping.
-template <std::ranges::random_access_range Rows>
-constexpr auto FindCodeRange(const Rows& rows, int code) -> const std::ranges::range_value_t<Rows>*
-{
-    using Row = std::ranges::range_value_t<Rows>;
-    auto it = std::ranges::lower_bound(rows, code, {}, [](const Row& row) { return int{row.lastCode}; });
-    return it != std::ranges::end(rows) && int{it->firstCode} <= code ? &*it : nullptr;
-}
-
+// Range rows (see coderange.h) in order and not overlapping.
 template <std::ranges::random_access_range Rows>
 constexpr bool RangesAreSorted(const Rows& rows)
 {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "moduleidentity.h"
 
 struct DecodeContext {
     std::uint8_t sourceId = 0xFF;      // 0xFF: no source given
@@ -17,3 +20,26 @@ struct DecodeContext {
 // From the cached feature bits of the two addressed modules (segment 0 = the own segment);
 // stale bits are refreshed from the model on the way.
 DecodeContext GetDecodeContextByAddress(int sourceSegment, int sourceId, int targetSegment, int targetId);
+
+// What the context needs of one module record: its identity once decoded (else none) and its
+// configuration word once read (else none).
+struct ModuleTextFacts {
+    const ModuleIdentity* identity = nullptr;
+    std::optional<std::uint32_t> configWord;
+};
+
+// The feature bits (ModuleFeatureTable::kNewFirmware, kFourOutputs, kCoarseSteps) of a module;
+// none while firmware that can choose its step mode has not reported its configuration word.
+std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module);
+
+// From two module records, either of which may be absent; sourceId stays 0xFF.
+DecodeContext GetDecodeContextByFacts(const ModuleTextFacts* source, const ModuleTextFacts* target);
+
+struct ModuleData;
+
+// The same from two records of the model; the caller holds the model lock. Decodes a read
+// identity that has not been decoded yet, as the record does everywhere.
+DecodeContext GetDecodeContextByModule(ModuleData* source, ModuleData* target);
+
+// What the context needs of a record of the model; the caller holds the model lock.
+ModuleTextFacts TextFactsOf(ModuleData& module);

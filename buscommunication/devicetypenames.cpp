@@ -201,8 +201,8 @@ std::string_view GetModuleTypeName(int hardwareType, bool longForm)
 std::string GetDeviceCodeName(int deviceCode)
 {
     const int code = deviceCode & 0xFF;
-    if (const DeviceCodeRange* row = FindCodeRange(kDeviceCodes, code))
-        return std::string(LangText(row->firstText + code - row->firstCode));
+    if (const DeviceCodeRange* row = FindCodeRange<DeviceCodeRange>(kDeviceCodes, code))
+        return LangText(TextNumberOf(*row, code));
     return "?";
 }
 

@@ -89,7 +89,7 @@ std::size_t FormatMonitorAddressColumn(char* out, std::size_t size, const Telegr
     column.AppendFormat("{} {:<3d} ", group ? 'G' : 'M', t[4]);
     if (wide) {
         if (group)
-            AppendName(column, t[4] == kAllGroupsGroup ? std::string(LangText(kAllGroupsText)) : model.GroupName(t[3], t[4]));
+            AppendName(column, t[4] == kAllGroupsGroup ? LangText(kAllGroupsText) : model.GroupName(t[3], t[4]));
         else
             AppendName(column, model.ModuleName(t[3], t[4]));
     }

@@ -28,11 +28,11 @@ std::string GetPeripheryName(int code, int variant);
 std::span<const std::uint8_t> GetPeripheryChannels(int code);
 
 // The periphery name of the first code whose device the module carries, else the fallback.
-// Segment or module 0 skips the look-up.
+// Segment or module 0 skips the look-up. Reads the project under its lock: callers must not hold it.
 std::string GetPeripheryNameIfPresent(int segment, int module, std::string_view fallback, int first, int second);
 
 // Display name of a value source of module (segment, module); "Unknown (0x%02X)" for codes
-// outside the table.
+// outside the table. Some names depend on the module's devices (see GetPeripheryNameIfPresent).
 std::string GetSensorSourceName(int segment, int module, int code);
 
 // Radio (EnOcean) device type name: "EnOcean <text>", or "EnOcean %02X" for unknown types.

@@ -130,12 +130,12 @@ static_assert(EveryPresenceSourceHasDevices());
 std::string GetSensorSourceName(int segment, int module, int code)
 {
     const int byte = code & 0xFF;
-    const SourceRow* row = FindCodeRange(kSources, byte);
+    const SourceRow* row = FindCodeRange<SourceRow>(kSources, byte);
     if (!row)
         return fmt::format("Unknown (0x{:02X})", byte);
     switch (row->form) {
     case TextRange:
-        return std::string(LangText(row->textNo + byte - row->firstCode));
+        return LangText(row->textNo + byte - row->firstCode);
     case Fixed:
         return std::string(row->prefix);
     case Framed:

@@ -3,19 +3,48 @@
 
 #include <atomic>
 
+#include "allmoduledata.h"
+#include "decodecontext.h"
+#include "settingsinifile.h"
+
 namespace {
 
-// TODO: read the live project and the setting "VekPlusId" once they exist in the core.
-class NoProjectTextModel final : public TextModel {
+// Each question takes the model lock briefly, so callers must not hold it.
+class LiveProjectTextModel final : public TextModel {
 public:
-    int OwnBusId() const override { return 1; }
-    bool HasIPortDevice(int, int, int) const override { return false; }
-    std::string ModuleName(int, int) const override { return {}; }
+    int OwnBusId() const override { return Settings().vekPlusId.load(); }
+
+    bool HasIPortDevice(int segment, int module, int deviceType) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        const ModuleData* record = model.GetModuleUnlocked(segment, module);
+        return record && record->FindIPortDeviceSlot(static_cast<std::uint8_t>(deviceType)) >= 0;
+    }
+
+    std::string ModuleName(int segment, int module) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        std::string name;
+        if (const ModuleData* record = model.GetModuleUnlocked(segment, module))
+            record->GetName(name);
+        return name;
+    }
+
+    // TODO: group names once the model keeps them.
     std::string GroupName(int, int) const override { return {}; }
-    std::optional<std::uint8_t> ModuleFeatures(int, int) const override { return std::nullopt; }
+
+    std::optional<std::uint8_t> ModuleFeatures(int segment, int module) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
+        return record ? ComputeModuleFeatures(TextFactsOf(*record)) : std::nullopt;
+    }
 };
 
-const NoProjectTextModel kNoProject;
+const LiveProjectTextModel kLiveProject;
 std::atomic<const TextModel*> installed{nullptr};
 
 }  // namespace
@@ -28,5 +57,5 @@ void SetTextModel(const TextModel* model)
 const TextModel& CurrentTextModel()
 {
     const TextModel* model = installed.load();
-    return model ? *model : kNoProject;
+    return model ? *model : kLiveProject;
 }

@@ -55,7 +55,7 @@ std::string GetStepValueText(int code)
     if (code >= 1 && code <= static_cast<int>(std::size(kStepValues)))
         return std::string(kStepValues[code - 1]);
     if (code == static_cast<int>(std::size(kStepValues)) + 1)
-        return std::string(LangText(kStepValueText));
+        return LangText(kStepValueText);
     return " ";
 }
 

@@ -2,6 +2,7 @@
 #include "moduleidentity.h"
 
 #include <algorithm>
+#include <span>
 #include <initializer_list>
 #include <limits>
 
@@ -236,8 +237,9 @@ std::vector<std::uint8_t> ModuleIdentity::GetSupportedPeripheryTypes() const
 
 int ModuleIdentity::Capability(CapabilityRule rule) const
 {
-    const auto rows = std::ranges::equal_range(kRules, rule, {}, &RuleRow::rule);
-    for (const RuleRow& row : rows) {
+    const auto first = std::ranges::lower_bound(kRules, rule, {}, &RuleRow::rule);
+    const auto last = std::ranges::upper_bound(kRules, rule, {}, &RuleRow::rule);
+    for (const RuleRow& row : std::span(first, last)) {
         if (!row.types.Contains(hardwareType) || firmwareDate < row.fromFirmware)
             continue;
         return row.value == kBaseKeyTables ? Capability(CapabilityRule::BaseKeyTableCount) : row.value;

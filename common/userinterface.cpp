@@ -24,6 +24,7 @@ public:
 };
 
 ConsoleUi consoleUi;
+
 std::atomic<UserInterface*> installedUi{nullptr};
 
 }  // namespace

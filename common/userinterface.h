@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+// One screen of the desktop in desktop coordinates.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
 enum class MessageKind { Information = 1, Error = 2, Warning = 3, Severe = 4 };
 
 class UserInterface {
@@ -20,6 +30,10 @@ public:
 
     // Sets or clears the modified mark of the main window's title.
     virtual void MarkProjectChanged(bool changed) = 0;
+
+    // The screens of the desktop; stored window positions are kept only when they lie on one.
+    // Without a screen (no display) no stored position is taken over.
+    virtual std::vector<ScreenArea> Screens() { return {}; }
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

@@ -12,6 +12,9 @@ cmake --build build/test -j "$jobs"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF
 cmake --build build/release -j "$jobs"
 
+# Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
+bash scripts/fuzz.sh 20
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/test

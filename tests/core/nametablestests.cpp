@@ -55,6 +55,9 @@ TEST_F(NameTables, EveryCodeAnswersWithItsNameOrTheFallback)
     EXPECT_EQ(NamedCodes([](int c) { return GetVariableName(c, 1); },
                          [](int c, const std::string& t) { return t == fmt::format("T543 {}", c); }),
               45);
+    EXPECT_EQ(NamedCodes([](int c) { return FormatChannelCodeText(c, 0); }, is("")), 64);
+    EXPECT_EQ(NamedCodes([](int c) { return FormatChannelCodeText(c, -1); }, is("")), 113);
+    EXPECT_EQ(NamedCodes([](int c) { return GetEnOceanManufacturerName(c).value_or(""); }, is("")), 59);
     int withChannels = 0;
     for (int code = 0; code < 256; ++code)
         withChannels += GetPeripheryChannels(code).empty() ? 0 : 1;

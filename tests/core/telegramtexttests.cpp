@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "allmoduledata.h"
 #include "decodecontext.h"
 #include "faketextmodel.h"
 #include "languagefixture.h"
 #include "modulefeaturetable.h"
 #include "monitoraddresscolumn.h"
+#include "nametables.h"
+#include "settingsinifile.h"
 #include "telegramtext.h"
 #include "textbuffer.h"
 
@@ -85,8 +88,9 @@ TEST(TelegramText, EveryCodeStaysInsideTheCallersBytes)
                         DecodeTelegramText(out.get(), size, std::span(command.get(), count), length, group, context, keep);
                         const std::size_t used = strnlen(out.get(), size);
                         ASSERT_LT(used, size) << code << " " << length << " " << size;
-                        if (size == 200)
+                        if (size == 200) {
                             EXPECT_GT(used, 0u) << code;
+                        }
                     }
                 }
             }
@@ -190,6 +194,116 @@ TEST_F(DecodeContextTest, EdgesOfTheTable)
     EXPECT_EQ(table.Features(-1, 5), ModuleFeatureTable::kUnknown);
     EXPECT_EQ(model.featureLookups, lookups);
     table.MarkStale(200, 5);   // refused, no write outside
+}
+
+ModuleIdentity Identity(int type, std::int32_t firmware)
+{
+    ModuleIdentity identity;
+    identity.hardwareType = static_cast<std::uint8_t>(type);
+    identity.firmwareDate = firmware;
+    return identity;
+}
+
+// Feature bits at the firmware boundaries: four outputs from 0x160113, fine steps possible from
+// 0x160504 (bit 14 of the configuration word chooses), newer firmware from 0x160901.
+TEST(ModuleFeatureBits, FollowIdentityAndConfigurationWord)
+{
+    constexpr std::uint8_t kNew = ModuleFeatureTable::kNewFirmware;
+    constexpr std::uint8_t kFour = ModuleFeatureTable::kFourOutputs;
+    constexpr std::uint8_t kCoarse = ModuleFeatureTable::kCoarseSteps;
+    struct Case { int type; std::int32_t firmware; std::optional<std::uint32_t> config; std::optional<std::uint8_t> bits; };
+    const Case cases[] = {
+        {9, 0x160112, 0, kCoarse},
+        {9, 0x160113, 0, kFour | kCoarse},
+        {9, 0x160503, 0, kFour | kCoarse},
+        {9, 0x160504, 0, kFour},
+        {9, 0x160504, 0x4000, kFour | kCoarse},
+        {9, 0x160504, std::nullopt, std::nullopt},   // step mode not reported yet
+        {9, 0x160900, 0, kFour},
+        {9, 0x160901, 0, kNew | kFour},
+        {12, 0x170101, 0, 0},
+        {212, 0x220101, 0x4000, kCoarse},
+        {9, 0x160503, std::nullopt, kFour | kCoarse},
+    };
+    for (const Case& c : cases) {
+        const ModuleIdentity identity = Identity(c.type, c.firmware);
+        EXPECT_EQ(ComputeModuleFeatures({&identity, c.config}), c.bits) << c.type << " " << std::hex << c.firmware;
+    }
+    EXPECT_EQ(ComputeModuleFeatures({}), kCoarse);
+}
+
+TEST(DecodeContextByModule, EitherModuleMayBeAbsent)
+{
+    const ModuleIdentity newer = Identity(9, 0x170101);
+    const ModuleTextFacts fine{&newer, 0};
+    const ModuleTextFacts coarse{&newer, 0x4000};
+    const ModuleTextFacts unread{&newer, std::nullopt};
+
+    DecodeContext context = GetDecodeContextByFacts(&fine, &coarse);
+    EXPECT_EQ(context.sourceId, 0xFF);
+    EXPECT_TRUE(context.sourceFineSteps);
+    EXPECT_FALSE(context.targetFineSteps);
+    EXPECT_TRUE(context.targetFourOutputs);
+    EXPECT_TRUE(context.targetNewFirmware);
+
+    context = GetDecodeContextByFacts(nullptr, &unread);   // no word read: not fine
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_FALSE(context.targetFineSteps);
+    EXPECT_TRUE(context.targetNewFirmware);
+
+    const ModuleTextFacts noIdentity{nullptr, 0};
+    context = GetDecodeContextByFacts(&coarse, &noIdentity);
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_TRUE(context.targetFineSteps);
+    EXPECT_FALSE(context.targetFourOutputs);
+    EXPECT_FALSE(context.targetNewFirmware);
+
+    context = GetDecodeContextByFacts(nullptr, nullptr);
+    EXPECT_FALSE(context.SourceIsModule());
+    EXPECT_FALSE(context.sourceFineSteps || context.targetFineSteps || context.targetFourOutputs || context.targetNewFirmware);
+}
+
+// The texts read names, devices and identities of the live project.
+TEST(LiveProjectTexts, NamesDevicesAndFeaturesComeFromTheProject)
+{
+    UseFixtureLanguageTexts();
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    ModuleFeatures().Reset();
+    ASSERT_TRUE(model.CreateSegment(5, 255));
+    ASSERT_TRUE(model.CreateModule(5, 20));
+    {
+        auto lock = model.Lock();
+        ModuleData* module = model.GetModuleUnlocked(5, 20);
+        module->SetName("Küche");
+        ASSERT_TRUE(module->SetIPortDevice(0, 88));
+        ModuleItem& answer = module->items[Item::kIdentity];
+        answer.data = {0x00, 0x16, 0x01, 0x01, 0x12, 0x34, 0x56, 0x16, 0x02, 0x01, 0x00, 9, 0, 0};
+        answer.status = ItemStatus::kReceived;
+    }
+    const TextModel& texts = CurrentTextModel();
+    Settings().vekPlusId = 7;
+    EXPECT_EQ(texts.OwnBusId(), 7);
+    Settings().vekPlusId = 1;
+    EXPECT_EQ(texts.ModuleName(5, 20), "Küche");
+    EXPECT_EQ(texts.ModuleName(5, 21), "");
+    EXPECT_TRUE(texts.HasIPortDevice(5, 20, 88));
+    EXPECT_FALSE(texts.HasIPortDevice(5, 20, 89));
+    EXPECT_EQ(GetSensorSourceName(5, 20, 88), "WGC T338");
+    // Firmware 0x160201 of type 9: four outputs, coarse steps only.
+    const DecodeContext context = GetDecodeContextByAddress(5, 20, 5, 20);
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_TRUE(context.targetFourOutputs);
+    EXPECT_FALSE(context.targetNewFirmware);
+    {
+        auto lock = model.Lock();
+        ModuleData* module = model.GetModuleUnlocked(5, 20);
+        const DecodeContext byModule = GetDecodeContextByModule(nullptr, module);
+        EXPECT_TRUE(byModule.targetFourOutputs);
+        EXPECT_FALSE(byModule.targetFineSteps);
+    }
+    model.Clear();
+    ModuleFeatures().Reset();
 }
 
 class AddressColumn : public ::testing::Test {

@@ -21,6 +21,12 @@ struct FixtureFormat {
 constexpr FixtureFormat kFixtureFormats[] = {
     {352, " %d"},
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
+    {543, " %d"},     // a variable beyond the named ones: its number
+    {544, " %s"},     // a variable of a register: its label
+    {545, " %d"},     // variables 32..35: their number
+    {546, " %d"},     // variables 4 and 5: their number
+    {599, " %d"},     // a counter source: its number
+    {600, " %d"},     // a meter source: its number
     {638, " %s"},
     {639, " %s %d"},
     {640, " %s"},

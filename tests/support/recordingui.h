@@ -16,6 +16,7 @@ struct RecordingUi : UserInterface {
     std::vector<std::string> questions;
     int answer = -1;
     bool projectChanged = false;
+    std::vector<ScreenArea> screens{{0, 0, 1920, 1080}};
 
     RecordingUi() { SetUserInterface(this); }
     ~RecordingUi() override { SetUserInterface(nullptr); }
@@ -32,4 +33,5 @@ struct RecordingUi : UserInterface {
         return answer;
     }
     void MarkProjectChanged(bool changed) override { projectChanged = changed; }
+    std::vector<ScreenArea> Screens() override { return screens; }
 };

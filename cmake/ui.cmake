@@ -1,0 +1,15 @@
+# ui.cmake — the user-interface library kivui: the widget kit and the application shell on FLTK 1.3.
+find_path(FLTK_HEADER_DIR FL/Fl.H REQUIRED)
+find_library(FLTK_LIBRARY fltk REQUIRED)
+find_library(FLTK_IMAGES_LIBRARY fltk_images REQUIRED)
+find_package(X11 REQUIRED)
+
+file(GLOB UI_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/kivelements/*.cpp
+  ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+add_library(kivui STATIC ${UI_SOURCES})
+target_include_directories(kivui PUBLIC
+  ${CMAKE_SOURCE_DIR}/kivelements
+  ${CMAKE_SOURCE_DIR}/ui)
+target_include_directories(kivui SYSTEM PUBLIC ${FLTK_HEADER_DIR})
+target_link_libraries(kivui PUBLIC kivcore ${FLTK_IMAGES_LIBRARY} ${FLTK_LIBRARY} X11::X11)

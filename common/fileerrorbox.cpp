@@ -1,0 +1,49 @@
+// fileerrorbox.cpp — file and folder error boxes built from the language texts and errno.
+#include "fileerrorbox.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "languagetext.h"
+#include "userinterface.h"
+
+namespace {
+
+constexpr int kReadErrorText = 183;
+constexpr int kWriteErrorText = 189;
+constexpr int kCreateFolderErrorText = 190;
+
+void ShowSystemError(const std::string& path, int textNo, int systemError)
+{
+    Ui().ShowMessageBox(MessageKind::Error,
+                        fmt::format("<{}>\n{}: {}", path, LangText(textNo), std::strerror(systemError)), {});
+}
+
+}  // namespace
+
+void ShowFileReadError(const std::string& path, int systemError)
+{
+    ShowSystemError(path, kReadErrorText, systemError);
+}
+
+void ShowFileReadError(const std::string& path)
+{
+    ShowSystemError(path, kReadErrorText, errno);
+}
+
+void ShowFileWriteError(const std::string& path, int systemError)
+{
+    ShowSystemError(path, kWriteErrorText, systemError);
+}
+
+void ShowFileWriteError(const std::string& path)
+{
+    ShowSystemError(path, kWriteErrorText, errno);
+}
+
+void ShowCreateFolderError(const std::string& path)
+{
+    Ui().ShowMessageBox(MessageKind::Error, fmt::format("<{}>\n{}", path, LangText(kCreateFolderErrorText)), {});
+}

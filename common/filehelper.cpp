@@ -1,0 +1,103 @@
+// filehelper.cpp — application-data folder, folder creation, renames and path splitting.
+#include "filehelper.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "fileerrorbox.h"
+#include "languagetext.h"
+#include "logging.h"
+#include "pathtext.h"
+#include "userinterface.h"
+
+namespace {
+
+constexpr int kRenameFailedText = 200;
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
+bool GetAppDataFolder(std::string& folder)
+{
+    const std::filesystem::path programFolder = ProgramDataFolder();
+    const std::filesystem::path base = programFolder.parent_path();
+    folder = programFolder.string();
+    // The XDG configuration folder that stands in for "APPDATA" may itself be missing.
+    if (IsFolder(folder) || ((IsFolder(base.string()) || CreateFolder(base.string())) && CreateFolder(folder)))
+        return true;
+    ShowCreateFolderError(folder);
+    folder.clear();
+    return false;
+}
+
+bool CreateFolder(const std::string& path)
+{
+    static auto log = FileLogger("filehelper");
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST && IsFolder(path))
+        return true;
+    log->info("Error creating Directory {:s} {:d}", path, error);
+    return false;
+}
+
+bool EnsureFolderExists(const std::string& path)
+{
+    if (Exists(path) || CreateFolder(path))
+        return true;
+    ShowCreateFolderError(path);
+    return false;
+}
+
+bool RenameFileOrFolder(const std::string& from, const std::string& to, bool isFolder)
+{
+    if (!Exists(from) || (isFolder && !IsFolder(from)) || Exists(to))
+        return false;
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    Ui().ShowMessageBox(MessageKind::Warning, fmt::format("<{}>\n{}", from, LangText(kRenameFailedText)), {});
+    return false;
+}
+
+void ReplaceFileExtension(std::string& path, std::optional<std::string_view> extension)
+{
+    const std::size_t separator = LastPathSeparator(path);
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot >= nameStart)
+        path.erase(dot);
+    if (!extension)
+        return;
+    if (extension->empty() || extension->front() != '.')
+        path += '.';
+    path += *extension;
+}
+
+std::string SplitFolderAndFileName(std::string& path)
+{
+    if (IsFolder(path))
+        return {};
+    const std::size_t separator = LastPathSeparator(path);
+    if (separator == std::string::npos)
+        return {};
+    std::string name = path.substr(separator + 1);
+    path.erase(separator);
+    return name;
+}

@@ -1,0 +1,40 @@
+// segmentprefix.cpp — the segment prefix in front of a module's name ("S5 "), empty in a one-segment project.
+#include "segmentprefix.h"
+
+#include <atomic>
+
+#include <fmt/format.h>
+
+#include "languagetext.h"
+#include "ownsegment.h"
+
+namespace {
+
+constexpr std::size_t kMaxPrefix = 29;
+constexpr int kSegmentText = 281;
+constexpr int kOwnSegmentText = 318;
+
+std::atomic<const SegmentPrefixModel*> gModel{nullptr};
+
+}  // namespace
+
+void SetSegmentPrefixModel(const SegmentPrefixModel* model) { gModel.store(model); }
+
+std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWithoutLock)
+{
+    const SegmentPrefixModel* model = gModel.load();
+    const int count = model != nullptr ? model->CountSegments(countWithoutLock) : 0;
+    if (count <= 1 && !force)
+        return {};
+    const bool own = segment == OwnSegmentId();
+    std::string text;
+    if (style == 1)
+        text = own ? "Seg 0 " : fmt::format("Seg {} ", segment);
+    else if (style == 2)
+        text = own ? LangText(kOwnSegmentText) + " " : fmt::format("{} {} ", LangText(kSegmentText), segment);
+    else
+        text = fmt::format("S{} ", segment);
+    if (text.size() > kMaxPrefix)
+        text.resize(kMaxPrefix);
+    return text;
+}

@@ -1,0 +1,45 @@
+// templatesinifile.h — "Templates.ini": the template tree stored in pre-order, and the template folders.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "inifile.h"
+#include "templatetreeitems.h"
+
+class TemplatesIniFile : public IniFile {
+public:
+    TemplatesIniFile() : IniFile("Templates") {}
+
+    // The tree that Read fills and Write stores; none: only the folders are prepared.
+    void SetTree(TemplateTreeItems* tree) { tree_ = tree; }
+
+    // Makes the template folders when missing, then adds the stored items under the tree's root.
+    void Read() override;
+    // Every item but the root and the trash with its content, in pre-order.
+    bool Write() override;
+
+    // Known after Read: documents folder / "KIV-VEK+" / "Templates", its "Trash" and the
+    // standard templates folder named by the language.
+    const std::string& TemplatesFolder() const { return templatesFolder_; }
+    const std::string& TrashFolder() const { return trashFolder_; }
+    const std::string& StandardTemplatesFolder() const { return standardFolder_; }
+
+private:
+    void PrepareFolders();
+    // Reads the next entry under the parent and, for a folder, its children.
+    void ReadEntry(TemplateTreeItems::Item parent);
+
+    TemplateTreeItems* tree_ = nullptr;
+    int entryCounter_ = 0;
+    int entryCount_ = 0;
+    std::string templatesFolder_;
+    std::string trashFolder_;
+    std::string standardFolder_;
+};
+
+// A template name names a file inside the templates folder: no separator, no "..", not empty.
+bool IsSafeTemplateName(std::string_view name);
+
+// The one template list of the program, made on first use.
+TemplatesIniFile& TemplatesIni();

@@ -1,0 +1,109 @@
+// allmoduledata.h — the in-memory model of one project: segments, modules, pseudo modules, transfer slots.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "moduledata.h"
+#include "segmentdata.h"
+#include "transferslot.h"
+
+// The model flags word.
+namespace ModelFlag {
+inline constexpr std::uint32_t kEmpty = 0x1;
+inline constexpr std::uint32_t kLoaded = 0x2;
+inline constexpr std::uint32_t kUnsaved = 0x4;
+inline constexpr std::uint32_t kSearch = 0x10;
+inline constexpr std::uint32_t kStampOnly = 0x20;
+inline constexpr std::uint32_t kReadScenes = 0x40;
+inline constexpr std::uint32_t kReadFinished = 0x80;
+inline constexpr std::uint32_t kStepQuery = 0x100;
+inline constexpr std::uint32_t kStepKnown = 0x200;
+inline constexpr std::uint32_t kGlobalStep = 0x400;
+inline constexpr std::uint32_t kAllIds = 0x1000;
+inline constexpr std::uint32_t kBroadcastScan = 0x2000;
+inline constexpr std::uint32_t kPasswordForAll = 0x4000;
+inline constexpr std::uint32_t kChanged = 0x8000;
+inline constexpr std::uint32_t kUnknownTargets = 0x10000;
+}  // namespace ModelFlag
+
+// Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
+// the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
+//
+// One plain mutex guards everything. Members whose names end in Unlocked expect the caller to hold
+// it (through Lock()) and their pointers are valid only until it is released; every other member
+// takes it itself and must not be called with it held. Nothing waits on a mailbox or the bus while
+// holding it.
+class AllModuleData {
+public:
+    // The live model also publishes its own segment to the bus threads (OwnSegmentId).
+    enum class Role { Live, Copy };
+    explicit AllModuleData(Role role = Role::Copy);
+    ~AllModuleData();
+    AllModuleData(const AllModuleData&) = delete;
+    AllModuleData& operator=(const AllModuleData&) = delete;
+
+    [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+
+    SegmentData* GetSegmentUnlocked(int segment) const;
+    ModuleData* GetModuleUnlocked(int segment, int module) const;
+    ModuleData* CreateModuleUnlocked(int segment, int module);
+    std::uint32_t& FlagsUnlocked() { return flags_; }
+    // The number of existing segments.
+    int CountSegmentsUnlocked() const;
+
+    bool CreateSegment(int segment, int couplerId);
+    void DeleteSegment(int segment);
+    bool ModuleExists(int segment, int module);
+    bool CreateModule(int segment, int module);
+    bool HasPlaceholderCoupler();
+    void SetSegmentCoupler(int segment, int couplerId);
+    void SetDefaultSegmentCoupler(int couplerId);
+    void DeleteModule(int segment, int module);
+    bool ChangeModuleId(int segment, int oldId, int newId);
+    void Clear();
+
+    std::uint32_t GetFlags(std::uint32_t mask);
+    void SetFlags(std::uint32_t bits);
+    void ClearFlags(std::uint32_t bits);
+    // Tests and clears bits in one locked step; returns the bits that were set.
+    std::uint32_t TakeFlags(std::uint32_t bits);
+    int OwnSegment() const { return ownSegment_.load(); }
+    // Takes ids 5..127 only.
+    void SetOwnSegment(int segment);
+
+    // Project and template files. Paths are UTF-8 and opened as they are.
+    [[nodiscard]] bool SaveProjectFile(const std::string& path, const std::string& userName);
+    [[nodiscard]] bool LoadProjectFile(const std::string& path, std::string* why = nullptr);
+    [[nodiscard]] bool SaveTemplateFile(const std::string& path, const std::string& userName, int segment, int module);
+    [[nodiscard]] bool LoadTemplateFile(const std::string& path, std::string* why = nullptr);
+
+    // Guarded by the mutex like everything else.
+    std::uint32_t clipboardKindMask = 0;
+    std::uint8_t automaticProgramming = 0;
+    std::array<std::vector<std::uint32_t>, 2> searchResults;
+
+private:
+    int ResolveSegment(int segment) const;
+    void StoreOwnSegment(int segment);
+    void MakePlaceholderUnlocked(SegmentData& segment);
+    bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);
+
+    const Role role_;
+    std::mutex mutex_;
+    std::uint32_t flags_ = ModelFlag::kEmpty;
+    std::atomic<int> ownSegment_{0};
+    std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1> segments_;
+    std::unique_ptr<ModuleData> scratch_;
+    std::unique_ptr<ModuleData> template_;
+    std::array<TransferSlot, kTransferSlotCount> transferSlots_{};
+};
+
+// The live project that everybody uses, and the copy as last saved or opened.
+AllModuleData& LiveModel();
+AllModuleData& SavedModel();

@@ -1,0 +1,43 @@
+// itemtable.h — the fixed table of the 419 request codes that number a module's parameter items.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// {command, sub-command, parameter 1, parameter 2}; 0xFF means "any".
+struct ItemCode {
+    std::uint8_t command = 0xFF;
+    std::uint8_t subCommand = 0xFF;
+    std::uint8_t param1 = 0xFF;
+    std::uint8_t param2 = 0xFF;
+
+    // The four bytes in file order read as one little-endian number.
+    constexpr std::uint32_t AsWord() const
+    {
+        return static_cast<std::uint32_t>(command) | static_cast<std::uint32_t>(subCommand) << 8 |
+               static_cast<std::uint32_t>(param1) << 16 | static_cast<std::uint32_t>(param2) << 24;
+    }
+    friend constexpr bool operator==(const ItemCode&, const ItemCode&) = default;
+};
+
+inline constexpr int kItemCount = 419;
+
+// Item numbers other code refers to by name.
+namespace Item {
+inline constexpr int kIdentity = 0;
+inline constexpr int kConfigWord = 1;
+inline constexpr int kSettingsRecord = 219;
+inline constexpr int kNameFirst = 220;      // two items of 10 characters
+inline constexpr int kCommentFirst = 222;   // three items of 12 characters
+inline constexpr int kStampLast = 225;
+inline constexpr int kStampPrevious = 226;
+inline constexpr int kCommentStoreFirst = 227;
+inline constexpr int kLightSceneFirst = 316;
+inline constexpr int kSceneMask = 416;
+}  // namespace Item
+
+extern const std::array<ItemCode, kItemCount> ItemTable;
+
+// The first item whose code equals this one, -1 when the table holds none.
+int FindItemIndex(ItemCode code);

@@ -1,0 +1,190 @@
+// moduledata.cpp — a module record: init and reset, item status bits, identity, I-Port device slots.
+#include "moduledata.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "transferslot.h"
+
+namespace {
+
+constexpr std::uint32_t kProjectRecordBase = kItemCount * 16 + 10 + kDeviceSlotCount * 3;
+static_assert(kProjectRecordBase == 6729);
+
+// Display-panel variants that lose their fragments on modules without fragment transfers.
+bool IsDisplayPanelVariant(std::uint8_t type)
+{
+    return (type >= 83 && type <= 87) || type == 66;
+}
+
+std::atomic<bool (*)()> busConnectedQuery{nullptr};
+
+}  // namespace
+
+void ModuleData::Init(std::uint32_t segmentId, std::uint32_t id)
+{
+    identity = ModuleIdentity{};
+    pendingAction = 0;
+    loginState.fill(0);
+    segment = segmentId;
+    moduleId = id;
+    Reset();
+}
+
+void ModuleData::Reset()
+{
+    flags = 0;
+    pollDueTime = 0;
+    pollInterval = 1;
+    liveValues.fill(0xFFFF);
+    ownStamp.fill(0xFF);
+    items.fill(ModuleItem{});
+    items[Item::kSettingsRecord].data[0] = 0x00;
+    items[Item::kSettingsRecord].data[1] = 0x0C;
+    password.fill(0xFF);
+    newPassword.fill(0xFF);
+    pendingParam = 0xFF;
+    for (auto& device : devices)
+        device.reset();
+    transferSlot = nullptr;
+    transferOption = 0x10000;
+    timedKeySlots = TimedKeySlotTable{};
+}
+
+void ModuleData::ResetStates(std::uint8_t mask)
+{
+    flags &= ~(static_cast<std::uint32_t>(mask) | 0xC2E000u | ModuleFlag::kLoggedIn);
+    pendingAction = 0;
+    loginState.fill(0);
+    if (mask != 0) {
+        for (ModuleItem& item : items) {
+            item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
+            if (item.status & ItemStatus::kReceived)
+                item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kReceived) | ItemStatus::kFromFile);
+        }
+    }
+    for (auto& device : devices)
+        if (device)
+            device->ResetStates(mask);
+    flags |= ModuleFlag::kStateChanged;
+}
+
+void ModuleData::SetItemStatusBits(int first, int last, std::uint16_t mask)
+{
+    if (last == kItemCount)
+        last = kItemCount - 1;
+    if (first < 0 || last >= kItemCount || last < first)
+        return;
+    for (int i = first; i <= last; ++i)
+        items[i].status |= mask;
+}
+
+void ModuleData::ClearItemStatusBits(int first, int last, std::uint16_t mask)
+{
+    if (last == kItemCount)
+        last = kItemCount - 1;
+    if (first < 0 || last >= kItemCount || last < first)
+        return;
+    for (int i = first; i <= last; ++i)
+        items[i].status &= static_cast<std::uint16_t>(~mask);
+}
+
+ModuleIdentity* ModuleData::GetIdentity()
+{
+    const ModuleItem& answer = items[Item::kIdentity];
+    if (!(flags & ModuleFlag::kIdentityDecoded) && (answer.status & (ItemStatus::kReceived | ItemStatus::kFromFile))) {
+        flags |= ModuleFlag::kIdentityDecoded;
+        if (!identity.Decode(answer.data))
+            flags |= ModuleFlag::kIdentityInvalid;
+    }
+    return &identity;
+}
+
+bool ModuleData::GetLiveValueBlock(std::span<std::uint8_t, 24> out) const
+{
+    std::memcpy(out.data(), liveValues.data(), out.size());
+    return true;
+}
+
+void ModuleData::SetPassword(const ModulePassword& value, PasswordKind which)
+{
+    (which == PasswordKind::Current ? password : newPassword) = value;
+}
+
+int ModuleData::FindIPortDeviceSlot(std::uint8_t deviceType) const
+{
+    for (int slot = 0; slot < kDeviceSlotCount; ++slot)
+        if (devices[slot] && devices[slot]->type == deviceType)
+            return slot;
+    return -1;
+}
+
+bool ModuleData::SetIPortDevice(int slot, std::uint8_t deviceType)
+{
+    if (slot < 0 || slot >= kDeviceSlotCount)
+        return false;
+    devices[slot].reset();
+    if (deviceType != 0 && deviceType != 0xFF) {
+        devices[slot] = CreateIPortDevice(deviceType);
+        if (devices[slot] && IsDisplayPanelVariant(deviceType) && !GetIdentity()->SupportsIPortFragments())
+            devices[slot]->ClearFragmentCount();
+    }
+    flags |= ModuleFlag::kDeviceMarks;
+    return devices[slot] != nullptr;
+}
+
+int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
+{
+    if (deviceType == 0 || deviceType == 0xFF)
+        return -1;
+    // Types 32 and 36 stand in for the panels 0x21 and 0x22; never both on one port.
+    if ((deviceType == 32 || deviceType == 36) && (FindIPortDeviceSlot(0x21) >= 0 || FindIPortDeviceSlot(0x22) >= 0))
+        return -1;
+    if (const int slot = FindIPortDeviceSlot(deviceType); slot >= 0) {
+        if (initialise) {
+            devices[slot]->MarkPresent();
+            if (flags & 0xA000)
+                devices[slot]->MarkForRead();
+        }
+        return slot;
+    }
+    const auto empty = std::ranges::find_if(devices, [](const auto& d) { return d == nullptr; });
+    if (empty == devices.end())
+        return -1;
+    std::unique_ptr<IPortDeviceData> device = CreateIPortDevice(deviceType);
+    if (!device)
+        return -1;
+    // TODO: a type-178 device also receives the module's segment and id (and its foreign-segment
+    // mark) once the DALI gateway kind exists.
+    ModuleIdentity* id = GetIdentity();
+    if (IsDisplayPanelVariant(deviceType) && (id->GetFirmwareDate() <= 0x1E0800 || id->IsCouplerOrInterface()))
+        device->ClearFragmentCount();
+    if (initialise) {
+        device->MarkPresent();
+        if (flags & 0x8000A000u)
+            device->MarkForRead();
+    }
+    *empty = std::move(device);
+    return static_cast<int>(empty - devices.begin());
+}
+
+std::uint32_t ModuleData::GetProjectRecordSize() const
+{
+    std::uint32_t size = kProjectRecordBase;
+    for (const auto& device : devices)
+        if (device && device->dataLength != 0)
+            size += static_cast<std::uint32_t>(device->dataLength) + 2;
+    return size;
+}
+
+void SetBusConnectedQuery(bool (*query)())
+{
+    busConnectedQuery.store(query);
+}
+
+bool IsBusConnected()
+{
+    bool (*query)() = busConnectedQuery.load();
+    return query != nullptr && query();
+}

@@ -1,0 +1,112 @@
+// moduledata.h — the record of one bus module: its 419 parameter items, flags, identity and devices.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "iportdevicedata.h"
+#include "itemtable.h"
+#include "moduleidentity.h"
+#include "moduleitem.h"
+
+struct TransferSlot;
+
+// Module flags (bits not named are used by the read, write and login bookkeeping).
+namespace ModuleFlag {
+inline constexpr std::uint32_t kPresent = 0x1;
+inline constexpr std::uint32_t kIdentityInvalid = 0x2;
+inline constexpr std::uint32_t kDiffers = 0x20;
+inline constexpr std::uint32_t kLoggedIn = 0x100;
+inline constexpr std::uint32_t kReadRunning = 0x2000;
+inline constexpr std::uint32_t kFullReadRequested = 0x8000;
+inline constexpr std::uint32_t kHasItemsToWrite = 0x200000;
+inline constexpr std::uint32_t kDataChanged = 0x1000000;
+inline constexpr std::uint32_t kNewData = 0x2000000;
+inline constexpr std::uint32_t kStateChanged = 0x4000000;
+inline constexpr std::uint32_t kIdentityDecoded = 0x10000000;
+inline constexpr std::uint32_t kStampWritten = 0x40000000;
+inline constexpr std::uint32_t kEditMarks = 0x3200000;      // every edit of items
+inline constexpr std::uint32_t kDeviceMarks = 0x7000000;    // every change of devices
+}  // namespace ModuleFlag
+
+inline constexpr int kDeviceSlotCount = 5;
+inline constexpr int kPasswordLength = 5;
+using ModulePassword = std::array<std::uint8_t, kPasswordLength>;
+
+// Entries 3..7 of the module's timed keys.
+struct TimedKeySlotTable {
+    struct Entry {
+        std::uint16_t used = 0;
+        std::uint8_t keyTable = 0;
+        std::uint8_t key = 0;
+    };
+    std::uint8_t built = 0;
+    std::array<Entry, 5> entries{};
+};
+
+// Every member expects the caller to hold the model mutex; pointers into the record
+// (devices, transfer slot) stay valid only while it is held.
+struct ModuleData {
+    enum class PasswordKind { Current, New };
+    enum class StampKind { Own = 0, Last = 1, Previous = 2 };
+
+    ModuleData() = default;
+    ModuleData(const ModuleData&) = delete;
+    ModuleData& operator=(const ModuleData&) = delete;
+    ModuleData& operator=(ModuleData&&) = default;
+
+    void Init(std::uint32_t segmentId, std::uint32_t id);
+    void Reset();
+    void ResetStates(std::uint8_t mask);
+    // ORs or clears mask in items first..last; last 419 means 418; nothing outside 0..418 or when last < first.
+    void SetItemStatusBits(int first, int last, std::uint16_t mask);
+    void ClearItemStatusBits(int first, int last, std::uint16_t mask);
+    ModuleIdentity* GetIdentity();
+    bool GetLiveValueBlock(std::span<std::uint8_t, 24> out) const;
+
+    bool GetName(std::string& utf8) const;
+    void SetName(const std::string& utf8);
+    bool GetComment(std::string& utf8) const;
+    void SetComment(const std::string& utf8);
+    bool GetChangeStamp(StampKind which, std::string& userUtf8, std::uint32_t& time) const;
+    bool FormatChangeStamp(StampKind which, bool withLabel, std::string& text) const;
+    void SetChangeStamp(bool clear);
+
+    void SetPassword(const ModulePassword& value, PasswordKind which);
+    void PostPendingAction();
+
+    int FindIPortDeviceSlot(std::uint8_t deviceType) const;
+    int FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise);
+    bool SetIPortDevice(int slot, std::uint8_t deviceType);
+    std::uint32_t GetProjectRecordSize() const;
+
+    std::uint32_t flags = 0;
+    ModuleIdentity identity;
+    std::int32_t pendingAction = 0;                 // 0 none, 1..12
+    std::array<std::uint8_t, 17> loginState{};
+    std::int64_t pollDueTime = 0;                   // seconds, 0 = not scheduled
+    std::int32_t pollInterval = 1;                  // seconds
+    std::array<std::uint16_t, 12> liveValues{};     // the block of measured values
+    std::array<std::uint8_t, 14> ownStamp{};        // item 225 as last seen on the bus
+    std::uint32_t segment = 0;
+    std::uint32_t moduleId = 0;
+    std::array<ModuleItem, kItemCount> items{};
+    ModulePassword password{};
+    std::uint8_t pendingParam = 0xFF;
+    ModulePassword newPassword{};
+    std::array<std::unique_ptr<IPortDeviceData>, kDeviceSlotCount> devices;
+    TransferSlot* transferSlot = nullptr;           // not owned
+    std::uint32_t transferOption = 0x10000;
+    TimedKeySlotTable timedKeySlots;
+};
+
+// The program-wide user name that change stamps carry (UTF-8, empty by default).
+void SetConfiguredUserName(const std::string& utf8);
+std::string ConfiguredUserName();
+
+// Whether a bus session is up; the connection manager installs its query. Without one: false.
+void SetBusConnectedQuery(bool (*query)());
+bool IsBusConnected();

@@ -1,0 +1,90 @@
+// segmentdata.h — one bus segment: its module slots, placeholder coupler, components and id checks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "moduledata.h"
+#include "transferslot.h"
+
+namespace SegmentFlag {
+inline constexpr std::uint32_t kEdited = 0x1;
+inline constexpr std::uint32_t kChanged = 0x4;
+inline constexpr std::uint32_t kAnswered = 0x8;
+inline constexpr std::uint32_t kPlaceholderCoupler = 0x10;
+inline constexpr std::uint32_t kProgrammingPending = 0x2000;
+}  // namespace SegmentFlag
+
+inline constexpr int kFirstSegmentId = 5;
+inline constexpr int kLastSegmentId = 127;
+inline constexpr int kPseudoSegmentId = 128;
+inline constexpr int kFirstModuleId = 5;
+inline constexpr int kLastModuleId = 254;
+inline constexpr int kPlaceholderId = 255;
+inline constexpr int kModuleSlotCount = kLastModuleId - kFirstModuleId + 1;
+
+// A component that answered on the bus but is not programmed. Bytes 0..20 are stored in
+// the project file as they are; byte 21 lives only in memory.
+struct UnprogComponent {
+    static constexpr int kStoredSize = 21;
+    std::array<std::uint8_t, 22> bytes{};
+
+    std::uint8_t ModuleId() const { return bytes[0]; }
+    std::uint8_t State() const { return bytes[1]; }
+    std::span<const std::uint8_t, 14> Answer() const { return std::span<const std::uint8_t, 14>(bytes.data() + 2, 14); }
+    std::span<const std::uint8_t, 6> Serial() const { return std::span<const std::uint8_t, 6>(bytes.data() + 3, 6); }
+};
+static_assert(sizeof(UnprogComponent) == 22);
+
+// One component seen under a disputed module id during the duplicate-id check.
+struct IdCheckRecord {
+    std::uint16_t state = 0;
+    std::array<std::uint32_t, 2> lastRequestTime{};
+    std::uint8_t moduleId = 0;
+    std::uint8_t attempt = 0;
+    std::array<std::int32_t, 5> attemptStates{};
+    std::array<std::uint8_t, 16> answer{};   // bytes 7..12 are the six serial bytes
+    std::uint32_t tail = 0;
+
+    void InitFromAnswer(std::span<const std::uint8_t, 20> telegram);
+    void InitFromId(std::uint8_t id, std::span<const std::uint8_t, 6> serial);
+};
+
+// Every member expects the caller to hold the model mutex.
+struct SegmentData {
+    SegmentData() = default;
+    SegmentData(const SegmentData&) = delete;
+    SegmentData& operator=(const SegmentData&) = delete;
+
+    // The record of a module id 5..255 (255 = the placeholder coupler), null when none.
+    ModuleData* Module(int id) const;
+    std::unique_ptr<ModuleData>& Slot(int id);
+
+    TransferSlot* AllocTransferSlot(int moduleId);
+    void ReleaseTransferSlots();
+    void SetPasswords(const ModulePassword& value, ModuleData::PasswordKind which);
+    void ResetModuleStates(std::uint8_t mask);
+    // The first module other than skipId whose known item 0 carries this serial; 255 when none.
+    int FindModuleBySerial(std::span<const std::uint8_t, 5> serial, int skipId, bool& received) const;
+    bool AddIdCheckRecord(const IdCheckRecord& record);
+
+    std::uint32_t flags = 0;
+    std::uint32_t id = 0;
+    std::array<TransferSlot, kTransferSlotCount>* transferTable = nullptr;   // the model's, not owned
+    std::int32_t couplerId = 0;        // 0 unknown, 5..254 a real coupler, 255 the placeholder
+    std::array<std::unique_ptr<ModuleData>, kModuleSlotCount> modules;
+    std::unique_ptr<ModuleData> placeholder;
+    std::vector<UnprogComponent> components;
+    std::vector<IdCheckRecord> idChecks;
+};
+
+// How many transfer slots are handed out in all and per segment.
+struct TransferLimits {
+    int global = 15;
+    int perSegment = 5;
+};
+void SetTransferLimits(TransferLimits limits);
+TransferLimits GetTransferLimits();

@@ -1,0 +1,80 @@
+// kivchoice.cpp — drop-downs with a label box; KIVIndexChoice items carry integer values.
+#include "kivchoice.h"
+
+#include <algorithm>
+
+#include <FL/fl_utf8.h>
+
+namespace {
+
+constexpr std::size_t kMaxItemText = 198;
+
+}  // namespace
+
+KIVChoice::KIVChoice(int x, int y, int w, int h, int labelX, int labelWidth, const char* label)
+    : Fl_Choice(x, y, w, h, nullptr), labelWidth(labelWidth), labelOffset(labelX - x - 3)
+{
+    copy_label(label);
+    align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    visible_focus(1);
+}
+
+KIVChoice::KIVChoice(int x, int y, int w, int h, const char* label) : Fl_Choice(x, y, w, h, label)
+{
+    visible_focus(1);
+}
+
+void KIVChoice::draw()
+{
+    // The label sits inside by its alignment: keep the toolkit from drawing it over the items.
+    const Fl_Labeltype type = labeltype();
+    labeltype(FL_NO_LABEL);
+    Fl_Choice::draw();
+    labeltype(type);
+    if (labelWidth != 0)
+        draw_label(x() + labelOffset, y(), labelWidth, h(), align());
+}
+
+void KIVIndexChoice::ReserveValues(int n)
+{
+    if (n > 0 && values.size() < static_cast<std::size_t>(n))
+        values.resize(static_cast<std::size_t>(n), 0);
+}
+
+int KIVIndexChoice::AddItem(int value, const std::string& text)
+{
+    // Whole characters only, so the cut never splits one.
+    std::string escaped;
+    for (std::size_t i = 0; i < text.size();) {
+        const int length = std::max(1, fl_utf8len(text[i]));
+        const std::string piece = text[i] == '/' ? "\\/" : text.substr(i, static_cast<std::size_t>(length));
+        if (escaped.size() + piece.size() > kMaxItemText)
+            break;
+        escaped += piece;
+        i += static_cast<std::size_t>(length);
+    }
+    const int index = add(escaped.c_str());
+    if (index < 0)
+        return 0;
+    if (static_cast<std::size_t>(index) >= values.size())
+        values.resize(static_cast<std::size_t>((index / 10 + 1) * 10), 0);
+    values[static_cast<std::size_t>(index)] = value;
+    return value;
+}
+
+int KIVIndexChoice::GetSelectedValue() const
+{
+    const int index = value();
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+        return -1;
+    return values[static_cast<std::size_t>(index)];
+}
+
+int KIVIndexChoice::SelectValue(int key)
+{
+    const int items = size() - 1;   // the menu's end marker is not an item
+    for (int i = 0; i < items && static_cast<std::size_t>(i) < values.size(); ++i)
+        if (values[static_cast<std::size_t>(i)] == key)
+            return value(i);
+    return 0;
+}

@@ -1,0 +1,13 @@
+// kivhotkeyinput.h — a button that records the next key released while it listens.
+#pragma once
+
+#include <FL/Fl_Button.H>
+
+class KIVHotkeyInput : public Fl_Button {
+public:
+    using Fl_Button::Fl_Button;
+    int handle(int event) override;
+
+    bool recording = false;
+    int recordedKey = -1;   // -1: none
+};

@@ -1,0 +1,18 @@
+// utf8text.cpp — byte limits of UTF-8 texts that never split a character.
+#include "utf8text.h"
+
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+void CutUtf8(std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && IsContinuation(text[cut]))
+        --cut;
+    text.resize(cut);
+}

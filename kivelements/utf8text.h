@@ -1,0 +1,8 @@
+// utf8text.h — byte limits of UTF-8 texts that never split a character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Cuts the text to at most maxBytes bytes without splitting a character.
+void CutUtf8(std::string& text, std::size_t maxBytes);

@@ -1,0 +1,198 @@
+// templatesinifiletests.cpp — the template list: pre-order entries, relabelled folders, template folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "filetext.h"
+#include "languagefixture.h"
+#include "recordingui.h"
+#include "templatesinifile.h"
+#include "testfolders.h"
+
+namespace {
+
+// A tree of nodes in memory, walked in pre-order like the template tree widget.
+class FakeTree : public TemplateTreeItems {
+public:
+    struct Node {
+        std::string label;
+        TemplateIcon icon = TemplateIcon::None;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+
+    FakeTree() { root_.label = "ROOT"; }
+
+    Item Root() override { return &root_; }
+    Item AddItem(const std::string& label, Item parent) override
+    {
+        Node* p = parent ? static_cast<Node*>(parent) : &root_;
+        auto node = std::make_unique<Node>();
+        node->label = label;
+        node->parent = p;
+        p->children.push_back(std::move(node));
+        return p->children.back().get();
+    }
+    std::string Label(Item item) const override { return static_cast<Node*>(item)->label; }
+    void SetLabel(Item item, const std::string& label) override { static_cast<Node*>(item)->label = label; }
+    TemplateIcon Icon(Item item) const override { return static_cast<Node*>(item)->icon; }
+    void SetIcon(Item item, TemplateIcon icon) override { static_cast<Node*>(item)->icon = icon; }
+    int ChildCount(Item item) const override { return static_cast<int>(static_cast<Node*>(item)->children.size()); }
+    Item Next(Item item) const override
+    {
+        Node* node = static_cast<Node*>(item);
+        if (!node->children.empty())
+            return node->children.front().get();
+        for (; node->parent; node = node->parent) {
+            auto& siblings = node->parent->children;
+            for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
+                if (siblings[i].get() == node)
+                    return siblings[i + 1].get();
+        }
+        return nullptr;
+    }
+
+    Item Add(const std::string& label, Item parent, TemplateIcon icon)
+    {
+        Item item = AddItem(label, parent);
+        SetIcon(item, icon);
+        return item;
+    }
+
+    // "label(children...)" with "/" marking folders and "#" the trash, for whole-tree comparisons.
+    std::string Shape() const { return Shape(root_); }
+
+private:
+    static std::string Shape(const Node& node)
+    {
+        std::string text = node.label;
+        if (node.icon == TemplateIcon::Folder)
+            text += "/";
+        if (node.icon == TemplateIcon::Trash)
+            text += "#";
+        if (!node.children.empty()) {
+            text += "(";
+            for (const auto& child : node.children)
+                text += Shape(*child) + (child == node.children.back() ? "" : " ");
+            text += ")";
+        }
+        return text;
+    }
+    Node root_;
+};
+
+// Each test gets its own documents folder (through "USERPROFILE") and its own list file.
+class TemplateList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixtureLanguageTexts();
+        profile_ = MakeTestFolder("profile");
+        std::filesystem::create_directories(profile_ / "Documents");
+        const char* old = std::getenv("USERPROFILE");
+        oldProfile_ = old ? old : "";
+        setenv("USERPROFILE", profile_.c_str(), 1);
+        listPath_ = profile_ / "Templates.ini";
+        list_.SetPath(listPath_.string());
+        list_.SetTree(&tree_);
+    }
+    void TearDown() override { setenv("USERPROFILE", oldProfile_.c_str(), 1); }
+
+    std::filesystem::path TemplatesFolder() const { return profile_ / "Documents" / "KIV-VEK+" / "Templates"; }
+    void MakeTemplateFiles(std::initializer_list<const char*> names) const
+    {
+        std::filesystem::create_directories(TemplatesFolder());
+        for (const char* name : names)
+            std::ofstream(TemplatesFolder() / (std::string(name) + ".kve")) << "x";
+    }
+
+    RecordingUi ui_;
+    std::filesystem::path profile_;
+    std::string oldProfile_;
+    std::filesystem::path listPath_;
+    FakeTree tree_;
+    TemplatesIniFile list_;
+};
+
+const char kFolderWithTrash[] =
+    "[Entry0]\r\nName=A\r\nFolder=1\r\nChildren=2\r\n"
+    "[Entry1]\r\nName=a\r\nFolder=0\r\nChildren=0\r\n"
+    "[Entry2]\r\nName=b\r\nFolder=0\r\nChildren=0\r\n"
+    "[Entry3]\r\nName=z\r\nFolder=0\r\nChildren=0\r\n"
+    "[Settings]\r\nEntrys=4\r\n";
+
+}  // namespace
+
+TEST_F(TemplateList, TreeIsWrittenInPreOrderWithoutTheTrashAndReadBack)
+{
+    FakeTree::Item folder = tree_.Add("A", tree_.Root(), TemplateIcon::Folder);
+    tree_.Add("a", folder, TemplateIcon::None);
+    tree_.Add("b", folder, TemplateIcon::None);
+    FakeTree::Item trash = tree_.Add("T263", tree_.Root(), TemplateIcon::Trash);
+    FakeTree::Item trashed = tree_.Add("old", trash, TemplateIcon::Folder);
+    tree_.Add("c", trashed, TemplateIcon::None);
+    tree_.Add("d", trash, TemplateIcon::None);
+    tree_.Add("z", tree_.Root(), TemplateIcon::None);
+    ASSERT_TRUE(list_.Write());
+    EXPECT_EQ(ReadFileText(listPath_), kFolderWithTrash);
+
+    MakeTemplateFiles({"a", "b", "z"});
+    FakeTree readBack;
+    TemplatesIniFile again;
+    again.SetPath(listPath_.string());
+    again.SetTree(&readBack);
+    again.Read();
+    EXPECT_EQ(readBack.Shape(), "ROOT(A/(a b) z)");
+}
+
+TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
+{
+    list_.Read();
+    const std::filesystem::path templates = TemplatesFolder();
+    for (const std::filesystem::path& folder :
+         {templates, templates / "Trash", templates / "T259", templates / "T259" / "T260", templates / "T259" / "T261"})
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_EQ(list_.TemplatesFolder(), templates.string());
+    EXPECT_EQ(list_.TrashFolder(), (templates / "Trash").string());
+    EXPECT_EQ(tree_.Shape(), "ROOT");
+    EXPECT_TRUE(ui_.shown.empty());
+}
+
+TEST_F(TemplateList, MissingOrUnsafeTemplatesAreDroppedAndBuiltInFoldersRelabelled)
+{
+    MakeTemplateFiles({"kept"});
+    std::ofstream(TemplatesFolder().parent_path() / "outside.kve") << "x";
+    std::filesystem::create_directories(TemplatesFolder() / "sub");
+    std::ofstream(TemplatesFolder() / "sub" / "inner.kve") << "x";
+    WriteFileText(listPath_, "[Entry0]\r\nName=Trash Bin\r\nFolder=1\r\nChildren=3\r\n"
+                             "[Entry1]\r\nName=gone\r\nFolder=0\r\n"
+                             "[Entry2]\r\nName=../outside\r\nFolder=0\r\n"
+                             "[Entry3]\r\nName=kept\r\nFolder=0\r\n"
+                             "[Entry4]\r\nName=Trash bin\r\nFolder=1\r\nChildren=1\r\n"
+                             "[Entry5]\r\nName=sub/inner\r\nFolder=0\r\n"
+                             "[Entry6]\r\nName=Szablony użytkownika\r\nFolder=1\r\nChildren=0\r\n"
+                      "[Settings]\r\nEntrys=7\r\n");
+    list_.Read();
+    EXPECT_EQ(tree_.Shape(), "ROOT(T263/(kept) Trash bin/ T262/)");
+}
+
+TEST_F(TemplateList, CountsBeyondTheStoredEntriesStopReading)
+{
+    MakeTemplateFiles({"a"});
+    WriteFileText(listPath_, "[Entry0]\r\nName=F\r\nFolder=1\r\nChildren=2000000000\r\n"
+                             "[Entry1]\r\nName=a\r\nFolder=0\r\n"
+                      "[Settings]\r\nEntrys=2147483647\r\n");
+    list_.Read();
+    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a))");
+}
+
+TEST_F(TemplateList, UnwritableListShowsTheBox)
+{
+    list_.SetPath((profile_ / "missing" / "Templates.ini").string());
+    EXPECT_FALSE(list_.Write());
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_NE(ui_.shown[0].text.find("T189"), std::string::npos);
+}

@@ -1,0 +1,48 @@
+// fuzzmonitorline.cpp — arbitrary telegram areas and buffer sizes through the monitor column and the translator.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "decodecontext.h"
+#include "fuzzsupport.h"
+#include "monitoraddresscolumn.h"
+#include "telegram.h"
+#include "telegramframe.h"
+#include "telegramtext.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    UseFuzzFolders();
+    return 0;
+}
+
+// Byte 0: the line size (1..256), byte 1: the flags, then up to 20 bytes of the telegram area.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::size_t lineSize = static_cast<std::size_t>(data[0]) + 1;
+    const std::uint8_t flags = data[1];
+    Telegram telegram;
+    std::copy_n(data + 2, std::min(size - 2, telegram.bytes.size()), telegram.bytes.begin());
+
+    // Exactly sized blocks, so any write or read past them is reported.
+    auto line = std::make_unique<char[]>(lineSize);
+    const std::size_t used = FormatMonitorAddressColumn(line.get(), lineSize, telegram, (flags & 1) != 0);
+    if (used >= lineSize || line[used] != '\0')
+        __builtin_trap();
+    const std::size_t areaSize = std::min<std::size_t>(size - 2, 20);
+    if (areaSize > 5) {
+        auto area = std::make_unique<std::uint8_t[]>(areaSize - 5);
+        std::memcpy(area.get(), telegram.bytes.data() + 5, areaSize - 5);
+        const DecodeContext context = GetDecodeContextByAddress(telegram.bytes[3], telegram.bytes[0], 0, telegram.bytes[4]);
+        DecodeTelegramText(line.get() + used, lineSize - used, std::span(area.get(), areaSize - 5),
+                           GetTelegramLength(telegram), (flags & 2) != 0, context, (flags & 4) != 0);
+        if (std::strlen(line.get()) >= lineSize)
+            __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// fuzzsupport.cpp — temporary user folders for fuzz targets.
+#include "fuzzsupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+void UseFuzzFolders()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kivfuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "appdata");
+    std::filesystem::create_directories(root / "profile" / "Documents");
+    setenv("APPDATA", (root / "appdata").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "appdata").c_str(), 1);
+    setenv("USERPROFILE", (root / "profile").c_str(), 1);
+    setenv("HOME", (root / "profile").c_str(), 1);
+    setenv("TZ", "Europe/Berlin", 1);
+    std::filesystem::current_path(root);
+}

@@ -1,0 +1,159 @@
+// makeseeds.cpp — writes the fuzz targets' seed corpora with the program's own writers.
+// Usage: kivfuzzseeds <folder>; each target's seeds go to <folder>/<target name>/.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base64.h"
+#include "bitruncodec.h"
+#include "allmoduledata.h"
+#include "languagefixture.h"
+#include "logging.h"
+#include "memorytemplatetree.h"
+#include "settingsinifile.h"
+#include "telegramframe.h"
+#include "templatesinifile.h"
+#include "testfolders.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void WriteSeed(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Prefixed(std::uint8_t choice, std::uint8_t outSize, std::span<const std::uint8_t> body)
+{
+    Bytes bytes{choice, outSize};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// The targets whose first byte picks the reader.
+Bytes Prefixed(std::uint8_t choice, std::span<const std::uint8_t> body)
+{
+    Bytes bytes{choice};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+void LanguageFileSeeds(const std::filesystem::path& folder)
+{
+    const std::filesystem::path program = MakeTestFolder("seedprogram");
+    WriteFixtureLanguageFile(program);
+    Bytes whole = ReadFile(program / "TextFiles" / "Texts.txt");
+    WriteSeed(folder, "fixture-head", Bytes(whole.begin(), whole.begin() + std::min<std::size_t>(whole.size(), 4096)));
+}
+
+void CodecSeeds(const std::filesystem::path& folder)
+{
+    const Bytes plain{'M', 'a', 'n', 0x00, 0xFF, 0x10, 0x80};
+    std::vector<char> text(32);
+    const int length = Base64Encode(plain, text);
+    WriteSeed(folder, "base64", Prefixed(0, 16, Bytes(text.begin(), text.begin() + length)));
+
+    const std::string hex = "0a1B2c3D4e5F";
+    WriteSeed(folder, "hex", Prefixed(1, 8, Bytes(hex.begin(), hex.end())));
+
+    const Bytes image{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xAA, 0x55, 0x0F};
+    Bytes codes(32);
+    std::size_t codeBits = 0;
+    EncodeBitRuns(image, image.size() * 8, codes, codeBits);
+    codes.resize((codeBits + 7) / 8);
+    WriteSeed(folder, "bitruns", Prefixed(2, 4, codes));
+}
+
+// Every section of a settings file with its defaults, and a template list of one folder.
+void IniSeeds(const std::filesystem::path& folder)
+{
+    Settings().Write();
+    WriteSeed(folder, "settings", Prefixed(0, ReadFile(ProgramDataFolder() / "KIV-VEK+.ini")));
+
+    MemoryTemplateTree tree;
+    TemplatesIni().SetTree(&tree);
+    TemplatesIni().Read();
+    tree.AddItem("Kitchen", tree.AddItem("Living", tree.Root()));
+    TemplatesIni().Write();
+    TemplatesIni().SetTree(nullptr);
+    WriteSeed(folder, "templates", Prefixed(1, ReadFile(ProgramDataFolder() / "Templates.ini")));
+
+    const std::string base64 = "AAECAwQFBgcICQoLDA0ODw--";
+    WriteSeed(folder, "inibase64", Prefixed(2, Bytes(base64.begin(), base64.end())));
+}
+
+// Finalised frames of every length, own and foreign segment, with a little garbage between.
+void TelegramSeeds(const std::filesystem::path& folder)
+{
+    Bytes stream{0x00, 0x13};
+    const std::uint8_t lengthBits[] = {0x00, 0x04, 0x08, 0x0C};
+    for (std::uint8_t bits : lengthBits) {
+        for (std::uint8_t segment : {std::uint8_t{0}, std::uint8_t{9}}) {
+            Telegram telegram;
+            FillTelegramHeader(telegram, segment, 10, 1, 0, true, bits);
+            telegram.bytes[5] = 0x12;
+            telegram.bytes[6] = 0x34;
+            FinaliseTelegram(telegram);
+            const int length = GetTelegramLength(telegram);
+            stream.insert(stream.end(), telegram.bytes.begin(), telegram.bytes.begin() + length);
+            stream.push_back(0xEE);
+        }
+    }
+    WriteSeed(folder, "frames", stream);
+}
+
+// A project of two segments and a template of one module, as the program saves them.
+void ProjectSeeds(const std::filesystem::path& folder)
+{
+    AllModuleData& model = LiveModel();
+    model.SetOwnSegment(7);
+    model.CreateSegment(7, 0);
+    model.CreateSegment(5, 255);
+    model.CreateModule(7, 10);
+    model.CreateModule(5, 30);
+    {
+        auto lock = model.Lock();
+        ModuleData* module = model.GetModuleUnlocked(7, 10);
+        module->items[0].status = ItemStatus::kReceived;
+        module->items[0].data = {0x7F, 0x10, 0x02, 0x03, 4, 5, 6, 0x16, 0x09, 0x01, 0, 33, 0, 0};
+    }
+    const std::filesystem::path project = MakeTestFolder("seedproject") / "seed.kve";
+    const std::filesystem::path templ = project.parent_path() / "seed.wkx";
+    if (model.SaveProjectFile(project.string(), "seed"))
+        WriteSeed(folder, "project", Prefixed(0, ReadFile(project)));
+    if (model.SaveTemplateFile(templ.string(), "seed", 7, 10))
+        WriteSeed(folder, "template", Prefixed(1, ReadFile(templ)));
+    model.Clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path seeds = std::filesystem::absolute(argv[1]);
+    UseTemporaryUserFolders();
+    LanguageFileSeeds(seeds / "fuzzlanguagefile");
+    CodecSeeds(seeds / "fuzzcodecs");
+    IniSeeds(seeds / "fuzzinifiles");
+    TelegramSeeds(seeds / "fuzztelegramstream");
+    ProjectSeeds(seeds / "fuzzprojectfile");
+    return 0;
+}

@@ -1,0 +1,184 @@
+// inputtests.cpp — entry fields refuse typed and pasted text that breaks their limits; number helpers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <vector>
+
+#include "inputdouble.h"
+#include "kivinput.h"
+#include "uievents.h"
+
+namespace {
+
+enum class Entry { Typed, Pasted };
+
+struct InputCase {
+    const char* name;
+    void (*configure)(KIVInput&);
+    Entry entry;
+    const char* text;
+    const char* expected;
+};
+
+void Bytes16(KIVInput& in) { in.maxBytes = 16; }
+void Chars4(KIVInput& in) { in.maxChars = 4; }
+void Byte0To255(KIVInput& in)
+{
+    in.numeric = true;
+    in.minValue = 0;
+    in.maxValue = 255;
+}
+void PlusMinus10Decimals(KIVInput& in)
+{
+    in.numeric = true;
+    in.allowDecimals = true;
+    in.minValue = -10;
+    in.maxValue = 10;
+}
+void From10To20(KIVInput& in)
+{
+    in.numeric = true;
+    in.minValue = 10;
+    in.maxValue = 20;
+}
+void FileName(KIVInput& in) { in.noFileNameChars = true; }
+
+const InputCase kInputCases[] = {
+    {"15 bytes fit a 16-byte limit", Bytes16, Entry::Typed, "abcdefghijklmno", "abcdefghijklmno"},
+    {"the 16th byte is refused", Bytes16, Entry::Typed, "abcdefghijklmnop", "abcdefghijklmno"},
+    {"four umlauts fit four characters", Chars4, Entry::Typed, "äöüß", "äöüß"},
+    {"a fifth character is refused", Chars4, Entry::Typed, "äöüßx", "äöüß"},
+    {"256 refused at the last digit", Byte0To255, Entry::Typed, "256", "25"},
+    {"minus refused without negative range", Byte0To255, Entry::Typed, "-1", "1"},
+    {"letters refused in a number", Byte0To255, Entry::Typed, "1a2", "12"},
+    {"minus nine comma five accepted", PlusMinus10Decimals, Entry::Typed, "-9,5", "-9,5"},
+    {"minus ten comma five refused at the five", PlusMinus10Decimals, Entry::Typed, "-10,5", "-10,"},
+    {"a second point refused", PlusMinus10Decimals, Entry::Typed, "1.2.", "1.2"},
+    {"every partial value must lie in range", From10To20, Entry::Typed, "15", ""},
+    {"a colon refused wherever it comes", FileName, Entry::Typed, ":ab:c:", "abc"},
+    {"other file-name characters refused", FileName, Entry::Typed, "a\\/*?\"<>|b", "ab"},
+    {"paste longer than the byte limit refused", Bytes16, Entry::Pasted, "0123456789abcdefgh", ""},
+    {"paste within the byte limit accepted", Bytes16, Entry::Pasted, "0123456789", "0123456789"},
+    {"paste over the character limit refused", Chars4, Entry::Pasted, "ääääx", ""},
+    {"pasted number out of range refused", Byte0To255, Entry::Pasted, "300", ""},
+    {"pasted number in range accepted", Byte0To255, Entry::Pasted, "200", "200"},
+    {"pasted file name with a slash refused", FileName, Entry::Pasted, "dir/file", ""},
+};
+
+class InputFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(1);
+        window_ = std::make_unique<Fl_Window>(300, 100);
+        input_ = new KIVInput(100, 20, 150, 24, 10, 80, "Name");
+        window_->end();
+        window_->show();
+        Pump();
+    }
+    std::unique_ptr<Fl_Window> window_;
+    KIVInput* input_ = nullptr;
+};
+
+TEST_F(InputFieldTest, TypedAndPastedTextKeepsTheLimits)
+{
+    for (const InputCase& c : kInputCases) {
+        SCOPED_TRACE(c.name);
+        auto* field = new KIVInput(100, 50, 150, 24);
+        window_->add(field);
+        c.configure(*field);
+        field->take_focus();
+        if (c.entry == Entry::Typed)
+            TypeText(window_.get(), c.text);
+        else
+            PasteText(window_.get(), c.text);
+        EXPECT_STREQ(field->value(), c.expected);
+        window_->remove(field);
+        delete field;
+    }
+}
+
+TEST_F(InputFieldTest, PasteInsertsAtTheCursorWhenAllowed)
+{
+    input_->maxBytes = 8;
+    input_->take_focus();
+    TypeText(window_.get(), "ab");
+    input_->position(1);
+    PasteText(window_.get(), "XY");
+    EXPECT_STREQ(input_->value(), "aXYb");
+    PasteText(window_.get(), "1234");   // would make 8 bytes: refused, cursor kept
+    EXPECT_STREQ(input_->value(), "aXYb");
+    EXPECT_EQ(input_->position(), 3);
+}
+
+TEST(InputDouble, WritesAndReadsNumbers)
+{
+    KIVInput field(0, 0, 100, 20);
+    SetInputDouble(&field, -1000.0, -1000.0, "%.1f");
+    EXPECT_STREQ(field.value(), "");
+    EXPECT_EQ(GetInputDouble(&field, 7.5), 7.5);
+    SetInputDouble(&field, 21.25, -1000.0, "%.2f");
+    EXPECT_STREQ(field.value(), "21.25");
+    SetInputDouble(&field, 1.5, -1000.0, nullptr);
+    EXPECT_STREQ(field.value(), "1.500000");
+    SetInputDouble(&field, 1e30, -1000.0, "%f");   // longer than the old 20-byte buffer: never cut
+    EXPECT_EQ(GetInputDouble(&field, 0), 1e30);
+
+    struct ReadCase {
+        const char* text;
+        double value;
+    };
+    for (const ReadCase& c : {ReadCase{"3,25", 3.25}, ReadCase{"-0.5", -0.5}, ReadCase{"abc", 0.0},
+                              ReadCase{" 12x", 12.0}}) {
+        SCOPED_TRACE(c.text);
+        field.value(c.text);
+        EXPECT_DOUBLE_EQ(GetInputDouble(&field, 99.0), c.value);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the window inside a rectangle that have exactly this colour.
+int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+{
+    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
+    window.make_current();
+    fl_read_image(pixels.data(), x, y, w, h);
+    uchar r, g, b;
+    Fl::get_color(colour, r, g, b);
+    int n = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        n += pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b;
+    return n;
+}
+
+TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
+{
+    auto* field = new KIVInput(10, 60, 60, 24);
+    window_->add(field);
+    field->rightToLeft = true;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "\xD8\xA8";   // BEH
+    field->value(text.c_str());
+    field->take_focus();
+    field->position(0);
+    window_->redraw();
+    Pump();
+    EXPECT_GT(field->rtlScroll, 0);   // the first character is shown at the right end of the run
+    EXPECT_EQ(PixelsOfColour(*window_, 12, 62, 56, 20, field->selection_color()), 0);
+
+    field->position(0, field->size());
+    field->redraw();
+    Pump();
+    EXPECT_GT(PixelsOfColour(*window_, 12, 62, 56, 20, field->selection_color()), 200);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// layouttests.cpp — grid placement, the curve button's editing and the value drop-down.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
+
+#include "colortheme.h"
+#include "kivchoice.h"
+#include "kivcurvebutton.h"
+#include "kivlayout.h"
+#include "uievents.h"
+
+namespace {
+
+TEST(Layout, PlacesCellsOnTheGrid)
+{
+    Fl_Window window(400, 300);
+    KIVLayout layout(0, 0, 10, 10);
+    auto* a = new Fl_Box(0, 0, 40, 20);
+    auto* b = new Fl_Box(0, 0, 60, 30);
+    auto* c = new Fl_Box(0, 0, 20, 10);
+    auto* d = new Fl_Box(0, 0, 10, 10);
+    auto* hidden = new Fl_Box(5, 5, 300, 200);
+    layout.end();
+    window.end();
+    layout.Add(a, 0, 0, 0);
+    layout.Add(b, 0, 1, 0);
+    layout.Add(c, 1, 0, kAlignRight | kCentreHorizontally);
+    layout.Add(d, 1, 1, kFillWidth | kAlignBottom);
+    layout.Add(hidden, 2, 2, 0);
+    hidden->hide();
+    layout.DoLayout();
+
+    EXPECT_EQ(a->x(), 3);
+    EXPECT_EQ(a->y(), 3);
+    EXPECT_EQ(b->x(), 3 + 40 + 3);
+    EXPECT_EQ(b->y(), 3);
+    // Row 1 starts below the taller widget of row 0 and the gap.
+    EXPECT_EQ(c->y(), 3 + 30 + 7);
+    EXPECT_EQ(c->x(), 3 + 40 / 2 - 20 / 2);   // centred in its column
+    EXPECT_EQ(d->w(), 60);                    // filled its column
+    EXPECT_EQ(d->y(), 40);                    // row 1 is 10 high: bottom = top
+    // A hidden widget neither sizes its row and column nor moves.
+    EXPECT_EQ(hidden->x(), 5);
+    EXPECT_EQ(layout.w(), 3 + 40 + 3 + 60 + 3);
+    EXPECT_EQ(layout.h(), 40 + 10 + 3);
+
+    layout.Clear();
+    layout.DoLayout();
+    EXPECT_EQ(layout.w(), 3);
+    EXPECT_EQ(layout.h(), 3);
+    Pump(0.01);   // runs the deferred deletions
+}
+
+TEST(Layout, SizesFromItsOwnCornerAwayFromTheOrigin)
+{
+    Fl_Window window(400, 300);
+    KIVLayout layout(100, 50, 10, 10);
+    auto* a = new Fl_Box(0, 0, 40, 20);
+    layout.end();
+    window.end();
+    layout.Add(a, 0, 0, 0);
+    layout.DoLayout();
+    EXPECT_EQ(a->x(), 103);
+    EXPECT_EQ(a->y(), 53);
+    EXPECT_EQ(layout.w(), 46);
+    EXPECT_EQ(layout.h(), 26);
+}
+
+class CurveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        window_ = std::make_unique<Fl_Window>(300, 300);
+        // 252 wide inside: 25 steps of 10 pixels; 257 high inside: one pixel per value.
+        curve_ = new KIVCurveButton(0, 0, 252, 257);
+        window_->end();
+        std::array<std::uint8_t, kDimmingCurvePoints> table{};
+        curve_->SetCurve(table);
+        curve_->pointCount = kDimmingCurvePoints;
+        curve_->editable = true;
+        curve_->callback([](Fl_Widget* w, void* data) {
+            static_cast<std::vector<fl_intptr_t>*>(w->window()->user_data())->push_back(reinterpret_cast<fl_intptr_t>(data));
+        });
+        window_->user_data(&reports_);
+        window_->show();
+        Pump();
+    }
+    std::unique_ptr<Fl_Window> window_;
+    KIVCurveButton* curve_ = nullptr;
+    std::vector<fl_intptr_t> reports_;
+};
+
+TEST_F(CurveTest, ClickSetsThePointUnderTheMouse)
+{
+    // Point 12 lies at x = 1 + 12 * 10; value 100 at y = 1 + 255 - 100.
+    Mouse(window_.get(), FL_PUSH, 121, 156);
+    EXPECT_EQ(curve_->points[12], 100);
+    EXPECT_EQ(curve_->markedPoint, 12);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], 3172);
+
+    Mouse(window_.get(), FL_DRAG, 0, 0);   // left of the first point, above the area
+    EXPECT_EQ(curve_->points[0], 255);
+    Mouse(window_.get(), FL_DRAG, 251, 299);   // last point, below the area
+    EXPECT_EQ(curve_->points[25], 0);
+}
+
+TEST_F(CurveTest, WithoutPointsAClickIsAButtonClick)
+{
+    curve_->pointCount = 0;
+    Mouse(window_.get(), FL_PUSH, 121, 156);
+    Mouse(window_.get(), FL_RELEASE, 121, 156);
+    EXPECT_EQ(curve_->points[12], 0);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], 0);   // the button's own callback with its unchanged data
+}
+
+TEST(IndexChoice, ItemsCarryValues)
+{
+    KIVIndexChoice choice(100, 0, 100, 20, 0, 90, "Mode");
+    EXPECT_EQ(choice.GetSelectedValue(), -1);
+    EXPECT_EQ(choice.AddItem(7, "A/B"), 7);
+    EXPECT_EQ(choice.size(), 2);   // one item and the end marker: no submenu
+    EXPECT_STREQ(choice.menu()[0].label(), "A/B");
+    EXPECT_EQ(choice.values.size(), 10u);
+    for (int i = 1; i <= 10; ++i)
+        choice.AddItem(100 + i, "item " + std::to_string(i));
+    EXPECT_EQ(choice.values.size(), 20u);   // the 11th item grew the table
+    EXPECT_EQ(choice.SelectValue(107), 1);
+    EXPECT_EQ(choice.value(), 7);
+    EXPECT_EQ(choice.GetSelectedValue(), 107);
+    EXPECT_EQ(choice.SelectValue(999), 0);
+    EXPECT_EQ(choice.GetSelectedValue(), 107);
+
+    std::string longText(300, 'x');
+    longText[197] = '/';
+    choice.AddItem(1, longText);
+    EXPECT_EQ(std::string(choice.menu()[11].label()), std::string(197, 'x'));   // never ends in half an escape
+
+    choice.ReserveValues(30);
+    EXPECT_EQ(choice.values.size(), 30u);
+    EXPECT_EQ(choice.values[7], 107);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// uievents.cpp — drives FLTK in-process for the UI tests: bounded pumping, key presses, pastes and clicks.
+#include "uievents.h"
+
+#include <chrono>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_utf8.h>
+#include <FL/x.H>
+
+#include "colortheme.h"
+
+void StartUi(int theme)
+{
+    fl_open_display();
+    ApplyColorTheme(theme);
+    ApplyColorTheme(theme);
+}
+
+void Pump(double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Fl::check();
+    while (std::chrono::steady_clock::now() < end)
+        Fl::wait(0.01);
+}
+
+int PressKey(Fl_Window* window, int key, const std::string& text, int state)
+{
+    static std::vector<char> buffer;
+    buffer.assign(text.begin(), text.end());
+    buffer.push_back('\0');
+    Fl::e_keysym = key;
+    Fl::e_state = state;
+    Fl::e_text = buffer.data();
+    Fl::e_length = static_cast<int>(text.size());
+    return Fl::handle(FL_KEYBOARD, window);
+}
+
+int ReleaseKey(Fl_Window* window, int key)
+{
+    static char empty[1] = {0};
+    Fl::e_keysym = key;
+    Fl::e_state = 0;
+    Fl::e_text = empty;
+    Fl::e_length = 0;
+    return Fl::handle(FL_KEYUP, window);
+}
+
+void TypeText(Fl_Window* window, const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        int length = 0;
+        const unsigned code = fl_utf8decode(text.data() + i, text.data() + text.size(), &length);
+        length = length < 1 ? 1 : length;
+        PressKey(window, static_cast<int>(code), text.substr(i, static_cast<std::size_t>(length)));
+        i += static_cast<std::size_t>(length);
+    }
+}
+
+void PasteText(Fl_Window* window, const std::string& text)
+{
+    Fl::copy(text.data(), static_cast<int>(text.size()), 1);
+    PressKey(window, 'v', "\x16", FL_CTRL);
+    Pump(0.02);
+}
+
+int Mouse(Fl_Window* window, int event, int x, int y)
+{
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = window->x() + x;
+    Fl::e_y_root = window->y() + y;
+    Fl::e_state = event == FL_PUSH || event == FL_DRAG ? FL_BUTTON1 : 0;
+    Fl::e_keysym = FL_Button + 1;
+    return Fl::handle(event, window);
+}

@@ -1,0 +1,9 @@
+# uitests.cmake — the user-interface tests: one GoogleTest program, run in-process under a virtual X server.
+file(GLOB UI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(kivui_tests ${UI_TEST_SOURCES})
+target_link_libraries(kivui_tests PRIVATE kivui kivtestsupport)
+target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures")
+# The tests share one display connection and FLTK's global state: run them in one process, in order.
+add_test(NAME kivui_tests COMMAND kivui_tests)
+set_tests_properties(kivui_tests PROPERTIES TIMEOUT 300
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")

@@ -1,0 +1,55 @@
+// iconset.h — every picture the program shows: themed icon pairs, display symbols, scales and single images.
+#pragma once
+
+#include <array>
+
+class Fl_Image;
+class Fl_RGB_Image;
+
+inline constexpr int kThemedIconPairs = 68;
+inline constexpr int kDisplaySymbolCount = 180;
+inline constexpr int kNoSymbolEntry = 171;
+inline constexpr int kScaleStripCount = 17;
+inline constexpr int kDisplayScaleEntries = 18;
+inline constexpr int kLineStyleCount = 5;
+
+// Pair indexes of the icons that callers name.
+enum IconPair : int {
+    kIconSortUp = 0, kIconPlaceholder = 1, kIconTwoHeadedArrow = 2, kIconRecord = 3, kIconCheck = 5,
+    kIconClose = 6, kIconSpeechBubble = 7, kIconCheckCross = 8, kIconSortDown = 9, kIconScreen = 10,
+    kIconFilledCircle = 11, kIconHouseArrow = 12, kIconDownload = 13, kIconDrive = 14, kIconFx = 15,
+    kIconError = 16, kIconSmallError = 18, kIconFilterOn = 19, kIconFilter = 20, kIconExpandAll = 21,
+    kIconParentFolder = 22, kIconFolder = 23, kIconQuestion = 24, kIconHelp = 25, kIconEyeStruck = 26,
+    kIconHouse = 27, kIconInformation = 29, kIconPulse = 33, kIconRisingEdge = 34, kIconNetwork = 35,
+    kIconFile = 36, kIconFallingEdge = 37, kIconDevice = 38, kIconCircleCross = 40, kIconHouseUp = 41,
+    kIconOffline = 42, kIconOpenFolder = 43, kIconEmptyCircle = 44, kIconRedCircle = 45,
+    kIconDiskRecord = 46, kIconDisk = 49, kIconFollow = 50, kIconNoEntry = 51, kIconMagnifier = 52,
+    kIconDropDown = 53, kIconEye = 54, kIconPause = 55, kIconTarget = 56, kIconLargeT = 57,
+    kIconSmallT = 58, kIconWasteBin = 59, kIconNodeOpen = 60, kIconNodeClosed = 61, kIconCollapseAll = 63,
+    kIconUsb = 64, kIconWarning = 65, kIconSmallWarning = 67,
+};
+
+// The member of the pair for the current theme (LightThemeFlag); pair must lie in 0..67.
+Fl_Image* GetThemedIcon(int pair);
+
+// Entry 2 x pair is the dark member, 2 x pair + 1 the light member.
+const std::array<Fl_Image*, 2 * kThemedIconPairs>& ThemedIconTable();
+
+// Symbols of the display key panel editor, dark on light and light on dark; index by symbol
+// number, or through DisplaySymbol, which maps the no-symbol number 255 to entry 171.
+const std::array<Fl_Image*, kDisplaySymbolCount>& DisplaySymbolsPositive();
+const std::array<Fl_Image*, kDisplaySymbolCount>& DisplaySymbolsNegative();
+Fl_Image* DisplaySymbol(bool negative, int symbol);
+
+const std::array<Fl_Image*, kScaleStripCount>& ScaleStripTable();
+const std::array<Fl_Image*, kDisplayScaleEntries>& DisplayScaleTable();   // last entry: none
+const std::array<Fl_Image*, kLineStyleCount>& DisplayLineStyleTable();
+
+Fl_Image* LogoImage();
+Fl_RGB_Image* NoEntryCursorImage();
+Fl_Image* SwitchTrackImage();   // by theme
+Fl_Image* SwitchKnobImage();    // by theme
+Fl_Image* ModulePicture(int index);   // 0: 22 x 16, 1: 32 x 16, 2: 41 x 16; other indexes: none
+
+// Builds every image now; the program calls it before its first window is built.
+void LoadIconSet();
