@@ -50,6 +50,8 @@ void ModuleData::Reset()
     transferSlot = nullptr;
     transferOption = 0x10000;
     timedKeySlots = TimedKeySlotTable{};
+    analogChannels = {};
+    counters = {};
 }
 
 void ModuleData::ResetStates(std::uint8_t mask)

@@ -6,8 +6,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "iportdevicedata.h"
+#include "moduleareas.h"
 #include "itemtable.h"
 #include "moduleidentity.h"
 #include "moduleitem.h"
@@ -83,6 +85,59 @@ struct ModuleData {
     bool SetIPortDevice(int slot, std::uint8_t deviceType);
     std::uint32_t GetProjectRecordSize() const;
 
+    // ---- Parameter areas: raw items <-> plain records (moduleareas.h). Getters preset their
+    // record, need the area's items known and return false otherwise; setters put the edit mark on
+    // every item they write. Couplers have no parameter areas.
+    bool GetFeatureNibble(std::uint8_t& nibbles);
+    bool GetConfigWord(std::uint32_t& word);
+    bool SetConfigWord(std::uint32_t word);
+    // Option on = 60 Hz mains. A refusal adds its report to `reports` for posting after release.
+    bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);
+    void AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide);
+    bool GetOutputs(OutputRecord& record);
+    bool SetOutputs(const OutputRecord& record);
+    bool GetSettingsRecord(SettingsRecord& record);
+    bool GetThresholdRegister(int reg, ThresholdRegisterRecord& record);
+    bool SetThresholdRegister(int reg, const ThresholdRegisterRecord& record);
+    bool GetLamp(int lamp, LampRecord& record);
+    bool GetSums(SumsRecord& record);
+    bool GetTransponderCode(int code, TransponderCode& record);
+    bool GetTimer(TimerRecord& record);
+    int GetVariables(VariablesRecord& record);         // parts read, 0 when none
+    bool SetVariables(const VariablesRecord& record);
+    bool GetVariablesOld(VariablesOldRecord& record);
+    bool SetVariablesOld(const VariablesOldRecord& record);
+    bool GetRegulators(RegulatorRecord& record);
+    bool SetRegulators(const RegulatorRecord& record);
+    bool GetSegmentCouplerSettings(CouplerSettings& record);
+    bool GetPPortConfig(PPortRecord& record);
+    void SetPPortConfig(const PPortRecord& record);
+    bool GetStatusReceivers(StatusReceivers& record);
+    bool GetPortConfig(PortRecord& record);
+    bool GetIPortSettings(IPortSettings& record);
+    void SetIPortSettings(const IPortSettings& record);
+    void DeriveIPortDevicesFromSettings();
+    // Key entries: table 0..9, key 0..7, action 0 (first) or 1 (second).
+    bool GetKeyCommand(int table, int key, int action, KeyEntry& entry);
+    bool SetKeyCommand(int table, int key, int action, const KeyEntry& entry);
+    int GetKeyCommands(int table, int key, KeyCommandList& list);
+    int SetKeyCommands(int table, int key, const KeyCommandList& list);
+    void DeleteKeyCommands(int table, int key);
+    bool ResetTimedKeySlots();
+    void BuildTimedKeySlots();
+    int FindTimedKeySlot(int table, int key);
+    void FreeTimedKeySlot(int table, int key);
+    int CountFreeTimedKeySlots();
+    // Live answers; the telegram is the received frame (numbers big-endian).
+    void StoreAnalogValues(std::span<const std::uint8_t, 20> telegram);
+    void StoreCounters(std::span<const std::uint8_t, 20> telegram);
+    // Shared by the areas.
+    bool IsCoupler();
+    std::int32_t Firmware();
+    bool SupportsKeyLinks();      // non-coupler with firmware from 0x160119
+    void MarkItemEdited(int item);
+    // ---- end of the parameter areas
+
     std::uint32_t flags = 0;
     ModuleIdentity identity;
     std::int32_t pendingAction = 0;                 // 0 none, 1..12
@@ -101,6 +156,15 @@ struct ModuleData {
     TransferSlot* transferSlot = nullptr;           // not owned
     std::uint32_t transferOption = 0x10000;
     TimedKeySlotTable timedKeySlots;
+
+    // ---- Live values of the parameter areas (never saved).
+    struct AnalogChannel {
+        std::uint16_t word = 0xFFFF;
+        std::array<std::uint16_t, 5> values{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    };
+    std::array<AnalogChannel, 4> analogChannels{};
+    std::array<std::uint32_t, 24> counters{};       // 4..11 counter block A, 12..19 counter block B
+    // ---- end of the live values
 };
 
 // The program-wide user name that change stamps carry (UTF-8, empty by default).

@@ -258,8 +258,9 @@ TEST_F(FreshModule, PostPendingAction)
             continue;
         EXPECT_EQ(item, (SendRequestItem{static_cast<std::int32_t>(c.kind), 5, 10, c.param1, c.param2}));
         EXPECT_EQ(module.pendingParam, c.kind == SendRequestKind::ChangeId ? 0xFF : 0x33);
-        if (c.kind == SendRequestKind::RequestAllData)
+        if (c.kind == SendRequestKind::RequestAllData) {
             EXPECT_TRUE(module.flags & ModuleFlag::kFullReadRequested);
+        }
     }
 }
 

@@ -1,0 +1,44 @@
+// modulelamps.cpp — the status lamps (three per item) and the logic sums that share their command.
+#include "itembytes.h"
+#include "moduledata.h"
+
+namespace {
+
+constexpr int kFirstLampItem = 32;
+constexpr int kLampCount = 12;
+constexpr int kLampsPerItem = 3;
+constexpr int kSumsItem = 36;
+
+}  // namespace
+
+bool ModuleData::GetLamp(int lamp, LampRecord& record)
+{
+    record = LampRecord{};
+    if (lamp < 0 || lamp >= kLampCount || IsCoupler())
+        return false;
+    const ModuleItem& item = items[kFirstLampItem + lamp / kLampsPerItem];
+    if (!item.IsKnown())
+        return false;
+    const int at = 2 + 4 * (lamp % kLampsPerItem);
+    record.mode = item.data[at];
+    if (record.mode & 0x80)
+        return true;
+    record.command = {item.data[at + 1], item.data[at + 2]};
+    for (int i = 0; i < 3; ++i)
+        record.states[i] = item.data[at + 3] >> (2 * i) & 3;
+    return true;
+}
+
+bool ModuleData::GetSums(SumsRecord& record)
+{
+    record = SumsRecord{};
+    if (IsCoupler() || !items[kSumsItem].IsKnown())
+        return false;
+    const auto& d = items[kSumsItem].data;
+    const int count = GetIdentity()->GetSumCount();
+    for (int i = 0; i < count && i < kSumCountMax; ++i) {
+        record.operations[i] = d[2 + 2 * i] >> 4;
+        record.ledMasks[i] = static_cast<std::uint16_t>((d[2 + 2 * i] & 0xF) << 8 | d[3 + 2 * i]);
+    }
+    return true;
+}

@@ -1,0 +1,103 @@
+// moduleports.cpp — the P-Port configuration and the port configuration of a module.
+#include "itembytes.h"
+#include "moduledata.h"
+
+namespace {
+
+constexpr int kPortItem = 2;
+constexpr int kPPortItem = 4;
+constexpr std::int32_t kLastOlderPPort = 0x090100;
+constexpr std::int32_t kLastWithoutPortExtras = 0x1F0400;
+
+}  // namespace
+
+bool ModuleData::GetPPortConfig(PPortRecord& record)
+{
+    record = PPortRecord{};
+    if (IsCoupler() || !items[kPPortItem].IsKnown())
+        return false;
+    const auto& d = items[kPPortItem].data;
+    if (Firmware() > kLastOlderPPort) {
+        if (!Bit(d[1], 7)) {
+            record.relayPart = 1;
+            record.shutterMode1To4 = !Bit(d[1], 0);
+            record.shutterMode5To8 = !Bit(d[1], 1);
+            record.switchDelay = d[1] >> 2 & 3;
+            record.timeLimit = !Bit(d[1], 4);
+            record.motorPositioning = !Bit(d[1], 6);
+            record.relayOption = d[3] & 7;
+        }
+        if (!Bit(d[2], 7)) {
+            record.sensorPart = 1;
+            record.sensorKind = Bit(d[2], 6);
+            record.sensorOption = Bit(d[2], 1);
+        }
+        return true;
+    }
+    if (d[1] >= 0x20 && d[1] <= 0x27) {
+        record.sensorPart = 1;
+        record.sensorOption = d[1] & 2;
+    } else if (d[1] >= 0x28 && d[1] <= 0x2F) {
+        record.relayPart = 1;
+        record.shutterMode1To4 = Bit(d[1], 0);
+        record.shutterMode5To8 = Bit(d[1], 1);
+        record.olderRelayFlag = !Bit(d[1], 2);
+    }
+    return true;
+}
+
+void ModuleData::SetPPortConfig(const PPortRecord& record)
+{
+    if (IsCoupler())
+        return;
+    auto& d = items[kPPortItem].data;
+    if (Firmware() > kLastOlderPPort) {
+        if (record.relayPart) {
+            std::uint8_t x = static_cast<std::uint8_t>(0x73 + ((record.switchDelay & 3) << 2));
+            if (record.shutterMode1To4)
+                x &= ~0x01;
+            if (record.shutterMode5To8)
+                x &= ~0x02;
+            if (record.timeLimit)
+                x &= ~0x10;
+            if (record.motorPositioning)
+                x &= ~0x40;
+            d[1] = x;
+            d[3] = record.relayOption & 7;
+        } else {
+            d[1] = 0xFF;
+            d[3] = 0xFF;
+        }
+        if (!record.sensorPart)
+            d[2] = 0xFF;
+        else if (record.sensorOption != 0)
+            d[2] |= 0x02;
+    } else if (record.sensorPart) {
+        d[1] = record.sensorOption != 0 ? 0x22 : 0x20;
+    } else if (record.relayPart) {
+        d[1] = static_cast<std::uint8_t>(0x28 + (record.shutterMode1To4 ? 1 : 0) + (record.shutterMode5To8 ? 2 : 0));
+    } else {
+        d[1] = 0xFF;
+    }
+    MarkItemEdited(kPPortItem);
+}
+
+bool ModuleData::GetPortConfig(PortRecord& record)
+{
+    record = PortRecord{};
+    if (IsCoupler() || !items[kPortItem].IsKnown())
+        return false;
+    const auto& d = items[kPortItem].data;
+    record.portType = d[1];
+    record.flag = Bit(d[2], 7);
+    record.flags = {Bit(d[3], 0), Bit(d[3], 1), Bit(d[3], 4)};
+    record.modeBits = d[3] & 0xC0;
+    record.mask = ~d[4] & 0x3F;
+    if (d[5] != 0 && Firmware() > kLastWithoutPortExtras) {
+        record.extraFlag = 1;
+        record.extraValues = d[5] == 0xFF ? std::array<std::uint8_t, 2>{3, 4}
+                                          : std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(d[5] >> 4),
+                                                                        static_cast<std::uint8_t>(d[5] & 7)};
+    }
+    return true;
+}

@@ -1,0 +1,91 @@
+// modulethresholds.cpp — the threshold registers in the current (four per module) and the older (one) layout.
+#include "itembytes.h"
+#include "moduledata.h"
+
+namespace {
+
+constexpr int kFirstLimitItem = 23;
+constexpr int kFirstValueItem = 27;
+constexpr int kCurrentRegisters = 4;
+constexpr std::int32_t kLastOlderLayout = 0x160700;
+
+}  // namespace
+
+bool ModuleData::GetThresholdRegister(int reg, ThresholdRegisterRecord& record)
+{
+    FillRecord(record, 0xFF);
+    record.layout = 0;
+    if (IsCoupler())
+        return false;
+    if (Firmware() > kLastOlderLayout) {
+        if (reg < 0 || reg >= kCurrentRegisters)
+            return false;
+        const ModuleItem& a = items[kFirstLimitItem + reg];
+        const ModuleItem& b = items[kFirstValueItem + reg];
+        if (!a.IsKnown() || !b.IsKnown())
+            return false;
+        for (int i = 0; i < 4; ++i)
+            record.limits[i] = ItemU16(a, 2 + 2 * i);
+        record.mode = a.data[10];
+        record.values[0] = ItemU16(a, 12);
+        record.values[1] = ItemU16(b, 2);
+        record.values[2] = ItemU16(b, 4);
+        for (int i = 0; i < 4; ++i) {
+            record.high[i] = b.data[6 + i] >> 4;
+            record.low[i] = b.data[6 + i] & 0xF;
+        }
+        return true;
+    }
+    record.layout = 1;
+    const ModuleItem& a = items[kFirstLimitItem];
+    if (reg != 0 || !a.IsKnown())
+        return false;
+    for (int i = 0; i < 5; ++i)
+        record.limits[i] = ItemU16(a, 2 + 2 * i);
+    record.mode = a.data[10];
+    record.values[0] = ItemU16(a, 12);
+    const std::uint8_t flag = GetIdentity()->GetKeyTableCount() != 1;
+    for (int i = 0; i < 5; ++i) {
+        record.high[i] = flag;
+        record.low[i] = static_cast<std::uint8_t>(i);
+    }
+    return true;
+}
+
+bool ModuleData::SetThresholdRegister(int reg, const ThresholdRegisterRecord& record)
+{
+    if (IsCoupler())
+        return false;
+    if (Firmware() > kLastOlderLayout) {
+        if (reg < 0 || reg >= kCurrentRegisters)
+            return false;
+        const int ia = kFirstLimitItem + reg;
+        const int ib = kFirstValueItem + reg;
+        if ((items[ia].status | items[ib].status) & ItemStatus::kNotPresent)
+            return false;
+        ModuleItem& a = items[ia];
+        ModuleItem& b = items[ib];
+        for (int i = 0; i < 4; ++i)
+            PutItemU16(a, 2 + 2 * i, record.limits[i]);
+        a.data[10] = record.mode;
+        PutItemU16(a, 12, record.values[0]);
+        PutItemU16(b, 2, record.values[1]);
+        PutItemU16(b, 4, record.values[2]);
+        for (int i = 0; i < 4; ++i)
+            b.data[6 + i] = static_cast<std::uint8_t>(record.high[i] << 4 | (record.low[i] & 0xF));
+        b.data[10] = 0xFF;
+        MarkItemEdited(ia);
+        MarkItemEdited(ib);
+        return true;
+    }
+    if (reg != 0)
+        return false;
+    ModuleItem& a = items[kFirstLimitItem];
+    for (int i = 0; i < 5; ++i)
+        PutItemU16(a, 2 + 2 * i, record.limits[i]);
+    // The older firmware keeps no mode: its byte is the high byte of the fifth limit.
+    a.data[10] = 0;
+    PutItemU16(a, 12, record.values[0]);
+    MarkItemEdited(kFirstLimitItem);
+    return true;
+}
