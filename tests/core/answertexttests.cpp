@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commandtextcases.h"
+#include "decodecontext.h"
 #include "languagefixture.h"
 #include "moduleidentity.h"
 #include "nametables.h"
@@ -13,16 +14,14 @@ protected:
     void SetUp() override { UseFixtureLanguageTexts(); }
 };
 
-// What the texts know of a target module: taken from its identity by the capability rules.
+// The context the translator gets for a target module of this type and firmware.
 DecodeContext TargetContext(int hardwareType, std::int32_t firmwareDate)
 {
     ModuleIdentity identity;
     identity.hardwareType = static_cast<std::uint8_t>(hardwareType);
     identity.firmwareDate = firmwareDate;
-    DecodeContext context;
-    context.targetNewFirmware = identity.HasNewVariables();
-    context.targetFourOutputs = identity.GetOutputCount() == 4;
-    return context;
+    const ModuleTextFacts target{&identity, 0u};
+    return GetDecodeContextByFacts(nullptr, &target);
 }
 
 }  // namespace
