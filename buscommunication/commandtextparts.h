@@ -1,4 +1,4 @@
-// commandtextparts.h — pieces many command-family texts share: bit symbols, percentages, ramp seconds, prefixed texts.
+// commandtextparts.h — pieces many command-family texts share: bit symbols, percentages, ramps, prefixed texts.
 #pragma once
 
 #include <cstdint>

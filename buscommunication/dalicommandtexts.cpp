@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "coderange.h"
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "langformat.h"
 
@@ -27,13 +27,13 @@ constexpr CommandRun kCommands[] = {
     {0, 0, 1007},     {1, 8, 821},      {33, 33, 829},    {42, 47, 830},    {128, 128, 836},
     {144, 155, 837},  {160, 165, 849},  {192, 196, 855},  {224, 253, 860},
 };
-static_assert(std::ranges::is_sorted(kCommands, {}, &CommandRun::firstCode));
+static_assert(RangesAreSorted(kCommands));
 
 // Numbered commands (scenes, groups) shown with their 1-based number.
 constexpr CommandRun kNumberedCommands[] = {
     {16, 31, 808}, {64, 79, 809}, {80, 95, 810}, {96, 111, 811}, {112, 127, 812}, {176, 191, 813},
 };
-static_assert(std::ranges::is_sorted(kNumberedCommands, {}, &CommandRun::firstCode));
+static_assert(RangesAreSorted(kNumberedCommands));
 
 enum class DataUse { Shown, ZeroOnly, AddressBit, OneOnly };
 
@@ -61,8 +61,8 @@ std::string FallbackText(int command, int address, int data)
 
 std::string SpecialCommandText(int command, int address, int data)
 {
-    const auto it = std::ranges::lower_bound(kSpecialCommands, command, {}, &SpecialCommand::code);
-    if (it == std::end(kSpecialCommands) || it->code != command)
+    const SpecialCommand* it = FindCode(kSpecialCommands, command);
+    if (!it)
         return FallbackText(command, address, data);
     switch (it->use) {
     case DataUse::Shown:

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "langformat.h"
 
@@ -75,9 +76,8 @@ static_assert(std::ranges::is_sorted(kModes, {}, &FixedText::code));
 // Leaves the placeholder for a code outside the table.
 void AssignFixed(std::span<const FixedText> table, int code, TextBuffer& out)
 {
-    const auto it = std::ranges::lower_bound(table, code, {}, &FixedText::code);
-    if (it != table.end() && it->code == code)
-        out.Assign(it->text);
+    if (const FixedText* row = FindCode(table, code))
+        out.Assign(row->text);
 }
 
 std::string DeviceName(int kind)
@@ -134,12 +134,9 @@ struct DeviceMessage {
     std::string_view third;
 };
 constexpr DeviceMessage kDeviceMessages[] = {
-    {1, "SEVGGC (Set EVG Group)", "Group", "Reserved"},
-    {2, "DEVGGC (Delete EVG Group)", "Group", "Reserved"},
-    {3, "SLSC (Set Lightlevel Scene)", "Scene", "Lightlevel"},
-    {4, "DSC (Delete Scene)", "Scene", "Reserved"},
-    {5, "SLC (Set Lightlevel)", "Lichtlevel", "Fadetime"},
-    {6, "RSC (Recall Scene)", "Scene", "Fadetime"},
+    {1, "SEVGGC (Set EVG Group)", "Group", "Reserved"},        {2, "DEVGGC (Delete EVG Group)", "Group", "Reserved"},
+    {3, "SLSC (Set Lightlevel Scene)", "Scene", "Lightlevel"}, {4, "DSC (Delete Scene)", "Scene", "Reserved"},
+    {5, "SLC (Set Lightlevel)", "Lichtlevel", "Fadetime"},     {6, "RSC (Recall Scene)", "Scene", "Fadetime"},
 };
 static_assert(std::ranges::is_sorted(kDeviceMessages, {}, &DeviceMessage::code));
 
@@ -150,15 +147,15 @@ void DecodeMediumDeviceMessage(const CommandInput& in, TextBuffer& out)
     const int p4 = in.P(4);
     const int p5 = in.P(5);
     const int p6 = in.P(6);
-    const auto row = std::ranges::lower_bound(kDeviceMessages, p2, {}, &DeviceMessage::code);
-    if (row != std::end(kDeviceMessages) && row->code == p2) {
+    if (const DeviceMessage* row = FindCode(kDeviceMessages, p2)) {
         out.Clear();
-        return out.AppendFormat("{}: {}={}, {}={}, {}={}", row->head, DeviceName(p3), p4, row->second, p5,
-                                row->third, p6);
+        return out.AppendFormat("{}: {}={}, {}={}, {}={}", row->head, DeviceName(p3), p4, row->second, p5, row->third,
+                                p6);
     }
     switch (p2) {
     case 0:
-        return out.Assign(fmt::format("EVGDR (EVG Data Request): EVG={}, Data={}, Cache={}, Reserved={}", p3, p4, p5, p6));
+        return out.Assign(
+            fmt::format("EVGDR (EVG Data Request): EVG={}, Data={}, Cache={}, Reserved={}", p3, p4, p5, p6));
     case 7:
         return out.Assign(fmt::format("EVGSR (EVG-Status): EVG={}", p3));
     case 8:
@@ -171,12 +168,8 @@ void DecodeMediumDeviceMessage(const CommandInput& in, TextBuffer& out)
         return;
     case 9:
         return out.Assign(fmt::format("Map output-ports to DALI groups: O1={}, O2={}, O3={}, O4={}", p3, p4, p5, p6));
-    case 10: {
-        const auto mode = std::ranges::lower_bound(kModes, p3, {}, &FixedText::code);
-        if (mode != std::end(kModes) && mode->code == p3)
-            out.Assign(mode->text);
-        return;
-    }
+    case 10:
+        return AssignFixed(kModes, p3, out);
     case 11:
         if (p3 == 0)
             out.Assign(fmt::format("RAR: Request Random Address {}", p4));
@@ -188,7 +181,8 @@ void DecodeMediumDeviceMessage(const CommandInput& in, TextBuffer& out)
     case 14:
         return out.Assign(fmt::format("EVGL (EVG-List number of addresses): EVGcount={}", p3));
     case 15:
-        return out.Assign(fmt::format("EVGRA (EVG-Random Address): EVGID={}, EVGrndaddr={}", p3, p4 << 16 | p5 << 8 | p6));
+        return out.Assign(
+            fmt::format("EVGRA (EVG-Random Address): EVGID={}, EVGrndaddr={}", p3, p4 << 16 | p5 << 8 | p6));
     case 16:
         return out.Assign("TUNNEL COMMAND");
     case 17:
@@ -210,8 +204,8 @@ void DecodeMediumTunnel(const CommandInput& in, TextBuffer& out)
     if (in.P(2) == 0) {
         out.Clear();
         return out.AppendFormat(
-            "EHFIRP (External Hardware Firmware Information): Version={:X} {:X} {:X} {:X} {:X} {:X}", 0, 0, p3,
-            in.P(4), in.P(5), in.P(6));
+            "EHFIRP (External Hardware Firmware Information): Version={:X} {:X} {:X} {:X} {:X} {:X}", 0, 0, p3, in.P(4),
+            in.P(5), in.P(6));
     }
     if (in.P(2) == 1) {
         const std::string device = p3 >= 1 && p3 <= 3 ? std::string("BJF") : FormatLangText(796, p3);
@@ -233,13 +227,13 @@ std::array<int, N> DataBytes(const CommandInput& in, int first)
 
 void AppendDateTime(const CommandInput& in, TextBuffer& out, std::string_view head)
 {
-    out.AppendFormat("{}: {} {:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", head, WeekdayName(in.P(8)), in.P(2),
-                     in.P(3), in.P(4), in.P(5), in.P(6), in.P(7));
+    out.AppendFormat("{}: {} {:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", head, WeekdayName(in.P(8)), in.P(2), in.P(3),
+                     in.P(4), in.P(5), in.P(6), in.P(7));
 }
 
 void DecodeLongTunnel(const CommandInput& in, TextBuffer& out)
 {
-    const auto p = DataBytes<13>(in, 2);   // p2 .. p14
+    const auto p = DataBytes<13>(in, 2);  // p2 .. p14
     switch (in.P(1)) {
     case 0:
         out.Clear();
@@ -257,12 +251,12 @@ void DecodeLongTunnel(const CommandInput& in, TextBuffer& out)
         return AppendDateTime(in, out, "set date/time");
     case 2:
         out.Clear();
-        return out.AppendFormat("EVG List: Ds#={}, Addresses={}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{}", p[0], p[1], p[2],
-                                p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11]);
+        return out.AppendFormat("EVG List: Ds#={}, Addresses={}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{}", p[0], p[1], p[2], p[3],
+                                p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11]);
     case 3:
         out.Clear();
-        return out.AppendFormat("EVG Mode={}, output-port groups: O1={}, O2={}, O3={}, O4={}", p[0], p[1], p[2],
-                                p[3], p[4]);
+        return out.AppendFormat("EVG Mode={}, output-port groups: O1={}, O2={}, O3={}, O4={}", p[0], p[1], p[2], p[3],
+                                p[4]);
     case 4:
         out.Clear();
         return AppendDateTime(in, out, "date/time");

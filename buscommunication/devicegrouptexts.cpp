@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "langformat.h"
 #include "nametables.h"
@@ -37,8 +38,7 @@ void DecodeDeviceGroupText(const CommandInput& in, TextBuffer& out)
 {
     const int p1 = in.P(1);
     const int p2 = in.P(2);
-    const auto plain = std::ranges::lower_bound(kPlainTexts, p1, {}, &PlainText::code);
-    if (plain != std::end(kPlainTexts) && plain->code == p1)
+    if (const PlainText* plain = FindCode(kPlainTexts, p1))
         return out.Assign(plain->number == 0 ? LangText(plain->textNo) : FormatLangText(plain->textNo, plain->number));
     switch (p1) {
     case 1:

@@ -1,4 +1,4 @@
-// keytextparts.h — pieces of the key, key-table and timed-command texts: slot lists, key patterns, table modes, times.
+// keytextparts.h — pieces of the key and timed-command texts: slot lists, key patterns, table modes, times.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "langformat.h"
 #include "nametables.h"
@@ -39,19 +40,18 @@ constexpr LedRange kLeds[] = {
     {110, 110, "DK4(2) corona", false, 0},
     {111, 127, "ext. LED", true, 64},
 };
-static_assert(std::ranges::is_sorted(kLeds, {}, &LedRange::firstCode));
+static_assert(RangesAreSorted(kLeds));
 
 std::string SingleLedText(int p1, int p2)
 {
     static constexpr int kModes[] = {1007, 1011, 1008, 1012};
     const std::string mode = LangText(kModes[p1]);
-    const auto led = std::ranges::upper_bound(kLeds, p2, {}, &LedRange::firstCode);
-    if (led == std::begin(kLeds) || p2 > std::prev(led)->lastCode)
+    const LedRange* row = FindCodeRange<LedRange>(kLeds, p2);
+    if (!row)
         return fmt::format(" {}", mode);   // an unknown LED: empty name
-    const LedRange& row = *std::prev(led);
-    if (!row.numbered)
-        return fmt::format("{} {}", row.name, mode);
-    return fmt::format("{} {}: {}", row.name, p2 - row.offset, mode);
+    if (!row->numbered)
+        return fmt::format("{} {}", row->name, mode);
+    return fmt::format("{} {}: {}", row->name, p2 - row->offset, mode);
 }
 
 // None for a sub-case without a text.

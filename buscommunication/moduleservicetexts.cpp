@@ -1,8 +1,8 @@
 // moduleservicetexts.cpp — texts of the module service telegrams (two codes with the same texts).
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "commandfamilytexts.h"
 #include "langformat.h"
@@ -28,12 +28,16 @@ constexpr DetailText kShortPairs[] = {
     {82, 0xFD, 1170},  {82, 0xFE, 1171},  {82, 0xFF, 1172},  {83, 0xFD, 1170},  {131, 0, 1162},
     {131, 1, 1163},    {131, 2, 1164},
 };
-static_assert(std::ranges::is_sorted(kShortPairs, {}, [](const DetailText& d) { return d.p1 << 8 | d.p2; }));
+constexpr int PairKey(const DetailText& d)
+{
+    return d.p1 << 8 | d.p2;
+}
+static_assert(std::ranges::is_sorted(kShortPairs, {}, PairKey));
 
 std::optional<std::string> ShortDetail(int p1, int p2)
 {
-    const auto pair = std::ranges::find_if(kShortPairs, [&](const DetailText& d) { return d.p1 == p1 && d.p2 == p2; });
-    if (pair != std::end(kShortPairs))
+    const auto pair = std::ranges::lower_bound(kShortPairs, p1 << 8 | p2, {}, PairKey);
+    if (pair != std::end(kShortPairs) && PairKey(*pair) == (p1 << 8 | p2))
         return LangText(pair->textNo);
     switch (p1) {
     case 3:

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "langformat.h"
 
@@ -26,12 +27,6 @@ static_assert(std::ranges::is_sorted(kShortTexts, {}, &StatusText::code));
 static_assert(std::ranges::is_sorted(kMediumTexts, {}, &StatusText::code));
 static_assert(std::ranges::is_sorted(kLongTexts, {}, &StatusText::code));
 
-const StatusText* Find(std::span<const StatusText> table, int code)
-{
-    const auto it = std::ranges::lower_bound(table, code, {}, &StatusText::code);
-    return it != table.end() && it->code == code ? &*it : nullptr;
-}
-
 // A status the program has no text for: the raw line with the code and its size.
 std::string RawLine(int dataBytes, int p1)
 {
@@ -44,7 +39,7 @@ void DecodeShortStatus(int p1, int p2, TextBuffer& out)
         return out.Assign(LangText(1135));
     if (p1 <= 245)
         return out.Assign(RawLine(8, p1));
-    if (const StatusText* row = Find(kShortTexts, p1))
+    if (const StatusText* row = FindCode(kShortTexts, p1))
         return out.Assign(LangText(row->textNo));
     if (p1 == 246) {
         if (p2 == 1 || p2 == 2)
@@ -59,7 +54,7 @@ void DecodeShortStatus(int p1, int p2, TextBuffer& out)
 
 void DecodeLongStatus(int p1, int p2, TextBuffer& out)
 {
-    if (const StatusText* row = Find(kLongTexts, p1))
+    if (const StatusText* row = FindCode(kLongTexts, p1))
         return out.Assign(LangText(row->textNo));
     switch (p1) {
     case 118:
@@ -82,7 +77,7 @@ void DecodeModuleStatusText(const CommandInput& in, TextBuffer& out)
     case 8:
         return DecodeShortStatus(p1, in.P(2), out);
     case 12:
-        if (const StatusText* row = Find(kMediumTexts, p1))
+        if (const StatusText* row = FindCode(kMediumTexts, p1))
             return out.Assign(LangText(row->textNo));
         return out.Assign(RawLine(12, p1));
     case 20:

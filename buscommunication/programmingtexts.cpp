@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "commandtextparts.h"
 #include "langformat.h"
@@ -50,24 +51,18 @@ static_assert(std::ranges::is_sorted(kLongRows, {}, &PrefixedRow::code));
 static_assert(std::ranges::is_sorted(kShortRows, {}, &PrefixedRow::code));
 static_assert(std::ranges::is_sorted(kMediumRows, {}, &PrefixedRow::code));
 
-const PrefixedRow* Find(std::span<const PrefixedRow> rows, int code)
-{
-    const auto it = std::ranges::lower_bound(rows, code, {}, &PrefixedRow::code);
-    return it != rows.end() && it->code == code ? &*it : nullptr;
-}
-
 struct StepText {
-    std::uint8_t step;
+    std::uint8_t code;   // the step
     int textNo;
 };
 constexpr StepText kSteps[] = {{1, 1226}, {17, 1227}, {33, 1228}, {34, 1229}, {41, 1230}, {45, 1231}, {46, 1232}};
-static_assert(std::ranges::is_sorted(kSteps, {}, &StepText::step));
+static_assert(std::ranges::is_sorted(kSteps, {}, &StepText::code));
 
 // "prefix: <step word>: <step>".
 std::string StepLine(int prefix, int step)
 {
-    const auto it = std::ranges::lower_bound(kSteps, step, {}, &StepText::step);
-    const int textNo = it != std::end(kSteps) && it->step == step ? it->textNo : 1047;
+    const StepText* row = FindCode(kSteps, step);
+    const int textNo = row ? row->textNo : 1047;
     return fmt::format("{}: {}: ", LangText(prefix), LangText(1225)) + LangText(textNo);
 }
 
@@ -92,7 +87,7 @@ std::string ChoiceLine(int prefix, int p1, int p2)
 
 void DecodeLongProgramming(int p1, int p2, int p3, TextBuffer& out)
 {
-    if (const PrefixedRow* row = Find(kLongRows, p1))
+    if (const PrefixedRow* row = FindCode(kLongRows, p1))
         return out.Assign(PrefixedText(row->prefix, row->textNo));
     switch (p1) {
     case 101:
@@ -116,7 +111,7 @@ void DecodeLongProgramming(int p1, int p2, int p3, TextBuffer& out)
 
 void DecodeShortProgramming(int p1, int p2, TextBuffer& out)
 {
-    if (const PrefixedRow* row = Find(kShortRows, p1))
+    if (const PrefixedRow* row = FindCode(kShortRows, p1))
         return out.Assign(PrefixedText(row->prefix, row->textNo));
     switch (p1) {
     case 232:
@@ -141,7 +136,7 @@ void DecodeMediumProgramming(const CommandInput& in, TextBuffer& out)
             return out.Assign(LangText(1195));
         return out.Assign(FormatLangText(p1 != 0 ? 1197 : 1196, p1, in.P(2), in.P(3), in.P(4), in.P(5)));
     }
-    if (const PrefixedRow* row = Find(kMediumRows, p1))
+    if (const PrefixedRow* row = FindCode(kMediumRows, p1))
         return out.Assign(PrefixedText(row->prefix, row->textNo));
     if (p1 == 229)
         return out.Assign(DeviceLine(kShortFormPrefix, in.P(2), in.P(3)));

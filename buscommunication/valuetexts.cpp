@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codetable.h"
 #include "commandfamilytexts.h"
 #include "langformat.h"
 
@@ -20,7 +21,7 @@ constexpr GroupValue kGroupValues[] = {
     {0, 3, 1072, false},   {16, 17, 1073, false}, {20, 23, 1074, false},
     {24, 27, 1075, true},  {28, 31, 1076, false}, {32, 35, 1077, true},
 };
-static_assert(std::ranges::is_sorted(kGroupValues, {}, &GroupValue::firstCode));
+static_assert(RangesAreSorted(kGroupValues));
 
 void DecodeGroupValue(const CommandInput& in, TextBuffer& out)
 {
@@ -34,14 +35,13 @@ void DecodeGroupValue(const CommandInput& in, TextBuffer& out)
         return;
     const int channel = in.P(2);
     const std::uint32_t value = static_cast<std::uint32_t>(in.P(3)) << 24 | in.P(4) << 16 | in.P(5) << 8 | in.P(6);
-    for (const GroupValue& row : kGroupValues) {
-        if (channel < row.firstCode || channel > row.lastCode)
-            continue;
-        const int number = channel - row.firstCode + 1;
-        if (row.isFloat)
-            return out.Assign(FormatLangText(row.textNo, number, static_cast<double>(std::bit_cast<float>(value))));
-        return out.Assign(FormatLangText(row.textNo, number, value));
-    }
+    const GroupValue* row = FindCodeRange<GroupValue>(kGroupValues, channel);
+    if (!row)
+        return;
+    const int number = channel - row->firstCode + 1;
+    if (row->isFloat)
+        return out.Assign(FormatLangText(row->textNo, number, static_cast<double>(std::bit_cast<float>(value))));
+    out.Assign(FormatLangText(row->textNo, number, value));
 }
 
 // " 1i" .. " 4f" for the set bits 0..7, " --" for clear ones.
