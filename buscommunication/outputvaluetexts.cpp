@@ -8,18 +8,19 @@
 
 namespace {
 
-// Texts of one output's value byte; ranges 1..199 and 201..251 are formats.
+// Texts of one output's value byte.
 struct OutputPartTexts {
     int off;
     int percent;   // formatted with the percentage
     int full;
-    int other;     // 201..251, a format without arguments
+    int other;     // 201..251
+    bool otherIsFormat;   // the first output's text is printed as a format without arguments
     int up;        // 0xFC
     int down;      // 0xFD
     int stop;      // 0xFE
 };
-constexpr OutputPartTexts kFirstOutput{993, 998, 995, 999, 994, 996, 997};
-constexpr OutputPartTexts kSecondOutput{1000, 1005, 1002, 1006, 1001, 1003, 1004};
+constexpr OutputPartTexts kFirstOutput{993, 998, 995, 999, true, 994, 996, 997};
+constexpr OutputPartTexts kSecondOutput{1000, 1005, 1002, 1006, false, 1001, 1003, 1004};
 
 // Nothing for 0xFF: that output keeps its value.
 std::string OutputPart(const OutputPartTexts& texts, int value)
@@ -31,7 +32,7 @@ std::string OutputPart(const OutputPartTexts& texts, int value)
     if (value == 200)
         return LangText(texts.full);
     if (value <= 251)
-        return FormatLangText(texts.other);
+        return texts.otherIsFormat ? FormatLangText(texts.other) : LangText(texts.other);
     switch (value) {
     case 0xFC:
         return LangText(texts.up);

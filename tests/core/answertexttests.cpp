@@ -3,16 +3,12 @@
 
 #include "commandtextcases.h"
 #include "decodecontext.h"
-#include "languagefixture.h"
 #include "moduleidentity.h"
 #include "nametables.h"
 
 namespace {
 
-class AnswerTexts : public ::testing::Test {
-protected:
-    void SetUp() override { UseFixtureLanguageTexts(); }
-};
+class AnswerTexts : public CommandTextTest {};
 
 // The context the translator gets for a target module of this type and firmware.
 DecodeContext TargetContext(int hardwareType, std::int32_t firmwareDate)

@@ -2,14 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "commandtextcases.h"
-#include "languagefixture.h"
 
 namespace {
 
-class DaliTexts : public ::testing::Test {
-protected:
-    void SetUp() override { UseFixtureLanguageTexts(); }
-};
+class DaliTexts : public CommandTextTest {};
 
 }  // namespace
 

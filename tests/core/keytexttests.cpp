@@ -2,15 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "commandtextcases.h"
-#include "languagefixture.h"
 #include "nametables.h"
 
 namespace {
 
-class KeyTexts : public ::testing::Test {
-protected:
-    void SetUp() override { UseFixtureLanguageTexts(); }
-};
+class KeyTexts : public CommandTextTest {};
 
 }  // namespace
 

@@ -2,14 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "commandtextcases.h"
-#include "languagefixture.h"
 
 namespace {
 
-class OutputTexts : public ::testing::Test {
-protected:
-    void SetUp() override { UseFixtureLanguageTexts(); }
-};
+class OutputTexts : public CommandTextTest {};
 
 }  // namespace
 

@@ -6,16 +6,15 @@
 
 #include "commandtextcases.h"
 #include "faketextmodel.h"
-#include "languagefixture.h"
 #include "telegramtext.h"
 
 namespace {
 
-class SystemTexts : public ::testing::Test {
+class SystemTexts : public CommandTextTest {
 protected:
     void SetUp() override
     {
-        UseFixtureLanguageTexts();
+        CommandTextTest::SetUp();
         model.ownId = 1;
     }
     FakeTextModel model;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "languagefixture.h"
 #include "telegramtext.h"
 
 std::string DecodeCase(const TextCase& c)
@@ -16,6 +17,11 @@ std::string DecodeCase(const TextCase& c)
     DecodeTelegramText(out, sizeof out, std::span(bytes.get(), c.bytes.size()), c.length, c.groupTarget, c.context,
                        c.keepPlaceholder);
     return out;
+}
+
+void CommandTextTest::SetUp()
+{
+    UseFixtureLanguageTexts();
 }
 
 void ExpectTexts(std::span<const TextCase> cases)

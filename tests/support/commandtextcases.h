@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "decodecontext.h"
 
 struct TextCase {
@@ -21,6 +23,12 @@ struct TextCase {
 // The translator's text of one row; the bytes sit in a heap block of their exact size,
 // so AddressSanitizer reports any read behind them.
 std::string DecodeCase(const TextCase& c);
+
+// Loads the fixture language texts, in which text N reads "T<N>".
+class CommandTextTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
 
 // Checks every row (traced by its name).
 void ExpectTexts(std::span<const TextCase> cases);
