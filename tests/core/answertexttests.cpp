@@ -3,6 +3,7 @@
 
 #include "commandtextcases.h"
 #include "decodecontext.h"
+#include "languagetext.h"
 #include "moduleidentity.h"
 #include "nametables.h"
 
@@ -170,6 +171,17 @@ TEST_F(AnswerTexts, DeviceGroupsAndIdentities)
         {"short frame", {0x67, 0, 0}, 8, "- ? -"},
     };
     ExpectTexts(cases);
+}
+
+// A value-source name is shown as a 30-byte field holds it, cut before a character that
+// does not fit whole.
+TEST_F(AnswerTexts, SourceNamesAreCutToTheirField)
+{
+    const std::string kept = LanguageText.at(590);   // the name of source 55
+    LanguageText.at(590) = std::string(28, 'a') + "\u00FCx";
+    const std::string text = DecodeCase({"long source name", {0x64, 4, 55}, 8, ""});
+    LanguageText.at(590) = kept;
+    EXPECT_EQ(text, "T1112 " + std::string(28, 'a'));
 }
 
 TEST_F(AnswerTexts, StatusMessages)
