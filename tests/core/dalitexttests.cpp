@@ -102,7 +102,7 @@ TEST_F(DaliTexts, TunnelTwelveByteMessages)
         {"set group", {0x20, 1, 1, 2, 3, 4, 5}, 12, "SEVGGC (Set EVG Group): T301=3, Group=4, Reserved=5"},
         {"set level", {0x20, 1, 5, 255, 16, 32, 1}, 12, "SLC (Set Lightlevel): T242=16, Lichtlevel=32, Fadetime=1"},
         {"recall scene", {0x20, 1, 6, 1, 7, 2, 3}, 12, "RSC (Recall Scene): EVG=7, Scene=2, Fadetime=3"},
-        {"unknown device", {0x20, 1, 4, 9, 1, 2, 0}, 12, "DSC (Delete Scene): ???=1, Scene=2, Reserved=0"},
+        {"unknown device", {0x20, 1, 4, 9, 1, 2, 0}, 12, "DSC (Delete Scene): ??\?=1, Scene=2, Reserved=0"},
         {"tunnel two bytes", {0x20, 1, 8, 2, 0xAB, 0xCD, 0xEF}, 12, "DTC/R (DALI Tunel): ABCD"},
         {"tunnel three bytes", {0x20, 1, 8, 3, 0xAB, 0xCD, 0xEF}, 12, "DTC/R (DALI Tunel): ABCDEF"},
         {"tunnel bad count", {0x20, 1, 8, 4, 0, 0, 0}, 12, "- ? -"},

@@ -64,7 +64,7 @@ TEST_F(KeyTexts, KeyTableReferencesAndKeyEvents)
         {"long last run", {0x12, 125, 82}, 20, "T1198 T1721: T1251"},
         {"12-byte", {0x12, 0xFE, 3}, 12, "- ? -"},
         {"panel key make", {0x69, 1, 0x53}, 8, "T1130 1 4T1131"},
-        {"panel key unknown action", {0x69, 0, 0x53}, 8, "T1130 1 4(???)"},
+        {"panel key unknown action", {0x69, 0, 0x53}, 8, "T1130 1 4(??\?)"},
         {"panel key no action", {0x69, 3, 0x53}, 8, "T1130 1 4"},
         {"second panel break", {0x69, 2, 0x62}, 8, "T1130 3 3T1132"},
         {"table key", {0x69, 0, 0x21}, 8, "T1134 C2T645"},
