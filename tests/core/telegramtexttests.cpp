@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allmoduledata.h"
@@ -166,6 +168,37 @@ TEST_F(DecodeContextTest, NibblesAreCachedUntilMarkedStale)
     table.MarkStale(5, 21);   // same byte as id 20
     EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kNewFirmware);
     EXPECT_EQ(table.Features(5, 21), ModuleFeatureTable::kCoarseSteps);
+}
+
+// The project changes while a refresh reads it: the stale mark that follows the change wins,
+// though the byte reads 0xFF before and after it.
+TEST_F(DecodeContextTest, AStaleMarkDuringARefreshIsNotLost)
+{
+    struct ChangedDuringLookup : FakeTextModel {
+        mutable std::function<void()> change;
+        std::optional<std::uint8_t> ModuleFeatures(int segment, int module) const override
+        {
+            const std::optional<std::uint8_t> answer = FakeTextModel::ModuleFeatures(segment, module);
+            if (change)
+                std::exchange(change, nullptr)();
+            return answer;
+        }
+    };
+    ModuleFeatureTable& table = ModuleFeatures();
+    const std::function<void()> marks[] = {[&] { table.MarkStale(5, 20); }, [&] { table.Reset(); }};
+    for (const auto& mark : marks) {
+        ChangedDuringLookup racing;
+        ScopedTextModel use(racing);
+        table.Reset();
+        racing.features[{5, 20}] = ModuleFeatureTable::kFourOutputs;
+        racing.change = [&] {
+            racing.features[{5, 20}] = ModuleFeatureTable::kCoarseSteps;
+            mark();
+        };
+        EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kFourOutputs);   // what the refresh read
+        EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kCoarseSteps);
+        EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kCoarseSteps);
+    }
 }
 
 // Unknown modules read as a reset nibble; the last segment and the last ids have their own
