@@ -65,7 +65,8 @@ ModuleTextFacts TextFactsOf(ModuleData& module)
     ModuleIdentity* identity = module.GetIdentity();
     if (module.flags & ModuleFlag::kIdentityDecoded)
         facts.identity = identity;
-    // TODO: the configuration word (item 1) once the module record offers it.
+    if (std::uint32_t word = 0; module.GetConfigWord(word))
+        facts.configWord = word;
     return facts;
 }
 

@@ -338,6 +338,54 @@ TEST(LiveProjectTexts, NamesDevicesAndFeaturesComeFromTheProject)
     ModuleFeatures().Reset();
 }
 
+// Firmware that can choose its step mode reports it in the configuration word: both context
+// operations read it, and changing it refreshes the cached bits.
+TEST(LiveProjectTexts, StepModeFollowsTheConfigurationWord)
+{
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    ModuleFeatures().Reset();
+    ASSERT_TRUE(model.CreateSegment(5, 255));
+    ASSERT_TRUE(model.CreateModule(5, 20));
+    const int ownSegment = model.OwnSegment();
+    model.SetOwnSegment(5);   // row 0 of the cache holds the module too
+    const auto withModule = [&](auto use) {
+        auto lock = model.Lock();
+        use(*model.GetModuleUnlocked(5, 20));
+    };
+    withModule([](ModuleData& module) {
+        ModuleItem& answer = module.items[Item::kIdentity];
+        answer.data = {0x00, 0x16, 0x01, 0x01, 0x12, 0x34, 0x56, 0x17, 0x01, 0x01, 0x00, 9, 0, 0};   // 0x170101
+        answer.status = ItemStatus::kReceived;
+        module.items[1].data = {0, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        module.items[1].status = ItemStatus::kReceived;
+    });
+    DecodeContext context = GetDecodeContextByAddress(0, 20, 5, 20);
+    EXPECT_TRUE(context.sourceFineSteps);
+    EXPECT_TRUE(context.targetFineSteps);
+    EXPECT_TRUE(context.targetFourOutputs);
+    EXPECT_TRUE(context.targetNewFirmware);
+    withModule([](ModuleData& module) {
+        const DecodeContext byModule = GetDecodeContextByModule(&module, &module);
+        EXPECT_TRUE(byModule.sourceFineSteps);
+        EXPECT_TRUE(byModule.targetFineSteps);
+        std::uint32_t word = 0;
+        ASSERT_TRUE(module.GetConfigWord(word));
+        ASSERT_TRUE(module.SetConfigWord(word | 0x4000));   // 50 coarse steps
+    });
+    context = GetDecodeContextByAddress(0, 20, 5, 20);
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_FALSE(context.targetFineSteps);
+    withModule([](ModuleData& module) {
+        const DecodeContext byModule = GetDecodeContextByModule(&module, &module);
+        EXPECT_FALSE(byModule.sourceFineSteps);
+        EXPECT_FALSE(byModule.targetFineSteps);
+    });
+    model.SetOwnSegment(ownSegment);
+    model.Clear();
+    ModuleFeatures().Reset();
+}
+
 class AddressColumn : public ::testing::Test {
 protected:
     void SetUp() override
