@@ -27,6 +27,8 @@ std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module)
         bits |= ModuleFeatureTable::kNewFirmware;
     if (module.identity && module.identity->GetOutputCount() == 4)
         bits |= ModuleFeatureTable::kFourOutputs;
+    if (!module.identity)
+        bits |= ModuleFeatureTable::kStale;
     return bits;
 }
 

@@ -42,9 +42,10 @@ std::uint8_t ModuleFeatureTable::Features(int segment, int id)
     if (!fresh)
         return nibble;
     const std::uint8_t value = *fresh & (kNewFirmware | kFourOutputs | kCoarseSteps);
+    const std::uint8_t stored = *fresh & 0x0F;
     // Only this module's half changes; the neighbour may be refreshed at the same time.
     const auto mask = static_cast<std::uint8_t>(0x0F << shift);
-    while (!byte.compare_exchange_weak(current, static_cast<std::uint8_t>((current & ~mask) | value << shift))) {
+    while (!byte.compare_exchange_weak(current, static_cast<std::uint8_t>((current & ~mask) | stored << shift))) {
     }
     if (staleMarks_.load() != marks)
         byte.fetch_or(static_cast<std::uint8_t>(kStale << shift));   // refreshed again on the next read

@@ -31,7 +31,7 @@ public:
     void MarkStale(int segment, int id);
 
     // The module's nibble; a stale nibble is refreshed from the model first (and stays
-    // stale while the model does not know the module).
+    // stale while the model does not know the module, or asks to be asked again).
     std::uint8_t Features(int segment, int id);
 
 private:

@@ -261,7 +261,7 @@ TEST(ModuleFeatureBits, FollowIdentityAndConfigurationWord)
         const ModuleIdentity identity = Identity(c.type, c.firmware);
         EXPECT_EQ(ComputeModuleFeatures({&identity, c.config}), c.bits) << c.type << " " << std::hex << c.firmware;
     }
-    EXPECT_EQ(ComputeModuleFeatures({}), kCoarse);
+    EXPECT_EQ(ComputeModuleFeatures({}), kCoarse | ModuleFeatureTable::kStale);   // asked again once read
 }
 
 TEST(DecodeContextByModule, EitherModuleMayBeAbsent)
@@ -339,7 +339,8 @@ TEST(LiveProjectTexts, NamesDevicesAndFeaturesComeFromTheProject)
 }
 
 // Firmware that can choose its step mode reports it in the configuration word: both context
-// operations read it, and changing it refreshes the cached bits.
+// operations read it, and changing it refreshes the cached bits. The bits of a module are cached
+// only once its identity is read.
 TEST(LiveProjectTexts, StepModeFollowsTheConfigurationWord)
 {
     AllModuleData& model = LiveModel();
@@ -353,6 +354,8 @@ TEST(LiveProjectTexts, StepModeFollowsTheConfigurationWord)
         auto lock = model.Lock();
         use(*model.GetModuleUnlocked(5, 20));
     };
+    // Telegrams of a module found but not read yet: old firmware until its identity arrives.
+    EXPECT_FALSE(GetDecodeContextByAddress(0, 20, 5, 20).targetFourOutputs);
     withModule([](ModuleData& module) {
         ModuleItem& answer = module.items[Item::kIdentity];
         answer.data = {0x00, 0x16, 0x01, 0x01, 0x12, 0x34, 0x56, 0x17, 0x01, 0x01, 0x00, 9, 0, 0};   // 0x170101
