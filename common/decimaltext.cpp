@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -22,8 +25,13 @@ std::optional<double> ReadLeadingNumber(std::string_view text, std::size_t* used
     const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
     if (ec == std::errc::invalid_argument)
         return std::nullopt;
-    if (ec == std::errc::result_out_of_range)      // too large or too small: what strtod gives
-        value = std::fabs(value) < 1 ? 0.0 : (*first == '-' ? -HUGE_VAL : HUGE_VAL);
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars leaves value alone here; strtod in the C locale tells too large (infinity)
+        // from too small (zero or a denormal) and keeps the sign.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        const std::string number(first, end);
+        value = strtod_l(number.c_str(), nullptr, cLocale);
+    }
     if (used)
         *used = static_cast<std::size_t>(end - text.data());
     return value;

@@ -11,6 +11,7 @@
 
 #include "acktext.h"
 #include "coderange.h"
+#include "datetimestamp.h"
 #include "languagetext.h"
 
 namespace {
@@ -163,10 +164,6 @@ std::string CodeDetail(std::span<const CodeText> codes, int code, std::string_vi
     return LangText(kGeneralOtherText);
 }
 
-std::string FullStamp(const LocalTime& t)
-{
-    return fmt::format("{:02}.{:02}.{:4} {:02}:{:02}:{:02} ", t.day, t.month, t.year, t.hour, t.minute, t.second);
-}
 constexpr std::size_t kTimePartOfStamp = 11;
 
 // The date last shown in the messages tab; only the user-interface thread formats for it.
@@ -230,7 +227,7 @@ void ErrorMessage::WriteLogFile()
 
 std::string ErrorMessage::FormatText(bool fullStamp) const
 {
-    const std::string stamp = FullStamp(time_);
+    const std::string stamp = FormatDateTimeStamp(time_);
     std::string text;
     if (fullStamp) {
         text = stamp;

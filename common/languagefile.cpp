@@ -244,7 +244,9 @@ ExtractResult ExtractInRegion(std::string& out, std::string_view text, std::size
             pos = SkipContinuation(text, pos, column);
             if (pos >= text.size())
                 return ExtractResult::RunsOut;
-            copy += text[pos++];  // kept as it is, even a backslash or a quote
+            if (text[pos] == '"')
+                break;  // a quote ends the text wherever it stands
+            copy += text[pos++];  // kept as it is, even a backslash: no further continuation
         } else if (c == '\\' && (next == 'n' || next == 'r')) {
             copy += next == 'n' ? '\n' : '\r';
             pos += 2;

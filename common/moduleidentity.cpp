@@ -8,6 +8,7 @@
 
 #include "datetimetext.h"
 #include "localtime.h"
+#include "nametables.h"
 
 namespace {
 
@@ -221,6 +222,11 @@ bool ModuleIdentity::HasSerial() const
 std::uint8_t ModuleIdentity::GetEffectiveHardwareType() const
 {
     return hardwareType == 12 && firmwareDate >= kFirmwareOf212 ? 212 : hardwareType;
+}
+
+std::string_view ModuleIdentity::GetHardwareTypeName(bool longForm) const
+{
+    return GetModuleTypeName(GetEffectiveHardwareType(), longForm);
 }
 
 std::vector<std::uint8_t> ModuleIdentity::GetSupportedPeripheryTypes() const

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // Every question about a module's features, answered from hardware type and firmware date
@@ -68,6 +69,9 @@ struct ModuleIdentity {
 
     // The type to show and to compare with a chosen type: 12 with newer firmware is a 212.
     std::uint8_t GetEffectiveHardwareType() const;
+
+    // Short or long display name of the effective hardware type.
+    std::string_view GetHardwareTypeName(bool longForm) const;
 
     // Periphery codes the T-Port accepts, in the order the device chooser lists them.
     std::vector<std::uint8_t> GetSupportedPeripheryTypes() const;

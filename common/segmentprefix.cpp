@@ -7,6 +7,7 @@
 
 #include "languagetext.h"
 #include "ownsegment.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -18,7 +19,10 @@ std::atomic<const SegmentPrefixModel*> gModel{nullptr};
 
 }  // namespace
 
-void SetSegmentPrefixModel(const SegmentPrefixModel* model) { gModel.store(model); }
+const SegmentPrefixModel* SetSegmentPrefixModel(const SegmentPrefixModel* model)
+{
+    return gModel.exchange(model);
+}
 
 std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWithoutLock)
 {
@@ -34,7 +38,6 @@ std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWi
         text = own ? LangText(kOwnSegmentText) + " " : fmt::format("{} {} ", LangText(kSegmentText), segment);
     else
         text = fmt::format("S{} ", segment);
-    if (text.size() > kMaxPrefix)
-        text.resize(kMaxPrefix);
+    CutUtf8(text, kMaxPrefix);   // a long translation of text 281 never loses half a character
     return text;
 }

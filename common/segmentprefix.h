@@ -3,7 +3,8 @@
 
 #include <string>
 
-// The segment count of the live model; the model installs itself, tests install a fake.
+// The segment count of the live model; the live model installs itself when first used, tests
+// install a fake.
 class SegmentPrefixModel {
 public:
     virtual ~SegmentPrefixModel() = default;
@@ -11,8 +12,8 @@ public:
     virtual int CountSegments(bool withoutLock) const = 0;
 };
 
-// nullptr removes the model: the project then counts as one segment.
-void SetSegmentPrefixModel(const SegmentPrefixModel* model);
+// nullptr removes the model: the project then counts as one segment. Returns the model it replaces.
+const SegmentPrefixModel* SetSegmentPrefixModel(const SegmentPrefixModel* model);
 
 // Style 0 "S%d ", style 1 "Seg %d " ("Seg 0 " for the own segment), style 2 language text 318
 // for the own segment, else text 281 and the segment. Empty when the project has at most one

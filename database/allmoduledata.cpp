@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "iportflashdevicedata.h"
 #include "localtime.h"
 #include "ownsegment.h"
 #include "projectproperties.h"
+#include "segmentprefix.h"
 
 namespace {
 
@@ -37,9 +39,11 @@ AllModuleData::AllModuleData(Role role) : role_(role)
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
     scratch_->identity.Decode(kScratchIdentity);
     scratch_->flags |= ModuleFlag::kIdentityDecoded;
-    // TODO: the scratch module also holds a type-76 device (every block flagged 0x40) once the
-    // display key panel kind exists.
     scratch_->SetIPortDevice(0, 76);
+    // The scratch panel's image always holds usable data for the views' copy and paste.
+    if (auto* panel = dynamic_cast<IPortFlashDeviceData*>(scratch_->devices[0].get()))
+        for (ImageBlock& block : panel->blocks)
+            block.flags |= BlockFlag::kScratch;
 }
 
 AllModuleData::~AllModuleData() = default;
@@ -258,9 +262,32 @@ void AllModuleData::StoreOwnSegment(int segment)
         SetOwnSegmentId(segment);
 }
 
+namespace {
+
+// The live project's segment count behind the segment prefix of module names. Counting without
+// the lock is for callers that already hold it.
+class LiveSegmentCount final : public SegmentPrefixModel {
+public:
+    explicit LiveSegmentCount(AllModuleData& model) : model_(model) { SetSegmentPrefixModel(this); }
+    ~LiveSegmentCount() override { SetSegmentPrefixModel(nullptr); }
+    int CountSegments(bool withoutLock) const override
+    {
+        if (withoutLock)
+            return model_.CountSegmentsUnlocked();
+        auto lock = model_.Lock();
+        return model_.CountSegmentsUnlocked();
+    }
+
+private:
+    AllModuleData& model_;
+};
+
+}  // namespace
+
 AllModuleData& LiveModel()
 {
     static AllModuleData model(AllModuleData::Role::Live);
+    static const LiveSegmentCount segmentCount(model);
     return model;
 }
 

@@ -1,53 +1,29 @@
-// iportdevicedata.cpp — the plain I-Port device and the factory by type byte.
+// iportdevicedata.cpp — the plain I-Port device: header from the type table, states, usage, file entry.
 #include "iportdevicedata.h"
 
-#include <algorithm>
-#include <iterator>
+#include <fmt/format.h>
 
+#include "iportdevicetypes.h"
+#include "languagetext.h"
 #include "projectfilestream.h"
-
-namespace {
-
-struct PlainRow {
-    std::uint8_t type;
-    std::uint32_t optionMask;
-};
-
-// Plain devices (no memory image) with the option bits their options byte offers.
-constexpr PlainRow kPlainRows[] = {
-    {24, 0},     {25, 0},     {32, 0x100}, {36, 0x100}, {40, 0x100}, {42, 0x200}, {48, 0},
-    {49, 0},     {50, 0},     {52, 0},     {53, 0},     {77, 0},     {80, 0},     {84, 0x8},
-    {88, 0x10},  {89, 0x10},  {90, 0x10},  {91, 0x10},  {97, 0x40},  {112, 0x1},  {113, 0x1},
-    {114, 0x1},  {115, 0},    {116, 0x21}, {117, 0x21}, {118, 0x21}, {119, 0x21}, {120, 0x10},
-    {122, 0x40}, {144, 0x6},  {146, 0x6},  {148, 0},    {150, 0},    {176, 0},    {177, 0},
-    {221, 0},    {222, 0},
-};
-static_assert(std::ranges::is_sorted(kPlainRows, {}, &PlainRow::type));
-
-// Plain kinds the type table lists without a row of fields: they carry the unknown-type mark.
-constexpr std::uint8_t kPlainWithoutRow[] = {24, 25, 48, 49, 50, 52, 53, 77, 115, 148, 150, 176, 177, 221, 222};
-
-// Types whose devices hold a memory image and need their own classes.
-constexpr std::uint8_t kImageKinds[] = {5,  6,  16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 29,  30,  31,  33,
-                                        34, 54, 56, 57, 64, 66, 67, 68, 69, 70, 71, 72, 73,  76,  78,  83,
-                                        85, 86, 87, 92, 100, 101, 104, 123, 124, 125, 126, 128, 129, 130, 131, 132,
-                                        133, 134, 135, 136, 137, 140, 141, 154, 178};
-static_assert(std::ranges::is_sorted(kImageKinds));
-
-const PlainRow* FindPlainRow(std::uint8_t type)
-{
-    const auto it = std::ranges::lower_bound(kPlainRows, type, {}, &PlainRow::type);
-    return it != std::end(kPlainRows) && it->type == type ? &*it : nullptr;
-}
-
-}  // namespace
 
 IPortDeviceData::IPortDeviceData(std::uint8_t type) : type(type)
 {
-    if (const PlainRow* row = FindPlainRow(type))
-        optionMask = row->optionMask;
-    if (!FindPlainRow(type) || std::ranges::binary_search(kPlainWithoutRow, type))
+    const DeviceTypeRow* row = FindDeviceTypeRow(type);
+    if (!row) {
         state = DeviceState::kUnknownType;
+        return;
+    }
+    state = row->state;
+    optionMask = row->optionMask;
+    settingsBits = row->settingsBits;
+    outputCount = row->outputCount;
+    inputCount = row->inputCount;
+    keyCount = row->keyCount;
+    ledFieldCount = row->ledFieldCount;
+    dataLength = row->dataLength;
+    fragmentCount = row->fragmentCount;
+    statusLength = row->statusLength;
 }
 
 void IPortDeviceData::ResetStates(std::uint8_t mask)
@@ -84,6 +60,58 @@ void IPortDeviceData::AbortTransfer()
     state |= DeviceState::kFailed;
 }
 
+bool IPortDeviceData::GetSettings(bool, IPortSettingsRecord&) { return false; }
+bool IPortDeviceData::SetSettings(const IPortSettingsRecord&) { return false; }
+bool IPortDeviceData::GetPanelEntry(bool, int, IPortPanelEntryRecord&) { return false; }
+bool IPortDeviceData::SetPanelEntry(int, const IPortPanelEntryRecord&) { return false; }
+bool IPortDeviceData::GetChannel(bool, int, IPortChannelRecord&) { return false; }
+bool IPortDeviceData::SetChannel(int, const IPortChannelRecord&) { return false; }
+bool IPortDeviceData::GetDisplayPage(bool, int, IPortPageRecord&) { return false; }
+bool IPortDeviceData::SetDisplayPage(int, const IPortPageRecord&) { return false; }
+bool IPortDeviceData::GetExtraRecord(bool, IPortExtraRecord&) { return false; }
+bool IPortDeviceData::SetExtraRecord(const IPortExtraRecord&) { return false; }
+bool IPortDeviceData::GetExtendedBlock(bool, IPortExtendedBlockRecord&) { return false; }
+bool IPortDeviceData::SetExtendedBlock(const IPortExtendedBlockRecord&) { return false; }
+bool IPortDeviceData::GetExtSettings(bool, IPortExtSettingsRecord&) { return false; }
+bool IPortDeviceData::SetExtSettings(const IPortExtSettingsRecord&) { return false; }
+
+int IPortDeviceData::AddUsageLine(int n, std::string_view name, std::vector<std::string>* lines)
+{
+    std::string text;
+    if (n == 0)
+        text = fmt::format("{} ({}, {})", name, LangText(299), LangText(300));
+    else if (n >= 1 && n <= 99)
+        text = fmt::format("{} {} {}", name, LangText(289), n);
+    else if (n > 100)
+        text = fmt::format("{} {} {} ({}, {})", name, LangText(320), n - 100, LangText(299), LangText(300));
+    else
+        return 0;
+    if (lines)
+        lines->push_back(std::move(text));
+    return 1;
+}
+
+int IPortDeviceData::DescribeUsage(int keyTable, int key, std::string_view name, std::vector<std::string>* lines)
+{
+    if (keyTable != 1)
+        return 0;
+    switch (type) {
+    case 42:
+        return key == 1 || key == 2 ? AddUsageLine(key + 100, name, lines) : 0;
+    case 80:
+        return key >= 5 && key <= 7 ? AddUsageLine(key + 96, name, lines) : 0;
+    case 84:
+        return key >= 3 && key <= 6 ? AddUsageLine(key + 98, name, lines) : 0;
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+        return key == type - 85 ? AddUsageLine(0, name, lines) : 0;
+    default:
+        return 0;
+    }
+}
+
 int IPortDeviceData::SaveToProject(ProjectFileWriter& out) const
 {
     out.U8(type);
@@ -95,11 +123,4 @@ int IPortDeviceData::LoadFromProject(ProjectFileReader& in, int length, std::uin
 {
     in.Skip(static_cast<std::uint64_t>(length), "device data");
     return 0;
-}
-
-std::unique_ptr<IPortDeviceData> CreateIPortDevice(std::uint8_t type)
-{
-    if (std::ranges::binary_search(kImageKinds, type))
-        return nullptr;
-    return std::make_unique<IPortDeviceData>(FindPlainRow(type) ? type : std::uint8_t{0});
 }

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "iportdevicerecords.h"
 
 class ProjectFileReader;
 class ProjectFileWriter;
@@ -16,16 +21,27 @@ inline constexpr std::uint32_t kWriteRunning = 0x20;
 inline constexpr std::uint32_t kFailed = 0x40;
 inline constexpr std::uint32_t kRejected = 0x80;
 inline constexpr std::uint32_t kToRead = 0x100;
+inline constexpr std::uint32_t kEditMark = 0x200;
 inline constexpr std::uint32_t kReadComplete = 0x400;
 inline constexpr std::uint32_t kToWrite = 0x800;
 inline constexpr std::uint32_t kWriteComplete = 0x1000;
+inline constexpr std::uint32_t kNotifyAfterTransfer = 0x2000;
 inline constexpr std::uint32_t kUnknownType = 0x10000;
 inline constexpr std::uint32_t kDone = 0x20000;
+inline constexpr std::uint32_t kDiffersFromDevice = 0x40000;
+inline constexpr std::uint32_t kRereadAfterError = 0x80000;
 inline constexpr std::uint32_t kWaitingForDevice = 0x100000;
+inline constexpr std::uint32_t kAnswerSeen = 0x200000;
 }  // namespace DeviceState
 
+// Which fields the device's records have (settingsBits).
+namespace SettingsBit {
+inline constexpr std::uint32_t kExtendedBlock = 0x4000000;
+}  // namespace SettingsBit
+
 // A plain device: the header only, no memory image. Devices with an image derive from it.
-// Every operation runs under the model mutex held by the caller.
+// Every operation runs under the model mutex held by the caller. Getters return false when the
+// device has no such record; setters return false and write nothing then.
 class IPortDeviceData {
 public:
     explicit IPortDeviceData(std::uint8_t type);
@@ -45,6 +61,28 @@ public:
     virtual void KeepProjectImage() {}
     virtual void MarkPresent();
     virtual void AbortTransfer();
+    virtual std::uint64_t GetTimeStamp() const { return 0; }
+    virtual bool SetTimeStampNow() { return true; }
+    virtual bool ClearTimeStamp() { return true; }
+    // `defaults` asks for the record a new device would have instead of the image's content.
+    virtual bool GetSettings(bool defaults, IPortSettingsRecord& out);
+    virtual bool SetSettings(const IPortSettingsRecord& record);
+    virtual bool GetPanelEntry(bool defaults, int index, IPortPanelEntryRecord& out);
+    virtual bool SetPanelEntry(int index, const IPortPanelEntryRecord& record);
+    virtual bool GetChannel(bool defaults, int index, IPortChannelRecord& out);
+    virtual bool SetChannel(int index, const IPortChannelRecord& record);
+    virtual bool GetDisplayPage(bool defaults, int page, IPortPageRecord& out);
+    virtual bool SetDisplayPage(int page, const IPortPageRecord& record);
+    virtual bool GetExtraRecord(bool defaults, IPortExtraRecord& out);
+    virtual bool SetExtraRecord(const IPortExtraRecord& record);
+    virtual bool GetExtendedBlock(bool defaults, IPortExtendedBlockRecord& out);
+    virtual bool SetExtendedBlock(const IPortExtendedBlockRecord& record);
+    virtual bool GetExtSettings(bool defaults, IPortExtSettingsRecord& out);
+    virtual bool SetExtSettings(const IPortExtSettingsRecord& record);
+    // The device's uses of key `key` (0..7) of key table `keyTable` (0 = A): returns how many
+    // lines it found and, when `lines` is given, appends their texts. `name` is the device's
+    // periphery name for the lines that show it.
+    virtual int DescribeUsage(int keyTable, int key, std::string_view name, std::vector<std::string>* lines);
     // Writes the device's entry among the module's five device entries; returns the bytes written
     // without the two version bytes.
     virtual int SaveToProject(ProjectFileWriter& out) const;
@@ -64,9 +102,12 @@ public:
     std::int32_t fragmentCount = 0;
     std::int32_t statusLength = 0;
     std::uint8_t type = 0;
+
+protected:
+    // Appends one usage line of the common forms for line value n (see DescribeUsage).
+    static int AddUsageLine(int n, std::string_view name, std::vector<std::string>* lines);
 };
 
-// The device object for a type byte, or null for a kind this build cannot hold yet.
-// TODO: the devices with a memory image (flash kinds, display key panels, radio, DALI) come with
-// their own classes; until then the factory knows the plain kinds and types without a kind.
+// The device object for a type byte, never null: the class of the type's kind, or a plain
+// device of type 0 for a type the table does not know.
 std::unique_ptr<IPortDeviceData> CreateIPortDevice(std::uint8_t type);

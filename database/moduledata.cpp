@@ -5,12 +5,20 @@
 #include <atomic>
 #include <cstring>
 
+#include "bjfdevicedata.h"
 #include "transferslot.h"
 
 namespace {
 
 constexpr std::uint32_t kProjectRecordBase = kItemCount * 16 + 10 + kDeviceSlotCount * 3;
 static_assert(kProjectRecordBase == 6729);
+
+// A DALI gateway talks to its module through tunnel telegrams and needs the module's address.
+void AttachToModule(IPortDeviceData& device, const ModuleData& module)
+{
+    if (auto* gateway = dynamic_cast<IPortFlashDeviceBJFData*>(&device))
+        gateway->AttachToModule(static_cast<int>(module.segment), static_cast<int>(module.moduleId));
+}
 
 // Display-panel variants that lose their fragments on modules without fragment transfers.
 bool IsDisplayPanelVariant(std::uint8_t type)
@@ -129,6 +137,7 @@ bool ModuleData::SetIPortDevice(int slot, std::uint8_t deviceType)
     devices[slot].reset();
     if (deviceType != 0 && deviceType != 0xFF) {
         devices[slot] = CreateIPortDevice(deviceType);
+        AttachToModule(*devices[slot], *this);
         if (devices[slot] && IsDisplayPanelVariant(deviceType) && !GetIdentity()->SupportsIPortFragments())
             devices[slot]->ClearFragmentCount();
     }
@@ -157,8 +166,7 @@ int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
     std::unique_ptr<IPortDeviceData> device = CreateIPortDevice(deviceType);
     if (!device)
         return -1;
-    // TODO: a type-178 device also receives the module's segment and id (and its foreign-segment
-    // mark) once the DALI gateway kind exists.
+    AttachToModule(*device, *this);
     ModuleIdentity* id = GetIdentity();
     if (IsDisplayPanelVariant(deviceType) && (id->GetFirmwareDate() <= 0x1E0800 || id->IsCouplerOrInterface()))
         device->ClearFragmentCount();

@@ -71,18 +71,47 @@ bool KIVInput::Accepts(const std::string& text) const
 
 int KIVInput::handle(int event)
 {
+    if (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE)
+        return HandleMouse(event);
     // Pasted and dropped text is checked like typed text: a paste must not break the limits.
     if (event != FL_KEYBOARD && event != FL_PASTE)
         return Fl_Input::handle(event);
     const std::string before(value(), static_cast<std::size_t>(size()));
     const int oldPosition = position();
     const int oldMark = mark();
+    const bool wasChanged = changed() != 0;
+    // A callback on every change must only ever see accepted text: it runs after the check.
+    const Fl_When wanted = when();
+    when(wanted & ~FL_WHEN_CHANGED);
+    Fl_Widget_Tracker tracker(this);
     const int used = Fl_Input::handle(event);
+    if (tracker.deleted())   // an Enter callback closed the field's view
+        return used;
+    when(wanted);
     const std::string after(value(), static_cast<std::size_t>(size()));
-    if (after != before && !Accepts(after)) {
-        value(before.data(), static_cast<int>(before.size()));
+    if (after == before)
+        return used;
+    if (!Accepts(after)) {
+        value(before.data(), static_cast<int>(before.size()));   // also forgets the edit mark
         position(oldPosition, oldMark);
+        if (wasChanged)
+            set_changed();   // an earlier accepted edit still reaches the callback on leaving
+        return used;
     }
+    if (wanted & FL_WHEN_CHANGED)
+        do_callback();
+    return used;
+}
+
+// The toolkit maps the mouse onto left-aligned text: right-aligned text is shifted back first.
+int KIVInput::HandleMouse(int event)
+{
+    const int shift = type() & kRightAlignedInput && !rightToLeft ? textX - (x() + Fl::box_dx(box())) : 0;
+    if (shift <= 0)
+        return Fl_Input::handle(event);
+    Fl::e_x -= shift;
+    const int used = Fl_Input::handle(event);   // may delete the field: only the event is restored
+    Fl::e_x += shift;
     return used;
 }
 
@@ -167,8 +196,18 @@ void KIVInput::DrawRightToLeft(int bx, int by, int bw, int bh)
             if (source[order[d]] == cursor)
                 cursorX = IsArabicForDisplay(shaped[order[d]]) ? left[d + 1] : left[d];
         }
-        if (cursorX < 0)
-            cursorX = left.back();
+        if (cursorX < 0) {
+            // At the end (or inside a ligature) the cursor follows the character before it, on
+            // that character's reading side: left of an Arabic one, right of any other.
+            std::size_t before = order.size();
+            for (std::size_t d = 0; d < order.size(); ++d)
+                if (source[order[d]] < cursor && (before == order.size() || source[order[d]] > source[order[before]]))
+                    before = d;
+            if (before == order.size())
+                cursorX = 0;
+            else
+                cursorX = IsArabicForDisplay(shaped[order[before]]) ? left[before] : left[before + 1];
+        }
         if (cursorX - rtlScroll > bw - 5)
             rtlScroll = cursorX - (bw - 5);
         if (cursorX - rtlScroll < 5)

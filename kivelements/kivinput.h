@@ -46,6 +46,7 @@ public:
     int maxBytes = 0;   // counts a terminating zero: 16 allows 15 bytes; 0: no limit
 
 private:
+    int HandleMouse(int event);
     void DrawRightToLeft(int x, int y, int w, int h);
     void DrawSelectorButton();
 };

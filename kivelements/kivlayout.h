@@ -19,12 +19,13 @@ class KIVLayout : public Fl_Group {
 public:
     using Fl_Group::Fl_Group;
 
-    // Registers a child of the group in a 1 x 1 cell.
-    void Add(Fl_Widget* widget, int row, int column, int flags);
-    // Every row as high as its tallest visible widget, every column as wide as its widest;
-    // places the visible widgets and sizes the group to its content plus the margins.
+    // Registers a child of the group in a cell of one row and one column unless spans are given.
+    void Add(Fl_Widget* widget, int row, int column, int flags, int rowSpan = 1, int columnSpan = 1);
+    // Every row as high as its tallest visible widget, every column as wide as its widest; a
+    // widget spanning several widens them only when they are too small for it together.
+    // Places the visible widgets and sizes the group to its content plus the margins.
     void DoLayout();
-    // Deletes every registered widget (deferred) and forgets the cells.
+    // Takes every registered widget out of the group, deletes it (deferred) and forgets the cells.
     virtual void Clear();
 
     std::int16_t rowGap = 7;
@@ -37,6 +38,8 @@ private:
         Fl_Widget* widget;
         std::int16_t row;
         std::int16_t column;
+        std::int16_t rowSpan;
+        std::int16_t columnSpan;
         int flags;
     };
     std::vector<Cell> cells_;

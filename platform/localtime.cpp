@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -55,7 +56,7 @@ std::int64_t CurrentCalendarTime()
 std::int64_t LocalCalendarTime(int year, int month, int day, int hour, int minute, int second, int isDst)
 {
     constexpr std::int64_t kLastSecondOf3000 = 32535215999;  // 3000-12-31 23:59:59 UTC
-    if (year < 0 || year > 10000)
+    if (year < 0 || year > 10000 || month == std::numeric_limits<int>::min())
         return -1;                                            // far outside the range anyway
     tm parts{};
     parts.tm_year = year - 1900;

@@ -17,6 +17,7 @@ TEST(DateTimeText, ParseDateAndTime)
     EXPECT_EQ(ParseDateTimeText(""), -1);
     EXPECT_EQ(ParseDateTimeText("1.1.1969"), -1);
     EXPECT_EQ(ParseDateTimeText("1.1.99999999999"), -1);
+    EXPECT_EQ(ParseDateTimeText("1.-2147483648.2026"), -1);  // month - 1 would not fit an int
 }
 
 TEST(DateTimeText, PackedDates)

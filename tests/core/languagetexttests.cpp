@@ -132,6 +132,8 @@ TEST_F(LanguageFiles, EntryScanTable)
         {"runs out", "x,ALL \"abc", true, {" "}, "t, 0, ENG: Text ung\xFCltig\n"},
         {"escapes", "x,ENG \"a\\rb\\tc\\\"", true, {"a\rb\\tc\\"}, ""},
         {"continuation after a blank", "x,ENG \"a\\ dropped\n  b\"", true, {"ab"}, ""},
+        {"a quote behind a continuation ends the text", "x,ENG \"ab\\\n \" /**/,ENG \"c\"", true, {"ab", "c"}, ""},
+        {"a backslash behind a continuation is kept", "x,ENG \"a\\\n \\\nb\"", true, {"a\\\nb"}, ""},
         {"chosen language text faulty: blank, no log", "x,ALL \"all\" ENG \"open", true, {" "}, ""},
     };
     for (const auto& c : cases) {

@@ -109,6 +109,9 @@ TEST_F(ModuleIdentityTest, CouplersAndInterfacesHaveNoFeatures)
     EXPECT_EQ(Identity(12, 0x210B01).GetEffectiveHardwareType(), 12);
     EXPECT_EQ(Identity(12, 0x210B02).GetEffectiveHardwareType(), 212);
     EXPECT_EQ(Identity(16, 0x300101).GetEffectiveHardwareType(), 16);
+    EXPECT_EQ(Identity(12, 0x210B01).GetHardwareTypeName(false), "VH");
+    EXPECT_EQ(Identity(12, 0x210B02).GetHardwareTypeName(false), "VHZ");
+    EXPECT_EQ(Identity(12, 0x210B02).GetHardwareTypeName(true), "KIV-VHZ");
     const ModuleIdentity identities[] = {Identity(12, 0x210B01), Identity(12, 0x210B02), Identity(212, 0x300101),
                                          Identity(16, 0x300101), Identity(33, 0x300101), Identity(34, 0x300101)};
     for (const ModuleIdentity& identity : identities) {

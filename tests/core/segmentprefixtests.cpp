@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "allmoduledata.h"
 #include "languagefixture.h"
+#include "languagetext.h"
 #include "ownsegment.h"
 #include "segmentprefix.h"
 
@@ -22,16 +24,16 @@ struct FakeModel : SegmentPrefixModel {
 };
 
 struct InstalledModel {
-    explicit InstalledModel(const SegmentPrefixModel& m)
+    explicit InstalledModel(const SegmentPrefixModel& m) : previous(SetSegmentPrefixModel(&m))
     {
-        SetSegmentPrefixModel(&m);
         SetOwnSegmentId(5);
     }
     ~InstalledModel()
     {
-        SetSegmentPrefixModel(nullptr);
+        SetSegmentPrefixModel(previous);
         SetOwnSegmentId(0);
     }
+    const SegmentPrefixModel* previous;
 };
 
 TEST(SegmentPrefix, EmptyForOneSegmentUnlessForced)
@@ -53,6 +55,15 @@ TEST(SegmentPrefix, LanguageStyleNamesTheOwnSegment)
     InstalledModel installed(model);
     EXPECT_EQ(FormatSegmentPrefix(5, false, 2, false), "T318 ");
     EXPECT_EQ(FormatSegmentPrefix(9, false, 2, false), "T281 9 ");
+
+    // At most 29 bytes, cut between characters: 15 two-byte letters keep 14.
+    std::string letters;
+    for (int i = 0; i < 15; ++i)
+        letters += "\xD0\xA1";
+    const std::string saved = LanguageText[281];
+    LanguageText[281] = letters;
+    EXPECT_EQ(FormatSegmentPrefix(9, false, 2, false), letters.substr(0, 28));
+    LanguageText[281] = saved;
 }
 
 TEST(SegmentPrefix, ShownWithSeveralSegmentsAndWithoutModel)
@@ -63,7 +74,27 @@ TEST(SegmentPrefix, ShownWithSeveralSegmentsAndWithoutModel)
         InstalledModel installed(model);
         EXPECT_EQ(FormatSegmentPrefix(12, false, 0, false), "S12 ");
     }
+    const SegmentPrefixModel* previous = SetSegmentPrefixModel(nullptr);
     EXPECT_EQ(FormatSegmentPrefix(12, false, 0, false), "");
+    SetSegmentPrefixModel(previous);
+}
+
+// Module names of the live project get the prefix once it holds a second segment; a caller that
+// holds the model lock counts without taking it again.
+TEST(SegmentPrefix, CountsTheSegmentsOfTheLiveProject)
+{
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    ASSERT_TRUE(model.CreateSegment(6, 255));
+    EXPECT_EQ(FormatSegmentPrefix(6, false, 0, false), "");
+    ASSERT_TRUE(model.CreateSegment(9, 255));
+    EXPECT_EQ(FormatSegmentPrefix(9, false, 0, false), "S9 ");
+    {
+        auto lock = model.Lock();
+        EXPECT_EQ(FormatSegmentPrefix(6, false, 0, true), "S6 ");
+    }
+    model.Clear();
+    EXPECT_EQ(FormatSegmentPrefix(9, false, 0, false), "");
 }
 
 // Each call owns its text: concurrent callers never see each other's segment.

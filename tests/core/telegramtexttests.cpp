@@ -72,6 +72,7 @@ TEST(TelegramText, RejectedCallsWriteNothing)
 // exactly sized heap blocks).
 TEST(TelegramText, EveryCodeStaysInsideTheCallersBytes)
 {
+    UseFixtureLanguageTexts();
     const std::size_t sizes[] = {1, 2, 5, 6, 11, 12, 200};
     for (int code = 0; code < 256; ++code) {
         for (int length : {6, 8, 12, 20}) {

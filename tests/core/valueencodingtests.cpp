@@ -30,11 +30,13 @@ TEST(RampCodes, ParseTypedSeconds)
         int code;  // -1: left as it was
         const char* textAfter;
     };
+    const std::string beyondDouble(400, '9');
     const Case cases[] = {
         {"1,39", true, 4, "1.39"}, {"6", true, 10, "6"},       {"7.9", true, 10, "7.9"},
         {"8", true, 11, "8"},      {"1000", true, 250, "1000"}, {"0.2", true, 0, "0.2"},
         {"0.25", true, 1, "0.25"}, {"0.66", true, 3, "0.66"},   {"5.99", true, 9, "5.99"},
         {" 5 ", true, 9, " 5 "},   {"99999999999999999999999", true, 250, "99999999999999999999999"},
+        {beyondDouble.c_str(), true, 250, beyondDouble.c_str()},
         {"-1", false, -1, "-1"},   {"1a", false, -1, "1a"},     {"1 2", false, -1, "1 2"},
         {"1-2", false, -1, "1-2"}, {".", false, -1, "."},       {"", false, kNoRampTime, ""},
     };
@@ -190,6 +192,9 @@ TEST(VariableValues, Parse)
         {"65536", false, 0, false, std::nullopt},  // does not fit 16 bits
         {"-32769", false, 0, false, std::nullopt},
         {"1e300", false, 10, false, std::nullopt},
+        {"1e400", false, 0, false, std::nullopt},  // beyond a double: infinity, not 0
+        {"-1e400", false, 0, false, std::nullopt},
+        {"1e-400", false, 0, false, 0},
         {"nan", false, 0, false, std::nullopt},
         {"-1", false, 5, false, std::nullopt},     // ln(0)
         {"6553.5", false, 1, false, 65535},

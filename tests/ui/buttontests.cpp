@@ -58,9 +58,7 @@ TEST(ButtonShortcut, DefaultFrameInTheThemeHighlight)
     window.end();
     window.show();
     Pump();
-    uchar pixel[3 * 4];
-    window.make_current();
-    fl_read_image(pixel, 10 + 2, 5, 4, 1);   // along the top edge, 2 pixels in from the corner
+    const std::vector<uchar> pixel = WindowPixels(window, 10 + 2, 5, 4, 1);   // along the top edge, 2 pixels in from the corner
     EXPECT_EQ(pixel[0], 255);
     EXPECT_EQ(pixel[1], 217);
     EXPECT_EQ(pixel[2], 0);
@@ -130,9 +128,7 @@ TEST(SelectButton, ReleaseTogglesWithoutCallback)
 // Counts pixels of the window that differ from the background inside a rectangle.
 int InkedPixels(Fl_Window& window, int x, int y, int w, int h)
 {
-    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
-    window.make_current();
-    fl_read_image(pixels.data(), x, y, w, h);
+    const std::vector<uchar> pixels = WindowPixels(window, x, y, w, h);
     uchar r, g, b;
     Fl::get_color(FL_BACKGROUND_COLOR, r, g, b);
     int inked = 0;

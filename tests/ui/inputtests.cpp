@@ -1,7 +1,9 @@
 // inputtests.cpp — entry fields refuse typed and pasted text that breaks their limits; number helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -116,6 +118,54 @@ TEST_F(InputFieldTest, PasteInsertsAtTheCursorWhenAllowed)
     EXPECT_EQ(input_->position(), 3);
 }
 
+// A refused key must leave the field as it was, including what the field owes its callback.
+TEST_F(InputFieldTest, RefusedKeyKeepsTheCallbackState)
+{
+    std::vector<std::string> seen;
+    auto record = [](Fl_Widget* w, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(static_cast<Fl_Input*>(w)->value());
+    };
+    input_->numeric = true;
+    input_->minValue = 0;
+    input_->maxValue = 255;
+    input_->callback(record, &seen);
+    auto* next = new KIVInput(100, 50, 150, 24);
+    window_->add(next);
+
+    // Called when the field is left: the edit before the refused key still counts.
+    input_->take_focus();
+    TypeText(window_.get(), "12x");
+    EXPECT_TRUE(input_->changed());
+    next->take_focus();
+    EXPECT_EQ(seen, std::vector<std::string>{"12"});
+
+    // Called on every change: the refused text never reaches the callback.
+    seen.clear();
+    input_->when(FL_WHEN_CHANGED);
+    input_->value("");
+    input_->take_focus();
+    TypeText(window_.get(), "256");
+    EXPECT_EQ(seen, (std::vector<std::string>{"2", "25"}));
+    EXPECT_STREQ(input_->value(), "25");
+}
+
+// A callback may close the field's view: the check after the key must not touch a deleted field.
+TEST_F(InputFieldTest, EnterCallbackMayDeleteTheField)
+{
+    auto* field = new KIVInput(100, 50, 150, 24);
+    window_->add(field);
+    field->maxBytes = 16;
+    field->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    field->callback([](Fl_Widget* w, void*) {
+        w->parent()->remove(w);
+        delete w;
+    });
+    field->take_focus();
+    TypeText(window_.get(), "ab");
+    PressKey(window_.get(), FL_Enter, "\r");
+    EXPECT_EQ(window_->children(), 1);   // only the fixture's own field is left
+}
+
 TEST(InputDouble, WritesAndReadsNumbers)
 {
     KIVInput field(0, 0, 100, 20);
@@ -145,18 +195,22 @@ TEST(InputDouble, WritesAndReadsNumbers)
 
 namespace {
 
-// Pixels of the window inside a rectangle that have exactly this colour.
-int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+// Which pixels of the window inside a rectangle have exactly this colour, row by row.
+std::vector<bool> PixelsMatching(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
 {
-    std::vector<uchar> pixels(static_cast<std::size_t>(w * h * 3));
-    window.make_current();
-    fl_read_image(pixels.data(), x, y, w, h);
+    const std::vector<uchar> pixels = WindowPixels(window, x, y, w, h);
     uchar r, g, b;
     Fl::get_color(colour, r, g, b);
-    int n = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 3)
-        n += pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b;
-    return n;
+    std::vector<bool> match(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < match.size(); ++i)
+        match[i] = pixels[3 * i] == r && pixels[3 * i + 1] == g && pixels[3 * i + 2] == b;
+    return match;
+}
+
+int PixelsOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+{
+    const std::vector<bool> match = PixelsMatching(window, x, y, w, h, colour);
+    return static_cast<int>(std::ranges::count(match, true));
 }
 
 TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
@@ -179,6 +233,66 @@ TEST_F(InputFieldTest, RightToLeftFieldScrollsToTheCursorAndShowsTheSelection)
     field->redraw();
     Pump();
     EXPECT_GT(PixelsOfColour(*window_, 12, 62, 56, 20, field->selection_color()), 200);
+}
+
+// Window x of the first column inside the rectangle that holds a pixel of this colour; -1 when none.
+int FirstColumnOfColour(Fl_Window& window, int x, int y, int w, int h, Fl_Color colour)
+{
+    const std::vector<bool> match = PixelsMatching(window, x, y, w, h, colour);
+    for (int col = 0; col < w; ++col)
+        for (int row = 0; row < h; ++row)
+            if (match[static_cast<std::size_t>(row * w + col)])
+                return x + col;
+    return -1;
+}
+
+// The cursor at the end of the text stands where the next character will appear: left of an
+// Arabic run, right of Latin text.
+TEST_F(InputFieldTest, RightToLeftCursorAtTheEndFollowsTheLastCharacter)
+{
+    auto* field = new KIVInput(10, 60, 200, 24);
+    window_->add(field);
+    field->rightToLeft = true;
+    field->cursor_color(FL_RED);
+    field->take_focus();
+    struct CursorCase {
+        const char* name;
+        const char* text;
+        bool cursorAtLeft;
+    };
+    for (const CursorCase& c : {CursorCase{"Arabic", "\xD8\xA8\xD8\xA8\xD8\xA8", true},
+                                CursorCase{"Latin", "abc", false}}) {
+        SCOPED_TRACE(c.name);
+        field->value(c.text);
+        field->position(field->size());
+        field->redraw();
+        Pump();
+        const int cursorX = FirstColumnOfColour(*window_, 11, 62, 198, 20, FL_RED);
+        ASSERT_GE(cursorX, 0);
+        if (c.cursorAtLeft)
+            EXPECT_LE(cursorX, 12);
+        else
+            EXPECT_GT(cursorX, 20);
+    }
+}
+
+// A click on a right-aligned number puts the cursor where the click is, not where the text
+// would stand left-aligned.
+TEST_F(InputFieldTest, ClickInRightAlignedTextPlacesTheCursorThere)
+{
+    auto* field = new KIVInput(100, 50, 150, 24);
+    window_->add(field);
+    field->type(FL_NORMAL_INPUT | kRightAlignedInput);
+    field->value("1234");
+    window_->redraw();
+    Pump();
+    fl_font(field->textfont(), field->textsize());
+    const int digit = static_cast<int>(fl_width("1"));
+    // On the boundary between "1" and "2".
+    const int clickX = field->textX + digit;
+    Mouse(window_.get(), FL_PUSH, clickX, 62);
+    Mouse(window_.get(), FL_RELEASE, clickX, 62);
+    EXPECT_EQ(field->position(), 1);
 }
 
 }  // namespace

@@ -58,19 +58,74 @@ TEST(Layout, PlacesCellsOnTheGrid)
     Pump(0.01);   // runs the deferred deletions
 }
 
-TEST(Layout, SizesFromItsOwnCornerAwayFromTheOrigin)
+// A widget spanning several columns or rows widens them only when they are too small for it
+// together; its cell covers the spanned lines and the gaps between them.
+TEST(Layout, SpanningCellsWidenTheLinesTheySpan)
 {
     Fl_Window window(400, 300);
-    KIVLayout layout(100, 50, 10, 10);
-    auto* a = new Fl_Box(0, 0, 40, 20);
+    KIVLayout layout(0, 0, 10, 10);
+    auto* left = new Fl_Box(0, 0, 40, 20);
+    auto* right = new Fl_Box(0, 0, 30, 20);
+    auto* wide = new Fl_Box(0, 0, 100, 20);     // columns 0 and 1 of row 1: 40 + 3 + 30 is too narrow
+    auto* filler = new Fl_Box(0, 0, 10, 10);    // columns 0 and 1 of row 2, fills its cell
+    auto* tall = new Fl_Box(0, 0, 10, 60);      // rows 0 to 2 of column 2: 20 + 7 + 20 + 7 + 10 = 64 suffice
+    auto* under = new Fl_Box(0, 0, 10, 10);     // column 2 of row 3, below the tall one
     layout.end();
     window.end();
-    layout.Add(a, 0, 0, 0);
+    layout.Add(left, 0, 0, 0);
+    layout.Add(right, 0, 1, 0);
+    layout.Add(wide, 1, 0, 0, 1, 2);
+    layout.Add(filler, 2, 0, kFillWidth | kFillHeight, 1, 2);
+    layout.Add(tall, 0, 2, kFillHeight, 3, 1);
+    layout.Add(under, 3, 2, 0);
     layout.DoLayout();
-    EXPECT_EQ(a->x(), 103);
-    EXPECT_EQ(a->y(), 53);
-    EXPECT_EQ(layout.w(), 46);
-    EXPECT_EQ(layout.h(), 26);
+
+    // The shortfall of 27 pixels is shared: column 0 becomes 53, column 1 44.
+    EXPECT_EQ(right->x(), 3 + 53 + 3);
+    EXPECT_EQ(wide->x(), 3);
+    EXPECT_EQ(wide->w(), 100);
+    EXPECT_EQ(filler->w(), 53 + 3 + 44);
+    EXPECT_EQ(filler->h(), 10);
+    EXPECT_EQ(tall->x(), 3 + 53 + 3 + 44 + 3);
+    EXPECT_EQ(tall->h(), 64);          // rows are left as the single cells made them
+    EXPECT_EQ(under->y(), 3 + 64 + 7);
+    EXPECT_EQ(layout.w(), tall->x() + 10 + 3);
+}
+
+// A window with a grid at (x, y) that holds one registered 40 x 20 box.
+struct OneBoxLayout {
+    OneBoxLayout(int x, int y) : layout(x, y, 10, 10)
+    {
+        box = new Fl_Box(0, 0, 40, 20);
+        layout.end();
+        window.end();
+        layout.Add(box, 0, 0, 0);
+    }
+    Fl_Window window{400, 300};
+    KIVLayout layout;
+    Fl_Box* box = nullptr;
+};
+
+// A view may rebuild its panel and close in the same callback: the cleared widgets are deleted
+// once, by the deferred deletion.
+TEST(Layout, ClearedWidgetsOutliveAGroupClosedBeforeTheirDeletion)
+{
+    {
+        OneBoxLayout grid(0, 0);
+        grid.layout.Clear();
+        EXPECT_EQ(grid.layout.children(), 0);
+    }
+    Pump(0.01);
+}
+
+TEST(Layout, SizesFromItsOwnCornerAwayFromTheOrigin)
+{
+    OneBoxLayout grid(100, 50);
+    grid.layout.DoLayout();
+    EXPECT_EQ(grid.box->x(), 103);
+    EXPECT_EQ(grid.box->y(), 53);
+    EXPECT_EQ(grid.layout.w(), 46);
+    EXPECT_EQ(grid.layout.h(), 26);
 }
 
 class CurveTest : public ::testing::Test {

@@ -2,8 +2,10 @@
 #include "uievents.h"
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
+#include <FL/Fl_Image_Surface.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_utf8.h>
@@ -75,4 +77,22 @@ int Mouse(Fl_Window* window, int event, int x, int y)
     Fl::e_state = event == FL_PUSH || event == FL_DRAG ? FL_BUTTON1 : 0;
     Fl::e_keysym = FL_Button + 1;
     return Fl::handle(event, window);
+}
+
+std::vector<unsigned char> WindowPixels(Fl_Window& window, int x, int y, int w, int h)
+{
+    Fl_Image_Surface surface(window.w(), window.h());
+    surface.set_current();
+    surface.draw(&window);
+    std::unique_ptr<Fl_RGB_Image> image(surface.image());
+    Fl_Display_Device::display_device()->set_current();
+    std::vector<unsigned char> pixels;
+    pixels.reserve(static_cast<std::size_t>(w * h * 3));
+    const int depth = image->d();
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col) {
+            const unsigned char* p = image->array + (row * image->w() + col) * depth;
+            pixels.insert(pixels.end(), p, p + 3);
+        }
+    return pixels;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Fl_Widget;
 class Fl_Window;
@@ -25,3 +26,7 @@ void PasteText(Fl_Window* window, const std::string& text);
 
 // A mouse event at window coordinates.
 int Mouse(Fl_Window* window, int event, int x, int y);
+
+// The window drawn offscreen, as RGB bytes of the rectangle. Reading the screen instead would
+// race the X server's expose handling on a loaded machine.
+std::vector<unsigned char> WindowPixels(Fl_Window& window, int x, int y, int w, int h);

@@ -1,0 +1,31 @@
+// dkqdevicedata.h — the DKQ device (type 78): one memory block that its view exchanges raw.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "iportflashblockdevicedata.h"
+
+struct DkqBlockRecord {
+    std::uint32_t address = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+class IPortFlashBlockDeviceDKQData : public IPortFlashBlockDeviceData {
+public:
+    static constexpr std::uint32_t kBlockAddress = 0x100000;
+    static constexpr std::uint16_t kBlockLength = 257;
+
+    IPortFlashBlockDeviceDKQData();
+
+    // The device has no extended-settings record of the common layout; its block goes through
+    // GetBlockRecord and SetBlockRecord.
+    bool GetExtSettings(bool defaults, IPortExtSettingsRecord& out) override;
+    bool SetExtSettings(const IPortExtSettingsRecord& record) override;
+
+    // The block holding record.address (block 0 when none), with its address and all its bytes.
+    bool GetBlockRecord(DkqBlockRecord& record);
+    // Block 0 takes the record's address and, when it has bytes, its length and bytes. The data
+    // length follows the block. False for more bytes than a device image can hold.
+    bool SetBlockRecord(const DkqBlockRecord& record);
+};

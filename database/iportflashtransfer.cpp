@@ -1,0 +1,381 @@
+// iportflashtransfer.cpp — the transfer steps of a flash device: open, read and write steps, answers, close.
+#include <algorithm>
+#include <array>
+
+#include "crc.h"
+#include "iportflashdevicedata.h"
+#include "mailboxes.h"
+#include "transferslot.h"
+
+using namespace DeviceState;
+
+namespace {
+
+constexpr int kDeferred = 2;
+constexpr int kNoKey = 0xFF;
+
+TransferRecord OpenRecord(std::uint8_t deviceType, std::uint8_t subKind, std::uint32_t parameter)
+{
+    TransferRecord record{0x03, 0x01};
+    for (int b = 0; b < 4; ++b)
+        record[static_cast<std::size_t>(2 + b)] = static_cast<std::uint8_t>(parameter >> (8 * b));
+    record[7] = deviceType;
+    record[9] = subKind;
+    record[13] = ComputeCrc8(std::span(record).first(13));
+    return record;
+}
+
+bool IsResyncType(std::uint8_t type)
+{
+    return type == 130 || type == 131 || (type >= 134 && type <= 141);
+}
+
+}  // namespace
+
+void IPortFlashDeviceData::StartTransfer(TransferSlot* slot)
+{
+    if (state & kUnreachable) {
+        slot->SetFree();
+        return;
+    }
+    transferSlot = slot;
+    state &= ~0x204C0u;
+    if (fragmentCount == 0)
+        state |= kToRead;
+    receivedFragments = 0;
+    if (!(state & kRereadAfterError)) {
+        for (ImageBlock& block : blocks) {
+            block.flags &= ~BlockFlag::kReceived;
+            block.flags |= BlockFlag::kToRead;
+        }
+    }
+    ClearTimeStamp();
+}
+
+void IPortFlashDeviceData::BindTransferSlot(TransferSlot* slot)
+{
+    if (state & kUnreachable) {
+        slot->SetFree();
+        return;
+    }
+    transferSlot = slot;
+    state &= ~0x210C0u;
+    sentFragments = 0;
+    for (ImageBlock& block : blocks)
+        block.flags &= ~BlockFlag::kWritten;
+}
+
+int IPortFlashDeviceData::SendRecord(const TransferRecord& record, int kind, int key)
+{
+    return TransferLink().SendIPortBlockCommand(transferSlot->segment, transferSlot->module, record, kind, kDeferred, key);
+}
+
+bool IPortFlashDeviceData::SendTransferSteps()
+{
+    bool sent = false;
+    TransferRecord record{};
+    for (int step = job.NextStep(record); step != 0; step = job.NextStep(record)) {
+        sent = true;
+        if (step & 0x8000)
+            SendRecord(record, 7, step & 0xFF);
+        else
+            SendRecord(record, 5);
+    }
+    return sent;
+}
+
+bool IPortFlashDeviceData::ComposeTransfer(TransferRecord* out)
+{
+    if (fragmentCount != 0 || !transferSlot)
+        return false;
+    return ComposeTransferStep(out);
+}
+
+bool IPortFlashDeviceData::ComposeTransferStep(TransferRecord* out)
+{
+    TransferSlot& slot = *transferSlot;
+    switch (slot.kind) {
+    case SlotState::kStartRead:
+    case SlotState::kStartWrite: {
+        const TransferRecord record = OpenRecord(type, static_cast<std::uint8_t>(slot.subKind), 0);
+        const bool read = slot.kind == SlotState::kStartRead;
+        state &= ~(read ? kWriteRunning : kReadRunning);
+        state |= read ? kReadRunning : kWriteRunning;
+        if (out)
+            *out = record;
+        else
+            slot.kind = static_cast<std::uint8_t>(SendRecord(record, slot.kind));
+        return true;
+    }
+    case SlotState::kOpenSubKind: {
+        const std::uint32_t parameter = slot.subKind == 2 ? static_cast<std::uint32_t>(slot.value) : 0;
+        const TransferRecord record = OpenRecord(type, static_cast<std::uint8_t>(slot.subKind), parameter);
+        if (out)
+            *out = record;
+        else
+            SendRecord(record, SlotState::kOpenSubKind);
+        return true;
+    }
+    case SlotState::kWriteBlocks:
+        ComposeWriteStep();
+        return true;
+    case SlotState::kReadFirst:
+        ComposeFirstReadStep();
+        return true;
+    case SlotState::kAnswersIn:
+        ComposeNextReadStep();
+        return true;
+    case SlotState::kAskMissing: {
+        TransferRecord record{};
+        while (job.NextStep(record) != 0)
+            SendRecord(record, SlotState::kAskMissing);
+        slot.kind = SlotState::kWaiting;
+        return true;
+    }
+    case SlotState::kCloseRefused:
+    case SlotState::kClose:
+    case SlotState::kFinished:
+        FinishTransfer(slot.kind != SlotState::kCloseRefused);
+        return true;
+    case SlotState::kIdle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Admits a block into the step being composed when the step keeps to six blocks and to the
+// buffer: its stream, the block's table entries and, for a read, the answer records and their
+// CRC bytes. A block too large for an empty step can never travel and is put in error.
+bool IPortFlashDeviceData::AdmitBlock(int index, int length, bool write)
+{
+    const int pieces = length / FlashTransferJob::kPieceSize + 1;
+    if (job.CountBlocks() + pieces <= FlashTransferJob::kMaxBlocks &&
+        job.BufferNeedWith(length, write) <= FlashTransferJob::kBufferSize)
+        return true;
+    if (job.CountBlocks() == 0)
+        blocks[static_cast<std::size_t>(index)].flags |= BlockFlag::kError;
+    return false;
+}
+
+bool IPortFlashDeviceData::EndWhenFailed()
+{
+    if (job.state != FlashTransferJob::Failed)
+        return false;
+    AbortTransfer();
+    transferSlot->kind = SlotState::kFinished;
+    ComposeTransferStep(nullptr);
+    return true;
+}
+
+void IPortFlashDeviceData::ComposeWriteStep()
+{
+    state &= ~kWaitingForDevice;
+    if (job.state != FlashTransferJob::Sending) {
+        job.Reset(type, transferSlot->segment, transferSlot->module);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            ImageBlock& block = blocks[i];
+            if (!(block.flags & BlockFlag::kToWrite) ||
+                (block.flags & (BlockFlag::kWriting | BlockFlag::kWritten | BlockFlag::kError)))
+                continue;
+            const int length = GetBlockLength(static_cast<int>(i));
+            if (length == 0) {
+                block.flags |= BlockFlag::kWritten;
+            } else if (AdmitBlock(static_cast<int>(i), length, true)) {
+                block.flags |= BlockFlag::kWriting;
+                job.AddPart(block.address, static_cast<std::uint16_t>(length), block.data.data());
+            }
+        }
+    }
+    if (job.CountBlocks() == 0) {
+        transferSlot->kind = SlotState::kFinished;
+        ComposeTransferStep(nullptr);
+        return;
+    }
+    TransferRecord record{};
+    for (int step = job.NextStep(record); step != 0; step = job.NextStep(record))
+        SendRecord(record, (step & 0x8000) ? 8 : 5);
+    EndWhenFailed();
+}
+
+void IPortFlashDeviceData::ComposeFirstReadStep()
+{
+    state &= ~kWaitingForDevice;
+    if (job.state != FlashTransferJob::Sending) {
+        job.Reset(type, transferSlot->segment, transferSlot->module);
+        // These blocks carry the lengths of the others.
+        for (const std::size_t i : {0u, 13u, 16u, 18u}) {
+            if (i >= blocks.size())
+                continue;
+            ImageBlock& block = blocks[i];
+            if (!(block.flags & BlockFlag::kToRead) || (block.flags & BlockFlag::kReceived))
+                continue;
+            if (AdmitBlock(static_cast<int>(i), block.length, false)) {
+                block.flags |= BlockFlag::kReading;
+                job.AddPart(block.address, block.length, nullptr);
+            }
+        }
+    }
+    if (job.CountBlocks() == 0) {
+        state &= ~kToRead;
+        transferSlot->kind = SlotState::kFinished;
+        ComposeTransferStep(nullptr);
+        return;
+    }
+    SendTransferSteps();
+    EndWhenFailed();
+}
+
+void IPortFlashDeviceData::AdmitReadBlocks()
+{
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        ImageBlock& block = blocks[i];
+        if (!(block.flags & BlockFlag::kToRead) || (block.flags & (BlockFlag::kReceived | BlockFlag::kError)))
+            continue;
+        const int length = GetBlockLength(static_cast<int>(i));
+        if (length == 0) {
+            block.flags |= BlockFlag::kReceived;
+        } else if (AdmitBlock(static_cast<int>(i), length, false)) {
+            block.flags |= BlockFlag::kReading;
+            job.AddPart(block.address, static_cast<std::uint16_t>(length), nullptr);
+        }
+    }
+}
+
+void IPortFlashDeviceData::ComposeNextReadStep()
+{
+    const TransferRecord acknowledge{0x00, 0x01};
+    SendRecord(acknowledge, SlotState::kAnswersIn);
+    SendRecord(acknowledge, SlotState::kAnswersIn);
+    const bool sent = SendTransferSteps();
+    if (EndWhenFailed() || sent || job.state != FlashTransferJob::Done)
+        return;
+    for (ImageBlock& block : blocks) {
+        const int length = std::min<int>(job.PartLengthAt(block.address), block.length);
+        if (length == 0 || !job.CopyReceived(block.address, std::span(block.data).first(static_cast<std::size_t>(length))))
+            continue;
+        block.flags &= ~BlockFlag::kReading;
+        block.flags |= BlockFlag::kReceived;
+    }
+    job.Reset(type, transferSlot->segment, transferSlot->module);
+    AdmitReadBlocks();
+    if (job.CountBlocks() > 0) {
+        SendTransferSteps();
+        EndWhenFailed();
+        return;
+    }
+    state &= ~kToRead;
+    GetReadState();
+    transferSlot->kind = SlotState::kFinished;
+    ComposeTransferStep(nullptr);
+}
+
+void IPortFlashDeviceData::NotifyViewAfterTransfer()
+{
+    if (!(state & kNotifyAfterTransfer))
+        return;
+    std::uint32_t* word = TransferLink().TransferOptionWord(transferSlot->segment, transferSlot->module);
+    // Byte 2 names the view kind that started the transfer; 13 is the I-Port device view.
+    if (!word || (*word >> 16 & 0xFF) != 13)
+        return;
+    AwakeEvent event;
+    event.code = 4;
+    for (int b = 0; b < 4; ++b)
+        event.argument[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(*word >> (8 * b));
+    AwakeMailbox.TryPush(event);   // the model mutex is held: never wait here
+    *word = 0x10000;
+}
+
+void IPortFlashDeviceData::FinishTransfer(bool sendClose)
+{
+    const bool wasWrite = (state & kWriteRunning) != 0;
+    state &= ~(kReadRunning | kWriteRunning);
+    if (sendClose)
+        SendRecord(TransferRecord{0x00, 0xFF, type}, SlotState::kFinished);
+    if (wasWrite && transferSlot->kind == SlotState::kFinished && IsResyncType(type))
+        TransferLink().ResyncModuleAfterIPortWrite(transferSlot->segment, transferSlot->module, type);
+    NotifyViewAfterTransfer();
+}
+
+void IPortFlashDeviceData::TakeStatusBytes(const TransferRecord& answer)
+{
+    ImageBlock& first = blocks.front();
+    const std::size_t count = static_cast<std::size_t>(std::min(statusLength, 7));
+    if (first.data.size() < count)
+        std::ranges::fill(first.data, std::uint8_t{0});
+    else
+        std::copy_n(answer.begin() + 6, count, first.data.begin());
+    first.flags |= BlockFlag::kReceived;
+}
+
+void IPortFlashDeviceData::TakeFirstBlockAnswer(const TransferRecord& answer)
+{
+    if (!transferSlot)
+        return;
+    std::uint8_t& slotState = transferSlot->kind;
+    switch (slotState) {
+    case SlotState::kOpenSent:
+    case SlotState::kStartRead:
+        if (dataLength > 0 && statusLength > 0 && !blocks.empty()) {
+            TakeStatusBytes(answer);
+            slotState = SlotState::kFinished;
+            ClearTransferMarks();
+            state |= kEdited;
+        } else {
+            slotState = SlotState::kReadFirst;
+        }
+        version = answer[5];
+        subVersion = answer[4];
+        break;
+    case SlotState::kStartWrite:
+        slotState = SlotState::kWriteBlocks;
+        break;
+    case SlotState::kOpenSubKind:
+        slotState = SlotState::kClose;
+        break;
+    default:
+        slotState = SlotState::kFinished;
+        break;
+    }
+}
+
+void IPortFlashDeviceData::HandleTransferAnswer(const TransferRecord& record)
+{
+    if (!transferSlot)
+        return;
+    transferSlot->kind = SlotState::kWaiting;
+    state |= kAnswerSeen;
+    if (!job.Advance(record))
+        return;
+    if (job.state == FlashTransferJob::Missing) {
+        transferSlot->kind = SlotState::kAskMissing;
+    } else if (job.state == FlashTransferJob::Failed) {
+        AbortTransfer();
+        transferSlot->kind = SlotState::kFinished;
+    } else {
+        transferSlot->kind = SlotState::kAnswersIn;
+    }
+}
+
+void IPortFlashDeviceData::MarkTransferredBlocks()
+{
+    if (!transferSlot)
+        return;
+    if (job.state == FlashTransferJob::Waiting) {
+        for (ImageBlock& block : blocks) {
+            if (job.PartLengthAt(block.address) == 0)
+                continue;
+            block.flags &= ~(BlockFlag::kToWrite | BlockFlag::kWriting);
+            block.flags |= BlockFlag::kWritten;
+        }
+        job.Reset(type, transferSlot->segment, transferSlot->module);
+    }
+    transferSlot->kind = SlotState::kWriteBlocks;
+}
+
+int IPortFlashDeviceData::GetBlockLength(int index)
+{
+    if (index < 0 || index >= static_cast<int>(blocks.size()))
+        return 0;
+    return blocks[static_cast<std::size_t>(index)].length;
+}

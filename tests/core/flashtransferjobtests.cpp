@@ -1,0 +1,223 @@
+// flashtransferjobtests.cpp — transfer steps: stream layout, records, missing answers, repair and CRC checks.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "crc.h"
+#include "flashtransferjob.h"
+#include "iportlinkfake.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Every record the job has ready, and the results NextStep gave for them.
+std::vector<TransferRecord> Drain(FlashTransferJob& job, std::vector<int>* results = nullptr)
+{
+    std::vector<TransferRecord> out;
+    TransferRecord record{};
+    for (int step = job.NextStep(record), guard = 0; step != 0 && guard < 200; step = job.NextStep(record), ++guard) {
+        out.push_back(record);
+        if (results)
+            results->push_back(step);
+    }
+    return out;
+}
+
+Bytes StreamOf(const std::vector<TransferRecord>& records)
+{
+    Bytes stream;
+    for (const TransferRecord& r : records)
+        stream.insert(stream.end(), r.begin() + 1, r.end());
+    return stream;
+}
+
+Bytes Memory(std::size_t length, std::uint8_t seed)
+{
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + 7 * i);
+    return bytes;
+}
+
+struct Job : ::testing::Test {
+    RecordingLink link;
+    FlashTransferJob job;
+
+    void SetUp() override { job.Reset(76, 5, 20); }
+
+    // Feeds the answers, skipping the numbers in `lost`; returns whether the last one changed the course.
+    bool Answer(const std::vector<TransferRecord>& answers, std::initializer_list<int> lost = {})
+    {
+        bool changed = false;
+        for (const TransferRecord& r : answers)
+            if (std::find(lost.begin(), lost.end(), r[0]) == lost.end())
+                changed = job.Advance(r);
+        return changed;
+    }
+};
+
+TEST_F(Job, ReadOfOneBlockComposesOneRecordAndExpectsThree)
+{
+    job.AddPart(0x1234, 30, nullptr);
+    std::vector<int> results;
+    const auto records = Drain(job, &results);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][0], 5);
+    const Bytes head = {2, 1, 0, 0, 0x34, 0x12, 30};
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), records[0].begin() + 1));
+    EXPECT_EQ(records[0][8], ComputeCrc8(head));
+    EXPECT_EQ(results[0], 0x8000 | 7) << "answers 5..7 carry 30 bytes and one CRC";
+    EXPECT_EQ(job.CountTelegrams(), 3);
+    EXPECT_EQ(job.state, FlashTransferJob::Waiting);
+}
+
+TEST_F(Job, LongPartsTravelInPiecesOf246)
+{
+    job.AddPart(1000, 500, nullptr);
+    const Bytes stream = StreamOf(Drain(job));
+    EXPECT_EQ(stream[1], 3);
+    const Bytes table = {0xE8, 0x03, 246, 0xDE, 0x04, 246, 0xD4, 0x05, 8};
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), stream.begin() + 4));
+}
+
+TEST_F(Job, WriteStreamCarriesACrcAfterEvery129Bytes)
+{
+    const Bytes data = Memory(129, 1);
+    job.AddPart(0x40, 129, data.data());
+    std::vector<int> results;
+    const auto records = Drain(job, &results);
+    const Bytes stream = StreamOf(records);
+    ASSERT_EQ(records.size(), 11u) << "138 stream bytes";
+    EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 4), (Bytes{2, 1, 129, 0}));
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 122, stream.begin() + 7));
+    EXPECT_EQ(stream[129], ComputeCrc8(std::span(stream).first(129)));
+    EXPECT_TRUE(std::equal(data.begin() + 122, data.end(), stream.begin() + 130));
+    EXPECT_EQ(stream[137], ComputeCrc8(std::span(data).last(7)));
+    EXPECT_EQ(results.back(), 0x8000 | 4) << "a write expects no data answers";
+    EXPECT_EQ(job.CountTelegrams(), 0);
+}
+
+TEST_F(Job, CompleteAnswersLandInTheReceiveMap)
+{
+    const Bytes memory = Memory(300, 3);
+    job.AddPart(0x100, 300, nullptr);
+    Drain(job);
+    const auto answers = AnswerRecords(memory);
+    ASSERT_EQ(static_cast<int>(answers.size()), job.CountTelegrams());
+    EXPECT_TRUE(Answer(answers));
+    EXPECT_EQ(job.state, FlashTransferJob::AllIn);
+    EXPECT_TRUE(Drain(job).empty());
+    EXPECT_EQ(job.state, FlashTransferJob::Done);
+    Bytes copied(300);
+    ASSERT_TRUE(job.CopyReceived(0x100, copied));
+    EXPECT_EQ(copied, memory);
+    EXPECT_GT(link.repeatDrops, 0);
+}
+
+TEST_F(Job, AMissingCheckpointRecordIsAskedForAgain)
+{
+    job.AddPart(0, 300, nullptr);
+    Drain(job);
+    const auto answers = AnswerRecords(Memory(300, 9));
+    for (int n = 5; n <= 13; ++n)
+        EXPECT_FALSE(job.Advance(answers[static_cast<std::size_t>(n - 5)]));
+    EXPECT_TRUE(job.Advance(answers[10])) << "record 15 arrives while 14 is missing";
+    EXPECT_EQ(job.state, FlashTransferJob::Missing);
+    std::vector<int> results;
+    const auto out = Drain(job, &results);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(results[0], 1);
+    EXPECT_EQ(out[0], (TransferRecord{0x00, 0x02, 14}));
+}
+
+TEST_F(Job, RepeatedAndUnexpectedNumbers)
+{
+    job.AddPart(0, 30, nullptr);
+    Drain(job);
+    const auto answers = AnswerRecords(Memory(30, 0));
+    EXPECT_FALSE(job.Advance(answers[1]));
+    TransferRecord changed = answers[1];
+    changed[3] ^= 0xFF;
+    EXPECT_FALSE(job.Advance(changed)) << "the same number as the last one taken is ignored";
+    TransferRecord open{4};
+    EXPECT_FALSE(job.Advance(open)) << "no answer record";
+    TransferRecord beyond{8};
+    EXPECT_TRUE(job.Advance(beyond));
+    EXPECT_EQ(job.state, FlashTransferJob::Failed);
+}
+
+// Holes are read again by a nested job; its bytes land where complete answers would put them.
+TEST_F(Job, HolesAreRepairedInPlace)
+{
+    const Bytes memory = Memory(400, 5);
+    job.AddPart(0x2000, 150, nullptr);
+    job.AddPart(0x3000, 250, nullptr);
+    Drain(job);
+    const auto answers = AnswerRecords(memory);
+    EXPECT_TRUE(Answer(answers, {6, 7, 16, 17}));
+    EXPECT_EQ(job.state, FlashTransferJob::AllIn);
+
+    const auto repairRequest = Drain(job);
+    ASSERT_EQ(job.state, FlashTransferJob::Repairing);
+    ASSERT_NE(job.Repair(), nullptr);
+    ASSERT_FALSE(repairRequest.empty());
+    // The repair asks for the memory the lost records held, part by part.
+    Bytes wanted;
+    const FlashTransferJob& repair = *job.Repair();
+    for (const auto& part : repair.parts) {
+        for (int i = 0; i < part.length; ++i) {
+            const std::uint32_t a = part.address + static_cast<std::uint32_t>(i);
+            wanted.push_back(memory[a >= 0x3000 ? 150 + (a - 0x3000) : a - 0x2000]);
+        }
+    }
+    EXPECT_EQ(repair.TotalLength(), 13 * 4);
+    EXPECT_EQ(repair.parts[1].address, 0x2000u + 142) << "record 16 runs from the first part into the second";
+    EXPECT_EQ(repair.parts[2].address, 0x3000u);
+    EXPECT_TRUE(Answer(AnswerRecords(wanted)));
+    EXPECT_TRUE(Drain(job).empty());
+    EXPECT_EQ(job.state, FlashTransferJob::Done);
+    Bytes first(150);
+    Bytes second(250);
+    ASSERT_TRUE(job.CopyReceived(0x2000, first));
+    ASSERT_TRUE(job.CopyReceived(0x3000, second));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), memory.begin()));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), memory.begin() + 150));
+}
+
+TEST_F(Job, ACrcMismatchSendsTheWholeRequestAgain)
+{
+    job.AddPart(0, 200, nullptr);
+    const auto request = Drain(job);
+    auto answers = AnswerRecords(Memory(200, 1));
+    answers[3][4] ^= 0x01;
+    EXPECT_TRUE(Answer(answers));
+    const auto again = Drain(job);
+    EXPECT_EQ(again, request);
+    EXPECT_EQ(job.state, FlashTransferJob::Waiting);
+}
+
+TEST_F(Job, RestartResendsFromTheNamedRecord)
+{
+    const Bytes data = Memory(100, 2);
+    job.AddPart(0x10, 100, data.data());
+    const auto request = Drain(job);
+    ASSERT_EQ(request.size(), 9u);
+    job.RestartFrom(8);
+    const auto rest = Drain(job);
+    EXPECT_EQ(rest, std::vector<TransferRecord>(request.begin() + 3, request.end()));
+    job.RestartFrom(5 + 9);
+    EXPECT_EQ(job.state, FlashTransferJob::Failed) << "a record beyond the stream";
+}
+
+TEST_F(Job, AStreamBeyondTheBufferFails)
+{
+    for (int i = 0; i < 6; ++i)
+        job.AddPart(static_cast<std::uint32_t>(i * 1000), 200, nullptr);
+    EXPECT_GT(job.BufferNeedWith(0, false), FlashTransferJob::kBufferSize);
+    EXPECT_TRUE(Drain(job).empty());
+    EXPECT_EQ(job.state, FlashTransferJob::Failed);
+}
+
+}  // namespace
