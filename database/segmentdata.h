@@ -80,11 +80,3 @@ struct SegmentData {
     std::vector<UnprogComponent> components;
     std::vector<IdCheckRecord> idChecks;
 };
-
-// How many transfer slots are handed out in all and per segment.
-struct TransferLimits {
-    int global = 15;
-    int perSegment = 5;
-};
-void SetTransferLimits(TransferLimits limits);
-TransferLimits GetTransferLimits();

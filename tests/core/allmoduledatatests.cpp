@@ -5,6 +5,7 @@
 
 #include "allmoduledata.h"
 #include "localtime.h"
+#include "settingsinifile.h"
 
 namespace {
 
@@ -142,9 +143,23 @@ TEST_F(Model, ChangeModuleIdToTheSameIdChangesNothing)
     EXPECT_EQ(model.GetFlags(0xFFFFFFFF), 0u);
 }
 
+// Sets the two transfer limits of the settings for one test and restores them after.
+struct TransferLimits {
+    TransferLimits(int global, int perSegment)
+        : global_(Settings().iPortGlobal.exchange(global)), perSegment_(Settings().iPortSegment.exchange(perSegment))
+    {
+    }
+    ~TransferLimits()
+    {
+        Settings().iPortGlobal = global_;
+        Settings().iPortSegment = perSegment_;
+    }
+    int global_, perSegment_;
+};
+
 TEST_F(Model, TransferSlots)
 {
-    SetTransferLimits({15, 2});
+    const TransferLimits limits(15, 2);
     ASSERT_TRUE(model.CreateSegment(9, 0));
     auto lock = model.Lock();
     SegmentData* segment = model.GetSegmentUnlocked(9);
@@ -160,7 +175,32 @@ TEST_F(Model, TransferSlots)
     EXPECT_EQ(first->module, 0);
     EXPECT_EQ(first->segment, -1);
     EXPECT_NE(segment->AllocTransferSlot(12), nullptr);
-    SetTransferLimits({});
+}
+
+TEST_F(Model, TransferSlotLimitsComeFromTheSettingsWithinTheTable)
+{
+    struct LimitCase {
+        const char* name;
+        int global, perSegment;
+        int handedOut;
+    };
+    const LimitCase cases[] = {
+        {"global limit", 3, 5, 3},
+        {"more than the model holds", 60, 60, kTransferSlotCount},
+        {"negative", -3, 5, 0},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TransferLimits limits(c.global, c.perSegment);
+        AllModuleData fresh;
+        ASSERT_TRUE(fresh.CreateSegment(9, 0));
+        auto lock = fresh.Lock();
+        SegmentData* segment = fresh.GetSegmentUnlocked(9);
+        int handedOut = 0;
+        for (int module = kFirstModuleId; module < kFirstModuleId + 60; ++module)
+            handedOut += segment->AllocTransferSlot(module) != nullptr;
+        EXPECT_EQ(handedOut, c.handedOut);
+    }
 }
 
 TEST_F(Model, ClearKeepsTheFlags)
