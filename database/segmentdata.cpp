@@ -129,3 +129,15 @@ bool SegmentData::AddIdCheckRecord(const IdCheckRecord& record)
     idChecks.push_back(record);
     return true;
 }
+
+bool SegmentData::ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports)
+{
+    for (auto& module : modules) {
+        if (!module)
+            continue;
+        if (!module->ApplyProjectOption(sixtyHz, severalSegments, reports))
+            return false;
+        flags |= SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
+    }
+    return true;
+}

@@ -215,6 +215,36 @@ TEST_F(Model, ClearKeepsTheFlags)
     EXPECT_NE(model.GetModuleUnlocked(128, 1), nullptr);
 }
 
+TEST_F(Model, ProjectOptionStopsAtTheFirstModuleThatRefuses)
+{
+    ASSERT_TRUE(model.CreateSegment(9, 0));
+    const std::pair<int, std::int32_t> modules[] = {{10, 0x160901}, {20, 0x0E0907}, {30, 0x160901}};
+    for (auto [id, firmware] : modules) {
+        ASSERT_TRUE(model.CreateModule(9, id));
+        ModuleData* m = Module(9, id);
+        m->identity.hardwareType = 20;
+        m->identity.firmwareDate = firmware;
+        m->flags = ModuleFlag::kIdentityDecoded;
+        m->items[Item::kConfigWord].status = ItemStatus::kFromFile;
+        m->items[Item::kConfigWord].data = {0, 1, 0x80, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    }
+    auto lock = model.Lock();
+    SegmentData* segment = model.GetSegmentUnlocked(9);
+    segment->flags = 0;
+    std::vector<DeferredReport> reports;
+    EXPECT_FALSE(segment->ApplyProjectOption(true, false, reports)) << "module 20 is too old for 60 Hz";
+    EXPECT_EQ(segment->flags, SegmentFlag::kEdited | SegmentFlag::kProgrammingPending) << "module 10 accepted";
+    EXPECT_TRUE(model.GetModuleUnlocked(9, 10)->items[Item::kConfigWord].status & ItemStatus::kToWrite);
+    EXPECT_EQ(model.GetModuleUnlocked(9, 30)->items[Item::kConfigWord].status, ItemStatus::kFromFile)
+        << "the modules after the refusal stay as they are";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, "M20");
+
+    segment->flags = 0;
+    EXPECT_TRUE(segment->ApplyProjectOption(false, false, reports)) << "50 Hz needs no firmware";
+    EXPECT_EQ(segment->flags, SegmentFlag::kEdited | SegmentFlag::kProgrammingPending);
+}
+
 TEST_F(Model, SerialLookupAndIdChecks)
 {
     ASSERT_TRUE(model.CreateSegment(9, 0));
