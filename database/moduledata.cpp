@@ -137,9 +137,11 @@ bool ModuleData::SetIPortDevice(int slot, std::uint8_t deviceType)
     devices[slot].reset();
     if (deviceType != 0 && deviceType != 0xFF) {
         devices[slot] = CreateIPortDevice(deviceType);
-        AttachToModule(*devices[slot], *this);
-        if (devices[slot] && IsDisplayPanelVariant(deviceType) && !GetIdentity()->SupportsIPortFragments())
-            devices[slot]->ClearFragmentCount();
+        if (devices[slot]) {
+            AttachToModule(*devices[slot], *this);
+            if (IsDisplayPanelVariant(deviceType) && !GetIdentity()->SupportsIPortFragments())
+                devices[slot]->ClearFragmentCount();
+        }
     }
     flags |= ModuleFlag::kDeviceMarks;
     return devices[slot] != nullptr;
