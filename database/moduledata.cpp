@@ -137,9 +137,11 @@ bool ModuleData::SetIPortDevice(int slot, std::uint8_t deviceType)
     devices[slot].reset();
     if (deviceType != 0 && deviceType != 0xFF) {
         devices[slot] = CreateIPortDevice(deviceType);
-        AttachToModule(*devices[slot], *this);
-        if (devices[slot] && IsDisplayPanelVariant(deviceType) && !GetIdentity()->SupportsIPortFragments())
-            devices[slot]->ClearFragmentCount();
+        if (devices[slot]) {
+            AttachToModule(*devices[slot], *this);
+            if (IsDisplayPanelVariant(deviceType) && !GetIdentity()->SupportsIPortFragments())
+                devices[slot]->ClearFragmentCount();
+        }
     }
     flags |= ModuleFlag::kDeviceMarks;
     return devices[slot] != nullptr;
@@ -149,14 +151,21 @@ int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
 {
     if (deviceType == 0 || deviceType == 0xFF)
         return -1;
-    // Types 32 and 36 stand in for the panels 0x21 and 0x22; never both on one port.
-    if ((deviceType == 32 || deviceType == 36) && (FindIPortDeviceSlot(0x21) >= 0 || FindIPortDeviceSlot(0x22) >= 0))
-        return -1;
-    if (const int slot = FindIPortDeviceSlot(deviceType); slot >= 0) {
+    // Types 32 and 36 stand in for the panels 0x21 and 0x22: a panel met before a device of the
+    // asked type refuses the stand-in.
+    const bool standIn = deviceType == 32 || deviceType == 36;
+    for (int slot = 0; slot < kDeviceSlotCount; ++slot) {
+        IPortDeviceData* device = devices[slot].get();
+        if (!device)
+            continue;
+        if (standIn && (device->type == 0x21 || device->type == 0x22))
+            return -1;
+        if (device->type != deviceType)
+            continue;
         if (initialise) {
-            devices[slot]->MarkPresent();
+            device->MarkPresent();
             if (flags & 0xA000)
-                devices[slot]->MarkForRead();
+                device->MarkForRead();
         }
         return slot;
     }

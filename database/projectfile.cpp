@@ -530,7 +530,9 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     std::lock_guard lock(mutex_);
     const std::uint8_t type = record->identity.hardwareType;
     *template_ = std::move(*record);
-    if (SegmentData* own = GetSegmentUnlocked(0)) {
+    // The stored id comes from the file: only a module id names a coupler.
+    const bool moduleId = storedId >= kFirstModuleId && storedId <= kPlaceholderId;
+    if (SegmentData* own = GetSegmentUnlocked(0); own && moduleId) {
         if (IsCouplerType(type) || (type == 34 && own->couplerId == 0))
             own->couplerId = static_cast<std::int32_t>(storedId);
     }

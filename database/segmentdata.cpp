@@ -4,23 +4,17 @@
 #include <algorithm>
 #include <atomic>
 
+#include "settingsinifile.h"
+
 namespace {
 
-std::atomic<int> globalTransferLimit{15};
-std::atomic<int> segmentTransferLimit{5};
+// The settings may ask for more slots than the model holds, or for a negative number.
+int TransferLimit(const std::atomic<int>& setting)
+{
+    return std::clamp(setting.load(), 0, kTransferSlotCount);
+}
 
 }  // namespace
-
-void SetTransferLimits(TransferLimits limits)
-{
-    globalTransferLimit.store(std::clamp(limits.global, 0, kTransferSlotCount));
-    segmentTransferLimit.store(std::max(limits.perSegment, 0));
-}
-
-TransferLimits GetTransferLimits()
-{
-    return {globalTransferLimit.load(), segmentTransferLimit.load()};
-}
 
 void IdCheckRecord::InitFromAnswer(std::span<const std::uint8_t, 20> telegram)
 {
@@ -56,7 +50,8 @@ TransferSlot* SegmentData::AllocTransferSlot(int moduleId)
 {
     if (!transferTable)
         return nullptr;
-    const TransferLimits limits = GetTransferLimits();
+    const int globalLimit = TransferLimit(Settings().iPortGlobal);
+    const int segmentLimit = TransferLimit(Settings().iPortSegment);
     int inSegment = 0;
     for (const TransferSlot& slot : *transferTable) {
         if (moduleId != 0 && slot.module == moduleId)
@@ -64,9 +59,9 @@ TransferSlot* SegmentData::AllocTransferSlot(int moduleId)
         if (slot.segment == static_cast<std::int32_t>(id))
             ++inSegment;
     }
-    if (inSegment >= limits.perSegment)
+    if (inSegment >= segmentLimit)
         return nullptr;
-    for (int i = 0; i < limits.global; ++i) {
+    for (int i = 0; i < globalLimit; ++i) {
         TransferSlot& slot = (*transferTable)[i];
         if (slot.module == 0) {
             slot.module = moduleId;
@@ -132,5 +127,17 @@ bool SegmentData::AddIdCheckRecord(const IdCheckRecord& record)
     if (std::ranges::any_of(idChecks, same))
         return false;
     idChecks.push_back(record);
+    return true;
+}
+
+bool SegmentData::ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports)
+{
+    for (auto& module : modules) {
+        if (!module)
+            continue;
+        if (!module->ApplyProjectOption(sixtyHz, severalSegments, reports))
+            return false;
+        flags |= SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
+    }
     return true;
 }

@@ -70,6 +70,9 @@ struct SegmentData {
     // The first module other than skipId whose known item 0 carries this serial; 255 when none.
     int FindModuleBySerial(std::span<const std::uint8_t, 5> serial, int skipId, bool& received) const;
     bool AddIdCheckRecord(const IdCheckRecord& record);
+    // Applies the mains option to the modules in id order and stops at the first that refuses
+    // (its report goes into `reports`); false then.
+    bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);
 
     std::uint32_t flags = 0;
     std::uint32_t id = 0;
@@ -80,11 +83,3 @@ struct SegmentData {
     std::vector<UnprogComponent> components;
     std::vector<IdCheckRecord> idChecks;
 };
-
-// How many transfer slots are handed out in all and per segment.
-struct TransferLimits {
-    int global = 15;
-    int perSegment = 5;
-};
-void SetTransferLimits(TransferLimits limits);
-TransferLimits GetTransferLimits();

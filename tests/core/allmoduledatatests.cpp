@@ -5,6 +5,7 @@
 
 #include "allmoduledata.h"
 #include "localtime.h"
+#include "settingsinifile.h"
 
 namespace {
 
@@ -142,9 +143,23 @@ TEST_F(Model, ChangeModuleIdToTheSameIdChangesNothing)
     EXPECT_EQ(model.GetFlags(0xFFFFFFFF), 0u);
 }
 
+// Sets the two transfer limits of the settings for one test and restores them after.
+struct TransferLimits {
+    TransferLimits(int global, int perSegment)
+        : global_(Settings().iPortGlobal.exchange(global)), perSegment_(Settings().iPortSegment.exchange(perSegment))
+    {
+    }
+    ~TransferLimits()
+    {
+        Settings().iPortGlobal = global_;
+        Settings().iPortSegment = perSegment_;
+    }
+    int global_, perSegment_;
+};
+
 TEST_F(Model, TransferSlots)
 {
-    SetTransferLimits({15, 2});
+    const TransferLimits limits(15, 2);
     ASSERT_TRUE(model.CreateSegment(9, 0));
     auto lock = model.Lock();
     SegmentData* segment = model.GetSegmentUnlocked(9);
@@ -160,7 +175,32 @@ TEST_F(Model, TransferSlots)
     EXPECT_EQ(first->module, 0);
     EXPECT_EQ(first->segment, -1);
     EXPECT_NE(segment->AllocTransferSlot(12), nullptr);
-    SetTransferLimits({});
+}
+
+TEST_F(Model, TransferSlotLimitsComeFromTheSettingsWithinTheTable)
+{
+    struct LimitCase {
+        const char* name;
+        int global, perSegment;
+        int handedOut;
+    };
+    const LimitCase cases[] = {
+        {"global limit", 3, 5, 3},
+        {"more than the model holds", 60, 60, kTransferSlotCount},
+        {"negative", -3, 5, 0},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TransferLimits limits(c.global, c.perSegment);
+        AllModuleData fresh;
+        ASSERT_TRUE(fresh.CreateSegment(9, 0));
+        auto lock = fresh.Lock();
+        SegmentData* segment = fresh.GetSegmentUnlocked(9);
+        int handedOut = 0;
+        for (int module = kFirstModuleId; module < kFirstModuleId + 60; ++module)
+            handedOut += segment->AllocTransferSlot(module) != nullptr;
+        EXPECT_EQ(handedOut, c.handedOut);
+    }
 }
 
 TEST_F(Model, ClearKeepsTheFlags)
@@ -173,6 +213,36 @@ TEST_F(Model, ClearKeepsTheFlags)
     auto lock = model.Lock();
     EXPECT_EQ(model.GetSegmentUnlocked(9), nullptr);
     EXPECT_NE(model.GetModuleUnlocked(128, 1), nullptr);
+}
+
+TEST_F(Model, ProjectOptionStopsAtTheFirstModuleThatRefuses)
+{
+    ASSERT_TRUE(model.CreateSegment(9, 0));
+    const std::pair<int, std::int32_t> modules[] = {{10, 0x160901}, {20, 0x0E0907}, {30, 0x160901}};
+    for (auto [id, firmware] : modules) {
+        ASSERT_TRUE(model.CreateModule(9, id));
+        ModuleData* m = Module(9, id);
+        m->identity.hardwareType = 20;
+        m->identity.firmwareDate = firmware;
+        m->flags = ModuleFlag::kIdentityDecoded;
+        m->items[Item::kConfigWord].status = ItemStatus::kFromFile;
+        m->items[Item::kConfigWord].data = {0, 1, 0x80, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    }
+    auto lock = model.Lock();
+    SegmentData* segment = model.GetSegmentUnlocked(9);
+    segment->flags = 0;
+    std::vector<DeferredReport> reports;
+    EXPECT_FALSE(segment->ApplyProjectOption(true, false, reports)) << "module 20 is too old for 60 Hz";
+    EXPECT_EQ(segment->flags, SegmentFlag::kEdited | SegmentFlag::kProgrammingPending) << "module 10 accepted";
+    EXPECT_TRUE(model.GetModuleUnlocked(9, 10)->items[Item::kConfigWord].status & ItemStatus::kToWrite);
+    EXPECT_EQ(model.GetModuleUnlocked(9, 30)->items[Item::kConfigWord].status, ItemStatus::kFromFile)
+        << "the modules after the refusal stay as they are";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, "M20");
+
+    segment->flags = 0;
+    EXPECT_TRUE(segment->ApplyProjectOption(false, false, reports)) << "50 Hz needs no firmware";
+    EXPECT_EQ(segment->flags, SegmentFlag::kEdited | SegmentFlag::kProgrammingPending);
 }
 
 TEST_F(Model, SerialLookupAndIdChecks)

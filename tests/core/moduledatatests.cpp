@@ -210,12 +210,31 @@ TEST_F(FreshModule, DeviceSlots)
     EXPECT_EQ(module.GetProjectRecordSize(), 6729u) << "plain devices hold no data";
 }
 
-TEST_F(FreshModule, PanelStandInsNeverJoinTheirPanel)
+TEST_F(FreshModule, PanelStandInsAreRefusedByAPanelMetFirst)
 {
-    module.devices[3] = std::make_unique<IPortDeviceData>(0x21);
-    EXPECT_EQ(module.FindOrAddIPortDevice(36, true), -1);
-    EXPECT_EQ(module.FindOrAddIPortDevice(32, true), -1);
-    EXPECT_EQ(std::ranges::count_if(module.devices, [](const auto& d) { return d != nullptr; }), 1);
+    struct StandInCase {
+        const char* name;
+        std::vector<std::uint8_t> slots;   // device types from slot 0 on
+        std::uint8_t asked;
+        int result;
+    };
+    const StandInCase cases[] = {
+        {"panel 0x21, stand-in 36", {0x21}, 36, -1},
+        {"panel 0x22, stand-in 32", {0x22}, 32, -1},
+        {"panel after the stand-in", {32, 0x21}, 32, 0},
+        {"panel before the stand-in", {0x22, 36}, 36, -1},
+        {"other types pass a panel", {0x21, 88}, 88, 1},
+    };
+    for (const StandInCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        module.Reset();
+        for (std::size_t slot = 0; slot < c.slots.size(); ++slot)
+            module.devices[slot] = std::make_unique<IPortDeviceData>(c.slots[slot]);
+        EXPECT_EQ(module.FindOrAddIPortDevice(c.asked, true), c.result);
+        EXPECT_EQ(std::ranges::count_if(module.devices, [](const auto& d) { return d != nullptr; }),
+                  static_cast<std::ptrdiff_t>(c.slots.size()))
+            << "nothing created";
+    }
 }
 
 }  // namespace

@@ -257,6 +257,29 @@ TEST_F(ProjectFile, TemplatesLoadIntoTheTemplateModule)
     EXPECT_TRUE(target.FlagsUnlocked() & ModelFlag::kChanged);
 }
 
+TEST_F(ProjectFile, ATemplateNamesACouplerOnlyByAModuleId)
+{
+    AllModuleData model;
+    FillTwoSegments(model);
+    const std::string templatePath = (folder / "coupler.kve").string();
+    ASSERT_TRUE(model.SaveTemplateFile(templatePath, "u", 7, 10));
+    const Bytes good = ReadAll(templatePath);
+    const std::size_t moduleEntry = 4732 + 16;
+    ASSERT_EQ(U32At(good, moduleEntry), 10u);
+    for (std::uint32_t stored : {1u, 4u, 256u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(stored);
+        Bytes file = good;
+        PutU32At(file, moduleEntry, stored);
+        WriteAll(templatePath, file);
+        AllModuleData target;
+        target.SetOwnSegment(6);
+        ASSERT_TRUE(target.CreateSegment(6, 0));
+        ASSERT_TRUE(target.LoadTemplateFile(templatePath));
+        auto lock = target.Lock();
+        EXPECT_EQ(target.GetSegmentUnlocked(6)->couplerId, 0);
+    }
+}
+
 TEST_F(ProjectFile, AProjectFileAsTemplateGivesItsLastModule)
 {
     AllModuleData model;
