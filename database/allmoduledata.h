@@ -116,6 +116,9 @@ public:
     // per step, so the copy is not atomic as a whole.
     void CopyIPortDeviceConfig(int sourceSegment, int sourceModule, int targetSegment, int targetModule,
                                std::uint8_t type, bool anyDisplay);
+    // The record-by-record copy between two existing devices, for the device copy and templates.
+    void CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType, int targetSegment,
+                                int targetModule, std::uint8_t targetType);
 
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;

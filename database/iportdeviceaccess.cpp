@@ -176,27 +176,33 @@ void AllModuleData::CopyIPortDeviceConfig(int sourceSegment, int sourceModule, i
         if (targetType != sourceType && !(anyDisplay && IsDisplayPanelType(targetType)))
             return;
     }
-    // Each record goes over only when the source gives it: a record the source has not got would
-    // otherwise overwrite the target's own with zeros or with the previous record's bytes.
+    CopyIPortDeviceRecords(sourceSegment, sourceModule, sourceType, targetSegment, targetModule, type);
+}
+
+// Each record goes over only when the source gives it: a record the source has not got would
+// otherwise overwrite the target's own with zeros or with the previous record's bytes.
+void AllModuleData::CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType,
+                                           int targetSegment, int targetModule, std::uint8_t targetType)
+{
     const int ss = sourceSegment, sm = sourceModule, ts = targetSegment, tm = targetModule;
-    const std::uint8_t st = sourceType;
+    const std::uint8_t st = sourceType, tt = targetType;
     if (IPortSettingsRecord r; GetIPortDeviceSettings(ss, sm, st, false, r))
-        SetIPortDeviceSettings(ts, tm, type, r);
+        SetIPortDeviceSettings(ts, tm, tt, r);
     for (int i = 0; i < kCopiedEntries; ++i) {
         if (IPortPanelEntryRecord r; GetIPortDevicePanelEntry(ss, sm, st, i, false, r))
-            SetIPortDevicePanelEntry(ts, tm, type, i, r);
+            SetIPortDevicePanelEntry(ts, tm, tt, i, r);
         if (IPortChannelRecord r; GetIPortDeviceChannel(ss, sm, st, i, false, r))
-            SetIPortDeviceChannel(ts, tm, type, i, r);
+            SetIPortDeviceChannel(ts, tm, tt, i, r);
     }
     for (int page = 0; page < kCopiedPages; ++page)
         if (IPortPageRecord r; GetIPortDevicePage(ss, sm, st, page, false, r))
-            SetIPortDevicePage(ts, tm, type, page, r);
+            SetIPortDevicePage(ts, tm, tt, page, r);
     if (IPortExtraRecord r; GetIPortDeviceExtraRecord(ss, sm, st, false, r))
-        SetIPortDeviceExtraRecord(ts, tm, type, r);
+        SetIPortDeviceExtraRecord(ts, tm, tt, r);
     if (IPortExtendedBlockRecord r; GetIPortDeviceExtendedBlock(ss, sm, st, false, r))
-        SetIPortDeviceExtendedBlock(ts, tm, type, r);
+        SetIPortDeviceExtendedBlock(ts, tm, tt, r);
     if (IPortExtSettingsRecord r; GetIPortDeviceExtSettings(ss, sm, st, false, r))
-        SetIPortDeviceExtSettings(ts, tm, type, r);
+        SetIPortDeviceExtSettings(ts, tm, tt, r);
     if (DkqBlockRecord r; GetIPortDeviceBlock(ss, sm, st, r))
-        SetIPortDeviceBlock(ts, tm, type, r);
+        SetIPortDeviceBlock(ts, tm, tt, r);
 }
