@@ -1,8 +1,9 @@
-// acktext.cpp — acknowledgement codes of bus answers to language texts.
+// acktext.cpp — acknowledgement codes of bus answers to language texts, and the text of an acknowledgement telegram.
 #include "acktext.h"
 
 #include "coderange.h"
-#include "languagetext.h"
+#include "commandfamilytexts.h"
+#include "langformat.h"
 
 namespace {
 
@@ -29,4 +30,16 @@ std::optional<std::string> GetAckCodeText(int code)
     if (!row)
         return std::nullopt;
     return LangText(TextNumberOf(*row, code));
+}
+
+void DecodeAcknowledgementText(const CommandInput& in, TextBuffer& out)
+{
+    if (in.length == 6)
+        return out.Assign(LangText(972));
+    if (in.P(1) == 0)
+        return out.Assign(LangText(1260));
+    if (std::optional<std::string> text = GetAckCodeText(in.P(1)))
+        return out.Assign(*text);
+    if (!in.keepPlaceholder)
+        out.Assign(FormatLangText(928, in.P(1), in.P(2)));
 }

@@ -27,6 +27,8 @@ std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module)
         bits |= ModuleFeatureTable::kNewFirmware;
     if (module.identity && module.identity->GetOutputCount() == 4)
         bits |= ModuleFeatureTable::kFourOutputs;
+    if (!module.identity)
+        bits |= ModuleFeatureTable::kStale;
     return bits;
 }
 
@@ -65,7 +67,8 @@ ModuleTextFacts TextFactsOf(ModuleData& module)
     ModuleIdentity* identity = module.GetIdentity();
     if (module.flags & ModuleFlag::kIdentityDecoded)
         facts.identity = identity;
-    // TODO: the configuration word (item 1) once the module record offers it.
+    if (std::uint32_t word = 0; module.GetConfigWord(word))
+        facts.configWord = word;
     return facts;
 }
 

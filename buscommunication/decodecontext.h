@@ -30,6 +30,7 @@ struct ModuleTextFacts {
 
 // The feature bits (ModuleFeatureTable::kNewFirmware, kFourOutputs, kCoarseSteps) of a module;
 // none while firmware that can choose its step mode has not reported its configuration word.
+// Before the identity is read they carry kStale as well: they hold until it arrives.
 std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module);
 
 // From two module records, either of which may be absent; sourceId stays 0xFF.

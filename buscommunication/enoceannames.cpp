@@ -34,7 +34,9 @@ constexpr int kEnOceanGmbH = 11;
 // The radio device list: five device entries, then the gateway's assignment table.
 constexpr std::size_t kEntrySize = 36;
 constexpr std::size_t kEntryCount = 5;
-constexpr std::size_t kAssignmentsInEntry = 10;
+// Bytes 0-10 are the radio id, the EEP code, the manufacturer and one setting byte, so the
+// five addresses land on entry bytes 14-15, 19-20, 24-25, 29-30 and 34-35.
+constexpr std::size_t kAssignmentsInEntry = 11;
 constexpr std::size_t kAssignmentSize = 5;
 constexpr std::size_t kAssignmentsPerEntry = 5;
 constexpr std::size_t kTableStart = kEntryCount * kEntrySize;   // 180

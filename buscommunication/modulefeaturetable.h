@@ -10,6 +10,7 @@
 // every segment byte up to 127 and every id up to 255, so no address from the bus lands
 // outside the table; higher segment numbers are refused.
 // Bytes are atomic: the receive thread marks modules stale while the user interface reads.
+// A stale mark that arrives while a refresh reads the model wins over that refresh.
 class ModuleFeatureTable {
 public:
     static constexpr std::uint8_t kNewFirmware = 0x1;
@@ -30,7 +31,7 @@ public:
     void MarkStale(int segment, int id);
 
     // The module's nibble; a stale nibble is refreshed from the model first (and stays
-    // stale while the model does not know the module).
+    // stale while the model does not know the module, or asks to be asked again).
     std::uint8_t Features(int segment, int id);
 
 private:
@@ -39,6 +40,8 @@ private:
     std::atomic<std::uint8_t>& Byte(int segment, int id) { return bytes_[segment * kRowBytes + id / 2]; }
 
     std::array<std::atomic<std::uint8_t>, kRows * kRowBytes> bytes_;
+    // Counts stale marks, so a refresh can tell that its model answer may already be outdated.
+    std::atomic<std::uint64_t> staleMarks_{0};
 };
 
 // The one table of the program.

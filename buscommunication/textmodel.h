@@ -18,7 +18,8 @@ public:
     // UTF-8 name of a module or of a group of the segment; empty when it has none.
     virtual std::string ModuleName(int segment, int module) const = 0;
     virtual std::string GroupName(int segment, int group) const = 0;
-    // Fresh feature bits (newer firmware 1, four outputs 2, coarse steps 4) of an existing module.
+    // Fresh feature bits (newer firmware 1, four outputs 2, coarse steps 4) of an existing module;
+    // stale 8 asks to compute them again next time.
     virtual std::optional<std::uint8_t> ModuleFeatures(int segment, int module) const = 0;
 };
 

@@ -68,10 +68,12 @@ void ModuleData::SetPPortConfig(const PPortRecord& record)
             d[1] = 0xFF;
             d[3] = 0xFF;
         }
+        // The sensor part's other bits are the module's own; its option (the sampling time) is
+        // the user's and must be clearable as well as settable.
         if (!record.sensorPart)
             d[2] = 0xFF;
-        else if (record.sensorOption != 0)
-            d[2] |= 0x02;
+        else
+            d[2] = static_cast<std::uint8_t>((d[2] & ~0x02) | (record.sensorOption != 0 ? 0x02 : 0));
     } else if (record.sensorPart) {
         d[1] = record.sensorOption != 0 ? 0x22 : 0x20;
     } else if (record.relayPart) {

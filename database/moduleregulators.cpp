@@ -140,10 +140,12 @@ bool ModuleData::SetRegulators(const RegulatorRecord& record)
                        ? static_cast<std::uint8_t>(((r.optionValues[0] & 3) << 4) + (r.optionValues[1] & 15))
                        : 0xFF;
         } else {
-            A[7] = static_cast<std::uint8_t>((r.olderBits76 << 6) + ((r.olderBits54 & 3) << 4));
-            if (r.targetModule == 0xFF)
-                A[7] |= static_cast<std::uint8_t>(8 | (r.byte8 & 7));
+            // A regulator that drives its own module reads back with its own address as the
+            // target; saving that unchanged must keep it local and keep its source bits.
             const bool ownTarget = IsOwnOrNone(r.targetSegment, segment) && IsOwnOrNone(r.targetModule, moduleId);
+            A[7] = static_cast<std::uint8_t>((r.olderBits76 << 6) + ((r.olderBits54 & 3) << 4));
+            if (r.targetModule == 0xFF || ownTarget)
+                A[7] |= static_cast<std::uint8_t>(8 | (r.byte8 & 7));
             B[2] = ownTarget ? 0xFF : r.targetSegment;
             B[3] = ownTarget ? 0xFF : r.targetModule;
             B[4] = r.byte18;

@@ -81,10 +81,10 @@ bool ModuleData::SetThresholdRegister(int reg, const ThresholdRegisterRecord& re
     if (reg != 0)
         return false;
     ModuleItem& a = items[kFirstLimitItem];
+    // The older firmware keeps no mode: its byte is the high byte of the fifth limit, which
+    // therefore keeps both its bytes (an unused 0xFFFF must not turn into a limit of 255).
     for (int i = 0; i < 5; ++i)
         PutItemU16(a, 2 + 2 * i, record.limits[i]);
-    // The older firmware keeps no mode: its byte is the high byte of the fifth limit.
-    a.data[10] = 0;
     PutItemU16(a, 12, record.values[0]);
     MarkItemEdited(kFirstLimitItem);
     return true;

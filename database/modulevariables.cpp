@@ -19,8 +19,9 @@ constexpr std::int32_t kLastWithOldHighBit = 0x120808;
 constexpr int kPortItem = 2;
 constexpr int kIPortItem = 3;
 
-// An unused limit block (first byte 0xFF) reads as these values.
-constexpr VariableLimitBlock kUnusedLimit{0x1FF01FF, 511, 511, 1};
+// An unused limit block (first byte 0xFF) reads as the neutral formula: in record byte order
+// variables 255 with factors 1, offset 0 and divisor 1.
+constexpr VariableLimitBlock kUnusedLimit{0x1FF01FF, 511, 0, 1};
 
 VariableLimitBlock DecodeLimit(const ModuleItem& item)
 {

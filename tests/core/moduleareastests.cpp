@@ -226,6 +226,13 @@ TEST(ModuleThresholds, BothLayoutsRoundTrip)
     EXPECT_EQ(value, 0x0A0B);
     EXPECT_EQ(out.high[4], 1);
     EXPECT_EQ(out.low[4], 4);
+    for (const std::uint16_t fifth : {0xFFFF, 0x1234}) {
+        in.limits[4] = fifth;
+        ASSERT_TRUE(old->SetThresholdRegister(0, in));
+        ASSERT_TRUE(old->GetThresholdRegister(0, out));
+        const std::uint16_t readBack = out.limits[4];
+        EXPECT_EQ(readBack, fifth) << "the fifth limit keeps its high byte";
+    }
 }
 
 TEST(ModuleRegulators, TimeCodes)
@@ -334,6 +341,12 @@ TEST(ModuleRegulators, OlderLayoutRoundTripAndOwnTarget)
     ASSERT_TRUE(m->GetRegulators(out));
     EXPECT_EQ(out.regulators[0].targetModule, 21) << "a local regulator reads as its own module";
     EXPECT_EQ(out.regulators[0].olderLocalByte, 5);
+    const ModuleItem localItem = m->items[13];
+    ASSERT_TRUE(m->SetRegulators(out));
+    EXPECT_EQ(m->items[13].data, localItem.data) << "saving a local regulator unchanged keeps it local";
+    RegulatorRecord again;
+    ASSERT_TRUE(m->GetRegulators(again));
+    EXPECT_TRUE(SameBytes(out, again));
 
     m->items[13].status = 0;
     m->items[15].status = 0;
@@ -346,7 +359,7 @@ TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
     VariablesRecord in;
     std::memset(&in, 0x11, sizeof in);
     in.limits[0] = {0x01020304, 0x0506, 0x0708, 0};
-    in.limits[1] = {0x1FF01FF, 511, 511, 1};
+    in.limits[1] = {0x1FF01FF, 511, 0, 1};
     m->items[9].data = Data({});
     ASSERT_TRUE(m->SetVariables(in));
     EXPECT_EQ(m->items[8].data[2], 0x01);
@@ -357,6 +370,9 @@ TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
     EXPECT_EQ(m->GetVariables(out), 4);
     in.limits[0].last = 1;
     EXPECT_TRUE(SameBytes(in, out));
+    const std::uint8_t neutralFormula[] = {0xFF, 1, 0xFF, 1, 0xFF, 1, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(&out.limits[1], neutralFormula, sizeof neutralFormula), 0)
+        << "no formula: variables none, factors 1, offset 0, divisor 1";
     m->items[8].status = 0;
     EXPECT_EQ(m->GetVariables(out), 2);
 
@@ -392,6 +408,13 @@ TEST(ModulePorts, PPortAndIPortSettingsRoundTrip)
     PPortRecord out;
     ASSERT_TRUE(m->GetPPortConfig(out));
     EXPECT_TRUE(SameBytes(in, out));
+    for (const std::uint32_t option : {1u, 0u}) {
+        in.sensorOption = option;
+        m->SetPPortConfig(in);
+        EXPECT_EQ(m->items[4].data[2], 0x40 | (option ? 2 : 0));
+        ASSERT_TRUE(m->GetPPortConfig(out));
+        EXPECT_TRUE(SameBytes(in, out)) << "sensor option " << option;
+    }
 
     IPortSettings settings;
     settings.mode = 2;

@@ -180,9 +180,10 @@ TEST_F(NameTables, RadioDeviceTypesAndManufacturers)
 TEST_F(NameTables, RadioChannelAssignments)
 {
     // 294-byte device list: five 36-byte entries, then the assignment table from byte 180.
+    // An entry's assignments follow its 11 bytes of radio id, EEP code, manufacturer and setting.
     std::vector<std::uint8_t> list(294, 0xFF);
     auto assign = [&](int entry, int n, std::uint8_t kind, int address) {
-        const std::size_t at = entry * 36 + 10 + n * 5;
+        const std::size_t at = entry * 36 + 11 + n * 5;
         list[at] = kind;
         list[at + 3] = static_cast<std::uint8_t>(address & 0xFF);
         list[at + 4] = static_cast<std::uint8_t>(address >> 8);

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allmoduledata.h"
@@ -70,6 +72,7 @@ TEST(TelegramText, RejectedCallsWriteNothing)
 // exactly sized heap blocks).
 TEST(TelegramText, EveryCodeStaysInsideTheCallersBytes)
 {
+    UseFixtureLanguageTexts();
     const std::size_t sizes[] = {1, 2, 5, 6, 11, 12, 200};
     for (int code = 0; code < 256; ++code) {
         for (int length : {6, 8, 12, 20}) {
@@ -168,6 +171,37 @@ TEST_F(DecodeContextTest, NibblesAreCachedUntilMarkedStale)
     EXPECT_EQ(table.Features(5, 21), ModuleFeatureTable::kCoarseSteps);
 }
 
+// The project changes while a refresh reads it: the stale mark that follows the change wins,
+// though the byte reads 0xFF before and after it.
+TEST_F(DecodeContextTest, AStaleMarkDuringARefreshIsNotLost)
+{
+    struct ChangedDuringLookup : FakeTextModel {
+        mutable std::function<void()> change;
+        std::optional<std::uint8_t> ModuleFeatures(int segment, int module) const override
+        {
+            const std::optional<std::uint8_t> answer = FakeTextModel::ModuleFeatures(segment, module);
+            if (change)
+                std::exchange(change, nullptr)();
+            return answer;
+        }
+    };
+    ModuleFeatureTable& table = ModuleFeatures();
+    const std::function<void()> marks[] = {[&] { table.MarkStale(5, 20); }, [&] { table.Reset(); }};
+    for (const auto& mark : marks) {
+        ChangedDuringLookup racing;
+        ScopedTextModel use(racing);
+        table.Reset();
+        racing.features[{5, 20}] = ModuleFeatureTable::kFourOutputs;
+        racing.change = [&] {
+            racing.features[{5, 20}] = ModuleFeatureTable::kCoarseSteps;
+            mark();
+        };
+        EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kFourOutputs);   // what the refresh read
+        EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kCoarseSteps);
+        EXPECT_EQ(table.Features(5, 20), ModuleFeatureTable::kCoarseSteps);
+    }
+}
+
 // Unknown modules read as a reset nibble; the last segment and the last ids have their own
 // places, and segment bytes beyond the table are refused without a look-up.
 TEST_F(DecodeContextTest, EdgesOfTheTable)
@@ -228,7 +262,7 @@ TEST(ModuleFeatureBits, FollowIdentityAndConfigurationWord)
         const ModuleIdentity identity = Identity(c.type, c.firmware);
         EXPECT_EQ(ComputeModuleFeatures({&identity, c.config}), c.bits) << c.type << " " << std::hex << c.firmware;
     }
-    EXPECT_EQ(ComputeModuleFeatures({}), kCoarse);
+    EXPECT_EQ(ComputeModuleFeatures({}), kCoarse | ModuleFeatureTable::kStale);   // asked again once read
 }
 
 TEST(DecodeContextByModule, EitherModuleMayBeAbsent)
@@ -301,6 +335,57 @@ TEST(LiveProjectTexts, NamesDevicesAndFeaturesComeFromTheProject)
         EXPECT_TRUE(byModule.targetFourOutputs);
         EXPECT_FALSE(byModule.targetFineSteps);
     }
+    model.Clear();
+    ModuleFeatures().Reset();
+}
+
+// Firmware that can choose its step mode reports it in the configuration word: both context
+// operations read it, and changing it refreshes the cached bits. The bits of a module are cached
+// only once its identity is read.
+TEST(LiveProjectTexts, StepModeFollowsTheConfigurationWord)
+{
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    ModuleFeatures().Reset();
+    ASSERT_TRUE(model.CreateSegment(5, 255));
+    ASSERT_TRUE(model.CreateModule(5, 20));
+    const int ownSegment = model.OwnSegment();
+    model.SetOwnSegment(5);   // row 0 of the cache holds the module too
+    const auto withModule = [&](auto use) {
+        auto lock = model.Lock();
+        use(*model.GetModuleUnlocked(5, 20));
+    };
+    // Telegrams of a module found but not read yet: old firmware until its identity arrives.
+    EXPECT_FALSE(GetDecodeContextByAddress(0, 20, 5, 20).targetFourOutputs);
+    withModule([](ModuleData& module) {
+        ModuleItem& answer = module.items[Item::kIdentity];
+        answer.data = {0x00, 0x16, 0x01, 0x01, 0x12, 0x34, 0x56, 0x17, 0x01, 0x01, 0x00, 9, 0, 0};   // 0x170101
+        answer.status = ItemStatus::kReceived;
+        module.items[1].data = {0, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        module.items[1].status = ItemStatus::kReceived;
+    });
+    DecodeContext context = GetDecodeContextByAddress(0, 20, 5, 20);
+    EXPECT_TRUE(context.sourceFineSteps);
+    EXPECT_TRUE(context.targetFineSteps);
+    EXPECT_TRUE(context.targetFourOutputs);
+    EXPECT_TRUE(context.targetNewFirmware);
+    withModule([](ModuleData& module) {
+        const DecodeContext byModule = GetDecodeContextByModule(&module, &module);
+        EXPECT_TRUE(byModule.sourceFineSteps);
+        EXPECT_TRUE(byModule.targetFineSteps);
+        std::uint32_t word = 0;
+        ASSERT_TRUE(module.GetConfigWord(word));
+        ASSERT_TRUE(module.SetConfigWord(word | 0x4000));   // 50 coarse steps
+    });
+    context = GetDecodeContextByAddress(0, 20, 5, 20);
+    EXPECT_FALSE(context.sourceFineSteps);
+    EXPECT_FALSE(context.targetFineSteps);
+    withModule([](ModuleData& module) {
+        const DecodeContext byModule = GetDecodeContextByModule(&module, &module);
+        EXPECT_FALSE(byModule.sourceFineSteps);
+        EXPECT_FALSE(byModule.targetFineSteps);
+    });
+    model.SetOwnSegment(ownSegment);
     model.Clear();
     ModuleFeatures().Reset();
 }

@@ -116,6 +116,23 @@ void TelegramSeeds(const std::filesystem::path& folder)
     WriteSeed(folder, "frames", stream);
 }
 
+// One telegram area per command code and length, behind a line size of 200 and no flags.
+void MonitorLineSeeds(const std::filesystem::path& folder)
+{
+    const std::uint8_t lengthBits[] = {0x00, 0x04, 0x08, 0x0C};
+    for (int code = 0; code < 256; code += 3) {
+        const std::uint8_t bits = lengthBits[code % 4];
+        Telegram telegram;
+        FillTelegramHeader(telegram, 0, 10, 1, 0, false, bits);
+        telegram.bytes[5] = static_cast<std::uint8_t>(code);
+        for (std::size_t i = 6; i < telegram.bytes.size(); ++i)
+            telegram.bytes[i] = static_cast<std::uint8_t>(code + i);
+        Bytes seed{199, 0};
+        seed.insert(seed.end(), telegram.bytes.begin(), telegram.bytes.begin() + GetTelegramLength(telegram));
+        WriteSeed(folder, "code" + std::to_string(code), seed);
+    }
+}
+
 // A project of two segments and a template of one module, as the program saves them.
 void ProjectSeeds(const std::filesystem::path& folder)
 {
@@ -155,5 +172,6 @@ int main(int argc, char** argv)
     IniSeeds(seeds / "fuzzinifiles");
     TelegramSeeds(seeds / "fuzztelegramstream");
     ProjectSeeds(seeds / "fuzzprojectfile");
+    MonitorLineSeeds(seeds / "fuzzmonitorline");
     return 0;
 }
