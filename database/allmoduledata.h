@@ -13,6 +13,8 @@
 #include "segmentdata.h"
 #include "transferslot.h"
 
+struct DkqBlockRecord;
+
 // The model flags word.
 namespace ModelFlag {
 inline constexpr std::uint32_t kEmpty = 0x1;
@@ -82,6 +84,41 @@ public:
     [[nodiscard]] bool LoadProjectFile(const std::string& path, std::string* why = nullptr);
     [[nodiscard]] bool SaveTemplateFile(const std::string& path, const std::string& userName, int segment, int module);
     [[nodiscard]] bool LoadTemplateFile(const std::string& path, std::string* why = nullptr);
+
+    // The records of an I-Port device, reached through the first of the module's device slots that
+    // holds a device of `type`; each call locks for one device operation. Getters give the device's
+    // answer, false when the module or the device is missing. A setter the device took marks the
+    // module and its segment edited; one it refused marks nothing.
+    bool GetIPortDeviceSettings(int segment, int module, std::uint8_t type, bool defaults, IPortSettingsRecord& record);
+    void SetIPortDeviceSettings(int segment, int module, std::uint8_t type, const IPortSettingsRecord& record);
+    bool GetIPortDevicePanelEntry(int segment, int module, std::uint8_t type, int index, bool defaults, IPortPanelEntryRecord& record);
+    void SetIPortDevicePanelEntry(int segment, int module, std::uint8_t type, int index, const IPortPanelEntryRecord& record);
+    bool GetIPortDeviceChannel(int segment, int module, std::uint8_t type, int index, bool defaults, IPortChannelRecord& record);
+    void SetIPortDeviceChannel(int segment, int module, std::uint8_t type, int index, const IPortChannelRecord& record);
+    bool GetIPortDevicePage(int segment, int module, std::uint8_t type, int page, bool defaults, IPortPageRecord& record);
+    void SetIPortDevicePage(int segment, int module, std::uint8_t type, int page, const IPortPageRecord& record);
+    bool GetIPortDeviceExtraRecord(int segment, int module, std::uint8_t type, bool defaults, IPortExtraRecord& record);
+    void SetIPortDeviceExtraRecord(int segment, int module, std::uint8_t type, const IPortExtraRecord& record);
+    // The extended block has no defaults: it is always read from the image.
+    bool GetIPortDeviceExtendedBlock(int segment, int module, std::uint8_t type, bool ignored, IPortExtendedBlockRecord& record);
+    void SetIPortDeviceExtendedBlock(int segment, int module, std::uint8_t type, const IPortExtendedBlockRecord& record);
+    // The record is zeroed first, so a missing device leaves zeros.
+    bool GetIPortDeviceExtSettings(int segment, int module, std::uint8_t type, bool defaults, IPortExtSettingsRecord& record);
+    void SetIPortDeviceExtSettings(int segment, int module, std::uint8_t type, const IPortExtSettingsRecord& record);
+    // The raw block of a DKQ device; false for any other device.
+    bool GetIPortDeviceBlock(int segment, int module, std::uint8_t type, DkqBlockRecord& record);
+    void SetIPortDeviceBlock(int segment, int module, std::uint8_t type, const DkqBlockRecord& record);
+    // Sets the device's clock to now; devices without a clock take it without change.
+    void SetIPortDeviceClock(int segment, int module, std::uint8_t type);
+    // Copies every record of the source module's first device of `type` (with `anyDisplay`, of
+    // either display key panel type) into the target's device of `type`, adding that device when
+    // missing. A record the source does not give is left as the target has it. The lock is taken
+    // per step, so the copy is not atomic as a whole.
+    void CopyIPortDeviceConfig(int sourceSegment, int sourceModule, int targetSegment, int targetModule,
+                               std::uint8_t type, bool anyDisplay);
+    // The record-by-record copy between two existing devices, for the device copy and templates.
+    void CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType, int targetSegment,
+                                int targetModule, std::uint8_t targetType);
 
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;

@@ -464,7 +464,7 @@ void IPortFlashBlockDeviceWKxBData::TakeFirstBlockAnswer(const TransferRecord& a
 {
     if (!transferSlot)
         return;
-    std::uint8_t& slotState = transferSlot->kind;
+    std::uint8_t& slotState = OpenAnswerSlotState();
     switch (slotState) {
     case SlotState::kOpenSent:
     case SlotState::kStartRead: {

@@ -1,9 +1,6 @@
 // dkqdevicedata.cpp — the DKQ device's raw block exchange.
 #include "dkqdevicedata.h"
 
-#include <algorithm>
-#include <limits>
-
 IPortFlashBlockDeviceDKQData::IPortFlashBlockDeviceDKQData() : IPortFlashBlockDeviceData(78)
 {
     AddBlock(kBlockAddress, kBlockLength);
@@ -32,17 +29,30 @@ bool IPortFlashBlockDeviceDKQData::GetBlockRecord(DkqBlockRecord& record)
     return true;
 }
 
-bool IPortFlashBlockDeviceDKQData::SetBlockRecord(const DkqBlockRecord& record)
+void IPortFlashBlockDeviceDKQData::ResizeBlock(std::size_t length)
 {
     ImageBlock& block = blocks.front();
-    if (record.bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
+    block.data.resize(length);
+    block.length = static_cast<std::uint16_t>(length);
+    SumDataLength();
+}
+
+bool IPortFlashBlockDeviceDKQData::SetBlockRecord(const DkqBlockRecord& record)
+{
+    if (record.bytes.size() > kMaxLength)
         return false;
-    block.address = record.address;
+    blocks.front().address = record.address;
     if (!record.bytes.empty()) {
-        block.data = record.bytes;
-        block.length = static_cast<std::uint16_t>(record.bytes.size());
-        SumDataLength();
+        ResizeBlock(record.bytes.size());
+        blocks.front().data = record.bytes;
     }
     MarkBlockChanged(0);
     return true;
+}
+
+int IPortFlashBlockDeviceDKQData::LoadFromProject(ProjectFileReader& in, int length, std::uint8_t version, std::uint8_t subVersion)
+{
+    if (length > 0 && static_cast<std::size_t>(length) <= kMaxLength)
+        ResizeBlock(static_cast<std::size_t>(length));
+    return IPortFlashBlockDeviceData::LoadFromProject(in, length, version, subVersion);
 }

@@ -1,6 +1,7 @@
 // dkqdevicedata.h — the DKQ device (type 78): one memory block that its view exchanges raw.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,4 +29,10 @@ public:
     // Block 0 takes the record's address and, when it has bytes, its length and bytes. The data
     // length follows the block. False for more bytes than a device image can hold.
     bool SetBlockRecord(const DkqBlockRecord& record);
+    // A resized block is stored with its own length; the entry loads into a block of that length.
+    int LoadFromProject(ProjectFileReader& in, int length, std::uint8_t version, std::uint8_t subVersion) override;
+
+private:
+    static constexpr std::size_t kMaxLength = 0x7FFF;   // the data length is a signed 16-bit count
+    void ResizeBlock(std::size_t length);
 };

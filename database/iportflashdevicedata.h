@@ -125,6 +125,8 @@ protected:
     int SendRecord(const TransferRecord& record, int kind, int key = 0xFF);
     void NotifyViewAfterTransfer();
     bool UsableAt(std::uint32_t address);
+    // The bound slot's state for the device's answer to the open record.
+    std::uint8_t& OpenAnswerSlotState();
     // Reads the status bytes of a plain device's open answer into block 0.
     void TakeStatusBytes(const TransferRecord& answer);
 

@@ -65,6 +65,7 @@ std::size_t ExtSettingsImageBytes(std::uint32_t settingsBits, std::uint8_t type)
     if (settingsBits & 0x20000) return 36;
     if (settingsBits & 0x100000) return type == 31 ? 10 : 50;
     if (settingsBits & 0x1000000) return 5;
+    if (settingsBits & 0x200000) return 1;
     return 2;
 }
 

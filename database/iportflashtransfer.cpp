@@ -308,11 +308,22 @@ void IPortFlashDeviceData::TakeStatusBytes(const TransferRecord& answer)
     first.flags |= BlockFlag::kReceived;
 }
 
+// An open sent without an out record leaves the slot at 1 for reads and writes alike, so the
+// running bit the open set tells the answer of a write's open from a read's: answered as a read,
+// a write would never send its blocks and would take the device's bytes over the edited image.
+std::uint8_t& IPortFlashDeviceData::OpenAnswerSlotState()
+{
+    std::uint8_t& slotState = transferSlot->kind;
+    if (slotState == SlotState::kOpenSent && (state & kWriteRunning))
+        slotState = SlotState::kStartWrite;
+    return slotState;
+}
+
 void IPortFlashDeviceData::TakeFirstBlockAnswer(const TransferRecord& answer)
 {
     if (!transferSlot)
         return;
-    std::uint8_t& slotState = transferSlot->kind;
+    std::uint8_t& slotState = OpenAnswerSlotState();
     switch (slotState) {
     case SlotState::kOpenSent:
     case SlotState::kStartRead:

@@ -74,7 +74,7 @@ void IPortFlashBlockDeviceNWXData::TakeFirstBlockAnswer(const TransferRecord& an
     if (!transferSlot)
         return;
     TransferSlot& slot = *transferSlot;
-    switch (slot.kind) {
+    switch (OpenAnswerSlotState()) {
     case SlotState::kOpenSent:
     case SlotState::kStartRead:
         usedEntries = answer[10] & 0x1F;

@@ -132,9 +132,8 @@ TEST_F(DeviceFile, EveryKindRoundTrips)
     }
 }
 
-// A resized DKQ block still gives a consistent file; the entry no longer fits a new device and
-// is skipped by its length, so everything behind it loads.
-TEST_F(DeviceFile, ResizedDkqBlockKeepsTheFileConsistent)
+// A resized DKQ block goes through the file with its own length, and everything behind it loads.
+TEST_F(DeviceFile, ResizedDkqBlockLoadsWithItsLength)
 {
     AllModuleData model;
     model.SetOwnSegment(7);
@@ -155,7 +154,10 @@ TEST_F(DeviceFile, ResizedDkqBlockKeepsTheFileConsistent)
     ASSERT_TRUE(loaded.LoadProjectFile(path));
     auto lock = loaded.Lock();
     const ModuleData* module = loaded.GetModuleUnlocked(7, 10);
-    EXPECT_EQ(Flash(module->devices[0].get())->blocks[0].length, 257);
+    const IPortFlashDeviceData* dkq = Flash(module->devices[0].get());
+    EXPECT_EQ(dkq->dataLength, 300);
+    ASSERT_EQ(dkq->blocks[0].length, 300);
+    EXPECT_EQ(dkq->blocks[0].data, std::vector<std::uint8_t>(300, 0x5A));
     EXPECT_EQ(Flash(module->devices[1].get())->blocks[0].data, (std::vector<std::uint8_t>{7, 8}));
 }
 
@@ -438,6 +440,45 @@ TEST(BjfDevice, ForeignSegmentIsUnreachable)
     EXPECT_EQ(slot.segment, -1) << "the slot is released at once";
     EXPECT_EQ(foreign.GetReadState(), 1);
     SetOwnSegmentId(0);
+}
+
+// An open sent without an out record leaves the slot at 1 for reads and writes alike; the
+// answer of a write's open must go on to the blocks and leave the edited image alone.
+TEST(DeviceTransfer, OpenAnswerContinuesTheTransferThatSentIt)
+{
+    struct Case {
+        std::uint8_t type;
+        std::uint8_t afterRead;    // the slot state a read's open answer leads to
+    };
+    const Case cases[] = {{100, SlotState::kFinished}, {76, SlotState::kReadFirst}, {5, SlotState::kReadFirst}};
+    TransferRecord answer{4, 0, 0, 0, 14, 2, 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        RecordingLink link;
+        const auto device = CreateIPortDevice(c.type);
+        IPortFlashDeviceData& flash = *Flash(device.get());
+        std::ranges::fill(flash.blocks[0].data, std::uint8_t{0x5C});
+        flash.MarkBlockChanged(0);
+        const std::vector<std::uint8_t> edited = flash.blocks[0].data;
+        TransferSlot slot{5, 20, 0, SlotState::kStartWrite, 0, 0};
+        flash.BindTransferSlot(&slot);
+        ASSERT_TRUE(flash.ComposeTransfer(nullptr));
+        ASSERT_EQ(slot.kind, SlotState::kOpenSent);
+        flash.TakeFirstBlockAnswer(answer);
+        EXPECT_EQ(slot.kind, SlotState::kWriteBlocks);
+        EXPECT_EQ(flash.blocks[0].data, edited);
+        link.sent.clear();
+        ASSERT_TRUE(flash.ComposeTransfer(nullptr));
+        ASSERT_FALSE(link.sent.empty());
+        EXPECT_EQ(link.sent.back().step, 8) << "the last stream record of a write step";
+
+        TransferSlot readSlot{5, 20, 0, SlotState::kStartRead, 0, 0};
+        flash.StartTransfer(&readSlot);
+        ASSERT_TRUE(flash.ComposeTransfer(nullptr));
+        ASSERT_EQ(readSlot.kind, SlotState::kOpenSent);
+        flash.TakeFirstBlockAnswer(answer);
+        EXPECT_EQ(readSlot.kind, c.afterRead);
+    }
 }
 
 // A panel image with random page texts, extended-block parts and bitmaps.
