@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <vector>
 
 #include "errormessage.h"
 #include "errorpost.h"
+#include "filetext.h"
 #include "languagefixture.h"
 #include "localtime.h"
 #include "mailboxes.h"
@@ -20,12 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const LocalTime kFixedTime{2024, 3, 2, 5, 7, 8, 9, 0};
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class ErrorMessages : public ::testing::Test {
 protected:
@@ -57,14 +51,14 @@ TEST_F(ErrorMessages, WarningsAndErrorsAreAppendedToTheirLogFiles)
 {
     ErrorMessage(kWarning, kConnectionCategory, 1011, {}, 10061);
     ErrorMessage(kWarning, kSessionCategory, 211, {}, 0);
-    EXPECT_EQ(ReadFile("LogWarning.txt"),
+    EXPECT_EQ(ReadFileText("LogWarning.txt"),
               "\xEF\xBB\xBF"
               "05.03.2024 07:08:09 T79: T85. T139 (Code: 10061)\n"
               "05.03.2024 07:08:09 T79: T108\n");
 
     ErrorMessage(kError, kInternalCategory, 21, {}, 0);
     ErrorMessage(kSevere, kInternalCategory, 22, {}, 0);
-    EXPECT_EQ(ReadFile("LogError.txt"),
+    EXPECT_EQ(ReadFileText("LogError.txt"),
               "\xEF\xBB\xBF"
               "05.03.2024 07:08:09 T244: T368. T93 (Code: 0)\n"
               "05.03.2024 07:08:09 T80: T368. T94 (Code: 0)\n");

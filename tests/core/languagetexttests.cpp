@@ -1,11 +1,10 @@
 // languagetexttests.cpp — reading language text files: entries, fallbacks, the translators' log and load failures.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "errorpost.h"
+#include "filetext.h"
 #include "langformat.h"
 #include "languagefile.h"
 #include "languagefixture.h"
@@ -15,16 +14,10 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteFile(const std::filesystem::path& path, std::string_view text)
 {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    WriteFileText(path, text);
 }
 
 // Entries in German, English and for all languages, a continued text, and entries that
@@ -98,7 +91,7 @@ TEST_F(LanguageFiles, FallbacksKeepTheNumberingAndLogMissingTexts)
         std::filesystem::remove("misstxt.err");
         ASSERT_TRUE(LoadLanguageTexts(c.code, program).loaded);
         EXPECT_EQ(LanguageText, c.texts);
-        EXPECT_EQ(ReadFile("misstxt.err"), c.missing);
+        EXPECT_EQ(ReadFileText("misstxt.err"), c.missing);
     }
     EXPECT_EQ(SelectedLanguageId(), kEnglishLanguage);
     EXPECT_EQ(LangText(5), "b0");
@@ -142,7 +135,7 @@ TEST_F(LanguageFiles, EntryScanTable)
         ClearLanguageText();
         EXPECT_EQ(ParseLanguageTextFile("t", c.file), c.ok);
         EXPECT_EQ(LanguageText, c.texts);
-        EXPECT_EQ(ReadFile("misstxt.err"), *c.missing ? "\xEF\xBB\xBF" + std::string(c.missing) : "");
+        EXPECT_EQ(ReadFileText("misstxt.err"), *c.missing ? "\xEF\xBB\xBF" + std::string(c.missing) : "");
     }
 }
 
@@ -152,7 +145,7 @@ TEST_F(LanguageFiles, MissingLineIsCutToFitTheTranslatorsTool)
     const std::string file = "x,GER \"" + std::string(600, 'g') + "\"";
     ClearLanguageText();
     ASSERT_TRUE(ParseLanguageTextFile("long.txt", file));
-    const std::string log = ReadFile("misstxt.err");
+    const std::string log = ReadFileText("misstxt.err");
     ASSERT_GT(log.size(), 3u);
     const std::string line = log.substr(3);
     EXPECT_EQ(line.size(), 510u);
@@ -195,7 +188,7 @@ TEST_F(LanguageFiles, AnUnreadableFileEndsTheProgramInsteadOfShiftingTheNumbers)
     EXPECT_TRUE(LanguageText.empty());
     ASSERT_EQ(ui_.shown.size(), 1u);
     EXPECT_EQ(ui_.shown[0].details, "Text file <a.txt> missing!");
-    EXPECT_NE(ReadFile("LogError.txt").find("Text file <a.txt> missing! (Code: 0)"), std::string::npos);
+    EXPECT_NE(ReadFileText("LogError.txt").find("Text file <a.txt> missing! (Code: 0)"), std::string::npos);
 }
 
 TEST_F(LanguageFiles, AFileWithoutEntryEndsTheProgramQuietly)

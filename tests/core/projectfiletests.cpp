@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "allmoduledata.h"
+#include "filetext.h"
 #include "projectproperties.h"
 #include "recordingui.h"
 #include "testfolders.h"
@@ -15,18 +14,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint32_t U32At(const Bytes& b, std::size_t at)
 {
@@ -101,7 +88,7 @@ TEST_F(ProjectFile, EmptyProjectLayout)
     ui.projectChanged = true;
     ASSERT_TRUE(model.SaveProjectFile(path, "Installateur"));
     EXPECT_FALSE(ui.projectChanged) << "the modified mark goes";
-    const Bytes file = ReadAll(path);
+    const Bytes file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 56u + 3000 + 419 * 4);
     EXPECT_EQ(file[0], 1);
     EXPECT_EQ(file[1], 1);
@@ -136,7 +123,7 @@ TEST_F(ProjectFile, RoundTripRewritesStatusesAndDropsPasswords)
     AllModuleData model;
     FillTwoSegments(model);
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
-    const Bytes file = ReadAll(path);
+    const Bytes file = ReadFileBytes(path);
     EXPECT_EQ(file[44], 2);
     // Segment 5 comes first and is not the own one; its entry size covers its placeholder and module.
     EXPECT_EQ(U32At(file, 4732), 5u);
@@ -218,9 +205,9 @@ TEST_F(ProjectFile, StoredIdsAreMatchedToTheTable)
         }
     }
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
-    Bytes file = ReadAll(path);
+    Bytes file = ReadFileBytes(path);
     PutU32At(file, 3056 + 4 * 3, 0x00FFFF99);   // an id this program does not know
-    WriteAll(path, file);
+    WriteFileBytes(path, file);
     AllModuleData loaded;
     ASSERT_TRUE(loaded.LoadProjectFile(path));
     auto lock = loaded.Lock();
@@ -263,14 +250,14 @@ TEST_F(ProjectFile, ATemplateNamesACouplerOnlyByAModuleId)
     FillTwoSegments(model);
     const std::string templatePath = (folder / "coupler.kve").string();
     ASSERT_TRUE(model.SaveTemplateFile(templatePath, "u", 7, 10));
-    const Bytes good = ReadAll(templatePath);
+    const Bytes good = ReadFileBytes(templatePath);
     const std::size_t moduleEntry = 4732 + 16;
     ASSERT_EQ(U32At(good, moduleEntry), 10u);
     for (std::uint32_t stored : {1u, 4u, 256u, 0x7FFFFFFFu}) {
         SCOPED_TRACE(stored);
         Bytes file = good;
         PutU32At(file, moduleEntry, stored);
-        WriteAll(templatePath, file);
+        WriteFileBytes(templatePath, file);
         AllModuleData target;
         target.SetOwnSegment(6);
         ASSERT_TRUE(target.CreateSegment(6, 0));
@@ -298,7 +285,7 @@ TEST_F(ProjectFile, AProjectFileAsTemplateGivesItsLastModule)
     ASSERT_TRUE(single.CreateSegment(9, 0));
     ASSERT_TRUE(single.CreateModule(9, 12));
     ASSERT_TRUE(single.SaveProjectFile(path, "u"));
-    const Bytes file = ReadAll(path);
+    const Bytes file = ReadFileBytes(path);
     EXPECT_EQ(U32At(file, 4736), 0u) << "one segment: size 0";
     EXPECT_EQ(U32At(file, 4752), 0u) << "one module: size 0";
 }
@@ -308,7 +295,7 @@ TEST_F(ProjectFile, DamagedFilesFailCleanly)
     AllModuleData model;
     FillTwoSegments(model);
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
-    const Bytes good = ReadAll(path);
+    const Bytes good = ReadFileBytes(path);
     const std::size_t firstModule = 4748;
     struct Damage {
         const char* name;
@@ -337,14 +324,14 @@ TEST_F(ProjectFile, DamagedFilesFailCleanly)
             file[d.at] = file[d.at + 1] = 0xFF;
         else
             PutU32At(file, d.at, d.value);
-        WriteAll(damaged, file);
+        WriteFileBytes(damaged, file);
         AllModuleData loaded;
         EXPECT_FALSE(loaded.LoadProjectFile(damaged));
         ExpectEmpty(loaded);
     }
     for (std::size_t cut = 0; cut < good.size(); cut += good.size() / 97 + 1) {
         SCOPED_TRACE(cut);
-        WriteAll(damaged, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+        WriteFileBytes(damaged, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
         AllModuleData loaded;
         EXPECT_FALSE(loaded.LoadProjectFile(damaged));
         ExpectEmpty(loaded);
@@ -364,7 +351,7 @@ TEST_F(ProjectFile, AFailedSaveKeepsTheLastGoodFile)
     AllModuleData model;
     FillTwoSegments(model);
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
-    const Bytes before = ReadAll(path);
+    const Bytes before = ReadFileBytes(path);
     ASSERT_TRUE(model.CreateModule(7, 11));
     // The temporary file cannot be made: a folder stands in its place (this also holds for root,
     // who ignores a read-only folder).
@@ -374,7 +361,7 @@ TEST_F(ProjectFile, AFailedSaveKeepsTheLastGoodFile)
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_TRUE(model.GetFlags(ModelFlag::kUnsaved)) << "still unsaved";
 }
 

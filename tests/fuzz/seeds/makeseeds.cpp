@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base64.h"
 #include "bitruncodec.h"
+#include "filetext.h"
 #include "allmoduledata.h"
 #include "languagefixture.h"
 #include "logging.h"
@@ -27,14 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 void WriteSeed(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes)
 {
     std::filesystem::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    WriteFileBytes(folder / name, bytes);
 }
 
 Bytes Prefixed(std::uint8_t choice, std::uint8_t outSize, std::span<const std::uint8_t> body)
@@ -56,7 +48,7 @@ void LanguageFileSeeds(const std::filesystem::path& folder)
 {
     const std::filesystem::path program = MakeTestFolder("seedprogram");
     WriteFixtureLanguageFile(program);
-    Bytes whole = ReadFile(program / "TextFiles" / "Texts.txt");
+    Bytes whole = ReadFileBytes(program / "TextFiles" / "Texts.txt");
     WriteSeed(folder, "fixture-head", Bytes(whole.begin(), whole.begin() + std::min<std::size_t>(whole.size(), 4096)));
 }
 
@@ -82,7 +74,7 @@ void CodecSeeds(const std::filesystem::path& folder)
 void IniSeeds(const std::filesystem::path& folder)
 {
     Settings().Write();
-    WriteSeed(folder, "settings", Prefixed(0, ReadFile(ProgramDataFolder() / "KIV-VEK+.ini")));
+    WriteSeed(folder, "settings", Prefixed(0, ReadFileBytes(ProgramDataFolder() / "KIV-VEK+.ini")));
 
     MemoryTemplateTree tree;
     TemplatesIni().SetTree(&tree);
@@ -90,7 +82,7 @@ void IniSeeds(const std::filesystem::path& folder)
     tree.AddItem("Kitchen", tree.AddItem("Living", tree.Root()));
     TemplatesIni().Write();
     TemplatesIni().SetTree(nullptr);
-    WriteSeed(folder, "templates", Prefixed(1, ReadFile(ProgramDataFolder() / "Templates.ini")));
+    WriteSeed(folder, "templates", Prefixed(1, ReadFileBytes(ProgramDataFolder() / "Templates.ini")));
 
     const std::string base64 = "AAECAwQFBgcICQoLDA0ODw--";
     WriteSeed(folder, "inibase64", Prefixed(2, Bytes(base64.begin(), base64.end())));
@@ -151,9 +143,9 @@ void ProjectSeeds(const std::filesystem::path& folder)
     const std::filesystem::path project = MakeTestFolder("seedproject") / "seed.kve";
     const std::filesystem::path templ = project.parent_path() / "seed.wkx";
     if (model.SaveProjectFile(project.string(), "seed"))
-        WriteSeed(folder, "project", Prefixed(0, ReadFile(project)));
+        WriteSeed(folder, "project", Prefixed(0, ReadFileBytes(project)));
     if (model.SaveTemplateFile(templ.string(), "seed", 7, 10))
-        WriteSeed(folder, "template", Prefixed(1, ReadFile(templ)));
+        WriteSeed(folder, "template", Prefixed(1, ReadFileBytes(templ)));
     model.Clear();
 }
 
