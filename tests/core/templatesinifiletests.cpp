@@ -4,85 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include "filetext.h"
 #include "languagefixture.h"
+#include "memorytemplatetree.h"
 #include "recordingui.h"
 #include "templatesinifile.h"
 #include "testfolders.h"
 
 namespace {
-
-// A tree of nodes in memory, walked in pre-order like the template tree widget.
-class FakeTree : public TemplateTreeItems {
-public:
-    struct Node {
-        std::string label;
-        TemplateIcon icon = TemplateIcon::None;
-        Node* parent = nullptr;
-        std::vector<std::unique_ptr<Node>> children;
-    };
-
-    FakeTree() { root_.label = "ROOT"; }
-
-    Item Root() override { return &root_; }
-    Item AddItem(const std::string& label, Item parent) override
-    {
-        Node* p = parent ? static_cast<Node*>(parent) : &root_;
-        auto node = std::make_unique<Node>();
-        node->label = label;
-        node->parent = p;
-        p->children.push_back(std::move(node));
-        return p->children.back().get();
-    }
-    std::string Label(Item item) const override { return static_cast<Node*>(item)->label; }
-    void SetLabel(Item item, const std::string& label) override { static_cast<Node*>(item)->label = label; }
-    TemplateIcon Icon(Item item) const override { return static_cast<Node*>(item)->icon; }
-    void SetIcon(Item item, TemplateIcon icon) override { static_cast<Node*>(item)->icon = icon; }
-    int ChildCount(Item item) const override { return static_cast<int>(static_cast<Node*>(item)->children.size()); }
-    Item Next(Item item) const override
-    {
-        Node* node = static_cast<Node*>(item);
-        if (!node->children.empty())
-            return node->children.front().get();
-        for (; node->parent; node = node->parent) {
-            auto& siblings = node->parent->children;
-            for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
-                if (siblings[i].get() == node)
-                    return siblings[i + 1].get();
-        }
-        return nullptr;
-    }
-
-    Item Add(const std::string& label, Item parent, TemplateIcon icon)
-    {
-        Item item = AddItem(label, parent);
-        SetIcon(item, icon);
-        return item;
-    }
-
-    // "label(children...)" with "/" marking folders and "#" the trash, for whole-tree comparisons.
-    std::string Shape() const { return Shape(root_); }
-
-private:
-    static std::string Shape(const Node& node)
-    {
-        std::string text = node.label;
-        if (node.icon == TemplateIcon::Folder)
-            text += "/";
-        if (node.icon == TemplateIcon::Trash)
-            text += "#";
-        if (!node.children.empty()) {
-            text += "(";
-            for (const auto& child : node.children)
-                text += Shape(*child) + (child == node.children.back() ? "" : " ");
-            text += ")";
-        }
-        return text;
-    }
-    Node root_;
-};
 
 // Each test gets its own documents folder (through "USERPROFILE") and its own list file.
 class TemplateList : public ::testing::Test {
@@ -113,7 +43,7 @@ protected:
     std::filesystem::path profile_;
     std::string oldProfile_;
     std::filesystem::path listPath_;
-    FakeTree tree_;
+    MemoryTemplateTree tree_;
     TemplatesIniFile list_;
 };
 
@@ -128,11 +58,11 @@ const char kFolderWithTrash[] =
 
 TEST_F(TemplateList, TreeIsWrittenInPreOrderWithoutTheTrashAndReadBack)
 {
-    FakeTree::Item folder = tree_.Add("A", tree_.Root(), TemplateIcon::Folder);
+    MemoryTemplateTree::Item folder = tree_.Add("A", tree_.Root(), TemplateIcon::Folder);
     tree_.Add("a", folder, TemplateIcon::None);
     tree_.Add("b", folder, TemplateIcon::None);
-    FakeTree::Item trash = tree_.Add("T263", tree_.Root(), TemplateIcon::Trash);
-    FakeTree::Item trashed = tree_.Add("old", trash, TemplateIcon::Folder);
+    MemoryTemplateTree::Item trash = tree_.Add("T263", tree_.Root(), TemplateIcon::Trash);
+    MemoryTemplateTree::Item trashed = tree_.Add("old", trash, TemplateIcon::Folder);
     tree_.Add("c", trashed, TemplateIcon::None);
     tree_.Add("d", trash, TemplateIcon::None);
     tree_.Add("z", tree_.Root(), TemplateIcon::None);
@@ -140,7 +70,7 @@ TEST_F(TemplateList, TreeIsWrittenInPreOrderWithoutTheTrashAndReadBack)
     EXPECT_EQ(ReadFileText(listPath_), kFolderWithTrash);
 
     MakeTemplateFiles({"a", "b", "z"});
-    FakeTree readBack;
+    MemoryTemplateTree readBack;
     TemplatesIniFile again;
     again.SetPath(listPath_.string());
     again.SetTree(&readBack);
