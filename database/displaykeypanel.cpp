@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "byteorder.h"
 #include "imagebits.h"
 #include "languagetext.h"
 #include "transferslot.h"
@@ -267,22 +268,21 @@ bool IPortFlashBlockDeviceWKxBData::GetExtraRecord(bool defaults, IPortExtraReco
     const std::vector<std::uint8_t>& e = blocks[kExtra].data;
     if (!Bit(e[5], 6))
         return true;
-    const auto u16 = [&e](int at) { return static_cast<std::uint16_t>(e[static_cast<std::size_t>(at)] << 8 | e[static_cast<std::size_t>(at + 1)]); };
     out[0] = 1;
-    out.Put<std::uint16_t>(2, u16(0));
-    out.Put<std::uint16_t>(4, u16(2));
+    out.Put<std::uint16_t>(2, GetU16Be(e, 0));
+    out.Put<std::uint16_t>(4, GetU16Be(e, 2));
     out[6] = e[5] & 0xF;
     out[7] = Bit(e[5], 4);
     out[8] = Bit(e[5], 5);
     out[9] = e[6] & 0xF;
     out[11] = e[7];
-    out.Put<std::uint16_t>(12, u16(8));
+    out.Put<std::uint16_t>(12, GetU16Be(e, 8));
     out[17] = e[12];
     out[18] = e[13];
     out.Put<std::uint32_t>(20, e[14]);
     if (Bit(e[5], 4)) {
         out[10] = e[6] >> 4;
-        out.Put<std::uint16_t>(14, u16(10));
+        out.Put<std::uint16_t>(14, GetU16Be(e, 10));
         out[25] = e[15];
         out[26] = e[16];
         out.Put<std::uint32_t>(28, e[17]);
@@ -295,22 +295,18 @@ bool IPortFlashBlockDeviceWKxBData::SetExtraRecord(const IPortExtraRecord& recor
     std::vector<std::uint8_t>& e = blocks[kExtra].data;
     std::ranges::fill(e, std::uint8_t{0});
     if (record[0] != 0) {
-        const auto put16 = [&e](int at, std::uint16_t v) {
-            e[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v >> 8);
-            e[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v);
-        };
         const bool second = record[7] != 0;
-        put16(0, record.Get<std::uint16_t>(2));
-        put16(2, record.Get<std::uint16_t>(4));
+        PutU16Be(e, 0, record.Get<std::uint16_t>(2));
+        PutU16Be(e, 2, record.Get<std::uint16_t>(4));
         e[5] = static_cast<std::uint8_t>(0x40 | (record[6] & 0xF) | (second ? 0x10 : 0) | (record[8] ? 0x20 : 0));
         e[6] = static_cast<std::uint8_t>((record[9] & 0xF) | (second ? (record[10] & 0xF) << 4 : 0));
         e[7] = record[11];
-        put16(8, record.Get<std::uint16_t>(12));
+        PutU16Be(e, 8, record.Get<std::uint16_t>(12));
         e[12] = record[17];
         e[13] = record[18];
         e[14] = static_cast<std::uint8_t>(record.Get<std::uint32_t>(20));
         if (second) {
-            put16(10, record.Get<std::uint16_t>(14));
+            PutU16Be(e, 10, record.Get<std::uint16_t>(14));
             e[15] = record[25];
             e[16] = record[26];
             e[17] = static_cast<std::uint8_t>(record.Get<std::uint32_t>(28));
@@ -346,7 +342,7 @@ bool IPortFlashBlockDeviceWKxBData::GetExtSettings(bool defaults, IPortExtSettin
     out[3] = HeaderByte(24);
     out[4] = HeaderByte(8);
     std::ranges::copy(blocks[kExtBytes].data, out.bytes.begin() + 6);
-    out.Put<std::uint32_t>(11, static_cast<std::uint32_t>(blocks[kExtValue].data[0] << 8 | blocks[kExtValue].data[1]));
+    out.Put<std::uint32_t>(11, GetU16Be(blocks[kExtValue].data, 0));
     out[15] = Bit(HeaderByte(14), 1);
     out[16] = Bit(b15, 7);
     if (subVersion == 0 || subVersion > 12)
@@ -449,7 +445,7 @@ int IPortFlashBlockDeviceWKxBData::GetBlockLength(int index)
     case kLargeBitmap:
     case kSmallBitmap: {
         const std::vector<std::uint8_t>& header = blocks[static_cast<std::size_t>(index - 1)].data;
-        length = std::min((header[2] << 8 | header[3]) / 8 + 1, static_cast<int>(block.length));
+        length = std::min(GetU16Be(header, 2) / 8 + 1, static_cast<int>(block.length));
         break;
     }
     default:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bitruncodec.h"
+#include "byteorder.h"
 #include "displaykeypanel.h"
 #include "imagebits.h"
 
@@ -86,17 +87,6 @@ int TextBytes(std::span<const std::uint8_t> area)
     return total;
 }
 
-std::uint16_t GetU16Be(const std::vector<std::uint8_t>& data, std::size_t at)
-{
-    return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
-}
-
-void PutU16Be(std::vector<std::uint8_t>& data, std::size_t at, std::uint16_t value)
-{
-    data[at] = static_cast<std::uint8_t>(value >> 8);
-    data[at + 1] = static_cast<std::uint8_t>(value);
-}
-
 }  // namespace
 
 bool IPortFlashBlockDeviceWKxBData::GetDisplayPage(bool defaults, int page, IPortPageRecord& out)
@@ -129,8 +119,8 @@ bool IPortFlashBlockDeviceWKxBData::GetDisplayPage(bool defaults, int page, IPor
     std::copy_n(ImageBytes(kPageBytesAddress + 4 * static_cast<std::uint32_t>(page), 4), 4, out.bytes.begin() + 10);
     ScaleToRecord(ImageBytes(kFirstScaleAddress + kScaleLength * static_cast<std::uint32_t>(page), kScaleLength), out, 16);
     ScaleToRecord(ImageBytes(kSecondScaleAddress + kScaleLength * static_cast<std::uint32_t>(page), kScaleLength), out, 48);
-    for (int v = 0; v < 4; ++v)
-        out.Put<std::uint16_t>(80 + 2 * static_cast<std::size_t>(v), static_cast<std::uint16_t>(image[5 + 2 * v] << 8 | image[6 + 2 * v]));
+    for (std::size_t v = 0; v < 4; ++v)
+        out.Put<std::uint16_t>(80 + 2 * v, GetU16Be(std::span(image, kPageSize), 5 + 2 * v));
     out[88] = image[13];
     const int textBytes = std::clamp(stored - kPageHeader, 0, kPageTextBytes);
     std::copy_n(image + kPageHeader, textBytes, out.bytes.begin() + 92);
@@ -149,11 +139,8 @@ bool IPortFlashBlockDeviceWKxBData::SetDisplayPage(int page, const IPortPageReco
         return false;
     image[0] = static_cast<std::uint8_t>(record.Get<std::uint32_t>(0));
     std::copy_n(record.bytes.begin() + 5, 4, image + 1);
-    for (int v = 0; v < 4; ++v) {
-        const std::uint16_t value = record.Get<std::uint16_t>(80 + 2 * static_cast<std::size_t>(v));
-        image[5 + 2 * v] = static_cast<std::uint8_t>(value >> 8);
-        image[6 + 2 * v] = static_cast<std::uint8_t>(value);
-    }
+    for (std::size_t v = 0; v < 4; ++v)
+        PutU16Be(std::span(image, kPageSize), 5 + 2 * v, record.Get<std::uint16_t>(80 + 2 * v));
     image[13] = record[88];
     std::copy_n(record.bytes.begin() + 92, kPageTextBytes, image + kPageHeader);
     const int stored = TextBytes(std::span(image + kPageHeader, kPageTextBytes)) + 50;

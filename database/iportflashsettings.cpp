@@ -1,6 +1,7 @@
 // iportflashsettings.cpp — a flash device's general settings, channel and extended-settings records and key mask.
 #include <algorithm>
 
+#include "byteorder.h"
 #include "imagebits.h"
 #include "iportflashdevicedata.h"
 
@@ -30,18 +31,6 @@ bool IsTdjType(std::uint8_t type)
 bool IsWzvType(std::uint8_t type)
 {
     return type >= 123 && type <= 126;
-}
-
-std::uint32_t GetU32Be(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
-void PutU32Be(std::uint8_t* p, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 // Image bytes of the five tables of types 72 and 73: table 1 on the even bytes 0-10, table 2 on
@@ -328,8 +317,8 @@ bool IPortFlashDeviceData::GetExtSettings(bool defaults, IPortExtSettingsRecord&
     } else if (settingsBits & 0x10000) {
         std::copy_n(b, 20, out.bytes.begin());
     } else if (settingsBits & 0x40000) {
-        for (int i = 0; i < 3; ++i)
-            out.Put<std::uint32_t>(static_cast<std::size_t>(4 * i), GetU32Be(b + 4 * i));
+        for (std::size_t at = 0; at < 12; at += 4)
+            out.Put<std::uint32_t>(at, GetU32Be(std::span(b, 12), at));
     } else if (settingsBits & 0x20000) {
         for (int table = 0; table < 5; ++table)
             for (int i = 0; i < 6; ++i)
@@ -377,8 +366,8 @@ bool IPortFlashDeviceData::SetExtSettings(const IPortExtSettingsRecord& record)
     } else if (settingsBits & 0x10000) {
         std::copy_n(record.bytes.begin(), 20, b);
     } else if (settingsBits & 0x40000) {
-        for (int i = 0; i < 3; ++i)
-            PutU32Be(b + 4 * i, record.Get<std::uint32_t>(static_cast<std::size_t>(4 * i)));
+        for (std::size_t at = 0; at < 12; at += 4)
+            PutU32Be(std::span(b, 12), at, record.Get<std::uint32_t>(at));
     } else if (settingsBits & 0x20000) {
         for (int table = 0; table < 5; ++table)
             for (int i = 0; i < 6; ++i)

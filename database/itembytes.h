@@ -5,28 +5,27 @@
 #include <cstring>
 #include <type_traits>
 
+#include "byteorder.h"
 #include "moduleitem.h"
 
 inline std::uint16_t ItemU16(const ModuleItem& item, int at)
 {
-    return static_cast<std::uint16_t>(item.data[at] << 8 | item.data[at + 1]);
+    return GetU16Be(item.data, static_cast<std::size_t>(at));
 }
 
 inline std::uint32_t ItemU32(const ModuleItem& item, int at)
 {
-    return static_cast<std::uint32_t>(ItemU16(item, at)) << 16 | ItemU16(item, at + 2);
+    return GetU32Be(item.data, static_cast<std::size_t>(at));
 }
 
 inline void PutItemU16(ModuleItem& item, int at, std::uint16_t value)
 {
-    item.data[at] = static_cast<std::uint8_t>(value >> 8);
-    item.data[at + 1] = static_cast<std::uint8_t>(value);
+    PutU16Be(item.data, static_cast<std::size_t>(at), value);
 }
 
 inline void PutItemU32(ModuleItem& item, int at, std::uint32_t value)
 {
-    PutItemU16(item, at, static_cast<std::uint16_t>(value >> 16));
-    PutItemU16(item, at + 2, static_cast<std::uint16_t>(value));
+    PutU32Be(item.data, static_cast<std::size_t>(at), value);
 }
 
 // Sets every byte of a plain record, as the records whose preset is a byte pattern need.

@@ -1,22 +1,13 @@
 // moduleliveanswers.cpp — analog values and statistics counters that a module reports on request.
 #include <algorithm>
 
+#include "byteorder.h"
 #include "moduledata.h"
 
 namespace {
 
 constexpr std::int32_t kFirstWithAnalogChannels = 0x160901;
 constexpr std::uint8_t kStatisticsAnswer = 125;
-
-std::uint16_t U16(std::span<const std::uint8_t, 20> t, int at)
-{
-    return static_cast<std::uint16_t>(t[at] << 8 | t[at + 1]);
-}
-
-std::uint32_t U32(std::span<const std::uint8_t, 20> t, int at)
-{
-    return static_cast<std::uint32_t>(U16(t, at)) << 16 | U16(t, at + 2);
-}
 
 // Sub-code of a statistics answer -> the counters its (up to three) values fill.
 struct CounterRun {
@@ -39,15 +30,15 @@ void ModuleData::StoreAnalogValues(std::span<const std::uint8_t, 20> telegram)
         if (channel < 0 || channel >= static_cast<int>(analogChannels.size()))
             return;
         AnalogChannel& c = analogChannels[channel];
-        c.word = U16(telegram, 16);
-        for (int i = 0; i < 4; ++i)
-            c.values[i] = U16(telegram, 8 + 2 * i);
+        c.word = GetU16Be(telegram, 16);
+        for (std::size_t i = 0; i < 4; ++i)
+            c.values[i] = GetU16Be(telegram, 8 + 2 * i);
         return;
     }
     AnalogChannel& c = analogChannels[0];
-    c.word = U16(telegram, 16);
-    for (int i = 0; i < 5; ++i)
-        c.values[i] = U16(telegram, 6 + 2 * i);
+    c.word = GetU16Be(telegram, 16);
+    for (std::size_t i = 0; i < 5; ++i)
+        c.values[i] = GetU16Be(telegram, 6 + 2 * i);
 }
 
 void ModuleData::StoreCounters(std::span<const std::uint8_t, 20> telegram)
@@ -58,5 +49,5 @@ void ModuleData::StoreCounters(std::span<const std::uint8_t, 20> telegram)
     if (run == std::end(kCounterRuns) || run->subCode != telegram[7])
         return;
     for (int i = 0; i < run->count; ++i)
-        counters[run->first + i] = U32(telegram, 8 + 4 * i);
+        counters[run->first + i] = GetU32Be(telegram, 8 + 4 * static_cast<std::size_t>(i));
 }

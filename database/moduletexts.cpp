@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "byteorder.h"
 #include "languagetext.h"
 #include "moduledata.h"
 #include "textencoding.h"
@@ -76,12 +77,6 @@ std::string NameToCodePage(std::string_view utf8)
     return out;
 }
 
-std::uint32_t StampTime(std::span<const std::uint8_t, 14> data)
-{
-    return static_cast<std::uint32_t>(data[10]) << 24 | static_cast<std::uint32_t>(data[11]) << 16 |
-           static_cast<std::uint32_t>(data[12]) << 8 | data[13];
-}
-
 }  // namespace
 
 void SetConfiguredUserName(const std::string& utf8)
@@ -135,7 +130,7 @@ bool ModuleData::GetChangeStamp(StampKind which, std::string& userUtf8, std::uin
     const auto name = std::span(*data).subspan(kFirstCharByte, kStampNameBytes);
     const auto end = std::ranges::find_if(name, [](std::uint8_t b) { return b == 0xFF || b == 0x00; });
     userUtf8 = CodePageToUtf8(std::string(name.begin(), end));
-    time = StampTime(*data);
+    time = GetU32Be(*data, kStampTimeByte);
     return true;
 }
 
@@ -180,8 +175,7 @@ void ModuleData::SetChangeStamp(bool clear)
         name.push_back('\0');
     std::ranges::copy(name, last.data.begin() + kFirstCharByte);
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
-    for (int i = 0; i < 4; ++i)
-        last.data[kStampTimeByte + i] = static_cast<std::uint8_t>(now >> (8 * (3 - i)));
+    PutU32Be(last.data, kStampTimeByte, now);
     last.MarkEdited(true);
     flags |= ModuleFlag::kEditMarks;
 }
