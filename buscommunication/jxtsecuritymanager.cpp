@@ -7,6 +7,7 @@
 
 #include <openssl/crypto.h>
 
+#include "byteorder.h"
 #include "crc.h"
 #include "errormessage.h"
 #include "errorpost.h"
@@ -167,8 +168,7 @@ int JXTSecurityManager::BuildHandshake(std::span<std::uint8_t> block)
     Md5Digest b{};
     std::ranges::copy(kHandshakeTag, b.begin());
     const std::uint16_t crc = HandshakeCrc(a, kHandshakeTag);
-    b[kTagLength] = static_cast<std::uint8_t>(crc & 0xFF);
-    b[kTagLength + 1] = static_cast<std::uint8_t>(crc >> 8);
+    PutU16Le(b, kTagLength, crc);
     for (std::size_t k = 0; k < a.size(); ++k) {
         block[2 * k] = InterleaveNibbles(a[k] & 0x0Fu, b[k] & 0x0Fu);
         block[2 * k + 1] = InterleaveNibbles(a[k] >> 4, b[k] >> 4);

@@ -114,15 +114,13 @@ std::uint64_t IPortFlashBlockDeviceWKxBData::GetTimeStamp() const
 {
     if (blocks.empty())
         return 0;
-    return static_cast<std::uint32_t>(HeaderByte(2) | HeaderByte(3) << 8 | HeaderByte(4) << 16 |
-                                      static_cast<std::uint32_t>(HeaderByte(5)) << 24);
+    return GetU32Le(blocks[kHeader].data, 2);
 }
 
 bool IPortFlashBlockDeviceWKxBData::SetTimeStampNow()
 {
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
-    for (int b = 0; b < 4; ++b)
-        Header(2 + b) = static_cast<std::uint8_t>(now >> (8 * b));
+    PutU32Le(blocks[kHeader].data, 2, now);
     return true;
 }
 
@@ -411,7 +409,7 @@ bool IPortFlashBlockDeviceWKxBData::SetExtSettings(const IPortExtSettingsRecord&
 
 int IPortFlashBlockDeviceWKxBData::StoredPageLength(int page) const
 {
-    return HeaderByte(16 + 2 * page) | HeaderByte(17 + 2 * page) << 8;
+    return GetU16Le(blocks[kHeader].data, 16 + 2 * static_cast<std::size_t>(page));
 }
 
 int IPortFlashBlockDeviceWKxBData::GetBlockLength(int index)
@@ -440,7 +438,7 @@ int IPortFlashBlockDeviceWKxBData::GetBlockLength(int index)
         break;
     }
     case kPartB:
-        length = std::min(ext[11] | ext[12] << 8, 768);
+        length = std::min<int>(GetU16Le(ext, 11), 768);
         break;
     case kLargeBitmap:
     case kSmallBitmap: {
@@ -467,8 +465,7 @@ void IPortFlashBlockDeviceWKxBData::TakeFirstBlockAnswer(const TransferRecord& a
         slotState = SlotState::kReadFirst;
         const std::uint64_t stamp = GetTimeStamp();
         if (stamp != 0 && stamp != 0xFFFFFFFF) {
-            const std::uint32_t device = static_cast<std::uint32_t>(answer[6] | answer[7] << 8 | answer[8] << 16) |
-                                         static_cast<std::uint32_t>(answer[9]) << 24;
+            const std::uint32_t device = GetU32Le(answer, 6);
             if (stamp == device) {
                 // The project's image is current: nothing to read.
                 slotState = SlotState::kFinished;

@@ -144,8 +144,7 @@ bool IPortFlashBlockDeviceWKxBData::SetDisplayPage(int page, const IPortPageReco
     image[13] = record[88];
     std::copy_n(record.bytes.begin() + 92, kPageTextBytes, image + kPageHeader);
     const int stored = TextBytes(std::span(image + kPageHeader, kPageTextBytes)) + 50;
-    Header(16 + 2 * page) = static_cast<std::uint8_t>(stored);
-    Header(17 + 2 * page) = static_cast<std::uint8_t>(stored >> 8);
+    PutU16Le(blocks[kHeader].data, 16 + 2 * static_cast<std::size_t>(page), static_cast<std::uint16_t>(stored));
     SetBit(blocks[kUsedBits].data[0], page, record[7] != 0xFF);
     std::copy_n(record.bytes.begin() + 10, 4, pageBytes);
     ScaleToImage(record, 16, first);
@@ -202,8 +201,7 @@ bool IPortFlashBlockDeviceWKxBData::SetExtendedBlock(const IPortExtendedBlockRec
             break;
         }
     }
-    header[11] = static_cast<std::uint8_t>(used);
-    header[12] = static_cast<std::uint8_t>(used >> 8);
+    PutU16Le(header, 11, static_cast<std::uint16_t>(used));
     bool coded = true;
     // The whole bitmap is coded, so the count covers every significant bit.
     const auto encode = [&](int headerBlock, std::size_t at, int bits, std::size_t room) {

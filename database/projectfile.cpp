@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "allmoduledata.h"
+#include "byteorder.h"
 #include "filesync.h"
 #include "localtime.h"
 #include "logging.h"
@@ -45,24 +46,6 @@ bool IsCouplerType(std::uint8_t type)
     return type == 12 || type == 33 || type == 212;
 }
 
-void PutU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 void WriteItemTable(ProjectFileWriter& out)
 {
     for (const ItemCode& code : ItemTable)
@@ -91,7 +74,7 @@ bool WriteModuleEntry(ProjectFileWriter& out, const ModuleData& module, std::uin
     const std::uint64_t start = out.Written();
     std::array<std::uint8_t, kItemBytes> image;
     for (int i = 0; i < kItemCount; ++i) {
-        PutU16(&image[16 * i], module.items[i].status);
+        PutU16Le(image, 16 * static_cast<std::size_t>(i), module.items[i].status);
         std::ranges::copy(module.items[i].data, image.begin() + 16 * i + 2);
     }
     out.Bytes(image);
@@ -160,8 +143,8 @@ struct ProjectHeader {
 
     bool FormatOk() const { return bytes[0] == 1 && bytes[1] == 1; }
     int SegmentCount() const { return static_cast<std::int8_t>(bytes[44]); }
-    std::uint32_t FirstSegmentOffset() const { return GetU32(&bytes[48]); }
-    std::uint32_t IdCount() const { return GetU32(&bytes[52]); }
+    std::uint32_t FirstSegmentOffset() const { return GetU32Le(bytes, 48); }
+    std::uint32_t IdCount() const { return GetU32Le(bytes, 52); }
 };
 
 // Reads header, project block and id table; maps every stored id to an item of this program's
@@ -261,11 +244,11 @@ int BuildProjectFileHeader(std::span<std::uint8_t, kProjectHeaderSize> header, c
     header[4] = static_cast<std::uint8_t>(now.hour);
     header[5] = static_cast<std::uint8_t>(now.day);
     header[6] = static_cast<std::uint8_t>(now.month);
-    PutU16(&header[7], now.year);
+    PutU16Le(header, 7, now.year);
     // A longer name is cut: the field holds 34 characters and the terminating zero.
     std::copy_n(userName.begin(), std::min<std::size_t>(userName.size(), kUserNameField - 1), header.begin() + 9);
-    PutU32(&header[48], kFirstSegmentOffset);
-    PutU32(&header[52], kItemCount);
+    PutU32Le(header, 48, kFirstSegmentOffset);
+    PutU32Le(header, 52, kItemCount);
     return kItemCount * 4;
 }
 

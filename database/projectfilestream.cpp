@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "byteorder.h"
+
 void ProjectFileWriter::Bytes(std::span<const std::uint8_t> bytes)
 {
     if (failed_ || bytes.empty())
@@ -15,15 +17,15 @@ void ProjectFileWriter::Bytes(std::span<const std::uint8_t> bytes)
 
 void ProjectFileWriter::U16(std::uint16_t value)
 {
-    const std::array<std::uint8_t, 2> b{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    std::array<std::uint8_t, 2> b{};
+    PutU16Le(b, 0, value);
     Bytes(b);
 }
 
 void ProjectFileWriter::U32(std::uint32_t value)
 {
-    const std::array<std::uint8_t, 4> b{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                        static_cast<std::uint8_t>(value >> 16),
-                                        static_cast<std::uint8_t>(value >> 24)};
+    std::array<std::uint8_t, 4> b{};
+    PutU32Le(b, 0, value);
     Bytes(b);
 }
 
@@ -55,15 +57,14 @@ std::uint16_t ProjectFileReader::U16(const char* field)
 {
     std::array<std::uint8_t, 2> b{};
     Bytes(b, field);
-    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    return GetU16Le(b, 0);
 }
 
 std::uint32_t ProjectFileReader::U32(const char* field)
 {
     std::array<std::uint8_t, 4> b{};
     Bytes(b, field);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return GetU32Le(b, 0);
 }
 
 bool ProjectFileReader::Skip(std::uint64_t count, const char* field)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "byteorder.h"
 #include "settingsinifile.h"
 
 namespace {
@@ -21,8 +22,7 @@ void IdCheckRecord::InitFromAnswer(std::span<const std::uint8_t, 20> telegram)
     *this = IdCheckRecord{};
     moduleId = telegram[0];
     std::copy_n(telegram.begin(), answer.size(), answer.begin());
-    tail = static_cast<std::uint32_t>(telegram[16]) | static_cast<std::uint32_t>(telegram[17]) << 8 |
-           static_cast<std::uint32_t>(telegram[18]) << 16 | static_cast<std::uint32_t>(telegram[19]) << 24;
+    tail = GetU32Le(telegram, 16);
 }
 
 void IdCheckRecord::InitFromId(std::uint8_t id, std::span<const std::uint8_t, 6> serial)
