@@ -231,6 +231,14 @@ bool ReadModuleRecord(ProjectFileReader& in, const std::vector<int>& idMap, Stat
     return !in.Failed();
 }
 
+// The error box waits for the user, so the model lock is let go before it shows.
+bool FailWrite(std::unique_lock<std::mutex>& lock, const std::string& path, int systemError)
+{
+    lock.unlock();
+    ShowFileWriteError(path, systemError);
+    return false;
+}
+
 }  // namespace
 
 int BuildProjectFileHeader(std::span<std::uint8_t, kProjectHeaderSize> header, const std::string& userName)
@@ -257,17 +265,13 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
     std::unique_lock lock(mutex_);
     for (const auto& segment : segments_) {
         if (segment && segment->components.size() > kMaxComponents) {
-            lock.unlock();
             Log()->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
-            ShowFileWriteError(path, EOVERFLOW);
-            return false;
+            return FailWrite(lock, path, EOVERFLOW);
         }
     }
     SafeFileWrite file(path);
     if (!file.File()) {
-        lock.unlock();
-        ShowFileWriteError(path, file.Error());
-        return false;
+        return FailWrite(lock, path, file.Error());
     }
     ProjectFileWriter out(file.File());
     WriteHeader(out, userName, CountSegmentsUnlocked());
@@ -297,9 +301,7 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
     if (!consistent)
         Log()->error("SaveProject: a device entry disagrees with its record size");
     if (!file.Commit(consistent && !out.Failed())) {
-        lock.unlock();
-        ShowFileWriteError(path, file.Error());
-        return false;
+        return FailWrite(lock, path, file.Error());
     }
     flags_ &= ~ModelFlag::kUnsaved;
     lock.unlock();
@@ -315,9 +317,7 @@ bool AllModuleData::SaveTemplateFile(const std::string& path, const std::string&
         return false;
     SafeFileWrite file(path);
     if (!file.File()) {
-        lock.unlock();
-        ShowFileWriteError(path, file.Error());
-        return false;
+        return FailWrite(lock, path, file.Error());
     }
     ProjectFileWriter out(file.File());
     WriteHeader(out, userName, CountSegmentsUnlocked());
@@ -327,9 +327,7 @@ bool AllModuleData::SaveTemplateFile(const std::string& path, const std::string&
     out.U32(1);   // modules
     const bool consistent = WriteModuleEntry(out, *record, record->moduleId, true);
     if (!file.Commit(consistent && !out.Failed())) {
-        lock.unlock();
-        ShowFileWriteError(path, file.Error());
-        return false;
+        return FailWrite(lock, path, file.Error());
     }
     return true;
 }
