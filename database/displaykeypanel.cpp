@@ -477,18 +477,14 @@ void IPortFlashBlockDeviceWKxBData::TakeFirstBlockAnswer(const TransferRecord& a
             if (slotState == SlotState::kFinished)
                 ClearTransferMarks();
         }
-        version = answer[5];
-        subVersion = answer[4];
+        TakeAnswerVersion(answer);
         break;
     }
-    case SlotState::kStartWrite:
-        slotState = SlotState::kWriteBlocks;
-        break;
     case SlotState::kOpenSubKind:
         slotState = SlotState::kWaiting;
         break;
     default:
-        slotState = SlotState::kFinished;
+        TakeOtherOpenAnswer(slotState);
         break;
     }
 }

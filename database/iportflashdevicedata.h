@@ -127,6 +127,10 @@ protected:
     bool UsableAt(std::uint32_t address);
     // The bound slot's state for the device's answer to the open record.
     std::uint8_t& OpenAnswerSlotState();
+    // The open answer's steps every device shares: the firmware version a read's open brings,
+    // and the state after the open of a write or in a state the open answer does not expect.
+    void TakeAnswerVersion(const TransferRecord& answer);
+    static void TakeOtherOpenAnswer(std::uint8_t& slotState);
     // Reads the status bytes of a plain device's open answer into block 0.
     void TakeStatusBytes(const TransferRecord& answer);
 

@@ -335,19 +335,27 @@ void IPortFlashDeviceData::TakeFirstBlockAnswer(const TransferRecord& answer)
         } else {
             slotState = SlotState::kReadFirst;
         }
-        version = answer[5];
-        subVersion = answer[4];
-        break;
-    case SlotState::kStartWrite:
-        slotState = SlotState::kWriteBlocks;
+        TakeAnswerVersion(answer);
         break;
     case SlotState::kOpenSubKind:
         slotState = SlotState::kClose;
         break;
     default:
-        slotState = SlotState::kFinished;
+        TakeOtherOpenAnswer(slotState);
         break;
     }
+}
+
+void IPortFlashDeviceData::TakeAnswerVersion(const TransferRecord& answer)
+{
+    version = answer[5];
+    subVersion = answer[4];
+}
+
+// A write's blocks follow its open; any other state ends the transfer.
+void IPortFlashDeviceData::TakeOtherOpenAnswer(std::uint8_t& slotState)
+{
+    slotState = slotState == SlotState::kStartWrite ? SlotState::kWriteBlocks : SlotState::kFinished;
 }
 
 void IPortFlashDeviceData::HandleTransferAnswer(const TransferRecord& record)

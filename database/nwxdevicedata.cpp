@@ -79,11 +79,7 @@ void IPortFlashBlockDeviceNWXData::TakeFirstBlockAnswer(const TransferRecord& an
     case SlotState::kStartRead:
         usedEntries = answer[10] & 0x1F;
         slot.kind = SlotState::kReadFirst;
-        version = answer[5];
-        subVersion = answer[4];
-        break;
-    case SlotState::kStartWrite:
-        slot.kind = SlotState::kWriteBlocks;
+        TakeAnswerVersion(answer);
         break;
     case SlotState::kOpenSubKind:
         switch (slot.subKind) {
@@ -108,7 +104,7 @@ void IPortFlashBlockDeviceNWXData::TakeFirstBlockAnswer(const TransferRecord& an
         slot.subKind = 0;
         break;
     default:
-        slot.kind = SlotState::kFinished;
+        TakeOtherOpenAnswer(slot.kind);
         break;
     }
 }
