@@ -33,6 +33,16 @@ std::filesystem::path UseTemporaryUserFolders()
     return root;
 }
 
+void RemoveTemporaryUserFolders()
+{
+    if (root.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    std::filesystem::remove_all(root, ec);
+    root.clear();
+}
+
 std::filesystem::path TestRootFolder()
 {
     return root;

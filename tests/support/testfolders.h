@@ -7,6 +7,9 @@
 // into it, pins TZ=Europe/Berlin and makes it the working folder. Returns the folder.
 std::filesystem::path UseTemporaryUserFolders();
 
+// Leaves the temporary folder and removes it with everything the run wrote there.
+void RemoveTemporaryUserFolders();
+
 // The folder made by UseTemporaryUserFolders().
 std::filesystem::path TestRootFolder();
 

@@ -165,5 +165,6 @@ int main(int argc, char** argv)
     TelegramSeeds(seeds / "fuzztelegramstream");
     ProjectSeeds(seeds / "fuzzprojectfile");
     MonitorLineSeeds(seeds / "fuzzmonitorline");
+    RemoveTemporaryUserFolders();
     return 0;
 }
