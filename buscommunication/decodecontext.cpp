@@ -1,27 +1,26 @@
 // decodecontext.cpp — builds the decoding context of a telegram or command record.
 #include "decodecontext.h"
 
+#include "moduleareas.h"
 #include "moduledata.h"
 #include "modulefeaturetable.h"
 
 namespace {
-// Configuration bit 14 selects 50 coarse steps; firmware before kFineStepFirmware knows only those.
-constexpr std::uint32_t kCoarseStepBit = 0x4000;
-constexpr std::int32_t kFineStepFirmware = 0x160504;
 
 bool FineSteps(const ModuleTextFacts& module)
 {
-    return module.configWord && (*module.configWord & kCoarseStepBit) == 0;
+    return module.configWord && (*module.configWord & kStepModeBit) == 0;
 }
+
 }  // namespace
 
 std::optional<std::uint8_t> ComputeModuleFeatures(const ModuleTextFacts& module)
 {
     std::uint8_t bits = 0;
-    const bool oldFirmware = !module.identity || module.identity->GetFirmwareDate() < kFineStepFirmware;
+    const bool oldFirmware = !module.identity || module.identity->GetFirmwareDate() < kFirstWithStepModeBit;
     if (!oldFirmware && !module.configWord)
         return std::nullopt;
-    if (oldFirmware || (*module.configWord & kCoarseStepBit) != 0)
+    if (oldFirmware || (*module.configWord & kStepModeBit) != 0)
         bits |= ModuleFeatureTable::kCoarseSteps;
     if (module.identity && module.identity->HasNewVariables())
         bits |= ModuleFeatureTable::kNewFirmware;
