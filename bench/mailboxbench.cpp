@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "mailbox.h"
-#include "sendrequestitem.h"
+#include "common/include/mailbox.h"
+#include "buscommunication/sendrequestitem.h"
 
 namespace {
 

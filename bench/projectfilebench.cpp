@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "allmoduledata.h"
+#include "database/allmoduledata.h"
 
 namespace {
 

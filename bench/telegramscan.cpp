@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "telegramframe.h"
+#include "buscommunication/telegramframe.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "decodecontext.h"
-#include "monitoraddresscolumn.h"
-#include "telegram.h"
-#include "telegramframe.h"
-#include "telegramtext.h"
+#include "buscommunication/decodecontext.h"
+#include "buscommunication/monitoraddresscolumn.h"
+#include "buscommunication/telegram.h"
+#include "buscommunication/telegramframe.h"
+#include "buscommunication/telegramtext.h"
 
 namespace {
 

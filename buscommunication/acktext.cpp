@@ -1,9 +1,9 @@
 // acktext.cpp — acknowledgement codes of bus answers to language texts, and the text of an acknowledgement telegram.
-#include "acktext.h"
+#include "buscommunication/acktext.h"
 
-#include "coderange.h"
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "common/coderange.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // assignmenttexts.cpp — texts of the numbered assignment command (8- and 20-byte forms).
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 namespace {
 

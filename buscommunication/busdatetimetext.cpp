@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "busdatetime.h"
-#include "commandfamilytexts.h"
-#include "datetimetext.h"
-#include "languagetext.h"
+#include "common/busdatetime.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/datetimetext.h"
+#include "common/languagetext.h"
 
 void DecodeBusDateTimeText(const CommandInput& in, TextBuffer& out)
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "coderange.h"
-#include "languagetext.h"
+#include "common/coderange.h"
+#include "common/languagetext.h"
 
 // A name held in the program (literal) or language text textNo; textNo 0 means the literal.
 struct NameRef {

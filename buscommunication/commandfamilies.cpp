@@ -1,7 +1,7 @@
 // commandfamilies.cpp — the command codes whose texts a family decoder writes.
 #include <algorithm>
 
-#include "commandfamilytexts.h"
+#include "buscommunication/commandfamilytexts.h"
 
 namespace {
 // Codes not listed show the translator's raw form ("%3d:%3d/%3d") or its placeholder.

@@ -1,7 +1,7 @@
 // commandfamilytexts.h — the text decoders of the command families, one file each, listed by the translator.
 #pragma once
 
-#include "commandtext.h"
+#include "buscommunication/commandtext.h"
 
 // Outputs, light scenes and motors.
 void DecodeTwoOutputValuesText(const CommandInput& in, TextBuffer& out);     // 0x01

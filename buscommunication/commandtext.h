@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "decodecontext.h"
-#include "textbuffer.h"
+#include "buscommunication/decodecontext.h"
+#include "buscommunication/textbuffer.h"
 
 // The command byte and its data bytes as far as the caller holds them. Bytes behind the
 // frame length may still be readable (a monitor record keeps the whole 20-byte area);

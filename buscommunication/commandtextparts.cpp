@@ -1,10 +1,10 @@
 // commandtextparts.cpp — bit symbols, percentages, ramp seconds and prefixed texts of the command-family texts.
-#include "commandtextparts.h"
+#include "buscommunication/commandtextparts.h"
 
 #include <fmt/format.h>
 
-#include "languagetext.h"
-#include "rampcodes.h"
+#include "common/languagetext.h"
+#include "common/rampcodes.h"
 
 std::string BitDigits(unsigned bits, int count)
 {

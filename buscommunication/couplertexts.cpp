@@ -1,7 +1,7 @@
 // couplertexts.cpp — texts of the segment and coupler commands, and of the empty command.
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 namespace {
 

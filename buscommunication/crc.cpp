@@ -1,5 +1,5 @@
 // crc.cpp — bitwise CRC-8 and CRC-16/ARC.
-#include "crc.h"
+#include "buscommunication/crc.h"
 
 std::uint8_t ComputeCrc8(std::span<const std::uint8_t> bytes)
 {

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "codetable.h"
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 namespace {
 

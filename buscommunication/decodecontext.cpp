@@ -1,9 +1,9 @@
 // decodecontext.cpp — builds the decoding context of a telegram or command record.
-#include "decodecontext.h"
+#include "buscommunication/decodecontext.h"
 
-#include "moduleareas.h"
-#include "moduledata.h"
-#include "modulefeaturetable.h"
+#include "database/moduleareas.h"
+#include "database/moduledata.h"
+#include "buscommunication/modulefeaturetable.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "moduleidentity.h"
+#include "common/moduleidentity.h"
 
 struct DecodeContext {
     std::uint8_t sourceId = 0xFF;      // 0xFF: no source given

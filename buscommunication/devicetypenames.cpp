@@ -2,9 +2,9 @@
 #include <array>
 #include <cstdint>
 
-#include "codetable.h"
-#include "nametables.h"
-#include "textmodel.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/nametables.h"
+#include "buscommunication/textmodel.h"
 
 namespace {
 

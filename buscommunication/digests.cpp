@@ -1,5 +1,5 @@
 // digests.cpp — the message digests through OpenSSL's EVP interface.
-#include "digests.h"
+#include "buscommunication/digests.h"
 
 #include <algorithm>
 

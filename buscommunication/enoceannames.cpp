@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
-#include "codetable.h"
-#include "nametables.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

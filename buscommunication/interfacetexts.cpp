@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // jxtsecuritymanager.cpp — session key derivation, handshake blocks and the accepted-peer registry.
-#include "jxtsecuritymanager.h"
+#include "buscommunication/jxtsecuritymanager.h"
 
 #include <algorithm>
 #include <mutex>
@@ -7,12 +7,12 @@
 
 #include <openssl/crypto.h>
 
-#include "byteorder.h"
-#include "crc.h"
-#include "errormessage.h"
-#include "errorpost.h"
-#include "randomsource.h"
-#include "securityconstants.h"
+#include "common/byteorder.h"
+#include "buscommunication/crc.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "buscommunication/randomsource.h"
+#include "buscommunication/securityconstants.h"
 
 namespace {
 

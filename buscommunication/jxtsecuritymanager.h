@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "digests.h"
-#include "securitymanagerbase.h"
+#include "buscommunication/digests.h"
+#include "buscommunication/securitymanagerbase.h"
 
 inline constexpr int kSecurityValueLength = 32;
 inline constexpr int kHandshakeLength = 32;

@@ -1,8 +1,8 @@
 // keyeventtexts.cpp — texts of key events: which key of which table did what.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 void DecodeKeyEventText(const CommandInput& in, TextBuffer& out)
 {

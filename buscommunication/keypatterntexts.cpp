@@ -1,10 +1,10 @@
 // keypatterntexts.cpp — texts of the commands that carry an eight-key pattern of two masks.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "keytextparts.h"
-#include "languagetext.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "buscommunication/keytextparts.h"
+#include "common/languagetext.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // keytablereftexts.cpp — texts of the key-table references (8- and 20-byte forms).
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "languagetext.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/languagetext.h"
 
 namespace {
 

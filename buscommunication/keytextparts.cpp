@@ -1,8 +1,8 @@
 // keytextparts.cpp — slot lists, key patterns, table modes and one-byte times of the key texts.
-#include "keytextparts.h"
+#include "buscommunication/keytextparts.h"
 
-#include "commandtextparts.h"
-#include "languagetext.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/languagetext.h"
 
 std::string SlotList(int bits, int count)
 {

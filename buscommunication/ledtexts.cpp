@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "codetable.h"
-#include "commandfamilytexts.h"
-#include "langformat.h"
-#include "nametables.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // lightscenetexts.cpp — texts of the light-scene command in its 8-, 12- and 20-byte forms.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // loginanswer.cpp — the HMAC answer of the gateway's password login.
-#include "loginanswer.h"
+#include "buscommunication/loginanswer.h"
 
 #include <vector>
 

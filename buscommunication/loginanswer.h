@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "digests.h"
+#include "buscommunication/digests.h"
 
 // HMAC-SHA1 keyed with the decoded challenge over the user name, one zero byte and the
 // MD5 of the password. The session sends it Base64-encoded. False when it cannot be computed.

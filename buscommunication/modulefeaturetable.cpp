@@ -1,7 +1,7 @@
 // modulefeaturetable.cpp — lazily refreshed feature nibbles of the bus modules.
-#include "modulefeaturetable.h"
+#include "buscommunication/modulefeaturetable.h"
 
-#include "textmodel.h"
+#include "buscommunication/textmodel.h"
 
 namespace {
 constexpr std::uint8_t kStaleByte = 0xFF;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
-#include "nametables.h"
-#include "textmodel.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
+#include "buscommunication/textmodel.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // monitoraddresscolumn.cpp — source, arrow and target of a bus-monitor line, narrow or with names.
-#include "monitoraddresscolumn.h"
+#include "buscommunication/monitoraddresscolumn.h"
 
 #include <string>
 
-#include "languagetext.h"
-#include "textbuffer.h"
-#include "textencoding.h"
-#include "textmodel.h"
+#include "common/languagetext.h"
+#include "buscommunication/textbuffer.h"
+#include "common/textencoding.h"
+#include "buscommunication/textmodel.h"
 
 namespace {
 

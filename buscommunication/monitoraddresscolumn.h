@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "telegram.h"
+#include "buscommunication/telegram.h"
 
 // Writes the column for the telegram into out (at most size bytes, always terminated) and
 // returns the bytes written, so the command text can follow in the same line. The wide

@@ -1,7 +1,7 @@
 // numberedvaluetexts.cpp — texts of the commands that set numbered values 1 and 2 with a ramp.
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 void DecodeNumberedValueText(const CommandInput& in, TextBuffer& out)
 {

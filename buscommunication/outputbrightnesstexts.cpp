@@ -1,9 +1,9 @@
 // outputbrightnesstexts.cpp — texts of the brightness commands of outputs 1 to 4: ramps, relative changes, flicker.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 namespace {
 

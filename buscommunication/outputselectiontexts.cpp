@@ -1,7 +1,7 @@
 // outputselectiontexts.cpp — texts of the output selection command.
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 void DecodeOutputSelectionText(const CommandInput& in, TextBuffer& out)
 {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // peripheraltexts.cpp — texts of the commands to the peripheral devices of a module.
-#include "commandfamilytexts.h"
-#include "languagetext.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/languagetext.h"
 
 void DecodePeripheralText(const CommandInput& in, TextBuffer& out)
 {

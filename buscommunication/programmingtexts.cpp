@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "codetable.h"
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
-#include "nametables.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // randomsource.cpp — the random source on getrandom.
-#include "randomsource.h"
+#include "buscommunication/randomsource.h"
 
 #include <algorithm>
 #include <cerrno>

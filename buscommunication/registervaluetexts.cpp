@@ -1,8 +1,8 @@
 // registervaluetexts.cpp — texts of the register values: four registers of four values each.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 void DecodeRegisterValueText(const CommandInput& in, TextBuffer& out)
 {

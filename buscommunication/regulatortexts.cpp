@@ -2,9 +2,9 @@
 #include <cmath>
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
-#include "nametables.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // relaytimertexts.cpp — texts of the relay timer command: the relays it switches and for how long.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
-#include "timecodes.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
+#include "common/timecodes.h"
 
 void DecodeRelayTimerText(const CommandInput& in, TextBuffer& out)
 {

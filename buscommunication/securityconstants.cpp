@@ -1,5 +1,5 @@
 // securityconstants.cpp — the values shared by both ends of a secure gateway link.
-#include "securityconstants.h"
+#include "buscommunication/securityconstants.h"
 
 const std::array<std::uint8_t, 32> kExchangeMask = {
     0xF9, 0x8B, 0x10, 0x80, 0x33, 0xD6, 0x46, 0x9C, 0x1A, 0x72, 0xA7, 0xA5,

@@ -1,8 +1,8 @@
 // segmentbroadcasttexts.cpp — texts of the segment broadcast and the answers to it.
 #include <fmt/format.h>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 void DecodeSegmentBroadcastText(const CommandInput& in, TextBuffer& out)
 {

@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
-#include "codetable.h"
-#include "langformat.h"
-#include "nametables.h"
+#include "buscommunication/codetable.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // servermessagetexts.cpp — texts of the messages of the QXW server.
 #include <fmt/format.h>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
 
 void DecodeServerMessageText(const CommandInput& in, TextBuffer& out)
 {

@@ -1,9 +1,9 @@
 // slotmodetexts.cpp — texts of the commands that pick slots with modes for the key tables.
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "keytextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/keytextparts.h"
+#include "common/langformat.h"
 
 namespace {
 

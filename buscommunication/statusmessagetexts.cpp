@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <string>
 
-#include "commandfamilytexts.h"
-#include "commandtextparts.h"
-#include "langformat.h"
-#include "nametables.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/commandtextparts.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

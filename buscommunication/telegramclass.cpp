@@ -1,10 +1,10 @@
 // telegramclass.cpp — sorts telegrams into acknowledgements, status, errors, commands and values.
-#include "telegramclass.h"
+#include "buscommunication/telegramclass.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "telegramframe.h"
+#include "buscommunication/telegramframe.h"
 
 namespace {
 

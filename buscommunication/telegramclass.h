@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "telegram.h"
+#include "buscommunication/telegram.h"
 
 enum TelegramCategory : std::uint8_t {
     CategoryOther = 0,

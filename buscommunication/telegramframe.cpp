@@ -1,7 +1,7 @@
 // telegramframe.cpp — header, bit order, checksum, validation and resynchronisation of bus frames.
-#include "telegramframe.h"
+#include "buscommunication/telegramframe.h"
 
-#include "ownsegment.h"
+#include "common/ownsegment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "telegram.h"
+#include "buscommunication/telegram.h"
 
 // Writes source (byte 0), header (byte 1), segment (byte 3) and target (byte 4).
 // The header is extraBits | lengthBits | answer flag, plus the target-segment bit when

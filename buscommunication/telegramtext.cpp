@@ -1,11 +1,11 @@
 // telegramtext.cpp — the telegram-to-text translator: placeholder, dispatch by code, raw fallback.
-#include "telegramtext.h"
+#include "buscommunication/telegramtext.h"
 
 #include <algorithm>
 
-#include "codetable.h"
-#include "commandtext.h"
-#include "telegram.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/commandtext.h"
+#include "buscommunication/telegram.h"
 
 namespace {
 constexpr std::string_view kPlaceholder = "- ? -";

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decodecontext.h"
+#include "buscommunication/decodecontext.h"
 
 // Writes the text of the command at command[0] into out (at most outSize bytes, always
 // terminated; a text that does not fit is cut at a whole character). length is the frame

@@ -1,5 +1,5 @@
 // textbuffer.cpp — bounded, always terminated text output into a caller's buffer.
-#include "textbuffer.h"
+#include "buscommunication/textbuffer.h"
 
 #include <algorithm>
 #include <cstring>

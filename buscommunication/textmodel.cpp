@@ -1,11 +1,11 @@
 // textmodel.cpp — the model behind the telegram texts: the live project, or one a test installs.
-#include "textmodel.h"
+#include "buscommunication/textmodel.h"
 
 #include <atomic>
 
-#include "allmoduledata.h"
-#include "decodecontext.h"
-#include "settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "buscommunication/decodecontext.h"
+#include "common/settingsinifile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
-#include "commandfamilytexts.h"
-#include "keytextparts.h"
-#include "langformat.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "buscommunication/keytextparts.h"
+#include "common/langformat.h"
 
 void DecodeTimedCommandText(const CommandInput& in, TextBuffer& out)
 {

@@ -1,8 +1,8 @@
 // unitnames.cpp — scale units, step values and powers of two as text.
 #include <cstdint>
 
-#include "codetable.h"
-#include "nametables.h"
+#include "buscommunication/codetable.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
-#include "commandfamilytexts.h"
-#include "langformat.h"
-#include "nametables.h"
+#include "buscommunication/commandfamilytexts.h"
+#include "common/langformat.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // base64.cpp — standard Base64 encoding and decoding.
-#include "base64.h"
+#include "common/base64.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // bitruncodec.cpp — run-length coding of 1-bit images.
-#include "bitruncodec.h"
+#include "common/bitruncodec.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // busdatetime.cpp — the date and time stamp a module sends with command 0x22.
-#include "busdatetime.h"
+#include "common/busdatetime.h"
 
-#include "localtime.h"
+#include "platform/localtime.h"
 
 std::optional<BusDateTime> DecodeBusDateTime(std::span<const std::uint8_t> bytes)
 {

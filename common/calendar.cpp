@@ -1,5 +1,5 @@
 // calendar.cpp — month lengths, Easter, Advent, weekdays and the public holidays of a year.
-#include "calendar.h"
+#include "common/calendar.h"
 
 #include <algorithm>
 #include <array>

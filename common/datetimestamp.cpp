@@ -1,5 +1,5 @@
 // datetimestamp.cpp — the date-time stamp of the error logs.
-#include "datetimestamp.h"
+#include "common/datetimestamp.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "localtime.h"
+#include "platform/localtime.h"
 
 // "dd.mm.yyyy hh:mm:ss " with the trailing blank, e.g. "05.03.2024 07:08:09 ".
 std::string FormatDateTimeStamp(const LocalTime& time);

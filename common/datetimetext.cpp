@@ -1,5 +1,5 @@
 // datetimetext.cpp — typed date and time texts, packed firmware dates and the asctime text, as calendar times.
-#include "datetimetext.h"
+#include "common/datetimetext.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "localtime.h"
+#include "platform/localtime.h"
 
 namespace {
 

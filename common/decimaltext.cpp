@@ -1,5 +1,5 @@
 // decimaltext.cpp — reading decimal numbers typed by the user and printing them without needless decimals.
-#include "decimaltext.h"
+#include "common/decimaltext.h"
 
 #include <algorithm>
 #include <charconv>

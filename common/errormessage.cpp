@@ -1,5 +1,5 @@
 // errormessage.cpp — wording of error messages by category and code, their line format and log files.
-#include "errormessage.h"
+#include "common/errormessage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "acktext.h"
-#include "coderange.h"
-#include "datetimestamp.h"
-#include "languagetext.h"
+#include "buscommunication/acktext.h"
+#include "common/coderange.h"
+#include "common/datetimestamp.h"
+#include "common/languagetext.h"
 
 namespace {
 

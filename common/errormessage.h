@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "localtime.h"
+#include "platform/localtime.h"
 
 inline constexpr int kInformation = 1;
 inline constexpr int kWarning = 2;

@@ -1,10 +1,10 @@
 // errorpost.cpp — the error factories and the drain of the "Error" mailbox.
-#include "errorpost.h"
+#include "common/errorpost.h"
 
 #include <memory>
 
-#include "mailboxes.h"
-#include "uithread.h"
+#include "common/mailboxes.h"
+#include "common/uithread.h"
 
 void PostErrorMessage(int severity, int category, int code, int value)
 {

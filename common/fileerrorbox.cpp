@@ -1,13 +1,13 @@
 // fileerrorbox.cpp — file and folder error boxes built from the language texts and errno.
-#include "fileerrorbox.h"
+#include "common/fileerrorbox.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <fmt/format.h>
 
-#include "languagetext.h"
-#include "userinterface.h"
+#include "common/languagetext.h"
+#include "common/userinterface.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // filehelper.cpp — application-data folder, folder creation, renames and path splitting.
-#include "filehelper.h"
+#include "common/filehelper.h"
 
 #include <sys/stat.h>
 
@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "fileerrorbox.h"
-#include "languagetext.h"
-#include "logging.h"
-#include "pathtext.h"
-#include "userinterface.h"
+#include "common/fileerrorbox.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "platform/pathtext.h"
+#include "common/userinterface.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // hextext.cpp — hexadecimal text to bytes.
-#include "hextext.h"
+#include "common/hextext.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
 // inibase64.cpp — Base64 of the ini files with "-" padding and a lenient decoder.
-#include "inibase64.h"
+#include "common/inibase64.h"
 
 #include <algorithm>
 
-#include "base64.h"
+#include "common/base64.h"
 
 namespace {
 

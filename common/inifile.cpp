@@ -1,5 +1,5 @@
 // inifile.cpp — loading, section and key search, value conversion and line writing of ini files.
-#include "inifile.h"
+#include "common/inifile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,10 +12,10 @@
 
 #include <fmt/format.h>
 
-#include "fileerrorbox.h"
-#include "inibase64.h"
-#include "filehelper.h"
-#include "pathtext.h"
+#include "common/fileerrorbox.h"
+#include "common/inibase64.h"
+#include "common/filehelper.h"
+#include "platform/pathtext.h"
 
 namespace {
 

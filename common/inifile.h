@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "userinterface.h"
-#include "windowgeometry.h"
+#include "common/userinterface.h"
+#include "common/windowgeometry.h"
 
 // Reading never fails: a missing file, section, key or number leaves the caller's default.
 class IniFile {

@@ -1,11 +1,11 @@
 // langformat.cpp — checks the printf conversions of a language text against the arguments passed.
-#include "langformat.h"
+#include "common/langformat.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
 
-#include "logging.h"
+#include "common/logging.h"
 
 namespace {
 

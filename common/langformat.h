@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "languagetext.h"
+#include "common/languagetext.h"
 
 // What a printf conversion reads from the argument list.
 enum class FormatArg : char { Int, Long, Double, String, Pointer };

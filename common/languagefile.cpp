@@ -1,5 +1,5 @@
 // languagefile.cpp — cuts language text files into entries and picks each entry's text for the chosen language.
-#include "languagefile.h"
+#include "common/languagefile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
-#include "errormessage.h"
-#include "errorpost.h"
-#include "languagetext.h"
-#include "logging.h"
-#include "userinterface.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/userinterface.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "userfolders.h"
+#include "platform/userfolders.h"
 
 // What ExtractLanguageText found; the numbers are the kinds written to "misstxt.err".
 enum class ExtractResult : int {

@@ -1,5 +1,5 @@
 // languagetext.cpp — the loaded language texts and the language they were loaded for.
-#include "languagetext.h"
+#include "common/languagetext.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 // logging.cpp — file loggers sharing one sink on "log_info.txt" in the application-data folder.
-#include "logging.h"
+#include "common/logging.h"
 
 #include <mutex>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/null_sink.h>
 
-#include "userfolders.h"
+#include "platform/userfolders.h"
 
 namespace {
 

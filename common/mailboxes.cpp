@@ -1,7 +1,7 @@
 // mailboxes.cpp — the five queues between the program's threads, built before main.
-#include "mailboxes.h"
+#include "common/mailboxes.h"
 
-#include "ownsegment.h"
+#include "common/ownsegment.h"
 
 // "Error" comes first: a mailbox below that fails to get its ring reports into it.
 Mailbox<std::unique_ptr<ErrorMessage>> ErrorMailbox("Error", 20);

@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "awakeevent.h"
-#include "errormessage.h"
-#include "mailbox.h"
-#include "monitorrecord.h"
-#include "sendrequestitem.h"
-#include "telegram.h"
+#include "common/awakeevent.h"
+#include "common/errormessage.h"
+#include "common/include/mailbox.h"
+#include "buscommunication/monitorrecord.h"
+#include "buscommunication/sendrequestitem.h"
+#include "buscommunication/telegram.h"
 
 // Requests for the send-request thread.
 extern Mailbox<SendRequestItem> SendRequestMailbox;

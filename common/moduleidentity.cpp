@@ -1,14 +1,14 @@
 // moduleidentity.cpp — a module's serial number, firmware date and hardware type, and the features they give it.
-#include "moduleidentity.h"
+#include "common/moduleidentity.h"
 
 #include <algorithm>
 #include <span>
 #include <initializer_list>
 #include <limits>
 
-#include "datetimetext.h"
-#include "localtime.h"
-#include "nametables.h"
+#include "common/datetimetext.h"
+#include "platform/localtime.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // ownsegment.cpp — the own segment id, kept atomic because every bus thread compares against it.
-#include "ownsegment.h"
+#include "common/ownsegment.h"
 
 #include <atomic>
 

@@ -1,12 +1,12 @@
 // rampcodes.cpp — the one-byte ramp code of dimming and switching times, and the motor run-time factor.
-#include "rampcodes.h"
+#include "common/rampcodes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "decimaltext.h"
+#include "common/decimaltext.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // searchpreset.cpp — a saved search to and from its 248 stored bytes, with the checks a stored one must pass.
-#include "searchpreset.h"
+#include "common/searchpreset.h"
 
 #include <algorithm>
 #include <cstring>

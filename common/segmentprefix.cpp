@@ -1,13 +1,13 @@
 // segmentprefix.cpp — the segment prefix in front of a module's name ("S5 "), empty in a one-segment project.
-#include "segmentprefix.h"
+#include "common/segmentprefix.h"
 
 #include <atomic>
 
 #include <fmt/format.h>
 
-#include "languagetext.h"
-#include "ownsegment.h"
-#include "utf8text.h"
+#include "common/languagetext.h"
+#include "common/ownsegment.h"
+#include "common/utf8text.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // settingsinifile.cpp — reading the settings file with its format adjustments, and writing it in key order.
-#include "settingsinifile.h"
+#include "common/settingsinifile.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include <fmt/format.h>
 
-#include "inibase64.h"
-#include "logging.h"
+#include "common/inibase64.h"
+#include "common/logging.h"
 
 namespace {
 

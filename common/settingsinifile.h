@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "inifile.h"
-#include "searchpreset.h"
-#include "windowgeometry.h"
+#include "common/inifile.h"
+#include "common/searchpreset.h"
+#include "common/windowgeometry.h"
 
 // A saved gateway connection; it holds no password.
 struct ConnectionProfile {

@@ -1,5 +1,5 @@
 // templatesinifile.cpp — reading and writing the template tree, relabelling built-in folders, making the folders.
-#include "templatesinifile.h"
+#include "common/templatesinifile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "filehelper.h"
-#include "languagetext.h"
-#include "logging.h"
-#include "pathtext.h"
-#include "userfolders.h"
+#include "common/filehelper.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "platform/pathtext.h"
+#include "platform/userfolders.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "inifile.h"
-#include "templatetreeitems.h"
+#include "common/inifile.h"
+#include "common/templatetreeitems.h"
 
 class TemplatesIniFile : public IniFile {
 public:

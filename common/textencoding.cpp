@@ -1,5 +1,5 @@
 // textencoding.cpp — UTF-8, UTF-16 and Windows-1252 conversions.
-#include "textencoding.h"
+#include "common/textencoding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // timecodes.cpp — the one-byte time code of timed command parameters (30 ms steps that double every 32 codes).
-#include "timecodes.h"
+#include "common/timecodes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // timeouttimer.cpp — time-outs on the monotonic clock.
-#include "timeouttimer.h"
+#include "common/timeouttimer.h"
 
-#include "localtime.h"
+#include "platform/localtime.h"
 
 bool TimeoutTimer::Start(std::uint32_t ms)
 {

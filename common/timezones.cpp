@@ -1,5 +1,5 @@
 // timezones.cpp — the system's time zones under their Windows key names, from ICU's Windows zone mapping.
-#include "timezones.h"
+#include "common/timezones.h"
 
 #include <array>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include <unicode/ucal.h>
 #include <unicode/unistr.h>
 
-#include "logging.h"
-#include "textencoding.h"
+#include "common/logging.h"
+#include "common/textencoding.h"
 
 namespace {
 

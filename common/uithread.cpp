@@ -1,5 +1,5 @@
 // uithread.cpp — the marked user-interface thread, read from every posting thread.
-#include "uithread.h"
+#include "common/uithread.h"
 
 #include <atomic>
 #include <thread>

@@ -1,5 +1,5 @@
 // userinterface.cpp — the installed user interface, or a console stand-in before there is one.
-#include "userinterface.h"
+#include "common/userinterface.h"
 
 #include <atomic>
 #include <cstdio>

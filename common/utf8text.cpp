@@ -1,5 +1,5 @@
 // utf8text.cpp — byte limits of UTF-8 texts that never split a character.
-#include "utf8text.h"
+#include "common/utf8text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // variablevalues.cpp — a variable's 16-bit raw value read as a temperature, lux, percent, volts ... by its value kind.
-#include "variablevalues.h"
+#include "common/variablevalues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "decimaltext.h"
+#include "common/decimaltext.h"
 
 namespace {
 

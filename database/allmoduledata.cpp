@@ -1,13 +1,13 @@
 // allmoduledata.cpp — the project model: segment and module bookkeeping, renumbering, model flags.
-#include "allmoduledata.h"
+#include "database/allmoduledata.h"
 
 #include <algorithm>
 
-#include "iportflashdevicedata.h"
-#include "localtime.h"
-#include "ownsegment.h"
-#include "projectproperties.h"
-#include "segmentprefix.h"
+#include "database/iportflashdevicedata.h"
+#include "platform/localtime.h"
+#include "common/ownsegment.h"
+#include "database/projectproperties.h"
+#include "common/segmentprefix.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "moduledata.h"
-#include "segmentdata.h"
-#include "transferslot.h"
+#include "database/moduledata.h"
+#include "database/segmentdata.h"
+#include "database/transferslot.h"
 
 struct DkqBlockRecord;
 

@@ -1,10 +1,10 @@
 // bjfdevicedata.cpp — the DALI gateway: settings bytes, answer checksums and the scan of its address table.
-#include "bjfdevicedata.h"
+#include "database/bjfdevicedata.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "ownsegment.h"
+#include "common/ownsegment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "iportflashdevicedata.h"
+#include "database/iportflashdevicedata.h"
 
 class IPortFlashDeviceBJFData : public IPortFlashDeviceData {
 public:

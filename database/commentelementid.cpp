@@ -1,5 +1,5 @@
 // commentelementid.cpp — numbering of module elements for the module's comment store.
-#include "commentelementid.h"
+#include "database/commentelementid.h"
 
 namespace {
 

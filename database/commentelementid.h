@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "moduleareas.h"
+#include "database/moduleareas.h"
 
 // One byte of id; for ids 250, 251 and 252 the second byte belongs to the address too.
 // Id 0 means "no element": it has no comment.

@@ -1,5 +1,5 @@
 // displaykeypanel.cpp — display key panels: layout, construction, settings, entries, channels, clock, usage.
-#include "displaykeypanel.h"
+#include "database/displaykeypanel.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "byteorder.h"
-#include "imagebits.h"
-#include "languagetext.h"
-#include "transferslot.h"
+#include "common/byteorder.h"
+#include "database/imagebits.h"
+#include "common/languagetext.h"
+#include "database/transferslot.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "iportflashblockdevicedata.h"
+#include "database/iportflashblockdevicedata.h"
 
 class IPortFlashBlockDeviceWKxBData : public IPortFlashBlockDeviceData {
 public:

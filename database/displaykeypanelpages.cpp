@@ -3,10 +3,10 @@
 #include <bit>
 #include <cstring>
 
-#include "bitruncodec.h"
-#include "byteorder.h"
-#include "displaykeypanel.h"
-#include "imagebits.h"
+#include "common/bitruncodec.h"
+#include "common/byteorder.h"
+#include "database/displaykeypanel.h"
+#include "database/imagebits.h"
 
 namespace {
 

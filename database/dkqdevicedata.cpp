@@ -1,5 +1,5 @@
 // dkqdevicedata.cpp — the DKQ device's raw block exchange.
-#include "dkqdevicedata.h"
+#include "database/dkqdevicedata.h"
 
 IPortFlashBlockDeviceDKQData::IPortFlashBlockDeviceDKQData() : IPortFlashBlockDeviceData(78)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "iportflashblockdevicedata.h"
+#include "database/iportflashblockdevicedata.h"
 
 struct DkqBlockRecord {
     std::uint32_t address = 0;

@@ -1,9 +1,9 @@
 // flashtransferjob.cpp — the transfer step: stream composition, records, answer collection, repair and CRC check.
-#include "flashtransferjob.h"
+#include "database/flashtransferjob.h"
 
 #include <algorithm>
 
-#include "crc.h"
+#include "buscommunication/crc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "iporttransferlink.h"
+#include "database/iporttransferlink.h"
 
 // The job lists byte ranges of the device's memory (parts), composes the request stream into a
 // fixed buffer (block table, data of a write, a CRC-8 after every 129 bytes), cuts it into

@@ -1,8 +1,8 @@
 // iportdeviceaccess.cpp — locked access to the records of a module's I-Port devices, and the device copy.
 #include <algorithm>
 
-#include "allmoduledata.h"
-#include "dkqdevicedata.h"
+#include "database/allmoduledata.h"
+#include "database/dkqdevicedata.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // iportdevicedata.cpp — the plain I-Port device: header from the type table, states, usage, file entry.
-#include "iportdevicedata.h"
+#include "database/iportdevicedata.h"
 
 #include <fmt/format.h>
 
-#include "iportdevicetypes.h"
-#include "languagetext.h"
-#include "projectfilestream.h"
+#include "database/iportdevicetypes.h"
+#include "common/languagetext.h"
+#include "database/projectfilestream.h"
 
 IPortDeviceData::IPortDeviceData(std::uint8_t type) : type(type)
 {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "iportdevicerecords.h"
+#include "database/iportdevicerecords.h"
 
 class ProjectFileReader;
 class ProjectFileWriter;

@@ -1,9 +1,9 @@
 // iportdevicefactory.cpp — CreateIPortDevice: the device class for a type byte.
-#include "bjfdevicedata.h"
-#include "displaykeypanel.h"
-#include "dkqdevicedata.h"
-#include "iportdevicetypes.h"
-#include "nwxdevicedata.h"
+#include "database/bjfdevicedata.h"
+#include "database/displaykeypanel.h"
+#include "database/dkqdevicedata.h"
+#include "database/iportdevicetypes.h"
+#include "database/nwxdevicedata.h"
 
 std::unique_ptr<IPortDeviceData> CreateIPortDevice(std::uint8_t type)
 {

@@ -1,5 +1,5 @@
 // iportdevicetypes.cpp — the I-Port device-type table.
-#include "iportdevicetypes.h"
+#include "database/iportdevicetypes.h"
 
 #include <algorithm>
 #include <iterator>

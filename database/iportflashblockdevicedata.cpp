@@ -1,7 +1,7 @@
 // iportflashblockdevicedata.cpp — the close step of block-organised flash devices.
-#include "iportflashblockdevicedata.h"
+#include "database/iportflashblockdevicedata.h"
 
-#include "transferslot.h"
+#include "database/transferslot.h"
 
 bool IPortFlashBlockDeviceData::ComposeTransfer(TransferRecord* out)
 {

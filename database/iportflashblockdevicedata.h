@@ -1,7 +1,7 @@
 // iportflashblockdevicedata.h — the common base of flash devices whose memory is laid out in several blocks.
 #pragma once
 
-#include "iportflashdevicedata.h"
+#include "database/iportflashdevicedata.h"
 
 // Adds its own close step (slot state 13): the close record without the after-write work.
 class IPortFlashBlockDeviceData : public IPortFlashDeviceData {

@@ -1,10 +1,10 @@
 // iportflashdevicedata.cpp — a flash device's image blocks, read and write states, marks and file entry.
-#include "iportflashdevicedata.h"
+#include "database/iportflashdevicedata.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "projectfilestream.h"
+#include "database/projectfilestream.h"
 
 using namespace DeviceState;
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "flashtransferjob.h"
-#include "iportdevicedata.h"
+#include "database/flashtransferjob.h"
+#include "database/iportdevicedata.h"
 
 struct TransferSlot;
 

@@ -1,9 +1,9 @@
 // iportflashsettings.cpp — a flash device's general settings, channel and extended-settings records and key mask.
 #include <algorithm>
 
-#include "byteorder.h"
-#include "imagebits.h"
-#include "iportflashdevicedata.h"
+#include "common/byteorder.h"
+#include "database/imagebits.h"
+#include "database/iportflashdevicedata.h"
 
 namespace {
 

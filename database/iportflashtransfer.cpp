@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 
-#include "crc.h"
-#include "iportflashdevicedata.h"
-#include "mailboxes.h"
-#include "transferslot.h"
+#include "buscommunication/crc.h"
+#include "database/iportflashdevicedata.h"
+#include "common/mailboxes.h"
+#include "database/transferslot.h"
 
 using namespace DeviceState;
 

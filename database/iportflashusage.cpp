@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "iportflashdevicedata.h"
+#include "database/iportflashdevicedata.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // iporttransferlink.cpp — the installed link between device transfers and the bus, and the offline one.
-#include "iporttransferlink.h"
+#include "database/iporttransferlink.h"
 
 #include <atomic>
 
-#include "logging.h"
+#include "common/logging.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "byteorder.h"
-#include "moduleitem.h"
+#include "common/byteorder.h"
+#include "database/moduleitem.h"
 
 inline std::uint16_t ItemU16(const ModuleItem& item, int at)
 {

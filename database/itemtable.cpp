@@ -1,5 +1,5 @@
 // itemtable.cpp — builds the item table at compile time, row by row as the modules number their answers.
-#include "itemtable.h"
+#include "database/itemtable.h"
 
 #include <algorithm>
 #include <initializer_list>

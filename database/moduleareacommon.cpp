@@ -1,5 +1,5 @@
 // moduleareacommon.cpp — what every parameter area of a module asks first: coupler, firmware, edit mark.
-#include "moduledata.h"
+#include "database/moduledata.h"
 
 bool ModuleData::IsCoupler()
 {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "moduledata.h"
-#include "modulefeaturetable.h"
+#include "database/moduledata.h"
+#include "buscommunication/modulefeaturetable.h"
 
 namespace {
 

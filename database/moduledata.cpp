@@ -1,12 +1,12 @@
 // moduledata.cpp — a module record: init and reset, item status bits, identity, I-Port device slots.
-#include "moduledata.h"
+#include "database/moduledata.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "bjfdevicedata.h"
-#include "transferslot.h"
+#include "database/bjfdevicedata.h"
+#include "database/transferslot.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "iportdevicedata.h"
-#include "moduleareas.h"
-#include "itemtable.h"
-#include "moduleidentity.h"
-#include "moduleitem.h"
+#include "database/iportdevicedata.h"
+#include "database/moduleareas.h"
+#include "database/itemtable.h"
+#include "common/moduleidentity.h"
+#include "database/moduleitem.h"
 
 struct TransferSlot;
 

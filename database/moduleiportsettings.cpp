@@ -1,6 +1,6 @@
 // moduleiportsettings.cpp — the I-Port settings item and the devices that older firmware implies from it.
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // modulekeys.cpp — a module's key entries, their link codes and the command lists that links chain together.
 #include <algorithm>
 
-#include "moduledata.h"
+#include "database/moduledata.h"
 
 namespace {
 

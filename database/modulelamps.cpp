@@ -1,6 +1,6 @@
 // modulelamps.cpp — the status lamps (three per item) and the logic sums that share their command.
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

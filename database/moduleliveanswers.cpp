@@ -1,8 +1,8 @@
 // moduleliveanswers.cpp — analog values and statistics counters that a module reports on request.
 #include <algorithm>
 
-#include "byteorder.h"
-#include "moduledata.h"
+#include "common/byteorder.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // moduleoutputs.cpp — a module's output configuration in both firmware layouts.
 #include <algorithm>
 
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // moduleports.cpp — the P-Port configuration and the port configuration of a module.
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

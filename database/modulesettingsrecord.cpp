@@ -1,7 +1,7 @@
 // modulesettingsrecord.cpp — the module settings record, the status-message receivers and the segment coupler settings.
 #include <algorithm>
 
-#include "moduledata.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "byteorder.h"
-#include "languagetext.h"
-#include "moduledata.h"
-#include "textencoding.h"
+#include "common/byteorder.h"
+#include "common/languagetext.h"
+#include "database/moduledata.h"
+#include "common/textencoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // modulethresholds.cpp — the threshold registers in the current (four per module) and the older (one) layout.
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // moduletimer.cpp — the module's one timer that presses a key after a time.
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

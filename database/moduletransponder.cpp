@@ -1,8 +1,8 @@
 // moduletransponder.cpp — the sixteen transponder codes of a module and their enable bits.
 #include <fmt/format.h>
 
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

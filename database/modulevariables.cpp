@@ -1,8 +1,8 @@
 // modulevariables.cpp — the variable definitions of current firmware (items 6..12) and of older firmware (items 2, 3).
 #include <algorithm>
 
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // nwxdevicedata.cpp — the radio gateway: block layout, effective lengths, write start, open answer, device list.
-#include "nwxdevicedata.h"
+#include "database/nwxdevicedata.h"
 
 #include <algorithm>
 
-#include "transferslot.h"
+#include "database/transferslot.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "iportflashblockdevicedata.h"
+#include "database/iportflashblockdevicedata.h"
 
 class IPortFlashBlockDeviceNWXData : public IPortFlashBlockDeviceData {
 public:

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "mailboxes.h"
-#include "moduledata.h"
-#include "sendrequestkind.h"
+#include "common/mailboxes.h"
+#include "database/moduledata.h"
+#include "buscommunication/sendrequestkind.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <set>
 #include <vector>
 
-#include "allmoduledata.h"
-#include "byteorder.h"
-#include "filesync.h"
-#include "localtime.h"
-#include "logging.h"
-#include "pathtext.h"
-#include "projectfile.h"
-#include "fileerrorbox.h"
-#include "projectfilestream.h"
-#include "projectproperties.h"
-#include "userinterface.h"
+#include "database/allmoduledata.h"
+#include "common/byteorder.h"
+#include "platform/filesync.h"
+#include "platform/localtime.h"
+#include "common/logging.h"
+#include "platform/pathtext.h"
+#include "database/projectfile.h"
+#include "common/fileerrorbox.h"
+#include "database/projectfilestream.h"
+#include "database/projectproperties.h"
+#include "common/userinterface.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // projectfilestream.cpp — bounded little-endian reading and checked writing of project and template files.
-#include "projectfilestream.h"
+#include "database/projectfilestream.h"
 
 #include <algorithm>
 #include <array>
 
-#include "byteorder.h"
+#include "common/byteorder.h"
 
 void ProjectFileWriter::Bytes(std::span<const std::uint8_t> bytes)
 {

@@ -1,11 +1,11 @@
 // segmentdata.cpp — segment bookkeeping: module slots, transfer slots, passwords, serial lookup, id checks.
-#include "segmentdata.h"
+#include "database/segmentdata.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "byteorder.h"
-#include "settingsinifile.h"
+#include "common/byteorder.h"
+#include "common/settingsinifile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "moduledata.h"
-#include "transferslot.h"
+#include "database/moduledata.h"
+#include "database/transferslot.h"
 
 namespace SegmentFlag {
 inline constexpr std::uint32_t kEdited = 0x1;

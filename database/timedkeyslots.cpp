@@ -1,7 +1,7 @@
 // timedkeyslots.cpp — which key holds which of the five link slots (keys 3..7 of key table 9).
 #include <algorithm>
 
-#include "moduledata.h"
+#include "database/moduledata.h"
 
 namespace {
 

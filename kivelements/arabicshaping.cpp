@@ -1,11 +1,11 @@
 // arabicshaping.cpp — joins Arabic letters into their presentation forms and reverses Arabic runs for display.
-#include "arabicshaping.h"
+#include "kivelements/arabicshaping.h"
 
 #include <algorithm>
 #include <array>
 
-#include "textencoding.h"
-#include "utf8text.h"
+#include "common/textencoding.h"
+#include "common/utf8text.h"
 
 namespace {
 

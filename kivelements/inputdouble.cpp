@@ -1,5 +1,5 @@
 // inputdouble.cpp — puts decimal numbers into text fields and reads them back.
-#include "inputdouble.h"
+#include "kivelements/inputdouble.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // inputrules.cpp — the checks a text field applies to its whole text after every edit.
-#include "inputrules.h"
+#include "kivelements/inputrules.h"
 
-#include "textencoding.h"
+#include "common/textencoding.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // kivbuttonshortcut.cpp — the dialog push button: a second shortcut and an optional default-button frame.
-#include "kivbuttonshortcut.h"
+#include "kivelements/kivbuttonshortcut.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "colortheme.h"
+#include "ui/colortheme.h"
 
 int KIV_Button_shortcut::handle(int event)
 {

@@ -1,5 +1,5 @@
 // kivchoice.cpp — drop-downs with a label box; KIVIndexChoice items carry integer values.
-#include "kivchoice.h"
+#include "kivelements/kivchoice.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // kivcurvebutton.cpp — draws a curve of points 0..255 and, when editable, sets points by click and drag.
-#include "kivcurvebutton.h"
+#include "kivelements/kivcurvebutton.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // kivhotkeyinput.cpp — a button that records the next key released while it listens.
-#include "kivhotkeyinput.h"
+#include "kivelements/kivhotkeyinput.h"
 
 #include <FL/Fl.H>
 

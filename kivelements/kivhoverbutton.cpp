@@ -1,5 +1,5 @@
 // kivhoverbutton.cpp — a button that reports the mouse entering (its data) and leaving (data -1).
-#include "kivhoverbutton.h"
+#include "kivelements/kivhoverbutton.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // kivimagebutton.cpp — a button with its icon at the left and the label beside it.
-#include "kivimagebutton.h"
+#include "kivelements/kivimagebutton.h"
 
 #include <algorithm>
 

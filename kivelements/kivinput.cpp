@@ -1,15 +1,15 @@
 // kivinput.cpp — the program's text and number entry field with label box, unit, hint and input checks.
-#include "kivinput.h"
+#include "kivelements/kivinput.h"
 
 #include <algorithm>
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "arabicshaping.h"
-#include "colortheme.h"
-#include "inputrules.h"
-#include "textencoding.h"
+#include "kivelements/arabicshaping.h"
+#include "ui/colortheme.h"
+#include "kivelements/inputrules.h"
+#include "common/textencoding.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // kivlabel.cpp — a text label that keeps a button's click.
-#include "kivlabel.h"
+#include "kivelements/kivlabel.h"
 
 KIVLabel::KIVLabel(int x, int y, int w, int h, const char* label)
     : Fl_Button(x > 3 ? x - 3 : x, y, w, h, nullptr)

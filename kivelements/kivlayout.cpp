@@ -1,5 +1,5 @@
 // kivlayout.cpp — a group that places registered children in a grid of rows and columns and fits itself around them.
-#include "kivlayout.h"
+#include "kivelements/kivlayout.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,11 +1,11 @@
 // kivselectbutton.cpp — a two-position switch with a text on each side; its owner reads and redraws it.
-#include "kivselectbutton.h"
+#include "kivelements/kivselectbutton.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>
 
-#include "iconset.h"
+#include "ui/iconset.h"
 
 KIVSelectButton::KIVSelectButton(int x, int y, int w, int h, const char* rightText) : Fl_Widget(x, y, w, h, nullptr)
 {

@@ -1,9 +1,9 @@
 // kivtoolbar.cpp — a row of theme icon buttons that swap their pictures after a theme change.
-#include "kivtoolbar.h"
+#include "kivelements/kivtoolbar.h"
 
 #include <FL/Fl_Image.H>
 
-#include "iconset.h"
+#include "ui/iconset.h"
 
 KIVToolBar::KIVToolBar(int x, int y, int w, int h) : Fl_Pack(x, y, w, h)
 {

@@ -1,5 +1,5 @@
 // filesync.cpp — pushes a written file to the disk before it replaces an older one.
-#include "filesync.h"
+#include "platform/filesync.h"
 
 #include <unistd.h>
 

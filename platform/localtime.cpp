@@ -1,5 +1,5 @@
 // localtime.cpp — local time from clock_gettime and localtime_r, with a fixable clock.
-#include "localtime.h"
+#include "platform/localtime.h"
 
 #include <chrono>
 #include <ctime>

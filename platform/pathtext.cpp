@@ -1,5 +1,5 @@
 // pathtext.cpp — joining and splitting path texts at either separator.
-#include "pathtext.h"
+#include "platform/pathtext.h"
 
 std::string JoinPath(std::string_view folder, std::string_view name)
 {

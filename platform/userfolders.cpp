@@ -1,5 +1,5 @@
 // userfolders.cpp — the user's folders and name from the environment, XDG and /proc.
-#include "userfolders.h"
+#include "platform/userfolders.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // colortheme.cpp — the light and dark colour themes: theme flag, colour map, box types, tooltips and fonts.
-#include "colortheme.h"
+#include "ui/colortheme.h"
 
 #include <array>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
-#include "themeboxes.h"
+#include "ui/themeboxes.h"
 
 namespace {
 

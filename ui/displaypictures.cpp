@@ -3,7 +3,7 @@
 
 #include <FL/Fl_Image.H>
 
-#include "iconpictures.h"
+#include "ui/iconpictures.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // iconcanvas.cpp — a small anti-aliased RGBA painter that draws the program's own icons.
-#include "iconcanvas.h"
+#include "ui/iconcanvas.h"
 
 #include <algorithm>
 #include <cmath>

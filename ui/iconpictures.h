@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "iconcanvas.h"
-#include "iconset.h"
+#include "ui/iconcanvas.h"
+#include "ui/iconset.h"
 
 class Fl_Image;
 

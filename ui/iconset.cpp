@@ -1,12 +1,12 @@
 // iconset.cpp — builds every picture once and hands out the member that fits the current theme.
-#include "iconset.h"
+#include "ui/iconset.h"
 
 #include <cassert>
 
 #include <FL/Fl_Image.H>
 
-#include "colortheme.h"
-#include "iconpictures.h"
+#include "ui/colortheme.h"
+#include "ui/iconpictures.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // themeboxes.cpp — the box drawing functions of the light and dark themes and their installers.
-#include "themeboxes.h"
+#include "ui/themeboxes.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

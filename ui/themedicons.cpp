@@ -4,7 +4,7 @@
 
 #include <FL/Fl_Image.H>
 
-#include "iconpictures.h"
+#include "ui/iconpictures.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "allmoduledata.h"
-#include "localtime.h"
-#include "settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "platform/localtime.h"
+#include "common/settingsinifile.h"
 
 namespace {
 

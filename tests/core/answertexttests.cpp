@@ -1,11 +1,11 @@
 // answertexttests.cpp — texts of acknowledgements, date and time, values, thresholds, identities and status reports.
 #include <gtest/gtest.h>
 
-#include "commandtextcases.h"
-#include "decodecontext.h"
-#include "languagetext.h"
-#include "moduleidentity.h"
-#include "nametables.h"
+#include "tests/support/commandtextcases.h"
+#include "buscommunication/decodecontext.h"
+#include "common/languagetext.h"
+#include "common/moduleidentity.h"
+#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "calendar.h"
+#include "common/calendar.h"
 
 TEST(Calendar, DaysInMonth)
 {

@@ -1,8 +1,8 @@
 // crctests.cpp — CRC-8 and CRC-16 against their published check values.
 #include <gtest/gtest.h>
 
-#include "crc.h"
-#include "hexbytes.h"
+#include "buscommunication/crc.h"
+#include "tests/support/hexbytes.h"
 
 TEST(Crc, PublishedCheckValues)
 {

@@ -1,7 +1,7 @@
 // dalitexttests.cpp — texts of DALI forward frames and of the DALI tunnel.
 #include <gtest/gtest.h>
 
-#include "commandtextcases.h"
+#include "tests/support/commandtextcases.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "datetimetext.h"
-#include "localtime.h"
+#include "common/datetimetext.h"
+#include "platform/localtime.h"
 
 // Times are seconds since 1970 for the test time zone Europe/Berlin.
 TEST(DateTimeText, ParseDateAndTime)

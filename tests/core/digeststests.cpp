@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "base64.h"
-#include "digests.h"
-#include "hexbytes.h"
-#include "loginanswer.h"
+#include "common/base64.h"
+#include "buscommunication/digests.h"
+#include "tests/support/hexbytes.h"
+#include "buscommunication/loginanswer.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <iterator>
 #include <vector>
 
-#include "errormessage.h"
-#include "errorpost.h"
-#include "filetext.h"
-#include "languagefixture.h"
-#include "localtime.h"
-#include "mailboxes.h"
-#include "uithread.h"
-#include "workingfolder.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "tests/support/filetext.h"
+#include "tests/support/languagefixture.h"
+#include "platform/localtime.h"
+#include "common/mailboxes.h"
+#include "common/uithread.h"
+#include "tests/support/workingfolder.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "filehelper.h"
-#include "languagefixture.h"
-#include "recordingui.h"
-#include "testfolders.h"
+#include "common/filehelper.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/testfolders.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 #include <numeric>
 #include <vector>
 
-#include "crc.h"
-#include "flashtransferjob.h"
-#include "iportlinkfake.h"
+#include "buscommunication/crc.h"
+#include "database/flashtransferjob.h"
+#include "tests/support/iportlinkfake.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <numeric>
 
-#include "inibase64.h"
-#include "inifile.h"
-#include "languagefixture.h"
-#include "filetext.h"
-#include "recordingui.h"
-#include "testfolders.h"
+#include "common/inibase64.h"
+#include "common/inifile.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/filetext.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "allmoduledata.h"
-#include "displaykeypanel.h"
-#include "dkqdevicedata.h"
+#include "database/allmoduledata.h"
+#include "database/displaykeypanel.h"
+#include "database/dkqdevicedata.h"
 
 namespace {
 

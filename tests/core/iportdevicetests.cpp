@@ -5,18 +5,18 @@
 #include <filesystem>
 #include <random>
 
-#include "allmoduledata.h"
-#include "bjfdevicedata.h"
-#include "displaykeypanel.h"
-#include "dkqdevicedata.h"
-#include "iportlinkfake.h"
-#include "nwxdevicedata.h"
-#include "ownsegment.h"
-#include "projectfilestream.h"
-#include "projectproperties.h"
-#include "recordingui.h"
-#include "testfolders.h"
-#include "transferslot.h"
+#include "database/allmoduledata.h"
+#include "database/bjfdevicedata.h"
+#include "database/displaykeypanel.h"
+#include "database/dkqdevicedata.h"
+#include "tests/support/iportlinkfake.h"
+#include "database/nwxdevicedata.h"
+#include "common/ownsegment.h"
+#include "database/projectfilestream.h"
+#include "database/projectproperties.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/testfolders.h"
+#include "database/transferslot.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "iportflashdevicedata.h"
-#include "languagefixture.h"
+#include "database/iportflashdevicedata.h"
+#include "tests/support/languagefixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "itemtable.h"
+#include "database/itemtable.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "errorpost.h"
-#include "filetext.h"
-#include "langformat.h"
-#include "languagefile.h"
-#include "languagefixture.h"
-#include "languagetext.h"
-#include "recordingui.h"
-#include "workingfolder.h"
+#include "common/errorpost.h"
+#include "tests/support/filetext.h"
+#include "common/langformat.h"
+#include "common/languagefile.h"
+#include "tests/support/languagefixture.h"
+#include "common/languagetext.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/workingfolder.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <future>
 #include <vector>
 
-#include "errorpost.h"
-#include "languagefixture.h"
-#include "mailbox.h"
-#include "mailboxes.h"
-#include "ownsegment.h"
+#include "common/errorpost.h"
+#include "tests/support/languagefixture.h"
+#include "common/include/mailbox.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "commentelementid.h"
-#include "itembytes.h"
-#include "moduledata.h"
+#include "database/commentelementid.h"
+#include "database/itembytes.h"
+#include "database/moduledata.h"
 
 namespace {
 

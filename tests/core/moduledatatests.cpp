@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "mailboxes.h"
-#include "moduledata.h"
-#include "sendrequestkind.h"
+#include "common/mailboxes.h"
+#include "database/moduledata.h"
+#include "buscommunication/sendrequestkind.h"
 
 namespace {
 

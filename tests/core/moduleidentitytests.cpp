@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "localtime.h"
-#include "moduleidentity.h"
+#include "platform/localtime.h"
+#include "common/moduleidentity.h"
 
 namespace {
 

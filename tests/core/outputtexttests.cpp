@@ -1,7 +1,7 @@
 // outputtexttests.cpp — texts of the output, light-scene and motor commands.
 #include <gtest/gtest.h>
 
-#include "commandtextcases.h"
+#include "tests/support/commandtextcases.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "localtime.h"
-#include "pathtext.h"
-#include "testfolders.h"
-#include "userfolders.h"
+#include "platform/localtime.h"
+#include "platform/pathtext.h"
+#include "tests/support/testfolders.h"
+#include "platform/userfolders.h"
 
 TEST(UserFolders, FollowTheEnvironment)
 {

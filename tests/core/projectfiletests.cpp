@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "allmoduledata.h"
-#include "filetext.h"
-#include "projectproperties.h"
-#include "recordingui.h"
-#include "testfolders.h"
+#include "database/allmoduledata.h"
+#include "tests/support/filetext.h"
+#include "database/projectproperties.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "crc.h"
-#include "errormessage.h"
-#include "errorpost.h"
-#include "hexbytes.h"
-#include "jxtsecuritymanager.h"
-#include "languagefixture.h"
-#include "securityconstants.h"
+#include "buscommunication/crc.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "tests/support/hexbytes.h"
+#include "buscommunication/jxtsecuritymanager.h"
+#include "tests/support/languagefixture.h"
+#include "buscommunication/securityconstants.h"
 
 namespace {
 

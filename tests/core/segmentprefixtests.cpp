@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "allmoduledata.h"
-#include "languagefixture.h"
-#include "languagetext.h"
-#include "ownsegment.h"
-#include "segmentprefix.h"
+#include "database/allmoduledata.h"
+#include "tests/support/languagefixture.h"
+#include "common/languagetext.h"
+#include "common/ownsegment.h"
+#include "common/segmentprefix.h"
 
 namespace {
 

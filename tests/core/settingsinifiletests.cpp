@@ -4,11 +4,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "inibase64.h"
-#include "filetext.h"
-#include "recordingui.h"
-#include "settingsinifile.h"
-#include "testfolders.h"
+#include "common/inibase64.h"
+#include "tests/support/filetext.h"
+#include "tests/support/recordingui.h"
+#include "common/settingsinifile.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 

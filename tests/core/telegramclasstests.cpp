@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "hexbytes.h"
-#include "telegramclass.h"
+#include "tests/support/hexbytes.h"
+#include "buscommunication/telegramclass.h"
 
 namespace {
 

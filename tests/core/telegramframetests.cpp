@@ -5,9 +5,9 @@
 #include <bit>
 #include <vector>
 
-#include "hexbytes.h"
-#include "ownsegment.h"
-#include "telegramframe.h"
+#include "tests/support/hexbytes.h"
+#include "common/ownsegment.h"
+#include "buscommunication/telegramframe.h"
 
 namespace {
 

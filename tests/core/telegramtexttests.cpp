@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "allmoduledata.h"
-#include "decodecontext.h"
-#include "faketextmodel.h"
-#include "languagefixture.h"
-#include "modulefeaturetable.h"
-#include "monitoraddresscolumn.h"
-#include "nametables.h"
-#include "settingsinifile.h"
-#include "telegramtext.h"
-#include "textbuffer.h"
+#include "database/allmoduledata.h"
+#include "buscommunication/decodecontext.h"
+#include "tests/support/faketextmodel.h"
+#include "tests/support/languagefixture.h"
+#include "buscommunication/modulefeaturetable.h"
+#include "buscommunication/monitoraddresscolumn.h"
+#include "buscommunication/nametables.h"
+#include "common/settingsinifile.h"
+#include "buscommunication/telegramtext.h"
+#include "buscommunication/textbuffer.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "filetext.h"
-#include "languagefixture.h"
-#include "memorytemplatetree.h"
-#include "recordingui.h"
-#include "templatesinifile.h"
-#include "testfolders.h"
+#include "tests/support/filetext.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/memorytemplatetree.h"
+#include "tests/support/recordingui.h"
+#include "common/templatesinifile.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <unicode/ucnv.h>
 
-#include "textencoding.h"
+#include "common/textencoding.h"
 
 TEST(TextEncoding, CodePageBytesBecomeUtf8)
 {

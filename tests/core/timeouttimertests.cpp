@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "datetimestamp.h"
-#include "timeouttimer.h"
+#include "common/datetimestamp.h"
+#include "common/timeouttimer.h"
 
 TEST(TimeoutTimer, ZeroClearsTheTimer)
 {

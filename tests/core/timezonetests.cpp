@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "timezones.h"
+#include "common/timezones.h"
 
 namespace {
 

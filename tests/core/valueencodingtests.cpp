@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "busdatetime.h"
-#include "rampcodes.h"
-#include "timecodes.h"
-#include "variablevalues.h"
+#include "common/busdatetime.h"
+#include "common/rampcodes.h"
+#include "common/timecodes.h"
+#include "common/variablevalues.h"
 
 TEST(RampCodes, SecondsOfCodes)
 {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base64.h"
-#include "bitruncodec.h"
-#include "hextext.h"
+#include "common/base64.h"
+#include "common/bitruncodec.h"
+#include "common/hextext.h"
 
 namespace {
 

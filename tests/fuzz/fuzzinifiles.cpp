@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzzsupport.h"
-#include "inibase64.h"
-#include "logging.h"
-#include "searchpreset.h"
-#include "settingsinifile.h"
-#include "templatesinifile.h"
-#include "memorytemplatetree.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "common/inibase64.h"
+#include "common/logging.h"
+#include "common/searchpreset.h"
+#include "common/settingsinifile.h"
+#include "common/templatesinifile.h"
+#include "tests/support/memorytemplatetree.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzzsupport.h"
-#include "languagefile.h"
-#include "languagetext.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "common/languagefile.h"
+#include "common/languagetext.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

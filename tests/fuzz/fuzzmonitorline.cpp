@@ -6,12 +6,12 @@
 #include <memory>
 #include <span>
 
-#include "decodecontext.h"
-#include "fuzzsupport.h"
-#include "monitoraddresscolumn.h"
-#include "telegram.h"
-#include "telegramframe.h"
-#include "telegramtext.h"
+#include "buscommunication/decodecontext.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "buscommunication/monitoraddresscolumn.h"
+#include "buscommunication/telegram.h"
+#include "buscommunication/telegramframe.h"
+#include "buscommunication/telegramtext.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

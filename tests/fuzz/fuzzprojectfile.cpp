@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "allmoduledata.h"
-#include "fuzzsupport.h"
+#include "database/allmoduledata.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,5 +1,5 @@
 // fuzzsupport.cpp — temporary user folders for fuzz targets.
-#include "fuzzsupport.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstdlib>
 #include <filesystem>

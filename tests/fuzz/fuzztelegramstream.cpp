@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "telegram.h"
-#include "telegramclass.h"
-#include "telegramframe.h"
+#include "buscommunication/telegram.h"
+#include "buscommunication/telegramclass.h"
+#include "buscommunication/telegramframe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

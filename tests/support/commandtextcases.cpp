@@ -1,13 +1,13 @@
 // commandtextcases.cpp — decodes table rows of the command-family text tests.
-#include "commandtextcases.h"
+#include "tests/support/commandtextcases.h"
 
 #include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "languagefixture.h"
-#include "telegramtext.h"
+#include "tests/support/languagefixture.h"
+#include "buscommunication/telegramtext.h"
 
 std::string DecodeCase(const TextCase& c)
 {

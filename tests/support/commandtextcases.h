@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decodecontext.h"
+#include "buscommunication/decodecontext.h"
 
 struct TextCase {
     std::string name;

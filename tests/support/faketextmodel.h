@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "textmodel.h"
+#include "buscommunication/textmodel.h"
 
 struct FakeTextModel : TextModel {
     int ownId = 1;

@@ -1,5 +1,5 @@
 // filetext.cpp — reading and writing whole files for tests.
-#include "filetext.h"
+#include "tests/support/filetext.h"
 
 #include <fstream>
 #include <sstream>

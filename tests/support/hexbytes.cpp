@@ -1,10 +1,10 @@
 // hexbytes.cpp — hexadecimal byte strings for test tables.
-#include "hexbytes.h"
+#include "tests/support/hexbytes.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "hextext.h"
+#include "common/hextext.h"
 
 std::vector<std::uint8_t> HexBytes(std::string_view text)
 {

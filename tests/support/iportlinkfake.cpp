@@ -1,9 +1,9 @@
 // iportlinkfake.cpp — answer records of a simulated flash device.
-#include "iportlinkfake.h"
+#include "tests/support/iportlinkfake.h"
 
 #include <algorithm>
 
-#include "crc.h"
+#include "buscommunication/crc.h"
 
 std::vector<TransferRecord> AnswerRecords(std::span<const std::uint8_t> data)
 {

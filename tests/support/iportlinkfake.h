@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "iporttransferlink.h"
+#include "database/iporttransferlink.h"
 
 struct SentRecord {
     TransferRecord record;

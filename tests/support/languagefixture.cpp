@@ -1,5 +1,5 @@
 // languagefixture.cpp — writes and loads the generated language text file of the tests.
-#include "languagefixture.h"
+#include "tests/support/languagefixture.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "languagefile.h"
-#include "testfolders.h"
+#include "common/languagefile.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 

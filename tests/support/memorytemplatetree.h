@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "templatetreeitems.h"
+#include "common/templatetreeitems.h"
 
 // Nodes are only ever appended, so every item handed out stays valid; each node keeps its
 // children in order, which makes Next a pre-order walk.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "userinterface.h"
+#include "common/userinterface.h"
 
 struct RecordingUi : UserInterface {
     struct Shown {

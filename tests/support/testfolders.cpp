@@ -1,5 +1,5 @@
 // testfolders.cpp — temporary user folders for tests.
-#include "testfolders.h"
+#include "tests/support/testfolders.h"
 
 #include <cstdlib>
 #include <ctime>

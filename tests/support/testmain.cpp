@@ -1,7 +1,7 @@
 // testmain.cpp — runs every test with the user's folders pointed at a fresh temporary folder.
 #include <gtest/gtest.h>
 
-#include "testfolders.h"
+#include "tests/support/testfolders.h"
 
 int main(int argc, char** argv)
 {

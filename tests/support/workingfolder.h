@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "testfolders.h"
+#include "tests/support/testfolders.h"
 
 class ScopedWorkingFolder {
 public:

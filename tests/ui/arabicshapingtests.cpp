@@ -1,7 +1,7 @@
 // arabicshapingtests.cpp — Arabic letter joining and the display order of Arabic runs.
 #include <gtest/gtest.h>
 
-#include "arabicshaping.h"
+#include "kivelements/arabicshaping.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <vector>
 
-#include "colortheme.h"
-#include "iconset.h"
-#include "kivbuttonshortcut.h"
-#include "kivhotkeyinput.h"
-#include "kivhoverbutton.h"
-#include "kivimagebutton.h"
-#include "kivlabel.h"
-#include "kivselectbutton.h"
-#include "uievents.h"
+#include "ui/colortheme.h"
+#include "ui/iconset.h"
+#include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/kivhotkeyinput.h"
+#include "kivelements/kivhoverbutton.h"
+#include "kivelements/kivimagebutton.h"
+#include "kivelements/kivlabel.h"
+#include "kivelements/kivselectbutton.h"
+#include "tests/ui/uievents.h"
 
 namespace {
 

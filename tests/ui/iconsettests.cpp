@@ -9,10 +9,10 @@
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Window.H>
 
-#include "colortheme.h"
-#include "iconset.h"
-#include "kivtoolbar.h"
-#include "uievents.h"
+#include "ui/colortheme.h"
+#include "ui/iconset.h"
+#include "kivelements/kivtoolbar.h"
+#include "tests/ui/uievents.h"
 
 namespace {
 

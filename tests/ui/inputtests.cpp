@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "inputdouble.h"
-#include "kivinput.h"
-#include "uievents.h"
+#include "kivelements/inputdouble.h"
+#include "kivelements/kivinput.h"
+#include "tests/ui/uievents.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
 
-#include "colortheme.h"
-#include "kivchoice.h"
-#include "kivcurvebutton.h"
-#include "kivlayout.h"
-#include "uievents.h"
+#include "ui/colortheme.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivcurvebutton.h"
+#include "kivelements/kivlayout.h"
+#include "tests/ui/uievents.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
-#include "colortheme.h"
-#include "themeboxes.h"
-#include "uievents.h"
+#include "ui/colortheme.h"
+#include "ui/themeboxes.h"
+#include "tests/ui/uievents.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // uievents.cpp — drives FLTK in-process for the UI tests: bounded pumping, key presses, pastes and clicks.
-#include "uievents.h"
+#include "tests/ui/uievents.h"
 
 #include <chrono>
 #include <memory>
@@ -11,7 +11,7 @@
 #include <FL/fl_utf8.h>
 #include <FL/x.H>
 
-#include "colortheme.h"
+#include "ui/colortheme.h"
 
 void StartUi(int theme)
 {

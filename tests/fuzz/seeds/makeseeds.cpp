@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "base64.h"
-#include "bitruncodec.h"
-#include "filetext.h"
-#include "allmoduledata.h"
-#include "languagefixture.h"
-#include "logging.h"
-#include "memorytemplatetree.h"
-#include "settingsinifile.h"
-#include "telegramframe.h"
-#include "templatesinifile.h"
-#include "testfolders.h"
+#include "common/base64.h"
+#include "common/bitruncodec.h"
+#include "tests/support/filetext.h"
+#include "database/allmoduledata.h"
+#include "tests/support/languagefixture.h"
+#include "common/logging.h"
+#include "tests/support/memorytemplatetree.h"
+#include "common/settingsinifile.h"
+#include "buscommunication/telegramframe.h"
+#include "common/templatesinifile.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 
