@@ -117,10 +117,12 @@ bool IniFile::SelectSection(std::string_view header)
     return true;
 }
 
-int IniFile::HighestNumberedSection(std::string_view prefix) const
+std::vector<IniFile::NumberedSection> IniFile::NumberedSections(std::string_view prefix) const
 {
+    std::vector<NumberedSection> sections;
+    if (!loaded_)
+        return sections;
     const std::string_view text = text_;
-    int highest = -1;
     for (std::size_t pos = FindAtLineStart(text, prefix, 0); pos != std::string_view::npos;
          pos = FindAtLineStart(text, prefix, pos + 1)) {
         const std::string_view rest = text.substr(pos + prefix.size());
@@ -131,9 +133,20 @@ int IniFile::HighestNumberedSection(std::string_view prefix) const
         if (digits.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         if (const auto number = ParseNumber(digits))
-            highest = std::max(highest, *number);
+            sections.push_back({*number, pos + prefix.size() + close + 1});
     }
-    return highest;
+    // Stable, so the first of two sections with one number stays in front.
+    std::ranges::stable_sort(sections, {}, &NumberedSection::number);
+    const auto [first, last] = std::ranges::unique(sections, {}, &NumberedSection::number);
+    sections.erase(first, last);
+    return sections;
+}
+
+void IniFile::SelectSection(const NumberedSection& section)
+{
+    const std::string_view text = text_;
+    const std::size_t end = FindAtLineStart(text, "[", section.headerEnd);
+    section_ = text.substr(section.headerEnd, end == std::string_view::npos ? std::string_view::npos : end - section.headerEnd);
 }
 
 std::optional<std::string_view> IniFile::FindKey(std::string_view key) const
