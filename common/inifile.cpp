@@ -15,6 +15,7 @@
 #include "common/fileerrorbox.h"
 #include "common/inibase64.h"
 #include "common/filehelper.h"
+#include "platform/durablefile.h"
 #include "platform/pathtext.h"
 
 namespace {
@@ -61,10 +62,6 @@ std::string_view CutText(std::string_view text, std::size_t limit)
         --end;
     return text.substr(0, end);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -260,28 +257,7 @@ bool IniFile::FinishOutput()
     content.swap(out_);
     if (path.empty())
         return false;  // the application-data folder's own box has been shown
-    // Written beside the file and renamed only when complete, so a failed write keeps the old file.
-    const std::string temporary = path + ".tmp";
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-        if (!file) {
-            ShowFileWriteError(path);
-            return false;
-        }
-        const bool written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
-        const bool closed = std::fclose(file.release()) == 0;
-        if (!written || !closed) {
-            const int error = errno;
-            std::remove(temporary.c_str());
-            errno = error;
-            ShowFileWriteError(path);
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        errno = error;
+    if (!WriteFileDurably(path, content)) {
         ShowFileWriteError(path);
         return false;
     }
