@@ -405,10 +405,19 @@ bool FlashTransferJob::Advance(const TransferRecord& answer)
     }
     // Judged by the record's own place, not by the number before it: a repair job starts with
     // its parent's last number, which may well be the number of its own last record.
-    if (Holds(n))
-        return false;
+    const auto place = buffer.begin() + receiveOffset_ + (n - kFirstRecord) * kRecordSize;
+    if (Holds(n)) {
+        if (std::equal(answer.begin(), answer.end(), place))
+            return false;   // the same record again
+        // Two different records under one number (a late answer to an earlier request): neither
+        // can be trusted, so the record is read again.
+        *place = kAnswerFill;
+        if (askedFor_ == n)
+            askedFor_ = 0;
+        return Collect();
+    }
     lastAnswer = n > kFirstRecord ? n : 0;
-    std::ranges::copy(answer, buffer.begin() + receiveOffset_ + (n - kFirstRecord) * kRecordSize);
+    std::ranges::copy(answer, place);
     highest_ = std::max(highest_, n);
     ++progress_;
     return Collect();

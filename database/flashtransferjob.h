@@ -48,8 +48,9 @@ public:
     // The next record to send into `out`: 0 when there is none, 1 for a repeat request, else the
     // number of the last answer record, with 0x8000 on the last stream record.
     int NextStep(TransferRecord& out);
-    // Takes one numbered answer record; true when it changed the job's course. A record already
-    // held is ignored, whatever number came before it.
+    // Takes one numbered answer record; true when it changed the job's course. The same record
+    // again is ignored, whatever number came before it; a different one under a number already
+    // held makes that record one to read again.
     bool Advance(const TransferRecord& answer);
     // Sends the stream again from record number `recordNumber` (of the innermost running repair).
     void RestartFrom(int recordNumber);

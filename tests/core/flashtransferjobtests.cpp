@@ -140,7 +140,15 @@ TEST_F(Job, RepeatedAndUnexpectedNumbers)
     EXPECT_FALSE(job.Advance(answers[1]));
     TransferRecord changed = answers[1];
     changed[3] ^= 0xFF;
-    EXPECT_FALSE(job.Advance(changed)) << "the same number as the last one taken is ignored";
+    EXPECT_FALSE(job.Advance(answers[1])) << "the same record again is ignored";
+    EXPECT_FALSE(job.Advance(changed));
+    EXPECT_TRUE(job.Advance(answers[2]));
+    EXPECT_EQ(job.state, FlashTransferJob::AllIn);
+    ASSERT_FALSE(Drain(job).empty()) << "record 6 came twice, different: it is read again";
+    ASSERT_EQ(job.state, FlashTransferJob::Repairing);
+    job.Reset(76, 5, 20);
+    job.AddPart(0, 30, nullptr);
+    Drain(job);
     TransferRecord open{4};
     EXPECT_FALSE(job.Advance(open)) << "no answer record";
     TransferRecord beyond{8};

@@ -179,23 +179,28 @@ Ending Drive(Flash& device, TransferSlot& slot, FarDevice& far, RecordingLink& l
     return Ending::Hung;
 }
 
+std::unique_ptr<Flash> MakeDevice(std::uint8_t type)
+{
+    std::unique_ptr<IPortDeviceData> made = CreateIPortDevice(type);
+    if (!dynamic_cast<Flash*>(made.get()))
+        return nullptr;
+    return std::unique_ptr<Flash>(static_cast<Flash*>(made.release()));
+}
+
 // Display panels, plain flash devices, the radio gateway and the DKQ, each with a real image.
 std::unique_ptr<Flash> MakeImage(std::uint8_t type, std::mt19937& random)
 {
-    std::unique_ptr<IPortDeviceData> made = CreateIPortDevice(type);
-    auto* flash = dynamic_cast<Flash*>(made.get());
-    if (!flash)
+    std::unique_ptr<Flash> device = MakeDevice(type);
+    if (!device)
         return nullptr;
-    made.release();
-    std::unique_ptr<Flash> device(flash);
-    if (auto* panel = dynamic_cast<IPortFlashBlockDeviceWKxBData*>(flash)) {
+    if (auto* panel = dynamic_cast<IPortFlashBlockDeviceWKxBData*>(device.get())) {
         RandomisePanel(*panel, random);
         return device;
     }
     for (ImageBlock& block : device->blocks)
         for (std::uint8_t& b : block.data)
             b = static_cast<std::uint8_t>(random());
-    if (auto* nwx = dynamic_cast<IPortFlashBlockDeviceNWXData*>(flash))
+    if (auto* nwx = dynamic_cast<IPortFlashBlockDeviceNWXData*>(device.get()))
         nwx->usedEntries = static_cast<std::uint8_t>(random() % 32);
     return device;
 }
@@ -234,7 +239,7 @@ TEST(LossyTransfer, EveryTransferEndsAndTakesOnlyRightBytes)
             for (std::size_t i = 0; i < block.data.size(); ++i)
                 far.memory[block.address + static_cast<std::uint32_t>(i)] = block.data[i];
         link.sent.clear();
-        const std::unique_ptr<Flash> reader = MakeImage(type, random);
+        const std::unique_ptr<Flash> reader = MakeDevice(type);
         if (auto* nwx = dynamic_cast<IPortFlashBlockDeviceNWXData*>(reader.get()))
             nwx->usedEntries = dynamic_cast<IPortFlashBlockDeviceNWXData&>(*image).usedEntries;
         reader->MarkForRead();
@@ -271,8 +276,9 @@ TEST(LossyTransfer, EveryTransferEndsAndTakesOnlyRightBytes)
         for (const ImageBlock& block : image->blocks) {
             for (std::size_t i = 0; i < block.data.size(); ++i) {
                 const auto at = target.memory.find(block.address + static_cast<std::uint32_t>(i));
-                if (at != target.memory.end())
+                if (at != target.memory.end()) {
                     ASSERT_EQ(at->second, block.data[i]) << "a wrong byte written at " << at->first;
+                }
             }
         }
         if (write == Ending::Done) {
