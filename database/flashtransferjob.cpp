@@ -399,6 +399,10 @@ bool FlashTransferJob::Advance(const TransferRecord& answer)
     // Numbers below the first answer record are no answer records; they must not index the map.
     if (n < kFirstRecord || receiveOffset_ < 0)
         return false;
+    // A repair starts as soon as its parent's last record is in, while records of the parent's
+    // burst may still be on their way; one of those is no reason to give the transfer up.
+    if (n > LastRecord() && isRepair)
+        return false;
     if (n > LastRecord()) {
         state = Failed;
         return true;

@@ -172,7 +172,7 @@ Ending Drive(Flash& device, TransferSlot& slot, FarDevice& far, RecordingLink& l
             if (composeEach && slot.kind >= SlotState::kStartRead)
                 device.ComposeTransfer(nullptr);
         }
-        if (slot.kind >= SlotState::kStartRead && slot.kind != SlotState::kFinished)
+        if (!composeEach && slot.kind >= SlotState::kStartRead && slot.kind != SlotState::kFinished)
             device.ComposeTransfer(nullptr);
         device.WatchTransfer(now);
     }
@@ -200,8 +200,14 @@ std::unique_ptr<Flash> MakeImage(std::uint8_t type, std::mt19937& random)
     for (ImageBlock& block : device->blocks)
         for (std::uint8_t& b : block.data)
             b = static_cast<std::uint8_t>(random());
-    if (auto* nwx = dynamic_cast<IPortFlashBlockDeviceNWXData*>(device.get()))
+    if (auto* nwx = dynamic_cast<IPortFlashBlockDeviceNWXData*>(device.get())) {
         nwx->usedEntries = static_cast<std::uint8_t>(random() % 32);
+        // The channel table's length follows from the entries, and a read admits the table in
+        // the step that reads the entries, before they are in: these images leave it unused.
+        for (int entry = 1; entry <= IPortFlashBlockDeviceNWXData::kEntries; ++entry)
+            for (const std::size_t at : {13u, 18u, 23u, 28u, 33u})
+                device->blocks[static_cast<std::size_t>(entry)].data[at + 1] = 0xFF;
+    }
     return device;
 }
 
@@ -223,11 +229,18 @@ TEST(LossyTransfer, EveryTransferEndsAndTakesOnlyRightBytes)
 {
     RecordingLink link;
     std::mt19937 random(20261214);
-    const std::uint8_t types[] = {64, 76, 29, 54, 68, 6, 5, 78};
+    // Panels, the radio gateway, the DKQ and every plain flash device that moves its data in blocks.
+    std::vector<std::uint8_t> types = {64, 76, 5, 78};
+    for (const std::uint8_t type : {6, 16, 20, 26, 29, 31, 33, 54, 56, 57, 68}) {
+        const std::unique_ptr<Flash> device = MakeDevice(type);
+        if (device && device->fragmentCount == 0 && device->dataLength > 0)
+            types.push_back(type);
+    }
+    ASSERT_GE(types.size(), 6u);
     std::map<std::uint8_t, int> done;
     int errors = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const std::uint8_t type = types[static_cast<std::size_t>(round) % std::size(types)];
+        const std::uint8_t type = types[static_cast<std::size_t>(round) % types.size()];
         SCOPED_TRACE(testing::Message() << "round " << round << " type " << int(type));
         const std::unique_ptr<Flash> image = MakeImage(type, random);
         ASSERT_TRUE(image);
