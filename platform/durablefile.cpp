@@ -94,10 +94,14 @@ bool DurableFile::Commit(bool written)
 
 bool WriteFileDurably(const std::string& path, std::string_view content)
 {
-    DurableFile file(path);
-    const bool written = file.File() && std::fwrite(content.data(), 1, content.size(), file.File()) == content.size();
-    if (file.Commit(written))
-        return true;
-    errno = file.Error();
+    int error = 0;
+    {
+        DurableFile file(path);
+        const bool written = file.File() && std::fwrite(content.data(), 1, content.size(), file.File()) == content.size();
+        if (file.Commit(written))
+            return true;
+        error = file.Error();
+    }
+    errno = error;   // set after the clean-up, which makes calls of its own
     return false;
 }
