@@ -43,6 +43,16 @@ public:
     int widthChanges = 0;
 };
 
+// One tree of three columns in a window.
+class OneTree : public ::testing::Test {
+protected:
+    OneTree() { window.end(); }
+    void SetUp() override { StartUi(kLightTheme); }
+
+    Fl_Window window{400, 300};
+    RecordingTree tree{0, 20, 400, 280};
+};
+
 std::vector<std::string> ChildLabels(Fl_Tree_Item* item)
 {
     std::vector<std::string> labels;
@@ -143,12 +153,8 @@ TEST(TreeLabels, DragLabelJoinsFourColumnsAndCutsAtWholeCharacters)
     EXPECT_EQ(DragLabelText(label, '\t'), std::string(198, 'x'));
 }
 
-TEST(KIVTreeWidget, SortsEveryLevelAndStripesTheShownRows)
+TEST_F(OneTree, SortsEveryLevelAndStripesTheShownRows)
 {
-    StartUi(kLightTheme);
-    Fl_Window window(400, 300);
-    RecordingTree tree(0, 20, 400, 280);
-    window.end();
     Fl_Tree_Item* folder = tree.AddItem("f\tb", nullptr);
     tree.AddItem("z\tq", folder);
     tree.AddItem("y\tq", folder);
@@ -166,12 +172,8 @@ TEST(KIVTreeWidget, SortsEveryLevelAndStripesTheShownRows)
     EXPECT_EQ(colors, (std::vector<Fl_Color>{tree.color(), FL_RED, tree.color(), FL_RED, tree.color()}));
 }
 
-TEST(KIVTreeWidget, SortColumnTwiceFlipsDirectionAndArrowOutOfRangeIsIgnored)
+TEST_F(OneTree, SortColumnTwiceFlipsDirectionAndArrowOutOfRangeIsIgnored)
 {
-    StartUi(kLightTheme);
-    Fl_Window window(400, 300);
-    RecordingTree tree(0, 20, 400, 280);
-    window.end();
     tree.AddItem("a\t1\tx", nullptr);
     tree.AddItem("b\t2\ty", nullptr);
     tree.SetSortColumn(2);
@@ -187,12 +189,8 @@ TEST(KIVTreeWidget, SortColumnTwiceFlipsDirectionAndArrowOutOfRangeIsIgnored)
     EXPECT_EQ(tree.sortDirection, 1);
 }
 
-TEST(KIVTreeWidget, ColumnBorderDraggedLeftStopsAtTenPixels)
+TEST_F(OneTree, ColumnBorderDraggedLeftStopsAtTenPixels)
 {
-    StartUi(kLightTheme);
-    Fl_Window window(400, 300);
-    RecordingTree tree(0, 20, 400, 280);
-    window.end();
     tree.AddItem("a\tb\tc", nullptr);
     ShowPlaced(window);
     const int border = tree.ColumnX(2);   // right border of column 1
@@ -260,12 +258,8 @@ TEST(KIVTreeWidget, DropsReachOnlyTreesOfTheSameGroupAndNotTheSourceItself)
     }
 }
 
-TEST(KIVTreeWidget, FindsRowsByHeightAndClosesSubtreesDeepestFirst)
+TEST_F(OneTree, FindsRowsByHeightAndClosesSubtreesDeepestFirst)
 {
-    StartUi(kLightTheme);
-    Fl_Window window(400, 300);
-    RecordingTree tree(0, 20, 400, 280);
-    window.end();
     Fl_Tree_Item* a = tree.AddItem("a", nullptr);
     Fl_Tree_Item* b = tree.AddItem("b", a);
     Fl_Tree_Item* c = tree.AddItem("c", b);
