@@ -3,6 +3,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <string>
 #include <vector>
@@ -299,4 +300,46 @@ TEST(KIVTreeWidget, ColumnsAreDrawnInTheirColumnsAndAModuleRowShowsItsProgress)
         inked = inked || value < 128;
     EXPECT_TRUE(inked);
     SetModelQueries({});
+}
+
+namespace {
+
+Fl_Window* releaseWindow = nullptr;
+
+// Ends the drag loop as the window system would: the button goes up.
+void ReleaseButton(void*)
+{
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, releaseWindow);
+}
+
+}  // namespace
+
+TEST(KIVTreeWidget, AnItemDraggedOutOfItsTreeIsDroppedOnTheRowUnderThePointer)
+{
+    StartUi(kLightTheme);
+    Fl_Window window(100, 100, 820, 300);
+    RecordingTree source(0, 20, 400, 280);
+    RecordingTree target(420, 20, 400, 280);
+    window.end();
+    Fl_Tree_Item* dragged = source.AddItem("Module\t5\t12", nullptr);
+    Fl_Tree_Item* row = target.AddItem("Segment\t5\t", nullptr);
+    ShowPlaced(window);
+    // The loop follows the real pointer: put it on the target row.
+    XWarpPointer(fl_display, 0L, RootWindow(fl_display, fl_screen), 0, 0, 0, 0, window.x() + row->label_x() + 5,
+                 window.y() + row->y() + row->h() / 2);
+    XSync(fl_display, False);
+
+    PressOn(window, dragged);
+    releaseWindow = &window;
+    Fl::add_timeout(0.3, ReleaseButton);
+    Mouse(&window, FL_DRAG, 410, dragged->y());   // between the trees: the drag leaves its tree
+    Fl::remove_timeout(ReleaseButton);
+
+    ASSERT_EQ(target.drops.size(), 1u);
+    EXPECT_EQ(target.drops[0].dragged, dragged);
+    EXPECT_EQ(target.drops[0].target, row);
+    EXPECT_TRUE(source.drops.empty());
+    EXPECT_EQ(KIVTree::DraggedItem(), nullptr);
+    EXPECT_EQ(Fl::selection_owner(), &source);
 }
