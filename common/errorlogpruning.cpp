@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "common/logging.h"
-#include "platform/filesync.h"
+#include "platform/durablefile.h"
 
 namespace {
 
@@ -25,27 +24,6 @@ std::optional<Stamp> ReadStamp(const std::string& line)
     if (std::sscanf(line.c_str(), "%2hu.%2hu.%4hu %2hu:%2hu:%2hu", &day, &month, &year, &hour, &minute, &second) != 6)
         return std::nullopt;
     return Stamp{day, month, year};
-}
-
-bool Replace(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp";
-    {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wb"), std::fclose);
-        if (!file)
-            return false;
-        const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                             FlushFileToDisk(file.get());
-        if (std::fclose(file.release()) != 0 || !written) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -80,7 +58,7 @@ bool PruneErrorLog(const std::string& path, int retentionDays, const LocalTime& 
     }
     if (kept == text)
         return true;
-    if (!Replace(path, kept)) {
+    if (!WriteFileDurably(path, kept)) {
         log->warn("The error log {} could not be rewritten", path);
         return false;
     }

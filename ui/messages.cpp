@@ -1,7 +1,6 @@
 // messages.cpp — the messages panel: the program's messages, scrolling that can be paused, saving and clearing.
 #include "ui/messages.h"
 
-#include <fstream>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
@@ -16,6 +15,7 @@
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/modelqueries.h"
+#include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "platform/pathtext.h"
 #include "ui/iconset.h"
@@ -112,8 +112,7 @@ bool Messages::SaveMessages(const std::string& givenPath)
         text += shown;
         text += '\n';   // every line ends with a break, so the saved lines never run together
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+    if (!WriteFileDurably(path, text)) {
         ShowFileWriteError(path);
         return false;
     }
