@@ -274,6 +274,52 @@ TEST_F(OneTree, FindsRowsByHeightAndClosesSubtreesDeepestFirst)
     EXPECT_TRUE(b->is_close());
     EXPECT_TRUE(tree.root()->is_open());
     EXPECT_EQ(tree.FindItemAtY(tree.root(), c->y() + 1), nullptr);
+
+    EXPECT_EQ(tree.FindOrAddItem("d2", "d", nullptr), d);
+    EXPECT_STREQ(d->label(), "d2");
+    Fl_Tree_Item* added = tree.FindOrAddItem("e", "x", nullptr);
+    EXPECT_NE(added, d);
+    EXPECT_EQ(tree.root()->children(), 3);
+}
+
+TEST_F(OneTree, APressSelectsOnlyThatItemAndARightClickReportsTheItemOrTheRoot)
+{
+    Fl_Tree_Item* a = tree.AddItem("a", nullptr);
+    Fl_Tree_Item* b = tree.AddItem("b", nullptr);
+    struct Seen {
+        Fl_Tree_Item* item;
+        int reason;
+    };
+    std::vector<Seen> seen;
+    tree.callback(
+        [](Fl_Widget* w, void* data) {
+            auto* t = static_cast<KIVTree*>(w);
+            static_cast<std::vector<Seen>*>(data)->push_back({t->callback_item(), t->callback_reason()});
+        },
+        &seen);
+    ShowPlaced(window);
+    PressOn(window, a);
+    Mouse(&window, FL_RELEASE, a->label_x() + 5, a->y() + a->h() / 2);
+    PressOn(window, b);
+    EXPECT_FALSE(a->is_selected());
+    EXPECT_TRUE(b->is_selected());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().item, b);
+    EXPECT_EQ(seen.back().reason, FL_TREE_REASON_SELECTED);
+    Mouse(&window, FL_RELEASE, b->label_x() + 5, b->y() + b->h() / 2);
+
+    seen.clear();
+    Fl::e_keysym = FL_Button + FL_RIGHT_MOUSE;
+    Fl::e_x = b->label_x() + 5;
+    Fl::e_y = b->y() + b->h() / 2;
+    tree.handle(FL_PUSH);
+    Fl::e_y = 290;   // below every row
+    tree.handle(FL_PUSH);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].item, b);
+    EXPECT_EQ(seen[0].reason, FL_TREE_REASON_SELECTED);
+    EXPECT_EQ(seen[1].item, tree.root());
+    EXPECT_EQ(seen[1].reason, FL_TREE_REASON_NONE);
 }
 
 TEST(KIVTreeWidget, ColumnsAreDrawnInTheirColumnsAndAModuleRowShowsItsProgress)
