@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/moduledata.h"
+#include "database/parameterrecords.h"
 #include "database/segmentdata.h"
 #include "database/transferslot.h"
 
@@ -119,6 +120,93 @@ public:
     // The record-by-record copy between two existing devices, for the device copy and templates.
     void CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType, int targetSegment,
                                 int targetModule, std::uint8_t targetType);
+
+    // ---- Parameter accessors: each takes the lock, looks the module up and converts one area
+    // (segment 0 = own segment, 128 = the scratch and template modules). Getters preset their
+    // record and give false (or 0) for a missing module or unknown items; setters do nothing for a
+    // missing module and mark what must be programmed.
+    bool GetOemText(int segment, int module, std::string& utf8);
+    bool GetFeatureNibble(int segment, int module, std::uint8_t& nibbles);
+    bool GetConfigWord(int segment, int module, std::uint32_t& word);
+    void SetConfigWord(int segment, int module, std::uint32_t word);
+    // Option on = 60 Hz mains. Switching it on is refused (false, nothing changed) while a module
+    // is too old for it.
+    bool SetProjectOption(bool sixtyHz);
+    // The dimming-step bit of the configuration words.
+    bool AllModulesSupportConfigBit14();
+    bool HasOpenKeyViewForConfigBit14(int value);
+    void AdaptKeyCommandsForTargetUnlocked(int segment, int module, int value);
+    // Segment or module -1: every module. True when a module changed.
+    bool SetConfigBit14(int segment, int module, int value);
+    bool GetThresholdRegister(int segment, int module, int reg, ThresholdRegisterRecord& record);
+    void SetThresholdRegister(int segment, int module, int reg, const ThresholdRegisterRecord& record);
+    bool GetLamp(int segment, int module, int lamp, LampRecord& record);
+    void SetLamp(int segment, int module, int lamp, const LampRecord& record);
+    bool GetSums(int segment, int module, SumsRecord& record);
+    void SetSums(int segment, int module, const SumsRecord& record);
+    int CountLightScenes(int segment, int module, int scene);
+    bool GetLightScene(int segment, int module, int scene, int table, LightSceneRecord& record);
+    void SetLightScene(int segment, int module, int scene, int table, const LightSceneRecord& record);
+    bool GetTransponderCode(int segment, int module, int code, TransponderCode& record);
+    void SetTransponderCode(int segment, int module, int code, const TransponderCode& record);
+    bool GetStatusReceivers(int segment, int module, StatusReceivers& record);
+    void SetStatusReceivers(int segment, int module, const StatusReceivers& record);
+    bool GetSettingsRecord(int segment, int module, SettingsRecord& record);
+    void SetSettingsRecord(int segment, int module, const SettingsRecord& record);
+    bool GetCouplerInfo(int segment, int module, CouplerInfo& record);
+    bool GetTPortSettings(int segment, int module, TPortSettings& record);
+    void SetTPortSettings(int segment, int module, const TPortSettings& record);
+    bool SetIPortDevice(int segment, int module, int slot, std::uint8_t type);
+    bool GetIPortSettings(int segment, int module, IPortSettings& record);
+    void SetIPortSettings(int segment, int module, const IPortSettings& record);
+    bool GetIPortCodes(int segment, int module, IPortCodes& record);
+    void SetIPortCodes(int segment, int module, const IPortCodes& record);
+    bool GetIPortDeviceVersion(int segment, int module, std::uint8_t type, std::uint8_t& version, std::uint8_t& subVersion);
+    std::uint32_t GetIPortDeviceKeyMask(int segment, int module, std::uint8_t type);
+    bool GetPPortConfig(int segment, int module, PPortRecord& record);
+    void SetPPortConfig(int segment, int module, const PPortRecord& record);
+    bool GetPortConfig(int segment, int module, PortRecord& record);
+    void SetPortConfig(int segment, int module, const PortRecord& record);
+    // Entry 0 and 1 are the key's first and second command, 2k and 2k + 1 those of its k-th link.
+    bool GetKeyCommand(int segment, int module, int table, int key, int entry, KeyEntry& record);
+    void SetKeyCommand(int segment, int module, int table, int key, int entry, const KeyEntry& record);
+    int GetKeyCommands(int segment, int module, int table, int key, KeyCommandList& list);
+    int SetKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
+    void DeleteKeyCommands(int segment, int module, int table, int key);   // key -1: all eight
+    int GetKeyTable(int segment, int module, int table, KeyTableLists& lists);
+    void SetKeyTable(int segment, int module, int table, const KeyTableLists& lists);
+    // KeyCheck codes: whether the module can take the new commands.
+    int CheckKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
+    int CheckKeyTable(int segment, int module, int table, const KeyTableLists& lists);
+    // Points the target list's links at the target module's timed-key slots, so the list can be
+    // written there; backupList is kept for the comment copy.
+    void CopyKeyCommands(int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
+                         const KeyCommandList& source, int targetSegment, int targetModule, int targetTable,
+                         int targetKey, KeyCommandList& target, int backupList);
+    bool ResetTimedKeySlots(int segment, int module);
+    void FreeTimedKeySlot(int segment, int module, int table, int key);
+    bool GetTPortMapping(int segment, int module, TPortMapping& record);
+    void SetTPortMapping(int segment, int module, const TPortMapping& record);
+    int GetVariables(int segment, int module, VariablesRecord& record);
+    void SetVariables(int segment, int module, const VariablesRecord& record);
+    bool GetVariablesOld(int segment, int module, VariablesOldRecord& record);
+    void SetVariablesOld(int segment, int module, const VariablesOldRecord& record);
+    bool GetRegulators(int segment, int module, RegulatorRecord& record);
+    void SetRegulators(int segment, int module, const RegulatorRecord& record);
+    bool GetSegmentCouplerSettings(int segment, int module, CouplerSettings& record);
+    void SetSegmentCouplerSettings(int segment, int module, const CouplerSettings& record);
+    bool GetTimer(int segment, int module, TimerRecord& record);
+    void SetTimer(int segment, int module, const TimerRecord& record);
+    bool GetMotorRunTimes(int segment, int module, MotorRunTimes& record);
+    void SetMotorRunTimes(int segment, int module, const MotorRunTimes& record);
+    bool GetOutputs(int segment, int module, OutputRecord& record);
+    void SetOutputs(int segment, int module, const OutputRecord& record);
+    bool GetOutputExtras(int segment, int module, OutputExtras& record);
+    void SetOutputExtras(int segment, int module, const OutputExtras& record);
+    // Carries the template module (128, 1) into the module, area by area; one error box lists the
+    // areas the module did not take. False, changing nothing, when either module is missing.
+    bool ApplyTemplate(int segment, int module);
+    // ---- end of the parameter accessors
 
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;
