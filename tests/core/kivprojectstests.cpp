@@ -8,6 +8,7 @@
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "platform/userfolders.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -103,7 +104,7 @@ TEST_F(Projects, FoldersAreMadeOnlyWhenTheyAreTheDefault)
 
     Settings().projectDir.clear();
     ASSERT_TRUE(GetProjectsFolder(projects));
-    EXPECT_EQ(fs::path(projects), TestRootFolder() / "Documents" / "KIV-VEK+" / "Projects");
+    EXPECT_EQ(fs::path(projects), DocumentsBaseFolder() / "KIV-VEK+" / "Projects");
     EXPECT_TRUE(fs::is_directory(projects));
 }
 

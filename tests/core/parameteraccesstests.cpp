@@ -385,6 +385,7 @@ TEST_F(Access, CheckKeyCommandsCodes)
     KeyCommandList sixLinks;
     for (int i = 0; i < kKeyListLength; ++i) {
         sixLinks[static_cast<std::size_t>(i)].valid = 1;
+        sixLinks[static_cast<std::size_t>(i)].target = 0;
         sixLinks[static_cast<std::size_t>(i)].linkFlag = i % 2;
     }
     struct Case {
@@ -428,6 +429,7 @@ TEST_F(Access, CopyKeyCommandsPointsLinksAtTheTargetsSlots)
     KeyCommandList list;
     for (int i = 0; i < 6; ++i) {
         list[static_cast<std::size_t>(i)].valid = 1;
+        list[static_cast<std::size_t>(i)].target = 0;
         list[static_cast<std::size_t>(i)].linkFlag = i % 2 && i < 5;
         list[static_cast<std::size_t>(i)].linkTable = 9;
         list[static_cast<std::size_t>(i)].linkKey = 3;
