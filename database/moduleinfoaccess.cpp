@@ -1,23 +1,17 @@
 // moduleinfoaccess.cpp — locked access to the OEM text, the settings record and the coupler items.
 #include <algorithm>
 
-#include "common/textencoding.h"
 #include "database/moduleaccess.h"
+#include "database/textitems.h"
 
 namespace {
 
 constexpr int kFirstOemItem = 312;
 constexpr int kOemItems = 4;
-constexpr std::size_t kOemTextBytes = 300;
+constexpr int kOemItemChars = 12;
 constexpr int kCouplerSettingsItem = 37;
 constexpr int kCouplerInfoItem = 38;
 constexpr int kCouplerInfoFirstByte = 4;
-
-bool IsSegmentCoupler(ModuleData& m)
-{
-    const std::uint8_t type = m.GetIdentity()->hardwareType;
-    return type == 12 || type == 33 || type == 212;
-}
 
 }  // namespace
 
@@ -25,23 +19,7 @@ bool AllModuleData::GetOemText(int segment, int module, std::string& utf8)
 {
     utf8.clear();
     return WithModule(*this, segment, module, true, [&](ModuleData& m) {
-        std::string text;
-        bool complete = true;
-        for (int i = 0; i < kOemItems; ++i) {
-            const ModuleItem& item = m.items[kFirstOemItem + i];
-            if (!item.IsKnown()) {
-                complete = false;
-                break;
-            }
-            const auto end = std::find(item.data.begin() + 2, item.data.end(), 0xFF);
-            text.append(item.data.begin() + 2, end);
-            if (end != item.data.end())
-                break;
-        }
-        char buffer[kOemTextBytes];
-        const int written = CodePageToUtf8(Utf8UmlautsToLatin1(text), buffer);
-        utf8.assign(buffer, written > 0 ? static_cast<std::size_t>(written - 1) : 0);
-        return complete;
+        return ReadTextItems(m, kFirstOemItem, kOemItems, kOemItemChars, utf8);
     });
 }
 
@@ -75,7 +53,7 @@ bool AllModuleData::GetCouplerInfo(int segment, int module, CouplerInfo& record)
 void AllModuleData::SetSegmentCouplerSettings(int segment, int module, const CouplerSettings& record)
 {
     EditModule(*this, segment, module, [&](ModuleData& m) {
-        if (!IsSegmentCoupler(m))
+        if (!IsSegmentCouplerType(m.GetIdentity()->hardwareType))
             return true;
         auto& d = m.items[kCouplerSettingsItem].data;
         d[1] = record.enabled ? record.couplerId : 254;

@@ -23,7 +23,6 @@ constexpr int kCouplerInfoItem = 38;
 constexpr int kThresholdRegisters = 4;
 constexpr int kLampCount = 12;
 constexpr int kTransponderCodes = 16;
-constexpr int kDeviceTemplateTypes[] = {12, 33, 212};
 // Bytes the module sets itself, so they may differ after a successful write.
 constexpr int kIPortSettingsOwnBytes[] = {7, 9, 10, 11, 12};
 constexpr int kPPortOwnBytes[] = {0, 2, 4};
@@ -228,7 +227,7 @@ void TemplateApplication::Areas()
                          LangText(2299));
     const std::uint8_t targetType =
         WithModule(m, segment_, module_, std::uint8_t{0}, [](ModuleData& t) { return t.GetIdentity()->hardwareType; });
-    if (std::ranges::find(kDeviceTemplateTypes, targetType) != std::end(kDeviceTemplateTypes)) {
+    if (IsSegmentCouplerType(targetType)) {
         CouplerInfo();
         Area<CouplerSettings>([&](int s, int d, CouplerSettings& r) { return m.GetSegmentCouplerSettings(s, d, r); },
                               [&](int s, int d, const CouplerSettings& r) { m.SetSegmentCouplerSettings(s, d, r); },
