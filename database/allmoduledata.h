@@ -180,7 +180,8 @@ public:
     int CheckKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
     int CheckKeyTable(int segment, int module, int table, const KeyTableLists& lists);
     // Points the target list's links at the target module's timed-key slots, so the list can be
-    // written there; backupList is kept for the comment copy.
+    // written there, and copies the comments of the key and its entries to the target. With a
+    // backup list (not -1) the target's comments are first kept for the view's discard.
     void CopyKeyCommands(int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
                          const KeyCommandList& source, int targetSegment, int targetModule, int targetTable,
                          int targetKey, KeyCommandList& target, int backupList);
