@@ -498,6 +498,22 @@ TEST_F(Access, StepBitOfEveryModule)
     EXPECT_FALSE(model.AllModulesSupportConfigBit14());
 }
 
+TEST_F(Access, DeviceSlots)
+{
+    Put(10, 20, kCurrent);
+    model.ClearFlags(ModelFlag::kChanged);
+    EXPECT_TRUE(model.SetIPortDevice(kSeg, 10, 1, 76));
+    EXPECT_TRUE(model.SetIPortDevice(kSeg, 10, 2, 42));
+    EXPECT_TRUE(SegmentFlags() & SegmentFlag::kChanged);
+    EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
+    std::uint8_t version = 0xEE, subVersion = 0xEE;
+    EXPECT_TRUE(model.GetIPortDeviceVersion(kSeg, 10, 76, version, subVersion)) << "a flash device";
+    EXPECT_FALSE(model.GetIPortDeviceVersion(kSeg, 10, 42, version, subVersion));
+    EXPECT_EQ(model.GetIPortDeviceKeyMask(kSeg, 10, 42), 0u);
+    EXPECT_FALSE(model.SetIPortDevice(kSeg, 10, 1, 0)) << "type 0 empties the slot";
+    EXPECT_FALSE(model.GetIPortDeviceVersion(kSeg, 10, 76, version, subVersion));
+}
+
 TEST_F(Access, ProjectOptionIsRefusedWhileAModuleIsTooOld)
 {
     Put(5, 20, kCurrent);
