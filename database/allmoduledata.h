@@ -184,6 +184,11 @@ public:
     // The module took a password: logged in for 480 s, and the waiting action is posted.
     void AcceptModuleLogin(int segment, int module);
     void ClearModuleLogin(int segment, int module);
+    // The model's part of entering programming mode: the action to run once the module is in
+    // programming mode is kept; a login still current runs it at once (posted after the lock is
+    // released), otherwise the login counts as asked and `password` is the one to send.
+    enum class ProgModeLogin { NoModule, LoggedIn, SendPassword };
+    ProgModeLogin BeginProgModeLogin(int segment, int module, int pendingAction, ModulePassword& password);
 
     // A missing module reads as an empty text (true), except for change stamps (false).
     bool GetModuleName(int segment, int module, std::string& utf8);

@@ -94,6 +94,28 @@ void AllModuleData::AcceptModuleLogin(int segment, int module)
         SendRequestMailbox.TryPush(*waiting);
 }
 
+AllModuleData::ProgModeLogin AllModuleData::BeginProgModeLogin(int segment, int module, int pendingAction,
+                                                              ModulePassword& password)
+{
+    std::optional<SendRequestItem> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        ModuleData* record = GetModuleUnlocked(segment, module);
+        if (!record)
+            return ProgModeLogin::NoModule;
+        record->pendingAction = pendingAction;
+        if (!record->IsLoginCurrent()) {
+            record->flags |= ModuleFlag::kLoginAsked;
+            password = (record->flags & ModuleFlag::kUseCommonPassword) ? passwordForAll_ : record->password;
+            return ProgModeLogin::SendPassword;
+        }
+        waiting = record->TakePendingAction();
+    }
+    if (waiting)
+        SendRequestMailbox.TryPush(*waiting);
+    return ProgModeLogin::LoggedIn;
+}
+
 void AllModuleData::ClearModuleLogin(int segment, int module)
 {
     std::lock_guard lock(mutex_);

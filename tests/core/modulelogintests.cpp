@@ -106,6 +106,39 @@ TEST_F(Login, AcceptedLoginRunsTheWaitingActionAfterTheLock)
     model.AcceptModuleLogin(7, 31);   // missing: nothing happens
 }
 
+TEST_F(Login, ProgrammingModeSendsAPasswordUnlessTheLoginIsCurrent)
+{
+    using Result = AllModuleData::ProgModeLogin;
+    model.SetModulePassword(7, 30, kOwn, ModuleData::PasswordKind::Current);
+    model.SetPasswordForAll(kCommon);
+    ModulePassword password{};
+    EXPECT_EQ(model.BeginProgModeLogin(7, 31, 2, password), Result::NoModule);
+
+    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 2, password), Result::SendPassword);
+    EXPECT_EQ(password, kOwn);
+    EXPECT_EQ(Module().pendingAction, 2);
+    EXPECT_TRUE(Module().flags & ModuleFlag::kLoginAsked);
+    Module().flags |= ModuleFlag::kUseCommonPassword;
+    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 2, password), Result::SendPassword);
+    EXPECT_EQ(password, kCommon);
+    SendRequestItem posted;
+    EXPECT_FALSE(SendRequestMailbox.TryPop(posted)) << "the action waits for the login";
+
+    model.AcceptModuleLogin(7, 30);
+    ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
+    EXPECT_EQ(posted.kind, static_cast<std::int32_t>(SendRequestKind::SendData));
+    password = kNone;
+    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 10, password), Result::LoggedIn);
+    EXPECT_EQ(password, kNone);
+    EXPECT_EQ(Module().pendingAction, 0);
+    ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
+    EXPECT_EQ(posted.kind, static_cast<std::int32_t>(SendRequestKind::RebootModule));
+
+    // A login that ended needs the password again.
+    model.ClearModuleLogin(7, 30);
+    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 10, password), Result::SendPassword);
+}
+
 TEST_F(Login, PasswordsReachOneModuleASegmentOrTheWholeProject)
 {
     ASSERT_TRUE(model.CreateModule(7, 31));
