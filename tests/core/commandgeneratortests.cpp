@@ -399,3 +399,42 @@ TEST_F(CommandBuilders, FinishedSearchDropsSilentModulesAndAsksForMissingTexts)
     EXPECT_EQ(m->items[Item::kNameFirst].status & (ItemStatus::kToRequest | ItemStatus::kAwaited), ItemStatus::kAwaited);
     EXPECT_EQ(m->items[Item::kNameFirst + 1].status & ItemStatus::kToRequest, ItemStatus::kToRequest);
 }
+
+TEST_F(CommandBuilders, TestKeySendsTheActionOfEveryEntryThatHasOne)
+{
+    AddModule(20);
+    KeyEntry own;
+    own.valid = 1;
+    own.targetSegment = 0;
+    own.target = 0;   // the module itself
+    own.commands = {KeyCommand{0x10, 1, 2}, KeyCommand{}, KeyCommand{0x11, 3, 4}};
+    KeyEntry group = own;
+    group.groupFlag = 1;
+    group.targetSegment = 9;
+    group.target = 7;
+    group.commands = {KeyCommand{0x12, 5, 6}, KeyCommand{0x13, 7, 8}, KeyCommand{}};
+    {
+        auto lock = model_.Lock();
+        ModuleData* m = model_.GetModuleUnlocked(kSegment, 20);
+        ASSERT_TRUE(m->SetKeyCommand(0, 0, 0, own));
+        ASSERT_TRUE(m->SetKeyCommand(0, 0, 1, group));
+    }
+    struct Case {
+        int action;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {0, {"01 05 00 00 14 10 01 02", "01 47 00 09 07 12 05 06"}},
+        {1, {"01 47 00 09 07 13 07 08"}},   // the first entry has no long-press command
+        {2, {"01 05 00 00 14 11 03 04"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        queue_.Clear();
+        SendTestKey(kSegment, 20, 0, 0, c.action);
+        std::vector<std::string> frames;
+        for (const Queued& q : Table())
+            frames.push_back(q.frame);
+        EXPECT_EQ(frames, c.frames);
+    }
+}
