@@ -438,3 +438,37 @@ TEST_F(CommandBuilders, TestKeySendsTheActionOfEveryEntryThatHasOne)
         EXPECT_EQ(frames, c.frames);
     }
 }
+
+TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
+{
+    AddModule(20);
+    model_.SetModulePassword(kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
+    SendClearModule(kSegment, 20);
+    const char* erase = "01 0D 00 00 14 78 FB AA 11 12 13 14 15 16 FF FF FF FF FF FF";
+    const std::vector<Queued> cleared{
+        {erase, 128, 1, 0, true, false},
+        {erase, 128, 1, 0, true, false},
+        {erase, 128, 30, 0, true, false},
+        {"01 08 00 00 FF 78 11 12 13 14 15 16", 0, 0, 0, true, false},
+        {"01 0C 00 00 FF 78 FB 01 11 12 13 14 15 16 14 FF FF FF FF FF", 128, 5, 0, true, false},
+        {"01 0D 00 00 14 7F 02 11 12 13 14 15 16 10 20 30 40 50 F1 00", 0, 0, 0, true, false},
+        {"01 09 00 00 14 7F 11 12 13 14 15 16", 0, 0, 0, true, true},
+    };
+    EXPECT_EQ(Table(), cleared);
+
+    queue_.Clear();
+    const ModulePassword next{0x80, 0x80, 0x80, 0x80, 0x01};
+    model_.SetModulePassword(kSegment, 20, next, ModuleData::PasswordKind::New);
+    std::vector<std::pair<int, int>> refreshed;
+    SetBuilderViewHooks({{}, [&](int s, int m) { refreshed.emplace_back(s, m); }});
+    SendChangePassword(kSegment, 20);
+    const std::vector<Queued> changed{
+        {"01 0D 00 00 14 7F 02 11 12 13 14 15 16 80 80 80 80 01 04 00", 0, 0, 0, true, false},
+        {"01 09 00 00 14 78 00 00 00 00 00 00", 0, 0, 0, true, true},
+    };
+    EXPECT_EQ(Table(), changed);
+    ModulePassword current{};
+    ASSERT_TRUE(model_.GetModulePassword(kSegment, 20, current, ModuleData::PasswordKind::Current));
+    EXPECT_EQ(current, next);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>>{{kSegment, 20}}));
+}
