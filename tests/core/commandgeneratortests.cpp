@@ -399,3 +399,76 @@ TEST_F(CommandBuilders, FinishedSearchDropsSilentModulesAndAsksForMissingTexts)
     EXPECT_EQ(m->items[Item::kNameFirst].status & (ItemStatus::kToRequest | ItemStatus::kAwaited), ItemStatus::kAwaited);
     EXPECT_EQ(m->items[Item::kNameFirst + 1].status & ItemStatus::kToRequest, ItemStatus::kToRequest);
 }
+
+TEST_F(CommandBuilders, TestKeySendsTheActionOfEveryEntryThatHasOne)
+{
+    AddModule(20);
+    KeyEntry own;
+    own.valid = 1;
+    own.targetSegment = 0;
+    own.target = 0;   // the module itself
+    own.commands = {KeyCommand{0x10, 1, 2}, KeyCommand{}, KeyCommand{0x11, 3, 4}};
+    KeyEntry group = own;
+    group.groupFlag = 1;
+    group.targetSegment = 9;
+    group.target = 7;
+    group.commands = {KeyCommand{0x12, 5, 6}, KeyCommand{0x13, 7, 8}, KeyCommand{}};
+    {
+        auto lock = model_.Lock();
+        ModuleData* m = model_.GetModuleUnlocked(kSegment, 20);
+        ASSERT_TRUE(m->SetKeyCommand(0, 0, 0, own));
+        ASSERT_TRUE(m->SetKeyCommand(0, 0, 1, group));
+    }
+    struct Case {
+        int action;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {0, {"01 05 00 00 14 10 01 02", "01 47 00 09 07 12 05 06"}},
+        {1, {"01 47 00 09 07 13 07 08"}},   // the first entry has no long-press command
+        {2, {"01 05 00 00 14 11 03 04"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        queue_.Clear();
+        SendTestKey(kSegment, 20, 0, 0, c.action);
+        std::vector<std::string> frames;
+        for (const Queued& q : Table())
+            frames.push_back(q.frame);
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
+{
+    AddModule(20);
+    model_.SetModulePassword(kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
+    SendClearModule(kSegment, 20);
+    const char* erase = "01 0D 00 00 14 78 FB AA 11 12 13 14 15 16 FF FF FF FF FF FF";
+    const std::vector<Queued> cleared{
+        {erase, 128, 1, 0, true, false},
+        {erase, 128, 1, 0, true, false},
+        {erase, 128, 30, 0, true, false},
+        {"01 08 00 00 FF 78 11 12 13 14 15 16", 0, 0, 0, true, false},
+        {"01 0C 00 00 FF 78 FB 01 11 12 13 14 15 16 14 FF FF FF FF FF", 128, 5, 0, true, false},
+        {"01 0D 00 00 14 7F 02 11 12 13 14 15 16 10 20 30 40 50 F1 00", 0, 0, 0, true, false},
+        {"01 09 00 00 14 7F 11 12 13 14 15 16", 0, 0, 0, true, true},
+    };
+    EXPECT_EQ(Table(), cleared);
+
+    queue_.Clear();
+    const ModulePassword next{0x80, 0x80, 0x80, 0x80, 0x01};
+    model_.SetModulePassword(kSegment, 20, next, ModuleData::PasswordKind::New);
+    std::vector<std::pair<int, int>> refreshed;
+    SetBuilderViewHooks({{}, [&](int s, int m) { refreshed.emplace_back(s, m); }});
+    SendChangePassword(kSegment, 20);
+    const std::vector<Queued> changed{
+        {"01 0D 00 00 14 7F 02 11 12 13 14 15 16 80 80 80 80 01 04 00", 0, 0, 0, true, false},
+        {"01 09 00 00 14 78 00 00 00 00 00 00", 0, 0, 0, true, true},
+    };
+    EXPECT_EQ(Table(), changed);
+    ModulePassword current{};
+    ASSERT_TRUE(model_.GetModulePassword(kSegment, 20, current, ModuleData::PasswordKind::Current));
+    EXPECT_EQ(current, next);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>>{{kSegment, 20}}));
+}
