@@ -9,12 +9,14 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivfilebrowser.h"
 #include "kivelements/kivinput.h"
 #include "platform/localtime.h"
+#include "platform/userfolders.h"
 #include "ui/colortheme.h"
 #include "ui/filechooser.h"
 #include "tests/support/languagefixture.h"
@@ -183,6 +185,31 @@ TEST_F(FileChooserTest, StartNameDropsOnlyTheLastExtensionAndListClicksNavigate)
     EXPECT_EQ(folderAfterSub, (folder / "sub").string());
     EXPECT_EQ(folderAfterUp, folder.string());
     EXPECT_EQ(path, folder.string());   // a file path is cut to its folder
+}
+
+TEST_F(FileChooserTest, PlacesStartWithTheUserFoldersAndOpenThem)
+{
+    const fs::path documents = UserFolder(UserFolderKind::Documents);
+    fs::create_directories(documents);
+    std::vector<std::string> places;
+    std::string folderAfterClick;
+    auto inspect = [&](Fl_Window& dialog) {
+        auto* list = FindWidget<Fl_Hold_Browser>(dialog);
+        for (int i = 1; i <= list->size(); ++i)
+            places.emplace_back(list->text(i));
+        list->value(3);
+        list->do_callback();
+        folderAfterClick = FindWidget<KIVInput>(dialog, "T257")->value();
+    };
+    std::string path = MakeListingFolder().string();
+    std::string result;
+    ModalRobot robot({inspect, Key(FL_Escape, "\x1b")});
+    ShowFileChooser(path, "*.csv", "T", result);
+    ASSERT_GE(places.size(), 4u);   // the three folders and at least the root file system
+    EXPECT_EQ(places[0], "T254");
+    EXPECT_EQ(places[1], "T255");
+    EXPECT_EQ(places[2], "T256");
+    EXPECT_EQ(folderAfterClick, documents.string());
 }
 
 TEST_F(FileChooserTest, WithANameBufferTheResultIsTheFolder)

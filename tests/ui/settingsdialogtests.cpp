@@ -103,6 +103,17 @@ TEST_F(SettingsDialogTest, ClosingStoresDefaultsForEmptyFieldsAndTheChosenBusId)
     EXPECT_EQ(Settings().retentionTimeErrorLog, 21);
     EXPECT_TRUE(fs::exists(fs::path(getenv("APPDATA")) / "KIV-VEK+" / "KIV-VEK+.ini"));
 
+    // The unit "none" stores 0 whatever the number says.
+    ModalRobot none({[](Fl_Window& dialog) {
+                         Find<KIVInput>(dialog, "T1761")->value("5");
+                         for (int i = 0; i < dialog.children(); ++i)
+                             if (auto* choice = dynamic_cast<KIVIndexChoice*>(dialog.child(i)); choice && !choice->label())
+                                 choice->SelectValue(0);
+                     },
+                     CloseBox()});
+    ProgramSettingsDialog();
+    EXPECT_EQ(Settings().retentionTimeErrorLog, 0);
+
     // A stored id no item carries selects nothing, and nothing selected keeps it.
     Settings().vekPlusId = 9;
     ModalRobot keep({CloseBox()});
@@ -187,6 +198,33 @@ TEST_F(ProjectPropertiesTest, CommentAndAddressesKeepTheirFieldSizes)
     EXPECT_EQ(std::string(stored, strnlen(stored, 2360)), std::string(2359, 'c'));
     const char* streetField = stored + 2360 + 50;
     EXPECT_EQ(std::string(streetField, strnlen(streetField, 100)), std::string(99, 's'));
+}
+
+TEST_F(ProjectPropertiesTest, FolderButtonTakesTheChosenFolderAndNameWithoutItsLastExtension)
+{
+    ProjectProperties properties;
+    properties.folder = MakeTestFolder("project").string();
+    const fs::path chosen = MakeTestFolder("chosen");
+    std::string name;
+    std::string folder;
+    ModalRobot robot({[](Fl_Window& dialog) {
+                          for (int i = 0; i < dialog.children(); ++i)
+                              if (dialog.child(i)->x() == 560 && dialog.child(i)->y() == 48)
+                                  dialog.child(i)->do_callback();   // opens the chooser and waits
+                      },
+                      [&chosen](Fl_Window& chooser) {
+                          Find<KIVInput>(chooser, "T257")->value(chosen.c_str());
+                          Find<KIVInput>(chooser, "T264")->value("Haus 1.2.kve");
+                          Key(FL_Enter, "\r")(chooser);
+                      },
+                      [&](Fl_Window& dialog) {
+                          name = Find<KIVInput>(dialog, "T283")->value();
+                          folder = Find<KIVInput>(dialog, "T257")->value();
+                      },
+                      Key(FL_Escape, "\x1b")});
+    EXPECT_FALSE(EditProjectProperties(properties, false));
+    EXPECT_EQ(name, "Haus 1.2");
+    EXPECT_EQ(folder, chosen.string());
 }
 
 TEST_F(ProjectPropertiesTest, EscOrAnEmptiedFolderStoresNothing)
