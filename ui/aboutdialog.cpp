@@ -79,6 +79,7 @@ void ShowAboutDialog()
     ClosePopupMenus();
     AboutDialog dialog;
     PlaceDialog(dialog, DialogPlace::OnWorkArea);
+    dialog.set_non_modal();
     dialog.show();
     while (dialog.shown())
         Fl::wait();

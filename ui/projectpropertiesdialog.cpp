@@ -203,6 +203,7 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
 
     // Stays above the main window without blocking it; the call still waits for it to close.
     PlaceDialog(*window, DialogPlace::OnWorkArea);
+    window->set_non_modal();
     window->show();
     while (window->shown())
         Fl::wait();

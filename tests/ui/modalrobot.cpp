@@ -76,15 +76,6 @@ Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label)
     return nullptr;
 }
 
-void ClickWidget(Fl_Widget& widget)
-{
-    Fl_Window* window = widget.window();
-    const int x = widget.x() + widget.w() / 2;
-    const int y = widget.y() + widget.h() / 2;
-    Mouse(window, FL_PUSH, x, y);
-    Mouse(window, FL_RELEASE, x, y);
-}
-
 ModalRobot::Step Key(int key, const std::string& text)
 {
     return [key, text](Fl_Window& dialog) {

@@ -30,8 +30,6 @@ private:
 
 // The first widget of the window (searched through its groups) whose label is the text.
 Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label);
-// Clicks a button as the user does: push and release on it.
-void ClickWidget(Fl_Widget& widget);
 // Steps that press a key in the dialog, or close it with its close box.
 ModalRobot::Step Key(int key, const std::string& text = "");
 ModalRobot::Step CloseBox();

@@ -197,6 +197,10 @@ TEST_F(DialogTest, AboutShowsVersionDateAndACutUserName)
     EXPECT_TRUE(has("T1746: >" + std::string(49, 'u') + "<"));
     EXPECT_EQ(std::string(dialog.label()), "T1649");
     SetConfiguredUserName("");
+
+    ModalRobot robot({Key(FL_KP_Enter, "\r")});
+    ShowAboutDialog();   // returns once OK has closed it
+    EXPECT_TRUE(robot.Done());
 }
 
 }  // namespace
