@@ -121,6 +121,27 @@ TEST_F(SettingsDialogTest, ClosingStoresDefaultsForEmptyFieldsAndTheChosenBusId)
     EXPECT_EQ(Settings().vekPlusId.load(), 9);
 }
 
+TEST_F(SettingsDialogTest, CouplerDelayFromTenUpCanBeTypedAndStaysAtLeastTwo)
+{
+    const int savedDelay = Settings().vhzDelay.load();
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    for (const Case c : {Case{"15", 15}, Case{"100", 100}, Case{"1", 2}, Case{"", 0}}) {
+        ModalRobot robot({[&c](Fl_Window& dialog) {
+                              auto* field = Find<KIVInput>(dialog, "VHZ Delay [mSec]");
+                              field->value("");
+                              field->take_focus();
+                              TypeText(&dialog, c.typed);
+                          },
+                          CloseBox()});
+        ProgramSettingsDialog();
+        EXPECT_EQ(Settings().vhzDelay.load(), c.stored) << c.typed;
+    }
+    Settings().vhzDelay = savedDelay;
+}
+
 TEST_F(SettingsDialogTest, ProjectsFolderIsTakenOnlyWhenItExists)
 {
     RecordingUi notices;   // the notice of a missing folder goes through its own box
