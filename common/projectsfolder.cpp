@@ -1,6 +1,7 @@
 // projectsfolder.cpp — the documents and projects folders, made on first use.
 #include "common/projectsfolder.h"
 
+#include "common/fileerrorbox.h"
 #include "common/filehelper.h"
 #include "common/settingsinifile.h"
 #include "platform/pathtext.h"
@@ -8,12 +9,11 @@
 
 bool GetDocumentsFolder(std::string& folder)
 {
-    const std::string base = DocumentsBaseFolder().string();
-    folder = JoinPath(base, "KIV-VEK+");
-    // On a fresh account the documents folder itself may be missing too.
-    if (EnsureFolderExists(base) && EnsureFolderExists(folder))
+    const std::filesystem::path base = DocumentsBaseFolder();
+    folder = (base / "KIV-VEK+").string();
+    if (IsFolder(folder) || ((IsFolder(base.string()) || CreateFolder(base.string())) && CreateFolder(folder)))
         return true;
-    folder.clear();
+    ShowCreateFolderError(folder);
     return false;
 }
 
@@ -25,9 +25,9 @@ bool GetProjectsFolder(std::string& folder)
     }
     if (!GetDocumentsFolder(folder))
         return false;
-    folder = JoinPath(folder, "Projects");
-    if (EnsureFolderExists(folder))
+    folder += "/Projects";
+    if (IsFolder(folder) || CreateFolder(folder))
         return true;
-    folder.clear();
+    ShowCreateFolderError(folder);
     return false;
 }

@@ -1,4 +1,4 @@
-// projectsfolder.h — the program's folder in the user's documents and the projects folder in it.
+// projectsfolder.h — the program's folder in the user's documents and the projects folder in it; each shows the folder error box when it cannot be made.
 #pragma once
 
 #include <string>
