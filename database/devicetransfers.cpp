@@ -132,9 +132,7 @@ bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span
     if (!answer.empty()) {
         if (ModuleData* m = GetModuleUnlocked(segment, module)) {
             std::vector<DeferredReport> local;
-            (void)m;   // PENDING-MERGE m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
-            (void)kind;
-            (void)reports;
+            m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
             for (const DeferredReport& report : local)
                 FileLogger("devicetransfers")->warn("Transfer report without a poster: {} {}", report.code, report.text);
         }
