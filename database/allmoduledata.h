@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -191,6 +192,9 @@ public:
     bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
                                    std::vector<DeferredReport>* reports = nullptr);
     bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
+    // Ends every bound transfer that made no progress for too long (the device reports it) and
+    // frees its slot for a waiting one. ContinueTransfers runs it on each call without an answer.
+    void WatchTransfersUnlocked(std::chrono::steady_clock::time_point now);
     // A module's answer for an item; the I-Port devices are read once its cascades are through.
     ItemAnswer ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data);
     // True for the answer a diagnosis waits for.

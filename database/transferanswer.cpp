@@ -149,9 +149,12 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             if (device->state & DeviceState::kEdited)
                 flags |= ModuleFlag::kDeviceMarks;
         } else if (slot.kind != SlotState::kOpenSent) {
-            slot.kind = SlotState::kWaiting;
+            // A data record sets the slot state from the job itself, so a later answer of the
+            // same burst cannot wipe a repeat request still to be sent.
             if (code > 4)
                 device->HandleTransferAnswer(record);
+            else
+                slot.kind = SlotState::kWaiting;
         }
     }
     if (transferSlot && transferSlot->kind >= SlotState::kStartRead)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "common/settingsinifile.h"
@@ -410,6 +411,33 @@ TEST_F(Transfers, RenumberingAndClearingKeepTheTableTrue)
     auto lock = model.Lock();
     for (int i = 0; i < 15; ++i)
         ASSERT_NE(model.GetSegmentUnlocked(8)->AllocTransferSlot(40 + i), nullptr) << "slot " << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Transfers, SilentTransferEndsAndHandsItsSlotOn)
+{
+    const TransferLimits limits(15, 1);
+    ModuleData& silent = AddReadingModule(7, 10);
+    ModuleData& waiting = AddReadingModule(7, 11);
+    ASSERT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    {
+        auto lock = model.Lock();
+        silent.flags &= ~0x1000u;   // its own read is through: the slot is not taken again
+    }
+    auto now = std::chrono::steady_clock::now();
+    int calls = 0;
+    while (SlotModule(silent) != 0 && calls < 10) {
+        auto lock = model.Lock();
+        model.WatchTransfersUnlocked(now);
+        now += IPortFlashDeviceData::kTransferAnswerTimeout;
+        ++calls;
+    }
+    EXPECT_LE(calls, 1 + IPortFlashDeviceData::kSilentTimeouts) << "a bounded number of answer time-outs";
+    EXPECT_EQ(SlotModule(waiting), 11);
+    EXPECT_EQ(model.GetModuleFlags(7, 10, 0x80), 0x80u);
 }
 
 }  // namespace
