@@ -22,6 +22,7 @@
 
 struct Telegram;
 
+struct AfterUnlock;
 struct DkqBlockRecord;
 
 // The model flags word.
@@ -187,10 +188,11 @@ public:
     int GetFirstFreeModuleId(int segment);
     // Feeds a transfer answer (kind 2 acknowledgements, 14 data; none when `answer` is empty) to
     // the module, then starts one waiting transfer: in this segment first, then in id order.
-    // True when a transfer was started. The unlocked form leaves the answer's error reports in
-    // `reports` for the caller to post after releasing the mutex.
+    // True when a transfer was started. The unlocked form leaves what the answer asks of others
+    // (reports, answers for the request queue) in `after`, for the caller to run once it has
+    // released the mutex.
     bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                   std::vector<DeferredReport>* reports = nullptr);
+                                   AfterUnlock* after = nullptr);
     bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
     // Ends every bound transfer that made no progress for too long (the device reports it) and
     // frees its slot for a waiting one. ContinueTransfers runs it on each call without an answer.

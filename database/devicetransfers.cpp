@@ -4,7 +4,7 @@
 
 #include "database/allmoduledata.h"
 #include "common/logging.h"
-#include "database/deferredreports.h"
+#include "database/afterunlock.h"
 #include "database/iportflashdevicedata.h"
 
 namespace {
@@ -128,14 +128,14 @@ bool ModuleData::ContinueTransfer(int answerKind)
 }
 
 bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                              std::vector<DeferredReport>* reports)
+                                              AfterUnlock* after)
 {
     if (!answer.empty()) {
         if (ModuleData* m = GetModuleUnlocked(segment, module)) {
-            std::vector<DeferredReport> local;
-            m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
-            for (const DeferredReport& report : local)
-                FileLogger("devicetransfers")->warn("Transfer report without a poster: {} {}", report.code, report.text);
+            AfterUnlock local;
+            m->HandleTransferAnswer(answer, kind, after ? *after : local);
+            for (const DeferredReport& report : local.reports)
+                FileLogger("devicetransfers")->warn("Transfer report left unposted: {} {}", report.code, report.text);
         }
     }
 
@@ -191,14 +191,14 @@ void AllModuleData::WatchTransfersUnlocked(std::chrono::steady_clock::time_point
 
 bool AllModuleData::ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind)
 {
-    std::vector<DeferredReport> reports;
+    AfterUnlock after;
     bool started = false;
     {
         std::lock_guard lock(mutex_);
         if (answer.empty())
             WatchTransfersUnlocked(std::chrono::steady_clock::now());
-        started = ContinueTransfersUnlocked(segment, module, answer, kind, &reports);
+        started = ContinueTransfersUnlocked(segment, module, answer, kind, &after);
     }
-    PostDeferredReports(reports);
+    RunAfterUnlock(after);
     return started;
 }

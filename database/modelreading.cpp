@@ -3,7 +3,7 @@
 
 #include "buscommunication/requestqueue.h"
 #include "database/allmoduledata.h"
-#include "database/deferredreports.h"
+#include "database/afterunlock.h"
 #include "database/modelbuslink.h"
 #include "database/iportflashdevicedata.h"
 

@@ -20,6 +20,7 @@
 #include "buscommunication/telegram.h"
 #include "buscommunication/sendrequestitem.h"
 
+struct AfterUnlock;
 struct TransferSlot;
 
 // Module flags (bits not named are used by the read, write and login bookkeeping).
@@ -229,9 +230,9 @@ struct ModuleData {
     void AttachTransferSlot(TransferSlot& slot);
     // Sends the bound transfer's next part; true when one was composed.
     bool ContinueTransfer(int answerKind);
-    // An answer of the bound transfer: kind 2 acknowledgements, 14 data records. Reports go into
-    // `reports` for posting after the lock is released.
-    void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, std::vector<DeferredReport>& reports);
+    // An answer of the bound transfer: kind 2 acknowledgements, 14 data records. Reports and
+    // answers for the request queue go into `after`, to run once the lock is released.
+    void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, AfterUnlock& after);
     // ---- end of reading and programming over the bus
 
     std::uint32_t flags = 0;

@@ -8,6 +8,7 @@
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "database/iportflashdevicedata.h"
+#include "database/afterunlock.h"
 #include "database/moduledata.h"
 #include "database/transferslot.h"
 
@@ -61,7 +62,7 @@ Telegram DeviceBlockTelegram(const ModuleData& module, std::span<const std::uint
 
 }  // namespace
 
-void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, std::vector<DeferredReport>& reports)
+void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, AfterUnlock& after)
 {
     if (!transferSlot || answer.empty())
         return;
@@ -117,14 +118,15 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             device->state |= 0x1480u;
             device->job.Init(device->type);
             slot.kind = SlotState::kCloseRefused;
-            queue.MatchAnswer(DeviceBlockTelegram(*this, answer, true));
+            // Completes the module's waiting request; matching may lock the model, so later.
+            after.answers.push_back(DeviceBlockTelegram(*this, answer, true));
             error = kRefusedCode;
         } else {
             error = ErrorCode(code, (device->state & DeviceState::kReadRunning) != 0);
         }
         if (error != 0) {
             const std::string prefix = FormatSegmentPrefix(static_cast<int>(segment), false, 0, true);
-            reports.push_back({3, 203, error,
+            after.reports.push_back({3, 203, error,
                                fmt::format("{}M{} {}", prefix, moduleId, GetPeripheryName(device->type, 0)), 0});
             flags |= 0x80u;
             if (transferSlot) {
