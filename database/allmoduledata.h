@@ -235,6 +235,8 @@ public:
     bool CreatePlannedComponent(int segment, UnprogComponent& out, std::uint8_t hardwareType,
                                 std::optional<LocalTime> date = std::nullopt);
     bool GetDoubleIdRecord(int segment, int index, IdCheckRecord& out);
+    // A serial-number request to the module got no answer: records waiting for it note that.
+    void MarkSerialRequestUnanswered(int segment, int module);
     IdCheckRecord* GetDoubleIdRecordUnlocked(int segment, int index) const;
 
     // Identities are copies: they stay valid whatever happens to the module.

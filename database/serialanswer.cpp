@@ -14,6 +14,7 @@ constexpr int kSerialLength = 6;
 constexpr int kAttemptCount = 5;
 constexpr std::int32_t kAttemptAwaited = 1;
 constexpr std::int32_t kAttemptAnswered = 2;
+constexpr std::int32_t kAttemptUnanswered = 3;
 constexpr std::uint32_t kReadMarks = 0x3000;   // marked for reading, read under way
 
 using TelegramBytes = std::span<const std::uint8_t, 20>;
@@ -23,19 +24,24 @@ std::span<const std::uint8_t, kSerialLength> SerialOf(const ModuleItem& identity
     return std::span<const std::uint8_t, 14>(identity.data).subspan<1, kSerialLength>();
 }
 
+// The attempt state of a record still being asked whose current request waits for an answer.
+std::int32_t* AwaitedAttempt(IdCheckRecord& record, int moduleId)
+{
+    if (record.moduleId != moduleId || record.state != 0 || record.attempt >= kAttemptCount)
+        return nullptr;
+    std::int32_t& attempt = record.attemptStates[record.attempt];
+    return attempt == kAttemptAwaited ? &attempt : nullptr;
+}
+
 // Records of the investigation that wait for this component's answer take it.
 void MarkAwaitedAnswers(SegmentData& segment, TelegramBytes telegram)
 {
     for (IdCheckRecord& record : segment.idChecks) {
-        if (record.moduleId != telegram[0] || record.state != 0 || record.attempt >= kAttemptCount)
+        std::int32_t* attempt = AwaitedAttempt(record, telegram[0]);
+        if (!attempt || !std::equal(telegram.begin() + kSerialByte, telegram.begin() + kSerialByte + kSerialLength,
+                                    record.answer.begin() + kSerialByte))
             continue;
-        if (!std::equal(telegram.begin() + kSerialByte, telegram.begin() + kSerialByte + kSerialLength,
-                        record.answer.begin() + kSerialByte))
-            continue;
-        std::int32_t& attempt = record.attemptStates[record.attempt];
-        if (attempt != kAttemptAwaited)
-            continue;
-        attempt = kAttemptAnswered;
+        *attempt = kAttemptAnswered;
         if (record.answer[0] == 0)
             record.StoreAnswer(telegram);
     }
@@ -105,4 +111,15 @@ bool AllModuleData::StoreSerialNumberAnswer(int segment, int module, const Teleg
         SendRequestMailbox.Push(item);
     }
     return stored;
+}
+
+void AllModuleData::MarkSerialRequestUnanswered(int segment, int module)
+{
+    std::lock_guard lock(mutex_);
+    SegmentData* seg = GetSegmentUnlocked(segment);
+    if (!seg)
+        return;
+    for (IdCheckRecord& record : seg->idChecks)
+        if (std::int32_t* attempt = AwaitedAttempt(record, module))
+            *attempt = kAttemptUnanswered;
 }

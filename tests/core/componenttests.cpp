@@ -314,6 +314,31 @@ TEST_F(Components, AwaitedInvestigationRecordsTakeTheAnswer)
     }
 }
 
+TEST_F(Components, UnansweredSerialRequestsAreNotedInTheWaitingRecords)
+{
+    {
+        auto lock = model.Lock();
+        IdCheckRecord waiting;
+        waiting.InitFromId(30, std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6});
+        waiting.attempt = 2;
+        waiting.attemptStates = {2, 3, 1, 0, 0};
+        IdCheckRecord otherId = waiting;
+        otherId.moduleId = 31;
+        IdCheckRecord done = waiting;
+        done.state = 2;
+        model.GetSegmentUnlocked(7)->idChecks = {waiting, otherId, done};
+    }
+    model.MarkSerialRequestUnanswered(7, 30);
+    model.MarkSerialRequestUnanswered(8, 30);
+    IdCheckRecord record;
+    const std::array<std::int32_t, 3> expected = {3, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(model.GetDoubleIdRecord(7, i, record));
+        EXPECT_EQ(record.attemptStates[2], expected[i]);
+    }
+}
+
 // The investigation is posted with the blocking push; while it waits for room in the mailbox the
 // model must be free, or every other thread would stop with it.
 TEST_F(Components, ConflictIsPostedAfterTheModelLockIsReleased)

@@ -298,6 +298,9 @@ TEST_F(RequestQueueTest, DeferredEntriesOfAModuleEnterOneAtATimeExceptPriorityOn
     p = pump_.Pick();   // module 20 is at the head: module 21 overtakes its second entry
     EXPECT_EQ(p.telegram.bytes[4], 21);
     EXPECT_EQ(queue_.DeferredEntries(0).size(), 1u);
+    // A direct request for module 20 waits behind the module's deferred ones.
+    queue_.Append(Read(20), 1, 0, 0, 0);
+    EXPECT_EQ(pump_.Pick().result, PickResult::kNothingNow);
 
     // A priority entry (no answer, no echo, a login telegram) enters at once.
     const Telegram login = MakeRequest(kOwnId, 0x08, 0, 20, {0x78, 1, 2, 3, 4, 5, 6});
