@@ -1,0 +1,466 @@
+// viewframetests.cpp — module views in tab areas and windows: layout, drags, the factory, saving, closing and bus-thread calls.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <thread>
+#include <tuple>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/sendrequestitem.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/poolgroup.h"
+#include "kivelements/tabwindow.h"
+#include "kivelements/uicallqueue.h"
+#include "kivelements/viewmodel.h"
+#include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/recordingui.h"
+#include "tests/ui/uievents.h"
+#include "ui/colortheme.h"
+#include "ui/panelgeometry.h"
+
+namespace {
+
+// A view that records its loads and stores and refuses plausibility on demand.
+class FakeView : public PoolGroup {
+public:
+    explicit FakeView(int viewKind) : PoolGroup(0, 0, 390, 188)
+    {
+        kind = static_cast<std::uint8_t>(viewKind);
+        end();
+    }
+    void Load(int s, int m, int sub, int mode) override
+    {
+        if (mode == 0) {
+            PoolGroup::Load(s, m, sub, mode);
+            subIndex = sub;
+            changed = false;
+        } else if (mode == 2 || mode == 4) {
+            changed = true;
+        }
+        title = "V" + std::to_string(kind);
+        ++loads;
+    }
+    bool CheckPlausibility() override { return plausible; }
+    void SaveContent(bool toClipboard) override
+    {
+        ++stores;
+        if (!toClipboard)
+            SetChanged(false);
+    }
+    bool plausible = true;
+    int loads = 0;
+    int stores = 0;
+};
+
+template <int Kind>
+PoolGroup* MakeFake()
+{
+    return new FakeView(Kind);
+}
+
+template <int... Kinds>
+void RegisterFakes(std::integer_sequence<int, Kinds...>)
+{
+    (RegisterViewKind(Kinds, MakeFake<Kinds>), ...);
+}
+
+std::map<std::tuple<int, int, int, int>, std::string> comments;
+
+bool GetComment(int s, int m, std::uint8_t id, std::uint8_t second, std::string& text)
+{
+    auto it = comments.find({s, m, id, second});
+    if (it == comments.end())
+        return false;
+    text = it->second;
+    return true;
+}
+
+void SetComment(int s, int m, std::uint8_t id, std::uint8_t second, const std::string& text)
+{
+    comments[{s, m, id, second}] = text;
+}
+
+bool online = false;
+
+// Segment 5 (coupler 20) and, when asked, segment 6; regular modules of type 1 with the given firmware.
+void MakeModel(bool twoSegments, std::initializer_list<std::tuple<int, int, std::int32_t>> modules)
+{
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    model.CreateSegment(5, 20);
+    if (twoSegments)
+        model.CreateSegment(6, 21);
+    for (auto [id, type, firmware] : modules) {
+        model.CreateModule(5, id);
+        auto lock = model.Lock();
+        ModuleData* data = model.GetModuleUnlocked(5, id);
+        data->identity.hardwareType = static_cast<std::uint8_t>(type);
+        data->identity.firmwareDate = firmware;
+        data->flags |= ModuleFlag::kIdentityDecoded;
+    }
+}
+
+class ViewFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        RegisterFakes(std::make_integer_sequence<int, kLastViewKind + 1>());
+        SetViewFrameHooks({GetComment, SetComment, nullptr, nullptr});
+        SetModelQueries({[] { return online; }, nullptr});
+        online = false;
+        comments.clear();
+        window = std::make_unique<Fl_Window>(0, 0, 900, 700);
+        area = new KIVTabs(10, 30, 800, 600, 0, 0);
+        area->end();
+        window->end();
+        window->show();
+        SetModuleArea(area);
+        RememberedViewState() = {};
+        MakeModel(false, {{12, 1, 0x160901}, {13, 1, 0x160901}, {14, 12, 0x160901}, {15, 34, 0x160901}});
+        SendRequestItem drained;
+        while (SendRequestMailbox.TryPop(drained)) {
+        }
+    }
+    void TearDown() override
+    {
+        SetModuleArea(nullptr);
+        window.reset();
+        Pump(0.01);
+        ViewPool().clear();
+        CommentUndoList().clear();
+        SetViewFrameHooks({});
+        SetModelQueries({});
+        LiveModel().Clear();
+    }
+    FakeView* Open(int module, int kind, int sub = 0, int preview = 0)
+    {
+        OpenAllocPoolGroup(5, module, kind, preview, sub, nullptr, sub);
+        return ViewPool().empty() ? nullptr : static_cast<FakeView*>(ViewPool().front().view);
+    }
+    std::string ModuleTab(int i) { return area->child(i)->label(); }
+
+    RecordingUi ui;
+    std::unique_ptr<Fl_Window> window;
+    KIVTabs* area = nullptr;
+};
+
+// Tabs with an empty label and an image of `imageWidth` want imageWidth + 36 pixels.
+struct LayoutCase {
+    int tabs, imageWidth, groupWidth, maxTab;
+    bool overflow;
+    int stripOffset, stripWidth, tabWidth, lastFirst;
+};
+
+}  // namespace
+
+TEST(ScrollTabsLayout, TabsShareTheStripOrScrollBehindArrows)
+{
+    StartUi(kLightTheme);
+    static unsigned char pixels[84 * 3] = {};
+    const LayoutCase cases[] = {
+        {5, 84, 500, 100, true, 21, 459, 120, 2},   // 5 x 120 + 1 is not below 500
+        {3, 44, 600, 100, false, 1, 599, 100, 0},   // they fit: the maximum, not the wanted 80
+        {3, 44, 150, 100, false, 1, 149, 49, 0},    // fit only shrunk
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.tabs * 1000 + c.groupWidth);
+        Fl_Window window(0, 0, c.groupWidth + 20, 200);
+        KIVTabs tabs(0, 0, c.groupWidth, 150, 1, 0);
+        tabs.maxTabWidth = c.maxTab;
+        Fl_RGB_Image image(pixels, c.imageWidth, 1, 3);
+        for (int i = 0; i < c.tabs; ++i)
+            (new Fl_Box(0, 50, 10, 10))->image(&image);
+        tabs.end();
+        window.end();
+        EXPECT_EQ(tabs.tab_positions(), c.overflow);
+        EXPECT_EQ(tabs.strip_x(), c.stripOffset);
+        EXPECT_EQ(tabs.strip_w(), c.stripWidth);
+        EXPECT_EQ(tabs.tab_width(), c.tabWidth);
+        EXPECT_EQ(tabs.last_first_tab(), c.lastFirst);
+        for (int i = tabs.children() - 1; i >= 0; --i)
+            tabs.child(i)->image(nullptr);
+    }
+}
+
+TEST(ScrollTabsLayout, StackedDividerStopsBeforeAPanelFallsBelowThirtyFivePixels)
+{
+    StartUi(kLightTheme);
+    Fl_Window window(0, 0, 400, 220);
+    KIVTabs panels(0, 0, 400, 200, -1, 1);
+    new Fl_Box(0, 0, 400, 10, "one");
+    new Fl_Box(0, 0, 400, 10, "two");
+    panels.end();
+    window.end();
+    window.show();
+    Pump();
+    ASSERT_EQ(panels.panel_height(0), 75);   // 200 / 2 - 25
+    const int border = panels.panel_top(0) + panels.panel_height(0);
+    Mouse(&window, FL_MOVE, 300, border);
+    ASSERT_EQ(panels.dragged_divider(), 0);
+    Mouse(&window, FL_PUSH, 300, border);
+    Mouse(&window, FL_DRAG, 300, border - 40);   // 35 high: allowed
+    EXPECT_EQ(panels.panel_height(0), 35);
+    Mouse(&window, FL_DRAG, 300, border - 41);   // 34 high: undone, the drag ends
+    EXPECT_EQ(panels.panel_height(0), 35);
+    EXPECT_EQ(panels.panel_height(1), 115);
+    EXPECT_EQ(panels.dragged_divider(), -1);
+    Mouse(&window, FL_RELEASE, 300, border - 41);
+}
+
+TEST_F(ViewFrame, MiddleReleaseOnATabClosesIt)
+{
+    FakeView* first = Open(12, 8);
+    FakeView* second = Open(12, 11);
+    ASSERT_NE(first, second);
+    auto* group = static_cast<KIVTabs*>(area->child(0));
+    ASSERT_EQ(group->children(), 2);
+    Pump();
+    group->tab_positions();
+    const int x = group->strip_x() + 5 - window->x();
+    const int y = group->y() + 25 + 10;
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_keysym = FL_Button + 2;
+    Fl::e_state = 0;
+    group->handle(FL_RELEASE);
+    EXPECT_EQ(group->children(), 1);
+    EXPECT_EQ(group->child(0), second);
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 8, 0)), nullptr);
+}
+
+TEST_F(ViewFrame, DropsOfAnotherAreaAreRefusedAndADropOutsideGivesAViewItsOwnWindow)
+{
+    FakeView* view = Open(12, 8);
+    auto* group = static_cast<KIVTabs*>(area->child(0));
+    Fl_Window other(0, 0, 300, 300);
+    KIVTabs foreign(0, 0, 300, 300, 1, 0);
+    foreign.areaId = 1;
+    foreign.end();
+    other.end();
+    Fl_Drag_Tabs::_dragged_widget = view;
+    Fl_Drag_Tabs::_drag_source = group;
+    EXPECT_EQ(foreign.handle(FL_DND_ENTER), 0);
+    EXPECT_EQ(foreign.handle(FL_DND_RELEASE), 0);
+    EXPECT_EQ(view->parent(), group);
+    EXPECT_EQ(group->handle(FL_DND_ENTER), 1);
+
+    group->DropOutside(120, 90);
+    Fl_Drag_Tabs::_drag_source = nullptr;
+    auto* poolWindow = dynamic_cast<PoolWindow*>(view->parent());
+    ASSERT_NE(poolWindow, nullptr);
+    EXPECT_EQ(Fl_Drag_Tabs::_dragged_widget, nullptr);
+    EXPECT_EQ(poolWindow->view, view);
+    EXPECT_EQ(poolWindow->w(), view->w());
+    EXPECT_EQ(poolWindow->h(), view->h());
+    EXPECT_EQ(std::string(poolWindow->label()), "S5 M12 - V8");
+    EXPECT_EQ(area->children(), 0);   // the emptied module group went
+    poolWindow->hide();
+    delete poolWindow;
+}
+
+TEST_F(ViewFrame, FactorySubstitutesKindsTheModuleCannotShow)
+{
+    struct Case {
+        int module, kind, sub;
+        int shownKind, shownSub;
+    } cases[] = {
+        {14, 8, 0, 2, 0},     // segment coupler: its overview
+        {15, 8, 0, 0, 0},     // interface module
+        {12, 7, 4, 1, 0},     // four threshold registers from firmware 0x160901
+        {12, 7, 3, 7, 3},
+        {12, 5, 2, 4, 0},     // new variables
+        {12, 3, 0x52, 1, 0},  // key table 5 of 4
+        {12, 3, 0x82, 1, 0},  // table 8 without an I-Port key
+        {12, 3, 19, 3, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module * 1000 + c.kind * 100 + c.sub);
+        FakeView* view = Open(c.module, c.kind, c.sub);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->kind, c.shownKind);
+        EXPECT_EQ(ViewPool().front().key, MakePoolKey(5, c.module, c.shownKind, c.shownSub));
+    }
+    EXPECT_EQ(MakePoolKey(5, 12, 3, 19), 0x13030C05u);
+}
+
+TEST_F(ViewFrame, RememberedKindReopensAndTheSameKeyGivesTheSameView)
+{
+    FakeView* key12 = Open(12, 3, 19);
+    FakeView* key13 = Open(13, kRememberedKind);
+    ASSERT_NE(key13, nullptr);
+    EXPECT_EQ(key13->kind, 3);
+    EXPECT_EQ(key13->subIndex, 19);
+    EXPECT_EQ(key13->module, 13);
+    FakeView* overview = Open(13, kRememberedKind);   // the module opened last: its overview
+    EXPECT_EQ(overview->kind, 1);
+
+    const int loads = key12->loads;
+    EXPECT_EQ(Open(12, 3, 19), key12);
+    EXPECT_EQ(key12->loads, loads);   // raised, not rebuilt
+    key12->parent()->remove(key12);   // hidden: reloaded before it is shown again
+    EXPECT_EQ(Open(12, 3, 19), key12);
+    EXPECT_EQ(key12->loads, loads + 1);
+    EXPECT_NE(key12->parent(), nullptr);
+
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetModuleUnlocked(5, 12)->flags |= 0x2000;
+    }
+    EXPECT_FALSE(Open(12, 11)->active());   // built while the module is programmed
+}
+
+TEST_F(ViewFrame, PreviewTabGivesWayUnlessEditedAndTabsNameTheSegmentOnlyWhenSeveral)
+{
+    FakeView* preview12 = Open(12, 8, 0, 1);
+    ASSERT_EQ(area->children(), 1);
+    EXPECT_EQ(ModuleTab(0), "M12");
+    EXPECT_EQ(area->child(0)->labeltype(), FL_SHADOW_LABEL);
+    Open(13, 8, 0, 1);
+    Pump(0.01);
+    ASSERT_EQ(area->children(), 1);
+    EXPECT_EQ(ModuleTab(0), "M13");
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 8, 0)), nullptr);
+    (void)preview12;
+
+    FakeView* edited = Open(12, 11, 0, 1);
+    edited->SetChanged(true);
+    EXPECT_EQ(std::string(edited->label()), "V11*");
+    Open(14, 11, 0, 1);
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 11, 0)), edited);
+
+    MakeModel(true, {{12, 1, 0x160901}});
+    EXPECT_EQ(KIVTabs::ModuleTabLabel(5, 12), "S5 M12");
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetSegmentUnlocked(5)->flags |= 0x10;
+    }
+    EXPECT_EQ(KIVTabs::ModuleTabLabel(5, 12), "M12");
+    EXPECT_EQ(KIVTabs::ViewTabLabel(std::string(50, 'a'), true), std::string(44, 'a') + "*");
+    EXPECT_EQ(KIVTabs::ViewTabLabel(std::string(44, 'a') + "\xC3\xA4", false), std::string(44, 'a'));
+}
+
+TEST_F(ViewFrame, SavingStoresPostsWhenOnlineAndRefusedPlausibilityKeepsTheView)
+{
+    FakeView* view = Open(12, 8);
+    view->SetChanged(true);
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);
+    EXPECT_TRUE(view->QuerySave(0, 0));
+    EXPECT_EQ(view->stores, 1);
+    EXPECT_FALSE(view->changed);
+    EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u);
+    EXPECT_TRUE(ui.projectChanged);
+    SendRequestItem posted;
+    EXPECT_FALSE(SendRequestMailbox.TryPop(posted));
+
+    online = true;
+    view->SetChanged(true);
+    EXPECT_TRUE(view->QuerySave(0, 0));
+    ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
+    EXPECT_EQ(posted, (SendRequestItem{24, 5, 12, 0, 0}));
+
+    view->SetChanged(true);
+    view->plausible = false;
+    EXPECT_FALSE(view->QuerySave(0, 0));
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(view->stores, 2);
+
+    ui.answer = -1;   // the question closed by its close box discards
+    EXPECT_TRUE(view->QuerySave(1, 0));
+    EXPECT_FALSE(view->changed);
+    EXPECT_EQ(ui.questions.size(), 1u);
+}
+
+TEST_F(ViewFrame, DiscardRestoresCommentsAndAGroupCommentGoesToTheCoupler)
+{
+    FakeView* view = Open(12, 8);
+    comments[{5, 12, 1, 0}] = "out one";
+    comments[{5, 12, 2, 0}] = "out two";
+    view->RememberComment(1, 0, 0, 0, 0);
+    view->RememberComment(1, 1, 0, 0, 0);
+    AddCommentUndo(kGroupCommentElement, 3, view->PoolKey(), "group");
+    ASSERT_EQ(CommentUndoList().size(), 3u);
+    const auto& first = CommentUndoList().front();
+    SetComment(5, 12, first.elementId, first.sub, "changed");
+    view->SetChanged(true);
+    EXPECT_TRUE(view->QuerySave(0, 1));
+    EXPECT_TRUE(CommentUndoList().empty());
+    for (const auto& [address, text] : comments)
+        EXPECT_NE(text, "changed");
+    EXPECT_EQ((comments[{5, 20, kGroupCommentElement, 3}]), "group");
+}
+
+TEST_F(ViewFrame, ClosingDetachedViewsStopsAtTheViewThatRefuses)
+{
+    std::vector<FakeView*> views;
+    for (int kind : {8, 11, 14}) {
+        auto* view = new FakeView(kind);
+        view->Load(5, 12, 0, 0);
+        ShowPoolGroup(view, 0, nullptr);
+        ViewPool().push_back({view->PoolKey(), view});
+        views.push_back(view);
+    }
+    ASSERT_NE(dynamic_cast<PoolWindow*>(views[0]->parent()), nullptr);
+    EXPECT_EQ(views[0]->parent()->w(), 390);
+    views[1]->SetChanged(true);
+    views[1]->plausible = false;
+    ui.answer = 0;
+    ClosePoolWindows(-1, -1);
+    ASSERT_EQ(ViewPool().size(), 2u);
+    EXPECT_EQ(ViewPool().front().view, views[1]);
+    EXPECT_TRUE(views[1]->parent()->visible());
+    EXPECT_TRUE(views[2]->parent()->visible());
+    for (FakeView* view : {views[1], views[2]})
+        delete view->parent();
+}
+
+TEST_F(ViewFrame, BusThreadCallsWaitForTheLoopAndNeverForAQuestion)
+{
+    struct QueuingUi : RecordingUi {
+        void CloseModuleViews(int s, int m, int discard, int kind) override { QueueCloseModuleViews(s, m, discard, kind); }
+        void RefreshModuleViews(int s, int m) override { QueueRefreshModuleViews(s, m); }
+    } queuing;
+    FakeView* view = Open(12, 8);
+    FakeView* edited = Open(13, 8);
+    edited->SetChanged(true);
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetModuleUnlocked(5, 12)->flags |= 0x2000;
+    }
+    std::thread worker([] {
+        Ui().RefreshModuleViews(5, 12);
+        Ui().CloseModuleViews(5, 13, 0, 21);
+    });
+    worker.join();   // returned although the close asks a question
+    EXPECT_TRUE(view->active());
+    EXPECT_EQ(area->children(), 2);
+    EXPECT_TRUE(queuing.questions.empty());
+    Pump(0.05);
+    RunQueuedUiCalls();
+    EXPECT_FALSE(view->active());
+    EXPECT_EQ(queuing.questions.size(), 1u);
+    EXPECT_EQ(area->children(), 2);   // the question went unanswered: kept
+}
+
+TEST(TabWindowPanel, APanelInATabWindowReportsDetachedAndTheWindowsValue)
+{
+    StartUi(kLightTheme);
+    TabWindow window(120, 80, 400, 450, "Panel", 1);
+    Fl_Box panel(0, 4, 400, 446);
+    window.add(panel);
+    WindowGeometry record;
+    GetWindowGeometry(&panel, record, true);
+    EXPECT_EQ(record, (WindowGeometry{0, 1, 120, 80, 400, 446, 1}));
+    window.remove(panel);
+}
