@@ -135,7 +135,7 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
         view->position(0, 0);
         window->show();
         window->redraw();
-        if (source != nullptr && source->children() == 0 && source != this) {
+        if (source != nullptr && source->children() == 0) {
             if (source->parent() != nullptr)
                 source->parent()->remove(source);
             redraw();

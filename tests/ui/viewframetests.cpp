@@ -172,7 +172,7 @@ TEST(ScrollTabsLayout, TabsShareTheStripOrScrollBehindArrows)
     const LayoutCase cases[] = {
         {5, 84, 500, 100, true, 21, 459, 120, 2},   // 5 x 120 + 1 is not below 500
         {3, 44, 600, 100, false, 1, 599, 100, 0},   // they fit: the maximum, not the wanted 80
-        {3, 44, 150, 100, false, 1, 149, 49, 0},    // fit only shrunk
+        {3, 44, 150, 100, true, 21, 109, 80, 2},    // 3 x 80 + 1 overflows 150
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.tabs * 1000 + c.groupWidth);
@@ -450,7 +450,7 @@ TEST_F(ViewFrame, BusThreadCallsWaitForTheLoopAndNeverForAQuestion)
     RunQueuedUiCalls();
     EXPECT_FALSE(view->active());
     EXPECT_EQ(queuing.questions.size(), 1u);
-    EXPECT_EQ(area->children(), 2);   // the question went unanswered: kept
+    EXPECT_EQ(area->children(), 1);   // the question closed unanswered: discarded and closed
 }
 
 TEST(TabWindowPanel, APanelInATabWindowReportsDetachedAndTheWindowsValue)
