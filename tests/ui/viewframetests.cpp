@@ -204,7 +204,7 @@ TEST(ScrollTabsLayout, StackedDividerStopsBeforeAPanelFallsBelowThirtyFivePixels
     panels.end();
     window.end();
     window.show();
-    Pump();
+    panels.tab_positions();
     ASSERT_EQ(panels.panel_height(0), 75);   // 200 / 2 - 25
     const int border = panels.panel_top(0) + panels.panel_height(0);
     Mouse(&window, FL_MOVE, 300, border);
@@ -463,4 +463,34 @@ TEST(TabWindowPanel, APanelInATabWindowReportsDetachedAndTheWindowsValue)
     GetWindowGeometry(&panel, record, true);
     EXPECT_EQ(record, (WindowGeometry{0, 1, 120, 80, 400, 446, 1}));
     window.remove(panel);
+}
+
+TEST_F(ViewFrame, PoolWindowIgnoresOneEscapeAfterAViewDialogAndKeepsItsFirstView)
+{
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetSegmentUnlocked(5)->flags |= 0x10;
+    }
+    auto* view = new FakeView(8);
+    view->Load(5, 12, 0, 0);
+    ShowPoolGroup(view, 0, nullptr);
+    ViewPool().push_back({view->PoolKey(), view});
+    auto* poolWindow = dynamic_cast<PoolWindow*>(view->parent());
+    ASSERT_NE(poolWindow, nullptr);
+    EXPECT_EQ(std::string(poolWindow->label()), "M12 - V8");
+    view->SetChanged(true);
+    EXPECT_EQ(std::string(poolWindow->label()), "M12 - V8*");
+    FakeView other(11);
+    poolWindow->SetView(&other);
+    EXPECT_EQ(poolWindow->view, view);
+
+    poolWindow->escapeReleasesToIgnore = 1;
+    Fl::e_keysym = FL_Escape;
+    EXPECT_EQ(poolWindow->handle(FL_KEYUP), 1);
+    EXPECT_EQ(ViewPool().size(), 1u);
+    ui.answer = 1;   // discard
+    EXPECT_EQ(poolWindow->handle(FL_KEYUP), 1);
+    EXPECT_TRUE(ViewPool().empty());
+    EXPECT_FALSE(poolWindow->visible());
+    Pump(0.01);
 }
