@@ -58,13 +58,16 @@ KIVTabs::KIVTabs(int x, int y, int w, int h, int mode, int stacked, const char* 
 {
     selection_color(fl_rgb_color(255, 217, 0));
     maxTabWidth = 100;
+    if (mode <= 0)
+        WatchForDocking(this, true);
 }
 
-KIVTabs::~KIVTabs()
+KIVTabs::~KIVTabs() { WatchForDocking(this, false); }
+
+void KIVTabs::draw()
 {
-    for (int i = 0; i < children(); ++i)
-        if (child(i) == previewView)
-            previewView = nullptr;
+    Fl_Drag_Tabs::draw();
+    DrawDockHint();
 }
 
 std::string KIVTabs::ModuleTabLabel(int segment, int module) { return LabelFor(segment, module, true); }

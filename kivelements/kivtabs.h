@@ -14,6 +14,7 @@ public:
     KIVTabs(int x, int y, int w, int h, int mode, int stacked, const char* label = nullptr);
     ~KIVTabs() override;
 
+    void draw() override;
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
     void add_tab(Fl_Widget* tab) override;
@@ -30,6 +31,8 @@ public:
     void refreshAllTabs(int segment, int module);
     // Docks the detached window when the screen point lies in the dock zone over this area.
     bool DockWindow(TabWindow* window, int screenX, int screenY);
+    // While a detached window of this area is being moved: the zone it docks in, with its hint.
+    void DrawDockHint();
 
     // The module tab label: "%sM%d" with "S%d " when the project has several segments.
     static std::string ModuleTabLabel(int segment, int module);
@@ -42,3 +45,6 @@ public:
 // The preview view: the transient view of a module tab opened as a preview; null when none.
 PoolGroup* PreviewView();
 void ForgetPreview();
+
+// Areas of mode 0 and below watch detached windows of their id for docking while they live.
+void WatchForDocking(KIVTabs* area, bool watch);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/templatetreeitems.h"
 #include "kivelements/dragtabs.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"

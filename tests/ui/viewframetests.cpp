@@ -494,3 +494,136 @@ TEST_F(ViewFrame, PoolWindowIgnoresOneEscapeAfterAViewDialogAndKeepsItsFirstView
     EXPECT_FALSE(poolWindow->visible());
     Pump(0.01);
 }
+
+TEST_F(ViewFrame, DetachedWindowsDockOnlyInsideTheZoneOfTheirArea)
+{
+    FakeView* view = Open(12, 8);
+    auto* group = static_cast<KIVTabs*>(area->child(0));
+    Fl_Drag_Tabs::_dragged_widget = view;
+    group->DropOutside(300, 300);
+    auto* poolWindow = dynamic_cast<PoolWindow*>(view->parent());
+    ASSERT_NE(poolWindow, nullptr);
+    const int left = window->x_root() + area->x();
+    const int top = window->y_root() + area->y();
+    EXPECT_FALSE(area->DockWindow(poolWindow, left + 100, top + 5));   // the zone starts 10 pixels in
+    EXPECT_FALSE(area->DockWindow(poolWindow, left + 100, top + 61));
+    EXPECT_TRUE(area->DockWindow(poolWindow, left + 100, top + 10));
+    ASSERT_EQ(area->children(), 1);
+    EXPECT_EQ(view->parent(), area->child(0));
+    Pump(0.01);
+
+    Fl_Window main(0, 0, 500, 400);
+    KIVTabs panels(300, 30, 200, 360, -1, 1);
+    panels.areaId = 1;
+    panels.end();
+    main.end();
+    main.show();
+    auto* detached = new TabWindow(600, 100, 200, 450, "Panel", 1);   // docking deletes it
+    auto* content = new Fl_Box(0, 4, 200, 446);
+    detached->add(content);
+    EXPECT_FALSE(area->DockWindow(detached, left + 100, top + 20));   // another area id
+    ASSERT_TRUE(panels.DockWindow(detached, main.x_root() + 320, main.y_root() + 50));
+    EXPECT_EQ(content->parent(), &panels);
+    EXPECT_EQ(std::string(content->label()), "Panel");
+    Pump(0.01);
+}
+
+TEST_F(ViewFrame, ClosingOneKindClosesEachViewOfItAndAskesOnlyChangedOnes)
+{
+    auto* first = new FakeView(13);
+    first->Load(5, 12, 1, 0);
+    area->AddView(first, 0);
+    auto* second = new FakeView(13);
+    second->Load(5, 12, 2, 0);
+    area->AddView(second, 0);
+    FakeView* outputs = Open(12, 8);
+    FakeView* otherModule = Open(13, 8);
+    second->SetChanged(true);
+    ui.answer = 1;
+    area->CloseModuleViews(5, 12, 0, 13);
+    Pump(0.01);
+    ASSERT_EQ(area->children(), 2);
+    auto* group = static_cast<Fl_Group*>(area->child(0));
+    EXPECT_EQ(group->children(), 1);
+    EXPECT_EQ(group->child(0), outputs);
+    EXPECT_EQ(ui.questions.size(), 1u);
+    area->CloseModuleViews(-1, -1, 1, 21);
+    Pump(0.01);
+    EXPECT_EQ(area->children(), 0);
+    EXPECT_TRUE(ViewPool().empty());
+    (void)otherModule;
+}
+
+TEST_F(ViewFrame, KeyboardClipboardNeedsAKeyboardCopyAndOverviewsIgnoreIt)
+{
+    FakeView* outputs = Open(12, 8);
+    CopiedKinds() = {};
+    outputs->Copy();   // as the context menu copies: no keyboard flag
+    EXPECT_TRUE(ViewClipboardHasKind(8));
+    Fl::e_state = FL_CTRL;
+    Fl::e_keysym = 'v';
+    const int loads = outputs->loads;
+    EXPECT_EQ(outputs->handle(FL_SHORTCUT), 1);
+    EXPECT_EQ(outputs->loads, loads);
+    Fl::e_keysym = 'c';
+    EXPECT_EQ(outputs->handle(FL_SHORTCUT), 1);
+    EXPECT_TRUE(CopiedKinds()[8]);
+    Fl::e_keysym = 'v';
+    outputs->handle(FL_SHORTCUT);
+    EXPECT_EQ(outputs->loads, loads + 1);
+    EXPECT_TRUE(outputs->changed);
+
+    FakeView* overview = Open(12, 1);
+    overview->SetChanged(true);
+    const int stores = overview->stores;
+    Fl::e_keysym = 'c';
+    EXPECT_EQ(overview->handle(FL_SHORTCUT), 1);
+    EXPECT_EQ(overview->stores, stores);
+    EXPECT_FALSE(CopiedKinds()[1]);
+    Fl::e_keysym = 's';
+    EXPECT_EQ(overview->handle(FL_SHORTCUT), 1);
+    EXPECT_EQ(overview->stores, stores + 1);
+    Fl::e_state = 0;
+
+    ui.answer = 1;   // the delete question answered no
+    outputs->Delete();
+    EXPECT_EQ(outputs->loads, loads + 1);
+}
+
+TEST_F(ViewFrame, ProgressSymbolOnlyFromFifteenPixelsAndSwitchingSubViewsReusesTheView)
+{
+    static int percent = 50;
+    SetModelQueries({[] { return online; }, [](int, int) { return percent; }});
+    Fl_Window canvas(0, 0, 200, 200);
+    FakeView small(8);
+    small.resize(0, 0, 200, 28);
+    FakeView large(8);
+    large.resize(0, 40, 200, 160);
+    canvas.add(small);
+    canvas.add(large);
+    canvas.end();
+    canvas.show();
+    small.deactivate();
+    large.deactivate();
+    Pump();
+    auto yellowIn = [&](int y, int h) {
+        const auto pixels = WindowPixels(canvas, 0, y, 200, h);
+        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+            if (pixels[i] == 255 && pixels[i + 1] == 217 && pixels[i + 2] == 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(yellowIn(0, 28));
+    EXPECT_TRUE(yellowIn(40, 160));
+    canvas.remove(small);
+    canvas.remove(large);
+
+    FakeView* threshold = Open(12, 7, 1);
+    FakeView* other = Open(12, 7, 2);
+    other->SwitchSubView(7, 1);   // the same tab area holds register 1: it is raised
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 7, 2)), other);
+    threshold->SwitchSubView(7, 3);
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 7, 3)), threshold);
+    EXPECT_EQ(threshold->subIndex, 3);
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 7, 1)), nullptr);
+}
