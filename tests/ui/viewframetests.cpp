@@ -528,7 +528,7 @@ TEST_F(ViewFrame, DetachedWindowsDockOnlyInsideTheZoneOfTheirArea)
     Pump(0.01);
 }
 
-TEST_F(ViewFrame, ClosingOneKindClosesEachViewOfItAndAskesOnlyChangedOnes)
+TEST_F(ViewFrame, ClosingOneKindClosesEachViewOfItAndAsksOnlyChangedOnes)
 {
     auto* first = new FakeView(13);
     first->Load(5, 12, 1, 0);
