@@ -627,3 +627,48 @@ TEST_F(ViewFrame, ProgressSymbolOnlyFromFifteenPixelsAndSwitchingSubViewsReusesT
     EXPECT_EQ(threshold->subIndex, 3);
     EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 7, 1)), nullptr);
 }
+
+TEST(PanelTabs, APanelDroppedOutsideGetsAWindowAndTheLastPanelMovedOutTakesItsWindowAlong)
+{
+    StartUi(kLightTheme);
+    static Fl_Callback* checked = [](Fl_Widget*, void*) {};
+    SetPanelWindowCallback(checked);
+    Fl_Window main(0, 0, 500, 400);
+    KIVTabs panels(300, 30, 200, 360, -1, 1);
+    panels.areaId = 1;
+    auto* messages = new Fl_Box(0, 0, 200, 100, "Messages");
+    auto* templates = new Fl_Box(0, 0, 200, 100, "Templates");
+    panels.end();
+    main.end();
+    main.show();
+
+    Fl_Drag_Tabs::_dragged_widget = messages;
+    panels.DropOutside(700, 100);
+    auto* detached = dynamic_cast<TabWindow*>(messages->parent());
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(detached->areaId, 1);
+    EXPECT_EQ(std::string(detached->label()), "Messages");
+    EXPECT_EQ(messages->label(), nullptr);
+    EXPECT_EQ(messages->y(), 4);
+    EXPECT_EQ(messages->h(), 446);
+    EXPECT_EQ(detached->callback(), checked);
+    EXPECT_EQ(panels.children(), 1);
+
+    // The panel in its window sits in a group of its own there; moving it back empties the window.
+    detached->remove(messages);
+    detached->begin();
+    auto* holder = new KIVTabs(0, 4, 200, 446, -1, 1);
+    holder->areaId = 1;
+    holder->end();
+    detached->end();
+    holder->add(messages);
+    Fl_Widget_Tracker watch(detached);
+    Fl_Drag_Tabs::_dragged_widget = messages;
+    panels.move_tab(templates, holder);
+    EXPECT_EQ(messages->parent(), &panels);
+    EXPECT_EQ(panels.child(0), messages);
+    Pump(0.05);
+    EXPECT_TRUE(watch.deleted());
+    Fl_Drag_Tabs::_dragged_widget = nullptr;
+    SetPanelWindowCallback(nullptr);
+}
