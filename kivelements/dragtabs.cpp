@@ -51,9 +51,13 @@ int Fl_Drag_Tabs::handle(int event)
 {
     switch (event) {
     case FL_DRAG: {
+        // The drag carries the tab pressed first, not the one the mouse has reached since.
+        Fl_Widget* pressed = push_;
         const int base = Fl_Scroll_Tabs::handle(event);
         if (base == 2)
             return base;
+        if (pressed != nullptr)
+            push_ = pressed;
         return HandleDrag() != 0 ? 1 : base;
     }
     case FL_PASTE:

@@ -161,7 +161,7 @@ void KIVTabs::AddView(PoolGroup* view, int preview)
         group->labelfont(kPreviewFont);
         group->labeltype(FL_SHADOW_LABEL);
     }
-    Fl_Group::current(current == this ? nullptr : current);
+    Fl_Group::current(current);
 }
 
 void KIVTabs::AddToInnerTab(int index, const std::string& title, PoolGroup* view)
