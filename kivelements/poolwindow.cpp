@@ -4,6 +4,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/tabwindow.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+constexpr int kInterfaceOverviewTitle = 1938;
+constexpr int kInterfaceFieldLabel = 281;
 constexpr int kSaveText = 391;
 constexpr int kSaveCloseText = 392;
 constexpr int kAbortText = 1903;
@@ -70,6 +73,15 @@ void SubstituteByCapability(const ModuleIdentity& identity, std::uint16_t iPortK
     case 18: overviewUnless(identity.HasTimer()); break;
     default: break;
     }
+}
+
+// The interface overview is the common overview base with the interface's one read-only field.
+void DecorateInterfaceOverview(PoolGroup* view)
+{
+    view->title = LangText(kInterfaceOverviewTitle);
+    view->begin();
+    new KIVOutput(310, 16, 30, 18, 230, 150, LangText(kInterfaceFieldLabel).c_str());
+    view->end();
 }
 
 void AddFrameButtons(PoolGroup* view)
@@ -186,6 +198,8 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
     PoolGroup* view = constructors[kind]();
     Fl_Group::current(current);
     log->info("OpenAllocPoolGroup {:d}", view->kind);
+    if (kind == 0)
+        DecorateInterfaceOverview(view);
     AddFrameButtons(view);
     pool.push_front({key, view});
     view->Load(segment, module, loadValue, 0);

@@ -293,6 +293,11 @@ TEST_F(ViewFrame, FactorySubstitutesKindsTheModuleCannotShow)
         EXPECT_EQ(ViewPool().front().key, MakePoolKey(5, c.module, c.shownKind, c.shownSub));
     }
     EXPECT_EQ(MakePoolKey(5, 12, 3, 19), 0x13030C05u);
+    PoolGroup* interfaceView = FindPoolGroupByKey(MakePoolKey(5, 15, 0, 0));
+    ASSERT_NE(interfaceView, nullptr);
+    EXPECT_EQ(std::string(interfaceView->child(0)->label()), "T281");
+    EXPECT_EQ(interfaceView->h(), 188 + 34);   // the row of frame buttons
+    EXPECT_EQ(std::string(interfaceView->child(interfaceView->children() - 1)->label()), "T1903");
 }
 
 TEST_F(ViewFrame, RememberedKindReopensAndTheSameKeyGivesTheSameView)
