@@ -2,6 +2,8 @@
 // Called on the user-interface thread only.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,38 @@ public:
     // The screens of the desktop; stored window positions are kept only when they lie on one.
     // Without a screen (no display) no stored position is taken over.
     virtual std::vector<ScreenArea> Screens() { return {}; }
+
+    // ---- What the project commands ask of the main window. The defaults do nothing, so the
+    // core runs without a window (tests, command-line tools).
+    // The modal file chooser: the chosen path, nothing when cancelled. `pattern` is like "*.kve".
+    virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& pattern,
+                                                  const std::string& startPath)
+    {
+        (void)title, (void)pattern, (void)startPath;
+        return std::nullopt;
+    }
+    // The folder of the last confirmed file chooser; empty before the first.
+    virtual std::string LastChooserFolder() { return {}; }
+    // The project properties dialog on the open project's properties, or for a new project;
+    // false when cancelled. On OK it has filled the properties.
+    virtual bool EditProjectProperties(bool newProject) { (void)newProject; return false; }
+    // Closes every module view, docked or detached; changed views ask first. A view that stays
+    // open does not stop the caller.
+    virtual void CloseModuleViews() {}
+    // Loads every open module view anew from the model.
+    virtual void RefreshModuleViews() {}
+    // Whether the module view with this key (see the view frame) is built.
+    virtual bool IsModuleViewOpen(std::uint32_t viewKey) { (void)viewKey; return false; }
+    // Empties the project tree, or marks it to be built anew from the model on the next tick.
+    virtual void ClearProjectTree() {}
+    virtual void RebuildProjectTree() {}
+    // Empties what belongs to a closed project: bus monitor, messages, search results, status text.
+    virtual void ClearProjectPanels() {}
+    // The main window's title.
+    virtual void SetTitle(const std::string& title) { (void)title; }
+    virtual std::string Title() { return {}; }
+    // The recent-projects menu is built anew from the settings.
+    virtual void UpdateLastProjectsMenu() {}
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

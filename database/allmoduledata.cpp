@@ -21,10 +21,11 @@ bool IsModuleId(int id)
     return id >= kFirstModuleId && id <= kPlaceholderId;
 }
 
-std::unique_ptr<ModuleData> NewModule(std::uint32_t segment, std::uint32_t id)
+std::unique_ptr<ModuleData> NewModule(AllModuleData* owner, std::uint32_t segment, std::uint32_t id)
 {
     auto module = std::make_unique<ModuleData>();
     module->Init(segment, id);
+    module->owner = owner;
     return module;
 }
 
@@ -34,8 +35,8 @@ ProjectProperties projectProperties;
 
 AllModuleData::AllModuleData(Role role) : role_(role)
 {
-    scratch_ = NewModule(kPseudoSegmentId, 0);
-    template_ = NewModule(kPseudoSegmentId, 1);
+    scratch_ = NewModule(this, kPseudoSegmentId, 0);
+    template_ = NewModule(this, kPseudoSegmentId, 1);
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
     scratch_->identity.Decode(kScratchIdentity);
     scratch_->flags |= ModuleFlag::kIdentityDecoded;
@@ -77,7 +78,7 @@ ModuleData* AllModuleData::CreateModuleUnlocked(int segment, int module)
     if (!seg || !IsModuleId(module))
         return nullptr;
     std::unique_ptr<ModuleData>& slot = seg->Slot(module);
-    slot = NewModule(seg->id, static_cast<std::uint32_t>(module));
+    slot = NewModule(this, seg->id, static_cast<std::uint32_t>(module));
     flags_ |= ModelFlag::kChanged | ModelFlag::kUnsaved;
     seg->flags |= SegmentFlag::kChanged;
     slot->flags |= ModuleFlag::kStateChanged;
@@ -92,7 +93,7 @@ int AllModuleData::CountSegmentsUnlocked() const
 void AllModuleData::MakePlaceholderUnlocked(SegmentData& segment)
 {
     const LocalTime now = GetLocalTime();
-    auto coupler = NewModule(segment.id, kPlaceholderId);
+    auto coupler = NewModule(this, segment.id, kPlaceholderId);
     ModuleItem& identity = coupler->items[Item::kIdentity];
     identity.status = ItemStatus::kReceived;
     identity.data.fill(0);
@@ -136,8 +137,18 @@ void AllModuleData::DeleteSegment(int segment)
 {
     std::lock_guard lock(mutex_);
     segment = ResolveSegment(segment);
-    if (segment >= kFirstSegmentId && segment <= kLastSegmentId)
-        segments_[segment - kFirstSegmentId].reset();
+    if (segment < kFirstSegmentId || segment > kLastSegmentId)
+        return;
+    std::unique_ptr<SegmentData> gone = std::move(segments_[segment - kFirstSegmentId]);
+    if (!gone)
+        return;
+    // The segment's slots would otherwise stay taken for ever.
+    for (auto& module : gone->modules)
+        if (module)
+            module->FreeTransferSlot();
+    gone->ReleaseTransferSlots();
+    gone.reset();
+    ContinueTransfersUnlocked(segment, 0, {}, 0);
 }
 
 bool AllModuleData::ModuleExists(int segment, int module)
@@ -184,8 +195,15 @@ void AllModuleData::DeleteModule(int segment, int module)
 {
     std::lock_guard lock(mutex_);
     SegmentData* seg = GetSegmentUnlocked(segment);
-    if (seg && IsModuleId(module))
-        seg->Slot(module).reset();
+    if (!seg || !IsModuleId(module))
+        return;
+    std::unique_ptr<ModuleData> gone = std::move(seg->Slot(module));
+    if (!gone || !gone->transferSlot)
+        return;
+    // Out of the segment first, so the freed slot goes to another module's waiting transfer.
+    gone->FreeTransferSlot();
+    gone.reset();
+    ContinueTransfersUnlocked(segment, module, {}, 0);
 }
 
 bool AllModuleData::ChangeModuleId(int segment, int oldId, int newId)
@@ -197,7 +215,11 @@ bool AllModuleData::ChangeModuleId(int segment, int oldId, int newId)
     if (oldId == newId)
         return true;
     std::unique_ptr<ModuleData> moved = std::move(seg->Slot(oldId));
-    if (const ModuleData* target = seg->Module(newId)) {
+    // A bound transfer slot goes with the record; the record it replaces gives its slot up.
+    if (moved->transferSlot)
+        moved->transferSlot->module = newId;
+    if (ModuleData* target = seg->Module(newId)) {
+        target->FreeTransferSlot();
         // The target keeps its hardware: the moved parameters take over its identity answer,
         // which is decoded anew on first use.
         moved->items[Item::kIdentity] = target->items[Item::kIdentity];
@@ -220,6 +242,9 @@ void AllModuleData::Clear()
     std::lock_guard lock(mutex_);
     for (auto& segment : segments_)
         segment.reset();
+    // No module is left to hold a transfer slot.
+    for (TransferSlot& slot : transferSlots_)
+        slot.SetFree();
     flags_ |= ModelFlag::kEmpty;
 }
 

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "database/moduledata.h"
+#include "database/parameterrecords.h"
 #include "database/segmentdata.h"
 #include "database/transferslot.h"
 
@@ -120,12 +122,179 @@ public:
     void CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType, int targetSegment,
                                 int targetModule, std::uint8_t targetType);
 
+    // ---- Parameter accessors: each takes the lock, looks the module up and converts one area
+    // (segment 0 = own segment, 128 = the scratch and template modules). Getters preset their
+    // record and give false (or 0) for a missing module or unknown items; setters do nothing for a
+    // missing module and mark what must be programmed.
+    bool GetOemText(int segment, int module, std::string& utf8);
+    bool GetFeatureNibble(int segment, int module, std::uint8_t& nibbles);
+    bool GetConfigWord(int segment, int module, std::uint32_t& word);
+    void SetConfigWord(int segment, int module, std::uint32_t word);
+    // Option on = 60 Hz mains. Switching it on is refused (false, nothing changed) while a module
+    // is too old for it.
+    bool SetProjectOption(bool sixtyHz);
+    // The dimming-step bit of the configuration words.
+    bool AllModulesSupportConfigBit14();
+    bool HasOpenKeyViewForConfigBit14(int value);
+    void AdaptKeyCommandsForTargetUnlocked(int segment, int module, int value);
+    // Segment or module -1: every module. True when a module changed.
+    bool SetConfigBit14(int segment, int module, int value);
+    bool GetThresholdRegister(int segment, int module, int reg, ThresholdRegisterRecord& record);
+    void SetThresholdRegister(int segment, int module, int reg, const ThresholdRegisterRecord& record);
+    bool GetLamp(int segment, int module, int lamp, LampRecord& record);
+    void SetLamp(int segment, int module, int lamp, const LampRecord& record);
+    bool GetSums(int segment, int module, SumsRecord& record);
+    void SetSums(int segment, int module, const SumsRecord& record);
+    int CountLightScenes(int segment, int module, int scene);
+    bool GetLightScene(int segment, int module, int scene, int table, LightSceneRecord& record);
+    void SetLightScene(int segment, int module, int scene, int table, const LightSceneRecord& record);
+    bool GetTransponderCode(int segment, int module, int code, TransponderCode& record);
+    void SetTransponderCode(int segment, int module, int code, const TransponderCode& record);
+    bool GetStatusReceivers(int segment, int module, StatusReceivers& record);
+    void SetStatusReceivers(int segment, int module, const StatusReceivers& record);
+    bool GetSettingsRecord(int segment, int module, SettingsRecord& record);
+    void SetSettingsRecord(int segment, int module, const SettingsRecord& record);
+    bool GetCouplerInfo(int segment, int module, CouplerInfo& record);
+    bool GetTPortSettings(int segment, int module, TPortSettings& record);
+    void SetTPortSettings(int segment, int module, const TPortSettings& record);
+    bool SetIPortDevice(int segment, int module, int slot, std::uint8_t type);
+    bool GetIPortSettings(int segment, int module, IPortSettings& record);
+    void SetIPortSettings(int segment, int module, const IPortSettings& record);
+    bool GetIPortCodes(int segment, int module, IPortCodes& record);
+    void SetIPortCodes(int segment, int module, const IPortCodes& record);
+    bool GetIPortDeviceVersion(int segment, int module, std::uint8_t type, std::uint8_t& version, std::uint8_t& subVersion);
+    std::uint32_t GetIPortDeviceKeyMask(int segment, int module, std::uint8_t type);
+    bool GetPPortConfig(int segment, int module, PPortRecord& record);
+    void SetPPortConfig(int segment, int module, const PPortRecord& record);
+    bool GetPortConfig(int segment, int module, PortRecord& record);
+    void SetPortConfig(int segment, int module, const PortRecord& record);
+    // Entry 0 and 1 are the key's first and second command, 2k and 2k + 1 those of its k-th link.
+    bool GetKeyCommand(int segment, int module, int table, int key, int entry, KeyEntry& record);
+    void SetKeyCommand(int segment, int module, int table, int key, int entry, const KeyEntry& record);
+    int GetKeyCommands(int segment, int module, int table, int key, KeyCommandList& list);
+    int SetKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
+    void DeleteKeyCommands(int segment, int module, int table, int key);   // key -1: all eight
+    int GetKeyTable(int segment, int module, int table, KeyTableLists& lists);
+    void SetKeyTable(int segment, int module, int table, const KeyTableLists& lists);
+    // KeyCheck codes: whether the module can take the new commands.
+    int CheckKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
+    int CheckKeyTable(int segment, int module, int table, const KeyTableLists& lists);
+    // Points the target list's links at the target module's timed-key slots, so the list can be
+    // written there; backupList is kept for the comment copy.
+    void CopyKeyCommands(int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
+                         const KeyCommandList& source, int targetSegment, int targetModule, int targetTable,
+                         int targetKey, KeyCommandList& target, int backupList);
+    bool ResetTimedKeySlots(int segment, int module);
+    void FreeTimedKeySlot(int segment, int module, int table, int key);
+    bool GetTPortMapping(int segment, int module, TPortMapping& record);
+    void SetTPortMapping(int segment, int module, const TPortMapping& record);
+    int GetVariables(int segment, int module, VariablesRecord& record);
+    void SetVariables(int segment, int module, const VariablesRecord& record);
+    bool GetVariablesOld(int segment, int module, VariablesOldRecord& record);
+    void SetVariablesOld(int segment, int module, const VariablesOldRecord& record);
+    bool GetRegulators(int segment, int module, RegulatorRecord& record);
+    void SetRegulators(int segment, int module, const RegulatorRecord& record);
+    bool GetSegmentCouplerSettings(int segment, int module, CouplerSettings& record);
+    void SetSegmentCouplerSettings(int segment, int module, const CouplerSettings& record);
+    bool GetTimer(int segment, int module, TimerRecord& record);
+    void SetTimer(int segment, int module, const TimerRecord& record);
+    bool GetMotorRunTimes(int segment, int module, MotorRunTimes& record);
+    void SetMotorRunTimes(int segment, int module, const MotorRunTimes& record);
+    bool GetOutputs(int segment, int module, OutputRecord& record);
+    void SetOutputs(int segment, int module, const OutputRecord& record);
+    bool GetOutputExtras(int segment, int module, OutputExtras& record);
+    void SetOutputExtras(int segment, int module, const OutputExtras& record);
+    // Carries the template module (128, 1) into the module, area by area; one error box lists the
+    // areas the module did not take. False, changing nothing, when either module is missing.
+    bool ApplyTemplate(int segment, int module);
+    // ---- end of the parameter accessors
+
+    // ---- Operations of the bus layer: flag words, item status, read and programming marks,
+    // resets, polling, read completion, read cascades, id lists and progress. A missing segment
+    // or module gives the empty result and changes nothing. The Unlocked forms, the id lists,
+    // IsProgrammingPending and SetClipboardKind expect the caller to hold the mutex.
+    std::uint32_t GetSegmentFlags(int segment, std::uint32_t mask);
+    void SetSegmentFlags(int segment, std::uint32_t bits);
+    void SetSegmentFlagsUnlocked(int segment, std::uint32_t bits);
+    void ClearSegmentFlags(int segment, std::uint32_t bits);
+    void ClearSegmentFlagsUnlocked(int segment, std::uint32_t bits);
+    std::uint32_t GetModuleFlags(int segment, int module, std::uint32_t mask);
+    void SetModuleFlags(int segment, int module, std::uint32_t bits);
+    void ClearModuleFlags(int segment, int module, std::uint32_t bits);
+    ModuleData* ClearModuleFlagsUnlocked(int segment, int module, std::uint32_t bits);
+    void MarkModuleChanged(int segment, int module);
+    // 255 for the placeholder coupler, 0 when the segment is missing.
+    int GetSegmentCouplerId(int segment);
+    void SetClipboardKind(int viewKind);
+    void GetItemData(int segment, int module, int item, std::span<std::uint8_t> out);
+    std::uint16_t GetItemStatus(int segment, int module, int item, std::uint16_t mask);
+    // Items first..last; last -1 means first alone.
+    void SetItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last = -1);
+    void ClearItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last = -1);
+    // The request for the item is on its way (module -1: every module of the segment).
+    void MarkItemRequested(int segment, int module, int item);
+    void MarkMissingItemsForRead(int segment, int module);
+    void SetPendingModuleId(int segment, int module, int newId);
+    // Segment -1: every segment; module -1: every module of the segment.
+    void MarkForRead(int segment, int module, bool readOption);
+    void MarkLightScenesForRead(int segment, int module);
+    void MarkForProgramming(int segment, int module, bool all);
+    void ResetScanState();
+    void ResetBusState(bool offline);
+    void ResetModuleOnlineState(int segment, int module);
+    // Compares the segment argument with the segments' own ids, so 0 matches nothing.
+    bool IsProgrammingPending(int segment, int module) const;
+    // The session thread's idle step: re-reads modules whose requests or devices failed.
+    void PollDueModules();
+    bool CheckSegmentReadComplete(int segment);
+    // 0 items outstanding, 1 a device still reading, 2 complete or not being read.
+    int CheckModuleReadComplete(int segment, int module);
+    // The read cascades' steps; those that may end a cascade start the I-Port device read after
+    // releasing the mutex.
+    void UpdateTransponderCascade(int segment, int module);
+    int NextTransponderRequest(int segment, int module);
+    bool NextKeyRequest(int segment, int module, int& tableCode, int& keyCode, bool prepare);
+    bool NextItemRequest(int segment, int module, int first, int last, int& parameter);
+    bool UpdateLightSceneCascade(int segment, int module);
+    bool NextLightSceneRequest(int segment, int module, int& table, int& scene);
+    bool UpdateTPortCascade(int segment, int module);
+    // Segments whose flags share a bit with mask (0: all); ids ascending into `out` when it has room.
+    int GetSegmentIds(std::uint32_t mask, std::span<std::uint8_t> out = {}) const;
+    int GetSegmentIdsLocked(std::uint32_t mask, std::span<std::uint8_t> out = {});
+    int GetModuleIds(int segment, std::uint32_t include, std::uint32_t exclude, std::span<std::uint8_t> out = {}) const;
+    int GetModuleIdsLocked(int segment, std::uint32_t include, std::uint32_t exclude, std::span<std::uint8_t> out = {});
+    // The lowest id 5..254 without a module; 0 when none or the segment is missing.
+    int GetFirstFreeModuleId(int segment);
+    // Feeds a transfer answer (kind 2 acknowledgements, 14 data; none when `answer` is empty) to
+    // the module, then starts one waiting transfer: in this segment first, then in id order.
+    // True when a transfer was started. The unlocked form leaves the answer's error reports in
+    // `reports` for the caller to post after releasing the mutex.
+    bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
+                                   std::vector<DeferredReport>* reports = nullptr);
+    bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
+    // A module's answer for an item; the I-Port devices are read once its cascades are through.
+    ItemAnswer ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data);
+    // True for the answer a diagnosis waits for.
+    bool HandleIPortAnswer(int segment, int module, const Telegram& telegram);
+    // A request that used up its repeats; true when the module's read state changed.
+    bool HandleRequestTimeout(int segment, int module, std::uint8_t command, std::uint8_t data0, const Telegram& telegram);
+    // 0 in step with the project, -1 differs, 1 otherwise (also for a missing module).
+    int CheckChangeStamp(int segment, int module, std::span<const std::uint8_t, 14> answer, bool store);
+    // The progress bar of a module view: items and device blocks read, or requests sent while programming.
+    int GetProgressPercent(int segment, int module);
+    // ---- end of the bus layer operations
+
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;
     std::uint8_t automaticProgramming = 0;
     std::array<std::vector<std::uint32_t>, 2> searchResults;
 
 private:
+    // One locked step of a read cascade (modelcascades.cpp).
+    template <typename Step>
+    auto CascadeStep(int segment, int module, bool mayReadDevices, Step step);
+    // The segment whose modules the idle poll looks at (modelpolling.cpp).
+    int PollSegment();
     int ResolveSegment(int segment) const;
     void StoreOwnSegment(int segment);
     void MakePlaceholderUnlocked(SegmentData& segment);

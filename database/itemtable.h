@@ -35,6 +35,17 @@ inline constexpr int kStampPrevious = 226;
 inline constexpr int kCommentStoreFirst = 227;
 inline constexpr int kLightSceneFirst = 316;
 inline constexpr int kSceneMask = 416;
+// Ranges the read cascades walk.
+inline constexpr int kTPortFirst = 17;
+inline constexpr int kTPortLast = 22;
+inline constexpr int kTransponderFirst = 40;
+inline constexpr int kTransponderEnable = 48;
+inline constexpr int kKeyMaskFirst = 57;
+inline constexpr int kKeyMaskSecond = 58;
+inline constexpr int kKeyFirst = 59;
+inline constexpr int kKeyLast = 218;
+inline constexpr int kCommentStoreLast = 311;
+inline constexpr int kLightSceneLast = 415;
 }  // namespace Item
 
 extern const std::array<ItemCode, kItemCount> ItemTable;

@@ -53,9 +53,9 @@ void ModuleData::Reset()
     password.fill(0xFF);
     newPassword.fill(0xFF);
     pendingParam = 0xFF;
+    FreeTransferSlot();
     for (auto& device : devices)
         device.reset();
-    transferSlot = nullptr;
     transferOption = 0x10000;
     timedKeySlots = TimedKeySlotTable{};
     analogChannels = {};

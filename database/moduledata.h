@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/iportdevicedata.h"
@@ -13,6 +15,7 @@
 #include "database/itemtable.h"
 #include "common/moduleidentity.h"
 #include "database/moduleitem.h"
+#include "buscommunication/telegram.h"
 
 struct TransferSlot;
 
@@ -35,6 +38,11 @@ inline constexpr std::uint32_t kDeviceMarks = 0x7000000;    // every change of d
 }  // namespace ModuleFlag
 
 inline constexpr int kDeviceSlotCount = 5;
+
+// What an answer to an item was: stored (Received, Double, Late) or dropped.
+enum class ItemAnswer { Received, Double, Echo, Missing, Late, Unwanted, Dropped };
+// A module's comment store at its largest, with room for its end mark.
+inline constexpr int kCommentStoreSize = 1021;
 inline constexpr int kPasswordLength = 5;
 using ModulePassword = std::array<std::uint8_t, kPasswordLength>;
 
@@ -138,6 +146,74 @@ struct ModuleData {
     void MarkItemEdited(int item);
     // ---- end of the parameter areas
 
+    // ---- Reading and programming over the bus: which items a module has, the read cascades,
+    // the read pass, and the comment store.
+    // Marks the items to program; without `all`, items whose content is empty are left out.
+    void MarkForProgramming(bool all);
+    // Marks the items to request for a read; false when the module is not in the plain present
+    // state, or is a segment coupler while a module scan runs.
+    bool MarkForRead(bool readScenesNow, bool scanRunning, bool readOption);
+    // A module added without the bus: what its type and firmware have is edited, the rest not present.
+    void MarkItemsForNewModule(const ModuleIdentity& id);
+    bool PrepareFullRead();
+    void MarkKeysToRead();
+    // True when a light scene (or the scene mask) became to request.
+    bool MarkLightScenesToRead(bool onDemand);
+    bool ApplyLightSceneMask();
+    void UpdateTransponderItems();
+    bool UpdateTPortMappingItems();
+    // Items the module sends on its own, taken even when nobody asked for them.
+    bool IsUnsolicitedItem(int item) const;
+    bool AreCascadesFinished() const;
+    void MarkMissingItems();
+    void MarkStaleItemsForWrite();
+    // Stores an answer in its item when someone waited for it or the module sends it on its own;
+    // says what the answer was. An item outside the table is dropped.
+    ItemAnswer ReceiveItem(int item, std::span<const std::uint8_t> data);
+    // The module's answers about its I-Port (telegram byte 6 selects); reports go into
+    // `reports` for posting after the lock is released. True for the answer a diagnosis waits for.
+    bool HandleIPortAnswer(const Telegram& telegram, std::vector<DeferredReport>& reports);
+    // A request to the module got no answer after all repeats. Telegrams to queue once the lock
+    // is released go into `toQueue`; true when the module's read state changed.
+    bool HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, const Telegram& telegram,
+                              std::vector<Telegram>& toQueue, bool& segmentChanged);
+    // Item 225 as the bus has it: 0 in step with the project, -1 differs, 1 otherwise.
+    int CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool store);
+    // 0 items outstanding, 1 a device still reading, 2 complete or not being read. Modules that
+    // key tables address and the project lacks go into `identityTargets`.
+    int CheckReadComplete(std::vector<std::pair<int, int>>& identityTargets);
+    bool IsWriteComplete();
+    // (segment, module) of the modules the key tables address that the project does not hold;
+    // 255 for all tables or keys.
+    std::vector<std::pair<int, int>> CollectKeyTargets(int table, int key);
+    // The store's bytes up to its end mark; false when an item before the end is not known.
+    bool ReadCommentStore(std::span<std::uint8_t, kCommentStoreSize> buffer, int& length) const;
+    void WriteCommentStore(std::span<const std::uint8_t> store);
+    // False when the store is not completely known; an element without a comment gives "".
+    bool GetCommentById(std::uint8_t id, std::uint8_t second, std::string& utf8) const;
+    // `set` false deletes. False when the store is not known or the text does not fit; nothing
+    // changes then.
+    bool SetCommentById(std::uint8_t id, std::uint8_t second, std::string_view utf8, bool set);
+    // Elements by their coordinates; an element without an id has no comment. An empty text deletes.
+    bool GetElementComment(int kind, int n, int a, int b, int c, std::string& utf8) const;
+    bool SetElementComment(int kind, int n, int a, int b, int c, std::string_view utf8);
+    // The comments of a key and of its commands.
+    void DeleteKeyComments(int table, int key);
+    // Device transfers through the model's transfer slots: at most one bound per module.
+    // Frees the bound slot and unbinds it from its device.
+    void FreeTransferSlot();
+    // Frees the bound slot, then lets the model start a transfer that waited for one.
+    void ReleaseTransferSlot();
+    // Picks the next device after the slot's current one and starts its read or write; true then.
+    bool PrepareNextDeviceTransfer(TransferSlot& slot);
+    void AttachTransferSlot(TransferSlot& slot);
+    // Sends the bound transfer's next part; true when one was composed.
+    bool ContinueTransfer(int answerKind);
+    // An answer of the bound transfer: kind 2 acknowledgements, 14 data records. Reports go into
+    // `reports` for posting after the lock is released.
+    void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, std::vector<DeferredReport>& reports);
+    // ---- end of reading and programming over the bus
+
     std::uint32_t flags = 0;
     ModuleIdentity identity;
     std::int32_t pendingAction = 0;                 // 0 none, 1..12
@@ -154,6 +230,7 @@ struct ModuleData {
     ModulePassword newPassword{};
     std::array<std::unique_ptr<IPortDeviceData>, kDeviceSlotCount> devices;
     TransferSlot* transferSlot = nullptr;           // not owned
+    class AllModuleData* owner = nullptr;           // the model that holds the record; continues its transfers
     std::uint32_t transferOption = 0x10000;
     TimedKeySlotTable timedKeySlots;
 
@@ -165,7 +242,25 @@ struct ModuleData {
     std::array<AnalogChannel, 4> analogChannels{};
     std::array<std::uint32_t, 24> counters{};       // 4..11 counter block A, 12..19 counter block B
     // ---- end of the live values
+
+    // ---- I-Port status answers of the module (never saved).
+    struct IPortStatus {
+        std::array<std::uint8_t, 6> status{};       // code 122
+        std::array<std::uint8_t, 12> channels{};    // code 123: four channels of three bytes
+        std::int64_t clockMs = 0;                   // code 125: the module's clock in milliseconds
+        std::array<std::uint8_t, 4> clockExtra{};   // code 125: the bytes beside it, as they came
+        std::array<std::uint8_t, 12> states{};      // code 126: twelve two-bit states
+        std::array<std::uint8_t, 4> stateWord{};    // code 126: bytes 11..14 as they came
+        std::array<std::uint8_t, 2> stateShort{};   // code 126: bytes 15..16 as they came
+    };
+    IPortStatus iportStatus;
+    // ---- end of the I-Port status answers
 };
+
+// The entry of comment `id` (with `second` when not 0) in a packed store that starts with its
+// format mark; null when none. `position` is where a new entry keeps the store ordered.
+const std::uint8_t* FindCommentEntry(std::span<const std::uint8_t> store, std::uint8_t id, std::uint8_t second,
+                                     int& position);
 
 // The program-wide user name that change stamps carry (UTF-8, empty by default).
 void SetConfiguredUserName(const std::string& utf8);

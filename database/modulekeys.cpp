@@ -126,8 +126,7 @@ void ModuleData::DeleteKeyCommands(int table, int key)
     KeyCommandList list;
     const int count = GetKeyCommands(table, key, list);
     FreeTimedKeySlot(table, key);
-    // TODO: the comments of the key (element kind 13) and of each of its commands (kinds 14 and
-    // 15) are deleted here once the module's comment store exists.
+    DeleteKeyComments(table, key);
     KeyPlace place{table, key};
     for (int i = 0; i < count; ++i) {
         if (i >= 2 && i % 2 == 0)

@@ -8,6 +8,7 @@
 #include "common/byteorder.h"
 #include "common/languagetext.h"
 #include "database/moduledata.h"
+#include "database/textitems.h"
 #include "common/textencoding.h"
 
 namespace {
@@ -40,8 +41,8 @@ void StoreTextItems(ModuleData& module, int firstItem, int itemCount, int perIte
     module.flags |= ModuleFlag::kEditMarks;
 }
 
-// Collects the characters of consecutive items up to the first 0xFF; false when an item before
-// the end is not known. The text goes out in UTF-8 in both cases.
+}  // namespace
+
 bool ReadTextItems(const ModuleData& module, int firstItem, int itemCount, int perItem, std::string& utf8)
 {
     std::string collected;
@@ -61,6 +62,8 @@ bool ReadTextItems(const ModuleData& module, int firstItem, int itemCount, int p
     utf8 = CodePageToUtf8(Utf8UmlautsToLatin1(collected));
     return complete;
 }
+
+namespace {
 
 // A name converted character by character; a text that is not valid UTF-8 is taken unchanged.
 std::string NameToCodePage(std::string_view utf8)

@@ -392,6 +392,7 @@ bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, con
                 record->flags |= ModuleFlag::kStateChanged;
                 segment->flags |= SegmentFlag::kChanged;
             }
+            record->owner = this;
             segment->Slot(static_cast<int>(moduleId)) = std::move(record);
             if (IsCouplerType(type)) {
                 segment->couplerId = static_cast<std::int32_t>(moduleId);
@@ -511,6 +512,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     std::lock_guard lock(mutex_);
     const std::uint8_t type = record->identity.hardwareType;
     *template_ = std::move(*record);
+    template_->owner = this;
     // The stored id comes from the file: only a module id names a coupler.
     const bool moduleId = storedId >= kFirstModuleId && storedId <= kPlaceholderId;
     if (SegmentData* own = GetSegmentUnlocked(0); own && moduleId) {

@@ -78,10 +78,9 @@ void SegmentData::ReleaseTransferSlots()
     for (TransferSlot& slot : *transferTable) {
         if (slot.segment != static_cast<std::int32_t>(id))
             continue;
-        // TODO: the module's release also lets the waiting transfers of the module go on, and
-        // unbinds the slot from its device, once device transfers exist.
+        // The segment is being reset: the slot is unbound without starting a waiting transfer.
         if (ModuleData* module = Module(slot.module); module && module->transferSlot == &slot)
-            module->transferSlot = nullptr;
+            module->FreeTransferSlot();
         slot.SetFree();
     }
 }

@@ -70,6 +70,13 @@ struct SegmentData {
     // The first module other than skipId whose known item 0 carries this serial; 255 when none.
     int FindModuleBySerial(std::span<const std::uint8_t, 5> serial, int skipId, bool& received) const;
     bool AddIdCheckRecord(const IdCheckRecord& record);
+    // ---- Marking the segment's modules for reading and programming (ids 5..254 ascending).
+    // Segment flags lose 0xC00 and gain 0x104 when a module was marked; true then.
+    bool MarkModulesForRead(bool readScenesNow, bool scanRunning, bool readOption);
+    bool MarkModulesLightScenes();
+    // Modules that differ from the project; the segment gains 0x2004 in any case.
+    void MarkModulesForWrite(bool all);
+    // ---- end of marking
     // Applies the mains option to the modules in id order and stops at the first that refuses
     // (its report goes into `reports`); false then.
     bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);

@@ -6,6 +6,7 @@
 #include "database/allmoduledata.h"
 #include "platform/localtime.h"
 #include "common/settingsinifile.h"
+#include "tests/support/testmodules.h"
 
 namespace {
 
@@ -142,20 +143,6 @@ TEST_F(Model, ChangeModuleIdToTheSameIdChangesNothing)
     EXPECT_EQ(before->flags, 0u);
     EXPECT_EQ(model.GetFlags(0xFFFFFFFF), 0u);
 }
-
-// Sets the two transfer limits of the settings for one test and restores them after.
-struct TransferLimits {
-    TransferLimits(int global, int perSegment)
-        : global_(Settings().iPortGlobal.exchange(global)), perSegment_(Settings().iPortSegment.exchange(perSegment))
-    {
-    }
-    ~TransferLimits()
-    {
-        Settings().iPortGlobal = global_;
-        Settings().iPortSegment = perSegment_;
-    }
-    int global_, perSegment_;
-};
 
 TEST_F(Model, TransferSlots)
 {

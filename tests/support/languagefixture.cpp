@@ -19,6 +19,7 @@ struct FixtureFormat {
     const char* conversions;
 };
 constexpr FixtureFormat kFixtureFormats[] = {
+    {267, " %s"},     // a project file that did not open: its path
     {352, " %d"},
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
     {543, " %d"},     // a variable beyond the named ones: its number
@@ -27,6 +28,8 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {546, " %d"},     // variables 4 and 5: their number
     {599, " %d"},     // a counter source: its number
     {600, " %d"},     // a meter source: its number
+    {631, " %d"},     // the mains question: 50 or 60 Hz
+    {632, " %d"},     // the step question: 50 or 200 steps
     {638, " %s"},
     {639, " %s %d"},
     {640, " %s"},

@@ -1,0 +1,34 @@
+// kivprojects.h — the project commands (new, open, save, close, project settings) and the open project's path.
+// User-interface thread only; each command returns whether it did what it was asked.
+#pragma once
+
+#include <string>
+
+#include "database/projectproperties.h"
+
+// The path of the open project file; empty while the project has no file.
+const std::string& CurrentProjectPath();
+// Stores the path and gives the main window its title: "KIV-VEK+", followed by " :  " and the
+// file name when that names a project file.
+void SetProjectPath(const std::string& path);
+// The window title with the mark of unsaved changes ("KIV-VEK+ : *a.kve").
+std::string MarkTitleChanged(std::string title);
+
+// The program's folder in the user's documents, made when missing; false (after the folder error
+// box) when it cannot be made.
+bool GetDocumentsFolder(std::string& folder);
+// The setting "ProjectDir" as it is, else the documents folder's "Projects", made when missing.
+bool GetProjectsFolder(std::string& folder);
+
+bool SaveProjectAs();
+bool SaveProject();
+// False when the user keeps the project open: the question about unsaved changes was closed, or
+// the save they asked for failed. Unsaved changes are never dropped without a "no".
+bool CloseProject();
+bool OpenProject();
+bool OpenLastProject(const std::string& path);
+// Names a new, still empty project; the file comes into being at the first save. Always false.
+bool NewProject();
+// The project properties dialog on the open project, then the changes it asks for: folder move,
+// file rename, mains option, dimming steps. False when the dialog was cancelled.
+bool EditProjectSettings();

@@ -1,0 +1,187 @@
+// devicetransfers.cpp — binding the model's transfer slots to I-Port device transfers and starting the waiting ones.
+#include <mutex>
+
+#include "database/allmoduledata.h"
+#include "common/logging.h"
+#include "database/deferredreports.h"
+#include "database/iportflashdevicedata.h"
+
+namespace {
+
+constexpr std::uint32_t kReading = 0xB000;
+constexpr std::uint32_t kWriting = 0x600000;
+constexpr std::uint32_t kSegmentMayTransfer = 0x500;
+constexpr std::uint32_t kPresentOrWaiting = DeviceState::kPresent | DeviceState::kWaitingForDevice;
+
+IPortFlashDeviceData* FlashDevice(ModuleData& module, int slot)
+{
+    if (slot < 0 || slot >= kDeviceSlotCount)
+        return nullptr;
+    return dynamic_cast<IPortFlashDeviceData*>(module.devices[static_cast<std::size_t>(slot)].get());
+}
+
+bool IsInReadState(const ModuleData& module)
+{
+    return (module.flags & 0x3Fu) == ModuleFlag::kPresent;
+}
+
+}  // namespace
+
+void ModuleData::FreeTransferSlot()
+{
+    if (!transferSlot)
+        return;
+    for (auto& device : devices)
+        if (auto* flash = dynamic_cast<IPortFlashDeviceData*>(device.get()); flash && flash->transferSlot == transferSlot)
+            flash->transferSlot = nullptr;
+    transferSlot->SetFree();
+    transferSlot = nullptr;
+}
+
+void ModuleData::ReleaseTransferSlot()
+{
+    FreeTransferSlot();
+    // A freed slot lets a transfer that waited for one go on, here or in another module.
+    if (owner)
+        owner->ContinueTransfersUnlocked(static_cast<int>(segment), static_cast<int>(moduleId), {}, 0);
+}
+
+bool ModuleData::PrepareNextDeviceTransfer(TransferSlot& slot)
+{
+    if (!AreCascadesFinished())
+        return false;
+    for (int i = slot.deviceSlot + 1; i < kDeviceSlotCount; ++i) {
+        IPortDeviceData* device = devices[static_cast<std::size_t>(i)].get();
+        if (!device || !(device->state & kPresentOrWaiting))
+            continue;
+        if (device->dataLength == 0) {
+            device->state |= DeviceState::kReadComplete;
+            continue;
+        }
+        auto* flash = dynamic_cast<IPortFlashDeviceData*>(device);
+        if (!flash || device->GetFragmentCount() != 0 || !IsInReadState(*this))
+            continue;
+        if ((flags & kReading) && (device->state & 0x105C0u) == DeviceState::kToRead) {
+            slot.deviceSlot = i;
+            slot.kind = SlotState::kStartRead;
+            flash->StartTransfer(&slot);
+            return slot.module != 0;
+        }
+        if (!(flags & kReading) && (flags & kWriting) && (device->state & 0x1800u) == DeviceState::kToWrite) {
+            slot.deviceSlot = i;
+            slot.kind = SlotState::kStartWrite;
+            flash->BindTransferSlot(&slot);
+            return slot.module != 0;
+        }
+    }
+    return false;
+}
+
+void ModuleData::AttachTransferSlot(TransferSlot& slot)
+{
+    transferSlot = &slot;
+    IPortFlashDeviceData* flash = FlashDevice(*this, slot.deviceSlot);
+    if (!flash)
+        return;
+    if (slot.kind == SlotState::kStartRead)
+        flash->StartTransfer(&slot);
+    else if (slot.kind == SlotState::kStartWrite)
+        flash->BindTransferSlot(&slot);
+    else
+        flash->transferSlot = &slot;
+}
+
+bool ModuleData::ContinueTransfer(int answerKind)
+{
+    (void)answerKind;   // the device's next step follows from the slot state alone
+    if (!transferSlot || transferSlot->module != static_cast<std::int32_t>(moduleId))
+        return false;
+    TransferSlot& slot = *transferSlot;
+    IPortDeviceData* device =
+        slot.deviceSlot >= 0 && slot.deviceSlot < kDeviceSlotCount ? devices[static_cast<std::size_t>(slot.deviceSlot)].get() : nullptr;
+    if (!device)
+        return false;
+    auto* flash = dynamic_cast<IPortFlashDeviceData*>(device);
+    if (device->dataLength == 0 || !flash) {
+        device->state |= DeviceState::kReadComplete;
+        return false;
+    }
+    if (!flash->ComposeTransfer(nullptr))
+        return false;
+    if (!transferSlot)
+        return true;   // the device's step let the slot go
+    const std::uint8_t state = slot.kind;
+    const bool finished = state == SlotState::kCloseRefused || state == SlotState::kFinished;
+    if (finished) {
+        // The same slot carries on with the module's next device.
+        if (PrepareNextDeviceTransfer(slot)) {
+            flash->transferSlot = nullptr;
+            if (IPortFlashDeviceData* next = FlashDevice(*this, slot.deviceSlot))
+                next->ComposeTransfer(nullptr);
+            return true;
+        }
+    }
+    if (finished || state == SlotState::kClose)
+        ReleaseTransferSlot();
+    return true;
+}
+
+bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
+                                              std::vector<DeferredReport>* reports)
+{
+    if (!answer.empty()) {
+        if (ModuleData* m = GetModuleUnlocked(segment, module)) {
+            std::vector<DeferredReport> local;
+            (void)m;   // PENDING-MERGE m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
+            (void)kind;
+            (void)reports;
+            for (const DeferredReport& report : local)
+                FileLogger("devicetransfers")->warn("Transfer report without a poster: {} {}", report.code, report.text);
+        }
+    }
+
+    const auto startIn = [&](SegmentData& seg, bool& started) {
+        if (!(seg.flags & kSegmentMayTransfer) || !seg.AllocTransferSlot(0))
+            return false;
+        for (auto& m : seg.modules) {
+            if (!m || !(m->flags & kReading) || m->transferSlot || !m->AreCascadesFinished())
+                continue;
+            TransferSlot* slot = seg.AllocTransferSlot(static_cast<int>(m->moduleId));
+            if (!slot)
+                continue;
+            slot->segment = static_cast<int>(seg.id) == OwnSegment() ? 0 : static_cast<std::int32_t>(seg.id);
+            slot->subKind = 0;
+            if (!m->PrepareNextDeviceTransfer(*slot)) {
+                slot->SetFree();
+                continue;
+            }
+            m->transferSlot = slot;
+            started = m->ContinueTransfer(0);
+            return true;
+        }
+        return false;
+    };
+
+    bool started = false;
+    SegmentData* first = GetSegmentUnlocked(segment);
+    if (first && startIn(*first, started))
+        return started;
+    for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
+        SegmentData* seg = GetSegmentUnlocked(id);
+        if (seg && seg != first && startIn(*seg, started))
+            return started;
+    }
+    return false;
+}
+
+bool AllModuleData::ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind)
+{
+    std::vector<DeferredReport> reports;
+    bool started = false;
+    {
+        std::lock_guard lock(mutex_);
+        started = ContinueTransfersUnlocked(segment, module, answer, kind, &reports);
+    }
+    PostDeferredReports(reports);
+    return started;
+}

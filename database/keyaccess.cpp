@@ -1,0 +1,208 @@
+// keyaccess.cpp — locked access to key commands, their linked continuations and the check of new command lists.
+
+#include "database/commentelementid.h"
+#include "database/moduleaccess.h"
+
+namespace {
+
+constexpr int kSlotTable = 9;
+constexpr std::int32_t kLastWithoutLinks = 0x160118;
+constexpr std::int32_t kLastWithoutSecondAction = 0x08060C;
+
+struct KeyPlace {
+    int table;
+    int key;
+};
+
+bool IsKeyOf(ModuleData& m, int table, int key)
+{
+    return table >= 0 && table < m.GetIdentity()->GetKeyTableCount() && key >= 0 && key < kKeysPerTable;
+}
+
+// Where entry n of a key's list lives: entries 0 and 1 at the key itself, each further pair in
+// the slot that the second command before it links to. False when the module cannot hold the
+// entry or a link on the way is missing.
+bool FindEntryPlace(ModuleData& m, int table, int key, int entry, KeyPlace& place)
+{
+    if (!IsKeyOf(m, table, key) || entry < 0 || entry >= kKeyListLength)
+        return false;
+    if (entry > 0 && !m.GetIdentity()->SupportsSecondKeyAction())
+        return false;
+    if (entry >= 2 && !m.SupportsKeyLinks())
+        return false;
+    place = {table, key};
+    for (int pair = 1; pair <= entry / 2; ++pair) {
+        KeyEntry second;
+        if (!m.GetKeyCommand(place.table, place.key, 1, second) || !second.valid || !second.linkFlag)
+            return false;
+        place = {second.linkTable, second.linkKey};
+    }
+    return true;
+}
+
+bool CannotLink(ModuleData& m)
+{
+    return m.IsCoupler() || m.Firmware() <= kLastWithoutLinks;
+}
+
+bool CannotTakeSecondAction(ModuleData& m)
+{
+    return m.IsCoupler() || m.Firmware() <= kLastWithoutSecondAction;
+}
+
+bool HasSecondAction(const KeyCommandList& list)
+{
+    return list[1].valid != 0;
+}
+
+// The lowest code that applies to new lists with `linked` links, of which `stored` exist already.
+int CheckCode(ModuleData& m, int linked, int stored, bool secondAction)
+{
+    if (linked > m.CountFreeTimedKeySlots() + stored)
+        return KeyCheck::kTooFewSlots;
+    if (linked > 0 && CannotLink(m))
+        return KeyCheck::kNoLinks;
+    if (secondAction && CannotTakeSecondAction(m))
+        return KeyCheck::kNoSecondAction;
+    return KeyCheck::kFits;
+}
+
+}  // namespace
+
+bool AllModuleData::GetKeyCommand(int segment, int module, int table, int key, int entry, KeyEntry& record)
+{
+    record = KeyEntry{};
+    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+        KeyPlace place{};
+        return FindEntryPlace(m, table, key, entry, place) && m.GetKeyCommand(place.table, place.key, entry & 1, record);
+    });
+}
+
+void AllModuleData::SetKeyCommand(int segment, int module, int table, int key, int entry, const KeyEntry& record)
+{
+    EditModule(*this, segment, module, [&](ModuleData& m) {
+        KeyPlace place{};
+        if (!FindEntryPlace(m, table, key, entry, place))
+            return false;
+        m.SetKeyCommand(place.table, place.key, entry & 1, record);
+        return true;
+    });
+}
+
+int AllModuleData::GetKeyCommands(int segment, int module, int table, int key, KeyCommandList& list)
+{
+    list.fill(KeyEntry{});
+    return WithModule(*this, segment, module, 0, [&](ModuleData& m) { return m.GetKeyCommands(table, key, list); });
+}
+
+int AllModuleData::SetKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list)
+{
+    int written = 0;
+    EditModule(*this, segment, module, [&](ModuleData& m) {
+        written = m.SetKeyCommands(table, key, list);
+        return true;
+    });
+    return written;
+}
+
+void AllModuleData::DeleteKeyCommands(int segment, int module, int table, int key)
+{
+    EditModule(*this, segment, module, [&](ModuleData& m) {
+        if (key >= 0) {
+            m.DeleteKeyCommands(table, key);
+            return true;
+        }
+        for (int k = 0; k < kKeysPerTable; ++k)
+            m.DeleteKeyCommands(table, k);
+        return true;
+    });
+}
+
+int AllModuleData::GetKeyTable(int segment, int module, int table, KeyTableLists& lists)
+{
+    for (KeyCommandList& list : lists)
+        list.fill(KeyEntry{});
+    return WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+        int count = 0;
+        for (int key = 0; key < kKeysPerTable; ++key)
+            count += m.GetKeyCommands(table, key, lists[static_cast<std::size_t>(key)]);
+        return count;
+    });
+}
+
+void AllModuleData::SetKeyTable(int segment, int module, int table, const KeyTableLists& lists)
+{
+    WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+        for (int key = 0; key < kKeysPerTable; ++key)
+            m.SetKeyCommands(table, key, lists[static_cast<std::size_t>(key)]);
+        return 0;
+    });
+}
+
+int AllModuleData::CheckKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list)
+{
+    return WithModule(*this, segment, module, KeyCheck::kNoModule, [&](ModuleData& m) {
+        KeyCommandList stored;
+        m.GetKeyCommands(table, key, stored);
+        return CheckCode(m, CountLinkedEntries(list), CountLinkedEntries(stored), HasSecondAction(list));
+    });
+}
+
+int AllModuleData::CheckKeyTable(int segment, int module, int table, const KeyTableLists& lists)
+{
+    return WithModule(*this, segment, module, KeyCheck::kNoModule, [&](ModuleData& m) {
+        int linked = 0;
+        int stored = 0;
+        bool secondAction = false;
+        for (int key = 0; key < kKeysPerTable; ++key) {
+            const KeyCommandList& list = lists[static_cast<std::size_t>(key)];
+            KeyCommandList current;
+            m.GetKeyCommands(table, key, current);
+            linked += CountLinkedEntries(list);
+            stored += CountLinkedEntries(current);
+            secondAction = secondAction || HasSecondAction(list);
+        }
+        return CheckCode(m, linked, stored, secondAction);
+    });
+}
+
+void AllModuleData::CopyKeyCommands(int, int, int, int, const KeyCommandList&, int targetSegment, int targetModule,
+                                    int targetTable, int targetKey, KeyCommandList& target, int)
+{
+    WithModule(*this, targetSegment, targetModule, 0, [&](ModuleData& m) {
+        KeyPlace place{targetTable, targetKey};
+        for (int i = 1; i < kKeyListLength; i += 2) {
+            KeyEntry& entry = target[static_cast<std::size_t>(i)];
+            if (!entry.valid)
+                break;
+            if (!entry.linkFlag)
+                continue;
+            const int slot = m.FindTimedKeySlot(place.table, place.key);
+            if (slot < 0) {
+                // No slot left on the target: the list ends here.
+                entry.linkFlag = 0;
+                entry.linkTable = entry.linkKey = 0xFF;
+                break;
+            }
+            entry.linkTable = kSlotTable;
+            entry.linkKey = static_cast<std::uint8_t>(slot);
+            place = {kSlotTable, slot};
+        }
+        // TODO: carry the comments of the key (element kind 13) and of its entries (kinds 14 and
+        // 15) along, with a backup for the view's discard list, once modules keep a comment store.
+        return 0;
+    });
+}
+
+bool AllModuleData::ResetTimedKeySlots(int segment, int module)
+{
+    return WithModule(*this, segment, module, false, [](ModuleData& m) { return m.ResetTimedKeySlots(); });
+}
+
+void AllModuleData::FreeTimedKeySlot(int segment, int module, int table, int key)
+{
+    WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+        m.FreeTimedKeySlot(table, key);
+        return 0;
+    });
+}

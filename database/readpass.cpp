@@ -1,0 +1,81 @@
+// readpass.cpp — after a read pass: re-marking what is missing, or overwriting the bus with the project.
+#include "database/iportflashdevicedata.h"
+#include "database/moduledata.h"
+
+namespace {
+
+constexpr std::uint16_t kSkipped = ItemStatus::kNotNeeded | ItemStatus::kOnDemand | ItemStatus::kNotPresent;
+
+// A device whose transfer failed is read again from its first block and from every block the
+// failure cut short.
+void RearmFailedDevice(IPortDeviceData& device)
+{
+    if (auto* flash = dynamic_cast<IPortFlashDeviceData*>(&device)) {
+        for (std::size_t b = 0; b < flash->blocks.size(); ++b) {
+            ImageBlock& block = flash->blocks[b];
+            if (b != 0 && !(block.flags & (BlockFlag::kAborted | BlockFlag::kReading)))
+                continue;
+            flash->transferSlot = nullptr;
+            block.flags &= static_cast<std::uint16_t>(
+                ~(BlockFlag::kReceived | BlockFlag::kReading | BlockFlag::kMarkCleared | BlockFlag::kAborted));
+            block.flags |= BlockFlag::kToRead;
+        }
+    }
+    device.ClearTimeStamp();
+    device.state &= ~(DeviceState::kReadRunning | DeviceState::kWriteRunning | DeviceState::kFailed |
+                      DeviceState::kReadComplete | DeviceState::kUnknownType | DeviceState::kDone |
+                      DeviceState::kRereadAfterError);
+    device.state |= DeviceState::kToRead | DeviceState::kRereadAfterError;
+    if (!(device.state & DeviceState::kPresent))
+        device.state |= DeviceState::kWaitingForDevice;
+}
+
+}  // namespace
+
+void ModuleData::MarkMissingItems()
+{
+    bool left = false;
+    for (ModuleItem& item : items) {
+        if ((item.status & kSkipped) || !((item.status & ItemStatus::kStale) || !item.IsKnown()))
+            continue;
+        item.status &= static_cast<std::uint16_t>(~(ItemStatus::kStale | ItemStatus::kAwaited));
+        if (!(item.status & ItemStatus::kReceived)) {
+            item.status |= ItemStatus::kToRequest;
+            flags |= 0x11000u;
+            left = true;
+        }
+        flags &= ~0x2E040u;
+    }
+    for (auto& device : devices) {
+        if (!device || !(device->state & DeviceState::kFailed))
+            continue;
+        RearmFailedDevice(*device);
+        flags &= ~0x22040u;
+        flags |= 0x1000u;
+        device->state &= ~DeviceState::kFailed;
+        left = true;
+    }
+    if (!left) {
+        flags &= ~0xC0u;
+        flags |= 0x20000u;
+    }
+}
+
+void ModuleData::MarkStaleItemsForWrite()
+{
+    flags &= ~0x40u;
+    flags |= ModuleFlag::kHasItemsToWrite;
+    for (ModuleItem& item : items) {
+        if (!(item.status & ItemStatus::kStale))
+            continue;
+        item.status &= static_cast<std::uint16_t>(~ItemStatus::kStale);
+        flags &= ~0xC00040u;
+        if (!(item.status & (ItemStatus::kNotNeeded | ItemStatus::kNotPresent))) {
+            item.status |= ItemStatus::kToWrite;
+            flags |= ModuleFlag::kHasItemsToWrite;
+        }
+    }
+    for (auto& device : devices)
+        if (device)
+            device->state &= ~DeviceState::kFailed;
+}

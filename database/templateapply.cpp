@@ -1,0 +1,305 @@
+// templateapply.cpp — carries the template module's parameters into a module, area by area.
+#include "database/templateapply.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/languagetext.h"
+#include "common/textencoding.h"
+#include "common/userinterface.h"
+#include "database/moduleaccess.h"
+
+namespace {
+
+constexpr int kTemplateSegment = kPseudoSegmentId;
+constexpr int kTemplateModule = 1;
+constexpr int kFirstOemItem = 312;
+constexpr int kOemItems = 4;
+constexpr std::size_t kOemBytes = 48;
+constexpr int kCouplerInfoItem = 38;
+constexpr int kThresholdRegisters = 4;
+constexpr int kLampCount = 12;
+constexpr int kTransponderCodes = 16;
+// Bytes the module sets itself, so they may differ after a successful write.
+constexpr int kIPortSettingsOwnBytes[] = {7, 9, 10, 11, 12};
+constexpr int kPPortOwnBytes[] = {0, 2, 4};
+
+template <typename Record>
+std::span<const std::uint8_t> Bytes(const Record& record)
+{
+    return {reinterpret_cast<const std::uint8_t*>(&record), sizeof(Record)};
+}
+
+template <typename Record>
+bool SameRecord(const Record& a, const Record& b)
+{
+    if constexpr (std::is_same_v<Record, std::string>)
+        return a == b;
+    else
+        return std::memcmp(&a, &b, sizeof(Record)) == 0;
+}
+
+// One application: the target, and the texts of the areas it did not take.
+class TemplateApplication {
+public:
+    TemplateApplication(AllModuleData& model, int segment, int module) : model_(model), segment_(segment), module_(module) {}
+
+    // The rule of every compared area: nothing when the template has no value or both are equal;
+    // else write, read both again and note the area when they still differ.
+    template <typename Record, typename Get, typename Set>
+    void Area(Get get, Set set, const std::string& note,
+              std::function<bool(const Record&, const Record&)> same = SameRecord<Record>)
+    {
+        Record wanted{};
+        Record current{};
+        if (!get(kTemplateSegment, kTemplateModule, wanted))
+            return;
+        get(segment_, module_, current);
+        if (SameRecord(wanted, current))
+            return;
+        set(segment_, module_, wanted);
+        get(kTemplateSegment, kTemplateModule, wanted);
+        get(segment_, module_, current);
+        if (!same(wanted, current))
+            notes_.push_back(note);
+    }
+
+    void OemText();
+    void CouplerInfo();
+    void IPortDevices();
+    void KeyTables();
+    void Areas();
+    std::vector<std::string> TakeNotes() { return std::move(notes_); }
+
+private:
+    // Under the model lock: the target's item took a change outside the area setters.
+    void MarkEditedUnlocked(ModuleData& target, int item, bool toWrite)
+    {
+        target.items[item].MarkEdited(toWrite);
+        target.flags |= ModuleFlag::kEditMarks;
+        MarkSegmentEditedUnlocked(model_, segment_);
+    }
+
+    AllModuleData& model_;
+    const int segment_;
+    const int module_;
+    std::vector<std::string> notes_;
+};
+
+void TemplateApplication::OemText()
+{
+    const auto get = [&](int s, int m, std::string& text) { return model_.GetOemText(s, m, text); };
+    const auto set = [&](int s, int m, const std::string& text) {
+        auto lock = model_.Lock();
+        ModuleData* target = model_.GetModuleUnlocked(s, m);
+        if (!target)
+            return;
+        const std::string converted = Utf8ToCodePage(text).substr(0, kOemBytes);
+        for (int i = 0; i < kOemItems; ++i) {
+            const int index = kFirstOemItem + i;
+            auto& d = target->items[index].data;
+            std::fill(d.begin() + 2, d.end(), 0xFF);
+            const std::size_t from = std::min(converted.size(), static_cast<std::size_t>(12 * i));
+            const std::string piece = converted.substr(from, 12);
+            std::copy(piece.begin(), piece.end(), d.begin() + 2);
+            MarkEditedUnlocked(*target, index, false);
+        }
+    };
+    Area<std::string>(get, set, "OEM");
+}
+
+void TemplateApplication::CouplerInfo()
+{
+    const auto get = [&](int s, int m, ::CouplerInfo& info) { return model_.GetCouplerInfo(s, m, info); };
+    const auto set = [&](int s, int m, const ::CouplerInfo&) {
+        auto lock = model_.Lock();
+        ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
+        ModuleData* target = model_.GetModuleUnlocked(s, m);
+        if (!source || !target || !target->IsCoupler())
+            return;
+        auto& d = target->items[kCouplerInfoItem].data;
+        d[12] = source->items[kCouplerInfoItem].data[12];
+        d[13] = source->items[kCouplerInfoItem].data[13];
+        MarkEditedUnlocked(*target, kCouplerInfoItem, true);
+    };
+    Area<::CouplerInfo>(get, set, LangText(2345));
+}
+
+void TemplateApplication::IPortDevices()
+{
+    struct Candidate {
+        std::uint8_t type;
+        bool hasImage;
+        bool hasFragments;
+    };
+    std::vector<Candidate> candidates;
+    bool takesImages = false;
+    bool takesFragments = false;
+    {
+        auto lock = model_.Lock();
+        ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
+        ModuleData* target = model_.GetModuleUnlocked(segment_, module_);
+        if (!source || !target)
+            return;
+        takesImages = target->GetIdentity()->SupportsIPortDeviceTemplates();
+        takesFragments = target->GetIdentity()->SupportsIPortFragments();
+        for (const auto& device : source->devices)
+            if (device && device->type != 0xFF)
+                candidates.push_back({device->type, device->dataLength != 0, device->GetFragmentCount() != 0});
+    }
+    for (const Candidate& c : candidates) {
+        if ((c.hasImage && !takesImages) || (c.hasFragments && !takesFragments))
+            continue;
+        {
+            auto lock = model_.Lock();
+            ModuleData* target = model_.GetModuleUnlocked(segment_, module_);
+            if (!target)
+                return;
+            const int slot = target->FindOrAddIPortDevice(c.type, false);
+            IPortDeviceData* device = slot < 0 ? nullptr : target->devices[static_cast<std::size_t>(slot)].get();
+            if (!device || device->type != c.type)
+                continue;
+            device->state |= DeviceState::kWaitingForDevice;
+        }
+        model_.CopyIPortDeviceRecords(kTemplateSegment, kTemplateModule, c.type, segment_, module_, c.type);
+        model_.SetIPortDeviceClock(segment_, module_, c.type);
+    }
+}
+
+// Key tables are written even when equal: the links must point at the target's own slots.
+void TemplateApplication::KeyTables()
+{
+    const int tables = WithModule(model_, kTemplateSegment, kTemplateModule, 0,
+                                  [](ModuleData& m) { return m.GetIdentity()->GetKeyTableCount(); });
+    for (int table = 0; table < std::min(tables, kKeyTableMax); ++table) {
+        KeyTableLists wanted;
+        model_.GetKeyTable(kTemplateSegment, kTemplateModule, table, wanted);
+        for (int key = 0; key < kKeysPerTable; ++key) {
+            KeyCommandList& list = wanted[static_cast<std::size_t>(key)];
+            model_.CopyKeyCommands(kTemplateSegment, kTemplateModule, table, key, list, segment_, module_, table, key,
+                                   list, -1);
+        }
+        model_.SetKeyTable(segment_, module_, table, wanted);
+        KeyTableLists current;
+        model_.GetKeyTable(kTemplateSegment, kTemplateModule, table, wanted);
+        model_.GetKeyTable(segment_, module_, table, current);
+        if (!SameRecord(wanted, current))
+            notes_.push_back(LangText(290) + static_cast<char>('A' + table));
+    }
+}
+
+void TemplateApplication::Areas()
+{
+    AllModuleData& m = model_;
+    // TODO: the comment store (language text 284) goes first once modules keep one.
+    OemText();
+    Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return m.GetConfigWord(s, d, w); },
+                        [&](int s, int d, std::uint32_t w) { m.SetConfigWord(s, d, w); }, LangText(1976));
+    for (int reg = 0; reg < kThresholdRegisters; ++reg)
+        Area<ThresholdRegisterRecord>(
+            [&](int s, int d, ThresholdRegisterRecord& r) { return m.GetThresholdRegister(s, d, reg, r); },
+            [&](int s, int d, const ThresholdRegisterRecord& r) { m.SetThresholdRegister(s, d, reg, r); },
+            LangText(1950) + std::to_string(reg + 1));
+    for (int lamp = 0; lamp < kLampCount; ++lamp)
+        Area<LampRecord>([&](int s, int d, LampRecord& r) { return m.GetLamp(s, d, lamp, r); },
+                         [&](int s, int d, const LampRecord& r) { m.SetLamp(s, d, lamp, r); },
+                         LangText(1951) + std::to_string(lamp));
+    Area<SumsRecord>([&](int s, int d, SumsRecord& r) { return m.GetSums(s, d, r); },
+                     [&](int s, int d, const SumsRecord& r) { m.SetSums(s, d, r); }, LangText(1952));
+    for (int scene = 0; scene < 10; ++scene)
+        for (int table = 0; table < kLightSceneTables; ++table)
+            Area<LightSceneRecord>(
+                [&](int s, int d, LightSceneRecord& r) { return m.GetLightScene(s, d, scene, table, r); },
+                [&](int s, int d, const LightSceneRecord& r) { m.SetLightScene(s, d, scene, table, r); },
+                LangText(293) + " R " + std::to_string(scene + 1) + " S " + std::to_string(table + 1));
+    for (int code = 0; code < kTransponderCodes; ++code)
+        Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return m.GetTransponderCode(s, d, code, r); },
+                              [&](int s, int d, const TransponderCode& r) { m.SetTransponderCode(s, d, code, r); },
+                              LangText(288) + std::to_string(code));
+    Area<StatusReceivers>([&](int s, int d, StatusReceivers& r) { return m.GetStatusReceivers(s, d, r); },
+                          [&](int s, int d, const StatusReceivers& r) { m.SetStatusReceivers(s, d, r); },
+                          LangText(2300));
+    Area<SettingsRecord>([&](int s, int d, SettingsRecord& r) { return m.GetSettingsRecord(s, d, r); },
+                         [&](int s, int d, const SettingsRecord& r) { m.SetSettingsRecord(s, d, r); },
+                         LangText(2299));
+    const std::uint8_t targetType =
+        WithModule(m, segment_, module_, std::uint8_t{0}, [](ModuleData& t) { return t.GetIdentity()->hardwareType; });
+    if (IsSegmentCouplerType(targetType)) {
+        CouplerInfo();
+        Area<CouplerSettings>([&](int s, int d, CouplerSettings& r) { return m.GetSegmentCouplerSettings(s, d, r); },
+                              [&](int s, int d, const CouplerSettings& r) { m.SetSegmentCouplerSettings(s, d, r); },
+                              LangText(278) + " Data");
+    }
+    Area<TPortSettings>([&](int s, int d, TPortSettings& r) { return m.GetTPortSettings(s, d, r); },
+                        [&](int s, int d, const TPortSettings& r) { m.SetTPortSettings(s, d, r); }, LangText(1223));
+    Area<IPortSettings>(
+        [&](int s, int d, IPortSettings& r) { return m.GetIPortSettings(s, d, r); },
+        [&](int s, int d, const IPortSettings& r) { m.SetIPortSettings(s, d, r); }, LangText(1946) + " " + LangText(288),
+        [](const IPortSettings& a, const IPortSettings& b) { return !DiffersIgnoring(Bytes(a), Bytes(b), kIPortSettingsOwnBytes); });
+    Area<IPortCodes>([&](int s, int d, IPortCodes& r) { return m.GetIPortCodes(s, d, r); },
+                     [&](int s, int d, const IPortCodes& r) { m.SetIPortCodes(s, d, r); },
+                     LangText(1946) + " " + LangText(1215));
+    IPortDevices();
+    Area<PPortRecord>(
+        [&](int s, int d, PPortRecord& r) { return m.GetPPortConfig(s, d, r); },
+        [&](int s, int d, const PPortRecord& r) { m.SetPPortConfig(s, d, r); }, LangText(1947),
+        [](const PPortRecord& a, const PPortRecord& b) { return !DiffersIgnoring(Bytes(a), Bytes(b), kPPortOwnBytes); });
+    Area<PortRecord>([&](int s, int d, PortRecord& r) { return m.GetPortConfig(s, d, r); },
+                     [&](int s, int d, const PortRecord& r) { m.SetPortConfig(s, d, r); }, LangText(2052));
+    KeyTables();
+    Area<TPortMapping>([&](int s, int d, TPortMapping& r) { return m.GetTPortMapping(s, d, r); },
+                       [&](int s, int d, const TPortMapping& r) { m.SetTPortMapping(s, d, r); }, LangText(2061));
+    Area<VariablesRecord>([&](int s, int d, VariablesRecord& r) { return m.GetVariables(s, d, r) != 0; },
+                          [&](int s, int d, const VariablesRecord& r) { m.SetVariables(s, d, r); }, LangText(1949));
+    Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return m.GetRegulators(s, d, r); },
+                          [&](int s, int d, const RegulatorRecord& r) { m.SetRegulators(s, d, r); }, LangText(286));
+    Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return m.GetTimer(s, d, r); },
+                      [&](int s, int d, const TimerRecord& r) { m.SetTimer(s, d, r); }, LangText(1953));
+    Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return m.GetMotorRunTimes(s, d, r); },
+                        [&](int s, int d, const MotorRunTimes& r) { m.SetMotorRunTimes(s, d, r); }, LangText(2045));
+    Area<OutputRecord>([&](int s, int d, OutputRecord& r) { return m.GetOutputs(s, d, r); },
+                       [&](int s, int d, const OutputRecord& r) { m.SetOutputs(s, d, r); }, LangText(275));
+    Area<OutputExtras>([&](int s, int d, OutputExtras& r) { return m.GetOutputExtras(s, d, r); },
+                       [&](int s, int d, const OutputExtras& r) { m.SetOutputExtras(s, d, r); }, LangText(2118));
+}
+
+}  // namespace
+
+int DiffersIgnoring(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second, std::span<const int> skip)
+{
+    const std::size_t length = std::min(first.size(), second.size());
+    auto skipped = skip.begin();
+    for (std::size_t i = 0; i < length; ++i) {
+        while (skipped != skip.end() && static_cast<std::size_t>(*skipped) < i)
+            ++skipped;
+        if (skipped != skip.end() && static_cast<std::size_t>(*skipped) == i)
+            continue;
+        if (first[i] != second[i])
+            return 1;
+    }
+    return 0;
+}
+
+bool AllModuleData::ApplyTemplate(int segment, int module)
+{
+    if (!ModuleExists(kTemplateSegment, kTemplateModule) || !ModuleExists(segment, module))
+        return false;
+    TemplateApplication application(*this, segment, module);
+    application.Areas();
+    {
+        auto lock = Lock();
+        clipboardKindMask = 0;
+    }
+    ResetTimedKeySlots(segment, module);
+    const std::vector<std::string> notes = application.TakeNotes();
+    if (!notes.empty()) {
+        std::string details;
+        for (const std::string& note : notes)
+            details += note + "\n";
+        Ui().ShowMessageBox(MessageKind::Error, LangText(607), details);
+    }
+    return true;
+}

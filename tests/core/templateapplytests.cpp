@@ -1,0 +1,164 @@
+// templateapplytests.cpp — applying the template module to a module: what is written, skipped and reported.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "database/allmoduledata.h"
+#include "database/templateapply.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/recordingui.h"
+
+namespace {
+
+constexpr int kSeg = 9;
+constexpr std::int32_t kCurrent = 0x210101;
+
+TEST(DiffersIgnoring, SkipsOnlyTheListedPositions)
+{
+    const std::uint8_t a[] = {1, 2, 3, 4, 5};
+    struct Case {
+        std::uint8_t b[5];
+        std::vector<int> skip;
+        int differs;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5}, {}, 0},
+        {{1, 9, 3, 9, 5}, {1, 3}, 0},
+        {{1, 9, 3, 9, 5}, {1}, 1},
+        {{9, 2, 3, 4, 9}, {0, 4}, 0},
+        {{1, 2, 3, 4, 9}, {0, 2}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiffersIgnoring(a, c.b, c.skip), c.differs);
+}
+
+class Template : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixtureLanguageTexts();
+        ASSERT_TRUE(model.CreateSegment(kSeg, 0));
+        model.SetOwnSegment(kSeg);
+    }
+
+    ModuleData& Setup(ModuleData& m, std::uint8_t type, std::int32_t firmware)
+    {
+        m.identity.hardwareType = type;
+        m.identity.firmwareDate = firmware;
+        m.flags = ModuleFlag::kIdentityDecoded;
+        for (ModuleItem& item : m.items)
+            item = ModuleItem{};
+        for (ModuleItem& item : m.items)
+            item.status = ItemStatus::kFromFile;
+        return m;
+    }
+    // Template and target of one kind, item for item equal.
+    void PutPair(std::uint8_t type, std::int32_t firmware, std::uint8_t templateType = 0)
+    {
+        ASSERT_TRUE(model.CreateModule(kSeg, 10));
+        auto lock = model.Lock();
+        Setup(*model.GetModuleUnlocked(kSeg, 10), type, firmware);
+        Setup(*model.GetModuleUnlocked(kPseudoSegmentId, 1), templateType ? templateType : type, firmware);
+        model.GetSegmentUnlocked(kSeg)->flags = 0;
+    }
+    template <typename Op>
+    auto With(int segment, int module, Op op)
+    {
+        auto lock = model.Lock();
+        return op(*model.GetModuleUnlocked(segment, module));
+    }
+    ModuleItem TargetItem(int item)
+    {
+        return With(kSeg, 10, [&](ModuleData& m) { return m.items[item]; });
+    }
+
+    AllModuleData model;
+    RecordingUi ui;
+};
+
+// Only the key tables are written; nothing is reported.
+TEST_F(Template, EqualTemplateChangesOnlyTheKeyTables)
+{
+    PutPair(20, kCurrent);
+    model.clipboardKindMask = 0x5;
+    ASSERT_TRUE(model.ApplyTemplate(0, 10));
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(model.clipboardKindMask, 0u);
+    for (int item = 0; item < kItemCount; ++item) {
+        const bool keyItem = item >= KeyEntryItem(0, 0, 0) && item <= KeyEntryItem(9, 7, 1);
+        EXPECT_EQ(TargetItem(item).status, keyItem ? ItemStatus::kEdited | ItemStatus::kToWrite : ItemStatus::kFromFile)
+            << "item " << item;
+    }
+}
+
+TEST_F(Template, MissingModulesChangeNothing)
+{
+    EXPECT_FALSE(model.ApplyTemplate(kSeg, 10));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// A target that cannot take a value: the area is named in one error box.
+TEST_F(Template, RefusedAreasAreListed)
+{
+    PutPair(20, 0x160503);
+    With(kPseudoSegmentId, 1, [](ModuleData& m) {
+        m.identity.firmwareDate = kCurrent;   // knows the step bit, which the target's firmware forces
+        m.items[1].data = {0, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        m.items[39].data[2] = 0x12;
+        m.items[39].data[5] = 0x10;
+        return 0;
+    });
+    ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(ui.shown[0].text, "T607");
+    EXPECT_NE(ui.shown[0].details.find("T1976\n"), std::string::npos) << ui.shown[0].details;
+    EXPECT_EQ(ui.shown[0].details.find("T1953"), std::string::npos) << "the timer went over";
+    EXPECT_EQ(TargetItem(39).data[2], 0x12);
+}
+
+// Only segment couplers take the coupler items; a bus interface of type 16 skips both areas.
+TEST_F(Template, CouplerAreasOnlyForSegmentCouplers)
+{
+    for (const std::uint8_t type : {std::uint8_t{212}, std::uint8_t{16}}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        PutPair(type, kCurrent);
+        With(kPseudoSegmentId, 1, [](ModuleData& m) {
+            m.items[37].data = {0, 30, 2, 0xF1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            m.items[38].data[12] = 0x12;
+            m.items[38].data[13] = 0x34;
+            return 0;
+        });
+        ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+        const bool coupler = type == 212;
+        EXPECT_EQ(TargetItem(37).data[1], coupler ? 30 : 0xFF);
+        EXPECT_EQ(TargetItem(38).data[12], coupler ? 0x12 : 0xFF);
+        EXPECT_EQ(TargetItem(38).data[13], coupler ? 0x34 : 0xFF);
+        EXPECT_EQ(TargetItem(38).status & ItemStatus::kToWrite, coupler ? ItemStatus::kToWrite : 0);
+        EXPECT_TRUE(ui.shown.empty()) << ui.shown.back().details;
+        model.DeleteModule(kSeg, 10);
+    }
+}
+
+// Devices with image data need a target that takes device templates.
+TEST_F(Template, DevicesGoOverWhereTheTargetTakesThem)
+{
+    PutPair(20, 0x12090B);
+    With(kPseudoSegmentId, 1, [](ModuleData& m) {
+        m.SetIPortDevice(0, 76);
+        m.SetIPortDevice(1, 42);
+        return 0;
+    });
+    ASSERT_NE(With(kPseudoSegmentId, 1, [](ModuleData& m) { return m.devices[0]->dataLength; }), 0);
+    ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+    With(kSeg, 10, [](ModuleData& m) {
+        EXPECT_EQ(m.FindIPortDeviceSlot(76), -1) << "firmware before device templates";
+        const int slot = m.FindIPortDeviceSlot(42);
+        EXPECT_GE(slot, 0);
+        if (slot >= 0)
+            EXPECT_TRUE(m.devices[static_cast<std::size_t>(slot)]->state & DeviceState::kWaitingForDevice);
+        return 0;
+    });
+}
+
+}  // namespace
