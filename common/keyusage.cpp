@@ -16,6 +16,7 @@
 #include "common/panelkeylayout.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/parameterrecords.h"
 
 namespace {
 
@@ -192,15 +193,15 @@ std::vector<std::pair<int, int>> ModulesToSearch(AllModuleData& model, bool allM
     if (!allModules)
         return {{d.segment, d.module}};
     std::vector<std::pair<int, int>> modules;
+    std::array<std::uint8_t, kLastSegmentId - kFirstSegmentId + 1> segments;
+    std::array<std::uint8_t, kModuleSlotCount> ids;
     auto lock = model.Lock();
-    for (int s = kFirstSegmentId; s <= kLastSegmentId; ++s) {
-        const SegmentData* segment = model.GetSegmentUnlocked(s);
-        if (!segment)
-            continue;
-        for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
-            if (segment->Module(id))
-                modules.emplace_back(s, id);
-        }
+    const int segmentCount = model.GetSegmentIds(0, segments);
+    for (int s = 0; s < segmentCount; ++s) {
+        const int segment = segments[static_cast<std::size_t>(s)];
+        const int idCount = model.GetModuleIds(segment, 0, 0, ids);
+        for (int i = 0; i < idCount; ++i)
+            modules.emplace_back(segment, ids[static_cast<std::size_t>(i)]);
     }
     return modules;
 }
@@ -242,12 +243,6 @@ private:
     int count_ = 0;
 };
 
-// TODO: the T-Port mapping accessor of the model.
-bool ReadTPortMapping(AllModuleData&, int, int, std::array<std::uint8_t, kTPortMappingSize>&)
-{
-    return false;
-}
-
 std::string WithOnOff(std::string_view head)
 {
     return fmt::format("{} ({}, {})", head, LangText(kOnText), LangText(kOffText));
@@ -282,8 +277,8 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
     if (!own.port)
         return;
     const PortRecord& port = *own.port;
-    std::array<std::uint8_t, kTPortMappingSize> mapping;
-    if (ReadTPortMapping(model, segment, module, mapping)) {
+    TPortMapping mapping;
+    if (model.GetTPortMapping(segment, module, mapping)) {
         PanelKeyLayout layout;
         layout.InitForPanelType(port.portType, mapping);
         if (layout.selectedIndex >= 0) {

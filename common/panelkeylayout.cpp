@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string_view>
+
+#include "database/parameterrecords.h"
 
 namespace {
 
@@ -231,6 +234,14 @@ void PanelKeyLayout::InitForPanelType(int type, std::span<const std::uint8_t> ma
             }
         }
     }
+}
+
+void PanelKeyLayout::InitForPanelType(int type, const TPortMapping& mapping)
+{
+    static_assert(sizeof(TPortMapping) == kTPortMappingSize);
+    std::array<std::uint8_t, kTPortMappingSize> bytes;
+    std::memcpy(bytes.data(), &mapping, bytes.size());
+    InitForPanelType(type, bytes);
 }
 
 std::optional<int> PanelKeyLayout::FindKeyPosition(int table, int key) const

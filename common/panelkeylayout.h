@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct TPortMapping;
+
 // The T-Port mapping record as the model hands it out: bytes 0..3 the mapping length, byte 4
 // the panel type a layout was chosen for, byte 5 that layout's offset from the type's default
 // layout (255 = none), and from byte 38 on the keys assigned to the panel (table in the high
@@ -42,6 +44,7 @@ struct PanelKeyLayout {
     // selects the layout string whose keys are the mapping's. An empty mapping stands for
     // none. Types other than 193..200 leave the record without a panel.
     void InitForPanelType(int type, std::span<const std::uint8_t> mapping);
+    void InitForPanelType(int type, const TPortMapping& mapping);
 
     // Position 1.. of key (table 0 = A, key 0..7) on the panel, none when the panel does not send it.
     std::optional<int> FindKeyPosition(int table, int key) const;

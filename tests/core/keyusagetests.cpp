@@ -1,6 +1,7 @@
 // keyusagetests.cpp — the uses of one key: the module's own functions and the key commands of the project.
 #include <gtest/gtest.h>
 
+#include "buscommunication/nametables.h"
 #include "common/keyusage.h"
 #include "database/allmoduledata.h"
 #include "tests/support/languagefixture.h"
@@ -208,4 +209,32 @@ TEST(KeyUsage, DevicesAddTheirOwnLines)
         ASSERT_GE(m31.FindOrAddIPortDevice(88, false), 0);
     }
     EXPECT_EQ(DescribeKeyUsage(other, 1, 3, usage, false, 5, 10), 0);
+}
+
+TEST(KeyUsage, PanelOnTheTPort)
+{
+    UseFixtureLanguageTexts();
+    AllModuleData model;
+    ModuleData& m = AddKnownModule(model, 5, 10, 20, kFirmware);
+    {
+        auto lock = model.Lock();
+        m.items[2].data[1] = 194;   // a six-button panel, its mapping still empty
+    }
+    const std::string panel = GetDeviceCodeName(194);
+    UsageText usage(100, 300);
+    EXPECT_EQ(DescribeKeyUsage(model, 0, 2, usage, false, 5, 10), 1);
+    EXPECT_EQ(usage.shortText, panel + " T289 3");
+    EXPECT_EQ(DescribeKeyUsage(model, 3, 7, usage, false, 5, 10), 1);
+    EXPECT_EQ(usage.shortText, panel + " T289 8");
+    EXPECT_EQ(DescribeKeyUsage(model, 1, 0, usage, false, 5, 10), 0);
+
+    // The layout chosen for the panel folds four buttons into one: D7 moves up.
+    {
+        auto lock = model.Lock();
+        m.items[22].data[2] = 194;
+        m.items[22].data[3] = 1;
+    }
+    EXPECT_EQ(DescribeKeyUsage(model, 3, 6, usage, false, 5, 10), 1);
+    EXPECT_EQ(usage.shortText, panel + " T289 4");
+    EXPECT_EQ(DescribeKeyUsage(model, 0, 3, usage, false, 5, 10), 0);
 }
