@@ -17,7 +17,8 @@ inline constexpr std::size_t kAddressFieldWithoutName = 70;
 
 // The target of a command held by module (sourceSegment, sourceModule), for a field of `size`
 // bytes (terminating zero counted): the text never grows beyond size - 1 bytes. Ids 2 and 4
-// are named "QXW" and "VRTK". Empty for no target.
+// are named "QXW" and "VRTK". Empty for no target. Names and the segment count are read
+// under the model lock: callers must not hold it.
 std::string FormatTargetAddressText(int sourceSegment, int sourceModule, const CommandTarget& target,
                                     std::size_t size);
 

@@ -55,7 +55,8 @@ constexpr std::size_t kSenderBytes = 8;
 
 static_assert(offsetof(ThresholdRegisterRecord, values) == 12);
 
-bool IsWithoutDevices(std::uint8_t hardwareType)
+// Couplers, interfaces and type 31 have no I-Port devices that press keys.
+bool CarriesDevices(std::uint8_t hardwareType)
 {
     switch (hardwareType) {
     case 12:
@@ -113,7 +114,7 @@ void ReadOwnRecords(ModuleData& m, int table, int key, OwnRecords& own)
         if (m.GetTransponderCode(i, code) && code.used && code.number == table && code.kind == key)
             own.transponderCodes.push_back(i);
     }
-    if (IsWithoutDevices(own.identity.hardwareType)) {
+    if (CarriesDevices(own.identity.hardwareType)) {
         for (const auto& device : m.devices) {
             if (device)
                 device->DescribeUsage(table, key, GetPeripheryName(device->type, 0), &own.deviceLines);

@@ -6,5 +6,5 @@
 #include "database/moduleareas.h"
 
 // The text of a command held by module (segment, module). An empty command (code 0xFF) gives
-// language text 672 and false.
+// language text 672 and false. Reads the model under its lock: callers must not hold it.
 bool FormatCommandText(int segment, int module, const KeyCommand& command, std::string& text);
