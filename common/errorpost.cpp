@@ -21,6 +21,11 @@ void PostErrorMessageWithText(int severity, int category, int code, std::string_
         ErrorMailbox.Push(std::move(message));
 }
 
+void PostErrorMessageNoWait(int severity, int category, int code, std::string_view extra, int value)
+{
+    ErrorMailbox.TryPush(std::make_unique<ErrorMessage>(severity, category, code, extra, value));
+}
+
 int DrainErrorMessages(const std::function<void(const std::string&)>& show)
 {
     int taken = 0;

@@ -15,6 +15,7 @@
 #include "common/fileerrorbox.h"
 #include "common/inibase64.h"
 #include "common/filehelper.h"
+#include "platform/durablefile.h"
 #include "platform/pathtext.h"
 
 namespace {
@@ -61,10 +62,6 @@ std::string_view CutText(std::string_view text, std::size_t limit)
         --end;
     return text.substr(0, end);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -117,10 +114,12 @@ bool IniFile::SelectSection(std::string_view header)
     return true;
 }
 
-int IniFile::HighestNumberedSection(std::string_view prefix) const
+std::vector<IniFile::NumberedSection> IniFile::NumberedSections(std::string_view prefix) const
 {
+    std::vector<NumberedSection> sections;
+    if (!loaded_)
+        return sections;
     const std::string_view text = text_;
-    int highest = -1;
     for (std::size_t pos = FindAtLineStart(text, prefix, 0); pos != std::string_view::npos;
          pos = FindAtLineStart(text, prefix, pos + 1)) {
         const std::string_view rest = text.substr(pos + prefix.size());
@@ -131,9 +130,20 @@ int IniFile::HighestNumberedSection(std::string_view prefix) const
         if (digits.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         if (const auto number = ParseNumber(digits))
-            highest = std::max(highest, *number);
+            sections.push_back({*number, pos + prefix.size() + close + 1});
     }
-    return highest;
+    // Stable, so the first of two sections with one number stays in front.
+    std::ranges::stable_sort(sections, {}, &NumberedSection::number);
+    const auto [first, last] = std::ranges::unique(sections, {}, &NumberedSection::number);
+    sections.erase(first, last);
+    return sections;
+}
+
+void IniFile::SelectSection(const NumberedSection& section)
+{
+    const std::string_view text = text_;
+    const std::size_t end = FindAtLineStart(text, "[", section.headerEnd);
+    section_ = text.substr(section.headerEnd, end == std::string_view::npos ? std::string_view::npos : end - section.headerEnd);
 }
 
 std::optional<std::string_view> IniFile::FindKey(std::string_view key) const
@@ -247,28 +257,7 @@ bool IniFile::FinishOutput()
     content.swap(out_);
     if (path.empty())
         return false;  // the application-data folder's own box has been shown
-    // Written beside the file and renamed only when complete, so a failed write keeps the old file.
-    const std::string temporary = path + ".tmp";
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-        if (!file) {
-            ShowFileWriteError(path);
-            return false;
-        }
-        const bool written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
-        const bool closed = std::fclose(file.release()) == 0;
-        if (!written || !closed) {
-            const int error = errno;
-            std::remove(temporary.c_str());
-            errno = error;
-            ShowFileWriteError(path);
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        errno = error;
+    if (!WriteFileDurably(path, content)) {
         ShowFileWriteError(path);
         return false;
     }

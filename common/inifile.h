@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/userinterface.h"
 #include "common/windowgeometry.h"
@@ -39,8 +40,15 @@ protected:
     // counts only at the start of a line, and the section ends at the next line that starts with "[",
     // so a "[" inside a value never hides the keys behind it.
     bool SelectSection(std::string_view header);
-    // The highest N among the section headers prefix + N + "]" (such as "[Entry7]"); -1 when none.
-    int HighestNumberedSection(std::string_view prefix) const;
+    // The sections whose headers read prefix + N + "]" (such as "[Entry7]"), by ascending N;
+    // where a number appears twice, its first section counts.
+    struct NumberedSection {
+        int number;
+        std::size_t headerEnd;   // where the section's lines begin
+    };
+    std::vector<NumberedSection> NumberedSections(std::string_view prefix) const;
+    // Makes the section found by NumberedSections current.
+    void SelectSection(const NumberedSection& section);
     // The value of a key written at the start of a line of the current section; the first counts.
     std::optional<std::string_view> FindKey(std::string_view key) const;
 

@@ -1,4 +1,5 @@
 // kivprojectsettings.cpp — the project settings command: folder, name, mains option and dimming steps.
+#include <array>
 #include <vector>
 
 #include "buscommunication/sendrequestkind.h"
@@ -104,28 +105,24 @@ bool ApplyStepMode(const ProjectProperties& old)
 }
 
 // Online, every module with unprogrammed edits is asked to take them: one programming request per
-// module, posted after the model lock is released.
+// module. The lists are taken under the lock; the blocking posts come after it.
 void PostProgrammingRequests()
 {
     if (!IsBusConnected())
         return;
+    AllModuleData& model = LiveModel();
+    std::array<std::uint8_t, kLastSegmentId> segments{};
+    const int segmentCount = model.GetSegmentIdsLocked(SegmentFlag::kProgrammingPending, segments);
     std::vector<SendRequestItem> requests;
-    {
-        AllModuleData& model = LiveModel();
-        auto lock = model.Lock();
-        const int own = model.OwnSegment();
-        for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
-            const SegmentData* segment = model.GetSegmentUnlocked(id);
-            if (!segment || !(segment->flags & SegmentFlag::kProgrammingPending))
-                continue;
-            for (int module = kFirstModuleId; module <= kLastModuleId; ++module) {
-                const ModuleData* record = segment->Module(module);
-                if (record && (record->flags & ModuleFlag::kHasItemsToWrite) && !(record->flags & kModuleBeingProgrammed))
-                    requests.push_back({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
-                                        static_cast<std::uint8_t>(id == own ? 0 : id), static_cast<std::uint8_t>(module),
-                                        2, 0});
-            }
-        }
+    for (int i = 0; i < segmentCount; ++i) {
+        const int id = segments[static_cast<std::size_t>(i)];
+        const std::uint8_t address = static_cast<std::uint8_t>(id == model.OwnSegment() ? 0 : id);
+        std::array<std::uint8_t, kModuleSlotCount> modules{};
+        const int moduleCount =
+            model.GetModuleIdsLocked(id, ModuleFlag::kHasItemsToWrite, kModuleBeingProgrammed, modules);
+        for (int m = 0; m < moduleCount; ++m)
+            requests.push_back({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), address,
+                                modules[static_cast<std::size_t>(m)], 2, 0});
     }
     for (const SendRequestItem& request : requests)
         SendRequestMailbox.Push(request);

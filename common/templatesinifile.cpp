@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -84,40 +85,52 @@ void TemplatesIniFile::Read()
 {
     Load();
     SelectSection("[Settings]");
-    // A count beyond the last stored entry would only read missing sections.
-    entryCount_ = std::min(GetNumber("Entrys", 0), HighestNumberedSection("[Entry") + 1);
+    entryCount_ = std::max(GetNumber("Entrys", 0), 0);
     PrepareFolders();
-    if (tree_) {
-        const TemplateTreeItems::Item root = tree_->Root();
-        entryCounter_ = 0;
-        while (entryCounter_ < entryCount_)
-            ReadEntry(root);
-    }
+    if (tree_)
+        ReadEntries(tree_->Root());
     Release();
 }
 
-void TemplatesIniFile::ReadEntry(TemplateTreeItems::Item parent)
+// The entries form the tree in pre-order: each folder is followed by its "Children" entries.
+// Only the sections the file holds are visited; a run of missing numbers counts as that many
+// dropped templates at once, so a count far beyond the file costs nothing.
+void TemplatesIniFile::ReadEntries(TemplateTreeItems::Item root)
 {
     static auto log = FileLogger("templatesinifile");
+    const std::vector<NumberedSection> sections = NumberedSections("[Entry");
+    auto next = sections.begin();
     // Each level: the folder item and how many of its children are still to read.
     struct Level {
         TemplateTreeItems::Item item;
         int childrenLeft;
     };
-    std::vector<Level> levels{{parent, 1}};
-    while (!levels.empty()) {
+    std::vector<Level> levels{{root, std::numeric_limits<int>::max()}};
+    int missing = 0;
+    int unsafe = 0;
+    entryCounter_ = 0;
+    while (entryCounter_ < entryCount_ && !levels.empty()) {
         if (levels.back().childrenLeft <= 0) {
             levels.pop_back();
             continue;
         }
+        if (next == sections.end()) {
+            missing += entryCount_ - entryCounter_;   // reading stops at the last entry the file holds
+            break;
+        }
+        if (next->number > entryCounter_) {
+            const int run = std::min(std::min(next->number, entryCount_) - entryCounter_, levels.back().childrenLeft);
+            levels.back().childrenLeft -= run;
+            entryCounter_ += run;
+            missing += run;
+            continue;
+        }
+        SelectSection(*next++);
         --levels.back().childrenLeft;
-        if (entryCounter_ >= entryCount_)
-            return;
-        SelectSection(fmt::format("[Entry{}]", entryCounter_));
+        ++entryCounter_;
         const std::string name = GetString("Name", "");
         const bool folder = GetFlag("Folder", false);
         const int children = GetNumber("Children", 0);
-        ++entryCounter_;
         const TemplateTreeItems::Item under = levels.back().item;
         if (folder) {
             const TemplateTreeItems::Item item = tree_->AddItem(name, under);
@@ -125,11 +138,16 @@ void TemplatesIniFile::ReadEntry(TemplateTreeItems::Item parent)
             RelabelBuiltInFolder(*tree_, item, name);
             levels.push_back({item, children});
         } else if (!IsSafeTemplateName(name)) {
-            log->warn("Template entry '{}' is no file name and is left out", name);
+            if (unsafe++ == 0)
+                log->warn("Template entry '{}' is no file name and is left out", name);
         } else if (Exists(JoinPath(templatesFolder_, name + ".kve"))) {
             tree_->AddItem(name, under);
         }
     }
+    if (unsafe > 1)
+        log->warn("{} template entries in all are no file names and are left out", unsafe);
+    if (missing > 0)
+        log->warn("{} template entries are missing from the list", missing);
 }
 
 bool TemplatesIniFile::Write()

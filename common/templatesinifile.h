@@ -27,8 +27,8 @@ public:
 
 private:
     void PrepareFolders();
-    // Reads the next entry under the parent and, for a folder, its children.
-    void ReadEntry(TemplateTreeItems::Item parent);
+    // Reads every stored entry into the tree under its root.
+    void ReadEntries(TemplateTreeItems::Item root);
 
     TemplateTreeItems* tree_ = nullptr;
     int entryCounter_ = 0;

@@ -5,19 +5,29 @@
 
 bool TimeoutTimer::Start(std::uint32_t ms)
 {
+    return StartAt(ms, MonotonicMs());
+}
+
+bool TimeoutTimer::IsExpired() const
+{
+    return IsExpiredAt(MonotonicMs());
+}
+
+bool TimeoutTimer::StartAt(std::uint32_t ms, std::int64_t nowMs)
+{
     if (ms == 0) {
         *this = TimeoutTimer{};
         return false;
     }
-    startMs_ = MonotonicMs();
+    startMs_ = nowMs;
     timeoutMs_ = ms;
     active_ = true;
     return true;
 }
 
-bool TimeoutTimer::IsExpired() const
+bool TimeoutTimer::IsExpiredAt(std::int64_t nowMs) const
 {
-    return active_ && MonotonicMs() - startMs_ > timeoutMs_;
+    return active_ && nowMs - startMs_ > timeoutMs_;
 }
 
 std::int64_t TimeoutTimer::RemainingMs() const

@@ -13,6 +13,13 @@ public:
     std::int64_t RemainingMs() const;
     bool IsActive() const { return active_; }
 
+    // The same, on a clock the caller reads (the request queue runs on one that tests drive).
+    bool StartAt(std::uint32_t ms, std::int64_t nowMs);
+    bool IsExpiredAt(std::int64_t nowMs) const;
+    // Active and not yet expired.
+    bool IsRunningAt(std::int64_t nowMs) const { return active_ && !IsExpiredAt(nowMs); }
+    std::int64_t TimeoutMs() const { return timeoutMs_; }
+
 private:
     std::int64_t startMs_ = 0;
     std::int64_t timeoutMs_ = 0;

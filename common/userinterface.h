@@ -56,6 +56,12 @@ public:
     virtual void CloseModuleViews() {}
     // Loads every open module view anew from the model.
     virtual void RefreshModuleViews() {}
+    // Keeps an element comment as it was before a change, so the view's discard can put it back;
+    // one entry per (id, second byte, list).
+    virtual void KeepCommentForUndo(int list, std::uint8_t id, std::uint8_t second, const std::string& text)
+    {
+        (void)list, (void)id, (void)second, (void)text;
+    }
     // Whether the module view with this key (see the view frame) is built.
     virtual bool IsModuleViewOpen(std::uint32_t viewKey) { (void)viewKey; return false; }
     // Empties the project tree, or marks it to be built anew from the model on the next tick.

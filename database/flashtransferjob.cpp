@@ -60,6 +60,9 @@ void FlashTransferJob::Init(std::uint8_t deviceType)
     firstMissing = 0;
     buffer.fill(kStreamFill);
     receiveOffset_ = -1;
+    highest_ = 0;
+    askedFor_ = 0;
+    resends_ = 0;
     repairJob_.reset();
     addressWidth = deviceType == 6 || deviceType == 104 ? 1 : deviceType == 78 ? 3 : 2;
 }
@@ -73,6 +76,7 @@ void FlashTransferJob::Reset(std::uint8_t deviceType, int segmentId, int moduleI
     lastAnswer = last;
     segment = segmentId;
     module = moduleId;
+    ++progress_;
 }
 
 void FlashTransferJob::AddPart(std::uint32_t address, std::uint16_t length, const std::uint8_t* data)
@@ -201,6 +205,8 @@ int FlashTransferJob::NextStep(TransferRecord& out)
             if (last) {
                 state = Waiting;
                 std::fill_n(buffer.begin() + receiveOffset_, CountTelegrams() * kRecordSize, kAnswerFill);
+                highest_ = 0;
+                askedFor_ = 0;
             }
             ++recordCounter;
             return (CountTelegrams() + 4) | (last ? 0x8000 : 0);
@@ -224,8 +230,7 @@ int FlashTransferJob::NextStep(TransferRecord& out)
         }
         case Check:
             if (!CheckCrcs()) {
-                recordCounter = 0;
-                state = Sending;
+                ResendAll();
                 break;
             }
             state = Done;
@@ -291,7 +296,7 @@ bool FlashTransferJob::FindMissing()
     const int total = TotalLength();
     bool open = false;
     for (int k = 0; k < records; ++k) {
-        if (buffer[static_cast<std::size_t>(receiveOffset_ + k * kRecordSize)] == kFirstRecord + k) {
+        if (Holds(kFirstRecord + k)) {
             open = false;
             continue;
         }
@@ -322,14 +327,15 @@ bool FlashTransferJob::FindMissing()
             repairJob_->AddPart(address, 1, nullptr);
             open = true;
         }
+        if (!repairJob_)
+            continue;   // a record of CRC bytes only: nothing to read again
         const auto last = std::ranges::find(repairJob_->parts, std::uint16_t{0}, &Part::length);
         if (open && last != repairJob_->parts.begin() && std::prev(last)->length > kRepairPartClose)
             open = false;
         if (repairJob_->CountBlocks() > kMaxBlocks ||
             BufferNeed(repairJob_->CountBlocks(), repairJob_->TotalLength(), false, addressWidth) > kBufferSize) {
             repairJob_.reset();
-            recordCounter = 0;
-            state = Sending;
+            ResendAll();
             return false;
         }
     }
@@ -363,38 +369,129 @@ bool FlashTransferJob::CheckCrcs()
     return true;
 }
 
+bool FlashTransferJob::Holds(int recordNumber) const
+{
+    return buffer[static_cast<std::size_t>(receiveOffset_ + (recordNumber - kFirstRecord) * kRecordSize)] == recordNumber;
+}
+
+int FlashTransferJob::FirstMissingCrcRecord(int upTo) const
+{
+    for (int k = kFirstRecord + 9; k <= upTo; k += 10) {
+        if (!Holds(k))
+            return k;
+    }
+    const int last = LastRecord();
+    return upTo >= last && !Holds(last) ? last : 0;
+}
+
 bool FlashTransferJob::Advance(const TransferRecord& answer)
 {
-    if (state == Repairing && repairJob_)
-        return repairJob_->Advance(answer);
-    const int n = answer[0];
-    const int last = (CountTelegrams() + 4) & 0xFF;
-    if (state != Waiting || n == lastAnswer)
+    if (state == Repairing && repairJob_) {
+        const std::uint32_t before = repairJob_->progress_;
+        const bool changed = repairJob_->Advance(answer);
+        progress_ += repairJob_->progress_ - before;
+        return changed;
+    }
+    // Answers of a burst keep coming while a repeat request waits to be sent.
+    if (state != Waiting && state != Missing)
         return false;
+    const int n = answer[0];
     // Numbers below the first answer record are no answer records; they must not index the map.
     if (n < kFirstRecord || receiveOffset_ < 0)
         return false;
-    lastAnswer = n > kFirstRecord ? n : 0;
-    if (n > last) {
+    // A repair starts as soon as its parent's last record is in, while records of the parent's
+    // burst may still be on their way; one of those is no reason to give the transfer up.
+    if (n > LastRecord() && isRepair)
+        return false;
+    if (n > LastRecord()) {
         state = Failed;
         return true;
     }
-    std::ranges::copy(answer, buffer.begin() + receiveOffset_ + (n - kFirstRecord) * kRecordSize);
-    const auto numberAt = [this](int k) { return buffer[static_cast<std::size_t>(receiveOffset_ + (k - kFirstRecord) * kRecordSize)]; };
-    for (int k = kFirstRecord + 9; k <= n && k <= last; k += 10) {
-        if (numberAt(k) != k) {
-            firstMissing = static_cast<std::uint8_t>(k);
-            state = Missing;
-            return true;
-        }
+    // Judged by the record's own place, not by the number before it: a repair job starts with
+    // its parent's last number, which may well be the number of its own last record.
+    const auto place = buffer.begin() + receiveOffset_ + (n - kFirstRecord) * kRecordSize;
+    if (Holds(n)) {
+        if (std::equal(answer.begin(), answer.end(), place))
+            return false;   // the same record again
+        // Two different records under one number (a late answer to an earlier request): neither
+        // can be trusted, so the record is read again.
+        *place = kAnswerFill;
+        if (askedFor_ == n)
+            askedFor_ = 0;
+        return Collect();
     }
-    TransferLink().DropPendingRepeatRequests(segment, module);
-    if (n == last) {
-        state = AllIn;
+    lastAnswer = n > kFirstRecord ? n : 0;
+    std::ranges::copy(answer, place);
+    highest_ = std::max(highest_, n);
+    ++progress_;
+    return Collect();
+}
+
+bool FlashTransferJob::Collect()
+{
+    const int last = LastRecord();
+    const int missing = FirstMissingCrcRecord(std::min(highest_, last));
+    if (missing != 0) {
+        if (missing == askedFor_)
+            return false;   // its repeat request is out already; the rest of the burst asks nothing more
+        askedFor_ = missing;
+        firstMissing = static_cast<std::uint8_t>(missing);
+        state = Missing;
         return true;
     }
-    state = Waiting;
-    return false;
+    if (state == Missing)
+        state = Waiting;   // what was to be asked for came by itself
+    TransferLink().DropPendingRepeatRequests(segment, module);
+    if (!Holds(last))
+        return false;
+    state = AllIn;
+    return true;
+}
+
+bool FlashTransferJob::Nudge()
+{
+    FlashTransferJob* job = this;
+    while (job->state == Repairing && job->repairJob_)
+        job = job->repairJob_.get();
+    return job->NudgeSelf();
+}
+
+bool FlashTransferJob::NudgeSelf()
+{
+    if (state != Waiting && state != Missing)
+        return false;
+    if (IsWrite() || highest_ == 0) {
+        ResendAll();
+        return true;
+    }
+    // The records that carry CRC bytes can only be asked for; the others are repaired.
+    const int missing = FirstMissingCrcRecord(LastRecord());
+    if (missing != 0) {
+        askedFor_ = missing;
+        firstMissing = static_cast<std::uint8_t>(missing);
+        state = Missing;
+    } else {
+        state = AllIn;
+    }
+    return true;
+}
+
+void FlashTransferJob::ResendAll()
+{
+    if (++resends_ > kMaxResends) {
+        state = Failed;
+        return;
+    }
+    recordCounter = 0;
+    state = Sending;
+}
+
+FlashTransferJob::State FlashTransferJob::ActiveState() const
+{
+    const FlashTransferJob* job = this;
+    while (job->state == Repairing && job->repairJob_)
+        job = job->repairJob_.get();
+    return job->state;
 }
 
 void FlashTransferJob::RestartFrom(int recordNumber)

@@ -12,6 +12,9 @@
 // fixed buffer (block table, data of a write, a CRC-8 after every 129 bytes), cuts it into
 // numbered records, and for a read collects the numbered answer records behind the stream in the
 // same buffer, asks again for missing ones or repairs them with a nested job, and checks the CRCs.
+// The records that carry CRC bytes (every tenth and the last) are asked for again by number; the
+// others are repaired once those are in. A read is complete when every record it expects is in,
+// whatever the order they came in.
 class FlashTransferJob {
 public:
     enum State : std::int32_t { Compose, Sending, Waiting, Missing, AllIn, Check, Repairing, Done, Failed };
@@ -25,6 +28,7 @@ public:
     static constexpr int kRecordSize = 14;
     static constexpr int kFirstRecord = 5;       // number of the first stream and answer record
     static constexpr int kRepairPartClose = 233; // a repair part longer than this takes no more records
+    static constexpr int kMaxResends = 3;        // whole-request resends of one step before it fails
 
     struct Part {
         std::uint32_t address = 0;
@@ -44,10 +48,21 @@ public:
     // The next record to send into `out`: 0 when there is none, 1 for a repeat request, else the
     // number of the last answer record, with 0x8000 on the last stream record.
     int NextStep(TransferRecord& out);
-    // Takes one numbered answer record; true when it changed the job's course.
+    // Takes one numbered answer record; true when it changed the job's course. The same record
+    // again is ignored, whatever number came before it; a different one under a number already
+    // held makes that record one to read again.
     bool Advance(const TransferRecord& answer);
     // Sends the stream again from record number `recordNumber` (of the innermost running repair).
     void RestartFrom(int recordNumber);
+    // An answer time-out passed without progress. The innermost waiting job asks again for the
+    // first missing record that carries a CRC byte, repairs the rest, or (a write, or a read
+    // that got nothing) sends its request again; too many resends fail it. True when the course
+    // changed.
+    bool Nudge();
+    // The state of the innermost running job (a repair's while one runs).
+    State ActiveState() const;
+    // Grows with every answer record taken and every new step; never goes back.
+    std::uint32_t Progress() const { return progress_; }
 
     int CountBlocks() const;
     int TotalLength() const;
@@ -75,6 +90,15 @@ public:
 
 private:
     bool IsWrite() const { return parts[0].length != 0 && parts[0].data != nullptr; }
+    int LastRecord() const { return CountTelegrams() + kFirstRecord - 1; }
+    bool Holds(int recordNumber) const;
+    // The first record up to `upTo` that carries a CRC byte and is not held; 0 when none.
+    int FirstMissingCrcRecord(int upTo) const;
+    // Decides the course after a record was stored; true when it changed.
+    bool Collect();
+    bool NudgeSelf();
+    // Sends the whole request again, or fails the job when it was sent too often.
+    void ResendAll();
     int ComposeStream();
     bool FindMissing();
     void TakeRepair();
@@ -86,6 +110,10 @@ private:
     bool CheckCrcs();
 
     int receiveOffset_ = -1;  // start of the answer records in `buffer`, -1 before a stream exists
+    int highest_ = 0;         // the highest record number held
+    int askedFor_ = 0;        // the record a repeat request is out for, so a burst asks once
+    int resends_ = 0;
+    std::uint32_t progress_ = 0;
     std::unique_ptr<FlashTransferJob> repairJob_;
 };
 

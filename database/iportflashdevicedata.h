@@ -1,6 +1,7 @@
 // iportflashdevicedata.h — an I-Port device with memory: image blocks, transfer marks and its transfer job.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -93,6 +94,14 @@ public:
     virtual void TakeFirstBlockAnswer(const TransferRecord& answer);
     virtual void HandleTransferAnswer(const TransferRecord& record);
     virtual void MarkTransferredBlocks();
+    // Called on the bus side's idle tick. A bound transfer that made no progress for an answer
+    // time-out is nudged: the open is sent again, a missing record asked for again, holes
+    // repaired or the step sent again. After kSilentTimeouts such time-outs in a row it ends as
+    // failed (blocks aborted, close sent, reported once). True when it ended so: the caller
+    // then releases the slot.
+    bool WatchTransfer(std::chrono::steady_clock::time_point now);
+    static constexpr std::chrono::milliseconds kTransferAnswerTimeout{2000};
+    static constexpr int kSilentTimeouts = 4;
 
     // The read start.
     void StartTransfer(TransferSlot* slot);
@@ -142,4 +151,17 @@ private:
     void ComposeNextReadStep();
     void AdmitReadBlocks();
     bool EndWhenFailed();
+    // The slot state that lets the job's current state go on.
+    void FollowJob();
+    std::uint64_t TransferMark() const;
+    void NudgeTransfer();
+    void GiveUpTransfer();
+
+    struct TransferWatch {
+        bool armed = false;
+        std::uint64_t mark = 0;
+        std::chrono::steady_clock::time_point since{};
+        int silent = 0;
+    };
+    TransferWatch watch_;
 };

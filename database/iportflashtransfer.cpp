@@ -2,9 +2,15 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "buscommunication/crc.h"
-#include "database/iportflashdevicedata.h"
+#include "buscommunication/nametables.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
 #include "common/mailboxes.h"
+#include "common/segmentprefix.h"
+#include "database/iportflashdevicedata.h"
 #include "database/transferslot.h"
 
 using namespace DeviceState;
@@ -13,6 +19,8 @@ namespace {
 
 constexpr int kDeferred = 2;
 constexpr int kNoKey = 0xFF;
+// The one code of the device table no device answer uses: the device stopped answering.
+constexpr int kTransferTimeoutCode = 248;
 
 TransferRecord OpenRecord(std::uint8_t deviceType, std::uint8_t subKind, std::uint32_t parameter)
 {
@@ -362,18 +370,105 @@ void IPortFlashDeviceData::HandleTransferAnswer(const TransferRecord& record)
 {
     if (!transferSlot)
         return;
-    transferSlot->kind = SlotState::kWaiting;
     state |= kAnswerSeen;
-    if (!job.Advance(record))
+    const bool wasFailed = job.state == FlashTransferJob::Failed;
+    job.Advance(record);
+    if (job.state == FlashTransferJob::Failed) {
+        if (!wasFailed) {
+            AbortTransfer();
+            transferSlot->kind = SlotState::kFinished;
+        }
         return;
-    if (job.state == FlashTransferJob::Missing) {
-        transferSlot->kind = SlotState::kAskMissing;
-    } else if (job.state == FlashTransferJob::Failed) {
-        AbortTransfer();
-        transferSlot->kind = SlotState::kFinished;
-    } else {
-        transferSlot->kind = SlotState::kAnswersIn;
     }
+    FollowJob();
+}
+
+// The slot follows the job rather than the last answer: the answers of one burst often all
+// arrive before the next step is composed, and a later one must not wipe a repeat request or a
+// finished collection that still waits to be acted on.
+void IPortFlashDeviceData::FollowJob()
+{
+    switch (job.ActiveState()) {
+    case FlashTransferJob::Waiting:
+        transferSlot->kind = SlotState::kWaiting;
+        break;
+    case FlashTransferJob::Missing:
+        transferSlot->kind = SlotState::kAskMissing;
+        break;
+    case FlashTransferJob::AllIn:
+    case FlashTransferJob::Check:
+    case FlashTransferJob::Done:
+    case FlashTransferJob::Failed:   // a failed repair: the next step fails the whole job
+        transferSlot->kind = SlotState::kAnswersIn;
+        break;
+    default:
+        break;   // a stream being sent keeps the state of the step that sends it
+    }
+}
+
+std::uint64_t IPortFlashDeviceData::TransferMark() const
+{
+    return static_cast<std::uint64_t>(job.Progress()) << 8 | transferSlot->kind;
+}
+
+bool IPortFlashDeviceData::WatchTransfer(std::chrono::steady_clock::time_point now)
+{
+    if (!transferSlot || fragmentCount != 0 || transferSlot->kind == SlotState::kCloseRefused ||
+        transferSlot->kind == SlotState::kFinished) {
+        watch_ = {};
+        return false;
+    }
+    const std::uint64_t mark = TransferMark();
+    if (!watch_.armed || mark != watch_.mark) {
+        watch_ = {true, mark, now, 0};
+        return false;
+    }
+    if (now - watch_.since < kTransferAnswerTimeout)
+        return false;
+    watch_.since = now;
+    if (++watch_.silent < kSilentTimeouts) {
+        NudgeTransfer();
+        if (job.state != FlashTransferJob::Failed && transferSlot->kind != SlotState::kFinished) {
+            watch_.mark = TransferMark();   // what the nudge itself changed is no progress
+            return false;
+        }
+    }
+    GiveUpTransfer();
+    watch_ = {};
+    return true;
+}
+
+void IPortFlashDeviceData::NudgeTransfer()
+{
+    TransferSlot& slot = *transferSlot;
+    const bool write = (state & kWriteRunning) != 0;
+    if (slot.kind == SlotState::kOpenSent) {
+        slot.kind = write ? SlotState::kStartWrite : SlotState::kStartRead;   // the open again
+    } else {
+        job.Nudge();
+        if (job.state == FlashTransferJob::Failed)
+            return;
+        if (job.state == FlashTransferJob::Sending)
+            slot.kind = write ? SlotState::kWriteBlocks : SlotState::kReadFirst;   // the same step again
+        else if (job.ActiveState() == FlashTransferJob::Sending)
+            slot.kind = SlotState::kAnswersIn;   // a repair's request again
+        else
+            FollowJob();
+    }
+    ComposeTransfer(nullptr);
+}
+
+void IPortFlashDeviceData::GiveUpTransfer()
+{
+    TransferSlot& slot = *transferSlot;
+    if (slot.kind != SlotState::kFinished) {
+        AbortTransfer();
+        slot.kind = SlotState::kFinished;
+        ComposeTransfer(nullptr);   // sends the close
+    }
+    const std::string extra = fmt::format("{}M{} {}", FormatSegmentPrefix(slot.segment, false, 0, true), slot.module,
+                                          GetPeripheryName(type, 0));
+    PostErrorMessageNoWait(kError, kDeviceCategory, kTransferTimeoutCode, extra, 0);
 }
 
 void IPortFlashDeviceData::MarkTransferredBlocks()

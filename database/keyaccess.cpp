@@ -1,6 +1,7 @@
 // keyaccess.cpp — locked access to key commands, their linked continuations and the check of new command lists.
 
 #include "database/commentelementid.h"
+#include "common/userinterface.h"
 #include "database/moduleaccess.h"
 
 namespace {
@@ -65,6 +66,29 @@ int CheckCode(ModuleData& m, int linked, int stored, bool secondAction)
     if (secondAction && CannotTakeSecondAction(m))
         return KeyCheck::kNoSecondAction;
     return KeyCheck::kFits;
+}
+
+// The list's links move to the target module's timed-key slots, so the list can be written there.
+void PointLinksAtSlots(ModuleData& m, int table, int key, KeyCommandList& list)
+{
+    KeyPlace place{table, key};
+    for (int i = 1; i < kKeyListLength; i += 2) {
+        KeyEntry& entry = list[static_cast<std::size_t>(i)];
+        if (!entry.valid)
+            break;
+        if (!entry.linkFlag)
+            continue;
+        const int slot = m.FindTimedKeySlot(place.table, place.key);
+        if (slot < 0) {
+            // No slot left on the target: the list ends here.
+            entry.linkFlag = 0;
+            entry.linkTable = entry.linkKey = 0xFF;
+            break;
+        }
+        entry.linkTable = kSlotTable;
+        entry.linkKey = static_cast<std::uint8_t>(slot);
+        place = {kSlotTable, slot};
+    }
 }
 
 }  // namespace
@@ -166,32 +190,49 @@ int AllModuleData::CheckKeyTable(int segment, int module, int table, const KeyTa
     });
 }
 
-void AllModuleData::CopyKeyCommands(int, int, int, int, const KeyCommandList&, int targetSegment, int targetModule,
-                                    int targetTable, int targetKey, KeyCommandList& target, int)
+void AllModuleData::CopyKeyCommands(int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
+                                    const KeyCommandList& source, int targetSegment, int targetModule, int targetTable,
+                                    int targetKey, KeyCommandList& target, int backupList)
 {
-    WithModule(*this, targetSegment, targetModule, 0, [&](ModuleData& m) {
-        KeyPlace place{targetTable, targetKey};
-        for (int i = 1; i < kKeyListLength; i += 2) {
-            KeyEntry& entry = target[static_cast<std::size_t>(i)];
-            if (!entry.valid)
-                break;
-            if (!entry.linkFlag)
-                continue;
-            const int slot = m.FindTimedKeySlot(place.table, place.key);
-            if (slot < 0) {
-                // No slot left on the target: the list ends here.
-                entry.linkFlag = 0;
-                entry.linkTable = entry.linkKey = 0xFF;
-                break;
-            }
-            entry.linkTable = kSlotTable;
-            entry.linkKey = static_cast<std::uint8_t>(slot);
-            place = {kSlotTable, slot};
+    auto lock = Lock();
+    ModuleData* from = GetModuleUnlocked(sourceSegment, sourceModule);
+    ModuleData* to = GetModuleUnlocked(targetSegment, targetModule);
+    if (!to)
+        return;
+    PointLinksAtSlots(*to, targetTable, targetKey, target);
+    if (!from)
+        return;
+    // Each entry's comments go along to where the entry lands on the target.
+    KeyPlace sourcePlace{sourceTable, sourceKey};
+    KeyPlace targetPlace{targetTable, targetKey};
+    for (int l = 0; l < kKeyListLength; ++l) {
+        const KeyEntry& entry = source[static_cast<std::size_t>(l)];
+        if (l >= 2 && !entry.valid)
+            break;
+        if (l >= 2 && l % 2 == 0) {
+            const KeyEntry& sourceLink = source[static_cast<std::size_t>(l - 1)];
+            const KeyEntry& targetLink = target[static_cast<std::size_t>(l - 1)];
+            sourcePlace = {sourceLink.linkTable, sourceLink.linkKey};
+            targetPlace = {targetLink.linkTable, targetLink.linkKey};
         }
-        // TODO: carry the comments of the key (element kind 13) and of its entries (kinds 14 and
-        // 15) along, with a backup for the view's discard list, once modules keep a comment store.
-        return 0;
-    });
+        const auto copy = [&](int kind, int b, int c) {
+            std::string text;
+            if (entry.valid)
+                from->GetElementComment(kind, sourcePlace.table, sourcePlace.key, b, c, text);
+            if (backupList != -1) {
+                std::string kept;
+                to->GetElementComment(kind, targetPlace.table, targetPlace.key, b, c, kept);
+                const CommentElementId id = EncodeCommentElementId(kind, targetPlace.table, targetPlace.key, b, c);
+                Ui().KeepCommentForUndo(backupList, id.id, id.second, kept);
+            }
+            to->SetElementComment(kind, targetPlace.table, targetPlace.key, b, c, text);
+        };
+        if (l == 0)
+            copy(13, 0, 0);
+        copy(14, l & 1, 255);
+        for (int c = 0; c < 3; ++c)
+            copy(15, l & 1, c);
+    }
 }
 
 bool AllModuleData::ResetTimedKeySlots(int segment, int module)

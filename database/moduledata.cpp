@@ -34,7 +34,7 @@ void ModuleData::Init(std::uint32_t segmentId, std::uint32_t id)
 {
     identity = ModuleIdentity{};
     pendingAction = 0;
-    loginState.fill(0);
+    loginTimer = {};
     segment = segmentId;
     moduleId = id;
     Reset();
@@ -66,7 +66,7 @@ void ModuleData::ResetStates(std::uint8_t mask)
 {
     flags &= ~(static_cast<std::uint32_t>(mask) | 0xC2E000u | ModuleFlag::kLoggedIn);
     pendingAction = 0;
-    loginState.fill(0);
+    loginTimer = {};
     if (mask != 0) {
         for (ModuleItem& item : items) {
             item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@
 #include "database/moduleareas.h"
 #include "database/itemtable.h"
 #include "common/moduleidentity.h"
+#include "common/timeouttimer.h"
 #include "database/moduleitem.h"
 #include "buscommunication/telegram.h"
+#include "buscommunication/sendrequestitem.h"
 
 struct TransferSlot;
 
@@ -23,8 +26,14 @@ struct TransferSlot;
 namespace ModuleFlag {
 inline constexpr std::uint32_t kPresent = 0x1;
 inline constexpr std::uint32_t kIdentityInvalid = 0x2;
+inline constexpr std::uint32_t kOtherComponentAnswered = 0x4;   // a second component uses this id
 inline constexpr std::uint32_t kDiffers = 0x20;
 inline constexpr std::uint32_t kLoggedIn = 0x100;
+// Login: programming mode was asked for; the module asked for its password; the next try uses
+// the password entered for all modules.
+inline constexpr std::uint32_t kLoginAsked = 0x200;
+inline constexpr std::uint32_t kPasswordQueried = 0x400;
+inline constexpr std::uint32_t kUseCommonPassword = 0x800;
 inline constexpr std::uint32_t kReadRunning = 0x2000;
 inline constexpr std::uint32_t kFullReadRequested = 0x8000;
 inline constexpr std::uint32_t kHasItemsToWrite = 0x200000;
@@ -87,6 +96,11 @@ struct ModuleData {
 
     void SetPassword(const ModulePassword& value, PasswordKind which);
     void PostPendingAction();
+    // The request the pending action stands for, cleared from the record; none for no action.
+    // Callers that post after releasing the model mutex use this instead of PostPendingAction.
+    std::optional<SendRequestItem> TakePendingAction();
+    // A login accepted within its time and not yet ended: programming mode needs no new telegram.
+    bool IsLoginCurrent() const;
 
     int FindIPortDeviceSlot(std::uint8_t deviceType) const;
     int FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise);
@@ -217,7 +231,7 @@ struct ModuleData {
     std::uint32_t flags = 0;
     ModuleIdentity identity;
     std::int32_t pendingAction = 0;                 // 0 none, 1..12
-    std::array<std::uint8_t, 17> loginState{};
+    TimeoutTimer loginTimer;                        // runs from the accepted login
     std::int64_t pollDueTime = 0;                   // seconds, 0 = not scheduled
     std::int32_t pollInterval = 1;                  // seconds
     std::array<std::uint16_t, 12> liveValues{};     // the block of measured values

@@ -35,17 +35,16 @@ static_assert(std::ranges::is_sorted(kPendingRows, {}, &PendingRow::code));
 
 }  // namespace
 
-// The caller holds the model mutex, so the post never waits.
-void ModuleData::PostPendingAction()
+std::optional<SendRequestItem> ModuleData::TakePendingAction()
 {
     const int code = pendingAction;
     pendingAction = 0;
     const auto row = std::ranges::lower_bound(kPendingRows, code, {}, &PendingRow::code);
     if (row == std::end(kPendingRows) || row->code != code)
-        return;
+        return std::nullopt;
     if (row->kind == SendRequestKind::RequestAllData) {
         if (flags & ModuleFlag::kFullReadRequested)
-            return;
+            return std::nullopt;
         flags |= ModuleFlag::kFullReadRequested;
     }
     SendRequestItem item;
@@ -56,5 +55,12 @@ void ModuleData::PostPendingAction()
     item.param2 = row->param2;
     if (row->param1 == kUsePendingParam)
         pendingParam = 0xFF;
-    SendRequestMailbox.TryPush(item);
+    return item;
+}
+
+// The caller holds the model mutex, so the post never waits.
+void ModuleData::PostPendingAction()
+{
+    if (const std::optional<SendRequestItem> item = TakePendingAction())
+        SendRequestMailbox.TryPush(*item);
 }

@@ -8,7 +8,7 @@
 
 #include "database/allmoduledata.h"
 #include "common/byteorder.h"
-#include "platform/filesync.h"
+#include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "common/logging.h"
 #include "platform/pathtext.h"
@@ -94,49 +94,6 @@ bool WriteModuleEntry(ProjectFileWriter& out, const ModuleData& module, std::uin
     }
     return out.Written() - start == recordSize;
 }
-
-// Writes to a file beside the final one and renames it over only when every byte is on disk.
-class SafeFileWrite {
-public:
-    explicit SafeFileWrite(const std::string& path) : path_(path), temp_(path + ".tmp")
-    {
-        file_.reset(std::fopen(temp_.c_str(), "wb"));
-        if (!file_)
-            error_ = errno;
-        else
-            std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 16);
-    }
-    ~SafeFileWrite()
-    {
-        if (file_ || !committed_) {
-            file_.reset();
-            std::error_code ec;
-            std::filesystem::remove(temp_, ec);
-        }
-    }
-    std::FILE* File() const { return file_.get(); }
-    int Error() const { return error_; }
-    bool Commit(bool written)
-    {
-        if (!written || !FlushFileToDisk(file_.get())) {
-            error_ = errno ? errno : EIO;
-            return false;
-        }
-        if (std::fclose(file_.release()) != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            error_ = errno;
-            return false;
-        }
-        committed_ = true;
-        return true;
-    }
-
-private:
-    std::string path_;
-    std::string temp_;
-    FileHandle file_;
-    int error_ = 0;
-    bool committed_ = false;
-};
 
 struct ProjectHeader {
     std::array<std::uint8_t, kProjectHeaderSize> bytes{};
@@ -269,7 +226,7 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
             return FailWrite(lock, path, EOVERFLOW);
         }
     }
-    SafeFileWrite file(path);
+    DurableFile file(path);
     if (!file.File()) {
         return FailWrite(lock, path, file.Error());
     }
@@ -315,7 +272,7 @@ bool AllModuleData::SaveTemplateFile(const std::string& path, const std::string&
     const ModuleData* record = GetModuleUnlocked(segment, module);
     if (!record)
         return false;
-    SafeFileWrite file(path);
+    DurableFile file(path);
     if (!file.File()) {
         return FailWrite(lock, path, file.Error());
     }

@@ -21,6 +21,11 @@ void IdCheckRecord::InitFromAnswer(std::span<const std::uint8_t, 20> telegram)
 {
     *this = IdCheckRecord{};
     moduleId = telegram[0];
+    StoreAnswer(telegram);
+}
+
+void IdCheckRecord::StoreAnswer(std::span<const std::uint8_t, 20> telegram)
+{
     std::copy_n(telegram.begin(), answer.size(), answer.begin());
     tail = GetU32Le(telegram, 16);
 }

@@ -50,6 +50,8 @@ struct IdCheckRecord {
     std::uint32_t tail = 0;
 
     void InitFromAnswer(std::span<const std::uint8_t, 20> telegram);
+    // Keeps the telegram's bytes 0..15 as the answer and 16..19 as the tail; nothing else changes.
+    void StoreAnswer(std::span<const std::uint8_t, 20> telegram);
     void InitFromId(std::uint8_t id, std::span<const std::uint8_t, 6> serial);
 };
 

@@ -1,6 +1,6 @@
 // stepmodeaccess.cpp — the project-wide options kept in every configuration word: mains frequency and dimming steps.
-#include "common/errorpost.h"
 #include "common/userinterface.h"
+#include "database/deferredreports.h"
 #include "database/moduleaccess.h"
 
 namespace {
@@ -79,8 +79,7 @@ bool AllModuleData::SetProjectOption(bool sixtyHz)
             if (segment)
                 segment->ApplyProjectOption(sixtyHz, severalSegments, reports);
     }
-    for (const DeferredReport& r : reports)
-        PostErrorMessageWithText(r.severity, r.category, r.code, r.text, r.value);
+    PostDeferredReports(reports);
     return true;
 }
 

@@ -67,6 +67,7 @@ public:
             notes_.push_back(note);
     }
 
+    void CommentStore();
     void OemText();
     void CouplerInfo();
     void IPortDevices();
@@ -88,6 +89,27 @@ private:
     const int module_;
     std::vector<std::string> notes_;
 };
+
+void TemplateApplication::CommentStore()
+{
+    using Store = std::array<std::uint8_t, kCommentStoreSize>;
+    const auto get = [&](int s, int m, Store& store) {
+        int length = 0;
+        return WithModule(model_, s, m, true, [&](ModuleData& module) { return module.ReadCommentStore(store, length); });
+    };
+    const auto set = [&](int s, int m, const Store&) {
+        auto lock = model_.Lock();
+        ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
+        ModuleData* target = model_.GetModuleUnlocked(s, m);
+        if (!source || !target)
+            return;
+        Store store;
+        int length = 0;
+        source->ReadCommentStore(store, length);
+        target->WriteCommentStore(std::span<const std::uint8_t>(store.data(), static_cast<std::size_t>(length)));
+    };
+    Area<Store>(get, set, LangText(284));
+}
 
 void TemplateApplication::OemText()
 {
@@ -194,7 +216,7 @@ void TemplateApplication::KeyTables()
 void TemplateApplication::Areas()
 {
     AllModuleData& m = model_;
-    // TODO: the comment store (language text 284) goes first once modules keep one.
+    CommentStore();
     OemText();
     Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return m.GetConfigWord(s, d, w); },
                         [&](int s, int d, std::uint32_t w) { m.SetConfigWord(s, d, w); }, LangText(1976));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (tests with AddressSanitizer and UBSan, program and
-# benchmarks optimised) and runs every test; UI tests run under a virtual X server.
+# Installs what is missing, builds (tests with AddressSanitizer and UBSan, the core tests once
+# more with ThreadSanitizer, program and benchmarks optimised) and runs every test; UI tests run
+# under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,8 @@ bash scripts/installdeps.sh
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 cmake --build build/test -j "$jobs"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target kivcore_tests
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF
 cmake --build build/release -j "$jobs"
 
@@ -19,3 +22,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/test
 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --timeout 300
+
+# The core tests once more under ThreadSanitizer, in one process; any report fails the run.
+cd ../..
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/kivcore_tests --gtest_brief=1

@@ -140,7 +140,15 @@ TEST_F(Job, RepeatedAndUnexpectedNumbers)
     EXPECT_FALSE(job.Advance(answers[1]));
     TransferRecord changed = answers[1];
     changed[3] ^= 0xFF;
-    EXPECT_FALSE(job.Advance(changed)) << "the same number as the last one taken is ignored";
+    EXPECT_FALSE(job.Advance(answers[1])) << "the same record again is ignored";
+    EXPECT_FALSE(job.Advance(changed));
+    EXPECT_TRUE(job.Advance(answers[2]));
+    EXPECT_EQ(job.state, FlashTransferJob::AllIn);
+    ASSERT_FALSE(Drain(job).empty()) << "record 6 came twice, different: it is read again";
+    ASSERT_EQ(job.state, FlashTransferJob::Repairing);
+    job.Reset(76, 5, 20);
+    job.AddPart(0, 30, nullptr);
+    Drain(job);
     TransferRecord open{4};
     EXPECT_FALSE(job.Advance(open)) << "no answer record";
     TransferRecord beyond{8};
@@ -218,6 +226,117 @@ TEST_F(Job, AStreamBeyondTheBufferFails)
     EXPECT_GT(job.BufferNeedWith(0, false), FlashTransferJob::kBufferSize);
     EXPECT_TRUE(Drain(job).empty());
     EXPECT_EQ(job.state, FlashTransferJob::Failed);
+}
+
+// Counts the repeat requests among the records the job has ready now.
+int RepeatRequests(FlashTransferJob& job, int recordNumber)
+{
+    int count = 0;
+    for (const TransferRecord& r : Drain(job))
+        count += r == TransferRecord{0x00, 0x02, static_cast<std::uint8_t>(recordNumber)};
+    return count;
+}
+
+// A lost record that carries a CRC byte is asked for once, even while the rest of the burst keeps
+// coming, and the read completes when the repeat comes, whichever record came last.
+TEST_F(Job, ALostCrcRecordIsAskedForOnceAndItsRepeatCompletesTheRead)
+{
+    struct Case {
+        int length;
+        int lost;
+    };
+    for (const Case c : {Case{268, 24}, Case{300, 14}, Case{300, 24}}) {
+        SCOPED_TRACE(c.length * 100 + c.lost);
+        job.Reset(76, 5, 20);
+        const Bytes memory = Memory(static_cast<std::size_t>(c.length), 11);
+        job.AddPart(0x40, static_cast<std::uint16_t>(c.length), nullptr);
+        Drain(job);
+        const auto answers = AnswerRecords(memory);
+        int repeats = 0;
+        for (const TransferRecord& r : answers) {
+            if (r[0] == c.lost)
+                continue;
+            job.Advance(r);
+            repeats += RepeatRequests(job, c.lost);   // the step composes after every answer
+        }
+        EXPECT_EQ(repeats, 1);
+        EXPECT_TRUE(job.Advance(answers[static_cast<std::size_t>(c.lost - 5)]));
+        EXPECT_EQ(job.state, FlashTransferJob::AllIn);
+        EXPECT_TRUE(Drain(job).empty());
+        ASSERT_EQ(job.state, FlashTransferJob::Done);
+        Bytes copied(memory.size());
+        ASSERT_TRUE(job.CopyReceived(0x40, copied));
+        EXPECT_EQ(copied, memory);
+    }
+}
+
+// A repair job starts with its parent's last number; its own last record may carry it.
+TEST_F(Job, ARepairTakesItsLastRecordUnderItsParentsLastNumber)
+{
+    const Bytes memory = Memory(13, 4);
+    job.AddPart(0x500, 13, nullptr);
+    Drain(job);
+    const auto answers = AnswerRecords(memory);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Answer(answers, {5}));
+    ASSERT_FALSE(Drain(job).empty());
+    ASSERT_EQ(job.state, FlashTransferJob::Repairing);
+    EXPECT_TRUE(Answer(answers, {5})) << "the repair's record 6";
+    ASSERT_FALSE(Drain(job).empty()) << "record 5 lost again: a repair of the repair";
+    EXPECT_TRUE(Answer(answers));
+    EXPECT_TRUE(Drain(job).empty());
+    ASSERT_EQ(job.state, FlashTransferJob::Done);
+    Bytes copied(13);
+    ASSERT_TRUE(job.CopyReceived(0x500, copied));
+    EXPECT_EQ(copied, memory);
+}
+
+// After an answer time-out the job asks for what it cannot repair, repairs the rest, or sends
+// its request again, and fails once it has sent it too often.
+TEST_F(Job, ANudgeAsksRepairsOrResends)
+{
+    const Bytes memory = Memory(300, 6);
+    job.AddPart(0, 300, nullptr);
+    const auto request = Drain(job);
+    const auto answers = AnswerRecords(memory);
+
+    EXPECT_FALSE(Answer(answers, {6, 28}));
+    EXPECT_EQ(job.state, FlashTransferJob::Waiting) << "the burst's end never came";
+    ASSERT_TRUE(job.Nudge());
+    EXPECT_EQ(RepeatRequests(job, 28), 1);
+    EXPECT_TRUE(job.Advance(answers.back()));
+    EXPECT_FALSE(Drain(job).empty()) << "record 6 is repaired";
+    EXPECT_TRUE(Answer(AnswerRecords(std::span(memory).subspan(13, 13)), {5}));
+    EXPECT_EQ(job.ActiveState(), FlashTransferJob::AllIn) << "the repair lost its data record";
+    EXPECT_FALSE(Drain(job).empty());
+    EXPECT_TRUE(Answer(AnswerRecords(std::span(memory).subspan(13, 13))));
+    EXPECT_TRUE(Drain(job).empty());
+    ASSERT_EQ(job.state, FlashTransferJob::Done);
+    Bytes copied(300);
+    ASSERT_TRUE(job.CopyReceived(0, copied));
+    EXPECT_EQ(copied, memory);
+
+    job.Reset(76, 5, 20);
+    job.AddPart(0, 300, nullptr);
+    Drain(job);
+    for (int resend = 0; resend < FlashTransferJob::kMaxResends; ++resend) {
+        ASSERT_TRUE(job.Nudge()) << "nothing came: the whole request again";
+        EXPECT_EQ(Drain(job), request);
+    }
+    EXPECT_TRUE(job.Nudge());
+    EXPECT_EQ(job.state, FlashTransferJob::Failed);
+}
+
+TEST_F(Job, AWriteWithoutAcknowledgementIsSentAgain)
+{
+    const Bytes data = Memory(40, 3);
+    job.AddPart(0x10, 40, data.data());
+    const auto request = Drain(job);
+    ASSERT_EQ(job.state, FlashTransferJob::Waiting);
+    const std::uint32_t progress = job.Progress();
+    ASSERT_TRUE(job.Nudge());
+    EXPECT_EQ(Drain(job), request);
+    EXPECT_EQ(job.Progress(), progress) << "sending again is no progress";
 }
 
 }  // namespace

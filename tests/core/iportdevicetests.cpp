@@ -10,6 +10,7 @@
 #include "database/displaykeypanel.h"
 #include "database/dkqdevicedata.h"
 #include "tests/support/iportlinkfake.h"
+#include "tests/support/panelimage.h"
 #include "database/nwxdevicedata.h"
 #include "common/ownsegment.h"
 #include "database/projectfilestream.h"
@@ -481,34 +482,6 @@ TEST(DeviceTransfer, OpenAnswerContinuesTheTransferThatSentIt)
     }
 }
 
-// A panel image with random page texts, extended-block parts and bitmaps.
-void Randomise(Panel& panel, std::mt19937& random)
-{
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int page = 0; page < Panel::kPages; ++page) {
-        IPortPageRecord record;
-        const int length = std::uniform_int_distribution<int>(0, 462)(random);
-        for (int i = 0; i < length; ++i)
-            record[static_cast<std::size_t>(92 + i)] = static_cast<std::uint8_t>(byte(random) % 8 == 0 ? 0 : 'a' + byte(random) % 26);
-        panel.SetDisplayPage(page, record);
-    }
-    IPortExtendedBlockRecord ext;
-    ext[1] = static_cast<std::uint8_t>(byte(random));
-    const int zeroFrom = std::uniform_int_distribution<int>(0, 800)(random);
-    for (int i = 0; i < 768; ++i)
-        ext[static_cast<std::size_t>(295 + i)] = i >= zeroFrom ? 0 : static_cast<std::uint8_t>(1 + byte(random) % 200);
-    for (std::size_t at : {std::size_t{1067}, std::size_t{2031}}) {
-        const int bytes = at == 1067 ? 960 : 96;
-        const int runs = std::uniform_int_distribution<int>(0, 60)(random);
-        for (int r = 0; r < runs; ++r) {
-            const int from = std::uniform_int_distribution<int>(0, bytes - 1)(random);
-            const int to = std::min(bytes, from + std::uniform_int_distribution<int>(1, 20)(random));
-            std::fill(ext.bytes.begin() + static_cast<std::ptrdiff_t>(at) + from, ext.bytes.begin() + static_cast<std::ptrdiff_t>(at) + to, std::uint8_t{0xFF});
-        }
-    }
-    panel.SetExtendedBlock(ext);
-}
-
 // The job's buffer need once composed: stream records and the answers a read expects.
 void ExpectStepFits(const IPortFlashDeviceData& device, bool write)
 {
@@ -539,7 +512,7 @@ TEST(PanelTransfer, RandomBlockSetsKeepToTheBuffer)
         SCOPED_TRACE(round);
         const std::uint8_t type = round % 2 ? 76 : 64;
         Panel writer(type);
-        Randomise(writer, random);
+        RandomisePanel(writer, random);
         writer.MarkForWrite();
         for (ImageBlock& block : writer.blocks)
             if (random() % 3 == 0)

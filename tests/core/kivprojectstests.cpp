@@ -295,6 +295,27 @@ TEST_F(ProjectSettings, RefusedOrDeclinedOptionsGoBack)
     EXPECT_EQ(projectProperties.stepMode, 2) << "declined";
 }
 
+TEST_F(ProjectSettings, MovingTheFolderNeedsAYes)
+{
+    const fs::path oldFolder = folder / "alt";
+    const fs::path newFolder = folder / "neu";
+    fs::create_directories(oldFolder);
+    projectProperties.folder = oldFolder.string();
+    projectProperties.name = "p";
+    SetProjectPath((oldFolder / "p.kve").string());
+    ui.propertiesConfirmed = true;
+    ui.editProperties = [&](bool) { projectProperties.folder = newFolder.string(); };
+    ui.answers = {1};
+    ASSERT_TRUE(EditProjectSettings());
+    EXPECT_EQ(projectProperties.folder, oldFolder.string()) << "declined: the old folder is back";
+
+    ui.answers = {0};
+    ASSERT_TRUE(EditProjectSettings());
+    EXPECT_TRUE(fs::is_directory(newFolder));
+    EXPECT_FALSE(fs::exists(oldFolder));
+    EXPECT_EQ(CurrentProjectPath(), (newFolder / "p.kve").string());
+}
+
 TEST_F(ProjectSettings, RenamingTheFileNeedsAYes)
 {
     const std::string path = SavedProject("alt.kve", 10);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/allmoduledata.h"
+#include "database/commentelementid.h"
 #include "database/itembytes.h"
 #include "tests/support/recordingui.h"
 
@@ -438,13 +439,32 @@ TEST_F(Access, CopyKeyCommandsPointsLinksAtTheTargetsSlots)
     KeyCommandList other = list;
     other[3].linkFlag = 0;
     model.SetKeyCommands(kSeg, 11, 2, 0, other);
+    {
+        auto lock = model.Lock();
+        ModuleData* source = model.GetModuleUnlocked(kSeg, 10);
+        ASSERT_TRUE(source->SetElementComment(13, 0, 0, 0, 0, "Taste"));
+        ASSERT_TRUE(source->SetElementComment(15, 9, 3, 0, 1, "zweiter Teil"));   // entry 2 lives in slot 3
+        ASSERT_TRUE(model.GetModuleUnlocked(kSeg, 11)->SetElementComment(13, 0, 0, 0, 0, "alt"));
+    }
+    RecordingUi ui;
     KeyCommandList copy = list;
-    model.CopyKeyCommands(kSeg, 10, 0, 0, list, kSeg, 11, 0, 0, copy, -1);
+    model.CopyKeyCommands(kSeg, 10, 0, 0, list, kSeg, 11, 0, 0, copy, 7);
     EXPECT_EQ(copy[1].linkKey, 4);
     EXPECT_EQ(copy[3].linkKey, 5);
     model.SetKeyCommands(kSeg, 11, 0, 0, copy);
     KeyCommandList back;
     EXPECT_EQ(model.GetKeyCommands(kSeg, 11, 0, 0, back), 6);
+
+    auto lock = model.Lock();
+    ModuleData* target = model.GetModuleUnlocked(kSeg, 11);
+    std::string text;
+    EXPECT_TRUE(target->GetElementComment(13, 0, 0, 0, 0, text));
+    EXPECT_EQ(text, "Taste");
+    EXPECT_TRUE(target->GetElementComment(15, 9, 4, 0, 1, text));
+    EXPECT_EQ(text, "zweiter Teil") << "the comment follows its entry into the target's slot";
+    const CommentElementId key = EncodeCommentElementId(13, 0, 0, 0, 0);
+    ASSERT_FALSE(ui.keptComments.empty());
+    EXPECT_EQ(ui.keptComments[0], "7 " + std::to_string(key.id) + " 0 alt") << "the old comment is kept for a discard";
 }
 
 TEST_F(Access, StepBitOfEveryModule)
@@ -476,6 +496,22 @@ TEST_F(Access, StepBitOfEveryModule)
 
     Put(8, 20, 0x160503);
     EXPECT_FALSE(model.AllModulesSupportConfigBit14());
+}
+
+TEST_F(Access, DeviceSlots)
+{
+    Put(10, 20, kCurrent);
+    model.ClearFlags(ModelFlag::kChanged);
+    EXPECT_TRUE(model.SetIPortDevice(kSeg, 10, 1, 76));
+    EXPECT_TRUE(model.SetIPortDevice(kSeg, 10, 2, 42));
+    EXPECT_TRUE(SegmentFlags() & SegmentFlag::kChanged);
+    EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
+    std::uint8_t version = 0xEE, subVersion = 0xEE;
+    EXPECT_TRUE(model.GetIPortDeviceVersion(kSeg, 10, 76, version, subVersion)) << "a flash device";
+    EXPECT_FALSE(model.GetIPortDeviceVersion(kSeg, 10, 42, version, subVersion));
+    EXPECT_EQ(model.GetIPortDeviceKeyMask(kSeg, 10, 42), 0u);
+    EXPECT_FALSE(model.SetIPortDevice(kSeg, 10, 1, 0)) << "type 0 empties the slot";
+    EXPECT_FALSE(model.GetIPortDeviceVersion(kSeg, 10, 76, version, subVersion));
 }
 
 TEST_F(Access, ProjectOptionIsRefusedWhileAModuleIsTooOld)

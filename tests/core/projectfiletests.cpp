@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/allmoduledata.h"
+#include "tests/support/filesteprecorder.h"
 #include "tests/support/filetext.h"
 #include "database/projectproperties.h"
 #include "tests/support/recordingui.h"
@@ -353,12 +354,14 @@ TEST_F(ProjectFile, AFailedSaveKeepsTheLastGoodFile)
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
     const Bytes before = ReadFileBytes(path);
     ASSERT_TRUE(model.CreateModule(7, 11));
-    // The temporary file cannot be made: a folder stands in its place (this also holds for root,
-    // who ignores a read-only folder).
-    std::filesystem::create_directory(path + ".tmp");
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool saved = model.SaveProjectFile(path, "u");
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    bool saved = true;
+    {
+        // The bytes never reach the disk.
+        FileStepRecorder recorder;
+        recorder.failing = "fsync";
+        saved = model.SaveProjectFile(path, "u");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     EXPECT_FALSE(saved);
     EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ReadFileBytes(path), before);

@@ -1,6 +1,7 @@
 // segmentprefixtests.cpp — the segment prefix of module names.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,9 +14,10 @@
 
 namespace {
 
+// Called from several threads at once, as the live model is.
 struct FakeModel : SegmentPrefixModel {
-    int segments = 1;
-    mutable bool lastWithoutLock = false;
+    std::atomic<int> segments = 1;
+    mutable std::atomic<bool> lastWithoutLock = false;
     int CountSegments(bool withoutLock) const override
     {
         lastWithoutLock = withoutLock;

@@ -91,6 +91,23 @@ TEST_F(Template, EqualTemplateChangesOnlyTheKeyTables)
     }
 }
 
+TEST_F(Template, CommentsAndOemTextGoOver)
+{
+    PutPair(20, kCurrent);
+    With(kPseudoSegmentId, 1, [](ModuleData& m) {
+        m.items[312].data = {0, 0, 'O', 'E', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        return m.SetElementComment(1, 0, 0, 0, 0, "Ausgang");
+    });
+    ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+    EXPECT_TRUE(ui.shown.empty());
+    std::string text;
+    With(kSeg, 10, [&](ModuleData& m) { return m.GetElementComment(1, 0, 0, 0, 0, text); });
+    EXPECT_EQ(text, "Ausgang");
+    ASSERT_TRUE(model.GetOemText(kSeg, 10, text));
+    EXPECT_EQ(text, "OEM");
+    EXPECT_EQ(TargetItem(312).status & 0xB01, ItemStatus::kEdited) << "edited, not to write";
+}
+
 TEST_F(Template, MissingModulesChangeNothing)
 {
     EXPECT_FALSE(model.ApplyTemplate(kSeg, 10));
@@ -155,8 +172,9 @@ TEST_F(Template, DevicesGoOverWhereTheTargetTakesThem)
         EXPECT_EQ(m.FindIPortDeviceSlot(76), -1) << "firmware before device templates";
         const int slot = m.FindIPortDeviceSlot(42);
         EXPECT_GE(slot, 0);
-        if (slot >= 0)
+        if (slot >= 0) {
             EXPECT_TRUE(m.devices[static_cast<std::size_t>(slot)]->state & DeviceState::kWaitingForDevice);
+        }
         return 0;
     });
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/logging.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/memorytemplatetree.h"
@@ -117,6 +118,34 @@ TEST_F(TemplateList, CountsBeyondTheStoredEntriesStopReading)
                       "[Settings]\r\nEntrys=2147483647\r\n");
     list_.Read();
     EXPECT_EQ(tree_.Shape(), "ROOT(F/(a))");
+}
+
+// A count far beyond a tiny file visits only the sections it holds and logs the gap as one count.
+TEST_F(TemplateList, AHugeCountOverATinyFileReadsOnlyWhatItHolds)
+{
+    MakeTemplateFiles({"a"});
+    const std::filesystem::path log = ProgramDataFolder() / "log_info.txt";
+    const auto logSize = [&log] { return std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0; };
+    struct Case {
+        const char* file;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT"},
+        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a)"},
+        {"[Entry0]\r\nName=F\r\nFolder=1\r\nChildren=3\r\n[Entry3]\r\nName=a\r\n[Entry4]\r\nName=a\r\n"
+         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MemoryTemplateTree tree;
+        list_.SetTree(&tree);
+        WriteFileText(listPath_, c.file);
+        const auto before = logSize();
+        list_.Read();
+        EXPECT_EQ(tree.Shape(), c.shape);
+        EXPECT_LT(logSize() - before, 600u) << "a few lines at most";
+    }
 }
 
 TEST_F(TemplateList, UnwritableListShowsTheBox)

@@ -32,6 +32,7 @@ struct RecordingUi : UserInterface {
     std::function<void(bool newProject)> editProperties;
     bool propertiesConfirmed = false;
     std::vector<std::uint32_t> openViews;
+    std::vector<std::string> keptComments;   // "<list> <id> <second> <text>"
     std::string title;
     std::vector<std::string> calls;   // the window operations in order
 
@@ -80,6 +81,10 @@ struct RecordingUi : UserInterface {
     bool IsModuleViewOpen(std::uint32_t key) override
     {
         return std::find(openViews.begin(), openViews.end(), key) != openViews.end();
+    }
+    void KeepCommentForUndo(int list, std::uint8_t id, std::uint8_t second, const std::string& text) override
+    {
+        keptComments.push_back(std::to_string(list) + " " + std::to_string(id) + " " + std::to_string(second) + " " + text);
     }
     void ClearProjectTree() override { calls.push_back("ClearTree"); }
     void RebuildProjectTree() override { calls.push_back("RebuildTree"); }

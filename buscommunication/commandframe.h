@@ -1,0 +1,28 @@
+// commandframe.h — the common frame the command builders fill: own source id, header, segment, target.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "buscommunication/telegram.h"
+#include "buscommunication/telegramframe.h"
+
+// The program's own bus id (the setting "VekPlusId"), the source byte of its telegrams.
+std::uint8_t OwnBusId();
+
+// A telegram with the header bits of `header` (length code, group bit, acknowledgement bit),
+// the segment written as 0 for the own segment (else with the foreign-segment bit), the target
+// and the bytes from byte 5 on. Not finalised.
+Telegram CommandFrame(int segment, int target, std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5,
+                      std::uint8_t source = OwnBusId());
+
+// Copies bytes into the telegram from byte `first` on.
+void PutBytes(Telegram& telegram, int first, std::span<const std::uint8_t> bytes);
+
+// The acknowledgement bit of telegrams that go to a module: module 255 (every component
+// without an id) answers nothing.
+inline std::uint8_t AckUnlessUnaddressed(int module)
+{
+    return module != 255 ? kHeaderAnswerWanted : 0;
+}

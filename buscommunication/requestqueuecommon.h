@@ -1,0 +1,29 @@
+// requestqueuecommon.h — telegram comparisons shared by the request queue's source files.
+#pragma once
+
+#include <algorithm>
+
+#include "buscommunication/telegram.h"
+#include "common/ownsegment.h"
+
+inline bool SameBytes(const Telegram& a, const Telegram& b, int length)
+{
+    return std::equal(a.bytes.begin(), a.bytes.begin() + length, b.bytes.begin());
+}
+
+inline bool IsGroupTelegram(const Telegram& telegram)
+{
+    return (telegram.bytes[1] & kHeaderGroupTarget) != 0;
+}
+
+// Same segment byte, same module or group, and the same kind of target.
+inline bool SameTarget(const Telegram& a, const Telegram& b)
+{
+    return a.bytes[3] == b.bytes[3] && a.bytes[4] == b.bytes[4] && IsGroupTelegram(a) == IsGroupTelegram(b);
+}
+
+// The segment byte telegrams to this segment carry: the own segment is 0.
+inline int TableSegmentByte(int segment)
+{
+    return segment == OwnSegmentId() ? 0 : segment;
+}

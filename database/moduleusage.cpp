@@ -1,0 +1,209 @@
+// moduleusage.cpp — the usage summary: how many of each resource a module has and how many it uses.
+#include <algorithm>
+#include <bit>
+
+#include "database/allmoduledata.h"
+
+namespace {
+
+using enum UsageResource;
+
+constexpr int kKeyTableLimit = 10;
+constexpr int kKeysPerTable = 8;
+constexpr int kFirstKeyItem = 59;
+constexpr int kSecondKeyItem = 67;
+constexpr int kKeyTableStride = 16;
+constexpr int kKeyCommandByte = 3;
+constexpr std::int32_t kLastWithoutSecondAction = 0x08060C;
+
+constexpr int kOldOutputItem = 5;
+constexpr int kOutputItem = 49;
+constexpr std::int32_t kLastOldOutputs = 0x120100;
+
+constexpr int kPortItem = 2;
+constexpr int kPPortItem = 4;
+constexpr int kVariableItem = 6;
+constexpr int kFirstThresholdItem = 23;
+constexpr int kThresholdRegisters = 4;
+constexpr std::int32_t kFirstNewThresholds = 0x160701;
+constexpr int kFirstRegulatorItem = 13;
+constexpr int kRegulators = 2;
+constexpr int kFirstLampItem = 32;
+constexpr int kLamps = 12;
+constexpr int kSumItem = 36;
+constexpr int kSumSlots = 6;
+constexpr int kTimerItem = 39;
+constexpr int kTransponderEnableItem = 48;
+constexpr int kSceneRegisters = 10;
+
+// Lets the rows read like the item tables they come from.
+class Items {
+public:
+    explicit Items(const ModuleData& module) : module_(module) {}
+    bool Known(int item) const { return module_.items[item].IsKnown(); }
+    std::uint8_t Byte(int item, int d) const { return module_.items[item].data[d]; }
+    std::uint16_t Word(int item, int d) const { return static_cast<std::uint16_t>(Byte(item, d) << 8 | Byte(item, d + 1)); }
+    bool IsSet(int item, int d) const { return Byte(item, d) != 0xFF; }
+
+private:
+    const ModuleData& module_;
+};
+
+std::uint8_t Count(int n)
+{
+    return static_cast<std::uint8_t>(n);
+}
+
+void CountKeys(const Items& in, const ModuleIdentity& identity, ModuleUsageSummary& summary)
+{
+    const int tables = std::min(identity.GetBaseKeyTableCount(), kKeyTableLimit);
+    const bool second = identity.GetFirmwareDate() > kLastWithoutSecondAction;
+    const auto command = [&](int firstItem, int t, int k) {
+        const int item = firstItem + kKeyTableStride * t + k;
+        return in.Known(item) && in.IsSet(item, kKeyCommandByte);
+    };
+    int usedTables = 0, first = 0, secondUsed = 0;
+    for (int t = 0; t < tables; ++t) {
+        bool used = false;
+        for (int k = 0; k < kKeysPerTable; ++k) {
+            const bool a = command(kFirstKeyItem, t, k);
+            const bool b = second && command(kSecondKeyItem, t, k);
+            first += a;
+            secondUsed += b;
+            used = used || a || b;
+        }
+        usedTables += used;
+    }
+    summary[KeyTables] = {Count(usedTables), Count(tables)};
+    summary[FirstCommands] = {Count(first), Count(kKeysPerTable * tables)};
+    summary[SecondCommands] = second ? UsagePair{Count(secondUsed), Count(kKeysPerTable * tables)} : UsagePair{};
+}
+
+int UsedOutputs(const Items& in, const ModuleIdentity& identity, int available)
+{
+    if (identity.GetFirmwareDate() > kLastOldOutputs) {
+        const std::uint8_t type = identity.hardwareType;
+        if (type == 25 || type == 27 || type == 31)
+            return 4;
+        if (!in.Known(kOutputItem))
+            return 0;
+        int used = 0;
+        for (int i = 0; i < available; ++i)
+            used += (in.Byte(kOutputItem, 2 + i) & 0x0F) != 0x0F;
+        return used;
+    }
+    if (!in.Known(kOldOutputItem))
+        return 0;
+    const std::uint8_t bits = in.Byte(kOldOutputItem, 1);
+    return ((bits & 0x07) != 0x07) + ((bits & 0x38) != 0x38);
+}
+
+int UsedThresholds(const Items& in, std::int32_t firmware)
+{
+    int used = 0;
+    if (firmware >= kFirstNewThresholds) {
+        for (int r = 0; r < kThresholdRegisters; ++r) {
+            const int item = kFirstThresholdItem + r;
+            if (!in.Known(item) || !in.Known(item + kThresholdRegisters) || in.Word(item, 12) == 0xFFFF ||
+                !in.IsSet(item, 10))
+                continue;
+            for (int d = 2; d <= 8; d += 2)
+                used += in.Word(item, d) != 0xFFFF;
+        }
+        return used;
+    }
+    if (!in.Known(kFirstThresholdItem) || in.Word(kFirstThresholdItem, 12) == 0xFFFF)
+        return 0;
+    for (int d = 2; d <= 10; d += 2)
+        used += in.Word(kFirstThresholdItem, d) != 0xFFFF;
+    return used;
+}
+
+int UsedRegulators(const Items& in, std::int32_t firmware)
+{
+    const int firstSetByte = firmware >= kFirstNewThresholds ? 2 : 4;
+    int used = 0;
+    for (int i = 0; i < kRegulators; ++i) {
+        const int a = kFirstRegulatorItem + 2 * i;
+        used += in.Known(a) && in.Known(a + 1) && in.IsSet(a + 1, firstSetByte) && in.IsSet(a + 1, firstSetByte + 1);
+    }
+    return used;
+}
+
+int SceneCount(const ModuleIdentity& identity)
+{
+    const std::int32_t firmware = identity.GetFirmwareDate();
+    if (identity.IsCouplerOrInterface())
+        return 0;
+    return firmware >= 0x090801 ? 10 : firmware >= 0x090201 ? 5 : 0;
+}
+
+int UsedScenes(const Items& in, int scenes)
+{
+    int used = 0;
+    for (int t = 0; t < kSceneRegisters; ++t)
+        for (int s = 0; s < scenes; ++s) {
+            const int item = Item::kLightSceneFirst + kSceneRegisters * t + s;
+            used += in.Known(item) && in.IsSet(item, 3) && in.IsSet(item, 5) && in.IsSet(item, 7) && in.IsSet(item, 9);
+        }
+    return used;
+}
+
+void Summarise(ModuleData& module, ModuleUsageSummary& summary)
+{
+    const ModuleIdentity& identity = *module.GetIdentity();
+    const std::int32_t firmware = identity.GetFirmwareDate();
+    const bool coupler = identity.IsCouplerOrInterface();
+    const Items in(module);
+
+    CountKeys(in, identity, summary);
+    const int outputs = identity.GetOutputCount();
+    summary[Outputs] = {Count(UsedOutputs(in, identity, outputs)), Count(outputs)};
+    summary[TPort] = {Count(in.Known(kPortItem) && in.IsSet(kPortItem, 1)), Count(identity.HasTPort())};
+    summary[IPort] = identity.HasIPort() ? UsagePair{1, 1} : UsagePair{};
+    const int devices = static_cast<int>(std::ranges::count_if(module.devices, [](const auto& device) {
+        return device && device->type != 0 && device->type != 0xFF;
+    }));
+    summary[IPortDevices] = {Count(devices), Count(identity.SupportsIPort() ? kDeviceSlotCount : 0)};
+    const bool pPortUsed = in.Known(kPPortItem) && (in.IsSet(kPPortItem, 1) || (in.Byte(kPPortItem, 2) & 0xC0) != 0xC0);
+    summary[PPort] = {Count(pPortUsed), Count(identity.HasPPort())};
+    if (identity.HasNewVariables()) {
+        int used = 0;
+        for (int d = 2; d <= 13; ++d)
+            used += in.Known(kVariableItem) && in.IsSet(kVariableItem, d);
+        summary[Variables] = {Count(used), 12};
+    } else {
+        summary[Variables] = {3, 3};   // the fixed variables of older firmware and couplers
+    }
+    const int thresholds = coupler ? 0 : firmware >= kFirstNewThresholds ? 16 : 5;
+    summary[Thresholds] = {Count(UsedThresholds(in, firmware)), Count(thresholds)};
+    summary[Regulators] = {Count(UsedRegulators(in, firmware)), Count(identity.HasRegulators() ? kRegulators : 0)};
+    int lamps = 0;
+    for (int i = 0; i < kLamps; ++i) {
+        const int item = kFirstLampItem + i / 3;
+        lamps += in.Known(item) && !(in.Byte(item, 2 + 4 * (i % 3)) & 0x80);
+    }
+    summary[Lamps] = {Count(lamps), Count(identity.HasLamps() ? kLamps : 0)};
+    int sums = 0;
+    for (int i = 0; i < kSumSlots; ++i)
+        sums += in.Known(kSumItem) && in.IsSet(kSumItem, 2 + 2 * i) && in.IsSet(kSumItem, 3 + 2 * i);
+    summary[Sums] = {Count(sums), Count(identity.GetSumCount())};
+    summary[Timer] = {Count(in.Known(kTimerItem) && in.IsSet(kTimerItem, 2)), Count(identity.HasTimer())};
+    const int codes = in.Known(kTransponderEnableItem)
+                          ? std::popcount(static_cast<std::uint16_t>(~in.Word(kTransponderEnableItem, 4)))
+                          : 0;
+    summary[TransponderCodes] = {Count(codes), Count(identity.HasTransponder() ? 16 : 0)};
+    const int scenes = SceneCount(identity);
+    summary[LightScenes] = {Count(UsedScenes(in, scenes)), Count(kSceneRegisters * scenes)};
+}
+
+}  // namespace
+
+ModuleUsageSummary AllModuleData::GetModuleUsageSummary(int segment, int module)
+{
+    ModuleUsageSummary summary;
+    std::lock_guard lock(mutex_);
+    if (ModuleData* record = GetModuleUnlocked(segment, module))
+        Summarise(*record, summary);
+    return summary;
+}

@@ -1,0 +1,107 @@
+// durablefile.cpp — temporary file, fsync, rename and folder sync of a save; in place where the folder refuses new files.
+#include "platform/durablefile.h"
+
+#include <cerrno>
+
+#include "platform/filesystemsteps.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+DurableFile::DurableFile(std::string path) : path_(std::move(path)), temp_(path_ + ".tmp")
+{
+    fd_ = FileSteps().OpenForWrite(temp_, true);
+    if (fd_ < 0) {
+        error_ = errno;
+        // Without the right to make files here, a target that is writable itself takes the bytes.
+        fd_ = FileSteps().OpenForWrite(path_, false);
+        if (fd_ < 0)
+            return;
+        inPlace_ = true;
+        error_ = 0;
+    }
+    // Every buffered write goes through the steps, so the order of the calls can be seen.
+    file_ = fopencookie(this, "wb", cookie_io_functions_t{nullptr, &DurableFile::WriteCookie, nullptr, nullptr});
+    if (!file_) {
+        error_ = errno ? errno : ENOMEM;
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+}
+
+DurableFile::~DurableFile()
+{
+    if (file_)
+        std::fclose(file_);
+    if (fd_ >= 0)
+        FileSteps().Close(fd_);
+    if (!done_ && !inPlace_)
+        FileSteps().Remove(temp_);
+}
+
+ssize_t DurableFile::WriteCookie(void* cookie, const char* data, std::size_t size)
+{
+    auto* self = static_cast<DurableFile*>(cookie);
+    if (!FileSteps().Write(self->fd_, data, size)) {
+        self->error_ = errno ? errno : EIO;
+        return -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+bool DurableFile::Fail()
+{
+    if (error_ == 0)
+        error_ = errno ? errno : EIO;
+    return false;
+}
+
+bool DurableFile::Commit(bool written)
+{
+    if (!file_)
+        return false;
+    if (!written || std::fflush(file_) != 0)
+        return Fail();
+    std::fclose(file_);   // only the stream: the descriptor stays ours
+    file_ = nullptr;
+    if (!FileSteps().SyncFile(fd_))
+        return Fail();
+    const int fd = fd_;
+    fd_ = -1;
+    if (!FileSteps().Close(fd))
+        return Fail();
+    if (inPlace_) {
+        done_ = true;
+        return true;
+    }
+    if (!FileSteps().Rename(temp_, path_))
+        return Fail();
+    done_ = true;
+    // Until the folder is synced, a power cut may bring back the old file.
+    if (!FileSteps().SyncFolder(FolderOf(path_)))
+        return Fail();
+    return true;
+}
+
+bool WriteFileDurably(const std::string& path, std::string_view content)
+{
+    int error = 0;
+    {
+        DurableFile file(path);
+        const bool written = file.File() && std::fwrite(content.data(), 1, content.size(), file.File()) == content.size();
+        if (file.Commit(written))
+            return true;
+        error = file.Error();
+    }
+    errno = error;   // set after the clean-up, which makes calls of its own
+    return false;
+}

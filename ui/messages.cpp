@@ -1,0 +1,184 @@
+// messages.cpp — the messages panel: the program's messages, scrolling that can be paused, saving and clearing.
+#include "ui/messages.h"
+
+
+#include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Window.H>
+#include <fmt/format.h>
+
+#include "common/errorlogpruning.h"
+#include "common/fileerrorbox.h"
+#include "common/filehelper.h"
+#include "common/languagetext.h"
+#include "common/settingsinifile.h"
+#include "kivelements/kivtoolbar.h"
+#include "kivelements/mainwindowgroup.h"
+#include "kivelements/modelqueries.h"
+#include "platform/durablefile.h"
+#include "platform/localtime.h"
+#include "platform/pathtext.h"
+#include "ui/iconset.h"
+
+namespace {
+
+constexpr int kPanelTop = 30;
+constexpr int kTitleText = 1718;
+constexpr int kClearTooltip = 7;
+constexpr int kSaveTooltip = 4;
+constexpr int kPauseTooltip = 8;
+constexpr int kResumeTooltip = 9;
+constexpr int kSaveTitle = 28;
+// The list shows every line after this prefix as it is, so an "@" in a message stays text.
+constexpr std::string_view kPlainPrefix = "@.";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A button that reacts on change calls back at the press and again at the release; the
+// buttons act at the press only.
+bool Pressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
+
+}  // namespace
+
+std::string ProposedMessagesFileName()
+{
+    const LocalTime now = GetLocalTime();
+    return fmt::format("Messages_{:4d}_{:02d}_{:02d}_{:02d}h{:02d}m.txt", now.year, now.month, now.day, now.hour,
+                       now.minute);
+}
+
+Messages::Messages(int x, int, int w, int h) : Fl_Group(x, kPanelTop, w, h)
+{
+    copy_label(LangText(kTitleText).c_str());
+    list_ = new Fl_Browser(x, kPanelTop + 4, w, h - 26);
+    list_->box(FL_DOWN_BOX);
+    list_->align(FL_ALIGN_TOP_LEFT);
+    resizable(list_);
+    toolBar_ = new KIVToolBar(x, h + 4, 182, 26);
+    toolBar_->buttonWhen = FL_WHEN_CHANGED;
+    toolBar_->AddButton(kIconWasteBin, LangText(kClearTooltip).c_str(), cb_clear, this);
+    toolBar_->AddButton(kIconDisk, LangText(kSaveTooltip).c_str(), cb_save, this);
+    pauseButton_ = toolBar_->AddButton(kIconNoEntry, LangText(kPauseTooltip).c_str(), cb_pause, this);
+    toolBar_->end();
+    end();
+    PruneErrorLog("LogError.txt", Settings().retentionTimeErrorLog, GetLocalTime());
+}
+
+void Messages::AddMessage(const std::string& text)
+{
+    const std::size_t lineBreak = text.find('\n');
+    if (lineBreak == std::string::npos || lineBreak + 1 == text.size()) {
+        list_->add((std::string(kPlainPrefix) + text.substr(0, lineBreak)).c_str());
+    } else {
+        if (list_->size() > 0)
+            list_->add("");
+        list_->add((std::string(kPlainPrefix) + text.substr(0, lineBreak)).c_str());
+        std::string message = text.substr(lineBreak + 1);
+        if (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        list_->add((std::string(kPlainPrefix) + message).c_str());
+    }
+    if (!paused_ && QueryConnected())
+        ScrollToEnd();
+}
+
+void Messages::ScrollToEnd()
+{
+    if (list_->size() > 0)
+        list_->bottomline(list_->size());
+}
+
+void Messages::Clear() { list_->clear(); }
+
+bool Messages::SaveMessages(const std::string& givenPath)
+{
+    if (list_->size() == 0)
+        return false;
+    std::string path = givenPath;
+    if (path.empty()) {
+        const std::string folder = saveFolder ? saveFolder() : std::string();
+        if (folder.empty() || !chooseFile || !EnsureFolderExists(folder))
+            return false;
+        if (!chooseFile(JoinPath(folder, ProposedMessagesFileName()), "*.txt", LangText(kSaveTitle), path) ||
+            path.empty())
+            return false;
+    }
+    std::string text(kByteOrderMark);
+    for (int line = 1; line <= list_->size(); ++line) {
+        std::string_view shown(list_->text(line) != nullptr ? list_->text(line) : "");
+        if (const std::size_t prefix = shown.find(kPlainPrefix); prefix != std::string_view::npos)
+            shown.remove_prefix(prefix + kPlainPrefix.size());
+        if (shown.ends_with('\n'))
+            shown.remove_suffix(1);
+        text += shown;
+        text += '\n';   // every line ends with a break, so the saved lines never run together
+    }
+    if (!WriteFileDurably(path, text)) {
+        ShowFileWriteError(path);
+        return false;
+    }
+    return true;
+}
+
+void Messages::ShowPauseLook()
+{
+    pauseButton_->iconPair = paused_ ? kIconFollow : kIconNoEntry;
+    pauseButton_->image(GetThemedIcon(pauseButton_->iconPair));
+    pauseButton_->copy_tooltip(LangText(paused_ ? kResumeTooltip : kPauseTooltip).c_str());
+    pauseButton_->redraw();
+}
+
+void Messages::TogglePause()
+{
+    paused_ = !paused_;
+    ShowPauseLook();
+    if (!paused_)
+        ScrollToEnd();
+}
+
+void Messages::cb_clear(Fl_Widget* button, void* self)
+{
+    if (Pressed(button))
+        static_cast<Messages*>(self)->Clear();
+}
+
+void Messages::cb_save(Fl_Widget* button, void* self)
+{
+    if (!Pressed(button))
+        return;
+    button->deactivate();
+    static_cast<Messages*>(self)->SaveMessages("");
+    button->activate();
+}
+
+void Messages::cb_pause(Fl_Widget* button, void* self)
+{
+    if (Pressed(button))
+        static_cast<Messages*>(self)->TogglePause();
+}
+
+int Messages::handle(int event)
+{
+    switch (event) {
+    case FL_PUSH:
+    case FL_MOVE: {
+        // Near the column border the events belong to the body group, which drags it.
+        const auto* body = parent() != nullptr ? dynamic_cast<const MainWindowGroup*>(parent()->parent()) : nullptr;
+        const int gap = body != nullptr ? body->gapX : 0;
+        if (Fl::event_y() < toolBar_->y() + 2 && Fl::event_x() <= toolBar_->x() + gap + 5)
+            return 0;
+        break;
+    }
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+        if (Fl_Window* first = Fl::first_window(); first != nullptr && NoEntryCursorImage() != nullptr)
+            first->cursor(NoEntryCursorImage(), 8, 8);
+        return 1;
+    case FL_DND_LEAVE:
+        if (Fl_Window* first = Fl::first_window())
+            first->cursor(FL_CURSOR_DEFAULT);
+        return 0;
+    default:
+        break;
+    }
+    return Fl_Group::handle(event);
+}
