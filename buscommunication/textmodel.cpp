@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::uint8_t kGroupNameElement = 253;
+
 // Each question takes the model lock briefly, so callers must not hold it.
 class LiveProjectTextModel final : public TextModel {
 public:
@@ -32,8 +34,19 @@ public:
         return name;
     }
 
-    // TODO: group names once the model keeps them.
-    std::string GroupName(int, int) const override { return {}; }
+    // A group's name is the comment of element 253 (second byte: the group, 0 read as 1) in
+    // the comment store of the segment's coupler.
+    std::string GroupName(int segment, int group) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        std::string name;
+        const SegmentData* seg = model.GetSegmentUnlocked(segment);
+        const ModuleData* coupler = seg ? model.GetModuleUnlocked(segment, seg->couplerId) : nullptr;
+        if (coupler)
+            coupler->GetCommentById(kGroupNameElement, static_cast<std::uint8_t>(group == 0 ? 1 : group), name);
+        return name;
+    }
 
     std::optional<std::uint8_t> ModuleFeatures(int segment, int module) const override
     {
