@@ -16,9 +16,10 @@ constexpr std::uint8_t kFormatMark = 'A';
 constexpr std::uint8_t kEnd = 0xFF;
 constexpr std::size_t kMaxCommentChars = 100;
 
+// Ids 250-252 address sub-elements; 253 is a group's name, its second byte the group.
 bool HasSecondByte(std::uint8_t id)
 {
-    return id >= 250 && id <= 252;
+    return id >= 250 && id <= 253;
 }
 
 // The entry at `pos`: its id, second byte, text start and the position behind its 0x00;
@@ -161,7 +162,7 @@ bool ModuleData::SetCommentById(std::uint8_t id, std::uint8_t second, std::strin
         store.assign(1, kFormatMark);
     }
 
-    // Ids 250-252 always carry a second byte and no other id does; the walk relies on it.
+    // Ids 250-253 always carry a second byte and no other id does; the walk relies on it.
     if (HasSecondByte(id) != (second != 0))
         return false;
     std::vector<std::uint8_t> entry;
