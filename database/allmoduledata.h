@@ -356,17 +356,6 @@ public:
     enum class ProgModeLogin { NoModule, LoggedIn, SendPassword };
     ProgModeLogin BeginProgModeLogin(int segment, int module, int pendingAction, ModulePassword& password);
 
-    // A missing module reads as an empty text (true), except for change stamps (false).
-    bool GetModuleName(int segment, int module, std::string& utf8);
-    void SetModuleName(int segment, int module, const std::string& utf8);
-    bool GetModuleComment(int segment, int module, std::string& utf8);
-    void SetModuleComment(int segment, int module, const std::string& utf8);
-    bool GetChangeStampText(int segment, int module, ModuleData::StampKind which, std::string& text, bool withLabel);
-    void SetChangeStamp(int segment, int module, bool clear);
-    // The name of the segment's coupler module; false when its name items are not all known.
-    bool GetSegmentName(int segment, std::string& utf8);
-    // ---- end of components, identities, passwords and texts
-
     // ---- Element comments and group names, kept in a module's comment store; a group's name is
     // the entry (253, group) in the store of the segment's coupler, group 0 read as 1. Getters
     // give an empty text and true for a missing module, and cut the text to size - 1 bytes
@@ -392,6 +381,18 @@ public:
     bool GetGroupNameUnlocked(int segment, int group, std::string& utf8, std::size_t size = kAnyTextSize) const;
     bool GetGroupName(int segment, int group, std::string& utf8, std::size_t size = kAnyTextSize);
     // ---- end of element comments and group names
+
+    // A missing module reads as an empty text (true), except for change stamps (false).
+    bool GetModuleName(int segment, int module, std::string& utf8);
+    void SetModuleName(int segment, int module, const std::string& utf8);
+    bool GetModuleComment(int segment, int module, std::string& utf8);
+    void SetModuleComment(int segment, int module, const std::string& utf8);
+    bool GetChangeStampText(int segment, int module, ModuleData::StampKind which, std::string& text, bool withLabel);
+    void SetChangeStamp(int segment, int module, bool clear);
+    // The name of the segment's coupler module; false when its name items are not all known.
+    bool GetSegmentName(int segment, std::string& utf8);
+    // ---- end of components, identities, passwords and texts
+
 
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;
