@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kRenameFailedText = 200;
 
-bool IsFolder(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
-
 bool Exists(const std::string& path)
 {
     std::error_code ec;
@@ -32,6 +26,12 @@ bool Exists(const std::string& path)
 }
 
 }  // namespace
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
 
 bool GetAppDataFolder(std::string& folder)
 {

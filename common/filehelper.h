@@ -9,6 +9,9 @@
 // On failure shows the folder error box, empties the folder and returns false.
 bool GetAppDataFolder(std::string& folder);
 
+// True when the path names an existing folder (a link to one counts).
+bool IsFolder(const std::string& path);
+
 // Creates one folder. True when a folder of that name exists afterwards; a file of
 // that name counts as failure. Failures are logged with the system error number.
 bool CreateFolder(const std::string& path);

@@ -128,31 +128,6 @@ std::string MarkTitleChanged(std::string title)
     return title;
 }
 
-bool GetDocumentsFolder(std::string& folder)
-{
-    const std::filesystem::path base = DocumentsBaseFolder();
-    folder = (base / kProgramName).string();
-    if (IsFolder(folder) || ((IsFolder(base.string()) || CreateFolder(base.string())) && CreateFolder(folder)))
-        return true;
-    ShowCreateFolderError(folder);
-    return false;
-}
-
-bool GetProjectsFolder(std::string& folder)
-{
-    if (!Settings().projectDir.empty()) {
-        folder = Settings().projectDir;
-        return true;
-    }
-    if (!GetDocumentsFolder(folder))
-        return false;
-    folder += "/Projects";
-    if (IsFolder(folder) || CreateFolder(folder))
-        return true;
-    ShowCreateFolderError(folder);
-    return false;
-}
-
 bool SaveProjectAs()
 {
     LogCommand("SaveProjectAs");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/projectsfolder.h"
 #include "database/projectproperties.h"
 
 // The path of the open project file; empty while the project has no file.
@@ -13,12 +14,6 @@ const std::string& CurrentProjectPath();
 void SetProjectPath(const std::string& path);
 // The window title with the mark of unsaved changes ("KIV-VEK+ : *a.kve").
 std::string MarkTitleChanged(std::string title);
-
-// The program's folder in the user's documents, made when missing; false (after the folder error
-// box) when it cannot be made.
-bool GetDocumentsFolder(std::string& folder);
-// The setting "ProjectDir" as it is, else the documents folder's "Projects", made when missing.
-bool GetProjectsFolder(std::string& folder);
 
 bool SaveProjectAs();
 bool SaveProject();

@@ -252,3 +252,11 @@ int ModuleIdentity::Capability(CapabilityRule rule) const
     }
     return 0;
 }
+
+int ModuleIdentity::GetThresholdCount() const
+{
+    constexpr std::int32_t kFourRegistersFirmware = 0x160901;
+    if (kCouplersAndInterfaces.Contains(hardwareType))
+        return 5;
+    return firmwareDate >= kFourRegistersFirmware ? 4 : 5;
+}

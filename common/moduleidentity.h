@@ -79,6 +79,8 @@ struct ModuleIdentity {
     int Capability(CapabilityRule rule) const;
 
     int GetModuleClass() const { return Capability(CapabilityRule::ModuleClass); }  // 2 coupler, 0 interface, 1 module
+    // Threshold registers: 5 on couplers and interfaces and before the 0x160901 firmware, else 4.
+    int GetThresholdCount() const;
     int GetTextBlockCount() const { return Capability(CapabilityRule::TextBlockCount); }
     bool IsRegularModule() const { return Capability(CapabilityRule::IsRegularModule) != 0; }
     bool IsCouplerOrInterface() const { return Capability(CapabilityRule::IsCouplerOrInterface) != 0; }

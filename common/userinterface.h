@@ -1,5 +1,5 @@
 // userinterface.h — everything the core may ask of the screen; no FLTK type in here.
-// Called on the user-interface thread only.
+// Called on the user-interface thread only, except the bus threads' view calls at the end.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +74,14 @@ public:
     virtual std::string Title() { return {}; }
     // The recent-projects menu is built anew from the settings.
     virtual void UpdateLastProjectsMenu() {}
+    // ---- Calls of bus threads that act on module views. The screen side queues them for the
+    // user-interface thread and returns at once, so no bus thread waits for a widget or a
+    // question. Segment and module -1 match any; kind 21 closes every kind.
+    virtual void CloseModuleViews(int /*segment*/, int /*module*/, int /*discard*/, int /*kind*/) {}
+    virtual void RefreshModuleViews(int /*segment*/, int /*module*/) {}
+    virtual void RefreshDetachedViews(int /*segment*/, int /*module*/) {}
+    virtual void CloseDetachedViews(int /*segment*/, int /*module*/) {}
+    virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

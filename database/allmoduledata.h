@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 
 struct Telegram;
 
+struct AfterUnlock;
 struct DkqBlockRecord;
 
 // The model flags word.
@@ -276,11 +278,15 @@ public:
     int GetFirstFreeModuleId(int segment);
     // Feeds a transfer answer (kind 2 acknowledgements, 14 data; none when `answer` is empty) to
     // the module, then starts one waiting transfer: in this segment first, then in id order.
-    // True when a transfer was started. The unlocked form leaves the answer's error reports in
-    // `reports` for the caller to post after releasing the mutex.
+    // True when a transfer was started. The unlocked form leaves what the answer asks of others
+    // (reports, answers for the request queue) in `after`, for the caller to run once it has
+    // released the mutex.
     bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                   std::vector<DeferredReport>* reports = nullptr);
+                                   AfterUnlock* after = nullptr);
     bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
+    // Ends every bound transfer that made no progress for too long (the device reports it) and
+    // frees its slot for a waiting one. ContinueTransfers runs it on each call without an answer.
+    void WatchTransfersUnlocked(std::chrono::steady_clock::time_point now);
     // A module's answer for an item; the I-Port devices are read once its cascades are through.
     ItemAnswer ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data);
     // True for the answer a diagnosis waits for.
@@ -292,6 +298,7 @@ public:
     // The progress bar of a module view: items and device blocks read, or requests sent while programming.
     int GetProgressPercent(int segment, int module);
     // ---- end of the bus layer operations
+
     // ---- Components, identities, passwords and texts. Serials are the five bytes 1..5 of a
     // serial-number answer; the 14-byte answers are laid out like the data of item 0.
     // A serial-number answer for an existing module: keeps it as the module's item 0 unless a

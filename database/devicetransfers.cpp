@@ -1,9 +1,10 @@
 // devicetransfers.cpp — binding the model's transfer slots to I-Port device transfers and starting the waiting ones.
+#include <chrono>
 #include <mutex>
 
 #include "database/allmoduledata.h"
 #include "common/logging.h"
-#include "database/deferredreports.h"
+#include "database/afterunlock.h"
 #include "database/iportflashdevicedata.h"
 
 namespace {
@@ -127,16 +128,14 @@ bool ModuleData::ContinueTransfer(int answerKind)
 }
 
 bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                              std::vector<DeferredReport>* reports)
+                                              AfterUnlock* after)
 {
     if (!answer.empty()) {
         if (ModuleData* m = GetModuleUnlocked(segment, module)) {
-            std::vector<DeferredReport> local;
-            (void)m;   // PENDING-MERGE m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
-            (void)kind;
-            (void)reports;
-            for (const DeferredReport& report : local)
-                FileLogger("devicetransfers")->warn("Transfer report without a poster: {} {}", report.code, report.text);
+            AfterUnlock local;
+            m->HandleTransferAnswer(answer, kind, after ? *after : local);
+            for (const DeferredReport& report : local.reports)
+                FileLogger("devicetransfers")->warn("Transfer report left unposted: {} {}", report.code, report.text);
         }
     }
 
@@ -174,14 +173,32 @@ bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span
     return false;
 }
 
+void AllModuleData::WatchTransfersUnlocked(std::chrono::steady_clock::time_point now)
+{
+    for (TransferSlot& slot : transferSlots_) {
+        if (slot.module == 0)
+            continue;
+        ModuleData* m = GetModuleUnlocked(slot.segment, slot.module);
+        if (!m || m->transferSlot != &slot)
+            continue;
+        IPortFlashDeviceData* device = FlashDevice(*m, slot.deviceSlot);
+        if (device && device->WatchTransfer(now)) {
+            m->flags |= 0x80u;
+            m->ReleaseTransferSlot();
+        }
+    }
+}
+
 bool AllModuleData::ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind)
 {
-    std::vector<DeferredReport> reports;
+    AfterUnlock after;
     bool started = false;
     {
         std::lock_guard lock(mutex_);
-        started = ContinueTransfersUnlocked(segment, module, answer, kind, &reports);
+        if (answer.empty())
+            WatchTransfersUnlocked(std::chrono::steady_clock::now());
+        started = ContinueTransfersUnlocked(segment, module, answer, kind, &after);
     }
-    PostDeferredReports(reports);
+    RunAfterUnlock(after);
     return started;
 }

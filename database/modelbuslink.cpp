@@ -1,25 +1,25 @@
-// modelbuslink.cpp — the installed link from the model's read steps to the bus, and the offline one.
+// modelbuslink.cpp — the installed link from the model's read steps to the bus, and the default one.
 #include "database/modelbuslink.h"
 
 #include <atomic>
 
+#include "buscommunication/scanrequests.h"
 #include "common/logging.h"
 
 namespace {
 
-class OfflineModelBus final : public ModelBusLink {
+// Identity requests go straight to the request queue; the I-Port device read is the bus layer's
+// to install.
+class DefaultModelBus final : public ModelBusLink {
 public:
     void ReadIPortDevices(int segment, int module) override
     {
-        FileLogger("modelbuslink")->info("ReadIPortDevices without a bus: S{} M{}", segment, module);
+        FileLogger("modelbuslink")->info("ReadIPortDevices not installed: S{} M{}", segment, module);
     }
-    void SendIdentityRequest(int segment, int module) override
-    {
-        FileLogger("modelbuslink")->info("SendIdentityRequest without a bus: S{} M{}", segment, module);
-    }
+    void SendIdentityRequest(int segment, int module) override { ::SendIdentityRequest(segment, module, 1); }
 };
 
-OfflineModelBus offlineBus;
+DefaultModelBus defaultBus;
 std::atomic<ModelBusLink*> installedBus{nullptr};
 
 }  // namespace
@@ -32,5 +32,5 @@ void SetModelBusLink(ModelBusLink* link)
 ModelBusLink& ModelBus()
 {
     ModelBusLink* link = installedBus.load();
-    return link ? *link : offlineBus;
+    return link ? *link : defaultBus;
 }

@@ -11,6 +11,7 @@ public:
     virtual void SendIdentityRequest(int segment, int module) = 0;
 };
 
-// The bus layer installs its link; nullptr restores the default, which starts nothing and logs.
+// The bus layer installs its link; nullptr restores the default, which sends identity requests
+// itself and only logs a device read.
 void SetModelBusLink(ModelBusLink* link);
 ModelBusLink& ModelBus();

@@ -20,6 +20,7 @@
 #include "buscommunication/telegram.h"
 #include "buscommunication/sendrequestitem.h"
 
+struct AfterUnlock;
 struct TransferSlot;
 
 // Module flags (bits not named are used by the read, write and login bookkeeping).
@@ -181,6 +182,12 @@ struct ModuleData {
     bool AreCascadesFinished() const;
     void MarkMissingItems();
     void MarkStaleItemsForWrite();
+    // The segment byte of the module's telegrams and queue entries: 0 for the own segment.
+    int QueueSegment() const;
+    // The telegram texts' cached feature bits of the module are to be read again.
+    void MarkFeaturesStale() const;
+    // The request code an answer for the item carries (parameter 0xFF: any).
+    ItemCode ExpectedItemCode(int item);
     // Stores an answer in its item when someone waited for it or the module sends it on its own;
     // says what the answer was. An item outside the table is dropped.
     ItemAnswer ReceiveItem(int item, std::span<const std::uint8_t> data);
@@ -223,9 +230,9 @@ struct ModuleData {
     void AttachTransferSlot(TransferSlot& slot);
     // Sends the bound transfer's next part; true when one was composed.
     bool ContinueTransfer(int answerKind);
-    // An answer of the bound transfer: kind 2 acknowledgements, 14 data records. Reports go into
-    // `reports` for posting after the lock is released.
-    void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, std::vector<DeferredReport>& reports);
+    // An answer of the bound transfer: kind 2 acknowledgements, 14 data records. Reports and
+    // answers for the request queue go into `after`, to run once the lock is released.
+    void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, AfterUnlock& after);
     // ---- end of reading and programming over the bus
 
     std::uint32_t flags = 0;

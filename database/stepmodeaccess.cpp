@@ -1,6 +1,6 @@
 // stepmodeaccess.cpp — the project-wide options kept in every configuration word: mains frequency and dimming steps.
 #include "common/userinterface.h"
-#include "database/deferredreports.h"
+#include "database/afterunlock.h"
 #include "database/moduleaccess.h"
 
 namespace {

@@ -26,13 +26,13 @@ std::filesystem::path HomeFolder()
     return "/tmp";
 }
 
-// Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs; empty when absent.
-std::filesystem::path XdgDocumentsFolder(const std::filesystem::path& home)
+// Reads KEY="$HOME/..." from user-dirs.dirs; empty when absent.
+std::filesystem::path XdgFolder(const std::filesystem::path& home, const std::string& xdgKey)
 {
     std::string config = EnvText("XDG_CONFIG_HOME");
     std::filesystem::path file = config.empty() ? home / ".config" : std::filesystem::path(config);
     std::ifstream in(file / "user-dirs.dirs");
-    const std::string key = "XDG_DOCUMENTS_DIR=";
+    const std::string key = xdgKey + "=";
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(key, 0) != 0)
             continue;
@@ -60,14 +60,26 @@ std::filesystem::path AppDataBaseFolder()
     return HomeFolder() / ".config";
 }
 
-std::filesystem::path DocumentsBaseFolder()
+std::filesystem::path UserFolder(UserFolderKind kind)
 {
+    struct Names {
+        const char* profileName;
+        const char* xdgKey;
+    };
+    constexpr Names kNames[] = {
+        {"Desktop", "XDG_DESKTOP_DIR"}, {"Downloads", "XDG_DOWNLOAD_DIR"}, {"Documents", "XDG_DOCUMENTS_DIR"}};
+    const Names& names = kNames[static_cast<int>(kind)];
     std::string profile = EnvText("USERPROFILE");
     if (!profile.empty())
-        return std::filesystem::path(profile) / "Documents";
+        return std::filesystem::path(profile) / names.profileName;
     const std::filesystem::path home = HomeFolder();
-    std::filesystem::path xdg = XdgDocumentsFolder(home);
-    return xdg.empty() ? home / "Documents" : xdg;
+    std::filesystem::path xdg = XdgFolder(home, names.xdgKey);
+    return xdg.empty() ? home / names.profileName : xdg;
+}
+
+std::filesystem::path DocumentsBaseFolder()
+{
+    return UserFolder(UserFolderKind::Documents);
 }
 
 std::string CurrentUserName()

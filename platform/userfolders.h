@@ -10,6 +10,11 @@ std::filesystem::path AppDataBaseFolder();
 // "USERPROFILE" + "Documents" when set, else the XDG documents folder, else $HOME/Documents.
 std::filesystem::path DocumentsBaseFolder();
 
+enum class UserFolderKind { Desktop, Downloads, Documents };
+// "USERPROFILE" + "Desktop", "Downloads" or "Documents" when set, else the XDG folder of that
+// kind, else that name in $HOME.
+std::filesystem::path UserFolder(UserFolderKind kind);
+
 // "USERNAME" when set, else $USER, else the password database.
 std::string CurrentUserName();
 

@@ -241,3 +241,19 @@ TEST_F(ModuleIdentityTest, PeripheryTypesFollowFirmware)
     EXPECT_EQ(Identity(5, 0x1E0B0F).GetSupportedPeripheryTypes().size(), 18u);
     EXPECT_TRUE(Identity(30, 0x1E0B0F).GetSupportedPeripheryTypes().empty());
 }
+
+TEST_F(ModuleIdentityTest, ThresholdRegistersDropToFourWithTheFineStepFirmware)
+{
+    const struct {
+        std::uint8_t type;
+        std::int32_t firmware;
+        int registers;
+    } cases[] = {{1, 0x160900, 5}, {1, 0x160901, 4}, {12, 0x170101, 5}, {16, 0x170101, 5},
+                 {33, 0x170101, 5}, {34, 0x170101, 5}, {212, 0x170101, 5}};
+    for (const auto& c : cases) {
+        ModuleIdentity identity;
+        identity.hardwareType = c.type;
+        identity.firmwareDate = c.firmware;
+        EXPECT_EQ(identity.GetThresholdCount(), c.registers) << int(c.type) << " " << std::hex << c.firmware;
+    }
+}

@@ -1,0 +1,93 @@
+// poolgroup.h — the base of every module view: one function of one module, driven by the view frame through a fixed contract.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <FL/Fl_Group.H>
+
+class Fl_Widget;
+
+inline constexpr int kLastViewKind = 20;
+inline constexpr int kFirstClipboardKind = 4;   // kinds from here on take part in copy, paste, cut and delete
+
+// A view edits a copy of its module's parameters; nothing reaches the model until SaveContent.
+class PoolGroup : public Fl_Group {
+public:
+    PoolGroup(int x, int y, int w, int h, const char* label = nullptr);
+    ~PoolGroup() override;
+
+    void draw() override;
+    int handle(int event) override;
+
+    // Stores the mark, relabels the view's window or tab and always tells the model the module
+    // changed, so the user-interface tick refreshes tree and views.
+    virtual void SetChanged(bool changed);
+    // Mode 0: take the address and load it, ending unchanged. Mode 2: load the clipboard module,
+    // ending changed. Mode 4: load the defaults, ending changed. Views set their title here.
+    virtual void Load(int segment, int module, int subIndex, int mode);
+    // False when the widgets hold values that must not be stored; the view tells the user why.
+    virtual bool CheckPlausibility() { return true; }
+    // False: into the view's module, clearing the changed mark. True: into the clipboard module.
+    virtual void SaveContent(bool toClipboard) = 0;
+    virtual int Copy();
+    virtual int Paste();
+    virtual int Delete();
+    virtual int Cut();
+
+    // "S%d M%d - %s", or "M%d - %s" for a single-segment installation, with "*" when changed.
+    std::string GetTitle() const;
+
+    // May the view close? Ask 1 asks the user; ask 0 takes answer (0 save, other discard).
+    bool QuerySave(int ask, int answer);
+    // The quick save of Ctrl+S: no question, no plausibility check.
+    void Save();
+    // Remembers the comment of the element before the view changes it, so a discard restores it.
+    void RememberComment(int kind, int n, int a, int b, int c);
+    // Drops the view's remembered comments; restore writes the earlier texts back first.
+    void DiscardCommentChanges(bool restore);
+    // Reloads an unchanged view whose module reports new data.
+    void ReloadIfNewData();
+    // Shows the view's tab or window and gives it the focus.
+    void BringToFront();
+    // Takes the view out of the view pool and raises the view used most recently.
+    void Unpool();
+    // Shows another sub-index of the view's kind, reusing the view.
+    void SwitchSubView(int kind, int subIndex);
+
+    std::uint32_t PoolKey() const;
+
+    std::uint8_t kind = 0;
+    std::int32_t segment = 0;
+    std::int32_t module = 0;
+    std::int32_t subIndex = 0;
+    bool changed = false;
+    std::string title;
+};
+
+// The module address, kind and sub-index of the last view request or focus; one byte each.
+struct RememberedView {
+    std::uint8_t segment = 0;
+    std::uint8_t module = 0;
+    std::uint8_t kind = 0;
+    std::uint8_t subIndex = 0;
+};
+RememberedView& RememberedViewState();
+
+// The view that last received the keyboard focus; cleared when that view dies.
+PoolGroup* CurrentView();
+// Per view kind: copied or cut through the keyboard or the edit commands; gates Ctrl+V.
+std::array<bool, kLastViewKind + 1>& CopiedKinds();
+
+// The first view among the widget and its parents, or null.
+PoolGroup* FindPoolGroupOf(Fl_Widget* widget);
+
+// Given by views to their input widgets: marks the view changed.
+void PoolGroupChangedCallback(Fl_Widget* widget, void* data);
+
+// The main window's edit commands on the focused view: 1 copy, 2 paste, 3 cut, 4 delete.
+void PoolGroupClipboardCommand(int command);
+
+// The wait cursor on the program's first window for half a second.
+void ShowWaitCursor();

@@ -1,0 +1,252 @@
+// viewsave.cpp — saving and closing views: the may-close query, the frame buttons, detached views and refreshes after bus work.
+#include "kivelements/viewsave.h"
+
+#include <algorithm>
+
+#include "buscommunication/sendrequestitem.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/userinterface.h"
+#include "database/commentelementid.h"
+#include "database/moduledata.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/poolgroup.h"
+#include "kivelements/tabwindow.h"
+#include "kivelements/viewmodel.h"
+#include "kivelements/viewpool.h"
+
+#include <FL/Fl.H>
+
+namespace {
+
+constexpr int kYesText = 240;
+constexpr int kNoText = 241;
+constexpr int kSaveQuestionText = 1970;
+constexpr int kNoViewToSaveText = 387;
+constexpr std::int32_t kSyncAndSend = 24;
+constexpr std::size_t kMaxCommentBytes = 3100;
+
+std::list<CommentUndoEntry> undoList;
+
+auto& Log()
+{
+    static auto log = FileLogger("viewsave");
+    return log;
+}
+
+bool Matches(int wanted, int value) { return wanted == -1 || wanted == value; }
+
+void PostSyncAndSend(int segment, int module)
+{
+    SendRequestMailbox.Push(SendRequestItem{kSyncAndSend, static_cast<std::uint8_t>(segment),
+                                            static_cast<std::uint8_t>(module), 0, 0});
+}
+
+// Stored edits reach the other views of the module and mark the project modified.
+void FollowStoredEdits(int segment, int module, bool logged)
+{
+    auto step = [&](const char* name) {
+        if (logged)
+            Log()->info(name);
+    };
+    step("refreshAllTabs");
+    if (KIVTabs* area = ModuleArea())
+        area->refreshAllTabs(segment, module);
+    step("RefreshOpenPoolWindows");
+    RefreshOpenPoolWindows(segment, module);
+    step("ClearAllPgNewData");
+    ClearAllPgNewData();
+    step("ALLMODULE_STS_PROJECT_CHANGED");
+    MarkModelUnsaved();
+    step("SetActualProjectChanged");
+    Ui().MarkProjectChanged(true);
+}
+
+PoolGroup* ViewOfButton(void* data) { return static_cast<PoolGroup*>(data); }
+
+void CloseFromButton(PoolGroup* view, int answer)
+{
+    if (auto* window = dynamic_cast<PoolWindow*>(view->parent())) {
+        if (!view->QuerySave(0, answer))
+            return;
+        view->Unpool();
+        window->hide();
+        Fl::delete_widget(window);
+    } else if (auto* tabs = dynamic_cast<Fl_Scroll_Tabs*>(view->parent())) {
+        tabs->CloseTab(view, 0, answer);
+    }
+}
+
+}  // namespace
+
+bool PoolGroup::QuerySave(int ask, int answer)
+{
+    if (!changed)
+        return true;
+    if (ask != 0) {
+        std::string heading = GetTitle();
+        if (heading.ends_with('*'))
+            heading.pop_back();
+        answer = Ui().ShowQuestion(heading, LangText(kSaveQuestionText), {LangText(kYesText), LangText(kNoText)}, 0);
+    }
+    if (answer != 0) {
+        DiscardCommentChanges(true);
+        SetChanged(false);
+        return true;
+    }
+    Log()->info("CheckPlausibility");
+    if (!CheckPlausibility())
+        return false;
+    Log()->info("SaveContent");
+    SaveContent(false);
+    Log()->info("DiscardCommentChanges");
+    DiscardCommentChanges(false);
+    Log()->info("SendRequestInfo");
+    if (QueryConnected())
+        PostSyncAndSend(segment, module);
+    FollowStoredEdits(segment, module, true);
+    Log()->info("SaveFinished");
+    return true;
+}
+
+void PoolGroup::Save()
+{
+    if (!changed)
+        return;
+    SaveContent(false);
+    ShowWaitCursor();
+    DiscardCommentChanges(false);
+    if (QueryConnected())
+        PostSyncAndSend(segment, module);
+    FollowStoredEdits(segment, module, false);
+}
+
+void PoolGroup::ReloadIfNewData()
+{
+    if (!changed && ViewModuleFlags(segment, module, ModuleFlag::kNewData) != 0)
+        Load(segment, module, subIndex, 0);
+}
+
+void PoolGroup::RememberComment(int elementKind, int n, int a, int b, int c)
+{
+    const CommentElementId element = EncodeCommentElementId(elementKind, n, a, b, c);
+    const std::uint32_t key = PoolKey();
+    const bool known = std::any_of(undoList.begin(), undoList.end(), [&](const CommentUndoEntry& e) {
+        return e.viewKey == key && e.elementId == element.id && e.sub == element.second;
+    });
+    if (known)
+        return;
+    std::string text;
+    if (const auto get = InstalledViewFrameHooks().get)
+        get(segment, module, element.id, element.second, text);
+    if (text.size() > kMaxCommentBytes)
+        text.resize(kMaxCommentBytes);
+    undoList.push_back({key, element.id, element.second, text});
+}
+
+void PoolGroup::DiscardCommentChanges(bool restore)
+{
+    const std::uint32_t key = PoolKey();
+    const auto set = InstalledViewFrameHooks().set;
+    for (auto it = undoList.begin(); it != undoList.end();) {
+        if (it->viewKey != key) {
+            ++it;
+            continue;
+        }
+        if (restore && set != nullptr) {
+            const int owner = it->elementId == kGroupCommentElement ? ViewSegmentCouplerId(segment) : module;
+            set(segment, owner, it->elementId, it->sub, it->earlierText);
+        }
+        it = undoList.erase(it);
+    }
+}
+
+std::list<CommentUndoEntry>& CommentUndoList() { return undoList; }
+
+CommentUndoEntry& AddCommentUndo(std::uint8_t elementId, std::uint8_t sub, std::uint32_t viewKey,
+                                 const std::string& earlierText)
+{
+    for (CommentUndoEntry& entry : undoList)
+        if (entry.viewKey == viewKey && entry.elementId == elementId && entry.sub == sub)
+            return entry;
+    undoList.push_back({viewKey, elementId, sub, earlierText});
+    return undoList.back();
+}
+
+void cb_savePoolWindow(Fl_Widget*, void* data)
+{
+    PoolGroup* view = ViewOfButton(data);
+    Log()->info("cb_savePoolWindow {:d}", view->kind);
+    view->QuerySave(0, 0);
+}
+
+void cb_saveClosePoolWindow(Fl_Widget*, void* data)
+{
+    PoolGroup* view = ViewOfButton(data);
+    Log()->info("cb_saveClosePoolWindow {:d}", view->kind);
+    CloseFromButton(view, 0);
+}
+
+void cb_abortPoolWindow(Fl_Widget*, void* data)
+{
+    PoolGroup* view = ViewOfButton(data);
+    Log()->info("cb_abortPoolWindow {:d}", view->kind);
+    CloseFromButton(view, 1);
+}
+
+void SaveFocusedPoolGroup()
+{
+    PoolGroup* view = CurrentView() != nullptr ? CurrentView() : FindPoolGroupOf(Fl::focus());
+    if (view == nullptr) {
+        Ui().ShowMessageBox(MessageKind::Information, LangText(kNoViewToSaveText), "");
+        return;
+    }
+    view->Save();
+}
+
+bool HasChangedPoolGroup(int segment, int module)
+{
+    if (segment == -1)
+        return false;
+    return std::any_of(ViewPool().begin(), ViewPool().end(), [&](const PoolEntry& entry) {
+        return entry.view != nullptr && entry.view->segment == segment && Matches(module, entry.view->module) &&
+               entry.view->changed;
+    });
+}
+
+void ClosePoolWindows(int segment, int module)
+{
+    for (;;) {
+        PoolWindow* window = nullptr;
+        for (const PoolEntry& entry : ViewPool()) {
+            PoolGroup* view = entry.view;
+            if (view != nullptr && Matches(segment, view->segment) && Matches(module, view->module))
+                if ((window = dynamic_cast<PoolWindow*>(view->parent())) != nullptr)
+                    break;
+        }
+        if (window == nullptr || !window->CloseIfAllowed())
+            return;
+    }
+}
+
+void RefreshOpenPoolWindows(int segment, int module)
+{
+    for (const PoolEntry& entry : ViewPool())
+        if (entry.view != nullptr && Matches(segment, entry.view->segment) && Matches(module, entry.view->module))
+            RefreshViewState(entry.view);
+}
+
+void ClearAllPgNewData()
+{
+    if (KIVTabs* area = ModuleArea())
+        for (int i = 0; i < area->children(); ++i)
+            if (auto* group = dynamic_cast<Fl_Group*>(area->child(i)))
+                for (int k = 0; k < group->children(); ++k)
+                    if (auto* view = dynamic_cast<PoolGroup*>(group->child(k)))
+                        ClearViewModuleFlags(view->segment, view->module, ModuleFlag::kNewData);
+    for (const PoolEntry& entry : ViewPool())
+        if (entry.view != nullptr)
+            ClearViewModuleFlags(entry.view->segment, entry.view->module, ModuleFlag::kNewData);
+}

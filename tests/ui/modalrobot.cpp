@@ -1,0 +1,103 @@
+// modalrobot.cpp — a timer that plays the user's part in modal dialogs.
+#include "tests/ui/modalrobot.h"
+
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
+
+#include "tests/ui/uievents.h"
+
+namespace {
+
+constexpr double kPollSeconds = 0.02;
+constexpr double kGiveUpSeconds = 10.0;
+
+// The newest shown modal window: a dialog opened from a dialog comes first in the window list,
+// while the toolkit's own modal mark may still name the older one until the display catches up.
+// Windows that stay above the main window without being modal are the newest window.
+Fl_Window* TopDialog()
+{
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        if (window->modal() && window->shown())
+            return window;
+    return Fl::first_window();
+}
+
+}  // namespace
+
+ModalRobot::ModalRobot(std::vector<Step> steps) : steps_(std::move(steps))
+{
+    Fl::add_timeout(kPollSeconds, Poll, this);
+}
+
+ModalRobot::~ModalRobot()
+{
+    Fl::remove_timeout(Poll, this);
+}
+
+void ModalRobot::Poll(void* self)
+{
+    auto& robot = *static_cast<ModalRobot*>(self);
+    robot.waited_ += kPollSeconds;
+    Fl_Window* dialog = TopDialog();
+    if (robot.waited_ > kGiveUpSeconds) {
+        ADD_FAILURE() << "a dialog waited for an answer that never came: \""
+                      << (dialog && dialog->label() ? dialog->label() : "") << "\" after step " << robot.next_ << " of " << robot.steps_.size();
+        if (dialog)
+            dialog->hide();
+        return;
+    }
+    // Armed before the step runs: a step may open a dialog of its own and wait inside it. After
+    // the last step the robot watches that its dialog closes.
+    if (!robot.Done() || (dialog && dialog == robot.lastDialog_))
+        Fl::add_timeout(kPollSeconds, Poll, self);
+    if (dialog && dialog->shown() && !robot.Done()) {
+        robot.lastDialog_ = dialog;
+        robot.waited_ = 0;   // the bound is per step, so a slow machine only slows the steps
+        robot.steps_[robot.next_++](*dialog);
+    }
+}
+
+Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label)
+{
+    std::vector<Fl_Group*> groups{&window};
+    while (!groups.empty()) {
+        Fl_Group* group = groups.back();
+        groups.pop_back();
+        for (int i = 0; i < group->children(); ++i) {
+            Fl_Widget* child = group->child(i);
+            if (child->label() && label == child->label())
+                return child;
+            if (Fl_Group* inner = child->as_group())
+                groups.push_back(inner);
+        }
+    }
+    return nullptr;
+}
+
+ModalRobot::Step Key(int key, const std::string& text)
+{
+    return [key, text](Fl_Window& dialog) {
+        // A window manager gives a new dialog the keyboard; the bare test display does not.
+        if (!Fl::focus() || Fl::focus()->top_window() != &dialog)
+            Fl::focus(&dialog);
+        PressKey(&dialog, key, text);
+    };
+}
+
+ModalRobot::Step CloseBox()
+{
+    return [](Fl_Window& dialog) { dialog.do_callback(); };
+}
+
+ModalRobot::Step Click(const std::string& label)
+{
+    return [label](Fl_Window& dialog) {
+        Fl_Widget* widget = FindByLabel(dialog, label);
+        ASSERT_NE(widget, nullptr) << label;
+        // The button's own action; synthetic mouse presses race the test display's own events.
+        widget->do_callback();
+    };
+}

@@ -1,0 +1,37 @@
+// modalrobot.h — answers modal dialogs from a timer while the code under test waits in its loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Fl_Widget;
+class Fl_Window;
+
+// Runs one step per poll on the topmost shown modal window (else the newest shown window), in order. A dialog still open
+// 10 seconds after the robot started is hidden and the test fails, so no test hangs.
+class ModalRobot {
+public:
+    using Step = std::function<void(Fl_Window&)>;
+    explicit ModalRobot(std::vector<Step> steps);
+    ~ModalRobot();
+    ModalRobot(const ModalRobot&) = delete;
+    ModalRobot& operator=(const ModalRobot&) = delete;
+
+    bool Done() const { return next_ >= steps_.size(); }
+
+private:
+    static void Poll(void* self);
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    double waited_ = 0;
+    const Fl_Window* lastDialog_ = nullptr;
+};
+
+// The first widget of the window (searched through its groups) whose label is the text.
+Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label);
+// Steps that press a key in the dialog, or close it with its close box.
+ModalRobot::Step Key(int key, const std::string& text = "");
+ModalRobot::Step CloseBox();
+// Presses the button with the label: runs its callback.
+ModalRobot::Step Click(const std::string& label);
