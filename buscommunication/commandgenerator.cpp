@@ -175,9 +175,7 @@ void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred
     ModulePassword password{};
     if (model.BeginProgModeLogin(segment, module, pendingAction, password) != AllModuleData::ProgModeLogin::SendPassword)
         return;
-    bool identityKnown = false;
-    WithModule(segment, module, [&](ModuleData& m) { identityKnown = m.items[Item::kIdentity].IsKnown(); });
-    if (!identityKnown)
+    if (model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
         return;   // the read that brings the identity logs the module in later
     SendProgModeTelegram(segment, module, SerialOf(model.GetModuleIdentity(segment, module)), password, 0, deferred);
 }
@@ -319,7 +317,7 @@ void SendRebootModule(int segment, int module)
         queue.Append(pause, MatchMode::kHoldAfterEcho, 60, 0, key);
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, key);
     }
-    WithModule(segment, module, [](ModuleData& m) { m.items[kStatusItem].status |= ItemStatus::kAwaited; });
+    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xFF, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
     queue.WaitForKey(key);
     WithModule(segment, module, [](ModuleData& m) { m.flags &= ~ModuleFlag::kLoggedIn; });
@@ -388,7 +386,7 @@ void SendRequestIPortList(int segment, int module)
         queue.WaitForKey(key);
         return;
     }
-    WithModule(segment, module, [](ModuleData& m) { m.items[kPortItem].status |= ItemStatus::kAwaited; });
+    LiveModel().SetItemStatusBits(segment, module, kPortItem, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x78, 0xF9, 0x00), MatchMode::kDataByte6Sub, 0,
                  RequestFlag::kNeedsProgMode, 0);
 }

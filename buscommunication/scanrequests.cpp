@@ -27,21 +27,6 @@ Telegram Request8(int segment, int target, std::uint8_t header, std::uint8_t com
     return t;
 }
 
-// The request for an item goes out: it is awaited now, no longer to be requested.
-void MarkRequestedUnlocked(ModuleData& module, int item)
-{
-    std::uint16_t& status = module.items[static_cast<std::size_t>(item)].status;
-    status = static_cast<std::uint16_t>((status & ~ItemStatus::kToRequest) | ItemStatus::kAwaited);
-}
-
-void MarkRequested(int segment, int module, int item)
-{
-    AllModuleData& model = LiveModel();
-    auto lock = model.Lock();
-    if (ModuleData* record = model.GetModuleUnlocked(segment, module))
-        MarkRequestedUnlocked(*record, item);
-}
-
 // First item of first..last still to be requested (not received, not absent, not awaited); -1 when none.
 int NextToRequestUnlocked(const ModuleData& module, int first, int last)
 {
@@ -66,7 +51,7 @@ void SendIdentityRequest(int segment, int module, int repeatable)
 
 void SendIdentityRequestWithAnswer(int segment, int module)
 {
-    MarkRequested(segment, module, Item::kIdentity);
+    LiveModel().MarkItemRequested(segment, module, Item::kIdentity);
     GlobalRequestQueue().PushFront(Request8(segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                                    MatchMode::kDataByte6Reply, 0, 0);
 }
@@ -97,7 +82,7 @@ void SendGroupIdentityRequest(int segment, int coupler)
     queue.AddDeferred(Request8(segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                       MatchMode::kNone, 0, 0);
     if (segment > 0 && coupler > 0) {
-        MarkRequested(segment, coupler, Item::kIdentity);
+        LiveModel().MarkItemRequested(segment, coupler, Item::kIdentity);
         queue.Append(Request8(segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
     }
 }
@@ -112,7 +97,7 @@ void SendSegmentBroadcast()
 
 void SendModuleTextRequest(int segment, int module, int block)
 {
-    MarkRequested(segment, module, block + 219);
+    LiveModel().MarkItemRequested(segment, module, block + 219);
     GlobalRequestQueue().Append(Request8(segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
                                 MatchMode::kDataByte6Reply | MatchMode::kDataByte7Same, 0, 0, 0);
 }

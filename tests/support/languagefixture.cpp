@@ -21,6 +21,7 @@ struct FixtureFormat {
 constexpr FixtureFormat kFixtureFormats[] = {
     {267, " %s"},     // a project file that did not open: its path
     {352, " %d"},
+    {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
@@ -209,6 +210,7 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {1241, " %d"},
     {1248, " %d %d %d %d %d"},
     {1249, " %d"},
+    {2318, " %d"},    // a threshold register's display name: its number
 };
 static_assert(std::ranges::is_sorted(kFixtureFormats, {}, &FixtureFormat::textNo));
 
