@@ -24,11 +24,16 @@ const SegmentPrefixModel* SetSegmentPrefixModel(const SegmentPrefixModel* model)
     return gModel.exchange(model);
 }
 
-std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWithoutLock)
+bool ProjectHasSeveralSegments(bool countWithoutLock)
 {
     const SegmentPrefixModel* model = gModel.load();
-    const int count = model != nullptr ? model->CountSegments(countWithoutLock) : 0;
-    if (count <= 1 && !force)
+    return model != nullptr && model->CountSegments(countWithoutLock) > 1;
+}
+
+std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWithoutLock)
+{
+    const bool several = ProjectHasSeveralSegments(countWithoutLock);
+    if (!several && !force)
         return {};
     const bool own = segment == OwnSegmentId();
     std::string text;

@@ -15,6 +15,9 @@ public:
 // nullptr removes the model: the project then counts as one segment. Returns the model it replaces.
 const SegmentPrefixModel* SetSegmentPrefixModel(const SegmentPrefixModel* model);
 
+// True when the project has more than one segment (false without a model).
+bool ProjectHasSeveralSegments(bool countWithoutLock);
+
 // Style 0 "S%d ", style 1 "Seg %d " ("Seg 0 " for the own segment), style 2 language text 318
 // for the own segment, else text 281 and the segment. Empty when the project has at most one
 // segment and force is false. Safe from any thread: the text is the caller's own.
