@@ -20,6 +20,10 @@ bool GetDocumentsFolder(std::string& folder);
 // The setting "ProjectDir" as it is, else the documents folder's "Projects", made when missing.
 bool GetProjectsFolder(std::string& folder);
 
+// Where a file chooser of the project commands starts: the open project's path, the chooser's
+// last folder, else the projects folder; false when that cannot be made.
+bool ChooserStart(std::string& start);
+
 bool SaveProjectAs();
 bool SaveProject();
 // False when the user keeps the project open: the question about unsaved changes was closed, or
@@ -32,3 +36,6 @@ bool NewProject();
 // The project properties dialog on the open project, then the changes it asks for: folder move,
 // file rename, mains option, dimming steps. False when the dialog was cancelled.
 bool EditProjectSettings();
+// Asks for a file name and writes the modules as dBase III tables beside it (segment and module
+// -1: all); tells the user whether that worked.
+bool ExportDbf(int segment, int module);

@@ -74,6 +74,8 @@ public:
     virtual std::string Title() { return {}; }
     // The recent-projects menu is built anew from the settings.
     virtual void UpdateLastProjectsMenu() {}
+    // One hit line of the module search, appended to result page 0 or 1 of the search panel.
+    virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.
