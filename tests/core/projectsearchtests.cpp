@@ -299,3 +299,59 @@ TEST_F(ProjectSearch, CommandMatchingByFamily)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectSearch, ChangeStampsByUserAndTime)
+{
+    ModuleData& module = Module(7, 10);
+    Module(7, 11);   // its stamp is unset (0xFF): never found
+    {
+        auto lock = model.Lock();
+        module.items[Item::kStampLast].data = {0, 0, 'A', 'n', 'n', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x60, 0x00, 0x00, 0x00};
+    }
+    struct Case {
+        const char* name;
+        const char* text;
+        std::int64_t time;
+        std::uint32_t flags;
+        std::size_t hits;
+    };
+    const Case cases[] = {
+        {"any stamp", "", 0, 0, 1},
+        {"by user", "ann", 0, 0, 1},
+        {"other user", "bob", 0, 0, 0},
+        {"after a time", "", 0x50000000, SearchFlag::kGreater, 1},
+        {"before a time", "", 0x50000000, SearchFlag::kLess, 0},
+        {"at another time", "", 0x50000000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchCriteria criteria = Criteria(SearchKind::kChangeStamp, c.flags, c.text);
+        criteria.time = c.time;
+        const auto& lines = Run(criteria);
+        ASSERT_EQ(lines.size(), c.hits);
+        if (c.hits)
+            EXPECT_EQ(lines[0].rfind("Seg: 7\tMod: 10\t\"", 0), 0u) << lines[0];
+    }
+}
+
+TEST_F(ProjectSearch, VariableSourcesNameTheFirstVariable)
+{
+    ModuleData& module = Module(7, 10);
+    {
+        auto lock = model.Lock();
+        module.items[6].data = {0, 0, 0xFF, 3, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    }
+    SearchCriteria c = Criteria(SearchKind::kVariableSource, SearchFlag::kVariables);
+    c.value = 3;
+    EXPECT_EQ(Run(c), std::vector<std::string>{"Seg: 7\tMod: 10\tT2355 V2\n"});
+    EXPECT_EQ(model.searchResults[0], std::vector<std::uint32_t>{SearchHitValue(7, 10, 4, 0)});
+    c.value = 9;
+    EXPECT_EQ(Count(c), 0u);
+    c.value = 3;
+    c.flags = 0;   // variables not asked for
+    EXPECT_EQ(Count(c), 0u);
+}
+
+}  // namespace
