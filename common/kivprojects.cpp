@@ -64,7 +64,8 @@ bool SaveLiveModel(const std::string& path)
     return true;
 }
 
-// The first of: the open project's path, the chooser's last folder, the projects folder.
+}  // namespace
+
 bool ChooserStart(std::string& start)
 {
     if (!CurrentProjectPath().empty()) {
@@ -74,6 +75,8 @@ bool ChooserStart(std::string& start)
     start = Ui().LastChooserFolder();
     return !start.empty() || GetProjectsFolder(start);
 }
+
+namespace {
 
 bool ChooseProjectFile(int titleText, const std::string& start, std::string& path)
 {

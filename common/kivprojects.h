@@ -15,6 +15,10 @@ void SetProjectPath(const std::string& path);
 // The window title with the mark of unsaved changes ("KIV-VEK+ : *a.kve").
 std::string MarkTitleChanged(std::string title);
 
+// Where a file chooser of the project commands starts: the open project's path, the chooser's
+// last folder, else the projects folder; false when that cannot be made.
+bool ChooserStart(std::string& start);
+
 bool SaveProjectAs();
 bool SaveProject();
 // False when the user keeps the project open: the question about unsaved changes was closed, or
@@ -27,3 +31,6 @@ bool NewProject();
 // The project properties dialog on the open project, then the changes it asks for: folder move,
 // file rename, mains option, dimming steps. False when the dialog was cancelled.
 bool EditProjectSettings();
+// Asks for a file name and writes the modules as dBase III tables beside it (segment and module
+// -1: all); tells the user whether that worked.
+bool ExportDbf(int segment, int module);

@@ -82,6 +82,8 @@ public:
     virtual void RefreshDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void CloseDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
+    // One hit line of the module search, appended to result page 0 or 1 of the search panel.
+    virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

@@ -75,6 +75,16 @@ const std::uint8_t* FindCommentEntry(std::span<const std::uint8_t> store, std::u
     return nullptr;
 }
 
+void VisitCommentEntries(std::span<const std::uint8_t> store,
+                         const std::function<void(std::uint8_t, std::uint8_t, std::string_view)>& visit)
+{
+    if (!StartsWithMark(store))
+        return;
+    Entry entry;
+    for (int pos = 1; ParseEntry(store, pos, entry); pos = entry.next)
+        visit(entry.id, entry.second, reinterpret_cast<const char*>(store.data() + entry.text));
+}
+
 bool ModuleData::ReadCommentStore(std::span<std::uint8_t, kCommentStoreSize> buffer, int& length) const
 {
     std::ranges::fill(buffer, std::uint8_t{0});

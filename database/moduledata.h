@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include "database/moduleareas.h"
 #include "database/itemtable.h"
 #include "common/moduleidentity.h"
+#include "common/searchpreset.h"
 #include "common/timeouttimer.h"
 #include "database/moduleitem.h"
 #include "buscommunication/telegram.h"
@@ -235,6 +237,22 @@ struct ModuleData {
     void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, AfterUnlock& after);
     // ---- end of reading and programming over the bus
 
+    // ---- Project search (modulesearch.cpp, searchtargets.cpp): a criterion over this module;
+    // hits go to the criterion's result page and their values to the model's hit lists.
+    void Search(const SearchCriteria& criteria);
+    // Formats the hit line, hands it to result page `page` and keeps the hit value; pages 0 and 1 only.
+    void AddSearchHit(int page, std::uint32_t hitValue, const std::string& text);
+    // Whether one 3-byte command {code, p1, p2} reaches the element the criterion names.
+    bool CommandMatchesCriteria(const KeyCommand& command, const SearchCriteria& criteria);
+    // The text of the first matching command (of those in slotMask: 1 short, 2 long, 4 release)
+    // of the key's entries that reach the criterion's target; a later entry's text wins.
+    std::string FindKeyCommandText(int table, int key, int slotMask, const SearchCriteria& criteria);
+    // The executors of the kinds that look at where commands and references lead.
+    void SearchCommandTargets(const SearchCriteria& criteria);
+    void SearchStateReferences(const SearchCriteria& criteria);
+    void SearchVariableSource(const SearchCriteria& criteria);
+    // ---- end of the project search
+
     std::uint32_t flags = 0;
     ModuleIdentity identity;
     std::int32_t pendingAction = 0;                 // 0 none, 1..12
@@ -280,6 +298,10 @@ struct ModuleData {
 
 // The entry of comment `id` (with `second` when not 0) in a packed store that starts with its
 // format mark; null when none. `position` is where a new entry keeps the store ordered.
+// Calls visit(id, second, text) for each entry of a packed store that starts with its format
+// mark, in store order; an entry cut off by the end of the store is not visited.
+void VisitCommentEntries(std::span<const std::uint8_t> store,
+                         const std::function<void(std::uint8_t, std::uint8_t, std::string_view)>& visit);
 const std::uint8_t* FindCommentEntry(std::span<const std::uint8_t> store, std::uint8_t id, std::uint8_t second,
                                      int& position);
 

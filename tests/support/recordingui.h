@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -92,4 +93,10 @@ struct RecordingUi : UserInterface {
     void SetTitle(const std::string& text) override { title = text; }
     std::string Title() override { return title; }
     void UpdateLastProjectsMenu() override { calls.push_back("LastProjectsMenu"); }
+    std::array<std::vector<std::string>, 2> searchLines;   // hit lines per result page
+    void AddSearchResultLine(int page, const std::string& line) override
+    {
+        if (page == 0 || page == 1)
+            searchLines[static_cast<std::size_t>(page)].push_back(line);
+    }
 };
