@@ -333,6 +333,14 @@ void RequestQueue::AdvanceCurrentTable()
         currentTable_ = 0;
 }
 
+int RequestQueue::ServedSegment()
+{
+    std::lock_guard lock(mutex_);
+    if (!perSegmentMode_ || currentTable_ < 0 || currentTable_ >= static_cast<int>(tables_.size()))
+        return 0;
+    return static_cast<int>(tables_[static_cast<std::size_t>(currentTable_)]->segmentId);
+}
+
 int RequestQueue::PickNextFromCurrent(Telegram& out, int& loginAction)
 {
     bool wake = false;
@@ -438,6 +446,18 @@ void RequestQueue::RemoveModuleRequests(int segment, int module, int command)
     }
     if (removed)
         condition_.notify_all();
+}
+
+void RequestQueue::RemoveDeferredRequests(int segment, int module, int command, int data0, int data1)
+{
+    const int segmentByte = TableSegmentByte(segment);
+    std::lock_guard lock(mutex_);
+    if (SegmentRequestTable* table = FindTable(segmentByte))
+        table->deferred.remove_if([&](const RequestEntry& entry) {
+            const auto& b = entry.telegram.bytes;
+            return b[4] == module && !IsGroupTelegram(entry.telegram) && b[5] == command && b[6] == data0 &&
+                   b[7] == data1;
+        });
 }
 
 bool RequestQueue::RemoveFlaggedRequests(int segment, int module, int command, int data0, int data1)

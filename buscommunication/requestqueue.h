@@ -83,6 +83,8 @@ public:
     int PickNextFromCurrent(Telegram& out, int& loginAction);
     // Per-segment mode: the next table in turn, after the last table 0.
     void AdvanceCurrentTable();
+    // Per-segment mode: the segment id of the table served next; 0 otherwise.
+    int ServedSegment();
     // True while the hold timer or table 0's send pause runs.
     bool IsSendingHeld();
     // Starts table 0's send-pause timer after a telegram went out.
@@ -118,6 +120,8 @@ public:
     bool IsPending(int segment, int module, bool group, int command, int data0, int data1);
     void RemoveModuleRequests(int segment, int module, int command);
     bool RemoveFlaggedRequests(int segment, int module, int command, int data0, int data1);
+    // Drops the module's entries of the segment's deferred list with that command and data bytes.
+    void RemoveDeferredRequests(int segment, int module, int command, int data0, int data1);
     // While closed nothing is stored, picked or waited for; Clear opens the queue again.
     void Close();
     void Clear();
