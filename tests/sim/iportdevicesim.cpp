@@ -81,23 +81,25 @@ std::vector<Telegram> SimIPortDevice::Take(const Telegram& request)
     return answers;
 }
 
-// Checks the CRC bytes, then serves the block table: a read answers the bytes, a write stores
-// them and is acknowledged.
-void SimIPortDevice::Serve(std::vector<Telegram>& answers)
+bool ServeTransferStream(std::span<const std::uint8_t> stream, std::map<std::uint32_t, std::uint8_t>& memory,
+                         std::vector<std::uint8_t>& read)
 {
-    const int width = stream_[0];
-    const int blocks = stream_[1];
-    const int dataLength = stream_[2] | stream_[3] << 8;
+    const int width = stream[0];
+    const int blocks = stream[1];
+    const int dataLength = stream[2] | stream[3] << 8;
     const int content = 4 + blocks * (width + 1) + dataLength;
+    if (static_cast<int>(stream.size()) < content + CrcByteCount(content)) {
+        ADD_FAILURE() << "a stream shorter than its block table";
+        return false;
+    }
     std::vector<std::uint8_t> plain;
     for (int start = 0; start < content; start += FlashTransferJob::kCrcSpan) {
         const int chunk = std::min(FlashTransferJob::kCrcSpan, content - start);
-        const auto bytes = std::span(stream_).subspan(static_cast<std::size_t>(start + start / FlashTransferJob::kCrcSpan),
-                                                      static_cast<std::size_t>(chunk));
-        ASSERT_EQ(stream_[static_cast<std::size_t>(start + start / FlashTransferJob::kCrcSpan + chunk)], ComputeCrc8(bytes));
+        const auto bytes = stream.subspan(static_cast<std::size_t>(start + start / FlashTransferJob::kCrcSpan),
+                                          static_cast<std::size_t>(chunk));
+        EXPECT_EQ(stream[static_cast<std::size_t>(start + start / FlashTransferJob::kCrcSpan + chunk)], ComputeCrc8(bytes));
         plain.insert(plain.end(), bytes.begin(), bytes.end());
     }
-    std::vector<std::uint8_t> read;
     std::size_t data = 4 + static_cast<std::size_t>(blocks * (width + 1));
     for (int b = 0; b < blocks; ++b) {
         const std::size_t at = 4 + static_cast<std::size_t>(b * (width + 1));
@@ -110,13 +112,20 @@ void SimIPortDevice::Serve(std::vector<Telegram>& answers)
             if (dataLength > 0) {
                 memory[a] = plain[data++];
             } else {
-                ASSERT_TRUE(memory.contains(a)) << "a read beyond the device's memory at " << a;
+                EXPECT_TRUE(memory.contains(a)) << "a read beyond the device's memory at " << a;
                 read.push_back(memory[a]);
             }
         }
     }
+    return dataLength > 0;
+}
+
+void SimIPortDevice::Serve(std::vector<Telegram>& answers)
+{
+    std::vector<std::uint8_t> read;
+    const bool write = ServeTransferStream(stream_, memory, read);
     stream_.clear();
-    if (dataLength > 0) {
+    if (write) {
         ++writtenStreams_;
         answers.push_back(Acknowledgement(1));
         return;

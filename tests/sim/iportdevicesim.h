@@ -4,10 +4,16 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "buscommunication/telegram.h"
 #include "database/iporttransferlink.h"
+
+// Serves one complete request stream against the device memory after checking its CRC bytes: a
+// write stores its bytes (true), a read appends the bytes asked for to `read` (false).
+bool ServeTransferStream(std::span<const std::uint8_t> stream, std::map<std::uint32_t, std::uint8_t>& memory,
+                         std::vector<std::uint8_t>& read);
 
 class SimIPortDevice {
 public:
