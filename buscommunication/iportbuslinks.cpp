@@ -1,6 +1,7 @@
 // iportbuslinks.cpp — the installed bus side of device transfers and model read steps, and the
 // resync of a module after a device write, which waits off the model mutex on a thread of its own.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -47,13 +48,6 @@ void RequestDeviceListAndWait(int segment, int module)
                  reinterpret_cast<void*>(argument));
 }
 
-void DropDevicesUnlocked(AllModuleData& model, int segment, int module, std::uint8_t deviceType)
-{
-    model.RemoveIPortDevicesUnlocked(segment, module, true, deviceType);
-    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
-        m->flags |= kResyncRunning;
-}
-
 }  // namespace
 
 void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceType)
@@ -61,7 +55,9 @@ void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceTyp
     AllModuleData& model = LiveModel();
     {
         auto lock = model.Lock();
-        DropDevicesUnlocked(model, segment, module, deviceType);
+        model.RemoveIPortDevicesUnlocked(segment, module, true, deviceType);
+        if (ModuleData* m = model.GetModuleUnlocked(segment, module))
+            m->flags |= kResyncRunning;
     }
     RequestDeviceListAndWait(segment, module);
 }
@@ -77,7 +73,7 @@ void ResyncTimerCallback(int segmentAndModule)
 }
 
 // The device transfers call the link with the model mutex held: it queues without waiting,
-// and hands the resync's waiting part to its own thread.
+// and hands the resync to its own thread.
 class IPortBusLinks final : public IPortTransferLink, public ModelBusLink {
 public:
     IPortBusLinks() : worker_([this] { Run(); })
@@ -104,12 +100,13 @@ public:
     {
         return QueueIPortBlockCommand(segment, module, record, step, queueKind, value, false);
     }
+    // The device that asks for the resync is still at work under the caller's lock: it is dropped
+    // only once that lock is released, by the resync thread.
     void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceType) override
     {
-        DropDevicesUnlocked(LiveModel(), segment, module, deviceType);
         {
             std::lock_guard lock(mutex_);
-            pending_.push_back({segment, module});
+            pending_.push_back({segment, module, deviceType});
         }
         wake_.notify_all();
     }
@@ -158,11 +155,11 @@ private:
             wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
             if (pending_.empty())
                 return;
-            const auto [segment, module] = pending_.front();
+            const Resync job = pending_.front();
             pending_.pop_front();
             busy_ = true;
             lock.unlock();
-            RequestDeviceListAndWait(segment, module);
+            ::ResyncModuleAfterIPortWrite(job.segment, job.module, job.deviceType);
             lock.lock();
             busy_ = false;
             idle_.notify_all();
@@ -172,7 +169,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::pair<int, int>> pending_;
+    struct Resync {
+        int segment;
+        int module;
+        std::uint8_t deviceType;
+    };
+    std::deque<Resync> pending_;
     bool busy_ = false;
     bool stop_ = false;
     std::thread worker_;

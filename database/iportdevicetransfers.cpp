@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"

@@ -1,6 +1,7 @@
 // iportbuilderstests.cpp — DALI frames, tunnel telegrams, block commands and device reads as queued.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "buscommunication/telegramframe.h"
 #include "common/errorpost.h"
 #include "common/settingsinifile.h"
+#include "common/uitimer.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
 #include "tests/support/hexbytes.h"
@@ -296,4 +298,103 @@ TEST_F(IPortBuilders, FragmentsOnOldFirmwareAreReportedOncePerDevice)
     EXPECT_EQ(DrainErrorMessages([&](const std::string& text) { shown.push_back(text); }), 1);
     EXPECT_TRUE(device.state & DeviceState::kFailed);
     EXPECT_TRUE(Table().empty());
+}
+
+TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
+{
+    AddModule(31);
+    {
+        auto lock = model_.Lock();
+        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        m->SetIPortDevice(0, 76);
+        auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);
+        panel.state = DeviceState::kPresent | DeviceState::kReadComplete | DeviceState::kDone | DeviceState::kEdited;
+        panel.blocks[0].flags = BlockFlag::kReceived | BlockFlag::kAborted | BlockFlag::kWritten;
+        TransferSlot* slot = model_.GetSegmentUnlocked(kSegment)->AllocTransferSlot(kModule);
+        ASSERT_NE(slot, nullptr);
+        slot->segment = 0;
+        slot->deviceSlot = 0;
+        m->transferSlot = slot;
+        panel.transferSlot = slot;
+    }
+    model_.StartIPortRead(kSegment, kModule);
+    EXPECT_EQ(Table(), (std::vector<Queued>{{"6E F8 F5", 0x05, 0, 0, 0}}));
+    auto lock = model_.Lock();
+    ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+    auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);
+    EXPECT_EQ(m->transferSlot, nullptr);
+    EXPECT_EQ(panel.transferSlot, nullptr);
+    EXPECT_EQ(panel.state, DeviceState::kPresent | DeviceState::kEdited | DeviceState::kToRead);
+    EXPECT_EQ(panel.blocks[0].flags, BlockFlag::kWritten | BlockFlag::kToRead);
+    EXPECT_NE(model_.GetSegmentUnlocked(kSegment)->AllocTransferSlot(kModule), nullptr) << "the slot is free again";
+}
+
+namespace {
+
+struct RecordingTimer : UiTimer {
+    double seconds = 0;
+    UiTimerCallback callback = nullptr;
+    void* data = nullptr;
+    std::atomic<int> armed{0};
+
+    RecordingTimer() { SetUiTimer(this); }
+    ~RecordingTimer() override { SetUiTimer(nullptr); }
+    void ArmOnce(double s, UiTimerCallback c, void* d) override
+    {
+        seconds = s;
+        callback = c;
+        data = d;
+        ++armed;
+    }
+};
+
+}  // namespace
+
+TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTimer)
+{
+    AddModule(31);
+    {
+        auto lock = model_.Lock();
+        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        m->SetIPortDevice(0, 130);
+        m->SetIPortDevice(1, 76);
+    }
+    // Every clock read is 20 s later: the keyed wait gives up at once and the telegrams stay queued.
+    std::atomic<std::int64_t> now{1'000'000'000};
+    queue_.SetClock([&] { return now += 20000; });
+    RecordingTimer timer;
+    const IPortBusLinksHandle links = InstallIPortBusLinks();
+    {
+        // The transfer step calls the link with the model mutex held: nothing waits there, and the
+        // device that asked stays until the lock is released.
+        auto lock = model_.Lock();
+        TransferLink().ResyncModuleAfterIPortWrite(kSegment, kModule, 130);
+        EXPECT_EQ(model_.GetModuleUnlocked(kSegment, kModule)->FindIPortDeviceSlot(130), 0);
+    }
+    WaitForIPortResyncs(*links);
+    {
+        auto lock = model_.Lock();
+        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        EXPECT_EQ(m->FindIPortDeviceSlot(130), -1);
+        EXPECT_EQ(m->FindIPortDeviceSlot(76), 1);
+        EXPECT_TRUE(m->flags & 0x2000);
+    }
+    queue_.SetClock({});
+    const std::vector<Queued> expected{
+        {"6E F8 F5", 0x05, 0, 0, RequestFlag::kKeyed},
+        {"00 00 00", 0x05, 128, 60, RequestFlag::kKeyed},
+        {"6E F8 00", 0x04, 1, 0, RequestFlag::kKeyed | RequestFlag::kLastOfKey},
+    };
+    EXPECT_EQ(Table(), expected);
+    ASSERT_EQ(timer.armed, 1);
+    EXPECT_EQ(timer.seconds, 1.0);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(timer.data), kSegment * 256 + kModule);
+
+    queue_.Clear();
+    timer.callback(timer.data);
+    // The module is logged in again, its devices are read and its change stamps asked for.
+    const std::vector<Queued> table = Table();
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[table.size() - 2].body, "7E FF 06");
+    EXPECT_EQ(table.back().body, "7E FF 07");
 }
