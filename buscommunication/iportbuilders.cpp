@@ -117,7 +117,6 @@ BlockQueueing QueueingForStep(int step, const TransferRecord& record, int value)
 
 }  // namespace
 
-// Composes and queues one block command; a caller that holds the model mutex must not wait.
 int QueueIPortBlockCommand(int segment, int module, const TransferRecord& record, int step, int queueKind, int value,
                            bool mayWait)
 {

@@ -35,6 +35,10 @@ void SendDaliTunnelSettings(int segment, int module, std::span<const std::uint8_
 // the front, 2 the deferred list, else appended. Returns the step the transfer continues with.
 // May wait for room in the queue: never call it with the model mutex held.
 int SendIPortBlockCommand(int segment, int module, const TransferRecord& record, int step, int queueKind, int value);
+// The same for callers that hold the model mutex when mayWait is false: a full table then drops
+// the telegram, and the transfer's answer time-out sends it again.
+int QueueIPortBlockCommand(int segment, int module, const TransferRecord& record, int step, int queueKind, int value,
+                           bool mayWait);
 // Asks every device of the module not yet read for its data: in fragments, through a transfer
 // slot, or for the DALI gateway by its discovery request.
 void ReadIPortDevices(int segment, int module);

@@ -16,9 +16,6 @@
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
 
-int QueueIPortBlockCommand(int segment, int module, const TransferRecord& record, int step, int queueKind, int value,
-                           bool mayWait);
-
 namespace {
 
 constexpr std::uint32_t kResyncRunning = 0x2000;
@@ -137,7 +134,7 @@ public:
     }
 
     void ReadIPortDevices(int segment, int module) override { ::ReadIPortDevices(segment, module); }
-    void SendIdentityRequest(int segment, int module) override { ::SendIdentityRequest(segment, module, 0); }
+    void SendIdentityRequest(int segment, int module) override { ::SendIdentityRequest(segment, module, 1); }
     void SendEnterProgMode(int segment, int module) override { ::SendEnterProgMode(segment, module, 0, false); }
 
     // Waits until every resync handed over so far has armed its timer.
