@@ -28,6 +28,17 @@ std::span<const std::uint8_t, 20> Frame(const Telegram& t)
     return std::span<const std::uint8_t, 20>(t.bytes);
 }
 
+constexpr int kCounterBlockA = 4;
+constexpr int kCounterBlockB = 12;
+
+bool CopyCounters(const ModuleData* m, int first, std::span<std::uint32_t, 8> out)
+{
+    if (!m)
+        return false;
+    std::copy_n(m->counters.begin() + first, out.size(), out.begin());
+    return true;
+}
+
 bool InRange(int code, int first, int last)
 {
     return code >= first && code <= last;
@@ -129,21 +140,13 @@ void AllModuleData::StoreCounterAnswer(int segment, int module, const Telegram& 
 bool AllModuleData::GetCounterBlockA(int segment, int module, std::span<std::uint32_t, 8> out)
 {
     std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
-    if (!m)
-        return false;
-    std::copy_n(m->counters.begin() + 4, 8, out.begin());
-    return true;
+    return CopyCounters(GetModuleUnlocked(segment, module), kCounterBlockA, out);
 }
 
 bool AllModuleData::GetCounterBlockB(int segment, int module, std::span<std::uint32_t, 8> out)
 {
     std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
-    if (!m)
-        return false;
-    std::copy_n(m->counters.begin() + 12, 8, out.begin());
-    return true;
+    return CopyCounters(GetModuleUnlocked(segment, module), kCounterBlockB, out);
 }
 
 void AllModuleData::StoreScaleAnswer(int segment, int module, const Telegram& telegram)

@@ -21,28 +21,27 @@ SimIPortDevice::SimIPortDevice(std::uint8_t deviceType, std::uint8_t moduleId, s
 {
 }
 
-Telegram SimIPortDevice::Answer20(const TransferRecord& record) const
+Telegram SimIPortDevice::Answer(std::uint8_t lengthBits, std::span<const std::uint8_t> data) const
 {
     Telegram t;
     t.bytes[0] = moduleId_;
-    t.bytes[1] = static_cast<std::uint8_t>(kLengthBits20 | (segmentByte_ != 0 ? kHeaderTargetSegment : 0));
+    t.bytes[1] = static_cast<std::uint8_t>(lengthBits | (segmentByte_ != 0 ? kHeaderTargetSegment : 0));
     t.bytes[3] = segmentByte_;
     t.bytes[4] = ownId_;
     t.bytes[5] = kBlockCommand;
-    std::copy(record.begin(), record.end(), t.bytes.begin() + 6);
+    std::copy(data.begin(), data.end(), t.bytes.begin() + 6);
     return t;
+}
+
+Telegram SimIPortDevice::Answer20(const TransferRecord& record) const
+{
+    return Answer(kLengthBits20, record);
 }
 
 Telegram SimIPortDevice::Acknowledgement(std::uint8_t code) const
 {
-    Telegram t;
-    t.bytes[0] = moduleId_;
-    t.bytes[1] = static_cast<std::uint8_t>(kLengthBits8 | (segmentByte_ != 0 ? kHeaderTargetSegment : 0));
-    t.bytes[3] = segmentByte_;
-    t.bytes[4] = ownId_;
-    t.bytes[5] = kBlockCommand;
-    t.bytes[6] = code;
-    return t;
+    const std::uint8_t data[] = {code};
+    return Answer(kLengthBits8, data);
 }
 
 std::vector<Telegram> SimIPortDevice::Take(const Telegram& request)

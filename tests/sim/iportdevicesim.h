@@ -31,6 +31,7 @@ public:
     int WrittenStreams() const { return writtenStreams_; }
 
 private:
+    Telegram Answer(std::uint8_t lengthBits, std::span<const std::uint8_t> data) const;
     Telegram Answer20(const TransferRecord& record) const;
     Telegram Acknowledgement(std::uint8_t code) const;
     void Serve(std::vector<Telegram>& answers);
