@@ -448,6 +448,18 @@ void RequestQueue::RemoveModuleRequests(int segment, int module, int command)
         condition_.notify_all();
 }
 
+void RequestQueue::RemoveDeferredRequests(int segment, int module, int command, int data0, int data1)
+{
+    const int segmentByte = TableSegmentByte(segment);
+    std::lock_guard lock(mutex_);
+    if (SegmentRequestTable* table = FindTable(segmentByte))
+        table->deferred.remove_if([&](const RequestEntry& entry) {
+            const auto& b = entry.telegram.bytes;
+            return b[4] == module && !IsGroupTelegram(entry.telegram) && b[5] == command && b[6] == data0 &&
+                   b[7] == data1;
+        });
+}
+
 bool RequestQueue::RemoveFlaggedRequests(int segment, int module, int command, int data0, int data1)
 {
     const int segmentByte = TableSegmentByte(segment);

@@ -120,6 +120,8 @@ public:
     bool IsPending(int segment, int module, bool group, int command, int data0, int data1);
     void RemoveModuleRequests(int segment, int module, int command);
     bool RemoveFlaggedRequests(int segment, int module, int command, int data0, int data1);
+    // Drops the module's entries of the segment's deferred list with that command and data bytes.
+    void RemoveDeferredRequests(int segment, int module, int command, int data0, int data1);
     // While closed nothing is stored, picked or waited for; Clear opens the queue again.
     void Close();
     void Clear();

@@ -9,6 +9,8 @@ public:
     virtual void ReadIPortDevices(int segment, int module) = 0;
     // Asks a module that key tables address for its identity.
     virtual void SendIdentityRequest(int segment, int module) = 0;
+    // Logs the module in before its devices are read anew; without a bus nothing is sent.
+    virtual void SendEnterProgMode(int segment, int module) { (void)segment, (void)module; }
 };
 
 // The bus layer installs its link; nullptr restores the default, which sends identity requests

@@ -60,6 +60,7 @@ void ModuleData::Reset()
     timedKeySlots = TimedKeySlotTable{};
     analogChannels = {};
     counters = {};
+    live = LiveStates{};
 }
 
 void ModuleData::ResetStates(std::uint8_t mask)

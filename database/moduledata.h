@@ -69,6 +69,20 @@ struct TimedKeySlotTable {
     std::array<Entry, 5> entries{};
 };
 
+// Live states a module reports besides its parameter items.
+struct LiveStates {
+    std::array<std::uint16_t, 2> indexedValues{0xFFFF, 0xFFFF};
+    // Source codes reported by sensor values, filled from the start; 0xFF = free.
+    std::array<std::uint8_t, 12> detectedSources{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::array<std::uint8_t, 4> outputStates{};     // outputs 1..4
+    std::array<std::uint8_t, 2> furtherStates{};
+    std::array<std::uint8_t, 16> stateRow{};
+    // First bytes of (channel 1, group 0), (1, 1), (2, 0), (2, 1), then their second bytes.
+    std::array<std::uint8_t, 8> scaleBytes{};
+    std::array<float, 8> scaleFactors{};            // in the order of the scale bytes
+    std::array<std::uint8_t, 2> statusPair{};
+};
+
 // Every member expects the caller to hold the model mutex; pointers into the record
 // (devices, transfer slot) stay valid only while it is held.
 struct ModuleData {
@@ -281,6 +295,8 @@ struct ModuleData {
     std::array<AnalogChannel, 4> analogChannels{};
     std::array<std::uint32_t, 24> counters{};       // 4..11 counter block A, 12..19 counter block B
     // ---- end of the live values
+
+    LiveStates live;                                 // what the status windows show (never saved)
 
     // ---- I-Port status answers of the module (never saved).
     struct IPortStatus {

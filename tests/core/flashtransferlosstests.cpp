@@ -14,6 +14,7 @@
 #include "database/iportflashdevicedata.h"
 #include "database/nwxdevicedata.h"
 #include "database/transferslot.h"
+#include "tests/sim/iportdevicesim.h"
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/panelimage.h"
 
@@ -65,41 +66,10 @@ public:
     }
 
 private:
-    // Strips and checks the CRC bytes, then serves the block table: a read answers the bytes,
-    // a write stores them and is acknowledged.
     void Serve(std::vector<Answer>& answers)
     {
-        const int width = stream_[0];
-        const int blocks = stream_[1];
-        const int dataLength = stream_[2] | stream_[3] << 8;
-        const int content = 4 + blocks * (width + 1) + dataLength;
-        ASSERT_GE(static_cast<int>(stream_.size()), content + CrcByteCount(content));
-        Bytes plain;
-        for (int start = 0; start < content; start += 129) {
-            const int chunk = std::min(129, content - start);
-            const auto bytes = std::span(stream_).subspan(static_cast<std::size_t>(start + start / 129), static_cast<std::size_t>(chunk));
-            ASSERT_EQ(stream_[static_cast<std::size_t>(start + start / 129 + chunk)], ComputeCrc8(bytes));
-            plain.insert(plain.end(), bytes.begin(), bytes.end());
-        }
         Bytes read;
-        std::size_t data = 4 + static_cast<std::size_t>(blocks * (width + 1));
-        for (int b = 0; b < blocks; ++b) {
-            const std::size_t at = 4 + static_cast<std::size_t>(b * (width + 1));
-            std::uint32_t address = 0;
-            for (int i = 0; i < width; ++i)
-                address |= static_cast<std::uint32_t>(plain[at + static_cast<std::size_t>(i)]) << (8 * i);
-            const int length = plain[at + static_cast<std::size_t>(width)];
-            for (int i = 0; i < length; ++i) {
-                const std::uint32_t a = address + static_cast<std::uint32_t>(i);
-                if (dataLength > 0) {
-                    memory[a] = plain[data++];
-                } else {
-                    ASSERT_TRUE(memory.contains(a)) << "a read beyond the device's memory at " << a;
-                    read.push_back(memory[a]);
-                }
-            }
-        }
-        if (dataLength > 0) {
+        if (ServeTransferStream(stream_, memory, read)) {
             answers.push_back({true, {}});
             return;
         }
@@ -108,6 +78,7 @@ private:
             answers.push_back({false, record});
     }
 
+private:
     std::size_t seen_ = 0;
     Bytes stream_;
     std::vector<TransferRecord> lastAnswers_;

@@ -1,0 +1,222 @@
+// liveanswers.cpp — the live answers of a module stored into and read from the model: measured and
+// indexed values, analog channels, detected sources, counters, scale answers and output states.
+#include <algorithm>
+#include <mutex>
+
+#include "buscommunication/requestqueue.h"
+#include "common/byteorder.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+constexpr std::uint8_t kValueCommand = 0x28;
+constexpr std::int32_t kLastWithoutIndexedValues = 0x0C0315;
+constexpr std::uint32_t kShiftedValues = 0x4000;   // configuration bit: state values count in quarters
+
+int LengthCode(const Telegram& t)
+{
+    return t.bytes[1] >> 2 & 0x3;
+}
+
+std::uint16_t Word(const Telegram& t, std::size_t at)
+{
+    return GetU16Be(t.bytes, at);
+}
+
+std::span<const std::uint8_t, 20> Frame(const Telegram& t)
+{
+    return std::span<const std::uint8_t, 20>(t.bytes);
+}
+
+constexpr int kCounterBlockA = 4;
+constexpr int kCounterBlockB = 12;
+
+bool CopyCounters(const ModuleData* m, int first, std::span<std::uint32_t, 8> out)
+{
+    if (!m)
+        return false;
+    std::copy_n(m->counters.begin() + first, out.size(), out.begin());
+    return true;
+}
+
+bool InRange(int code, int first, int last)
+{
+    return code >= first && code <= last;
+}
+
+}  // namespace
+
+void AllModuleData::StoreMeasuredValues(int segment, int module, const Telegram& telegram)
+{
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return;
+    const int length = LengthCode(telegram);
+    const std::uint8_t command = telegram.bytes[5];
+    if (length == 1 && command == kValueCommand) {
+        // A value answer may stand for one of the two indexed values the queue still waits for.
+        RequestQueue& queue = GlobalRequestQueue();
+        for (int index = 0; index < 2; ++index) {
+            if (queue.IsPending(segment, module, false, kValueCommand, 4, index)) {
+                m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
+                queue.RemoveFlaggedRequests(segment, module, kValueCommand, 4, index);
+                return;
+            }
+        }
+        m->liveValues[0] = Word(telegram, 6);
+    } else if (length == 1 && command >= 0x40 && command <= 0x4B) {
+        m->liveValues[command - 0x40u] = Word(telegram, 6);
+    } else if (length == 2) {
+        for (std::size_t i = 0; i < 3; ++i)
+            m->liveValues[i] = Word(telegram, 6 + 2 * i);
+    }
+}
+
+bool AllModuleData::GetLiveValueBlock(int segment, int module, std::span<std::uint8_t, 24> out)
+{
+    std::lock_guard lock(mutex_);
+    const ModuleData* m = GetModuleUnlocked(segment, module);
+    return m && m->GetLiveValueBlock(out);
+}
+
+void AllModuleData::StoreAnalogAnswer(int segment, int module, const Telegram& telegram)
+{
+    std::lock_guard lock(mutex_);
+    if (ModuleData* m = GetModuleUnlocked(segment, module))
+        m->StoreAnalogValues(Frame(telegram));
+}
+
+void AllModuleData::StoreIndexedValue(int segment, int module, int index, const Telegram& telegram)
+{
+    if (index < 0 || index > 1)
+        return;
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m || m->IsCoupler() || m->Firmware() <= kLastWithoutIndexedValues)
+        return;
+    m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
+}
+
+bool AllModuleData::AddDetectedSource(int segment, int module, const Telegram& telegram)
+{
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return false;
+    auto& sources = m->live.detectedSources;
+    const std::uint8_t code = telegram.bytes[7];
+    if (std::ranges::find(sources, code) != sources.end())
+        return false;
+    const auto free = std::ranges::find(sources, std::uint8_t{0xFF});
+    if (free == sources.end())
+        return false;
+    *free = code;
+    return true;
+}
+
+bool AllModuleData::RemoveDetectedSource(int segment, int module, std::uint8_t code)
+{
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return false;
+    auto& sources = m->live.detectedSources;
+    const auto at = std::ranges::find(sources, code);
+    if (at != sources.end()) {
+        std::shift_left(at, sources.end(), 1);
+        sources.back() = 0xFF;
+    }
+    return true;
+}
+
+void AllModuleData::StoreCounterAnswer(int segment, int module, const Telegram& telegram)
+{
+    std::lock_guard lock(mutex_);
+    if (ModuleData* m = GetModuleUnlocked(segment, module))
+        m->StoreCounters(Frame(telegram));
+}
+
+bool AllModuleData::GetCounterBlockA(int segment, int module, std::span<std::uint32_t, 8> out)
+{
+    std::lock_guard lock(mutex_);
+    return CopyCounters(GetModuleUnlocked(segment, module), kCounterBlockA, out);
+}
+
+bool AllModuleData::GetCounterBlockB(int segment, int module, std::span<std::uint32_t, 8> out)
+{
+    std::lock_guard lock(mutex_);
+    return CopyCounters(GetModuleUnlocked(segment, module), kCounterBlockB, out);
+}
+
+void AllModuleData::StoreScaleAnswer(int segment, int module, const Telegram& telegram)
+{
+    const std::uint8_t letter = telegram.bytes[6];
+    if (letter != 'c' && letter != 'g')
+        return;
+    const std::size_t channel = letter == 'c' ? 0 : 1;
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return;
+    for (std::size_t group = 0; group < 2; ++group) {
+        const std::size_t at = 8 + 6 * group;
+        const std::size_t index = 2 * channel + group;
+        m->live.scaleBytes[index] = telegram.bytes[at];
+        m->live.scaleBytes[index + 4] = telegram.bytes[at + 1];
+        // A word of 0 gives an infinite factor, which the status window shows as such.
+        m->live.scaleFactors[index] = 65535.0f / static_cast<float>(Word(telegram, at + 4));
+        m->live.scaleFactors[index + 4] = 65535.0f / static_cast<float>(Word(telegram, at + 2));
+    }
+}
+
+void AllModuleData::StoreOutputStatus(int segment, int module, const Telegram& telegram)
+{
+    const int code = telegram.bytes[6];
+    const std::uint8_t value = telegram.bytes[7];
+    if (code < 0x10 || code > 0xAF)
+        return;
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return;
+    std::uint32_t config = 0;
+    if (!m->GetConfigWord(config))
+        config = 0;
+    const bool shifted = (config & kShiftedValues) != 0;
+    const auto outputValue = static_cast<std::uint8_t>(shifted ? value * 4 : value);
+    LiveStates& live = m->live;
+    if (InRange(code, 0x10, 0x1F))
+        live.outputStates[0] = outputValue;
+    else if (InRange(code, 0x20, 0x2F))
+        live.outputStates[1] = outputValue;
+    else if (InRange(code, 0x70, 0x7F))
+        live.outputStates[2] = outputValue;
+    else if (InRange(code, 0x80, 0x8F))
+        live.outputStates[3] = outputValue;
+    else if (InRange(code, 0x30, 0x3F))
+        live.furtherStates[0] = value;
+    else if (InRange(code, 0x40, 0x4F))
+        live.furtherStates[1] = value;
+    else if (InRange(code, 0x50, 0x5F))
+        live.stateRow[static_cast<std::size_t>(code & 0x0F)] = value;
+    else if (InRange(code, 0xA0, 0xAE) && code % 2 == 0)
+        live.scaleBytes[static_cast<std::size_t>(code / 2 & 7)] = static_cast<std::uint8_t>(shifted ? value * 2 : value / 2);
+}
+
+void AllModuleData::StoreStatusPair(int segment, int module, const Telegram& telegram)
+{
+    std::lock_guard lock(mutex_);
+    if (ModuleData* m = GetModuleUnlocked(segment, module))
+        m->live.statusPair = {telegram.bytes[6], telegram.bytes[7]};
+}
+
+bool AllModuleData::GetLiveStates(int segment, int module, LiveStates& out)
+{
+    std::lock_guard lock(mutex_);
+    const ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return false;
+    out = m->live;
+    return true;
+}

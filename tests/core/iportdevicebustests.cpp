@@ -1,0 +1,131 @@
+// iportdevicebustests.cpp — a display key panel image written to a simulated device through the
+// installed transfer link and the request queue, and read back.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "buscommunication/iportbuilders.h"
+#include "buscommunication/requestqueue.h"
+#include "common/errorpost.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "database/displaykeypanel.h"
+#include "tests/sim/iportdevicesim.h"
+#include "tests/support/panelimage.h"
+#include "tests/support/queuepump.h"
+#include "tests/support/testmodules.h"
+
+namespace {
+
+constexpr int kSegment = 5;   // the own segment
+constexpr int kWriter = 20;
+constexpr int kReader = 21;
+constexpr std::uint8_t kPanelType = 76;
+
+class IPortDeviceBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings().vekPlusId = 1;
+        model_.Clear();
+        model_.SetOwnSegment(kSegment);
+        model_.CreateSegment(kSegment, 255);
+        queue_.Clear();
+        queue_.SetPerSegmentMode(false);
+        queue_.SetClock(clock_.AsClock());
+    }
+    void TearDown() override
+    {
+        queue_.Clear();
+        queue_.SetClock({});
+        model_.Clear();
+        DrainErrorMessages([](const std::string&) {});
+    }
+
+    IPortFlashBlockDeviceWKxBData& AddPanel(int id)
+    {
+        model_.CreateModule(kSegment, id);
+        auto lock = model_.Lock();
+        ModuleData* m = model_.GetModuleUnlocked(kSegment, id);
+        m->identity.hardwareType = 20;
+        m->identity.firmwareDate = 0x210101;
+        m->flags |= ModuleFlag::kPresent | ModuleFlag::kIdentityDecoded;
+        m->SetIPortDevice(0, kPanelType);
+        return dynamic_cast<IPortFlashBlockDeviceWKxBData&>(*m->devices[0]);
+    }
+
+    bool Running(int id)
+    {
+        auto lock = model_.Lock();
+        return model_.GetModuleUnlocked(kSegment, id)->transferSlot != nullptr;
+    }
+
+    // Plays the session and the receive-processing thread until the module's transfer ends.
+    void Pump(SimIPortDevice& device, int id)
+    {
+        QueuePump pump(queue_, clock_);
+        for (int round = 0; round < 20000 && Running(id); ++round) {
+            const PickedTelegram picked = pump.Pick();
+            if (picked.result != PickResult::kSend && picked.result != PickResult::kRepeat &&
+                picked.result != PickResult::kRepeatNoEcho) {
+                pump.Tick();
+                model_.ContinueTransfers(kSegment, id, {}, 0);
+                continue;
+            }
+            pump.Echo(picked);
+            for (const Telegram& answer : device.Take(picked.telegram)) {
+                pump.Answer(answer);
+                const int kind = (answer.bytes[1] & kHeaderLengthMask) == kLengthBits8 ? 2 : 14;
+                model_.ContinueTransfers(kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
+            }
+        }
+        EXPECT_FALSE(Running(id)) << "the transfer ended within its bound";
+    }
+
+    AllModuleData& model_ = LiveModel();
+    RequestQueue& queue_ = GlobalRequestQueue();
+    FakeClock clock_;
+};
+
+}  // namespace
+
+TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
+{
+    const TransferLimits limits(15, 5);
+    const IPortBusLinksHandle links = InstallIPortBusLinks();
+    std::mt19937 random(126);
+    IPortFlashBlockDeviceWKxBData& written = AddPanel(kWriter);
+    {
+        auto lock = model_.Lock();
+        RandomisePanel(written, random);
+        written.MarkForWrite();
+    }
+    SimIPortDevice device(kPanelType, kWriter, 0, 1);
+    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kWriter, 0, 3));
+    Pump(device, kWriter);
+    EXPECT_GT(device.WrittenStreams(), 0);
+    {
+        auto lock = model_.Lock();
+        EXPECT_EQ(written.GetWriteState(), 1);
+    }
+
+    // A second module reads the same device: the same answers now come from module 21.
+    IPortFlashBlockDeviceWKxBData& read = AddPanel(kReader);
+    {
+        auto lock = model_.Lock();
+        read.MarkForRead();
+    }
+    SimIPortDevice again(kPanelType, kReader, 0, 1);
+    again.memory = device.memory;
+    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kReader, 0, 2));
+    Pump(again, kReader);
+    auto lock = model_.Lock();
+    EXPECT_EQ(read.GetReadState(), 1);
+    ASSERT_EQ(read.blocks.size(), written.blocks.size());
+    for (std::size_t i = 0; i < written.blocks.size(); ++i) {
+        const int length = written.GetBlockLength(static_cast<int>(i));
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(std::equal(written.blocks[i].data.begin(), written.blocks[i].data.begin() + length,
+                               read.blocks[i].data.begin()));
+    }
+}
