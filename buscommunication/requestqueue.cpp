@@ -333,6 +333,14 @@ void RequestQueue::AdvanceCurrentTable()
         currentTable_ = 0;
 }
 
+int RequestQueue::ServedSegment()
+{
+    std::lock_guard lock(mutex_);
+    if (!perSegmentMode_ || currentTable_ < 0 || currentTable_ >= static_cast<int>(tables_.size()))
+        return 0;
+    return static_cast<int>(tables_[static_cast<std::size_t>(currentTable_)]->segmentId);
+}
+
 int RequestQueue::PickNextFromCurrent(Telegram& out, int& loginAction)
 {
     bool wake = false;

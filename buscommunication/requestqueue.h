@@ -83,6 +83,8 @@ public:
     int PickNextFromCurrent(Telegram& out, int& loginAction);
     // Per-segment mode: the next table in turn, after the last table 0.
     void AdvanceCurrentTable();
+    // Per-segment mode: the segment id of the table served next; 0 otherwise.
+    int ServedSegment();
     // True while the hold timer or table 0's send pause runs.
     bool IsSendingHeld();
     // Starts table 0's send-pause timer after a telegram went out.

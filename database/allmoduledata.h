@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -280,6 +281,9 @@ public:
     bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
                                    std::vector<DeferredReport>* reports = nullptr);
     bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
+    // Ends every bound transfer that made no progress for too long (the device reports it) and
+    // frees its slot for a waiting one. ContinueTransfers runs it on each call without an answer.
+    void WatchTransfersUnlocked(std::chrono::steady_clock::time_point now);
     // A module's answer for an item; the I-Port devices are read once its cascades are through.
     ItemAnswer ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data);
     // True for the answer a diagnosis waits for.
@@ -291,6 +295,7 @@ public:
     // The progress bar of a module view: items and device blocks read, or requests sent while programming.
     int GetProgressPercent(int segment, int module);
     // ---- end of the bus layer operations
+
     // ---- Components, identities, passwords and texts. Serials are the five bytes 1..5 of a
     // serial-number answer; the 14-byte answers are laid out like the data of item 0.
     // A serial-number answer for an existing module: keeps it as the module's item 0 unless a

@@ -1,4 +1,5 @@
 // devicetransfers.cpp — binding the model's transfer slots to I-Port device transfers and starting the waiting ones.
+#include <chrono>
 #include <mutex>
 
 #include "database/allmoduledata.h"
@@ -132,9 +133,7 @@ bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span
     if (!answer.empty()) {
         if (ModuleData* m = GetModuleUnlocked(segment, module)) {
             std::vector<DeferredReport> local;
-            (void)m;   // PENDING-MERGE m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
-            (void)kind;
-            (void)reports;
+            m->HandleTransferAnswer(answer, kind, reports ? *reports : local);
             for (const DeferredReport& report : local)
                 FileLogger("devicetransfers")->warn("Transfer report without a poster: {} {}", report.code, report.text);
         }
@@ -174,12 +173,30 @@ bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span
     return false;
 }
 
+void AllModuleData::WatchTransfersUnlocked(std::chrono::steady_clock::time_point now)
+{
+    for (TransferSlot& slot : transferSlots_) {
+        if (slot.module == 0)
+            continue;
+        ModuleData* m = GetModuleUnlocked(slot.segment, slot.module);
+        if (!m || m->transferSlot != &slot)
+            continue;
+        IPortFlashDeviceData* device = FlashDevice(*m, slot.deviceSlot);
+        if (device && device->WatchTransfer(now)) {
+            m->flags |= 0x80u;
+            m->ReleaseTransferSlot();
+        }
+    }
+}
+
 bool AllModuleData::ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind)
 {
     std::vector<DeferredReport> reports;
     bool started = false;
     {
         std::lock_guard lock(mutex_);
+        if (answer.empty())
+            WatchTransfersUnlocked(std::chrono::steady_clock::now());
         started = ContinueTransfersUnlocked(segment, module, answer, kind, &reports);
     }
     PostDeferredReports(reports);

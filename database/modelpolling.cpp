@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
@@ -20,12 +21,6 @@ std::int64_t NowSeconds()
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// TODO: in per-segment mode the request queue's next table decides the segment.
-int ServedQueueSegment()
-{
-    return 0;
-}
-
 std::uint8_t SegmentByte(int segment)
 {
     return static_cast<std::uint8_t>(segment);
@@ -36,7 +31,8 @@ std::uint8_t SegmentByte(int segment)
 int AllModuleData::PollSegment()
 {
     std::lock_guard lock(mutex_);
-    if (const int served = ServedQueueSegment(); served > 0 && GetSegmentUnlocked(served))
+    // In per-segment mode the table the queue serves next decides; lock order model, then queue.
+    if (const int served = GlobalRequestQueue().ServedSegment(); served > 0 && GetSegmentUnlocked(served))
         return served == OwnSegment() ? 0 : served;
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
         const SegmentData* seg = GetSegmentUnlocked(id);

@@ -59,11 +59,16 @@ bool ModuleData::SetConfigWord(std::uint32_t word)
     d[2] = static_cast<std::uint8_t>(word >> 8 | 0x38 | (Firmware() < kFirstWithStepModeBit ? 0x40 : 0));
     d[3] = static_cast<std::uint8_t>(word >> 16 | 0x1F);
     MarkItemEdited(kConfigItem);
+    MarkFeaturesStale();
+    return true;
+}
+
+void ModuleData::MarkFeaturesStale() const
+{
     // Telegrams of the own segment carry segment 0, so its row 0 may hold this module too;
     // a needless stale mark only costs one refresh.
     ModuleFeatures().MarkStale(static_cast<int>(segment), static_cast<int>(moduleId));
     ModuleFeatures().MarkStale(0, static_cast<int>(moduleId));
-    return true;
 }
 
 bool ModuleData::GetFeatureNibble(std::uint8_t& nibbles)

@@ -181,6 +181,12 @@ struct ModuleData {
     bool AreCascadesFinished() const;
     void MarkMissingItems();
     void MarkStaleItemsForWrite();
+    // The segment byte of the module's telegrams and queue entries: 0 for the own segment.
+    int QueueSegment() const;
+    // The telegram texts' cached feature bits of the module are to be read again.
+    void MarkFeaturesStale() const;
+    // The request code an answer for the item carries (parameter 0xFF: any).
+    ItemCode ExpectedItemCode(int item);
     // Stores an answer in its item when someone waited for it or the module sends it on its own;
     // says what the answer was. An item outside the table is dropped.
     ItemAnswer ReceiveItem(int item, std::span<const std::uint8_t> data);

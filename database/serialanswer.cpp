@@ -60,13 +60,9 @@ bool AddConflictRecords(SegmentData& segment, TelegramBytes telegram, int otherI
     return first || second;
 }
 
-// TODO: goes through ModuleData::ReceiveItem once answers are matched against the request queue.
 void StoreIdentityAnswer(ModuleData& module, TelegramBytes telegram)
 {
-    ModuleItem& item = module.items[Item::kIdentity];
-    std::copy(telegram.begin() + kAnswerByte, telegram.end(), item.data.begin());
-    item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
-    module.flags |= ModuleFlag::kDataChanged | ModuleFlag::kNewData;
+    module.ReceiveItem(Item::kIdentity, telegram.subspan(kAnswerByte, 14));
 }
 
 }  // namespace

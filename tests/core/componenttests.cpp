@@ -10,6 +10,7 @@
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "platform/localtime.h"
+#include "tests/support/sendrequests.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ SendRequestItem Investigation(int segment, int module)
 {
     return {static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId), static_cast<std::uint8_t>(segment),
             static_cast<std::uint8_t>(module), 0, 0};
-}
-
-std::vector<SendRequestItem> DrainRequests()
-{
-    std::vector<SendRequestItem> items;
-    SendRequestItem item;
-    while (SendRequestMailbox.TryPop(item))
-        items.push_back(item);
-    return items;
 }
 
 struct Components : ::testing::Test {

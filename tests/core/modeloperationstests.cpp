@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "common/settingsinifile.h"
@@ -410,6 +411,62 @@ TEST_F(Transfers, RenumberingAndClearingKeepTheTableTrue)
     auto lock = model.Lock();
     for (int i = 0; i < 15; ++i)
         ASSERT_NE(model.GetSegmentUnlocked(8)->AllocTransferSlot(40 + i), nullptr) << "slot " << i;
+}
+
+TEST_F(Transfers, SilentTransferEndsAndHandsItsSlotOn)
+{
+    const TransferLimits limits(15, 1);
+    ModuleData& silent = AddReadingModule(7, 10);
+    ModuleData& waiting = AddReadingModule(7, 11);
+    ASSERT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    {
+        auto lock = model.Lock();
+        silent.flags &= ~0x1000u;   // its own read is through: the slot is not taken again
+    }
+    auto now = std::chrono::steady_clock::now();
+    int calls = 0;
+    while (SlotModule(silent) != 0 && calls < 10) {
+        auto lock = model.Lock();
+        model.WatchTransfersUnlocked(now);
+        now += IPortFlashDeviceData::kTransferAnswerTimeout;
+        ++calls;
+    }
+    EXPECT_LE(calls, 1 + IPortFlashDeviceData::kSilentTimeouts) << "a bounded number of answer time-outs";
+    EXPECT_EQ(SlotModule(waiting), 11);
+    EXPECT_EQ(model.GetModuleFlags(7, 10, 0x80), 0x80u);
+}
+
+TEST_F(Transfers, FinishedDeviceHandsTheSlotToTheModulesNextDevice)
+{
+    const TransferLimits limits(15, 5);
+    ModuleData& m = AddReadingModule(7, 10);
+    {
+        auto lock = model.Lock();
+        m.SetIPortDevice(1, 76);
+        m.devices[1]->state = DeviceState::kPresent | DeviceState::kToRead;
+    }
+    ASSERT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    auto lock = model.Lock();
+    ASSERT_NE(m.transferSlot, nullptr);
+    TransferSlot& slot = *m.transferSlot;
+    EXPECT_EQ(slot.deviceSlot, 0);
+    auto* first = dynamic_cast<IPortFlashDeviceData*>(m.devices[0].get());
+    auto* second = dynamic_cast<IPortFlashDeviceData*>(m.devices[1].get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    slot.kind = SlotState::kFinished;   // the first device's read is through
+    first->state = DeviceState::kPresent | DeviceState::kReadComplete;
+    EXPECT_TRUE(m.ContinueTransfer(0));
+    ASSERT_EQ(m.transferSlot, &slot);
+    EXPECT_EQ(slot.deviceSlot, 1);
+    EXPECT_EQ(first->transferSlot, nullptr);
+    EXPECT_EQ(second->transferSlot, &slot);
+
+    slot.kind = SlotState::kFinished;   // and so is the second's: nothing is left
+    second->state = DeviceState::kPresent | DeviceState::kReadComplete;
+    EXPECT_TRUE(m.ContinueTransfer(0));
+    EXPECT_EQ(m.transferSlot, nullptr);
+    EXPECT_EQ(slot.module, 0);
 }
 
 }  // namespace

@@ -1,0 +1,234 @@
+// itemreceive.cpp — storing a module's answer in its item, and what a request without an answer does to the items.
+#include <algorithm>
+
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestkind.h"
+#include "buscommunication/telegramframe.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+constexpr std::uint8_t kAny = 0xFF;
+constexpr std::uint8_t kParameterRead = 0x78;
+constexpr std::uint8_t kStatusControl = 0x6E;
+constexpr std::uint8_t kDeviceBlock = 0x7C;
+constexpr std::uint8_t kValueRequest = 0x40;
+constexpr std::uint8_t kDeleteDevice = 3;
+constexpr std::uint8_t kTransponderSub = 0xE9;
+constexpr int kIPortSettingsItem = 3;
+
+int AnyAsMinusOne(std::uint8_t value)
+{
+    return value == kAny ? -1 : value;
+}
+
+// The items a failed request leaves stale beside its own: the rest of its group.
+struct ItemGroup {
+    int first;
+    int last;
+};
+constexpr ItemGroup kGroups[] = {
+    {40, 48}, {59, 218}, {220, 221}, {222, 224}, {227, 311}, {312, 315}, {316, 415},
+};
+
+const ItemGroup* GroupOf(int item)
+{
+    for (const ItemGroup& group : kGroups)
+        if (item >= group.first && item <= group.last)
+            return &group;
+    return nullptr;
+}
+
+bool IsIPortModule(ModuleData& module)
+{
+    const std::uint8_t type = module.GetIdentity()->hardwareType;
+    const bool noIPort = type == 12 || type == 16 || type == 31 || type == 33 || type == 34 || type == 212;
+    return !noIPort && module.Firmware() >= 0x160101;
+}
+
+// The status-control pair that asks the module to send its device list again after a deletion
+// that got no answer.
+std::array<Telegram, 2> DeviceListRequest(const ModuleData& module)
+{
+    const int segment = module.QueueSegment();
+    const bool foreign = segment != 0;
+    std::array<Telegram, 2> pair{};
+    for (int k = 0; k < 2; ++k) {
+        auto& t = pair[static_cast<std::size_t>(k)].bytes;
+        t[0] = static_cast<std::uint8_t>(Settings().vekPlusId.load());
+        t[1] = static_cast<std::uint8_t>((foreign ? 0x44 : 0x04) | (k == 0 ? 0x01 : 0x00));
+        t[3] = static_cast<std::uint8_t>(segment);
+        t[4] = static_cast<std::uint8_t>(module.moduleId);
+        t[5] = kStatusControl;
+        t[6] = 0xF8;
+        t[7] = k == 0 ? 0xF5 : 0x00;
+        FinaliseTelegram(pair[static_cast<std::size_t>(k)]);
+    }
+    return pair;
+}
+
+}  // namespace
+
+int ModuleData::QueueSegment() const
+{
+    return static_cast<int>(segment) == OwnSegmentId() ? 0 : static_cast<int>(segment);
+}
+
+// Threshold items of couplers and older firmware are asked for without a register number.
+ItemCode ModuleData::ExpectedItemCode(int item)
+{
+    ItemCode code = ItemTable[static_cast<std::size_t>(item)];
+    if (item >= 23 && item <= 30 && (IsCoupler() || Firmware() <= 0x160900))
+        code.param1 = 0;
+    return code;
+}
+
+ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
+{
+    if (item < 0 || item >= kItemCount)
+        return ItemAnswer::Dropped;
+    ModuleItem& it = items[static_cast<std::size_t>(item)];
+    const ItemCode code = ExpectedItemCode(item);
+    const bool anySub = code.command != kParameterRead && code.command != kStatusControl && code.subCommand == kAny &&
+                        code.param1 == kAny;
+    RequestQueue& queue = GlobalRequestQueue();
+    const bool matched = queue.RemoveFlaggedRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
+                                                     anySub ? -1 : code.subCommand,
+                                                     AnyAsMinusOne(code.param1));
+    const bool received = (it.status & ItemStatus::kReceived) != 0;
+    const bool awaited = (it.status & ItemStatus::kAwaited) != 0;
+    const bool unsolicited = IsUnsolicitedItem(item);
+    const bool stale = (it.status & ItemStatus::kStale) != 0;
+
+    ItemAnswer outcome = ItemAnswer::Received;
+    if (received && matched)
+        outcome = ItemAnswer::Double;
+    if (!awaited && !unsolicited) {
+        outcome = received ? ItemAnswer::Echo : ItemAnswer::Unwanted;
+    } else if (stale) {
+        // The module answered after its request was given up: read it again as a whole.
+        outcome = ItemAnswer::Late;
+        queue.RemoveModuleRequests(QueueSegment(), static_cast<int>(moduleId), -1);
+        MarkMissingItems();
+        const auto seg = static_cast<std::uint8_t>(segment);
+        const auto mod = static_cast<std::uint8_t>(moduleId);
+        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), seg, mod, 0, 0});
+        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::ReadComplete), seg, mod, 1, 0});
+        flags |= ModuleFlag::kStateChanged;
+        it.status &= static_cast<std::uint16_t>(~ItemStatus::kStale);
+    } else if (!matched && !unsolicited) {
+        outcome = ItemAnswer::Missing;
+    }
+    if (outcome == ItemAnswer::Received || outcome == ItemAnswer::Double || outcome == ItemAnswer::Late) {
+        it.status = static_cast<std::uint16_t>((it.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
+        std::copy_n(data.begin(), std::min<std::size_t>(data.size(), it.data.size()), it.data.begin());
+        flags |= 0x3000000u;
+        if (item == Item::kIdentity) {
+            // Another answer may carry other firmware: decode it anew, and let the telegram
+            // texts ask again for the features that follow from it.
+            flags &= ~(ModuleFlag::kIdentityDecoded | ModuleFlag::kIdentityInvalid);
+            MarkFeaturesStale();
+        }
+    }
+    if (item == kIPortSettingsItem)
+        DeriveIPortDevicesFromSettings();
+    return outcome;
+}
+
+bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, const Telegram& telegram,
+                                      std::vector<Telegram>& toQueue, bool& segmentChanged)
+{
+    const auto& t = telegram.bytes;
+    RequestQueue& queue = GlobalRequestQueue();
+    const int queueSegment = QueueSegment();
+    const int module = static_cast<int>(moduleId);
+    for (int i = 0; i < kItemCount; ++i) {
+        const ItemCode& e = ItemTable[static_cast<std::size_t>(i)];
+        const bool param1 = (e.param1 == kAny && data0 != kTransponderSub) || e.param1 == t[7];
+        if (e.command != command || e.subCommand != data0 || !param1 || (e.param2 != kAny && e.param2 != t[8]))
+            continue;
+        items[static_cast<std::size_t>(i)].status |= ItemStatus::kStale;
+        if (const ItemGroup* group = GroupOf(i)) {
+            const int first = group->first == 40 && i == 48 ? 40 : i + 1;
+            for (int k = first; k <= group->last; ++k)
+                if (!(items[static_cast<std::size_t>(k)].status & (ItemStatus::kNotNeeded | ItemStatus::kNotPresent)))
+                    items[static_cast<std::size_t>(k)].status |= ItemStatus::kStale;
+        }
+        break;
+    }
+    flags &= ~0x100F000u;
+    flags |= 0x40u;
+
+    bool result = false;
+    if (command == kDeviceBlock && data0 == kDeleteDevice) {
+        for (auto& device : devices)
+            if (device && device->type == t[12])
+                device.reset();
+        flags |= ModuleFlag::kDeviceMarks;
+        if (IsIPortModule(*this))
+            for (const Telegram& request : DeviceListRequest(*this))
+                toQueue.push_back(request);
+    } else if (!(flags & 0x80u)) {
+        flags &= ~0x140F000u;
+        flags |= ModuleFlag::kStateChanged;
+        constexpr std::uint16_t kSettledOrStale = 0x1F;
+        for (ModuleItem& item : items)
+            if ((item.status & ItemStatus::kAwaited) && !(item.status & kSettledOrStale))
+                item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
+        const SendRequestItem target{0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
+        SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{-1, 0, 0, 0, 0});
+        queue.RemoveModuleRequests(queueSegment, module, -1);
+        result = true;
+    }
+    if (command == kValueRequest && (flags & 0x40000u)) {
+        // A module that was to be announced when read fell silent: it is gone.
+        flags &= ~(ModuleFlag::kPresent | 0x40000u);
+        flags |= ModuleFlag::kStateChanged;
+        segmentChanged = true;
+        AwakeEvent event;
+        event.code = 8;
+        event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
+        AwakeMailbox.TryPush(event);
+    }
+    if (transferSlot) {
+        if (transferSlot->module == module) {
+            const int slot = transferSlot->deviceSlot;
+            if (slot >= 0 && slot < kDeviceSlotCount && devices[static_cast<std::size_t>(slot)])
+                devices[static_cast<std::size_t>(slot)]->AbortTransfer();
+        }
+        ReleaseTransferSlot();
+        queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+    }
+    return result;
+}
+
+bool AllModuleData::HandleRequestTimeout(int segment, int module, std::uint8_t command, std::uint8_t data0,
+                                         const Telegram& telegram)
+{
+    std::vector<Telegram> toQueue;
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        ModuleData* m = GetModuleUnlocked(segment, module);
+        if (!m)
+            return false;
+        bool segmentChanged = false;
+        changed = m->HandleRequestTimeout(command, data0, telegram, toQueue, segmentChanged);
+        if (changed || segmentChanged) {
+            if (SegmentData* seg = GetSegmentUnlocked(segment))
+                seg->flags |= SegmentFlag::kChanged;
+            flags_ |= ModelFlag::kChanged;
+        }
+    }
+    // The model lock is gone: the appends may wait for room in the queue.
+    if (toQueue.size() == 2) {
+        RequestQueue& queue = GlobalRequestQueue();
+        const std::uint16_t key = queue.NextRequestKey();
+        queue.Append(toQueue[0], MatchMode::kHoldAfterEcho, 0x14, 0, key);
+        queue.Append(toQueue[1], MatchMode::kDataByte6Sub, 0, 0, static_cast<std::uint16_t>(key | kLastOfKeyBit));
+    }
+    return changed;
+}

@@ -1,0 +1,136 @@
+// modelreading.cpp — the locked model operations that take a module's answers and check its read.
+#include <mutex>
+
+#include "buscommunication/requestqueue.h"
+#include "database/allmoduledata.h"
+#include "database/deferredreports.h"
+#include "database/modelbuslink.h"
+#include "database/iportflashdevicedata.h"
+
+namespace {
+
+bool IsGroupTelegram(const Telegram& telegram)
+{
+    return (telegram.bytes[1] & kHeaderGroupTarget) != 0;
+}
+
+}  // namespace
+
+ItemAnswer AllModuleData::ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data)
+{
+    ItemAnswer outcome = ItemAnswer::Dropped;
+    bool readDevices = false;
+    {
+        std::lock_guard lock(mutex_);
+        ModuleData* m = GetModuleUnlocked(segment, module);
+        if (!m)
+            return outcome;
+        outcome = m->ReceiveItem(item, data);
+        readDevices = m->AreCascadesFinished();
+    }
+    if (readDevices)
+        ModelBus().ReadIPortDevices(segment, module);
+    return outcome;
+}
+
+bool AllModuleData::HandleIPortAnswer(int segment, int module, const Telegram& telegram)
+{
+    std::vector<DeferredReport> reports;
+    bool diagnosis = false;
+    {
+        std::lock_guard lock(mutex_);
+        ModuleData* m = GetModuleUnlocked(segment, module);
+        if (!m)
+            return false;
+        diagnosis = m->HandleIPortAnswer(telegram, reports);
+    }
+    PostDeferredReports(reports);
+    return diagnosis;
+}
+
+int AllModuleData::CheckModuleReadComplete(int segment, int module)
+{
+    std::vector<std::pair<int, int>> identityTargets;
+    int result = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ModuleData* m = GetModuleUnlocked(segment, module);
+        if (!m)
+            return 0;
+        result = m->CheckReadComplete(identityTargets);
+        if (result != 0 && (m->flags & ModuleFlag::kStateChanged)) {
+            if (SegmentData* seg = GetSegmentUnlocked(segment))
+                seg->flags |= SegmentFlag::kChanged;
+            flags_ |= ModelFlag::kChanged;
+        }
+    }
+    for (const auto& [targetSegment, targetModule] : identityTargets)
+        ModelBus().SendIdentityRequest(targetSegment, targetModule);
+    return result;
+}
+
+int AllModuleData::CheckChangeStamp(int segment, int module, std::span<const std::uint8_t, 14> answer, bool store)
+{
+    std::lock_guard lock(mutex_);
+    ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return 1;
+    const int result = m->CheckChangeStamp(answer, store);
+    if (result == 0) {
+        if (SegmentData* seg = GetSegmentUnlocked(segment))
+            seg->flags |= SegmentFlag::kChanged;
+        flags_ |= ModelFlag::kChanged;
+    }
+    return result;
+}
+
+int AllModuleData::GetProgressPercent(int segment, int module)
+{
+    std::lock_guard lock(mutex_);
+    const ModuleData* m = GetModuleUnlocked(segment, module);
+    if (!m)
+        return 0;
+    constexpr std::uint16_t kNotCounted = ItemStatus::kNotNeeded | ItemStatus::kOnDemand | ItemStatus::kNotPresent;
+    if (m->flags & ModuleFlag::kReadRunning) {
+        int applicable = 0;
+        int done = 0;
+        for (const ModuleItem& item : m->items) {
+            if (item.status & kNotCounted)
+                continue;
+            ++applicable;
+            if (item.status & ItemStatus::kReceived)
+                ++done;
+        }
+        for (const auto& device : m->devices) {
+            if (!device)
+                continue;
+            applicable += device->GetBlockCount();
+            if (const auto* flash = dynamic_cast<const IPortFlashDeviceData*>(device.get()))
+                for (const ImageBlock& block : flash->blocks)
+                    if (block.flags & (BlockFlag::kReceived | BlockFlag::kEmpty))
+                        ++done;
+        }
+        return applicable == 0 ? 0 : static_cast<int>(static_cast<float>(done) / static_cast<float>(applicable) * 100.0f);
+    }
+    if (!(m->flags & 0x400000u))
+        return 0;
+    int n = 0;
+    for (const ModuleItem& item : m->items)
+        if (!(item.status & kNotCounted))
+            n += 4;
+    if (n == 0)
+        return 0;
+    // Lock order: the model, then the queue.
+    const int queueSegment = m->QueueSegment();
+    RequestQueue& queue = GlobalRequestQueue();
+    int pending = 0;
+    for (const auto& entries : {queue.TableEntries(queueSegment), queue.DeferredEntries(queueSegment)}) {
+        for (const RequestEntry& entry : entries) {
+            const Telegram& t = entry.telegram;
+            if (t.bytes[3] == static_cast<std::uint8_t>(queueSegment) && t.bytes[4] == m->moduleId && !IsGroupTelegram(t))
+                ++pending;
+        }
+    }
+    const int left = pending > n ? 0 : n - pending;
+    return static_cast<int>(static_cast<float>(left) / static_cast<float>(n) * 100.0f);
+}

@@ -1,0 +1,276 @@
+// readcompletion.cpp — the change-stamp comparison, the checks that a read or a write is complete, and key targets.
+#include <algorithm>
+#include <chrono>
+
+#include "buscommunication/requestqueue.h"
+#include "common/byteorder.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "database/allmoduledata.h"
+#include "database/iportflashdevicedata.h"
+
+namespace {
+
+constexpr std::uint8_t kTextCommand = 0x7E;
+constexpr std::uint8_t kDeviceBlock = 0x7C;
+constexpr int kStampParameter = 6;
+constexpr int kStampTime = 10;
+constexpr int kDiagnosisItem = 418;
+constexpr int kDiagnosisTime = 6;
+constexpr std::uint32_t kReadPass = 0x1F0C0;
+constexpr std::uint32_t kReadComplete = 0x20000;
+
+int AnyAsMinusOne(std::uint8_t value)
+{
+    return value == 0xFF ? -1 : value;
+}
+
+bool HasDeviceTransfers(ModuleData& module)
+{
+    return !module.IsCoupler() && module.Firmware() >= 0x160101;
+}
+
+bool AnyItem(const ModuleData& module, std::uint16_t bits)
+{
+    return std::ranges::any_of(module.items, [bits](const ModuleItem& item) { return (item.status & bits) != 0; });
+}
+
+// Frees the module's slot when it serves this device.
+void ReleaseSlotOfDevice(ModuleData& module, int deviceSlot)
+{
+    if (module.transferSlot && module.transferSlot->deviceSlot == deviceSlot &&
+        module.transferSlot->module == static_cast<std::int32_t>(module.moduleId))
+        module.ReleaseTransferSlot();
+}
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool store)
+{
+    if (store)
+        std::ranges::copy(answer, ownStamp.begin());
+    RequestQueue& queue = GlobalRequestQueue();
+    const int queueSegment = QueueSegment();
+    const int module = static_cast<int>(moduleId);
+    queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+    ModuleItem& stamp = items[Item::kStampLast];
+    const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked() : 0;
+    const bool stampOnly = (modelFlags & ModelFlag::kStampOnly) != 0;
+    if (stamp.IsKnown()) {
+        if (!store)
+            ownStamp = stamp.data;
+        const std::uint32_t busTime = GetU32Be(answer, kStampTime);
+        const std::uint32_t projectTime = GetU32Be(stamp.data, kStampTime);
+        if (busTime != 0 && projectTime != 0 && projectTime != 0xFFFFFFFF) {
+            if (busTime == projectTime) {
+                // Unchanged since the project's copy: what was to be read counts as read.
+                for (ModuleItem& item : items)
+                    if (item.status & ItemStatus::kToRequest)
+                        item.status = static_cast<std::uint16_t>((item.status & ~0x60u) | ItemStatus::kReceived);
+                stamp.status = static_cast<std::uint16_t>((stamp.status & ~0x60u) | ItemStatus::kReceived);
+                queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+                flags &= ~0xE000u;
+                flags |= 0xC020000u;
+                for (auto& device : devices) {
+                    if (device) {
+                        device->MarkPresent();
+                        device->AcceptProjectImage();
+                    }
+                }
+                if (AnyItem(*this, ItemStatus::kToWrite)) {
+                    flags &= ~0x8000000u;
+                    flags |= ModuleFlag::kHasItemsToWrite;
+                }
+                if (!stampOnly) {
+                    if ((flags & ModuleFlag::kDiffers) && !(flags & 0x8u))
+                        flags &= ~ModuleFlag::kDiffers;
+                    flags |= ModuleFlag::kStateChanged;
+                }
+                return 0;
+            }
+            flags &= ~0x40000u;
+            if (modelFlags & 0x2080u) {
+                if (!stampOnly) {
+                    if (!(flags & 0x8u))
+                        flags |= ModuleFlag::kDiffers;
+                    flags |= ModuleFlag::kStateChanged;
+                }
+            } else if ((flags & 0x80008u) != 0x80000u) {
+                flags &= ~0x4E000u;
+                if (!(flags & 0x8u))
+                    flags |= ModuleFlag::kDiffers;
+                flags |= ModuleFlag::kStateChanged;
+                return -1;
+            }
+        }
+    }
+    stamp.status = static_cast<std::uint16_t>((stamp.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
+    flags &= ~0x40000u;
+    flags |= 0x3000000u;
+    return 1;
+}
+
+int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTargets)
+{
+    if ((flags & 0x3Fu) != ModuleFlag::kPresent) {
+        flags &= ~0xE000u;
+        flags |= 0x4020000u;
+        return 2;
+    }
+    RequestQueue& queue = GlobalRequestQueue();
+    if ((flags & kReadPass) && !(flags & kReadComplete)) {
+        constexpr std::uint16_t kDone = 0xA0F;
+        for (int i = 0; i < kItemCount; ++i) {
+            ModuleItem& item = items[static_cast<std::size_t>(i)];
+            if (item.status == 0 || (item.status & kDone))
+                continue;
+            if (item.status & ItemStatus::kStale) {
+                flags |= 0x40u;
+            } else if (item.status & ItemStatus::kAwaited) {
+                const ItemCode code = ExpectedItemCode(i);
+                if (!queue.IsPending(QueueSegment(), static_cast<int>(moduleId), false, code.command,
+                                     AnyAsMinusOne(code.subCommand), AnyAsMinusOne(code.param1))) {
+                    // Its request is gone without an answer.
+                    item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
+                    flags |= 0x40u;
+                }
+            }
+            return 0;
+        }
+    }
+    if (HasDeviceTransfers(*this)) {
+        bool allRead = true;
+        for (int d = 0; d < kDeviceSlotCount; ++d) {
+            IPortDeviceData* device = devices[static_cast<std::size_t>(d)].get();
+            if (!device)
+                continue;
+            const int state = device->GetReadState();
+            if (state == 0)
+                return 1;
+            if (state < 0) {
+                flags |= 0x80u;
+                allRead = false;
+                ReleaseSlotOfDevice(*this, d);
+            }
+        }
+        if (allRead)
+            flags &= ~0x80u;
+    }
+    flags &= ~0x1F000u;
+    flags |= 0x4020000u;
+    if (flags & 0xF0u)
+        return 2;
+    if (GetIdentity()->GetKeyTableCount() > 0) {
+        const std::vector<std::pair<int, int>> targets = CollectKeyTargets(255, 255);
+        if (!targets.empty() && owner)
+            owner->FlagsUnlocked() |= ModelFlag::kUnknownTargets;
+        identityTargets.insert(identityTargets.end(), targets.begin(), targets.end());
+    }
+    if (!AnyItem(*this, ItemStatus::kToWrite))
+        flags |= 0x8000000u;
+    ModuleItem& stamp = items[Item::kStampLast];
+    if (ownStamp[0] != 0xFF) {
+        stamp.data = ownStamp;
+        stamp.status = static_cast<std::uint16_t>((stamp.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
+    }
+    ModuleItem& diagnosis = items[kDiagnosisItem];
+    if (diagnosis.status & ItemStatus::kReceived) {
+        const auto now = static_cast<std::uint64_t>(NowMs());
+        PutU32Be(diagnosis.data, kDiagnosisTime, static_cast<std::uint32_t>(now >> 32));
+        PutU32Be(diagnosis.data, kDiagnosisTime + 4, static_cast<std::uint32_t>(now));
+    }
+    flags |= ModuleFlag::kNewData;
+    for (ModuleItem& item : items)
+        item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
+    if (flags & 0x40000u) {
+        AwakeEvent event;
+        event.code = 9;
+        event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
+        AwakeMailbox.TryPush(event);
+        flags &= ~0x40000u;
+    }
+    return 2;
+}
+
+bool ModuleData::IsWriteComplete()
+{
+    bool differs = false;
+    if ((flags & 0xC00030u) == 0x400000u) {
+        if (AnyItem(*this, ItemStatus::kToWrite))
+            return false;
+        differs = std::ranges::any_of(items, [](const ModuleItem& item) {
+            return (item.status & (ItemStatus::kToRequest | ItemStatus::kToWrite)) && item.IsKnown();
+        });
+        RequestQueue& queue = GlobalRequestQueue();
+        const int queueSegment = QueueSegment();
+        const int module = static_cast<int>(moduleId);
+        if (queue.IsPending(queueSegment, module, false, -1, -1, -1))
+            return false;
+        if (HasDeviceTransfers(*this)) {
+            for (int d = 0; d < kDeviceSlotCount; ++d) {
+                IPortDeviceData* device = devices[static_cast<std::size_t>(d)].get();
+                if (!device)
+                    continue;
+                const int state = device->GetWriteState();
+                if (state < 0) {
+                    flags |= 0x80u;
+                    if (transferSlot && transferSlot->module == module)
+                        ReleaseTransferSlot();
+                } else if (state == 0 || queue.IsPending(queueSegment, module, false, kDeviceBlock, -1, -1)) {
+                    return false;
+                }
+            }
+        }
+    }
+    flags &= ~0x600000u;
+    flags |= 0x4800000u;
+    if (!(flags & 0x80u)) {
+        if (!differs)
+            flags |= 0x8000000u;
+        ownStamp = items[Item::kStampLast].data;
+        flags |= ModuleFlag::kNewData;
+        for (ModuleItem& item : items)
+            item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
+    }
+    return true;
+}
+
+std::vector<std::pair<int, int>> ModuleData::CollectKeyTargets(int table, int key)
+{
+    std::vector<std::pair<int, int>> targets;
+    // Tables 7 and 8 belong to the I-Port panels: only the keys a device uses count.
+    std::uint32_t deviceKeys = 0;
+    for (auto& device : devices)
+        if (auto* flash = dynamic_cast<IPortFlashDeviceData*>(device.get()))
+            deviceKeys |= flash->GetKeyMask();
+    for (int t = 0; t <= 8; ++t) {
+        if (table != 255 && t != table)
+            continue;
+        for (int k = 0; k < kKeysPerTable; ++k) {
+            if (key != 255 && k != key)
+                continue;
+            if (t >= 7 && !(deviceKeys >> (8 * (t - 7) + k) & 1))
+                continue;
+            KeyCommandList list;
+            const int count = GetKeyCommands(t, k, list);
+            for (int i = 0; i < count && i < kKeyListLength; ++i) {
+                const KeyEntry& entry = list[static_cast<std::size_t>(i)];
+                if (!entry.valid || entry.groupFlag || entry.target < kFirstModuleId)
+                    continue;
+                const int targetSegment = entry.targetSegment == 0 ? static_cast<int>(segment) : entry.targetSegment;
+                if (owner && owner->GetModuleUnlocked(targetSegment, entry.target))
+                    continue;
+                const std::pair<int, int> target{targetSegment, entry.target};
+                if (std::ranges::find(targets, target) == targets.end())
+                    targets.push_back(target);
+            }
+        }
+    }
+    return targets;
+}
