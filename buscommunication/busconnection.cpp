@@ -221,3 +221,11 @@ int GetInterfaceId()
         return 0;
     return session->InterfaceId();
 }
+
+std::optional<ModuleIdentity> GetInterfaceIdentity()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session || !IsConnected())
+        return std::nullopt;
+    return session->InterfaceIdentity();
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "buscommunication/sessionbase.h"
 #include "common/awakeevent.h"
@@ -51,3 +52,5 @@ bool IsConnected();
 void WaitForState(std::uint32_t mask);
 // 0 when not connected.
 int GetInterfaceId();
+// The interface's identity while connected with an interface id 1..254.
+std::optional<ModuleIdentity> GetInterfaceIdentity();

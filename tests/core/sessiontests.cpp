@@ -61,9 +61,13 @@ bool Eventually(Condition condition)
     return condition();
 }
 
+// The queue outlives the tests: no timer started on one test's clock may hold the next one back.
 void ResetBusSide()
 {
     GlobalRequestQueue().Clear();
+    GlobalRequestQueue().HoldSending(0);
+    GlobalRequestQueue().SetSendPause(0);
+    GlobalRequestQueue().StartSendPause();
     GlobalRequestQueue().SetClock({});
     GlobalRequestQueue().SetLink(true, 0);
     GlobalRequestQueue().SetSendPause(0);
@@ -508,13 +512,14 @@ TEST_F(SessionThreadTest, ConnectAndDisconnectCyclesWithTrafficEndCleanly)
         transport->ClearWritten();
         ConnectBus();
         ASSERT_TRUE(Eventually([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
-        for (int m = 0; m < 5; ++m) {
-            const auto id = static_cast<std::uint8_t>(30 + m);
-            GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, id, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
-            transport->InjectTelegram(MakeRequest(id, 0x0C, 0, kOwnId, {0x6E, 0x78, 1, 2, 3}));
-        }
-        // Probe, its echo and the five requests with their echoes and answers.
+        for (int m = 0; m < 5; ++m)
+            GlobalRequestQueue().Append(
+                MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+        // The probe and the five requests go out; their echoes come back, then the answers.
         ASSERT_TRUE(Eventually([&] { return transport->Written().size() >= 6; }));
+        for (int m = 0; m < 5; ++m)
+            transport->InjectTelegram(MakeRequest(static_cast<std::uint8_t>(30 + m), 0x0C, 0, kOwnId, {0x6E, 0x78, 1, 2, 3}));
+        ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
         // Nobody drains the monitor here: a full mailbox must not keep the thread from ending.
         DisconnectBus();
         EXPECT_EQ(CurrentSession(), nullptr);
