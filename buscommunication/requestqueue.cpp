@@ -134,6 +134,17 @@ StoreResult RequestQueue::TryPushFront(const Telegram& telegram, int matchMode, 
 StoreResult RequestQueue::Store(const Telegram& telegram, int matchMode, std::uint16_t matchValue,
                                 std::uint16_t flags, std::uint16_t key, bool front, bool mayWait)
 {
+    std::function<void()> listener;
+    const StoreResult result = StoreLocked(telegram, matchMode, matchValue, flags, key, front, mayWait, listener);
+    if (listener)
+        listener();
+    return result;
+}
+
+StoreResult RequestQueue::StoreLocked(const Telegram& telegram, int matchMode, std::uint16_t matchValue,
+                                      std::uint16_t flags, std::uint16_t key, bool front, bool mayWait,
+                                      std::function<void()>& listener)
+{
     std::unique_lock lock(mutex_);
     if (closed_)
         return StoreResult::Closed;
@@ -166,21 +177,28 @@ StoreResult RequestQueue::Store(const Telegram& telegram, int matchMode, std::ui
         slots[table->count] = entry;
     }
     ++table->count;
+    listener = storeListener_;
     return StoreResult::Stored;
 }
 
 StoreResult RequestQueue::AddDeferred(const Telegram& telegram, int matchMode, std::uint16_t matchValue,
                                       std::uint16_t flags)
 {
-    std::lock_guard lock(mutex_);
-    if (closed_)
-        return StoreResult::Closed;
-    SegmentRequestTable& table = GetSegmentTable(telegram.bytes[3]);
-    const RequestEntry entry = MakeDeferredEntry(telegram, matchMode, matchValue, flags);
-    if (GoesToDeferredFront(telegram))
-        table.deferred.push_front(entry);
-    else
-        table.deferred.push_back(entry);
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return StoreResult::Closed;
+        SegmentRequestTable& table = GetSegmentTable(telegram.bytes[3]);
+        const RequestEntry entry = MakeDeferredEntry(telegram, matchMode, matchValue, flags);
+        if (GoesToDeferredFront(telegram))
+            table.deferred.push_front(entry);
+        else
+            table.deferred.push_back(entry);
+        listener = storeListener_;
+    }
+    if (listener)
+        listener();
     return StoreResult::Stored;
 }
 
@@ -303,6 +321,29 @@ bool RequestQueue::IsSendingHeld()
     std::lock_guard lock(mutex_);
     const std::int64_t now = Now();
     return holdTimer_.IsRunningAt(now) || tables_[0]->sendPauseTimer.IsRunningAt(now);
+}
+
+std::int64_t RequestQueue::MsUntilSendingAllowed()
+{
+    std::lock_guard lock(mutex_);
+    const std::int64_t now = Now();
+    std::int64_t wait = 0;
+    for (const TimeoutTimer* timer : {&holdTimer_, &tables_[0]->sendPauseTimer})
+        wait = std::max(wait, timer->RemainingMsAt(now));
+    return wait;
+}
+
+void RequestQueue::DisarmSegmentTimers()
+{
+    std::lock_guard lock(mutex_);
+    for (auto& table : tables_)
+        table->segmentTimer.StartAt(0, Now());
+}
+
+void RequestQueue::SetStoreListener(std::function<void()> listener)
+{
+    std::lock_guard lock(mutex_);
+    storeListener_ = std::move(listener);
 }
 
 void RequestQueue::StartSendPause()

@@ -87,6 +87,13 @@ public:
     int ServedSegment();
     // True while the hold timer or table 0's send pause runs.
     bool IsSendingHeld();
+    // Milliseconds until the hold timer and table 0's send pause have both run out; 0 when neither runs.
+    std::int64_t MsUntilSendingAllowed();
+    // Stops the scan timer of every segment table.
+    void DisarmSegmentTimers();
+    // Called after every telegram stored into a table or a deferred list, outside the lock, so
+    // the session thread waiting for work wakes up. Empty: nobody is told.
+    void SetStoreListener(std::function<void()> listener);
     // Starts table 0's send-pause timer after a telegram went out.
     void StartSendPause();
     void WakeWaiters() { condition_.notify_all(); }
@@ -135,6 +142,8 @@ private:
     static std::int64_t DefaultNow();
     StoreResult Store(const Telegram& telegram, int matchMode, std::uint16_t matchValue, std::uint16_t flags,
                       std::uint16_t key, bool front, bool mayWait);
+    StoreResult StoreLocked(const Telegram& telegram, int matchMode, std::uint16_t matchValue, std::uint16_t flags,
+                            std::uint16_t key, bool front, bool mayWait, std::function<void()>& listener);
     void Remove(SegmentRequestTable& table, int index);
     void Complete(SegmentRequestTable& table, int index);
     SegmentRequestTable* FindTable(int segmentByte);
@@ -159,6 +168,7 @@ private:
     int answerTicks_ = 0;
     std::vector<std::unique_ptr<SegmentRequestTable>> tables_;
     std::int64_t burstStamp_ = 0;   // whole seconds; 0 while no burst limit runs
+    std::function<void()> storeListener_;
 };
 
 // The one queue of the program, built before main.

@@ -17,6 +17,8 @@ constexpr std::uint8_t kLastIpScramble = 0x80;
 constexpr int kFilterBitAddedInVersion1 = 0x2000;
 // Format version 1 stored a wrong USB coupler pause.
 constexpr int kVhzDelayFixed = 2;
+constexpr int kMaxRetries = 20;
+constexpr int kMaxDelayMs = 1000;
 
 struct GeometryKey {
     const char* key;
@@ -111,11 +113,13 @@ void SettingsIniFile::ReadCommunicationSection(int fileVersion)
     lastIp = GetString("LastIP", lastIp, kLastIpScramble);
     lastPort = GetNumber("LastPort", lastPort);
     lastIpUserName = GetString("LastIpUserName", lastIpUserName);
-    testSegPresentRetry = GetNumber("TestSegPresentRetry", testSegPresentRetry);
-    telegramRetry = GetNumber("TelegramRetry", telegramRetry);
-    vekPlusId = GetNumber("VekPlusId", vekPlusId);
-    vhzDelay = fileVersion == 1 ? kVhzDelayFixed : GetNumber("VHZDelay", vhzDelay);
-    vrtkDelay = GetNumber("VRTKDelay", vrtkDelay);
+    // The bus session loops and waits by these numbers: a damaged file must not make a loop
+    // run for ever or a wait last for hours.
+    testSegPresentRetry = std::clamp(GetNumber("TestSegPresentRetry", testSegPresentRetry), 0, kMaxRetries);
+    telegramRetry = std::clamp(GetNumber("TelegramRetry", telegramRetry), 0, kMaxRetries);
+    vekPlusId = std::clamp(GetNumber("VekPlusId", vekPlusId), 1, 254);
+    vhzDelay = fileVersion == 1 ? kVhzDelayFixed : std::clamp(GetNumber("VHZDelay", vhzDelay), 0, kMaxDelayMs);
+    vrtkDelay = std::clamp(GetNumber("VRTKDelay", vrtkDelay), 0, kMaxDelayMs);
     sendBufferMode = GetNumber("SendBufferMode", sendBufferMode);
     iPortGlobal = GetNumber("IPortGlobal", iPortGlobal);
     iPortSegment = GetNumber("IPortSegment", iPortSegment);

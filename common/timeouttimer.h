@@ -19,6 +19,11 @@ public:
     // Active and not yet expired.
     bool IsRunningAt(std::int64_t nowMs) const { return active_ && !IsExpiredAt(nowMs); }
     std::int64_t TimeoutMs() const { return timeoutMs_; }
+    // Milliseconds until IsExpiredAt turns true: 0 when inactive or already expired.
+    std::int64_t RemainingMsAt(std::int64_t nowMs) const
+    {
+        return active_ && !IsExpiredAt(nowMs) ? startMs_ + timeoutMs_ - nowMs + 1 : 0;
+    }
 
 private:
     std::int64_t startMs_ = 0;

@@ -6,6 +6,7 @@
 
 namespace {
 std::atomic<std::thread::id> uiThread{};
+thread_local bool postsNonBlocking = false;
 }  // namespace
 
 void MarkUserInterfaceThread()
@@ -18,8 +19,21 @@ void UnmarkUserInterfaceThread()
     uiThread.store(std::thread::id{});
 }
 
+bool IsUserInterfaceThread()
+{
+    const std::thread::id marked = uiThread.load();
+    return marked == std::thread::id{} || marked == std::this_thread::get_id();
+}
+
+void MarkPostsNonBlocking(bool on)
+{
+    postsNonBlocking = on;
+}
+
 bool PostMustNotBlock()
 {
+    if (postsNonBlocking)
+        return true;
     const std::thread::id marked = uiThread.load();
     return marked == std::thread::id{} || marked == std::this_thread::get_id();
 }

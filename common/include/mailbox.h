@@ -18,7 +18,8 @@ void ReportMailboxRingFailure(const char* sourcePath, int line);
 // A named ring of `capacity` items with one mutex and one condition variable, shared by
 // waiting producers and consumers, and an unbounded overflow list behind the ring that only
 // TryPush fills. Items leave in arrival order: ring first, then the overflow list.
-// While the closed flag is set every store into the ring drops its item.
+// While the closed flag is set every store into the ring drops its item, and a blocking push
+// drops its item at once instead of waiting for room.
 template <typename T>
 class Mailbox {
 public:
@@ -35,13 +36,14 @@ public:
     Mailbox(const Mailbox&) = delete;
     Mailbox& operator=(const Mailbox&) = delete;
 
-    // Blocking push: waits while the ring is full. A mailbox without a ring drops the item.
+    // Blocking push: waits while the ring is full and the mailbox is open. A mailbox without a
+    // ring drops the item.
     void Push(T item)
     {
         std::unique_lock lock(mutex_);
         if (!items_)
             return;
-        condition_.wait(lock, [this] { return count_ < capacity_; });
+        condition_.wait(lock, [this] { return count_ < capacity_ || closed_; });
         Put(std::move(item));
     }
 
@@ -51,7 +53,7 @@ public:
         std::unique_lock lock(mutex_);
         if (!items_)
             return;
-        condition_.wait(lock, [this] { return count_ < capacity_; });
+        condition_.wait(lock, [this] { return count_ < capacity_ || closed_; });
         if (closed_)
             return;
         readIndex_ = (readIndex_ + capacity_ - 1) % capacity_;
@@ -130,11 +132,14 @@ public:
         condition_.notify_all();
     }
 
-    // Sets or clears the closed flag under the mutex.
+    // Sets or clears the closed flag under the mutex. Closing wakes producers blocked on the full
+    // ring: their items are dropped, so a thread that is to be joined never waits for a consumer
+    // that is busy joining it.
     void SetClosed(bool closed)
     {
         std::lock_guard lock(mutex_);
         closed_ = closed;
+        condition_.notify_all();
     }
 
     int Count() const

@@ -1,0 +1,231 @@
+// busconnection.cpp — the current session and its thread: connecting, disconnecting, cancelling scans, reconnecting.
+#include "buscommunication/busconnection.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "buscommunication/requestqueue.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/uithread.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("busconnection");
+    return log;
+}
+
+constexpr double kReconnectSeconds = 2.0;
+
+std::mutex connectionMutex;   // guards the session pointer, its thread's end flag, the factory and the hooks
+std::shared_ptr<SessionBase> currentSession;
+SessionFactory sessionFactory;
+ReconnectTimerHooks timerHooks;
+std::atomic<std::uint32_t> connectionOptions{0};
+
+// Owned by the user-interface thread: made by ConnectBus, joined by DisconnectBus.
+std::thread sessionThread;
+std::shared_ptr<std::atomic<bool>> sessionThreadDone;
+
+void SessionThreadEntry(std::shared_ptr<SessionBase> session, std::shared_ptr<std::atomic<bool>> done)
+{
+    // Stores of this thread into a full table are refused, never waited for: nobody else
+    // empties the queue. Its error posts never wait on the user-interface thread either.
+    RequestQueue::MarkNonBlockingThread(true);
+    MarkPostsNonBlocking(true);
+    session->ListenToRequestQueue(true);
+    session->Run();
+    session->ListenToRequestQueue(false);
+    done->store(true);
+    session->NotifyStateWaiters();
+}
+
+bool ThreadRuns()
+{
+    std::lock_guard lock(connectionMutex);
+    return sessionThreadDone && !sessionThreadDone->load();
+}
+
+ReconnectTimerHooks Hooks()
+{
+    std::lock_guard lock(connectionMutex);
+    return timerHooks;
+}
+
+}  // namespace
+
+void SetSessionFactory(SessionFactory factory)
+{
+    std::lock_guard lock(connectionMutex);
+    sessionFactory = std::move(factory);
+}
+
+void SetReconnectTimerHooks(ReconnectTimerHooks hooks)
+{
+    std::lock_guard lock(connectionMutex);
+    timerHooks = std::move(hooks);
+}
+
+void RemoveReconnectTimer()
+{
+    if (!IsUserInterfaceThread())
+        return;
+    if (const ReconnectTimerHooks hooks = Hooks(); hooks.remove)
+        hooks.remove();
+}
+
+bool HandleSessionAwakeEvent(const AwakeEvent& event)
+{
+    if (event.code != kAwakeArmReconnectTimer)
+        return false;
+    // The loss may be old news: a disconnect in the meantime leaves nothing to reconnect.
+    if (CurrentSession() && !IsConnected())
+        if (const ReconnectTimerHooks hooks = Hooks(); hooks.arm)
+            hooks.arm(kReconnectSeconds);
+    return true;
+}
+
+std::shared_ptr<SessionBase> CurrentSession()
+{
+    std::lock_guard lock(connectionMutex);
+    return currentSession;
+}
+
+void SetConnectionOptionWord(std::uint32_t options)
+{
+    connectionOptions = options;
+}
+
+std::uint32_t ConnectionOptionWord()
+{
+    return connectionOptions.load();
+}
+
+void ConnectBus()
+{
+    if (const auto session = CurrentSession(); session && ThreadRuns() && session->IsConnected())
+        return;
+    SessionFactory factory;
+    {
+        std::lock_guard lock(connectionMutex);
+        factory = sessionFactory;
+    }
+    if (!factory)
+        return;
+    std::shared_ptr<SessionBase> session = factory();
+    if (!session)
+        return;
+    AllModuleData& model = LiveModel();
+    {
+        auto lock = model.Lock();
+        model.FlagsUnlocked() &= ~(ModelFlag::kSearch | ModelFlag::kStampOnly | ModelFlag::kReadScenes);
+        model.FlagsUnlocked() |= connectionOptions.load();
+    }
+    Ui().RebuildProjectTree();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(connectionMutex);
+        currentSession = session;
+        sessionThreadDone = done;
+    }
+    Log()->info("ConnectBus");
+    sessionThread = std::thread(SessionThreadEntry, session, done);
+}
+
+void DisconnectBus()
+{
+    RemoveReconnectTimer();
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session)
+        return;
+    Log()->info("DisconnectBus");
+    // The session thread may wait for room in mailboxes only this thread drains: closed, they
+    // drop what it pushes, so it always reaches its end.
+    BusMoniMailbox.SetClosed(true);
+    AwakeMailbox.SetClosed(true);
+    using namespace SessionState;
+    if (ThreadRuns()) {
+        const std::uint32_t state = session->GetState();
+        if (state != kOnline && state != kStopped) {
+            session->SetState(kClearQueues);
+            session->WaitForState(kOnline | kConnectionLost, {});
+        }
+        const std::uint32_t now = session->GetState();
+        if (now == kOnline || (now & kConnectionLost)) {
+            session->SetState(kStop);
+            session->WaitForState(kStopped, {});
+        }
+    }
+    if (sessionThread.joinable())
+        sessionThread.join();
+    {
+        std::lock_guard lock(connectionMutex);
+        currentSession.reset();
+        sessionThreadDone.reset();
+    }
+    session->NotifyStateWaiters();
+    BusMoniMailbox.SetClosed(false);
+    AwakeMailbox.SetClosed(false);
+}
+
+void CancelBusScan()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session || !ThreadRuns() || session->GetState() == SessionState::kStopped)
+        return;
+    session->SetState(SessionState::kClearQueues);
+    WaitForState(SessionState::kOnline | SessionState::kConnectionLost);
+}
+
+void ReconnectTimerCallback()
+{
+    CancelBusScan();
+    std::shared_ptr<SessionBase> session = CurrentSession();
+    if (session && !session->IsConnected()) {
+        session.reset();
+        CancelBusScan();
+        DisconnectBus();
+        LiveModel().ResetBusState(true);
+        connectionOptions = 0;   // the new connection searches nothing
+        ConnectBus();
+        session = CurrentSession();
+        if (!session || !ThreadRuns() || !session->IsConnected())
+            return;   // a new loss arms the timer again
+    }
+    RemoveReconnectTimer();
+}
+
+bool IsConnected()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    return session && ThreadRuns() && session->IsConnected();
+}
+
+void WaitForState(std::uint32_t mask)
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session)
+        return;
+    session->WaitForState(mask, [held = session.get()] { return CurrentSession().get() == held; });
+}
+
+int GetInterfaceId()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session || !IsConnected())
+        return 0;
+    return session->InterfaceId();
+}
+
+std::optional<ModuleIdentity> GetInterfaceIdentity()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session || !IsConnected())
+        return std::nullopt;
+    return session->InterfaceIdentity();
+}

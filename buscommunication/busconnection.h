@@ -1,0 +1,56 @@
+// busconnection.h — the current bus session, its thread, connecting, disconnecting and reconnecting.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "buscommunication/sessionbase.h"
+#include "common/awakeevent.h"
+
+// The session of the chosen transport, made unconnected; the connection settings fill it in.
+using SessionFactory = std::function<std::shared_ptr<SessionBase>()>;
+void SetSessionFactory(SessionFactory factory);
+
+// The timer of the user-interface thread that runs ReconnectTimerCallback; the program
+// installs the toolkit's, tests a recorder. Called on the user-interface thread only.
+struct ReconnectTimerHooks {
+    std::function<void(double seconds)> arm;
+    std::function<void()> remove;
+};
+void SetReconnectTimerHooks(ReconnectTimerHooks hooks);
+// Removes a pending reconnection; only the user-interface thread owns the timer, elsewhere nothing.
+void RemoveReconnectTimer();
+
+// The "Awake" event by which the session thread asks for the reconnection timer; the
+// user-interface tick hands it to HandleSessionAwakeEvent.
+inline constexpr std::int32_t kAwakeArmReconnectTimer = 12;
+// True when the event was the session's and has been handled.
+bool HandleSessionAwakeEvent(const AwakeEvent& event);
+
+// The session every thread uses; null while offline. The copy keeps it alive.
+std::shared_ptr<SessionBase> CurrentSession();
+
+// The option word the next ConnectBus puts into the model flags.
+void SetConnectionOptionWord(std::uint32_t options);
+std::uint32_t ConnectionOptionWord();
+
+// ---- The user-interface thread
+// Makes the session and starts its thread, unless a connected one exists.
+void ConnectBus();
+// Ends a running scan or clearing, stops the thread, joins it and drops the session.
+void DisconnectBus();
+// Clears the queues of a running session and waits until it is back online or lost.
+void CancelBusScan();
+// 2 s after a lost link: a new session until one connects or the user disconnects.
+void ReconnectTimerCallback();
+
+// ---- Any thread
+bool IsConnected();
+// The current session's WaitForState; returns at once without a session.
+void WaitForState(std::uint32_t mask);
+// 0 when not connected.
+int GetInterfaceId();
+// The interface's identity while connected with an interface id 1..254.
+std::optional<ModuleIdentity> GetInterfaceIdentity();

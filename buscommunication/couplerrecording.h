@@ -1,0 +1,38 @@
+// couplerrecording.h — the USB coupler's own recording: its settings, the read-out state and the records read back.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "buscommunication/monitorrecord.h"
+
+// Shared by the session thread, which fills it from the coupler's reports, and the user
+// interface, which starts the read-out, shows the settings and takes the records.
+struct CouplerRecordingState {
+    std::mutex mutex;   // guards everything below except `settingsReceived`
+    std::atomic<bool> settingsReceived{false};
+    std::uint8_t checkBits = 0;                 // 8, 4, 2, 1
+    std::array<std::uint8_t, 4> moduleInputs{0, 0, 0, 0};  // 255 = none
+    std::int64_t startTime = 0;                 // the computer's clock when the read-out began
+    std::int64_t baseTime = -1;                 // the coupler's clock of the current block; -1 = unknown
+    std::int32_t recordsRead = 0;
+    std::int32_t blocksLeft = 0;                // telegrams still expected in the current block
+    std::vector<MonitorRecord> records;
+};
+CouplerRecordingState& CouplerRecording();
+
+// One stored record of the coupler (report bytes 6..19): appended to the read-back list with
+// its time; then the block step.
+void AppendCouplerRecord(std::span<const std::uint8_t, 14> record);
+// Asks the coupler for its next block of 30 telegrams.
+void RequestCouplerRecordingBlock();
+// After a record or a base telegram: the block's last telegram asks for the next block.
+void CouplerRecordingBlockStep();
+// A base telegram: the coupler's clock for the following records.
+void SetCouplerRecordingBase(std::int64_t seconds);
+// A new connection knows no base yet.
+void ForgetCouplerRecordingBase();

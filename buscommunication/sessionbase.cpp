@@ -1,0 +1,422 @@
+// sessionbase.cpp — the session's state word, the session thread's state machine and its wait for work.
+#include "buscommunication/sessionbase.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/couplerrecording.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestkind.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/settingsinifile.h"
+#include "common/uithread.h"
+#include "database/allmoduledata.h"
+#include "platform/localtime.h"
+
+// A wake-up the session thread polls beside its device. Shared, so a request-queue store that
+// raced with the end of the session still finds it alive.
+class WakeSignal {
+public:
+    WakeSignal() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~WakeSignal()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+
+    void Raise()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
+    }
+    void Drain()
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
+    }
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("sessionbase");
+    return log;
+}
+
+constexpr std::int64_t kStateWaitMs = 20000;
+// With a clock of its own (tests) a state wait looks at that clock this often.
+constexpr std::int64_t kForeignClockSliceMs = 20;
+// Per-segment tables: a table without work is left after this much, so the next gets its turn.
+constexpr int kNextTableMs = 10;
+
+std::mutex receiveHandlerMutex;
+std::function<void(const Telegram&)> receiveHandler;
+
+void ReceiveThread(const std::atomic<bool>* stop)
+{
+    MarkPostsNonBlocking(true);
+    for (;;) {
+        const Telegram telegram = SessionReceiveMailbox.Pop();
+        if (stop->load())
+            break;
+        std::function<void(const Telegram&)> handler;
+        {
+            std::lock_guard lock(receiveHandlerMutex);
+            handler = receiveHandler;
+        }
+        if (handler)
+            handler(telegram);
+    }
+}
+
+std::atomic<bool> receiveStop{false};
+
+}  // namespace
+
+void SetReceivedTelegramHandler(std::function<void(const Telegram&)> handler)
+{
+    std::lock_guard lock(receiveHandlerMutex);
+    receiveHandler = std::move(handler);
+}
+
+SessionBase::SessionBase() : wake_(std::make_shared<WakeSignal>()) {}
+
+SessionBase::~SessionBase()
+{
+    // A session ends through Stop, which joins; this only covers a session whose thread never ran.
+    if (receiveThread_.joinable())
+        StopReceiveThread();
+}
+
+std::int64_t SessionBase::Now() const
+{
+    return clock_ ? clock_() : MonotonicMs();
+}
+
+void SessionBase::SetState(std::uint32_t newState)
+{
+    if (newState == SessionState::kStop)
+        RemoveReconnectTimer();
+    {
+        std::lock_guard change(changeMutex_);
+        {
+            std::lock_guard lock(stateMutex_);
+            state_ = newState;
+        }
+        changeCondition_.notify_all();
+    }
+    Wake();
+}
+
+std::uint32_t SessionBase::GetState()
+{
+    std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
+bool SessionBase::ChangeState(std::uint32_t expected, std::uint32_t newState)
+{
+    {
+        std::lock_guard change(changeMutex_);
+        {
+            std::lock_guard lock(stateMutex_);
+            if (state_ != expected)
+                return false;
+            state_ = newState;
+        }
+        changeCondition_.notify_all();
+    }
+    Wake();
+    return true;
+}
+
+void SessionBase::WaitForState(std::uint32_t mask, const std::function<bool()>& stillCurrent)
+{
+    std::unique_lock change(changeMutex_);
+    std::int64_t lastChange = Now();
+    std::uint32_t seen = GetState();
+    for (;;) {
+        const std::uint32_t state = GetState();
+        if ((state & mask) != 0 || (stillCurrent && !stillCurrent()))
+            return;
+        if (state != seen) {
+            seen = state;
+            lastChange = Now();
+        }
+        const std::int64_t left = kStateWaitMs - (Now() - lastChange);
+        if (left <= 0) {
+            Log()->warn("No session state change for {} s while waiting for 0x{:x}; the link counts as lost",
+                        kStateWaitMs / 1000, mask);
+            std::lock_guard lock(stateMutex_);
+            state_ = SessionState::kConnectionLost;
+            return;
+        }
+        const std::int64_t slice = clock_ ? std::min(left, kForeignClockSliceMs) : left;
+        changeCondition_.wait_for(change, std::chrono::milliseconds(slice));
+    }
+}
+
+void SessionBase::NotifyStateWaiters()
+{
+    std::lock_guard change(changeMutex_);
+    changeCondition_.notify_all();
+}
+
+void SessionBase::Wake()
+{
+    wake_->Raise();
+}
+
+void SessionBase::ListenToRequestQueue(bool on)
+{
+    if (on)
+        GlobalRequestQueue().SetStoreListener([wake = wake_] { wake->Raise(); });
+    else
+        GlobalRequestQueue().SetStoreListener({});
+}
+
+std::optional<ModuleIdentity> SessionBase::InterfaceIdentity()
+{
+    const int id = interfaceId.load();
+    if (id < 1 || id > 254)
+        return std::nullopt;
+    std::lock_guard lock(identityMutex_);
+    return interfaceIdentity_;
+}
+
+void SessionBase::ResetTiming()
+{
+    std::lock_guard lock(stateMutex_);
+    receivedCount_ = 0;
+    repeatCount_ = 0;
+    connectTimeMs_ = Now();
+    windowStartMs_ = connectTimeMs_;
+    windowCount_ = 0;
+    maxRate_ = 0;
+    averageRate_ = 0;
+    failedCount_ = 0;
+    lastRates_.fill(-1);
+}
+
+void SessionBase::CountReceived()
+{
+    std::lock_guard lock(stateMutex_);
+    ++receivedCount_;
+    ++windowCount_;
+    const std::int64_t now = Now();
+    const std::int64_t elapsed = now - windowStartMs_;
+    if (elapsed <= 1000)
+        return;
+    const auto rate = static_cast<std::int32_t>(windowCount_ / (static_cast<double>(elapsed) / 1000.0) + 0.5);
+    if (lastRates_[0] == -1) {
+        lastRates_.fill(rate);
+        maxRate_ = rate;
+        averageRate_ = rate;
+    } else {
+        std::rotate(lastRates_.begin(), lastRates_.begin() + 1, lastRates_.end());
+        lastRates_.back() = rate;
+        maxRate_ = std::max(maxRate_, rate);
+        std::int32_t sum = 0;
+        for (const std::int32_t r : lastRates_)
+            sum += r;
+        averageRate_ = sum / 5;
+    }
+    windowStartMs_ = now;
+    windowCount_ = 0;
+}
+
+SessionStatistics SessionBase::Statistics()
+{
+    std::lock_guard lock(stateMutex_);
+    return {receivedCount_, repeatCount_, failedCount_, connectTimeMs_, maxRate_, averageRate_, lastRates_};
+}
+
+// ---- The session thread
+
+void SessionBase::Run()
+{
+    using namespace SessionState;
+    for (;;) {
+        bool acted = false;
+        if (GetState() == kStart) {
+            SetState(kConnect);
+            acted = true;
+        }
+        if (GetState() == kConnect) {
+            RunConnect();
+            acted = true;
+        }
+        if (GetState() == kSegmentBroadcast) {
+            SegmentBroadcast();
+            if (interfaceId.load() != 255)
+                SendInterfaceQuery();
+            probePending = 1;
+            SendProbe(0);
+            acted = true;
+        }
+        if (GetState() == kModuleBroadcast) {
+            LiveModel().SetFlags(ModelFlag::kBroadcastScan);
+            ModuleBroadcast();
+            acted = true;
+        }
+        if (GetState() == kModuleRead) {
+            ModuleRead();
+            LiveModel().ClearFlags(ModelFlag::kBroadcastScan);
+            acted = true;
+        }
+        if (GetState() == kClearQueues) {
+            ClearQueues();
+            ChangeState(kClearQueues, kOnline);
+            acted = true;
+        }
+        if (GetState() == kOnline) {
+            RunOnline();
+            acted = true;
+        }
+        if (GetState() == kConnectionLost) {
+            RunConnectionLost();
+            acted = true;
+        }
+        if (GetState() & kStop) {
+            RunStop();
+            return;
+        }
+        if (GetState() & kSearchSegmentModules) {
+            SearchSegmentModules();
+            acted = true;
+        }
+        if (!acted)
+            WaitForWork();   // a state this thread does not drive: wait for the next change
+    }
+}
+
+void SessionBase::RunConnect()
+{
+    GlobalRequestQueue().SetRetryCount(Settings().telegramRetry.load());
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id)
+            if (SegmentData* segment = model.GetSegmentUnlocked(id))
+                segment->components.clear();
+    }
+    ForgetCouplerRecordingBase();
+    if (Connect()) {
+        GlobalRequestQueue().SetLink(IsLocalConnection(), GetAnswerTimeout());
+        SendRequestMailbox.Clear();
+        StartReceiveThread();
+        ResetTiming();
+    } else if (GetState() == SessionState::kConnect) {
+        // A transport that reported nothing must not make this thread connect again at once.
+        SetState(SessionState::kConnectionLost);
+    }
+}
+
+void SessionBase::RunOnline()
+{
+    if (LiveModel().GetFlags(ModelFlag::kReadFinished))
+        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::CheckDoubleId), 0, 0, 0, 0});
+    while (GetState() == SessionState::kOnline) {
+        SendNext();
+        WaitForWork();
+    }
+}
+
+void SessionBase::RunConnectionLost()
+{
+    Log()->info("Connection lost");
+    ClearQueues();
+    AllModuleData& model = LiveModel();
+    model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);
+    model.ResetBusState(false);
+    GetDevice().Close();
+    SetState(SessionState::kConnectionLost | SessionState::kStop);
+    // The timer belongs to the user-interface thread; it arms it when it takes this event.
+    // A disconnect closes the mailbox first, which drops the request.
+    AwakeEvent event;
+    event.code = kAwakeArmReconnectTimer;
+    AwakeMailbox.Push(event);
+}
+
+void SessionBase::RunStop()
+{
+    AllModuleData& model = LiveModel();
+    model.ClearFlags(ModelFlag::kBroadcastScan);
+    {
+        auto lock = model.Lock();
+        model.automaticProgramming = 0;
+    }
+    StopReceiveThread();
+    GlobalRequestQueue().DisarmSegmentTimers();
+    interfaceId = 255;
+    Disconnect();
+}
+
+// Closing first keeps producers from adding while the queues are emptied; the request queue's
+// Clear opens it again and wakes every thread waiting for an answer.
+void SessionBase::ClearQueues()
+{
+    AllModuleData& model = LiveModel();
+    {
+        auto lock = model.Lock();
+        model.automaticProgramming = 0;
+    }
+    RequestQueue& queue = GlobalRequestQueue();
+    queue.Close();
+    SessionReceiveMailbox.SetClosed(true);
+    SendRequestMailbox.Clear();
+    queue.Clear();
+    SendRequestMailbox.Clear();
+    queue.Clear();
+    model.ResetScanState();
+    SessionReceiveMailbox.Clear();
+}
+
+void SessionBase::StartReceiveThread()
+{
+    if (receiveThread_.joinable())
+        return;
+    receiveStop = false;
+    receiveThread_ = std::thread(ReceiveThread, &receiveStop);
+}
+
+void SessionBase::StopReceiveThread()
+{
+    if (!receiveThread_.joinable())
+        return;
+    receiveStop = true;
+    SessionReceiveMailbox.Clear();
+    SessionReceiveMailbox.Push(Telegram{});
+    receiveThread_.join();
+}
+
+// Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
+// due: the end of the send pause after a telegram went out, else the next answer tick.
+void SessionBase::WaitForWork()
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    std::int64_t timeout = kAnswerTickMs;
+    if (sentLastStep_)
+        timeout = std::min<std::int64_t>(timeout, queue.MsUntilSendingAllowed());
+    else if (!queue.IsEmpty())
+        timeout = std::min<std::int64_t>(timeout, std::max<std::int64_t>(queue.MsUntilSendingAllowed(), kNextTableMs));
+    if (timeout <= 0)
+        return;
+    pollfd fds[2] = {{GetDevice().PollHandle(), POLLIN, 0}, {wake_->Fd(), POLLIN, 0}};
+    poll(fds, 2, static_cast<int>(timeout));
+    if (fds[1].revents & POLLIN)
+        wake_->Drain();
+}

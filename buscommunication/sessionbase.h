@@ -1,0 +1,180 @@
+// sessionbase.h — one bus session: its state word, the session thread's state machine, sending and receiving.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+
+#include "buscommunication/iodevice.h"
+#include "buscommunication/sessionstate.h"
+#include "buscommunication/telegram.h"
+#include "common/moduleidentity.h"
+#include "common/timeouttimer.h"
+
+class WakeSignal;
+
+// What the user interface shows of the traffic since the last ResetTiming.
+struct SessionStatistics {
+    std::uint32_t receivedCount = 0;
+    std::uint32_t repeatCount = 0;
+    std::uint32_t failedCount = 0;
+    std::int64_t connectTimeMs = 0;
+    std::int32_t maxRate = 0;
+    std::int32_t averageRate = 0;
+    std::array<std::int32_t, 5> lastRates{};
+};
+
+// The two transports derive from this class and fulfil its pure operations. The state word is
+// read and written from every thread; everything else belongs to the session thread, which runs
+// Run and everything it calls.
+class SessionBase {
+public:
+    // Monotonic milliseconds; tests drive the rates and the state waits with their own clock.
+    using Clock = std::function<std::int64_t()>;
+
+    SessionBase();
+    virtual ~SessionBase();
+    SessionBase(const SessionBase&) = delete;
+    SessionBase& operator=(const SessionBase&) = delete;
+
+    // ---- What a transport provides
+    // Opens the link and logs in: on success sets linkUp and the state SegmentBroadcast and
+    // returns true; on failure reports it, sets ConnectionLost (Stop when a retry cannot help).
+    virtual bool Connect() = 0;
+    // Closes the device and sets Stopped.
+    virtual void Disconnect() = 0;
+    // Supervises the link; false, with ConnectionLost set, when it failed.
+    virtual bool KeepAlive() { return true; }
+    virtual int GetAnswerTimeout() = 0;
+    virtual IoDevice& GetDevice() = 0;
+    virtual bool IsConnected() = 0;
+    virtual bool IsLocalConnection() = 0;
+    // Reads what the device has and hands it to ProcessReceivedBytes; a read error sets ConnectionLost.
+    virtual void ReceiveLoop() = 0;
+    // Writes one finalised telegram; a failed write sets ConnectionLost.
+    virtual bool SendTelegram(const Telegram& telegram, int length) = 0;
+
+    // ---- The state word (any thread)
+    // Stop alone also removes a pending reconnection; ConnectionLost | Stop does not.
+    void SetState(std::uint32_t newState);
+    std::uint32_t GetState();
+    // Waits until state & mask, at most 20 s without any change; then the state becomes
+    // ConnectionLost. `stillCurrent` ends the wait early once it returns false.
+    void WaitForState(std::uint32_t mask, const std::function<bool()>& stillCurrent);
+    // Wakes every WaitForState, so it can see that its session went.
+    void NotifyStateWaiters();
+
+    // ---- The session thread
+    void Run();
+    void SendNext();
+    bool FilterReceived(const Telegram& telegram);
+    void PushMonitorRecord(const Telegram& telegram);
+    // Makes the session thread's wait for work return at once (any thread).
+    void Wake();
+    // Lets the request queue wake this session when a telegram is stored; the session thread
+    // sets it while it runs.
+    void ListenToRequestQueue(bool on);
+
+    // ---- Statistics
+    void ResetTiming();
+    void CountReceived();
+    SessionStatistics Statistics();
+
+    // ---- The bus interface as it answered; 255 while unknown.
+    int InterfaceId() const { return interfaceId.load(); }
+    std::optional<ModuleIdentity> InterfaceIdentity();
+
+    // The segment the SearchSegmentModules scan works on; set before that state.
+    std::atomic<int> searchSegment{0};
+
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    // The longest the session thread sleeps while nothing else is due.
+    static constexpr int kAnswerTickMs = 100;
+
+protected:
+    // The scans: each ends at once with the state that follows it. The scan implementations
+    // replace these bodies.
+    void SegmentBroadcast();
+    void ModuleBroadcast();
+    void ModuleRead();
+    void SearchSegmentModules();
+
+    // Sets newState only while the state still is expected (a scan's end must not undo a stop).
+    bool ChangeState(std::uint32_t expected, std::uint32_t newState);
+
+    // Appends bytes read from the device and works off every complete frame: echo, filter,
+    // answer matching, hand-over to the receive-processing thread and the monitor record.
+    // Bytes that form no frame become garbage records.
+    void ProcessReceivedBytes(std::span<const std::uint8_t> bytes);
+
+    std::int64_t Now() const;
+    // Asks the bus interface for its id and identity (USB coupler only).
+    void SendInterfaceQuery();
+    // The probe from and to the own id: answerByte 0 asks, 0xFF answers a foreign probe.
+    void SendProbe(std::uint8_t answerByte);
+
+    std::atomic<std::uint8_t> probePending{0};
+    std::atomic<std::uint8_t> linkUp{0};
+    Telegram sendTelegram;
+    std::array<std::uint8_t, 1536> receiveBuffer{};
+    int receiveFill = 0;
+    std::atomic<int> interfaceId{255};
+    TimeoutTimer scanTimer;
+    TimeoutTimer linkTimer;
+    TimeoutTimer probeTimer;
+
+private:
+    void RunConnect();
+    void RunOnline();
+    void RunConnectionLost();
+    void RunStop();
+    void ClearQueues();
+    void WaitForWork();
+    void WorkOffUnanswered(const Telegram& telegram);
+    void SendLoginFirst(int loginAction);
+    bool IsFromInterface(const Telegram& telegram) const;
+    void HandleInterfaceReport(const Telegram& telegram);
+    void DispatchFrame(const Telegram& telegram);
+    void StartReceiveThread();
+    void StopReceiveThread();
+    void PushGarbage(std::span<const std::uint8_t> bytes);
+
+    std::mutex stateMutex_;
+    std::uint32_t state_ = SessionState::kStart;
+    std::mutex changeMutex_;
+    std::condition_variable changeCondition_;
+
+    std::mutex identityMutex_;
+    ModuleIdentity interfaceIdentity_{};
+    // Interface reports are taken only from the coupler: the answer to the own identity request,
+    // then only reports from the id it answered with.
+    std::atomic<bool> interfaceQueryPending_{false};
+    std::atomic<bool> interfaceLearnt_{false};
+
+    // Guarded by stateMutex_.
+    std::uint32_t receivedCount_ = 0;
+    std::uint32_t repeatCount_ = 0;
+    std::uint32_t failedCount_ = 0;
+    std::int64_t connectTimeMs_ = 0;
+    std::int64_t windowStartMs_ = 0;
+    std::uint32_t windowCount_ = 0;
+    std::int32_t maxRate_ = 0;
+    std::array<std::int32_t, 5> lastRates_{-1, -1, -1, -1, -1};
+    std::int32_t averageRate_ = 0;
+
+    Clock clock_;
+    std::shared_ptr<WakeSignal> wake_;
+    bool sentLastStep_ = false;     // the last SendNext sent a telegram
+    std::thread receiveThread_;
+};
+
+// What the receive-processing thread does with each telegram; installed by the answer
+// interpretation, nothing by default. Called on that thread only.
+void SetReceivedTelegramHandler(std::function<void(const Telegram&)> handler);

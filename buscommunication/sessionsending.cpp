@@ -1,0 +1,131 @@
+// sessionsending.cpp — one sending step of the session thread: pick, log in first, send, work off unanswered requests.
+#include <optional>
+
+#include "buscommunication/commandgenerator.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/requestqueuecommon.h"
+#include "buscommunication/sessionbase.h"
+#include "buscommunication/telegramframe.h"
+#include "buscommunication/unansweredrequest.h"
+#include "buscommunication/commandframe.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+constexpr int kBurstHoldMs = 300;
+constexpr std::uint8_t kIdentityRequest = 0x78;
+constexpr std::uint8_t kStatusControl = 0x6E;
+constexpr std::uint8_t kFirstSilentStatusControl = 0xF9;
+
+}  // namespace
+
+void SessionBase::SendNext()
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    sentLastStep_ = false;
+    if (!queue.IsSendingHeld() && linkUp.load() != 0) {
+        int result = PickResult::kEmpty;
+        do {
+            int loginAction = 0;
+            result = queue.PickNextFromCurrent(sendTelegram, loginAction);
+            switch (result) {
+            case PickResult::kNothingNow:
+                LiveModel().PollDueModules();
+                break;
+            case PickResult::kHold:
+                queue.HoldSending(kBurstHoldMs);
+                break;
+            case PickResult::kUnanswered:
+                WorkOffUnanswered(sendTelegram);
+                break;
+            case PickResult::kSend:
+            case PickResult::kRepeatNoEcho:
+            case PickResult::kRepeat:
+                SendLoginFirst(loginAction);
+                if (result == PickResult::kRepeat) {
+                    std::lock_guard lock(stateMutex_);
+                    ++repeatCount_;
+                }
+                SendTelegram(sendTelegram, GetTelegramLength(sendTelegram));
+                queue.StartSendPause();
+                sentLastStep_ = true;
+                break;
+            default:
+                break;
+            }
+        } while (result == PickResult::kUnanswered);
+        queue.AdvanceCurrentTable();
+    }
+    if (KeepAlive())
+        ReceiveLoop();
+    queue.TickAnswerTimers();
+}
+
+void SessionBase::WorkOffUnanswered(const Telegram& telegram)
+{
+    const auto& t = telegram.bytes;
+    {
+        std::lock_guard lock(stateMutex_);
+        ++failedCount_;
+    }
+    // Modules without an I-Port or extended diagnosis never answer these.
+    if (t[5] == kStatusControl && t[6] >= kFirstSilentStatusControl)
+        return;
+    ReportUnansweredRequest(telegram);
+    if (IsGroupTelegram(telegram))
+        return;
+    AllModuleData& model = LiveModel();
+    const int segment = t[3];
+    const int module = t[4];
+    if (!model.ModuleExists(segment, module))
+        return;
+    if (t[5] == kIdentityRequest && t[6] >= 0xFE)
+        model.MarkSerialRequestUnanswered(segment, module);
+    model.HandleRequestTimeout(segment, module, t[5], t[6], telegram);
+    model.ContinueTransfers(segment, module, {}, 0);
+}
+
+// A request that needs programming mode is preceded by the login telegram, unless the module
+// is still logged in; then the action that waited for the login goes on at once.
+void SessionBase::SendLoginFirst(int loginAction)
+{
+    const int segment = sendTelegram.bytes[3];
+    const int module = sendTelegram.bytes[4];
+    AllModuleData& model = LiveModel();
+    if (loginAction == -1) {
+        model.ClearModuleLogin(segment, module);
+        return;
+    }
+    if (loginAction != 1)
+        return;
+    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    std::optional<SendRequestItem> waiting;
+    ModulePassword password{};
+    bool send = false;
+    {
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
+        if (!record)
+            return;
+        if (record->IsLoginCurrent()) {
+            waiting = record->TakePendingAction();
+        } else {
+            record->flags |= ModuleFlag::kLoginAsked;
+            password = (record->flags & ModuleFlag::kUseCommonPassword) ? model.PasswordForAllUnlocked()
+                                                                          : record->password;
+            send = true;
+        }
+    }
+    if (waiting)
+        SendRequestMailbox.TryPush(*waiting);
+    if (!send)
+        return;
+    const ModuleSerial serial = identity ? identity->serial : ModuleSerial{};
+    Telegram login;
+    if (password[0] == 0xFF)
+        FillProgModeTelegram(login, segment, module, OwnBusId(), serial);
+    else
+        FillProgModePasswordTelegram(login, segment, module, OwnBusId(), serial, password, 0);
+    SendTelegram(login, GetTelegramLength(login));
+}
