@@ -6,7 +6,7 @@
 
 #include <FL/fl_draw.H>
 
-#include "buscommunication/connectionstate.h"
+#include "kivelements/modelqueries.h"
 #include "database/allmoduledata.h"
 #include "database/segmentdata.h"
 
@@ -59,7 +59,7 @@ double KIVOnlineButton::Load(const Sample& sample, int segments)
 void KIVOnlineButton::draw()
 {
     fl_rectf(x(), y(), w(), h(), color());
-    if (IsConnected()) {
+    if (QueryConnected()) {
         fl_color(fl_color_average(color(), FL_BLACK, 0.67f));
         const int segments = BusySegmentCount();
         for (int i = 0; i < kSampleCount; ++i) {

@@ -7,7 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
-#include "buscommunication/connectionstate.h"
+#include "kivelements/modelqueries.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivprogressbar.h"
@@ -116,7 +116,7 @@ TEST(OnlineButton, SamplesAreTimedByTheClock)
 TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBar)
 {
     StartUi(kLightTheme);
-    SetConnectionQuery(Online);
+    SetModelQueries({Online, nullptr});
     Fl_Window window(100, 40);
     auto* button = new KIVOnlineButton(0, 0, 60, 20);
     button->color(FL_WHITE);
@@ -135,7 +135,7 @@ TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBar)
     EXPECT_TRUE(dark(barX, 38));
     EXPECT_FALSE(dark(barX - 1, 10));   // an empty sample draws nothing
 
-    SetConnectionQuery(nullptr);   // offline: no bars
+    SetModelQueries({});   // offline: no bars
     window.redraw();
     Pump();
     EXPECT_FALSE(dark(barX, 10));
