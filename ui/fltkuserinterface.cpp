@@ -1,8 +1,9 @@
 // fltkuserinterface.cpp — forwards the core's boxes and questions to the modal dialogs.
 #include "ui/fltkuserinterface.h"
 
-#include <FL/Fl.H>
-
+#include "kivelements/uicallqueue.h"
+#include "kivelements/viewsave.h"
+#include "ui/desktopscreens.h"
 #include "ui/iconset.h"
 #include "ui/messageboxes.h"
 
@@ -45,11 +46,35 @@ void FltkUserInterface::MarkProjectChanged(bool changed)
 
 std::vector<ScreenArea> FltkUserInterface::Screens()
 {
-    std::vector<ScreenArea> screens;
-    for (int i = 0; i < Fl::screen_count(); ++i) {
-        ScreenArea area;
-        Fl::screen_xywh(area.x, area.y, area.width, area.height, i);
-        screens.push_back(area);
-    }
-    return screens;
+    return DesktopScreens();
+}
+
+void FltkUserInterface::KeepCommentForUndo(int list, std::uint8_t id, std::uint8_t second, const std::string& text)
+{
+    AddCommentUndo(id, second, static_cast<std::uint32_t>(list), text);
+}
+
+void FltkUserInterface::CloseModuleViews(int segment, int module, int discard, int kind)
+{
+    QueueCloseModuleViews(segment, module, discard, kind);
+}
+
+void FltkUserInterface::RefreshModuleViews(int segment, int module)
+{
+    QueueRefreshModuleViews(segment, module);
+}
+
+void FltkUserInterface::RefreshDetachedViews(int segment, int module)
+{
+    QueueRefreshDetachedViews(segment, module);
+}
+
+void FltkUserInterface::CloseDetachedViews(int segment, int module)
+{
+    QueueCloseDetachedViews(segment, module);
+}
+
+void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int subIndex)
+{
+    QueueOpenModuleView(segment, module, kind, subIndex);
 }

@@ -13,6 +13,17 @@ public:
     // The main window's title mark is its own business; until it exists there is nothing to mark.
     void MarkProjectChanged(bool changed) override;
     std::vector<ScreenArea> Screens() override;
+    // A comment overwritten by a key copy goes to the view frame's undo list of that view.
+    void KeepCommentForUndo(int list, std::uint8_t id, std::uint8_t second, const std::string& text) override;
+
+    // Bus threads' view calls are queued for the user-interface thread and return at once.
+    void CloseModuleViews(int segment, int module, int discard, int kind) override;
+    void RefreshModuleViews(int segment, int module) override;
+    void RefreshDetachedViews(int segment, int module) override;
+    void CloseDetachedViews(int segment, int module) override;
+    void OpenModuleView(int segment, int module, int kind, int subIndex) override;
+    using UserInterface::CloseModuleViews;
+    using UserInterface::RefreshModuleViews;
 
     bool projectChanged = false;
 };

@@ -11,6 +11,7 @@
 
 #include "common/languagetext.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/viewsave.h"
 #include "ui/colortheme.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/iconset.h"
@@ -185,6 +186,22 @@ TEST_F(MessageBoxes, CoreRequestsReachTheDialogs)
         ModalRobot robot({Click("B")});
         EXPECT_EQ(Ui().ShowQuestion("Q", "?", {"A", "B", "C"}, 0), 1);
     }
+    SetUserInterface(nullptr);
+}
+
+TEST_F(MessageBoxes, KeptCommentsReachTheViewUndoList)
+{
+    FltkUserInterface ui;
+    SetUserInterface(&ui);
+    CommentUndoList().clear();
+    Ui().KeepCommentForUndo(7, 100, 3, "before");
+    Ui().KeepCommentForUndo(7, 100, 3, "later");   // the first text kept wins
+    ASSERT_EQ(CommentUndoList().size(), 1u);
+    EXPECT_EQ(CommentUndoList().front().viewKey, 7u);
+    EXPECT_EQ(CommentUndoList().front().elementId, 100);
+    EXPECT_EQ(CommentUndoList().front().sub, 3);
+    EXPECT_EQ(CommentUndoList().front().earlierText, "before");
+    CommentUndoList().clear();
     SetUserInterface(nullptr);
 }
 
