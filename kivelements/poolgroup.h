@@ -13,6 +13,8 @@ inline constexpr int kLastViewKind = 20;
 inline constexpr int kFirstClipboardKind = 4;   // kinds from here on take part in copy, paste, cut and delete
 
 // A view edits a copy of its module's parameters; nothing reaches the model until SaveContent.
+class Fl_Input_;
+
 class PoolGroup : public Fl_Group {
 public:
     PoolGroup(int x, int y, int w, int h, const char* label = nullptr);
@@ -55,6 +57,10 @@ public:
     void Unpool();
     // Shows another sub-index of the view's kind, reusing the view.
     void SwitchSubView(int kind, int subIndex);
+
+    // Shows in the field what the key (table, key) of this view's module triggers: target and
+    // command of its first entry, the second entry as the tooltip. Used by timer and transponder views.
+    void ShowElementCaption(int table, int key, Fl_Input_& field) const;
 
     std::uint32_t PoolKey() const;
 

@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 
@@ -23,6 +24,7 @@
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/uievents.h"
 #include "ui/colortheme.h"
@@ -677,3 +679,51 @@ TEST(PanelTabs, APanelDroppedOutsideGetsAWindowAndTheLastPanelMovedOutTakesItsWi
     Fl_Drag_Tabs::_dragged_widget = nullptr;
     SetPanelWindowCallback(nullptr);
 }
+
+namespace {
+
+TEST_F(ViewFrame, ElementCaptionShowsTheKeysTargetCommandAndSecondEntry)
+{
+    AddKnownModule(LiveModel(), 5, 10, 20, 0x210101);
+    KeyEntry first;
+    first.valid = 1;
+    first.target = 12;
+    first.targetSegment = 0;
+    first.commands[0] = KeyCommand{0x17, 0xC0, 0x02};
+    KeyEntry undefined;
+    {
+        auto lock = LiveModel().Lock();
+        ModuleData& module = *LiveModel().GetModuleUnlocked(5, 10);
+        ASSERT_TRUE(module.SetKeyCommand(1, 2, 0, first));
+        ASSERT_TRUE(module.SetKeyCommand(1, 2, 1, undefined));
+        ASSERT_TRUE(module.SetKeyCommand(1, 3, 0, undefined));
+    }
+    FakeView view(8);
+    view.segment = 5;
+    view.module = 10;
+    Fl_Input field(0, 0, 100, 20);
+
+    view.ShowElementCaption(1, 2, field);
+    const std::string caption = field.value();
+    EXPECT_EQ(caption.rfind("M12", 0), 0u) << caption;
+    EXPECT_NE(caption.find(" : T648"), std::string::npos) << caption;
+    EXPECT_EQ(field.tooltip(), nullptr) << "an undefined second entry gives no tooltip";
+
+    {
+        auto lock = LiveModel().Lock();
+        ASSERT_TRUE(LiveModel().GetModuleUnlocked(5, 10)->SetKeyCommand(1, 2, 1, first));
+    }
+    view.ShowElementCaption(1, 2, field);
+    ASSERT_NE(field.tooltip(), nullptr);
+    EXPECT_EQ(std::string(field.tooltip()), "2: " + caption);
+
+    view.ShowElementCaption(1, 3, field);
+    EXPECT_STREQ(field.value(), "T672");
+    view.ShowElementCaption(1, 2, field);
+    view.module = 99;   // no such module: no entry, empty caption
+    view.ShowElementCaption(1, 2, field);
+    EXPECT_STREQ(field.value(), "");
+    EXPECT_EQ(field.tooltip(), nullptr);
+}
+
+}  // namespace
