@@ -159,6 +159,7 @@ public:
     void TPortDevice();
     void Dali();
     void StatusReceivers();
+    void MissingTargets();
 
 private:
     ModuleData& module_;
@@ -333,6 +334,32 @@ void ModuleSearch::StatusReceivers()
             Hit(19, 0, LangText(1974));
 }
 
+// Key commands aimed at modules the project does not hold, key by key.
+void ModuleSearch::MissingTargets()
+{
+    // The search runs under the model lock: count the segments of the searched model directly.
+    const bool severalSegments = module_.owner != nullptr && module_.owner->GetSegmentIds(0) > 1;
+    for (int table = 0; table <= 8; ++table) {
+        if (table == 4)
+            continue;
+        for (int key = 0; key < kKeysPerTable; ++key) {
+            for (const auto& [segment, id] : module_.CollectKeyTargets(table, key)) {
+                const std::string prefix = severalSegments ? fmt::format("S{} ", segment) : std::string();
+                const std::string target = FormatLangText(2368, prefix, id);
+                if (table == 5 || table == 6) {
+                    if (Has(SearchFlag::kThresholds)) {
+                        const int slot = (8 * table + key - 40) / 4;
+                        Hit(7, slot, FormatLangText(354, key % 4 + 1, slot + 1) + "\t" + target);
+                        continue;
+                    }
+                }
+                if (Has(SearchFlag::kKeys))
+                    Hit(3, 16 * table + key, KeyText(table, key) + "\t" + target);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void ModuleData::Search(const SearchCriteria& criteria)
@@ -359,8 +386,7 @@ void ModuleData::Search(const SearchCriteria& criteria)
     case SearchKind::kTPortDevice: search.TPortDevice(); break;
     case SearchKind::kDali: search.Dali(); break;
     case SearchKind::kStatusReceiver: search.StatusReceivers(); break;
-    // TODO: kind 15 (command targets missing from the project) waits for the key-target
-    // collection of the read bookkeeping.
+    case SearchKind::kMissingTarget: search.MissingTargets(); break;
     default: break;
     }
 }

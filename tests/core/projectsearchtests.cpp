@@ -221,6 +221,32 @@ TEST_F(ProjectSearch, KeysAndGroups)
     EXPECT_EQ(Count(group), 0u);
 }
 
+TEST_F(ProjectSearch, CommandTargetsMissingFromTheProject)
+{
+    Module(7, 10);
+    Module(7, 20);
+    KeyEntry entry;
+    entry.valid = 1;
+    entry.targetSegment = 0;
+    entry.target = 20;   // held by the project: no hit
+    model.SetKeyCommand(7, 10, 0, 0, 0, entry);
+    entry.target = 44;
+    model.SetKeyCommand(7, 10, 1, 2, 0, entry);
+    entry.targetSegment = 9;
+    entry.target = 45;
+    model.SetKeyCommand(7, 10, 5, 5, 0, entry);
+
+    SearchCriteria c = Criteria(SearchKind::kMissingTarget, SearchFlag::kKeys);
+    EXPECT_EQ(Run(c), (std::vector<std::string>{"Seg: 7\tMod: 10\tT289 B3\tT2368 44\n",
+                                                "Seg: 7\tMod: 10\tT289 F6\tT2368 45\n"}));
+    c.flags = SearchFlag::kThresholds;   // table 5 shows as a threshold slot instead
+    EXPECT_EQ(Run(c), std::vector<std::string>{"Seg: 7\tMod: 10\tT354 2 2\tT2368 45\n"});
+
+    Module(9, 30);   // a second segment names the target's segment
+    c.flags = SearchFlag::kKeys;
+    EXPECT_EQ(Run(c).at(0), "Seg: 7\tMod: 10\tT289 B3\tT2368 S7 44\n");
+}
+
 TEST_F(ProjectSearch, CommandsByFamilyAndTarget)
 {
     Module(7, 10);

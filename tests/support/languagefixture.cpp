@@ -211,6 +211,7 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {1248, " %d %d %d %d %d"},
     {1249, " %d"},
     {2318, " %d"},    // a threshold register's display name: its number
+    {2368, " %s%d"},  // a command target missing from the project: segment text and module
 };
 static_assert(std::ranges::is_sorted(kFixtureFormats, {}, &FixtureFormat::textNo));
 
