@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/textencoding.h"
+#include "common/userinterface.h"
 #include "database/commentelementid.h"
 #include "database/moduledata.h"
 
@@ -224,6 +225,15 @@ bool ModuleData::GetElementComment(int kind, int n, int a, int b, int c, std::st
     utf8.clear();
     const CommentElementId element = EncodeCommentElementId(kind, n, a, b, c);
     return element.id != 0 && GetCommentById(element.id, element.second, utf8);
+}
+
+void ModuleData::BackupElementComment(int kind, int n, int a, int b, int c, int key) const
+{
+    const CommentElementId element = EncodeCommentElementId(kind, n, a, b, c);
+    std::string kept;
+    if (element.id != 0)
+        GetCommentById(element.id, element.second, kept);
+    Ui().KeepCommentForUndo(key, element.id, element.second, kept);
 }
 
 bool ModuleData::SetElementComment(int kind, int n, int a, int b, int c, std::string_view utf8)

@@ -1,7 +1,6 @@
 // keyaccess.cpp — locked access to key commands, their linked continuations and the check of new command lists.
 
 #include "database/commentelementid.h"
-#include "common/userinterface.h"
 #include "database/moduleaccess.h"
 
 namespace {
@@ -219,12 +218,8 @@ void AllModuleData::CopyKeyCommands(int sourceSegment, int sourceModule, int sou
             std::string text;
             if (entry.valid)
                 from->GetElementComment(kind, sourcePlace.table, sourcePlace.key, b, c, text);
-            if (backupList != -1) {
-                std::string kept;
-                to->GetElementComment(kind, targetPlace.table, targetPlace.key, b, c, kept);
-                const CommentElementId id = EncodeCommentElementId(kind, targetPlace.table, targetPlace.key, b, c);
-                Ui().KeepCommentForUndo(backupList, id.id, id.second, kept);
-            }
+            if (backupList != -1)
+                to->BackupElementComment(kind, targetPlace.table, targetPlace.key, b, c, backupList);
             to->SetElementComment(kind, targetPlace.table, targetPlace.key, b, c, text);
         };
         if (l == 0)

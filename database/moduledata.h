@@ -234,6 +234,9 @@ struct ModuleData {
     // Elements by their coordinates; an element without an id has no comment. An empty text deletes.
     bool GetElementComment(int kind, int n, int a, int b, int c, std::string& utf8) const;
     bool SetElementComment(int kind, int n, int a, int b, int c, std::string_view utf8);
+    // Hands the element's current comment to the view's undo list `key`, so a discard of the view
+    // can put it back after a change.
+    void BackupElementComment(int kind, int n, int a, int b, int c, int key) const;
     // The comments of a key and of its commands.
     void DeleteKeyComments(int table, int key);
     // Device transfers through the model's transfer slots: at most one bound per module.
