@@ -134,8 +134,9 @@ std::vector<IniFile::NumberedSection> IniFile::NumberedSections(std::string_view
     }
     // Stable, so the first of two sections with one number stays in front.
     std::ranges::stable_sort(sections, {}, &NumberedSection::number);
-    const auto [first, last] = std::ranges::unique(sections, {}, &NumberedSection::number);
-    sections.erase(first, last);
+    // std::unique, not its ranges form: the fuzz build's clang cannot use libstdc++'s subrange.
+    const auto sameNumber = [](const NumberedSection& a, const NumberedSection& b) { return a.number == b.number; };
+    sections.erase(std::unique(sections.begin(), sections.end(), sameNumber), sections.end());
     return sections;
 }
 
