@@ -55,7 +55,6 @@ void ModalRobot::Poll(void* self)
         Fl::add_timeout(kPollSeconds, Poll, self);
     if (dialog && dialog->shown() && !robot.Done()) {
         robot.lastDialog_ = dialog;
-        robot.waited_ = 0;   // the bound is per step, so a slow machine only slows the steps
         robot.steps_[robot.next_++](*dialog);
     }
 }
