@@ -110,4 +110,13 @@ void BM_ExportDbf(benchmark::State& state)
 }
 BENCHMARK(BM_ExportDbf)->Unit(benchmark::kMillisecond);
 
+void BM_ExportXml(benchmark::State& state)
+{
+    AllModuleData& model = Project();
+    const std::string path = (BenchFolder() / "bench.xml").string();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.ExportXml(path, 0, "bench"));
+}
+BENCHMARK(BM_ExportXml)->Unit(benchmark::kMillisecond);
+
 }  // namespace

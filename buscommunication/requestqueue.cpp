@@ -86,6 +86,9 @@ void RequestQueue::SetClock(Clock clock)
 {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);
+    // Deadlines taken on the old clock say nothing on the new one; the answer tick starts anew.
+    tickTimer_ = TimeoutTimer{};
+    burstStamp_ = 0;
 }
 
 std::int64_t RequestQueue::DefaultNow()

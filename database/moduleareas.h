@@ -81,6 +81,7 @@ struct TimerRecord {
     std::uint8_t enabled = 0;
     std::uint8_t keyTable = 0;
     std::uint8_t key = 0;
+    std::uint8_t unused3 = 0;   // named so that records compare bytewise
     std::uint32_t timeMs = 0;
 };
 static_assert(sizeof(TimerRecord) == 8 && offsetof(TimerRecord, timeMs) == 4);

@@ -329,8 +329,9 @@ void ModuleSearch::StatusReceivers()
     ::StatusReceivers receivers;
     if (!module_.GetStatusReceivers(receivers))
         return;
-    for (std::uint8_t id : receivers.ids)
-        if (id == c_.targetModule)
+    const bool anyReceiver = c_.targetModule == -1 || c_.targetModule == 255;
+    for (int i = 0; i < receivers.validCount; ++i)
+        if (anyReceiver || receivers.ids[static_cast<std::size_t>(i)] == c_.targetModule)
             Hit(19, 0, LangText(1974));
 }
 

@@ -1,6 +1,7 @@
 // searchtargets.cpp — the module search over where commands lead: key commands, sums, thresholds, timer, T-Port keys, variable sources.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,7 @@ public:
     std::int32_t Firmware() { return m_.GetIdentity()->firmwareDate; }
 
     void Keys();
+    void Regulators();
     void Thresholds();
     void Sums();
     void Transponder();
@@ -195,6 +197,39 @@ void TargetSearch::Keys()
                         fmt::format("{} {}\t{}", KeyText(table, key), LangText(kSlotTexts[slot]), text));
             }
         }
+    }
+}
+
+// A regulator is found by its number or by the output (actuator 1-4) or relay (8-15) it drives;
+// a target module is only compared when the regulator does not drive a group.
+void TargetSearch::Regulators()
+{
+    RegulatorRecord record;
+    if (!m_.GetRegulators(record))
+        return;
+    const int any = c_.elementType == -1;
+    for (int r = 0; r < kRegulatorCount; ++r) {
+        const RegulatorBlock& block = record.regulators[static_cast<std::size_t>(r)];
+        if (block.value == 0xFFFF)
+            continue;
+        const int targetSegment = block.byte18 == 0 ? static_cast<int>(m_.segment) : block.byte18;
+        const int targetModule = block.byte20 == 0 ? static_cast<int>(m_.moduleId) : block.byte20;
+        if (!AnyOrOwn(c_.targetSegment, targetSegment) ||
+            (c_.targetModule != -1 && (block.flag21 || targetModule != c_.targetModule)))
+            continue;
+        std::string text = fmt::format("{} {}", LangText(2269), r + 1);
+        bool counts = (any || c_.elementType == Family::kRegulators) && (c_.value == -1 || c_.value == r);
+        const int e = block.nibble22;
+        if ((any || c_.elementType == Family::kOutputs) && e >= 1 && e <= 4 && (c_.value == -1 || e == c_.value + 1)) {
+            text += fmt::format(" {} {}", LangText(275), e);
+            counts = true;
+        } else if ((any || c_.elementType == Family::kRelays) && e >= 8 && e <= 15 &&
+                   (c_.value == -1 || e == c_.value + 8)) {
+            text += fmt::format(" {} {}", LangText(285), e - 7);
+            counts = true;
+        }
+        if (counts)
+            Hit(6, 0, text);
     }
 }
 
@@ -357,6 +392,8 @@ void ModuleData::SearchCommandTargets(const SearchCriteria& criteria)
     TargetSearch search(*this, criteria);
     if (search.Has(SearchFlag::kKeys))
         search.Keys();
+    if (search.Has(SearchFlag::kRegulators))
+        search.Regulators();
     if (search.Has(SearchFlag::kThresholds))
         search.Thresholds();
     if (search.Has(SearchFlag::kSums))
@@ -424,15 +461,44 @@ constexpr LampModeRange kLampModes[] = {
     {80, 85, Family::kSums, 0, 321, 1},
 };
 
+// A link reads a variable of another module: the variables record holds the three links as
+// (variable index, segment, module) from byte 42 on; a link counts through the first variable that
+// takes it as its source (codes 16-18).
+void SearchVariableLinks(ModuleData& module, const SearchCriteria& criteria, TargetSearch& search)
+{
+    constexpr int kLinksFromRecordByte = 42;
+    constexpr int kFirstLinkSource = 16;
+    constexpr int kPartsWithLinks = 4;
+    VariablesRecord record{};
+    if (module.GetVariables(record) < kPartsWithLinks)
+        return;
+    const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(VariablesRecord)>>(record);
+    for (int link = 0; link < 3; ++link) {
+        const std::uint8_t* reference = bytes.data() + kLinksFromRecordByte + 3 * link;
+        if (reference[0] == 255)
+            continue;
+        const int linkSegment = reference[1] == 0 ? static_cast<int>(module.segment) : reference[1];
+        const int linkModule = reference[2] == 0 ? static_cast<int>(module.moduleId) : reference[2];
+        if (!search.AnyOrOwn(criteria.targetSegment, linkSegment) ||
+            !search.AnyOrOwn(criteria.targetModule, linkModule) || !search.AnyOrOwn(criteria.value, reference[0]))
+            continue;
+        const auto user = std::ranges::find(record.item6, kFirstLinkSource + link);
+        if (user != record.item6.end())
+            search.Hit(4, 0, fmt::format("{} V{}", LangText(2355), user - record.item6.begin() + 1));
+    }
+}
+
 }  // namespace
 
-// Lamps show the state of an element of this or another module. The references of the
-// variables are not searched here.
+// Variables that read another module's variable, and lamps that show the state of an element of
+// this or another module.
 void ModuleData::SearchStateReferences(const SearchCriteria& criteria)
 {
+    TargetSearch search(*this, criteria);
+    if ((criteria.flags & SearchFlag::kVariables) && (criteria.elementType == -1 || criteria.elementType == 2))
+        SearchVariableLinks(*this, criteria, search);
     if (!(criteria.flags & SearchFlag::kLamps) || criteria.elementType == 2)
         return;
-    TargetSearch search(*this, criteria);
     const int own = static_cast<int>(segment);
     for (int lamp = 0; lamp < 12; ++lamp) {
         LampRecord record;

@@ -38,8 +38,11 @@ bool SameRecord(const Record& a, const Record& b)
 {
     if constexpr (std::is_same_v<Record, std::string>)
         return a == b;
-    else
+    else {
+        // Padding bytes hold whatever the last copy left, so a record compared bytewise has none.
+        static_assert(std::has_unique_object_representations_v<Record>);
         return std::memcmp(&a, &b, sizeof(Record)) == 0;
+    }
 }
 
 // One application: the target, and the texts of the areas it did not take.

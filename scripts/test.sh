@@ -25,7 +25,4 @@ xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --t
 
 # The core tests once more under ThreadSanitizer, in one process; any report fails the run.
 cd ../..
-# All core tests run in one process here; four tests that depend on state earlier tests leave behind
-# (request queue, language texts) run on their own under ctest above. TODO: isolate them.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/kivcore_tests --gtest_brief=1 \
-  --gtest_filter=-SessionTest.UnansweredRequestsAreReportedByTheirTarget:Template.EqualTemplateChangesOnlyTheKeyTables:Template.CommentsAndOemTextGoOver:Template.RefusedAreasAreListed
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/kivcore_tests --gtest_brief=1

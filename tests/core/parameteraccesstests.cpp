@@ -80,19 +80,19 @@ std::array<std::uint8_t, 14> Data(std::initializer_list<int> bytes)
 TEST_F(Access, TimerPacksTableKeyAndTenthsOfSeconds)
 {
     Put(10, 20, kCurrent);
-    model.SetTimer(0, 10, {1, 2, 5, 12345});
+    model.SetTimer(0, 10, {.enabled = 1, .keyTable = 2, .key = 5, .timeMs = 12345});
     ModuleItem item = Item(10, 39);
     EXPECT_EQ(item.data[2], 0x25);
     EXPECT_EQ(item.data[4], 0x00);
     EXPECT_EQ(item.data[5], 0x7B) << "123 units of 100 ms";
     ExpectEdited(10, 39);
 
-    model.SetTimer(kSeg, 10, {0, 2, 5, 12345});
+    model.SetTimer(kSeg, 10, {.enabled = 0, .keyTable = 2, .key = 5, .timeMs = 12345});
     EXPECT_EQ(Item(10, 39).data[2], 0xFF) << "disabled";
     EXPECT_EQ(Item(10, 39).data[5], 0x7B) << "the time is kept";
 
     Put(11, 16, kCurrent);   // a coupler takes nothing
-    model.SetTimer(kSeg, 11, {1, 2, 5, 12345});
+    model.SetTimer(kSeg, 11, {.enabled = 1, .keyTable = 2, .key = 5, .timeMs = 12345});
     EXPECT_EQ(Item(11, 39).data, Data({}));
     EXPECT_EQ(SegmentFlags(), 0u);
 }
@@ -258,7 +258,7 @@ TEST_F(Access, MissingModuleGivesThePresets)
     std::uint32_t word = 0;
     EXPECT_FALSE(model.GetConfigWord(kSeg, 99, word));
     EXPECT_EQ(word, 0xC08FFDu);
-    TimerRecord timer{1, 1, 1, 1};
+    TimerRecord timer{.enabled = 1, .keyTable = 1, .key = 1, .timeMs = 1};
     EXPECT_FALSE(model.GetTimer(kSeg, 99, timer));
     EXPECT_EQ(timer.timeMs, 0u);
     KeyEntry entry;

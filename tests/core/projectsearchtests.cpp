@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "buscommunication/nametables.h"
 #include "database/allmoduledata.h"
 #include "database/searchmatch.h"
@@ -378,6 +380,150 @@ TEST_F(ProjectSearch, VariableSourcesNameTheFirstVariable)
     c.value = 3;
     c.flags = 0;   // variables not asked for
     EXPECT_EQ(Count(c), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Regulator 1 drives relay 2 of module 30; regulator 2 drives output 3 of its own module.
+TEST_F(ProjectSearch, RegulatorsByNumberAndDrivenElement)
+{
+    Module(7, 10);
+    RegulatorRecord record;
+    model.GetRegulators(7, 10, record);
+    RegulatorBlock& toRelay = record.regulators[0];
+    toRelay.value = 200;
+    toRelay.byte18 = 0;
+    toRelay.byte20 = 30;
+    toRelay.flag21 = 0;
+    toRelay.nibble22 = 9;
+    RegulatorBlock& toOutput = record.regulators[1];
+    toOutput.value = 210;
+    toOutput.byte18 = 0;
+    toOutput.byte20 = 0;
+    toOutput.flag21 = 0;
+    toOutput.nibble22 = 3;
+    model.SetRegulators(7, 10, record);
+    ASSERT_TRUE(model.GetRegulators(7, 10, record));
+    ASSERT_EQ(record.regulators[0].nibble22, 9);
+
+    struct Case {
+        int family;
+        int value;
+        int targetModule;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, {"Seg: 7\tMod: 10\tT2269 1 T285 2\n", "Seg: 7\tMod: 10\tT2269 2 T275 3\n"}},
+        {3, 1, -1, {"Seg: 7\tMod: 10\tT2269 2\n"}},
+        {6, 1, -1, {"Seg: 7\tMod: 10\tT2269 1 T285 2\n"}},
+        {6, 0, -1, {}},
+        {5, 2, 10, {"Seg: 7\tMod: 10\tT2269 2 T275 3\n"}},
+        {-1, -1, 30, {"Seg: 7\tMod: 10\tT2269 1 T285 2\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.family << " " << c.value << " " << c.targetModule);
+        SearchCriteria criteria = Criteria(SearchKind::kCommand, SearchFlag::kRegulators);
+        criteria.elementType = c.family;
+        criteria.value = c.value;
+        criteria.targetModule = c.targetModule;
+        EXPECT_EQ(Run(criteria), c.lines);
+    }
+    EXPECT_EQ(model.searchResults[0].at(0), SearchHitValue(7, 10, 6, 0));
+}
+
+// V4 reads link 2, which points at variable 5 of module 40 in segment 8.
+TEST_F(ProjectSearch, VariableLinksNameTheVariableThatReadsThem)
+{
+    Module(7, 10);
+    VariablesRecord record;
+    model.GetVariables(7, 10, record);
+    record.item6[3] = 17;
+    record.item10[3] = 5;
+    record.item10[4] = 8;
+    record.item10[5] = 40;
+    model.SetVariables(7, 10, record);
+    ASSERT_EQ(model.GetVariables(7, 10, record), 4);
+
+    struct Case {
+        int targetSegment;
+        int targetModule;
+        int value;
+        std::size_t hits;
+    };
+    const Case cases[] = {{-1, -1, -1, 1}, {8, 40, 5, 1}, {7, 40, -1, 0}, {8, 41, -1, 0}, {-1, -1, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.targetSegment << " " << c.targetModule << " " << c.value);
+        SearchCriteria criteria = Criteria(SearchKind::kReference, SearchFlag::kVariables);
+        criteria.targetSegment = c.targetSegment;
+        criteria.targetModule = c.targetModule;
+        criteria.value = c.value;
+        EXPECT_EQ(Count(criteria), c.hits);
+    }
+    SearchCriteria lampsOnly = Criteria(SearchKind::kReference, SearchFlag::kVariables);
+    lampsOnly.elementType = 5;
+    EXPECT_EQ(Count(lampsOnly), 0u);
+    EXPECT_EQ(Run(Criteria(SearchKind::kReference, SearchFlag::kVariables)),
+              std::vector<std::string>{"Seg: 7\tMod: 10\tT2355 V4\n"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectSearch, DaliModulesAndStatusReceivers)
+{
+    Module(7, 10, 11, 0x200101);
+    Module(7, 11, 11, 0x200101);
+    ModuleData& receiving = Module(7, 12, 11, 0x200101);
+    {
+        auto lock = model.Lock();
+        model.GetModuleUnlocked(7, 10)->items[49].data[2] = 0x81;   // output 1 switched through DALI
+        receiving.items[53].data = {0, 2, 30, 31, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    }
+    EXPECT_EQ(Run(Criteria(SearchKind::kDali)), std::vector<std::string>{"Seg: 7\tMod: 10\tT276\n"});
+
+    struct Case {
+        int targetModule;
+        std::size_t hits;
+    };
+    for (const Case c : {Case{31, 1}, Case{32, 0}, Case{-1, 2}, Case{255, 2}}) {
+        SCOPED_TRACE(c.targetModule);
+        SearchCriteria criteria = Criteria(SearchKind::kStatusReceiver);
+        criteria.targetModule = c.targetModule;
+        EXPECT_EQ(Count(criteria), c.hits);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A six-button panel on the T-Port: keys A1-A6 and D7, D8 sit at positions 1-8.
+TEST_F(ProjectSearch, TPortKeysByTableAndKey)
+{
+    ModuleData& module = Module(7, 10);
+    {
+        auto lock = model.Lock();
+        module.items[2].data[1] = 194;
+    }
+    struct Case {
+        int value;
+        std::size_t hits;
+    };
+    for (const Case c : {Case{-1, 8}, Case{0x0F, 6}, Case{0x36, 1}, Case{0x10, 0}}) {
+        SCOPED_TRACE(c.value);
+        SearchCriteria criteria = Criteria(SearchKind::kCommand, SearchFlag::kTPortKeys);
+        criteria.value = c.value;
+        EXPECT_EQ(Count(criteria), c.hits);
+    }
+    SearchCriteria d7 = Criteria(SearchKind::kCommand, SearchFlag::kTPortKeys);
+    d7.value = 0x36;
+    EXPECT_EQ(Run(d7), std::vector<std::string>{fmt::format("Seg: 7\tMod: 10\t{} T289 7\tT289 D7\n", GetDeviceCodeName(194))});
+    EXPECT_EQ(model.searchResults[0].at(0), SearchHitValue(7, 10, 9, 0));
+    d7.targetModule = 11;
+    EXPECT_EQ(Count(d7), 0u);
 }
 
 }  // namespace
