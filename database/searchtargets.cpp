@@ -207,7 +207,7 @@ void TargetSearch::Regulators()
     RegulatorRecord record;
     if (!m_.GetRegulators(record))
         return;
-    const int any = c_.elementType == -1;
+    const bool any = c_.elementType == -1;
     for (int r = 0; r < kRegulatorCount; ++r) {
         const RegulatorBlock& block = record.regulators[static_cast<std::size_t>(r)];
         if (block.value == 0xFFFF)
