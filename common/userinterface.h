@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ public:
     virtual void RefreshDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void CloseDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
+    // ---- The send-request thread's busy text and questions. The busy text is shown for `ticks`
+    // user-interface ticks (an empty text clears it); a call handed to RunOnUserInterfaceThread
+    // runs there later. The defaults show nothing and run the call at once (tests, no window).
+    virtual void ShowBusyText(const std::string& /*text*/, int /*ticks*/) {}
+    virtual void RunOnUserInterfaceThread(std::function<void()> call) { call(); }
     // One hit line of the module search, appended to result page 0 or 1 of the search panel.
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
 };

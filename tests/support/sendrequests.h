@@ -1,4 +1,4 @@
-// sendrequests.h — what model operations posted to the "SendRequest" mailbox, taken out for a test to check.
+// sendrequests.h — what model operations posted to the "SendRequest" and "Awake" mailboxes, taken out for a test to check.
 #pragma once
 
 #include <vector>
@@ -13,4 +13,14 @@ inline std::vector<SendRequestItem> DrainRequests()
     while (SendRequestMailbox.TryPop(item))
         items.push_back(item);
     return items;
+}
+
+// Empties the "Awake" mailbox and returns its events in order.
+inline std::vector<AwakeEvent> DrainAwakeEvents()
+{
+    std::vector<AwakeEvent> events;
+    AwakeEvent event;
+    while (AwakeMailbox.TryPop(event))
+        events.push_back(event);
+    return events;
 }
