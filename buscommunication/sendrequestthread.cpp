@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "buscommunication/interprettelegram.h"
 #include "common/mailboxes.h"
 
 namespace {
@@ -32,6 +33,9 @@ std::int64_t NowMs()
 
 void SendRequestThread()
 {
+    // Both halves of the bus pipeline come up together: from now on every received telegram
+    // is interpreted, and the follow-ups it posts are carried out here.
+    InstallTelegramInterpretation();
     onSendRequestThread = true;
     for (;;) {
         const std::int64_t wait = ReleaseDueRequests();
