@@ -5,7 +5,6 @@
 #include <chrono>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "buscommunication/commandframe.h"
@@ -13,6 +12,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sendrequestthread.h"
 #include "common/byteorder.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
@@ -44,35 +44,22 @@ constexpr std::int64_t kRequestSpacing = 10'000'000;   // 1 s in ticks of 100 ns
 constexpr int kSerialByte = 7;                          // the record keeps the answer telegram from byte 0
 constexpr int kMinimumKnownItems = 3;
 constexpr std::uint32_t kSeenTwice = 0x8;               // module flag: the component also answers elsewhere
+constexpr std::int64_t kPassPauseMs = 100;
 
-std::mutex timingMutex;
-DoubleIdTiming timing;
+std::mutex clockMutex;
+std::function<std::int64_t()> clockOverride;
 
 std::int64_t Now()
 {
     std::function<std::int64_t()> now;
     {
-        std::lock_guard lock(timingMutex);
-        now = timing.now;
+        std::lock_guard lock(clockMutex);
+        now = clockOverride;
     }
     if (now)
         return now();
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
     return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-// Between passes, so that the thread does not spin while the records wait for their next second.
-void Pause()
-{
-    std::function<void()> pause;
-    {
-        std::lock_guard lock(timingMutex);
-        pause = timing.pause;
-    }
-    if (pause)
-        pause();
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 std::int64_t LastRequest(const IdCheckRecord& r)
@@ -233,10 +220,10 @@ std::unique_ptr<std::array<std::uint8_t, 6>> TakeDoubleIdSerial(AwakeEvent& even
     return serial;
 }
 
-void SetDoubleIdTiming(DoubleIdTiming value)
+void SetDoubleIdClock(std::function<std::int64_t()> now)
 {
-    std::lock_guard lock(timingMutex);
-    timing = std::move(value);
+    std::lock_guard lock(clockMutex);
+    clockOverride = std::move(now);
 }
 
 void InvestigateDoubleId()
@@ -265,10 +252,10 @@ void InvestigateDoubleId()
                 Evaluate(model, segment, index, more);
         }
     }
-    if (!more)
-        return;
-    Pause();
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId), 0, 0, 0, 0});
+    // The next pass comes after a pause, so the thread does not spin while the records wait
+    // for their next second.
+    if (more)
+        PostRequestAfterPause({static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId), 0, 0, 0, 0}, kPassPauseMs);
 }
 
 void CheckDoubleId()

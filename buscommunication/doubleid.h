@@ -33,10 +33,6 @@ void CheckDoubleId();
 void SendVerifyDoubleId(int segment, int module, int skipId, const std::optional<std::array<std::uint8_t, 5>>& serial,
                         const UnprogComponent* component);
 
-// The clock of the request spacing, in ticks of 100 ns, and the pause between two passes of
-// the investigation. Tests install their own; empty functions restore the system's.
-struct DoubleIdTiming {
-    std::function<std::int64_t()> now;
-    std::function<void()> pause;
-};
-void SetDoubleIdTiming(DoubleIdTiming timing);
+// The clock of the request spacing, in ticks of 100 ns. Tests install their own; an empty
+// function restores the system's.
+void SetDoubleIdClock(std::function<std::int64_t()> now);

@@ -8,9 +8,12 @@
 #include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/couplerrecording.h"
+#include "buscommunication/doubleid.h"
+#include "buscommunication/programmingbuilders.h"
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
+#include "buscommunication/sendrequesthandlers.h"
 #include "buscommunication/sendrequestkind.h"
 #include "common/keyusage.h"
 #include "common/langformat.h"
@@ -109,6 +112,8 @@ void ChangeId(const SendRequestItem& item)
     if (model.GetModuleFlags(item.segment, item.param1, ModuleFlag::kPresent) != 0)
         return;
     SendChangeId(item.segment, item.module, 0, item.param1, item.param2);
+    if (item.param2 == 1)
+        SendData(item.segment, item.param1, 0, true);
     if (item.param2 == 2) {
         model.MarkForRead(item.segment, item.param1, true);
         SendSegmentLastUpdate(item.segment);
@@ -308,6 +313,57 @@ bool DispatchSendRequest(const SendRequestItem& item)
         break;
     case SendRequestKind::ChangeVHZSpeed:
         ShowKeyTargets(item);
+        break;
+    // ---- Programming, the handlers and the double-id investigation
+    case SendRequestKind::ReadComplete:
+        HandleReadComplete(s, m, item.param1 | item.param2 << 8);
+        break;
+    case SendRequestKind::MoveDoubleId:
+        HandleMoveDoubleId(s, m, item.param1, item.param2 != 0);
+        break;
+    case SendRequestKind::DeleteModule:
+        for (const auto& [ts, tm] : ExpandTargets(AllAsMinusOne(item.segment), AllAsMinusOne(item.module)))
+            HandleDeleteModule(ts, tm, item.param1 != 0);
+        break;
+    case SendRequestKind::RebootModule:
+        for (const auto& [ts, tm] : ExpandTargets(AllAsMinusOne(item.segment), AllAsMinusOne(item.module)))
+            HandleRebootModule(ts, tm);
+        break;
+    case SendRequestKind::SendAllData:
+        SendAllData(AllAsMinusOne(item.segment), AllAsMinusOne(item.module), item.param1 != 0);
+        break;
+    case SendRequestKind::SendData:
+        SendData(s, m, 0, false);
+        break;
+    case SendRequestKind::SyncAndSend:
+        HandleSyncAndSend(item);
+        break;
+    case SendRequestKind::SendComplete:
+        HandleSendComplete(s, m, item.param1 | item.param2 << 8);
+        break;
+    case SendRequestKind::RequestAllProperties:
+        HandleRequestAllProperties();
+        break;
+    case SendRequestKind::ChangeAllProperties:
+        HandleChangeAllProperties();
+        break;
+    case SendRequestKind::CheckDoubleId:
+        CheckDoubleId();
+        break;
+    case SendRequestKind::InvestigateDoubleId:
+        InvestigateDoubleId();
+        break;
+    case SendRequestKind::ChangeSegID:
+        HandleChangeSegID(s, m, item.param1);
+        break;
+    case SendRequestKind::SetGZ4C:
+        HandleSetGZ4C(item);
+        break;
+    case SendRequestKind::CheckKillCount:
+        HandleCheckKillCount(item);
+        break;
+    case SendRequestKind::DebugRequest:
+        HandleDebugRequest();
         break;
     case SendRequestKind::StopSendRequestThread:
         return false;

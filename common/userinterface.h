@@ -84,10 +84,8 @@ public:
     virtual void RefreshDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void CloseDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
-    // ---- The send-request thread's busy text and questions. The busy text is shown for `ticks`
-    // user-interface ticks (an empty text clears it); a call handed to RunOnUserInterfaceThread
-    // runs there later. The defaults show nothing and run the call at once (tests, no window).
-    virtual void ShowBusyText(const std::string& /*text*/, int /*ticks*/) {}
+    // ---- Questions of the send-request thread: the call runs on the user-interface thread
+    // later. The default runs it at once (tests, no window).
     virtual void RunOnUserInterfaceThread(std::function<void()> call) { call(); }
     // One hit line of the module search, appended to result page 0 or 1 of the search panel.
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }

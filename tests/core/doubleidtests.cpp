@@ -40,12 +40,12 @@ protected:
     void SetUp() override
     {
         ResetLiveBus(kSegment, queueMs_);
-        SetDoubleIdTiming({[this] { return now_.load(); }, [] {}});
+        SetDoubleIdClock([this] { return now_.load(); });
         DrainAwakeEvents();
     }
     void TearDown() override
     {
-        SetDoubleIdTiming({});
+        SetDoubleIdClock({});
         for (AwakeEvent& event : DrainAwakeEvents())
             if (event.code == kAwakeDoubleIdComponent)
                 TakeDoubleIdSerial(event);

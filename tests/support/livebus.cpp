@@ -2,6 +2,7 @@
 #include "tests/support/livebus.h"
 
 #include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestthread.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "tests/support/sendrequests.h"
@@ -17,6 +18,8 @@ void ResetLiveBus(int ownSegment, std::atomic<std::int64_t>& clockMs)
     queue.Clear();
     queue.SetPerSegmentMode(false);
     queue.SetClock([&clockMs] { return clockMs += 20000; });
+    SetSendRequestClock([&clockMs] { return clockMs += 20000; });
+    DropPausedRequests();
     DrainRequests();
 }
 
@@ -25,6 +28,8 @@ void ReleaseLiveBus()
     RequestQueue& queue = GlobalRequestQueue();
     queue.Clear();
     queue.SetClock({});
+    DropPausedRequests();
+    SetSendRequestClock({});
     DrainRequests();
     LiveModel().Clear();
 }

@@ -3,11 +3,14 @@
 
 #include <vector>
 
+#include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 
-// Empties the mailbox and returns its items in order.
+// Empties the mailbox and returns its items in order; items posted after a pause count once
+// their pause is over on the send-request clock.
 inline std::vector<SendRequestItem> DrainRequests()
 {
+    ReleaseDueRequests();
     std::vector<SendRequestItem> items;
     SendRequestItem item;
     while (SendRequestMailbox.TryPop(item))
