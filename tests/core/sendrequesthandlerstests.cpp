@@ -86,6 +86,8 @@ std::array<std::uint8_t, 14> StampAnswer(bool sameAsProject)
 {
     std::array<std::uint8_t, 14> answer{};
     answer.fill(0xFF);
+    answer[0] = 0x7F;   // the answer's sub-code and block
+    answer[1] = 0x06;
     answer[2] = 'A';
     answer[10] = 0x60;
     answer[13] = sameAsProject ? 0x01 : 0x02;
