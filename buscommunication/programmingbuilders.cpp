@@ -242,8 +242,9 @@ bool SendDevices(const ItemWrite& w, Login& login)
     AllModuleData& model = LiveModel();
     std::optional<int> blockSlot;
     for (int slot = 0; slot < kDeviceSlotCount; ++slot) {
+        std::uint32_t stateBits = 0;   // the type's look-up gives only some of the state bits
+        const auto type = Byte(model.GetIPortDeviceState(w.segment, w.module, slot, stateBits));
         std::uint32_t state = 0;
-        const auto type = Byte(model.GetIPortDeviceState(w.segment, w.module, slot, state));
         {
             auto lock = model.Lock();
             const ModuleData* m = model.GetModuleUnlocked(w.segment, w.module);

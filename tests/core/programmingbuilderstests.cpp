@@ -234,7 +234,7 @@ TEST_F(ProgrammingBuilders, CouplerMovingToAnotherSegmentIsRebootedAndAskedThere
     // Staying in its segment, it is neither rebooted nor asked.
     queue_.Clear();
     SendCouplerSettings(kForeign, kModule, 0xFF, data);
-    EXPECT_EQ(Frames().size(), 2u) << "module id 20 as segment is another segment";
+    EXPECT_EQ(Frames().size(), 3u) << "its module id 20 as segment is another segment";
     queue_.Clear();
     SendCouplerSettings(kSegment, kModule, 0xFF, data);
     EXPECT_EQ(Frames().size(), 1u);

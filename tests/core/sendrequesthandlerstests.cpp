@@ -198,7 +198,8 @@ TEST_F(Handlers, SendCompletePollsWhileWritesWaitAndGivesUpWithMarksKept)
     DrainRequests();
     // Writes are queued: the poll asks again with its idle count at 0.
     HandleSendComplete(kSegment, kModule, 7);
-    EXPECT_EQ(SendRequestMailbox.Count(), 0) << "the poll waits before it asks again";
+    const SendRequestItem poll{Kind(SendRequestKind::SendComplete), kSegment, kModule, 0, 0};
+    EXPECT_FALSE(SendRequestMailbox.ContainsIf(IsSameKind, poll)) << "the poll waits before it asks again";
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kSegment, kModule, 0, 0}}));
 
     // The queue lost the module's requests and the module never confirmed: after the idle

@@ -7,14 +7,16 @@
 #include "common/mailboxes.h"
 
 // Empties the mailbox and returns its items in order; items posted after a pause count once
-// their pause is over on the send-request clock.
+// their pause is over on the send-request clock. The empty items that only wake the thread for
+// such a post are left out.
 inline std::vector<SendRequestItem> DrainRequests()
 {
     ReleaseDueRequests();
     std::vector<SendRequestItem> items;
     SendRequestItem item;
     while (SendRequestMailbox.TryPop(item))
-        items.push_back(item);
+        if (item != SendRequestItem{})
+            items.push_back(item);
     return items;
 }
 
