@@ -1,6 +1,7 @@
 // programmingsessiontests.cpp — programming a module through the session, with lost and missing acknowledgements.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ protected:
         SetOwnSegmentId(kSegment);
         RequestQueue& queue = GlobalRequestQueue();
         queue.Clear();
-        queue.SetClock(clock_.AsClock());
+        queue.SetClock(Clock());
         queue.SetRetryCount(2);
         queue.SetLink(true, 0);
-        session_.SetClock(clock_.AsClock());
+        session_.SetClock(Clock());
         session_.SetLinkUp(true);
         transport_->Open();
         transport_->SetEcho(true);
@@ -112,7 +113,7 @@ protected:
             Telegram received;
             while (SessionReceiveMailbox.TryPop(received)) {
             }
-            clock_.Advance(101);
+            nowMs_ += 101;
         }
         return false;
     }
@@ -126,7 +127,12 @@ protected:
     }
 
     ScopedWorkingFolder folder_{"programmingsession"};
-    FakeClock clock_;
+    // Far below the clocks of other bus tests, so no timer started here holds their queue back.
+    RequestQueue::Clock Clock()
+    {
+        return [this] { return nowMs_.load(); };
+    }
+    std::atomic<std::int64_t> nowMs_{1'000'000};
     std::shared_ptr<FakeTransport> transport_ = std::make_shared<FakeTransport>();
     ScriptedSession session_{transport_};
 };
