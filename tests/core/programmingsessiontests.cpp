@@ -1,7 +1,6 @@
 // programmingsessiontests.cpp — programming a module through the session, with lost and missing acknowledgements.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -50,10 +49,13 @@ protected:
         SetOwnSegmentId(kSegment);
         RequestQueue& queue = GlobalRequestQueue();
         queue.Clear();
-        queue.SetClock(Clock());
+        queue.SetClock(clock_.AsClock());
+        queue.HoldSending(0);
+        queue.SetSendPause(0);
+        queue.StartSendPause();
         queue.SetRetryCount(2);
         queue.SetLink(true, 0);
-        session_.SetClock(Clock());
+        session_.SetClock(clock_.AsClock());
         session_.SetLinkUp(true);
         transport_->Open();
         transport_->SetEcho(true);
@@ -113,7 +115,7 @@ protected:
             Telegram received;
             while (SessionReceiveMailbox.TryPop(received)) {
             }
-            nowMs_ += 101;
+            clock_.Advance(101);
         }
         return false;
     }
@@ -127,12 +129,7 @@ protected:
     }
 
     ScopedWorkingFolder folder_{"programmingsession"};
-    // Far below the clocks of other bus tests, so no timer started here holds their queue back.
-    RequestQueue::Clock Clock()
-    {
-        return [this] { return nowMs_.load(); };
-    }
-    std::atomic<std::int64_t> nowMs_{1'000'000};
+    FakeClock clock_;
     std::shared_ptr<FakeTransport> transport_ = std::make_shared<FakeTransport>();
     ScriptedSession session_{transport_};
 };
