@@ -9,9 +9,11 @@
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequesthandlers.h"
+#include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/projectproperties.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/livebus.h"
@@ -303,4 +305,65 @@ TEST_F(Handlers, SetGZ4CWritesOnlyAValueCapturedWithTheRequest)
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].substr(0, 41), "01 0C 00 00 14 7C 03 01 00 00 00 00 00 8C");
     EXPECT_EQ(frames[2], "01 0C 00 00 14 7C 00 FF 8C 00 00 00 00 00 00 00 00 00 00 00");
+}
+
+TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> words;   // one module each
+        bool globalStep;
+        std::int32_t stepMode;              // as the project keeps it: 0 = 200 steps, 1 = 50 steps
+    };
+    const std::vector<Case> cases = {
+        {"both kinds: the user chooses", {0x4000, 0x0000}, true, -1},
+        {"only 200 steps", {0x4000, 0x4000}, false, 0},
+        {"only 50 steps", {0x0000, 0x0000}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_.Clear();
+        model_.SetOwnSegment(kSegment);
+        model_.CreateSegment(kSegment, 255);
+        model_.SetSegmentFlags(kSegment, SegmentFlag::kAnswered);
+        projectProperties.stepMode = -1;
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            const int id = kModule + static_cast<int>(i);
+            Add(id);
+            model_.SetConfigWord(kSegment, id, c.words[i]);
+        }
+        HandleRequestAllProperties();
+        EXPECT_EQ(model_.GetFlags(ModelFlag::kGlobalStep) != 0, c.globalStep);
+        EXPECT_NE(model_.GetFlags(ModelFlag::kStepKnown), 0u);
+        EXPECT_EQ(projectProperties.stepMode, c.stepMode);
+        model_.ClearFlags(ModelFlag::kGlobalStep | ModelFlag::kStepKnown);
+    }
+    projectProperties.stepMode = 0;
+
+    // One module alone decides nothing.
+    model_.DeleteModule(kSegment, kModule + 1);
+    model_.SetFlags(ModelFlag::kStepQuery);
+    HandleRequestAllProperties();
+    EXPECT_EQ(model_.GetFlags(ModelFlag::kStepQuery), 0u);
+}
+
+TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
+{
+    {
+        ModuleData& m = Add(kModule);
+        auto lock = model_.Lock();
+        m.flags |= ModuleFlag::kReadRunning;
+        m.items[59].status = ItemStatus::kAwaited;
+    }
+    SendModuleTextRequest(kSegment, kModule, 1);
+    HandleReadComplete(kSegment, kModule, 30);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kSegment, kModule, 0, 0}}));
+
+    queue_.Clear();
+    HandleReadComplete(kSegment, kModule, 50);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kSegment, kModule, 51, 0}}));
+    HandleReadComplete(kSegment, kModule, 51);
+    EXPECT_TRUE(DrainRequests().empty());
+    EXPECT_NE(model_.GetModuleFlags(kSegment, kModule, 0x40), 0u) << "the read is given up";
+    EXPECT_EQ(model_.GetModuleFlags(kSegment, kModule, ModuleFlag::kReadRunning), 0u);
 }
