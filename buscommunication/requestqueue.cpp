@@ -86,8 +86,9 @@ void RequestQueue::SetClock(Clock clock)
 {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);
-    // A tick started on the old clock means nothing on the new one: the next tick starts afresh.
-    tickTimer_.StartAt(0, 0);
+    // Deadlines taken on the old clock say nothing on the new one; the answer tick starts anew.
+    tickTimer_ = TimeoutTimer{};
+    burstStamp_ = 0;
 }
 
 std::int64_t RequestQueue::DefaultNow()
