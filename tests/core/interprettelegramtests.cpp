@@ -9,7 +9,7 @@
 #include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "tests/support/pipelinerig.h"
+#include "tests/sim/pipelinerig.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"
 

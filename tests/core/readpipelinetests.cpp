@@ -9,7 +9,7 @@
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "tests/support/pipelinerig.h"
+#include "tests/sim/pipelinerig.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
+#include "buscommunication/telegramframe.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "tests/support/modelfixture.h"
-#include "tests/support/pipelinerig.h"
+#include "tests/sim/pipelinerig.h"
 #include "tests/support/sendrequests.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(SendRequestDispatchTest, KeyRequestsMarkTheirItem)
 {
     AddModule(0x160701);
     AllModuleData& model = LiveModel();
-    for (const auto [table, key, item] : {std::tuple{0xF6, 0x88, 218}, {0xFF, 0x01, 59}, {0xFE, 0x83, 86}}) {
+    for (const auto& [table, key, item] : {std::tuple{0xF6, 0x88, 218}, {0xFF, 0x01, 59}, {0xFE, 0x83, 86}}) {
         SCOPED_TRACE(item);
         MarkToRequest(item);
         SendKey(kSegment, kModule, table, key);
@@ -142,7 +143,7 @@ TEST_F(SendRequestDispatchTest, KeyRequestsMarkTheirItem)
 
 TEST_F(SendRequestDispatchTest, ThresholdRequestsFollowTheFirmware)
 {
-    for (const auto [firmware, byte7, mode] : {std::tuple{0x160700, 0x00, 1}, {0x160701, 0x01, 0x101}}) {
+    for (const auto& [firmware, byte7, mode] : {std::tuple{0x160700, 0x00, 1}, {0x160701, 0x01, 0x101}}) {
         SCOPED_TRACE(firmware);
         LiveModel().DeleteModule(kSegment, kModule);
         GlobalRequestQueue().Clear();
@@ -182,7 +183,7 @@ TEST_F(SendRequestDispatchTest, RequestAllDataForAllReadsEveryModuleOfEverySegme
     AddModule(0x160701, 22, 9);
     DispatchSendRequest(Request(SendRequestKind::RequestAllData, 255, 255));
     AllModuleData& model = LiveModel();
-    for (const auto [segment, id] : {std::pair{kSegment, kModule}, {kSegment, 21}, {9, 22}}) {
+    for (const auto& [segment, id] : {std::pair{kSegment, kModule}, {kSegment, 21}, {9, 22}}) {
         SCOPED_TRACE(id);
         EXPECT_NE(model.GetModuleFlags(segment, id, ModuleFlag::kReadRunning), 0u);
     }

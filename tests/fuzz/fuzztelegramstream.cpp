@@ -37,7 +37,7 @@ void BuildProject()
     model.SetOwnSegment(7);
     SetOwnSegmentId(7);
     auto lock = model.Lock();
-    for (const auto [segment, id, type] : {std::tuple{7, 20, 20}, {7, 30, 34}, {9, 40, 12}}) {
+    for (const auto& [segment, id, type] : {std::tuple{7, 20, 20}, {7, 30, 34}, {9, 40, 12}}) {
         ModuleData* m = model.CreateModuleUnlocked(segment, id);
         ModuleItem& identity = m->items[Item::kIdentity];
         identity.status = ItemStatus::kFromFile;

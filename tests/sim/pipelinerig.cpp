@@ -1,5 +1,5 @@
 // pipelinerig.cpp — the read/program pipeline driven round by round on the test thread.
-#include "tests/support/pipelinerig.h"
+#include "tests/sim/pipelinerig.h"
 
 #include "buscommunication/interprettelegram.h"
 #include "buscommunication/requestqueue.h"
