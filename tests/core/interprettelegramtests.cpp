@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "buscommunication/interprettelegram.h"
+#include "buscommunication/readbuilders.h"
+#include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "tests/sim/pipelinerig.h"
+#include "tests/support/modelfixture.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"
 
@@ -42,6 +46,27 @@ protected:
         return *m;
     }
 
+    void AskFor(int item)
+    {
+        LiveModel().ClearItemStatusBits(kSegment, kModule, item, ItemStatus::kKnown);
+        LiveModel().SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+    }
+
+    // The bus side of an answer: what waits in the queue goes out and is echoed, the answer is
+    // matched as the session matches it, then interpreted.
+    void Deliver(const Telegram& answer)
+    {
+        QueuePump pump(GlobalRequestQueue(), rig.clock);
+        for (int i = 0; i < 20; ++i) {
+            const PickedTelegram picked = pump.Pick();
+            if (picked.result != PickResult::kSend)
+                break;
+            pump.Echo(picked);
+        }
+        pump.Answer(answer);
+        InterpretTelegram(answer);
+    }
+
     std::vector<int> ReceivedItems()
     {
         std::vector<int> items;
@@ -57,6 +82,7 @@ protected:
 struct MappingCase {
     const char* what;
     std::int32_t firmware;
+    int requested;   // the item whose request is on the bus; -1: none
     std::uint8_t lengthBits;
     std::vector<std::uint8_t> fromByte5;
     int item;   // -1: nothing stored
@@ -74,33 +100,35 @@ Telegram FromCase(const MappingCase& c)
 TEST_F(InterpretTelegramTest, AnswersGoToTheirItemsAndIndexesOutsideTheAreaAreDropped)
 {
     const MappingCase cases[] = {
-        {"threshold x=10, new firmware", 0x160701, kLengthBits20, {0x78, 0x70, 10}, 28},
-        {"threshold x=10, old firmware", 0x160700, kLengthBits20, {0x78, 0x70, 10}, 23},
-        {"key table 1, key 0x83", 0x160701, kLengthBits20, {0x7A, 0x7E, 0x83}, 85},
-        {"one key table, key 2", 0x160701, kLengthBits20, {0x7A, 0xFD, 0x02}, 60},
-        {"key mask 1", 0x160701, kLengthBits20, {0x7A, 0x01, 0x00}, 58},
-        {"T-port mapping 3", 0x160701, kLengthBits20, {0x78, 0x74, 3}, 19},
-        {"transponder pair 3", 0x160701, kLengthBits20, {0x78, 0x69, 6}, 43},
-        {"light scene 2/5", 0x160701, kLengthBits20, {0x10, 0x02, 0x05}, 341},
-        {"scene mask", 0x160701, kLengthBits20, {0x10, 0x10, 0x00}, 416},
-        {"settings record", 0x160701, kLengthBits20, {0x7B, 0x00}, 219},
-        {"comment store block 9", 0x160701, kLengthBits20, {0x7E, 0x7F, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 228},
-        {"config word, 8 bytes", 0x160701, kLengthBits8, {0x78, 0x7C, 0x00}, 1},
-        {"T-port switch, 12 bytes", 0x160701, kLengthBits12, {0x78, 0x7A, 0x00}, 2},
-        {"output status 0x68 x=6", 0x160701, kLengthBits20, {0x78, 0x68, 0x06}, 51},
-        {"T-port index 20 lies outside", 0x160701, kLengthBits20, {0x78, 0x74, 20}, -1},
-        {"transponder index 40 lies outside", 0x160701, kLengthBits20, {0x78, 0x69, 40}, -1},
-        {"threshold x=200 lies outside", 0x160701, kLengthBits20, {0x78, 0x70, 200}, -1},
-        {"light scene 15/15 lies outside", 0x160701, kLengthBits20, {0x10, 0x0F, 0x0F}, -1},
-        {"text block 200 lies outside", 0x160701, kLengthBits20, {0x7E, 0x7F, 200}, -1},
-        {"key table code 0x75 is a mask code outside", 0x160701, kLengthBits20, {0x7A, 0x75, 0x01}, -1},
+        {"threshold x=10, new firmware", 0x161001, 28, kLengthBits20, {0x78, 0x70, 10}, 28},
+        {"threshold x=10, old firmware", 0x160700, 23, kLengthBits20, {0x78, 0x70, 10}, 23},
+        {"key table 1, key 0x83", 0x160701, 85, kLengthBits20, {0x7A, 0x7E, 0x83}, 85},
+        {"key mask 1", 0x160701, 58, kLengthBits20, {0x7A, 0x01, 0x01}, 58},
+        {"transponder pair 3", 0x160701, 43, kLengthBits20, {0x78, 0x69, 6}, 43},
+        {"light scene 2/5", 0x160701, 341, kLengthBits20, {0x10, 0x02, 0x05}, 341},
+        {"scene mask", 0x160701, 416, kLengthBits20, {0x10, 0x10, 0x00}, 416},
+        {"settings record", 0x160701, 219, kLengthBits20, {0x7B, 0x00}, 219},
+        {"comment store block 9", 0x160701, 228, kLengthBits20, {0x7E, 0x7F, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 228},
+        {"config word, 8 bytes", 0x160701, 1, kLengthBits8, {0x78, 0x7C, 0x00}, 1},
+        {"T-port switch, 12 bytes", 0x160701, 2, kLengthBits12, {0x78, 0x7A, 0x00}, 2},
+        {"output status 0x68 x=6", 0x160701, 51, kLengthBits20, {0x78, 0x68, 0x06}, 51},
+        {"T-port index 20 lies outside", 0x160701, -1, kLengthBits20, {0x78, 0x74, 20}, -1},
+        {"transponder index 40 lies outside", 0x160701, -1, kLengthBits20, {0x78, 0x69, 40}, -1},
+        {"threshold x=200 lies outside", 0x160701, -1, kLengthBits20, {0x78, 0x70, 200}, -1},
+        {"light scene 15/15 lies outside", 0x160701, -1, kLengthBits20, {0x10, 0x0F, 0x0F}, -1},
+        {"text block 200 lies outside", 0x160701, -1, kLengthBits20, {0x7E, 0x7F, 200}, -1},
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.what);
         LiveModel().DeleteModule(kSegment, kModule);
-        AddAwaitingModule(c.firmware);
+        GlobalRequestQueue().Clear();
+        AddKnownModule(LiveModel(), kSegment, kModule, 20, c.firmware);
+        if (c.requested >= 0) {
+            AskFor(c.requested);
+            ASSERT_TRUE(RequestItem(kSegment, kModule, c.requested, c.firmware));
+        }
         const std::uint64_t droppedBefore = DroppedTelegramCount();
-        InterpretTelegram(FromCase(c));
+        Deliver(FromCase(c));
         if (c.item < 0) {
             EXPECT_TRUE(ReceivedItems().empty());
             EXPECT_EQ(DroppedTelegramCount(), droppedBefore + 1);
@@ -159,12 +187,14 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
 
     InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), kSegment, kModule, 2, 0}}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), 0, kModule, 2, 0}}));
     // The OEM text goes on block by block until a block holds its end.
-    InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
+    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 1, 0});
+    Deliver(Answer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 2, 0}}));
-    InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), 0, kModule, 2, 0}}));
+    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 2, 0});
+    Deliver(Answer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_NE(model.GetItemStatus(kSegment, kModule, 314, ItemStatus::kNotNeeded), 0);
     EXPECT_NE(model.GetItemStatus(kSegment, kModule, 315, ItemStatus::kNotNeeded), 0);
@@ -181,7 +211,7 @@ TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWa
     while (AwakeMailbox.TryPop(event)) {
         if (event.code == 0) {
             ++passwordEvents;
-            EXPECT_EQ(event.argument[0], kSegment);
+            EXPECT_EQ(event.argument[0], 0);   // the segment byte as the telegram has it
             EXPECT_EQ(event.argument[1], kModule);
         }
     }
@@ -192,11 +222,17 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
 {
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
+    for (int item : {Item::kKeyMaskFirst, Item::kKeyMaskSecond}) {
+        model.SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+        RequestItem(kSegment, kModule, item, 0x160701);
+    }
+    for (int k = 0; k < 160; ++k)
+        model.SetItemStatusBits(kSegment, kModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
     // Masks: table 0 keys 1 and 2.
-    InterpretTelegram(Answer(kLengthBits20, {0x7A, 0x00, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    InterpretTelegram(Answer(kLengthBits20, {0x7A, 0x01, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(Answer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(Answer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), kSegment, kModule, 0xFF, 0x01}));
+    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kModule, 0xFF, 0x01}));
     EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
 }

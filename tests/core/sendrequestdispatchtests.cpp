@@ -46,6 +46,14 @@ std::vector<Queued> QueuedRequests()
     return out;
 }
 
+// What was posted, without the ignored items that wake the thread for a paused request.
+std::vector<SendRequestItem> PostedRequests()
+{
+    std::vector<SendRequestItem> items = DrainRequests();
+    std::erase_if(items, [](const SendRequestItem& i) { return i.kind == 0; });
+    return items;
+}
+
 class SendRequestDispatchTest : public ::testing::Test {
 protected:
     ModuleData& AddModule(std::int32_t firmware, int id = kModule, int segment = kSegment)
@@ -132,7 +140,7 @@ TEST_F(SendRequestDispatchTest, KeyRequestsMarkTheirItem)
 {
     AddModule(0x160701);
     AllModuleData& model = LiveModel();
-    for (const auto& [table, key, item] : {std::tuple{0xF6, 0x88, 218}, {0xFF, 0x01, 59}, {0xFE, 0x83, 86}}) {
+    for (const auto& [table, key, item] : {std::tuple{0xF6, 0x88, 218}, {0xFF, 0x01, 59}, {0xFE, 0x83, 85}}) {
         SCOPED_TRACE(item);
         MarkToRequest(item);
         SendKey(kSegment, kModule, table, key);
@@ -236,13 +244,13 @@ TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticPr
     EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{0x78, 0xFE, 0x00}));
     EXPECT_EQ(queued[0].matchMode, MatchMode::kHoldAfterEcho);
     // Not at once: the next round waits for its pause.
-    EXPECT_TRUE(DrainRequests().empty());
+    EXPECT_TRUE(PostedRequests().empty());
     rig.clock.Advance(kRepostPauseMs - 1);
     ReleaseDueRequests();
-    EXPECT_TRUE(DrainRequests().empty());
+    EXPECT_TRUE(PostedRequests().empty());
     rig.clock.Advance(1);
     ReleaseDueRequests();
-    EXPECT_EQ(DrainRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::CheckNewModules, 0, 0)});
+    EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::CheckNewModules, 0, 0)});
 
     {
         auto lock = model.Lock();
@@ -251,5 +259,5 @@ TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticPr
     DispatchSendRequest(Request(SendRequestKind::CheckNewModules, 0, 0));
     rig.clock.Advance(kRepostPauseMs);
     EXPECT_EQ(ReleaseDueRequests(), -1);
-    EXPECT_TRUE(DrainRequests().empty());
+    EXPECT_TRUE(PostedRequests().empty());
 }

@@ -145,6 +145,9 @@ std::vector<Telegram> SimulatedModules::AnswerRead(const SimulatedModule& module
         d[0] = static_cast<std::uint8_t>(sub - 0x80);
         if (item != 0)
             d[1] = request.bytes[7];
+        // The output block's first answer carries the module's block size instead of the index.
+        if (sub == 0xE8 && request.bytes[7] == 0)
+            d[1] = module.firmware >= 0x160101 ? 65 : 49;
         if (IsShortParameterAnswer(d[0]) || item == 22)
             length = 12;
         else if (d[0] == 0x77)
@@ -156,8 +159,13 @@ std::vector<Telegram> SimulatedModules::AnswerRead(const SimulatedModule& module
         d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
         break;
     case kKeyRead:
-        d[0] = sub <= 1 ? sub : module.oneKeyTable ? 0xFD : static_cast<std::uint8_t>(sub - 0x80);
-        d[1] = request.bytes[7];
+        // The key masks carry table 0's mask where the keys carry their key code.
+        if (sub <= 1) {
+            d[0] = sub;
+        } else {
+            d[0] = module.oneKeyTable ? 0xFD : static_cast<std::uint8_t>(sub - 0x80);
+            d[1] = request.bytes[7];
+        }
         break;
     case kTextRead:
         d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
