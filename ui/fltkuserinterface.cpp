@@ -1,6 +1,7 @@
 // fltkuserinterface.cpp — forwards the core's boxes and questions to the modal dialogs.
 #include "ui/fltkuserinterface.h"
 
+#include "kivelements/kivbusywindow.h"
 #include "kivelements/uicallqueue.h"
 #include "kivelements/viewsave.h"
 #include "ui/desktopscreens.h"
@@ -77,4 +78,14 @@ void FltkUserInterface::CloseDetachedViews(int segment, int module)
 void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int subIndex)
 {
     QueueOpenModuleView(segment, module, kind, subIndex);
+}
+
+void FltkUserInterface::ShowBusyText(const std::string& text, int ticks)
+{
+    ShowBusyMessage(text.empty() ? nullptr : text.c_str(), ticks);
+}
+
+void FltkUserInterface::RunOnUserInterfaceThread(std::function<void()> call)
+{
+    RunOnUiThread(std::move(call));
 }

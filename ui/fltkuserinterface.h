@@ -22,6 +22,8 @@ public:
     void RefreshDetachedViews(int segment, int module) override;
     void CloseDetachedViews(int segment, int module) override;
     void OpenModuleView(int segment, int module, int kind, int subIndex) override;
+    void ShowBusyText(const std::string& text, int ticks) override;
+    void RunOnUserInterfaceThread(std::function<void()> call) override;
     using UserInterface::CloseModuleViews;
     using UserInterface::RefreshModuleViews;
 

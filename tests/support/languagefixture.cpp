@@ -19,10 +19,13 @@ struct FixtureFormat {
     const char* conversions;
 };
 constexpr FixtureFormat kFixtureFormats[] = {
+    {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
     {267, " %s"},     // a project file that did not open: its path
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
+    {384, " %s %d"},  // deleting a module: segment prefix, module id
+    {389, " %s %d"},  // rebooting a module: segment prefix, module id
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
     {545, " %d"},     // variables 32..35: their number
