@@ -23,6 +23,7 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
+    {376, " %s"},     // the crash backup kept: its path
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
     {545, " %d"},     // variables 32..35: their number
@@ -210,6 +211,7 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {1241, " %d"},
     {1248, " %d %d %d %d %d"},
     {1249, " %d"},
+    {1653, " %s"},    // the feedback archive written: its path
     {2318, " %d"},    // a threshold register's display name: its number
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
 };
