@@ -103,8 +103,10 @@ void RememberProgramPath()
 
 }  // namespace
 
-void InstallFatalSignalHandlers()
+void InstallFatalSignalHandlers(int argc, const char* const* argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == kRecoveryOption)
+        MarkFatalSignalHandled();
     RememberProgramPath();
     userName = CurrentUserName();
 

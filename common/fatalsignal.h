@@ -17,13 +17,15 @@ enum class CrashModelState : char {
 
 // Installs the handler for SIGILL, SIGFPE, SIGSEGV and SIGABRT, gives the calling thread an
 // alternate stack (so a stack overflow still reaches the handler) and unblocks those signals.
-// Takes the program's own path and the user name now, while that is still safe.
+// Takes the program's own path and the user name now, while that is still safe. main calls it
+// first, with its command line: in a recovery run every fatal signal ends the process at once,
+// so a crash that repeats at start-up cannot loop.
 //
 // The handler touches no window and no lock it would wait for: on the first fatal signal it
 // tries the model lock once, writes an unsaved project to CrashBackupTempPath (at most a few
 // seconds, bounded by an alarm), and replaces the process with the recovery run. A further
 // fatal signal ends the process with -1 at once.
-void InstallFatalSignalHandlers();
+void InstallFatalSignalHandlers(int argc, const char* const* argv);
 
 // Keeps the open project's path where the handler can read it whatever another thread does.
 // The project commands call it whenever the path changes.

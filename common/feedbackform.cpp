@@ -1,14 +1,7 @@
 // feedbackform.cpp — the form file's text; the line names are read by the support team's tools.
 #include "common/feedbackform.h"
 
-#include <fmt/format.h>
-
 #include "common/programversion.h"
-
-std::string ProgramVersionTitle()
-{
-    return fmt::format("KIV-VEK+ {}.{}.{}{}", kVersionMajor, kVersionMinor, kVersionBuild, kVersionSuffix);
-}
 
 std::string FeedbackFormText(const FeedbackForm& form)
 {

@@ -4,7 +4,7 @@
 //   kivcrashchild <mode> <project folder> <record file>
 // modes: "segv-unsaved", "segv-unchanged", "abort-unsaved", "segv-noproject", "ttin".
 // Environment: KIV_CHILD_ANSWER ("yes" or "no") answers the backup question; KIV_CHILD_RECOVERY_CRASH
-// makes the recovery run crash again. The record file name is passed on in KIV_CHILD_RECORD.
+// makes the recovery run crash again, at its "start" or in its fatal-error "window". The record file name is passed on in KIV_CHILD_RECORD.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +34,8 @@ int Recover(const RecoveryRequest& request)
     RecoverySteps steps;
     steps.showFatalError = [] {
         Record("fatal window");
-        if (std::getenv("KIV_CHILD_RECOVERY_CRASH"))
+        const char* crash = std::getenv("KIV_CHILD_RECOVERY_CRASH");
+        if (crash && std::string_view(crash) == "window")
             std::raise(SIGSEGV);
     };
     steps.askForBackup = [] {
@@ -77,9 +78,13 @@ int Crash(std::string_view mode, const std::string& folder)
 int main(int argc, char** argv)
 {
     // As the program does: the handler first, then the recovery run when the command line asks.
-    InstallFatalSignalHandlers();
-    if (const auto request = ParseRecoveryArguments(argc, argv))
+    InstallFatalSignalHandlers(argc, argv);
+    const char* recoveryCrash = std::getenv("KIV_CHILD_RECOVERY_CRASH");
+    if (const auto request = ParseRecoveryArguments(argc, argv)) {
+        if (recoveryCrash && std::string_view(recoveryCrash) == "start")
+            std::raise(SIGSEGV);
         return Recover(*request);
+    }
     if (argc == 2) {
         Record(std::string("restarted [") + argv[1] + "]");
         return 0;

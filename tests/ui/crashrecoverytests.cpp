@@ -140,10 +140,7 @@ TEST(CrashChild, FatalSignalsRecoverAndRestartWithWhatWasKept)
         EXPECT_EQ(std::ranges::count(lines, "backup kept " + backup), c.backupKept ? 1 : 0);
         EXPECT_EQ(std::ranges::count(lines, std::string("feedback")), 1);
         const std::string restart = c.restartArgument == "B" ? backup : c.restartArgument == "P" ? project : "";
-        if (c.restartArgument == "-")
-            EXPECT_EQ(lines.back(), "ended without restart");
-        else
-            EXPECT_EQ(lines.back(), "restarted [" + restart + "]");
+        EXPECT_EQ(lines.back(), c.restartArgument == "-" ? "ended without restart" : "restarted [" + restart + "]");
 
         EXPECT_EQ(Exists(backup), c.backupKept);
         EXPECT_FALSE(Exists(project + ".backup.tmp"));
@@ -157,14 +154,22 @@ TEST(CrashChild, FatalSignalsRecoverAndRestartWithWhatWasKept)
 
 TEST(CrashChild, ASignalDuringRecoveryEndsWithMinusOne)
 {
-    const fs::path folder = MakeTestFolder("crash");
-    const fs::path record = folder / "record.txt";
-    const ChildEnd end = RunChild("segv-unsaved", folder, record, {"KIV_CHILD_ANSWER=yes", "KIV_CHILD_RECOVERY_CRASH=1"});
-    ASSERT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 255);
-    const std::vector<std::string> lines = Lines(record);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "fatal window");
+    // At its start (before it knows it recovers) and in its first window.
+    const std::pair<const char*, std::size_t> cases[] = {{"start", 0}, {"window", 2}};
+    for (const auto& [when, recordedLines] : cases) {
+        SCOPED_TRACE(when);
+        const fs::path folder = MakeTestFolder("crash");
+        const fs::path record = folder / "record.txt";
+        const ChildEnd end = RunChild("segv-unsaved", folder, record,
+                                      {"KIV_CHILD_ANSWER=yes", std::string("KIV_CHILD_RECOVERY_CRASH=") + when});
+        ASSERT_TRUE(end.exited);
+        EXPECT_EQ(end.status, 255);
+        const std::vector<std::string> lines = Lines(record);
+        ASSERT_EQ(lines.size(), recordedLines);
+        if (recordedLines > 0) {
+            EXPECT_EQ(lines[1], "fatal window");
+        }
+    }
 }
 
 TEST(CrashChild, SignalsWithTheOtherSystemsNumbersAreNotCaught)
