@@ -67,18 +67,20 @@ std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& reque
         Remove(temp + ".tmp");   // a write the alarm cut short
     std::optional<std::string> restartWith;
     std::string projectFile = path;
+    bool keepTemp = false;
     if (request.state == CrashModelState::Unchanged) {
         restartWith = path;
-    } else {
-        const bool keep = steps.askForBackup();
+    } else if (steps.askForBackup() && !temp.empty() && Exists(temp)) {
         const std::string backup = path + ".backup";
-        if (keep && !temp.empty() && Exists(temp) && KeepBackup(temp, backup)) {
+        if (KeepBackup(temp, backup)) {
             steps.showBackupKept(backup);
             restartWith = backup;
             projectFile = backup;
+        } else {
+            keepTemp = true;   // the user wants it: the only copy of the work is not deleted
         }
     }
-    if (!temp.empty())
+    if (!temp.empty() && !keepTemp)
         Remove(temp);
     LoadForFeedback(projectFile, path);
     steps.showFeedback();

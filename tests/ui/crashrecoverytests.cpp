@@ -278,6 +278,16 @@ TEST_F(RecoveryRun, BackupDeclinedRemovesItAndDoesNotRestart)
     EXPECT_FALSE(Exists(CrashBackupTempPath(project_)));
 }
 
+TEST_F(RecoveryRun, ABackupThatCannotTakeItsNameIsNotDeleted)
+{
+    fs::create_directories(project_ + ".backup/occupied");
+    ModalRobot robot({Click("OK"), Click("T240"), Expect("T1650"), Click("T239")});
+    EXPECT_TRUE(Run("u"));
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(restarts_.empty());
+    EXPECT_TRUE(Exists(CrashBackupTempPath(project_)));
+}
+
 TEST_F(RecoveryRun, UnchangedProjectRestartsWithoutAQuestion)
 {
     ModalRobot robot({Click("OK"), Expect("T1650"), Click("T239")});
