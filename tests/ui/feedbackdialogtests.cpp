@@ -25,6 +25,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "platform/localtime.h"
+#include "platform/spawnprogram.h"
 #include "ui/feedbackdialog.h"
 #include "ui/windowscreenshot.h"
 #include "tests/support/filetext.h"
@@ -334,4 +335,18 @@ TEST(BitmapFile, TwoByTwoPixelsMakeSeventyBytesOfPaddedBottomUpRows)
     };
     EXPECT_EQ(bytes, expected);
     EXPECT_FALSE(WriteBitmapFile(file.string(), 2, 2, std::span(rgb).first(9)));
+}
+
+TEST(SpawnDetached, ArgumentsReachTheProgramAsTheyAre)
+{
+    // A shell would split this name and run the second command.
+    const fs::path file = MakeTestFolder("spawn") / "a b; touch c";
+    ASSERT_TRUE(SpawnDetached({"touch", file.string()}));
+    const std::int64_t start = MonotonicMs();
+    while (!fs::exists(file) && MonotonicMs() - start < 10000)
+        Pump(0.02);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.parent_path() / "c"));
+    EXPECT_FALSE(SpawnDetached({"/nonexistent/program"}));
+    EXPECT_FALSE(SpawnDetached({}));
 }
