@@ -18,6 +18,7 @@
 #include "common/crashrecovery.h"
 #include "common/fatalsignal.h"
 #include "database/allmoduledata.h"
+#include "database/projectproperties.h"
 #include "platform/localtime.h"
 #include "ui/crashrecoveryrun.h"
 #include "ui/feedbackdialog.h"
@@ -228,6 +229,7 @@ protected:
     {
         SetRecoveryRestart({});
         LiveModel().Clear();
+        projectProperties = ProjectProperties{};
     }
     bool Run(const char* state)
     {

@@ -110,6 +110,7 @@ protected:
         ASSERT_TRUE(GetDocumentsFolder(documents));
         folder_ = fs::path(documents) / "Feedback";
         fs::remove_all(folder_);
+        keptUser_ = Settings().applicationUser;
         FeedbackHooks& hooks = FeedbackDialogHooks();
         kept_ = hooks;
         hooks.saveBusMonitor = [](const std::string& path) { WriteFileText(path, "monitor"); return true; };
@@ -119,16 +120,19 @@ protected:
     void TearDown() override
     {
         FeedbackDialogHooks() = kept_;
+        Settings().applicationUser = keptUser_;
+        Settings().lastIpPassword.clear();
         UseFixtureLanguageTexts();
         SetFixedLocalTime(std::nullopt);
         LiveModel().Clear();
         LiveModel().ClearFlags(ModelFlag::kUnsaved);
-        projectProperties.name.clear();
+        projectProperties = ProjectProperties{};
         SetProjectPath({});
     }
 
     fs::path folder_;
     FeedbackHooks kept_;
+    std::string keptUser_;
     std::vector<std::vector<std::string>> spawned_;
 };
 
