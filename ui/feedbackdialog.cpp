@@ -142,13 +142,14 @@ void WaitForScreen()
         Fl::wait(0.05);
 }
 
-// The folder cannot be made: the notice is shown by the next tick, outside this callback.
+// The folder cannot be made: the notice is shown by the next tick, outside this callback. The
+// user-interface thread hands the text by its number (low byte first).
 void PostFolderError()
 {
-    static const std::string text = LangText(1652);
+    constexpr int kText = 1652;
     AwakeEvent event;
     event.code = kFolderErrorEvent;
-    event.pointer = const_cast<char*>(text.c_str());
+    event.argument = {kText & 0xFF, kText >> 8, 0, 0};
     AwakeMailbox.TryPush(event);
 }
 

@@ -305,7 +305,7 @@ TEST_F(FeedbackTest, FailuresKeepTheLooseFilesAndTellTheUser)
     AwakeEvent event;
     ASSERT_TRUE(AwakeMailbox.TryPop(event));
     EXPECT_EQ(event.code, 1);
-    EXPECT_STREQ(static_cast<const char*>(event.pointer), "T1652");
+    EXPECT_EQ(event.argument[0] | event.argument[1] << 8, 1652);
     fs::remove(folder_);
 }
 
