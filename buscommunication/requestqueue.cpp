@@ -86,6 +86,9 @@ void RequestQueue::SetClock(Clock clock)
 {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);
+    // A tick armed on the old clock's time could lie far ahead of the new one and stop every
+    // answer timer; the next tick arms it anew.
+    tickTimer_ = TimeoutTimer{};
 }
 
 std::int64_t RequestQueue::DefaultNow()
