@@ -10,6 +10,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "tests/sim/pipelinerig.h"
@@ -235,4 +236,36 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kModule, 0xFF, 0x01}));
     EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
+}
+
+TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRecords)
+{
+    AddAwaitingModule(0x160701);
+    AddKnownModule(LiveModel(), kSegment, 30, 34, 0x160701);
+    AddKnownModule(LiveModel(), 9, 40, 12, 0x150901);
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(state >> 24);
+    };
+    // Senders and commands from a small set, so most telegrams reach a branch; the rest is noise.
+    const std::uint8_t senders[] = {kModule, 30, 40, 255, kOwnId, 0, 3};
+    const std::uint8_t commands[] = {0x00, 0x10, 0x20, 0x28, 0x64, 0x67, 0x68, 0x69, 0x6E, 0x70, 0x78, 0x7A, 0x7B, 0x7C, 0x7E, 0xFE};
+    for (int round = 0; round < 20000; ++round) {
+        Telegram t;
+        for (std::uint8_t& b : t.bytes)
+            b = next();
+        t.bytes[0] = senders[next() % std::size(senders)];
+        t.bytes[5] = commands[next() % std::size(commands)];
+        if (next() % 2)
+            t.bytes[3] = next() % 2 ? 0 : 9;
+        InterpretTelegram(t);
+        DrainRequests();
+        AwakeEvent event;
+        while (AwakeMailbox.TryPop(event)) {
+        }
+        DrainErrorMessages([](const std::string&) {});
+        GlobalRequestQueue().Clear();
+    }
+    EXPECT_TRUE(LiveModel().ModuleExists(kSegment, 30));
 }

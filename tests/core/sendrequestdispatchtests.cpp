@@ -8,6 +8,7 @@
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sessionbase.h"
 #include "buscommunication/sendrequestthread.h"
 #include "buscommunication/telegramframe.h"
 #include "common/mailboxes.h"
@@ -225,6 +226,8 @@ TEST_F(SendRequestDispatchTest, AStopBehindOtherItemsEndsTheThreadAfterThem)
     SendRequestMailbox.Push(Request(SendRequestKind::RequestProperty, kSegment, kModule));
     std::thread thread(SendRequestThread);
     thread.join();
+    // The thread installed the interpretation for the session's receive thread; other tests run without.
+    SetReceivedTelegramHandler({});
     const std::vector<Queued> queued = QueuedRequests();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].bytes[0], 0x6E);
