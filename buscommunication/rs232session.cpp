@@ -157,9 +157,13 @@ void Rs232Session::ReceiveLoop()
         if (static_cast<std::size_t>(n) < chunk.size())
             break;
     }
-    if (!received)
-        return;
     const std::int64_t now = Now();
+    if (!received) {
+        if (receiveFill > 0 && now - lastByteMs_ > kQuietLineMs)
+            DropStalledBytes();
+        return;
+    }
+    lastByteMs_ = now;
     probeTimer.StartAt(kProbeAfterMs, now);
     linkTimer.StartAt(kSilenceLimitMs, now);
 }

@@ -10,6 +10,9 @@ class Rs232Session final : public SessionBase {
 public:
     static constexpr int kProbeAfterMs = 5000;
     static constexpr int kSilenceLimitMs = 6000;
+    // The bytes of one frame follow each other on the line; after this long without a byte, an
+    // incomplete frame in the buffer will not complete.
+    static constexpr int kQuietLineMs = 50;
 
     Rs232Session() = default;
     ~Rs232Session() override = default;
@@ -31,4 +34,5 @@ private:
     void SwitchToFastLine();
 
     D2xxDevice device_;
+    std::int64_t lastByteMs_ = 0;
 };

@@ -118,6 +118,10 @@ protected:
     // answer matching, hand-over to the receive-processing thread and the monitor record.
     // Bytes that form no frame become garbage records.
     void ProcessReceivedBytes(std::span<const std::uint8_t> bytes);
+    // A frame start whose announced length never arrives would hold up the frames behind it:
+    // once the line has been quiet, its first byte is garbage and the search goes on behind it.
+    // Called while nothing arrives, it empties the buffer of what cannot complete any more.
+    void DropStalledBytes();
     // One valid frame (byte 0 in normal order): echo, filter, answer matching, hand-over, monitor.
     void DispatchFrame(const Telegram& telegram);
 
@@ -151,6 +155,7 @@ private:
     void StartReceiveThread();
     void StopReceiveThread();
     void PushGarbage(std::span<const std::uint8_t> bytes);
+    void ScanReceiveBuffer();
 
     std::mutex stateMutex_;
     std::uint32_t state_ = SessionState::kStart;

@@ -114,8 +114,9 @@ TEST_F(CouplerSessionTest, FastCouplersSwitchTheLineAndPlainOnesKeepIt)
         PtyCoupler coupler(c.product, "123");
         Connect(coupler.LinkFolder(), coupler.AdapterName());
         ASSERT_TRUE(Eventually(IsSessionOnline));
+        // Online comes as soon as the probe is written; the coupler may read it a little later.
+        ASSERT_TRUE(Eventually([&] { return std::ranges::any_of(coupler.Frames(), IsKeepAliveProbe); }));
         const std::vector<Telegram> frames = coupler.Frames();
-        ASSERT_FALSE(frames.empty());
         EXPECT_EQ(IsSwitchTelegram(frames.front()), c.switches);
         if (c.switches) {
             EXPECT_EQ(BaudOfFirst(coupler, IsSwitchTelegram), 9600);
@@ -174,19 +175,30 @@ TEST_F(CouplerSessionTest, GarbageBecomesRawRecordsAndTheFrameBehindItGetsThroug
     const Telegram frame = MakeRequest(30, kLengthBits8, 0, kOwnId, {0x10, 0x01, 0x02});
     std::vector<std::uint8_t> bytes = {0x00, 0x11};
     bytes.insert(bytes.end(), frame.bytes.begin(), frame.bytes.begin() + 8);
+    const std::size_t before = coupler.BytesSent();
     coupler.Inject(bytes);
 
+    // 0x11 followed by the frame's first byte reads as the start of a longer frame: the
+    // search waits for its end until the line has been quiet.
     std::vector<MonitorRecord> records;
-    ASSERT_TRUE(Eventually([&] {
-        for (const MonitorRecord& r : DrainAll(BusMoniMailbox))
-            records.push_back(r);
-        return records.size() >= 2;
-    }));
-    EXPECT_EQ(records[0].telegram.bytes[1], 0xFF);
-    EXPECT_EQ(records[0].telegram.bytes[2], 2);
-    EXPECT_EQ(records[0].telegram.bytes[7], 0x11);
-    EXPECT_EQ(records[1].telegram.bytes[0], 30);
-    EXPECT_EQ(records[1].telegram.bytes[5], 0x10);
+    const auto collect = [&](std::size_t count) {
+        return Eventually([&] {
+            for (const MonitorRecord& r : DrainAll(BusMoniMailbox))
+                records.push_back(r);
+            return records.size() >= count;
+        });
+    };
+    ASSERT_TRUE(Eventually([&] { return coupler.BytesSent() == before + bytes.size(); }));
+    ASSERT_TRUE(collect(1));
+    clock.Advance(Rs232Session::kQuietLineMs + 1);
+    ASSERT_TRUE(collect(3));
+    for (int i : {0, 1}) {
+        EXPECT_EQ(records[i].telegram.bytes[1], 0xFF);
+        EXPECT_EQ(records[i].telegram.bytes[2], 1);
+        EXPECT_EQ(records[i].telegram.bytes[6], bytes[i]);
+    }
+    EXPECT_EQ(records[2].telegram.bytes[0], 30);
+    EXPECT_EQ(records[2].telegram.bytes[5], 0x10);
     // The receive-processing thread takes the frame; it has no handler here, so the mailbox
     // may be empty again, but the frame was counted as received for the program.
     EXPECT_TRUE(Eventually([] { return CurrentSession()->Statistics().receivedCount > 0; }));

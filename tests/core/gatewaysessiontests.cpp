@@ -205,10 +205,10 @@ TEST_F(GatewaySessionTest, PingsEveryTenSecondsOfTheSessionClock)
 TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
 {
     JxtGateway gateway({});
-    gateway.SetEcho(false);
     Connect(gateway);
     ASSERT_TRUE(Eventually(IsSessionOnline));
     TakeErrorTexts();
+    gateway.SetEcho(false);
     gateway.DropClient();
     for (int m = 0; m < 5; ++m)
         GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1,
@@ -312,4 +312,25 @@ TEST(GatewayLines, OnlyTelegramSizedTextsDecode)
     }
     EXPECT_EQ(DecodeTelegramLine("!!!!!!!!", receiver, decoded), 0);
     EXPECT_EQ(DecodeTelegramLine(std::string(400, 'A'), receiver, decoded), 0);
+}
+
+TEST(ConnectionOptions, ChoiceAndFlagsMakeTheOptionWord)
+{
+    struct Case {
+        int choice;
+        bool b, c, d, e;
+        std::uint32_t word;
+    } const cases[] = {
+        {0, false, false, false, false, 0x0},
+        {3, false, false, false, false, 0x30},
+        {1, true, false, false, false, 0x30},
+        {0, false, true, false, false, 0x100},
+        {0, false, false, true, false, 0x40},
+        {2, true, true, true, true, 0x20 + 0x20 + 0x100 + 0x40 + 0x1000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetConnectionOptions(c.choice, c.b, c.c, c.d, c.e), c.word);
+        EXPECT_EQ(ConnectionOptionWord(), c.word);
+    }
+    SetConnectionOptionWord(0);
 }

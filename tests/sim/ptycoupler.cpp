@@ -166,8 +166,9 @@ void PtyCoupler::SendPaced(std::span<const std::uint8_t> bytes)
             ++ready;
         }
         const ssize_t n = write(master_, bytes.data() + done, ready);
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
+            bytesSent_ += static_cast<std::size_t>(n);
+        }
     }
-    bytesSent_ += done;
 }
