@@ -226,23 +226,37 @@ void SessionBase::ProcessReceivedBytes(std::span<const std::uint8_t> bytes)
         std::memcpy(receiveBuffer.data() + receiveFill, bytes.data(), n);
         receiveFill += static_cast<int>(n);
         bytes = bytes.subspan(n);
+        ScanReceiveBuffer();
+    }
+}
 
-        std::size_t used = 0;
-        for (;;) {
-            const auto rest = std::span(receiveBuffer).subspan(used, static_cast<std::size_t>(receiveFill) - used);
-            FoundTelegram found;
-            const bool ok = FindTelegram(rest, found);
-            if (found.skipped > 0)
-                PushGarbage(rest.first(found.skipped));
-            used += found.skipped;
-            if (!ok)
-                break;
-            Telegram telegram;
-            std::copy_n(found.start, found.length, telegram.bytes.begin());
-            used += static_cast<std::size_t>(found.length);
-            DispatchFrame(telegram);
-        }
-        std::memmove(receiveBuffer.data(), receiveBuffer.data() + used, static_cast<std::size_t>(receiveFill) - used);
-        receiveFill -= static_cast<int>(used);
+void SessionBase::ScanReceiveBuffer()
+{
+    std::size_t used = 0;
+    for (;;) {
+        const auto rest = std::span(receiveBuffer).subspan(used, static_cast<std::size_t>(receiveFill) - used);
+        FoundTelegram found;
+        const bool ok = FindTelegram(rest, found);
+        if (found.skipped > 0)
+            PushGarbage(rest.first(found.skipped));
+        used += found.skipped;
+        if (!ok)
+            break;
+        Telegram telegram;
+        std::copy_n(found.start, found.length, telegram.bytes.begin());
+        used += static_cast<std::size_t>(found.length);
+        DispatchFrame(telegram);
+    }
+    std::memmove(receiveBuffer.data(), receiveBuffer.data() + used, static_cast<std::size_t>(receiveFill) - used);
+    receiveFill -= static_cast<int>(used);
+}
+
+void SessionBase::DropStalledBytes()
+{
+    while (receiveFill > 0) {
+        PushGarbage(std::span(receiveBuffer).first(1));
+        std::memmove(receiveBuffer.data(), receiveBuffer.data() + 1, static_cast<std::size_t>(receiveFill) - 1);
+        --receiveFill;
+        ScanReceiveBuffer();
     }
 }
