@@ -181,7 +181,7 @@ void MainWindow::BuildBody(int w, int h)
     templateTree->connectorwidth(16);
     templateTree->end();
     busMonitor = new Fl_Group(panelX, kStripHeight, right, bodyHeight);
-    busMonitor->copy_label(LangText(1624).c_str());
+    busMonitor->copy_label(LangText(0).c_str());
     busMonitor->end();
     Fl_Group::current(this);
     rightTabs->add_tab(messages);
