@@ -34,6 +34,9 @@
 
 namespace {
 
+// The screen the layout numbers are given for, whatever the test display is.
+constexpr ScreenArea kScreen{0, 0, 1280, 1024};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,6 +44,7 @@ protected:
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
         MarkUserInterfaceThread();
+        SetLayoutWorkAreaWidth(kScreen.width);
         saved_ = std::make_unique<SavedLayout>(SavedLayout{Settings().saveFormSizes, Settings().centralWorkingArea,
                                                            Settings().mainWindow, Settings().lastProjects});
         Settings().saveFormSizes = false;
@@ -65,13 +69,14 @@ protected:
         LiveModel().Clear();
         LiveModel().ClearFlags(~0u);
         SetProjectPath("");
+        SetLayoutWorkAreaWidth(0);
         UnmarkUserInterfaceThread();
     }
 
     // The window as the program makes it for a 1280 x 1024 screen.
     MainWindow& Build()
     {
-        const StartGeometry g = MainWindowStartGeometry();
+        const StartGeometry g = MainWindowStartGeometry(kScreen, {kScreen});
         window_ = std::make_unique<MainWindow>(g.x, g.y, g.width, g.height, "KIV-VEK+ 1.0.33");
         SetMainWindowPtr(window_.get());
         return *window_;
@@ -130,6 +135,33 @@ TEST_F(MainWindowTest, OnA1280ScreenTheWindowAndItsColumnsTakeTheNarrowLayoutAnd
     ASSERT_EQ(window.rightTabs->children(), 3);
     EXPECT_EQ(window.rightTabs->child(0), window.messages);
     EXPECT_EQ(window.rightTabs->child(2), window.busMonitor);
+}
+
+TEST(MainWindowLayout, ColumnsFollowTheWorkAreaAndTheWindowWidth)
+{
+    struct Case {
+        int window, workArea, left, middle, right;
+    };
+    for (const Case& c : {Case{1240, 1280, 300, 720, 216}, Case{1369, 1280, 300, 620, 345},
+                          Case{1024, 1280, 300, 720, 0}, Case{1560, 1600, 400, 811, 345}}) {
+        const BodyColumns columns = ComputeBodyColumns(c.window, c.workArea, WindowGeometry{});
+        EXPECT_EQ(columns.left, c.left) << c.window;
+        EXPECT_EQ(columns.middle, c.middle) << c.window;
+        EXPECT_EQ(columns.right, c.right) << c.window;
+    }
+}
+
+TEST_F(MainWindowTest, AStoredPlaceOffTheScreenOfItsCentreIsPulledOntoItsEdges)
+{
+    const std::vector<ScreenArea> screens{{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}};
+    EXPECT_EQ(MainWindowStartGeometry(kScreen, screens).width, 1240) << "nothing stored: the work area";
+    Settings().saveFormSizes = true;
+    Settings().mainWindow = {0, 1, 1200, -50, 1000, 800, 0};
+    const StartGeometry g = MainWindowStartGeometry(kScreen, screens);
+    EXPECT_EQ(g.x, 1280);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, 1000);
+    EXPECT_TRUE(g.maximized);
 }
 
 TEST_F(MainWindowTest, AStoredWorkingAreaSetsTheColumnsAndTheSearchHeight)
