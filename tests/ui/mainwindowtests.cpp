@@ -4,14 +4,18 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Window.H>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/kivprojects.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
 #include "common/uithread.h"

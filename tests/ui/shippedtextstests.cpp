@@ -64,8 +64,7 @@ TEST_P(ShippedTexts, MenuTextsArePathsAndPanelTogglesAndTopicsFollowTheirRules)
     for (int n : kMenuTexts)
         EXPECT_NE(LangText(n).find('/'), std::string::npos) << n;
     for (int n = 1599; n <= 1613; ++n)
-        if (n != 1604)
-            EXPECT_TRUE(LangText(n).starts_with("KIV Bus/")) << n << ": " << LangText(n);
+        EXPECT_TRUE(n == 1604 || LangText(n).starts_with("KIV Bus/")) << n << ": " << LangText(n);
     // The panel toggles are found by the panel's label behind text 1615.
     EXPECT_EQ(LangText(1615) + LangText(1718), LangText(1622));
     EXPECT_EQ(LangText(1615) + LangText(1724), LangText(1623));
