@@ -51,7 +51,7 @@ bool EndsWithNoCase(const std::string& text, std::string_view end)
     if (text.size() < end.size())
         return false;
     return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
 }
 
 // Shows a panel window that was detached at the last exit, then the main window again, so the

@@ -218,10 +218,13 @@ TEST_F(MainWindowTest, OnlyProjectFileArgumentsLoad)
 {
     RecordingUi ui;
     const std::filesystem::path folder = MakeTestFolder("startargs");
+    LiveModel().SetOwnSegment(7);
     LiveModel().CreateSegment(7, 255);
     for (const char* name : {"a.KVE", "a.kve.backup", "a.kve.BACKUP"})
         ASSERT_TRUE(LiveModel().SaveProjectFile((folder / name).string(), "tester"));
     std::ofstream((folder / "x.txt").string()) << "text";
+    std::string why;
+    ASSERT_TRUE(LiveModel().LoadProjectFile((folder / "a.KVE").string(), &why)) << why;
     LiveModel().Clear();
 
     struct Case {
@@ -313,6 +316,7 @@ TEST_F(MainWindowTest, QuittingWithoutSavingEndsTheProcessWithZero)
 
 TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTheThread)
 {
+    RecordingUi ui;  // its screen lets the stored places be read back
     Settings().saveFormSizes = true;
     TemplatesIni().Read();
     MainWindow& window = Build();

@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::filesystem::path kProgramFolder = std::filesystem::path(KIV_FIXTURE_DIR) / ".." / ".." / "resources";
+// The resources folder of the source tree, which the build copies beside the program.
+const std::filesystem::path kProgramFolder = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
 
 // The highest number a text is looked up by.
 constexpr int kLastText = 2386;
