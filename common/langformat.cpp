@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "common/logging.h"
 
@@ -93,7 +94,10 @@ FormatCallCheck formatCallCheck = nullptr;
 
 }  // namespace
 
-void SetFormatCallCheck(FormatCallCheck check) { formatCallCheck = check; }
+FormatCallCheck SetFormatCallCheck(FormatCallCheck check)
+{
+    return std::exchange(formatCallCheck, check);
+}
 
 void CheckFormatCall(int textNo, std::span<const FormatArg> args)
 {

@@ -22,7 +22,8 @@ bool FormatConversionKinds(const std::string& format, std::vector<FormatArg>& ki
 
 // The test build checks every call against the table of format texts; the program installs nothing.
 using FormatCallCheck = void (*)(int textNo, std::span<const FormatArg> args);
-void SetFormatCallCheck(FormatCallCheck check);
+// Returns the check that was installed before.
+FormatCallCheck SetFormatCallCheck(FormatCallCheck check);
 void CheckFormatCall(int textNo, std::span<const FormatArg> args);
 
 // printf into a std::string; only for formats checked by FormatFitsArguments.

@@ -36,9 +36,13 @@ constexpr int kStripHeight = 30;
 constexpr int kRecentLabelBytes = 390;
 constexpr std::size_t kFindLabelBytes = 99;
 
+int layoutWorkAreaWidth = 0;
+
 // The work area of the main screen: the column defaults depend on how wide it is.
 int WorkAreaWidth()
 {
+    if (layoutWorkAreaWidth > 0)
+        return layoutWorkAreaWidth;
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_work_area(x, y, w, h, 0);
     return w;
@@ -105,24 +109,30 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
     StartSendRequestThreadOnce();
 }
 
+void SetLayoutWorkAreaWidth(int width) { layoutWorkAreaWidth = width; }
+
+BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowGeometry& central)
+{
+    BodyColumns c{400, windowWidth - 749, 345};
+    if (central.width >= 0) {
+        c.middle = central.width;
+        c.left = central.x - 2;
+        c.right = windowWidth - c.middle - central.x - 2;
+    } else if (workAreaWidth < 1469) {
+        c.left = 300;
+        if (windowWidth < 1369) {
+            c.middle = 720;
+            c.right = windowWidth - 1024;
+        }
+    }
+    return c;
+}
+
 void MainWindow::BuildBody(int w, int h)
 {
     const int bodyHeight = h - kStripHeight;
     const WindowGeometry& central = Settings().centralWorkingArea;
-    int left = 400;
-    int right = 345;
-    int middle = w - 749;
-    if (central.width >= 0) {
-        middle = central.width;
-        left = central.x - 2;
-        right = w - middle - central.x - 2;
-    } else if (WorkAreaWidth() < 1469) {
-        left = 300;
-        if (w < 1369) {
-            middle = 720;
-            right = w - 1024;
-        }
-    }
+    const auto [left, middle, right] = ComputeBodyColumns(w, WorkAreaWidth(), central);
 
     body = new MainWindowGroup(0, kStripHeight, w, bodyHeight);
     body->box(FL_EMBOSSED_BOX);
@@ -181,7 +191,7 @@ void MainWindow::BuildBody(int w, int h)
     templateTree->connectorwidth(16);
     templateTree->end();
     busMonitor = new Fl_Group(panelX, kStripHeight, right, bodyHeight);
-    busMonitor->copy_label(LangText(1624).c_str());
+    busMonitor->copy_label(LangText(0).c_str());
     busMonitor->end();
     Fl_Group::current(this);
     rightTabs->add_tab(messages);

@@ -96,6 +96,19 @@ void HidePanel(Fl_Widget* panel);
 // Hides every open popup menu of the program and releases the event grab.
 void CloseMainPopupMenus();
 
+// The widths of the body's three columns: project tree, module area and panels.
+struct BodyColumns {
+    int left = 400;
+    int middle = 0;
+    int right = 345;
+};
+// A stored working area decides; otherwise a work area narrower than 1469 pixels gives the tree
+// 300 and, in a window narrower than 1369, the module area 720.
+BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowGeometry& central);
+// The work-area width the window lays its columns out for; 0 (the default) asks the toolkit for
+// the main screen's. Tests set the screen they mean.
+void SetLayoutWorkAreaWidth(int width);
+
 // The label of a recent-projects entry: every slash and backslash doubled into an escaped
 // backslash, so the path is one entry showing backslashes; cut to fit 390 bytes.
 std::string RecentProjectMenuLabel(const std::string& path);

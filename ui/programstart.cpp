@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include <FL/Fl.H>
 
@@ -25,6 +26,8 @@
 #include "ui/colortheme.h"
 #include "ui/crashrecoveryrun.h"
 #include "ui/feedbackdialog.h"
+#include "ui/desktopscreens.h"
+#include "ui/filechooser.h"
 #include "ui/fltkuitimer.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/iconset.h"
@@ -51,13 +54,7 @@ bool EndsWithNoCase(const std::string& text, std::string_view end)
     if (text.size() < end.size())
         return false;
     return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
-// The screen that holds the point; the main screen when none does.
-void ScreenAt(int px, int py, int& x, int& y, int& w, int& h)
-{
-    Fl::screen_xywh(x, y, w, h, Fl::screen_num(px, py));
+                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
 }
 
 // Shows a panel window that was detached at the last exit, then the main window again, so the
@@ -74,25 +71,49 @@ void RestorePanel(MainWindow& main, Fl_Widget* panel, const WindowGeometry& reco
     main.wait_for_expose();
 }
 
+// Messages are saved into the open project's "Messages" folder, else the projects folder.
+void ConnectMessagesSaving(Messages& messages)
+{
+    messages.saveFolder = [] {
+        std::string folder;
+        if (!projectProperties.folder.empty() && !projectProperties.name.empty())
+            return (std::filesystem::path(projectProperties.folder) / "Messages").string();
+        return GetProjectsFolder(folder) ? folder : std::string();
+    };
+    messages.chooseFile = [](const std::string& start, const std::string& pattern, const std::string& title,
+                             std::string& chosen) {
+        std::string path = start;
+        return ShowFileChooser(path, pattern, title.c_str(), chosen);
+    };
+}
+
 }  // namespace
+
+StartGeometry MainWindowStartGeometry(const ScreenArea& workArea, const std::vector<ScreenArea>& screens)
+{
+    StartGeometry g{workArea.x, workArea.y, workArea.width - 40, workArea.height - 100, false};
+    const WindowGeometry& stored = Settings().mainWindow;
+    if (Settings().saveFormSizes && stored.x != -1)
+        g = {stored.x, stored.y, stored.width, stored.height, stored.detached == 1};
+    // The screen that holds the window's centre; the first one when none does.
+    const int cx = g.x + g.width / 2;
+    const int cy = g.y + g.height / 2;
+    ScreenArea screen = screens.empty() ? workArea : screens.front();
+    for (const ScreenArea& s : screens)
+        if (s.Contains(cx, cy))
+            screen = s;
+    if (g.x < screen.x || g.x > screen.x + screen.width)
+        g.x = screen.x;
+    if (g.y < screen.y || g.y > screen.y + screen.height)
+        g.y = screen.y;
+    return g;
+}
 
 StartGeometry MainWindowStartGeometry()
 {
-    StartGeometry g;
-    int wx = 0, wy = 0, ww = 0, wh = 0;
-    Fl::screen_work_area(wx, wy, ww, wh, 0);
-    g = {wx, wy, ww - 40, wh - 100, false};
-    const WindowGeometry& stored = Settings().mainWindow;
-    if (Settings().saveFormSizes && stored.x != -1) {
-        g = {stored.x, stored.y, stored.width, stored.height, stored.detached == 1};
-    }
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    ScreenAt(g.x + g.width / 2, g.y + g.height / 2, sx, sy, sw, sh);
-    if (g.x < sx || g.x > sx + sw)
-        g.x = sx;
-    if (g.y < sy || g.y > sy + sh)
-        g.y = sy;
-    return g;
+    ScreenArea work;
+    Fl::screen_work_area(work.x, work.y, work.width, work.height, 0);
+    return MainWindowStartGeometry(work, DesktopScreens());
 }
 
 bool OpenStartArgument(const std::string& argument)
@@ -161,6 +182,7 @@ int RunProgram(int argc, char** argv)
     window->size_range(1024, 768);
     Log()->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 
+    ConnectMessagesSaving(*window->messages);
     TemplatesIni().SetTree(window->templateTree);
     TemplatesIni().Read();
     if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "common/userinterface.h"
 
 struct StartGeometry {
     int x = 0;
@@ -14,6 +17,8 @@ struct StartGeometry {
 // The main window's place: the stored one when layouts are kept, else the main screen's work area
 // less 40 by 100; a left or top edge off the screen that holds the centre is pulled onto it.
 StartGeometry MainWindowStartGeometry();
+// The same for a given main-screen work area and the screens of the desktop.
+StartGeometry MainWindowStartGeometry(const ScreenArea& workArea, const std::vector<ScreenArea>& screens);
 
 // Handles the one command-line argument: a project file ("kve" in any case, or "kve.backup"
 // exactly) is loaded; anything else is ignored. True when a project was loaded.

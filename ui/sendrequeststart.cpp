@@ -4,11 +4,8 @@
 #include <thread>
 
 #include "buscommunication/sendrequestkind.h"
-#include "common/mailboxes.h"
-#if __has_include("buscommunication/sendrequestthread.h")
 #include "buscommunication/sendrequestthread.h"
-#define KIV_HAS_SEND_REQUEST_THREAD 1
-#endif
+#include "common/mailboxes.h"
 
 namespace {
 
@@ -16,13 +13,7 @@ std::thread sendRequestThread;
 
 void SendRequestThreadEntry()
 {
-#ifdef KIV_HAS_SEND_REQUEST_THREAD
     SendRequestThread();
-#else
-    for (;;)
-        if (SendRequestMailbox.Pop().kind == static_cast<int>(SendRequestKind::StopSendRequestThread))
-            return;
-#endif
 }
 
 }  // namespace
@@ -39,6 +30,7 @@ void StopSendRequestThread()
 {
     if (!sendRequestThread.joinable())
         return;
+    // Emptied first, so the stop request is the next item the thread takes.
     SendRequestMailbox.Clear();
     SendRequestItem stop;
     stop.kind = static_cast<int>(SendRequestKind::StopSendRequestThread);
