@@ -19,6 +19,7 @@ struct FixtureFormat {
     const char* conversions;
 };
 constexpr FixtureFormat kFixtureFormats[] = {
+    {76, " %s %d"},   // the component question: address text and id
     {267, " %s"},     // a project file that did not open: its path
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
@@ -31,6 +32,7 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {600, " %d"},     // a meter source: its number
     {631, " %d"},     // the mains question: 50 or 60 Hz
     {632, " %d"},     // the step question: 50 or 200 steps
+    {635, " %d"},     // another station uses the own bus id
     {638, " %s"},
     {639, " %s %d"},
     {640, " %s"},
@@ -210,6 +212,12 @@ constexpr FixtureFormat kFixtureFormats[] = {
     {1241, " %d"},
     {1248, " %d %d %d %d %d"},
     {1249, " %d"},
+    {1525, " %s %d"}, // the re-read question: address text and id
+    {1527, " %s %d"}, // the read-or-send question: address text and id
+    {1531, " %d %d"}, // changed module data: segment and id
+    {1532, " %d %d"},
+    {1647, " %s"},    // the USB online tooltip: the coupler
+    {1648, " %s"},    // the LAN online tooltip: profile or user@host
     {2318, " %d"},    // a threshold register's display name: its number
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
 };
