@@ -201,8 +201,11 @@ void RunDeferred(AwakeEvent& event)
         PasswordQuery(event);
         break;
     case AwakeCode::kInformation:
+        // Threads with a fixed text hand it over; the user-interface thread hands a text number.
         if (event.pointer)
             Ui().ShowMessageBox(MessageKind::Information, static_cast<const char*>(event.pointer), {});
+        else
+            Ui().ShowMessageBox(MessageKind::Information, LangText(EventNumber(event)), {});
         break;
     case AwakeCode::kOwnIdInUse: {
         std::string text = FormatLangText(635, EventNumber(event));

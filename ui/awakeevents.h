@@ -12,7 +12,7 @@ struct MonitorRecord;
 // unless the code says otherwise.
 namespace AwakeCode {
 inline constexpr std::int32_t kPasswordQuery = 0;      // bytes 2: pending action, 3: unprogrammed component
-inline constexpr std::int32_t kInformation = 1;        // pointer: a text that outlives the event
+inline constexpr std::int32_t kInformation = 1;        // pointer: a text that outlives the event; else argument: a text number
 inline constexpr std::int32_t kOwnIdInUse = 2;         // argument: the own bus id as a number
 inline constexpr std::int32_t kTeachInStep = 3;        // argument: view key; value: step 0..4
 inline constexpr std::int32_t kRadioDevices = 4;       // argument: view key

@@ -2,6 +2,8 @@
 #include "ui/buscommands.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -10,13 +12,30 @@
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/sessionstate.h"
 #include "common/langformat.h"
+#include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "kivelements/kivonlinebutton.h"
 #include "ui/connectdialog.h"
+#include "ui/iconset.h"
+#include "ui/mainwindow.h"
 #include "ui/moduledialogs.h"
 
 namespace {
 
+auto& Log()
+{
+    static auto log = FileLogger("buscommands");
+    return log;
+}
+
+void LogCommand(const char* name)
+{
+    Log()->info("{}", name);
+    Log()->flush();
+}
+
 constexpr double kAdapterRefreshDelay = 0.05;
+constexpr Fl_Color kConnectingColor = 95;
 constexpr int kPlaceholderCoupler = 255;
 
 void RefreshAdaptersOnce(void* data)
@@ -57,9 +76,113 @@ void StartReadScan()
         return;
     const bool noSegment = LiveModel().GetSegmentIdsLocked(0) == 0;
     session->SetState(noSegment ? SessionState::kSegmentBroadcast : SessionState::kModuleRead);
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(false);
+}
+
+// The online button and the status text of the main window tell the connection's state.
+class MainWindowDisplay : public ConnectionDisplay {
+public:
+    void ShowConnecting(bool lan, const std::string& tooltip) override
+    {
+        MainWindow* window = MainWindowPtr();
+        if (!window)
+            return;
+        window->onlineButton->image(GetThemedIcon(lan ? kIconNetwork : kIconUsb));
+        window->onlineButton->color(kConnectingColor);
+        window->onlineColor = kConnectingColor;
+        window->statusBox->copy_label(LangText(347).c_str());
+        window->onlineButton->copy_tooltip(tooltip.c_str());
+        window->onlineButton->redraw();
+    }
+    void ShowOffline() override
+    {
+        MainWindow* window = MainWindowPtr();
+        if (!window)
+            return;
+        window->onlineButton->image(GetThemedIcon(kIconOffline));
+        window->onlineButton->color(FL_BACKGROUND_COLOR);
+        window->onlineColor = FL_BACKGROUND_COLOR;
+        window->statusBox->copy_label(LangText(346).c_str());
+        window->onlineButton->copy_tooltip(LangText(1599).c_str());
+        window->onlineButton->redraw();
+    }
+};
+
+// The commands show the connection on the main window unless another display is installed.
+void UseMainWindowDisplay()
+{
+    static MainWindowDisplay display;
+    static bool installed = false;
+    if (!installed && MainWindowPtr()) {
+        SetConnectionDisplay(&display);
+        installed = true;
+    }
 }
 
 }  // namespace
+
+void MainWindowBusCommands::cb_connect(Fl_Widget*, void*)
+{
+    LogCommand("cb_connect");
+    UseMainWindowDisplay();
+    OpenConnectDialog(MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_disconnect(Fl_Widget*, void*)
+{
+    LogCommand("cb_disconnect");
+    UseMainWindowDisplay();
+    DisconnectFromBus();
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(true);
+}
+
+void MainWindowBusCommands::cb_indicator(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_indicator");
+    MainWindow* window = MainWindowPtr();
+    const bool offline = !window || window->onlineButton->image() == GetThemedIcon(kIconOffline);
+    if (offline)
+        cb_connect(widget, data);
+    else
+        cb_disconnect(widget, data);
+}
+
+void MainWindowBusCommands::cb_searchModules(Fl_Widget*, void* data)
+{
+    LogCommand("cb_searchModules");
+    UseMainWindowDisplay();
+    SearchModules(reinterpret_cast<std::intptr_t>(data) != 0, MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_readModules(Fl_Widget*, void*)
+{
+    LogCommand("cb_readModules");
+    UseMainWindowDisplay();
+    ReadAllModules(MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_readLightScenes(Fl_Widget*, void*)
+{
+    LogCommand("cb_readLightScenes");
+    UseMainWindowDisplay();
+    ReadAllLightScenes(MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_cancel(Fl_Widget*, void*)
+{
+    LogCommand("cb_cancel");
+    CancelBusJob();
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(true);
+}
+
+void MainWindowBusCommands::cb_addSegment(Fl_Widget*, void*)
+{
+    LogCommand("cb_addSegment");
+    AddSegmentToProject();
+}
 
 void OpenConnectDialog(const Fl_Window* mainWindow)
 {
