@@ -6,6 +6,7 @@
 #include <string>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/busconnection.h"
@@ -36,7 +37,6 @@ void LogCommand(const char* name)
 
 constexpr double kAdapterRefreshDelay = 0.05;
 constexpr Fl_Color kConnectingColor = 95;
-constexpr int kPlaceholderCoupler = 255;
 
 void RefreshAdaptersOnce(void* data)
 {
@@ -260,8 +260,8 @@ void AddSegmentToProject()
     if (!AddSegmentDialog(segment, name, comment))
         return;
     AllModuleData& model = LiveModel();
-    model.CreateSegment(segment, kPlaceholderCoupler);
-    model.SetModuleName(segment, kPlaceholderCoupler, name);
-    model.SetModuleComment(segment, kPlaceholderCoupler, comment);
+    model.CreateSegment(segment, kPlaceholderId);
+    model.SetModuleName(segment, kPlaceholderId, name);
+    model.SetModuleComment(segment, kPlaceholderId, comment);
     model.MarkModuleChanged(segment, -1);
 }

@@ -8,6 +8,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "common/langformat.h"

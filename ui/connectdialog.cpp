@@ -33,8 +33,6 @@ auto& Log()
 }
 
 constexpr int kOfflineSegment = 5;
-constexpr int kPlaceholderCoupler = 255;
-constexpr std::uint32_t kOfflineSegmentFlag = 0x10;
 constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
 constexpr std::size_t kAccessCodeLength = 5;
@@ -413,9 +411,9 @@ void Connect::cb_offline(Fl_Widget* widget, void*)
     model.ResetBusState(true);
     if (model.GetSegmentIdsLocked(0) == 0) {
         model.SetOwnSegment(kOfflineSegment);
-        model.CreateSegment(kOfflineSegment, kPlaceholderCoupler);
+        model.CreateSegment(kOfflineSegment, kPlaceholderId);
         auto lock = model.Lock();
-        model.SetSegmentFlagsUnlocked(kOfflineSegment, kOfflineSegmentFlag);
+        model.SetSegmentFlagsUnlocked(kOfflineSegment, SegmentFlag::kPlaceholderCoupler);
     }
     display->ShowOffline();
     Ui().RebuildProjectTree();

@@ -8,6 +8,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Window.H>
 
@@ -24,9 +25,7 @@
 
 namespace {
 
-constexpr int kFirstId = 5;
-constexpr int kLastModuleId = 254;
-constexpr int kLastSegmentId = 127;
+constexpr int kFirstId = kFirstModuleId;   // module and segment ids both start at 5
 constexpr int kNoId = 255;
 constexpr std::int32_t kVhzFirmware = 0x210B01;
 
