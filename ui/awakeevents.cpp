@@ -306,9 +306,10 @@ void ProcessAwakeEvent()
         RunAtOnce(current);
         busy = false;
     } else if (IsDeferred(current.code)) {
-        // A full awake queue would leave the flag set for good: run the handler here instead.
-        if (Fl::awake(DeferredHandler, &current) != 0)
-            DeferredHandler(&current);
+        // Run by the event loop after the tick has returned, so a question the handler opens
+        // never sits inside the tick. A zero timeout needs neither the toolkit lock nor room
+        // in its awake ring.
+        Fl::add_timeout(0.0, DeferredHandler, &current);
     } else {
         Log()->warn("Awake event with unknown code {} dropped", current.code);
         busy = false;

@@ -53,8 +53,8 @@ public:
 void SetAwakeEventTargets(AwakeEventTargets* targets);
 
 // Runs on every user-interface tick: takes at most one event, and none while the previous one's
-// handler has not finished. Handlers that may open a dialog run from the toolkit's awake queue,
-// outside the tick. Codes outside the table are dropped.
+// handler has not finished. Handlers that may open a dialog run from the event loop, outside
+// the tick. Codes outside the table are dropped.
 void ProcessAwakeEvent();
 // True from taking an event until its handler has finished.
 bool AwakeEventPending();

@@ -1,12 +1,12 @@
 // buscommandtests.cpp — the main window's bus commands on a scripted session: connect, search, cancel, disconnect, add a segment.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Choice.H>
-#include <FL/Fl_Select_Browser.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
@@ -16,8 +16,15 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivonlinebutton.h"
 #include "ui/buscommands.h"
 #include "ui/connectdialog.h"
+#include "ui/dialogframe.h"
+#include "ui/iconset.h"
+#include "ui/mainwindow.h"
+#include "ui/programstart.h"
+#include "ui/sendrequeststart.h"
+#include "ui/startdialog.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -158,6 +165,36 @@ TEST_F(BusCommandTest, AddSegmentCreatesItWithThePlaceholderCouplersNameAndComme
     ModalRobot cancel({Key(FL_Escape, "\x1b")});
     AddSegmentToProject();
     EXPECT_EQ(LiveModel().GetSegmentIdsLocked(0), 2);
+}
+
+// The online button and status text of a real main window follow the connection.
+TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline)
+{
+    SetConnectionDisplay(nullptr);
+    auto window = std::make_unique<MainWindow>(0, 0, 1024, 768, "KIV-VEK+ 1.0.33: ");
+    SetMainWindowPtr(window.get());
+    window->show();
+    ApplyStartChoice(kStartOnline);   // the start dialog's online choice presses the online button
+    Connect& dialog = *ConnectDialog();
+    EXPECT_TRUE(dialog.shown());
+    ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
+    dialog.tabs->value(dialog.usbTab);
+    Connect::cb_connectAndSearch(dialog.refreshButton, nullptr);
+    EXPECT_EQ(window->onlineButton->image(), GetThemedIcon(kIconUsb));
+    EXPECT_STREQ(window->statusBox->label(), "T347");
+    EXPECT_STREQ(window->onlineButton->tooltip(), "T1647 KIV-TFZ");
+    ASSERT_TRUE(PumpUntil([] { return IsConnected(); }));
+
+    MainWindow::cb_indicator(window->onlineButton, nullptr);
+    EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(window->onlineButton->image(), GetThemedIcon(kIconOffline));
+    EXPECT_STREQ(window->statusBox->label(), "T346");
+    EXPECT_STREQ(window->onlineButton->tooltip(), "T1599");
+
+    StopSendRequestThread();
+    SetMainWindowPtr(nullptr);
+    SetDialogMainWindow(nullptr);
+    window->hide();
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestentry.h"
