@@ -266,7 +266,7 @@ void Connect::FillProfileChoice()
     for (std::size_t i = 0; i < settings.profiles.size(); ++i) {
         const ConnectionProfile& profile = settings.profiles[i];
         // add() reads '/' and '&' as menu syntax; the profile line is plain text.
-        const int index = profiles->add("");
+        const int index = profiles->add("x");
         profiles->replace(index, ProfileLine(profile).c_str());
         if (profile.host == settings.lastIp && profile.user == settings.lastIpUserName)
             selected = static_cast<int>(i);

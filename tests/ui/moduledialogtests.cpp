@@ -154,7 +154,7 @@ TEST_F(ModuleDialogTest, SegmentDialogOffersFreeIdsAndEscapeCreatesNothing)
     std::uint8_t segment = 0;
     ModalRobot pick({[](Fl_Window& dialog) { FindByLabel(dialog, "T281")->do_callback(); },
                      [](Fl_Window&) {
-                         Selector().browser->value(3);   // 8
+                         Selector().browser->value(2);   // 6, then 8
                          Selector().browser->do_callback();
                      },
                      Key(FL_Enter, "\r")});
@@ -179,7 +179,7 @@ TEST_F(ModuleDialogTest, FirmwareDateIsClampedToTheTypeAndDecodedFromTheIdentity
     // Firmware date code, then the serial (its first three bytes a plausible date).
     EXPECT_EQ(DayText(*FirmwareDateOfIdentityText("200301-1E0801-1234", 9)), "1.3.2022");
     EXPECT_FALSE(FirmwareDateOfIdentityText("20 03 01 1E 08 01 12 3", 9));   // 15 digits
-    EXPECT_FALSE(FirmwareDateOfIdentityText("201401-1E0801-1234", 9));       // month 20
+    EXPECT_FALSE(FirmwareDateOfIdentityText("200332-1E0801-1234", 9));       // day 50
 }
 
 TEST_F(ModuleDialogTest, OfflineModuleDialogMovesTodayIntoTheTypesRange)
