@@ -92,9 +92,9 @@ TEST_F(ModuleDialogTest, IdChoicesLeaveOutTakenIdsAndForACouplerTheSegmentIds)
         if (id != 10)
             coupler.push_back(id);
     EXPECT_EQ(ModuleIdChoices(Identity(12, 0x100101), 5, 6, 6), coupler);
-    // The proposed id is offered even when it is taken.
+    // The proposed id is offered even when it is taken; the own id only when it is the proposed one.
     std::vector<int> withSeven = coupler;
-    withSeven.insert(withSeven.begin() + 1, 7);
+    withSeven.front() = 7;
     EXPECT_EQ(ModuleIdChoices(Identity(12, 0x100101), 5, 6, 7), withSeven);
 
     // A module of a full segment is offered only the proposed id.
