@@ -88,7 +88,8 @@ public:
         MainWindow* window = MainWindowPtr();
         if (!window)
             return;
-        window->onlineButton->image(GetThemedIcon(lan ? kIconNetwork : kIconUsb));
+        // The online pictures are the light members in both themes.
+        window->onlineButton->image(ThemedIconTable()[2 * (lan ? kIconNetwork : kIconUsb) + 1]);
         window->onlineButton->color(kConnectingColor);
         window->onlineColor = kConnectingColor;
         window->statusBox->copy_label(LangText(347).c_str());

@@ -180,7 +180,7 @@ TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline
     ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
     dialog.tabs->value(dialog.usbTab);
     Connect::cb_connectAndSearch(dialog.refreshButton, nullptr);
-    EXPECT_EQ(window->onlineButton->image(), GetThemedIcon(kIconUsb));
+    EXPECT_EQ(window->onlineButton->image(), ThemedIconTable()[2 * kIconUsb + 1]);
     EXPECT_STREQ(window->statusBox->label(), "T347");
     EXPECT_STREQ(window->onlineButton->tooltip(), "T1647 KIV-TFZ");
     ASSERT_TRUE(PumpUntil([] { return IsConnected(); }));
