@@ -98,6 +98,11 @@ public:
     // The uses of a key for the key-target popup of the module's overview, when one is open.
     virtual void SetKeyTargetTexts(int /*segment*/, int /*module*/, int /*table*/, int /*key*/,
                                    const std::string& /*shortText*/, const std::string& /*longText*/) {}
+    // ---- Bus menu entries after the connection manager changed the session (user-interface thread).
+    // The bus entries as the connection now allows; mode 1 after a disconnect.
+    virtual void EnableBusMenuEntries(int /*mode*/) {}
+    // The module search and module read entries may be used again: a scan was cancelled.
+    virtual void EnableScanMenuEntries() {}
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

@@ -58,6 +58,12 @@ void Post(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0,
         SendRequestMailbox.TryPush(item);
 }
 
+// Marks the module's items and starts the module read or joins the running one.
+bool ReadModule(int segment, int module)
+{
+    return StartModuleRead(segment, module, 0) || IsModuleReadRunning();
+}
+
 int Segment(const AwakeEvent& event) { return event.argument[0]; }
 int Module(const AwakeEvent& event) { return event.argument[1]; }
 
@@ -152,7 +158,7 @@ void RereadQuestion(int s, int m)
     if (Ui().ShowQuestion(LangText(1524), text, {LangText(1533), LangText(239)}, 1) != 0)
         return;
     model.ResetModuleOnlineState(s, m);
-    if (targets->StartModuleRead(s, m))
+    if (ReadModule(s, m))
         Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
 }
 
@@ -164,7 +170,7 @@ void ReadOrSendQuestion(int s, int m)
     if (button == 0) {
         model.ResetModuleOnlineState(s, m);
         model.ClearModuleFlags(s, m, ModuleFlag::kHasItemsToWrite);
-        if (targets->StartModuleRead(s, m))
+        if (ReadModule(s, m))
             Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
     } else if (button == 1) {
         model.SetChangeStamp(s, m, true);

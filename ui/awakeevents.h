@@ -46,8 +46,6 @@ public:
     virtual std::string MakeRecordingFileName() { return {}; }
     // Applies the recording files' scrambling to one record in place.
     virtual void ScrambleMonitorRecord(MonitorRecord& record) { (void)record; }
-    // Marks the module's items and starts or joins the module read; true when it runs.
-    virtual bool StartModuleRead(int segment, int module) { (void)segment, (void)module; return false; }
 };
 // nullptr restores the defaults.
 void SetAwakeEventTargets(AwakeEventTargets* targets);

@@ -65,21 +65,6 @@ void PlaceOnScreen(Connect& dialog, const Fl_Window* mainWindow)
     dialog.position(x, y);
 }
 
-// The read scan of the whole project, joined when one runs already.
-void StartReadScan()
-{
-    const std::shared_ptr<SessionBase> session = CurrentSession();
-    if (!session || !IsConnected())
-        return;
-    const std::uint32_t state = session->GetState();
-    if (state != SessionState::kOnline && state != SessionState::kModuleRead)
-        return;
-    const bool noSegment = LiveModel().GetSegmentIdsLocked(0) == 0;
-    session->SetState(noSegment ? SessionState::kSegmentBroadcast : SessionState::kModuleRead);
-    if (MainWindow* window = MainWindowPtr())
-        window->EnableBusMenuEntries(false);
-}
-
 // The online button and the status text of the main window tell the connection's state.
 class MainWindowDisplay : public ConnectionDisplay {
 public:
@@ -135,8 +120,6 @@ void MainWindowBusCommands::cb_disconnect(Fl_Widget*, void*)
     LogCommand("cb_disconnect");
     UseMainWindowDisplay();
     DisconnectFromBus();
-    if (MainWindow* window = MainWindowPtr())
-        window->EnableBusMenuEntries(true);
 }
 
 void MainWindowBusCommands::cb_indicator(Fl_Widget* widget, void* data)
@@ -175,8 +158,6 @@ void MainWindowBusCommands::cb_cancel(Fl_Widget*, void*)
 {
     LogCommand("cb_cancel");
     CancelBusJob();
-    if (MainWindow* window = MainWindowPtr())
-        window->EnableBusMenuEntries(true);
 }
 
 void MainWindowBusCommands::cb_addSegment(Fl_Widget*, void*)

@@ -12,6 +12,7 @@
 #include <FL/fl_ask.H>
 
 #include "buscommunication/busconnection.h"
+#include "buscommunication/connectiondefaults.h"
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
@@ -38,8 +39,7 @@ constexpr int kHighestPort = 65534;
 constexpr std::size_t kAccessCodeLength = 5;
 constexpr std::size_t kTooltipChars = 39;
 
-TransportFactory transportFactory;
-std::function<std::vector<UsbAdapterRow>()> adapterLister;
+std::function<std::vector<AdapterRow>()> adapterLister;
 std::function<void(const std::string&)> helpOpener;
 ConnectionDisplay noDisplay;
 ConnectionDisplay* display = &noDisplay;
@@ -50,13 +50,13 @@ Connect& Owner(Fl_Widget* widget)
     return *static_cast<Connect*>(widget->window());
 }
 
-KIVInput* LanField(int y, int label, const std::string& start, std::size_t maxBytes)
+KIVInput* LanField(int y, int label, const std::string& start, int maxBytes)
 {
     auto* field = new KIVInput(170, y, 140, 18, nullptr);
     field->copy_label(LangText(label).c_str());
     field->align(FL_ALIGN_LEFT);
     field->box(FL_THIN_DOWN_BOX);
-    field->maxBytes = static_cast<int>(maxBytes) + 1;
+    field->maxBytes = maxBytes + 1;   // counts the terminator
     field->value(start.c_str());
     return field;
 }
@@ -100,13 +100,6 @@ std::string Cut(std::string text, std::size_t bytes)
     return text;
 }
 
-void InstallSession(const BusConnectionChoice& choice)
-{
-    if (!transportFactory)
-        return;
-    SetSessionFactory([factory = transportFactory, choice] { return factory(choice); });
-}
-
 // Letters, digits and signs: what a module accepts as a password character.
 bool IsAccessCodeChar(char c)
 {
@@ -135,12 +128,7 @@ void CheckAccessCode(Fl_Widget* widget, void*)
 
 }  // namespace
 
-void SetTransportFactory(TransportFactory factory)
-{
-    transportFactory = std::move(factory);
-}
-
-void SetUsbAdapterLister(std::function<std::vector<UsbAdapterRow>()> lister)
+void SetUsbAdapterLister(std::function<std::vector<AdapterRow>()> lister)
 {
     adapterLister = std::move(lister);
 }
@@ -160,15 +148,15 @@ ConnectionDisplay& CurrentConnectionDisplay()
     return *display;
 }
 
-std::vector<std::string> AdapterLines(const std::vector<UsbAdapterRow>& rows)
+std::vector<std::string> AdapterLines(const std::vector<AdapterRow>& rows)
 {
     std::vector<std::string> lines;
-    for (const UsbAdapterRow& row : rows)
+    for (const AdapterRow& row : rows)
         if (row.description.find("KIV-TFZ") != std::string::npos || row.description.find("KIV-VHZ") != std::string::npos)
             lines.push_back(row.description + " " + row.serial);
     if (!lines.empty())
         return lines;
-    for (const UsbAdapterRow& row : rows)
+    for (const AdapterRow& row : rows)
         if (!row.serial.empty())
             lines.push_back("EXT-COM " + row.serial);
     return lines;
@@ -187,12 +175,6 @@ std::array<std::uint8_t, 5> AccessCodeBytes(const std::string& text)
     return code;
 }
 
-std::uint32_t ComposeConnectionOptions(bool search, bool read, bool properties, bool option, bool exact)
-{
-    return (search ? 0x10u : 0u) | (read ? 0x20u : 0u) | (option ? 0x40u : 0u) | (properties ? 0x100u : 0u) |
-           (exact ? 0x1000u : 0u);
-}
-
 Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
 {
     copy_label(title);
@@ -209,14 +191,14 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     save->copy_label(LangText(1488).c_str());
     save->copy_tooltip(LangText(1488).c_str());
     save->callback(cb_saveProfile);
-    host = LanField(72, 1491, settings.lastIp, BusConnectionChoice::kHostBytes);
+    host = LanField(72, 1491, settings.lastIp, kHostBytes);
     port = LanField(96, 1492, std::to_string(settings.lastPort), 5);
     port->numeric = true;
-    user = LanField(120, 1493, settings.lastIpUserName, BusConnectionChoice::kLoginBytes);
+    user = LanField(120, 1493, settings.lastIpUserName, kLoginBytes);
     LeftLabel(144, 1494);
     password = new Fl_Secret_Input(170, 144, 140, 18);
     password->box(FL_THIN_DOWN_BOX);
-    password->maximum_size(static_cast<int>(BusConnectionChoice::kLoginBytes));
+    password->maximum_size(kLoginBytes);
     lanTab->end();
     usbTab = new Fl_Group(15, 28, 470, 148);
     usbTab->copy_label(LangText(1490).c_str());
@@ -319,22 +301,20 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
 bool Connect::ApplyConnection(bool search, bool read, bool properties)
 {
     SettingsIniFile& settings = Settings();
-    const std::array<std::uint8_t, 5> code = AccessCodeBytes(accessCode->value());
-    LiveModel().SetPasswordForAll(code);
+    LiveModel().SetPasswordForAll(AccessCodeBytes(accessCode->value()));
     const bool option = optionCheck->value() != 0;
     const bool exact = exactSearch->value() != 0;
-    BusConnectionChoice choice;
+    ConnectionDefaults& connection = GetConnectionDefaults();
     if (tabs->value() == usbTab) {
         settings.lastConnectionOverLan = false;
         const int line = adapters->value();
         const char* text = line > 0 ? adapters->text(line) : nullptr;
         if (!text || text[0] == '\0' || std::string(text) == "-")
             return false;
-        SetConnectionOptionWord(ComposeConnectionOptions(search, read, properties, option, exact));
-        choice.lan = false;
-        choice.adapter = Cut(text, BusConnectionChoice::kAdapterBytes);
-        InstallSession(choice);
-        std::string tooltip = FormatLangText(1647, CouplerDesignator(text));
+        SetConnectionOptions(search ? 1 : 0, read, properties, option, exact);
+        connection.overLan = false;
+        connection.adapterName = Cut(text, kAdapterBytes);
+        const std::string tooltip = FormatLangText(1647, CouplerDesignator(text));
         display->ShowConnecting(false, Cut(tooltip, kTooltipChars));
         return true;
     }
@@ -364,15 +344,15 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
         password->take_focus();
         return false;
     }
+    // The password stays in memory for this run: the settings file never holds it.
     settings.lastIpPassword = password->value();
     settings.lastPort = portNumber;   // the next opening offers the port that was used
-    SetConnectionOptionWord(ComposeConnectionOptions(search, read, properties, option, exact));
-    choice.lan = true;
-    choice.user = userName;
-    choice.password = password->value();
-    choice.host = hostName;
-    choice.port = portNumber;
-    InstallSession(choice);
+    SetConnectionOptions(search ? 1 : 0, read, properties, option, exact);
+    connection.overLan = true;
+    connection.loginName = userName;
+    connection.password = password->value();
+    connection.host = hostName;
+    connection.port = portNumber;
     std::string shownAs = PrintfText("%s@@%s", userName.c_str(), hostName.c_str());
     for (const ConnectionProfile& profile : settings.profiles)
         if (profile.host == hostName && profile.user == userName)
@@ -427,9 +407,8 @@ void Connect::cb_refreshAdapters(Fl_Widget* widget, void*)
         return;
     Connect& self = Owner(widget);
     self.adapters->clear();
-    if (!adapterLister)
-        return;
-    for (const std::string& line : AdapterLines(adapterLister()))
+    const std::vector<AdapterRow> rows = adapterLister ? adapterLister() : D2xxDevice::ListDevices();
+    for (const std::string& line : AdapterLines(rows))
         self.adapters->add(line.c_str());
     if (self.adapters->size() > 0)
         self.adapters->value(1);

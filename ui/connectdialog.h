@@ -10,6 +10,8 @@
 
 #include <FL/Fl_Window.H>
 
+#include "buscommunication/d2xxdevice.h"
+
 class Fl_Browser;
 class Fl_Button;
 class Fl_Check_Button;
@@ -18,35 +20,12 @@ class Fl_Input;
 class Fl_Tabs;
 class KIVChoice;
 class KIVInput;
-class SessionBase;
 
-// What ConnectBus is to open; the password lives here only for the running program.
-struct BusConnectionChoice {
-    bool lan = true;
-    std::string adapter;   // USB: the adapter line, at most kAdapterBytes
-    std::string user;      // LAN: at most kLoginBytes each
-    std::string password;
-    std::string host;      // at most kHostBytes
-    int port = 0;
-
-    static constexpr std::size_t kAdapterBytes = 40;
-    static constexpr std::size_t kLoginBytes = 32;
-    static constexpr std::size_t kHostBytes = 127;
-};
-// The session for a choice; the transports install theirs, tests a fake.
-using TransportFactory = std::function<std::shared_ptr<SessionBase>(const BusConnectionChoice&)>;
-void SetTransportFactory(TransportFactory factory);
-
-// One attached USB serial adapter as the driver lists it.
-struct UsbAdapterRow {
-    std::string serial;        // up to 16 characters
-    std::string description;   // up to 64 characters
-};
-// The adapters attached now (at most 10); the transports install the driver's list, tests their own.
-void SetUsbAdapterLister(std::function<std::vector<UsbAdapterRow>()> lister);
+// The adapters attached now; the driver's list unless a test installs its own.
+void SetUsbAdapterLister(std::function<std::vector<AdapterRow>()> lister);
 // The list lines: couplers as "description serial"; without a coupler, "EXT-COM serial" for
 // every adapter with a serial number.
-std::vector<std::string> AdapterLines(const std::vector<UsbAdapterRow>& rows);
+std::vector<std::string> AdapterLines(const std::vector<AdapterRow>& rows);
 
 // How the main window shows the connection; it installs its own.
 class ConnectionDisplay {
@@ -63,9 +42,6 @@ ConnectionDisplay& CurrentConnectionDisplay();
 // The module access code as the model keeps it: five 0xFF for none, else the first five
 // characters padded with blanks.
 std::array<std::uint8_t, 5> AccessCodeBytes(const std::string& text);
-
-// The option word of the connect buttons and options.
-std::uint32_t ComposeConnectionOptions(bool search, bool read, bool properties, bool option, bool exact);
 
 class Connect : public Fl_Window {
 public:
@@ -106,6 +82,11 @@ private:
 // The one connect dialog, made on first use by the main window's connect command.
 Connect* ConnectDialog();
 Connect& MakeConnectDialog(const char* title, int x, int y);
+
+// The connection fields refuse what the connection settings cannot hold.
+inline constexpr int kLoginBytes = 32;
+inline constexpr int kHostBytes = 127;
+inline constexpr std::size_t kAdapterBytes = 40;
 
 // Opens a page of the help file ("<file>::/<page>"); the help commands install the opener.
 void SetHelpPageOpener(std::function<void(const std::string& location)> opener);

@@ -135,3 +135,15 @@ void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int su
 {
     QueueOpenModuleView(segment, module, kind, subIndex);
 }
+
+void FltkUserInterface::EnableBusMenuEntries(int mode)
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(mode != 0);
+}
+
+void FltkUserInterface::EnableScanMenuEntries()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(true);
+}

@@ -1,6 +1,7 @@
 // buscommandtests.cpp — the main window's bus commands on a scripted session: connect, search, cancel, disconnect, add a segment.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include <FL/Fl.H>
@@ -12,6 +13,7 @@
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/busconnection.h"
+#include "buscommunication/connectiondefaults.h"
 #include "buscommunication/sessionstate.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
@@ -25,6 +27,8 @@
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
 #include "ui/startdialog.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/sim/ptycoupler.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -59,14 +63,12 @@ protected:
         UseFixtureLanguageTexts();
         LiveModel().Clear();
         SetConnectionDisplay(&display);
-        SetTransportFactory([this](const BusConnectionChoice& choice) {
-            choices.push_back(choice);
-            return std::make_shared<ScriptedSession>(transport);
-        });
+        SetSessionFactory([this] { return std::make_shared<ScriptedSession>(transport); });
         SetUsbAdapterLister([this] {
             ++listings;
-            return std::vector<UsbAdapterRow>{{"S1", "KIV-TFZ Koppler"}};
+            return std::vector<AdapterRow>{{"S1", "KIV-TFZ Koppler", ""}};
         });
+        SetReconnectTimerHooks({[](double) {}, [] {}});
         Settings().lastConnectionOverLan = false;
     }
     void TearDown() override
@@ -75,9 +77,10 @@ protected:
         if (Connect* dialog = ConnectDialog())
             dialog->hide();
         SetConnectionDisplay(nullptr);
-        SetTransportFactory(nullptr);
         SetUsbAdapterLister(nullptr);
         SetSessionFactory(nullptr);
+        SetReconnectTimerHooks({});
+        unsetenv("KIV_SERIAL_BY_ID");
         SetConnectionOptionWord(0);
         LiveModel().Clear();
         Pump(0.01);
@@ -97,7 +100,6 @@ protected:
     RecordingUi ui;
     RecordingDisplay display;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    std::vector<BusConnectionChoice> choices;
     int listings = 0;
 };
 
@@ -106,9 +108,8 @@ TEST_F(BusCommandTest, ConnectOpensTheDialogFillsTheAdaptersAndConnectsOverTheCh
     ConnectOverUsb(Connect::cb_connectOnly);
     EXPECT_EQ(listings, 1);
     EXPECT_FALSE(ConnectDialog()->shown());
-    ASSERT_EQ(choices.size(), 1u);
-    EXPECT_FALSE(choices[0].lan);
-    EXPECT_EQ(choices[0].adapter, "KIV-TFZ Koppler S1");
+    EXPECT_FALSE(GetConnectionDefaults().overLan);
+    EXPECT_EQ(GetConnectionDefaults().adapterName, "KIV-TFZ Koppler S1");
     EXPECT_EQ(display.shown, (std::vector<std::string>{"offline", "USB"}));
 
     // While connected the connect command does nothing; disconnecting shows offline.
@@ -165,6 +166,42 @@ TEST_F(BusCommandTest, AddSegmentCreatesItWithThePlaceholderCouplersNameAndComme
     ModalRobot cancel({Key(FL_Escape, "\x1b")});
     AddSegmentToProject();
     EXPECT_EQ(LiveModel().GetSegmentIdsLocked(0), 2);
+}
+
+// The whole way online against the simulated peers: the gateway on loopback, then the coupler on
+// a pseudo-terminal that the adapter list finds.
+TEST_F(BusCommandTest, ConnectSearchAndReadReachesTheBusOverTheGatewayAndOverTheCoupler)
+{
+    SetSessionFactory(nullptr);   // sessions come from the connection settings the dialog fills
+    JxtGateway gateway({});
+    GetConnectionDefaults().securePassword = "gateway-secret";
+    OpenConnectDialog(nullptr);
+    Connect& dialog = *ConnectDialog();
+    dialog.tabs->value(dialog.lanTab);
+    dialog.host->value("127.0.0.1");
+    dialog.port->value(std::to_string(gateway.Port()).c_str());
+    dialog.user->value("installer");
+    dialog.password->value("bus-pass");
+    Connect::cb_connectSearchAndRead(dialog.refreshButton, nullptr);
+    EXPECT_FALSE(dialog.shown());
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    EXPECT_EQ(gateway.Connections(), 1);
+    EXPECT_EQ(LiveModel().GetFlags(0x170), 0x130u);   // search, read and properties reached the model
+    EXPECT_EQ(display.shown.back(), "LAN");
+    DisconnectFromBus();
+    EXPECT_EQ(display.shown.back(), "offline");
+
+    PtyCoupler coupler("KIV-TFZ2", "123");
+    setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
+    SetUsbAdapterLister(nullptr);   // the driver's list
+    OpenConnectDialog(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
+    EXPECT_STREQ(dialog.adapters->text(1), "KIV-TFZ2 123");
+    dialog.tabs->value(dialog.usbTab);
+    Connect::cb_connectSearchAndRead(dialog.refreshButton, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    EXPECT_FALSE(coupler.Frames().empty());
+    EXPECT_EQ(display.shown.back(), "USB");
 }
 
 // The online button and status text of a real main window follow the connection.

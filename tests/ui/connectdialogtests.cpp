@@ -139,14 +139,14 @@ TEST_F(ConnectDialogTest, AccessCodeAndOptionsReachTheModelAndTheConnection)
 
 TEST_F(ConnectDialogTest, AdapterListShowsCouplersOrElseEveryAdapterWithASerial)
 {
-    using Rows = std::vector<UsbAdapterRow>;
-    EXPECT_EQ(AdapterLines(Rows{{"FT1", "KIV-TFZ USB"}, {"FT2", "FT232R USB UART"}}),
+    using Rows = std::vector<AdapterRow>;
+    EXPECT_EQ(AdapterLines(Rows{{"FT1", "KIV-TFZ USB", ""}, {"FT2", "FT232R USB UART", ""}}),
               std::vector<std::string>{"KIV-TFZ USB FT1"});
-    EXPECT_EQ(AdapterLines(Rows{{"FT1", "FT232R"}, {"", "FT232R"}, {"FT3", "Dual RS232"}}),
+    EXPECT_EQ(AdapterLines(Rows{{"FT1", "FT232R", ""}, {"", "FT232R", ""}, {"FT3", "Dual RS232", ""}}),
               (std::vector<std::string>{"EXT-COM FT1", "EXT-COM FT3"}));
     EXPECT_TRUE(AdapterLines(Rows{}).empty());
 
-    SetUsbAdapterLister([] { return Rows{{"A1", "KIV-VHZ2 Koppler"}}; });
+    SetUsbAdapterLister([] { return Rows{{"A1", "KIV-VHZ2 Koppler", ""}}; });
     dialog->tabs->value(dialog->usbTab);
     Connect::cb_refreshAdapters(dialog->refreshButton, nullptr);
     ASSERT_EQ(dialog->adapters->size(), 1);
