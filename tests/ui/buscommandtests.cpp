@@ -32,6 +32,7 @@
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 
@@ -81,6 +82,7 @@ protected:
         SetSessionFactory(nullptr);
         SetReconnectTimerHooks({});
         unsetenv("KIV_SERIAL_BY_ID");
+        ResetBusSide();
         SetConnectionOptionWord(0);
         LiveModel().Clear();
         Pump(0.01);
@@ -194,6 +196,7 @@ TEST_F(BusCommandTest, ConnectSearchAndReadReachesTheBusOverTheGatewayAndOverThe
     PtyCoupler coupler("KIV-TFZ2", "123");
     setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
     SetUsbAdapterLister(nullptr);   // the driver's list
+    dialog.adapters->clear();
     OpenConnectDialog(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
     EXPECT_STREQ(dialog.adapters->text(1), "KIV-TFZ2 123");
