@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kFirstId = kFirstModuleId;   // module and segment ids both start at 5
 constexpr int kNoId = 255;
+constexpr int kCouplerSettingsItem = 37;
 constexpr std::int32_t kVhzFirmware = 0x210B01;
 
 bool IsSegmentCoupler(std::uint8_t type)
@@ -286,8 +287,11 @@ std::vector<int> ModuleIdChoices(const ModuleIdentity& identity, int segment, in
     int last = kLastModuleId;
     std::vector<int> segments;
     if (IsSegmentCoupler(identity.hardwareType)) {
+        // The settings item as stored: 255 in its second byte means no coupler id of its own.
         CouplerSettings settings;
-        if (!model.GetSegmentCouplerSettings(segment, moduleId, settings) || settings.couplerId == 255)
+        std::array<std::uint8_t, 14> raw{};
+        model.GetItemData(segment, moduleId, kCouplerSettingsItem, raw);
+        if (!model.GetSegmentCouplerSettings(segment, moduleId, settings) || raw[1] == 255)
             last = kLastSegmentId;
         std::array<std::uint8_t, 128> ids{};
         const int count = model.GetSegmentIdsLocked(0, ids);

@@ -214,10 +214,13 @@ TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline
     auto window = std::make_unique<MainWindow>(0, 0, 1024, 768, "KIV-VEK+ 1.0.33: ");
     SetMainWindowPtr(window.get());
     window->show();
+    if (Connect* existing = ConnectDialog())
+        existing->adapters->clear();
     ApplyStartChoice(kStartOnline);   // the start dialog's online choice presses the online button
     Connect& dialog = *ConnectDialog();
     EXPECT_TRUE(dialog.shown());
     ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
+    EXPECT_STREQ(dialog.adapters->text(1), "KIV-TFZ Koppler S1");
     dialog.tabs->value(dialog.usbTab);
     Connect::cb_connectAndSearch(dialog.refreshButton, nullptr);
     EXPECT_EQ(window->onlineButton->image(), ThemedIconTable()[2 * kIconUsb + 1]);

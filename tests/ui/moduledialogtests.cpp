@@ -10,6 +10,7 @@
 #include "buscommunication/requestentry.h"
 #include "buscommunication/requestqueue.h"
 #include "database/allmoduledata.h"
+#include "database/moduleareas.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "platform/localtime.h"
@@ -85,7 +86,7 @@ TEST_F(ModuleDialogTest, IdChoicesLeaveOutTakenIdsAndForACouplerTheSegmentIds)
 {
     AllModuleData& model = LiveModel();
     AddKnownModule(model, 5, 10, 9, 0x200101);
-    AddKnownModule(model, 5, 6, 12, 0x100101);   // a coupler without readable settings: up to 127
+    AddKnownModule(model, 5, 6, 12, 0x100101);   // its settings item holds 255 in every byte
     model.CreateSegment(7, 0);
     std::vector<int> coupler{6};
     for (int id = 8; id <= 127; ++id)
@@ -96,6 +97,12 @@ TEST_F(ModuleDialogTest, IdChoicesLeaveOutTakenIdsAndForACouplerTheSegmentIds)
     std::vector<int> withSeven = coupler;
     withSeven.front() = 7;
     EXPECT_EQ(ModuleIdChoices(Identity(12, 0x100101), 5, 6, 7), withSeven);
+    // Settings that name a coupler id let it take any free id up to 254.
+    CouplerSettings settings;
+    settings.enabled = 1;
+    settings.couplerId = 6;
+    model.SetSegmentCouplerSettings(5, 6, settings);
+    EXPECT_EQ(ModuleIdChoices(Identity(12, 0x100101), 5, 6, 6).back(), 254);
 
     // A module of a full segment is offered only the proposed id.
     for (int id = 5; id <= 254; ++id)
