@@ -237,7 +237,10 @@ TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline
     StopSendRequestThread();
     SetMainWindowPtr(nullptr);
     SetDialogMainWindow(nullptr);
+    SetPopupMenuCloser(nullptr);
     window->hide();
+    window.reset();
+    Pump(0.05);
 }
 
 }  // namespace
