@@ -75,8 +75,11 @@ protected:
     void TearDown() override
     {
         DisconnectBus();
-        if (Connect* dialog = ConnectDialog())
+        if (Connect* dialog = ConnectDialog()) {
             dialog->hide();
+            dialog->clear_modal_states();   // later dialog tests find their own window on top
+        }
+        Fl::focus(nullptr);
         SetConnectionDisplay(nullptr);
         SetUsbAdapterLister(nullptr);
         SetSessionFactory(nullptr);
