@@ -146,3 +146,15 @@ void FltkUserInterface::RunOnUserInterfaceThread(std::function<void()> call)
 {
     RunOnUiThread(std::move(call));
 }
+
+void FltkUserInterface::EnableBusMenuEntries(int mode)
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(mode != 0);
+}
+
+void FltkUserInterface::EnableScanMenuEntries()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(true);
+}

@@ -37,6 +37,9 @@ public:
     void SetTitle(const std::string& title) override;
     std::string Title() override;
     void UpdateLastProjectsMenu() override;
+    // The connection manager's menu updates reach the main window's bus entries.
+    void EnableBusMenuEntries(int mode) override;
+    void EnableScanMenuEntries() override;
 
     bool projectChanged = false;
 };

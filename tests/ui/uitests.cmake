@@ -1,6 +1,11 @@
 # uitests.cmake — the user-interface tests: one GoogleTest program, run in-process under a virtual X server.
 file(GLOB UI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_executable(kivui_tests ${UI_TEST_SOURCES})
+# The simulated gateway and coupler the connect tests go online with.
+set(UI_TEST_PEERS
+  ${CMAKE_CURRENT_LIST_DIR}/../sim/couplerinterface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../sim/jxtgateway.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../sim/ptycoupler.cpp)
+add_executable(kivui_tests ${UI_TEST_SOURCES} ${UI_TEST_PEERS})
 target_link_libraries(kivui_tests PRIVATE kivui kivtestsupport)
 target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures")
 # The tests share one display connection and FLTK's global state: run them in one process, in order.
