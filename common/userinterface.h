@@ -84,6 +84,8 @@ public:
     virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
     // One hit line of the module search, appended to result page 0 or 1 of the search panel.
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
+    // ---- The firmware check: empties result page 0 or 1 and gives it a description.
+    virtual void ResetSearchResults(int page, const std::string& description) { (void)page, (void)description; }
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.
