@@ -10,7 +10,6 @@
 #include "common/filehelper.h"
 #include "common/kivprojects.h"
 #include "common/languagetext.h"
-#include "common/logging.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "kivelements/modelqueries.h"
@@ -18,15 +17,8 @@
 
 namespace {
 
-constexpr std::size_t kRecentPathMax = 383;
 constexpr std::size_t kOverwriteQuestionMax = 399;
 constexpr int kVersion[] = {1, 0, 33};
-
-auto& Log()
-{
-    static auto log = FileLogger("projectmenucommands");
-    return log;
-}
 
 bool Exists(const std::string& path)
 {
@@ -90,7 +82,7 @@ bool ConfirmPendingRequests()
 }
 
 void RunProjectMenuCommand(ProjectMenuCommand command, const std::function<void()>& disconnect,
-                           std::string_view recentLabel)
+                           const std::string& recentPath)
 {
     if (command == ProjectMenuCommand::Settings) {
         (void)EditProjectSettings();
@@ -103,33 +95,12 @@ void RunProjectMenuCommand(ProjectMenuCommand command, const std::function<void(
     switch (command) {
     case ProjectMenuCommand::New: (void)NewProject(); break;
     case ProjectMenuCommand::Open: (void)OpenProject(); break;
-    case ProjectMenuCommand::Recent:
-        if (const std::optional<std::string> path = DecodeRecentProjectLabel(recentLabel))
-            (void)OpenLastProject(*path);
-        else
-            Log()->warn("RecentProjectPathTooLong");
-        break;
+    case ProjectMenuCommand::Recent: (void)OpenLastProject(recentPath); break;
     case ProjectMenuCommand::Save: (void)SaveProject(); break;
     case ProjectMenuCommand::SaveAs: (void)SaveProjectAs(); break;
     case ProjectMenuCommand::Close: (void)CloseProject(); break;
     case ProjectMenuCommand::Settings: break;
     }
-}
-
-std::optional<std::string> DecodeRecentProjectLabel(std::string_view label)
-{
-    std::string path;
-    for (std::size_t i = 0; i < label.size() && label[i] != '\0'; ++i) {
-        if (label[i] == '\\' && i + 1 < label.size() && label[i + 1] == '\\') {
-            path += '/';
-            ++i;
-        } else {
-            path += label[i];
-        }
-        if (path.size() > kRecentPathMax)
-            return std::nullopt;
-    }
-    return path;
 }
 
 std::string XmlGeneratorText()

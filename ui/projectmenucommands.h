@@ -2,9 +2,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 
 // True when the command may go on: always while offline or with an empty request queue,
 // otherwise only when the user agrees to abandon the queued requests.
@@ -13,16 +11,11 @@ bool ConfirmPendingRequests();
 enum class ProjectMenuCommand { New, Open, Recent, Save, SaveAs, Close, Settings };
 
 // Runs one project command of the menu: the guard (not for Settings), then for New, Open, Recent
-// and Close the disconnection, then the operation. Recent opens `recentLabel` decoded.
-// The disconnection runs before the operation asks its own questions, so a cancel there leaves
-// the bus disconnected.
+// and Close the disconnection, then the operation. Recent opens `recentPath`, the stored path
+// the recent-projects entry carries. The disconnection runs before the operation asks its own
+// questions, so a cancel there leaves the bus disconnected.
 void RunProjectMenuCommand(ProjectMenuCommand command, const std::function<void()>& disconnect,
-                           std::string_view recentLabel = {});
-
-// The path a recent-projects entry stands for: the menu writes each separator as two
-// backslashes; a pair becomes the separator '/', any other character is kept. Nothing when the
-// path would not fit the path buffer of 383 characters.
-std::optional<std::string> DecodeRecentProjectLabel(std::string_view label);
+                           const std::string& recentPath = {});
 
 // "KIV-VEK+ 1.0.33": the generator named in XML exports.
 std::string XmlGeneratorText();
