@@ -5,7 +5,14 @@
 #include "kivelements/viewsave.h"
 #include "ui/desktopscreens.h"
 #include "ui/iconset.h"
+#include "ui/filechooser.h"
+#include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
+#include "ui/messages.h"
+#include "ui/uitick.h"
+
+#include <FL/Fl_Output.H>
+#include "kivelements/kivtree.h"
 
 namespace {
 
@@ -42,6 +49,56 @@ int FltkUserInterface::ShowQuestion(const std::string& title, const std::string&
 void FltkUserInterface::MarkProjectChanged(bool changed)
 {
     projectChanged = changed;
+    if (MainWindow* window = MainWindowPtr())
+        window->SetModifiedMark(changed);
+}
+
+std::optional<std::string> FltkUserInterface::ChooseFile(const std::string& title, const std::string& pattern,
+                                                         const std::string& startPath)
+{
+    std::string start = startPath;
+    std::string chosen;
+    if (!ShowFileChooser(start, pattern, title.c_str(), chosen))
+        return std::nullopt;
+    return chosen;
+}
+
+std::string FltkUserInterface::LastChooserFolder() { return lastChooserFolder; }
+
+void FltkUserInterface::ClearProjectTree()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->projectTree->clear_children(window->projectTree->root());
+}
+
+void FltkUserInterface::RebuildProjectTree() { RequestTreeRebuild(); }
+
+void FltkUserInterface::ClearProjectPanels()
+{
+    MainWindow* window = MainWindowPtr();
+    if (window == nullptr)
+        return;
+    window->messages->Clear();
+    window->statusOutput1->value("");
+    window->statusOutput2->value("");
+}
+
+void FltkUserInterface::SetTitle(const std::string& title)
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->copy_label(title.c_str());
+}
+
+std::string FltkUserInterface::Title()
+{
+    const MainWindow* window = MainWindowPtr();
+    return window != nullptr && window->label() != nullptr ? window->label() : std::string();
+}
+
+void FltkUserInterface::UpdateLastProjectsMenu()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->UpdateLastProjectsMenu();
 }
 
 std::vector<ScreenArea> FltkUserInterface::Screens()

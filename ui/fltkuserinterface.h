@@ -25,5 +25,16 @@ public:
     using UserInterface::CloseModuleViews;
     using UserInterface::RefreshModuleViews;
 
+    // ---- The main window's side of the project commands
+    std::optional<std::string> ChooseFile(const std::string& title, const std::string& pattern,
+                                          const std::string& startPath) override;
+    std::string LastChooserFolder() override;
+    void ClearProjectTree() override;
+    void RebuildProjectTree() override;
+    void ClearProjectPanels() override;
+    void SetTitle(const std::string& title) override;
+    std::string Title() override;
+    void UpdateLastProjectsMenu() override;
+
     bool projectChanged = false;
 };
