@@ -88,17 +88,20 @@ void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)
         window->hide();
     }
     const std::string path = LangText(1615) + label;
-    if (path.size() > kMenuPathMax)
-        return;
-    auto* entry = const_cast<Fl_Menu_Item*>(menu.find_item(path.c_str()));
-    if (!entry) {
+    if (path.size() > kMenuPathMax || !SetMenuMark(menu, path, widget.visible() != 0))
         Log()->warn("NoMenuEntryForPanel {}", label);
-        return;
-    }
-    if (widget.visible())
+}
+
+bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on)
+{
+    auto* entry = const_cast<Fl_Menu_Item*>(menu.find_item(path.c_str()));
+    if (!entry)
+        return false;
+    if (on)
         entry->set();
     else
         entry->clear();
+    return true;
 }
 
 void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight)

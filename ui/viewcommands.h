@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class Fl_Drag_Tabs;
@@ -21,6 +22,9 @@ void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea);
 // text 1615 and the label gets the check mark while the widget is visible. A label without its
 // entry changes nothing.
 void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu);
+
+// Sets or clears the check mark of the menu entry with the path; false when there is none.
+bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on);
 
 // The search results fold to the 35-pixel tab strip and come back at their earlier height, at
 // least 67. `collapsedFrom` is the panel height before folding, 0 while unfolded.
