@@ -19,14 +19,6 @@ constexpr int kBroadcastGroup = 3;
 constexpr int kBroadcastSegment = 3;
 constexpr int kUnaddressed = 255;
 
-Telegram Request8(int segment, int target, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
-                  std::uint8_t byte7)
-{
-    Telegram t = CommandFrame(segment, target, kLengthBits8 | header, {command, byte6, byte7});
-    FinaliseTelegram(t);
-    return t;
-}
-
 // First item of first..last still to be requested (not received, not absent, not awaited); -1 when none.
 int NextToRequestUnlocked(const ModuleData& module, int first, int last)
 {
@@ -46,13 +38,13 @@ void SendIdentityRequest(int segment, int module, int repeatable)
     std::uint16_t flags = RequestFlag::kSilentTimeout;
     if (repeatable == 0)
         flags |= RequestFlag::kCompleteOnTimeout;
-    GlobalRequestQueue().PushFront(Request8(segment, module, 0, 0x78, sub, 0x00), MatchMode::kDataByte6Reply, 0, flags);
+    GlobalRequestQueue().PushFront(FinalisedFrame8(segment, module, 0, 0x78, sub, 0x00), MatchMode::kDataByte6Reply, 0, flags);
 }
 
 void SendIdentityRequestWithAnswer(int segment, int module)
 {
     LiveModel().MarkItemRequested(segment, module, Item::kIdentity);
-    GlobalRequestQueue().PushFront(Request8(segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
+    GlobalRequestQueue().PushFront(FinalisedFrame8(segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                                    MatchMode::kDataByte6Reply, 0, 0);
 }
 
@@ -79,11 +71,11 @@ void SendIdentityRequestsToSegment(int segment, bool allIds)
 void SendGroupIdentityRequest(int segment, int coupler)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    queue.AddDeferred(Request8(segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
+    queue.AddDeferred(FinalisedFrame8(segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                       MatchMode::kNone, 0, 0);
     if (segment > 0 && coupler > 0) {
         LiveModel().MarkItemRequested(segment, coupler, Item::kIdentity);
-        queue.Append(Request8(segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
+        queue.Append(FinalisedFrame8(segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
     }
 }
 
@@ -98,7 +90,7 @@ void SendSegmentBroadcast()
 void SendModuleTextRequest(int segment, int module, int block)
 {
     LiveModel().MarkItemRequested(segment, module, block + 219);
-    GlobalRequestQueue().Append(Request8(segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
+    GlobalRequestQueue().Append(FinalisedFrame8(segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
                                 MatchMode::kDataByte6Reply | MatchMode::kDataByte7Same, 0, 0, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sendrequestthread.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
@@ -380,6 +381,7 @@ void SessionBase::ClearQueues()
     SendRequestMailbox.Clear();
     queue.Clear();
     SendRequestMailbox.Clear();
+    DropPausedRequests();
     queue.Clear();
     model.ResetScanState();
     SessionReceiveMailbox.Clear();

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr FormatTextEntry kFormatTexts[] = {
+    {76, " %s %d"}, // the component question: address text and id
     {267, " %s"},     // a project file that did not open: its path
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
@@ -19,6 +20,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {600, " %d"},     // a meter source: its number
     {631, " %d"},     // the mains question: 50 or 60 Hz
     {632, " %d"},     // the step question: 50 or 200 steps
+    {635, " %d"}, // another station uses the own bus id
     {638, " %s"},
     {639, " %s %d"},
     {640, " %s"},
@@ -198,6 +200,12 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1241, " %d"},
     {1248, " %d %d %d %d %d"},
     {1249, " %d"},
+    {1525, " %s %d"}, // the re-read question: address text and id
+    {1527, " %s %d"}, // the read-or-send question: address text and id
+    {1531, " %d %d"}, // changed module data: segment and id
+    {1532, " %d %d"},
+    {1647, " %s"}, // the USB online tooltip: the coupler
+    {1648, " %s"}, // the LAN online tooltip: profile or user@host
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage

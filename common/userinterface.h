@@ -2,6 +2,7 @@
 // Called on the user-interface thread only, except the bus threads' view calls at the end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,19 @@ public:
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
     // ---- The firmware check: empties result page 0 or 1 and gives it a description.
     virtual void ResetSearchResults(int page, const std::string& description) { (void)page, (void)description; }
+    // ---- What the send-request and receive threads ask of the screen; queued for the
+    // user-interface thread like the view calls above.
+    // The busy window shows the text for that many ticks; an empty text hides it.
+    virtual void ShowBusyText(const std::string& /*text*/, int /*ticks*/) {}
+    // A component without id answered first in its segment while automatic programming is on:
+    // it gets the next free id and the chosen template.
+    virtual void DescribeNewModule(int /*segment*/) {}
+    // A transponder code a module read (the telegram as received, 12 or 20 bytes long) for its view.
+    virtual void TakeTransponderCode(int /*segment*/, int /*module*/, const std::array<std::uint8_t, 20>& /*telegram*/,
+                                     int /*length*/) {}
+    // The uses of a key for the key-target popup of the module's overview, when one is open.
+    virtual void SetKeyTargetTexts(int /*segment*/, int /*module*/, int /*table*/, int /*key*/,
+                                   const std::string& /*shortText*/, const std::string& /*longText*/) {}
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.
