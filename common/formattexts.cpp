@@ -12,6 +12,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
+    {376, " %s"},     // the crash backup kept: its path
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
     {545, " %d"},     // variables 32..35: their number
@@ -206,6 +207,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1532, " %d %d"},
     {1647, " %s"}, // the USB online tooltip: the coupler
     {1648, " %s"}, // the LAN online tooltip: profile or user@host
+    {1653, " %s"},    // the feedback archive written: its path
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage

@@ -417,6 +417,15 @@ public:
     // The whole project as an XML document; false when the file could not be written.
     [[nodiscard]] bool ExportXml(const std::string& path, int ignored, const std::string& generator);
     // ---- end of search and exports
+    // ---- Project copies that leave the unsaved state and the title mark as they were.
+    // The feedback archive's copy; a failure shows the file error box as any save does.
+    [[nodiscard]] bool SaveProjectCopy(const std::string& path, const std::string& userName);
+    // For the crash backup, which must not wait for a thread that died holding the mutex.
+    [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
+    // Writes the project file with the mutex held (Lock or TryLock); shows nothing and leaves the
+    // flags alone. False with the failed step's errno in `error`.
+    bool WriteProjectFileUnlocked(const std::string& path, const std::string& userName, int& error);
+    // ---- end of project copies
     // ---- Live values and I-Port device transfers. Telegrams are frames as received (numbers
     // big-endian). Members ending in Unlocked expect the caller to hold the mutex.
     void StoreMeasuredValues(int segment, int module, const Telegram& telegram);

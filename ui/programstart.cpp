@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 
+#include "common/fatalsignal.h"
 #include "common/kivprojects.h"
 #include "common/languagefile.h"
 #include "common/logging.h"
@@ -22,6 +23,8 @@
 #include "kivelements/tabwindow.h"
 #include "platform/userfolders.h"
 #include "ui/colortheme.h"
+#include "ui/crashrecoveryrun.h"
+#include "ui/feedbackdialog.h"
 #include "ui/fltkuitimer.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/iconset.h"
@@ -128,6 +131,7 @@ void ApplyStartChoice(int choice)
 
 int RunProgram(int argc, char** argv)
 {
+    InstallFatalSignalHandlers(argc, argv);
     MarkUserInterfaceThread();
     SettingsIniFile& settings = Settings();
     settings.Read();
@@ -144,12 +148,16 @@ int RunProgram(int argc, char** argv)
     SetUserInterface(&userInterface);
     static FltkUiTimer uiTimer;
     SetUiTimer(&uiTimer);
+    // After a crash the program comes back here first; that run ends without a main window.
+    if (RunRecoveryIfAsked(argc, argv))
+        return 0;
     Selector();
 
     const StartGeometry geometry = MainWindowStartGeometry();
     Fl::visual(FL_DOUBLE | FL_INDEX);
     auto* window = new MainWindow(geometry.x, geometry.y, geometry.width, geometry.height, "KIV-VEK+ 1.0.33");
     SetMainWindowPtr(window);
+    FeedbackDialogHooks().saveMessages = [window](const std::string& path) { return window->messages->SaveMessages(path); };
     window->size_range(1024, 768);
     Log()->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 

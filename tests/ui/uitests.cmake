@@ -7,3 +7,9 @@ target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_
 add_test(NAME kivui_tests COMMAND kivui_tests)
 set_tests_properties(kivui_tests PROPERTIES TIMEOUT 300
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+
+# The crash tests start this program as a child: it crashes on request and records its recovery.
+add_executable(kivcrashchild ${CMAKE_CURRENT_LIST_DIR}/../crashchild/crashchild.cpp)
+target_link_libraries(kivcrashchild PRIVATE kivcore)
+add_dependencies(kivui_tests kivcrashchild)
+target_compile_definitions(kivui_tests PRIVATE KIV_CRASH_CHILD="$<TARGET_FILE:kivcrashchild>")
