@@ -25,7 +25,8 @@ constexpr int kCommandEditorFlags = 0x81;
 constexpr int kStatusIntervals[] = {1, 60};   // seconds, by window kind
 constexpr int kDiagnosticInterval = 180;
 
-ToolWindows* toolWindows = nullptr;
+ToolWindows defaultToolWindows;
+ToolWindows* toolWindows = &defaultToolWindows;
 UpdateIntervalWindow* diagnosticWindow = nullptr;   // made on the first F9, kept for the run
 
 std::uint8_t Byte(int value)
@@ -44,7 +45,7 @@ bool ChooseTarget(const char* selectedTreeLabel, int headingText, int mode, Comm
 
 void SetToolWindows(ToolWindows* windows)
 {
-    toolWindows = windows;
+    toolWindows = windows ? windows : &defaultToolWindows;
     diagnosticWindow = nullptr;
 }
 
@@ -72,7 +73,7 @@ ToolWindowPlace ToolWindowPosition(const Fl_Window* mainWindow)
 
 void CommandTool(const char* selectedTreeLabel)
 {
-    if (!toolWindows || !QueryConnected())
+    if (!QueryConnected())
         return;
     CommandTargetBytes target{};
     if (!ChooseTarget(selectedTreeLabel, 1771, 0, target))
@@ -85,7 +86,7 @@ void CommandTool(const char* selectedTreeLabel)
 
 void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWindow)
 {
-    if (!toolWindows || !QueryConnected() || (kind != kStatusWindowKind && kind != kAnalogStatusWindowKind))
+    if (!QueryConnected() || (kind != kStatusWindowKind && kind != kAnalogStatusWindowKind))
         return;
     CommandTargetBytes target{};
     if (!ChooseTarget(selectedTreeLabel, 1758, 1, target))
@@ -114,8 +115,6 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
 
 void DiagnosticTool(const Fl_Window* mainWindow)
 {
-    if (!toolWindows)
-        return;
     const ToolWindowPlace place = ToolWindowPosition(mainWindow);
     if (!diagnosticWindow)
         diagnosticWindow = toolWindows->MakeDiagnosticWindow(LangText(1722), place.x, place.y);

@@ -17,12 +17,15 @@
 #include "common/logging.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/mainwindowgroup.h"
+#include "kivelements/modelqueries.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewsave.h"
 #include "ui/aboutdialog.h"
+#include "ui/bustimedialog.h"
 #include "ui/bustools.h"
+#include "ui/feedbackdialog.h"
 #include "ui/firmwarecheckcommand.h"
 #include "ui/helpcommand.h"
 #include "ui/mainwindow.h"
@@ -220,6 +223,8 @@ void MainWindowToolCommands::cb_50_200steps(Fl_Widget*, void*)
 void MainWindowToolCommands::cb_setBusTime(Fl_Widget*, void*)
 {
     LogCommand("cb_setBusTime");
+    if (QueryConnected())
+        SetBusTimeDialog();
 }
 
 void MainWindowToolCommands::cb_checkFirmware(Fl_Widget*, void*)
@@ -321,6 +326,7 @@ void MainWindowToolCommands::cb_help(Fl_Widget*, void*)
 void MainWindowToolCommands::cb_feedback(Fl_Widget*, void*)
 {
     LogCommand("cb_feedback");
+    ShowFeedbackDialog();
 }
 
 void MainWindowToolCommands::cb_about(Fl_Widget*, void*)

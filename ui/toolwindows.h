@@ -21,6 +21,8 @@ public:
     virtual void Show() = 0;
 };
 
+// The defaults are what the program has until the command editor and the status windows
+// exist: the target dialog runs, the editor and windows are missing (nothing opens).
 class ToolWindows {
 public:
     virtual ~ToolWindows() = default;
@@ -28,24 +30,25 @@ public:
     // The modal target dialog: mode 0 modules and groups, 1 modules only. `target` is the start
     // and the result; false when cancelled.
     virtual bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
-                                     const std::string& heading, int mode) = 0;
+                                     const std::string& heading, int mode);
     // The modal command editor. Flag 0x80: the program is the source and the editor sends the
     // command itself; 0x01: raw programming commands are offered. False when it was open already.
     virtual bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetModule,
-                                   int groupFlag, const std::string& caption, int flags, CommandTargetBytes& output) = 0;
+                                   int groupFlag, const std::string& caption, int flags, CommandTargetBytes& output);
 
     // New windows (segment 0: the own segment); the tool shows and registers them. They live as
-    // long as their owner keeps them.
+    // long as their owner keeps them. Null when there is none.
     virtual UpdateIntervalWindow* MakeStatusWindow(int kind, int segment, int module, const std::string& title,
-                                                   int x, int y) = 0;
-    virtual UpdateIntervalWindow* MakeDiagnosticWindow(const std::string& title, int x, int y) = 0;
+                                                   int x, int y);
+    virtual UpdateIntervalWindow* MakeDiagnosticWindow(const std::string& title, int x, int y);
 
     // The update thread's registry, made on first use. A hidden diagnosis window leaves it.
-    virtual UpdateIntervalWindow* FindWindow(int segment, int module, int kind) = 0;
-    virtual void Register(UpdateIntervalWindow* window, int intervalSeconds) = 0;
+    virtual UpdateIntervalWindow* FindWindow(int segment, int module, int kind);
+    virtual void Register(UpdateIntervalWindow* window, int intervalSeconds);
     // Starts the update thread unless it runs; called after a registration only.
-    virtual void StartUpdateThread() = 0;
+    virtual void StartUpdateThread();
 };
 
-// main installs the program's; tests a recorder. nullptr: the tools do nothing.
+// The subsystems of the editor and the windows install theirs; tests a recorder. nullptr
+// restores the defaults.
 void SetToolWindows(ToolWindows* windows);
