@@ -1,6 +1,8 @@
 // bustoolstests.cpp — the bus tools: start target, status windows found again by module and kind, titles, diagnosis registration, the 50/200 survey.
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Window.H>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,11 +11,14 @@
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
 #include "ui/bustools.h"
+#include "ui/firmwarecheckcommand.h"
 #include "ui/colortheme.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 
 namespace {
@@ -233,6 +238,43 @@ TEST_F(BusTools, FiftyTwoHundredStepsPostsTheSurveyOnlyOnline)
     EXPECT_EQ(LiveModel().GetFlags(ModelFlag::kStepQuery), ModelFlag::kStepQuery);
     ASSERT_TRUE(SendRequestMailbox.TryPop(item));
     EXPECT_EQ(item, (SendRequestItem{28, 0, 0, 0, 0}));
+}
+
+TEST_F(BusTools, FirmwareCheckShowsTheTypeBoxOnlyForSeveralTypes)
+{
+    std::string message;
+    std::string list;
+    const auto readBox = [&](Fl_Window& box) {
+        if (!box.modal())
+            return;
+        message = box.child(2)->label();   // bar, icon, message
+        if (Fl_Widget* scroll = box.child(3); scroll->as_group())
+            if (auto* output = dynamic_cast<KIVMultilineOutput*>(scroll->as_group()->child(0)))
+                list = output->value();
+        box.hide();
+    };
+    AddKnownModule(LiveModel(), 10, 20, 12, 0x210B02);
+    {
+        ModalRobot robot({readBox});
+        CheckFirmwareCommand();
+    }
+    EXPECT_EQ(message, "") << "one type: no box";
+
+    AddKnownModule(LiveModel(), 10, 21, 12, 0x210B01);
+    online = false;
+    {
+        ModalRobot robot({readBox});
+        CheckFirmwareCommand();   // offline: nothing happens
+    }
+    EXPECT_EQ(message, "");
+    online = true;
+    {
+        ModalRobot robot({readBox});
+        CheckFirmwareCommand();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(message, "2 unterschiedliche Modultypen im Bus gefunden.");
+    EXPECT_EQ(list, "VH: 1x\nVHZ: 1x\n");
 }
 
 }  // namespace
