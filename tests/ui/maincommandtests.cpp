@@ -1,6 +1,7 @@
 // maincommandtests.cpp — the view entries of a real main window: panel toggles, the search-result fold and its mark, the theme entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <FL/Fl_Menu_Bar.H>

@@ -1,6 +1,7 @@
 // viewcommandtests.cpp — help by the view under the focus, panel toggles and marks, the search-result fold, theme and language switches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
