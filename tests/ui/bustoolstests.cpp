@@ -99,7 +99,7 @@ protected:
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
         LiveModel().Clear();
-        SetOwnSegmentId(10);
+        LiveModel().SetOwnSegment(10);
         SetToolWindows(&tools);
         SetModelQueries({Connected, nullptr});
         online = true;
@@ -121,7 +121,7 @@ protected:
 TEST_F(BusTools, StartTargetIsTheSelectedItemElseTheOwnSegmentsLowestModule)
 {
     EXPECT_EQ(StartCommandTarget("Bad\t11\t20"), (CommandTargetBytes{0, 11, 20}));
-    EXPECT_EQ(StartCommandTarget("Segment\t11"), (CommandTargetBytes{0, 11, 255}));
+    EXPECT_EQ(StartCommandTarget("Segment\t11\t"), (CommandTargetBytes{0, 11, 255}));
     EXPECT_EQ(StartCommandTarget(nullptr), (CommandTargetBytes{0, 255, 255})) << "no module in the own segment";
     AddKnownModule(LiveModel(), 10, 30, 11, 0x200101);
     AddKnownModule(LiveModel(), 10, 21, 11, 0x200101);
