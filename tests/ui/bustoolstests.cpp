@@ -112,7 +112,6 @@ protected:
         SetToolWindows(nullptr);
         SetModelQueries({});
         LiveModel().Clear();
-        SetOwnSegmentId(0);
         online = false;
     }
     RecordingTools tools;
