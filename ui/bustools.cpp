@@ -58,7 +58,7 @@ CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel)
         return {0, Byte(segment), Byte(module)};
     }
     std::array<std::uint8_t, 256> ids{};
-    const int count = LiveModel().GetModuleIdsLocked(0, 0, 0, ids);
+    const int count = LiveModel().GetModuleIdsLocked(OwnSegmentId(), 0, 0, ids);
     return {0, kNone, count > 0 ? ids[0] : kNone};
 }
 

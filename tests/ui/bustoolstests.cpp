@@ -99,7 +99,8 @@ protected:
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
         LiveModel().Clear();
-        LiveModel().SetOwnSegment(10);
+        savedOwnSegment = OwnSegmentId();
+        SetOwnSegmentId(10);
         SetToolWindows(&tools);
         SetModelQueries({Connected, nullptr});
         online = true;
@@ -111,10 +112,12 @@ protected:
     {
         SetToolWindows(nullptr);
         SetModelQueries({});
+        SetOwnSegmentId(savedOwnSegment);
         LiveModel().Clear();
         online = false;
     }
     RecordingTools tools;
+    int savedOwnSegment = 0;
 };
 
 TEST_F(BusTools, StartTargetIsTheSelectedItemElseTheOwnSegmentsLowestModule)
