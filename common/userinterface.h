@@ -89,6 +89,8 @@ public:
     virtual void RunOnUserInterfaceThread(std::function<void()> call) { call(); }
     // One hit line of the module search, appended to result page 0 or 1 of the search panel.
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
+    // ---- The firmware check: empties result page 0 or 1 and gives it a description.
+    virtual void ResetSearchResults(int page, const std::string& description) { (void)page, (void)description; }
     // ---- What the send-request and receive threads ask of the screen; queued for the
     // user-interface thread like the view calls above.
     // The busy window shows the text for that many ticks; an empty text hides it.
