@@ -173,6 +173,9 @@ void SessionBase::WaitForState(std::uint32_t mask, const std::function<bool()>& 
 {
     std::unique_lock change(changeMutex_);
     std::int64_t lastChange = Now();
+    // A session clock that stands still (a test's) must not keep a caller waiting for a thread
+    // that is gone: the guard also counts real time.
+    std::int64_t lastRealChange = MonotonicMs();
     std::uint32_t seen = GetState();
     for (;;) {
         const std::uint32_t state = GetState();
@@ -181,8 +184,10 @@ void SessionBase::WaitForState(std::uint32_t mask, const std::function<bool()>& 
         if (state != seen) {
             seen = state;
             lastChange = Now();
+            lastRealChange = MonotonicMs();
         }
-        const std::int64_t left = kStateWaitMs - (Now() - lastChange);
+        const std::int64_t left =
+            kStateWaitMs - std::max(Now() - lastChange, MonotonicMs() - lastRealChange);
         if (left <= 0) {
             Log()->warn("No session state change for {} s while waiting for 0x{:x}; the link counts as lost",
                         kStateWaitMs / 1000, mask);
