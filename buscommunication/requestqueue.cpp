@@ -86,6 +86,8 @@ void RequestQueue::SetClock(Clock clock)
 {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);
+    // A tick started on the old clock means nothing on the new one; the next tick starts afresh.
+    tickTimer_ = TimeoutTimer{};
 }
 
 std::int64_t RequestQueue::DefaultNow()
@@ -362,6 +364,12 @@ void RequestQueue::SetPerSegmentMode(bool on)
     }
     perSegmentMode_ = on;
     condition_.notify_all();   // appenders waiting on a freed table look again
+}
+
+bool RequestQueue::IsPerSegmentMode()
+{
+    std::lock_guard lock(mutex_);
+    return perSegmentMode_;
 }
 
 void RequestQueue::AdvanceCurrentTable()

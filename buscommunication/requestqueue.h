@@ -116,6 +116,7 @@ public:
     void HoldSending(int ms);
     void SetSendPause(int ms);
     void SetPerSegmentMode(bool on);
+    bool IsPerSegmentMode();
     void StartSegmentTimer(int segment, int ms);
     void StampSegmentTime(int segment);
     bool IsSegmentTimerExpired(int segment);

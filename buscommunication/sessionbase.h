@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "buscommunication/iodevice.h"
 #include "buscommunication/sessionstate.h"
@@ -94,13 +95,19 @@ public:
     // The segment the SearchSegmentModules scan works on; set before that state.
     std::atomic<int> searchSegment{0};
 
+    // ---- The module search's steps: the step's telegrams to one segment (the own segment as 0,
+    // coupler 0 when it has none), and whether they still wait in the request queue. A step
+    // value the search does not know counts as done.
+    void SendScanStep(int segment, int coupler, int step);
+    bool IsScanStepPending(int segment, int step);
+
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     // The longest the session thread sleeps while nothing else is due.
     static constexpr int kAnswerTickMs = 100;
 
 protected:
-    // The scans: each ends at once with the state that follows it. The scan implementations
-    // replace these bodies.
+    // The scans: each runs while its state lasts and ends by setting the state that follows it;
+    // a state set meanwhile (cancel, loss, stop) ends it at its next test without one.
     void SegmentBroadcast();
     void ModuleBroadcast();
     void ModuleRead();
@@ -136,7 +143,8 @@ private:
     void RunConnectionLost();
     void RunStop();
     void ClearQueues();
-    void WaitForWork();
+    // Waits at most capMs (the answer tick by default).
+    void WaitForWork(std::int64_t capMs = kAnswerTickMs);
     void WorkOffUnanswered(const Telegram& telegram);
     void SendLoginFirst(int loginAction);
     bool IsFromInterface(const Telegram& telegram) const;
@@ -145,6 +153,18 @@ private:
     void StartReceiveThread();
     void StopReceiveThread();
     void PushGarbage(std::span<const std::uint8_t> bytes);
+
+    // ---- What the scans share
+    // The pause between two sending steps of a scan, at most until dueInMs.
+    void ScanPause(std::int64_t dueInMs);
+    void WaitForModuleAnswers(int segment, int module);
+    void ReadSegmentCouplers(const std::vector<int>& segments);
+    // Runs the steps over the segments together until every step is done; false when `state`
+    // ended meanwhile. A loaded project's search asks for change stamps in place of identities.
+    bool RunScanSteps(const std::vector<int>& segments, bool loadedProject, std::uint32_t state);
+    // Waits for each segment's read in turn; false when the read scan ended meanwhile.
+    bool WaitForSegmentsRead(const std::vector<int>& segments);
+    bool StillIn(std::uint32_t state);
 
     std::mutex stateMutex_;
     std::uint32_t state_ = SessionState::kStart;
