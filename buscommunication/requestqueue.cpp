@@ -318,6 +318,18 @@ void RequestQueue::SetSendPause(int ms)
         table->sendPauseMs = ms;
 }
 
+int RequestQueue::SendPauseMs()
+{
+    std::lock_guard lock(mutex_);
+    return tables_.front()->sendPauseMs;
+}
+
+bool RequestQueue::IsPerSegmentMode()
+{
+    std::lock_guard lock(mutex_);
+    return perSegmentMode_;
+}
+
 bool RequestQueue::IsSendingHeld()
 {
     std::lock_guard lock(mutex_);
@@ -364,12 +376,6 @@ void RequestQueue::SetPerSegmentMode(bool on)
     }
     perSegmentMode_ = on;
     condition_.notify_all();   // appenders waiting on a freed table look again
-}
-
-bool RequestQueue::IsPerSegmentMode()
-{
-    std::lock_guard lock(mutex_);
-    return perSegmentMode_;
 }
 
 void RequestQueue::AdvanceCurrentTable()

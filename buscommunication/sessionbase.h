@@ -50,7 +50,7 @@ public:
     // returns true; on failure reports it, sets ConnectionLost (Stop when a retry cannot help).
     virtual bool Connect() = 0;
     // Closes the device and sets Stopped.
-    virtual void Disconnect() = 0;
+    virtual void Disconnect();
     // Supervises the link; false, with ConnectionLost set, when it failed.
     virtual bool KeepAlive() { return true; }
     virtual int GetAnswerTimeout() = 0;
@@ -100,8 +100,16 @@ public:
     // value the search does not know counts as done.
     void SendScanStep(int segment, int coupler, int step);
     bool IsScanStepPending(int segment, int step);
+    // The clock of the scans' waits, apart from the link's, so tests can let a scan's time pass
+    // while the link's keep-alive stands still. Empty: the monotonic clock.
+    void SetScanClock(Clock clock) { scanClock_ = std::move(clock); }
 
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // ---- Life of the bus interface: a timer the receive interpretation restarts while armed.
+    void ArmInterfaceTimer(int ms);
+    void StampInterfaceTime();
+    bool IsInterfaceTimerExpired() const;
     // The longest the session thread sleeps while nothing else is due.
     static constexpr int kAnswerTickMs = 100;
 
@@ -120,6 +128,8 @@ protected:
     // answer matching, hand-over to the receive-processing thread and the monitor record.
     // Bytes that form no frame become garbage records.
     void ProcessReceivedBytes(std::span<const std::uint8_t> bytes);
+    // One valid frame (byte 0 in normal order): echo, filter, answer matching, hand-over, monitor.
+    void DispatchFrame(const Telegram& telegram);
 
     std::int64_t Now() const;
     // Asks the bus interface for its id and identity (USB coupler only).
@@ -149,7 +159,6 @@ private:
     void SendLoginFirst(int loginAction);
     bool IsFromInterface(const Telegram& telegram) const;
     void HandleInterfaceReport(const Telegram& telegram);
-    void DispatchFrame(const Telegram& telegram);
     void StartReceiveThread();
     void StopReceiveThread();
     void PushGarbage(std::span<const std::uint8_t> bytes);
@@ -165,6 +174,8 @@ private:
     // Waits for each segment's read in turn; false when the read scan ended meanwhile.
     bool WaitForSegmentsRead(const std::vector<int>& segments);
     bool StillIn(std::uint32_t state);
+    std::int64_t ScanNow() const;
+    Clock scanClock_;
 
     std::mutex stateMutex_;
     std::uint32_t state_ = SessionState::kStart;
@@ -190,6 +201,9 @@ private:
     std::int32_t averageRate_ = 0;
 
     Clock clock_;
+    // Interface timer: its time-out (0 = not armed) and the time of its last start.
+    std::atomic<std::int64_t> interfaceTimeoutMs_{0};
+    std::atomic<std::int64_t> interfaceStampMs_{0};
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
     std::thread receiveThread_;

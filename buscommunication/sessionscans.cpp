@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "buscommunication/sessionbase.h"
+#include "platform/localtime.h"
 
 bool SessionBase::StillIn(std::uint32_t state)
 {
@@ -11,10 +12,15 @@ bool SessionBase::StillIn(std::uint32_t state)
     return GetState() == state;
 }
 
+std::int64_t SessionBase::ScanNow() const
+{
+    return scanClock_ ? scanClock_() : MonotonicMs();
+}
+
 void SessionBase::ScanPause(std::int64_t dueInMs)
 {
     // With a clock of its own (tests) time passes by that clock, so the pause only gives the
     // other threads a moment.
-    const std::int64_t cap = clock_ ? 1 : std::clamp<std::int64_t>(dueInMs, 1, kAnswerTickMs);
+    const std::int64_t cap = scanClock_ ? 1 : std::clamp<std::int64_t>(dueInMs, 1, kAnswerTickMs);
     WaitForWork(cap);
 }

@@ -60,12 +60,12 @@ void SessionBase::SegmentBroadcast()
     int repetitions = Settings().testSegPresentRetry.load() * (IsLocalConnection() ? 1 : 2);
     int lastCount = -1;
     const std::uint32_t waitMs = static_cast<std::uint32_t>(GetAnswerTimeout() + kSegmentWaitMs);
-    scanTimer.StartAt(waitMs, Now());
+    scanTimer.StartAt(waitMs, ScanNow());
     bool complete = false;
     while (StillIn(kSegmentBroadcast)) {
         SendNext();
-        if (!scanTimer.IsExpiredAt(Now())) {
-            ScanPause(scanTimer.RemainingMsAt(Now()));
+        if (!scanTimer.IsExpiredAt(ScanNow())) {
+            ScanPause(scanTimer.RemainingMsAt(ScanNow()));
             continue;
         }
         const int count = model.GetSegmentIdsLocked(SegmentFlag::kAnswered);
@@ -79,7 +79,7 @@ void SessionBase::SegmentBroadcast()
             complete = true;
             break;
         }
-        scanTimer.StartAt(waitMs, Now());
+        scanTimer.StartAt(waitMs, ScanNow());
     }
 
     if (complete) {

@@ -84,6 +84,11 @@ public:
     virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
     // One hit line of the module search, appended to result page 0 or 1 of the search panel.
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
+    // ---- Bus menu entries after the connection manager changed the session (user-interface thread).
+    // The bus entries as the connection now allows; mode 1 after a disconnect.
+    virtual void EnableBusMenuEntries(int /*mode*/) {}
+    // The module search and module read entries may be used again: a scan was cancelled.
+    virtual void EnableScanMenuEntries() {}
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

@@ -13,7 +13,6 @@
 
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
-#include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/projecttreenotifier.h"
@@ -22,6 +21,7 @@
 #include "tests/support/faketransport.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/support/workingfolder.h"
 
 namespace {
@@ -90,6 +90,7 @@ protected:
         GlobalRequestQueue().SetClock(stepping);
         GlobalRequestQueue().SetRetryCount(0);
         session.SetClock(stepping);
+        session.SetScanClock(stepping);
         session.SetLinkUp(true);
         transport->Open();
         transport->SetEcho(true);
@@ -100,7 +101,6 @@ protected:
         transport->SetResponder({});
         SetProjectTreeNotifier(nullptr);
         ResetBusSide();
-        GlobalRequestQueue().SetPerSegmentMode(false);
         ClearModel();
         SetOwnSegmentId(0);
     }
@@ -110,27 +110,6 @@ protected:
     {
         LiveModel().Clear();
         LiveModel().ClearFlags(~ModelFlag::kEmpty);
-    }
-
-    static void ResetBusSide()
-    {
-        GlobalRequestQueue().Clear();
-        GlobalRequestQueue().SetClock({});
-        GlobalRequestQueue().HoldSending(0);
-        GlobalRequestQueue().SetSendPause(0);
-        GlobalRequestQueue().StartSendPause();
-        GlobalRequestQueue().SetLink(true, 0);
-        DrainRequests();
-        Telegram t;
-        while (SessionReceiveMailbox.TryPop(t)) {
-        }
-        MonitorRecord r;
-        while (BusMoniMailbox.TryPop(r)) {
-        }
-        AwakeEvent e;
-        while (AwakeMailbox.TryPop(e)) {
-        }
-        DrainErrorMessages([](const std::string&) {});
     }
 
     void UseSegment(int segment)
