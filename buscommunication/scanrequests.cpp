@@ -11,10 +11,6 @@
 
 namespace {
 
-// Module flags of the scan bookkeeping.
-constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
-constexpr std::uint32_t kIPortListReceived = 0x20000000;
-
 constexpr int kBroadcastGroup = 3;
 constexpr int kBroadcastSegment = 3;
 constexpr int kUnaddressed = 255;
@@ -108,7 +104,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (!record)
             return;
         flags = record->flags;
-        drop = (flags & (kMissedIdentityRequest | ModuleFlag::kPresent)) == kMissedIdentityRequest;
+        drop = (flags & (ModuleFlag::kMissedIdentityRequest | ModuleFlag::kPresent)) == ModuleFlag::kMissedIdentityRequest;
         identityKnown = record->items[Item::kIdentity].IsKnown();
         if (!drop && check) {
             for (int item : {Item::kNameFirst, Item::kNameFirst + 1, Item::kConfigWord})
@@ -132,7 +128,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (!identityKnown && !GlobalRequestQueue().IsPending(segment, module, false, 0x78, 0xFF, -1))
             SendIdentityRequestWithAnswer(segment, module);
         if (askStamp)
-            SendModuleTextRequest(segment, module, 6);
+            SendModuleTextRequest(segment, module, kChangeStampBlock);
         {
             auto lock = model.Lock();
             if (ModuleData* record = model.GetModuleUnlocked(segment, module))
@@ -141,7 +137,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (nameItem >= 0)
             SendModuleTextRequest(segment, module, nameItem - 219);
     }
-    if (identityKnown && (flags & (kIPortListReceived | ModuleFlag::kPresent)) == ModuleFlag::kPresent) {
+    if (identityKnown && (flags & (ModuleFlag::kIPortListReceived | ModuleFlag::kPresent)) == ModuleFlag::kPresent) {
         const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
         if (identity && identity->SupportsIPort())
             SendStatusControlEnd(segment, module, 1);

@@ -437,10 +437,10 @@ void SessionBase::StopReceiveThread()
 
 // Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
 // due: the end of the send pause after a telegram went out, else the next answer tick.
-void SessionBase::WaitForWork()
+void SessionBase::WaitForWork(std::int64_t capMs)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    std::int64_t timeout = kAnswerTickMs;
+    std::int64_t timeout = capMs;
     if (sentLastStep_)
         timeout = std::min<std::int64_t>(timeout, queue.MsUntilSendingAllowed());
     else if (!queue.IsEmpty())

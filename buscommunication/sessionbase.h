@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "buscommunication/iodevice.h"
 #include "buscommunication/sessionstate.h"
@@ -94,6 +95,15 @@ public:
     // The segment the SearchSegmentModules scan works on; set before that state.
     std::atomic<int> searchSegment{0};
 
+    // ---- The module search's steps: the step's telegrams to one segment (the own segment as 0,
+    // coupler 0 when it has none), and whether they still wait in the request queue. A step
+    // value the search does not know counts as done.
+    void SendScanStep(int segment, int coupler, int step);
+    bool IsScanStepPending(int segment, int step);
+    // The clock of the scans' waits, apart from the link's, so tests can let a scan's time pass
+    // while the link's keep-alive stands still. Empty: the monotonic clock.
+    void SetScanClock(Clock clock) { scanClock_ = std::move(clock); }
+
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // ---- Life of the bus interface: a timer the receive interpretation restarts while armed.
@@ -104,8 +114,8 @@ public:
     static constexpr int kAnswerTickMs = 100;
 
 protected:
-    // The scans: each ends at once with the state that follows it. The scan implementations
-    // replace these bodies.
+    // The scans: each runs while its state lasts and ends by setting the state that follows it;
+    // a state set meanwhile (cancel, loss, stop) ends it at its next test without one.
     void SegmentBroadcast();
     void ModuleBroadcast();
     void ModuleRead();
@@ -147,7 +157,8 @@ private:
     void RunConnectionLost();
     void RunStop();
     void ClearQueues();
-    void WaitForWork();
+    // Waits at most capMs (the answer tick by default).
+    void WaitForWork(std::int64_t capMs = kAnswerTickMs);
     void WorkOffUnanswered(const Telegram& telegram);
     void SendLoginFirst(int loginAction);
     bool IsFromInterface(const Telegram& telegram) const;
@@ -156,6 +167,20 @@ private:
     void StopReceiveThread();
     void PushGarbage(std::span<const std::uint8_t> bytes);
     void ScanReceiveBuffer();
+
+    // ---- What the scans share
+    // The pause between two sending steps of a scan, at most until dueInMs.
+    void ScanPause(std::int64_t dueInMs);
+    void WaitForModuleAnswers(int segment, int module);
+    void ReadSegmentCouplers(const std::vector<int>& segments);
+    // Runs the steps over the segments together until every step is done; false when `state`
+    // ended meanwhile. A loaded project's search asks for change stamps in place of identities.
+    bool RunScanSteps(const std::vector<int>& segments, bool loadedProject, std::uint32_t state);
+    // Waits for each segment's read in turn; false when the read scan ended meanwhile.
+    bool WaitForSegmentsRead(const std::vector<int>& segments);
+    bool StillIn(std::uint32_t state);
+    std::int64_t ScanNow() const;
+    Clock scanClock_;
 
     std::mutex stateMutex_;
     std::uint32_t state_ = SessionState::kStart;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/moduledata.h"
+#include "database/moduleflags.h"
 #include "database/parameterrecords.h"
 #include "database/moduleusage.h"
 #include "database/segmentdata.h"
@@ -28,25 +29,6 @@ struct Telegram;
 
 struct AfterUnlock;
 struct DkqBlockRecord;
-
-// The model flags word.
-namespace ModelFlag {
-inline constexpr std::uint32_t kEmpty = 0x1;
-inline constexpr std::uint32_t kLoaded = 0x2;
-inline constexpr std::uint32_t kUnsaved = 0x4;
-inline constexpr std::uint32_t kSearch = 0x10;
-inline constexpr std::uint32_t kStampOnly = 0x20;
-inline constexpr std::uint32_t kReadScenes = 0x40;
-inline constexpr std::uint32_t kReadFinished = 0x80;
-inline constexpr std::uint32_t kStepQuery = 0x100;
-inline constexpr std::uint32_t kStepKnown = 0x200;
-inline constexpr std::uint32_t kGlobalStep = 0x400;
-inline constexpr std::uint32_t kAllIds = 0x1000;
-inline constexpr std::uint32_t kBroadcastScan = 0x2000;
-inline constexpr std::uint32_t kPasswordForAll = 0x4000;
-inline constexpr std::uint32_t kChanged = 0x8000;
-inline constexpr std::uint32_t kUnknownTargets = 0x10000;
-}  // namespace ModelFlag
 
 // Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
 // the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
@@ -259,6 +241,8 @@ public:
     bool IsProgrammingPending(int segment, int module) const;
     // The session thread's idle step: re-reads modules whose requests or devices failed.
     void PollDueModules();
+    // A module whose read stayed incomplete: its missing items are asked for again.
+    void RequestReread(int segment, int module);
     bool CheckSegmentReadComplete(int segment);
     // 0 items outstanding, 1 a device still reading, 2 complete or not being read.
     int CheckModuleReadComplete(int segment, int module);
