@@ -1,10 +1,10 @@
 // sessionmodulesearch.cpp — the module searches: the scan steps to whole segments, then every id still unknown.
 #include <vector>
 
+#include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanids.h"
-#include "buscommunication/commandframe.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
 #include "common/logging.h"
