@@ -5,12 +5,15 @@
 #include <mutex>
 #include <thread>
 
+#include "buscommunication/connectiondefaults.h"
 #include "buscommunication/requestqueue.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/uithread.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/moduledata.h"
+#include "database/moduleitem.h"
 
 namespace {
 
@@ -115,11 +118,10 @@ void ConnectBus()
         std::lock_guard lock(connectionMutex);
         factory = sessionFactory;
     }
-    if (!factory)
-        return;
-    std::shared_ptr<SessionBase> session = factory();
+    std::shared_ptr<SessionBase> session = factory ? factory() : MakeSessionFromDefaults();
     if (!session)
         return;
+    SetBusConnectedQuery(&IsConnected);
     AllModuleData& model = LiveModel();
     {
         auto lock = model.Lock();
@@ -171,6 +173,7 @@ void DisconnectBus()
     session->NotifyStateWaiters();
     BusMoniMailbox.SetClosed(false);
     AwakeMailbox.SetClosed(false);
+    Ui().EnableBusMenuEntries(1);
 }
 
 void CancelBusScan()
@@ -180,6 +183,7 @@ void CancelBusScan()
         return;
     session->SetState(SessionState::kClearQueues);
     WaitForState(SessionState::kOnline | SessionState::kConnectionLost);
+    Ui().EnableScanMenuEntries();
 }
 
 void ReconnectTimerCallback()
@@ -228,4 +232,51 @@ std::optional<ModuleIdentity> GetInterfaceIdentity()
     if (!session || !IsConnected())
         return std::nullopt;
     return session->InterfaceIdentity();
+}
+
+bool IsModuleReadRunning()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    return session && ThreadRuns() && session->GetState() == SessionState::kModuleRead;
+}
+
+void StampInterfaceTime()
+{
+    if (const std::shared_ptr<SessionBase> session = CurrentSession())
+        session->StampInterfaceTime();
+}
+
+bool StartModuleRead(int segment, int module, int selector)
+{
+    if (!IsConnected())
+        return false;
+    AllModuleData& model = LiveModel();
+    constexpr std::uint32_t kReadFlags = 0x8F3C0F0;
+    model.MarkForRead(segment, module, selector != 0);
+    model.ClearModuleFlags(segment, module, kReadFlags);
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (session && session->GetState() == SessionState::kModuleRead) {
+        // Name and comment are read anew, even where the project file brought them.
+        constexpr int kFirstNameItem = 220;
+        constexpr int kLastNameItem = 223;
+        model.ClearItemStatusBits(segment, module, kFirstNameItem, ItemStatus::kFromFile, kLastNameItem);
+        model.MarkModuleChanged(segment, module);
+        return true;
+    }
+    StartReadScan();
+    model.MarkModuleChanged(segment, module);
+    return false;
+}
+
+void StartReadScan()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session || !IsConnected())
+        return;
+    const std::uint32_t state = session->GetState();
+    if (state != SessionState::kOnline && state != SessionState::kModuleRead)
+        return;
+    const bool anySegment = LiveModel().GetSegmentIdsLocked(0) > 0;
+    session->SetState(anySegment ? SessionState::kModuleRead : SessionState::kSegmentBroadcast);
+    Ui().EnableBusMenuEntries(0);
 }

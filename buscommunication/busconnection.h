@@ -10,6 +10,7 @@
 #include "common/awakeevent.h"
 
 // The session of the chosen transport, made unconnected; the connection settings fill it in.
+// Without a factory ConnectBus makes the session from the connection defaults.
 using SessionFactory = std::function<std::shared_ptr<SessionBase>()>;
 void SetSessionFactory(SessionFactory factory);
 
@@ -54,3 +55,16 @@ void WaitForState(std::uint32_t mask);
 int GetInterfaceId();
 // The interface's identity while connected with an interface id 1..254.
 std::optional<ModuleIdentity> GetInterfaceIdentity();
+
+// ---- Module reads (user-interface thread)
+// Marks the items of segment (-1 all) and module (-1 all of the segment) for reading. True when
+// the running read scan takes them; false when the read scan was asked for (or not connected).
+bool StartModuleRead(int segment, int module, int selector);
+// Asks a connected session, online or reading, for the read scan (the segment scan in a project
+// without segments).
+void StartReadScan();
+
+// ---- Any thread
+bool IsModuleReadRunning();
+// The receive interpretation saw the interface alive: restarts the session's interface timer.
+void StampInterfaceTime();

@@ -20,6 +20,14 @@ Telegram CommandFrame(int segment, int target, std::uint8_t header, std::initial
     return t;
 }
 
+Telegram FinalisedFrame8(int segment, int target, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
+                         std::uint8_t byte7)
+{
+    Telegram t = CommandFrame(segment, target, kLengthBits8 | header, {command, byte6, byte7});
+    FinaliseTelegram(t);
+    return t;
+}
+
 void PutBytes(Telegram& telegram, int first, std::span<const std::uint8_t> bytes)
 {
     std::ranges::copy(bytes, telegram.bytes.begin() + first);

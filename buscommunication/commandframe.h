@@ -17,6 +17,10 @@ std::uint8_t OwnBusId();
 Telegram CommandFrame(int segment, int target, std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5,
                       std::uint8_t source = OwnBusId());
 
+// An 8-byte telegram {command, byte6, byte7} built as CommandFrame does, finalised for the queue.
+Telegram FinalisedFrame8(int segment, int target, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
+                         std::uint8_t byte7);
+
 // Copies bytes into the telegram from byte `first` on.
 void PutBytes(Telegram& telegram, int first, std::span<const std::uint8_t> bytes);
 

@@ -319,6 +319,18 @@ void RequestQueue::SetSendPause(int ms)
         table->sendPauseMs = ms;
 }
 
+int RequestQueue::SendPauseMs()
+{
+    std::lock_guard lock(mutex_);
+    return tables_.front()->sendPauseMs;
+}
+
+bool RequestQueue::IsPerSegmentMode()
+{
+    std::lock_guard lock(mutex_);
+    return perSegmentMode_;
+}
+
 bool RequestQueue::IsSendingHeld()
 {
     std::lock_guard lock(mutex_);

@@ -116,6 +116,9 @@ public:
     void HoldSending(int ms);
     void SetSendPause(int ms);
     void SetPerSegmentMode(bool on);
+    // The pacing as the session set it.
+    int SendPauseMs();
+    bool IsPerSegmentMode();
     void StartSegmentTimer(int segment, int ms);
     void StampSegmentTime(int segment);
     bool IsSegmentTimerExpired(int segment);

@@ -11,21 +11,9 @@
 
 namespace {
 
-// Module flags of the scan bookkeeping.
-constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
-constexpr std::uint32_t kIPortListReceived = 0x20000000;
-
 constexpr int kBroadcastGroup = 3;
 constexpr int kBroadcastSegment = 3;
 constexpr int kUnaddressed = 255;
-
-Telegram Request8(int segment, int target, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
-                  std::uint8_t byte7)
-{
-    Telegram t = CommandFrame(segment, target, kLengthBits8 | header, {command, byte6, byte7});
-    FinaliseTelegram(t);
-    return t;
-}
 
 // First item of first..last still to be requested (not received, not absent, not awaited); -1 when none.
 int NextToRequestUnlocked(const ModuleData& module, int first, int last)
@@ -46,13 +34,13 @@ void SendIdentityRequest(int segment, int module, int repeatable)
     std::uint16_t flags = RequestFlag::kSilentTimeout;
     if (repeatable == 0)
         flags |= RequestFlag::kCompleteOnTimeout;
-    GlobalRequestQueue().PushFront(Request8(segment, module, 0, 0x78, sub, 0x00), MatchMode::kDataByte6Reply, 0, flags);
+    GlobalRequestQueue().PushFront(FinalisedFrame8(segment, module, 0, 0x78, sub, 0x00), MatchMode::kDataByte6Reply, 0, flags);
 }
 
 void SendIdentityRequestWithAnswer(int segment, int module)
 {
     LiveModel().MarkItemRequested(segment, module, Item::kIdentity);
-    GlobalRequestQueue().PushFront(Request8(segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
+    GlobalRequestQueue().PushFront(FinalisedFrame8(segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                                    MatchMode::kDataByte6Reply, 0, 0);
 }
 
@@ -79,11 +67,11 @@ void SendIdentityRequestsToSegment(int segment, bool allIds)
 void SendGroupIdentityRequest(int segment, int coupler)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    queue.AddDeferred(Request8(segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
+    queue.AddDeferred(FinalisedFrame8(segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                       MatchMode::kNone, 0, 0);
     if (segment > 0 && coupler > 0) {
         LiveModel().MarkItemRequested(segment, coupler, Item::kIdentity);
-        queue.Append(Request8(segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
+        queue.Append(FinalisedFrame8(segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
     }
 }
 
@@ -98,7 +86,7 @@ void SendSegmentBroadcast()
 void SendModuleTextRequest(int segment, int module, int block)
 {
     LiveModel().MarkItemRequested(segment, module, block + 219);
-    GlobalRequestQueue().Append(Request8(segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
+    GlobalRequestQueue().Append(FinalisedFrame8(segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
                                 MatchMode::kDataByte6Reply | MatchMode::kDataByte7Same, 0, 0, 0);
 }
 
@@ -116,7 +104,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (!record)
             return;
         flags = record->flags;
-        drop = (flags & (kMissedIdentityRequest | ModuleFlag::kPresent)) == kMissedIdentityRequest;
+        drop = (flags & (ModuleFlag::kMissedIdentityRequest | ModuleFlag::kPresent)) == ModuleFlag::kMissedIdentityRequest;
         identityKnown = record->items[Item::kIdentity].IsKnown();
         if (!drop && check) {
             for (int item : {Item::kNameFirst, Item::kNameFirst + 1, Item::kConfigWord})
@@ -140,7 +128,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (!identityKnown && !GlobalRequestQueue().IsPending(segment, module, false, 0x78, 0xFF, -1))
             SendIdentityRequestWithAnswer(segment, module);
         if (askStamp)
-            SendModuleTextRequest(segment, module, 6);
+            SendModuleTextRequest(segment, module, kChangeStampBlock);
         {
             auto lock = model.Lock();
             if (ModuleData* record = model.GetModuleUnlocked(segment, module))
@@ -149,7 +137,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (nameItem >= 0)
             SendModuleTextRequest(segment, module, nameItem - 219);
     }
-    if (identityKnown && (flags & (kIPortListReceived | ModuleFlag::kPresent)) == ModuleFlag::kPresent) {
+    if (identityKnown && (flags & (ModuleFlag::kIPortListReceived | ModuleFlag::kPresent)) == ModuleFlag::kPresent) {
         const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
         if (identity && identity->SupportsIPort())
             SendStatusControlEnd(segment, module, 1);

@@ -1,6 +1,10 @@
 // scanrequests.h — the requests of the bus scans: segment broadcast, identity requests and the module check.
 #pragma once
 
+#include <cstdint>
+
+#include "buscommunication/telegram.h"
+
 // Every component without an id answers an identity request to module 255 (78 FE); a module
 // answers 78 FF with its serial-number answer. repeatable 0 lets the request end quietly when
 // its answer time runs out.
@@ -15,6 +19,8 @@ void SendIdentityRequestsToSegment(int segment, bool allIds);
 void SendGroupIdentityRequest(int segment, int coupler);
 // Every segment coupler answers with its segment: group 3 of segment 3.
 void SendSegmentBroadcast();
+// The text block that holds a module's change stamps.
+inline constexpr int kChangeStampBlock = 6;
 // Text block n of a module: 1-2 name, 3-5 comment, 6-7 change stamps, 8-92 comment store.
 void SendModuleTextRequest(int segment, int module, int block);
 

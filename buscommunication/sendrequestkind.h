@@ -48,3 +48,6 @@ enum class SendRequestKind : std::int32_t {
     DebugRequest = 41,
     StopSendRequestThread = 42,
 };
+
+// The kind's name as the mailbox dump prints it; "?" outside 0..42.
+const char* SendRequestKindName(std::int32_t kind);

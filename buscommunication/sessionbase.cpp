@@ -12,6 +12,7 @@
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sendrequestthread.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
@@ -121,6 +122,31 @@ void SessionBase::SetState(std::uint32_t newState)
     Wake();
 }
 
+void SessionBase::Disconnect()
+{
+    GetDevice().Close();
+    linkUp = 0;
+    SetState(SessionState::kStopped);
+}
+
+void SessionBase::ArmInterfaceTimer(int ms)
+{
+    interfaceStampMs_ = Now();
+    interfaceTimeoutMs_ = ms;
+}
+
+void SessionBase::StampInterfaceTime()
+{
+    if (interfaceTimeoutMs_.load() != 0)
+        interfaceStampMs_ = Now();
+}
+
+bool SessionBase::IsInterfaceTimerExpired() const
+{
+    const std::int64_t timeout = interfaceTimeoutMs_.load();
+    return timeout != 0 && Now() - interfaceStampMs_.load() > timeout;
+}
+
 std::uint32_t SessionBase::GetState()
 {
     std::lock_guard lock(stateMutex_);
@@ -147,6 +173,9 @@ void SessionBase::WaitForState(std::uint32_t mask, const std::function<bool()>& 
 {
     std::unique_lock change(changeMutex_);
     std::int64_t lastChange = Now();
+    // A session clock that stands still (a test's) must not keep a caller waiting for a thread
+    // that is gone: the guard also counts real time.
+    std::int64_t lastRealChange = MonotonicMs();
     std::uint32_t seen = GetState();
     for (;;) {
         const std::uint32_t state = GetState();
@@ -155,8 +184,10 @@ void SessionBase::WaitForState(std::uint32_t mask, const std::function<bool()>& 
         if (state != seen) {
             seen = state;
             lastChange = Now();
+            lastRealChange = MonotonicMs();
         }
-        const std::int64_t left = kStateWaitMs - (Now() - lastChange);
+        const std::int64_t left =
+            kStateWaitMs - std::max(Now() - lastChange, MonotonicMs() - lastRealChange);
         if (left <= 0) {
             Log()->warn("No session state change for {} s while waiting for 0x{:x}; the link counts as lost",
                         kStateWaitMs / 1000, mask);
@@ -380,6 +411,7 @@ void SessionBase::ClearQueues()
     SendRequestMailbox.Clear();
     queue.Clear();
     SendRequestMailbox.Clear();
+    DropPausedRequests();
     queue.Clear();
     model.ResetScanState();
     SessionReceiveMailbox.Clear();
@@ -405,10 +437,10 @@ void SessionBase::StopReceiveThread()
 
 // Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
 // due: the end of the send pause after a telegram went out, else the next answer tick.
-void SessionBase::WaitForWork()
+void SessionBase::WaitForWork(std::int64_t capMs)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    std::int64_t timeout = kAnswerTickMs;
+    std::int64_t timeout = capMs;
     if (sentLastStep_)
         timeout = std::min<std::int64_t>(timeout, queue.MsUntilSendingAllowed());
     else if (!queue.IsEmpty())

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "buscommunication/iodevice.h"
 #include "buscommunication/sessionstate.h"
@@ -49,7 +50,7 @@ public:
     // returns true; on failure reports it, sets ConnectionLost (Stop when a retry cannot help).
     virtual bool Connect() = 0;
     // Closes the device and sets Stopped.
-    virtual void Disconnect() = 0;
+    virtual void Disconnect();
     // Supervises the link; false, with ConnectionLost set, when it failed.
     virtual bool KeepAlive() { return true; }
     virtual int GetAnswerTimeout() = 0;
@@ -94,13 +95,27 @@ public:
     // The segment the SearchSegmentModules scan works on; set before that state.
     std::atomic<int> searchSegment{0};
 
+    // ---- The module search's steps: the step's telegrams to one segment (the own segment as 0,
+    // coupler 0 when it has none), and whether they still wait in the request queue. A step
+    // value the search does not know counts as done.
+    void SendScanStep(int segment, int coupler, int step);
+    bool IsScanStepPending(int segment, int step);
+    // The clock of the scans' waits, apart from the link's, so tests can let a scan's time pass
+    // while the link's keep-alive stands still. Empty: the monotonic clock.
+    void SetScanClock(Clock clock) { scanClock_ = std::move(clock); }
+
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // ---- Life of the bus interface: a timer the receive interpretation restarts while armed.
+    void ArmInterfaceTimer(int ms);
+    void StampInterfaceTime();
+    bool IsInterfaceTimerExpired() const;
     // The longest the session thread sleeps while nothing else is due.
     static constexpr int kAnswerTickMs = 100;
 
 protected:
-    // The scans: each ends at once with the state that follows it. The scan implementations
-    // replace these bodies.
+    // The scans: each runs while its state lasts and ends by setting the state that follows it;
+    // a state set meanwhile (cancel, loss, stop) ends it at its next test without one.
     void SegmentBroadcast();
     void ModuleBroadcast();
     void ModuleRead();
@@ -113,6 +128,12 @@ protected:
     // answer matching, hand-over to the receive-processing thread and the monitor record.
     // Bytes that form no frame become garbage records.
     void ProcessReceivedBytes(std::span<const std::uint8_t> bytes);
+    // A frame start whose announced length never arrives would hold up the frames behind it:
+    // once the line has been quiet, its first byte is garbage and the search goes on behind it.
+    // Called while nothing arrives, it empties the buffer of what cannot complete any more.
+    void DropStalledBytes();
+    // One valid frame (byte 0 in normal order): echo, filter, answer matching, hand-over, monitor.
+    void DispatchFrame(const Telegram& telegram);
 
     std::int64_t Now() const;
     // Asks the bus interface for its id and identity (USB coupler only).
@@ -136,15 +157,30 @@ private:
     void RunConnectionLost();
     void RunStop();
     void ClearQueues();
-    void WaitForWork();
+    // Waits at most capMs (the answer tick by default).
+    void WaitForWork(std::int64_t capMs = kAnswerTickMs);
     void WorkOffUnanswered(const Telegram& telegram);
     void SendLoginFirst(int loginAction);
     bool IsFromInterface(const Telegram& telegram) const;
     void HandleInterfaceReport(const Telegram& telegram);
-    void DispatchFrame(const Telegram& telegram);
     void StartReceiveThread();
     void StopReceiveThread();
     void PushGarbage(std::span<const std::uint8_t> bytes);
+    void ScanReceiveBuffer();
+
+    // ---- What the scans share
+    // The pause between two sending steps of a scan, at most until dueInMs.
+    void ScanPause(std::int64_t dueInMs);
+    void WaitForModuleAnswers(int segment, int module);
+    void ReadSegmentCouplers(const std::vector<int>& segments);
+    // Runs the steps over the segments together until every step is done; false when `state`
+    // ended meanwhile. A loaded project's search asks for change stamps in place of identities.
+    bool RunScanSteps(const std::vector<int>& segments, bool loadedProject, std::uint32_t state);
+    // Waits for each segment's read in turn; false when the read scan ended meanwhile.
+    bool WaitForSegmentsRead(const std::vector<int>& segments);
+    bool StillIn(std::uint32_t state);
+    std::int64_t ScanNow() const;
+    Clock scanClock_;
 
     std::mutex stateMutex_;
     std::uint32_t state_ = SessionState::kStart;
@@ -170,6 +206,9 @@ private:
     std::int32_t averageRate_ = 0;
 
     Clock clock_;
+    // Interface timer: its time-out (0 = not armed) and the time of its last start.
+    std::atomic<std::int64_t> interfaceTimeoutMs_{0};
+    std::atomic<std::int64_t> interfaceStampMs_{0};
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
     std::thread receiveThread_;

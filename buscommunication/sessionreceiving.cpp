@@ -24,16 +24,6 @@ constexpr int kGarbageBytesPerRecord = 14;
 constexpr std::int32_t kAwakeForeignProbe = 2;
 constexpr std::int32_t kAwakeRecordingRead = 6;
 
-AwakeEvent NumberEvent(std::int32_t code, std::int32_t number)
-{
-    AwakeEvent event;
-    event.code = code;
-    const auto word = static_cast<std::uint32_t>(number);
-    event.argument = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                      static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
-    return event;
-}
-
 // The probe and the interface query: 8 bytes from the own id to the own id.
 Telegram OwnTelegram(std::uint8_t header, std::uint8_t segmentByte, std::uint8_t command, std::uint8_t byte6,
                      std::uint8_t byte7)
@@ -104,7 +94,7 @@ bool SessionBase::FilterReceived(const Telegram& telegram)
             return false;
         }
         // Nobody else may send from the own id: another station on the bus uses it.
-        AwakeMailbox.Push(NumberEvent(kAwakeForeignProbe, own));
+        AwakeMailbox.Push(MakeNumberEvent(kAwakeForeignProbe, own));
         if (t[7] == 0) {
             probePending = 1;
             SendProbe(0xFF);
@@ -158,7 +148,7 @@ void SessionBase::HandleInterfaceReport(const Telegram& telegram)
                 std::lock_guard lock(recording.mutex);
                 count = recording.recordsRead;
             }
-            AwakeMailbox.Push(NumberEvent(kAwakeRecordingRead, t[7] == 0xEE ? -count : count));
+            AwakeMailbox.Push(MakeNumberEvent(kAwakeRecordingRead, t[7] == 0xEE ? -count : count));
             SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, 0xFF, 8});
         } else {
             SetCouplerRecordingBase(static_cast<std::int64_t>((t[7] << 16) | (t[8] << 8) | t[9]) * 60);
@@ -226,23 +216,37 @@ void SessionBase::ProcessReceivedBytes(std::span<const std::uint8_t> bytes)
         std::memcpy(receiveBuffer.data() + receiveFill, bytes.data(), n);
         receiveFill += static_cast<int>(n);
         bytes = bytes.subspan(n);
+        ScanReceiveBuffer();
+    }
+}
 
-        std::size_t used = 0;
-        for (;;) {
-            const auto rest = std::span(receiveBuffer).subspan(used, static_cast<std::size_t>(receiveFill) - used);
-            FoundTelegram found;
-            const bool ok = FindTelegram(rest, found);
-            if (found.skipped > 0)
-                PushGarbage(rest.first(found.skipped));
-            used += found.skipped;
-            if (!ok)
-                break;
-            Telegram telegram;
-            std::copy_n(found.start, found.length, telegram.bytes.begin());
-            used += static_cast<std::size_t>(found.length);
-            DispatchFrame(telegram);
-        }
-        std::memmove(receiveBuffer.data(), receiveBuffer.data() + used, static_cast<std::size_t>(receiveFill) - used);
-        receiveFill -= static_cast<int>(used);
+void SessionBase::ScanReceiveBuffer()
+{
+    std::size_t used = 0;
+    for (;;) {
+        const auto rest = std::span(receiveBuffer).subspan(used, static_cast<std::size_t>(receiveFill) - used);
+        FoundTelegram found;
+        const bool ok = FindTelegram(rest, found);
+        if (found.skipped > 0)
+            PushGarbage(rest.first(found.skipped));
+        used += found.skipped;
+        if (!ok)
+            break;
+        Telegram telegram;
+        std::copy_n(found.start, found.length, telegram.bytes.begin());
+        used += static_cast<std::size_t>(found.length);
+        DispatchFrame(telegram);
+    }
+    std::memmove(receiveBuffer.data(), receiveBuffer.data() + used, static_cast<std::size_t>(receiveFill) - used);
+    receiveFill -= static_cast<int>(used);
+}
+
+void SessionBase::DropStalledBytes()
+{
+    while (receiveFill > 0) {
+        PushGarbage(std::span(receiveBuffer).first(1));
+        std::memmove(receiveBuffer.data(), receiveBuffer.data() + 1, static_cast<std::size_t>(receiveFill) - 1);
+        --receiveFill;
+        ScanReceiveBuffer();
     }
 }

@@ -1,25 +1,26 @@
-// sessionscans.cpp — the bus scans as the session thread calls them; for now each ends at once with the state that follows it.
+// sessionscans.cpp — what the bus scans share: the pause between their sending steps and the test of their state.
+#include <algorithm>
+
 #include "buscommunication/sessionbase.h"
-#include "database/allmoduledata.h"
+#include "platform/localtime.h"
 
-void SessionBase::SegmentBroadcast()
+bool SessionBase::StillIn(std::uint32_t state)
 {
-    const bool search = LiveModel().GetFlags(ModelFlag::kSearch) != 0;
-    ChangeState(SessionState::kSegmentBroadcast, search ? SessionState::kModuleBroadcast : SessionState::kOnline);
+    // A segment search is a bit of its own; every other scan state is the whole word.
+    if (state == SessionState::kSearchSegmentModules)
+        return (GetState() & state) != 0;
+    return GetState() == state;
 }
 
-void SessionBase::ModuleBroadcast()
+std::int64_t SessionBase::ScanNow() const
 {
-    const bool read = LiveModel().GetFlags(ModelFlag::kStampOnly) != 0;
-    ChangeState(SessionState::kModuleBroadcast, read ? SessionState::kModuleRead : SessionState::kOnline);
+    return scanClock_ ? scanClock_() : MonotonicMs();
 }
 
-void SessionBase::ModuleRead()
+void SessionBase::ScanPause(std::int64_t dueInMs)
 {
-    ChangeState(SessionState::kModuleRead, SessionState::kOnline);
-}
-
-void SessionBase::SearchSegmentModules()
-{
-    ChangeState(SessionState::kSearchSegmentModules, SessionState::kOnline);
+    // With a clock of its own (tests) time passes by that clock, so the pause only gives the
+    // other threads a moment.
+    const std::int64_t cap = scanClock_ ? 1 : std::clamp<std::int64_t>(dueInMs, 1, kAnswerTickMs);
+    WaitForWork(cap);
 }

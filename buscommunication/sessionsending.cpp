@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "buscommunication/commandgenerator.h"
+#include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/sessionbase.h"
@@ -82,6 +83,8 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
         return;
     if (t[5] == kIdentityRequest && t[6] >= 0xFE)
         model.MarkSerialRequestUnanswered(segment, module);
+    // The module's programming is broken off: writes it did not confirm stay to be written.
+    RestoreUnconfirmedWrites(segment, module);
     model.HandleRequestTimeout(segment, module, t[5], t[6], telegram);
     model.ContinueTransfers(segment, module, {}, 0);
 }

@@ -10,3 +10,8 @@ file(GLOB UI_SOURCES CONFIGURE_DEPENDS
 add_library(kivui STATIC ${UI_SOURCES})
 target_include_directories(kivui SYSTEM PUBLIC ${FLTK_HEADER_DIR})
 target_link_libraries(kivui PUBLIC kivcore ${FLTK_IMAGES_LIBRARY} ${FLTK_LIBRARY} X11::X11)
+
+# The program: its folder holds the resources copied beside it (TextFiles and the rest).
+add_executable(kivvekplus ${CMAKE_SOURCE_DIR}/main.cpp)
+target_link_libraries(kivvekplus PRIVATE kivui)
+add_dependencies(kivvekplus kivresources)

@@ -10,3 +10,31 @@ struct AwakeEvent {
     void* pointer = nullptr;                  // the record a few codes hand over with the event
     std::uint8_t value = 0;
 };
+
+// An event carrying one 32-bit number (an id, a count, a view key), low byte first.
+inline AwakeEvent MakeNumberEvent(std::int32_t code, std::int32_t number)
+{
+    AwakeEvent event;
+    event.code = code;
+    const auto word = static_cast<std::uint32_t>(number);
+    event.argument = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                      static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    return event;
+}
+
+inline std::int32_t EventNumber(const AwakeEvent& event)
+{
+    const std::uint32_t word = event.argument[0] | (event.argument[1] << 8) | (event.argument[2] << 16) |
+                               (static_cast<std::uint32_t>(event.argument[3]) << 24);
+    return static_cast<std::int32_t>(word);
+}
+
+// An event for a module: segment and module, then two bytes the code gives a meaning.
+inline AwakeEvent MakeModuleEvent(std::int32_t code, int segment, int module, int byte2 = 0, int byte3 = 0)
+{
+    AwakeEvent event;
+    event.code = code;
+    event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+                      static_cast<std::uint8_t>(byte2), static_cast<std::uint8_t>(byte3)};
+    return event;
+}

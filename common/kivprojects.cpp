@@ -5,6 +5,7 @@
 
 #include "buscommunication/modulefeaturetable.h"
 #include "common/fileerrorbox.h"
+#include "common/fatalsignal.h"
 #include "common/filehelper.h"
 #include "common/kivprojectquestions.h"
 #include "common/langformat.h"
@@ -115,6 +116,7 @@ const std::string& CurrentProjectPath()
 void SetProjectPath(const std::string& path)
 {
     currentProjectPath = path;
+    PublishCrashProjectPath(path);
     const std::size_t separator = path.find_last_of("/\\");
     const std::string fileName = separator == std::string::npos ? path : path.substr(separator + 1);
     std::string title = kProgramName;

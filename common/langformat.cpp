@@ -2,8 +2,10 @@
 #include "common/langformat.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "common/logging.h"
 
@@ -37,25 +39,19 @@ bool ConversionKind(char conversion, std::string_view length, FormatArg& kind)
 
 }  // namespace
 
-bool FormatFitsArguments(const std::string& format, std::span<const FormatArg> args)
+bool FormatConversionKinds(const std::string& format, std::vector<FormatArg>& kinds)
 {
-    std::size_t next = 0;
-    const auto take = [&](FormatArg kind) {
-        if (next >= args.size() || args[next] != kind)
-            return false;
-        ++next;
-        return true;
-    };
+    kinds.clear();
     const std::string_view f = format;
     std::size_t i = 0;
     const auto skipDigitsOrStar = [&] {
         if (i < f.size() && f[i] == '*') {
             ++i;
-            return take(FormatArg::Int);
+            kinds.push_back(FormatArg::Int);
+            return;
         }
         while (i < f.size() && f[i] >= '0' && f[i] <= '9')
             ++i;
-        return true;
     };
     while ((i = f.find('%', i)) != std::string_view::npos) {
         ++i;
@@ -65,12 +61,10 @@ bool FormatFitsArguments(const std::string& format, std::span<const FormatArg> a
         }
         while (i < f.size() && IsOneOf(f[i], "-+ #0'"))
             ++i;
-        if (!skipDigitsOrStar())
-            return false;
+        skipDigitsOrStar();
         if (i < f.size() && f[i] == '.') {
             ++i;
-            if (!skipDigitsOrStar())
-                return false;
+            skipDigitsOrStar();
         }
         const std::size_t lengthStart = i;
         while (i < f.size() && IsOneOf(f[i], "hlzjtL"))
@@ -78,11 +72,37 @@ bool FormatFitsArguments(const std::string& format, std::span<const FormatArg> a
         if (i >= f.size())
             return false;
         FormatArg kind{};
-        if (!ConversionKind(f[i], f.substr(lengthStart, i - lengthStart), kind) || !take(kind))
+        if (!ConversionKind(f[i], f.substr(lengthStart, i - lengthStart), kind))
             return false;
+        kinds.push_back(kind);
         ++i;
     }
     return true;
+}
+
+bool FormatFitsArguments(const std::string& format, std::span<const FormatArg> args)
+{
+    std::vector<FormatArg> kinds;
+    if (!FormatConversionKinds(format, kinds) || kinds.size() > args.size())
+        return false;
+    return std::equal(kinds.begin(), kinds.end(), args.begin());
+}
+
+namespace {
+
+FormatCallCheck formatCallCheck = nullptr;
+
+}  // namespace
+
+FormatCallCheck SetFormatCallCheck(FormatCallCheck check)
+{
+    return std::exchange(formatCallCheck, check);
+}
+
+void CheckFormatCall(int textNo, std::span<const FormatArg> args)
+{
+    if (formatCallCheck != nullptr)
+        formatCallCheck(textNo, args);
 }
 
 std::string PrintfText(const char* format, ...)

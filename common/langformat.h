@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "common/languagetext.h"
 
@@ -15,6 +16,15 @@ enum class FormatArg : char { Int, Long, Double, String, Pointer };
 // "%n", positional and unknown conversions never fit. Passing more arguments than the text
 // uses is harmless to printf and fits.
 bool FormatFitsArguments(const std::string& format, std::span<const FormatArg> args);
+
+// The argument kinds the conversions of `format` read, in order; false when a conversion never fits.
+bool FormatConversionKinds(const std::string& format, std::vector<FormatArg>& kinds);
+
+// The test build checks every call against the table of format texts; the program installs nothing.
+using FormatCallCheck = void (*)(int textNo, std::span<const FormatArg> args);
+// Returns the check that was installed before.
+FormatCallCheck SetFormatCallCheck(FormatCallCheck check);
+void CheckFormatCall(int textNo, std::span<const FormatArg> args);
 
 // printf into a std::string; only for formats checked by FormatFitsArguments.
 std::string PrintfText(const char* format, ...);
@@ -62,6 +72,7 @@ std::string FormatLangText(int n, const Args&... args)
 {
     const std::string format = LangText(n);
     constexpr FormatArg kinds[sizeof...(Args) + 1] = {langformat_detail::KindOf<Args>()..., FormatArg::Int};
+    CheckFormatCall(n, std::span<const FormatArg>(kinds, sizeof...(Args)));
     if (!FormatFitsArguments(format, std::span<const FormatArg>(kinds, sizeof...(Args)))) {
         LogUnfitFormat(n, format);
         return format;

@@ -2,7 +2,9 @@
 // Called on the user-interface thread only, except the bus threads' view calls at the end.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,8 +84,31 @@ public:
     virtual void RefreshDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void CloseDetachedViews(int /*segment*/, int /*module*/) {}
     virtual void OpenModuleView(int /*segment*/, int /*module*/, int /*kind*/, int /*subIndex*/) {}
+    // ---- Questions of the send-request thread: the call runs on the user-interface thread
+    // later. The default runs it at once (tests, no window).
+    virtual void RunOnUserInterfaceThread(std::function<void()> call) { call(); }
     // One hit line of the module search, appended to result page 0 or 1 of the search panel.
     virtual void AddSearchResultLine(int page, const std::string& line) { (void)page, (void)line; }
+    // ---- The firmware check: empties result page 0 or 1 and gives it a description.
+    virtual void ResetSearchResults(int page, const std::string& description) { (void)page, (void)description; }
+    // ---- What the send-request and receive threads ask of the screen; queued for the
+    // user-interface thread like the view calls above.
+    // The busy window shows the text for that many ticks; an empty text hides it.
+    virtual void ShowBusyText(const std::string& /*text*/, int /*ticks*/) {}
+    // A component without id answered first in its segment while automatic programming is on:
+    // it gets the next free id and the chosen template.
+    virtual void DescribeNewModule(int /*segment*/) {}
+    // A transponder code a module read (the telegram as received, 12 or 20 bytes long) for its view.
+    virtual void TakeTransponderCode(int /*segment*/, int /*module*/, const std::array<std::uint8_t, 20>& /*telegram*/,
+                                     int /*length*/) {}
+    // The uses of a key for the key-target popup of the module's overview, when one is open.
+    virtual void SetKeyTargetTexts(int /*segment*/, int /*module*/, int /*table*/, int /*key*/,
+                                   const std::string& /*shortText*/, const std::string& /*longText*/) {}
+    // ---- Bus menu entries after the connection manager changed the session (user-interface thread).
+    // The bus entries as the connection now allows; mode 1 after a disconnect.
+    virtual void EnableBusMenuEntries(int /*mode*/) {}
+    // The module search and module read entries may be used again: a scan was cancelled.
+    virtual void EnableScanMenuEntries() {}
 };
 
 // main() installs the FLTK one; tests install a recorder. nullptr restores the default.

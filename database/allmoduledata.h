@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/moduledata.h"
+#include "database/moduleflags.h"
 #include "database/parameterrecords.h"
 #include "database/moduleusage.h"
 #include "database/segmentdata.h"
@@ -28,25 +29,6 @@ struct Telegram;
 
 struct AfterUnlock;
 struct DkqBlockRecord;
-
-// The model flags word.
-namespace ModelFlag {
-inline constexpr std::uint32_t kEmpty = 0x1;
-inline constexpr std::uint32_t kLoaded = 0x2;
-inline constexpr std::uint32_t kUnsaved = 0x4;
-inline constexpr std::uint32_t kSearch = 0x10;
-inline constexpr std::uint32_t kStampOnly = 0x20;
-inline constexpr std::uint32_t kReadScenes = 0x40;
-inline constexpr std::uint32_t kReadFinished = 0x80;
-inline constexpr std::uint32_t kStepQuery = 0x100;
-inline constexpr std::uint32_t kStepKnown = 0x200;
-inline constexpr std::uint32_t kGlobalStep = 0x400;
-inline constexpr std::uint32_t kAllIds = 0x1000;
-inline constexpr std::uint32_t kBroadcastScan = 0x2000;
-inline constexpr std::uint32_t kPasswordForAll = 0x4000;
-inline constexpr std::uint32_t kChanged = 0x8000;
-inline constexpr std::uint32_t kUnknownTargets = 0x10000;
-}  // namespace ModelFlag
 
 // Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
 // the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
@@ -259,6 +241,8 @@ public:
     bool IsProgrammingPending(int segment, int module) const;
     // The session thread's idle step: re-reads modules whose requests or devices failed.
     void PollDueModules();
+    // A module whose read stayed incomplete: its missing items are asked for again.
+    void RequestReread(int segment, int module);
     bool CheckSegmentReadComplete(int segment);
     // 0 items outstanding, 1 a device still reading, 2 complete or not being read.
     int CheckModuleReadComplete(int segment, int module);
@@ -417,6 +401,15 @@ public:
     // The whole project as an XML document; false when the file could not be written.
     [[nodiscard]] bool ExportXml(const std::string& path, int ignored, const std::string& generator);
     // ---- end of search and exports
+    // ---- Project copies that leave the unsaved state and the title mark as they were.
+    // The feedback archive's copy; a failure shows the file error box as any save does.
+    [[nodiscard]] bool SaveProjectCopy(const std::string& path, const std::string& userName);
+    // For the crash backup, which must not wait for a thread that died holding the mutex.
+    [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
+    // Writes the project file with the mutex held (Lock or TryLock); shows nothing and leaves the
+    // flags alone. False with the failed step's errno in `error`.
+    bool WriteProjectFileUnlocked(const std::string& path, const std::string& userName, int& error);
+    // ---- end of project copies
     // ---- Live values and I-Port device transfers. Telegrams are frames as received (numbers
     // big-endian). Members ending in Unlocked expect the caller to hold the mutex.
     void StoreMeasuredValues(int segment, int module, const Telegram& telegram);

@@ -66,7 +66,7 @@ void TakeDeviceList(ModuleData& module, const Telegram& telegram, std::vector<De
         if (found >= 0 && (module.devices[static_cast<std::size_t>(found)]->state & DeviceState::kUnknownType))
             reports.push_back({3, 203, 240, fmt::format("S{} M{} IpDevID {}", module.segment, module.moduleId, type), 0});
     }
-    module.flags |= 0x20000000u;
+    module.flags |= ModuleFlag::kIPortListReceived;
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
     if (outcome == ItemAnswer::Received || outcome == ItemAnswer::Double || outcome == ItemAnswer::Late) {
         it.status = static_cast<std::uint16_t>((it.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
         std::copy_n(data.begin(), std::min<std::size_t>(data.size(), it.data.size()), it.data.begin());
-        flags |= 0x3000000u;
+        flags |= ModuleFlag::kAnswerMarks;
         if (item == Item::kIdentity) {
             // Another answer may carry other firmware: decode it anew, and let the telegram
             // texts ask again for the features that follow from it.
@@ -159,8 +159,8 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         }
         break;
     }
-    flags &= ~0x100F000u;
-    flags |= 0x40u;
+    flags &= ~(ModuleFlag::kReadSteps | ModuleFlag::kDataChanged);
+    flags |= ModuleFlag::kRequestFailed;
 
     bool result = false;
     if (command == kDeviceBlock && data0 == kDeleteDevice) {
@@ -171,8 +171,8 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         if (IsIPortModule(*this))
             for (const Telegram& request : DeviceListRequest(*this))
                 toQueue.push_back(request);
-    } else if (!(flags & 0x80u)) {
-        flags &= ~0x140F000u;
+    } else if (!(flags & ModuleFlag::kDeviceFailed)) {
+        flags &= ~(ModuleFlag::kReadSteps | ModuleFlag::kWriting | ModuleFlag::kDataChanged);
         flags |= ModuleFlag::kStateChanged;
         constexpr std::uint16_t kSettledOrStale = 0x1F;
         for (ModuleItem& item : items)
@@ -183,9 +183,9 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         queue.RemoveModuleRequests(queueSegment, module, -1);
         result = true;
     }
-    if (command == kValueRequest && (flags & 0x40000u)) {
+    if (command == kValueRequest && (flags & ModuleFlag::kAnnounceRead)) {
         // A module that was to be announced when read fell silent: it is gone.
-        flags &= ~(ModuleFlag::kPresent | 0x40000u);
+        flags &= ~(ModuleFlag::kPresent | ModuleFlag::kAnnounceRead);
         flags |= ModuleFlag::kStateChanged;
         segmentChanged = true;
         AwakeEvent event;

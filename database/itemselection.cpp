@@ -371,7 +371,8 @@ bool ModuleData::MarkForRead(bool readScenesNow, bool scanRunning, bool readOpti
         SetMark(items[Item::kStampLast], ItemStatus::kToRequest);
         return true;
     }
-    if ((flags & 0x20000Fu) != ModuleFlag::kPresent || (scanRunning && IsSegmentCoupler(id)))
+    if ((flags & (ModuleFlag::kReadState | ModuleFlag::kDoubleIdUnsettled | ModuleFlag::kHasItemsToWrite)) !=
+            ModuleFlag::kPresent || (scanRunning && IsSegmentCoupler(id)))
         return false;
 
     for (ModuleItem& item : items)
@@ -418,10 +419,10 @@ bool ModuleData::MarkForRead(bool readScenesNow, bool scanRunning, bool readOpti
                     device->MarkForRead();
     }
     if (readOption)
-        flags &= ~0x80000u;
+        flags &= ~ModuleFlag::kReadWithoutOption;
     else
-        flags |= 0x80000u;
-    flags |= 0x1000u;
+        flags |= ModuleFlag::kReadWithoutOption;
+    flags |= ModuleFlag::kMarkedForRead;
     return true;
 }
 
@@ -464,7 +465,7 @@ void ModuleData::MarkItemsForNewModule(const ModuleIdentity& id)
 bool ModuleData::PrepareFullRead()
 {
     const Identity& id = *GetIdentity();
-    if ((flags & 0xFu) != ModuleFlag::kPresent)
+    if ((flags & (ModuleFlag::kReadState | ModuleFlag::kDoubleIdUnsettled)) != ModuleFlag::kPresent)
         return false;
     ClearItemStatusBits(1, 224, kReadMarks);
     ClearItemStatusBits(227, Item::kSceneMask, kReadMarks);
@@ -482,8 +483,8 @@ bool ModuleData::PrepareFullRead()
         for (auto& device : devices)
             if (device)
                 device->MarkForRead();
-        flags &= ~0x08000000u;
+        flags &= ~ModuleFlag::kInStep;
     }
-    flags |= 0x81000u;
+    flags |= ModuleFlag::kReadWithoutOption | ModuleFlag::kMarkedForRead;
     return true;
 }

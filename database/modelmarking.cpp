@@ -6,9 +6,10 @@
 
 namespace {
 
-constexpr std::uint32_t kReadPending = 0x100;
-constexpr std::uint32_t kScanStates = 0xC00;
-constexpr std::uint32_t kReadComplete = 0x800;
+using SegmentFlag::kReadPending;
+using SegmentFlag::kReadComplete;
+// Marking for a read ends the segment's earlier read and search.
+constexpr std::uint32_t kScanStates = SegmentFlag::kBeingRead | SegmentFlag::kReadComplete;
 constexpr std::uint32_t kReadMarked = kReadPending | SegmentFlag::kChanged;
 
 // Segment -1: every segment in ascending order; otherwise the one segment when it exists.
@@ -116,17 +117,16 @@ void AllModuleData::ResetScanState()
             continue;
         for (auto& m : seg->modules) {
             // Only modules whose read was under way and did not complete lose what they got.
-            if (!m || (m->flags & 0x22000u) != ModuleFlag::kReadRunning)
+            if (!m || (m->flags & (ModuleFlag::kReadComplete | ModuleFlag::kReadRunning)) != ModuleFlag::kReadRunning)
                 continue;
             m->ownStamp[0] = 0xFF;
             for (ModuleItem& item : m->items)
                 item.status &= static_cast<std::uint16_t>(~0x1Fu);
-            m->flags &= ~(ModuleFlag::kIdentityDecoded | 0x20000u | ModuleFlag::kReadRunning | 0x4000u |
-                          ModuleFlag::kFullReadRequested);
+            m->flags &= ~(ModuleFlag::kIdentityDecoded | ModuleFlag::kReadComplete | ModuleFlag::kReadUnderWay);
         }
-        seg->flags &= ~0xE00u;
+        seg->flags &= ~(SegmentFlag::kSearchRunning | SegmentFlag::kBeingRead | SegmentFlag::kReadComplete);
     }
-    flags_ &= ~0x38F0u;
+    flags_ &= ~ModelFlag::kScanStateBits;
     flags_ |= ModelFlag::kChanged;
 }
 
@@ -150,7 +150,7 @@ void AllModuleData::ResetModuleOnlineState(int segment, int module)
     // A zero stamp never equals the bus's, so the module is read or programmed in full.
     std::fill(m->items[Item::kStampLast].data.begin() + 2, m->items[Item::kStampLast].data.end(), std::uint8_t{0});
     m->ResetStates(0);
-    m->flags &= ~0x20000000u;
+    m->flags &= ~ModuleFlag::kIPortListReceived;
 }
 
 bool AllModuleData::IsProgrammingPending(int segment, int module) const

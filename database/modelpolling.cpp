@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t kFailed = 0xC0;                 // a request or a device of the module failed
-constexpr std::uint32_t kNotPolled = 0x602000;           // read under way, or items to write, or writing
-constexpr std::uint32_t kSegmentRereading = 0x500;
-constexpr std::uint32_t kSegmentRead = 0x800;
-constexpr std::uint32_t kSegmentInStep = 0x1000;
+constexpr std::uint32_t kNotPolled = ModuleFlag::kReadRunning | ModuleFlag::kHasItemsToWrite | ModuleFlag::kWriting;
 
 std::int64_t NowSeconds()
 {
@@ -36,7 +32,7 @@ int AllModuleData::PollSegment()
         return served == OwnSegment() ? 0 : served;
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
         const SegmentData* seg = GetSegmentUnlocked(id);
-        if (seg && (seg->flags & 0x20000))
+        if (seg && (seg->flags & SegmentFlag::kSomeConflict))
             return id == OwnSegment() ? 0 : id;
     }
     return 0;
@@ -46,13 +42,13 @@ void AllModuleData::PollDueModules()
 {
     const int segment = PollSegment();
     std::array<std::uint8_t, kModuleSlotCount> ids{};
-    const int count = GetModuleIdsLocked(segment, kFailed, kNotPolled, ids);
+    const int count = GetModuleIdsLocked(segment, ModuleFlag::kFailed, kNotPolled, ids);
     for (int k = 0; k < count; ++k) {
         const int module = ids[static_cast<std::size_t>(k)];
         {
             std::lock_guard lock(mutex_);
             ModuleData* m = GetModuleUnlocked(segment, module);
-            if (!m || (m->flags & 0x7u) != ModuleFlag::kPresent || !(m->flags & kFailed))
+            if (!m || (m->flags & ModuleFlag::kReadState) != ModuleFlag::kPresent || !(m->flags & ModuleFlag::kFailed))
                 continue;
             const std::int64_t now = NowSeconds();
             if (m->pollDueTime == 0) {
@@ -66,18 +62,24 @@ void AllModuleData::PollDueModules()
             ++m->pollInterval;
             m->pollDueTime = now + m->pollInterval;
         }
-        MarkMissingItemsForRead(segment, module);
-        ClearSegmentFlags(segment, kSegmentRead);
-        SetSegmentFlags(segment, kSegmentRereading);
-        MarkModuleChanged(segment, module);
-        ContinueTransfers(segment, module, {}, 0);
-        const SendRequestItem readAll{static_cast<std::int32_t>(SendRequestKind::RequestAllData), SegmentByte(segment),
-                                      static_cast<std::uint8_t>(module), 0, 0};
-        if (!SendRequestMailbox.ContainsIf(IsSameKindAndTarget, readAll))
-            SendRequestMailbox.Push(readAll);
-        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::ReadComplete), SegmentByte(segment),
-                                    static_cast<std::uint8_t>(module), 1, 0});
+        RequestReread(segment, module);
     }
+}
+
+void AllModuleData::RequestReread(int segment, int module)
+{
+    MarkMissingItemsForRead(segment, module);
+    ClearSegmentFlags(segment, SegmentFlag::kReadComplete);
+    SetSegmentFlags(segment, SegmentFlag::kRereading);
+    MarkModuleChanged(segment, module);
+    ContinueTransfers(segment, module, {}, 0);
+    const SendRequestItem readAll{static_cast<std::int32_t>(SendRequestKind::RequestAllData), SegmentByte(segment),
+                                  static_cast<std::uint8_t>(module), 0, 0};
+    if (!SendRequestMailbox.ContainsIf(IsSameKindAndTarget, readAll))
+        SendRequestMailbox.Push(readAll);
+    // The completion check may be dropped when the mailbox is full: the next poll asks again.
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::ReadComplete), SegmentByte(segment),
+                                static_cast<std::uint8_t>(module), 1, 0});
 }
 
 bool AllModuleData::CheckSegmentReadComplete(int segment)
@@ -86,19 +88,22 @@ bool AllModuleData::CheckSegmentReadComplete(int segment)
     SegmentData* seg = GetSegmentUnlocked(segment);
     if (!seg)
         return false;
-    if (!(seg->flags & kSegmentRead)) {
+    if (!(seg->flags & SegmentFlag::kReadComplete)) {
         bool allInStep = true;
         for (const auto& m : seg->modules) {
             if (!m || !(m->flags & ModuleFlag::kPresent))
                 continue;
-            const std::uint32_t state = m->flags & 0x8023031u;
+            using namespace ModuleFlag;
+            constexpr std::uint32_t kHeldBack = kFirmwareChecked | kDiffers;
+            constexpr std::uint32_t kReading = kMarkedForRead | kReadRunning;
+            const std::uint32_t state = m->flags & (kInStep | kReadComplete | kReading | kHeldBack | kPresent);
             // A module still marked or being read that neither conflicts nor differs holds the segment up.
-            if (state != ModuleFlag::kPresent && !(state & 0x30u) && (state & 0x3000u))
+            if (state != kPresent && !(state & kHeldBack) && (state & kReading))
                 return false;
-            allInStep = allInStep && (m->flags & 0x8020000u);
+            allInStep = allInStep && (m->flags & (kInStep | kReadComplete));
         }
-        seg->flags &= ~0x700u;
-        seg->flags |= kSegmentRead | SegmentFlag::kChanged | (allInStep ? kSegmentInStep : 0);
+        seg->flags &= ~(SegmentFlag::kReadMarks);
+        seg->flags |= SegmentFlag::kReadComplete | SegmentFlag::kChanged | (allInStep ? SegmentFlag::kAllInStep : 0);
     }
     flags_ |= ModelFlag::kChanged;
     return true;

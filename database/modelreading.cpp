@@ -112,7 +112,7 @@ int AllModuleData::GetProgressPercent(int segment, int module)
         }
         return applicable == 0 ? 0 : static_cast<int>(static_cast<float>(done) / static_cast<float>(applicable) * 100.0f);
     }
-    if (!(m->flags & 0x400000u))
+    if (!(m->flags & ModuleFlag::kWriting))
         return 0;
     int n = 0;
     for (const ModuleItem& item : m->items)

@@ -65,7 +65,8 @@ void ModuleData::Reset()
 
 void ModuleData::ResetStates(std::uint8_t mask)
 {
-    flags &= ~(static_cast<std::uint32_t>(mask) | 0xC2E000u | ModuleFlag::kLoggedIn);
+    flags &= ~(static_cast<std::uint32_t>(mask) | ModuleFlag::kWriting | ModuleFlag::kWriteComplete |
+               ModuleFlag::kReadComplete | ModuleFlag::kReadUnderWay | ModuleFlag::kLoggedIn);
     pendingAction = 0;
     loginTimer = {};
     if (mask != 0) {
@@ -165,7 +166,7 @@ int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
             continue;
         if (initialise) {
             device->MarkPresent();
-            if (flags & 0xA000)
+            if (flags & (ModuleFlag::kReadRunning | ModuleFlag::kFullReadRequested))
                 device->MarkForRead();
         }
         return slot;
@@ -182,7 +183,8 @@ int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
         device->ClearFragmentCount();
     if (initialise) {
         device->MarkPresent();
-        if (flags & 0x8000A000u)
+        if (flags & (ModuleFlag::kReadBackAfterProgramming | ModuleFlag::kReadRunning |
+                     ModuleFlag::kFullReadRequested))
             device->MarkForRead();
     }
     *empty = std::move(device);

@@ -14,6 +14,7 @@
 
 #include "database/iportdevicedata.h"
 #include "database/moduleareas.h"
+#include "database/moduleflags.h"
 #include "database/itemtable.h"
 #include "common/moduleidentity.h"
 #include "common/searchpreset.h"
@@ -24,30 +25,6 @@
 
 struct AfterUnlock;
 struct TransferSlot;
-
-// Module flags (bits not named are used by the read, write and login bookkeeping).
-namespace ModuleFlag {
-inline constexpr std::uint32_t kPresent = 0x1;
-inline constexpr std::uint32_t kIdentityInvalid = 0x2;
-inline constexpr std::uint32_t kOtherComponentAnswered = 0x4;   // a second component uses this id
-inline constexpr std::uint32_t kDiffers = 0x20;
-inline constexpr std::uint32_t kLoggedIn = 0x100;
-// Login: programming mode was asked for; the module asked for its password; the next try uses
-// the password entered for all modules.
-inline constexpr std::uint32_t kLoginAsked = 0x200;
-inline constexpr std::uint32_t kPasswordQueried = 0x400;
-inline constexpr std::uint32_t kUseCommonPassword = 0x800;
-inline constexpr std::uint32_t kReadRunning = 0x2000;
-inline constexpr std::uint32_t kFullReadRequested = 0x8000;
-inline constexpr std::uint32_t kHasItemsToWrite = 0x200000;
-inline constexpr std::uint32_t kDataChanged = 0x1000000;
-inline constexpr std::uint32_t kNewData = 0x2000000;
-inline constexpr std::uint32_t kStateChanged = 0x4000000;
-inline constexpr std::uint32_t kIdentityDecoded = 0x10000000;
-inline constexpr std::uint32_t kStampWritten = 0x40000000;
-inline constexpr std::uint32_t kEditMarks = 0x3200000;      // every edit of items
-inline constexpr std::uint32_t kDeviceMarks = 0x7000000;    // every change of devices
-}  // namespace ModuleFlag
 
 inline constexpr int kDeviceSlotCount = 5;
 

@@ -217,18 +217,19 @@ int BuildProjectFileHeader(std::span<std::uint8_t, kProjectHeaderSize> header, c
     return kItemCount * 4;
 }
 
-bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& userName)
+bool AllModuleData::WriteProjectFileUnlocked(const std::string& path, const std::string& userName, int& error)
 {
-    std::unique_lock lock(mutex_);
     for (const auto& segment : segments_) {
         if (segment && segment->components.size() > kMaxComponents) {
             Log()->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
-            return FailWrite(lock, path, EOVERFLOW);
+            error = EOVERFLOW;
+            return false;
         }
     }
     DurableFile file(path);
     if (!file.File()) {
-        return FailWrite(lock, path, file.Error());
+        error = file.Error();
+        return false;
     }
     ProjectFileWriter out(file.File());
     WriteHeader(out, userName, CountSegmentsUnlocked());
@@ -258,8 +259,18 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
     if (!consistent)
         Log()->error("SaveProject: a device entry disagrees with its record size");
     if (!file.Commit(consistent && !out.Failed())) {
-        return FailWrite(lock, path, file.Error());
+        error = file.Error();
+        return false;
     }
+    return true;
+}
+
+bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& userName)
+{
+    std::unique_lock lock(mutex_);
+    int error = 0;
+    if (!WriteProjectFileUnlocked(path, userName, error))
+        return FailWrite(lock, path, error);
     flags_ &= ~ModelFlag::kUnsaved;
     lock.unlock();
     Ui().MarkProjectChanged(false);

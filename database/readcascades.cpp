@@ -84,7 +84,7 @@ bool ModuleData::MarkLightScenesToRead(bool onDemand)
     Remark(items[Item::kSceneMask], kDrop, mask ? wanted : ItemStatus::kNotPresent);
     toRequest = toRequest || (mask && !onDemand);
     if (toRequest) {
-        flags &= ~0x8020000u;
+        flags &= ~(ModuleFlag::kInStep | ModuleFlag::kReadComplete);
         flags |= ModuleFlag::kStateChanged;
     }
     return toRequest;

@@ -17,8 +17,8 @@ constexpr int kStampParameter = 6;
 constexpr int kStampTime = 10;
 constexpr int kDiagnosisItem = 418;
 constexpr int kDiagnosisTime = 6;
-constexpr std::uint32_t kReadPass = 0x1F0C0;
-constexpr std::uint32_t kReadComplete = 0x20000;
+constexpr std::uint32_t kReadPass = ModuleFlag::kReadPassBits | ModuleFlag::kFailed;
+using ModuleFlag::kReadComplete;
 
 int AnyAsMinusOne(std::uint8_t value)
 {
@@ -75,8 +75,8 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                         item.status = static_cast<std::uint16_t>((item.status & ~0x60u) | ItemStatus::kReceived);
                 stamp.status = static_cast<std::uint16_t>((stamp.status & ~0x60u) | ItemStatus::kReceived);
                 queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
-                flags &= ~0xE000u;
-                flags |= 0xC020000u;
+                flags &= ~ModuleFlag::kReadUnderWay;
+                flags |= ModuleFlag::kInStep | ModuleFlag::kReadDone;
                 for (auto& device : devices) {
                     if (device) {
                         device->MarkPresent();
@@ -84,26 +84,27 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                     }
                 }
                 if (AnyItem(*this, ItemStatus::kToWrite)) {
-                    flags &= ~0x8000000u;
+                    flags &= ~ModuleFlag::kInStep;
                     flags |= ModuleFlag::kHasItemsToWrite;
                 }
                 if (!stampOnly) {
-                    if ((flags & ModuleFlag::kDiffers) && !(flags & 0x8u))
+                    if ((flags & ModuleFlag::kDiffers) && !(flags & ModuleFlag::kDoubleIdUnsettled))
                         flags &= ~ModuleFlag::kDiffers;
                     flags |= ModuleFlag::kStateChanged;
                 }
                 return 0;
             }
-            flags &= ~0x40000u;
-            if (modelFlags & 0x2080u) {
+            flags &= ~ModuleFlag::kAnnounceRead;
+            if (modelFlags & (ModelFlag::kBroadcastScan | ModelFlag::kReadFinished)) {
                 if (!stampOnly) {
-                    if (!(flags & 0x8u))
+                    if (!(flags & ModuleFlag::kDoubleIdUnsettled))
                         flags |= ModuleFlag::kDiffers;
                     flags |= ModuleFlag::kStateChanged;
                 }
-            } else if ((flags & 0x80008u) != 0x80000u) {
-                flags &= ~0x4E000u;
-                if (!(flags & 0x8u))
+            } else if ((flags & (ModuleFlag::kReadWithoutOption | ModuleFlag::kDoubleIdUnsettled)) !=
+                       ModuleFlag::kReadWithoutOption) {
+                flags &= ~(ModuleFlag::kAnnounceRead | ModuleFlag::kReadUnderWay);
+                if (!(flags & ModuleFlag::kDoubleIdUnsettled))
                     flags |= ModuleFlag::kDiffers;
                 flags |= ModuleFlag::kStateChanged;
                 return -1;
@@ -111,16 +112,16 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
         }
     }
     stamp.status = static_cast<std::uint16_t>((stamp.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
-    flags &= ~0x40000u;
-    flags |= 0x3000000u;
+    flags &= ~ModuleFlag::kAnnounceRead;
+    flags |= ModuleFlag::kAnswerMarks;
     return 1;
 }
 
 int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTargets)
 {
-    if ((flags & 0x3Fu) != ModuleFlag::kPresent) {
-        flags &= ~0xE000u;
-        flags |= 0x4020000u;
+    if ((flags & (ModuleFlag::kPresent | ModuleFlag::kReadBlockers)) != ModuleFlag::kPresent) {
+        flags &= ~ModuleFlag::kReadUnderWay;
+        flags |= ModuleFlag::kReadDone;
         return 2;
     }
     RequestQueue& queue = GlobalRequestQueue();
@@ -131,14 +132,14 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
             if (item.status == 0 || (item.status & kDone))
                 continue;
             if (item.status & ItemStatus::kStale) {
-                flags |= 0x40u;
+                flags |= ModuleFlag::kRequestFailed;
             } else if (item.status & ItemStatus::kAwaited) {
                 const ItemCode code = ExpectedItemCode(i);
                 if (!queue.IsPending(QueueSegment(), static_cast<int>(moduleId), false, code.command,
                                      AnyAsMinusOne(code.subCommand), AnyAsMinusOne(code.param1))) {
                     // Its request is gone without an answer.
                     item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
-                    flags |= 0x40u;
+                    flags |= ModuleFlag::kRequestFailed;
                 }
             }
             return 0;
@@ -154,17 +155,17 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
             if (state == 0)
                 return 1;
             if (state < 0) {
-                flags |= 0x80u;
+                flags |= ModuleFlag::kDeviceFailed;
                 allRead = false;
                 ReleaseSlotOfDevice(*this, d);
             }
         }
         if (allRead)
-            flags &= ~0x80u;
+            flags &= ~ModuleFlag::kDeviceFailed;
     }
-    flags &= ~0x1F000u;
-    flags |= 0x4020000u;
-    if (flags & 0xF0u)
+    flags &= ~ModuleFlag::kReadPassBits;
+    flags |= ModuleFlag::kReadDone;
+    if (flags & (ModuleFlag::kFirmwareChecked | ModuleFlag::kDiffers | ModuleFlag::kFailed))
         return 2;
     if (GetIdentity()->GetKeyTableCount() > 0) {
         const std::vector<std::pair<int, int>> targets = CollectKeyTargets(255, 255);
@@ -173,7 +174,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         identityTargets.insert(identityTargets.end(), targets.begin(), targets.end());
     }
     if (!AnyItem(*this, ItemStatus::kToWrite))
-        flags |= 0x8000000u;
+        flags |= ModuleFlag::kInStep;
     ModuleItem& stamp = items[Item::kStampLast];
     if (ownStamp[0] != 0xFF) {
         stamp.data = ownStamp;
@@ -188,12 +189,12 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
     flags |= ModuleFlag::kNewData;
     for (ModuleItem& item : items)
         item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
-    if (flags & 0x40000u) {
+    if (flags & ModuleFlag::kAnnounceRead) {
         AwakeEvent event;
         event.code = 9;
         event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         AwakeMailbox.TryPush(event);
-        flags &= ~0x40000u;
+        flags &= ~ModuleFlag::kAnnounceRead;
     }
     return 2;
 }
@@ -201,7 +202,9 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
 bool ModuleData::IsWriteComplete()
 {
     bool differs = false;
-    if ((flags & 0xC00030u) == 0x400000u) {
+    constexpr std::uint32_t kWriteState =
+        ModuleFlag::kWriting | ModuleFlag::kWriteComplete | ModuleFlag::kDiffers | ModuleFlag::kFirmwareChecked;
+    if ((flags & kWriteState) == ModuleFlag::kWriting) {
         if (AnyItem(*this, ItemStatus::kToWrite))
             return false;
         differs = std::ranges::any_of(items, [](const ModuleItem& item) {
@@ -219,7 +222,7 @@ bool ModuleData::IsWriteComplete()
                     continue;
                 const int state = device->GetWriteState();
                 if (state < 0) {
-                    flags |= 0x80u;
+                    flags |= ModuleFlag::kDeviceFailed;
                     if (transferSlot && transferSlot->module == module)
                         ReleaseTransferSlot();
                 } else if (state == 0 || queue.IsPending(queueSegment, module, false, kDeviceBlock, -1, -1)) {
@@ -228,11 +231,11 @@ bool ModuleData::IsWriteComplete()
             }
         }
     }
-    flags &= ~0x600000u;
-    flags |= 0x4800000u;
-    if (!(flags & 0x80u)) {
+    flags &= ~(ModuleFlag::kHasItemsToWrite | ModuleFlag::kWriting);
+    flags |= ModuleFlag::kWriteComplete | ModuleFlag::kStateChanged;
+    if (!(flags & ModuleFlag::kDeviceFailed)) {
         if (!differs)
-            flags |= 0x8000000u;
+            flags |= ModuleFlag::kInStep;
         ownStamp = items[Item::kStampLast].data;
         flags |= ModuleFlag::kNewData;
         for (ModuleItem& item : items)

@@ -41,35 +41,35 @@ void ModuleData::MarkMissingItems()
         item.status &= static_cast<std::uint16_t>(~(ItemStatus::kStale | ItemStatus::kAwaited));
         if (!(item.status & ItemStatus::kReceived)) {
             item.status |= ItemStatus::kToRequest;
-            flags |= 0x11000u;
+            flags |= ModuleFlag::kItemsLeft | ModuleFlag::kMarkedForRead;
             left = true;
         }
-        flags &= ~0x2E040u;
+        flags &= ~(ModuleFlag::kReadComplete | ModuleFlag::kReadUnderWay | ModuleFlag::kRequestFailed);
     }
     for (auto& device : devices) {
         if (!device || !(device->state & DeviceState::kFailed))
             continue;
         RearmFailedDevice(*device);
-        flags &= ~0x22040u;
-        flags |= 0x1000u;
+        flags &= ~(ModuleFlag::kReadComplete | ModuleFlag::kReadRunning | ModuleFlag::kRequestFailed);
+        flags |= ModuleFlag::kMarkedForRead;
         device->state &= ~DeviceState::kFailed;
         left = true;
     }
     if (!left) {
-        flags &= ~0xC0u;
-        flags |= 0x20000u;
+        flags &= ~ModuleFlag::kFailed;
+        flags |= ModuleFlag::kReadComplete;
     }
 }
 
 void ModuleData::MarkStaleItemsForWrite()
 {
-    flags &= ~0x40u;
+    flags &= ~ModuleFlag::kRequestFailed;
     flags |= ModuleFlag::kHasItemsToWrite;
     for (ModuleItem& item : items) {
         if (!(item.status & ItemStatus::kStale))
             continue;
         item.status &= static_cast<std::uint16_t>(~ItemStatus::kStale);
-        flags &= ~0xC00040u;
+        flags &= ~(ModuleFlag::kWriting | ModuleFlag::kWriteComplete | ModuleFlag::kRequestFailed);
         if (!(item.status & (ItemStatus::kNotNeeded | ItemStatus::kNotPresent))) {
             item.status |= ItemStatus::kToWrite;
             flags |= ModuleFlag::kHasItemsToWrite;

@@ -102,7 +102,9 @@ void SegmentData::ResetModuleStates(std::uint8_t mask)
     for (auto& module : modules)
         if (module)
             module->ResetStates(mask);
-    flags &= ~(0x1E00u | static_cast<std::uint32_t>(mask) << 3);
+    // Mask 1 also forgets that the segment answered.
+    flags &= ~(SegmentFlag::kReadMarks | SegmentFlag::kReadComplete | SegmentFlag::kAllInStep |
+               (mask ? SegmentFlag::kAnswered : 0u));
     flags |= SegmentFlag::kChanged;
     ReleaseTransferSlots();
 }

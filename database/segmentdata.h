@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "database/moduledata.h"
+#include "database/moduleflags.h"
 #include "database/transferslot.h"
 
 class AllModuleData;
-
-namespace SegmentFlag {
-inline constexpr std::uint32_t kEdited = 0x1;
-inline constexpr std::uint32_t kChanged = 0x4;
-inline constexpr std::uint32_t kAnswered = 0x8;
-inline constexpr std::uint32_t kPlaceholderCoupler = 0x10;
-inline constexpr std::uint32_t kProgrammingPending = 0x2000;
-}  // namespace SegmentFlag
 
 inline constexpr int kFirstSegmentId = 5;
 inline constexpr int kLastSegmentId = 127;

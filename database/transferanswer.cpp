@@ -128,7 +128,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             const std::string prefix = FormatSegmentPrefix(static_cast<int>(segment), false, 0, true);
             after.reports.push_back({3, 203, error,
                                fmt::format("{}M{} {}", prefix, moduleId, GetPeripheryName(device->type, 0)), 0});
-            flags |= 0x80u;
+            flags |= ModuleFlag::kDeviceFailed;
             if (transferSlot) {
                 device->job.state = FlashTransferJob::Failed;
                 queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);

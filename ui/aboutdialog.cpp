@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/programversion.h"
 #include "database/moduledata.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "ui/dialogframe.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr int kMajor = 1;
-constexpr int kMinor = 0;
-constexpr int kBuild = 33;
-constexpr const char* kSuffix = "";
 constexpr int kBuildDay = 23;
 constexpr int kBuildMonth = 10;
 constexpr int kBuildYear = 2025;
@@ -49,7 +46,8 @@ AboutDialog::AboutDialog() : Fl_Window(0, 0, 420, 432)
     AddDialogTopBar(420);
     auto* logo = new Fl_Box(40, 32, 350, 102);
     logo->image(LogoImage());
-    TextBox(40, 160, 200, 20, fmt::format("{} {}.{}.{}{}", LangText(1510), kMajor, kMinor, kBuild, kSuffix),
+    TextBox(40, 160, 200, 20, fmt::format("{} {}.{}.{}{}", LangText(1510), kVersionMajor, kVersionMinor, kVersionBuild,
+                          kVersionSuffix),
             FL_ALIGN_LEFT);
     TextBox(180, 160, 200, 20, fmt::format("{:2d}.{:02d}.{:4d}", kBuildDay, kBuildMonth, kBuildYear),
             FL_ALIGN_RIGHT);

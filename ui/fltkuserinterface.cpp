@@ -1,11 +1,19 @@
 // fltkuserinterface.cpp — forwards the core's boxes and questions to the modal dialogs.
 #include "ui/fltkuserinterface.h"
 
+#include "kivelements/kivbusywindow.h"
 #include "kivelements/uicallqueue.h"
 #include "kivelements/viewsave.h"
 #include "ui/desktopscreens.h"
 #include "ui/iconset.h"
+#include "ui/filechooser.h"
+#include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
+#include "ui/messages.h"
+#include "ui/uitick.h"
+
+#include <FL/Fl_Output.H>
+#include "kivelements/kivtree.h"
 
 namespace {
 
@@ -42,6 +50,56 @@ int FltkUserInterface::ShowQuestion(const std::string& title, const std::string&
 void FltkUserInterface::MarkProjectChanged(bool changed)
 {
     projectChanged = changed;
+    if (MainWindow* window = MainWindowPtr())
+        window->SetModifiedMark(changed);
+}
+
+std::optional<std::string> FltkUserInterface::ChooseFile(const std::string& title, const std::string& pattern,
+                                                         const std::string& startPath)
+{
+    std::string start = startPath;
+    std::string chosen;
+    if (!ShowFileChooser(start, pattern, title.c_str(), chosen))
+        return std::nullopt;
+    return chosen;
+}
+
+std::string FltkUserInterface::LastChooserFolder() { return lastChooserFolder; }
+
+void FltkUserInterface::ClearProjectTree()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->projectTree->clear_children(window->projectTree->root());
+}
+
+void FltkUserInterface::RebuildProjectTree() { RequestTreeRebuild(); }
+
+void FltkUserInterface::ClearProjectPanels()
+{
+    MainWindow* window = MainWindowPtr();
+    if (window == nullptr)
+        return;
+    window->messages->Clear();
+    window->statusOutput1->value("");
+    window->statusOutput2->value("");
+}
+
+void FltkUserInterface::SetTitle(const std::string& title)
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->copy_label(title.c_str());
+}
+
+std::string FltkUserInterface::Title()
+{
+    const MainWindow* window = MainWindowPtr();
+    return window != nullptr && window->label() != nullptr ? window->label() : std::string();
+}
+
+void FltkUserInterface::UpdateLastProjectsMenu()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->UpdateLastProjectsMenu();
 }
 
 std::vector<ScreenArea> FltkUserInterface::Screens()
@@ -77,4 +135,26 @@ void FltkUserInterface::CloseDetachedViews(int segment, int module)
 void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int subIndex)
 {
     QueueOpenModuleView(segment, module, kind, subIndex);
+}
+
+void FltkUserInterface::ShowBusyText(const std::string& text, int ticks)
+{
+    ShowBusyMessage(text.empty() ? nullptr : text.c_str(), ticks);
+}
+
+void FltkUserInterface::RunOnUserInterfaceThread(std::function<void()> call)
+{
+    RunOnUiThread(std::move(call));
+}
+
+void FltkUserInterface::EnableBusMenuEntries(int mode)
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(mode != 0);
+}
+
+void FltkUserInterface::EnableScanMenuEntries()
+{
+    if (MainWindow* window = MainWindowPtr())
+        window->EnableBusMenuEntries(true);
 }

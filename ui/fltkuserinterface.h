@@ -22,8 +22,24 @@ public:
     void RefreshDetachedViews(int segment, int module) override;
     void CloseDetachedViews(int segment, int module) override;
     void OpenModuleView(int segment, int module, int kind, int subIndex) override;
+    void ShowBusyText(const std::string& text, int ticks) override;
+    void RunOnUserInterfaceThread(std::function<void()> call) override;
     using UserInterface::CloseModuleViews;
     using UserInterface::RefreshModuleViews;
+
+    // ---- The main window's side of the project commands
+    std::optional<std::string> ChooseFile(const std::string& title, const std::string& pattern,
+                                          const std::string& startPath) override;
+    std::string LastChooserFolder() override;
+    void ClearProjectTree() override;
+    void RebuildProjectTree() override;
+    void ClearProjectPanels() override;
+    void SetTitle(const std::string& title) override;
+    std::string Title() override;
+    void UpdateLastProjectsMenu() override;
+    // The connection manager's menu updates reach the main window's bus entries.
+    void EnableBusMenuEntries(int mode) override;
+    void EnableScanMenuEntries() override;
 
     bool projectChanged = false;
 };

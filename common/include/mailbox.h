@@ -1,6 +1,7 @@
 // mailbox.h — the bounded queue through which threads hand fixed-size items to each other.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -81,6 +82,17 @@ public:
         return Remove();
     }
 
+    // Pop that waits at most `timeout`: false, with `out` untouched, when the ring stayed empty.
+    template <typename Rep, typename Period>
+    bool PopFor(T& out, std::chrono::duration<Rep, Period> timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (!condition_.wait_for(lock, timeout, [this] { return count_ > 0; }))
+            return false;
+        out = Remove();
+        return true;
+    }
+
     // Non-blocking pop: false, with `out` untouched, when the ring is empty.
     bool TryPop(T& out)
     {
@@ -103,6 +115,16 @@ public:
             if (predicate(item, userData))
                 return true;
         return false;
+    }
+
+    // Calls visit(item) under the mutex for the items of the ring in leaving order; the
+    // overflow list is not visited.
+    template <typename Visit>
+    void VisitRing(Visit visit) const
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < count_; ++i)
+            visit(items_[Slot(i)]);
     }
 
     // Overwrites in place every queued item for which `predicate(queued, userData)` holds;

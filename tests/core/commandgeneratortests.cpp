@@ -15,6 +15,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "tests/support/hexbytes.h"
+#include "tests/support/queuedframes.h"
 
 namespace {
 
@@ -23,15 +24,9 @@ const ModuleSerial kSerial{0x11, 0x12, 0x13, 0x14, 0x15, 0x16};
 const ModulePassword kNoPassword{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const ModulePassword kPassword{0x10, 0x20, 0x30, 0x40, 0x50};
 
-// The logical bytes of a finalised telegram, after checking its checksum; byte 2 shows as 00.
 std::string Frame(const Telegram& wire)
 {
-    Telegram t = wire;
-    const auto frame = std::span<const std::uint8_t>(t.bytes).first(static_cast<std::size_t>(GetTelegramLength(t)));
-    EXPECT_EQ(ComputeTelegramChecksum(frame), t.bytes[2]);
-    t.bytes[0] = ReverseByteBits(t.bytes[0]);
-    t.bytes[2] = 0;
-    return HexText(std::span<const std::uint8_t>(t.bytes).first(frame.size()));
+    return QueuedFrame(wire);
 }
 
 struct Queued {

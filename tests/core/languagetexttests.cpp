@@ -235,6 +235,8 @@ TEST(LanguageFormat, ConversionsMustFitTheArguments)
 
 TEST(LanguageFormat, FormatsOnlyTextsThatFit)
 {
+    // Calls that do not fit are the point here: the table check would refuse them.
+    const FormatCallCheck tableCheck = SetFormatCallCheck(nullptr);
     UseFixtureLanguageTexts();
     EXPECT_EQ(FormatLangText(354, 1, 2), "T354 1 2");
     EXPECT_EQ(FormatLangText(354, std::string("1"), 2), "T354 %d %d");
@@ -243,4 +245,5 @@ TEST(LanguageFormat, FormatsOnlyTextsThatFit)
     EXPECT_EQ(FormatLangText(12, std::string("Modul"), 50u, 'x'), "Modul: 50% x");
     LanguageText[12] = "%s %n";
     EXPECT_EQ(FormatLangText(12, "a", 1), "%s %n");
+    SetFormatCallCheck(tableCheck);
 }

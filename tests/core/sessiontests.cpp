@@ -22,6 +22,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/support/workingfolder.h"
 
 namespace {
@@ -32,50 +33,11 @@ constexpr int kSegment = 7;
 constexpr std::uint8_t kOwnId = 1;
 constexpr std::uint8_t kModule = 20;
 
-template <typename T>
-std::vector<T> DrainAll(Mailbox<T>& mailbox)
-{
-    std::vector<T> items;
-    T item;
-    while (mailbox.TryPop(item))
-        items.push_back(item);
-    return items;
-}
-
 std::vector<std::string> DrainErrorTexts()
 {
     std::vector<std::string> texts;
     DrainErrorMessages([&](const std::string& text) { texts.push_back(text); });
     return texts;
-}
-
-// Waits for a condition another thread brings about; bounded in real time.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
-
-// The queue outlives the tests: no timer started on one test's clock may hold the next one back.
-void ResetBusSide()
-{
-    GlobalRequestQueue().Clear();
-    GlobalRequestQueue().HoldSending(0);
-    GlobalRequestQueue().SetSendPause(0);
-    GlobalRequestQueue().StartSendPause();
-    GlobalRequestQueue().SetClock({});
-    GlobalRequestQueue().SetLink(true, 0);
-    GlobalRequestQueue().SetSendPause(0);
-    DrainRequests();
-    DrainAll(SessionReceiveMailbox);
-    DrainAll(BusMoniMailbox);
-    DrainAll(AwakeMailbox);
-    DrainErrorTexts();
 }
 
 class SessionTest : public ::testing::Test {

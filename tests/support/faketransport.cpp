@@ -86,7 +86,20 @@ bool FakeTransport::Write(std::span<const std::uint8_t> bytes)
     }
     if (echo_.load())
         Inject(bytes);
+    std::function<void(const Telegram&)> responder;
+    {
+        std::lock_guard lock(mutex_);
+        responder = responder_;
+    }
+    if (responder)
+        responder(t);
     return true;
+}
+
+void FakeTransport::SetResponder(std::function<void(const Telegram&)> responder)
+{
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
 }
 
 int FakeTransport::Read(std::span<std::uint8_t> bytes)

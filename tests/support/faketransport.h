@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     std::vector<Telegram> Written();
     void ClearWritten();
     int ConnectAttempts() const { return connectAttempts_.load(); }
+    // Called with every written telegram (wire form) on the writing thread, after its echo; it
+    // answers as the bus would, by injecting bytes or changing the model.
+    void SetResponder(std::function<void(const Telegram&)> responder);
 
     // ---- What the session calls
     bool Open();
@@ -48,6 +52,7 @@ private:
     std::mutex mutex_;
     std::deque<bool> connectScript_;
     std::vector<Telegram> written_;
+    std::function<void(const Telegram&)> responder_;
 };
 
 // A USB-like session on a FakeTransport; the transport is shared, so a test keeps scripting
@@ -62,7 +67,7 @@ public:
     int GetAnswerTimeout() override { return 0; }
     IoDevice& GetDevice() override { return *transport_; }
     bool IsConnected() override;
-    bool IsLocalConnection() override { return true; }
+    bool IsLocalConnection() override { return local_.load(); }
     void ReceiveLoop() override;
     bool SendTelegram(const Telegram& telegram, int length) override;
 
@@ -72,7 +77,15 @@ public:
     bool ProbePending() const { return probePending.load() != 0; }
     void QueryInterface() { SendInterfaceQuery(); }
     void Feed(std::span<const std::uint8_t> bytes) { ProcessReceivedBytes(bytes); }
+    // The gateway's kind of link, where the scans ask more often.
+    void SetLocal(bool local) { local_ = local; }
+    // The scans, for tests that run one on their own thread.
+    using SessionBase::ModuleBroadcast;
+    using SessionBase::ModuleRead;
+    using SessionBase::SearchSegmentModules;
+    using SessionBase::SegmentBroadcast;
 
 private:
     std::shared_ptr<FakeTransport> transport_;
+    std::atomic<bool> local_{true};
 };

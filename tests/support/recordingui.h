@@ -99,4 +99,12 @@ struct RecordingUi : UserInterface {
         if (page == 0 || page == 1)
             searchLines[static_cast<std::size_t>(page)].push_back(line);
     }
+    std::array<std::string, 2> searchDescriptions;   // per result page, set when it was reset
+    void ResetSearchResults(int page, const std::string& description) override
+    {
+        if (page == 0 || page == 1) {
+            searchLines[static_cast<std::size_t>(page)].clear();
+            searchDescriptions[static_cast<std::size_t>(page)] = description;
+        }
+    }
 };

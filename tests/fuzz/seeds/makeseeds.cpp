@@ -1,5 +1,6 @@
 // makeseeds.cpp — writes the fuzz targets' seed corpora with the program's own writers.
 // Usage: kivfuzzseeds <folder>; each target's seeds go to <folder>/<target name>/.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "common/logging.h"
 #include "tests/support/memorytemplatetree.h"
 #include "common/settingsinifile.h"
+#include "buscommunication/jxtlines.h"
+#include "buscommunication/jxtsecuritymanager.h"
 #include "buscommunication/telegramframe.h"
 #include "common/templatesinifile.h"
 #include "tests/support/testfolders.h"
@@ -149,6 +152,28 @@ void ProjectSeeds(const std::filesystem::path& folder)
     model.Clear();
 }
 
+// A whole login dialogue from the gateway's side, then online lines.
+void GatewayLineSeeds(const std::filesystem::path& folder)
+{
+    JXTSecurityManager gateway;
+    std::array<std::uint8_t, kSecurityValueLength> value{};
+    gateway.GetOwnValue(value);
+    std::vector<char> text(64);
+    const Bytes challenge{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::string dialogue = "KIV-JXT/IP 1.0\nUsername:\n";
+    dialogue += std::string(text.data(), static_cast<std::size_t>(Base64Encode(challenge, text))) + "\n";
+    dialogue += "OK\n$io:#KIV:connected\n#";
+    dialogue += std::string(text.data(), static_cast<std::size_t>(Base64Encode(value, text))) + "\n";
+    dialogue += "(native ena)\n";
+    Telegram echo;
+    FillTelegramHeader(echo, 0, 1, 3, 0, false, kLengthBits6);
+    FinaliseTelegram(echo);
+    dialogue += EncodeTelegramLine(std::span(echo.bytes).first(6), gateway);
+    dialogue += "^pong\n$io:#KIV:disconnected\n(NAK:key?)\n";
+    for (const std::uint8_t chunk : {0, 6, 255})
+        WriteSeed(folder, "dialogue" + std::to_string(chunk), Prefixed(chunk, Bytes(dialogue.begin(), dialogue.end())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +190,7 @@ int main(int argc, char** argv)
     TelegramSeeds(seeds / "fuzztelegramstream");
     ProjectSeeds(seeds / "fuzzprojectfile");
     MonitorLineSeeds(seeds / "fuzzmonitorline");
+    GatewayLineSeeds(seeds / "fuzzgatewaylines");
     RemoveTemporaryUserFolders();
     return 0;
 }

@@ -1,0 +1,417 @@
+// interpretanswers.cpp — the 12- and 20-byte answers: segments, parameters, keys, texts and identities.
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/interpretsteps.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/scanrequests.h"
+#include "buscommunication/sessionbase.h"
+#include "common/errorpost.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+// Module flags.
+constexpr std::uint32_t kStampChecked = 0x4000;
+constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
+constexpr std::uint32_t kReadStateClears = 0x802C0F0;
+// Segment flags.
+constexpr std::uint32_t kSegmentScan = 0x200;
+constexpr std::uint32_t kSegmentReadRunning = 0x400;
+
+constexpr int kCouplerType = 34;
+constexpr std::int32_t kThresholdFirmware = 0x160701;
+
+AllModuleData& Model()
+{
+    return LiveModel();
+}
+
+void MarkChanged(const Received& r)
+{
+    Model().MarkModuleChanged(r.s, r.m);
+}
+
+void PostNextKey(const Received& r, bool prepare)
+{
+    int table = 0;
+    int key = 0;
+    if (Model().NextKeyRequest(r.s, r.m, table, key, prepare))
+        PostFollowUp(SendRequestKind::Key, r.s, r.m, table, key);
+}
+
+void PostNextTransponder(const Received& r)
+{
+    const int n = Model().NextTransponderRequest(r.s, r.m);
+    if (n >= 0)
+        PostFollowUp(SendRequestKind::TransponderCode, r.s, r.m, n, 0);
+}
+
+void InterpretSegmentAnswer(const Received& r)
+{
+    AllModuleData& model = Model();
+    int c = r.m;
+    if (r[6] != 0xFF)
+        c = r.s == 0 ? r[6] : r.s;
+    if (r.s == 0)
+        model.SetOwnSegment(c);
+    if (c != 0 && model.CreateSegment(c, r.m)) {
+        model.SetSegmentFlags(c, SegmentFlag::kAnswered);
+        model.CreateModule(c, r.m);
+        model.SetModuleFlags(c, r.m, ModuleFlag::kPresent);
+    }
+    if (model.HasPlaceholderCoupler() && c == kFirstSegmentId) {
+        model.SetDefaultSegmentCoupler(r.m);
+        Ui().RebuildProjectTree();
+    }
+}
+
+void InterpretParameter12(const Received& r)
+{
+    AllModuleData& model = Model();
+    switch (r[6]) {
+    case 0x66: StoreItemAnswer(r, 54, 54, 54); break;
+    case 0x69:
+        StoreItemAnswer(r, 48, 48, 48);
+        model.UpdateTransponderCascade(r.s, r.m);
+        PostNextTransponder(r);
+        break;
+    case 0x6A: StoreItemAnswer(r, 39, 39, 39); break;
+    case 0x6C:
+        StoreItemAnswer(r, 37, 37, 37);
+        if (r[7] >= 0x80 && r[7] <= 0xFD)
+            PostErrorMessage(3, 201, 223, 0);
+        break;
+    case 0x74: StoreItemAnswer(r, 22, 22, 22); break;
+    case 0x78: StoreItemAnswer(r, 4, 4, 4); break;
+    case 0x7A:
+        StoreItemAnswer(r, 2, 2, 2);
+        if (model.UpdateTPortCascade(r.s, r.m))
+            PostFollowUp(SendRequestKind::TPortMapping, r.s, r.m, 0, 0);
+        break;
+    case 0x7C:
+        StoreItemAnswer(r, 1, 1, 1);
+        model.GetModuleIdentity(r.s, r.m);
+        break;
+    default: break;
+    }
+}
+
+// Older firmware sends its key masks as 12-byte answers: both mask items get them, padded with 0.
+void InterpretKeyMasks12(const Received& r)
+{
+    Telegram padded = r.t;
+    std::fill(padded.bytes.begin() + 12, padded.bytes.end(), 0);
+    const Received full{padded, 20, r.s, r.m};
+    StoreItemAnswer(full, Item::kKeyMaskFirst, Item::kKeyMaskFirst, Item::kKeyMaskSecond);
+    StoreItemAnswer(full, Item::kKeyMaskSecond, Item::kKeyMaskFirst, Item::kKeyMaskSecond);
+    PostNextKey(r, true);
+}
+
+void InterpretIdentityAnswer(const Received& r)
+{
+    AllModuleData& model = Model();
+    const bool noSerial = std::all_of(r.t.bytes.begin() + 7, r.t.bytes.begin() + 13, [](std::uint8_t b) { return b == 0; });
+    if (noSerial) {
+        SendIdentityRequest(r.s, r.m, 0);
+    } else if (model.CreateModule(r.s, r.m)) {
+        model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
+        if (model.StoreSerialNumberAnswer(r.s, r.m, r.t)) {
+            model.ClearModuleFlags(r.s, r.m, ModuleFlag::kIdentityDecoded);
+            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(r.s, r.m);
+            if (identity && !identity->IsSupportedModule()) {
+                PostErrorMessageWithText(3, 201, 216, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
+                model.SetItemStatusBits(r.s, r.m, 1, ItemStatus::kNotPresent, 219);
+                model.SetItemStatusBits(r.s, r.m, Item::kCommentStoreFirst, ItemStatus::kNotPresent, Item::kSceneMask);
+                model.SetModuleFlags(r.s, r.m, ModuleFlag::kIdentityInvalid);
+            } else if (identity) {
+                if (identity->GetEffectiveHardwareType() == kCouplerType)
+                    model.SetSegmentCoupler(r.s, r.m);
+                if (model.GetSegmentFlags(r.s, kSegmentReadRunning) &&
+                    !model.GetModuleFlags(r.s, r.m, ModuleFlag::kReadRunning)) {
+                    model.MarkForRead(r.s, r.m, true);
+                    model.ClearModuleFlags(r.s, r.m, kReadStateClears);
+                    PostFollowUp(SendRequestKind::SegmentLastUpdate, r.s, 0, 0, 0);
+                }
+            }
+        }
+        MarkChanged(r);
+    } else {
+        return;
+    }
+    if (model.GetSegmentFlags(r.s, kSegmentScan))
+        GlobalRequestQueue().StampSegmentTime(r.s);
+}
+
+void InterpretParameter20(const Received& r)
+{
+    AllModuleData& model = Model();
+    const int x = r[7];
+    switch (r[6]) {
+    case 0x64: StoreItemAnswer(r, 55 + x / 2, 55, 56); break;
+    case 0x65: {
+        const std::span<const std::uint8_t, 14> fragment(r.t.bytes.data() + 6, 14);
+        model.StoreIPortFragment(r.s, r.m, fragment);
+        break;
+    }
+    case 0x67: StoreItemAnswer(r, 53, 53, 53); break;
+    case 0x68: {
+        const int which = x & 0xF;
+        StoreItemAnswer(r, which == 5 ? 50 : which == 6 ? 51 : which == 7 ? 52 : 49, 49, 52);
+        break;
+    }
+    case 0x69:
+        if (StoreItemAnswer(r, Item::kTransponderFirst + x / 2, Item::kTransponderFirst, Item::kTransponderEnable - 1))
+            PostNextTransponder(r);
+        break;
+    case 0x6B: StoreItemAnswer(r, 38, 38, 38); break;
+    case 0x6D: StoreItemAnswer(r, x == 0xF0 ? 36 : 32 + x / 3, 32, x == 0xF0 ? 36 : 35); break;
+    case 0x6E: StoreItemAnswer(r, 31, 31, 31); break;
+    case 0x70: {
+        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(r.s, r.m);
+        if (!identity)
+            break;
+        const int item = identity->GetFirmwareDate() >= kThresholdFirmware ? (x < 9 ? 22 + x : 18 + x) : 23;
+        StoreItemAnswer(r, item, 23, 30);
+        break;
+    }
+    case 0x74: StoreItemAnswer(r, 16 + x, Item::kTPortFirst, Item::kTPortLast); break;
+    case 0x75: StoreItemAnswer(r, x + 10 + (x < 5 ? 2 : 0), 13, 16); break;
+    case 0x76: {
+        int item = 6;
+        switch (x) {
+        case 0x11: item = 7; break;
+        case 0x21: item = 8; break;
+        case 0x22: item = 9; break;
+        case 0x29: item = 10; break;
+        case 0x2D: item = 11; break;
+        case 0x2E: item = 12; break;
+        default: break;
+        }
+        StoreItemAnswer(r, item, 6, 12);
+        break;
+    }
+    case 0x78: StoreItemAnswer(r, 4, 4, 4); break;
+    case 0x79: StoreItemAnswer(r, 3, 3, 3); break;
+    case 0x7F:
+    case 0xFD:
+        InterpretIdentityAnswer(r);
+        break;
+    default: break;
+    }
+}
+
+void InterpretKeyAnswer(const Received& r)
+{
+    AllModuleData& model = Model();
+    const int b = r[6];
+    const int k = r[7];
+    const int kk = (k & 0x7F) + (k >= 0x80 ? 8 : 0);
+    if (b == 0xFD) {
+        // A module with one key table: the other tables do not exist.
+        if (StoreItemAnswer(r, 58 + kk, Item::kKeyFirst, Item::kKeyFirst + 15))
+            model.SetItemStatusBits(r.s, r.m, 75, ItemStatus::kNotPresent, 106);
+        PostNextKey(r, false);
+    } else if (b >= 0x76 && b <= 0x7F) {
+        const int table = 0x7F - b;
+        StoreItemAnswer(r, 58 + 16 * table + kk, Item::kKeyFirst + 16 * table, Item::kKeyFirst + 16 * table + 15);
+        PostNextKey(r, false);
+    } else {
+        StoreItemAnswer(r, Item::kKeyMaskFirst + b, Item::kKeyMaskFirst, Item::kKeyMaskSecond);
+        PostNextKey(r, true);
+    }
+}
+
+void InterpretLightScene(const Received& r)
+{
+    AllModuleData& model = Model();
+    if (r[6] == 0x10) {
+        StoreItemAnswer(r, Item::kSceneMask, Item::kSceneMask, Item::kSceneMask);
+        model.UpdateLightSceneCascade(r.s, r.m);
+    } else {
+        StoreItemAnswer(r, Item::kLightSceneFirst + 10 * (r[6] & 0xF) + (r[7] & 0xF), Item::kLightSceneFirst,
+                        Item::kLightSceneLast);
+    }
+    int table = 0;
+    int scene = 0;
+    if (model.NextLightSceneRequest(r.s, r.m, table, scene))
+        PostFollowUp(SendRequestKind::LightScene, r.s, r.m, table, scene);
+}
+
+void InterpretOemText(const Received& r)
+{
+    const int n = r[7];
+    if (!StoreItemAnswer(r, 311 + n, 312, 315))
+        return;
+    if (r.HasEndMark(8, 19)) {
+        // The text ends in this block: the blocks behind it hold nothing.
+        if (n < 4)
+            Model().SetItemStatusBits(r.s, r.m, 312 + n, ItemStatus::kNotNeeded, 315);
+    } else if (n < 4) {
+        PostFollowUp(SendRequestKind::OEM, r.s, r.m, n + 1, 0);
+    }
+}
+
+void InterpretChangeStamp(const Received& r)
+{
+    AllModuleData& model = Model();
+    if (!model.ModuleExists(r.s, r.m)) {
+        model.CreateModule(r.s, r.m);
+        SendIdentityRequestWithAnswer(r.s, r.m);
+    }
+    model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
+    const std::span<const std::uint8_t, 14> stamp(r.t.bytes.data() + 6, 14);
+    if (model.GetSegmentFlags(r.s, kSegmentReadRunning)) {
+        if (model.GetModuleFlags(r.s, r.m, kStampChecked))
+            return;
+        if (model.CheckChangeStamp(r.s, r.m, stamp, true) > 0) {
+            model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
+            PostFollowUp(SendRequestKind::RequestAllData, r.s, r.m, 0, 0);
+            model.SetModuleFlags(r.s, r.m, kStampChecked);
+        } else {
+            PostFollowUp(SendRequestKind::ReadComplete, r.s, r.m, 1, 0);
+        }
+    } else if (const std::shared_ptr<SessionBase> session = CurrentSession();
+               session && session->GetState() == SessionState::kModuleBroadcast) {
+        if (model.CheckChangeStamp(r.s, r.m, stamp, false) != 0) {
+            model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
+            model.SetItemStatusBits(r.s, r.m, Item::kStampLast, 0x1000);
+            SendIdentityRequestWithAnswer(r.s, r.m);
+            for (int n = 1; n <= 5; ++n) {
+                model.ClearItemStatusBits(r.s, r.m, 219 + n, ItemStatus::kKnown);
+                SendModuleTextRequest(r.s, r.m, n);
+            }
+        }
+    } else {
+        model.CheckChangeStamp(r.s, r.m, stamp, true);
+    }
+    MarkChanged(r);
+}
+
+void InterpretModuleText(const Received& r)
+{
+    AllModuleData& model = Model();
+    const int n = r[7];
+    if (n == 6) {
+        InterpretChangeStamp(r);
+        return;
+    }
+    const int item = 219 + n;
+    if (model.GetSegmentFlags(r.s, kSegmentScan)) {
+        if (!model.ModuleExists(r.s, r.m)) {
+            if (!model.CreateModule(r.s, r.m))
+                return;
+            model.SetModuleFlags(r.s, r.m, kMissedIdentityRequest);
+        }
+        StoreItemAnswer(r, item, Item::kNameFirst, Item::kCommentStoreLast);
+        GlobalRequestQueue().StampSegmentTime(r.s);
+        MarkChanged(r);
+        return;
+    }
+    if (!StoreItemAnswer(r, item, Item::kNameFirst, Item::kCommentStoreLast))
+        return;
+    if (n == 1) {
+        if (r.HasEndMark(8, 17))
+            model.SetItemStatusBits(r.s, r.m, 221, ItemStatus::kNotNeeded);
+        else
+            PostFollowUp(SendRequestKind::ModuleText, r.s, r.m, 2, 0);
+        MarkChanged(r);
+    } else if (n == 2 || n == 5) {
+        MarkChanged(r);
+    } else if (n == 3 || n == 4) {
+        if (r.HasEndMark(8, 19))
+            model.SetItemStatusBits(r.s, r.m, 220 + n, ItemStatus::kNotNeeded, 224);
+        else
+            PostFollowUp(SendRequestKind::ModuleText, r.s, r.m, n + 1, 0);
+        MarkChanged(r);
+    } else if (n >= 8) {
+        if (r.HasEndMark(8, 19)) {
+            model.SetItemStatusBits(r.s, r.m, item, ItemStatus::kNotNeeded, Item::kCommentStoreLast);
+        } else if (item < Item::kCommentStoreLast) {
+            PostFollowUp(SendRequestKind::ModuleText, r.s, r.m, n + 1, 0);
+        }
+    }
+}
+
+}  // namespace
+
+void InterpretAnswer12(const Received& r)
+{
+    AllModuleData& model = Model();
+    switch (r[5]) {
+    case 0x20:
+        model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 6);
+        break;
+    case 0x28:
+        model.StoreMeasuredValues(r.s, r.m, r.t);
+        break;
+    case 0x6E:
+        if (r[6] == 0x7A || r[6] == 0x7D || r[6] == 0x7F || r[6] == 0xFD)
+            model.HandleIPortAnswer(r.s, r.m, r.t);
+        break;
+    case 0x70:
+        InterpretSegmentAnswer(r);
+        break;
+    case 0x78:
+        InterpretParameter12(r);
+        break;
+    case 0x7A:
+        InterpretKeyMasks12(r);
+        break;
+    default:
+        break;
+    }
+}
+
+void InterpretAnswer20(const Received& r)
+{
+    AllModuleData& model = Model();
+    switch (r[5]) {
+    case 0x10:
+        InterpretLightScene(r);
+        break;
+    case 0x12:
+        model.StoreCounterAnswer(r.s, r.m, r.t);
+        break;
+    case 0x1A:
+        model.StoreScaleAnswer(r.s, r.m, r.t);
+        break;
+    case 0x20:
+        model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 14);
+        break;
+    case 0x2B:
+        model.StoreAnalogAnswer(r.s, r.m, r.t);
+        break;
+    case 0x6E:
+        if (r[6] == 0x78 || (r[6] >= 0x7A && r[6] <= 0x7F) || r[6] == 0xFD) {
+            model.HandleIPortAnswer(r.s, r.m, r.t);
+            if (r[6] == 0x78)
+                MarkChanged(r);
+        }
+        break;
+    case 0x78:
+        InterpretParameter20(r);
+        break;
+    case 0x7A:
+        InterpretKeyAnswer(r);
+        break;
+    case 0x7B:
+        StoreItemAnswer(r, Item::kSettingsRecord, Item::kSettingsRecord, Item::kSettingsRecord);
+        break;
+    case 0x7C:
+        model.ContinueTransfers(r.s, r.m, r.Data(), 14);
+        break;
+    case 0x7E:
+        if (r[6] == 0x71)
+            InterpretOemText(r);
+        else if (r[6] == 0x7F || r[6] == 0x80 || r[6] == 0xFD)
+            InterpretModuleText(r);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,310 @@
+// ipsession.cpp — the gateway session: login dialogue, round-trip measurement, pings and telegram lines.
+#include "buscommunication/ipsession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fmt/format.h>
+
+#include "buscommunication/commandframe.h"
+#include "buscommunication/jxtlogin.h"
+#include "buscommunication/monitorrecord.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/telegramframe.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/settingsinifile.h"
+#include "platform/localtime.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("ipsession");
+    return log;
+}
+
+constexpr int kLoginReadTimeoutMs = 10;
+constexpr std::int64_t kMeasurementEveryUs = 100'000;
+constexpr std::int32_t kMaxMeasurementTelegrams = 100;
+constexpr int kInvalidLineHoldMs = 1000;
+constexpr int kCouplerDisconnected = 213;
+constexpr int kCouplerConnected = 214;
+constexpr int kLineTooLong = 1028;
+constexpr std::uint32_t kConnectedStates = 0x47E;
+
+std::int64_t MicrosecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The measurement telegram comes from an id no station uses while the program is id 1.
+std::uint8_t MeasurementSourceId()
+{
+    return OwnBusId() == 1 ? 3 : 1;
+}
+
+}  // namespace
+
+int AnswerTimeoutOfRoundTrips(std::span<const std::int32_t> roundTripsUs)
+{
+    std::int64_t slowest = 0;
+    for (const std::int32_t us : roundTripsUs)
+        if (us >= 0)
+            slowest = std::max<std::int64_t>(slowest, us);
+    return static_cast<int>(slowest * 3 / 1000 + 500);
+}
+
+void IpSession::SetLogin(std::string_view user, std::string_view password)
+{
+    user_ = std::string(user.substr(0, std::min(user.size(), kMaxLoginTextLength)));
+    password_ = std::string(password.substr(0, std::min(password.size(), kMaxLoginTextLength)));
+}
+
+bool IpSession::WriteText(std::string_view text)
+{
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return device_.Send(bytes) == static_cast<int>(bytes.size());
+}
+
+bool IpSession::ReportLineTooLong()
+{
+    PostErrorMessage(kError, kConnectionCategory, kLineTooLong, static_cast<int>(JxtLineBuffer::kCapacity));
+    device_.Close();
+    SetState(SessionState::kConnectionLost);
+    return false;
+}
+
+// ---- Login
+
+bool IpSession::Connect()
+{
+    bool result = false;
+    lines_.Clear();
+    if (!device_.Open()) {
+        SetState(SessionState::kConnectionLost);
+        return false;
+    }
+    device_.SetReadTimeoutMs(kLoginReadTimeoutMs);
+    JxtLogin login(security_, user_, password_);
+    // A gateway that falls silent during the login must not hold the session in it for ever.
+    linkTimer.StartAt(kSilenceLimitMs, Now());
+    while (GetState() == SessionState::kConnect) {
+        if (linkTimer.IsExpiredAt(Now())) {
+            SetState(SessionState::kConnectionLost);
+            break;
+        }
+        const std::span<std::uint8_t> room = lines_.FreeSpace();
+        if (room.empty()) {
+            ReportLineTooLong();
+            break;
+        }
+        const int n = device_.Read(room);
+        if (n < 0) {
+            device_.Close();
+            SetState(SessionState::kConnectionLost);
+            probeTimer.StartAt(0, Now());
+            linkTimer.StartAt(0, Now());
+            break;
+        }
+        if (n == 0) {
+            if (login.Step() == JxtLogin::kMeasuring && MicrosecondsNow() - lastMeasurementUs_ > kMeasurementEveryUs) {
+                SendMeasurement();
+                if (telegramCounter_ > kMaxMeasurementTelegrams)
+                    SetState(SessionState::kConnectionLost);
+            }
+            continue;
+        }
+        lines_.Commit(static_cast<std::size_t>(n));
+        linkTimer.StartAt(kSilenceLimitMs, Now());
+        std::string_view line;
+        while (GetState() == SessionState::kConnect && lines_.NextLine(line))
+            HandleLoginLine(login, line, result);
+    }
+    Log()->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
+    return result;
+}
+
+void IpSession::HandleLoginLine(JxtLogin& login, std::string_view line, bool& result)
+{
+    const LoginReply reply = login.HandleLine(line);
+    if (reply.couplerConnected)
+        linkUp = 1;
+    if (!reply.text.empty() && !WriteText(reply.text)) {
+        SetState(SessionState::kConnectionLost);
+        return;
+    }
+    switch (reply.outcome) {
+    case LoginOutcome::LoggedIn:
+        if (!SendPing())
+            SetState(SessionState::kConnectionLost);
+        break;
+    case LoginOutcome::Lost:
+        SetState(SessionState::kConnectionLost);
+        break;
+    case LoginOutcome::Stop:
+        SetState(SessionState::kStop);
+        break;
+    case LoginOutcome::NativeMode:
+        secureMode_ = true;
+        result = true;
+        GlobalRequestQueue().SetSendPause(kSecureSendPauseMs);
+        // The session base asks the coupler behind the gateway for its id at the segment scan.
+        interfaceId = 0;
+        StartMeasurementOrSkip();
+        break;
+    case LoginOutcome::Measure:
+        TakeMeasurementEcho(line.substr(1));
+        break;
+    case LoginOutcome::Continue:
+        break;
+    }
+    if (login.Step() != JxtLogin::kMeasuring || reply.outcome == LoginOutcome::NativeMode)
+        return;
+    if (std::ranges::none_of(roundTrips_, [](std::int32_t us) { return us < 0; }))
+        SetState(SessionState::kSegmentBroadcast);
+    else if (telegramCounter_ > kMaxMeasurementTelegrams)
+        SetState(SessionState::kConnectionLost);
+}
+
+void IpSession::StartMeasurementOrSkip()
+{
+    if (const int delay = Settings().vrtkDelay.load(); delay != 0) {
+        roundTrips_.fill(delay);
+        SetState(SessionState::kSegmentBroadcast);
+        return;
+    }
+    lastMeasurementUs_ = MicrosecondsNow();
+}
+
+void IpSession::SendMeasurement()
+{
+    Telegram telegram = CommandFrame(0, OwnBusId(), kLengthBits6, {0x00}, MeasurementSourceId());
+    FinaliseTelegram(telegram);
+    if (!SendTelegram(telegram, kMinTelegramLength))
+        return;
+    ++telegramCounter_;
+    lastMeasurementUs_ = MicrosecondsNow();
+}
+
+void IpSession::TakeMeasurementEcho(std::string_view text)
+{
+    Telegram telegram;
+    const int count = DecodeTelegramLine(text, security_, telegram);
+    int length = 0;
+    if (count == 0 || !ValidateTelegram(std::span(telegram.bytes).first(static_cast<std::size_t>(count)), length))
+        return;
+    if (!FilterReceived(telegram) || telegram.bytes[5] != 0 || telegram.bytes[0] != MeasurementSourceId())
+        return;
+    const auto slot = std::ranges::find(roundTrips_, -1);
+    if (slot != roundTrips_.end())
+        *slot = static_cast<std::int32_t>(std::min<std::int64_t>(MicrosecondsNow() - lastMeasurementUs_, INT32_MAX));
+}
+
+// ---- Online
+
+bool IpSession::SendPing()
+{
+    const std::string line = fmt::format("^ping{}\n", telegramCounter_);
+    if (!WriteText(line)) {
+        SetState(SessionState::kConnectionLost);
+        return false;
+    }
+    ++telegramCounter_;
+    const std::int64_t now = Now();
+    probeTimer.StartAt(kPingEveryMs, now);
+    linkTimer.StartAt(kSilenceLimitMs, now);
+    return true;
+}
+
+bool IpSession::KeepAlive()
+{
+    const std::int64_t now = Now();
+    if (linkTimer.IsExpiredAt(now)) {
+        SetState(SessionState::kConnectionLost);
+        return false;
+    }
+    if (probeTimer.IsExpiredAt(now))
+        return SendPing();
+    return true;
+}
+
+bool IpSession::IsConnected()
+{
+    return (GetState() & kConnectedStates) != 0 && device_.IsOpen() && linkUp.load() != 0;
+}
+
+bool IpSession::SendTelegram(const Telegram& telegram, int length)
+{
+    // Without the encrypted mode nothing is sent: telegrams never travel in clear.
+    if (!secureMode_)
+        return false;
+    const std::string line = EncodeTelegramLine(std::span(telegram.bytes).first(static_cast<std::size_t>(length)), security_);
+    return !line.empty() && WriteText(line);
+}
+
+void IpSession::ReceiveLoop()
+{
+    device_.SetReadTimeoutMs(0);
+    const std::span<std::uint8_t> room = lines_.FreeSpace();
+    if (room.empty()) {
+        ReportLineTooLong();
+        return;
+    }
+    const int n = device_.Read(room);
+    if (n < 0) {
+        SetState(SessionState::kConnectionLost);
+        return;
+    }
+    if (n == 0)
+        return;
+    lines_.Commit(static_cast<std::size_t>(n));
+    std::string_view line;
+    while (lines_.NextLine(line))
+        HandleOnlineLine(line);
+    linkTimer.StartAt(kSilenceLimitMs, Now());
+}
+
+void IpSession::HandleOnlineLine(std::string_view line)
+{
+    if (line.empty())
+        return;
+    if (line.front() == '#') {
+        if (secureMode_)
+            HandleTelegramLine(line.substr(1));
+        return;
+    }
+    if (line.front() != '$' && line.front() != '(')
+        return;
+    if (line.find("$io:#KIV:disconnected") != std::string_view::npos) {
+        linkUp = 0;
+        PostErrorMessage(kInformation, kSessionCategory, kCouplerDisconnected, 0);
+    } else if (line.find("$io:#KIV:connected") != std::string_view::npos) {
+        linkUp = 1;
+        PostErrorMessage(kInformation, kSessionCategory, kCouplerConnected, 0);
+    }
+}
+
+void IpSession::HandleTelegramLine(std::string_view text)
+{
+    Telegram telegram;
+    const int count = DecodeTelegramLine(text, security_, telegram);
+    if (count == 0)
+        return;
+    int length = 0;
+    if (ValidateTelegram(std::span(telegram.bytes).first(static_cast<std::size_t>(count)), length)) {
+        DispatchFrame(telegram);
+        return;
+    }
+    // What the gateway passed on is no frame: shown as raw bytes, and sending pauses while the
+    // line may be disturbed.
+    MonitorRecord record;
+    record.time = GetLocalTime();
+    record.telegram.bytes[1] = 0xFF;
+    record.telegram.bytes[2] = static_cast<std::uint8_t>(TelegramLengthOfHeader(telegram.bytes[1]));
+    std::copy_n(telegram.bytes.begin(), std::min(count, 14), record.telegram.bytes.begin() + 6);
+    BusMoniMailbox.Push(record);
+    GlobalRequestQueue().HoldSending(kInvalidLineHoldMs);
+}

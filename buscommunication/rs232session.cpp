@@ -1,0 +1,169 @@
+// rs232session.cpp — connecting the USB coupler, the fast-coupler switch, probes, sending and receiving frames.
+#include "buscommunication/rs232session.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "buscommunication/commandframe.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/telegramframe.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("rs232session");
+    return log;
+}
+
+constexpr int kLinkLost = 1027;
+constexpr int kReadFailed = 1136;
+constexpr int kWriteFailed = 1143;
+// The switch telegram must leave at the old rate before the line changes.
+constexpr auto kSwitchDrain = std::chrono::milliseconds(10);
+// While bytes keep arriving the adapter sends nothing; a bus that never falls silent gives up the
+// telegram after this many attempts, 1 ms apart.
+constexpr int kMaxSendAttempts = 500;
+constexpr std::size_t kReadChunk = 256;
+constexpr int kMaxReadsPerPass = 8;
+
+}  // namespace
+
+bool Rs232Session::Connect()
+{
+    bool listed = true;
+    if (device_.Name().empty()) {
+        // Only a coupler is taken without asking: another serial device must not receive telegrams.
+        const std::vector<AdapterRow> rows = D2xxDevice::ListDevices();
+        listed = !rows.empty() && NamesBusCoupler(rows.front().description);
+        if (listed)
+            device_.SetName(rows.front().description + " " + rows.front().serial);
+    }
+    if (listed)
+        device_.Open();
+    if (!listed || !device_.IsOpen()) {
+        SetState(SessionState::kConnectionLost);
+        return false;
+    }
+    RequestQueue& queue = GlobalRequestQueue();
+    if (device_.IsFastCoupler()) {
+        SwitchToFastLine();
+        queue.SetPerSegmentMode((device_.Flags() & D2xxDevice::kVhzCoupler) != 0);
+        queue.SetSendPause(Settings().vhzDelay.load());
+        interfaceId = 0;
+    } else {
+        queue.SetPerSegmentMode(false);
+        queue.SetSendPause(0);
+    }
+    bool result = false;
+    if (SendKeepAliveProbe()) {
+        linkUp = 1;
+        SetState(SessionState::kSegmentBroadcast);
+        result = true;
+    } else {
+        PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
+        SetState(SessionState::kConnectionLost);
+    }
+    linkTimer.StartAt(kSilenceLimitMs, Now());
+    Log()->info("Connect {}: {}", device_.Name(), result);
+    return result;
+}
+
+void Rs232Session::SwitchToFastLine()
+{
+    Telegram switchTelegram = CommandFrame(0, 0xFF, kLengthBits8, {0xFE, 0x01, 0x04});
+    FinaliseTelegram(switchTelegram);
+    SendTelegram(switchTelegram, 8);
+    std::this_thread::sleep_for(kSwitchDrain);
+    // A failed switch is reported; the connect goes on and the probe shows whether the line works.
+    device_.SetLineParameters(D2xxDevice::kBaud115200);
+}
+
+bool Rs232Session::SendKeepAliveProbe()
+{
+    Telegram probe = CommandFrame(0, OwnBusId(), kLengthBits6, {0x00});
+    FinaliseTelegram(probe);
+    const int written = device_.Send(std::span(probe.bytes).first(kMinTelegramLength));
+    if (written == 6 || written == 0) {
+        probeTimer.StartAt(kProbeAfterMs, Now());
+        return true;
+    }
+    PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
+    SetState(SessionState::kConnectionLost);
+    return false;
+}
+
+bool Rs232Session::KeepAlive()
+{
+    const std::int64_t now = Now();
+    if (linkTimer.IsExpiredAt(now)) {
+        PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
+        SetState(SessionState::kConnectionLost);
+        linkTimer.StartAt(0, now);
+        probeTimer.StartAt(0, now);
+        return false;
+    }
+    if (probeTimer.IsExpiredAt(now))
+        return SendKeepAliveProbe();
+    return true;
+}
+
+bool Rs232Session::IsConnected()
+{
+    constexpr std::uint32_t kConnectedStates = 0x47E;
+    return (GetState() & kConnectedStates) != 0 && device_.PollHandle() != -1;
+}
+
+bool Rs232Session::SendTelegram(const Telegram& telegram, int length)
+{
+    const auto bytes = std::span(telegram.bytes).first(static_cast<std::size_t>(length));
+    int written = 0;
+    for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
+        written = device_.Send(bytes);
+        if (written != 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (written == length)
+        return true;
+    if (written < 0) {
+        PostErrorMessage(kError, kAdapterCategory, kWriteFailed, 0);
+        SetState(SessionState::kConnectionLost);
+    }
+    return false;
+}
+
+void Rs232Session::ReceiveLoop()
+{
+    device_.SetReadTimeoutMs(0);
+    std::array<std::uint8_t, kReadChunk> chunk{};
+    bool received = false;
+    for (int pass = 0; pass < kMaxReadsPerPass; ++pass) {
+        const int n = device_.Read(chunk);
+        if (n < 0) {
+            PostErrorMessage(kError, kAdapterCategory, kReadFailed, 0);
+            SetState(SessionState::kConnectionLost);
+            return;
+        }
+        if (n == 0)
+            break;
+        received = true;
+        ProcessReceivedBytes(std::span(chunk).first(static_cast<std::size_t>(n)));
+        if (static_cast<std::size_t>(n) < chunk.size())
+            break;
+    }
+    const std::int64_t now = Now();
+    if (!received) {
+        if (receiveFill > 0 && now - lastByteMs_ > kQuietLineMs)
+            DropStalledBytes();
+        return;
+    }
+    lastByteMs_ = now;
+    probeTimer.StartAt(kProbeAfterMs, now);
+    linkTimer.StartAt(kSilenceLimitMs, now);
+}

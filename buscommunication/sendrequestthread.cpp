@@ -1,0 +1,97 @@
+// sendrequestthread.cpp — the send-request thread's loop and the pauses of its pollers.
+#include "buscommunication/sendrequestthread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "buscommunication/interprettelegram.h"
+#include "common/mailboxes.h"
+
+namespace {
+
+struct PausedRequest {
+    std::int64_t dueMs;
+    SendRequestItem item;
+};
+
+std::mutex pauseMutex;
+std::vector<PausedRequest> paused;
+std::function<std::int64_t()> pauseClock;
+thread_local bool onSendRequestThread = false;
+
+std::int64_t NowMs()
+{
+    if (pauseClock)
+        return pauseClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void SendRequestThread()
+{
+    // Both halves of the bus pipeline come up together: from now on every received telegram
+    // is interpreted, and the follow-ups it posts are carried out here.
+    InstallTelegramInterpretation();
+    onSendRequestThread = true;
+    for (;;) {
+        const std::int64_t wait = ReleaseDueRequests();
+        SendRequestItem item;
+        // Pop blocks while the mailbox is empty, so an idle thread costs nothing; with a paused
+        // poller it wakes when that one is due.
+        if (wait < 0)
+            item = SendRequestMailbox.Pop();
+        else if (!SendRequestMailbox.PopFor(item, std::chrono::milliseconds(std::max<std::int64_t>(wait, 1))))
+            continue;
+        if (!DispatchSendRequest(item))
+            break;
+    }
+    onSendRequestThread = false;
+}
+
+void PostRequestAfterPause(const SendRequestItem& item, std::int64_t ms)
+{
+    {
+        std::lock_guard lock(pauseMutex);
+        paused.push_back({NowMs() + ms, item});
+    }
+    if (!onSendRequestThread)
+        SendRequestMailbox.TryPush({});
+}
+
+std::int64_t ReleaseDueRequests()
+{
+    std::vector<SendRequestItem> due;
+    std::int64_t next = -1;
+    {
+        std::lock_guard lock(pauseMutex);
+        const std::int64_t now = NowMs();
+        std::erase_if(paused, [&](const PausedRequest& p) {
+            if (p.dueMs > now) {
+                next = next < 0 ? p.dueMs - now : std::min(next, p.dueMs - now);
+                return false;
+            }
+            due.push_back(p.item);
+            return true;
+        });
+    }
+    // TryPush: the caller is the mailbox's only consumer and must never wait for room.
+    for (const SendRequestItem& item : due)
+        SendRequestMailbox.TryPush(item);
+    return next;
+}
+
+void DropPausedRequests()
+{
+    std::lock_guard lock(pauseMutex);
+    paused.clear();
+}
+
+void SetSendRequestClock(std::function<std::int64_t()> clock)
+{
+    std::lock_guard lock(pauseMutex);
+    pauseClock = std::move(clock);
+}

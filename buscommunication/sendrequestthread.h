@@ -1,0 +1,28 @@
+// sendrequestthread.h — the thread that turns posted requests into bus work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "buscommunication/sendrequestitem.h"
+
+// The thread body: pops SendRequestMailbox one item at a time and carries it out, until it
+// pops {StopSendRequestThread}. Started once by the main window.
+void SendRequestThread();
+
+// Carries out one request; false only for {StopSendRequestThread}. Unknown kinds do nothing.
+bool DispatchSendRequest(const SendRequestItem& item);
+
+// ---- Pollers that post their own kind again wait this long between rounds, so the thread
+// never spins on a request whose answer is still on its way.
+inline constexpr std::int64_t kRepostPauseMs = 250;
+// Posts the item to SendRequestMailbox once `ms` have passed. From another thread the
+// send-request thread is woken with an ignored item, so it sees the new due time.
+void PostRequestAfterPause(const SendRequestItem& item, std::int64_t ms = kRepostPauseMs);
+// Moves the items that are due into the mailbox; the milliseconds until the next one is due,
+// -1 when none waits. The thread loop calls it before every pop.
+std::int64_t ReleaseDueRequests();
+// Forgets every waiting item, as the session does when it empties the mailbox.
+void DropPausedRequests();
+// Monotonic milliseconds for the pauses; an empty clock restores the steady clock.
+void SetSendRequestClock(std::function<std::int64_t()> clock);

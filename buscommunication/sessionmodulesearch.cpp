@@ -1,0 +1,211 @@
+// sessionmodulesearch.cpp — the module searches: the scan steps to whole segments, then every id still unknown.
+#include <vector>
+
+#include "buscommunication/commandframe.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/requestqueuecommon.h"
+#include "buscommunication/scanids.h"
+#include "buscommunication/scanrequests.h"
+#include "buscommunication/sessionbase.h"
+#include "common/logging.h"
+#include "common/projecttreenotifier.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("sessionmodulesearch");
+    return log;
+}
+
+constexpr int kAllModulesGroup = 3;
+constexpr int kUnaddressed = 255;
+constexpr std::uint8_t kIdentityCommand = 0x78;
+constexpr std::uint8_t kTextCommand = 0x7E;
+constexpr std::uint8_t kEveryBlock = 0xFF;
+constexpr std::uint8_t kWithoutId = 0xFE;
+constexpr std::uint8_t kGroupHeader = kHeaderGroupTarget;
+
+// The steps, one bit each: change stamps, identities, components without an id, text blocks 1..5.
+constexpr int kStampStep = 1;
+constexpr int kIdentityStep = 2;
+constexpr int kWithoutIdStep = 4;
+constexpr int kFirstTextStep = 8;
+constexpr int kLastTextStep = 128;
+constexpr int kAllStepsDone = 0xFF;
+// A loaded project knows its modules' texts: only the change stamps (twice) and new components.
+constexpr int kLoadedProjectDone = 0xF8;
+// What a step gets beyond the answer time before its telegrams are looked for in the queue.
+constexpr int kStepWaitMs = 200;
+
+// The text block a text step asks for, 1..5; 0 for the other steps.
+int TextBlockOf(int step)
+{
+    int block = 1;
+    for (int bit = kFirstTextStep; bit <= kLastTextStep; bit <<= 1, ++block)
+        if (step == bit)
+            return block;
+    return 0;
+}
+
+// The coupler a step may ask directly; 0 for none or the placeholder.
+int CouplerOf(int segment)
+{
+    const int coupler = LiveModel().GetSegmentCouplerId(segment);
+    return coupler == kPlaceholderId ? 0 : coupler;
+}
+
+bool AnyRequestFor(const std::vector<int>& segments)
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    for (int segment : segments)
+        if (queue.IsPending(segment, -1, false, -1, -1, -1))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void SessionBase::SendScanStep(int segment, int coupler, int step)
+{
+    AllModuleData& model = LiveModel();
+    RequestQueue& queue = GlobalRequestQueue();
+    if (step == kIdentityStep) {
+        SendGroupIdentityRequest(segment, coupler);
+        return;
+    }
+    if (step == kWithoutIdStep) {
+        queue.Append(FinalisedFrame8(segment, kUnaddressed, kHeaderAnswerWanted, kIdentityCommand, kWithoutId, 0x00),
+                     MatchMode::kNone, 0, 0, 0);
+        return;
+    }
+    const int block = step == kStampStep ? kChangeStampBlock : TextBlockOf(step);
+    if (block == 0)
+        return;
+    model.MarkItemRequested(segment, -1, Item::kNameFirst - 1 + block);
+    queue.Append(FinalisedFrame8(segment, kAllModulesGroup, kGroupHeader, kTextCommand, kEveryBlock,
+                              static_cast<std::uint8_t>(block)),
+                 MatchMode::kNone, 0, 0, 0);
+}
+
+bool SessionBase::IsScanStepPending(int segment, int step)
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    if (step == kIdentityStep)
+        return queue.IsPending(segment, kAllModulesGroup, true, kIdentityCommand, -1, -1);
+    if (step == kWithoutIdStep)
+        return queue.IsPending(segment, kUnaddressed, false, kIdentityCommand, kWithoutId, -1);
+    const int block = step == kStampStep ? kChangeStampBlock : TextBlockOf(step);
+    // A step the search does not know has nothing to wait for.
+    if (block == 0)
+        return false;
+    return queue.IsPending(segment, kAllModulesGroup, true, kTextCommand, kEveryBlock, block);
+}
+
+bool SessionBase::RunScanSteps(const std::vector<int>& segments, bool loadedProject, std::uint32_t state)
+{
+    int doneMask = loadedProject ? kLoadedProjectDone : kStampStep;
+    const int firstStep = loadedProject ? kStampStep : kIdentityStep;
+    AllModuleData& model = LiveModel();
+    RequestQueue& queue = GlobalRequestQueue();
+    const std::uint32_t waitMs = static_cast<std::uint32_t>(GetAnswerTimeout() + kStepWaitMs);
+    for (int step = firstStep; doneMask != kAllStepsDone; step <<= 1) {
+        const int sent = loadedProject && step < kWithoutIdStep ? kStampStep : step;
+        for (int segment : segments) {
+            model.SetSegmentFlags(segment, SegmentFlag::kSearchRunning);
+            SendScanStep(TableSegmentByte(segment), CouplerOf(segment), sent);
+            queue.StartSegmentTimer(segment, static_cast<int>(waitMs));
+        }
+        std::vector<int> busy = segments;
+        while (!busy.empty()) {
+            if (!StillIn(state))
+                return false;
+            for (std::size_t i = 0; i < busy.size();) {
+                SendNext();
+                const int segment = busy[i];
+                if (!queue.IsSegmentTimerExpired(segment)) {
+                    ++i;
+                } else if (IsScanStepPending(TableSegmentByte(segment), sent)) {
+                    // Its telegrams still wait to go out or to be answered.
+                    queue.StartSegmentTimer(segment, static_cast<int>(waitMs));
+                    ++i;
+                } else {
+                    busy.erase(busy.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            if (!busy.empty())
+                ScanPause(kAnswerTickMs);
+        }
+        doneMask |= step;
+    }
+    return StillIn(state);
+}
+
+void SessionBase::ModuleBroadcast()
+{
+    using SessionState::kModuleBroadcast;
+    Log()->info("Starting {:s}", "ModuleBroadcast");
+    AllModuleData& model = LiveModel();
+    const std::vector<int> segments = SegmentIdsWith(SegmentFlag::kAnswered);
+    const bool loaded = model.GetFlags(ModelFlag::kLoaded) != 0;
+
+    bool stepsDone = true;
+    if (GlobalRequestQueue().IsPerSegmentMode()) {
+        stepsDone = RunScanSteps(segments, loaded, kModuleBroadcast);
+    } else {
+        for (int segment : segments)
+            if (!(stepsDone = RunScanSteps({segment}, loaded, kModuleBroadcast)))
+                break;
+    }
+    if (stepsDone) {
+        const bool exact = model.GetFlags(ModelFlag::kAllIds) != 0;
+        for (int segment : segments) {
+            model.ClearSegmentFlags(segment, SegmentFlag::kSearchRunning);
+            SendIdentityRequestsToSegment(segment, exact);
+        }
+        while (StillIn(kModuleBroadcast) && AnyRequestFor(segments)) {
+            SendNext();
+            ScanPause(kAnswerTickMs);
+        }
+    }
+    if (StillIn(kModuleBroadcast)) {
+        const bool readFound = model.GetFlags(ModelFlag::kStampOnly) != 0;
+        for (int segment : segments)
+            FinishSegmentSearch(segment, readFound ? 0 : 1);
+        if (readFound)
+            model.MarkForRead(-1, -1, true);
+        ChangeState(kModuleBroadcast, readFound ? SessionState::kModuleRead : SessionState::kOnline);
+    }
+    Log()->info("Ending {:s}", "ModuleBroadcast");
+}
+
+void SessionBase::SearchSegmentModules()
+{
+    using SessionState::kSearchSegmentModules;
+    Log()->info("Starting {:s}", "SearchSegmentModules");
+    AllModuleData& model = LiveModel();
+    const int segment = searchSegment.load();
+    TreeNotifier().SetSearchSegment(segment);
+    model.SetSegmentFlags(segment, SegmentFlag::kSearchRunning);
+    const bool stepsDone = RunScanSteps({segment}, false, kSearchSegmentModules);
+    model.ClearSegmentFlags(segment, SegmentFlag::kSearchRunning);
+    if (stepsDone) {
+        {
+            auto lock = model.Lock();
+            if (SegmentData* record = model.GetSegmentUnlocked(segment))
+                for (auto& module : record->modules)
+                    if (module && (module->flags & ModuleFlag::kFailed))
+                        module->MarkMissingItems();
+        }
+        SendIdentityRequestsToSegment(segment, true);
+        if (model.GetSegmentFlags(segment, SegmentFlag::kReadPending)) {
+            model.MarkForRead(segment, -1, true);
+            ChangeState(kSearchSegmentModules, SessionState::kModuleRead);
+        } else {
+            ChangeState(kSearchSegmentModules, SessionState::kOnline);
+        }
+    }
+    TreeNotifier().SetSearchSegment(0);
+    Log()->info("Ending {:s}", "SearchSegmentModules");
+}

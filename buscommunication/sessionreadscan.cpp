@@ -1,0 +1,122 @@
+// sessionreadscan.cpp — the read scan: starts the read of every marked module, waits for it and repeats what stayed incomplete.
+#include <vector>
+
+#include "buscommunication/requestqueuecommon.h"
+#include "buscommunication/scanids.h"
+#include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sessionbase.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("sessionreadscan");
+    return log;
+}
+
+// A module whose read stays incomplete gets this many more chances.
+constexpr int kRereadPasses = 2;
+// The read-pass bits a new read starts without.
+constexpr std::uint32_t kReadRestartBits = ModuleFlag::kFirmwareChecked | ModuleFlag::kDiffers |
+                                           ModuleFlag::kFailed | ModuleFlag::kReadPassRunning |
+                                           ModuleFlag::kFullReadRequested | ModuleFlag::kReadComplete |
+                                           ModuleFlag::kInStep;
+// The newer segment coupler keeps what the search has just read of it.
+constexpr std::uint8_t kNewCouplerType = 212;
+
+void Post(SendRequestKind kind, int segment, int module, int parameter)
+{
+    SendRequestMailbox.Push({static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
+                             static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(parameter), 0});
+}
+
+// Starts the read of the segment's marked modules; their change stamps come first.
+void StartSegmentRead(int segment, bool searchRunning)
+{
+    AllModuleData& model = LiveModel();
+    model.ClearSegmentFlags(segment, SegmentFlag::kReadComplete);
+    const std::vector<int> modules = ModuleIdsWith(segment, ModuleFlag::kMarkedForRead, ModuleFlag::kReadRunning);
+    if (modules.empty())
+        return;
+    model.SetSegmentFlags(segment, SegmentFlag::kBeingRead);
+    for (int module : modules) {
+        if (searchRunning) {
+            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            if (identity && identity->hardwareType == kNewCouplerType)
+                continue;
+        }
+        model.ClearModuleFlags(segment, module, kReadRestartBits);
+    }
+    Post(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
+}
+
+// Asks again for what the modules whose read stayed incomplete miss; true when there were any.
+bool RereadIncompleteModules(const std::vector<int>& segments)
+{
+    AllModuleData& model = LiveModel();
+    bool any = false;
+    for (int segment : segments)
+        for (int module : ModuleIdsWith(segment, ModuleFlag::kFailed, 0)) {
+            if (model.GetModuleFlags(segment, module, ModuleFlag::kReadState) != ModuleFlag::kPresent)
+                continue;
+            model.RequestReread(segment, module);
+            any = true;
+        }
+    return any;
+}
+
+}  // namespace
+
+void SessionBase::ModuleRead()
+{
+    using SessionState::kModuleRead;
+    Log()->info("Starting {:s}", "ModuleRead");
+    AllModuleData& model = LiveModel();
+    std::vector<int> segments;
+    for (int id : SegmentIdsWith(SegmentFlag::kReadPending))
+        segments.push_back(TableSegmentByte(id));   // the own segment as 0
+
+    const bool searchRunning = model.GetFlags(ModelFlag::kBroadcastScan) != 0;
+    for (int segment : segments)
+        StartSegmentRead(segment, searchRunning);
+    if (model.GetFlags(ModelFlag::kStepQuery))
+        Post(SendRequestKind::RequestAllProperties, 0, 0, 0);
+
+    bool read = WaitForSegmentsRead(segments);
+    for (int pass = 0; read && pass < kRereadPasses; ++pass) {
+        if (!RereadIncompleteModules(segments))
+            break;
+        if (!StillIn(kModuleRead)) {
+            read = false;
+            break;
+        }
+        model.ContinueTransfers(-1, -1, {}, 0);
+        read = WaitForSegmentsRead(segments);
+    }
+    if (read && StillIn(kModuleRead)) {
+        model.SetFlags(ModelFlag::kReadFinished);
+        ChangeState(kModuleRead, SessionState::kOnline);
+    }
+    Log()->info("Ending {:s}", "ModuleRead");
+}
+
+bool SessionBase::WaitForSegmentsRead(const std::vector<int>& segments)
+{
+    AllModuleData& model = LiveModel();
+    for (int segment : segments) {
+        for (;;) {
+            if (!StillIn(SessionState::kModuleRead))
+                return false;
+            SendNext();
+            if (model.CheckSegmentReadComplete(segment)) {
+                model.ClearSegmentFlags(segment, SegmentFlag::kBeingRead);
+                break;
+            }
+            ScanPause(kAnswerTickMs);
+        }
+    }
+    return true;
+}

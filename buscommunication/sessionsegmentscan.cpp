@@ -1,0 +1,161 @@
+// sessionsegmentscan.cpp — the segment scan: which segments answer, and what the project knows of their modules.
+#include <vector>
+
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/requestqueuecommon.h"
+#include "buscommunication/scanids.h"
+#include "buscommunication/scanrequests.h"
+#include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sessionbase.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/projecttreenotifier.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "database/moduleaccess.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("sessionsegmentscan");
+    return log;
+}
+
+// The segment of a bus without segment couplers, coupled by a placeholder.
+constexpr int kSingleSegment = kFirstSegmentId;
+// What a segment coupler gets beyond the answer time before the count of answers is looked at.
+constexpr int kSegmentWaitMs = 50;
+
+// A placeholder segment 5 left from planning offline goes before the bus is asked, so that the
+// real segments take its place.
+void DropEmptyPlaceholderSegment()
+{
+    AllModuleData& model = LiveModel();
+    if (!model.GetSegmentFlags(kSingleSegment, SegmentFlag::kPlaceholderCoupler) ||
+        model.GetModuleIdsLocked(kSingleSegment, 0, 0) != 0)
+        return;
+    model.DeleteSegment(kSingleSegment);
+    model.SetFlags(ModelFlag::kChanged);
+}
+
+void PostReadAll(int segment, int module)
+{
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::RequestAllData),
+                             static_cast<std::uint8_t>(TableSegmentByte(segment)), static_cast<std::uint8_t>(module),
+                             0, 0});
+}
+
+}  // namespace
+
+void SessionBase::SegmentBroadcast()
+{
+    using SessionState::kSegmentBroadcast;
+    Log()->info("Starting {:s}", "SegmentBroadcast");
+    AllModuleData& model = LiveModel();
+    DropEmptyPlaceholderSegment();
+    SendSegmentBroadcast();
+
+    // A lossy remote link asks more often before it believes a silent segment.
+    int repetitions = Settings().testSegPresentRetry.load() * (IsLocalConnection() ? 1 : 2);
+    int lastCount = -1;
+    const std::uint32_t waitMs = static_cast<std::uint32_t>(GetAnswerTimeout() + kSegmentWaitMs);
+    scanTimer.StartAt(waitMs, ScanNow());
+    bool complete = false;
+    while (StillIn(kSegmentBroadcast)) {
+        SendNext();
+        if (!scanTimer.IsExpiredAt(ScanNow())) {
+            ScanPause(scanTimer.RemainingMsAt(ScanNow()));
+            continue;
+        }
+        const int count = model.GetSegmentIdsLocked(SegmentFlag::kAnswered);
+        if (count != lastCount) {
+            // Still growing: wait again without using up a repetition.
+            lastCount = count;
+        } else if (count > 0 && repetitions > 0) {
+            SendSegmentBroadcast();
+            --repetitions;
+        } else {
+            complete = true;
+            break;
+        }
+        scanTimer.StartAt(waitMs, ScanNow());
+    }
+
+    if (complete) {
+        const std::vector<int> segments = SegmentIdsWith(SegmentFlag::kAnswered);
+        if (segments.empty()) {
+            // No coupler answered: one segment, as when the installation was planned offline.
+            model.SetOwnSegment(kSingleSegment);
+            model.CreateSegment(kSingleSegment, kPlaceholderId);
+            model.SetSegmentFlags(kSingleSegment, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered);
+        } else {
+            for (int segment : segments)
+                for (int module : ModuleIdsWith(segment, ModuleFlag::kPresent, 0)) {
+                    if (!StillIn(kSegmentBroadcast))
+                        break;
+                    if (!model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown))
+                        SendIdentityRequestWithAnswer(segment, module);
+                    SendModuleTextRequest(segment, module, kChangeStampBlock);
+                    WaitForModuleAnswers(segment, module);
+                }
+            if (!model.GetFlags(ModelFlag::kLoaded))
+                ReadSegmentCouplers(segments);
+        }
+        if (StillIn(kSegmentBroadcast) && model.GetFlags(ModelFlag::kSearch))
+            ChangeState(kSegmentBroadcast, SessionState::kModuleBroadcast);
+        else
+            ChangeState(kSegmentBroadcast, SessionState::kOnline);
+    }
+    TreeNotifier().ExpandSegmentsIfNoneExpanded();
+    TreeNotifier().MarkForRebuild();
+    Log()->info("Ending {:s}", "SegmentBroadcast");
+}
+
+// The module's identity (when asked) and change stamp; once both are in, its identity counts
+// as received in this session.
+void SessionBase::WaitForModuleAnswers(int segment, int module)
+{
+    AllModuleData& model = LiveModel();
+    RequestQueue& queue = GlobalRequestQueue();
+    while (StillIn(SessionState::kSegmentBroadcast) && queue.IsPending(segment, module, false, -1, -1, -1)) {
+        SendNext();
+        if (model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown) &&
+            model.GetItemStatus(segment, module, Item::kStampLast, ItemStatus::kReceived)) {
+            model.SetItemStatusBits(segment, module, Item::kIdentity, ItemStatus::kReceived);
+            return;
+        }
+        ScanPause(kAnswerTickMs);
+    }
+}
+
+// A new project learns its segment couplers completely before anything else.
+void SessionBase::ReadSegmentCouplers(const std::vector<int>& segments)
+{
+    AllModuleData& model = LiveModel();
+    std::vector<std::pair<int, int>> couplers;
+    for (int segment : segments)
+        for (int module : ModuleIdsWith(segment, 0, 0)) {
+            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            if (identity && IsSegmentCouplerType(identity->hardwareType))
+                couplers.emplace_back(segment, module);
+        }
+    for (const auto& [segment, module] : couplers) {
+        model.MarkForRead(segment, module, true);
+        PostReadAll(segment, module);
+    }
+    for (const auto& [segment, module] : couplers) {
+        while (StillIn(SessionState::kSegmentBroadcast)) {
+            SendNext();
+            if (model.CheckModuleReadComplete(segment, module) == 2)
+                break;
+            if (model.GetModuleFlags(segment, module, ModuleFlag::kRequestFailed)) {
+                model.MarkMissingItemsForRead(segment, module);
+                model.MarkForRead(segment, module, true);
+                PostReadAll(segment, module);
+            }
+            ScanPause(kAnswerTickMs);
+        }
+    }
+    TreeNotifier().MarkForRebuild();
+}

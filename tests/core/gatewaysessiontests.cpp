@@ -1,0 +1,336 @@
+// gatewaysessiontests.cpp — the gateway session against the loopback JXT gateway; its line codec and timing rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/connectiondefaults.h"
+#include "buscommunication/ipsession.h"
+#include "buscommunication/jxtlines.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/telegramframe.h"
+#include "common/base64.h"
+#include "common/errormessage.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "tests/sim/couplerinterface.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/postederrors.h"
+#include "tests/support/queuepump.h"
+#include "tests/support/sessionsupport.h"
+#include "tests/support/workingfolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t kOwnId = 1;
+constexpr std::uint8_t kModule = 20;
+constexpr std::uint8_t kMeasurementSource = 3;
+
+bool ReconnectAsked()
+{
+    for (const AwakeEvent& event : DrainAll(AwakeMailbox))
+        if (event.code == kAwakeArmReconnectTimer)
+            return true;
+    return false;
+}
+
+class GatewaySessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixtureLanguageTexts();
+        Settings().vekPlusId = kOwnId;
+        Settings().vrtkDelay = 0;
+        LiveModel().Clear();
+        SetOwnSegmentId(0);
+        ResetBusSide();
+        SetReconnectTimerHooks({[](double) {}, [] {}});
+    }
+    void TearDown() override
+    {
+        DisconnectBus();
+        SetSessionFactory({});
+        SetReconnectTimerHooks({});
+        Settings().vrtkDelay = 0;
+        ResetBusSide();
+    }
+
+    void Connect(JxtGateway& gateway, const std::string& password = "bus-pass")
+    {
+        SetSessionFactory([this, &gateway, password] {
+            auto session = std::make_shared<IpSession>();
+            session->SetLogin("installer", password);
+            EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
+            session->Transport().SetHost("127.0.0.1");
+            session->Transport().SetPort(gateway.Port());
+            session->SetClock(clock.AsClock());
+            return session;
+        });
+        ConnectBus();
+    }
+
+    IpSession& Session() { return static_cast<IpSession&>(*CurrentSession()); }
+
+    ScopedWorkingFolder folder{"gatewaysession"};
+    FakeClock clock;
+};
+
+}  // namespace
+
+TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
+{
+    JxtGateway gateway({});
+    gateway.SetResponder([](std::span<const std::uint8_t> request) -> std::vector<Telegram> {
+        if (request[4] != kModule || request[5] != 0x6E)
+            return {};
+        return {MakeRequest(kModule, kLengthBits12, 0, kOwnId, {0x6E, 0x78, 1, 2, 3})};
+    });
+    Connect(gateway);
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    EXPECT_TRUE(Session().IsSecure());
+    EXPECT_TRUE(gateway.NativeMode());
+    EXPECT_EQ(GlobalRequestQueue().SendPauseMs(), IpSession::kSecureSendPauseMs);
+    EXPECT_GE(Session().GetAnswerTimeout(), 500);
+    // The coupler behind the gateway is asked for its id once the segment scan starts.
+    EXPECT_TRUE(Eventually([] { return GetInterfaceId() == kSimCouplerId; }));
+
+    const std::vector<Telegram> seen = gateway.Telegrams();
+    EXPECT_GE(std::ranges::count_if(seen, [](const Telegram& t) { return t.bytes[0] == kMeasurementSource; }), 10);
+    const std::vector<std::string> lines = gateway.Lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "@secure");
+    EXPECT_EQ(lines[1].size(), 28u);   // the HMAC answer, never the password
+    EXPECT_EQ(lines[2], "^ping0");
+    EXPECT_EQ(lines[3], "!NAE");
+    EXPECT_TRUE(lines[4].starts_with("!NAK"));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("bus-pass"), std::string::npos);
+        EXPECT_EQ(line.find("gateway-secret"), std::string::npos);
+    }
+
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
+    const std::vector<Telegram> after = gateway.Telegrams();
+    EXPECT_TRUE(std::ranges::any_of(after, [](const Telegram& t) { return t.bytes[4] == kModule && t.bytes[5] == 0x6E; }));
+    EXPECT_TRUE(TakeErrorTexts().empty());
+}
+
+TEST_F(GatewaySessionTest, AFixedDelaySkipsTheMeasurement)
+{
+    Settings().vrtkDelay = 100;
+    JxtGateway gateway({});
+    Connect(gateway);
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    EXPECT_EQ(Session().GetAnswerTimeout(), 500);
+    const std::vector<Telegram> seen = gateway.Telegrams();
+    EXPECT_TRUE(std::ranges::none_of(seen, [](const Telegram& t) { return t.bytes[0] == kMeasurementSource; }));
+}
+
+TEST_F(GatewaySessionTest, RefusalsEndTheLoginWithTheirMessage)
+{
+    struct Case {
+        const char* what;
+        JxtGateway::Options options;
+        std::string password;
+        int category;
+        int code;
+        bool reconnects;
+    };
+    JxtGateway::Options plain;
+    plain.offerSecureLogin = false;
+    JxtGateway::Options refuseKey;
+    refuseKey.keyMode = JxtGateway::KeyMode::Refuse;
+    JxtGateway::Options keyInClear;
+    keyInClear.keyMode = JxtGateway::KeyMode::Already;
+    const Case cases[] = {
+        {"plain password asked", plain, "bus-pass", kSessionCategory, 211, true},
+        {"wrong password", {}, "not-the-pass", kSessionCategory, 212, false},
+        {"key refused", refuseKey, "bus-pass", kSessionCategory, 225, false},
+        {"unencrypted mode offered", keyInClear, "bus-pass", kSessionCategory, 225, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JxtGateway gateway(c.options);
+        DrainAll(AwakeMailbox);
+        TakeErrorTexts();
+        Connect(gateway, c.password);
+        ASSERT_TRUE(Eventually(IsSessionStopped));
+        EXPECT_FALSE(IsConnected());
+        EXPECT_TRUE(ShowsError(TakeErrorTexts(), c.category, c.code));
+        EXPECT_EQ(ReconnectAsked(), c.reconnects);
+        EXPECT_FALSE(Session().IsSecure());
+        DisconnectBus();
+    }
+}
+
+TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocket)
+{
+    JxtGateway gateway({});
+    Connect(gateway);
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    TakeErrorTexts();
+    gateway.SendLine("^pong");
+    gateway.SendLine("$io:#KIV:disconnected");
+    ASSERT_TRUE(Eventually([] { return !IsConnected(); }));
+    EXPECT_TRUE(Session().Transport().IsOpen());
+    EXPECT_EQ(CurrentSession()->GetState(), SessionState::kOnline);
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kSessionCategory, 213));
+    gateway.SendLine("$io:#KIV:connected");
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kSessionCategory, 214));
+}
+
+TEST_F(GatewaySessionTest, PingsEveryTenSecondsOfTheSessionClock)
+{
+    JxtGateway gateway({});
+    Connect(gateway);
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    const auto pings = [&] {
+        const std::vector<std::string> lines = gateway.Lines();
+        return std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("^ping"); });
+    };
+    EXPECT_EQ(pings(), 1);
+    clock.Advance(IpSession::kPingEveryMs + 1);
+    ASSERT_TRUE(Eventually([&] { return pings() == 2; }));
+    EXPECT_TRUE(IsSessionOnline());
+}
+
+TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
+{
+    JxtGateway gateway({});
+    Connect(gateway);
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    TakeErrorTexts();
+    gateway.SetEcho(false);
+    gateway.DropClient();
+    for (int m = 0; m < 5; ++m)
+        GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1,
+                                    0, 0, 0);
+    ASSERT_TRUE(Eventually(IsSessionStopped));
+    const std::vector<std::string> texts = TakeErrorTexts();
+    EXPECT_TRUE(ShowsError(texts, kConnectionCategory, 1019) || ShowsError(texts, kConnectionCategory, 1021));
+    EXPECT_TRUE(ReconnectAsked());
+}
+
+TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
+{
+    JxtGateway gateway({});
+    Connect(gateway);
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    TakeErrorTexts();
+    gateway.SendLine(std::string(JxtLineBuffer::kCapacity + 100, 'x'));
+    ASSERT_TRUE(Eventually(IsSessionStopped));
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, 1028));
+}
+
+TEST_F(GatewaySessionTest, ConnectionDefaultsRefuseShortSecurityPasswordsAndUnusablePorts)
+{
+    ConnectionDefaults& defaults = GetConnectionDefaults();
+    const ConnectionDefaults saved = defaults;
+    defaults.overLan = true;
+    defaults.securePassword = "7-chars";
+    ConnectBus();
+    EXPECT_EQ(CurrentSession(), nullptr);
+    EXPECT_FALSE(IsConnected());
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kSecurityCategory, 3017));
+
+    defaults.securePassword = "8-chars!";
+    defaults.port = 0xFFFF;
+    const std::shared_ptr<SessionBase> session = MakeSessionFromDefaults();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(static_cast<IpSession&>(*session).Transport().Port(), 7126);
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, 1173));
+    defaults = saved;
+}
+
+TEST(GatewayTiming, AnswerTimeoutIsThreeSlowestRoundTripsPlus500Ms)
+{
+    struct Case {
+        std::array<std::int32_t, 10> roundTrips;
+        int expected;
+    } const cases[] = {
+        {{1000, 20000, 3000, 500, 500, 500, 500, 500, 500, 500}, 560},
+        {{100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, 500},
+        {{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 500},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnswerTimeoutOfRoundTrips(c.roundTrips), c.expected);
+}
+
+TEST(GatewayLines, LinesAreCutAtLineFeedsAcrossReads)
+{
+    JxtLineBuffer buffer;
+    const auto feed = [&](std::string_view text) {
+        std::span<std::uint8_t> room = buffer.FreeSpace();
+        std::ranges::copy(text, room.begin());
+        buffer.Commit(text.size());
+    };
+    std::string_view line;
+    feed("OK\n$io:#KIV:conn");
+    ASSERT_TRUE(buffer.NextLine(line));
+    EXPECT_EQ(line, "OK");
+    EXPECT_FALSE(buffer.NextLine(line));
+    feed("ected\n\n");
+    ASSERT_TRUE(buffer.NextLine(line));
+    EXPECT_EQ(line, "$io:#KIV:connected");
+    ASSERT_TRUE(buffer.NextLine(line));
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(buffer.NextLine(line));
+
+    feed(std::string(JxtLineBuffer::kCapacity, 'x'));
+    EXPECT_FALSE(buffer.NextLine(line));
+    EXPECT_TRUE(buffer.FreeSpace().empty());
+}
+
+TEST(GatewayLines, OnlyTelegramSizedTextsDecode)
+{
+    JXTSecurityManager sender;
+    JXTSecurityManager receiver;
+    std::array<std::uint8_t, kSecurityValueLength> value{};
+    ASSERT_TRUE(sender.GetOwnValue(value));
+    ASSERT_TRUE(receiver.AcceptPeerValue(value));
+
+    const Telegram telegram = MakeRequest(kOwnId, kLengthBits8, 0, kModule, {0x10, 0x01, 0x02});
+    const std::string line = EncodeTelegramLine(std::span(telegram.bytes).first(8), sender);
+    ASSERT_TRUE(line.starts_with('#') && line.ends_with('\n'));
+    Telegram decoded;
+    ASSERT_EQ(DecodeTelegramLine(std::string_view(line).substr(1, line.size() - 2), receiver, decoded), 8);
+    EXPECT_TRUE(std::equal(decoded.bytes.begin(), decoded.bytes.begin() + 8, telegram.bytes.begin()));
+
+    for (const std::size_t size : {std::size_t{5}, std::size_t{21}, std::size_t{24}}) {
+        const std::vector<std::uint8_t> bytes(size, 0x42);
+        std::array<char, 40> text{};
+        ASSERT_GT(Base64Encode(bytes, text), 0);
+        EXPECT_EQ(DecodeTelegramLine(text.data(), receiver, decoded), 0) << size;
+    }
+    EXPECT_EQ(DecodeTelegramLine("!!!!!!!!", receiver, decoded), 0);
+    EXPECT_EQ(DecodeTelegramLine(std::string(400, 'A'), receiver, decoded), 0);
+}
+
+TEST(ConnectionOptions, ChoiceAndFlagsMakeTheOptionWord)
+{
+    struct Case {
+        int choice;
+        bool b, c, d, e;
+        std::uint32_t word;
+    } const cases[] = {
+        {0, false, false, false, false, 0x0},
+        {3, false, false, false, false, 0x30},
+        {1, true, false, false, false, 0x30},
+        {0, false, true, false, false, 0x100},
+        {0, false, false, true, false, 0x40},
+        {2, true, true, true, true, 0x20 + 0x20 + 0x100 + 0x40 + 0x1000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetConnectionOptions(c.choice, c.b, c.c, c.d, c.e), c.word);
+        EXPECT_EQ(ConnectionOptionWord(), c.word);
+    }
+    SetConnectionOptionWord(0);
+}

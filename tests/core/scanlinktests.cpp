@@ -1,0 +1,183 @@
+// scanlinktests.cpp — the segment scan over the real transports: the pty coupler and the loopback gateway.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/ipsession.h"
+#include "buscommunication/rs232session.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/sim/ptycoupler.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/queuepump.h"
+#include "tests/support/sessionsupport.h"
+#include "tests/support/workingfolder.h"
+
+namespace {
+
+constexpr std::uint8_t kOwnId = 1;
+constexpr std::uint8_t kCouplerId = 50;
+constexpr int kCouplerSegment = 9;
+
+bool IsSegmentBroadcast(const Telegram& t)
+{
+    return t.bytes[5] == 0x70 && (t.bytes[1] & kHeaderGroupTarget) && t.bytes[4] == 3;
+}
+
+bool IsInterfaceQuery(const Telegram& t)
+{
+    return t.bytes[0] == kOwnId && t.bytes[4] == kOwnId && t.bytes[5] == 0xFE && t.bytes[6] == 0x04;
+}
+
+bool IsProbe(const Telegram& t)
+{
+    return t.bytes[0] == kOwnId && t.bytes[4] == kOwnId && t.bytes[5] == 0x00 && t.bytes[1] == kLengthBits8;
+}
+
+// The segment coupler of segment 9 answers every segment broadcast.
+std::vector<Telegram> CouplerAnswers(std::span<const std::uint8_t> request)
+{
+    Telegram t;
+    std::copy_n(request.begin(), std::min<std::size_t>(request.size(), t.bytes.size()), t.bytes.begin());
+    if (!IsSegmentBroadcast(t))
+        return {};
+    return {MakeRequest(kCouplerId, kLengthBits8, kCouplerSegment, kOwnId, {0x70, 0x01, 0x00})};
+}
+
+// The gateway's scan waits its answer time at every step: up to about 20 s here.
+bool EventuallyOnline()
+{
+    for (int i = 0; i < 4; ++i)
+        if (Eventually(IsSessionOnline))
+            return true;
+    return false;
+}
+
+class ScanLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixtureLanguageTexts();
+        Settings().vekPlusId = kOwnId;
+        Settings().testSegPresentRetry = 2;
+        LiveModel().Clear();
+        LiveModel().ClearFlags(~ModelFlag::kEmpty);
+        SetOwnSegmentId(0);
+        ResetBusSide();
+        SetReconnectTimerHooks({[](double) {}, [] {}});
+        // What the answer interpretation records of a coupler's answer.
+        SetReceivedTelegramHandler([](const Telegram& t) {
+            if (t.bytes[0] == kCouplerId && t.bytes[5] == 0x70) {
+                LiveModel().CreateSegment(kCouplerSegment, kCouplerId);
+                LiveModel().SetSegmentFlags(kCouplerSegment, SegmentFlag::kAnswered);
+            }
+        });
+    }
+    void TearDown() override
+    {
+        DisconnectBus();
+        SetSessionFactory({});
+        SetReconnectTimerHooks({});
+        SetReceivedTelegramHandler({});
+        unsetenv("KIV_SERIAL_BY_ID");
+        ResetBusSide();
+        LiveModel().Clear();
+        SetOwnSegmentId(0);
+    }
+
+    void ConnectCoupler(PtyCoupler& coupler)
+    {
+        setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
+        SetSessionFactory([this, name = coupler.AdapterName()] {
+            auto session = std::make_shared<Rs232Session>();
+            session->Adapter().SetName(name);
+            session->SetClock(clock.AsClock());
+            return session;
+        });
+        ConnectBus();
+    }
+
+    void ConnectGateway(JxtGateway& gateway)
+    {
+        SetSessionFactory([this, &gateway] {
+            auto session = std::make_shared<IpSession>();
+            session->SetLogin("installer", "bus-pass");
+            EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
+            session->Transport().SetHost("127.0.0.1");
+            session->Transport().SetPort(gateway.Port());
+            session->SetClock(clock.AsClock());
+            return session;
+        });
+        ConnectBus();
+    }
+
+    ScopedWorkingFolder folder{"scanlink"};
+    // The link's clock stands still, so no keep-alive mixes in; the scans wait in real time.
+    FakeClock clock;
+};
+
+}  // namespace
+
+TEST_F(ScanLinkTest, DISABLED_ASilentBusOverTheCouplerEndsWithAPlaceholderSegmentThenAsksTheInterface)
+{
+    PtyCoupler coupler("TFZ", "123");
+    ConnectCoupler(coupler);
+    ASSERT_TRUE(EventuallyOnline());
+    ASSERT_TRUE(Eventually([&] { return std::ranges::any_of(coupler.Frames(), IsProbe); }));
+
+    // The broadcast first, once (nobody answered, so nothing is repeated), then the
+    // interface query and the probe.
+    std::vector<int> order;
+    for (const Telegram& t : coupler.Frames()) {
+        if (IsSegmentBroadcast(t))
+            order.push_back(1);
+        else if (IsInterfaceQuery(t))
+            order.push_back(2);
+        else if (IsProbe(t))
+            order.push_back(3);
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(std::ranges::count(order, 1), 1);
+
+    AllModuleData& model = LiveModel();
+    EXPECT_EQ(model.OwnSegment(), 5);
+    EXPECT_EQ(model.GetSegmentCouplerId(5), kPlaceholderId);
+    EXPECT_TRUE(model.GetSegmentFlags(5, SegmentFlag::kPlaceholderCoupler));
+    // The placeholder segment is the own one: the probe stays in it.
+    const std::vector<Telegram> frames = coupler.Frames();
+    const auto probe = std::ranges::find_if(frames, IsProbe);
+    ASSERT_NE(probe, frames.end());
+    EXPECT_EQ(probe->bytes[3], 0);
+}
+
+TEST_F(ScanLinkTest, DISABLED_OneAnsweringCouplerIsAskedAgainByLinkKind)
+{
+    {
+        SCOPED_TRACE("USB coupler");
+        PtyCoupler coupler("TFZ", "123");
+        coupler.SetResponder(CouplerAnswers);
+        ConnectCoupler(coupler);
+        ASSERT_TRUE(EventuallyOnline());
+        EXPECT_EQ(std::ranges::count_if(coupler.Frames(), IsSegmentBroadcast), 3);
+        EXPECT_TRUE(LiveModel().GetSegmentFlags(kCouplerSegment, SegmentFlag::kAnswered));
+        DisconnectBus();
+    }
+    LiveModel().Clear();
+    ResetBusSide();
+    {
+        SCOPED_TRACE("gateway");
+        JxtGateway gateway({});
+        gateway.SetResponder(CouplerAnswers);
+        ConnectGateway(gateway);
+        ASSERT_TRUE(EventuallyOnline());
+        EXPECT_EQ(std::ranges::count_if(gateway.Telegrams(), IsSegmentBroadcast), 5);
+    }
+}

@@ -1,0 +1,266 @@
+// sendrequestdispatchtests.cpp — the send-request thread: ignored kinds, the requests it builds
+// itself, the read builders' items and match modes, the mailbox dump and the end of the thread.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "buscommunication/readbuilders.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sessionbase.h"
+#include "buscommunication/sendrequestthread.h"
+#include "buscommunication/telegramframe.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+#include "tests/support/modelfixture.h"
+#include "tests/sim/pipelinerig.h"
+#include "tests/support/sendrequests.h"
+
+namespace {
+
+constexpr int kSegment = PipelineRig::kSegment;
+constexpr int kModule = 20;
+
+SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
+{
+    return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+            static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
+}
+
+// The queued telegrams from byte 5 on, with their match mode and value.
+struct Queued {
+    std::vector<std::uint8_t> bytes;
+    int matchMode;
+    int matchValue;
+    bool needsLogin;
+};
+
+std::vector<Queued> QueuedRequests()
+{
+    std::vector<Queued> out;
+    for (const RequestEntry& e : GlobalRequestQueue().TableEntries(0)) {
+        const int length = GetTelegramLength(e.telegram);
+        out.push_back({std::vector<std::uint8_t>(e.telegram.bytes.begin() + 5, e.telegram.bytes.begin() + length),
+                       e.matchMode, e.matchValue, (e.flags & RequestFlag::kNeedsProgMode) != 0});
+    }
+    return out;
+}
+
+// What was posted, without the ignored items that wake the thread for a paused request.
+std::vector<SendRequestItem> PostedRequests()
+{
+    std::vector<SendRequestItem> items = DrainRequests();
+    std::erase_if(items, [](const SendRequestItem& i) { return i.kind == 0; });
+    return items;
+}
+
+class SendRequestDispatchTest : public ::testing::Test {
+protected:
+    ModuleData& AddModule(std::int32_t firmware, int id = kModule, int segment = kSegment)
+    {
+        ModuleData& m = AddKnownModule(LiveModel(), segment, id, 20, firmware);
+        auto lock = LiveModel().Lock();
+        m.flags |= ModuleFlag::kPresent;
+        return m;
+    }
+    void MarkToRequest(int item)
+    {
+        AllModuleData& model = LiveModel();
+        model.ClearItemStatusBits(kSegment, kModule, item, ItemStatus::kKnown);
+        model.SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+    }
+
+    PipelineRig rig;
+};
+
+}  // namespace
+
+TEST_F(SendRequestDispatchTest, InvalidAndUnknownKindsAreConsumedWithoutEffect)
+{
+    AddModule(0x160701);
+    for (const std::int32_t kind : {0, 5, 43, -1}) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(DispatchSendRequest({kind, kSegment, kModule, 1, 1}));
+    }
+    EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
+    EXPECT_TRUE(DrainRequests().empty());
+}
+
+TEST_F(SendRequestDispatchTest, AChangeIdToAnIdInUseIsDropped)
+{
+    AddModule(0x160701);
+    AddModule(0x160701, 30);
+    DispatchSendRequest(Request(SendRequestKind::ChangeId, kSegment, kModule, 30, 2));
+    EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
+    EXPECT_TRUE(LiveModel().ModuleExists(kSegment, kModule));
+    EXPECT_EQ(LiveModel().GetModuleFlags(kSegment, 30, ModuleFlag::kReadRunning), 0u);
+}
+
+TEST_F(SendRequestDispatchTest, InlineRequestsQueueTheirTelegrams)
+{
+    struct Case {
+        const char* what;
+        SendRequestItem item;
+        std::vector<Queued> expected;
+    };
+    const Case cases[] = {
+        {"OEM text block 2", Request(SendRequestKind::OEM, kSegment, kModule, 2),
+         {{{0x7E, 0xF1, 0x02}, 0x101, 0, false}}},
+        {"main status", Request(SendRequestKind::RequestMainStatus, kSegment, kModule), {{{0x6E, 0xFF, 0x00}, 1, 0, false}}},
+        {"configuration word", Request(SendRequestKind::RequestProperty, kSegment, kModule),
+         {{{0x78, 0xFC, 0x00}, 1, 0, true}}},
+        {"T-port mapping", Request(SendRequestKind::TPortMapping, kSegment, kModule),
+         {{{0x78, 0xF4, 1}, 0x101, 0, true},
+          {{0x78, 0xF4, 2}, 0x101, 0, true},
+          {{0x78, 0xF4, 3}, 0x101, 0, true},
+          {{0x78, 0xF4, 4}, 0x101, 0, true},
+          {{0x78, 0xF4, 5}, 0x101, 0, true},
+          {{0x78, 0xF4, 0x11}, 1, 17, true}}},
+        {"transponder pair 3", Request(SendRequestKind::TransponderCode, kSegment, kModule, 6),
+         {{{0x78, 0xE9, 6}, 0x101, 0, true}}},
+        {"light scene 2/5", Request(SendRequestKind::LightScene, kSegment, kModule, 2, 5),
+         {{{0x10, 2, 5, 0xFF, 0xFF, 0xFF, 0xFF}, 0x208, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlobalRequestQueue().Clear();
+        DispatchSendRequest(c.item);
+        const std::vector<Queued> queued = QueuedRequests();
+        ASSERT_EQ(queued.size(), c.expected.size());
+        for (std::size_t i = 0; i < queued.size(); ++i) {
+            EXPECT_EQ(queued[i].bytes, c.expected[i].bytes);
+            EXPECT_EQ(queued[i].matchMode, c.expected[i].matchMode);
+            EXPECT_EQ(queued[i].matchValue, c.expected[i].matchValue);
+            EXPECT_EQ(queued[i].needsLogin, c.expected[i].needsLogin);
+        }
+    }
+}
+
+TEST_F(SendRequestDispatchTest, KeyRequestsMarkTheirItem)
+{
+    AddModule(0x160701);
+    AllModuleData& model = LiveModel();
+    for (const auto& [table, key, item] : {std::tuple{0xF6, 0x88, 218}, {0xFF, 0x01, 59}, {0xFE, 0x83, 85}}) {
+        SCOPED_TRACE(item);
+        MarkToRequest(item);
+        SendKey(kSegment, kModule, table, key);
+        EXPECT_EQ(model.GetItemStatus(kSegment, kModule, item, ItemStatus::kAwaited | ItemStatus::kToRequest),
+                  ItemStatus::kAwaited);
+    }
+}
+
+TEST_F(SendRequestDispatchTest, ThresholdRequestsFollowTheFirmware)
+{
+    for (const auto& [firmware, byte7, mode] : {std::tuple{0x160700, 0x00, 1}, {0x160701, 0x01, 0x101}}) {
+        SCOPED_TRACE(firmware);
+        LiveModel().DeleteModule(kSegment, kModule);
+        GlobalRequestQueue().Clear();
+        AddModule(firmware);
+        MarkToRequest(23);
+        EXPECT_TRUE(RequestItem(kSegment, kModule, 23, firmware));
+        const std::vector<Queued> queued = QueuedRequests();
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{0x78, 0xF0, static_cast<std::uint8_t>(byte7)}));
+        EXPECT_EQ(queued[0].matchMode, mode);
+        // An item that is not to be requested asks for nothing.
+        EXPECT_FALSE(RequestItem(kSegment, kModule, 24, firmware));
+    }
+}
+
+TEST_F(SendRequestDispatchTest, TheSecondPassAsksForTheFirstLightSceneOnly)
+{
+    AddModule(0x160701);
+    MarkToRequest(320);
+    MarkToRequest(330);
+    SendRequestAllData(kSegment, kModule, 1);
+    int scenes = 0;
+    for (const Queued& q : QueuedRequests())
+        if (q.bytes[0] == 0x10) {
+            ++scenes;
+            EXPECT_EQ(q.bytes[1], 0);
+            EXPECT_EQ(q.bytes[2], 4);
+        }
+    EXPECT_EQ(scenes, 1);
+    EXPECT_EQ(DrainRequests().back(), Request(SendRequestKind::ReadComplete, kSegment, kModule));
+}
+
+TEST_F(SendRequestDispatchTest, RequestAllDataForAllReadsEveryModuleOfEverySegment)
+{
+    AddModule(0x160701);
+    AddModule(0x160701, 21);
+    AddModule(0x160701, 22, 9);
+    DispatchSendRequest(Request(SendRequestKind::RequestAllData, 255, 255));
+    AllModuleData& model = LiveModel();
+    for (const auto& [segment, id] : {std::pair{kSegment, kModule}, {kSegment, 21}, {9, 22}}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(model.GetModuleFlags(segment, id, ModuleFlag::kReadRunning), 0u);
+    }
+}
+
+TEST_F(SendRequestDispatchTest, TheMailboxDumpListsTheRingAfterItWrapped)
+{
+    // Move the ring's read position close to its end, so the listed items straddle it.
+    const int capacity = SendRequestMailbox.Capacity();
+    for (int i = 0; i < capacity - 2; ++i) {
+        SendRequestMailbox.Push({});
+        SendRequestMailbox.Pop();
+    }
+    SendRequestMailbox.Push(Request(SendRequestKind::Key, kSegment, 5));
+    SendRequestMailbox.Push(Request(SendRequestKind::OEM, kSegment, 6));
+    SendRequestMailbox.Push(Request(SendRequestKind::StopSendRequestThread, 0, 7));
+    testing::internal::CaptureStdout();
+    DispatchSendRequest(Request(SendRequestKind::PrintMailboxContent, 0, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "SendRequestMailbox Seg 007 Mod 005 Cmd Key\n"
+              "SendRequestMailbox Seg 007 Mod 006 Cmd OEM\n"
+              "SendRequestMailbox Seg 000 Mod 007 Cmd StopSendRequestThread\n");
+    DrainRequests();
+}
+
+TEST_F(SendRequestDispatchTest, AStopBehindOtherItemsEndsTheThreadAfterThem)
+{
+    AddModule(0x160701);
+    SendRequestMailbox.Push(Request(SendRequestKind::RequestMainStatus, kSegment, kModule));
+    SendRequestMailbox.Push(Request(SendRequestKind::StopSendRequestThread, 0, 0));
+    SendRequestMailbox.Push(Request(SendRequestKind::RequestProperty, kSegment, kModule));
+    std::thread thread(SendRequestThread);
+    thread.join();
+    // The thread installed the interpretation for the session's receive thread; other tests run without.
+    SetReceivedTelegramHandler({});
+    const std::vector<Queued> queued = QueuedRequests();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].bytes[0], 0x6E);
+    EXPECT_EQ(DrainRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::RequestProperty, kSegment, kModule)});
+}
+
+TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticProgrammingIsOn)
+{
+    AllModuleData& model = LiveModel();
+    {
+        auto lock = model.Lock();
+        model.automaticProgramming = 1;
+    }
+    DispatchSendRequest(Request(SendRequestKind::CheckNewModules, 0, 0));
+    const std::vector<Queued> queued = QueuedRequests();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{0x78, 0xFE, 0x00}));
+    EXPECT_EQ(queued[0].matchMode, MatchMode::kHoldAfterEcho);
+    // Not at once: the next round waits for its pause.
+    EXPECT_TRUE(PostedRequests().empty());
+    rig.clock.Advance(kRepostPauseMs - 1);
+    ReleaseDueRequests();
+    EXPECT_TRUE(PostedRequests().empty());
+    rig.clock.Advance(1);
+    ReleaseDueRequests();
+    EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::CheckNewModules, 0, 0)});
+
+    {
+        auto lock = model.Lock();
+        model.automaticProgramming = 0;
+    }
+    DispatchSendRequest(Request(SendRequestKind::CheckNewModules, 0, 0));
+    rig.clock.Advance(kRepostPauseMs);
+    EXPECT_EQ(ReleaseDueRequests(), -1);
+    EXPECT_TRUE(PostedRequests().empty());
+}

@@ -1,0 +1,115 @@
+// pipelinerig.cpp — the read/program pipeline driven round by round on the test thread.
+#include "tests/sim/pipelinerig.h"
+
+#include "buscommunication/interprettelegram.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestthread.h"
+#include "buscommunication/telegramframe.h"
+#include "common/errorpost.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "tests/support/languagefixture.h"
+
+namespace {
+
+template <typename T>
+void Drain(Mailbox<T>& mailbox)
+{
+    T item;
+    while (mailbox.TryPop(item)) {
+    }
+}
+
+void ResetBus()
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    queue.Clear();
+    queue.SetClock({});
+    queue.HoldSending(0);
+    queue.SetSendPause(0);
+    queue.StartSendPause();
+    queue.SetLink(true, 0);
+    DropPausedRequests();
+    SetSendRequestClock({});
+    Drain(SendRequestMailbox);
+    Drain(SessionReceiveMailbox);
+    Drain(BusMoniMailbox);
+    Drain(AwakeMailbox);
+    DrainErrorMessages([](const std::string&) {});
+}
+
+}  // namespace
+
+PipelineRig::PipelineRig()
+{
+    UseFixtureLanguageTexts();
+    Settings().vekPlusId = kOwnId;
+    AllModuleData& model = LiveModel();
+    model.Clear();
+    model.CreateSegment(kSegment, 0);
+    model.SetOwnSegment(kSegment);
+    SetOwnSegmentId(kSegment);
+    ResetBus();
+    GlobalRequestQueue().SetClock(clock.AsClock());
+    SetSendRequestClock(clock.AsClock());
+    session_ = std::make_unique<ScriptedSession>(transport_);
+    session_->SetClock(clock.AsClock());
+    session_->SetLinkUp(true);
+    transport_->Open();
+    transport_->SetEcho(true);
+}
+
+PipelineRig::~PipelineRig()
+{
+    ResetBus();
+    LiveModel().Clear();
+    SetOwnSegmentId(0);
+}
+
+void PipelineRig::Step()
+{
+    ReleaseDueRequests();
+    SendRequestItem item;
+    while (SendRequestMailbox.TryPop(item)) {
+        dispatched.push_back(item);
+        DispatchSendRequest(item);
+    }
+    session_->SendNext();
+    const std::vector<Telegram> written = transport_->Written();
+    transport_->ClearWritten();
+    for (Telegram request : written) {
+        request.bytes[0] = ReverseByteBits(request.bytes[0]);
+        sent.push_back(request);
+        for (Telegram answer : modules.Answer(request)) {
+            FinaliseTelegram(answer);
+            transport_->InjectTelegram(answer);
+            quietRounds_ = 0;
+        }
+    }
+    Telegram received;
+    while (SessionReceiveMailbox.TryPop(received))
+        InterpretTelegram(received);
+    Drain(BusMoniMailbox);
+    clock.Advance(10);
+}
+
+bool PipelineRig::IsQuiet()
+{
+    const bool idle = SendRequestMailbox.Count() == 0 && SendRequestMailbox.OverflowCount() == 0 &&
+                      ReleaseDueRequests() < 0 && GlobalRequestQueue().IsEmpty() && SessionReceiveMailbox.Count() == 0;
+    quietRounds_ = idle ? quietRounds_ + 1 : 0;
+    // A few quiet rounds in a row: answers still in the pipe have been read by then.
+    return quietRounds_ > 3;
+}
+
+bool PipelineRig::RunUntilQuiet(int maxSteps)
+{
+    for (int i = 0; i < maxSteps; ++i) {
+        Step();
+        if (IsQuiet())
+            return true;
+    }
+    return false;
+}

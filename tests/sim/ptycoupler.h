@@ -1,0 +1,71 @@
+// ptycoupler.h — a USB bus coupler behind a pseudo-terminal: echoes frames at the line rate set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/sim/couplerinterface.h"
+#include "tests/sim/frameresponder.h"
+
+// The adapter shows up in a folder of udev-like links that KIV_SERIAL_BY_ID names, so the
+// program finds it as "<product> <serial>". The coupler reads the rate the program set on the
+// line, records it with every chunk of bytes, and paces what it sends back at that rate: each
+// frame comes back as its echo, then the responder's answers. It answers the interface query
+// itself (from kSimCouplerId).
+class PtyCoupler {
+public:
+
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        int baud = 0;   // the line rate when the bytes arrived
+    };
+
+    PtyCoupler(std::string product, std::string serial);
+    ~PtyCoupler();
+    PtyCoupler(const PtyCoupler&) = delete;
+    PtyCoupler& operator=(const PtyCoupler&) = delete;
+
+    const std::filesystem::path& LinkFolder() const { return folder_; }
+    std::string AdapterName() const { return product_ + " " + serial_; }
+
+    void SetResponder(FrameResponder responder);
+    // A silent coupler neither echoes nor answers.
+    void SetSilent(bool silent) { silent_ = silent; }
+    // Bytes to the program as if they came from the bus, paced like the rest.
+    void Inject(std::span<const std::uint8_t> bytes);
+
+    std::vector<Chunk> Received();
+    // The frames received so far, byte 0 in normal bit order.
+    std::vector<Telegram> Frames();
+    void ClearReceived();
+    // Wire bytes sent to the program so far.
+    std::size_t BytesSent() const { return bytesSent_.load(); }
+    int CurrentBaud() const;
+
+private:
+    void Loop();
+    void Take(std::span<const std::uint8_t> bytes, int baud);
+    void SendPaced(std::span<const std::uint8_t> bytes);
+
+    std::string product_;
+    std::string serial_;
+    std::filesystem::path folder_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> silent_{false};
+    std::atomic<std::size_t> bytesSent_{0};
+    std::mutex mutex_;
+    FrameResponder responder_;
+    std::vector<Chunk> received_;
+    std::vector<Telegram> frames_;
+    std::vector<std::uint8_t> pending_;   // bytes not yet forming a frame
+    std::vector<std::uint8_t> injected_;
+    std::thread thread_;
+};

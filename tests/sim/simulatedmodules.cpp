@@ -1,0 +1,188 @@
+// simulatedmodules.cpp — answers of simulated bus modules to read, text, key and programming-mode requests.
+#include "tests/sim/simulatedmodules.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "buscommunication/telegramframe.h"
+#include "database/itemtable.h"
+
+namespace {
+
+constexpr std::uint8_t kParameterRead = 0x78;
+constexpr std::uint8_t kStatusControl = 0x6E;
+constexpr std::uint8_t kKeyRead = 0x7A;
+constexpr std::uint8_t kTextRead = 0x7E;
+constexpr std::uint8_t kLightScene = 0x10;
+
+std::uint8_t Bcd(int value)
+{
+    return static_cast<std::uint8_t>(value);
+}
+
+// Parameter answers that come as 12-byte telegrams; all others of command 78 come with 20.
+bool IsShortParameterAnswer(std::uint8_t code)
+{
+    return code == 0x66 || code == 0x69 || code == 0x6A || code == 0x6C || code == 0x7A || code == 0x7C;
+}
+
+// The item a request asks for; -1 when the table has none.
+int ItemOfRequest(const Telegram& request)
+{
+    const std::uint8_t command = request.bytes[5];
+    std::uint8_t sub = request.bytes[6];
+    std::uint8_t p1 = request.bytes[7];
+    if (command == kLightScene) {
+        // 10 table scene: the scene mask is table 0x90.
+        sub = request.bytes[6];
+        p1 = sub == 0x90 ? 0 : request.bytes[7];
+    }
+    if (command == kParameterRead && sub == 0xF0 && p1 == 0)
+        p1 = 1;   // older firmware is asked for its first threshold register without a number
+    if (command == kParameterRead && sub == 0xF4 && p1 == 0x11)
+        return 22;
+    for (int i = 0; i < kItemCount; ++i) {
+        const ItemCode& code = ItemTable[static_cast<std::size_t>(i)];
+        if (code.command != command || code.subCommand != sub)
+            continue;
+        if (code.param1 == 0xFF || code.param1 == p1 || (command == kKeyRead && sub <= 1))
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 14> SimulatedModule::IdentityData() const
+{
+    std::array<std::uint8_t, 14> d{};
+    d.fill(0);
+    d[0] = 0x7F;
+    std::copy(serial.begin(), serial.end(), d.begin() + 1);
+    d[7] = Bcd(firmware >> 16 & 0xFF);
+    d[8] = Bcd(firmware >> 8 & 0xFF);
+    d[9] = Bcd(firmware & 0xFF);
+    d[11] = hardwareType;
+    return d;
+}
+
+void SimulatedModule::SetText(int first, int charsPerItem, int itemCount, const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    for (int k = 0; k < itemCount; ++k) {
+        std::array<std::uint8_t, 14> d;
+        d.fill(0xFF);
+        for (int c = 0; c < charsPerItem; ++c) {
+            const std::size_t at = static_cast<std::size_t>(k * charsPerItem + c);
+            if (at < length)
+                d[static_cast<std::size_t>(2 + c)] = static_cast<std::uint8_t>(text[at]);
+        }
+        items[first + k] = d;
+    }
+}
+
+SimulatedModule& SimulatedModules::Add(const SimulatedModule& module)
+{
+    std::lock_guard lock(mutex_);
+    modules_.push_back(module);
+    return modules_.back();
+}
+
+int SimulatedModules::RequestCount()
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+SimulatedModule* SimulatedModules::Find(std::uint8_t segmentByte, std::uint8_t id)
+{
+    for (SimulatedModule& module : modules_)
+        if (module.segmentByte == segmentByte && module.id == id)
+            return &module;
+    return nullptr;
+}
+
+std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
+{
+    std::lock_guard lock(mutex_);
+    const auto& b = request.bytes;
+    // Telegrams from other modules, group telegrams and echoes of answers are not requests.
+    if (b[0] != ownBusId_ || (b[1] & kHeaderGroupTarget))
+        return {};
+    SimulatedModule* module = Find(b[3], b[4]);
+    if (!module || module->silent)
+        return {};
+    const int length = GetTelegramLength(request);
+    const bool login = b[5] == 0x7F || (b[5] == kParameterRead && length != 8);
+    if (login) {
+        Telegram ack;
+        FillTelegramHeader(ack, 0, ownBusId_, module->id, 0, false, kLengthBits6);
+        ack.bytes[3] = module->segmentByte;
+        return {ack};
+    }
+    ++requests_;
+    return AnswerRead(*module, request);
+}
+
+std::vector<Telegram> SimulatedModules::AnswerRead(const SimulatedModule& module, const Telegram& request)
+{
+    const int item = ItemOfRequest(request);
+    if (item < 0)
+        return {};
+    std::array<std::uint8_t, 14> d;
+    if (item == 0) {
+        d = module.IdentityData();
+    } else if (const auto found = module.items.find(item); found != module.items.end()) {
+        d = found->second;
+    } else {
+        d.fill(0xFF);
+    }
+    const std::uint8_t command = request.bytes[5];
+    const std::uint8_t sub = request.bytes[6];
+    int length = 20;
+    switch (command) {
+    case kParameterRead:
+        d[0] = static_cast<std::uint8_t>(sub - 0x80);
+        if (item != 0)
+            d[1] = request.bytes[7];
+        // The output block's first answer carries the module's block size instead of the index.
+        if (sub == 0xE8 && request.bytes[7] == 0)
+            d[1] = module.firmware >= 0x160101 ? 65 : 49;
+        if (IsShortParameterAnswer(d[0]) || item == 22)
+            length = 12;
+        else if (d[0] == 0x77)
+            length = 8;
+        if (item == 22)
+            d[0] = 0x74;
+        break;
+    case kStatusControl:
+        d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
+        break;
+    case kKeyRead:
+        // The key masks carry table 0's mask where the keys carry their key code.
+        if (sub <= 1) {
+            d[0] = sub;
+        } else {
+            d[0] = module.oneKeyTable ? 0xFD : static_cast<std::uint8_t>(sub - 0x80);
+            d[1] = request.bytes[7];
+        }
+        break;
+    case kTextRead:
+        d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
+        d[1] = request.bytes[7];
+        break;
+    case kLightScene:
+        d[0] = sub == 0x90 ? 0x10 : sub;
+        d[1] = request.bytes[7];
+        break;
+    default:
+        break;
+    }
+    Telegram answer;
+    const std::uint8_t lengthBits = length == 8 ? kLengthBits8 : length == 12 ? kLengthBits12 : kLengthBits20;
+    FillTelegramHeader(answer, 0, ownBusId_, module.id, 0, false, lengthBits);
+    answer.bytes[3] = module.segmentByte;
+    answer.bytes[5] = command;
+    std::copy_n(d.begin(), length - 6, answer.bytes.begin() + 6);
+    return {answer};
+}

@@ -1,0 +1,51 @@
+// simulatedmodules.h — bus modules in the test process that answer read requests from an item table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "buscommunication/telegram.h"
+
+// One module as the bus sees it. Item data are the 14 bytes from telegram byte 6 on, as the
+// project stores them; the module fills byte 6 (the answer code) and byte 7 (the index asked
+// for) itself, so a table only needs the bytes from 8 on to be meaningful.
+struct SimulatedModule {
+    std::uint8_t segmentByte = 0;   // 0: the program's own segment
+    std::uint8_t id = 20;
+    std::array<std::uint8_t, 6> serial{0x21, 0x03, 0x0F, 0x44, 0x55, 0x66};
+    std::int32_t firmware = 0x150901;   // 0xYYMMDD, year 1990 + YY
+    std::uint8_t hardwareType = 20;
+    bool oneKeyTable = false;           // answers key requests with table code FD
+    bool silent = false;                // answers nothing at all
+    std::map<int, std::array<std::uint8_t, 14>> items;   // item index -> data; missing items read as 0xFF
+
+    // Item 0 as the module answers it.
+    std::array<std::uint8_t, 14> IdentityData() const;
+    // A text of up to 10 (name) or 12 (comment) characters in items from `first` on, ended
+    // with 0xFF when shorter than the items hold.
+    void SetText(int first, int charsPerItem, int itemCount, const char* text);
+};
+
+// Modules behind one bus: every request frame (normal bit order) gives the answers the
+// addressed module sends, in normal bit order and without checksum.
+class SimulatedModules {
+public:
+    explicit SimulatedModules(std::uint8_t ownBusId) : ownBusId_(ownBusId) {}
+
+    SimulatedModule& Add(const SimulatedModule& module);
+    std::vector<Telegram> Answer(const Telegram& request);
+    // Read requests the modules got, by (command, byte 6, byte 7).
+    int RequestCount();
+
+private:
+    SimulatedModule* Find(std::uint8_t segmentByte, std::uint8_t id);
+    std::vector<Telegram> AnswerRead(const SimulatedModule& module, const Telegram& request);
+
+    std::mutex mutex_;
+    std::uint8_t ownBusId_;
+    std::vector<SimulatedModule> modules_;
+    int requests_ = 0;
+};

@@ -1,0 +1,37 @@
+// sessionsupport.cpp — the request queue and the bus mailboxes back in their start state.
+#include "tests/support/sessionsupport.h"
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/requestqueue.h"
+#include "common/mailboxes.h"
+#include "tests/support/postederrors.h"
+#include "tests/support/sendrequests.h"
+
+void ResetBusSide()
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    queue.Clear();
+    queue.HoldSending(0);
+    queue.SetSendPause(0);
+    queue.StartSendPause();
+    queue.SetClock({});
+    queue.SetLink(true, 0);
+    queue.SetPerSegmentMode(false);
+    DrainRequests();
+    DrainAll(SessionReceiveMailbox);
+    DrainAll(BusMoniMailbox);
+    DrainAll(AwakeMailbox);
+    TakeErrorTexts();
+}
+
+bool IsSessionOnline()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    return session && IsConnected() && session->GetState() == SessionState::kOnline;
+}
+
+bool IsSessionStopped()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    return session && session->GetState() == SessionState::kStopped;
+}

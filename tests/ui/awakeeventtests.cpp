@@ -1,0 +1,283 @@
+// awakeeventtests.cpp — bus events taken one per tick, one question at a time, and what their answers change.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "buscommunication/couplerrecording.h"
+#include "buscommunication/sendrequestkind.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+#include "ui/awakeevents.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/testfolders.h"
+#include "tests/ui/uievents.h"
+
+namespace {
+
+constexpr int kSegment = 5;
+constexpr int kModule = 20;
+
+// Records the views the events reach; a message box "stays open" while the user-interface
+// tick keeps firing, as a modal box does.
+struct EventUi : RecordingUi {
+    std::vector<std::string> refreshed;
+    int ticksDuringBox = 0;
+    void ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details) override
+    {
+        RecordingUi::ShowMessageBox(kind, text, details);
+        for (int i = 0; i < 3; ++i) {
+            ProcessAwakeEvent();
+            Pump(0.01);
+            ++ticksDuringBox;
+        }
+    }
+    void RefreshModuleViews(int segment, int module) override
+    {
+        refreshed.push_back(std::to_string(segment) + "/" + std::to_string(module));
+    }
+};
+
+struct RecordingTargets : AwakeEventTargets {
+    bool passwordAnswer = false;
+    std::vector<std::string> calls;
+    bool AskModulePassword(int segment, int module, bool forComponent) override
+    {
+        calls.push_back("password " + std::to_string(segment) + "/" + std::to_string(module) + (forComponent ? " c" : ""));
+        return passwordAnswer;
+    }
+    void ShowTeachInMessage(std::uint32_t key, int step) override
+    {
+        calls.push_back("teach " + std::to_string(key) + " " + std::to_string(step));
+    }
+    void MergeCouplerRecording() override { calls.push_back("merge"); }
+    std::string MakeRecordingFileName() override { return "proposed.bmo"; }
+    void ScrambleMonitorRecord(MonitorRecord& record) override { record.telegram.bytes[19] ^= 0x5A; }
+};
+
+std::vector<SendRequestItem> TakeRequests()
+{
+    std::vector<SendRequestItem> items;
+    SendRequestItem item;
+    while (SendRequestMailbox.TryPop(item))
+        items.push_back(item);
+    return items;
+}
+
+SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
+{
+    return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+            static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
+}
+
+// One user-interface tick and the event loop that runs the deferred handlers.
+void Tick()
+{
+    ProcessAwakeEvent();
+    Pump(0.02);
+}
+
+class AwakeEventTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(1);
+        UseFixtureLanguageTexts();
+        LiveModel().Clear();
+        AwakeMailbox.Clear();
+        TakeRequests();
+        SetAwakeEventTargets(&targets);
+        AddKnownModule(LiveModel(), kSegment, kModule, 9, 0x200101);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 200 && AwakeEventPending(); ++i)
+            Pump(0.01);
+        AwakeEvent left;
+        while (AwakeMailbox.TryPop(left)) {
+        }
+        SetAwakeEventTargets(nullptr);
+        LiveModel().Clear();
+        TakeRequests();
+    }
+    std::uint32_t Flags(std::uint32_t mask) { return LiveModel().GetModuleFlags(kSegment, kModule, mask); }
+
+    EventUi ui;
+    RecordingTargets targets;
+};
+
+TEST_F(AwakeEventTest, EventsRunOnePerTickAndTheNextWaitsForTheOpenBox)
+{
+    AwakeMailbox.TryPush(MakeNumberEvent(AwakeCode::kOwnIdInUse, 1));
+    AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kDataChanged, 0, kModule));
+    LiveModel().SetOwnSegment(kSegment);
+    Tick();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "T635 1");
+    EXPECT_EQ(ui.ticksDuringBox, 3);   // ticks while the box was open took nothing
+    EXPECT_FALSE(AwakeEventPending());
+    Tick();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1].text, "T1532 5 20");   // segment 0 reads as the own segment
+}
+
+TEST_F(AwakeEventTest, FullRingKeepsPostingOrderAndUnknownCodesDoNotStopLaterEvents)
+{
+    AwakeMailbox.TryPush(MakeNumberEvent(40, 0));
+    for (int i = 0; i < 101; ++i)
+        AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kModuleRead, kSegment, i));
+    EXPECT_EQ(AwakeMailbox.OverflowCount(), 2u);
+    for (int i = 0; i < 102; ++i)
+        Tick();
+    ASSERT_EQ(ui.refreshed.size(), 101u);
+    for (int i = 0; i < 101; ++i)
+        EXPECT_EQ(ui.refreshed[static_cast<std::size_t>(i)], "5/" + std::to_string(i));
+}
+
+TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
+{
+    struct Case {
+        const char* name;
+        bool accessCode;
+        bool answer;
+        bool forComponent;
+        std::uint32_t flagsBefore;
+        std::vector<std::string> calls;
+        std::vector<SendRequestItem> posted;
+        std::uint32_t set;      // flags expected set afterwards
+        std::uint32_t cleared;  // flags expected clear afterwards
+    };
+    const std::vector<Case> cases{
+        {"access code", true, false, false, ModuleFlag::kUseCommonPassword, {},
+         {Request(SendRequestKind::EnterProgMode, kSegment, kModule, 7)}, ModuleFlag::kUseCommonPassword, 0},
+        {"entered", false, true, false, ModuleFlag::kUseCommonPassword, {"password 5/20"},
+         {Request(SendRequestKind::EnterProgMode, kSegment, kModule, 7)}, 0, ModuleFlag::kUseCommonPassword},
+        {"declined while reading", false, false, false, ModuleFlag::kReadRunning, {"password 5/20"},
+         {Request(SendRequestKind::ReadComplete, kSegment, kModule)}, 0x4000010, 0},
+        {"declined", true, false, false, 0, {"password 5/20"}, {}, 0x4000010, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveModel().ClearModuleFlags(kSegment, kModule, 0xFFFFFFF0u);
+        LiveModel().SetModuleFlags(kSegment, kModule, c.flagsBefore);
+        if (c.accessCode)
+            LiveModel().SetPasswordForAll({'A', 'B', ' ', ' ', ' '});
+        else
+            LiveModel().ClearPasswordForAll();
+        targets.calls.clear();
+        targets.passwordAnswer = c.answer;
+        AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kPasswordQuery, kSegment, kModule, 7, c.forComponent));
+        Tick();
+        EXPECT_EQ(targets.calls, c.calls);
+        EXPECT_EQ(TakeRequests(), c.posted);
+        EXPECT_EQ(Flags(c.set), c.set);
+        EXPECT_EQ(Flags(c.cleared), 0u);
+    }
+}
+
+TEST_F(AwakeEventTest, ComponentQuestionMarksTheModuleWhenDeclinedAndMovesTheComponentWhenAccepted)
+{
+    std::array<std::uint8_t, 14> answer{0, 0x1E, 0x08, 0x01, 0x12, 0x34, 0xEA, 0x20, 0x01, 0x01, 0, 9, 0, 0};
+    ASSERT_TRUE(LiveModel().AddUnprogComponent(kSegment, kModule, 0, answer));
+    const auto post = [&answer] {
+        auto* serial = new std::uint8_t[6];
+        std::memcpy(serial, answer.data() + 1, 6);
+        AwakeEvent event = MakeModuleEvent(AwakeCode::kComponentQuestion, kSegment, kModule);
+        event.pointer = serial;
+        AwakeMailbox.TryPush(event);
+    };
+    LiveModel().SetModuleFlags(kSegment, kModule, 0x8402000);
+    ui.answer = 1;
+    post();
+    Tick();
+    EXPECT_EQ(ui.questions, std::vector<std::string>{"T76  20"});
+    EXPECT_EQ(Flags(0x4), 0x4u);
+    EXPECT_EQ(Flags(0x8402000), 0u);
+    EXPECT_TRUE(TakeRequests().empty());
+
+    ui.answer = 0;
+    post();
+    Tick();
+    EXPECT_EQ(TakeRequests(), (std::vector<SendRequestItem>{Request(SendRequestKind::EnterProgMode, kSegment, kModule),
+                                                            Request(SendRequestKind::MoveDoubleId, kSegment, kModule, 0, 1)}));
+}
+
+TEST_F(AwakeEventTest, ReadOrSendQuestionSendsTheProjectOrDoesNothing)
+{
+    ui.answers = {2, 1};
+    AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kReadOrSend, kSegment, kModule));
+    Tick();
+    EXPECT_TRUE(TakeRequests().empty());
+    AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kReadOrSend, kSegment, kModule));
+    Tick();
+    EXPECT_EQ(TakeRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::SendAllData, kSegment, kModule)});
+    EXPECT_EQ(ui.questionTitles, (std::vector<std::string>{"T1526", "T1526"}));
+}
+
+TEST_F(AwakeEventTest, ViewEventsReachOnlyOpenViews)
+{
+    const std::uint32_t key = 0x000D1405;
+    AwakeEvent closed = MakeNumberEvent(AwakeCode::kTeachInStep, static_cast<std::int32_t>(key));
+    closed.value = 2;
+    AwakeMailbox.TryPush(closed);
+    Tick();
+    EXPECT_TRUE(targets.calls.empty());
+    ui.openViews.push_back(key);
+    AwakeMailbox.TryPush(closed);
+    Tick();
+    EXPECT_EQ(targets.calls, std::vector<std::string>{"teach " + std::to_string(key) + " 2"});
+}
+
+TEST_F(AwakeEventTest, CouplerRecordingIsMergedSavedOrReportedWhenItCannotBeWritten)
+{
+    {
+        CouplerRecordingState& state = CouplerRecording();
+        std::lock_guard lock(state.mutex);
+        state.records.assign(2, MonitorRecord{});
+        state.records[1].telegram.bytes[0] = 0x42;
+    }
+    // No records: a notice only.
+    AwakeMailbox.TryPush(MakeNumberEvent(AwakeCode::kCouplerRecording, 0));
+    Tick();
+    EXPECT_EQ(ui.shown.back().text, "T65\n0 T67");
+    EXPECT_TRUE(ui.chooserStarts.empty());
+
+    // A cut read-out asks with the warning title; button 0 merges.
+    ui.answers = {0};
+    AwakeMailbox.TryPush(MakeNumberEvent(AwakeCode::kCouplerRecording, -2));
+    Tick();
+    EXPECT_EQ(ui.questionTitles.back(), "T236");
+    EXPECT_EQ(ui.questions.back(), "T66\n2 T67\nT68");
+    EXPECT_EQ(targets.calls, std::vector<std::string>{"merge"});
+
+    // Button 1 saves every record scrambled under the chosen name with ".bmo".
+    const std::filesystem::path folder = MakeTestFolder("recording");
+    ui.answers = {1};
+    ui.chosenFiles = {(folder / "saved.txt").string()};
+    AwakeMailbox.TryPush(MakeNumberEvent(AwakeCode::kCouplerRecording, 2));
+    Tick();
+    EXPECT_EQ(ui.chooserStarts.back(), "proposed.bmo");
+    std::ifstream file(folder / "saved.bmo", std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_EQ(bytes.size(), 72u);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[36 + 16]), 0x42);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[35]), 0x5A);
+
+    // A file that cannot be written says so.
+    const std::size_t boxes = ui.shown.size();
+    ui.answers = {1};
+    ui.chosenFiles = {(folder / "missing" / "saved.bmo").string()};
+    AwakeMailbox.TryPush(MakeNumberEvent(AwakeCode::kCouplerRecording, 2));
+    Tick();
+    ASSERT_EQ(ui.shown.size(), boxes + 1);
+    EXPECT_NE(ui.shown.back().text.find("saved.bmo"), std::string::npos);
+    std::lock_guard lock(CouplerRecording().mutex);
+    CouplerRecording().records.clear();
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// awakeevents.cpp — taking the bus threads' events one at a time and running their handlers on the user-interface thread.
+#include "ui/awakeevents.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <FL/Fl.H>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/couplerrecording.h"
+#include "buscommunication/monitorrecord.h"
+#include "buscommunication/scanrequests.h"
+#include "buscommunication/sendrequestkind.h"
+#include "common/filehelper.h"
+#include "common/fileerrorbox.h"
+#include "common/langformat.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/segmentprefix.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "database/moduledata.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("awakeevents");
+    return log;
+}
+
+// Module flags the handlers set and clear; their meaning belongs to the module record.
+constexpr std::uint32_t kDeclinedPasswordFlags = 0x4000010;
+constexpr std::uint32_t kRereadWanted = 0x40000;
+constexpr std::uint32_t kComponentDeclinedClear = 0x8402000;
+
+AwakeEventTargets defaultTargets;
+AwakeEventTargets* targets = &defaultTargets;
+
+// Only the user-interface thread touches these.
+bool busy = false;
+AwakeEvent current;
+
+void Post(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0, bool blocking = false)
+{
+    SendRequestItem item;
+    item.kind = static_cast<std::int32_t>(kind);
+    item.segment = static_cast<std::uint8_t>(segment);
+    item.module = static_cast<std::uint8_t>(module);
+    item.param1 = static_cast<std::uint8_t>(p1);
+    item.param2 = static_cast<std::uint8_t>(p2);
+    if (blocking)
+        SendRequestMailbox.Push(item);
+    else
+        SendRequestMailbox.TryPush(item);
+}
+
+// Marks the module's items and starts the module read or joins the running one.
+bool ReadModule(int segment, int module)
+{
+    return StartModuleRead(segment, module, 0) || IsModuleReadRunning();
+}
+
+int Segment(const AwakeEvent& event) { return event.argument[0]; }
+int Module(const AwakeEvent& event) { return event.argument[1]; }
+
+std::string AddressText(int segment)
+{
+    return FormatSegmentPrefix(segment, false, 0, false);
+}
+
+void PasswordQuery(const AwakeEvent& event)
+{
+    const int s = Segment(event);
+    const int m = Module(event);
+    const int action = event.argument[2];
+    const bool forComponent = event.argument[3] != 0;
+    AllModuleData& model = LiveModel();
+    const bool usesAccessCode = model.GetModuleFlags(s, m, ModuleFlag::kUseCommonPassword) != 0;
+    bool haveAccessCode = false;
+    {
+        auto lock = model.Lock();
+        haveAccessCode = model.PasswordForAllUnlocked()[0] != 0xFF;
+    }
+    if (usesAccessCode && haveAccessCode) {
+        Post(SendRequestKind::EnterProgMode, s, m, action);
+        return;
+    }
+    if (targets->AskModulePassword(s, m, forComponent)) {
+        if (forComponent) {
+            SendIdentityRequest(s, m, 0);
+        } else {
+            model.ClearModuleFlags(s, m, ModuleFlag::kUseCommonPassword);
+            Post(SendRequestKind::EnterProgMode, s, m, action);
+        }
+        return;
+    }
+    model.SetModuleFlags(s, m, kDeclinedPasswordFlags);
+    if (model.GetModuleFlags(s, m, ModuleFlag::kReadRunning) != 0)
+        Post(SendRequestKind::ReadComplete, s, m);
+}
+
+// The read-back list goes to a file the user picks. A file that cannot be written is reported:
+// the user would otherwise believe the recording kept.
+void SaveCouplerRecording()
+{
+    std::optional<std::string> path = Ui().ChooseFile(LangText(17), "*.bmo", targets->MakeRecordingFileName());
+    if (!path || path->empty())
+        return;
+    ReplaceFileExtension(*path, ".bmo");
+    std::vector<MonitorRecord> records;
+    {
+        CouplerRecordingState& state = CouplerRecording();
+        std::lock_guard lock(state.mutex);
+        records = state.records;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path->c_str(), "wb"), std::fclose);
+    if (!file) {
+        ShowFileWriteError(*path);
+        return;
+    }
+    for (MonitorRecord& record : records) {
+        targets->ScrambleMonitorRecord(record);
+        if (std::fwrite(&record, sizeof record, 1, file.get()) != 1) {
+            ShowFileWriteError(*path);
+            return;
+        }
+    }
+    if (std::fclose(file.release()) != 0)
+        ShowFileWriteError(*path);
+}
+
+void CouplerRecordingRead(std::int32_t count)
+{
+    if (count == 0) {
+        Ui().ShowMessageBox(MessageKind::Information, PrintfText("%s\n0 %s", LangText(65).c_str(), LangText(67).c_str()),
+                            {});
+        return;
+    }
+    const bool cut = count < 0;
+    const std::string text = PrintfText("%s\n%d %s\n%s", LangText(cut ? 66 : 65).c_str(), cut ? -count : count,
+                                        LangText(67).c_str(), LangText(68).c_str());
+    const int button = Ui().ShowQuestion(LangText(cut ? 236 : 64), text, {LangText(69), LangText(70)}, 1);
+    if (button == 0)
+        targets->MergeCouplerRecording();
+    else
+        SaveCouplerRecording();
+}
+
+void RereadQuestion(int s, int m)
+{
+    AllModuleData& model = LiveModel();
+    model.ClearModuleFlags(s, m, kRereadWanted);
+    const std::string text = FormatLangText(1525, AddressText(s), m);
+    if (Ui().ShowQuestion(LangText(1524), text, {LangText(1533), LangText(239)}, 1) != 0)
+        return;
+    model.ResetModuleOnlineState(s, m);
+    if (ReadModule(s, m))
+        Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
+}
+
+void ReadOrSendQuestion(int s, int m)
+{
+    AllModuleData& model = LiveModel();
+    const std::string text = FormatLangText(1527, AddressText(s), m);
+    const int button = Ui().ShowQuestion(LangText(1526), text, {LangText(1533), LangText(253), LangText(239)}, 2);
+    if (button == 0) {
+        model.ResetModuleOnlineState(s, m);
+        model.ClearModuleFlags(s, m, ModuleFlag::kHasItemsToWrite);
+        if (ReadModule(s, m))
+            Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
+    } else if (button == 1) {
+        model.SetChangeStamp(s, m, true);
+        Post(SendRequestKind::SendAllData, s, m, 0, 0, true);
+    }
+}
+
+void ComponentQuestion(AwakeEvent& event)
+{
+    const std::unique_ptr<std::uint8_t[]> serial(static_cast<std::uint8_t*>(event.pointer));
+    event.pointer = nullptr;
+    const int s = Segment(event);
+    const int m = Module(event);
+    AllModuleData& model = LiveModel();
+    const std::string text = FormatLangText(76, AddressText(s), m);
+    if (Ui().ShowQuestion(LangText(114), text, {LangText(77), LangText(239)}, 0) == 0) {
+        if (!serial)
+            return;
+        const int index = model.IndexOfUnprogComponent(s, std::span<const std::uint8_t, 5>(serial.get(), 5));
+        if (index >= 0) {
+            Post(SendRequestKind::EnterProgMode, s, m, 0, 0, true);
+            Post(SendRequestKind::MoveDoubleId, s, m, index, 1, true);
+        }
+        return;
+    }
+    model.SetModuleFlags(s, m, ModuleFlag::kOtherComponentAnswered);
+    model.ClearModuleFlags(s, m, kComponentDeclinedClear);
+}
+
+void RunDeferred(AwakeEvent& event)
+{
+    switch (event.code) {
+    case AwakeCode::kPasswordQuery:
+        PasswordQuery(event);
+        break;
+    case AwakeCode::kInformation:
+        // Threads with a fixed text hand it over; the user-interface thread hands a text number.
+        if (event.pointer)
+            Ui().ShowMessageBox(MessageKind::Information, static_cast<const char*>(event.pointer), {});
+        else
+            Ui().ShowMessageBox(MessageKind::Information, LangText(EventNumber(event)), {});
+        break;
+    case AwakeCode::kOwnIdInUse: {
+        std::string text = FormatLangText(635, EventNumber(event));
+        if (text.size() > 299)
+            text.resize(299);
+        Ui().ShowMessageBox(MessageKind::Information, text, {});
+        break;
+    }
+    case AwakeCode::kCouplerRecording:
+        CouplerRecordingRead(EventNumber(event));
+        break;
+    case AwakeCode::kDataChanged: {
+        const int s = Segment(event) == 0 ? LiveModel().OwnSegment() : Segment(event);
+        // The request queue's matching marks its variant in the value byte, the model's in byte 2.
+        const bool variant = event.argument[2] != 0 || event.value != 0;
+        Ui().ShowMessageBox(MessageKind::Information, FormatLangText(variant ? 1531 : 1532, s, Module(event)), {});
+        break;
+    }
+    case AwakeCode::kReread:
+        RereadQuestion(Segment(event), Module(event));
+        break;
+    case AwakeCode::kReadOrSend:
+        ReadOrSendQuestion(Segment(event), Module(event));
+        break;
+    case AwakeCode::kComponentQuestion:
+        ComponentQuestion(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void DeferredHandler(void* data)
+{
+    RunDeferred(*static_cast<AwakeEvent*>(data));
+    busy = false;
+}
+
+void RunAtOnce(const AwakeEvent& event)
+{
+    const auto key = static_cast<std::uint32_t>(EventNumber(event));
+    switch (event.code) {
+    case AwakeCode::kTeachInStep:
+        if (Ui().IsModuleViewOpen(key))
+            targets->ShowTeachInMessage(key, event.value);
+        break;
+    case AwakeCode::kRadioDevices:
+        if (Ui().IsModuleViewOpen(key))
+            targets->ShowRadioDevices(key);
+        break;
+    case AwakeCode::kBitTable:
+        if (Ui().IsModuleViewOpen(key))
+            targets->RefreshBitTable(key);
+        break;
+    case AwakeCode::kModuleRead:
+        Ui().RefreshModuleViews(Segment(event), Module(event));
+        Ui().RefreshDetachedViews(Segment(event), Module(event));
+        break;
+    default:
+        break;
+    }
+}
+
+bool RunsAtOnce(std::int32_t code)
+{
+    return code == AwakeCode::kTeachInStep || code == AwakeCode::kRadioDevices || code == AwakeCode::kBitTable ||
+           code == AwakeCode::kModuleRead;
+}
+
+bool IsDeferred(std::int32_t code)
+{
+    return code >= AwakeCode::kPasswordQuery && code <= AwakeCode::kComponentQuestion && !RunsAtOnce(code);
+}
+
+}  // namespace
+
+void SetAwakeEventTargets(AwakeEventTargets* newTargets)
+{
+    targets = newTargets ? newTargets : &defaultTargets;
+}
+
+bool AwakeEventPending()
+{
+    return busy;
+}
+
+void ProcessAwakeEvent()
+{
+    if (busy)
+        return;
+    current = AwakeEvent{};
+    if (!AwakeMailbox.TryPop(current))
+        return;
+    busy = true;
+    if (HandleSessionAwakeEvent(current)) {
+        busy = false;
+    } else if (RunsAtOnce(current.code)) {
+        RunAtOnce(current);
+        busy = false;
+    } else if (IsDeferred(current.code)) {
+        // Run by the event loop after the tick has returned, so a question the handler opens
+        // never sits inside the tick. A zero timeout needs neither the toolkit lock nor room
+        // in its awake ring.
+        Fl::add_timeout(0.0, DeferredHandler, &current);
+    } else {
+        Log()->warn("Awake event with unknown code {} dropped", current.code);
+        busy = false;
+    }
+}

@@ -1,0 +1,249 @@
+// buscommands.cpp — the bus commands of the main window: they set the flags and states the bus threads work from.
+#include "ui/buscommands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/readbuilders.h"
+#include "buscommunication/sessionstate.h"
+#include "common/langformat.h"
+#include "common/logging.h"
+#include "database/allmoduledata.h"
+#include "kivelements/kivonlinebutton.h"
+#include "ui/connectdialog.h"
+#include "ui/iconset.h"
+#include "ui/mainwindow.h"
+#include "ui/moduledialogs.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("buscommands");
+    return log;
+}
+
+void LogCommand(const char* name)
+{
+    Log()->info("{}", name);
+    Log()->flush();
+}
+
+constexpr double kAdapterRefreshDelay = 0.05;
+constexpr Fl_Color kConnectingColor = 95;
+
+void RefreshAdaptersOnce(void* data)
+{
+    auto* dialog = static_cast<Connect*>(data);
+    dialog->refreshButton->do_callback(dialog->refreshButton, dialog->refreshButton->user_data());
+}
+
+// The dialog's place at the main window's centre, moved fully onto the main window's screen:
+// a low main window would otherwise put its top above the screen.
+void PlaceOnScreen(Connect& dialog, const Fl_Window* mainWindow)
+{
+    int x = 0;
+    int y = 0;
+    if (mainWindow) {
+        x = mainWindow->x() + mainWindow->w() / 2 - 235;
+        y = mainWindow->h() / 2 - 385;
+    }
+    int sx = 0;
+    int sy = 0;
+    int sw = 0;
+    int sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh, mainWindow ? mainWindow->x() + mainWindow->w() / 2 : 0,
+                         mainWindow ? mainWindow->y() + mainWindow->h() / 2 : 0);
+    x = std::clamp(x, sx, std::max(sx, sx + sw - dialog.w()));
+    y = std::clamp(y, sy, std::max(sy, sy + sh - dialog.h()));
+    dialog.position(x, y);
+}
+
+// The online button and the status text of the main window tell the connection's state.
+class MainWindowDisplay : public ConnectionDisplay {
+public:
+    void ShowConnecting(bool lan, const std::string& tooltip) override
+    {
+        MainWindow* window = MainWindowPtr();
+        if (!window)
+            return;
+        // The online pictures are the light members in both themes.
+        window->onlineButton->image(ThemedIconTable()[2 * (lan ? kIconNetwork : kIconUsb) + 1]);
+        window->onlineButton->color(kConnectingColor);
+        window->onlineColor = kConnectingColor;
+        window->statusBox->copy_label(LangText(347).c_str());
+        window->onlineButton->copy_tooltip(tooltip.c_str());
+        window->onlineButton->redraw();
+    }
+    void ShowOffline() override
+    {
+        MainWindow* window = MainWindowPtr();
+        if (!window)
+            return;
+        window->onlineButton->image(GetThemedIcon(kIconOffline));
+        window->onlineButton->color(FL_BACKGROUND_COLOR);
+        window->onlineColor = FL_BACKGROUND_COLOR;
+        window->statusBox->copy_label(LangText(346).c_str());
+        window->onlineButton->copy_tooltip(LangText(1599).c_str());
+        window->onlineButton->redraw();
+    }
+};
+
+// The commands show the connection on the main window unless another display is installed.
+void UseMainWindowDisplay()
+{
+    static MainWindowDisplay display;
+    static bool installed = false;
+    if (!installed && MainWindowPtr()) {
+        SetConnectionDisplay(&display);
+        installed = true;
+    }
+}
+
+}  // namespace
+
+void MainWindowBusCommands::cb_connect(Fl_Widget*, void*)
+{
+    LogCommand("cb_connect");
+    UseMainWindowDisplay();
+    OpenConnectDialog(MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_disconnect(Fl_Widget*, void*)
+{
+    LogCommand("cb_disconnect");
+    UseMainWindowDisplay();
+    DisconnectFromBus();
+}
+
+void MainWindowBusCommands::cb_indicator(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_indicator");
+    MainWindow* window = MainWindowPtr();
+    const bool offline = !window || window->onlineButton->image() == GetThemedIcon(kIconOffline);
+    if (offline)
+        cb_connect(widget, data);
+    else
+        cb_disconnect(widget, data);
+}
+
+void MainWindowBusCommands::cb_searchModules(Fl_Widget*, void* data)
+{
+    LogCommand("cb_searchModules");
+    UseMainWindowDisplay();
+    SearchModules(reinterpret_cast<std::intptr_t>(data) != 0, MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_readModules(Fl_Widget*, void*)
+{
+    LogCommand("cb_readModules");
+    UseMainWindowDisplay();
+    ReadAllModules(MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_readLightScenes(Fl_Widget*, void*)
+{
+    LogCommand("cb_readLightScenes");
+    UseMainWindowDisplay();
+    ReadAllLightScenes(MainWindowPtr());
+}
+
+void MainWindowBusCommands::cb_cancel(Fl_Widget*, void*)
+{
+    LogCommand("cb_cancel");
+    CancelBusJob();
+}
+
+void MainWindowBusCommands::cb_addSegment(Fl_Widget*, void*)
+{
+    LogCommand("cb_addSegment");
+    AddSegmentToProject();
+}
+
+void OpenConnectDialog(const Fl_Window* mainWindow)
+{
+    if (IsConnected())
+        return;
+    DisconnectFromBus();
+    const bool first = ConnectDialog() == nullptr;
+    Connect& dialog = MakeConnectDialog(LangText(1646).c_str(), 0, 0);
+    if (first)
+        PlaceOnScreen(dialog, mainWindow);
+    dialog.set_modal();
+    dialog.show();
+    Fl::add_timeout(kAdapterRefreshDelay, RefreshAdaptersOnce, &dialog);
+}
+
+void DisconnectFromBus()
+{
+    CancelBusScan();
+    DisconnectBus();
+    LiveModel().ResetBusState(true);
+    CurrentConnectionDisplay().ShowOffline();
+}
+
+void SearchModules(bool allSegments, const Fl_Window* mainWindow)
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (!session || !IsConnected()) {
+        OpenConnectDialog(mainWindow);
+        return;
+    }
+    if (session->GetState() != SessionState::kOnline)
+        return;   // a scan or a clearing still runs
+    const std::uint32_t options = (ConnectionOptionWord() | ModelFlag::kSearch) & ~ModelFlag::kStampOnly;
+    SetConnectionOptionWord(options);
+    AllModuleData& model = LiveModel();
+    model.ClearFlags(ModelFlag::kSearch | ModelFlag::kStampOnly | ModelFlag::kReadScenes);
+    model.SetFlags(options);
+    const bool noSegment = model.GetSegmentIdsLocked(0) == 0;
+    session->SetState(noSegment || allSegments ? SessionState::kSegmentBroadcast : SessionState::kModuleBroadcast);
+}
+
+void ReadAllModules(const Fl_Window* mainWindow)
+{
+    if (!IsConnected()) {
+        OpenConnectDialog(mainWindow);
+        return;
+    }
+    LiveModel().MarkForRead(-1, -1, true);
+    StartReadScan();
+}
+
+void ReadAllLightScenes(const Fl_Window* mainWindow)
+{
+    if (!IsConnected()) {
+        OpenConnectDialog(mainWindow);
+        return;
+    }
+    LiveModel().MarkLightScenesForRead(-1, -1);
+    SendStartLightScene(-1, -1);
+}
+
+void CancelBusJob()
+{
+    CancelBusScan();
+    AllModuleData& model = LiveModel();
+    model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);
+    model.ResetBusState(false);
+}
+
+void AddSegmentToProject()
+{
+    std::uint8_t segment = 0;
+    std::string name;
+    std::string comment;
+    if (!AddSegmentDialog(segment, name, comment))
+        return;
+    AllModuleData& model = LiveModel();
+    model.CreateSegment(segment, kPlaceholderId);
+    model.SetModuleName(segment, kPlaceholderId, name);
+    model.SetModuleComment(segment, kPlaceholderId, comment);
+    model.MarkModuleChanged(segment, -1);
+}

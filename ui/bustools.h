@@ -1,0 +1,27 @@
+// bustools.h — the bus tools of the main window: send one command, module status, analog status, bus diagnosis, the 50/200-step check.
+#pragma once
+
+#include "ui/toolwindows.h"
+
+class Fl_Window;
+
+// Where the tools start when the user has not chosen: the first selected project-tree item's
+// segment and module (its label, null when none is selected), else the own segment's lowest
+// module (255 when it has none).
+CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel);
+
+// The status tools' windows sit centred on the main window, high up on the screen.
+struct ToolWindowPlace {
+    int x = 0;
+    int y = 0;
+};
+ToolWindowPlace ToolWindowPosition(const Fl_Window* mainWindow);
+
+// F5: the command editor on the chosen module or group, sending from the program. Online only.
+void CommandTool(const char* selectedTreeLabel);
+// F6 (kind 0) and F7 (kind 1): the module's status window; one per module and kind. Online only.
+void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWindow);
+// F9: the diagnosis window, made once; registered for updates only while connected.
+void DiagnosticTool(const Fl_Window* mainWindow);
+// The survey of every module's dimming steps. Online only; never blocks.
+void FiftyTwoHundredStepsTool();

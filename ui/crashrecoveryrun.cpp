@@ -1,0 +1,45 @@
+// crashrecoveryrun.cpp — the recovery run's questions and notices as dialogs.
+#include "ui/crashrecoveryrun.h"
+
+#include "common/crashrecovery.h"
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "ui/feedbackdialog.h"
+#include "ui/messageboxes.h"
+
+namespace {
+
+constexpr std::size_t kNoticeMax = 299;
+
+std::function<void(const std::vector<std::string>&)>& Restart()
+{
+    static std::function<void(const std::vector<std::string>&)> restart;
+    return restart;
+}
+
+}  // namespace
+
+void SetRecoveryRestart(std::function<void(const std::vector<std::string>& argv)> restart)
+{
+    Restart() = std::move(restart);
+}
+
+bool RunRecoveryIfAsked(int argc, char** argv)
+{
+    const std::optional<RecoveryRequest> request = ParseRecoveryArguments(argc, argv);
+    if (!request)
+        return false;
+    RecoverySteps steps;
+    steps.showFatalError = [] { ShowMessageBox(kFatalBox, LangText(375)); };
+    steps.askForBackup = [] {
+        return AskQuestion(LangText(244).c_str(), LangText(613), LangText(240).c_str(), LangText(241).c_str(), nullptr,
+                           0) == 0;
+    };
+    steps.showBackupKept = [](const std::string& backup) {
+        ShowMessageBox(kInformationBox, FormatLangText(376, backup).substr(0, kNoticeMax));
+    };
+    steps.showFeedback = ShowFeedbackDialog;
+    steps.restart = Restart() ? Restart() : ExecProgram;
+    RunRecovery(*request, steps);
+    return true;
+}

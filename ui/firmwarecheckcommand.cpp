@@ -1,0 +1,18 @@
+// firmwarecheckcommand.cpp — the firmware check command: census and search in the model, the type box on screen.
+#include "ui/firmwarecheckcommand.h"
+
+#include "common/firmwarecheck.h"
+#include "database/allmoduledata.h"
+#include "kivelements/modelqueries.h"
+#include "ui/messageboxes.h"
+
+void CheckFirmwareCommand()
+{
+    if (!QueryConnected())
+        return;
+    const FirmwareCensus census = RunFirmwareCheck(LiveModel());
+    if (census.typeCounts.size() < 2)
+        return;
+    const std::string list = FirmwareTypeList(census);
+    ShowMessageBox(kWarningBox, FirmwareTypeCountMessage(census), list.c_str());
+}

@@ -1,0 +1,115 @@
+// mainexit.cpp — quitting: the save question, the bus, the layout, the threads and the temporary files.
+#include "ui/mainexit.h"
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/templatetree.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+
+#include "common/kivprojects.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "common/templatesinifile.h"
+#include "database/allmoduledata.h"
+#include "kivelements/kivtabs.h"
+#include "ui/iconset.h"
+#include "ui/mainwindow.h"
+#include "ui/messageboxes.h"
+#include "ui/messages.h"
+#include "ui/panelgeometry.h"
+#include "ui/sendrequeststart.h"
+#include "ui/windowstate.h"
+
+namespace {
+
+std::shared_ptr<spdlog::logger> Log()
+{
+    static auto log = FileLogger("mainexit");
+    return log;
+}
+
+// False when the user keeps the program running.
+bool AskToSave()
+{
+    if (LiveModel().GetFlags(ModelFlag::kUnsaved) == 0)
+        return true;
+    const std::string title = LangText(1589);
+    const std::string yes = LangText(240);
+    const std::string no = LangText(241);
+    const int answer = ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), "ESC", 0,
+                                    GetThemedIcon(kIconQuestion));
+    if (answer == 0)
+        return SaveProject();  // a failed or cancelled save must not lose the changes
+    // A box closed without an answer is taken as the cancel it looks like.
+    return answer == 1;
+}
+
+void StoreLayout(MainWindow& window)
+{
+    SettingsIniFile& s = Settings();
+    s.mainWindow = {0, IsWindowMaximized(&window) ? 1 : 0, window.x(), window.y(), window.w(), window.h(), 0};
+    const KIVTabs& tabs = *window.moduleTabs;
+    s.centralWorkingArea = {0, 0, tabs.x(), tabs.y(), tabs.w(), tabs.h(), 0};
+    GetWindowGeometry(window.busMonitor, s.busMonitor, true);
+    GetWindowGeometry(window.templateTree, s.templates, true);
+    GetWindowGeometry(window.messages, s.messages, true);
+    s.Write();
+}
+
+}  // namespace
+
+void RemoveTemplateScratch(bool clipboard)
+{
+    std::error_code ignored;
+    const std::string& folder = TemplatesIni().TemplatesFolder();
+    if (folder.empty())
+        return;  // the template list was never read: there is nothing of ours to remove
+    std::filesystem::remove_all(std::filesystem::path(folder) / "Trash", ignored);
+    if (clipboard)
+        std::filesystem::remove(std::filesystem::path(folder) / "copyPaste.kve", ignored);
+}
+
+bool PrepareExit()
+{
+    Log()->info("mainExit");
+    if (!AskToSave())
+        return false;
+    MainWindow* window = MainWindowPtr();
+    MainWindow::cb_disconnect(nullptr, nullptr);
+    if (Settings().saveFormSizes && window != nullptr)
+        StoreLayout(*window);
+    TemplatesIni().Write();
+    StopSendRequestThread();
+
+    RemoveTemplateScratch(false);
+    std::error_code ignored;
+    const std::filesystem::path logs = ProgramDataFolder();
+    for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
+        std::filesystem::remove(logs / name, ignored);
+    Log()->info("clean exit");
+    return true;
+}
+
+void mainExit()
+{
+    if (PrepareExit())
+        std::exit(0);
+}
+
+void MainWindow::cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*)
+{
+    Log()->info("cb_ignoreEscKeyPressMainWindow");
+    if (Fl::event() == FL_CLOSE)
+        mainExit();
+}
+
+void MainWindow::cb_quit(Fl_Widget*, void*)
+{
+    Log()->info("cb_quit");
+    mainExit();
+}

@@ -1,0 +1,369 @@
+// mainwindow.cpp — builds the main window from the stored layout and keeps its menu and title in step.
+#include "ui/mainwindow.h"
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/templatetree.h"
+
+#include <algorithm>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_RGB_Image.H>
+
+#include "common/kivprojects.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "kivelements/kivonlinebutton.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/kivtree.h"
+#include "kivelements/mainwindowgroup.h"
+#include "kivelements/tabwindow.h"
+#include "ui/desktopscreens.h"
+#include "ui/dialogframe.h"
+#include "ui/iconset.h"
+#include "ui/mainexit.h"
+#include "ui/messages.h"
+#include "ui/sendrequeststart.h"
+
+namespace {
+
+MainWindow* theMainWindow = nullptr;
+
+constexpr Fl_Color kMarkYellow = 0xffd90000;
+constexpr int kStripHeight = 30;
+constexpr int kRecentLabelBytes = 390;
+constexpr std::size_t kFindLabelBytes = 99;
+
+int layoutWorkAreaWidth = 0;
+
+// The work area of the main screen: the column defaults depend on how wide it is.
+int WorkAreaWidth()
+{
+    if (layoutWorkAreaWidth > 0)
+        return layoutWorkAreaWidth;
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h, 0);
+    return w;
+}
+
+}  // namespace
+
+MainWindow* MainWindowPtr() { return theMainWindow; }
+void SetMainWindowPtr(MainWindow* window) { theMainWindow = window; }
+
+MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Double_Window(x, y, w, h)
+{
+    copy_label(title);
+    if (auto* logo = dynamic_cast<Fl_RGB_Image*>(LogoImage()))
+        Fl_Window::default_icon(logo);
+    callback(cb_ignoreEscKeyPressMainWindow);
+
+    auto* top = new Fl_Group(0, 0, w, kStripHeight, "topBoxGroup");
+    top->labeltype(FL_NO_LABEL);
+    auto* bar = new Fl_Box(0, 0, w, 4);
+    bar->box(FL_FLAT_BOX);
+    bar->color(kMarkYellow);
+    menuBar = new Fl_Menu_Bar(0, 4, 420, 26);
+    menuBar->box(FL_FLAT_BOX);
+    AddMainMenu();
+    onlineButton = new KIVOnlineButton(420, 6, 36, 22);
+    onlineButton->lastSampleTicks = onlineButton->clock();
+    for (auto& sample : onlineButton->samples)
+        sample = {0, 100};
+    onlineButton->image(GetThemedIcon(kIconOffline));
+    onlineButton->color(FL_BACKGROUND_COLOR);
+    onlineButton->copy_tooltip(LangText(1599).c_str());
+    onlineButton->callback(cb_indicator);
+    statusBox = new Fl_Box(456, 6, 80, 22);
+    statusBox->copy_label(LangText(346).c_str());
+    statusBox->box(FL_NO_BOX);
+    statusBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    statusBox->labelcolor(FL_FOREGROUND_COLOR);
+    statusOutput1 = new Fl_Output(540, 4, 180, 26);
+    statusOutput2 = new Fl_Output(720, 4, w - 720, 26);
+    for (Fl_Output* output : {statusOutput1, statusOutput2}) {
+        output->box(FL_FLAT_BOX);
+        output->color(FL_BACKGROUND_COLOR);
+        output->cursor_color(color());
+    }
+    top->resizable(statusOutput2);
+    top->end();
+
+    BuildBody(w, h);
+    end();
+    resizable(body);
+
+    const SettingsIniFile& settings = Settings();
+    if (settings.messages.hidden != 0 && settings.messages.hidden != -1)
+        HidePanel(messages);
+    if (settings.templates.hidden != 0 && settings.templates.hidden != -1)
+        HidePanel(templateTree);
+    if (settings.busMonitor.hidden != 0 && settings.busMonitor.hidden != -1)
+        HidePanel(busMonitor);
+
+    UpdateLastProjectsMenu();
+    SetDialogMainWindow(this);
+    SetPopupMenuCloser(CloseMainPopupMenus);
+    StartSendRequestThreadOnce();
+}
+
+void SetLayoutWorkAreaWidth(int width) { layoutWorkAreaWidth = width; }
+
+BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowGeometry& central)
+{
+    BodyColumns c{400, windowWidth - 749, 345};
+    if (central.width >= 0) {
+        c.middle = central.width;
+        c.left = central.x - 2;
+        c.right = windowWidth - c.middle - central.x - 2;
+    } else if (workAreaWidth < 1469) {
+        c.left = 300;
+        if (windowWidth < 1369) {
+            c.middle = 720;
+            c.right = windowWidth - 1024;
+        }
+    }
+    return c;
+}
+
+void MainWindow::BuildBody(int w, int h)
+{
+    const int bodyHeight = h - kStripHeight;
+    const WindowGeometry& central = Settings().centralWorkingArea;
+    const auto [left, middle, right] = ComputeBodyColumns(w, WorkAreaWidth(), central);
+
+    body = new MainWindowGroup(0, kStripHeight, w, bodyHeight);
+    body->box(FL_EMBOSSED_BOX);
+    body->align(FL_ALIGN_INSIDE);
+
+    leftGroup = new Fl_Group(0, kStripHeight, left, bodyHeight);
+    projectTreeHeader = new Fl_Box(0, kStripHeight, 2 * left, 20);
+    projectTreeHeader->box(FL_NO_BOX);
+    projectTree = new KIVTree(0, kStripHeight + 20, left, bodyHeight - 20, true);
+    projectTree->box(FL_THIN_DOWN_BOX);
+    projectTree->color(FL_BACKGROUND2_COLOR);
+    projectTree->selection_color(kMarkYellow);
+    projectTree->showroot(0);
+    leftGroup->resizable(projectTree);
+    leftGroup->end();
+
+    int searchHeight = 0;
+    int tabsX = left + 2;
+    int tabsY = kStripHeight;
+    if (central.height > 0) {
+        tabsX = central.x;
+        tabsY = central.y;
+        searchHeight = std::max(bodyHeight - central.height, 150);
+    } else {
+        searchHeight = bodyHeight - 200 > 496 ? 200 : bodyHeight - 496;
+    }
+    moduleTabs = new KIVTabs(tabsX, tabsY, middle, bodyHeight - searchHeight, 0, 0, "");
+    moduleTabs->end();
+    searchPanel = new Fl_Group(left + 2, h - searchHeight, middle, searchHeight);
+    searchPanel->box(FL_THIN_DOWN_BOX);
+    searchPanel->end();
+    rightTabs = new KIVTabs(left + middle + 4, kStripHeight, right, bodyHeight, -1, 1);
+    rightTabs->callback(cb_checkVisibles);
+    rightTabs->end();
+    body->resizable(moduleTabs);
+    body->end();
+
+    linePreview = new Fl_Box(0, 0, 0, 0);
+    linePreview->box(FL_FLAT_BOX);
+    linePreview->color(0x044bff00);
+    linePreview->hide();
+
+    const int panelX = left + middle + 4;
+    Fl_Group::current(nullptr);
+    messages = new Messages(panelX, kStripHeight, right, bodyHeight);
+    messages->end();
+    templateTree = new TemplateTree(panelX, kStripHeight, right, bodyHeight);
+    templateTree->copy_label(LangText(1724).c_str());
+    templateTree->box(FL_THIN_DOWN_BOX);
+    templateTree->color(FL_BACKGROUND2_COLOR);
+    templateTree->selection_color(kMarkYellow);
+    templateTree->selectmode(FL_TREE_SELECT_SINGLE_DRAGGABLE);
+    templateTree->marginleft(16);
+    templateTree->usericonmarginleft(0);
+    templateTree->labelmarginleft(2);
+    templateTree->connectorwidth(16);
+    templateTree->end();
+    busMonitor = new Fl_Group(panelX, kStripHeight, right, bodyHeight);
+    busMonitor->copy_label(LangText(0).c_str());
+    busMonitor->end();
+    Fl_Group::current(this);
+    rightTabs->add_tab(messages);
+    rightTabs->add_tab(templateTree);
+    rightTabs->add_tab(busMonitor);
+}
+
+MainWindow::~MainWindow()
+{
+    RemoveTemplateScratch(true);
+    if (theMainWindow == this)
+        theMainWindow = nullptr;
+    SetDialogMainWindow(nullptr);
+}
+
+void MainWindow::MakeResizable(Fl_Widget* column)
+{
+    if (body->resizable() != column) {
+        body->resizable(column);
+        body->init_sizes();
+    }
+}
+
+void MainWindow::resize(int x, int y, int w, int h)
+{
+    if (rightTabs->w() != 0) {
+        const int tree = leftGroup->w();
+        const int right = rightTabs->w();
+        if (w < this->w() && w < tree + right + 250) {
+            if (moduleTabs->w() > tree + right)
+                MakeResizable(moduleTabs);
+            else
+                MakeResizable(tree > right ? static_cast<Fl_Widget*>(leftGroup) : rightTabs);
+        } else if (h < this->h() && h < searchPanel->h() + 226) {
+            MakeResizable(searchPanel);
+        } else {
+            MakeResizable(moduleTabs);
+        }
+    }
+    Fl_Double_Window::resize(x, y, w, h);
+    MakeResizable(moduleTabs);
+}
+
+std::string RecentProjectMenuLabel(const std::string& path)
+{
+    std::string label;
+    for (char c : path) {
+        const bool separator = c == '/' || c == '\\';
+        if (label.size() + (separator ? 2 : 1) >= kRecentLabelBytes)
+            break;
+        if (separator)
+            label += "\\\\";
+        else
+            label += c;
+    }
+    return label;
+}
+
+void MainWindow::UpdateLastProjectsMenu()
+{
+    const std::string submenu = LangText(1587);
+    const int index = FindMenuIndex(submenu);
+    if (index < 0)
+        return;
+    menuBar->clear_submenu(index);
+    const auto& recent = Settings().lastProjects;
+    for (int i = 0; i < kRecentProjectCount && !recent[static_cast<std::size_t>(i)].empty(); ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        lastProjectPaths_[slot] = recent[slot];
+        lastProjectLabels_[slot] = RecentProjectMenuLabel(recent[slot]);
+        menuBar->insert(index + 1 + i, (submenu + "/" + lastProjectLabels_[slot]).c_str(), 0, cb_lastProject,
+                        const_cast<char*>(lastProjectPaths_[slot].c_str()), 0);
+    }
+}
+
+std::string TitleWithMark(const std::string& title, bool modified)
+{
+    if (modified)
+        return MarkTitleChanged(title);
+    std::string copy = title;
+    const std::size_t colon = copy.find(':');
+    if (colon != std::string::npos && colon + 2 < copy.size())
+        copy[colon + 2] = ' ';
+    return copy;
+}
+
+void MainWindow::SetModifiedMark(bool modified)
+{
+    const std::string title = label() != nullptr ? label() : "";
+    const std::string marked = TitleWithMark(title.substr(0, 299), modified);
+    if (marked != title)
+        copy_label(marked.c_str());
+}
+
+int MainWindow::FindMenuIndex(const std::string& label) const
+{
+    std::string path;
+    const std::string cut = label.substr(0, kFindLabelBytes);
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        if (cut[i] == '\\' && i + 1 < cut.size() && cut[i + 1] == '/')
+            continue;
+        if (cut[i] != '_')
+            path += cut[i];
+    }
+    return menuBar->find_index(path.c_str());
+}
+
+void MainWindow::SetMenuEntryActive(const std::string& label, bool active)
+{
+    const int index = FindMenuIndex(label);
+    if (index >= 0)
+        menuBar->mode(index, active ? 0 : FL_MENU_INACTIVE);
+}
+
+void MainWindow::EnableBusMenuEntries(bool on)
+{
+    for (Fl_Callback* callback : {static_cast<Fl_Callback*>(cb_searchModules), static_cast<Fl_Callback*>(cb_readModules)}) {
+        const int index = menuBar->find_index(callback);
+        if (index < 0)
+            continue;
+        if (on)
+            menuBar->mode(index, menuBar->mode(index) & ~FL_MENU_INACTIVE);
+        else
+            menuBar->mode(index, menuBar->mode(index) | FL_MENU_INACTIVE);
+    }
+}
+
+TabWindow* RestorePanelWindow(Fl_Widget* panel, const WindowGeometry& record)
+{
+    if (record.detached == 0 || record.detached == -1)
+        return nullptr;
+    Fl_Group::current(nullptr);
+    auto* window = new TabWindow(record.x, record.y, record.width, record.height, panel->label(), record.windowValue);
+    window->end();
+    if (Fl_Group* parent = panel->parent())
+        parent->remove(panel);
+    window->add(panel);
+    panel->resize(0, 4, record.width, record.height);
+    window->resizable(panel);
+    window->user_data(const_cast<char*>(window->label()));
+    window->set_non_modal();
+    window->callback(MainWindow::cb_checkVisibles);
+    return window;
+}
+
+void HidePanel(Fl_Widget* panel)
+{
+    auto* tabs = dynamic_cast<KIVTabs*>(panel->parent());
+    if (panel->visible()) {
+        panel->hide();
+        if (tabs != nullptr) {
+            if (tabs->label() != nullptr)
+                panel->copy_label(tabs->label());
+            tabs->remove(panel);
+        }
+    }
+    if (tabs != nullptr)
+        tabs->do_callback(tabs, tabs->user_data());
+}
+
+void CloseMainPopupMenus()
+{
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;) {
+        Fl_Window* next = Fl::next_window(window);
+        if (window->menu_window()) {
+            Fl::e_x = Fl::e_y = Fl::e_x_root = Fl::e_y_root = 0;
+            Fl::e_clicks = 0;
+            Fl::e_is_click = 0;
+            window->handle(FL_RELEASE);
+            window->hide();
+            Fl::grab(nullptr);
+        }
+        window = next;
+    }
+}

@@ -1,0 +1,117 @@
+// mainwindow.h — the program's one top-level window: the main menu, the status strip and the body with its panels.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <FL/Fl_Double_Window.H>
+
+#include "ui/buscommands.h"
+#include "ui/toolcommands.h"
+
+class Fl_Box;
+class Fl_Group;
+class Fl_Menu_Bar;
+class Fl_Output;
+class Fl_Widget;
+class KIVOnlineButton;
+class KIVTabs;
+class KIVTree;
+class MainWindowGroup;
+class Messages;
+class TabWindow;
+class TemplateTree;
+struct WindowGeometry;
+
+// Menu-entry positions the program keeps in step at run time are found by their labels; the
+// callbacks come from the two command bases, so every one is reached as MainWindow::cb_...
+class MainWindow : public Fl_Double_Window, public MainWindowBusCommands, public MainWindowToolCommands {
+public:
+    // Builds the whole window from the stored layout and starts the send-request thread once.
+    MainWindow(int x, int y, int w, int h, const char* title);
+    // Deletes the module clipboard file and the template trash; the program itself never gets here.
+    ~MainWindow() override;
+
+    // Chooses which body column takes the size change before resizing.
+    void resize(int x, int y, int w, int h) override;
+
+    // Refills the recent-projects submenu from the settings.
+    void UpdateLastProjectsMenu();
+    // "*" (or a blank) two characters after the first ':' of the title.
+    void SetModifiedMark(bool modified);
+    // The first scan entry and the read entry.
+    void EnableBusMenuEntries(bool on);
+    // The menu bar's index of the entry with this path (backslash before a slash and underscores
+    // ignored), -1 when there is none.
+    int FindMenuIndex(const std::string& label) const;
+    // Sets the entry's flags to exactly 0 or inactive; a missing entry is skipped.
+    void SetMenuEntryActive(const std::string& label, bool active);
+
+    // The window callback: only the close request quits, never Escape.
+    static void cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*);
+    static void cb_quit(Fl_Widget*, void*);
+
+    // Members in the order they are built; the toolkit's group hierarchy owns them.
+    Fl_Menu_Bar* menuBar = nullptr;
+    Fl_Box* projectTreeHeader = nullptr;   // column header bar over the project tree
+    Fl_Box* linePreview = nullptr;         // popup showing a whole tree row
+    KIVTree* projectTree = nullptr;
+    KIVOnlineButton* onlineButton = nullptr;
+    Fl_Box* statusBox = nullptr;
+    Fl_Output* statusOutput1 = nullptr;
+    Fl_Output* statusOutput2 = nullptr;
+    MainWindowGroup* body = nullptr;
+    Fl_Group* leftGroup = nullptr;
+    KIVTabs* moduleTabs = nullptr;
+    Fl_Group* searchPanel = nullptr;       // module search form and results
+    KIVTabs* rightTabs = nullptr;
+    Messages* messages = nullptr;
+    TemplateTree* templateTree = nullptr;
+    Fl_Group* busMonitor = nullptr;        // telegram list and recordings
+    Fl_Window* diagnosisWindow = nullptr;  // once opened
+
+    // The online colour the strip shows (49 background, 88 red, 63 green, 95 yellow).
+    unsigned onlineColor = 49;
+
+private:
+    void AddMainMenu();
+    void BuildBody(int w, int h);
+    void MakeResizable(Fl_Widget* column);
+
+    // The recent-projects entries: the label with its separators escaped for the menu, and the
+    // path as stored, which the entry passes to its callback.
+    std::array<std::string, 5> lastProjectLabels_;
+    std::array<std::string, 5> lastProjectPaths_;
+};
+
+// The one main window; null before main has built it.
+MainWindow* MainWindowPtr();
+void SetMainWindowPtr(MainWindow* window);
+
+// Re-opens a panel that was detached at the last exit in its own window (not yet shown); null when
+// the record does not say detached.
+TabWindow* RestorePanelWindow(Fl_Widget* panel, const WindowGeometry& record);
+// Hides a right-hand panel and takes it out of its tab area, whose callback then runs.
+void HidePanel(Fl_Widget* panel);
+// Hides every open popup menu of the program and releases the event grab.
+void CloseMainPopupMenus();
+
+// The widths of the body's three columns: project tree, module area and panels.
+struct BodyColumns {
+    int left = 400;
+    int middle = 0;
+    int right = 345;
+};
+// A stored working area decides; otherwise a work area narrower than 1469 pixels gives the tree
+// 300 and, in a window narrower than 1369, the module area 720.
+BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowGeometry& central);
+// The work-area width the window lays its columns out for; 0 (the default) asks the toolkit for
+// the main screen's. Tests set the screen they mean.
+void SetLayoutWorkAreaWidth(int width);
+
+// The label of a recent-projects entry: every slash and backslash doubled into an escaped
+// backslash, so the path is one entry showing backslashes; cut to fit 390 bytes.
+std::string RecentProjectMenuLabel(const std::string& path);
+// The title with the modified mark: the character two places after the first ':' becomes '*'
+// or a blank; a title without ':' (or too short) comes back unchanged.
+std::string TitleWithMark(const std::string& title, bool modified);

@@ -1,0 +1,211 @@
+// programstart.cpp — the start of the program: every service in the order the next one relies on.
+#include "ui/programstart.h"
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/templatetree.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <FL/Fl.H>
+
+#include "common/fatalsignal.h"
+#include "common/kivprojects.h"
+#include "common/languagefile.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "common/templatesinifile.h"
+#include "common/uithread.h"
+#include "common/uitimer.h"
+#include "database/allmoduledata.h"
+#include "database/projectproperties.h"
+#include "kivelements/kivonlinebutton.h"
+#include "kivelements/kivselector.h"
+#include "kivelements/tabwindow.h"
+#include "platform/userfolders.h"
+#include "ui/colortheme.h"
+#include "ui/crashrecoveryrun.h"
+#include "ui/feedbackdialog.h"
+#include "ui/desktopscreens.h"
+#include "ui/filechooser.h"
+#include "ui/fltkuitimer.h"
+#include "ui/fltkuserinterface.h"
+#include "ui/iconset.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/startdialog.h"
+#include "ui/uitick.h"
+#include "ui/windowstate.h"
+
+namespace {
+
+std::shared_ptr<spdlog::logger> Log()
+{
+    static auto log = FileLogger("programstart");
+    return log;
+}
+
+constexpr int kOwnSegmentOffline = 5;
+constexpr int kPlaceholderCoupler = 255;
+constexpr std::uint32_t kSegmentPlannedOffline = 0x10;
+
+bool EndsWithNoCase(const std::string& text, std::string_view end)
+{
+    if (text.size() < end.size())
+        return false;
+    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+}
+
+// Shows a panel window that was detached at the last exit, then the main window again, so the
+// main window ends in front.
+void RestorePanel(MainWindow& main, Fl_Widget* panel, const WindowGeometry& record)
+{
+    TabWindow* window = RestorePanelWindow(panel, record);
+    if (window == nullptr)
+        return;
+    window->show();
+    window->wait_for_expose();
+    Fl::flush();
+    main.show();
+    main.wait_for_expose();
+}
+
+// Messages are saved into the open project's "Messages" folder, else the projects folder.
+void ConnectMessagesSaving(Messages& messages)
+{
+    messages.saveFolder = [] {
+        std::string folder;
+        if (!projectProperties.folder.empty() && !projectProperties.name.empty())
+            return (std::filesystem::path(projectProperties.folder) / "Messages").string();
+        return GetProjectsFolder(folder) ? folder : std::string();
+    };
+    messages.chooseFile = [](const std::string& start, const std::string& pattern, const std::string& title,
+                             std::string& chosen) {
+        std::string path = start;
+        return ShowFileChooser(path, pattern, title.c_str(), chosen);
+    };
+}
+
+}  // namespace
+
+StartGeometry MainWindowStartGeometry(const ScreenArea& workArea, const std::vector<ScreenArea>& screens)
+{
+    StartGeometry g{workArea.x, workArea.y, workArea.width - 40, workArea.height - 100, false};
+    const WindowGeometry& stored = Settings().mainWindow;
+    if (Settings().saveFormSizes && stored.x != -1)
+        g = {stored.x, stored.y, stored.width, stored.height, stored.detached == 1};
+    // The screen that holds the window's centre; the first one when none does.
+    const int cx = g.x + g.width / 2;
+    const int cy = g.y + g.height / 2;
+    ScreenArea screen = screens.empty() ? workArea : screens.front();
+    for (const ScreenArea& s : screens)
+        if (s.Contains(cx, cy))
+            screen = s;
+    if (g.x < screen.x || g.x > screen.x + screen.width)
+        g.x = screen.x;
+    if (g.y < screen.y || g.y > screen.y + screen.height)
+        g.y = screen.y;
+    return g;
+}
+
+StartGeometry MainWindowStartGeometry()
+{
+    ScreenArea work;
+    Fl::screen_work_area(work.x, work.y, work.width, work.height, 0);
+    return MainWindowStartGeometry(work, DesktopScreens());
+}
+
+bool OpenStartArgument(const std::string& argument)
+{
+    const bool project = EndsWithNoCase(argument, "kve") || argument.ends_with("kve.backup");
+    if (!project)
+        return false;  // bus monitor recordings open once the monitor is there; the rest is ignored
+    if (!LiveModel().LoadProjectFile(argument))
+        return false;  // the loader has told the user
+    SetProjectPath(argument);
+    if (Settings().AddLastProject(argument) && MainWindowPtr() != nullptr)
+        MainWindowPtr()->UpdateLastProjectsMenu();
+    RequestTreeRebuild();
+    return true;
+}
+
+void ApplyStartChoice(int choice)
+{
+    if (choice == kStartOnline) {
+        projectProperties.name.clear();
+        projectProperties.stepMode = 0;
+        projectProperties.mains50Hz = 1;
+        projectProperties.checkOption = 1;
+        std::string folder;
+        if (GetProjectsFolder(folder))
+            projectProperties.folder = folder;
+        MainWindow::cb_indicator(MainWindowPtr() != nullptr ? MainWindowPtr()->onlineButton : nullptr, nullptr);
+    } else if (choice == kStartOffline) {
+        AllModuleData& model = LiveModel();
+        model.SetOwnSegment(kOwnSegmentOffline);
+        model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
+        model.SetSegmentFlags(kOwnSegmentOffline, kSegmentPlannedOffline);
+        RequestTreeRebuild();
+    }
+}
+
+int RunProgram(int argc, char** argv)
+{
+    InstallFatalSignalHandlers(argc, argv);
+    MarkUserInterfaceThread();
+    SettingsIniFile& settings = Settings();
+    settings.Read();
+    settings.applicationPath = ProgramFolder().string();
+    settings.Write();
+    ApplyColorTheme(settings.theme);
+    ApplyColorTheme(settings.theme);
+    ApplyLogPattern();
+    LoadIconSet();
+    const TextLoadResult texts = LoadLanguageTexts(settings.language);
+    if (!texts.loaded)
+        std::exit(texts.exitCode);
+    static FltkUserInterface userInterface;
+    SetUserInterface(&userInterface);
+    static FltkUiTimer uiTimer;
+    SetUiTimer(&uiTimer);
+    // After a crash the program comes back here first; that run ends without a main window.
+    if (RunRecoveryIfAsked(argc, argv))
+        return 0;
+    Selector();
+
+    const StartGeometry geometry = MainWindowStartGeometry();
+    Fl::visual(FL_DOUBLE | FL_INDEX);
+    auto* window = new MainWindow(geometry.x, geometry.y, geometry.width, geometry.height, "KIV-VEK+ 1.0.33");
+    SetMainWindowPtr(window);
+    FeedbackDialogHooks().saveMessages = [window](const std::string& path) { return window->messages->SaveMessages(path); };
+    window->size_range(1024, 768);
+    Log()->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
+
+    ConnectMessagesSaving(*window->messages);
+    TemplatesIni().SetTree(window->templateTree);
+    TemplatesIni().Read();
+    if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {
+        window->templateTree->recalc_tree();
+        trash->open();
+    }
+
+    window->show();
+    if (geometry.maximized)
+        MaximizeWindow(window);
+
+    if (argc < 2)
+        ApplyStartChoice(ShowStartDialog());
+    else
+        OpenStartArgument(argv[1]);
+
+    RestorePanel(*window, window->messages, settings.messages);
+    RestorePanel(*window, window->templateTree, settings.templates);
+    RestorePanel(*window, window->busMonitor, settings.busMonitor);
+
+    window->redraw();
+    // Only so that Fl::awake wakes the event loop; no code takes the toolkit lock.
+    Fl::lock();
+    Fl::add_timeout(1.0, OnUiTimer);
+    return Fl::run();
+}

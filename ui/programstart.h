@@ -1,0 +1,31 @@
+// programstart.h — bringing the program up: services in order, the main window, the command line and the event loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/userinterface.h"
+
+struct StartGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+};
+
+// The main window's place: the stored one when layouts are kept, else the main screen's work area
+// less 40 by 100; a left or top edge off the screen that holds the centre is pulled onto it.
+StartGeometry MainWindowStartGeometry();
+// The same for a given main-screen work area and the screens of the desktop.
+StartGeometry MainWindowStartGeometry(const ScreenArea& workArea, const std::vector<ScreenArea>& screens);
+
+// Handles the one command-line argument: a project file ("kve" in any case, or "kve.backup"
+// exactly) is loaded; anything else is ignored. True when a project was loaded.
+bool OpenStartArgument(const std::string& argument);
+
+// Acts on the start dialog's choice: going online or starting an offline installation.
+void ApplyStartChoice(int choice);
+
+// The whole start: returns the event loop's result.
+int RunProgram(int argc, char** argv);

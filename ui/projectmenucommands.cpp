@@ -1,0 +1,136 @@
+// projectmenucommands.cpp — the project menu: queued-request question, disconnection order, recent paths and export files.
+#include "ui/projectmenucommands.h"
+
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "buscommunication/requestqueue.h"
+#include "common/fileerrorbox.h"
+#include "common/filehelper.h"
+#include "common/kivprojects.h"
+#include "common/languagetext.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "kivelements/modelqueries.h"
+#include "ui/messageboxes.h"
+
+namespace {
+
+constexpr std::size_t kOverwriteQuestionMax = 399;
+constexpr int kVersion[] = {1, 0, 33};
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool ChangesProject(ProjectMenuCommand command)
+{
+    return command == ProjectMenuCommand::New || command == ProjectMenuCommand::Open ||
+           command == ProjectMenuCommand::Recent || command == ProjectMenuCommand::Close;
+}
+
+struct ExportFileKind {
+    const char* pattern;
+    const char* extension;
+    int chooserTitle;
+    int questionTitle;
+    bool startAtLastChoice;   // CSV follows the last file chosen anywhere; XML does not
+};
+
+constexpr ExportFileKind kCsvFile{"*.csv", ".csv", 616, 621, true};
+constexpr ExportFileKind kXmlFile{"*.xml", ".xml", 622, 622, false};
+
+bool ExportStart(const ExportFileKind& kind, std::string& start)
+{
+    if (kind.startAtLastChoice)
+        return ChooserStart(start);
+    if (!CurrentProjectPath().empty()) {
+        start = CurrentProjectPath();
+        return true;
+    }
+    return GetProjectsFolder(start);
+}
+
+bool ChooseExportFile(const ExportFileKind& kind, std::string& path)
+{
+    std::string start;
+    if (!ExportStart(kind, start))
+        return false;
+    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(kind.chooserTitle), kind.pattern, start);
+    if (!chosen || chosen->empty())
+        return false;
+    path = *chosen;
+    ReplaceFileExtension(path, kind.extension);
+    if (!Exists(path))
+        return true;
+    std::string text = fmt::format("<{}> {}", path, LangText(248));
+    if (text.size() > kOverwriteQuestionMax)
+        text.resize(kOverwriteQuestionMax);
+    return Ui().ShowQuestion(LangText(kind.questionTitle), text, {LangText(240), LangText(241)}, 1) == 0;
+}
+
+}  // namespace
+
+bool ConfirmPendingRequests()
+{
+    if (GlobalRequestQueue().IsEmpty() || !QueryConnected())
+        return true;
+    return AskWarningQuestion(LangText(1727), LangText(238).c_str(), LangText(239).c_str()) == 0;
+}
+
+void RunProjectMenuCommand(ProjectMenuCommand command, const std::function<void()>& disconnect,
+                           const std::string& recentPath)
+{
+    if (command == ProjectMenuCommand::Settings) {
+        (void)EditProjectSettings();
+        return;
+    }
+    if (!ConfirmPendingRequests())
+        return;
+    if (ChangesProject(command) && disconnect)
+        disconnect();
+    switch (command) {
+    case ProjectMenuCommand::New: (void)NewProject(); break;
+    case ProjectMenuCommand::Open: (void)OpenProject(); break;
+    case ProjectMenuCommand::Recent: (void)OpenLastProject(recentPath); break;
+    case ProjectMenuCommand::Save: (void)SaveProject(); break;
+    case ProjectMenuCommand::SaveAs: (void)SaveProjectAs(); break;
+    case ProjectMenuCommand::Close: (void)CloseProject(); break;
+    case ProjectMenuCommand::Settings: break;
+    }
+}
+
+std::string XmlGeneratorText()
+{
+    return fmt::format("KIV-VEK+ {}.{}.{}", kVersion[0], kVersion[1], kVersion[2]);
+}
+
+bool ChooseCsvExportFile(std::string& path)
+{
+    return ChooseExportFile(kCsvFile, path);
+}
+
+bool ChooseXmlExportFile(std::string& path)
+{
+    return ChooseExportFile(kXmlFile, path);
+}
+
+void ExportCsvCommand()
+{
+    std::string path;
+    if (ChooseCsvExportFile(path))
+        (void)LiveModel().ExportCsv(path);
+}
+
+void ExportXmlCommand()
+{
+    std::string path;
+    if (!ChooseXmlExportFile(path))
+        return;
+    // The model writes the XML silently; the user who asked for the file hears when it failed.
+    if (!LiveModel().ExportXml(path, 0, XmlGeneratorText()))
+        ShowFileWriteError(path);
+}

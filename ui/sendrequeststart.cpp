@@ -1,0 +1,39 @@
+// sendrequeststart.cpp — owns the send-request thread object, so every orderly end joins it.
+#include "ui/sendrequeststart.h"
+
+#include <thread>
+
+#include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sendrequestthread.h"
+#include "common/mailboxes.h"
+
+namespace {
+
+std::thread sendRequestThread;
+
+void SendRequestThreadEntry()
+{
+    SendRequestThread();
+}
+
+}  // namespace
+
+void StartSendRequestThreadOnce()
+{
+    if (!sendRequestThread.joinable())
+        sendRequestThread = std::thread(SendRequestThreadEntry);
+}
+
+bool SendRequestThreadRuns() { return sendRequestThread.joinable(); }
+
+void StopSendRequestThread()
+{
+    if (!sendRequestThread.joinable())
+        return;
+    // Emptied first, so the stop request is the next item the thread takes.
+    SendRequestMailbox.Clear();
+    SendRequestItem stop;
+    stop.kind = static_cast<int>(SendRequestKind::StopSendRequestThread);
+    SendRequestMailbox.Push(stop);
+    sendRequestThread.join();
+}

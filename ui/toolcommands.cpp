@@ -1,0 +1,336 @@
+// toolcommands.cpp — the main window's project, edit, tool, view and help commands, bound to the operations they run.
+#include "ui/toolcommands.h"
+// Before any toolkit header: the X11 headers behind the tree items define a macro None.
+#include "ui/templatetree.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Tree_Item.H>
+
+#include "common/kivprojects.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/mainwindowgroup.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/kivtoolbar.h"
+#include "kivelements/kivtree.h"
+#include "kivelements/poolgroup.h"
+#include "kivelements/viewsave.h"
+#include "ui/aboutdialog.h"
+#include "ui/bustimedialog.h"
+#include "ui/bustools.h"
+#include "ui/feedbackdialog.h"
+#include "ui/firmwarecheckcommand.h"
+#include "ui/helpcommand.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/programsettingsdialog.h"
+#include "ui/projectmenucommands.h"
+#include "ui/viewcommands.h"
+
+namespace {
+
+void LogCommand(const char* name)
+{
+    static auto log = FileLogger("toolcommands");
+    log->info("{}", name);
+    log->flush();
+}
+
+// The search results' height before they were folded; 0 while they show.
+int searchResultsFoldedFrom = 0;
+
+// A toggle entry's check mark has flipped already when its callback runs.
+bool PickedEntryMarked(Fl_Widget* widget)
+{
+    const auto* menu = dynamic_cast<Fl_Menu_*>(widget);
+    const Fl_Menu_Item* entry = menu ? menu->mvalue() : nullptr;
+    return entry && entry->value() != 0;
+}
+
+// The project commands that change the project end the bus connection first.
+void RunProjectCommand(ProjectMenuCommand command, Fl_Widget* widget, void* data, const std::string& path = {})
+{
+    RunProjectMenuCommand(command, [&] { MainWindow::cb_disconnect(widget, data); }, path);
+}
+
+// The label of the first selected project-tree item; null when none is selected.
+const char* SelectedTreeLabel()
+{
+    MainWindow* main = MainWindowPtr();
+    Fl_Tree_Item* item = main && main->projectTree ? main->projectTree->first_selected_item() : nullptr;
+    return item ? item->label() : nullptr;
+}
+
+// The search panel grows or shrinks at its top edge; the module area takes what it leaves.
+void SetSearchPanelHeight(MainWindow& main, int height)
+{
+    Fl_Group& panel = *main.searchPanel;
+    const int bottom = panel.y() + panel.h();
+    panel.resize(panel.x(), bottom - height, panel.w(), height);
+    main.moduleTabs->resize(main.moduleTabs->x(), main.moduleTabs->y(), main.moduleTabs->w(),
+                            std::max(0, bottom - height - main.moduleTabs->y()));
+    main.body->redraw();
+}
+
+}  // namespace
+
+void MainWindowToolCommands::cb_newProject(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_newProject");
+    RunProjectCommand(ProjectMenuCommand::New, widget, data);
+}
+
+void MainWindowToolCommands::cb_openProject(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_openProject");
+    RunProjectCommand(ProjectMenuCommand::Open, widget, data);
+}
+
+void MainWindowToolCommands::cb_projectSettings(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_projectSettings");
+    RunProjectCommand(ProjectMenuCommand::Settings, widget, data);
+}
+
+void MainWindowToolCommands::cb_saveProject(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_saveProject");
+    RunProjectCommand(ProjectMenuCommand::Save, widget, data);
+}
+
+void MainWindowToolCommands::cb_saveProjectAs(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_saveProjectAs");
+    RunProjectCommand(ProjectMenuCommand::SaveAs, widget, data);
+}
+
+void MainWindowToolCommands::cb_exportCSV(Fl_Widget*, void*)
+{
+    LogCommand("cb_exportCSV");
+    ExportCsvCommand();
+}
+
+void MainWindowToolCommands::cb_dbfExport(Fl_Widget*, void*)
+{
+    LogCommand("cb_dbfExport");
+    (void)ExportDbf(-1, -1);
+}
+
+void MainWindowToolCommands::cb_exportXML(Fl_Widget*, void*)
+{
+    LogCommand("cb_exportXML");
+    ExportXmlCommand();
+}
+
+void MainWindowToolCommands::cb_closeProject(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_closeProject");
+    RunProjectCommand(ProjectMenuCommand::Close, widget, data);
+}
+
+void MainWindowToolCommands::cb_lastProject(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_lastProject");
+    if (data)
+        RunProjectCommand(ProjectMenuCommand::Recent, widget, data, static_cast<const char*>(data));
+}
+
+void MainWindowToolCommands::cb_search(Fl_Widget*, void*)
+{
+    LogCommand("cb_search");
+    if (MainWindow* main = MainWindowPtr(); main && main->searchPanel)
+        main->searchPanel->show();
+}
+
+void MainWindowToolCommands::cb_copy(Fl_Widget*, void*)
+{
+    LogCommand("cb_copy");
+    PoolGroupClipboardCommand(1);
+}
+
+void MainWindowToolCommands::cb_paste(Fl_Widget*, void*)
+{
+    LogCommand("cb_paste");
+    PoolGroupClipboardCommand(2);
+}
+
+void MainWindowToolCommands::cb_cut(Fl_Widget*, void*)
+{
+    LogCommand("cb_cut");
+    PoolGroupClipboardCommand(3);
+}
+
+void MainWindowToolCommands::cb_delete(Fl_Widget*, void*)
+{
+    LogCommand("cb_delete");
+    PoolGroupClipboardCommand(4);
+}
+
+// The menu entry carries no data; picking it saves the focused view all the same, as its
+// label promises.
+void MainWindowToolCommands::cb_pgSave(Fl_Widget*, void*)
+{
+    LogCommand("cb_pgSave");
+    SaveFocusedPoolGroup();
+}
+
+void MainWindowToolCommands::cb_closeAllTabs(Fl_Widget*, void*)
+{
+    LogCommand("cb_closeAllTabs");
+    if (MainWindow* main = MainWindowPtr(); main && main->moduleTabs)
+        main->moduleTabs->CloseModuleViews(-1, -1, 0, 21);
+    // The detached views are asked in turn, whatever the module area's views answered.
+    ClosePoolWindows(-1, -1);
+}
+
+void MainWindowToolCommands::cb_command(Fl_Widget*, void*)
+{
+    LogCommand("cb_command");
+    CommandTool(SelectedTreeLabel());
+}
+
+void MainWindowToolCommands::cb_status(Fl_Widget*, void*)
+{
+    LogCommand("cb_status");
+    StatusTool(kStatusWindowKind, SelectedTreeLabel(), MainWindowPtr());
+}
+
+void MainWindowToolCommands::cb_statusAnalog(Fl_Widget*, void*)
+{
+    LogCommand("cb_statusAnalog");
+    StatusTool(kAnalogStatusWindowKind, SelectedTreeLabel(), MainWindowPtr());
+}
+
+void MainWindowToolCommands::cb_diagnostic(Fl_Widget*, void*)
+{
+    LogCommand("cb_diagnostic");
+    DiagnosticTool(MainWindowPtr());
+}
+
+void MainWindowToolCommands::cb_50_200steps(Fl_Widget*, void*)
+{
+    LogCommand("cb_50_200steps");
+    FiftyTwoHundredStepsTool();
+}
+
+void MainWindowToolCommands::cb_setBusTime(Fl_Widget*, void*)
+{
+    LogCommand("cb_setBusTime");
+    if (QueryConnected())
+        SetBusTimeDialog();
+}
+
+void MainWindowToolCommands::cb_checkFirmware(Fl_Widget*, void*)
+{
+    LogCommand("cb_checkFirmware");
+    CheckFirmwareCommand();
+}
+
+void MainWindowToolCommands::cb_vekSettings(Fl_Widget*, void*)
+{
+    LogCommand("cb_vekSettings");
+    ProgramSettingsDialog();
+}
+
+void MainWindowToolCommands::cb_readOutProgress(Fl_Widget* widget, void*)
+{
+    LogCommand("cb_readOutProgress");
+    MainWindow* main = MainWindowPtr();
+    SetReadOutProgress(PickedEntryMarked(widget), main ? main->projectTree : nullptr);
+}
+
+void MainWindowToolCommands::cb_toggleMessageDisplay(Fl_Widget* widget, void*)
+{
+    LogCommand("cb_toggleMessageDisplay");
+    MainWindow* main = MainWindowPtr();
+    if (main && main->messages && main->rightTabs)
+        TogglePanel(*main->messages, PickedEntryMarked(widget), *main->rightTabs);
+}
+
+void MainWindowToolCommands::cb_toggleTemplateDisplay(Fl_Widget* widget, void*)
+{
+    LogCommand("cb_toggleTemplateDisplay");
+    MainWindow* main = MainWindowPtr();
+    if (main && main->templateTree && main->rightTabs)
+        TogglePanel(*main->templateTree, PickedEntryMarked(widget), *main->rightTabs);
+}
+
+void MainWindowToolCommands::cb_toggleBusMonitorDisplay(Fl_Widget* widget, void*)
+{
+    LogCommand("cb_toggleBusMonitorDisplay");
+    MainWindow* main = MainWindowPtr();
+    if (main && main->busMonitor && main->rightTabs)
+        TogglePanel(*main->busMonitor, PickedEntryMarked(widget), *main->rightTabs);
+}
+
+void MainWindowToolCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, void*)
+{
+    LogCommand("cb_toggleSearchresultDisplay");
+    MainWindow* main = MainWindowPtr();
+    if (!main || !main->searchPanel || !main->moduleTabs)
+        return;
+    FoldSearchResults(PickedEntryMarked(widget), searchResultsFoldedFrom, main->searchPanel->h(),
+                      [main](int height) { SetSearchPanelHeight(*main, height); });
+}
+
+void MainWindowToolCommands::cb_searchResultsVisible(bool visible)
+{
+    if (MainWindow* main = MainWindowPtr(); main && main->menuBar)
+        (void)SetMenuMark(*main->menuBar, LangText(1625), visible);
+}
+
+void MainWindowToolCommands::cb_theme(Fl_Widget*, void* data)
+{
+    LogCommand("cb_theme");
+    MainWindow* main = MainWindowPtr();
+    ThemedParts parts;
+    if (main) {
+        parts.projectTree = main->projectTree;
+        parts.templateTree = main->templateTree;
+        for (Fl_Group* panel : {static_cast<Fl_Group*>(main->busMonitor), static_cast<Fl_Group*>(main->messages)})
+            if (panel && panel->children() > 1)
+                parts.toolBars.push_back(dynamic_cast<KIVToolBar*>(panel->child(1)));
+        parts.onlineButton = main->onlineButton;
+        parts.moduleArea = main->moduleTabs;
+    }
+    SwitchTheme(static_cast<int>(reinterpret_cast<std::intptr_t>(data)), parts);
+}
+
+void MainWindowToolCommands::cb_language(Fl_Widget*, void* data)
+{
+    LogCommand("cb_language");
+    SwitchLanguage(static_cast<const char*>(data));
+}
+
+void MainWindowToolCommands::cb_checkVisibles(Fl_Widget* widget, void* data)
+{
+    LogCommand("cb_checkVisibles");
+    if (MainWindow* main = MainWindowPtr(); main && main->menuBar && widget)
+        SyncPanelMark(*widget, static_cast<const char*>(data), *main->menuBar);
+}
+
+void MainWindowToolCommands::cb_help(Fl_Widget*, void*)
+{
+    LogCommand("cb_help");
+    MainWindow* main = MainWindowPtr();
+    ShowHelp(FindHelpView(Fl::focus(), main, main ? main->moduleTabs : nullptr));
+}
+
+void MainWindowToolCommands::cb_feedback(Fl_Widget*, void*)
+{
+    LogCommand("cb_feedback");
+    ShowFeedbackDialog();
+}
+
+void MainWindowToolCommands::cb_about(Fl_Widget*, void*)
+{
+    LogCommand("cb_about");
+    ShowAboutDialog();
+}

@@ -1,0 +1,54 @@
+// toolwindows.h — what the bus tools ask of the command editor, the target dialog and the periodically updated status and diagnosis windows; the subsystems that own them fill it in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The 3-byte command target: group flag (1: byte 2 is a group), segment, module or group;
+// 255 stands for none.
+using CommandTargetBytes = std::array<std::uint8_t, 3>;
+
+inline constexpr int kStatusWindowKind = 0;
+inline constexpr int kAnalogStatusWindowKind = 1;
+inline constexpr int kDiagnosticWindowKind = 2;
+
+// A window the update thread refreshes at its interval.
+class UpdateIntervalWindow {
+public:
+    virtual ~UpdateIntervalWindow() = default;
+    // Shows the window; one already shown comes to the front.
+    virtual void Show() = 0;
+};
+
+// The defaults are what the program has until the command editor and the status windows
+// exist: the target dialog runs, the editor and windows are missing (nothing opens).
+class ToolWindows {
+public:
+    virtual ~ToolWindows() = default;
+
+    // The modal target dialog: mode 0 modules and groups, 1 modules only. `target` is the start
+    // and the result; false when cancelled.
+    virtual bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
+                                     const std::string& heading, int mode);
+    // The modal command editor. Flag 0x80: the program is the source and the editor sends the
+    // command itself; 0x01: raw programming commands are offered. False when it was open already.
+    virtual bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetModule,
+                                   int groupFlag, const std::string& caption, int flags, CommandTargetBytes& output);
+
+    // New windows (segment 0: the own segment); the tool shows and registers them. They live as
+    // long as their owner keeps them. Null when there is none.
+    virtual UpdateIntervalWindow* MakeStatusWindow(int kind, int segment, int module, const std::string& title,
+                                                   int x, int y);
+    virtual UpdateIntervalWindow* MakeDiagnosticWindow(const std::string& title, int x, int y);
+
+    // The update thread's registry, made on first use. A hidden diagnosis window leaves it.
+    virtual UpdateIntervalWindow* FindWindow(int segment, int module, int kind);
+    virtual void Register(UpdateIntervalWindow* window, int intervalSeconds);
+    // Starts the update thread unless it runs; called after a registration only.
+    virtual void StartUpdateThread();
+};
+
+// The subsystems of the editor and the windows install theirs; tests a recorder. nullptr
+// restores the defaults.
+void SetToolWindows(ToolWindows* windows);

@@ -1,0 +1,201 @@
+// uitick.cpp — the tick's work on the main window: only here do the bus threads' results reach the widgets.
+#include "ui/uitick.h"
+
+#include <memory>
+
+#include <fmt/format.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Output.H>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/requestqueue.h"
+#include "buscommunication/sessionstate.h"
+#include "common/langformat.h"
+#include "common/mailboxes.h"
+#include "common/uithread.h"
+#include "database/allmoduledata.h"
+#include "kivelements/kivonlinebutton.h"
+#include "kivelements/kivtabs.h"
+#include "ui/awakeevents.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+
+namespace {
+
+bool rebuildRequested = false;
+std::uint32_t previousTelegramCount = 0;
+std::function<void(const MonitorRecord&)> monitorReceiver;
+
+constexpr Fl_Color kOffColor = FL_BACKGROUND_COLOR;
+constexpr Fl_Color kLostColor = 88;
+constexpr Fl_Color kOnlineColor = 63;
+constexpr Fl_Color kBusyColor = 95;
+constexpr std::uint32_t kSegmentCounted = 0x8;
+constexpr std::uint32_t kReadPassEnded = 0x300;
+constexpr std::int32_t kAwakeShowText = 1;
+
+// Any segment with modules: 1; none: 0.
+int AnyModules(AllModuleData& model, std::span<const std::uint8_t> segments)
+{
+    for (std::uint8_t segment : segments)
+        if (model.GetModuleIds(segment, 0, 0) > 0)
+            return 1;
+    return 0;
+}
+
+void ShowSegmentCount(MainWindow& window, AllModuleData& model)
+{
+    const int segments = model.GetSegmentIds(0);
+    const int counted = model.GetSegmentIds(kSegmentCounted);
+    window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(282)).c_str());
+}
+
+void ShowStatistics(MainWindow& window, SessionBase& session)
+{
+    const SessionStatistics stats = session.Statistics();
+    const int seconds = static_cast<int>(stats.connectTimeMs / 1000);
+    const std::string time = seconds < 3600 ? FormatLangText(1714, seconds / 60, seconds % 60)
+                                            : FormatLangText(1715, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const std::uint32_t count = stats.receivedCount;
+    const double failedPercent = count == 0 ? 0.0 : stats.failedCount * 100.0 / count;
+    window.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
+    previousTelegramCount = count;
+    window.statusOutput2->value(
+        FormatLangText(1716, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
+}
+
+Fl_Color OnlineColor(SessionBase* session)
+{
+    if (session == nullptr)
+        return kOffColor;
+    if (!session->IsConnected())
+        return kLostColor;
+    const std::uint32_t state = session->GetState();
+    const bool busy = !GlobalRequestQueue().IsEmpty() || SendRequestMailbox.Count() > 0 ||
+                      state == SessionState::kModuleRead || state == SessionState::kSearchSegmentModules ||
+                      state == SessionState::kModuleBroadcast || state == SessionState::kSegmentBroadcast;
+    return busy ? kBusyColor : kOnlineColor;
+}
+
+void UpdateBusMenu(MainWindow& window, bool connected, int anyModules)
+{
+    window.SetMenuEntryActive(LangText(1599), !connected);
+    for (int text : {1600, 1601, 1606, 1608, 1609, 1610, 1613})
+        window.SetMenuEntryActive(LangText(text), connected);
+    for (int text : {1602, 1603})
+        if (!connected || anyModules != -1)
+            window.SetMenuEntryActive(LangText(text), connected && anyModules == 1);
+    window.SetMenuEntryActive(LangText(1612), connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
+}
+
+void ShowOnlineColor(MainWindow& window, Fl_Color color)
+{
+    if (color == window.onlineButton->color())
+        return;
+    window.onlineButton->color(color);
+    const int text = color == kLostColor ? 244 : color == kBusyColor ? 347 : color == kOnlineColor ? 345 : 0;
+    if (text != 0)
+        window.statusBox->copy_label(LangText(text).c_str());
+    window.onlineButton->redraw();
+}
+
+void ReactToModelFlags(MainWindow& window)
+{
+    AllModuleData& model = LiveModel();
+    const std::uint32_t flags = model.GetFlags(0x7B0);
+    const std::uint32_t ended = flags & 0x3A0;
+    if (ended == 0x3A0 || ended == kReadPassEnded) {
+        model.ClearFlags(kReadPassEnded);
+        if ((flags & ModelFlag::kGlobalStep) != 0) {
+            // The step configuration dialog belongs to the bus monitor's tools; until they are
+            // there, the request is dropped so it is not asked again at every tick.
+            model.ClearFlags(ModelFlag::kGlobalStep);
+        } else if ((flags & ModelFlag::kStampOnly) == 0) {
+            AwakeEvent event;
+            event.code = kAwakeShowText;
+            event.argument = {1578 & 0xff, 1578 >> 8, 0, 0};
+            if (PostMustNotBlock())
+                AwakeMailbox.TryPush(event);
+            else
+                AwakeMailbox.Push(event);
+        }
+    }
+    if (model.GetFlags(ModelFlag::kReadFinished) != 0) {
+        model.ClearFlags(0x3B0);
+        model.SetFlags(ModelFlag::kUnsaved);
+        window.SetModifiedMark(true);
+        window.EnableBusMenuEntries(true);
+        window.moduleTabs->refreshAllTabs(-1, -1);
+    }
+}
+
+void DrainErrors(MainWindow& window)
+{
+    for (;;) {
+        std::unique_ptr<ErrorMessage> message;
+        if (!ErrorMailbox.TryPop(message) || message == nullptr)
+            return;
+        const std::string text = message->FormatText(false);
+        if (text.empty())
+            return;
+        window.messages->AddMessage(text);
+        window.messages->redraw();
+    }
+}
+
+void DrainMonitor()
+{
+    MonitorRecord record;
+    while (BusMoniMailbox.TryPop(record))
+        if (monitorReceiver)
+            monitorReceiver(record);
+}
+
+}  // namespace
+
+void RequestTreeRebuild() { rebuildRequested = true; }
+bool TreeRebuildRequested() { return rebuildRequested; }
+
+void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver)
+{
+    monitorReceiver = std::move(receiver);
+}
+
+void RefreshMainWindow()
+{
+    MainWindow* window = MainWindowPtr();
+    if (window == nullptr || !IsUserInterfaceThread())
+        return;
+    AllModuleData& model = LiveModel();
+    const bool rebuild = rebuildRequested;
+    rebuildRequested = false;
+    int anyModules = -1;
+    if (model.TakeFlags(ModelFlag::kChanged) != 0 || rebuild) {
+        if (model.GetFlags(ModelFlag::kUnsaved) != 0)
+            window->SetModifiedMark(true);
+        ShowSegmentCount(*window, model);
+        std::array<std::uint8_t, 256> segments{};
+        const int count = model.GetSegmentIds(0, segments);
+        anyModules = AnyModules(model, std::span(segments.data(), static_cast<std::size_t>(count)));
+    }
+
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    if (session != nullptr)
+        ShowStatistics(*window, *session);
+    const bool connected = session != nullptr && session->IsConnected();
+    UpdateBusMenu(*window, connected, anyModules);
+    ShowOnlineColor(*window, OnlineColor(session.get()));
+    ReactToModelFlags(*window);
+    DrainErrors(*window);
+    DrainMonitor();
+    ProcessAwakeEvent();
+}
+
+void OnUiTimer(void* data)
+{
+    RefreshMainWindow();
+    Fl::repeat_timeout(0.1, OnUiTimer, data);
+}

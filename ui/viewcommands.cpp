@@ -1,0 +1,169 @@
+// viewcommands.cpp — panel toggles, check-mark sync, search-result fold, read-out progress, theme and language switches.
+#include "ui/viewcommands.h"
+
+#include <algorithm>
+#include <string>
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_.H>
+
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "kivelements/dragtabs.h"
+#include "kivelements/kivonlinebutton.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/kivtoolbar.h"
+#include "kivelements/kivtree.h"
+#include "kivelements/poolgroup.h"
+#include "kivelements/tabwindow.h"
+#include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
+#include "ui/colortheme.h"
+#include "ui/iconset.h"
+#include "ui/messageboxes.h"
+
+namespace {
+
+constexpr std::size_t kMenuPathMax = 99;
+
+auto& Log()
+{
+    static auto log = FileLogger("viewcommands");
+    return log;
+}
+
+void MarkNewData(const PoolGroup* view)
+{
+    if (view)
+        LiveModel().SetModuleFlags(view->segment, view->module, ModuleFlag::kNewData);
+}
+
+// Every open module view, docked or detached, is told its module has new data.
+void MarkOpenViewsForReload(KIVTabs* moduleArea)
+{
+    if (moduleArea) {
+        for (int i = 0; i < moduleArea->children(); ++i) {
+            auto* moduleGroup = dynamic_cast<KIVTabs*>(moduleArea->child(i));
+            for (int j = 0; moduleGroup && j < moduleGroup->children(); ++j)
+                MarkNewData(dynamic_cast<PoolGroup*>(moduleGroup->child(j)));
+        }
+    }
+    for (const PoolEntry& entry : ViewPool())
+        MarkNewData(entry.view);
+}
+
+}  // namespace
+
+void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea)
+{
+    if (marked) {
+        panelArea.add_tab(&panel);
+        panel.show();
+        return;
+    }
+    panel.hide();
+    Fl_Group* holder = panel.parent();
+    if (!holder)
+        return;
+    if (holder->label())
+        panel.copy_label(holder->label());
+    holder->remove(panel);
+    holder->do_callback(holder, holder->user_data());
+}
+
+void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)
+{
+    if (!label)
+        return;
+    if (auto* window = dynamic_cast<TabWindow*>(&widget)) {
+        if (window->children() > 1) {
+            Fl_Widget* panel = window->child(1);   // child 0 is the window's top bar
+            if (window->label())
+                panel->copy_label(window->label());
+            panel->hide();
+        }
+        window->hide();
+    }
+    const std::string path = LangText(1615) + label;
+    if (path.size() > kMenuPathMax || !SetMenuMark(menu, path, widget.visible() != 0))
+        Log()->warn("NoMenuEntryForPanel {}", label);
+}
+
+bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on)
+{
+    auto* entry = const_cast<Fl_Menu_Item*>(menu.find_item(path.c_str()));
+    if (!entry)
+        return false;
+    if (on)
+        entry->set();
+    else
+        entry->clear();
+    return true;
+}
+
+void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight)
+{
+    if (show) {
+        if (collapsedFrom == 0)
+            return;
+        setPanelHeight(std::max(collapsedFrom, kLowestResultHeight));
+        collapsedFrom = 0;
+        return;
+    }
+    if (collapsedFrom != 0)
+        return;
+    collapsedFrom = panelHeight;
+    setPanelHeight(kFoldedResultHeight);
+}
+
+void SetReadOutProgress(bool show, Fl_Widget* projectTree)
+{
+    Settings().projectTreeShowProgress = show;
+    (void)Settings().Write();
+    if (projectTree)
+        projectTree->redraw();
+}
+
+void SwitchTheme(int theme, const ThemedParts& parts)
+{
+    Fl_Image* oldOffline = GetThemedIcon(kIconOffline);
+    // A dark theme needs the second application to bring the frame box types up to date.
+    const bool applied = ApplyColorTheme(theme);
+    if (ApplyColorTheme(theme) && applied) {
+        Settings().theme = theme;
+        (void)Settings().Write();
+    }
+    if (parts.projectTree) {
+        parts.projectTree->ApplyTheme();
+        Ui().RebuildProjectTree();
+    }
+    for (KIVToolBar* bar : parts.toolBars)
+        if (bar)
+            bar->UpdateIcons();
+    if (parts.templateTree) {
+        parts.templateTree->ApplyTheme();
+        parts.templateTree->redraw();
+    }
+    // The online button tells offline from online by its picture: only the offline one changes.
+    if (parts.onlineButton && parts.onlineButton->image() == oldOffline) {
+        parts.onlineButton->image(GetThemedIcon(kIconOffline));
+        parts.onlineButton->redraw();
+    }
+    MarkOpenViewsForReload(parts.moduleArea);
+    if (parts.moduleArea)
+        parts.moduleArea->refreshAllTabs(-1, -1);
+    RefreshOpenPoolWindows(-1, -1);
+    ClearAllPgNewData();
+}
+
+void SwitchLanguage(const char* code)
+{
+    if (!code)
+        return;
+    Settings().language = code;
+    (void)Settings().Write();
+    ShowMessageBox(kInformationBox, LangText(1726));
+}

@@ -1,0 +1,51 @@
+// viewcommands.h — the view menu: panel toggles and their check marks, the search-result fold, read-out progress, colour theme and language.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Fl_Drag_Tabs;
+class Fl_Menu_;
+class Fl_Widget;
+class KIVOnlineButton;
+class KIVTabs;
+class KIVToolBar;
+class KIVTree;
+
+// Marked: the panel goes to the end of the right-hand panel area and shows. Unmarked: it hides,
+// keeps the title of the window it sat in and leaves it; that window's callback then follows.
+void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea);
+
+// The callback of the panel area and the detached panel windows (label: the panel's title,
+// null for the panel area). A detached window hides with its panel; the menu entry named by
+// text 1615 and the label gets the check mark while the widget is visible. A label without its
+// entry changes nothing.
+void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu);
+
+// Sets or clears the check mark of the menu entry with the path; false when there is none.
+bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on);
+
+// The search results fold to the 35-pixel tab strip and come back at their earlier height, at
+// least 67. `collapsedFrom` is the panel height before folding, 0 while unfolded.
+inline constexpr int kFoldedResultHeight = 35;
+inline constexpr int kLowestResultHeight = 67;
+void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight);
+
+// Stores the read-out progress setting and redraws the tree.
+void SetReadOutProgress(bool show, Fl_Widget* projectTree);
+
+// What a theme change repaints.
+struct ThemedParts {
+    KIVTree* projectTree = nullptr;
+    KIVTree* templateTree = nullptr;
+    std::vector<KIVToolBar*> toolBars;   // of the bus monitor and the messages panel
+    KIVOnlineButton* onlineButton = nullptr;
+    KIVTabs* moduleArea = nullptr;
+};
+// Applies the theme (1 light, 0 dark), stores it, gives every part its icons and reloads every
+// unchanged module view in the new colours. An offline button takes the new offline picture.
+void SwitchTheme(int theme, const ThemedParts& parts);
+
+// Stores the language for the next start and says so; the texts loaded now stay.
+void SwitchLanguage(const char* code);
