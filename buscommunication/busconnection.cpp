@@ -152,16 +152,17 @@ void DisconnectBus()
     AwakeMailbox.SetClosed(true);
     using namespace SessionState;
     if (ThreadRuns()) {
+        // Each step changes only the state it saw: a session thread that is ending by itself
+        // (a lost link stops it) must not be sent back into a state nobody drives any more.
         const std::uint32_t state = session->GetState();
-        if (state != kOnline && state != kStopped) {
-            session->SetState(kClearQueues);
-            session->WaitForState(kOnline | kConnectionLost, {});
-        }
+        if (state != kOnline && !(state & (kConnectionLost | kStop | kStopped)) &&
+            session->ChangeState(state, kClearQueues))
+            session->WaitForState(kOnline | kConnectionLost | kStopped, {});
         const std::uint32_t now = session->GetState();
-        if (now == kOnline || (now & kConnectionLost)) {
-            session->SetState(kStop);
+        if ((now == kOnline || now == kConnectionLost) && session->ChangeState(now, kStop))
             session->WaitForState(kStopped, {});
-        }
+        else if (now & kStop)
+            session->WaitForState(kStopped, {});
     }
     if (sessionThread.joinable())
         sessionThread.join();

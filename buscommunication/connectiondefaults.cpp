@@ -6,6 +6,7 @@
 #include "buscommunication/rs232session.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
+#include "common/settingsinifile.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ std::shared_ptr<SessionBase> MakeSessionFromDefaults()
     }
     auto session = std::make_shared<IpSession>();
     session->SetLogin(defaults.loginName, defaults.password);
-    if (!session->SetSecurityPassword(defaults.securePassword))
+    const std::string& securityPassword =
+        defaults.securePassword.empty() ? Settings().gatewaySecurityPassword : defaults.securePassword;
+    if (!session->SetSecurityPassword(securityPassword))
         return nullptr;
     session->Transport().SetHost(defaults.host);
     if (defaults.port == kNoPort || defaults.port < 0 || defaults.port > kNoPort)

@@ -8,11 +8,11 @@
 class SessionBase;
 
 // Filled by the connect dialog on the user-interface thread. No login name or password is
-// built in: the user enters them, and the security password is never written to a file.
+// built in: the user enters them, and the security password comes from the settings.
 struct ConnectionDefaults {
     std::string loginName;        // gateway login name, at most 32 characters
     std::string password;         // gateway password, at most 32 characters
-    std::string securePassword;   // password of the secure login; refused when 7 characters or fewer
+    std::string securePassword;   // password of the secure login; empty: the settings' one; refused when 7 characters or fewer
     std::string host = "192.168.1.100";
     int port = 4114;
     bool overLan = true;          // true: the TCP gateway, false: the USB coupler

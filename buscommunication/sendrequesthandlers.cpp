@@ -566,8 +566,7 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment)
     model.SetSegmentFlags(target, SegmentFlag::kAnswered);
     const bool holdsModules = !ModuleIds(model, old, 0, 0).empty();
     // The old segment's records are the project's only copy of its modules: the user decides.
-    const std::string question =
-        fmt::format("Segment {} -> {}: Module des Segments {} aus dem Projekt l\xC3\xB6schen?", old, target, old);
+    const std::string question = FormatLangText(121, old, target, old);
     if (!holdsModules || AskFromThisThread(question) == 0)
         model.DeleteSegment(old);
     else

@@ -66,6 +66,8 @@ public:
     // Stop alone also removes a pending reconnection; ConnectionLost | Stop does not.
     void SetState(std::uint32_t newState);
     std::uint32_t GetState();
+    // Sets newState only while the state still is expected (a scan's end must not undo a stop).
+    bool ChangeState(std::uint32_t expected, std::uint32_t newState);
     // Waits until state & mask, at most 20 s without any change; then the state becomes
     // ConnectionLost. `stillCurrent` ends the wait early once it returns false.
     void WaitForState(std::uint32_t mask, const std::function<bool()>& stillCurrent);
@@ -120,9 +122,6 @@ protected:
     void ModuleBroadcast();
     void ModuleRead();
     void SearchSegmentModules();
-
-    // Sets newState only while the state still is expected (a scan's end must not undo a stop).
-    bool ChangeState(std::uint32_t expected, std::uint32_t newState);
 
     // Appends bytes read from the device and works off every complete frame: echo, filter,
     // answer matching, hand-over to the receive-processing thread and the monitor record.

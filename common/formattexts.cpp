@@ -9,6 +9,7 @@ namespace {
 constexpr FormatTextEntry kFormatTexts[] = {
     {76, " %s %d"}, // the component question: address text and id
     {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
+    {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
     {267, " %s"},     // a project file that did not open: its path
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number

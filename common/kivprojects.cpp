@@ -38,12 +38,6 @@ void LogCommand(const char* name)
     Log()->flush();
 }
 
-bool IsFolder(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
-
 bool Exists(const std::string& path)
 {
     std::error_code ec;

@@ -113,6 +113,7 @@ void SettingsIniFile::ReadCommunicationSection(int fileVersion)
     lastIp = GetString("LastIP", lastIp, kLastIpScramble);
     lastPort = GetNumber("LastPort", lastPort);
     lastIpUserName = GetString("LastIpUserName", lastIpUserName);
+    gatewaySecurityPassword = GetString("GatewaySecurityPassword", gatewaySecurityPassword, kLastIpScramble);
     // The bus session loops and waits by these numbers: a damaged file must not make a loop
     // run for ever or a wait last for hours.
     testSegPresentRetry = std::clamp(GetNumber("TestSegPresentRetry", testSegPresentRetry), 0, kMaxRetries);
@@ -226,6 +227,8 @@ bool SettingsIniFile::Write()
     PutString("LastIP", lastIp, kLastIpScramble);
     PutNumber("LastPort", lastPort);
     PutString("LastIpUserName", lastIpUserName);
+    if (!gatewaySecurityPassword.empty())
+        PutString("GatewaySecurityPassword", gatewaySecurityPassword, kLastIpScramble);
     PutNumber("TestSegPresentRetry", testSegPresentRetry);
     PutNumber("TelegramRetry", telegramRetry);
     PutNumber("VekPlusId", vekPlusId);

@@ -66,6 +66,9 @@ public:
     int lastPort = 4114;
     std::string lastIpUserName;
     std::string lastIpPassword;  // for the running program only; never written
+    // The secret a secure gateway shares with this program; the gateway's operator gives it.
+    // Scrambled in the file and written only when set.
+    std::string gatewaySecurityPassword;
     std::atomic<int> testSegPresentRetry{2};
     std::atomic<int> telegramRetry{3};
     std::atomic<int> vekPlusId{1};

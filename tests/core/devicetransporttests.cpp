@@ -205,11 +205,16 @@ TEST_F(AdapterTest, ASlowAdapterSendsNothingWhileABytesArrives)
         (n == 0 ? refused : sent) += 1;
     }
     EXPECT_GT(refused, 0);
+    // The coupler reads what was sent once its own sending is done.
+    const auto received = [&] {
+        std::size_t n = 0;
+        for (const PtyCoupler::Chunk& chunk : coupler.Received())
+            n += chunk.bytes.size();
+        return n;
+    };
+    EXPECT_TRUE(Eventually([&] { return received() >= static_cast<std::size_t>(6 * sent); }));
     std::this_thread::sleep_for(50ms);
-    std::size_t received = 0;
-    for (const PtyCoupler::Chunk& chunk : coupler.Received())
-        received += chunk.bytes.size();
-    EXPECT_EQ(received, static_cast<std::size_t>(6 * sent));
+    EXPECT_EQ(received(), static_cast<std::size_t>(6 * sent));
 }
 
 TEST_F(AdapterTest, TcpReadAfterThePeerClosedReportsIt)

@@ -247,6 +247,14 @@ TEST_F(GatewaySessionTest, ConnectionDefaultsRefuseShortSecurityPasswordsAndUnus
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(static_cast<IpSession&>(*session).Transport().Port(), 7126);
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, 1173));
+
+    // Without one of its own the connection takes the settings' security password.
+    defaults.securePassword.clear();
+    Settings().gatewaySecurityPassword = "from-settings";
+    EXPECT_NE(MakeSessionFromDefaults(), nullptr);
+    Settings().gatewaySecurityPassword.clear();
+    EXPECT_EQ(MakeSessionFromDefaults(), nullptr);
+    TakeErrorTexts();
     defaults = saved;
 }
 

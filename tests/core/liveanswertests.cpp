@@ -71,7 +71,7 @@ TEST_F(LiveAnswers, OutputStatusCodesStoreWhereTheyBelong)
     EXPECT_EQ(shifted.scaleBytes[7], 0x20);
 
     SetConfigWord(0);
-    for (const auto [code, value] : std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>{
+    for (const auto& [code, value] : std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>{
              {0x10, 0x41}, {0x2F, 0x02}, {0x70, 0x03}, {0x35, 0x05}, {0x4A, 0x06}, {0x5C, 0x07},
              {0xA0, 0x91}, {0xA3, 0x55}, {0x65, 0x66}, {0x9F, 0x67}, {0xB0, 0x68}, {0x0F, 0x69}})
         model_.StoreOutputStatus(kSegment, kModule, Answer(0x04, {0x6E, code, value}));

@@ -359,8 +359,9 @@ TEST_F(ProjectSearch, ChangeStampsByUserAndTime)
         criteria.time = c.time;
         const auto& lines = Run(criteria);
         ASSERT_EQ(lines.size(), c.hits);
-        if (c.hits)
+        if (c.hits) {
             EXPECT_EQ(lines[0].rfind("Seg: 7\tMod: 10\t\"", 0), 0u) << lines[0];
+        }
     }
 }
 

@@ -125,25 +125,31 @@ protected:
 
 }  // namespace
 
-TEST_F(ScanLinkTest, DISABLED_ASilentBusOverTheCouplerEndsWithAPlaceholderSegmentThenAsksTheInterface)
+TEST_F(ScanLinkTest, ASilentBusOverTheCouplerEndsWithAPlaceholderSegmentThenAsksTheInterface)
 {
-    PtyCoupler coupler("TFZ", "123");
+    // A fast coupler: the session knows it as its interface and asks it after the scan.
+    PtyCoupler coupler("TFZ2", "123");
     ConnectCoupler(coupler);
     ASSERT_TRUE(EventuallyOnline());
-    ASSERT_TRUE(Eventually([&] { return std::ranges::any_of(coupler.Frames(), IsProbe); }));
 
-    // The broadcast first, once (nobody answered, so nothing is repeated), then the
-    // interface query and the probe.
+    // From the broadcast on (the connect's own probe comes before it): the broadcast once
+    // (nobody answered, so nothing is repeated), then the interface query and the probe.
     std::vector<int> order;
-    for (const Telegram& t : coupler.Frames()) {
-        if (IsSegmentBroadcast(t))
-            order.push_back(1);
-        else if (IsInterfaceQuery(t))
-            order.push_back(2);
-        else if (IsProbe(t))
-            order.push_back(3);
-    }
-    ASSERT_GE(order.size(), 3u);
+    const auto frameOrder = [&] {
+        order.clear();
+        for (const Telegram& t : coupler.Frames()) {
+            if (IsSegmentBroadcast(t))
+                order.push_back(1);
+            else if (order.empty())
+                continue;
+            else if (IsInterfaceQuery(t))
+                order.push_back(2);
+            else if (IsProbe(t))
+                order.push_back(3);
+        }
+        return order.size() >= 3;
+    };
+    ASSERT_TRUE(Eventually(frameOrder));
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(std::ranges::count(order, 1), 1);
 
@@ -151,14 +157,14 @@ TEST_F(ScanLinkTest, DISABLED_ASilentBusOverTheCouplerEndsWithAPlaceholderSegmen
     EXPECT_EQ(model.OwnSegment(), 5);
     EXPECT_EQ(model.GetSegmentCouplerId(5), kPlaceholderId);
     EXPECT_TRUE(model.GetSegmentFlags(5, SegmentFlag::kPlaceholderCoupler));
-    // The placeholder segment is the own one: the probe stays in it.
+    // The placeholder segment is the own one: the probe after the scan stays in it.
     const std::vector<Telegram> frames = coupler.Frames();
-    const auto probe = std::ranges::find_if(frames, IsProbe);
-    ASSERT_NE(probe, frames.end());
+    const auto probe = std::find_if(frames.rbegin(), frames.rend(), IsProbe);
+    ASSERT_NE(probe, frames.rend());
     EXPECT_EQ(probe->bytes[3], 0);
 }
 
-TEST_F(ScanLinkTest, DISABLED_OneAnsweringCouplerIsAskedAgainByLinkKind)
+TEST_F(ScanLinkTest, OneAnsweringCouplerIsAskedAgainByLinkKind)
 {
     {
         SCOPED_TRACE("USB coupler");

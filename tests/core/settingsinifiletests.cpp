@@ -96,6 +96,7 @@ TEST_F(SettingsFile, EveryValueSurvivesWriteAndRead)
     out.lastPort = 4115;
     out.lastIpUserName = "admin";
     out.lastIpPassword = "secret";
+    out.gatewaySecurityPassword = "shared-gateway-key";
     out.testSegPresentRetry = 4;
     out.telegramRetry = 5;
     out.vekPlusId = 9;
@@ -125,6 +126,7 @@ TEST_F(SettingsFile, EveryValueSurvivesWriteAndRead)
     ASSERT_TRUE(out.Write());
     const std::string written = FileText();
     EXPECT_EQ(written.find("secret"), std::string::npos);
+    EXPECT_EQ(written.find("shared-gateway-key"), std::string::npos);
     EXPECT_EQ(written.find("gateway"), std::string::npos);  // kept scrambled
     EXPECT_NE(written.find("[Profiles]\r\n1=Büro,10.0.0.5\r\n2=,host,4114,user,\r\n[Searches]\r\n1="),
               std::string::npos);
@@ -141,6 +143,7 @@ TEST_F(SettingsFile, EveryValueSurvivesWriteAndRead)
     EXPECT_EQ(in.projectDir, out.projectDir);
     EXPECT_EQ(in.lastIp, out.lastIp);
     EXPECT_EQ(in.lastIpPassword, "");
+    EXPECT_EQ(in.gatewaySecurityPassword, out.gatewaySecurityPassword);
     EXPECT_EQ(in.vekPlusId, 9);
     EXPECT_EQ(in.vrtkDelay, 12);
     EXPECT_EQ(in.mainWindow, out.mainWindow);

@@ -44,17 +44,19 @@ struct RecordingDisplay : ConnectionDisplay {
     void ShowOffline() override { shown.push_back("offline"); }
 };
 
-// Waits, pumping the event loop, until the condition holds; false after 5 s.
+// Waits, pumping the event loop, until the condition holds; false after the given seconds.
 template <typename Condition>
-bool PumpUntil(Condition condition)
+bool PumpUntil(Condition condition, int seconds = 5)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < seconds * 100; ++i) {
         if (condition())
             return true;
         Pump(0.01);
     }
     return condition();
 }
+
+constexpr int kScanSeconds = 60;
 
 class BusCommandTest : public ::testing::Test {
 protected:
@@ -140,7 +142,10 @@ TEST_F(BusCommandTest, SearchSetsTheScanAndItsFlagsOnlyWhileOnline)
     SearchModules(false, nullptr);
     EXPECT_EQ(ConnectionOptionWord(), 0x10u);
     EXPECT_EQ(LiveModel().GetFlags(0x70), 0x10u);
-    EXPECT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::kOnline; }));
+    // Nobody answers: the placeholder segment is searched for modules until the user cancels.
+    EXPECT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::kModuleBroadcast; })) << session->GetState();
+    CancelBusJob();
+    EXPECT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::kOnline; })) << session->GetState();
 }
 
 TEST_F(BusCommandTest, CancelOfflineStillResetsTheScanMarks)
@@ -189,7 +194,8 @@ TEST_F(BusCommandTest, ConnectSearchAndReadReachesTheBusOverTheGatewayAndOverThe
     dialog.password->value("bus-pass");
     Connect::cb_connectSearchAndRead(dialog.refreshButton, nullptr);
     EXPECT_FALSE(dialog.shown());
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    // A silent bus: the segment scan, the module search and the read each wait out their answer times.
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }, kScanSeconds));
     EXPECT_EQ(gateway.Connections(), 1);
     EXPECT_EQ(LiveModel().GetFlags(0x170), 0x130u);   // search, read and properties reached the model
     EXPECT_EQ(display.shown.back(), "LAN");
@@ -205,7 +211,7 @@ TEST_F(BusCommandTest, ConnectSearchAndReadReachesTheBusOverTheGatewayAndOverThe
     EXPECT_STREQ(dialog.adapters->text(1), "KIV-TFZ2 123");
     dialog.tabs->value(dialog.usbTab);
     Connect::cb_connectSearchAndRead(dialog.refreshButton, nullptr);
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }, kScanSeconds));
     EXPECT_FALSE(coupler.Frames().empty());
     EXPECT_EQ(display.shown.back(), "USB");
 }

@@ -1,11 +1,14 @@
 // modalrobot.cpp — a timer that plays the user's part in modal dialogs.
 #include "tests/ui/modalrobot.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include "tests/ui/uievents.h"
 
@@ -14,15 +17,21 @@ namespace {
 constexpr double kPollSeconds = 0.02;
 constexpr double kGiveUpSeconds = 10.0;
 
-// The newest shown modal window: a dialog opened from a dialog comes first in the window list,
-// while the toolkit's own modal mark may still name the older one until the display catches up.
-// Windows that stay above the main window without being modal are the newest window.
+// The newest shown modal window, else the newest shown window. The toolkit's window list moves a
+// window to the front when the display gives it the focus, which can come after a newer dialog
+// opened above it; the display numbers windows in the order they were made, and a window shown
+// again is made anew.
 Fl_Window* TopDialog()
 {
-    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
-        if (window->modal() && window->shown())
-            return window;
-    return Fl::first_window();
+    Fl_Window* newest = nullptr;
+    Fl_Window* newestModal = nullptr;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+        if (!newest || fl_xid(window) > fl_xid(newest))
+            newest = window;
+        if (window->modal() && (!newestModal || fl_xid(window) > fl_xid(newestModal)))
+            newestModal = window;
+    }
+    return newestModal ? newestModal : newest;
 }
 
 }  // namespace
@@ -53,10 +62,14 @@ void ModalRobot::Poll(void* self)
     // the last step the robot watches that its dialog closes.
     if (!robot.Done() || (dialog && dialog == robot.lastDialog_))
         Fl::add_timeout(kPollSeconds, Poll, self);
-    if (dialog && dialog->shown() && !robot.Done()) {
-        robot.lastDialog_ = dialog;
-        robot.steps_[robot.next_++](*dialog);
-    }
+    // A dialog whose step has not returned yet (it waits in a dialog it opened) gets its next
+    // step only after that one is done.
+    if (!dialog || robot.Done() || std::ranges::find(robot.running_, dialog) != robot.running_.end())
+        return;
+    robot.lastDialog_ = dialog;
+    robot.running_.push_back(dialog);
+    robot.steps_[robot.next_++](*dialog);
+    robot.running_.pop_back();
 }
 
 Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label)

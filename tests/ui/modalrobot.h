@@ -8,7 +8,7 @@
 class Fl_Widget;
 class Fl_Window;
 
-// Runs one step per poll on the topmost shown modal window (else the newest shown window), in order. A dialog still open
+// Runs one step per poll on the newest shown modal window (else the newest shown window), in order. A dialog still open
 // 10 seconds after the robot started is hidden and the test fails, so no test hangs.
 class ModalRobot {
 public:
@@ -26,6 +26,7 @@ private:
     std::size_t next_ = 0;
     double waited_ = 0;
     const Fl_Window* lastDialog_ = nullptr;
+    std::vector<const Fl_Window*> running_;   // the dialogs whose step has not returned yet
 };
 
 // The first widget of the window (searched through its groups) whose label is the text.

@@ -94,10 +94,11 @@ TEST_F(ProjectMenu, QueuedRequestsAreQuestionedOnlyWhileOnline)
         EXPECT_EQ(!order.empty() && order[0] == "disconnect 0", c.disconnects);
         const bool ran = !ui.calls.empty() || !ui.chooserStarts.empty();
         EXPECT_EQ(ran, c.operation != nullptr);
-        if (c.operation && std::string(c.operation) == "chooser")
+        if (c.operation && std::string(c.operation) == "chooser") {
             EXPECT_EQ(ui.chooserStarts.size(), 1u);
-        else if (c.operation)
+        } else if (c.operation) {
             EXPECT_EQ(ui.calls.at(0), c.operation);
+        }
         Pump(0.01);
     }
 }

@@ -8,10 +8,11 @@ set(UI_TEST_PEERS
 add_executable(kivui_tests ${UI_TEST_SOURCES} ${UI_TEST_PEERS})
 target_link_libraries(kivui_tests PRIVATE kivui kivtestsupport)
 target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures")
-# The tests share one display connection and FLTK's global state: run them in one process, in order.
-add_test(NAME kivui_tests COMMAND kivui_tests)
-set_tests_properties(kivui_tests PROPERTIES TIMEOUT 300
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+# Each test runs in a process of its own, so FLTK's global state never carries from one test to the
+# next and a hung dialog costs one test's time-out. The list is read when ctest runs, under the
+# virtual X server.
+gtest_discover_tests(kivui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 
 # The crash tests start this program as a child: it crashes on request and records its recovery.
 add_executable(kivcrashchild ${CMAKE_CURRENT_LIST_DIR}/../crashchild/crashchild.cpp)
