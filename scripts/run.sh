@@ -7,7 +7,4 @@ bash scripts/installdeps.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
-if [ -x build/release/kivvekplus ]; then
-  exec build/release/kivvekplus "$@"
-fi
-echo "The program has no main window yet: only the core library and its tests are built."
+exec build/release/kivvekplus "$@"
