@@ -1,12 +1,8 @@
 // helpcommand.cpp — the help page by view kind, the view under the focus, and the viewer started without a shell.
 #include "ui/helpcommand.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <array>
 #include <filesystem>
-#include <thread>
 
 #include <FL/Fl_Window.H>
 
@@ -14,9 +10,8 @@
 #include "common/settingsinifile.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
+#include "platform/spawnprogram.h"
 #include "platform/userfolders.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,25 +48,15 @@ auto& Log()
     return log;
 }
 
-// xdg-open with an argument vector, never through a shell; a thread of its own reaps the child,
-// so a viewer that takes its time never holds up the user interface.
+// xdg-open with an argument vector, never through a shell; the child is reaped in the
+// background, so a viewer that takes its time never holds up the user interface.
 void OpenWithDesktopViewer(const std::string& path)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return;
-    std::string program = "xdg-open";
-    std::string argument = path;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    if (!SpawnDetached({"xdg-open", path}))
         Log()->warn("HelpViewerNotStarted");
-        return;
-    }
-    std::thread([child] {
-        int status = 0;
-        (void)waitpid(child, &status, 0);
-    }).detach();
 }
 
 std::function<void(const std::string&)>& Opener()

@@ -268,6 +268,9 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
     const bool ended = RunBounded(session, &ScriptedSession::SegmentBroadcast);
     stop = true;
     reader.join();
+    // A read that was complete at once may end the scan before the reader took its request.
+    for (SendRequestItem item; SendRequestMailbox.TryPop(item);)
+        posted.push_back(item);
     ASSERT_TRUE(ended);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::RequestAllData));
@@ -415,6 +418,10 @@ public:
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
+        // What the scan posted just before it ended, when this stand-in no longer took it.
+        std::lock_guard lock(mutex_);
+        for (SendRequestItem item; SendRequestMailbox.TryPop(item);)
+            posted_.push_back(item);
     }
     std::vector<SendRequestItem> Posted()
     {

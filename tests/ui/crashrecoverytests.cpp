@@ -60,7 +60,15 @@ ChildEnd RunChild(const std::string& mode, const fs::path& folder, const fs::pat
 
     ChildEnd end;
     pid_t child = 0;
-    if (posix_spawn(&child, KIV_CRASH_CHILD, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    // A process group of its own, whose parent is this test: the kernel lets a stop signal stop
+    // only a process whose group is not orphaned, and the test's own group may be one.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int spawned = posix_spawn(&child, KIV_CRASH_CHILD, nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
         ADD_FAILURE() << "the crash child did not start";
         return end;
     }

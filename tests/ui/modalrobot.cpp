@@ -17,16 +17,16 @@ namespace {
 constexpr double kPollSeconds = 0.02;
 constexpr double kGiveUpSeconds = 10.0;
 
-// The newest shown modal window, else the newest shown window. The toolkit's window list moves a
-// window to the front when the display gives it the focus, which can come after a newer dialog
-// opened above it; the display numbers windows in the order they were made, and a window shown
-// again is made anew.
-Fl_Window* TopDialog()
+// The newest shown modal window, else the newest window shown since the robot started. The
+// toolkit's window list moves a window to the front when the display gives it the focus, which
+// can come after a newer dialog opened above it; the display numbers windows in the order they
+// were made, and a window shown again is made anew.
+Fl_Window* TopDialog(Window firstNew)
 {
     Fl_Window* newest = nullptr;
     Fl_Window* newestModal = nullptr;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
-        if (!newest || fl_xid(window) > fl_xid(newest))
+        if (fl_xid(window) >= firstNew && (!newest || fl_xid(window) > fl_xid(newest)))
             newest = window;
         if (window->modal() && (!newestModal || fl_xid(window) > fl_xid(newestModal)))
             newestModal = window;
@@ -34,9 +34,18 @@ Fl_Window* TopDialog()
     return newestModal ? newestModal : newest;
 }
 
+// Above every window shown so far.
+Window NextWindowNumber()
+{
+    Window highest = 0;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        highest = std::max(highest, fl_xid(window));
+    return highest + 1;
+}
+
 }  // namespace
 
-ModalRobot::ModalRobot(std::vector<Step> steps) : steps_(std::move(steps))
+ModalRobot::ModalRobot(std::vector<Step> steps) : steps_(std::move(steps)), firstNew_(NextWindowNumber())
 {
     Fl::add_timeout(kPollSeconds, Poll, this);
 }
@@ -50,7 +59,7 @@ void ModalRobot::Poll(void* self)
 {
     auto& robot = *static_cast<ModalRobot*>(self);
     robot.waited_ += kPollSeconds;
-    Fl_Window* dialog = TopDialog();
+    Fl_Window* dialog = TopDialog(robot.firstNew_);
     if (robot.waited_ > kGiveUpSeconds) {
         ADD_FAILURE() << "a dialog waited for an answer that never came: \""
                       << (dialog && dialog->label() ? dialog->label() : "") << "\" after step " << robot.next_ << " of " << robot.steps_.size();

@@ -8,8 +8,9 @@
 class Fl_Widget;
 class Fl_Window;
 
-// Runs one step per poll on the newest shown modal window (else the newest shown window), in order. A dialog still open
-// 10 seconds after the robot started is hidden and the test fails, so no test hangs.
+// Runs one step per poll on the newest shown modal window (else the newest window shown since
+// the robot started), in order. A dialog still open 10 seconds after the robot started is
+// hidden and the test fails, so no test hangs.
 class ModalRobot {
 public:
     using Step = std::function<void(Fl_Window&)>;
@@ -27,6 +28,7 @@ private:
     double waited_ = 0;
     const Fl_Window* lastDialog_ = nullptr;
     std::vector<const Fl_Window*> running_;   // the dialogs whose step has not returned yet
+    unsigned long firstNew_;                  // the display's number of the first window shown after the start
 };
 
 // The first widget of the window (searched through its groups) whose label is the text.
