@@ -113,7 +113,7 @@ void SettingsIniFile::ReadCommunicationSection(int fileVersion)
     lastIp = GetString("LastIP", lastIp, kLastIpScramble);
     lastPort = GetNumber("LastPort", lastPort);
     lastIpUserName = GetString("LastIpUserName", lastIpUserName);
-    gatewaySecurityPassword = GetString("GatewaySecurityPassword", gatewaySecurityPassword, kLastIpScramble);
+    gatewaySecurityPassword = ReadSecurityPassword();
     // The bus session loops and waits by these numbers: a damaged file must not make a loop
     // run for ever or a wait last for hours.
     testSegPresentRetry = std::clamp(GetNumber("TestSegPresentRetry", testSegPresentRetry), 0, kMaxRetries);
@@ -124,6 +124,16 @@ void SettingsIniFile::ReadCommunicationSection(int fileVersion)
     sendBufferMode = GetNumber("SendBufferMode", sendBufferMode);
     iPortGlobal = GetNumber("IPortGlobal", iPortGlobal);
     iPortSegment = GetNumber("IPortSegment", iPortSegment);
+}
+
+std::string SettingsIniFile::ReadSecurityPassword() const
+{
+    // The gateway's operator hands the password to the installer, who types it into the file as
+    // it is; the program writes it back scrambled. A scrambled text has its high bits set.
+    const std::string stored = GetString("GatewaySecurityPassword", "", 0);
+    if (std::ranges::all_of(stored, [](char c) { return (static_cast<std::uint8_t>(c) & 0x80) == 0; }))
+        return stored;
+    return GetString("GatewaySecurityPassword", "", kLastIpScramble);
 }
 
 void SettingsIniFile::ReadFormSizesSection()

@@ -67,7 +67,7 @@ public:
     std::string lastIpUserName;
     std::string lastIpPassword;  // for the running program only; never written
     // The secret a secure gateway shares with this program; the gateway's operator gives it.
-    // Scrambled in the file and written only when set.
+    // Typed into the file as it is, written back scrambled, and written only when set.
     std::string gatewaySecurityPassword;
     std::atomic<int> testSegPresentRetry{2};
     std::atomic<int> telegramRetry{3};
@@ -106,6 +106,7 @@ public:
 private:
     int ReadSettingsSection();  // returns the file's format version (0 when missing)
     void ReadCommunicationSection(int fileVersion);
+    std::string ReadSecurityPassword() const;
     void ReadFormSizesSection();
     void ReadLastProjectsSection();
     void CheckGeometry();

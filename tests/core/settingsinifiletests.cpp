@@ -72,6 +72,22 @@ TEST_F(SettingsFile, WithoutAFileTheDefaultsAreWrittenByteForByte)
     EXPECT_TRUE(ui_.shown.empty());
 }
 
+TEST_F(SettingsFile, ATypedSecurityPasswordIsReadAsItIsAndWrittenBackScrambled)
+{
+    WriteFile("[Communication]\r\nGatewaySecurityPassword=typed by hand\r\n");
+    SettingsIniFile typed;
+    Prepare(typed);
+    typed.Read();
+    EXPECT_EQ(typed.gatewaySecurityPassword, "typed by hand");
+    ASSERT_TRUE(typed.Write());
+    EXPECT_EQ(FileText().find("typed by hand"), std::string::npos);
+
+    SettingsIniFile again;
+    Prepare(again);
+    again.Read();
+    EXPECT_EQ(again.gatewaySecurityPassword, "typed by hand");
+}
+
 TEST_F(SettingsFile, EveryValueSurvivesWriteAndRead)
 {
     SettingsIniFile out;
