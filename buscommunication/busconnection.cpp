@@ -9,6 +9,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
@@ -217,6 +218,12 @@ void WaitForState(std::uint32_t mask)
     if (!session)
         return;
     session->WaitForState(mask, [held = session.get()] { return CurrentSession().get() == held; });
+}
+
+void UseOwnIdAsInterface()
+{
+    if (const std::shared_ptr<SessionBase> session = CurrentSession())
+        session->SetInterfaceId(Settings().vekPlusId.load());
 }
 
 int GetInterfaceId()

@@ -53,6 +53,8 @@ bool IsConnected();
 void WaitForState(std::uint32_t mask);
 // 0 when not connected.
 int GetInterfaceId();
+// The program's own bus id stands in for a bus interface that was deleted from the project.
+void UseOwnIdAsInterface();
 // The interface's identity while connected with an interface id 1..254.
 std::optional<ModuleIdentity> GetInterfaceIdentity();
 

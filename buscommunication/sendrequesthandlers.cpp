@@ -363,6 +363,8 @@ void HandleDeleteModule(int segment, int module, bool withBusyText)
     model.DeleteModule(segment, module);
     if (staysComponent)
         model.AddUnprogComponent(segment, connected ? kPlaceholderId : module, 0xFF, answer);
+    else if (connected)
+        UseOwnIdAsInterface();
     Ui().RebuildProjectTree();
 }
 

@@ -92,6 +92,7 @@ public:
 
     // ---- The bus interface as it answered; 255 while unknown.
     int InterfaceId() const { return interfaceId.load(); }
+    void SetInterfaceId(int id) { interfaceId = id; }
     std::optional<ModuleIdentity> InterfaceIdentity();
 
     // The segment the SearchSegmentModules scan works on; set before that state.

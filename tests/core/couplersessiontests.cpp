@@ -9,6 +9,7 @@
 #include "buscommunication/busconnection.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/rs232session.h"
+#include "buscommunication/sendrequesthandlers.h"
 #include "buscommunication/telegramframe.h"
 #include "common/errormessage.h"
 #include "common/mailboxes.h"
@@ -17,6 +18,7 @@
 #include "database/allmoduledata.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sessionsupport.h"
@@ -224,4 +226,19 @@ TEST_F(CouplerSessionTest, WithoutANameOnlyACouplerIsTakenAutomatically)
         }
         DisconnectBus();
     }
+}
+
+TEST_F(CouplerSessionTest, DeletingTheBusInterfaceMakesTheOwnIdTheInterface)
+{
+    PtyCoupler coupler("TFZ2", "123");
+    Connect(coupler.LinkFolder(), coupler.AdapterName());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(Eventually([] { return GetInterfaceId() == kSimCouplerId; }));
+    // A bus interface module of the project: deleted, it leaves no component behind.
+    const int segment = LiveModel().OwnSegment();
+    AddKnownModule(LiveModel(), segment, 30, 16, 0x210B01);
+    HandleDeleteModule(segment, 30, false);
+    EXPECT_FALSE(LiveModel().ModuleExists(segment, 30));
+    EXPECT_EQ(LiveModel().CountUnprogComponents(segment), 0);
+    EXPECT_EQ(GetInterfaceId(), kOwnId);
 }
