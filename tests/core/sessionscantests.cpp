@@ -257,9 +257,9 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
             SendRequestItem item;
             if (SendRequestMailbox.TryPop(item)) {
                 posted.push_back(item);
+                LiveModel().SetModuleFlags(kOwnSegment, item.module, ModuleFlag::kReadComplete);
                 LiveModel().ClearModuleFlags(kOwnSegment, item.module,
                                              ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
-                LiveModel().SetModuleFlags(kOwnSegment, item.module, ModuleFlag::kReadComplete);
             }
             std::this_thread::sleep_for(1ms);
         }
@@ -463,10 +463,11 @@ private:
     }
     void Settle(int segment, int module)
     {
+        // The outcome first: a scan that saw the module idle without it would take the read as done.
         AllModuleData& model = LiveModel();
-        model.ClearModuleFlags(segment, module, ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
         const bool fails = std::ranges::find(failing_, module) != failing_.end();
         model.SetModuleFlags(segment, module, fails ? ModuleFlag::kRequestFailed : ModuleFlag::kReadComplete);
+        model.ClearModuleFlags(segment, module, ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
     }
 
     std::vector<int> failing_;
