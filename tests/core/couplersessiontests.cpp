@@ -17,6 +17,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "tests/sim/ptycoupler.h"
+#include "tests/support/buslinkfixture.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/postederrors.h"
@@ -28,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = 1;
+constexpr std::uint8_t kOwnId = kLinkOwnId;
 
 bool IsKeepAliveProbe(const Telegram& t)
 {
@@ -58,25 +59,12 @@ int BaudOfFirst(PtyCoupler& coupler, Match match)
     return 0;
 }
 
-class CouplerSessionTest : public ::testing::Test {
+class CouplerSessionTest : public BusLinkTest {
 protected:
     void SetUp() override
     {
-        UseFixtureLanguageTexts();
-        Settings().vekPlusId = kOwnId;
         Settings().vhzDelay = 7;
-        LiveModel().Clear();
-        SetOwnSegmentId(0);
-        ResetBusSide();
-        SetReconnectTimerHooks({[](double) {}, [] {}});
-    }
-    void TearDown() override
-    {
-        DisconnectBus();
-        SetSessionFactory({});
-        SetReconnectTimerHooks({});
-        unsetenv("KIV_SERIAL_BY_ID");
-        ResetBusSide();
+        BusLinkTest::SetUp();
     }
 
     // The adapter named `name` (empty: the one the session picks) in the folder of links.

@@ -19,6 +19,7 @@
 #include "database/allmoduledata.h"
 #include "tests/sim/couplerinterface.h"
 #include "tests/sim/jxtgateway.h"
+#include "tests/support/buslinkfixture.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/queuepump.h"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = 1;
+constexpr std::uint8_t kOwnId = kLinkOwnId;
 constexpr std::uint8_t kModule = 20;
 constexpr std::uint8_t kMeasurementSource = 3;
 
@@ -41,25 +42,17 @@ bool ReconnectAsked()
     return false;
 }
 
-class GatewaySessionTest : public ::testing::Test {
+class GatewaySessionTest : public BusLinkTest {
 protected:
     void SetUp() override
     {
-        UseFixtureLanguageTexts();
-        Settings().vekPlusId = kOwnId;
         Settings().vrtkDelay = 0;
-        LiveModel().Clear();
-        SetOwnSegmentId(0);
-        ResetBusSide();
-        SetReconnectTimerHooks({[](double) {}, [] {}});
+        BusLinkTest::SetUp();
     }
     void TearDown() override
     {
-        DisconnectBus();
-        SetSessionFactory({});
-        SetReconnectTimerHooks({});
+        BusLinkTest::TearDown();
         Settings().vrtkDelay = 0;
-        ResetBusSide();
     }
 
     void Connect(JxtGateway& gateway, const std::string& password = "bus-pass")

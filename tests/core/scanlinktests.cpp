@@ -15,6 +15,7 @@
 #include "database/allmoduledata.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
+#include "tests/support/buslinkfixture.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sessionsupport.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint8_t kOwnId = 1;
+constexpr std::uint8_t kOwnId = kLinkOwnId;
 constexpr std::uint8_t kCouplerId = 50;
 constexpr int kCouplerSegment = 9;
 
@@ -60,18 +61,13 @@ bool EventuallyOnline()
     return false;
 }
 
-class ScanLinkTest : public ::testing::Test {
+class ScanLinkTest : public BusLinkTest {
 protected:
     void SetUp() override
     {
-        UseFixtureLanguageTexts();
-        Settings().vekPlusId = kOwnId;
         Settings().testSegPresentRetry = 2;
-        LiveModel().Clear();
+        BusLinkTest::SetUp();
         LiveModel().ClearFlags(~ModelFlag::kEmpty);
-        SetOwnSegmentId(0);
-        ResetBusSide();
-        SetReconnectTimerHooks({[](double) {}, [] {}});
         // What the answer interpretation records of a coupler's answer.
         SetReceivedTelegramHandler([](const Telegram& t) {
             if (t.bytes[0] == kCouplerId && t.bytes[5] == 0x70) {
@@ -82,12 +78,8 @@ protected:
     }
     void TearDown() override
     {
-        DisconnectBus();
-        SetSessionFactory({});
-        SetReconnectTimerHooks({});
+        BusLinkTest::TearDown();
         SetReceivedTelegramHandler({});
-        unsetenv("KIV_SERIAL_BY_ID");
-        ResetBusSide();
         LiveModel().Clear();
         SetOwnSegmentId(0);
     }
