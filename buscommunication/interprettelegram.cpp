@@ -21,14 +21,13 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 
 namespace {
 
 // Module flags.
 constexpr std::uint32_t kLoginFlags = 0x300;
 constexpr std::uint32_t kAckBlocked = 0x10040;
-// Segment flag: a scan of the segment runs.
-constexpr std::uint32_t kSegmentScan = 0x200;
 // Flag byte of an unprogrammed component.
 constexpr std::uint8_t kComponentAsked = 0x1;
 constexpr std::uint8_t kComponentAnswered = 0x2;
@@ -163,7 +162,7 @@ void InterpretComponent(const Received& r)
     int knownId = 0;
     const bool known = model.FindUnprogComponentId(answer, r.s, knownId);
     model.AddUnprogComponent(r.s, kUnaddressed, static_cast<std::uint8_t>(holder), answer);
-    if (model.GetSegmentFlags(r.s, kSegmentScan)) {
+    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning)) {
         GlobalRequestQueue().StampSegmentTime(r.s);
         return;
     }

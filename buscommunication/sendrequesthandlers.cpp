@@ -31,6 +31,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/flashtransferjob.h"
+#include "database/moduleflags.h"
 #include "database/projectproperties.h"
 
 namespace {
@@ -42,7 +43,6 @@ auto& Log()
 }
 
 // Module flags the handlers look at.
-constexpr std::uint32_t kReadFailed = 0x40;
 constexpr std::uint32_t kReadMarksToDrop = 0x7E000;
 constexpr std::uint32_t kStepUnknown = 0x400;             // the module does not take the dimming-step query
 constexpr std::uint32_t kLoginRunning = 0x700;
@@ -254,7 +254,7 @@ void HandleReadComplete(int segment, int module, int counter)
                 auto lock = model.Lock();
                 if (ModuleData* m = model.GetModuleUnlocked(segment, module)) {
                     m->flags &= ~kReadMarksToDrop;
-                    m->flags |= kReadFailed;
+                    m->flags |= ModuleFlag::kRequestFailed;
                 }
             }
             model.MarkModuleChanged(segment, module);
