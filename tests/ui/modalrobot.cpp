@@ -53,6 +53,13 @@ ModalRobot::ModalRobot(std::vector<Step> steps) : steps_(std::move(steps)), firs
 ModalRobot::~ModalRobot()
 {
     Fl::remove_timeout(Poll, this);
+    Fl::remove_check(Settle, this);
+}
+
+void ModalRobot::Settle(void* self)
+{
+    static_cast<ModalRobot*>(self)->settled_ = true;
+    Fl::remove_check(Settle, self);
 }
 
 void ModalRobot::Poll(void* self)
@@ -72,13 +79,17 @@ void ModalRobot::Poll(void* self)
     if (!robot.Done() || (dialog && dialog == robot.lastDialog_))
         Fl::add_timeout(kPollSeconds, Poll, self);
     // A dialog whose step has not returned yet (it waits in a dialog it opened) gets its next
-    // step only after that one is done.
-    if (!dialog || robot.Done() || std::ranges::find(robot.running_, dialog) != robot.running_.end())
+    // step only after that one is done. A late poll is re-armed already overdue and would run in
+    // the same turn of the event loop, so a step also waits until the code under test has had the
+    // loop back once after the step before.
+    if (!dialog || robot.Done() || !robot.settled_ || std::ranges::find(robot.running_, dialog) != robot.running_.end())
         return;
     robot.lastDialog_ = dialog;
     robot.running_.push_back(dialog);
     robot.steps_[robot.next_++](*dialog);
     robot.running_.pop_back();
+    robot.settled_ = false;
+    Fl::add_check(Settle, self);
 }
 
 Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label)

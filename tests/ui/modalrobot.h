@@ -23,11 +23,13 @@ public:
 
 private:
     static void Poll(void* self);
+    static void Settle(void* self);
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     double waited_ = 0;
     const Fl_Window* lastDialog_ = nullptr;
     std::vector<const Fl_Window*> running_;   // the dialogs whose step has not returned yet
+    bool settled_ = true;                     // the event loop has turned since the last step
     unsigned long firstNew_;                  // the display's number of the first window shown after the start
 };
 
