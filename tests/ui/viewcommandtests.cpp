@@ -29,42 +29,10 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/fakeview.h"
 #include "tests/ui/uievents.h"
 
 namespace {
-
-class FakeView : public PoolGroup {
-public:
-    explicit FakeView(int viewKind) : PoolGroup(0, 0, 390, 188)
-    {
-        kind = static_cast<std::uint8_t>(viewKind);
-        end();
-    }
-    void Load(int s, int m, int sub, int mode) override
-    {
-        PoolGroup::Load(s, m, sub, mode);
-        title = "V" + std::to_string(kind);
-        ++loads;
-    }
-    void SaveContent(bool toClipboard) override
-    {
-        if (!toClipboard)
-            SetChanged(false);
-    }
-    int loads = 0;
-};
-
-template <int Kind>
-PoolGroup* MakeFake()
-{
-    return new FakeView(Kind);
-}
-
-template <int... Kinds>
-void RegisterFakes(std::integer_sequence<int, Kinds...>)
-{
-    (RegisterViewKind(Kinds, MakeFake<Kinds>), ...);
-}
 
 // A main window with a module area, an input standing for the tree and a right-hand panel area
 // holding three panels.
@@ -74,7 +42,7 @@ protected:
     {
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
-        RegisterFakes(std::make_integer_sequence<int, kLastViewKind + 1>());
+        RegisterFakeViews();
         LiveModel().Clear();
         LiveModel().CreateSegment(5, 20);
         for (int id : {12, 13})

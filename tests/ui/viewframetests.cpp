@@ -26,55 +26,12 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/ui/fakeview.h"
 #include "tests/ui/uievents.h"
 #include "ui/colortheme.h"
 #include "ui/panelgeometry.h"
 
 namespace {
-
-// A view that records its loads and stores and refuses plausibility on demand.
-class FakeView : public PoolGroup {
-public:
-    explicit FakeView(int viewKind) : PoolGroup(0, 0, 390, 188)
-    {
-        kind = static_cast<std::uint8_t>(viewKind);
-        end();
-    }
-    void Load(int s, int m, int sub, int mode) override
-    {
-        if (mode == 0) {
-            PoolGroup::Load(s, m, sub, mode);
-            subIndex = sub;
-            changed = false;
-        } else if (mode == 2 || mode == 4) {
-            changed = true;
-        }
-        title = "V" + std::to_string(kind);
-        ++loads;
-    }
-    bool CheckPlausibility() override { return plausible; }
-    void SaveContent(bool toClipboard) override
-    {
-        ++stores;
-        if (!toClipboard)
-            SetChanged(false);
-    }
-    bool plausible = true;
-    int loads = 0;
-    int stores = 0;
-};
-
-template <int Kind>
-PoolGroup* MakeFake()
-{
-    return new FakeView(Kind);
-}
-
-template <int... Kinds>
-void RegisterFakes(std::integer_sequence<int, Kinds...>)
-{
-    (RegisterViewKind(Kinds, MakeFake<Kinds>), ...);
-}
 
 std::map<std::tuple<int, int, int, int>, std::string> comments;
 
@@ -118,7 +75,7 @@ protected:
     {
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
-        RegisterFakes(std::make_integer_sequence<int, kLastViewKind + 1>());
+        RegisterFakeViews();
         SetViewFrameHooks({GetComment, SetComment, nullptr, nullptr});
         SetModelQueries({[] { return online; }, nullptr});
         online = false;
