@@ -44,10 +44,8 @@ auto& Log()
 
 // Module flags the handlers look at.
 constexpr std::uint32_t kReadMarksToDrop = 0x7E000;
-constexpr std::uint32_t kStepUnknown = 0x400;             // the module does not take the dimming-step query
 constexpr std::uint32_t kLoginRunning = 0x700;
 constexpr std::uint32_t kReadBack = 0x80000000;
-constexpr std::uint32_t kStampRead = 0x1000;
 constexpr std::uint32_t kDeleted = 0x410;
 
 constexpr int kNoAnswerCode = 215;
@@ -330,7 +328,7 @@ void HandleSendComplete(int segment, int module, int counter)
             auto lock = model.Lock();
             model.SetSegmentFlagsUnlocked(segment, 0x100);
             if (ModuleData* m = model.GetModuleUnlocked(segment, module))
-                m->flags |= kStampRead;
+                m->flags |= ModuleFlag::kMarkedForRead;
         }
         SendSegmentLastUpdate(segment);
     }
@@ -481,7 +479,9 @@ void HandleRequestAllProperties()
         for (const int module : ModuleIds(model, segment, ModuleFlag::kPresent, 0)) {
             ++total;
             const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
-            if (!identity || IsCouplerType(identity->hardwareType) || model.GetModuleFlags(segment, module, kStepUnknown))
+            // A module that asked for its password is left out: it gives no configuration word.
+            if (!identity || IsCouplerType(identity->hardwareType) ||
+                model.GetModuleFlags(segment, module, ModuleFlag::kPasswordQueried))
                 continue;
             const std::uint16_t status = model.GetItemStatus(segment, module, Item::kConfigWord, 0xFFFF);
             if (status & ItemStatus::kNotPresent) {
