@@ -46,6 +46,9 @@ std::array<std::uint8_t, 14> Filled(std::uint8_t value)
     return data;
 }
 
+// Every component carries its own serial number; the bus tells components apart by its first
+// five bytes, so serialTail goes into the fifth.
+
 // A segment coupler: segmentByte is how the program addresses its segment (0 for its own).
 SimulatedModule Coupler(std::uint8_t segmentByte, int segment, std::uint8_t id, std::uint8_t serialTail)
 {
@@ -54,7 +57,7 @@ SimulatedModule Coupler(std::uint8_t segmentByte, int segment, std::uint8_t id, 
     coupler.id = id;
     coupler.couplesSegment = static_cast<std::uint8_t>(segment);
     coupler.hardwareType = kCouplerType;
-    coupler.serial[5] = serialTail;
+    coupler.serial[4] = serialTail;
     coupler.SetText(Item::kNameFirst, 10, 2, ("Coupler " + std::to_string(segment)).c_str());
     // A coupler keeps only its two coupler items besides its texts.
     coupler.items[37] = Filled(static_cast<std::uint8_t>(0x30 + serialTail));
@@ -70,7 +73,7 @@ SimulatedModule Module(std::uint8_t segmentByte, std::uint8_t id, std::uint8_t s
     SimulatedModule sim;
     sim.segmentByte = segmentByte;
     sim.id = id;
-    sim.serial[5] = serialTail;
+    sim.serial[4] = serialTail;
     sim.SetText(Item::kNameFirst, 10, 2, name);
     sim.SetText(Item::kCommentFirst, 12, 3, comment);
     std::array<std::uint8_t, 14> masks = Filled(0);
@@ -108,6 +111,12 @@ void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& 
         EXPECT_EQ(identity->serial, sim.serial);
         EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);
         EXPECT_EQ(identity->hardwareType, sim.hardwareType);
+        if (live) {
+            // Read once to its end: no request went unanswered and no second component showed.
+            EXPECT_EQ(model.GetModuleFlags(segment, sim.id, ModuleFlag::kReadComplete | ModuleFlag::kFailed |
+                                                                 ModuleFlag::kReadBlockers),
+                      ModuleFlag::kReadComplete);
+        }
 
         // Every item the test gave the module was read, and it holds what the module holds.
         for (const auto& [item, data] : sim.items) {
