@@ -46,10 +46,11 @@ std::array<std::uint8_t, 14> Filled(std::uint8_t value)
     return data;
 }
 
-// Every component carries its own serial number; the bus tells components apart by its first
-// five bytes, so serialTail goes into the fifth.
+// segmentByte is how the program addresses the module's segment (0 for its own). Every
+// component carries a serial number of its own; the program tells components apart by the
+// first five bytes, so serialTail goes into the fifth.
 
-// A segment coupler: segmentByte is how the program addresses its segment (0 for its own).
+// A segment coupler.
 SimulatedModule Coupler(std::uint8_t segmentByte, int segment, std::uint8_t id, std::uint8_t serialTail)
 {
     SimulatedModule coupler;
@@ -81,10 +82,8 @@ SimulatedModule Module(std::uint8_t segmentByte, std::uint8_t id, std::uint8_t s
     sim.items[Item::kKeyMaskFirst] = masks;
     sim.items[Item::kKeyMaskSecond] = masks;
     sim.items[Item::kConfigWord] = Filled(serialTail);
-    for (int key = 0; key < 2; ++key) {
-        std::array<std::uint8_t, 14> keyData = Filled(static_cast<std::uint8_t>(id + key));
-        sim.items[Item::kKeyFirst + key] = keyData;
-    }
+    for (int key = 0; key < 2; ++key)
+        sim.items[Item::kKeyFirst + key] = Filled(static_cast<std::uint8_t>(id + key));
     return sim;
 }
 
@@ -94,7 +93,8 @@ int SegmentOf(const SimulatedModule& sim)
 }
 
 // The model holds each simulated module with its identity and, byte for byte, every item the
-// module answered; `live` also asks that each of them counts as received in this session.
+// module answered; `live` also asks that each module's read completed and each of those items
+// counts as received in this session.
 void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& sims, bool live)
 {
     std::array<std::uint8_t, 2> segments{};
