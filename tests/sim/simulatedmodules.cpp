@@ -14,6 +14,9 @@ constexpr std::uint8_t kStatusControl = 0x6E;
 constexpr std::uint8_t kKeyRead = 0x7A;
 constexpr std::uint8_t kTextRead = 0x7E;
 constexpr std::uint8_t kLightScene = 0x10;
+constexpr std::uint8_t kSegmentAnswer = 0x70;
+constexpr std::uint8_t kAllModulesGroup = 3;
+constexpr std::uint8_t kEverySegment = 3;
 
 std::uint8_t Bcd(int value)
 {
@@ -94,6 +97,22 @@ int SimulatedModules::RequestCount()
     return requests_;
 }
 
+std::vector<SimulatedModule> SimulatedModules::Modules()
+{
+    std::lock_guard lock(mutex_);
+    return modules_;
+}
+
+std::vector<Telegram> SimulatedModules::AnswerFrame(std::span<const std::uint8_t> frame)
+{
+    Telegram request;
+    std::copy_n(frame.begin(), std::min(frame.size(), request.bytes.size()), request.bytes.begin());
+    std::vector<Telegram> answers = Answer(request);
+    for (Telegram& answer : answers)
+        FinaliseTelegram(answer);
+    return answers;
+}
+
 SimulatedModule* SimulatedModules::Find(std::uint8_t segmentByte, std::uint8_t id)
 {
     for (SimulatedModule& module : modules_)
@@ -106,9 +125,11 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
 {
     std::lock_guard lock(mutex_);
     const auto& b = request.bytes;
-    // Telegrams from other modules, group telegrams and echoes of answers are not requests.
-    if (b[0] != ownBusId_ || (b[1] & kHeaderGroupTarget))
+    // Telegrams from other modules and echoes of answers are not requests.
+    if (b[0] != ownBusId_)
         return {};
+    if (b[1] & kHeaderGroupTarget)
+        return AnswerGroup(request);
     SimulatedModule* module = Find(b[3], b[4]);
     if (!module || module->silent)
         return {};
@@ -124,7 +145,40 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
     return AnswerRead(*module, request);
 }
 
-std::vector<Telegram> SimulatedModules::AnswerRead(const SimulatedModule& module, const Telegram& request)
+std::vector<Telegram> SimulatedModules::AnswerGroup(const Telegram& request)
+{
+    const auto& b = request.bytes;
+    if (b[4] != kAllModulesGroup)
+        return {};
+    std::vector<Telegram> answers;
+    if (b[5] == kSegmentAnswer && b[3] == kEverySegment && GetTelegramLength(request) == 12) {
+        // Every segment coupler names its segment; one in the program's own segment is the
+        // only way the program learns which segment it sits in.
+        for (const SimulatedModule& module : modules_) {
+            if (module.couplesSegment == 0 || module.silent)
+                continue;
+            Telegram answer;
+            FillTelegramHeader(answer, 0, ownBusId_, module.id, 0, false, kLengthBits12);
+            answer.bytes[3] = module.segmentByte;
+            answer.bytes[5] = kSegmentAnswer;
+            answer.bytes[6] = module.couplesSegment;
+            answers.push_back(answer);
+        }
+        return answers;
+    }
+    // Identities and text blocks: every module of the addressed segment answers for itself.
+    const bool identity = b[5] == kParameterRead && b[6] == 0xFF && b[7] == 0x00;
+    const bool text = b[5] == kTextRead && b[6] == 0xFF;
+    if (!identity && !text)
+        return {};
+    for (SimulatedModule& module : modules_)
+        if (module.segmentByte == b[3] && !module.silent)
+            for (const Telegram& answer : AnswerRead(module, request))
+                answers.push_back(answer);
+    return answers;
+}
+
+std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, const Telegram& request)
 {
     const int item = ItemOfRequest(request);
     if (item < 0)
@@ -184,5 +238,6 @@ std::vector<Telegram> SimulatedModules::AnswerRead(const SimulatedModule& module
     answer.bytes[3] = module.segmentByte;
     answer.bytes[5] = command;
     std::copy_n(d.begin(), length - 6, answer.bytes.begin() + 6);
+    module.answered[item].assign(d.begin(), d.begin() + (length - 6));
     return {answer};
 }

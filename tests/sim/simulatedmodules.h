@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "buscommunication/telegram.h"
@@ -20,7 +21,12 @@ struct SimulatedModule {
     std::uint8_t hardwareType = 20;
     bool oneKeyTable = false;           // answers key requests with table code FD
     bool silent = false;                // answers nothing at all
+    // A segment coupler answers the segment broadcast with the id of the segment it couples;
+    // 0 for every other module.
+    std::uint8_t couplesSegment = 0;
     std::map<int, std::array<std::uint8_t, 14>> items;   // item index -> data; missing items read as 0xFF
+    // What the module last answered for an item: the telegram's bytes from byte 6 on.
+    std::map<int, std::vector<std::uint8_t>> answered;
 
     // Item 0 as the module answers it.
     std::array<std::uint8_t, 14> IdentityData() const;
@@ -29,20 +35,28 @@ struct SimulatedModule {
     void SetText(int first, int charsPerItem, int itemCount, const char* text);
 };
 
-// Modules behind one bus: every request frame (normal bit order) gives the answers the
-// addressed module sends, in normal bit order and without checksum.
+// Modules behind one bus of one or more segments: every request frame (normal bit order)
+// gives the answers the addressed modules send, in normal bit order and without checksum.
+// Besides the requests to one module, the segment couplers answer the segment broadcast, and
+// every module of a segment answers the identity and text requests to all modules (group 3)
+// of its segment, as the bus scans send them.
 class SimulatedModules {
 public:
     explicit SimulatedModules(std::uint8_t ownBusId) : ownBusId_(ownBusId) {}
 
     SimulatedModule& Add(const SimulatedModule& module);
     std::vector<Telegram> Answer(const Telegram& request);
+    // The same for a peer that hands over frames and sends finalised answers.
+    std::vector<Telegram> AnswerFrame(std::span<const std::uint8_t> frame);
     // Read requests the modules got, by (command, byte 6, byte 7).
     int RequestCount();
+    // Copies of the modules as they are now, with what they have answered.
+    std::vector<SimulatedModule> Modules();
 
 private:
     SimulatedModule* Find(std::uint8_t segmentByte, std::uint8_t id);
-    std::vector<Telegram> AnswerRead(const SimulatedModule& module, const Telegram& request);
+    std::vector<Telegram> AnswerGroup(const Telegram& request);
+    std::vector<Telegram> AnswerRead(SimulatedModule& module, const Telegram& request);
 
     std::mutex mutex_;
     std::uint8_t ownBusId_;

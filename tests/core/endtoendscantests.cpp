@@ -1,0 +1,274 @@
+// endtoendscantests.cpp — going online to a bus of two segments over each transport: the scans
+// find every module, the read scan reads them, and the project file keeps what was read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/ipsession.h"
+#include "buscommunication/rs232session.h"
+#include "buscommunication/sendrequestkind.h"
+#include "buscommunication/sendrequestthread.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "database/itemtable.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/sim/ptycoupler.h"
+#include "tests/sim/simulatedmodules.h"
+#include "tests/support/buslinkfixture.h"
+#include "tests/support/postederrors.h"
+#include "tests/support/queuepump.h"
+#include "tests/support/sessionsupport.h"
+#include "tests/support/workingfolder.h"
+
+namespace {
+
+constexpr int kOwnSegment = 9;
+constexpr int kFarSegment = 12;
+constexpr int kCouplerType = 12;
+constexpr int kDiagnosisItem = 418;
+constexpr std::size_t kDiagnosisTimeAt = 6;
+
+enum class Link { Coupler, Gateway };
+
+std::array<std::uint8_t, 14> Filled(std::uint8_t value)
+{
+    std::array<std::uint8_t, 14> data;
+    data.fill(value);
+    return data;
+}
+
+// segmentByte is how the program addresses the module's segment (0 for its own). Every
+// component carries a serial number of its own; the program tells components apart by the
+// first five bytes, so serialTail goes into the fifth.
+
+// A segment coupler.
+SimulatedModule Coupler(std::uint8_t segmentByte, int segment, std::uint8_t id, std::uint8_t serialTail)
+{
+    SimulatedModule coupler;
+    coupler.segmentByte = segmentByte;
+    coupler.id = id;
+    coupler.couplesSegment = static_cast<std::uint8_t>(segment);
+    coupler.hardwareType = kCouplerType;
+    coupler.serial[4] = serialTail;
+    coupler.SetText(Item::kNameFirst, 10, 2, ("Coupler " + std::to_string(segment)).c_str());
+    // A coupler keeps only its two coupler items besides its texts.
+    coupler.items[37] = Filled(static_cast<std::uint8_t>(0x30 + serialTail));
+    coupler.items[38] = Filled(static_cast<std::uint8_t>(0x40 + serialTail));
+    return coupler;
+}
+
+// A module with a name, a comment, a configuration word and two keys of one key table in use;
+// every module's data differ, so an answer stored at another module or item shows.
+SimulatedModule Module(std::uint8_t segmentByte, std::uint8_t id, std::uint8_t serialTail, const char* name,
+                       const char* comment)
+{
+    SimulatedModule sim;
+    sim.segmentByte = segmentByte;
+    sim.id = id;
+    sim.serial[4] = serialTail;
+    sim.SetText(Item::kNameFirst, 10, 2, name);
+    sim.SetText(Item::kCommentFirst, 12, 3, comment);
+    std::array<std::uint8_t, 14> masks = Filled(0);
+    masks[1] = 0x03;
+    sim.items[Item::kKeyMaskFirst] = masks;
+    sim.items[Item::kKeyMaskSecond] = masks;
+    sim.items[Item::kConfigWord] = Filled(serialTail);
+    for (int key = 0; key < 2; ++key)
+        sim.items[Item::kKeyFirst + key] = Filled(static_cast<std::uint8_t>(id + key));
+    return sim;
+}
+
+int SegmentOf(const SimulatedModule& sim)
+{
+    return sim.segmentByte == 0 ? kOwnSegment : sim.segmentByte;
+}
+
+// The model holds each simulated module with its identity and, byte for byte, every item the
+// module answered; `live` also asks that each module's read completed and each of those items
+// counts as received in this session.
+void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& sims, bool live)
+{
+    std::array<std::uint8_t, 2> segments{};
+    ASSERT_EQ(model.GetSegmentIds(0, segments), 2);
+    EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kOwnSegment, kFarSegment}));
+    EXPECT_EQ(model.GetModuleIds(kOwnSegment, 0, 0) + model.GetModuleIds(kFarSegment, 0, 0),
+              static_cast<int>(sims.size()));
+    for (const SimulatedModule& sim : sims) {
+        const int segment = SegmentOf(sim);
+        SCOPED_TRACE(::testing::Message() << "S" << segment << " M" << int{sim.id});
+        ASSERT_TRUE(model.ModuleExists(segment, sim.id));
+        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, sim.id);
+        ASSERT_TRUE(identity);
+        EXPECT_EQ(identity->serial, sim.serial);
+        EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);
+        EXPECT_EQ(identity->hardwareType, sim.hardwareType);
+        if (live) {
+            // Read once to its end: no request went unanswered and no second component showed.
+            EXPECT_EQ(model.GetModuleFlags(segment, sim.id, ModuleFlag::kReadComplete | ModuleFlag::kFailed |
+                                                                 ModuleFlag::kReadBlockers),
+                      ModuleFlag::kReadComplete);
+        }
+
+        // Every item the test gave the module was read, and it holds what the module holds.
+        for (const auto& [item, data] : sim.items) {
+            SCOPED_TRACE(item);
+            const auto answered = sim.answered.find(item);
+            if (answered == sim.answered.end()) {
+                ADD_FAILURE() << "never read";
+                continue;
+            }
+            std::array<std::uint8_t, 14> stored{};
+            model.GetItemData(segment, sim.id, item, stored);
+            EXPECT_TRUE(std::equal(stored.begin() + 2, stored.begin() + static_cast<std::ptrdiff_t>(answered->second.size()),
+                                   data.begin() + 2));
+        }
+        for (const auto& [item, answer] : sim.answered) {
+            if (item == Item::kIdentity)
+                continue;
+            SCOPED_TRACE(item);
+            std::array<std::uint8_t, 14> stored{};
+            model.GetItemData(segment, sim.id, item, stored);
+            // A completed read writes its own time over the back of the diagnosis answer.
+            const std::size_t compared = item == kDiagnosisItem ? kDiagnosisTimeAt : answer.size();
+            EXPECT_EQ(std::vector<std::uint8_t>(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(compared)),
+                      std::vector<std::uint8_t>(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(compared)));
+            if (live) {
+                EXPECT_NE(model.GetItemStatus(segment, sim.id, item, ItemStatus::kReceived), 0);
+            }
+        }
+    }
+}
+
+class EndToEndScanTest : public BusLinkTest, public ::testing::WithParamInterface<Link> {
+protected:
+    void SetUp() override
+    {
+        Settings().testSegPresentRetry = 2;
+        BusLinkTest::SetUp();
+        LiveModel().ClearFlags(~ModelFlag::kEmpty);
+        // As the connect dialog's "search and read" asks: the module search follows the
+        // segment scan, and the read scan reads what it found.
+        SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
+        // Own segment: its coupler and two modules; the far segment: its coupler and one module.
+        bus.Add(Coupler(0, kOwnSegment, 40, 0x01));
+        bus.Add(Module(0, 20, 0x02, "Hall", "Ground floor"));
+        bus.Add(Module(0, 21, 0x03, "Kitchen", "North wall by the door"));
+        bus.Add(Coupler(kFarSegment, kFarSegment, 41, 0x04));
+        bus.Add(Module(kFarSegment, 30, 0x05, "Garage", "Gate"));
+        sendRequests = std::thread(SendRequestThread);
+    }
+    void TearDown() override
+    {
+        BusLinkTest::TearDown();
+        StopSendRequests();
+        SetConnectionOptionWord(0);
+        SetReceivedTelegramHandler({});
+        LiveModel().Clear();
+        SetOwnSegmentId(0);
+    }
+
+    void StopSendRequests()
+    {
+        if (!sendRequests.joinable())
+            return;
+        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
+        sendRequests.join();
+    }
+
+    void Connect(Link link)
+    {
+        if (link == Link::Coupler) {
+            coupler = std::make_unique<PtyCoupler>("TFZ", "123");
+            coupler->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+            setenv("KIV_SERIAL_BY_ID", coupler->LinkFolder().c_str(), 1);
+            SetSessionFactory([this, name = coupler->AdapterName()] {
+                auto session = std::make_shared<Rs232Session>();
+                session->Adapter().SetName(name);
+                session->SetClock(clock.AsClock());
+                return session;
+            });
+        } else {
+            gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+            gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+            SetSessionFactory([this] {
+                auto session = std::make_shared<IpSession>();
+                session->SetLogin("installer", "bus-pass");
+                EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
+                session->Transport().SetHost("127.0.0.1");
+                session->Transport().SetPort(gateway->Port());
+                session->SetClock(clock.AsClock());
+                return session;
+            });
+        }
+        ConnectBus();
+    }
+
+    // Plays the user-interface tick's part (it empties the mailboxes the bus threads fill)
+    // until the read scan has finished and the session is back online; at most `seconds`.
+    bool WaitForReadFinished(int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            DrainAll(AwakeMailbox);
+            DrainAll(BusMoniMailbox);
+            for (std::string& text : TakeErrorTexts())
+                errors.push_back(std::move(text));
+            if (LiveModel().GetFlags(ModelFlag::kReadFinished) && IsSessionOnline())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    SimulatedModules bus{kLinkOwnId};
+    std::unique_ptr<PtyCoupler> coupler;
+    std::unique_ptr<JxtGateway> gateway;
+    std::thread sendRequests;
+    std::vector<std::string> errors;
+    ScopedWorkingFolder folder{"endtoend"};
+    // The link's clock stands still, so no keep-alive mixes in; the scans wait in real time.
+    FakeClock clock;
+};
+
+std::string LinkName(const ::testing::TestParamInfo<Link>& info)
+{
+    return info.param == Link::Coupler ? "PtyCoupler" : "Gateway";
+}
+
+}  // namespace
+
+TEST_P(EndToEndScanTest, SearchAndReadOfTwoSegmentsIsHeldByTheModelAndByItsProjectFile)
+{
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    EXPECT_EQ(model.OwnSegment(), kOwnSegment);
+    EXPECT_EQ(model.GetSegmentCouplerId(kOwnSegment), 40);
+    EXPECT_EQ(model.GetSegmentCouplerId(kFarSegment), 41);
+    const std::vector<SimulatedModule> sims = bus.Modules();
+    {
+        SCOPED_TRACE("live model");
+        ExpectModelHolds(model, sims, true);
+    }
+
+    DisconnectBus();
+    StopSendRequests();
+    const std::string path = (folder.Folder() / "Bus.kve").string();
+    ASSERT_TRUE(model.SaveProjectFile(path, "u"));
+    AllModuleData loaded;
+    std::string why;
+    ASSERT_TRUE(loaded.LoadProjectFile(path, &why)) << why;
+    SCOPED_TRACE("loaded project");
+    ExpectModelHolds(loaded, sims, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, EndToEndScanTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
