@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/requestqueue.h"
@@ -67,21 +64,7 @@ protected:
         BusLinkTest::SetUp();
     }
 
-    // The adapter named `name` (empty: the one the session picks) in the folder of links.
-    void Connect(const std::filesystem::path& links, const std::string& name)
-    {
-        setenv("KIV_SERIAL_BY_ID", links.c_str(), 1);
-        SetSessionFactory([this, name] {
-            auto session = std::make_shared<Rs232Session>();
-            session->Adapter().SetName(name);
-            session->SetClock(clock.AsClock());
-            return session;
-        });
-        ConnectBus();
-    }
-
     ScopedWorkingFolder folder{"couplersession"};
-    FakeClock clock;
 };
 
 }  // namespace
@@ -102,7 +85,7 @@ TEST_F(CouplerSessionTest, FastCouplersSwitchTheLineAndPlainOnesKeepIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
         PtyCoupler coupler(c.product, "123");
-        Connect(coupler.LinkFolder(), coupler.AdapterName());
+        ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
         ASSERT_TRUE(Eventually(IsSessionOnline));
         // Online comes as soon as the probe is written; the coupler may read it a little later.
         ASSERT_TRUE(Eventually([&] { return std::ranges::any_of(coupler.Frames(), IsKeepAliveProbe); }));
@@ -126,7 +109,7 @@ TEST_F(CouplerSessionTest, FastCouplersSwitchTheLineAndPlainOnesKeepIt)
 TEST_F(CouplerSessionTest, SilenceGivesAProbeAt5SecondsAndLosesTheLinkAt6)
 {
     PtyCoupler coupler("TFZ2", "123");
-    Connect(coupler.LinkFolder(), coupler.AdapterName());
+    ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     ASSERT_TRUE(Eventually([] { return GetInterfaceId() == kSimCouplerId; }));
     coupler.SetSilent(true);
@@ -155,7 +138,7 @@ TEST_F(CouplerSessionTest, SilenceGivesAProbeAt5SecondsAndLosesTheLinkAt6)
 TEST_F(CouplerSessionTest, GarbageBecomesRawRecordsAndTheFrameBehindItGetsThrough)
 {
     PtyCoupler coupler("TFZ2", "123");
-    Connect(coupler.LinkFolder(), coupler.AdapterName());
+    ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     ASSERT_TRUE(Eventually([] { return GetInterfaceId() == kSimCouplerId; }));
     std::this_thread::sleep_for(100ms);
@@ -203,7 +186,7 @@ TEST_F(CouplerSessionTest, WithoutANameOnlyACouplerIsTakenAutomatically)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
         PtyCoupler coupler(c.product, "123");
-        Connect(coupler.LinkFolder(), "");
+        ConnectOverCoupler(coupler.LinkFolder(), "");
         if (c.connects) {
             ASSERT_TRUE(Eventually(IsSessionOnline));
             EXPECT_FALSE(coupler.Frames().empty());
@@ -219,7 +202,7 @@ TEST_F(CouplerSessionTest, WithoutANameOnlyACouplerIsTakenAutomatically)
 TEST_F(CouplerSessionTest, DeletingTheBusInterfaceMakesTheOwnIdTheInterface)
 {
     PtyCoupler coupler("TFZ2", "123");
-    Connect(coupler.LinkFolder(), coupler.AdapterName());
+    ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     ASSERT_TRUE(Eventually([] { return GetInterfaceId() == kSimCouplerId; }));
     // A bus interface module of the project: deleted, it leaves no component behind.

@@ -4,15 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/ipsession.h"
-#include "buscommunication/rs232session.h"
 #include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
@@ -189,27 +186,12 @@ protected:
         if (link == Link::Coupler) {
             coupler = std::make_unique<PtyCoupler>("TFZ", "123");
             coupler->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-            setenv("KIV_SERIAL_BY_ID", coupler->LinkFolder().c_str(), 1);
-            SetSessionFactory([this, name = coupler->AdapterName()] {
-                auto session = std::make_shared<Rs232Session>();
-                session->Adapter().SetName(name);
-                session->SetClock(clock.AsClock());
-                return session;
-            });
+            ConnectOverCoupler(coupler->LinkFolder(), coupler->AdapterName());
         } else {
             gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
             gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-            SetSessionFactory([this] {
-                auto session = std::make_shared<IpSession>();
-                session->SetLogin("installer", "bus-pass");
-                EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
-                session->Transport().SetHost("127.0.0.1");
-                session->Transport().SetPort(gateway->Port());
-                session->SetClock(clock.AsClock());
-                return session;
-            });
+            ConnectOverGateway(gateway->Port());
         }
-        ConnectBus();
     }
 
     // Plays the user-interface tick's part (it empties the mailboxes the bus threads fill)
@@ -235,8 +217,6 @@ protected:
     std::thread sendRequests;
     std::vector<std::string> errors;
     ScopedWorkingFolder folder{"endtoend"};
-    // The link's clock stands still, so no keep-alive mixes in; the scans wait in real time.
-    FakeClock clock;
 };
 
 std::string LinkName(const ::testing::TestParamInfo<Link>& info)

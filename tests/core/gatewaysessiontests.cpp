@@ -55,24 +55,9 @@ protected:
         Settings().vrtkDelay = 0;
     }
 
-    void Connect(JxtGateway& gateway, const std::string& password = "bus-pass")
-    {
-        SetSessionFactory([this, &gateway, password] {
-            auto session = std::make_shared<IpSession>();
-            session->SetLogin("installer", password);
-            EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
-            session->Transport().SetHost("127.0.0.1");
-            session->Transport().SetPort(gateway.Port());
-            session->SetClock(clock.AsClock());
-            return session;
-        });
-        ConnectBus();
-    }
-
     IpSession& Session() { return static_cast<IpSession&>(*CurrentSession()); }
 
     ScopedWorkingFolder folder{"gatewaysession"};
-    FakeClock clock;
 };
 
 }  // namespace
@@ -85,7 +70,7 @@ TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
             return {};
         return {MakeRequest(kModule, kLengthBits12, 0, kOwnId, {0x6E, 0x78, 1, 2, 3})};
     });
-    Connect(gateway);
+    ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     EXPECT_TRUE(Session().IsSecure());
     EXPECT_TRUE(gateway.NativeMode());
@@ -119,7 +104,7 @@ TEST_F(GatewaySessionTest, AFixedDelaySkipsTheMeasurement)
 {
     Settings().vrtkDelay = 100;
     JxtGateway gateway({});
-    Connect(gateway);
+    ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     EXPECT_EQ(Session().GetAnswerTimeout(), 500);
     const std::vector<Telegram> seen = gateway.Telegrams();
@@ -153,7 +138,7 @@ TEST_F(GatewaySessionTest, RefusalsEndTheLoginWithTheirMessage)
         JxtGateway gateway(c.options);
         DrainAll(AwakeMailbox);
         TakeErrorTexts();
-        Connect(gateway, c.password);
+        ConnectOverGateway(gateway.Port(), c.password);
         ASSERT_TRUE(Eventually(IsSessionStopped));
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(ShowsError(TakeErrorTexts(), c.category, c.code));
@@ -166,7 +151,7 @@ TEST_F(GatewaySessionTest, RefusalsEndTheLoginWithTheirMessage)
 TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocket)
 {
     JxtGateway gateway({});
-    Connect(gateway);
+    ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     TakeErrorTexts();
     gateway.SendLine("^pong");
@@ -183,7 +168,7 @@ TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocke
 TEST_F(GatewaySessionTest, PingsEveryTenSecondsOfTheSessionClock)
 {
     JxtGateway gateway({});
-    Connect(gateway);
+    ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     const auto pings = [&] {
         const std::vector<std::string> lines = gateway.Lines();
@@ -198,7 +183,7 @@ TEST_F(GatewaySessionTest, PingsEveryTenSecondsOfTheSessionClock)
 TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
 {
     JxtGateway gateway({});
-    Connect(gateway);
+    ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     TakeErrorTexts();
     gateway.SetEcho(false);
@@ -215,7 +200,7 @@ TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
 TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
 {
     JxtGateway gateway({});
-    Connect(gateway);
+    ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     TakeErrorTexts();
     gateway.SendLine(std::string(JxtLineBuffer::kCapacity + 100, 'x'));

@@ -2,13 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/ipsession.h"
-#include "buscommunication/rs232session.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
@@ -84,35 +80,7 @@ protected:
         SetOwnSegmentId(0);
     }
 
-    void ConnectCoupler(PtyCoupler& coupler)
-    {
-        setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
-        SetSessionFactory([this, name = coupler.AdapterName()] {
-            auto session = std::make_shared<Rs232Session>();
-            session->Adapter().SetName(name);
-            session->SetClock(clock.AsClock());
-            return session;
-        });
-        ConnectBus();
-    }
-
-    void ConnectGateway(JxtGateway& gateway)
-    {
-        SetSessionFactory([this, &gateway] {
-            auto session = std::make_shared<IpSession>();
-            session->SetLogin("installer", "bus-pass");
-            EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
-            session->Transport().SetHost("127.0.0.1");
-            session->Transport().SetPort(gateway.Port());
-            session->SetClock(clock.AsClock());
-            return session;
-        });
-        ConnectBus();
-    }
-
     ScopedWorkingFolder folder{"scanlink"};
-    // The link's clock stands still, so no keep-alive mixes in; the scans wait in real time.
-    FakeClock clock;
 };
 
 }  // namespace
@@ -121,7 +89,7 @@ TEST_F(ScanLinkTest, ASilentBusOverTheCouplerEndsWithAPlaceholderSegmentThenAsks
 {
     // A fast coupler: the session knows it as its interface and asks it after the scan.
     PtyCoupler coupler("TFZ2", "123");
-    ConnectCoupler(coupler);
+    ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
     ASSERT_TRUE(EventuallyOnline());
 
     // From the broadcast on (the connect's own probe comes before it): the broadcast once
@@ -162,7 +130,7 @@ TEST_F(ScanLinkTest, OneAnsweringCouplerIsAskedAgainByLinkKind)
         SCOPED_TRACE("USB coupler");
         PtyCoupler coupler("TFZ", "123");
         coupler.SetResponder(CouplerAnswers);
-        ConnectCoupler(coupler);
+        ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
         ASSERT_TRUE(EventuallyOnline());
         EXPECT_EQ(std::ranges::count_if(coupler.Frames(), IsSegmentBroadcast), 3);
         EXPECT_TRUE(LiveModel().GetSegmentFlags(kCouplerSegment, SegmentFlag::kAnswered));
@@ -174,7 +142,7 @@ TEST_F(ScanLinkTest, OneAnsweringCouplerIsAskedAgainByLinkKind)
         SCOPED_TRACE("gateway");
         JxtGateway gateway({});
         gateway.SetResponder(CouplerAnswers);
-        ConnectGateway(gateway);
+        ConnectOverGateway(gateway.Port());
         ASSERT_TRUE(EventuallyOnline());
         EXPECT_EQ(std::ranges::count_if(gateway.Telegrams(), IsSegmentBroadcast), 5);
     }

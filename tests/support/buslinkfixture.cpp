@@ -2,8 +2,11 @@
 #include "tests/support/buslinkfixture.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "buscommunication/busconnection.h"
+#include "buscommunication/ipsession.h"
+#include "buscommunication/rs232session.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
@@ -27,4 +30,30 @@ void BusLinkTest::TearDown()
     SetReconnectTimerHooks({});
     unsetenv("KIV_SERIAL_BY_ID");
     ResetBusSide();
+}
+
+void BusLinkTest::ConnectOverCoupler(const std::filesystem::path& links, const std::string& adapter)
+{
+    setenv("KIV_SERIAL_BY_ID", links.c_str(), 1);
+    SetSessionFactory([this, adapter] {
+        auto session = std::make_shared<Rs232Session>();
+        session->Adapter().SetName(adapter);
+        session->SetClock(clock.AsClock());
+        return session;
+    });
+    ConnectBus();
+}
+
+void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
+{
+    SetSessionFactory([this, port, password] {
+        auto session = std::make_shared<IpSession>();
+        session->SetLogin("installer", password);
+        EXPECT_TRUE(session->SetSecurityPassword("gateway-secret"));
+        session->Transport().SetHost("127.0.0.1");
+        session->Transport().SetPort(port);
+        session->SetClock(clock.AsClock());
+        return session;
+    });
+    ConnectBus();
 }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/queuepump.h"
 
 // The program's own bus id in these tests.
 inline constexpr std::uint8_t kLinkOwnId = 1;
@@ -13,4 +17,13 @@ class BusLinkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Goes online through the adapter `adapter` (empty: the one the session picks) among the
+    // adapter links in the folder `links`.
+    void ConnectOverCoupler(const std::filesystem::path& links, const std::string& adapter);
+    // Goes online to the gateway on the loopback port with the test login and security password.
+    void ConnectOverGateway(int port, const std::string& password = "bus-pass");
+
+    // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.
+    FakeClock clock;
 };
