@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -192,8 +193,15 @@ TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
         GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1,
                                     0, 0, 0);
     ASSERT_TRUE(Eventually(IsSessionStopped));
+    // The gateway closes with our requests possibly still unread, which resets the connection:
+    // the end then shows as a failed receive or send instead of a closed connection.
     const std::vector<std::string> texts = TakeErrorTexts();
-    EXPECT_TRUE(ShowsError(texts, kConnectionCategory, 1019) || ShowsError(texts, kConnectionCategory, 1021));
+    constexpr int kReceiveFailed = 1017;
+    constexpr int kClosedByPeer = 1019;
+    constexpr int kSendFailed = 1021;
+    EXPECT_TRUE(std::ranges::any_of(std::array{kReceiveFailed, kClosedByPeer, kSendFailed},
+                                    [&](int code) { return ShowsError(texts, kConnectionCategory, code); }))
+        << ::testing::PrintToString(texts);
     EXPECT_TRUE(ReconnectAsked());
 }
 
