@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "common/include/mailbox.h"
-#include "buscommunication/sendrequestitem.h"
+#include "protocol/sendrequestitem.h"
 
 namespace {
 

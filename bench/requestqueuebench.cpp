@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

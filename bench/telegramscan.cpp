@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "buscommunication/telegramframe.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::vector<std::uint8_t> MakeStream()
     std::vector<std::uint8_t> stream;
     for (int i = 0; i < 200; ++i) {
         Telegram t;
-        FillTelegramHeader(t, 0, static_cast<std::uint8_t>(5 + i % 200), 1, 0, false,
+        FillTelegramHeader(t, FrameSender{1, 0}, 0, static_cast<std::uint8_t>(5 + i % 200), 0, false,
                            i % 2 == 0 ? kLengthBits8 : kLengthBits20);
         t.bytes[5] = 0x12;
         FinaliseTelegram(t);

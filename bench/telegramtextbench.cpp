@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "buscommunication/decodecontext.h"
-#include "buscommunication/monitoraddresscolumn.h"
-#include "buscommunication/telegram.h"
-#include "buscommunication/telegramframe.h"
-#include "buscommunication/telegramtext.h"
+#include "protocol/telegram.h"
+#include "protocol/telegramframe.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/telegramtext.h"
 
 namespace {
 

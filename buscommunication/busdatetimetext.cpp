@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "common/busdatetime.h"
-#include "buscommunication/commandfamilytexts.h"
 #include "common/datetimetext.h"
 #include "common/languagetext.h"
+#include "telegramtexts/commandfamilytexts.h"
 
 void DecodeBusDateTimeText(const CommandInput& in, TextBuffer& out)
 {

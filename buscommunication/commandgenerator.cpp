@@ -5,10 +5,11 @@
 #include <mutex>
 #include <optional>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"
 #include "common/logging.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandframe.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void Finalise(Telegram& t)
 // 78 FB 01 serial id FF..: gives the component with that serial the id.
 Telegram SetIdTelegram(int segment, int target, const ModuleSerial& serial, int newId)
 {
-    Telegram t = CommandFrame(segment, target, kLengthBits20 | AckUnlessUnaddressed(target), {0x78, 0xFB, 0x01});
+    Telegram t = CommandFrame(OwnSender(), segment, target, kLengthBits20 | AckUnlessUnaddressed(target), {0x78, 0xFB, 0x01});
     PutBytes(t, 8, serial);
     t.bytes[14] = Byte(newId);
     std::fill(t.bytes.begin() + 15, t.bytes.end(), std::uint8_t{0xFF});
@@ -84,7 +85,7 @@ Telegram SetIdTelegram(int segment, int target, const ModuleSerial& serial, int 
 // 78 FB AA serial FF..: the module forgets its programming.
 Telegram DeleteTelegram(int segment, int module, const ModuleSerial& serial)
 {
-    Telegram t = CommandFrame(segment, module, kLengthBits20 | kHeaderAnswerWanted, {0x78, 0xFB, 0xAA});
+    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits20 | kHeaderAnswerWanted, {0x78, 0xFB, 0xAA});
     PutBytes(t, 8, serial);
     std::fill(t.bytes.begin() + 14, t.bytes.end(), std::uint8_t{0xFF});
     Finalise(t);
@@ -94,7 +95,7 @@ Telegram DeleteTelegram(int segment, int module, const ModuleSerial& serial)
 // 12 bytes 78 and six zeros: leaves programming mode without naming the component.
 Telegram LeaveWithoutSerial(int segment, int module)
 {
-    Telegram t = CommandFrame(segment, module, kLengthBits12 | AckUnlessUnaddressed(module), {0x78});
+    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits12 | AckUnlessUnaddressed(module), {0x78});
     Finalise(t);
     return t;
 }
@@ -102,7 +103,7 @@ Telegram LeaveWithoutSerial(int segment, int module)
 Telegram ShortCommand(int segment, int module, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
                       std::uint8_t byte7)
 {
-    Telegram t = CommandFrame(segment, module, kLengthBits8 | header, {command, byte6, byte7});
+    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits8 | header, {command, byte6, byte7});
     Finalise(t);
     return t;
 }
@@ -231,7 +232,7 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
         std::copy_n(m.items[Item::kStampPrevious].data.begin() + 2, 12, stamps[1].begin());
     });
     for (int i = 0; i < 2; ++i) {
-        Telegram t = CommandFrame(segment, newId, kLengthBits20 | kHeaderAnswerWanted, {0x7E, 0xFC, Byte(6 + i)});
+        Telegram t = CommandFrame(OwnSender(), segment, newId, kLengthBits20 | kHeaderAnswerWanted, {0x7E, 0xFC, Byte(6 + i)});
         PutBytes(t, 8, stamps[static_cast<std::size_t>(i)]);
         Finalise(t);
         queue.Append(t, MatchMode::kAck, 0, 0, i == 1 && mode == 1 ? Last(key) : key);
@@ -312,7 +313,7 @@ void SendRebootModule(int segment, int module)
     queue.Append(ShortCommand(segment, module, 0, 0x79, 0xAA, 0x55), MatchMode::kHoldAfterEcho, 20, 0, key);
     if (SupportsIPort(LiveModel().GetModuleIdentity(segment, module))) {
         queue.Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
-        Telegram pause = CommandFrame(segment, module, kLengthBits6 | kHeaderAnswerWanted, {0x00});
+        Telegram pause = CommandFrame(OwnSender(), segment, module, kLengthBits6 | kHeaderAnswerWanted, {0x00});
         Finalise(pause);
         queue.Append(pause, MatchMode::kHoldAfterEcho, 60, 0, key);
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, key);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <span>
 
-#include "buscommunication/telegram.h"
 #include "database/moduledata.h"
+#include "protocol/telegram.h"
 
 // Identity bytes 1..6 of a component's serial-number answer.
 using ModuleSerial = std::array<std::uint8_t, 6>;

@@ -1,6 +1,7 @@
 // commandgeneratorfill.cpp — the plain telegram fillers and the programming-mode telegrams.
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
+#include "common/ownsender.h"
+#include "protocol/commandframe.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ std::uint8_t Byte(int value)
 void FillShort(Telegram& t, std::uint8_t header, int segment, int target, int source, int command, int byte6,
                int byte7)
 {
-    t = CommandFrame(segment, target, header, {Byte(command), Byte(byte6), Byte(byte7)}, Byte(source));
+    t = CommandFrame(OwnSenderAs(source), segment, target, header, {Byte(command), Byte(byte6), Byte(byte7)});
     FinaliseTelegram(t);
 }
 
 void FillMedium(Telegram& t, std::uint8_t header, int segment, int target, int source, int command, int byte6,
                 std::span<const std::uint8_t, 5> bytes)
 {
-    t = CommandFrame(segment, target, header, {Byte(command), Byte(byte6)}, Byte(source));
+    t = CommandFrame(OwnSenderAs(source), segment, target, header, {Byte(command), Byte(byte6)});
     PutBytes(t, 7, bytes);
     FinaliseTelegram(t);
 }
@@ -32,7 +33,7 @@ void FillMedium(Telegram& t, std::uint8_t header, int segment, int target, int s
 void FillLong(Telegram& t, std::uint8_t header, int segment, int target, int source, int command, int byte6,
               int byte7, std::span<const std::uint8_t, 12> bytes)
 {
-    t = CommandFrame(segment, target, header, {Byte(command), Byte(byte6), Byte(byte7)}, Byte(source));
+    t = CommandFrame(OwnSenderAs(source), segment, target, header, {Byte(command), Byte(byte6), Byte(byte7)});
     PutBytes(t, 8, bytes);
     FinaliseTelegram(t);
 }
@@ -87,7 +88,7 @@ std::uint8_t PasswordChecksum(const ModulePassword& password)
 
 void FillProgModeTelegram(Telegram& t, int segment, int module, int source, const ModuleSerial& serial)
 {
-    t = CommandFrame(segment, module, kLengthBits12 | AckUnlessUnaddressed(module), {0x78}, Byte(source));
+    t = CommandFrame(OwnSenderAs(source), segment, module, kLengthBits12 | AckUnlessUnaddressed(module), {0x78});
     PutBytes(t, 6, serial);
     FinaliseTelegram(t);
 }
@@ -95,7 +96,7 @@ void FillProgModeTelegram(Telegram& t, int segment, int module, int source, cons
 void FillProgModePasswordTelegram(Telegram& t, int segment, int module, int source, const ModuleSerial& serial,
                                   const ModulePassword& password, int n)
 {
-    t = CommandFrame(segment, module, kLengthBits20 | kHeaderAnswerWanted, {0x7F, Byte(n + 1)}, Byte(source));
+    t = CommandFrame(OwnSenderAs(source), segment, module, kLengthBits20 | kHeaderAnswerWanted, {0x7F, Byte(n + 1)});
     PutBytes(t, 7, serial);
     PutBytes(t, 13, password);
     t.bytes[18] = PasswordChecksum(password);
@@ -105,7 +106,7 @@ void FillProgModePasswordTelegram(Telegram& t, int segment, int module, int sour
 
 void FillLeaveProgModeTelegram(Telegram& t, int segment, int module, const ModuleSerial& serial)
 {
-    t = CommandFrame(segment, module, kLengthBits12 | kHeaderAnswerWanted, {0x7F});
+    t = CommandFrame(OwnSender(), segment, module, kLengthBits12 | kHeaderAnswerWanted, {0x7F});
     PutBytes(t, 6, serial);
     FinaliseTelegram(t);
 }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/telegramframe.h"
 #include "common/mailboxes.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "buscommunication/monitorrecord.h"
+#include "protocol/monitorrecord.h"
 
 // Shared by the session thread, which fills it from the coupler's reports, and the user
 // interface, which starts the read-out, shows the settings and takes the records.

@@ -7,17 +7,18 @@
 #include <set>
 #include <vector>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/byteorder.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandframe.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ void CheckDoubleId()
             const SendRequestItem cancelled{static_cast<std::int32_t>(SendRequestKind::InvalidRequestId),
                                             static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module), 0, 0};
             SendRequestMailbox.ReplaceMatching(IsSameTargetItem, cancelled, cancelled);
-            Telegram t = CommandFrame(segment, module, kLengthBits8,
+            Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits8,
                                       {0x78, static_cast<std::uint8_t>(module == kPlaceholderId ? 0xFE : 0xFF), 0x00});
             FinaliseTelegram(t);
             queue.PushFront(t, MatchMode::kDataByte6Reply, 0, RequestFlag::kSilentTimeout | RequestFlag::kCompleteOnTimeout);
@@ -318,7 +319,7 @@ void SendVerifyDoubleId(int segment, int module, int skipId, const std::optional
         if (received) {
             model.DeleteModule(segment, current);
             if (current >= kFirstModuleId && current <= kLastModuleId) {
-                Telegram t = CommandFrame(queueSegment, current, kLengthBits8, {0x78, 0xFF, 0x00});
+                Telegram t = CommandFrame(OwnSender(), queueSegment, current, kLengthBits8, {0x78, 0xFF, 0x00});
                 FinaliseTelegram(t);
                 GlobalRequestQueue().Append(t, MatchMode::kDataByte6Reply, 0, RequestFlag::kCompleteOnTimeout, 0);
             }

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/telegram.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegram.h"
 
 // One telegram under interpretation: s the segment byte, m the sender, d the data from byte 6.
 struct Received {

@@ -8,20 +8,21 @@
 #include <fmt/format.h>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/interpretsteps.h"
-#include "buscommunication/nametables.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/moduleflags.h"
+#include "protocol/commandframe.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void AskIdentityAgain(const Received& r, bool deferred)
     model.SetItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kToRequest);
     if (!IsConnected())
         return;
-    const Telegram t = FinalisedFrame8(r.s, r.m, 0, 0x78, 0xFF, 0xFF);
+    const Telegram t = FinalisedFrame8(OwnSender(), r.s, r.m, 0, 0x78, 0xFF, 0xFF);
     if (deferred)
         GlobalRequestQueue().AddDeferred(t, MatchMode::kDataByte6Reply, 0, 0);
     else

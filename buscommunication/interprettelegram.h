@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "buscommunication/telegram.h"
 #include "common/awakeevent.h"
+#include "protocol/telegram.h"
 
 // Interprets one telegram the session took from the bus (byte 0 in normal bit order): keeps
 // the modules' presence, stores answers into their items (which drives the read cascades),

@@ -6,14 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
-#include "buscommunication/nametables.h"
 #include "buscommunication/requestqueue.h"
 #include "common/errorpost.h"
+#include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
+#include "protocol/commandframe.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::uint8_t Byte(int value)
 Telegram Frame8(int segment, int module, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
                 std::uint8_t byte7)
 {
-    Telegram t = CommandFrame(segment, module, kLengthBits8 | header, {command, byte6, byte7});
+    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits8 | header, {command, byte6, byte7});
     FinaliseTelegram(t);
     return t;
 }
@@ -41,7 +42,7 @@ Telegram Frame8(int segment, int module, std::uint8_t header, std::uint8_t comma
 Telegram Frame12(int segment, int module, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
                  std::span<const std::uint8_t, 5> bytes)
 {
-    Telegram t = CommandFrame(segment, module, kLengthBits12 | header, {command, byte6});
+    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits12 | header, {command, byte6});
     PutBytes(t, 7, bytes);
     FinaliseTelegram(t);
     return t;
@@ -255,7 +256,7 @@ void ReadIPortDevices(int segment, int module)
             const auto type = Byte(model.GetIPortDeviceState(segment, module, slot, ignored));
             if (identity->SupportsIPortFragments()) {
                 for (int n = 1; n <= fragments; ++n) {
-                    Telegram t = CommandFrame(segment, module, kLengthBits12, {0x78, 0xE5, type, Byte(n)});
+                    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits12, {0x78, 0xE5, type, Byte(n)});
                     FinaliseTelegram(t);
                     GlobalRequestQueue().Append(t, 0x1101, 0, RequestFlag::kNeedsProgMode, 0);
                 }

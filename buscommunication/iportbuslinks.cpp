@@ -1,4 +1,4 @@
-// iportbuslinks.cpp — the installed bus side of device transfers and model read steps, and the
+// iportbuslinks.cpp — the installed bus side of device transfers, and the
 // resync of a module after a device write, which waits off the model mutex on a thread of its own.
 #include <condition_variable>
 #include <cstdint>
@@ -6,15 +6,15 @@
 #include <mutex>
 #include <thread>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "common/logging.h"
+#include "common/ownsender.h"
 #include "common/uitimer.h"
 #include "database/allmoduledata.h"
-#include "database/modelbuslink.h"
+#include "protocol/commandframe.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::uint32_t kResyncRunning = 0x2000;
 
 Telegram Short(int segment, int module, std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5)
 {
-    Telegram t = CommandFrame(segment, module, header, fromByte5);
+    Telegram t = CommandFrame(OwnSender(), segment, module, header, fromByte5);
     FinaliseTelegram(t);
     return t;
 }
@@ -71,17 +71,15 @@ void ResyncTimerCallback(int segmentAndModule)
 
 // The device transfers call the link with the model mutex held: it queues without waiting,
 // and hands the resync to its own thread.
-class IPortBusLinks final : public IPortTransferLink, public ModelBusLink {
+class IPortBusLinks final : public IPortTransferLink {
 public:
     IPortBusLinks() : worker_([this] { Run(); })
     {
         SetIPortTransferLink(this);
-        SetModelBusLink(this);
     }
     ~IPortBusLinks() override
     {
         SetIPortTransferLink(nullptr);
-        SetModelBusLink(nullptr);
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -132,10 +130,6 @@ public:
         ModuleData* m = LiveModel().GetModuleUnlocked(segment, module);
         return m ? &m->transferOption : nullptr;
     }
-
-    void ReadIPortDevices(int segment, int module) override { ::ReadIPortDevices(segment, module); }
-    void SendIdentityRequest(int segment, int module) override { ::SendIdentityRequest(segment, module, 1); }
-    void SendEnterProgMode(int segment, int module) override { ::SendEnterProgMode(segment, module, 0, false); }
 
     // Waits until every resync handed over so far has armed its timer.
     void WaitIdle()

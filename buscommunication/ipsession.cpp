@@ -5,17 +5,18 @@
 #include <chrono>
 #include <fmt/format.h>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/jxtlogin.h"
-#include "buscommunication/monitorrecord.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "common/settingsinifile.h"
 #include "platform/localtime.h"
+#include "protocol/commandframe.h"
+#include "protocol/monitorrecord.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ void IpSession::StartMeasurementOrSkip()
 
 void IpSession::SendMeasurement()
 {
-    Telegram telegram = CommandFrame(0, OwnBusId(), kLengthBits6, {0x00}, MeasurementSourceId());
+    Telegram telegram = CommandFrame(OwnSenderAs(MeasurementSourceId()), 0, OwnBusId(), kLengthBits6, {0x00});
     FinaliseTelegram(telegram);
     if (!SendTelegram(telegram, kMinTelegramLength))
         return;

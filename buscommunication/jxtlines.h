@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 class SecurityManagerBase;
 

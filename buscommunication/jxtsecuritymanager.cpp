@@ -7,12 +7,12 @@
 
 #include <openssl/crypto.h>
 
-#include "common/byteorder.h"
-#include "buscommunication/crc.h"
-#include "common/errormessage.h"
-#include "common/errorpost.h"
 #include "buscommunication/randomsource.h"
 #include "buscommunication/securityconstants.h"
+#include "common/byteorder.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "protocol/crc.h"
 
 namespace {
 

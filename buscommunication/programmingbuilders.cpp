@@ -7,15 +7,16 @@
 #include <optional>
 #include <vector>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "protocol/commandframe.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int QueueSegment(int segment)
 Telegram Write20(int segment, int module, std::uint8_t command, std::uint8_t sub, std::uint8_t param,
                  std::span<const std::uint8_t> rest)
 {
-    Telegram t = CommandFrame(segment, module, kHeaderWrite, {command, sub, param});
+    Telegram t = CommandFrame(OwnSender(), segment, module, kHeaderWrite, {command, sub, param});
     std::fill(t.bytes.begin() + 8, t.bytes.end(), std::uint8_t{0xFF});
     PutBytes(t, 8, rest.first(std::min<std::size_t>(rest.size(), 12)));
     return t;
@@ -149,7 +150,7 @@ bool SendItem(const ItemWrite& w, int item, std::span<const std::uint8_t, 14> d)
         if (w.identity.firmwareDate >= kSceneNumberFirmware) {
             AppendWrite(Write20(s, m, 0x10, table, p1, Tail(d)), 0);
         } else {
-            Telegram t = CommandFrame(s, m, kLengthBits12 | kHeaderAnswerWanted, {0x10, table});
+            Telegram t = CommandFrame(OwnSender(), s, m, kLengthBits12 | kHeaderAnswerWanted, {0x10, table});
             PutBytes(t, 7, d.subspan(2, 5));
             AppendWrite(t, 0);
         }
@@ -260,7 +261,7 @@ bool SendDevices(const ItemWrite& w, Login& login)
                 std::array<std::uint8_t, 14> g{};
                 if (!model.GetIPortFragment(w.segment, w.module, type, f, g))
                     continue;
-                Telegram t = CommandFrame(w.segment, w.module, kHeaderWrite, {0x78, 0xE5, g[1]});
+                Telegram t = CommandFrame(OwnSender(), w.segment, w.module, kHeaderWrite, {0x78, 0xE5, g[1]});
                 PutBytes(t, 8, std::span(g).subspan(2, 12));
                 AppendWrite(t);
             }
@@ -334,11 +335,11 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
     if (QueueSegment(segment) == answerSegment)
         return;
     const std::uint16_t key = queue.NextRequestKey();
-    Telegram reboot = CommandFrame(segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
+    Telegram reboot = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
     FinaliseTelegram(reboot);
     queue.Append(reboot, MatchMode::kHoldAfterEcho, 20, 0, key);
     LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
-    Telegram status = CommandFrame(answerSegment, module, kLengthBits8, {0x6E, 0xFF, 0x00});
+    Telegram status = CommandFrame(OwnSender(), answerSegment, module, kLengthBits8, {0x6E, 0xFF, 0x00});
     FinaliseTelegram(status);
     queue.Append(status, MatchMode::kDataByte6Sub, 0, RequestFlag::kSilentTimeout,
                  static_cast<std::uint16_t>(key | kLastOfKeyBit));
@@ -349,7 +350,7 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
 void SendModuleSettings(int segment, int module, std::span<const std::uint8_t, 12> data)
 {
     const auto command = [&](std::uint8_t sub, std::uint8_t value) {
-        AppendWrite(CommandFrame(segment, module, kLengthBits8 | kHeaderAnswerWanted, {0x7B, sub, value}));
+        AppendWrite(CommandFrame(OwnSender(), segment, module, kLengthBits8 | kHeaderAnswerWanted, {0x7B, sub, value}));
     };
     command(0xFD, 0x00);
     bool sent = false;
@@ -410,7 +411,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         }
         login.Enter(segment, module);
         if (i == Item::kStampLast && w.identity.SupportsIPort()) {
-            Telegram t = CommandFrame(segment, module, kLengthBits8, {0x6E, 0xF8, 0x00});
+            Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x6E, 0xF8, 0x00});
             FinaliseTelegram(t);
             Queue().Append(t, MatchMode::kDataByte6Sub, 0, 0, 0);
         }

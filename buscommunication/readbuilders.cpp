@@ -4,14 +4,15 @@
 #include <optional>
 #include <vector>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandframe.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::uint8_t Byte(int value)
 void AppendRead(int segment, int module, std::uint8_t command, int byte6, int byte7, int matchMode,
                 std::uint16_t matchValue, std::uint16_t flags)
 {
-    GlobalRequestQueue().Append(FinalisedFrame8(segment, module, kHeaderAnswerWanted, command, Byte(byte6), Byte(byte7)),
+    GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, kHeaderAnswerWanted, command, Byte(byte6), Byte(byte7)),
                                 matchMode, matchValue, flags, 0);
 }
 
@@ -219,7 +220,7 @@ void SendLightScene(int segment, int module, int table, int scene)
 {
     const int item = table == kSceneTableMask ? Item::kSceneMask : Item::kLightSceneFirst + 10 * table + scene;
     MarkAwaited(segment, module, item);
-    Telegram t = CommandFrame(segment, module, kLengthBits12 | kHeaderAnswerWanted,
+    Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits12 | kHeaderAnswerWanted,
                               {0x10, Byte(table), Byte(scene), 0xFF, 0xFF, 0xFF, 0xFF});
     FinaliseTelegram(t);
     const int matchMode = table == kSceneTableMask ? MatchMode::kDataByte6Sub : 0x208;
@@ -311,7 +312,7 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
         case 0xF0: {
             // Older firmware knows one threshold register only and is asked without a number.
             const int q = p1 == 1 && f < kThresholdFirmware ? 0 : p1;
-            GlobalRequestQueue().Append(FinalisedFrame8(segment, module, 0, kParameterRead, 0xF0, Byte(q)),
+            GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, kParameterRead, 0xF0, Byte(q)),
                                         q == 0 ? MatchMode::kDataByte6Sub : MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same,
                                         0, kProg, 0);
             break;

@@ -5,8 +5,8 @@
 #include <list>
 #include <memory>
 
-#include "buscommunication/telegram.h"
 #include "common/timeouttimer.h"
+#include "protocol/telegram.h"
 
 namespace RequestFlag {
 inline constexpr std::uint16_t kInUse = 0x0001;

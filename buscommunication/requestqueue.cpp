@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "buscommunication/requestqueuecommon.h"
-#include "buscommunication/telegramframe.h"
 #include "common/logging.h"
 #include "platform/localtime.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

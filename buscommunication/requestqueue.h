@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "buscommunication/requestentry.h"
-#include "buscommunication/telegram.h"
 #include "common/timeouttimer.h"
+#include "protocol/telegram.h"
 
 // Results of RequestQueue::PickNext.
 namespace PickResult {

@@ -3,10 +3,10 @@
 
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/telegramframe.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "buscommunication/telegram.h"
 #include "common/ownsegment.h"
+#include "protocol/telegram.h"
 
 inline bool SameBytes(const Telegram& a, const Telegram& b, int length)
 {

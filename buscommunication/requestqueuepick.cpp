@@ -3,8 +3,8 @@
 
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
-#include "buscommunication/telegramframe.h"
 #include "common/settingsinifile.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

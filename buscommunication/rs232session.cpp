@@ -5,13 +5,14 @@
 #include <chrono>
 #include <thread>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/logging.h"
+#include "common/ownsender.h"
 #include "common/settingsinifile.h"
+#include "protocol/commandframe.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool Rs232Session::Connect()
 
 void Rs232Session::SwitchToFastLine()
 {
-    Telegram switchTelegram = CommandFrame(0, 0xFF, kLengthBits8, {0xFE, 0x01, 0x04});
+    Telegram switchTelegram = CommandFrame(OwnSender(), 0, 0xFF, kLengthBits8, {0xFE, 0x01, 0x04});
     FinaliseTelegram(switchTelegram);
     SendTelegram(switchTelegram, 8);
     std::this_thread::sleep_for(kSwitchDrain);
@@ -86,7 +87,7 @@ void Rs232Session::SwitchToFastLine()
 
 bool Rs232Session::SendKeepAliveProbe()
 {
-    Telegram probe = CommandFrame(0, OwnBusId(), kLengthBits6, {0x00});
+    Telegram probe = CommandFrame(OwnSender(), 0, OwnBusId(), kLengthBits6, {0x00});
     FinaliseTelegram(probe);
     const int written = device_.Send(std::span(probe.bytes).first(kMinTelegramLength));
     if (written == 6 || written == 0) {

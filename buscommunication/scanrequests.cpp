@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/requestqueue.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandframe.h"
 
 namespace {
 
@@ -34,13 +35,13 @@ void SendIdentityRequest(int segment, int module, int repeatable)
     std::uint16_t flags = RequestFlag::kSilentTimeout;
     if (repeatable == 0)
         flags |= RequestFlag::kCompleteOnTimeout;
-    GlobalRequestQueue().PushFront(FinalisedFrame8(segment, module, 0, 0x78, sub, 0x00), MatchMode::kDataByte6Reply, 0, flags);
+    GlobalRequestQueue().PushFront(FinalisedFrame8(OwnSender(), segment, module, 0, 0x78, sub, 0x00), MatchMode::kDataByte6Reply, 0, flags);
 }
 
 void SendIdentityRequestWithAnswer(int segment, int module)
 {
     LiveModel().MarkItemRequested(segment, module, Item::kIdentity);
-    GlobalRequestQueue().PushFront(FinalisedFrame8(segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
+    GlobalRequestQueue().PushFront(FinalisedFrame8(OwnSender(), segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                                    MatchMode::kDataByte6Reply, 0, 0);
 }
 
@@ -67,17 +68,17 @@ void SendIdentityRequestsToSegment(int segment, bool allIds)
 void SendGroupIdentityRequest(int segment, int coupler)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    queue.AddDeferred(FinalisedFrame8(segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
+    queue.AddDeferred(FinalisedFrame8(OwnSender(), segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                       MatchMode::kNone, 0, 0);
     if (segment > 0 && coupler > 0) {
         LiveModel().MarkItemRequested(segment, coupler, Item::kIdentity);
-        queue.Append(FinalisedFrame8(segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
+        queue.Append(FinalisedFrame8(OwnSender(), segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
     }
 }
 
 void SendSegmentBroadcast()
 {
-    Telegram t = CommandFrame(kBroadcastSegment, kBroadcastGroup, kLengthBits12 | kHeaderGroupTarget,
+    Telegram t = CommandFrame(OwnSender(), kBroadcastSegment, kBroadcastGroup, kLengthBits12 | kHeaderGroupTarget,
                               {0x70, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00});
     FinaliseTelegram(t);
     GlobalRequestQueue().AddDeferred(t, MatchMode::kNone, 0, 0);
@@ -86,7 +87,7 @@ void SendSegmentBroadcast()
 void SendModuleTextRequest(int segment, int module, int block)
 {
     LiveModel().MarkItemRequested(segment, module, block + 219);
-    GlobalRequestQueue().Append(FinalisedFrame8(segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
+    GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
                                 MatchMode::kDataByte6Reply | MatchMode::kDataByte7Same, 0, 0, 0);
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 // Every component without an id answers an identity request to module 255 (78 FE); a module
 // answers 78 FF with its serial-number answer. repeatable 0 lets the request end quietly when

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/doubleid.h"
@@ -14,13 +13,15 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequesthandlers.h"
-#include "buscommunication/sendrequestkind.h"
-#include "common/keyusage.h"
 #include "common/langformat.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/keyusage.h"
+#include "protocol/commandframe.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int AllAsMinusOne(std::uint8_t value)
 void AppendFrame8(int segment, int module, std::uint8_t header, std::uint8_t command, int byte6, int byte7, int matchMode,
                   std::uint16_t matchValue, std::uint16_t flags)
 {
-    GlobalRequestQueue().Append(FinalisedFrame8(segment, module, header, command, Byte(byte6), Byte(byte7)), matchMode,
+    GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, header, command, Byte(byte6), Byte(byte7)), matchMode,
                                 matchValue, flags, 0);
 }
 
@@ -184,11 +185,11 @@ void SendBusRecording(const SendRequestItem& item)
     const int interfaceId = GetInterfaceId();
     Telegram t;
     if (item.param2 == 8) {
-        t = CommandFrame(0, interfaceId, kLengthBits8, {0xFE, 0x03, item.param1});
+        t = CommandFrame(OwnSender(), 0, interfaceId, kLengthBits8, {0xFE, 0x03, item.param1});
     } else {
         CouplerRecordingState& recording = CouplerRecording();
         std::lock_guard lock(recording.mutex);
-        t = CommandFrame(0, interfaceId, kLengthBits20,
+        t = CommandFrame(OwnSender(), 0, interfaceId, kLengthBits20,
                          {0xFE, 0x03, Byte(recording.checkBits & 0x0F), recording.moduleInputs[0],
                           recording.moduleInputs[1], recording.moduleInputs[2], recording.moduleInputs[3], 0xFF, 0xFF,
                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});

@@ -13,26 +13,27 @@
 #include <fmt/format.h>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
-#include "buscommunication/crc.h"
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/flashtransferjob.h"
 #include "database/moduleflags.h"
 #include "database/projectproperties.h"
+#include "protocol/commandframe.h"
+#include "protocol/crc.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -599,7 +600,7 @@ void HandleSetGZ4C(const SendRequestItem& item)
     RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     const auto send = [&](const TransferRecord& bytes, int mode, int matchValue, std::uint16_t flags, std::uint16_t k) {
-        Telegram t = CommandFrame(segment, module, kLengthBits20, {0x7C});
+        Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits20, {0x7C});
         PutBytes(t, 6, bytes);
         FinaliseTelegram(t);
         queue.Append(t, mode, Byte(matchValue), flags, k);
@@ -689,7 +690,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
         PostRequestAfterPause(CountedItem(SendRequestKind::CheckKillCount, segment, 0, counter + 1), 500);
         return;
     }
-    Telegram t = CommandFrame(segment, 3, kGroupTelegram, {0x78, 0xFF, 0x00});
+    Telegram t = CommandFrame(OwnSender(), segment, 3, kGroupTelegram, {0x78, 0xFF, 0x00});
     FinaliseTelegram(t);
     GlobalRequestQueue().Append(t, MatchMode::kNone, 0, 0, 0);
     Sleep(5000);
@@ -720,7 +721,7 @@ void HandleDebugRequest()
     RequestQueue& queue = GlobalRequestQueue();
     const auto groupTwice = [&](std::uint8_t header, std::initializer_list<std::uint8_t> bytes) {
         const std::uint16_t key = queue.NextRequestKey();
-        Telegram t = CommandFrame(3, 3, header, bytes);
+        Telegram t = CommandFrame(OwnSender(), 3, 3, header, bytes);
         FinaliseTelegram(t);
         queue.Append(t, MatchMode::kHoldAfterEcho, 5, RequestFlag::kAllowDuplicate, key);
         queue.Append(t, MatchMode::kHoldAfterEcho, 5, RequestFlag::kAllowDuplicate,

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "buscommunication/sendrequestitem.h"
 #include "common/awakeevent.h"
+#include "protocol/sendrequestitem.h"
 
 // All run on the send-request thread. The polling ones post their own kind again, carrying
 // their counter or pass in the item, until the model shows the work as done; each gives up,

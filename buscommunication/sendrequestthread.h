@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "buscommunication/sendrequestitem.h"
+#include "protocol/sendrequestitem.h"
 
 // The thread body: pops SendRequestMailbox one item at a time and carries it out, until it
 // pops {StopSendRequestThread}. Started once by the main window.

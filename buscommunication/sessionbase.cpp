@@ -11,7 +11,6 @@
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
@@ -19,6 +18,7 @@
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "platform/localtime.h"
+#include "protocol/sendrequestkind.h"
 
 // A wake-up the session thread polls beside its device. Shared, so a request-queue store that
 // raced with the end of the session still finds it alive.

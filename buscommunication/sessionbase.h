@@ -15,9 +15,9 @@
 
 #include "buscommunication/iodevice.h"
 #include "buscommunication/sessionstate.h"
-#include "buscommunication/telegram.h"
-#include "common/moduleidentity.h"
 #include "common/timeouttimer.h"
+#include "protocol/telegram.h"
+#include "telegramtexts/moduleidentity.h"
 
 class WakeSignal;
 

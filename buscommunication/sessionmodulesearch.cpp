@@ -1,15 +1,16 @@
 // sessionmodulesearch.cpp — the module searches: the scan steps to whole segments, then every id still unknown.
 #include <vector>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanids.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
 #include "common/logging.h"
+#include "common/ownsender.h"
 #include "common/projecttreenotifier.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandframe.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
         return;
     }
     if (step == kWithoutIdStep) {
-        queue.Append(FinalisedFrame8(segment, kUnaddressed, kHeaderAnswerWanted, kIdentityCommand, kWithoutId, 0x00),
+        queue.Append(FinalisedFrame8(OwnSender(), segment, kUnaddressed, kHeaderAnswerWanted, kIdentityCommand, kWithoutId, 0x00),
                      MatchMode::kNone, 0, 0, 0);
         return;
     }
@@ -84,7 +85,7 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
     if (block == 0)
         return;
     model.MarkItemRequested(segment, -1, Item::kNameFirst - 1 + block);
-    queue.Append(FinalisedFrame8(segment, kAllModulesGroup, kGroupHeader, kTextCommand, kEveryBlock,
+    queue.Append(FinalisedFrame8(OwnSender(), segment, kAllModulesGroup, kGroupHeader, kTextCommand, kEveryBlock,
                               static_cast<std::uint8_t>(block)),
                  MatchMode::kNone, 0, 0, 0);
 }

@@ -3,11 +3,11 @@
 
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanids.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sessionbase.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

@@ -2,16 +2,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sessionbase.h"
-#include "buscommunication/telegramframe.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "platform/localtime.h"
+#include "protocol/commandframe.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

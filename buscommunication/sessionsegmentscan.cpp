@@ -5,7 +5,6 @@
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanids.h"
 #include "buscommunication/scanrequests.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sessionbase.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
@@ -13,6 +12,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/moduleaccess.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/sessionbase.h"
-#include "buscommunication/telegramframe.h"
 #include "buscommunication/unansweredrequest.h"
-#include "buscommunication/commandframe.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandframe.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

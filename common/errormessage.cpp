@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/acktext.h"
+#include "common/ackcodetext.h"
 #include "common/coderange.h"
 #include "common/datetimestamp.h"
 #include "common/languagetext.h"

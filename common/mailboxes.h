@@ -6,9 +6,9 @@
 #include "common/awakeevent.h"
 #include "common/errormessage.h"
 #include "common/include/mailbox.h"
-#include "buscommunication/monitorrecord.h"
-#include "buscommunication/sendrequestitem.h"
-#include "buscommunication/telegram.h"
+#include "protocol/monitorrecord.h"
+#include "protocol/sendrequestitem.h"
+#include "protocol/telegram.h"
 
 // Requests for the send-request thread.
 extern Mailbox<SendRequestItem> SendRequestMailbox;

@@ -1,8 +1,8 @@
 // afterunlock.cpp — posting the reports and matching the answers a model operation left for after its lock.
 #include "database/afterunlock.h"
 
-#include "buscommunication/requestqueue.h"
 #include "common/errorpost.h"
+#include "database/modelbuslink.h"
 
 void PostDeferredReports(const std::vector<DeferredReport>& reports)
 {
@@ -14,5 +14,5 @@ void RunAfterUnlock(const AfterUnlock& work)
 {
     PostDeferredReports(work.reports);
     for (const Telegram& answer : work.answers)
-        GlobalRequestQueue().MatchAnswer(answer);
+        ModelBus().MatchAnswer(answer);
 }

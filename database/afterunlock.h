@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "buscommunication/telegram.h"
 #include "database/moduleareas.h"
+#include "protocol/telegram.h"
 
 // Collected under the model mutex, run after it is released: posting a report may wait for room
 // in the "Error" mailbox, and matching an answer may lock the model again.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "buscommunication/crc.h"
+#include "protocol/crc.h"
 
 namespace {
 

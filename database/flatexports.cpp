@@ -9,14 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/nametables.h"
 #include "common/fileerrorbox.h"
-#include "common/identitytext.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
+#include "telegramtexts/identitytext.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 

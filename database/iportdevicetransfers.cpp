@@ -5,12 +5,12 @@
 #include <optional>
 #include <utility>
 
-#include "buscommunication/commandframe.h"
-#include "buscommunication/requestqueue.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
+#include "protocol/commandframe.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void AllModuleData::StartIPortRead(int segment, int module)
         if (!m)
             return;
         if (!HasNoDeviceList(*m)) {
-            request = CommandFrame(segment, module, kLengthBits8 | kHeaderAnswerWanted, {0x6E, 0xF8, 0xF5});
+            request = CommandFrame(OwnSender(), segment, module, kLengthBits8 | kHeaderAnswerWanted, {0x6E, 0xF8, 0xF5});
             FinaliseTelegram(*request);
             for (auto& device : m->devices) {
                 IPortFlashDeviceData* flash = Flash(device.get());
@@ -99,7 +99,7 @@ void AllModuleData::StartIPortRead(int segment, int module)
     }
     // The append may wait for room in the queue, so it never runs under the model mutex.
     if (request)
-        GlobalRequestQueue().Append(*request, MatchMode::kAck, 0, 0, 0);
+        ModelBus().QueueAcknowledgedRequest(*request);
     ModelBus().SendEnterProgMode(segment, module);
     ModelBus().ReadIPortDevices(segment, module);
 }

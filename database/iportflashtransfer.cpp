@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/crc.h"
-#include "buscommunication/nametables.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/segmentprefix.h"
 #include "database/iportflashdevicedata.h"
 #include "database/transferslot.h"
+#include "protocol/crc.h"
+#include "telegramtexts/nametables.h"
 
 using namespace DeviceState;
 

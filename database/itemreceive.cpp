@@ -1,13 +1,13 @@
 // itemreceive.cpp — storing a module's answer in its item, and what a request without an answer does to the items.
 #include <algorithm>
 
-#include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/telegramframe.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbuslink.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 
@@ -94,10 +94,9 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
     const ItemCode code = ExpectedItemCode(item);
     const bool anySub = code.command != kParameterRead && code.command != kStatusControl && code.subCommand == kAny &&
                         code.param1 == kAny;
-    RequestQueue& queue = GlobalRequestQueue();
-    const bool matched = queue.RemoveFlaggedRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
-                                                     anySub ? -1 : code.subCommand,
-                                                     AnyAsMinusOne(code.param1));
+    ModelBusLink& bus = ModelBus();
+    const bool matched = bus.RemoveAnsweredRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
+                                                    anySub ? -1 : code.subCommand, AnyAsMinusOne(code.param1));
     const bool received = (it.status & ItemStatus::kReceived) != 0;
     const bool awaited = (it.status & ItemStatus::kAwaited) != 0;
     const bool unsolicited = IsUnsolicitedItem(item);
@@ -111,7 +110,7 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
     } else if (stale) {
         // The module answered after its request was given up: read it again as a whole.
         outcome = ItemAnswer::Late;
-        queue.RemoveModuleRequests(QueueSegment(), static_cast<int>(moduleId), -1);
+        bus.RemoveModuleRequests(QueueSegment(), static_cast<int>(moduleId), -1);
         MarkMissingItems();
         const auto seg = static_cast<std::uint8_t>(segment);
         const auto mod = static_cast<std::uint8_t>(moduleId);
@@ -142,7 +141,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
                                       std::vector<Telegram>& toQueue, bool& segmentChanged)
 {
     const auto& t = telegram.bytes;
-    RequestQueue& queue = GlobalRequestQueue();
+    ModelBusLink& bus = ModelBus();
     const int queueSegment = QueueSegment();
     const int module = static_cast<int>(moduleId);
     for (int i = 0; i < kItemCount; ++i) {
@@ -180,7 +179,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
                 item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
         const SendRequestItem target{0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{-1, 0, 0, 0, 0});
-        queue.RemoveModuleRequests(queueSegment, module, -1);
+        bus.RemoveModuleRequests(queueSegment, module, -1);
         result = true;
     }
     if (command == kValueRequest && (flags & ModuleFlag::kAnnounceRead)) {
@@ -200,7 +199,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
                 devices[static_cast<std::size_t>(slot)]->AbortTransfer();
         }
         ReleaseTransferSlot();
-        queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+        bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
     }
     return result;
 }
@@ -224,11 +223,7 @@ bool AllModuleData::HandleRequestTimeout(int segment, int module, std::uint8_t c
         }
     }
     // The model lock is gone: the appends may wait for room in the queue.
-    if (toQueue.size() == 2) {
-        RequestQueue& queue = GlobalRequestQueue();
-        const std::uint16_t key = queue.NextRequestKey();
-        queue.Append(toQueue[0], MatchMode::kHoldAfterEcho, 0x14, 0, key);
-        queue.Append(toQueue[1], MatchMode::kDataByte6Sub, 0, 0, static_cast<std::uint16_t>(key | kLastOfKeyBit));
-    }
+    if (toQueue.size() == 2)
+        ModelBus().QueueDeviceListRequest(std::span<const Telegram, 2>(toQueue.data(), 2));
     return changed;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "buscommunication/requestqueue.h"
 #include "common/byteorder.h"
 #include "database/allmoduledata.h"
+#include "database/modelbuslink.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ void AllModuleData::StoreMeasuredValues(int segment, int module, const Telegram&
     const std::uint8_t command = telegram.bytes[5];
     if (length == 1 && command == kValueCommand) {
         // A value answer may stand for one of the two indexed values the queue still waits for.
-        RequestQueue& queue = GlobalRequestQueue();
+        ModelBusLink& bus = ModelBus();
         for (int index = 0; index < 2; ++index) {
-            if (queue.IsPending(segment, module, false, kValueCommand, 4, index)) {
+            if (bus.IsRequestPending(segment, module, kValueCommand, 4, index)) {
                 m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
-                queue.RemoveFlaggedRequests(segment, module, kValueCommand, 4, index);
+                bus.RemoveAnsweredRequests(segment, module, kValueCommand, 4, index);
                 return;
             }
         }

@@ -1,25 +1,39 @@
-// modelbuslink.cpp — the installed link from the model's read steps to the bus, and the default one.
+// modelbuslink.cpp — the installed link from the module records to the bus.
 #include "database/modelbuslink.h"
 
 #include <atomic>
 
-#include "buscommunication/scanrequests.h"
 #include "common/logging.h"
 
 namespace {
 
-// Identity requests go straight to the request queue; the I-Port device read is the bus layer's
-// to install.
-class DefaultModelBus final : public ModelBusLink {
+// Stands in while nothing is installed, so a forgotten installation shows in the log instead of
+// crashing; every call is an error.
+class MissingModelBus final : public ModelBusLink {
 public:
-    void ReadIPortDevices(int segment, int module) override
+    bool IsRequestPending(int, int, int, int, int) override { return Missing(false); }
+    void RemoveModuleRequests(int, int, int) override { Missing(); }
+    bool RemoveAnsweredRequests(int, int, int, int, int) override { return Missing(false); }
+    void MatchAnswer(const Telegram&) override { Missing(); }
+    int CountQueuedRequests(int, int) override { return Missing(0); }
+    int ServedSegment() override { return Missing(0); }
+    void QueueAcknowledgedRequest(const Telegram&) override { Missing(); }
+    void QueueDeviceListRequest(std::span<const Telegram, 2>) override { Missing(); }
+    void PushTransferClose(const Telegram&) override { Missing(); }
+    void ReadIPortDevices(int, int) override { Missing(); }
+    void SendIdentityRequest(int, int) override { Missing(); }
+    void SendEnterProgMode(int, int) override { Missing(); }
+
+private:
+    template <typename T = int>
+    static T Missing(T value = {})
     {
-        FileLogger("modelbuslink")->info("ReadIPortDevices not installed: S{} M{}", segment, module);
+        FileLogger("modelbuslink")->error("ModelBusLinkNotInstalled");
+        return value;
     }
-    void SendIdentityRequest(int segment, int module) override { ::SendIdentityRequest(segment, module, 1); }
 };
 
-DefaultModelBus defaultBus;
+MissingModelBus missingBus;
 std::atomic<ModelBusLink*> installedBus{nullptr};
 
 }  // namespace
@@ -32,5 +46,10 @@ void SetModelBusLink(ModelBusLink* link)
 ModelBusLink& ModelBus()
 {
     ModelBusLink* link = installedBus.load();
-    return link ? *link : defaultBus;
+    return link ? *link : missingBus;
+}
+
+bool IsModelBusLinkInstalled()
+{
+    return installedBus.load() != nullptr;
 }

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <mutex>
 
-#include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbuslink.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int AllModuleData::PollSegment()
 {
     std::lock_guard lock(mutex_);
     // In per-segment mode the table the queue serves next decides; lock order model, then queue.
-    if (const int served = GlobalRequestQueue().ServedSegment(); served > 0 && GetSegmentUnlocked(served))
+    if (const int served = ModelBus().ServedSegment(); served > 0 && GetSegmentUnlocked(served))
         return served == OwnSegment() ? 0 : served;
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
         const SegmentData* seg = GetSegmentUnlocked(id);

@@ -1,11 +1,10 @@
 // modelreading.cpp — the locked model operations that take a module's answers and check its read.
 #include <mutex>
 
-#include "buscommunication/requestqueue.h"
-#include "database/allmoduledata.h"
 #include "database/afterunlock.h"
-#include "database/modelbuslink.h"
+#include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/modelbuslink.h"
 
 namespace {
 
@@ -122,15 +121,7 @@ int AllModuleData::GetProgressPercent(int segment, int module)
         return 0;
     // Lock order: the model, then the queue.
     const int queueSegment = m->QueueSegment();
-    RequestQueue& queue = GlobalRequestQueue();
-    int pending = 0;
-    for (const auto& entries : {queue.TableEntries(queueSegment), queue.DeferredEntries(queueSegment)}) {
-        for (const RequestEntry& entry : entries) {
-            const Telegram& t = entry.telegram;
-            if (t.bytes[3] == static_cast<std::uint8_t>(queueSegment) && t.bytes[4] == m->moduleId && !IsGroupTelegram(t))
-                ++pending;
-        }
-    }
+    const int pending = ModelBus().CountQueuedRequests(queueSegment, m->moduleId);
     const int left = pending > n ? 0 : n - pending;
     return static_cast<int>(static_cast<float>(left) / static_cast<float>(n) * 100.0f);
 }

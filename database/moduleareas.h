@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// Configuration word bit 14 selects 50 coarse dimming steps; firmware before
-// kFirstWithStepModeBit knows only those and always reads the bit as set.
-inline constexpr std::uint32_t kStepModeBit = 0x4000;
-inline constexpr std::int32_t kFirstWithStepModeBit = 0x160504;
-
 // Numbers inside these records are in machine order; inside the items they are big-endian.
 // Every layout is fixed byte by byte because views, exports and templates address the bytes.
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "database/moduledata.h"
-#include "buscommunication/modulefeaturetable.h"
+#include "telegramtexts/modulefeaturetable.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 

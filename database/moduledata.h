@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "database/iportdevicedata.h"
-#include "database/moduleareas.h"
-#include "database/moduleflags.h"
-#include "database/itemtable.h"
-#include "common/moduleidentity.h"
 #include "common/searchpreset.h"
 #include "common/timeouttimer.h"
+#include "database/iportdevicedata.h"
+#include "database/itemtable.h"
+#include "database/moduleareas.h"
+#include "database/moduleflags.h"
 #include "database/moduleitem.h"
-#include "buscommunication/telegram.h"
-#include "buscommunication/sendrequestitem.h"
+#include "protocol/sendrequestitem.h"
+#include "protocol/telegram.h"
+#include "telegramtexts/moduleidentity.h"
 
 struct AfterUnlock;
 struct TransferSlot;

@@ -6,14 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/nametables.h"
-#include "common/identitytext.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textencoding.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/searchmatch.h"
+#include "telegramtexts/identitytext.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 

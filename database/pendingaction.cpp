@@ -4,7 +4,7 @@
 
 #include "common/mailboxes.h"
 #include "database/moduledata.h"
-#include "buscommunication/sendrequestkind.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

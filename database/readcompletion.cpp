@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <chrono>
 
-#include "buscommunication/requestqueue.h"
 #include "common/byteorder.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/modelbuslink.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
 {
     if (store)
         std::ranges::copy(answer, ownStamp.begin());
-    RequestQueue& queue = GlobalRequestQueue();
+    ModelBusLink& bus = ModelBus();
     const int queueSegment = QueueSegment();
     const int module = static_cast<int>(moduleId);
-    queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+    bus.RemoveAnsweredRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
     ModuleItem& stamp = items[Item::kStampLast];
     const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked() : 0;
     const bool stampOnly = (modelFlags & ModelFlag::kStampOnly) != 0;
@@ -74,7 +74,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                     if (item.status & ItemStatus::kToRequest)
                         item.status = static_cast<std::uint16_t>((item.status & ~0x60u) | ItemStatus::kReceived);
                 stamp.status = static_cast<std::uint16_t>((stamp.status & ~0x60u) | ItemStatus::kReceived);
-                queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+                bus.RemoveAnsweredRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
                 flags &= ~ModuleFlag::kReadUnderWay;
                 flags |= ModuleFlag::kInStep | ModuleFlag::kReadDone;
                 for (auto& device : devices) {
@@ -124,7 +124,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         flags |= ModuleFlag::kReadDone;
         return 2;
     }
-    RequestQueue& queue = GlobalRequestQueue();
+    ModelBusLink& bus = ModelBus();
     if ((flags & kReadPass) && !(flags & kReadComplete)) {
         constexpr std::uint16_t kDone = 0xA0F;
         for (int i = 0; i < kItemCount; ++i) {
@@ -135,7 +135,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
                 flags |= ModuleFlag::kRequestFailed;
             } else if (item.status & ItemStatus::kAwaited) {
                 const ItemCode code = ExpectedItemCode(i);
-                if (!queue.IsPending(QueueSegment(), static_cast<int>(moduleId), false, code.command,
+                if (!bus.IsRequestPending(QueueSegment(), static_cast<int>(moduleId), code.command,
                                      AnyAsMinusOne(code.subCommand), AnyAsMinusOne(code.param1))) {
                     // Its request is gone without an answer.
                     item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
@@ -210,10 +210,10 @@ bool ModuleData::IsWriteComplete()
         differs = std::ranges::any_of(items, [](const ModuleItem& item) {
             return (item.status & (ItemStatus::kToRequest | ItemStatus::kToWrite)) && item.IsKnown();
         });
-        RequestQueue& queue = GlobalRequestQueue();
+        ModelBusLink& bus = ModelBus();
         const int queueSegment = QueueSegment();
         const int module = static_cast<int>(moduleId);
-        if (queue.IsPending(queueSegment, module, false, -1, -1, -1))
+        if (bus.IsRequestPending(queueSegment, module, -1, -1, -1))
             return false;
         if (HasDeviceTransfers(*this)) {
             for (int d = 0; d < kDeviceSlotCount; ++d) {
@@ -225,7 +225,7 @@ bool ModuleData::IsWriteComplete()
                     flags |= ModuleFlag::kDeviceFailed;
                     if (transferSlot && transferSlot->module == module)
                         ReleaseTransferSlot();
-                } else if (state == 0 || queue.IsPending(queueSegment, module, false, kDeviceBlock, -1, -1)) {
+                } else if (state == 0 || bus.IsRequestPending(queueSegment, module, kDeviceBlock, -1, -1)) {
                     return false;
                 }
             }

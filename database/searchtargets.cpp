@@ -7,14 +7,15 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/decodecontext.h"
-#include "buscommunication/nametables.h"
-#include "buscommunication/telegramtext.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
-#include "common/panelkeylayout.h"
 #include "database/allmoduledata.h"
+#include "database/moduletextfacts.h"
+#include "database/panelkeylayout.h"
 #include "database/searchmatch.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtext.h"
 
 namespace {
 

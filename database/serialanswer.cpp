@@ -1,10 +1,10 @@
 // serialanswer.cpp — a module's serial-number answer, and the double-id records when it conflicts.
 #include <algorithm>
 
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/telegram.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegram.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "common/userinterface.h"
 #include "database/afterunlock.h"
 #include "database/moduleaccess.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 

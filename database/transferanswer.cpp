@@ -1,16 +1,16 @@
 // transferanswer.cpp — a module's answers to its running I-Port device transfer: progress, restarts and errors.
 #include <fmt/format.h>
 
-#include "buscommunication/nametables.h"
-#include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "common/ownsegment.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
-#include "database/iportflashdevicedata.h"
 #include "database/afterunlock.h"
+#include "database/iportflashdevicedata.h"
+#include "database/modelbuslink.h"
 #include "database/moduledata.h"
 #include "database/transferslot.h"
+#include "protocol/telegramframe.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
     }
     TransferRecord record{};
     std::copy_n(answer.begin(), std::min(answer.size(), record.size()), record.begin());
-    RequestQueue& queue = GlobalRequestQueue();
+    ModelBusLink& bus = ModelBus();
     const int queueSegment = QueueSegment();
     const int module = static_cast<int>(moduleId);
     const std::uint8_t code = record[0];
@@ -87,7 +87,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
         if (code == 1) {
             device->MarkTransferredBlocks();
         } else if (code == 3) {
-            queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+            bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
             device->job.RestartFrom(kFirstStreamRecord);
             if (device->state & DeviceState::kWriteRunning)
                 slot.kind = SlotState::kWriteBlocks;
@@ -95,7 +95,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
                 slot.kind = SlotState::kReadFirst;
         } else if (IsRestart(code)) {
             // The module lost records: the stream goes on from the one it names.
-            queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+            bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
             if (device->state & DeviceState::kWriteRunning) {
                 device->job.RestartFrom(record[1]);
                 if (device->job.state == FlashTransferJob::Failed)
@@ -131,7 +131,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             flags |= ModuleFlag::kDeviceFailed;
             if (transferSlot) {
                 device->job.state = FlashTransferJob::Failed;
-                queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+                bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
                 if (error == kRefusedCode) {
                     // Tells the module the refused transfer is closed.
                     std::array<std::uint8_t, 14> close{};
@@ -140,7 +140,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
                     close[13] = 0xD3;
                     Telegram telegram = DeviceBlockTelegram(*this, close, false);
                     FinaliseTelegram(telegram);
-                    queue.TryPushFront(telegram, MatchMode::kDataByte6Progress, 0x83, 0);
+                    bus.PushTransferClose(telegram);
                 }
                 ReleaseTransferSlot();
             }

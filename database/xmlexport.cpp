@@ -9,13 +9,15 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "buscommunication/decodecontext.h"
-#include "buscommunication/nametables.h"
-#include "buscommunication/telegramtext.h"
 #include "common/logging.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
+#include "database/moduletextfacts.h"
 #include "platform/durablefile.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtext.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <FL/Fl_Input_.H>
 
-#include "common/addresstext.h"
 #include "common/languagetext.h"
-#include "common/storedcommandtext.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/storedcommandtext.h"
+#include "telegramtexts/addresstext.h"
 
 namespace {
 

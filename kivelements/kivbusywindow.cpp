@@ -9,7 +9,7 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
-#include "ui/dialogframe.h"
+#include "kivelements/dialogframe.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "ui/colortheme.h"
+#include "kivelements/colortheme.h"
 
 int KIV_Button_shortcut::handle(int event)
 {

@@ -12,8 +12,8 @@
 #include <FL/fl_draw.H>
 #include <fmt/format.h>
 
+#include "kivelements/iconset.h"
 #include "platform/pathtext.h"
-#include "ui/iconset.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "kivelements/arabicshaping.h"
-#include "ui/colortheme.h"
-#include "kivelements/inputrules.h"
 #include "common/textencoding.h"
+#include "kivelements/arabicshaping.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/inputrules.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>
 
-#include "ui/iconset.h"
+#include "kivelements/iconset.h"
 
 KIVSelectButton::KIVSelectButton(int x, int y, int w, int h, const char* rightText) : Fl_Widget(x, y, w, h, nullptr)
 {

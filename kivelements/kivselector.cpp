@@ -10,8 +10,8 @@
 #include <FL/fl_draw.H>
 
 #include "common/logging.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/kivinput.h"
-#include "ui/dialogframe.h"
 
 namespace {
 

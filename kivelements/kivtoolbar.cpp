@@ -3,7 +3,7 @@
 
 #include <FL/Fl_Image.H>
 
-#include "ui/iconset.h"
+#include "kivelements/iconset.h"
 
 KIVToolBar::KIVToolBar(int x, int y, int w, int h) : Fl_Pack(x, y, w, h)
 {

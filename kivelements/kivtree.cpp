@@ -10,10 +10,10 @@
 #include <cstdlib>
 
 #include "common/settingsinifile.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/dragloop.h"
+#include "kivelements/iconset.h"
 #include "kivelements/modelqueries.h"
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

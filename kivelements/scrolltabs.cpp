@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "kivelements/colortheme.h"
 #include "kivelements/dragtabs.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Image.H>

@@ -3,7 +3,7 @@
 
 #include <FL/Fl_Double_Window.H>
 
-#include "ui/panelgeometry.h"
+#include "kivelements/panelgeometry.h"
 
 class PoolGroup;
 

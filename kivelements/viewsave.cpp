@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "buscommunication/sendrequestitem.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
@@ -16,6 +15,7 @@
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
+#include "protocol/sendrequestitem.h"
 
 #include <FL/Fl.H>
 

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/installdeps.sh
 
+# The folders include one way only, down the floors the README's map shows.
+bash scripts/checkfloors.sh
+
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 cmake --build build/test -j "$jobs"

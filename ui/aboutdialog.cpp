@@ -12,9 +12,9 @@
 #include "common/languagetext.h"
 #include "common/programversion.h"
 #include "database/moduledata.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 
 namespace {
 

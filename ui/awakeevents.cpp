@@ -11,11 +11,9 @@
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
-#include "buscommunication/monitorrecord.h"
 #include "buscommunication/scanrequests.h"
-#include "buscommunication/sendrequestkind.h"
-#include "common/filehelper.h"
 #include "common/fileerrorbox.h"
+#include "common/filehelper.h"
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
@@ -23,6 +21,8 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/moduledata.h"
+#include "protocol/monitorrecord.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

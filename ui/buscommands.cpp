@@ -15,9 +15,9 @@
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "ui/connectdialog.h"
-#include "ui/iconset.h"
 #include "ui/mainwindow.h"
 #include "ui/moduledialogs.h"
 

@@ -9,15 +9,16 @@
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Window.H>
 
-#include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "common/langformat.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"
 #include "platform/localtime.h"
-#include "ui/dialogframe.h"
+#include "protocol/commandframe.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 

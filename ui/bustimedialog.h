@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 // The finalised date-and-time telegram to group 4 for the local time t (seconds since 1970).
 Telegram BuildBusTimeTelegram(std::int64_t t);

@@ -5,8 +5,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
-#include "buscommunication/sendrequestitem.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
@@ -15,6 +13,8 @@
 #include "database/allmoduledata.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/modelqueries.h"
+#include "protocol/sendrequestitem.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

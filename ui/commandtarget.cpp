@@ -13,12 +13,12 @@
 
 #include "common/langformat.h"
 #include "database/allmoduledata.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "ui/dialogframe.h"
 #include "ui/messageboxes.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // crashrecoveryrun.cpp — the recovery run's questions and notices as dialogs.
 #include "ui/crashrecoveryrun.h"
 
-#include "common/crashrecovery.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "database/crashrecovery.h"
 #include "ui/feedbackdialog.h"
 #include "ui/messageboxes.h"
 

@@ -23,6 +23,8 @@
 #include "common/ziparchive.h"
 #include "database/allmoduledata.h"
 #include "database/projectproperties.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -31,8 +33,6 @@
 #include "platform/pathtext.h"
 #include "platform/spawnprogram.h"
 #include "platform/userfolders.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 #include "ui/messageboxes.h"
 #include "ui/windowscreenshot.h"
 

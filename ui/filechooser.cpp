@@ -12,14 +12,14 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/utf8text.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivfilebrowser.h"
 #include "kivelements/kivinput.h"
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 #include "ui/messageboxes.h"
 
 std::string lastChooserFolder;

@@ -1,8 +1,8 @@
 // firmwarecheckcommand.cpp — the firmware check command: census and search in the model, the type box on screen.
 #include "ui/firmwarecheckcommand.h"
 
-#include "common/firmwarecheck.h"
 #include "database/allmoduledata.h"
+#include "database/firmwarecheck.h"
 #include "kivelements/modelqueries.h"
 #include "ui/messageboxes.h"
 

@@ -1,11 +1,11 @@
 // fltkuserinterface.cpp — forwards the core's boxes and questions to the modal dialogs.
 #include "ui/fltkuserinterface.h"
 
+#include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/uicallqueue.h"
 #include "kivelements/viewsave.h"
 #include "ui/desktopscreens.h"
-#include "ui/iconset.h"
 #include "ui/filechooser.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"

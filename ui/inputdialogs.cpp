@@ -11,9 +11,9 @@
 
 #include "common/languagetext.h"
 #include "common/utf8text.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivinput.h"
-#include "ui/dialogframe.h"
 #include "ui/messageboxes.h"
 
 namespace {

@@ -10,18 +10,18 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 
-#include "common/kivprojects.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivtabs.h"
-#include "ui/iconset.h"
+#include "kivelements/panelgeometry.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
-#include "ui/panelgeometry.h"
 #include "ui/sendrequeststart.h"
 #include "ui/windowstate.h"
 

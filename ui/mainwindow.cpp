@@ -11,18 +11,18 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_RGB_Image.H>
 
-#include "common/kivprojects.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "database/kivprojects.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/tabwindow.h"
 #include "ui/desktopscreens.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 #include "ui/mainexit.h"
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"

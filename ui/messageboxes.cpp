@@ -11,10 +11,10 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivinput.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/modelqueries.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "platform/pathtext.h"
-#include "ui/iconset.h"
 
 namespace {
 

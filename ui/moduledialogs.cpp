@@ -12,16 +12,16 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Window.H>
 
-#include "buscommunication/nametables.h"
-#include "common/identitytext.h"
 #include "common/langformat.h"
 #include "common/textencoding.h"
 #include "database/allmoduledata.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
-#include "ui/dialogframe.h"
+#include "telegramtexts/identitytext.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 

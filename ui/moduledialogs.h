@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/moduleidentity.h"
 #include "platform/localtime.h"
+#include "telegramtexts/moduleidentity.h"
 
 class Fl_Widget;
 

@@ -16,13 +16,13 @@
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivhotkeyinput.h"
 #include "kivelements/kivinput.h"
 #include "platform/pathtext.h"
-#include "ui/dialogframe.h"
 #include "ui/filechooser.h"
-#include "ui/iconset.h"
 #include "ui/messageboxes.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <FL/Fl.H>
 
-#include "common/fatalsignal.h"
-#include "common/kivprojects.h"
+#include "buscommunication/iportbuilders.h"
+#include "buscommunication/modelbusrequests.h"
 #include "common/languagefile.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
@@ -18,19 +18,23 @@
 #include "common/uithread.h"
 #include "common/uitimer.h"
 #include "database/allmoduledata.h"
+#include "database/fatalsignal.h"
+#include "database/kivprojects.h"
+#include "database/livetextmodel.h"
+#include "database/modelbuslink.h"
 #include "database/projectproperties.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/tabwindow.h"
 #include "platform/userfolders.h"
-#include "ui/colortheme.h"
 #include "ui/crashrecoveryrun.h"
-#include "ui/feedbackdialog.h"
 #include "ui/desktopscreens.h"
+#include "ui/feedbackdialog.h"
 #include "ui/filechooser.h"
 #include "ui/fltkuitimer.h"
 #include "ui/fltkuserinterface.h"
-#include "ui/iconset.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/startdialog.h"
@@ -169,6 +173,9 @@ int RunProgram(int argc, char** argv)
     SetUserInterface(&userInterface);
     static FltkUiTimer uiTimer;
     SetUiTimer(&uiTimer);
+    SetTextModel(&LiveProjectTextModel());
+    SetModelBusLink(&LiveModelBusLink());
+    static const IPortBusLinksHandle iportLinks = InstallIPortBusLinks();
     // After a crash the program comes back here first; that run ends without a main window.
     if (RunRecoveryIfAsked(argc, argv))
         return 0;

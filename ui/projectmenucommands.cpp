@@ -8,10 +8,10 @@
 #include "buscommunication/requestqueue.h"
 #include "common/fileerrorbox.h"
 #include "common/filehelper.h"
-#include "common/kivprojects.h"
 #include "common/languagetext.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "kivelements/modelqueries.h"
 #include "ui/messageboxes.h"
 

@@ -21,12 +21,12 @@
 #include "common/textencoding.h"
 #include "common/utf8text.h"
 #include "database/projectproperties.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "ui/dialogframe.h"
 #include "ui/filechooser.h"
-#include "ui/iconset.h"
 
 namespace {
 

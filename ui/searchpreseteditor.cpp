@@ -15,8 +15,8 @@
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
 #include "common/utf8text.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
-#include "ui/dialogframe.h"
 #include "ui/messageboxes.h"
 
 namespace {

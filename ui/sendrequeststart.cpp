@@ -3,9 +3,9 @@
 
 #include <thread>
 
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

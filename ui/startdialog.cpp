@@ -8,12 +8,12 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Select_Browser.H>
 
-#include "common/kivprojects.h"
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "database/kivprojects.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 

@@ -2,7 +2,7 @@
 #include "ui/templatetree.h"
 
 #include "common/languagetext.h"
-#include "ui/iconset.h"
+#include "kivelements/iconset.h"
 
 namespace {
 

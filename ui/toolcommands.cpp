@@ -12,14 +12,14 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Tree_Item.H>
 
-#include "common/kivprojects.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "database/kivprojects.h"
 #include "kivelements/kivtabs.h"
-#include "kivelements/mainwindowgroup.h"
-#include "kivelements/modelqueries.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/kivtree.h"
+#include "kivelements/mainwindowgroup.h"
+#include "kivelements/modelqueries.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewsave.h"
 #include "ui/aboutdialog.h"

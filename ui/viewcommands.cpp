@@ -12,7 +12,9 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/dragtabs.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
@@ -21,8 +23,6 @@
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
 #include "ui/messageboxes.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // answertexttests.cpp — texts of acknowledgements, date and time, values, thresholds, identities and status reports.
 #include <gtest/gtest.h>
 
-#include "tests/support/commandtextcases.h"
-#include "buscommunication/decodecontext.h"
 #include "common/languagetext.h"
-#include "common/moduleidentity.h"
-#include "buscommunication/nametables.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
+#include "tests/support/commandtextcases.h"
 
 namespace {
 

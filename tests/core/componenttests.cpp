@@ -5,11 +5,11 @@
 #include <chrono>
 #include <future>
 
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/telegram.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "platform/localtime.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegram.h"
 #include "tests/support/sendrequests.h"
 
 namespace {

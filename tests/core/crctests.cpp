@@ -1,7 +1,7 @@
 // crctests.cpp — CRC-8 and CRC-16 against their published check values.
 #include <gtest/gtest.h>
 
-#include "buscommunication/crc.h"
+#include "protocol/crc.h"
 #include "tests/support/hexbytes.h"
 
 TEST(Crc, PublishedCheckValues)

@@ -7,9 +7,9 @@
 
 #include "buscommunication/doubleid.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/support/livebus.h"
 #include "tests/support/queuedframes.h"
 #include "tests/support/sendrequests.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/sim/simulatedmodules.h"

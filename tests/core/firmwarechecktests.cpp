@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "common/firmwarecheck.h"
 #include "database/allmoduledata.h"
+#include "database/firmwarecheck.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"

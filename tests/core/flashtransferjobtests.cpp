@@ -4,8 +4,8 @@
 #include <numeric>
 #include <vector>
 
-#include "buscommunication/crc.h"
 #include "database/flashtransferjob.h"
+#include "protocol/crc.h"
 #include "tests/support/iportlinkfake.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "buscommunication/crc.h"
 #include "common/errorpost.h"
 #include "database/displaykeypanel.h"
 #include "database/dkqdevicedata.h"
@@ -14,6 +13,7 @@
 #include "database/iportflashdevicedata.h"
 #include "database/nwxdevicedata.h"
 #include "database/transferslot.h"
+#include "protocol/crc.h"
 #include "tests/sim/iportdevicesim.h"
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/panelimage.h"

@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/nametables.h"
-#include "common/kivprojects.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "platform/localtime.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"

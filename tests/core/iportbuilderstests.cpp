@@ -7,12 +7,12 @@
 
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "common/errorpost.h"
 #include "common/settingsinifile.h"
 #include "common/uitimer.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicetypes.h"
 #include "database/iportflashdevicedata.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"
 #include "tests/support/testmodules.h"

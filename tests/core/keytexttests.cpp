@@ -1,8 +1,8 @@
 // keytexttests.cpp — texts of key, key-table, timed, LED, regulator and peripheral commands.
 #include <gtest/gtest.h>
 
+#include "telegramtexts/nametables.h"
 #include "tests/support/commandtextcases.h"
-#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // keyusagetests.cpp — the uses of one key: the module's own functions and the key commands of the project.
 #include <gtest/gtest.h>
 
-#include "buscommunication/nametables.h"
-#include "common/keyusage.h"
 #include "database/allmoduledata.h"
+#include "database/keyusage.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "buscommunication/sendrequestkind.h"
-#include "common/kivprojects.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "platform/userfolders.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "database/allmoduledata.h"
+#include "protocol/telegramframe.h"
 #include "tests/support/queuepump.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "buscommunication/monitoraddresscolumn.h"
-#include "buscommunication/textmodel.h"
 #include "database/allmoduledata.h"
+#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/textmodel.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/localtime.h"
-#include "common/moduleidentity.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 

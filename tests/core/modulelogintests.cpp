@@ -1,9 +1,9 @@
 // modulelogintests.cpp — module passwords, the password query state and the login of a module.
 #include <gtest/gtest.h>
 
-#include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 

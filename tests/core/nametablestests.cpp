@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "telegramtexts/nametables.h"
 #include "tests/support/faketextmodel.h"
 #include "tests/support/languagefixture.h"
-#include "buscommunication/nametables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "common/panelkeylayout.h"
+#include "database/panelkeylayout.h"
 
 namespace {
 

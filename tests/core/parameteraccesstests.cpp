@@ -6,6 +6,7 @@
 #include "database/allmoduledata.h"
 #include "database/commentelementid.h"
 #include "database/itembytes.h"
+#include "telegramtexts/moduleidentity.h"
 #include "tests/support/recordingui.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "buscommunication/nametables.h"
 #include "database/allmoduledata.h"
 #include "database/searchmatch.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/sim/pipelinerig.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegramframe.h"
 #include "buscommunication/unansweredrequest.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
+#include "protocol/telegramframe.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/workingfolder.h"

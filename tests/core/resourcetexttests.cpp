@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
-#include "common/addresstext.h"
-#include "common/identitytext.h"
-#include "common/keycommandkeys.h"
 #include "common/languagetext.h"
 #include "common/segmentprefix.h"
-#include "common/storedcommandtext.h"
 #include "common/usagetext.h"
+#include "database/keycommandkeys.h"
+#include "database/storedcommandtext.h"
+#include "telegramtexts/addresstext.h"
+#include "telegramtexts/identitytext.h"
 #include "tests/support/faketextmodel.h"
 #include "tests/support/languagefixture.h"
 

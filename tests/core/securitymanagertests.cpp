@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "buscommunication/crc.h"
+#include "buscommunication/jxtsecuritymanager.h"
+#include "buscommunication/securityconstants.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
+#include "protocol/crc.h"
 #include "tests/support/hexbytes.h"
-#include "buscommunication/jxtsecuritymanager.h"
 #include "tests/support/languagefixture.h"
-#include "buscommunication/securityconstants.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
-#include "buscommunication/sessionbase.h"
 #include "buscommunication/sendrequestthread.h"
-#include "buscommunication/telegramframe.h"
+#include "buscommunication/sessionbase.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "tests/support/modelfixture.h"
+#include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 #include "tests/sim/pipelinerig.h"
+#include "tests/support/modelfixture.h"
 #include "tests/support/sendrequests.h"
 
 namespace {

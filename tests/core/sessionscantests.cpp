@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "telegramtexts/telegramtext.h"
 #include "tests/support/commandtextcases.h"
 #include "tests/support/faketextmodel.h"
-#include "buscommunication/telegramtext.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "protocol/telegramclass.h"
 #include "tests/support/hexbytes.h"
-#include "buscommunication/telegramclass.h"
 
 namespace {
 

@@ -5,19 +5,14 @@
 #include <bit>
 #include <vector>
 
+#include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
-#include "common/ownsegment.h"
-#include "buscommunication/telegramframe.h"
 
 namespace {
 
 constexpr std::uint8_t kOwnSegment = 12;
 
-class TelegramFrame : public ::testing::Test {
-protected:
-    void SetUp() override { SetOwnSegmentId(kOwnSegment); }
-    void TearDown() override { SetOwnSegmentId(0); }
-};
+constexpr FrameSender kSender{1, kOwnSegment};
 
 Telegram FromHex(const char* hex)
 {
@@ -66,10 +61,10 @@ Telegram Finalised(const FrameCase& c)
 
 }  // namespace
 
-TEST_F(TelegramFrame, WorkedExamplesGoOnTheWireAsDocumented)
+TEST(TelegramFrame, WorkedExamplesGoOnTheWireAsDocumented)
 {
     Telegram data;
-    FillTelegramHeader(data, 0, 10, 1, 0, false, kLengthBits8);
+    FillTelegramHeader(data, FrameSender{1, 0}, 0, 10, 0, false, kLengthBits8);
     data.bytes[5] = 0x12;
     data.bytes[6] = 0x34;
     data.bytes[7] = 0x56;
@@ -77,12 +72,12 @@ TEST_F(TelegramFrame, WorkedExamplesGoOnTheWireAsDocumented)
     EXPECT_EQ(HexText(WireBytes(data)), "80 04 72 00 0A 12 34 56");
 
     Telegram ack;
-    FillTelegramHeader(ack, 0, 10, 1, 0, false, kLengthBits6);
+    FillTelegramHeader(ack, FrameSender{1, 0}, 0, 10, 0, false, kLengthBits6);
     FinaliseTelegram(ack);
     EXPECT_EQ(HexText(WireBytes(ack)), "80 00 A1 00 0A 00");
 }
 
-TEST_F(TelegramFrame, HeaderMarksOnlyForeignSegments)
+TEST(TelegramFrame, HeaderMarksOnlyForeignSegments)
 {
     struct HeaderCase {
         const char* name;
@@ -101,13 +96,12 @@ TEST_F(TelegramFrame, HeaderMarksOnlyForeignSegments)
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         Telegram t;
-        FillTelegramHeader(t, c.segment, c.target, 1, c.extraBits, c.answer, c.lengthBits);
+        FillTelegramHeader(t, kSender, c.segment, c.target, c.extraBits, c.answer, c.lengthBits);
         EXPECT_EQ(HexText(std::span(t.bytes).first(5)), c.bytes0to4);
     }
 
-    SetOwnSegmentId(0);   // not learnt yet: every named segment is foreign
-    Telegram t;
-    FillTelegramHeader(t, kOwnSegment, 10, 1, 0, false, kLengthBits6);
+    Telegram t;   // own segment not learnt yet: every named segment is foreign
+    FillTelegramHeader(t, FrameSender{1, 0}, kOwnSegment, 10, 0, false, kLengthBits6);
     EXPECT_EQ(t.bytes[1], kHeaderTargetSegment);
     EXPECT_EQ(t.bytes[3], kOwnSegment);
 }
@@ -126,7 +120,7 @@ TEST(TelegramBits, ReverseByteBitsMirrorsEveryByte)
     }
 }
 
-TEST_F(TelegramFrame, FinalisedFramesValidateAndGetTheirSourceBack)
+TEST(TelegramFrame, FinalisedFramesValidateAndGetTheirSourceBack)
 {
     for (const FrameCase& c : kFrames) {
         SCOPED_TRACE(c.name);
@@ -147,7 +141,7 @@ TEST_F(TelegramFrame, FinalisedFramesValidateAndGetTheirSourceBack)
     }
 }
 
-TEST_F(TelegramFrame, DamagedFramesAreRefusedAndLeftUntouched)
+TEST(TelegramFrame, DamagedFramesAreRefusedAndLeftUntouched)
 {
     struct Mutation {
         const char* name;
@@ -197,7 +191,7 @@ TEST(TelegramValidation, FewerThanSixBytesAnnounceOneMore)
     EXPECT_EQ(length, 1);
 }
 
-TEST_F(TelegramFrame, FindTelegramSkipsGarbageOneByteAtATime)
+TEST(TelegramFrame, FindTelegramSkipsGarbageOneByteAtATime)
 {
     const FrameCase& c = kFrames[3];
     struct SkipCase {
@@ -219,7 +213,7 @@ TEST_F(TelegramFrame, FindTelegramSkipsGarbageOneByteAtATime)
     }
 }
 
-TEST_F(TelegramFrame, FindTelegramNeverSkipsAPartialFrame)
+TEST(TelegramFrame, FindTelegramNeverSkipsAPartialFrame)
 {
     const std::vector<std::uint8_t> frame = WireBytes(Finalised(kFrames[11]));
     ASSERT_EQ(frame.size(), 20u);
@@ -254,7 +248,7 @@ TEST_F(TelegramFrame, FindTelegramNeverSkipsAPartialFrame)
     EXPECT_EQ(found.skipped, 5u);   // stops once fewer than six bytes remain
 }
 
-TEST_F(TelegramFrame, FindTelegramRecoversEveryFrameOfAStream)
+TEST(TelegramFrame, FindTelegramRecoversEveryFrameOfAStream)
 {
     const std::vector<std::uint8_t> garbage = HexBytes("00 5A 00");
     std::vector<std::uint8_t> stream;

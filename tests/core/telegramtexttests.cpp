@@ -9,16 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "common/ownsender.h"
+#include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "buscommunication/decodecontext.h"
+#include "database/moduletextfacts.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/modulefeaturetable.h"
+#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtext.h"
+#include "telegramtexts/textbuffer.h"
 #include "tests/support/faketextmodel.h"
 #include "tests/support/languagefixture.h"
-#include "buscommunication/modulefeaturetable.h"
-#include "buscommunication/monitoraddresscolumn.h"
-#include "buscommunication/nametables.h"
-#include "common/settingsinifile.h"
-#include "buscommunication/telegramtext.h"
-#include "buscommunication/textbuffer.h"
 
 namespace {
 

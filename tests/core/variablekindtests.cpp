@@ -1,8 +1,8 @@
 // variablekindtests.cpp — value kinds of variables by source, through references, across modules and on older firmware.
 #include <gtest/gtest.h>
 
-#include "common/variablekind.h"
 #include "database/allmoduledata.h"
+#include "database/variablekind.h"
 #include "tests/support/modelfixture.h"
 
 namespace {

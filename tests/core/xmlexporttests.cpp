@@ -6,8 +6,8 @@
 
 #include <pugixml.hpp>
 
-#include "buscommunication/nametables.h"
 #include "database/allmoduledata.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/crashrecovery.h"
-#include "common/fatalsignal.h"
-#include "common/kivprojects.h"
 #include "database/allmoduledata.h"
+#include "database/crashrecovery.h"
+#include "database/fatalsignal.h"
+#include "database/kivprojects.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "buscommunication/jxtlines.h"
 #include "buscommunication/jxtlogin.h"
 #include "buscommunication/jxtsecuritymanager.h"
-#include "buscommunication/telegramframe.h"
 #include "common/errorpost.h"
+#include "protocol/telegramframe.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

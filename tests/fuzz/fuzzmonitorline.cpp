@@ -6,12 +6,12 @@
 #include <memory>
 #include <span>
 
-#include "buscommunication/decodecontext.h"
+#include "protocol/telegram.h"
+#include "protocol/telegramframe.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/telegramtext.h"
 #include "tests/fuzz/fuzzsupport.h"
-#include "buscommunication/monitoraddresscolumn.h"
-#include "buscommunication/telegram.h"
-#include "buscommunication/telegramframe.h"
-#include "buscommunication/telegramtext.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -8,13 +8,13 @@
 
 #include "buscommunication/interprettelegram.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegram.h"
-#include "buscommunication/telegramclass.h"
-#include "buscommunication/telegramframe.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
+#include "protocol/telegram.h"
+#include "protocol/telegramclass.h"
+#include "protocol/telegramframe.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

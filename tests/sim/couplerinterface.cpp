@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "buscommunication/telegramframe.h"
+#include "protocol/telegramframe.h"
 
 std::vector<Telegram> AnswerInterfaceQuery(std::span<const std::uint8_t> request)
 {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 inline constexpr std::uint8_t kSimCouplerId = 2;
 

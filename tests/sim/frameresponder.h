@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 // Gets one frame a peer received from the program, byte 0 in normal bit order; returns the
 // answers of the simulated bus as finalised telegrams (wire form), sent in order.

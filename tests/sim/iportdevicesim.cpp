@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "buscommunication/crc.h"
 #include "database/flashtransferjob.h"
+#include "protocol/crc.h"
 #include "tests/support/iportlinkfake.h"
 
 namespace {

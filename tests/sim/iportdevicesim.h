@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "buscommunication/telegram.h"
 #include "database/iporttransferlink.h"
+#include "protocol/telegram.h"
 
 // Serves one complete request stream against the device memory after checking its CRC bytes: a
 // write stores its bytes (true), a read appends the bytes asked for to `read` (false).

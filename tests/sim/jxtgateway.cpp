@@ -14,8 +14,8 @@
 #include "buscommunication/jxtsecuritymanager.h"
 #include "buscommunication/loginanswer.h"
 #include "buscommunication/randomsource.h"
-#include "buscommunication/telegramframe.h"
 #include "common/base64.h"
+#include "protocol/telegramframe.h"
 #include "tests/sim/couplerinterface.h"
 
 namespace {

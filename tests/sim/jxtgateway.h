@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 #include "tests/sim/frameresponder.h"
 
 class JXTSecurityManager;

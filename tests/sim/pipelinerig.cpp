@@ -4,12 +4,12 @@
 #include "buscommunication/interprettelegram.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
-#include "buscommunication/telegramframe.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "protocol/telegramframe.h"
 #include "tests/support/languagefixture.h"
 
 namespace {

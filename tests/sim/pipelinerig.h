@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "buscommunication/sendrequestitem.h"
+#include "protocol/sendrequestitem.h"
 #include "tests/sim/simulatedmodules.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/queuepump.h"

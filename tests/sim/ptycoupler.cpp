@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "buscommunication/telegramframe.h"
 #include "platform/serialline.h"
+#include "protocol/telegramframe.h"
 #include "tests/sim/couplerinterface.h"
 
 namespace {

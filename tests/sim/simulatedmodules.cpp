@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "buscommunication/telegramframe.h"
 #include "database/itemtable.h"
+#include "protocol/telegramframe.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
     const bool login = b[5] == 0x7F || (b[5] == kParameterRead && length != 8);
     if (login) {
         Telegram ack;
-        FillTelegramHeader(ack, 0, ownBusId_, module->id, 0, false, kLengthBits6);
+        FillTelegramHeader(ack, FrameSender{static_cast<std::uint8_t>(module->id), 0}, 0, ownBusId_, 0, false, kLengthBits6);
         ack.bytes[3] = module->segmentByte;
         return {ack};
     }
@@ -158,7 +158,7 @@ std::vector<Telegram> SimulatedModules::AnswerGroup(const Telegram& request)
             if (module.couplesSegment == 0 || module.silent)
                 continue;
             Telegram answer;
-            FillTelegramHeader(answer, 0, ownBusId_, module.id, 0, false, kLengthBits12);
+            FillTelegramHeader(answer, FrameSender{static_cast<std::uint8_t>(module.id), 0}, 0, ownBusId_, 0, false, kLengthBits12);
             answer.bytes[3] = module.segmentByte;
             answer.bytes[5] = kSegmentAnswer;
             answer.bytes[6] = module.couplesSegment;
@@ -234,7 +234,7 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
     }
     Telegram answer;
     const std::uint8_t lengthBits = length == 8 ? kLengthBits8 : length == 12 ? kLengthBits12 : kLengthBits20;
-    FillTelegramHeader(answer, 0, ownBusId_, module.id, 0, false, lengthBits);
+    FillTelegramHeader(answer, FrameSender{static_cast<std::uint8_t>(module.id), 0}, 0, ownBusId_, 0, false, lengthBits);
     answer.bytes[3] = module.segmentByte;
     answer.bytes[5] = command;
     std::copy_n(d.begin(), length - 6, answer.bytes.begin() + 6);

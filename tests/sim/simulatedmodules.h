@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 // One module as the bus sees it. Item data are the 14 bytes from telegram byte 6 on, as the
 // project stores them; the module fills byte 6 (the answer code) and byte 7 (the index asked

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "telegramtexts/telegramtext.h"
 #include "tests/support/languagefixture.h"
-#include "buscommunication/telegramtext.h"
 
 std::string DecodeCase(const TextCase& c)
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "buscommunication/decodecontext.h"
+#include "telegramtexts/decodecontext.h"
 
 struct TextCase {
     std::string name;

@@ -5,7 +5,8 @@
 #include <set>
 #include <tuple>
 
-#include "buscommunication/textmodel.h"
+#include "database/livetextmodel.h"
+#include "telegramtexts/textmodel.h"
 
 struct FakeTextModel : TextModel {
     int ownId = 1;
@@ -41,7 +42,7 @@ private:
 class ScopedTextModel {
 public:
     explicit ScopedTextModel(const TextModel& model) { SetTextModel(&model); }
-    ~ScopedTextModel() { SetTextModel(nullptr); }
+    ~ScopedTextModel() { SetTextModel(&LiveProjectTextModel()); }
     ScopedTextModel(const ScopedTextModel&) = delete;
     ScopedTextModel& operator=(const ScopedTextModel&) = delete;
 };

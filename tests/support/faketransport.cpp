@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "buscommunication/telegramframe.h"
+#include "protocol/telegramframe.h"
 
 FakeTransport::FakeTransport()
 {

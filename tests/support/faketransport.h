@@ -11,7 +11,7 @@
 
 #include "buscommunication/iodevice.h"
 #include "buscommunication/sessionbase.h"
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 // Connect results come from a script (empty script: success); writes are captured and, when
 // echoing, come back as received bytes like on the bus; tests inject further bytes.

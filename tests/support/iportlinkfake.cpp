@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "buscommunication/crc.h"
+#include "protocol/crc.h"
 
 std::vector<TransferRecord> AnswerRecords(std::span<const std::uint8_t> data)
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "buscommunication/telegramframe.h"
+#include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
 
 std::string QueuedFrame(const Telegram& wire)

@@ -1,7 +1,7 @@
 // queuepump.cpp — the scripted session of the request-queue tests.
 #include "tests/support/queuepump.h"
 
-#include "buscommunication/telegramframe.h"
+#include "protocol/telegramframe.h"
 
 PickedTelegram QueuePump::Pick()
 {

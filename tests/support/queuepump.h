@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/telegram.h"
+#include "protocol/telegram.h"
 
 // Starts far from 0, so "0 = none" stamps never meet it.
 class FakeClock {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "buscommunication/modelbusrequests.h"
 #include "common/formattexts.h"
+#include "database/livetextmodel.h"
 #include "tests/support/testfolders.h"
 
 namespace {
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     UseTemporaryUserFolders();
     SetFormatCallCheck(FailCallOffTable);
+    // The live project answers the telegram texts and the bus takes the model's requests, as in
+    // the program.
+    SetTextModel(&LiveProjectTextModel());
+    SetModelBusLink(&LiveModelBusLink());
     const int result = RUN_ALL_TESTS();
     RemoveTemporaryUserFolders();
     return result;

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "buscommunication/couplerrecording.h"
-#include "buscommunication/sendrequestkind.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "ui/awakeevents.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/uievents.h"
+#include "ui/awakeevents.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
-#include "ui/bustools.h"
-#include "ui/firmwarecheckcommand.h"
-#include "ui/colortheme.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/bustools.h"
+#include "ui/firmwarecheckcommand.h"
 
 namespace {
 

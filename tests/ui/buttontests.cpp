@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivhotkeyinput.h"
 #include "kivelements/kivhoverbutton.h"

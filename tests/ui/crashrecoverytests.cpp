@@ -15,17 +15,17 @@
 
 #include <FL/Fl_Window.H>
 
-#include "common/crashrecovery.h"
-#include "common/fatalsignal.h"
 #include "database/allmoduledata.h"
+#include "database/crashrecovery.h"
+#include "database/fatalsignal.h"
 #include "database/projectproperties.h"
 #include "platform/localtime.h"
-#include "ui/crashrecoveryrun.h"
-#include "ui/feedbackdialog.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/crashrecoveryrun.h"
+#include "ui/feedbackdialog.h"
 
 extern char** environ;
 

@@ -13,12 +13,12 @@
 #include <FL/Fl_Window.H>
 
 #include "common/bitmapfile.h"
-#include "common/kivprojects.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -26,14 +26,14 @@
 #include "kivelements/kivlabel.h"
 #include "platform/localtime.h"
 #include "platform/spawnprogram.h"
-#include "ui/feedbackdialog.h"
-#include "ui/windowscreenshot.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/feedbackdialog.h"
+#include "ui/windowscreenshot.h"
 
 namespace {
 

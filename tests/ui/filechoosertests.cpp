@@ -12,17 +12,17 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Window.H>
 
+#include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivfilebrowser.h"
 #include "kivelements/kivinput.h"
 #include "platform/localtime.h"
 #include "platform/userfolders.h"
-#include "ui/colortheme.h"
-#include "ui/filechooser.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/filechooser.h"
 
 namespace {
 

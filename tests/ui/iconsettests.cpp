@@ -9,8 +9,8 @@
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Window.H>
 
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
 #include "tests/ui/uievents.h"
 

@@ -7,11 +7,11 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
-#include "kivelements/modelqueries.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivprogressbar.h"
-#include "ui/colortheme.h"
+#include "kivelements/modelqueries.h"
 #include "tests/support/languagefixture.h"
 #include "tests/ui/uievents.h"
 

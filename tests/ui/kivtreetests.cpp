@@ -10,10 +10,10 @@
 
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/modelqueries.h"
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
 #include "tests/ui/uievents.h"
 
 namespace {

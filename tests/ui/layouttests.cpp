@@ -10,7 +10,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
 
-#include "ui/colortheme.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivcurvebutton.h"
 #include "kivelements/kivlayout.h"

@@ -9,17 +9,17 @@
 
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
-#include "ui/colortheme.h"
-#include "ui/dialogframe.h"
-#include "ui/iconset.h"
-#include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/sendrequeststart.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/uievents.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/sendrequeststart.h"
 
 namespace {
 

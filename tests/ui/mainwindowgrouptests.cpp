@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "common/settingsinifile.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/mainwindowgroup.h"
 #include "tests/ui/uievents.h"
-#include "ui/colortheme.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/viewsave.h"
-#include "ui/colortheme.h"
-#include "ui/fltkuserinterface.h"
-#include "ui/iconset.h"
-#include "ui/messageboxes.h"
 #include "tests/support/languagefixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/fltkuserinterface.h"
+#include "ui/messageboxes.h"
 
 namespace {
 

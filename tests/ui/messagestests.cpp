@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/settingsinifile.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/modelqueries.h"
 #include "platform/localtime.h"
 #include "tests/support/filetext.h"
@@ -16,7 +17,6 @@
 #include "tests/support/testfolders.h"
 #include "tests/support/workingfolder.h"
 #include "tests/ui/uievents.h"
-#include "ui/colortheme.h"
 #include "ui/messages.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <FL/Fl_Window.H>
 
 #include "common/settingsinifile.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/panelgeometry.h"
 #include "tests/support/filetext.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/uievents.h"
-#include "ui/colortheme.h"
 #include "ui/desktopscreens.h"
-#include "ui/panelgeometry.h"
 
 namespace {
 

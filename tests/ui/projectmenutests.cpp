@@ -6,17 +6,17 @@
 #include <string>
 
 #include "buscommunication/requestqueue.h"
-#include "common/kivprojects.h"
 #include "common/projectsfolder.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/modelqueries.h"
-#include "ui/colortheme.h"
-#include "ui/projectmenucommands.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/projectmenucommands.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
+#include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
-#include "ui/colortheme.h"
 #include "tests/ui/uievents.h"
 
 namespace {

@@ -13,16 +13,16 @@
 
 #include "common/settingsinifile.h"
 #include "database/projectproperties.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "ui/colortheme.h"
-#include "ui/programsettingsdialog.h"
-#include "ui/projectpropertiesdialog.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/programsettingsdialog.h"
+#include "ui/projectpropertiesdialog.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
 #include "database/moduledata.h"
-#include "ui/aboutdialog.h"
-#include "ui/colortheme.h"
-#include "ui/inputchecks.h"
-#include "ui/searchpreseteditor.h"
+#include "kivelements/colortheme.h"
 #include "tests/support/languagefixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/aboutdialog.h"
+#include "ui/inputchecks.h"
+#include "ui/searchpreseteditor.h"
 
 namespace {
 

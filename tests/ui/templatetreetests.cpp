@@ -9,13 +9,13 @@
 #include <string>
 
 #include "common/templatesinifile.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/uievents.h"
-#include "ui/colortheme.h"
-#include "ui/iconset.h"
 #include "ui/templatetree.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
-#include "ui/colortheme.h"
-#include "ui/themeboxes.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/themeboxes.h"
 #include "tests/ui/uievents.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <FL/fl_utf8.h>
 #include <FL/x.H>
 
-#include "ui/colortheme.h"
+#include "kivelements/colortheme.h"
 
 void StartUi(int theme)
 {

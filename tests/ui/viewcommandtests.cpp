@@ -14,6 +14,8 @@
 
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
@@ -21,16 +23,14 @@
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
-#include "ui/colortheme.h"
-#include "ui/helpcommand.h"
-#include "ui/iconset.h"
-#include "ui/viewcommands.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
-#include "tests/ui/modalrobot.h"
 #include "tests/ui/fakeview.h"
+#include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/helpcommand.h"
+#include "ui/viewcommands.h"
 
 namespace {
 

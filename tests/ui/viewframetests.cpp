@@ -12,24 +12,24 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 
-#include "buscommunication/sendrequestitem.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/panelgeometry.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/tabwindow.h"
 #include "kivelements/uicallqueue.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
+#include "protocol/sendrequestitem.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/fakeview.h"
 #include "tests/ui/uievents.h"
-#include "ui/colortheme.h"
-#include "ui/panelgeometry.h"
 
 namespace {
 

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "common/base64.h"
-#include "common/bitruncodec.h"
-#include "tests/support/filetext.h"
-#include "database/allmoduledata.h"
-#include "tests/support/languagefixture.h"
-#include "common/logging.h"
-#include "tests/support/memorytemplatetree.h"
-#include "common/settingsinifile.h"
 #include "buscommunication/jxtlines.h"
 #include "buscommunication/jxtsecuritymanager.h"
-#include "buscommunication/telegramframe.h"
+#include "common/base64.h"
+#include "common/bitruncodec.h"
+#include "common/logging.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
+#include "database/allmoduledata.h"
+#include "protocol/telegramframe.h"
+#include "tests/support/filetext.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/memorytemplatetree.h"
 #include "tests/support/testfolders.h"
 
 namespace {
@@ -99,7 +100,7 @@ void TelegramSeeds(const std::filesystem::path& folder)
     for (std::uint8_t bits : lengthBits) {
         for (std::uint8_t segment : {std::uint8_t{0}, std::uint8_t{9}}) {
             Telegram telegram;
-            FillTelegramHeader(telegram, segment, 10, 1, 0, true, bits);
+            FillTelegramHeader(telegram, FrameSender{1, OwnSegmentId()}, segment, 10, 0, true, bits);
             telegram.bytes[5] = 0x12;
             telegram.bytes[6] = 0x34;
             FinaliseTelegram(telegram);
@@ -118,7 +119,7 @@ void MonitorLineSeeds(const std::filesystem::path& folder)
     for (int code = 0; code < 256; code += 3) {
         const std::uint8_t bits = lengthBits[code % 4];
         Telegram telegram;
-        FillTelegramHeader(telegram, 0, 10, 1, 0, false, bits);
+        FillTelegramHeader(telegram, FrameSender{1, 0}, 0, 10, 0, false, bits);
         telegram.bytes[5] = static_cast<std::uint8_t>(code);
         for (std::size_t i = 6; i < telegram.bytes.size(); ++i)
             telegram.bytes[i] = static_cast<std::uint8_t>(code + i);
@@ -166,7 +167,7 @@ void GatewayLineSeeds(const std::filesystem::path& folder)
     dialogue += std::string(text.data(), static_cast<std::size_t>(Base64Encode(value, text))) + "\n";
     dialogue += "(native ena)\n";
     Telegram echo;
-    FillTelegramHeader(echo, 0, 1, 3, 0, false, kLengthBits6);
+    FillTelegramHeader(echo, FrameSender{3, 0}, 0, 1, 0, false, kLengthBits6);
     FinaliseTelegram(echo);
     dialogue += EncodeTelegramLine(std::span(echo.bytes).first(6), gateway);
     dialogue += "^pong\n$io:#KIV:disconnected\n(NAK:key?)\n";

@@ -1,0 +1,114 @@
+// firmwarecheck.cpp — the firmware check: census by hardware type, the newest firmware date and the search for older modules.
+#include "database/firmwarecheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "common/datetimetext.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "database/searchmatch.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
+
+namespace {
+
+// Modules carrying this read-state bit stay out of the type count; their date still counts.
+constexpr std::uint32_t kLeftOutOfCensus = 0x10;
+constexpr std::size_t kDescriptionMax = 99;
+constexpr std::size_t kTypeMessageMax = 199;
+constexpr int kFirmwareResultPage = 0;
+
+void Count(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
+{
+    census.newestDate = std::max(census.newestDate, identity.firmwareDate);
+    if (countType)
+        ++census.typeCounts[identity.GetEffectiveHardwareType()];
+}
+
+void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
+{
+    std::array<std::uint8_t, 256> ids{};
+    int count = 0;
+    {
+        auto lock = model.Lock();
+        count = model.GetModuleIds(segment, 0, 0, ids);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int module = ids[static_cast<std::size_t>(i)];
+        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        if (!identity)
+            continue;   // gone since the list was taken
+        const bool counted = model.GetModuleFlags(segment, module, kLeftOutOfCensus) == 0;
+        Count(census, *identity, counted);
+    }
+    UnprogComponent component;
+    for (int index = 0; model.GetUnprogComponent(segment, index, component); ++index) {
+        ModuleIdentity identity;
+        (void)identity.Decode(component.Answer());   // an implausible date still names the type
+        Count(census, identity, true);
+    }
+}
+
+}  // namespace
+
+FirmwareCensus TakeFirmwareCensus(AllModuleData& model)
+{
+    FirmwareCensus census;
+    std::array<std::uint8_t, 256> segments{};
+    const int count = model.GetSegmentIdsLocked(0, segments);
+    for (int i = 0; i < count; ++i)
+        CountSegment(model, segments[static_cast<std::size_t>(i)], census);
+    return census;
+}
+
+std::string FirmwareCheckDescription(std::int32_t newestDate)
+{
+    const int day = newestDate & 0xFF;
+    const int month = (newestDate >> 8) & 0xFF;
+    const int year = 1990 + ((newestDate >> 16) & 0xFF);
+    std::string text = fmt::format("Firmwaredatum älter als {:06X} ({:02d}.{:02d}.{:4d})",
+                                   static_cast<std::uint32_t>(newestDate) & 0xFFFFFF, day, month, year);
+    if (text.size() > kDescriptionMax)
+        text.resize(kDescriptionMax);
+    return text;
+}
+
+SearchCriteria FirmwareCheckCriteria(std::int32_t newestDate)
+{
+    SearchCriteria criteria;
+    criteria.kind = SearchKind::kFirmware;
+    criteria.time = PackedDateToTime(newestDate);   // as the search reads the modules' dates
+    criteria.flags = SearchFlag::kLess;
+    criteria.filterSegment = -1;
+    criteria.filterModule = -1;
+    criteria.resultPage = kFirmwareResultPage;
+    return criteria;
+}
+
+std::string FirmwareTypeList(const FirmwareCensus& census)
+{
+    std::string list;
+    for (const auto& [type, count] : census.typeCounts)
+        list += fmt::format("{}: {}x\n", GetModuleTypeName(type, false), count);
+    return list;
+}
+
+std::string FirmwareTypeCountMessage(const FirmwareCensus& census)
+{
+    std::string text = fmt::format("{} unterschiedliche Modultypen im Bus gefunden.", census.typeCounts.size());
+    if (text.size() > kTypeMessageMax)
+        text.resize(kTypeMessageMax);
+    return text;
+}
+
+FirmwareCensus RunFirmwareCheck(AllModuleData& model)
+{
+    FirmwareCensus census = TakeFirmwareCensus(model);
+    Ui().ResetSearchResults(kFirmwareResultPage, FirmwareCheckDescription(census.newestDate));
+    model.SearchProject(FirmwareCheckCriteria(census.newestDate));
+    return census;
+}

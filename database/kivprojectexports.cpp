@@ -1,0 +1,40 @@
+// kivprojectexports.cpp — the project command that writes the module list as dBase III tables.
+#include <string>
+
+#include "common/filehelper.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "database/kivprojects.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("kivprojectexports");
+    return log;
+}
+
+}  // namespace
+
+bool ExportDbf(int segment, int module)
+{
+    Log()->info("ExportDbf");
+    std::string start;
+    if (!ChooserStart(start))
+        return false;
+    if (const std::size_t at = start.find(".kve"); at != std::string::npos)
+        start = start.substr(0, at) + ".dbf";
+    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(616), "*.dbf", start);
+    if (!chosen || chosen->empty())
+        return false;
+    std::string base = *chosen;
+    ReplaceFileExtension(base, std::nullopt);
+    if (LiveModel().ExportDbfFiles(segment, module, base)) {
+        Ui().ShowMessageBox(MessageKind::Information, LangText(626), "");
+        return true;
+    }
+    Ui().ShowMessageBox(MessageKind::Error, LangText(627), "");
+    return false;
+}

@@ -1,0 +1,222 @@
+// kivprojects.cpp — new, open, save and close a project, and the path and title of the open one.
+#include "database/kivprojects.h"
+
+#include <filesystem>
+
+#include "common/fileerrorbox.h"
+#include "common/filehelper.h"
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "database/fatalsignal.h"
+#include "database/kivprojectquestions.h"
+#include "platform/userfolders.h"
+#include "telegramtexts/modulefeaturetable.h"
+
+namespace {
+
+constexpr const char* kProgramName = "KIV-VEK+";
+constexpr const char* kProjectExtension = ".kve";
+constexpr const char* kProjectPattern = "*.kve";
+constexpr std::size_t kOverwriteQuestionMax = 400;
+constexpr std::size_t kOpenFailureMax = 520;
+
+std::string currentProjectPath;
+
+std::shared_ptr<spdlog::logger> Log()
+{
+    static auto log = FileLogger("kivprojects");
+    return log;
+}
+
+void LogCommand(const char* name)
+{
+    Log()->info(name);
+    Log()->flush();
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Puts the project first among the recent ones; the menu follows when the list changed.
+void RememberProject(const std::string& path)
+{
+    if (Settings().AddLastProject(path))
+        Ui().UpdateLastProjectsMenu();
+}
+
+bool SaveLiveModel(const std::string& path)
+{
+    if (!LiveModel().SaveProjectFile(path, CurrentUserName()))
+        return false;
+    (void)SavedModel().LoadProjectFile(path);
+    return true;
+}
+
+}  // namespace
+
+bool ChooserStart(std::string& start)
+{
+    if (!CurrentProjectPath().empty()) {
+        start = CurrentProjectPath();
+        return true;
+    }
+    start = Ui().LastChooserFolder();
+    return !start.empty() || GetProjectsFolder(start);
+}
+
+namespace {
+
+bool ChooseProjectFile(int titleText, const std::string& start, std::string& path)
+{
+    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(titleText), kProjectPattern, start);
+    if (!chosen || chosen->empty())
+        return false;
+    path = *chosen;
+    ReplaceFileExtension(path, kProjectExtension);
+    return true;
+}
+
+// Loads the file into the saved copy and then into the live model. A file that does not load
+// is named to the user together with the field the loader stopped at.
+bool LoadProject(const std::string& path)
+{
+    std::string why;
+    const bool loaded = Exists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
+    ModuleFeatures().Reset();
+    if (!loaded) {
+        Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(267, path).substr(0, kOpenFailureMax), why);
+        return false;
+    }
+    SetProjectPath(path);
+    RememberProject(path);
+    Ui().RebuildProjectTree();
+    return true;
+}
+
+}  // namespace
+
+const std::string& CurrentProjectPath()
+{
+    return currentProjectPath;
+}
+
+void SetProjectPath(const std::string& path)
+{
+    currentProjectPath = path;
+    PublishCrashProjectPath(path);
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string fileName = separator == std::string::npos ? path : path.substr(separator + 1);
+    std::string title = kProgramName;
+    if (!path.empty() && fileName.find(kProjectExtension) != std::string::npos)
+        title += " :  " + fileName;
+    Ui().SetTitle(title);
+}
+
+std::string MarkTitleChanged(std::string title)
+{
+    const std::size_t colon = title.find(':');
+    if (colon != std::string::npos && colon + 2 < title.size())
+        title[colon + 2] = '*';
+    return title;
+}
+
+bool SaveProjectAs()
+{
+    LogCommand("SaveProjectAs");
+    std::string start;
+    if (!CurrentProjectPath().empty())
+        start = CurrentProjectPath();
+    else if (!GetProjectsFolder(start))
+        return false;
+    std::string path;
+    if (!ChooseProjectFile(616, start, path))
+        return false;
+    if (Exists(path)) {
+        const std::string text = ("<" + path + "> " + LangText(248)).substr(0, kOverwriteQuestionMax);
+        if (AskProjectQuestion(616, text, 1) != 0)
+            return false;
+    }
+    if (!SaveLiveModel(path))
+        return false;
+    SetProjectPath(path);
+    RememberProject(path);
+    return true;
+}
+
+bool SaveProject()
+{
+    LogCommand("SaveProject");
+    if (CurrentProjectPath().empty())
+        return SaveProjectAs();
+    return SaveLiveModel(CurrentProjectPath());
+}
+
+bool CloseProject()
+{
+    LogCommand("CloseProject");
+    Ui().CloseModuleViews();
+    if (LiveModel().GetFlags(ModelFlag::kUnsaved) != 0) {
+        const int answer = AskProjectQuestion(611, LangText(612), 0);
+        if (answer < 0 || (answer == 0 && !SaveProject()))
+            return false;
+    }
+    SavedModel().Clear();
+    LiveModel().Clear();
+    // What was not saved is gone with the model.
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);
+    Ui().ClearProjectTree();
+    projectProperties.name.clear();
+    SetProjectPath({});
+    Ui().ClearProjectPanels();
+    return true;
+}
+
+bool OpenProject()
+{
+    LogCommand("OpenProject");
+    if (!CloseProject())
+        return false;
+    std::string start;
+    std::string path;
+    if (!ChooserStart(start) || !ChooseProjectFile(617, start, path))
+        return false;
+    return LoadProject(path);
+}
+
+bool OpenLastProject(const std::string& path)
+{
+    LogCommand("OpenLastProject");
+    if (!CloseProject())
+        return false;
+    return LoadProject(path);
+}
+
+bool NewProject()
+{
+    LogCommand("NewProject");
+    if (!CloseProject())
+        return false;
+    ModuleFeatures().Reset();
+    std::string projects;
+    if (!GetProjectsFolder(projects) || !Ui().EditProjectProperties(true))
+        return false;
+    if (!EnsureFolderExists(projectProperties.folder))
+        return false;
+    if (projectProperties.name.empty())
+        return false;
+    std::string path = projectProperties.folder + "/" + projectProperties.name;
+    ReplaceFileExtension(path, kProjectExtension);
+    SetProjectPath(path);
+    RememberProject(path);
+    std::string folder = path;
+    SplitFolderAndFileName(folder);
+    EnsureFolderExists(folder + "/Monitor");
+    return false;
+}

@@ -1,0 +1,66 @@
+// livetextmodel.cpp — the telegram texts' questions answered from the open project.
+#include "database/livetextmodel.h"
+
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "database/moduletextfacts.h"
+#include "telegramtexts/decodecontext.h"
+
+namespace {
+
+constexpr std::uint8_t kGroupNameElement = 253;
+
+// Each question takes the model lock briefly, so callers must not hold it.
+class LiveProject final : public TextModel {
+public:
+    int OwnBusId() const override { return Settings().vekPlusId.load(); }
+
+    bool HasIPortDevice(int segment, int module, int deviceType) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        const ModuleData* record = model.GetModuleUnlocked(segment, module);
+        return record && record->FindIPortDeviceSlot(static_cast<std::uint8_t>(deviceType)) >= 0;
+    }
+
+    std::string ModuleName(int segment, int module) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        std::string name;
+        if (const ModuleData* record = model.GetModuleUnlocked(segment, module))
+            record->GetName(name);
+        return name;
+    }
+
+    // A group's name is the comment of element 253 (second byte: the group, 0 read as 1) in
+    // the comment store of the segment's coupler.
+    std::string GroupName(int segment, int group) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        std::string name;
+        const SegmentData* seg = model.GetSegmentUnlocked(segment);
+        const ModuleData* coupler = seg ? model.GetModuleUnlocked(segment, seg->couplerId) : nullptr;
+        if (coupler)
+            coupler->GetCommentById(kGroupNameElement, static_cast<std::uint8_t>(group == 0 ? 1 : group), name);
+        return name;
+    }
+
+    std::optional<std::uint8_t> ModuleFeatures(int segment, int module) const override
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
+        return record ? ComputeModuleFeatures(TextFactsOf(*record)) : std::nullopt;
+    }
+};
+
+
+}  // namespace
+
+const TextModel& LiveProjectTextModel()
+{
+    static const LiveProject live;
+    return live;
+}

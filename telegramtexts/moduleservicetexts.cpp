@@ -1,0 +1,138 @@
+// moduleservicetexts.cpp — texts of the module service telegrams (two codes with the same texts).
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/langformat.h"
+#include "common/ownsender.h"
+#include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/nametables.h"
+#include "telegramtexts/textmodel.h"
+
+namespace {
+
+bool IsModuleId(int id)
+{
+    return id >= 5 && id <= 128;
+}
+
+struct DetailText {
+    std::uint8_t p1;
+    std::uint8_t p2;
+    int textNo;
+};
+
+// Short forms with a fixed text for one (p1, p2) pair.
+constexpr DetailText kShortPairs[] = {
+    {1, 0, 972},       {81, 0xFC, 1166},  {81, 0xFD, 1167},  {81, 0xFF, 1168},  {82, 0xFC, 1169},
+    {82, 0xFD, 1170},  {82, 0xFE, 1171},  {82, 0xFF, 1172},  {83, 0xFD, 1170},  {131, 0, 1162},
+    {131, 1, 1163},    {131, 2, 1164},
+};
+constexpr int PairKey(const DetailText& d)
+{
+    return d.p1 << 8 | d.p2;
+}
+static_assert(std::ranges::is_sorted(kShortPairs, {}, PairKey));
+
+std::optional<std::string> ShortDetail(int p1, int p2)
+{
+    const auto pair = std::ranges::lower_bound(kShortPairs, p1 << 8 | p2, {}, PairKey);
+    if (pair != std::end(kShortPairs) && PairKey(*pair) == (p1 << 8 | p2))
+        return LangText(pair->textNo);
+    switch (p1) {
+    case 3:
+        return FormatLangText(1174, p2);
+    case 4:
+        return LangText(1175);
+    case 131:
+        if (p2 == 0xFF)
+            return FormatLangText(1165, 1);
+        break;
+    case 194:
+        return FormatLangText(1173, p2);
+    case 253:
+        return LangText(1176);
+    case 254:
+        return LangText(1177);
+    case 255:
+        if (p2 == 0)
+            return FormatLangText(1165, 2);
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (IsModuleId(p1) && IsModuleId(p2))
+        return FormatLangText(1178, p2, p1);
+    return std::nullopt;
+}
+
+// Little-endian numbers of the 20-byte forms.
+std::uint32_t Le32(const CommandInput& in, int first)
+{
+    return static_cast<std::uint32_t>(in.P(first)) | in.P(first + 1) << 8 | in.P(first + 2) << 16 |
+           static_cast<std::uint32_t>(in.P(first + 3)) << 24;
+}
+
+std::optional<std::string> LongDetail(const CommandInput& in)
+{
+    const int p1 = in.P(1);
+    const int p2 = in.P(2);
+    switch (p1) {
+    case 0:
+        switch (p2) {
+        case 1:
+            return LangText(972);
+        case 2:
+            return FormatLangText(1189, in.P(3));
+        case 3:
+            return FormatLangText(1174, in.P(3));
+        case 255:
+            return FormatLangText(1190, GetPeripheryName(in.P(3), 0), in.P(3));
+        default:
+            return std::nullopt;
+        }
+    case 1:
+    case 2:
+        return FormatLangText(p1 == 1 ? 1187 : 1185, Le32(in, 2), in.P(6) | in.P(7) << 8);
+    case 3:
+        if (p2 == 1) {
+            const int device = in.P(8);
+            if (device == 0)
+                return LangText(1180);
+            return FormatLangText(1181, GetPeripheryName(device, 0), device, in.P(10));
+        }
+        if (p2 == 2 || p2 == 3)
+            return LangText(1180 + p2);
+        return std::nullopt;
+    case 4:
+        return FormatLangText(1191, GetPeripheryName(p2, 0), p2, in.P(4), in.P(6), in.P(5));
+    case 129:
+        return FormatLangText(1188, p2, in.P(3));
+    case 130:
+        return FormatLangText(1186, p2, in.P(3));
+    case 193:
+        return FormatLangText(1184, p2);
+    default:
+        break;
+    }
+    if (!IsModuleId(p1))
+        return std::nullopt;
+    if (in.context->sourceId == CurrentTextModel().OwnBusId())
+        return FormatLangText(p1 == 5 && in.P(4) == 0 && in.P(5) == 0 ? 1193 : 1192, p1);
+    return FormatLangText(1194, p1);
+}
+
+}  // namespace
+
+void DecodeModuleServiceText(const CommandInput& in, TextBuffer& out)
+{
+    std::optional<std::string> detail;
+    if (in.length == 8)
+        detail = ShortDetail(in.P(1), in.P(2));
+    else if (in.length == 20)
+        detail = LongDetail(in);
+    else
+        return;
+    out.Assign(FormatLangText(1179, detail ? *detail : LangText(1047)));
+}

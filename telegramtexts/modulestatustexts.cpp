@@ -1,0 +1,88 @@
+// modulestatustexts.cpp — texts of the module status telegrams (8-, 12- and 20-byte forms).
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "common/langformat.h"
+#include "telegramtexts/codetable.h"
+#include "telegramtexts/commandfamilytexts.h"
+
+namespace {
+
+struct StatusText {
+    std::uint8_t code;
+    int textNo;
+};
+
+constexpr StatusText kShortTexts[] = {
+    {247, 1145}, {248, 1144}, {249, 1135}, {250, 1139}, {252, 1140},
+    {253, 1138}, {254, 1137}, {255, 1136},
+};
+constexpr StatusText kMediumTexts[] = {{122, 1149}, {125, 1148}};
+constexpr StatusText kLongTexts[] = {
+    {119, 1157}, {120, 1156}, {122, 1149}, {124, 1152}, {125, 1148}, {126, 1151}, {127, 1150}, {253, 1150},
+};
+static_assert(std::ranges::is_sorted(kShortTexts, {}, &StatusText::code));
+static_assert(std::ranges::is_sorted(kMediumTexts, {}, &StatusText::code));
+static_assert(std::ranges::is_sorted(kLongTexts, {}, &StatusText::code));
+
+// A status the program has no text for: the raw line with the code and its size.
+std::string RawLine(int dataBytes, int p1)
+{
+    return fmt::format("CMD 110 {} bytes {:03d} ", dataBytes, p1);
+}
+
+void DecodeShortStatus(int p1, int p2, TextBuffer& out)
+{
+    if (p1 <= 200)
+        return out.Assign(LangText(1135));
+    if (p1 <= 245)
+        return out.Assign(RawLine(8, p1));
+    if (const StatusText* row = FindCode(kShortTexts, p1))
+        return out.Assign(LangText(row->textNo));
+    if (p1 == 246) {
+        if (p2 == 1 || p2 == 2)
+            out.Assign(LangText(1145 + p2));
+        return;
+    }
+    // 251
+    if (p2 == 1 || p2 == 2)
+        return out.Assign(LangText(1140 + p2));
+    out.Assign(FormatLangText(1143, p2));
+}
+
+void DecodeLongStatus(int p1, int p2, TextBuffer& out)
+{
+    if (const StatusText* row = FindCode(kLongTexts, p1))
+        return out.Assign(LangText(row->textNo));
+    switch (p1) {
+    case 118:
+        return out.Assign(LangText((p2 & 0x80) ? 1158 : 1159));
+    case 123:
+        if (p2 == 1 || p2 == 2)
+            return out.Assign(LangText(1152 + p2));
+        return out.Assign(FormatLangText(1155, p2));
+    default:
+        return out.Assign(RawLine(20, p1));
+    }
+}
+
+}  // namespace
+
+void DecodeModuleStatusText(const CommandInput& in, TextBuffer& out)
+{
+    const int p1 = in.P(1);
+    switch (in.length) {
+    case 8:
+        return DecodeShortStatus(p1, in.P(2), out);
+    case 12:
+        if (const StatusText* row = FindCode(kMediumTexts, p1))
+            return out.Assign(LangText(row->textNo));
+        return out.Assign(RawLine(12, p1));
+    case 20:
+        return DecodeLongStatus(p1, in.P(2), out);
+    default:
+        return;
+    }
+}

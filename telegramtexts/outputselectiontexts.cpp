@@ -1,0 +1,20 @@
+// outputselectiontexts.cpp — texts of the output selection command.
+#include "common/langformat.h"
+#include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/commandtextparts.h"
+
+void DecodeOutputSelectionText(const CommandInput& in, TextBuffer& out)
+{
+    switch (in.P(1)) {
+    case 1:
+        if (in.context->targetFourOutputs)
+            return out.Assign(FormatLangText(1018, BitDigits(in.P(2), 4)));
+        return out.Assign(FormatLangText(1019, BitDigits(in.P(2), 3)));
+    case 2:
+        return out.Assign(LangText(1020));
+    case 253:
+        return out.Assign(LangText(1021));
+    default:
+        return out.Assign(LangText(1022));
+    }
+}

@@ -1,0 +1,89 @@
+// outputvaluetexts.cpp — texts of the command that sets two outputs at once, and of its sub-commands.
+#include <algorithm>
+#include <string>
+
+#include "common/langformat.h"
+#include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/commandtextparts.h"
+
+namespace {
+
+// Texts of one output's value byte.
+struct OutputPartTexts {
+    int off;
+    int percent;   // formatted with the percentage
+    int full;
+    int other;     // 201..251
+    bool otherIsFormat;   // the first output's text is printed as a format without arguments
+    int up;        // 0xFC
+    int down;      // 0xFD
+    int stop;      // 0xFE
+};
+constexpr OutputPartTexts kFirstOutput{993, 998, 995, 999, true, 994, 996, 997};
+constexpr OutputPartTexts kSecondOutput{1000, 1005, 1002, 1006, false, 1001, 1003, 1004};
+
+// Nothing for 0xFF: that output keeps its value.
+std::string OutputPart(const OutputPartTexts& texts, int value)
+{
+    if (value == 0)
+        return LangText(texts.off);
+    if (value < 200)   // always half-percent steps, whatever the target's resolution
+        return FormatLangText(texts.percent, std::min(value * 0.5, 100.0));
+    if (value == 200)
+        return LangText(texts.full);
+    if (value <= 251)
+        return texts.otherIsFormat ? FormatLangText(texts.other) : LangText(texts.other);
+    switch (value) {
+    case 0xFC:
+        return LangText(texts.up);
+    case 0xFD:
+        return LangText(texts.down);
+    case 0xFE:
+        return LangText(texts.stop);
+    default:
+        return {};
+    }
+}
+
+// A ramp sub-command: its own text for "no ramp", else the text formatted with the seconds.
+std::string RampSubCommand(int p2, int noRampText, int rampText)
+{
+    return p2 == 0xFF ? LangText(noRampText) : FormatLangText(rampText, RampSeconds(static_cast<std::uint8_t>(p2)));
+}
+
+}  // namespace
+
+void DecodeTwoOutputValuesText(const CommandInput& in, TextBuffer& out)
+{
+    const int p1 = in.P(1);
+    const int p2 = in.P(2);
+    if (p1 == 0xFE && p2 == 0xFE)
+        return out.Assign(LangText(974));
+    if (p1 == 0xE4 && p2 == 0)
+        return out.Assign(LangText(975));
+    if (p1 == 0 && p2 == 0xE4)
+        return out.Assign(LangText(976));
+    if (p1 == 0xFF && p2 == 0xFF)
+        return out.Assign(LangText(980));
+    switch (p1) {
+    case 0xF4:
+        return out.Assign(FormatLangText(981, BitDigits(p2, 8)));
+    case 0xF5:
+        return out.Assign(FormatLangText(982, BitDigits(p2, 4)));
+    case 0xF6:
+        return out.Assign(p2 != 0 ? FormatLangText(984, p2) : LangText(983));
+    case 0xF7:   // bits 4..7, a clear bit names its output
+        return out.Assign(FormatLangText(985, BitDigits(~p2 >> 4 & 0x0F, 4)));
+    case 0xF8:
+        return out.Assign(RampSubCommand(p2, 986, 987));
+    case 0xF9:
+        return out.Assign(FormatLangText(992, std::min(p2 * 0.5, 100.0)));
+    case 0xFA:
+        return out.Assign(RampSubCommand(p2, 988, 989));
+    case 0xFB:
+        return out.Assign(RampSubCommand(p2, 990, 991));
+    default:
+        break;
+    }
+    out.Assign(OutputPart(kFirstOutput, p1) + ' ' + OutputPart(kSecondOutput, p2));
+}

@@ -1,0 +1,18 @@
+// segmentbroadcasttexts.cpp — texts of the segment broadcast and the answers to it.
+#include <fmt/format.h>
+
+#include "common/langformat.h"
+#include "telegramtexts/commandfamilytexts.h"
+
+void DecodeSegmentBroadcastText(const CommandInput& in, TextBuffer& out)
+{
+    const int p1 = in.P(1);
+    if (in.length != 12) {
+        out.Clear();
+        return out.AppendFormat("CMD 112 {} bytes  {:3d}", in.DataCount(), p1);
+    }
+    if (in.P(2) == 1)
+        return out.Assign(LangText(1160));
+    // 0xFF stands for the sender itself.
+    out.Assign(FormatLangText(1161, p1 == 0xFF ? int{in.context->sourceId} : p1));
+}

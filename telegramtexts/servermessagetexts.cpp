@@ -1,0 +1,17 @@
+// servermessagetexts.cpp — texts of the messages of the QXW server.
+#include <fmt/format.h>
+
+#include "common/langformat.h"
+#include "telegramtexts/commandfamilytexts.h"
+
+void DecodeServerMessageText(const CommandInput& in, TextBuffer& out)
+{
+    const int kind = in.P(1) >> 3;
+    out.Assign("KIV-QXW: ");
+    if (kind == 30)
+        out.AppendFormat("{}: #{}", LangText(671), in.P(2) + 1);
+    else if (kind == 31)
+        out.Append(LangText(672));
+    else
+        out.Append(FormatLangText(689, kind));
+}

@@ -1,0 +1,143 @@
+// statusmessagetexts.cpp — texts of the status messages modules send about outputs, inputs, variables and lamps.
+#include <algorithm>
+#include <string>
+
+#include "common/langformat.h"
+#include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/commandtextparts.h"
+#include "telegramtexts/nametables.h"
+
+namespace {
+
+std::string TwoBits(int textNo, int p2)
+{
+    return LangText(textNo) + ": " + ((p2 & 1) ? "1" : "-") + ((p2 & 2) ? " 2" : " -");
+}
+
+// The switched states of p2, joined by ",". Modules with four outputs use bits 2 and 3 differently.
+std::string StateList(int p2, bool fourOutputs)
+{
+    std::string list;
+    const auto add = [&list](int textNo) {
+        if (!list.empty())
+            list += ',';
+        list += LangText(textNo);
+    };
+    if ((p2 & 0x03) == 0x03)
+        add(964);
+    else if (p2 & 0x01)
+        add(965);
+    if (!fourOutputs) {
+        if ((p2 & 0x0C) == 0x0C)
+            add(966);
+        else if (p2 & 0x04)
+            add(967);
+    } else if (p2 & 0x08) {
+        add(966);
+    }
+    if (p2 & 0x80)
+        add(968);
+    if (fourOutputs && (p2 & 0x04))
+        add(969);
+    if ((p2 & 0x30) == 0x30)
+        add(285);
+    else if (p2 & 0x10)
+        add(970);
+    if (p2 & 0x40)
+        add(971);
+    return list;
+}
+
+std::string InputBits(int textNo, int p2)
+{
+    std::string text = LangText(textNo);
+    for (int i = 0; i < 8; ++i) {
+        text += (p2 >> i & 1) ? " 1" : " 0";
+        if (i == 3)
+            text += ' ';
+    }
+    return text;
+}
+
+std::string LimitText(int p1, int p2)
+{
+    std::string text = FormatLangText(752, p1 & 0x0F);
+    if (p2 == 0)
+        text += LangText(753);
+    else if (p2 <= 48)
+        text += LangText(754);
+    else if (p2 >= 50)
+        text += LangText(755);
+    return text;
+}
+
+std::string VariableText(int p1, int p2)
+{
+    std::string name;
+    if (p2 >= 1 && p2 <= 3)
+        name = GetVariableName(p2 - 1, 1);
+    else if (p2 >= 4 && p2 <= 12)
+        name = GetVariableName(p2 + 6, 1);
+    else if (p2 == 255)
+        name = LangText(756);
+    else
+        name = FormatLangText(757, p2);
+    return FormatLangText(758, p1 & 0x0F, name);
+}
+
+std::string LampStates(int p1, int p2)
+{
+    static constexpr char kSymbols[] = {'0', '1', '?', '!'};   // by (bit 4 + i, bit i)
+    std::string text = FormatLangText(759, (p1 & 0x0F) + 1);
+    for (int i = 0; i < 4; ++i) {
+        text += ' ';
+        text += kSymbols[(p2 >> (4 + i) & 1) * 2 + (p2 >> i & 1)];
+    }
+    return text;
+}
+
+}  // namespace
+
+void DecodeStatusMessageText(const CommandInput& in, TextBuffer& out)
+{
+    const int p1 = in.P(1);
+    const int p2 = in.P(2);
+    const bool fine = in.context->sourceFineSteps;
+    switch (p1) {
+    case 251:
+        return out.Assign(TwoBits(763, p2));
+    case 252:
+        return out.Assign(TwoBits(762, p2));
+    case 253:
+        return out.Assign(TwoBits(749, p2));
+    case 254:
+        return out.Assign(LangText(748) + ": " + BitDigits(p2, 6));
+    case 255:
+        return out.Assign(LangText(733) + ": " + StateList(p2, in.context->targetFourOutputs));
+    default:
+        break;
+    }
+    switch (p1 & 0xF0) {
+    case 0x30:
+    case 0x40:
+        return out.Assign(InputBits((p1 & 0xF0) == 0x30 ? 751 : 971, p2));
+    case 0x50:
+        return out.Assign(LimitText(p1, p2));
+    case 0x60:
+        return out.Assign(VariableText(p1, p2));
+    case 0x90:
+        return out.Assign(LampStates(p1, p2));
+    case 0xA0:
+        return out.Assign(FormatLangText((p1 & 1) ? 760 : 761, (p1 >> 1 & 7) + 1, BrightnessPercent(p2, fine)));
+    case 0x10:
+    case 0x20:
+    case 0x70:
+    case 0x80: {
+        static constexpr int kOutputOfNibble[] = {0, 1, 2, 0, 0, 0, 0, 3, 4};
+        return out.Assign(
+            FormatLangText(750, kOutputOfNibble[p1 >> 4], std::min(BrightnessPercent(p2, fine), 100.0)));
+    }
+    default:
+        return;
+    }
+}
