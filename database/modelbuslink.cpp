@@ -29,6 +29,11 @@ void SetModelBusLink(ModelBusLink* link)
     installedBus.store(link);
 }
 
+bool ModelBusLinkInstalled()
+{
+    return installedBus.load() != nullptr;
+}
+
 ModelBusLink& ModelBus()
 {
     ModelBusLink* link = installedBus.load();

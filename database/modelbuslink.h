@@ -16,4 +16,5 @@ public:
 // The bus layer installs its link; nullptr restores the default, which sends identity requests
 // itself and only logs a device read.
 void SetModelBusLink(ModelBusLink* link);
+bool ModelBusLinkInstalled();
 ModelBusLink& ModelBus();
