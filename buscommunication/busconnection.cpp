@@ -11,6 +11,7 @@
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
+#include "common/uitimer.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/moduledata.h"
@@ -26,10 +27,9 @@ auto& Log()
 
 constexpr double kReconnectSeconds = 2.0;
 
-std::mutex connectionMutex;   // guards the session pointer, its thread's end flag, the factory and the hooks
+std::mutex connectionMutex;   // guards the session pointer, its thread's end flag and the factory
 std::shared_ptr<SessionBase> currentSession;
 SessionFactory sessionFactory;
-ReconnectTimerHooks timerHooks;
 std::atomic<std::uint32_t> connectionOptions{0};
 
 // Owned by the user-interface thread: made by ConnectBus, joined by DisconnectBus.
@@ -55,10 +55,9 @@ bool ThreadRuns()
     return sessionThreadDone && !sessionThreadDone->load();
 }
 
-ReconnectTimerHooks Hooks()
+void ReconnectTimerFired(void*)
 {
-    std::lock_guard lock(connectionMutex);
-    return timerHooks;
+    ReconnectTimerCallback();
 }
 
 }  // namespace
@@ -69,18 +68,11 @@ void SetSessionFactory(SessionFactory factory)
     sessionFactory = std::move(factory);
 }
 
-void SetReconnectTimerHooks(ReconnectTimerHooks hooks)
-{
-    std::lock_guard lock(connectionMutex);
-    timerHooks = std::move(hooks);
-}
-
 void RemoveReconnectTimer()
 {
     if (!IsUserInterfaceThread())
         return;
-    if (const ReconnectTimerHooks hooks = Hooks(); hooks.remove)
-        hooks.remove();
+    CancelUiTimeout(ReconnectTimerFired, nullptr);
 }
 
 bool HandleSessionAwakeEvent(const AwakeEvent& event)
@@ -88,9 +80,11 @@ bool HandleSessionAwakeEvent(const AwakeEvent& event)
     if (event.code != kAwakeArmReconnectTimer)
         return false;
     // The loss may be old news: a disconnect in the meantime leaves nothing to reconnect.
-    if (CurrentSession() && !IsConnected())
-        if (const ReconnectTimerHooks hooks = Hooks(); hooks.arm)
-            hooks.arm(kReconnectSeconds);
+    if (CurrentSession() && !IsConnected()) {
+        // A loss reported twice arms one timer.
+        CancelUiTimeout(ReconnectTimerFired, nullptr);
+        ArmUiTimeout(kReconnectSeconds, ReconnectTimerFired, nullptr);
+    }
     return true;
 }
 

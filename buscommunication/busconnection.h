@@ -14,18 +14,12 @@
 using SessionFactory = std::function<std::shared_ptr<SessionBase>()>;
 void SetSessionFactory(SessionFactory factory);
 
-// The timer of the user-interface thread that runs ReconnectTimerCallback; the program
-// installs the toolkit's, tests a recorder. Called on the user-interface thread only.
-struct ReconnectTimerHooks {
-    std::function<void(double seconds)> arm;
-    std::function<void()> remove;
-};
-void SetReconnectTimerHooks(ReconnectTimerHooks hooks);
+// The reconnection runs ReconnectTimerCallback on the program's user-interface timer.
 // Removes a pending reconnection; only the user-interface thread owns the timer, elsewhere nothing.
 void RemoveReconnectTimer();
 
 // The "Awake" event by which the session thread asks for the reconnection timer; the
-// user-interface tick hands it to HandleSessionAwakeEvent.
+// user-interface tick hands it to HandleSessionAwakeEvent, which arms the timer for 2 s.
 inline constexpr std::int32_t kAwakeArmReconnectTimer = 12;
 // True when the event was the session's and has been handled.
 bool HandleSessionAwakeEvent(const AwakeEvent& event);

@@ -2,12 +2,12 @@
 #include "buscommunication/commandgenerator.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
 #include "buscommunication/requestqueue.h"
 #include "common/logging.h"
 #include "common/ownsender.h"
+#include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "protocol/commandframe.h"
 
@@ -25,8 +25,6 @@ constexpr std::uint32_t kIPortListReceived = 0x20000000;
 constexpr int kStatusItem = 417;
 constexpr int kPortItem = 3;
 
-std::mutex hooksMutex;
-BuilderViewHooks viewHooks;
 
 std::uint8_t Byte(int value)
 {
@@ -138,25 +136,11 @@ void MoveModuleRecord(int segment, int oldId, int newId)
     NotifyModuleRemoved(segment, oldId);
 }
 
-BuilderViewHooks CurrentHooks()
-{
-    std::lock_guard lock(hooksMutex);
-    return viewHooks;
-}
-
 }  // namespace
-
-void SetBuilderViewHooks(BuilderViewHooks hooks)
-{
-    std::lock_guard lock(hooksMutex);
-    viewHooks = std::move(hooks);
-}
 
 void NotifyModuleRemoved(int segment, int module)
 {
-    const BuilderViewHooks hooks = CurrentHooks();
-    if (hooks.removeTreeItem)
-        hooks.removeTreeItem(segment, module);
+    Ui().RemoveTreeItem(segment, module);
 }
 
 void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, const ModulePassword& password,
@@ -370,9 +354,7 @@ void SendChangePassword(int segment, int module)
     queue.WaitForKey(key);
     model.SetModulePassword(segment, module, next, ModuleData::PasswordKind::Current);
     WithModule(segment, module, [](ModuleData& m) { m.flags |= ModuleFlag::kNewData; });
-    const BuilderViewHooks hooks = CurrentHooks();
-    if (hooks.refreshViews)
-        hooks.refreshViews(segment, module);
+    Ui().RefreshModuleViews(segment, module);
 }
 
 void SendRequestIPortList(int segment, int module)

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "database/moduledata.h"
@@ -68,12 +67,6 @@ void SendDiagnosticRequest(int segment, int module, int selector);
 // Sends the commands of one key's action (0 short, 1 long, 2 release) to their targets.
 void SendTestKey(int segment, int module, int table, int key, int action);
 
-// What the builders ask of the project tree and the open views after they changed the model.
-// The program installs hand-overs to the user-interface thread; nothing is installed by default.
-struct BuilderViewHooks {
-    std::function<void(int segment, int module)> removeTreeItem;
-    std::function<void(int segment, int module)> refreshViews;
-};
-void SetBuilderViewHooks(BuilderViewHooks hooks);
-// A bus operation took the module out of the model: its tree item goes too.
+// A bus operation took the module out of the model: its tree item goes too (the user interface
+// hands the removal to its own thread).
 void NotifyModuleRemoved(int segment, int module);

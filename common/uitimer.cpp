@@ -1,4 +1,4 @@
-// uitimer.cpp — the installed user-interface timer, and the default that runs the call at once.
+// uitimer.cpp — the installed user-interface timer; without one, armings run at once and say so.
 #include "common/uitimer.h"
 
 #include <atomic>
@@ -6,6 +6,12 @@
 #include "common/logging.h"
 
 namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("uitimer");
+    return log;
+}
 
 std::atomic<UiTimer*> installedTimer{nullptr};
 
@@ -16,12 +22,26 @@ void SetUiTimer(UiTimer* timer)
     installedTimer.store(timer);
 }
 
+bool UiTimerInstalled()
+{
+    return installedTimer.load() != nullptr;
+}
+
 void ArmUiTimeout(double seconds, UiTimerCallback callback, void* data)
 {
     if (UiTimer* timer = installedTimer.load()) {
         timer->ArmOnce(seconds, callback, data);
         return;
     }
-    FileLogger("uitimer")->info("No user-interface timer: running the {:.1f}-s call at once", seconds);
+    Log()->error("No user-interface timer installed: the {:.1f}-s call runs at once", seconds);
     callback(data);
+}
+
+void CancelUiTimeout(UiTimerCallback callback, void* data)
+{
+    if (UiTimer* timer = installedTimer.load()) {
+        timer->Cancel(callback, data);
+        return;
+    }
+    Log()->error("No user-interface timer installed: nothing to cancel");
 }

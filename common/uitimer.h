@@ -3,14 +3,19 @@
 
 using UiTimerCallback = void (*)(void* data);
 
-// main installs the toolkit's timer; tests install a recorder. Arm may be called from any
-// thread: the installed timer hands the arming over to the user-interface thread itself.
+// The program installs the toolkit's timer; tests install a recorder.
 class UiTimer {
 public:
     virtual ~UiTimer() = default;
+    // May be called from any thread: the timer hands the arming over to the user-interface thread itself.
     virtual void ArmOnce(double seconds, UiTimerCallback callback, void* data) = 0;
+    // Removes every pending arming of this callback with this data; user-interface thread only.
+    virtual void Cancel(UiTimerCallback callback, void* data) = 0;
 };
 
-// nullptr restores the default: without a user interface the call runs at once on the caller's thread.
+// nullptr removes it. Without a timer an arming is logged as an error and runs at once on the
+// caller's thread, a cancel is logged and does nothing.
 void SetUiTimer(UiTimer* timer);
+bool UiTimerInstalled();
 void ArmUiTimeout(double seconds, UiTimerCallback callback, void* data);
+void CancelUiTimeout(UiTimerCallback callback, void* data);

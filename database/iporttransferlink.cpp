@@ -33,6 +33,11 @@ void SetIPortTransferLink(IPortTransferLink* link)
     installedLink.store(link);
 }
 
+bool IPortTransferLinkInstalled()
+{
+    return installedLink.load() != nullptr;
+}
+
 IPortTransferLink& TransferLink()
 {
     IPortTransferLink* link = installedLink.load();

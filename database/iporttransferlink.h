@@ -28,4 +28,5 @@ public:
 
 // The bus layer installs its link; nullptr restores the default, which sends nothing and logs.
 void SetIPortTransferLink(IPortTransferLink* link);
+bool IPortTransferLinkInstalled();
 IPortTransferLink& TransferLink();

@@ -41,6 +41,7 @@ Fl_Widget* Fl_Drag_Tabs::_dragged_widget = nullptr;
 Fl_Drag_Tabs* Fl_Drag_Tabs::_drag_source = nullptr;
 
 void SetPanelWindowCallback(Fl_Callback* callback) { panelWindowCallback = callback; }
+bool PanelWindowCallbackInstalled() { return panelWindowCallback != nullptr; }
 
 Fl_Drag_Tabs::Fl_Drag_Tabs(int x, int y, int w, int h, int mode, int stacked, const char* label)
     : Fl_Scroll_Tabs(x, y, w, h, mode, stacked, label), makeWindow(MakeDefaultTabWindow)

@@ -39,3 +39,4 @@ protected:
 
 // The main window's check of its panels' visibility; the window of a detached panel calls it.
 void SetPanelWindowCallback(Fl_Callback* callback);
+bool PanelWindowCallbackInstalled();

@@ -364,6 +364,17 @@ Fl_Tree_Item* KIVTree::FindItemAtY(Fl_Tree_Item* item, int y)
     return nullptr;
 }
 
+Fl_Tree_Item* KIVTree::FindModuleItem(int segment, int module)
+{
+    for (Fl_Tree_Item* item = first(); item != nullptr; item = next(item)) {
+        int s = 0;
+        int m = 0;
+        if (KIVTreeItem::GetSegmentModule(item, s, m) == 2 && s == segment && m == module)
+            return item;
+    }
+    return nullptr;
+}
+
 void KIVTree::CloseSubtrees(Fl_Tree_Item* item)
 {
     if (item == nullptr)

@@ -70,6 +70,8 @@ public:
     Fl_Tree_Item* FindItemAtY(Fl_Tree_Item* item, int y);
     // Closes every descendant that has children, deepest first; the item itself stays open.
     void CloseSubtrees(Fl_Tree_Item* item);
+    // The first item whose label names this segment and module; null when there is none.
+    Fl_Tree_Item* FindModuleItem(int segment, int module);
 
     // Left edge of column k in window coordinates; column 0 begins at the columns' left edge.
     int ColumnX(int column) const;

@@ -1,19 +1,50 @@
 // modelqueries.cpp — the installed bus and model queries of the widget kit.
 #include "kivelements/modelqueries.h"
 
+#include "common/logging.h"
 #include "database/allmoduledata.h"
 
 namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("modelqueries");
+    return log;
+}
+
 ModelQueries installed;
+
+// The widgets ask on every redraw: a missing query is said once.
+void Missing(const char* query)
+{
+    static bool told = false;
+    if (!told)
+        Log()->error("No model queries installed: {} answers nothing", query);
+    told = true;
+}
+
 }  // namespace
 
 void SetModelQueries(const ModelQueries& queries) { installed = queries; }
 
-bool QueryConnected() { return installed.isConnected != nullptr && installed.isConnected(); }
+bool ModelQueriesInstalled() { return installed.isConnected != nullptr && installed.progressPercent != nullptr; }
+
+bool QueryConnected()
+{
+    if (installed.isConnected == nullptr) {
+        Missing("isConnected");
+        return false;
+    }
+    return installed.isConnected();
+}
 
 int QueryProgressPercent(int segment, int module)
 {
-    return installed.progressPercent != nullptr ? installed.progressPercent(segment, module) : 0;
+    if (installed.progressPercent == nullptr) {
+        Missing("progressPercent");
+        return 0;
+    }
+    return installed.progressPercent(segment, module);
 }
 
 std::uint32_t QuerySegmentFlags(int segment, std::uint32_t mask)

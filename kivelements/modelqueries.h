@@ -1,15 +1,17 @@
-// modelqueries.h — what the widget kit asks of the bus connection and the model; main and tests install them.
+// modelqueries.h — what the widget kit asks of the bus connection and the model; the program and tests install them.
 #pragma once
 
 #include <cstdint>
 
 struct ModelQueries {
-    bool (*isConnected)() = nullptr;                        // none installed: offline
-    int (*progressPercent)(int segment, int module) = nullptr;  // none installed: no progress
+    bool (*isConnected)() = nullptr;
+    int (*progressPercent)(int segment, int module) = nullptr;
 };
 
-// Replaces the installed queries; a default-made ModelQueries removes them.
+// Replaces the installed queries; a default-made ModelQueries removes them. A query that is
+// missing when asked is logged as an error (once per run) and answers offline, no progress.
 void SetModelQueries(const ModelQueries& queries);
+bool ModelQueriesInstalled();
 
 // True while a bus session is connected.
 bool QueryConnected();

@@ -70,4 +70,10 @@ int ViewSegmentCount()
 
 void SetViewFrameHooks(const ViewFrameHooks& store) { installed = store; }
 
+bool ViewFrameHooksInstalled()
+{
+    return installed.get != nullptr && installed.set != nullptr && installed.iPortKeyMask != nullptr &&
+           installed.selectModule != nullptr;
+}
+
 const ViewFrameHooks& InstalledViewFrameHooks() { return installed; }

@@ -19,9 +19,8 @@ int ViewSegmentCouplerId(int segment);
 // The project's segment count.
 int ViewSegmentCount();
 
-// What the frame needs from the model and the main window that has no home there yet; main
-// installs it, tests install fakes. Without one
-// nothing is read (false) and nothing written.
+// What the frame needs from the model and the main window; the program's installation puts its
+// answers in place, tests install fakes. A missing one reads nothing (false) and writes nothing.
 struct ViewFrameHooks {
     bool (*get)(int segment, int module, std::uint8_t id, std::uint8_t second, std::string& utf8) = nullptr;
     void (*set)(int segment, int module, std::uint8_t id, std::uint8_t second, const std::string& utf8) = nullptr;
@@ -31,4 +30,6 @@ struct ViewFrameHooks {
     void (*selectModule)(int segment, int module) = nullptr;
 };
 void SetViewFrameHooks(const ViewFrameHooks& store);
+// All four are in place.
+bool ViewFrameHooksInstalled();
 const ViewFrameHooks& InstalledViewFrameHooks();

@@ -238,6 +238,20 @@ void RefreshOpenPoolWindows(int segment, int module)
             RefreshViewState(entry.view);
 }
 
+void CloseAllModuleViews()
+{
+    if (KIVTabs* area = ModuleArea())
+        area->CloseModuleViews(-1, -1, 0, 21);
+    ClosePoolWindows(-1, -1);
+}
+
+void RefreshAllModuleViews()
+{
+    if (KIVTabs* area = ModuleArea())
+        area->refreshAllTabs(-1, -1);
+    RefreshOpenPoolWindows(-1, -1);
+}
+
 void ClearAllPgNewData()
 {
     if (KIVTabs* area = ModuleArea())

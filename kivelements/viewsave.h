@@ -19,6 +19,11 @@ bool HasChangedPoolGroup(int segment, int module);
 void ClosePoolWindows(int segment, int module);
 // Activates or deactivates pooled views of the module and reloads unchanged ones with new data.
 void RefreshOpenPoolWindows(int segment, int module);
+// Every module view: those of the module area are asked to close, then the detached ones,
+// whatever the first answered.
+void CloseAllModuleViews();
+// Every open module view, docked or detached, loads anew from the model.
+void RefreshAllModuleViews();
 // Clears the new-data flag of every module that an open view shows.
 void ClearAllPgNewData();
 

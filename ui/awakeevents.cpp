@@ -37,8 +37,30 @@ constexpr std::uint32_t kDeclinedPasswordFlags = 0x4000010;
 constexpr std::uint32_t kRereadWanted = 0x40000;
 constexpr std::uint32_t kComponentDeclinedClear = 0x8402000;
 
-AwakeEventTargets defaultTargets;
-AwakeEventTargets* targets = &defaultTargets;
+class AbsentTargets final : public AwakeEventTargets {
+public:
+    bool AskModulePassword(int, int, bool) override
+    {
+        Missing("AskModulePassword");
+        return false;
+    }
+    void ShowTeachInMessage(std::uint32_t, int) override { Missing("ShowTeachInMessage"); }
+    void ShowRadioDevices(std::uint32_t) override { Missing("ShowRadioDevices"); }
+    void RefreshBitTable(std::uint32_t) override { Missing("RefreshBitTable"); }
+    void MergeCouplerRecording() override { Missing("MergeCouplerRecording"); }
+    std::string MakeRecordingFileName() override
+    {
+        Missing("MakeRecordingFileName");
+        return {};
+    }
+    void ScrambleMonitorRecord(MonitorRecord&) override { Missing("ScrambleMonitorRecord"); }
+
+private:
+    static void Missing(const char* call) { Log()->error("No awake event targets installed: {} reaches nothing", call); }
+};
+
+AbsentTargets absentTargets;
+AwakeEventTargets* targets = &absentTargets;
 
 // Only the user-interface thread touches these.
 bool busy = false;
@@ -290,7 +312,12 @@ bool IsDeferred(std::int32_t code)
 
 void SetAwakeEventTargets(AwakeEventTargets* newTargets)
 {
-    targets = newTargets ? newTargets : &defaultTargets;
+    targets = newTargets ? newTargets : &absentTargets;
+}
+
+bool AwakeEventTargetsInstalled()
+{
+    return targets != &absentTargets;
 }
 
 bool AwakeEventPending()

@@ -26,29 +26,27 @@ inline constexpr std::int32_t kComponentQuestion = 11; // pointer: new[]'d 6-byt
 }  // namespace AwakeCode
 
 // What the events reach of windows and bus steps that other parts of the program provide.
-// Those parts install theirs; the defaults do nothing, so an event for a missing part passes.
+// The program's installation puts its implementation in place; tests install recorders.
 class AwakeEventTargets {
 public:
     virtual ~AwakeEventTargets() = default;
     // The modal module password dialog; true when a password was entered and stored.
-    virtual bool AskModulePassword(int segment, int module, bool forComponent)
-    {
-        (void)segment, (void)module, (void)forComponent;
-        return false;
-    }
+    virtual bool AskModulePassword(int segment, int module, bool forComponent) = 0;
     // The open I-Port device view with this key.
-    virtual void ShowTeachInMessage(std::uint32_t viewKey, int step) { (void)viewKey, (void)step; }
-    virtual void ShowRadioDevices(std::uint32_t viewKey) { (void)viewKey; }
-    virtual void RefreshBitTable(std::uint32_t viewKey) { (void)viewKey; }
+    virtual void ShowTeachInMessage(std::uint32_t viewKey, int step) = 0;
+    virtual void ShowRadioDevices(std::uint32_t viewKey) = 0;
+    virtual void RefreshBitTable(std::uint32_t viewKey) = 0;
     // The bus monitor takes the records read back from the coupler into its list.
-    virtual void MergeCouplerRecording() {}
+    virtual void MergeCouplerRecording() = 0;
     // The proposed path of a recording file.
-    virtual std::string MakeRecordingFileName() { return {}; }
+    virtual std::string MakeRecordingFileName() = 0;
     // Applies the recording files' scrambling to one record in place.
-    virtual void ScrambleMonitorRecord(MonitorRecord& record) { (void)record; }
+    virtual void ScrambleMonitorRecord(MonitorRecord& record) = 0;
 };
-// nullptr restores the defaults.
+// nullptr removes them; without targets every call is logged as an error, a password question
+// counts as declined and a recording is saved as read.
 void SetAwakeEventTargets(AwakeEventTargets* targets);
+bool AwakeEventTargetsInstalled();
 
 // Runs on every user-interface tick: takes at most one event, and none while the previous one's
 // handler has not finished. Handlers that may open a dialog run from the event loop, outside

@@ -16,8 +16,9 @@ class KIVLabel;
 class KIVMultilineInput;
 class KIV_Button_shortcut;
 
-// What the report takes from other parts of the program. main installs the savers once the
-// panels exist; a saver that is not installed leaves its file out.
+// What the report takes from other parts of the program. The program's installation puts the
+// messages saver in place (the bus monitor, not built yet, has none); a saver that is not
+// installed leaves its file out.
 struct FeedbackHooks {
     std::function<bool(const std::string& path)> saveBusMonitor;
     std::function<bool(const std::string& path)> saveMessages;

@@ -31,3 +31,8 @@ void FltkUiTimer::ArmOnce(double seconds, UiTimerCallback callback, void* data)
     }
     Fl::awake(ArmOnLoop, new Arming{seconds, callback, data});
 }
+
+void FltkUiTimer::Cancel(UiTimerCallback callback, void* data)
+{
+    Fl::remove_timeout(callback, data);
+}

@@ -3,9 +3,10 @@
 
 #include "common/uitimer.h"
 
-// main installs one with SetUiTimer before the event loop runs.
+// The program's installation puts one in place before the event loop runs.
 class FltkUiTimer final : public UiTimer {
 public:
     // From another thread the arming is handed to the event loop with Fl::awake.
     void ArmOnce(double seconds, UiTimerCallback callback, void* data) override;
+    void Cancel(UiTimerCallback callback, void* data) override;
 };

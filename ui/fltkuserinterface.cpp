@@ -1,21 +1,36 @@
 // fltkuserinterface.cpp — forwards the core's boxes and questions to the modal dialogs.
 #include "ui/fltkuserinterface.h"
 
+#include <FL/Fl_Output.H>
+
+#include "common/logging.h"
+#include "database/projectproperties.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"
+#include "kivelements/kivtree.h"
 #include "kivelements/uicallqueue.h"
+#include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
+#include "ui/projectpropertiesdialog.h"
 #include "ui/uitick.h"
 
-#include <FL/Fl_Output.H>
-#include "kivelements/kivtree.h"
-
 namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("fltkuserinterface");
+    return log;
+}
+
+void NotBuilt(const char* call, int segment, int module)
+{
+    Log()->warn("{} for S{} M{}: the view it serves is not built", call, segment, module);
+}
 
 int BoxKind(MessageKind kind)
 {
@@ -66,6 +81,17 @@ std::optional<std::string> FltkUserInterface::ChooseFile(const std::string& titl
 
 std::string FltkUserInterface::LastChooserFolder() { return lastChooserFolder; }
 
+bool FltkUserInterface::EditProjectProperties(bool newProject)
+{
+    return ::EditProjectProperties(projectProperties, newProject);
+}
+
+void FltkUserInterface::CloseModuleViews() { CloseAllModuleViews(); }
+
+void FltkUserInterface::RefreshModuleViews() { RefreshAllModuleViews(); }
+
+bool FltkUserInterface::IsModuleViewOpen(std::uint32_t viewKey) { return FindPoolGroupByKey(viewKey) != nullptr; }
+
 void FltkUserInterface::ClearProjectTree()
 {
     if (MainWindow* window = MainWindowPtr())
@@ -102,6 +128,16 @@ void FltkUserInterface::UpdateLastProjectsMenu()
         window->UpdateLastProjectsMenu();
 }
 
+void FltkUserInterface::AddSearchResultLine(int page, const std::string& line)
+{
+    Log()->info("Search result page {}: {}", page, line);
+}
+
+void FltkUserInterface::ResetSearchResults(int page, const std::string& description)
+{
+    Log()->info("Search result page {} emptied: {}", page, description);
+}
+
 std::vector<ScreenArea> FltkUserInterface::Screens()
 {
     return DesktopScreens();
@@ -135,6 +171,31 @@ void FltkUserInterface::CloseDetachedViews(int segment, int module)
 void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int subIndex)
 {
     QueueOpenModuleView(segment, module, kind, subIndex);
+}
+
+void FltkUserInterface::RemoveTreeItem(int segment, int module)
+{
+    RunOnUiThread([segment, module] {
+        MainWindow* window = MainWindowPtr();
+        if (window == nullptr)
+            return;
+        if (Fl_Tree_Item* item = window->projectTree->FindModuleItem(segment, module)) {
+            window->projectTree->remove(item);
+            window->projectTree->redraw();
+        }
+    });
+}
+
+void FltkUserInterface::DescribeNewModule(int segment) { NotBuilt("DescribeNewModule", segment, 0); }
+
+void FltkUserInterface::TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>&, int)
+{
+    NotBuilt("TakeTransponderCode", segment, module);
+}
+
+void FltkUserInterface::SetKeyTargetTexts(int segment, int module, int, int, const std::string&, const std::string&)
+{
+    NotBuilt("SetKeyTargetTexts", segment, module);
 }
 
 void FltkUserInterface::ShowBusyText(const std::string& text, int ticks)

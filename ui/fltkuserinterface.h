@@ -3,8 +3,8 @@
 
 #include "common/userinterface.h"
 
-// main installs one with SetUserInterface once the display is open.
-class FltkUserInterface : public UserInterface {
+// The program's installation puts one in place once the display is open.
+class FltkUserInterface final : public UserInterface {
 public:
     void ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details) override;
     // At most three buttons are shown; further labels are ignored.
@@ -22,21 +22,33 @@ public:
     void RefreshDetachedViews(int segment, int module) override;
     void CloseDetachedViews(int segment, int module) override;
     void OpenModuleView(int segment, int module, int kind, int subIndex) override;
+    void RemoveTreeItem(int segment, int module) override;
     void ShowBusyText(const std::string& text, int ticks) override;
     void RunOnUserInterfaceThread(std::function<void()> call) override;
-    using UserInterface::CloseModuleViews;
-    using UserInterface::RefreshModuleViews;
+    // The views these reach are not built yet: each call is logged so it does not vanish.
+    void DescribeNewModule(int segment) override;
+    void TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>& telegram,
+                             int length) override;
+    void SetKeyTargetTexts(int segment, int module, int table, int key, const std::string& shortText,
+                           const std::string& longText) override;
 
     // ---- The main window's side of the project commands
     std::optional<std::string> ChooseFile(const std::string& title, const std::string& pattern,
                                           const std::string& startPath) override;
     std::string LastChooserFolder() override;
+    bool EditProjectProperties(bool newProject) override;
+    void CloseModuleViews() override;
+    void RefreshModuleViews() override;
+    bool IsModuleViewOpen(std::uint32_t viewKey) override;
     void ClearProjectTree() override;
     void RebuildProjectTree() override;
     void ClearProjectPanels() override;
     void SetTitle(const std::string& title) override;
     std::string Title() override;
     void UpdateLastProjectsMenu() override;
+    // The search panel is not built yet: its result lines go to the log.
+    void AddSearchResultLine(int page, const std::string& line) override;
+    void ResetSearchResults(int page, const std::string& description) override;
     // The connection manager's menu updates reach the main window's bus entries.
     void EnableBusMenuEntries(int mode) override;
     void EnableScanMenuEntries() override;

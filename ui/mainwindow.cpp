@@ -4,6 +4,7 @@
 #include "ui/templatetree.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -13,8 +14,10 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
 #include "database/kivprojects.h"
+#include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
@@ -22,7 +25,9 @@
 #include "kivelements/kivtree.h"
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/tabwindow.h"
+#include "kivelements/viewpool.h"
 #include "ui/desktopscreens.h"
+#include "ui/filechooser.h"
 #include "ui/mainexit.h"
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"
@@ -46,6 +51,22 @@ int WorkAreaWidth()
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_work_area(x, y, w, h, 0);
     return w;
+}
+
+// Messages are saved into the open project's "Messages" folder, else the projects folder.
+void ConnectMessagesSaving(Messages& messages)
+{
+    messages.saveFolder = [] {
+        std::string folder;
+        if (!projectProperties.folder.empty() && !projectProperties.name.empty())
+            return (std::filesystem::path(projectProperties.folder) / "Messages").string();
+        return GetProjectsFolder(folder) ? folder : std::string();
+    };
+    messages.chooseFile = [](const std::string& start, const std::string& pattern, const std::string& title,
+                             std::string& chosen) {
+        std::string path = start;
+        return ShowFileChooser(path, pattern, title.c_str(), chosen);
+    };
 }
 
 }  // namespace
@@ -106,6 +127,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
     UpdateLastProjectsMenu();
     SetDialogMainWindow(this);
     SetPopupMenuCloser(CloseMainPopupMenus);
+    SetModuleArea(moduleTabs);
     StartSendRequestThreadOnce();
 }
 
@@ -179,6 +201,7 @@ void MainWindow::BuildBody(int w, int h)
     Fl_Group::current(nullptr);
     messages = new Messages(panelX, kStripHeight, right, bodyHeight);
     messages->end();
+    ConnectMessagesSaving(*messages);
     templateTree = new TemplateTree(panelX, kStripHeight, right, bodyHeight);
     templateTree->copy_label(LangText(1724).c_str());
     templateTree->box(FL_THIN_DOWN_BOX);
@@ -205,6 +228,8 @@ MainWindow::~MainWindow()
     if (theMainWindow == this)
         theMainWindow = nullptr;
     SetDialogMainWindow(nullptr);
+    if (ModuleArea() == moduleTabs)
+        SetModuleArea(nullptr);
 }
 
 void MainWindow::MakeResizable(Fl_Widget* column)

@@ -33,7 +33,7 @@ public:
     KIVToolBar* ToolBar() const { return toolBar_; }
 
     // Where an unnamed save proposes its file: the project's "Messages" folder, else the
-    // projects folder; main installs it. Empty result: nothing is saved.
+    // projects folder; the main window installs it and the chooser. Empty result: nothing is saved.
     std::function<std::string()> saveFolder;
     // The file chooser: start path (folder and proposed name), pattern and title; true with
     // the chosen path.

@@ -9,19 +9,14 @@
 
 #include <FL/Fl.H>
 
-#include "buscommunication/iportbuilders.h"
-#include "buscommunication/modelbusrequests.h"
 #include "common/languagefile.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
-#include "common/uitimer.h"
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
 #include "database/kivprojects.h"
-#include "database/livetextmodel.h"
-#include "database/modelbuslink.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -33,10 +28,9 @@
 #include "ui/desktopscreens.h"
 #include "ui/feedbackdialog.h"
 #include "ui/filechooser.h"
-#include "ui/fltkuitimer.h"
-#include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/programseams.h"
 #include "ui/startdialog.h"
 #include "ui/uitick.h"
 #include "ui/windowstate.h"
@@ -73,22 +67,6 @@ void RestorePanel(MainWindow& main, Fl_Widget* panel, const WindowGeometry& reco
     Fl::flush();
     main.show();
     main.wait_for_expose();
-}
-
-// Messages are saved into the open project's "Messages" folder, else the projects folder.
-void ConnectMessagesSaving(Messages& messages)
-{
-    messages.saveFolder = [] {
-        std::string folder;
-        if (!projectProperties.folder.empty() && !projectProperties.name.empty())
-            return (std::filesystem::path(projectProperties.folder) / "Messages").string();
-        return GetProjectsFolder(folder) ? folder : std::string();
-    };
-    messages.chooseFile = [](const std::string& start, const std::string& pattern, const std::string& title,
-                             std::string& chosen) {
-        std::string path = start;
-        return ShowFileChooser(path, pattern, title.c_str(), chosen);
-    };
 }
 
 }  // namespace
@@ -169,13 +147,7 @@ int RunProgram(int argc, char** argv)
     const TextLoadResult texts = LoadLanguageTexts(settings.language);
     if (!texts.loaded)
         std::exit(texts.exitCode);
-    static FltkUserInterface userInterface;
-    SetUserInterface(&userInterface);
-    static FltkUiTimer uiTimer;
-    SetUiTimer(&uiTimer);
-    SetTextModel(&LiveProjectTextModel());
-    SetModelBusLink(&LiveModelBusLink());
-    static const IPortBusLinksHandle iportLinks = InstallIPortBusLinks();
+    InstallProgramServices();
     // After a crash the program comes back here first; that run ends without a main window.
     if (RunRecoveryIfAsked(argc, argv))
         return 0;
@@ -185,11 +157,9 @@ int RunProgram(int argc, char** argv)
     Fl::visual(FL_DOUBLE | FL_INDEX);
     auto* window = new MainWindow(geometry.x, geometry.y, geometry.width, geometry.height, "KIV-VEK+ 1.0.33");
     SetMainWindowPtr(window);
-    FeedbackDialogHooks().saveMessages = [window](const std::string& path) { return window->messages->SaveMessages(path); };
     window->size_range(1024, 768);
     Log()->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 
-    ConnectMessagesSaving(*window->messages);
     TemplatesIni().SetTree(window->templateTree);
     TemplatesIni().Read();
     if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {

@@ -184,10 +184,7 @@ void MainWindowToolCommands::cb_pgSave(Fl_Widget*, void*)
 void MainWindowToolCommands::cb_closeAllTabs(Fl_Widget*, void*)
 {
     LogCommand("cb_closeAllTabs");
-    if (MainWindow* main = MainWindowPtr(); main && main->moduleTabs)
-        main->moduleTabs->CloseModuleViews(-1, -1, 0, 21);
-    // The detached views are asked in turn, whatever the module area's views answered.
-    ClosePoolWindows(-1, -1);
+    CloseAllModuleViews();
 }
 
 void MainWindowToolCommands::cb_command(Fl_Widget*, void*)

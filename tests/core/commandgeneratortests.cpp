@@ -16,6 +16,7 @@
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/queuedframes.h"
+#include "tests/support/recordingui.h"
 
 namespace {
 
@@ -84,7 +85,6 @@ protected:
     {
         queue_.Clear();
         queue_.SetClock({});
-        SetBuilderViewHooks({});
         DrainSendRequests();
         model_.Clear();
     }
@@ -280,8 +280,7 @@ TEST_F(CommandBuilders, ChangeIdMovesTheRecordOntoTheNewId)
         auto lock = model_.Lock();
         model_.GetModuleUnlocked(kSegment, 20)->items[Item::kStampLast].data.fill(0x44);
     }
-    std::vector<std::pair<int, int>> removed;
-    SetBuilderViewHooks({[&](int s, int m) { removed.emplace_back(s, m); }, {}});
+    RecordingUi ui;
 
     SendChangeId(kSegment, 20, 0, 30, 1);
     const std::vector<Queued> expected{
@@ -298,7 +297,7 @@ TEST_F(CommandBuilders, ChangeIdMovesTheRecordOntoTheNewId)
         EXPECT_EQ(moved->moduleId, 30u);
         EXPECT_EQ(moved->items[Item::kStampLast].data[2], 0x44);
     }
-    EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{kSegment, 20}}));
+    EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RemoveTreeItem " + std::to_string(kSegment) + " 20"}));
 }
 
 TEST_F(CommandBuilders, ChangeIdTakesAComponentOnlyByAValidNumber)
@@ -454,8 +453,7 @@ TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
     queue_.Clear();
     const ModulePassword next{0x80, 0x80, 0x80, 0x80, 0x01};
     model_.SetModulePassword(kSegment, 20, next, ModuleData::PasswordKind::New);
-    std::vector<std::pair<int, int>> refreshed;
-    SetBuilderViewHooks({{}, [&](int s, int m) { refreshed.emplace_back(s, m); }});
+    RecordingUi ui;
     SendChangePassword(kSegment, 20);
     const std::vector<Queued> changed{
         {"01 0D 00 00 14 7F 02 11 12 13 14 15 16 80 80 80 80 01 04 00", 0, 0, 0, true, false},
@@ -465,5 +463,5 @@ TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
     ModulePassword current{};
     ASSERT_TRUE(model_.GetModulePassword(kSegment, 20, current, ModuleData::PasswordKind::Current));
     EXPECT_EQ(current, next);
-    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>>{{kSegment, 20}}));
+    EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RefreshViews " + std::to_string(kSegment) + " 20"}));
 }

@@ -9,11 +9,11 @@
 #include "buscommunication/requestqueue.h"
 #include "common/errorpost.h"
 #include "common/settingsinifile.h"
-#include "common/uitimer.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
+#include "tests/support/recordinguitimer.h"
 
 namespace {
 
@@ -332,26 +332,6 @@ TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
     EXPECT_NE(model_.GetSegmentUnlocked(kSegment)->AllocTransferSlot(kModule), nullptr) << "the slot is free again";
 }
 
-namespace {
-
-struct RecordingTimer : UiTimer {
-    double seconds = 0;
-    UiTimerCallback callback = nullptr;
-    void* data = nullptr;
-    std::atomic<int> armed{0};
-
-    RecordingTimer() { SetUiTimer(this); }
-    ~RecordingTimer() override { SetUiTimer(nullptr); }
-    void ArmOnce(double s, UiTimerCallback c, void* d) override
-    {
-        seconds = s;
-        callback = c;
-        data = d;
-        ++armed;
-    }
-};
-
-}  // namespace
 
 TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTimer)
 {
@@ -365,7 +345,7 @@ TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTi
     // Every clock read is 20 s later: the keyed wait gives up at once and the telegrams stay queued.
     std::atomic<std::int64_t> now{1'000'000'000};
     queue_.SetClock([&] { return now += 20000; });
-    RecordingTimer timer;
+    RecordingUiTimer timer;
     const IPortBusLinksHandle links = InstallIPortBusLinks();
     {
         // The transfer step calls the link with the model mutex held: nothing waits there, and the
@@ -389,12 +369,13 @@ TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTi
         {"6E F8 00", 0x04, 1, 0, RequestFlag::kKeyed | RequestFlag::kLastOfKey},
     };
     EXPECT_EQ(Table(), expected);
-    ASSERT_EQ(timer.armed, 1);
-    EXPECT_EQ(timer.seconds, 1.0);
-    EXPECT_EQ(reinterpret_cast<std::intptr_t>(timer.data), kSegment * 256 + kModule);
+    const std::vector<RecordingUiTimer::Arming> armed = timer.Armed();
+    ASSERT_EQ(armed.size(), 1u);
+    EXPECT_EQ(armed[0].seconds, 1.0);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(armed[0].data), kSegment * 256 + kModule);
 
     queue_.Clear();
-    timer.callback(timer.data);
+    EXPECT_TRUE(timer.FirePending());
     // The module is logged in again, its devices are read and its change stamps asked for.
     const std::vector<Queued> table = Table();
     ASSERT_GE(table.size(), 2u);

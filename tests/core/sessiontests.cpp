@@ -21,6 +21,7 @@
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
+#include "tests/support/recordinguitimer.h"
 #include "tests/support/sendrequests.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/support/workingfolder.h"
@@ -390,31 +391,28 @@ protected:
         LiveModel().Clear();
         ResetBusSide();
         SetSessionFactory([this] { return std::make_shared<ScriptedSession>(transport); });
-        SetReconnectTimerHooks({[this](double seconds) { armed.push_back(seconds); }, [this] { ++removed; }});
     }
     void TearDown() override
     {
         DisconnectBus();
         SetSessionFactory({});
-        SetReconnectTimerHooks({});
         ResetBusSide();
     }
 
     // Plays the user-interface tick until the session asks for its reconnection timer.
     bool TickUntilTimerArmed()
     {
-        const std::size_t before = armed.size();
+        const std::size_t before = timer.Armed().size();
         return Eventually([&] {
             AwakeEvent event;
             while (AwakeMailbox.TryPop(event))
                 HandleSessionAwakeEvent(event);
-            return armed.size() > before;
+            return timer.Armed().size() > before;
         });
     }
 
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    std::vector<double> armed;
-    int removed = 0;
+    RecordingUiTimer timer;
 };
 
 }  // namespace
@@ -425,15 +423,15 @@ TEST_F(SessionThreadTest, AFailedConnectReconnectsEvery2SecondsUntilItSucceeds)
     ConnectBus();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         ASSERT_TRUE(TickUntilTimerArmed()) << attempt;
-        EXPECT_EQ(armed.back(), 2.0);
+        EXPECT_EQ(timer.Armed().back().seconds, 2.0);
         EXPECT_TRUE(Eventually([] { return CurrentSession()->GetState() == SessionState::kStopped; }));
         EXPECT_FALSE(IsConnected());
-        ReconnectTimerCallback();
+        EXPECT_TRUE(timer.FirePending());
     }
     ASSERT_TRUE(Eventually([] { return IsConnected(); }));
     EXPECT_EQ(transport->ConnectAttempts(), 3);
     ASSERT_TRUE(Eventually([] { return CurrentSession()->GetState() == SessionState::kOnline; }));
-    EXPECT_EQ(armed.size(), 2u);
+    EXPECT_EQ(timer.Armed().size(), 2u);
 }
 
 TEST_F(SessionThreadTest, ADisconnectDuringTheReconnectWaitCancelsIt)
@@ -443,9 +441,8 @@ TEST_F(SessionThreadTest, ADisconnectDuringTheReconnectWaitCancelsIt)
     ASSERT_TRUE(TickUntilTimerArmed());
     const std::shared_ptr<SessionBase> ended = CurrentSession();
     ASSERT_TRUE(Eventually([&] { return ended->GetState() == SessionState::kStopped; }));
-    const int removedBefore = removed;
     DisconnectBus();
-    EXPECT_GT(removed, removedBefore);
+    EXPECT_FALSE(timer.FirePending()) << "the disconnect took the pending reconnection back";
     EXPECT_EQ(CurrentSession(), nullptr);
     // The ended session was only joined: its state was not driven any further.
     EXPECT_EQ(ended->GetState(), SessionState::kStopped);

@@ -20,14 +20,12 @@ void BusLinkTest::SetUp()
     LiveModel().Clear();
     SetOwnSegmentId(0);
     ResetBusSide();
-    SetReconnectTimerHooks({[](double) {}, [] {}});
 }
 
 void BusLinkTest::TearDown()
 {
     DisconnectBus();
     SetSessionFactory({});
-    SetReconnectTimerHooks({});
     unsetenv("KIV_SERIAL_BY_ID");
     ResetBusSide();
 }

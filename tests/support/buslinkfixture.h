@@ -8,11 +8,13 @@
 #include <string>
 
 #include "tests/support/queuepump.h"
+#include "tests/support/recordinguitimer.h"
 
 // The program's own bus id in these tests.
 inline constexpr std::uint8_t kLinkOwnId = 1;
 
-// Reconnection timers are not armed: a lost link stays lost until the test connects again.
+// Reconnection timers are recorded, never fired: a lost link stays lost until the test connects
+// again or fires the timer.
 class BusLinkTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -26,4 +28,5 @@ protected:
 
     // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.
     FakeClock clock;
+    RecordingUiTimer timer;
 };

@@ -5,6 +5,8 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,4 +109,40 @@ struct RecordingUi : UserInterface {
             searchDescriptions[static_cast<std::size_t>(page)] = description;
         }
     }
+
+    // ---- Calls that bus threads may make: recorded under a lock as "<call> <segment> <module>".
+    std::vector<std::string> ThreadCalls() const
+    {
+        std::lock_guard lock(threadCallsMutex);
+        return threadCalls;
+    }
+    void CloseModuleViews(int segment, int module, int, int) override { Record("CloseViews", segment, module); }
+    void RefreshModuleViews(int segment, int module) override { Record("RefreshViews", segment, module); }
+    void RefreshDetachedViews(int segment, int module) override { Record("RefreshDetached", segment, module); }
+    void CloseDetachedViews(int segment, int module) override { Record("CloseDetached", segment, module); }
+    void OpenModuleView(int segment, int module, int, int) override { Record("OpenView", segment, module); }
+    void RemoveTreeItem(int segment, int module) override { Record("RemoveTreeItem", segment, module); }
+    // Runs the call at once, on the caller's thread.
+    void RunOnUserInterfaceThread(std::function<void()> call) override { call(); }
+    void ShowBusyText(const std::string& text, int) override { Record("Busy " + text, 0, 0); }
+    void DescribeNewModule(int segment) override { Record("DescribeNewModule", segment, 0); }
+    void TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>&, int) override
+    {
+        Record("TransponderCode", segment, module);
+    }
+    void SetKeyTargetTexts(int segment, int module, int, int, const std::string&, const std::string&) override
+    {
+        Record("KeyTargetTexts", segment, module);
+    }
+    void EnableBusMenuEntries(int mode) override { Record("EnableBusMenu", mode, 0); }
+    void EnableScanMenuEntries() override { Record("EnableScanMenu", 0, 0); }
+
+private:
+    void Record(const std::string& call, int segment, int module)
+    {
+        std::lock_guard lock(threadCallsMutex);
+        threadCalls.push_back(call + " " + std::to_string(segment) + " " + std::to_string(module));
+    }
+    mutable std::mutex threadCallsMutex;
+    std::vector<std::string> threadCalls;
 };

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "buscommunication/modelbusrequests.h"
 #include "common/formattexts.h"
-#include "database/livetextmodel.h"
+#include "tests/support/modellinks.h"
 #include "tests/support/testfolders.h"
 
 namespace {
@@ -29,8 +28,7 @@ int main(int argc, char** argv)
     SetFormatCallCheck(FailCallOffTable);
     // The live project answers the telegram texts and the bus takes the model's requests, as in
     // the program.
-    SetTextModel(&LiveProjectTextModel());
-    SetModelBusLink(&LiveModelBusLink());
+    InstallLiveModelLinks();
     const int result = RUN_ALL_TESTS();
     RemoveTemporaryUserFolders();
     return result;

@@ -55,6 +55,8 @@ struct RecordingTargets : AwakeEventTargets {
     {
         calls.push_back("teach " + std::to_string(key) + " " + std::to_string(step));
     }
+    void ShowRadioDevices(std::uint32_t key) override { calls.push_back("radio " + std::to_string(key)); }
+    void RefreshBitTable(std::uint32_t key) override { calls.push_back("bits " + std::to_string(key)); }
     void MergeCouplerRecording() override { calls.push_back("merge"); }
     std::string MakeRecordingFileName() override { return "proposed.bmo"; }
     void ScrambleMonitorRecord(MonitorRecord& record) override { record.telegram.bytes[19] ^= 0x5A; }

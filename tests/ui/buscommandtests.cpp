@@ -26,6 +26,7 @@
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/support/recordinguitimer.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
@@ -71,7 +72,6 @@ protected:
             ++listings;
             return std::vector<AdapterRow>{{"S1", "KIV-TFZ Koppler", ""}};
         });
-        SetReconnectTimerHooks({[](double) {}, [] {}});
         Settings().lastConnectionOverLan = false;
     }
     void TearDown() override
@@ -85,7 +85,6 @@ protected:
         SetConnectionDisplay(nullptr);
         SetUsbAdapterLister(nullptr);
         SetSessionFactory(nullptr);
-        SetReconnectTimerHooks({});
         unsetenv("KIV_SERIAL_BY_ID");
         ResetBusSide();
         SetConnectionOptionWord(0);
@@ -105,6 +104,7 @@ protected:
     }
 
     RecordingUi ui;
+    RecordingUiTimer timer;   // a lost link is not reconnected behind the test's back
     RecordingDisplay display;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     int listings = 0;

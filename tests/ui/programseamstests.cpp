@@ -1,0 +1,126 @@
+// programseamstests.cpp — the program's one installation fills every seam, and a lost coupler link comes back by itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <FL/Fl.H>
+
+#include "buscommunication/busconnection.h"
+#include "common/projecttreenotifier.h"
+#include "common/uithread.h"
+#include "common/uitimer.h"
+#include "common/userinterface.h"
+#include "database/iporttransferlink.h"
+#include "database/modelbuslink.h"
+#include "telegramtexts/textmodel.h"
+#include "kivelements/dragtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewmodel.h"
+#include "tests/sim/ptycoupler.h"
+#include "tests/support/buslinkfixture.h"
+#include "tests/support/modellinks.h"
+#include "tests/support/sessionsupport.h"
+#include "tests/ui/uievents.h"
+#include "ui/awakeevents.h"
+#include "ui/feedbackdialog.h"
+#include "ui/mainwindow.h"
+#include "ui/programseams.h"
+#include "ui/programstart.h"
+#include "ui/sendrequeststart.h"
+
+namespace {
+
+// Takes out what the installation put in, so no later test in this process meets the program's
+// dialogs or timers; the model links every test process starts with go back in after a test.
+void RemoveProgramServices()
+{
+    SetTextModel(nullptr);
+    SetUserInterface(nullptr);
+    SetUiTimer(nullptr);
+    SetProjectTreeNotifier(nullptr);
+    SetModelBusLink(nullptr);
+    SetIPortTransferLink(nullptr);
+    SetModelQueries({});
+    SetViewFrameHooks({});
+    SetPanelWindowCallback(nullptr);
+    SetAwakeEventTargets(nullptr);
+    FeedbackDialogHooks().saveMessages = nullptr;
+}
+
+}  // namespace
+
+TEST(ProgramSeams, TheInstallationAndTheMainWindowFillEverySeam)
+{
+    StartUi(1);
+    MarkUserInterfaceThread();
+    RemoveProgramServices();
+    for (ProgramSeam seam : kProgramSeams)
+        EXPECT_FALSE(ProgramSeamInstalled(seam)) << ProgramSeamName(seam) << " is filled before the installation";
+
+    InstallProgramServices();
+    auto window = std::make_unique<MainWindow>(0, 0, 1024, 768, "seams");
+    SetMainWindowPtr(window.get());
+    for (ProgramSeam seam : kProgramSeams)
+        EXPECT_TRUE(ProgramSeamInstalled(seam)) << ProgramSeamName(seam) << " is left empty";
+
+    SetMainWindowPtr(nullptr);
+    window.reset();
+    StopSendRequestThread();
+    RemoveProgramServices();
+    InstallLiveModelLinks();
+    UnmarkUserInterfaceThread();
+}
+
+// The program's own timer and awake handling, under this test's event loop.
+class ProgramReconnectTest : public BusLinkTest {
+protected:
+    void SetUp() override
+    {
+        BusLinkTest::SetUp();
+        StartUi(1);
+        MarkUserInterfaceThread();
+        InstallProgramServices();
+    }
+    void TearDown() override
+    {
+        BusLinkTest::TearDown();
+        RemoveProgramServices();
+        InstallLiveModelLinks();
+        UnmarkUserInterfaceThread();
+    }
+
+    // The user-interface tick's awake handling and the event loop, until the condition holds;
+    // bounded to about 10 s.
+    template <typename Condition>
+    bool TickUntil(Condition condition)
+    {
+        for (int i = 0; i < 400 && !condition(); ++i) {
+            ProcessAwakeEvent();
+            Fl::wait(0.025);
+        }
+        return condition();
+    }
+};
+
+TEST_F(ProgramReconnectTest, ALostCouplerLinkIsConnectedAgainWhenTheCouplerReturns)
+{
+    auto coupler = std::make_unique<PtyCoupler>("TFZ2", "123");
+    ConnectOverCoupler(coupler->LinkFolder(), coupler->AdapterName());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    const std::shared_ptr<SessionBase> first = CurrentSession();
+
+    // The coupler goes away: the link falls silent and is lost.
+    coupler.reset();
+    clock.Advance(6001);
+    ASSERT_TRUE(TickUntil(IsSessionStopped));
+    EXPECT_FALSE(IsConnected());
+
+    // It comes back under the same name, in a new link folder; the program's 2-s timer, armed
+    // by the loss, connects again without the test asking.
+    coupler = std::make_unique<PtyCoupler>("TFZ2", "123");
+    setenv("KIV_SERIAL_BY_ID", coupler->LinkFolder().c_str(), 1);
+    ASSERT_TRUE(TickUntil([&] { return CurrentSession() != first && IsSessionOnline(); }));
+    EXPECT_TRUE(IsConnected());
+}

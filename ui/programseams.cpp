@@ -1,0 +1,104 @@
+// programseams.cpp — the program's one installation of its seams, and what each has in place.
+#include "ui/programseams.h"
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/iportbuilders.h"
+#include "buscommunication/modelbusrequests.h"
+#include "common/projecttreenotifier.h"
+#include "common/uitimer.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "database/iporttransferlink.h"
+#include "database/livetextmodel.h"
+#include "database/modelbuslink.h"
+#include "kivelements/dragtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewmodel.h"
+#include "kivelements/viewpool.h"
+#include "ui/awakeevents.h"
+#include "ui/awaketargets.h"
+#include "ui/feedbackdialog.h"
+#include "ui/fltkuitimer.h"
+#include "ui/fltkuserinterface.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/treenotifier.h"
+#include "ui/viewframeanswers.h"
+
+namespace {
+
+int ProgressPercent(int segment, int module)
+{
+    return LiveModel().GetProgressPercent(segment, module);
+}
+
+bool SaveMessages(const std::string& path)
+{
+    MainWindow* window = MainWindowPtr();
+    return window != nullptr && window->messages->SaveMessages(path);
+}
+
+}  // namespace
+
+std::string_view ProgramSeamName(ProgramSeam seam)
+{
+    switch (seam) {
+    case ProgramSeam::UserInterface: return "UserInterface";
+    case ProgramSeam::UiTimer: return "UiTimer";
+    case ProgramSeam::ProjectTreeNotifier: return "ProjectTreeNotifier";
+    case ProgramSeam::TextModel: return "TextModel";
+    case ProgramSeam::ModelBusLink: return "ModelBusLink";
+    case ProgramSeam::IPortTransferLink: return "IPortTransferLink";
+    case ProgramSeam::ModelQueries: return "ModelQueries";
+    case ProgramSeam::ViewFrameHooks: return "ViewFrameHooks";
+    case ProgramSeam::ModuleArea: return "ModuleArea";
+    case ProgramSeam::PanelWindowCallback: return "PanelWindowCallback";
+    case ProgramSeam::AwakeEventTargets: return "AwakeEventTargets";
+    case ProgramSeam::FeedbackMessages: return "FeedbackMessages";
+    }
+    return "?";
+}
+
+bool ProgramSeamInstalled(ProgramSeam seam)
+{
+    switch (seam) {
+    case ProgramSeam::UserInterface: return UserInterfaceInstalled();
+    case ProgramSeam::UiTimer: return UiTimerInstalled();
+    case ProgramSeam::ProjectTreeNotifier: return ProjectTreeNotifierInstalled();
+    case ProgramSeam::TextModel: return IsTextModelInstalled();
+    case ProgramSeam::ModelBusLink: return IsModelBusLinkInstalled();
+    case ProgramSeam::IPortTransferLink: return IPortTransferLinkInstalled();
+    case ProgramSeam::ModelQueries: return ModelQueriesInstalled();
+    case ProgramSeam::ViewFrameHooks: return ViewFrameHooksInstalled();
+    case ProgramSeam::ModuleArea: return ModuleArea() != nullptr;
+    case ProgramSeam::PanelWindowCallback: return PanelWindowCallbackInstalled();
+    case ProgramSeam::AwakeEventTargets: return AwakeEventTargetsInstalled();
+    case ProgramSeam::FeedbackMessages: return static_cast<bool>(FeedbackDialogHooks().saveMessages);
+    }
+    return false;
+}
+
+void InstallProgramServices()
+{
+    static FltkUserInterface userInterface;
+    static FltkUiTimer uiTimer;
+    static MainTreeNotifier treeNotifier;
+    static MainAwakeTargets awakeTargets;
+    // The links live as long as the program: their worker thread ends at its exit. Links that
+    // were taken out (tests do) are made anew.
+    static IPortBusLinksHandle busLinks;
+    if (!IPortTransferLinkInstalled()) {
+        busLinks.reset();
+        busLinks = InstallIPortBusLinks();
+    }
+    SetTextModel(&LiveProjectTextModel());
+    SetModelBusLink(&LiveModelBusLink());
+    SetUserInterface(&userInterface);
+    SetUiTimer(&uiTimer);
+    SetProjectTreeNotifier(&treeNotifier);
+    SetAwakeEventTargets(&awakeTargets);
+    SetModelQueries({IsConnected, ProgressPercent});
+    SetViewFrameHooks(MainViewFrameHooks());
+    SetPanelWindowCallback(MainWindow::cb_checkVisibles);
+    FeedbackDialogHooks().saveMessages = SaveMessages;
+}

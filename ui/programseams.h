@@ -1,0 +1,45 @@
+// programseams.h — every doorway through which the core and the widget kit reach the program's
+// screen side, and the one installation that fills them.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// One line each: what the seam is for and where it is declared. Each has an implementation in
+// the program; without one a call is logged as an error (see the seam's header).
+enum class ProgramSeam {
+    UserInterface,        // message boxes, questions, title, tree and view calls of the core (common/userinterface.h)
+    UiTimer,              // one-shot timers on the user-interface thread: reconnection, I-Port resync (common/uitimer.h)
+    ProjectTreeNotifier,  // the bus threads' rebuild, expand and search notices to the project tree (common/projecttreenotifier.h)
+    TextModel,            // the telegram texts asking the open project for names and features (telegramtexts/textmodel.h)
+    ModelBusLink,         // the module records reaching the request queue and the bus (database/modelbuslink.h)
+    IPortTransferLink,    // the I-Port device transfers reaching the request queue (database/iporttransferlink.h)
+    ModelQueries,         // the widget kit asking whether the bus is connected and how far a read is (kivelements/modelqueries.h)
+    ViewFrameHooks,       // the view frame's element comments, I-Port key mask and tree selection (kivelements/viewmodel.h)
+    ModuleArea,           // the main window's tab area where module views are filed; the window installs it (kivelements/viewpool.h)
+    PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (kivelements/dragtabs.h)
+    AwakeEventTargets,    // password dialog, device views and bus monitor the bus threads' events reach (ui/awakeevents.h)
+    FeedbackMessages,     // the feedback archive saving the messages panel (ui/feedbackdialog.h)
+};
+
+inline constexpr std::array kProgramSeams = {
+    ProgramSeam::UserInterface,   ProgramSeam::UiTimer,          ProgramSeam::ProjectTreeNotifier,
+    ProgramSeam::TextModel,       ProgramSeam::ModelBusLink,     ProgramSeam::IPortTransferLink,
+    ProgramSeam::ModelQueries,
+    ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
+    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages,
+};
+
+// Not seams: the session factory, the send-request and double-id clocks, the handler sleep, the
+// USB adapter lister, the help opener and the recovery restart default to the real thing and
+// are replaced by tests only. The tool windows' defaults are the program's own.
+
+// The name of the seam, for messages.
+std::string_view ProgramSeamName(ProgramSeam seam);
+// Whether the seam has an implementation in place now.
+bool ProgramSeamInstalled(ProgramSeam seam);
+
+// Installs every seam but the module area, which the main window installs when it is built.
+// Called by the program before anything may reach the screen; UI tests call it too. Calling it
+// again puts the same implementations back.
+void InstallProgramServices();

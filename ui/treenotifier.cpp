@@ -1,0 +1,61 @@
+// treenotifier.cpp — the bus threads' tree notices, carried out on the user-interface thread.
+#include "ui/treenotifier.h"
+
+#include <FL/Fl_Tree_Item.H>
+
+#include "common/logging.h"
+#include "kivelements/kivtree.h"
+#include "kivelements/uicallqueue.h"
+#include "ui/mainwindow.h"
+#include "ui/uitick.h"
+
+namespace {
+
+auto& Log()
+{
+    static auto log = FileLogger("treenotifier");
+    return log;
+}
+
+void OpenSegmentsIfAllClosed(KIVTree& tree)
+{
+    Fl_Tree_Item* root = tree.root();
+    if (root == nullptr)
+        return;
+    bool any = false;
+    for (int i = 0; i < root->children(); ++i) {
+        const Fl_Tree_Item* segment = root->child(i);
+        if (segment->has_children() && segment->is_open())
+            return;
+        any = any || segment->has_children();
+    }
+    if (!any)
+        return;
+    for (int i = 0; i < root->children(); ++i)
+        if (root->child(i)->has_children())
+            tree.open(root->child(i), 0);
+    tree.redraw();
+}
+
+}  // namespace
+
+void MainTreeNotifier::MarkForRebuild()
+{
+    RunOnUiThread(RequestTreeRebuild);
+}
+
+void MainTreeNotifier::ExpandSegmentsIfNoneExpanded()
+{
+    RunOnUiThread([] {
+        if (MainWindow* window = MainWindowPtr())
+            OpenSegmentsIfAllClosed(*window->projectTree);
+    });
+}
+
+void MainTreeNotifier::SetSearchSegment(int segment)
+{
+    if (segment == 0)
+        Log()->info("Module search ended");
+    else
+        Log()->info("Module search in segment {}", segment);
+}

@@ -1,0 +1,13 @@
+// treenotifier.h — the main window's project tree answering what the bus threads tell it.
+#pragma once
+
+#include "common/projecttreenotifier.h"
+
+// Every notice is handed to the user-interface thread and acts on the main window's tree there.
+class MainTreeNotifier final : public ProjectTreeNotifier {
+public:
+    void MarkForRebuild() override;
+    void ExpandSegmentsIfNoneExpanded() override;
+    // The tree lists no segment rows yet, so the running search is only logged.
+    void SetSearchSegment(int segment) override;
+};

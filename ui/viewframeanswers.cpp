@@ -1,0 +1,56 @@
+// viewframeanswers.cpp — element comments, I-Port key masks and tree selection for the view frame.
+#include "ui/viewframeanswers.h"
+
+#include <FL/Fl_Tree_Item.H>
+
+#include "database/allmoduledata.h"
+#include "database/iportflashdevicedata.h"
+#include "kivelements/kivtree.h"
+#include "ui/mainwindow.h"
+
+namespace {
+
+bool GetComment(int segment, int module, std::uint8_t id, std::uint8_t second, std::string& utf8)
+{
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    const ModuleData* data = model.GetModuleUnlocked(segment, module);
+    return data != nullptr && data->GetCommentById(id, second, utf8);
+}
+
+void SetComment(int segment, int module, std::uint8_t id, std::uint8_t second, const std::string& utf8)
+{
+    LiveModel().SetCommentById(segment, module, id, second, utf8);
+}
+
+std::uint16_t IPortKeyMask(int segment, int module)
+{
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    ModuleData* data = model.GetModuleUnlocked(segment, module);
+    if (data == nullptr)
+        return 0;
+    std::uint32_t mask = 0;
+    for (const auto& device : data->devices)
+        if (auto* flash = dynamic_cast<IPortFlashDeviceData*>(device.get()))
+            mask |= flash->GetKeyMask();
+    return static_cast<std::uint16_t>(mask);
+}
+
+void SelectModule(int segment, int module)
+{
+    MainWindow* window = MainWindowPtr();
+    if (window == nullptr)
+        return;
+    if (Fl_Tree_Item* item = window->projectTree->FindModuleItem(segment, module)) {
+        window->projectTree->select_only(item, 0);
+        window->projectTree->show_item(item);
+    }
+}
+
+}  // namespace
+
+ViewFrameHooks MainViewFrameHooks()
+{
+    return {GetComment, SetComment, IPortKeyMask, SelectModule};
+}
