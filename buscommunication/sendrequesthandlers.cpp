@@ -31,6 +31,7 @@
 #include "database/flashtransferjob.h"
 #include "database/moduleflags.h"
 #include "database/projectproperties.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/crc.h"
 #include "protocol/sendrequestkind.h"
@@ -65,7 +66,6 @@ constexpr int kKillCountLimit = 7200;
 constexpr int kKillCountSurvivorPass = 10;
 constexpr int kCouplerLoginSteps = 200;   // 50 ms each
 
-constexpr int kStampBlock = 6;
 constexpr std::uint8_t kGroupTelegram = kLengthBits8 | kHeaderGroupTarget | kHeaderAnswerWanted;
 
 std::mutex sleepMutex;
@@ -640,7 +640,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
                 m->flags &= ~ModuleFlag::kLoggedIn;
             }
         }
-        SendModuleTextRequest(segment, module, kStampBlock);
+        SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
         SendRequestMailbox.Push(Request(SendRequestKind::SyncAndSend, segment, module, 1));
         return;
     }
@@ -658,7 +658,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
     }
     if (!equal) {
         // Still waiting for the module's stamp; a stamp that never comes ends the check.
-        const bool asked = GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, 0x7E, 0xFF, kStampBlock);
+        const bool asked = GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, Command::kText, TextCode::kModuleText, TextCode::kChangeStamp);
         const int idle = asked ? 0 : item.param2 + 1;
         if (idle > kSyncIdleLimit) {
             PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, Where(segment, module), 0);

@@ -6,10 +6,11 @@
 #include "common/byteorder.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "protocol/commandcodes.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
-constexpr std::uint8_t kValueCommand = 0x28;
 constexpr std::int32_t kLastWithoutIndexedValues = 0x0C0315;
 constexpr std::uint32_t kShiftedValues = 0x4000;   // configuration bit: state values count in quarters
 
@@ -54,13 +55,13 @@ void AllModuleData::StoreMeasuredValues(int segment, int module, const Telegram&
         return;
     const int length = LengthCode(telegram);
     const std::uint8_t command = telegram.bytes[5];
-    if (length == 1 && command == kValueCommand) {
+    if (length == 1 && command == Command::kMeasuredValue) {
         // A value answer may stand for one of the two indexed values the queue still waits for.
         ModelBusLink& bus = ModelBus();
         for (int index = 0; index < 2; ++index) {
-            if (bus.IsRequestPending(segment, module, kValueCommand, 4, index)) {
+            if (bus.IsRequestPending(segment, module, Command::kMeasuredValue, 4, index)) {
                 m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
-                bus.RemoveAnsweredRequests(segment, module, kValueCommand, 4, index);
+                bus.RemoveAnsweredRequests(segment, module, Command::kMeasuredValue, 4, index);
                 return;
             }
         }

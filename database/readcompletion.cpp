@@ -8,12 +8,10 @@
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
+#include "protocol/commandcodes.h"
 
 namespace {
 
-constexpr std::uint8_t kTextCommand = 0x7E;
-constexpr std::uint8_t kDeviceBlock = 0x7C;
-constexpr int kStampParameter = 6;
 constexpr int kStampTime = 10;
 constexpr int kDiagnosisItem = 418;
 constexpr int kDiagnosisTime = 6;
@@ -58,7 +56,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
     ModelBusLink& bus = ModelBus();
     const int queueSegment = QueueSegment();
     const int module = static_cast<int>(moduleId);
-    bus.RemoveAnsweredRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+    bus.RemoveAnsweredRequests(queueSegment, module, Command::kText, 0xFF, TextCode::kChangeStamp);
     ModuleItem& stamp = items[Item::kStampLast];
     const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked() : 0;
     const bool stampOnly = (modelFlags & ModelFlag::kStampOnly) != 0;
@@ -72,9 +70,13 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                 // Unchanged since the project's copy: what was to be read counts as read.
                 for (ModuleItem& item : items)
                     if (item.status & ItemStatus::kToRequest)
-                        item.status = static_cast<std::uint16_t>((item.status & ~0x60u) | ItemStatus::kReceived);
-                stamp.status = static_cast<std::uint16_t>((stamp.status & ~0x60u) | ItemStatus::kReceived);
-                bus.RemoveAnsweredRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+                        item.status = static_cast<std::uint16_t>((item.status & ~(ItemStatus::kAwaited |
+                                                                                  ItemStatus::kToRequest)) |
+                                                                                  ItemStatus::kReceived);
+                stamp.status = static_cast<std::uint16_t>((stamp.status & ~(ItemStatus::kAwaited |
+                                                                            ItemStatus::kToRequest)) |
+                                                                            ItemStatus::kReceived);
+                bus.RemoveAnsweredRequests(queueSegment, module, Command::kText, 0xFF, TextCode::kChangeStamp);
                 flags &= ~ModuleFlag::kReadUnderWay;
                 flags |= ModuleFlag::kInStep | ModuleFlag::kReadDone;
                 for (auto& device : devices) {
@@ -225,7 +227,7 @@ bool ModuleData::IsWriteComplete()
                     flags |= ModuleFlag::kDeviceFailed;
                     if (transferSlot && transferSlot->module == module)
                         ReleaseTransferSlot();
-                } else if (state == 0 || bus.IsRequestPending(queueSegment, module, kDeviceBlock, -1, -1)) {
+                } else if (state == 0 || bus.IsRequestPending(queueSegment, module, Command::kDeviceBlock, -1, -1)) {
                     return false;
                 }
             }
