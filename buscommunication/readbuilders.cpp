@@ -97,8 +97,8 @@ void CountIdentityMiss(int segment, int module)
         ModuleData* record = model.GetModuleUnlocked(segment, module);
         if (!record)
             return;
-        if (!(record->flags & kMissedIdentityRequest))
-            record->flags |= kMissedIdentityRequest;
+        if (!(record->flags & ModuleFlag::kMissedIdentityRequest))
+            record->flags |= ModuleFlag::kMissedIdentityRequest;
         else if (record->flags & ModuleFlag::kPresent)
             record->flags &= ~ModuleFlag::kPresent;
         else
@@ -128,7 +128,7 @@ void RequestAllDataFirstPass(int segment, int module, const ModuleIdentity& iden
     const std::int32_t firmware = identity.GetFirmwareDate();
     RequestItem(segment, module, Item::kStampLast, firmware);
     RequestItem(segment, module, Item::kStampPrevious, firmware);
-    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, kIPortListReceived) == 0)
+    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, ModuleFlag::kIPortListReceived) == 0)
         SendStatusControlEnd(segment, module, 1);
     SendEnterProgMode(segment, module, 1, false);
 }
@@ -158,7 +158,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
 {
     AllModuleData& model = LiveModel();
     const std::int32_t f = identity.GetFirmwareDate();
-    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, kIPortListReceived) == 0)
+    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, ModuleFlag::kIPortListReceived) == 0)
         SendStatusControlEnd(segment, module, 0);
     RequestFirstOemText(segment, module);
     RequestFirstText(segment, module, Item::kCommentStoreFirst, Item::kCommentStoreLast);
@@ -176,7 +176,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
         RequestLightScenes(segment, module, f);
         for (int item : {6, 7, 8, 9, 10, 11, 12, 4, 53, 13, 14, 15, 16, 32, 33, 34, 35, 36, 54, 39, 55, 56})
             RequestItem(segment, module, item, f);
-        if (model.GetModuleFlags(segment, module, kInLongRead))
+        if (model.GetModuleFlags(segment, module, ModuleFlag::kItemsLeft))
             ContinueReadCascades(segment, module);
     }
     // The poller that ends the read; TryPush, as this may run on a thread that the mailbox's
@@ -257,7 +257,7 @@ void SendSegmentLastUpdate(int segment)
         auto lock = model.Lock();
         for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
             ModuleData* m = model.GetModuleUnlocked(segment, id);
-            if (m && (m->flags & kAwaitsStamp) && !(m->flags & ModuleFlag::kReadRunning)) {
+            if (m && (m->flags & ModuleFlag::kMarkedForRead) && !(m->flags & ModuleFlag::kReadRunning)) {
                 m->flags |= ModuleFlag::kReadRunning;
                 ids.push_back(id);
             }
@@ -266,7 +266,7 @@ void SendSegmentLastUpdate(int segment)
     for (int id : ids)
         SendModuleTextRequest(segment, id, 6);
     if (!ids.empty())
-        model.SetSegmentFlags(segment, kSegmentReadRunning);
+        model.SetSegmentFlags(segment, SegmentFlag::kBeingRead);
 }
 
 bool RequestItem(int segment, int module, int item, std::int32_t firmware)
@@ -405,8 +405,8 @@ void ContinueReadCascades(int segment, int module)
 void SendRequestAllData(int segment, int module, int pass)
 {
     AllModuleData& model = LiveModel();
-    model.ClearSegmentFlags(segment, kSegmentReadRequested);
-    model.ClearModuleFlags(segment, module, kAwaitsStamp);
+    model.ClearSegmentFlags(segment, SegmentFlag::kReadPending);
+    model.ClearModuleFlags(segment, module, ModuleFlag::kMarkedForRead);
     const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
     if (!identity)
         return;

@@ -45,10 +45,11 @@ auto& Log()
 }
 
 // Module flags the handlers look at.
-constexpr std::uint32_t kReadMarksToDrop = 0x7E000;
-constexpr std::uint32_t kLoginRunning = 0x700;
-constexpr std::uint32_t kReadBack = 0x80000000;
-constexpr std::uint32_t kDeleted = 0x410;
+constexpr std::uint32_t kReadMarksToDrop = ModuleFlag::kAnnounceRead | ModuleFlag::kReadComplete |
+                                           ModuleFlag::kItemsLeft | ModuleFlag::kFullReadRequested |
+                                           ModuleFlag::kReadPassRunning | ModuleFlag::kReadRunning;
+constexpr std::uint32_t kLoginRunning = ModuleFlag::kPasswordQueried | ModuleFlag::kLoginAsked | ModuleFlag::kLoggedIn;
+constexpr std::uint32_t kDeleted = ModuleFlag::kPasswordQueried | ModuleFlag::kFirmwareChecked;
 
 constexpr int kNoAnswerCode = 215;
 constexpr int kDoubleIdCode = 217;
@@ -236,7 +237,7 @@ void HandleReadComplete(int segment, int module, int counter)
         constexpr std::uint32_t kLoggedIn = ModuleFlag::kPresent | ModuleFlag::kLoggedIn;
         if (model.GetModuleFlags(segment, module, kLoggedIn) == kLoggedIn)
             SendLeaveProgMode(segment, module, false);
-        PostAwake(kAwakeModuleDataChanged, segment, module);
+        PostAwake(AwakeCode::kModuleRead, segment, module);
         return;
     }
     const int limit = SendRequestMailbox.Count() > 10 ? 30 : 50;
@@ -310,7 +311,7 @@ void HandleSendComplete(int segment, int module, int counter)
     }
     ForgetUnconfirmedWrites(segment, module);
     SendLeaveProgMode(segment, module, false);
-    if (!(flags & kReadBack))
+    if (!(flags & ModuleFlag::kReadBackAfterProgramming))
         return;
     if (!IsCouplerType(type)) {
         model.MarkModuleChanged(segment, module);
@@ -320,20 +321,20 @@ void HandleSendComplete(int segment, int module, int counter)
             auto lock = model.Lock();
             ModuleData* m = model.GetModuleUnlocked(segment, module);
             if (m && m->PrepareFullRead()) {
-                model.ClearSegmentFlagsUnlocked(segment, 0x800);
-                model.SetSegmentFlagsUnlocked(segment, 0x104);
+                model.ClearSegmentFlagsUnlocked(segment, SegmentFlag::kReadComplete);
+                model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kReadPending | SegmentFlag::kChanged);
             }
             model.FlagsUnlocked() |= ModelFlag::kChanged;
         }
         {
             auto lock = model.Lock();
-            model.SetSegmentFlagsUnlocked(segment, 0x100);
+            model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kReadPending);
             if (ModuleData* m = model.GetModuleUnlocked(segment, module))
                 m->flags |= ModuleFlag::kMarkedForRead;
         }
         SendSegmentLastUpdate(segment);
     }
-    model.ClearModuleFlags(segment, module, kReadBack);
+    model.ClearModuleFlags(segment, module, ModuleFlag::kReadBackAfterProgramming);
     model.MarkModuleChanged(segment, module);
 }
 
@@ -671,7 +672,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
         model.SetChangeStamp(segment, module, false);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 2));
     } else {
-        PostAwake(kAwakeStampDiffers, segment, module);
+        PostAwake(AwakeCode::kReadOrSend, segment, module);
     }
 }
 
@@ -700,7 +701,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     if (survivors.empty()) {
         Log()->info("Delete Segment finished");
         AwakeEvent event;
-        event.code = kAwakeShowText;
+        event.code = AwakeCode::kInformation;
         event.pointer = new std::string("Das Segment wurde komplett gel\xC3\xB6scht");
         AwakeMailbox.Push(event);
         Ui().RebuildProjectTree();

@@ -31,9 +31,9 @@ constexpr int kIdentityStep = 2;
 constexpr int kWithoutIdStep = 4;
 constexpr int kFirstTextStep = 8;
 constexpr int kLastTextStep = 128;
-constexpr int kAllStepsDone = 0xFF;
+constexpr int kAllStepsDone = 2 * kLastTextStep - 1;
 // A loaded project knows its modules' texts: only the change stamps (twice) and new components.
-constexpr int kLoadedProjectDone = 0xF8;
+constexpr int kLoadedProjectDone = kAllStepsDone & ~(kStampStep | kIdentityStep | kWithoutIdStep);
 // What a step gets beyond the answer time before its telegrams are looked for in the queue.
 constexpr int kStepWaitMs = 200;
 

@@ -21,8 +21,6 @@ namespace {
 constexpr int kPasswordFirstByte = 13;
 constexpr int kPasswordLastByte = 18;
 constexpr int kGarbageBytesPerRecord = 14;
-constexpr std::int32_t kAwakeForeignProbe = 2;
-constexpr std::int32_t kAwakeRecordingRead = 6;
 
 // The probe and the interface query: 8 bytes from the own id to the own id.
 Telegram OwnTelegram(std::uint8_t header, std::uint8_t segmentByte, std::uint8_t command, std::uint8_t byte6,
@@ -94,7 +92,7 @@ bool SessionBase::FilterReceived(const Telegram& telegram)
             return false;
         }
         // Nobody else may send from the own id: another station on the bus uses it.
-        AwakeMailbox.Push(MakeNumberEvent(kAwakeForeignProbe, own));
+        AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kOwnIdInUse, own));
         if (t[7] == 0) {
             probePending = 1;
             SendProbe(0xFF);
@@ -148,7 +146,7 @@ void SessionBase::HandleInterfaceReport(const Telegram& telegram)
                 std::lock_guard lock(recording.mutex);
                 count = recording.recordsRead;
             }
-            AwakeMailbox.Push(MakeNumberEvent(kAwakeRecordingRead, t[7] == 0xEE ? -count : count));
+            AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kCouplerRecording, t[7] == 0xEE ? -count : count));
             SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, 0xFF, 8});
         } else {
             SetCouplerRecordingBase(static_cast<std::int64_t>((t[7] << 16) | (t[8] << 8) | t[9]) * 60);

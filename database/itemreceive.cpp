@@ -168,7 +168,8 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     } else if (!(flags & ModuleFlag::kDeviceFailed)) {
         flags &= ~(ModuleFlag::kReadSteps | ModuleFlag::kWriting | ModuleFlag::kDataChanged);
         flags |= ModuleFlag::kStateChanged;
-        constexpr std::uint16_t kSettledOrStale = 0x1F;
+        constexpr std::uint16_t kSettledOrStale = ItemStatus::kStale | ItemStatus::kNotPresent | ItemStatus::kOnDemand |
+                                                  ItemStatus::kNotNeeded | ItemStatus::kReceived;
         for (ModuleItem& item : items)
             if ((item.status & ItemStatus::kAwaited) && !(item.status & kSettledOrStale))
                 item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
@@ -183,7 +184,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         flags |= ModuleFlag::kStateChanged;
         segmentChanged = true;
         AwakeEvent event;
-        event.code = 8;
+        event.code = AwakeCode::kDataChanged;
         event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         AwakeMailbox.TryPush(event);
     }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::int32_t kLastWithoutIndexedValues = 0x0C0315;
-constexpr std::uint32_t kShiftedValues = 0x4000;   // configuration bit: state values count in quarters
 
 int LengthCode(const Telegram& t)
 {
@@ -184,7 +183,8 @@ void AllModuleData::StoreOutputStatus(int segment, int module, const Telegram& t
     std::uint32_t config = 0;
     if (!m->GetConfigWord(config))
         config = 0;
-    const bool shifted = (config & kShiftedValues) != 0;
+    // With 50 coarse steps the state values count in quarters.
+    const bool shifted = (config & kStepModeBit) != 0;
     const auto outputValue = static_cast<std::uint8_t>(shifted ? value * 4 : value);
     LiveStates& live = m->live;
     if (InRange(code, 0x10, 0x1F))

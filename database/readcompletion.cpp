@@ -128,7 +128,8 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
     }
     ModelBusLink& bus = ModelBus();
     if ((flags & kReadPass) && !(flags & kReadComplete)) {
-        constexpr std::uint16_t kDone = 0xA0F;
+        constexpr std::uint16_t kDone = ItemStatus::kToWrite | ItemStatus::kEdited | ItemStatus::kNotPresent |
+                                        ItemStatus::kOnDemand | ItemStatus::kNotNeeded | ItemStatus::kReceived;
         for (int i = 0; i < kItemCount; ++i) {
             ModuleItem& item = items[static_cast<std::size_t>(i)];
             if (item.status == 0 || (item.status & kDone))
@@ -193,7 +194,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
     if (flags & ModuleFlag::kAnnounceRead) {
         AwakeEvent event;
-        event.code = 9;
+        event.code = AwakeCode::kReread;
         event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         AwakeMailbox.TryPush(event);
         flags &= ~ModuleFlag::kAnnounceRead;

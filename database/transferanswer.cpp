@@ -111,11 +111,12 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             }
         } else if (IsRefusal(code)) {
             for (ImageBlock& block : device->blocks) {
-                block.flags &= static_cast<std::uint16_t>(~0x0A00u);
-                block.flags |= 0x5000;
+                block.flags &= static_cast<std::uint16_t>(~(BlockFlag::kWriting | BlockFlag::kReading));
+                block.flags |= BlockFlag::kError | BlockFlag::kWritten;
             }
-            device->state &= ~0x930u;
-            device->state |= 0x1480u;
+            device->state &= ~(DeviceState::kToWrite | DeviceState::kToRead | DeviceState::kWriteRunning |
+                               DeviceState::kReadRunning);
+            device->state |= DeviceState::kWriteComplete | DeviceState::kReadComplete | DeviceState::kRejected;
             device->job.Init(device->type);
             slot.kind = SlotState::kCloseRefused;
             // Completes the module's waiting request; matching may lock the model, so later.

@@ -145,7 +145,7 @@ TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
 
 TEST_F(BusModel, ResetModuleOnlineState)
 {
-    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | 0x20000000 | ModuleFlag::kReadRunning);
+    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | ModuleFlag::kIPortListReceived | ModuleFlag::kReadRunning);
     {
         auto lock = model.Lock();
         m.items[225].data.fill(0x33);
@@ -155,7 +155,7 @@ TEST_F(BusModel, ResetModuleOnlineState)
     EXPECT_EQ(m.items[225].data[1], 0x33);
     EXPECT_EQ(m.items[225].data[2], 0x00);
     EXPECT_EQ(m.items[225].data[13], 0x00);
-    EXPECT_EQ(m.flags & (0x20000000u | ModuleFlag::kReadRunning), 0u);
+    EXPECT_EQ(m.flags & (ModuleFlag::kIPortListReceived | ModuleFlag::kReadRunning), 0u);
 }
 
 TEST_F(BusModel, KeyRequestCodes)
