@@ -29,10 +29,6 @@ namespace {
 // Module flags.
 constexpr std::uint32_t kLoginFlags = ModuleFlag::kLoginAsked | ModuleFlag::kLoggedIn;
 constexpr std::uint32_t kAckBlocked = ModuleFlag::kItemsLeft | ModuleFlag::kRequestFailed;
-// Flag byte of an unprogrammed component.
-constexpr std::uint8_t kComponentAsked = 0x1;
-constexpr std::uint8_t kComponentAnswered = 0x2;
-constexpr std::uint8_t kComponentWantsPassword = 0x4;
 
 constexpr int kReportGroup = 4;
 constexpr int kUnaddressed = 255;
@@ -194,7 +190,7 @@ bool MarkComponents(int s, int m, std::uint8_t from, std::uint8_t set, bool repl
 
 void InterpretPlainAck(const Received& r)
 {
-    MarkComponents(r.s, r.m, kComponentAsked, kComponentAnswered, true);
+    MarkComponents(r.s, r.m, UnprogComponent::kLoginAsked, UnprogComponent::kLoginAnswered, true);
     AllModuleData& model = LiveModel();
     if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kLoginAsked)) {
         model.AcceptModuleLogin(r.s, r.m);
@@ -224,7 +220,8 @@ void InterpretAckCode(const Received& r)
     AllModuleData& model = LiveModel();
     const int code = r[6];
     if (code == 12 || code == 13) {
-        const bool found = MarkComponents(r.s, r.m, kComponentAsked, kComponentWantsPassword, false);
+        const bool found =
+            MarkComponents(r.s, r.m, UnprogComponent::kLoginAsked, UnprogComponent::kWantsPassword, false);
         int pendingAction = 0;
         const bool report = model.RegisterPasswordQuery(r.s, r.m, pendingAction);
         AwakeEvent event;

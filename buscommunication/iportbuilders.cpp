@@ -290,7 +290,9 @@ void ReadIPortDevices(int segment, int module)
                     device->AttachToModule(segment, static_cast<int>(m->moduleId));
                     if (!(device->state & DeviceState::kUnreachable)) {
                         device->StartTransfer(nullptr);
-                        device->scanFlags = (device->scanFlags & ~0x6u) | IPortFlashDeviceBJFData::kReadStarted;
+                        using Bjf = IPortFlashDeviceBJFData;
+                        device->scanFlags =
+                            (device->scanFlags & ~(Bjf::kFirstBytes | Bjf::kLastBytes)) | Bjf::kReadStarted;
                         gateway = true;
                     }
                 }

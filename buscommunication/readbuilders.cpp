@@ -316,9 +316,8 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
             break;
         case 0xE9:
             if (p1 == 0xFF)
-                AppendRead(segment, module, Command::kParameter, ParameterCode::kTransponder, 0xFF, MatchMode::kDataByte7Above |
-                           MatchMode::kDataByte6Sub,
-                           15, kProg);
+                AppendRead(segment, module, Command::kParameter, ParameterCode::kTransponder, 0xFF,
+                           MatchMode::kDataByte7Above | MatchMode::kDataByte6Sub, 15, kProg);
             else
                 SendTransponderCodeRequest(segment, module, p1);
             break;

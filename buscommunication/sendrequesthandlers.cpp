@@ -425,11 +425,11 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
             const std::uint8_t state = component->bytes[21];
             ModuleSerial serial{};
             std::copy_n(component->Serial().begin(), serial.size(), serial.begin());
-            if (!(state & 0x2)) {
-                if (state & 0x1)
+            if (!(state & UnprogComponent::kLoginAnswered)) {
+                if (state & UnprogComponent::kLoginAsked)
                     return;
                 Telegram t;
-                if (state & 0x4) {
+                if (state & UnprogComponent::kWantsPassword) {
                     ModulePassword password{};
                     std::copy_n(component->bytes.begin() + 16, password.size(), password.begin());
                     FillProgModePasswordTelegram(t, segment, module, OwnBusId(), serial, password, 0);
@@ -437,12 +437,12 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
                     FillProgModeTelegram(t, segment, module, OwnBusId(), serial);
                 }
                 GlobalRequestQueue().Append(t, MatchMode::kAck, 0, 0, 0);
-                if (state & 0x4)
+                if (state & UnprogComponent::kWantsPassword)
                     return;
                 auto lock = model.Lock();
                 if (SegmentData* seg = model.GetSegmentUnlocked(segment))
                     if (posted >= 0 && posted < static_cast<int>(seg->components.size()))
-                        seg->components[static_cast<std::size_t>(posted)].bytes[21] |= 0x1;
+                        seg->components[static_cast<std::size_t>(posted)].bytes[21] |= UnprogComponent::kLoginAsked;
             }
         } else {
             SendEnterProgMode(segment, module, 0, false);
@@ -659,7 +659,8 @@ void HandleSyncAndSend(const SendRequestItem& item)
     }
     if (!equal) {
         // Still waiting for the module's stamp; a stamp that never comes ends the check.
-        const bool asked = GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, Command::kText, TextCode::kModuleText, TextCode::kChangeStamp);
+        const bool asked = GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, Command::kText,
+                                                          TextCode::kModuleText, TextCode::kChangeStamp);
         const int idle = asked ? 0 : item.param2 + 1;
         if (idle > kSyncIdleLimit) {
             PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, Where(segment, module), 0);

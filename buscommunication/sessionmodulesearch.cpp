@@ -74,7 +74,8 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
         return;
     }
     if (step == kWithoutIdStep) {
-        queue.Append(FinalisedFrame8(OwnSender(), segment, kUnaddressed, kHeaderAnswerWanted, Command::kParameter, ParameterCode::kIdentityWithoutId, 0x00),
+        queue.Append(FinalisedFrame8(OwnSender(), segment, kUnaddressed, kHeaderAnswerWanted, Command::kParameter,
+                                     ParameterCode::kIdentityWithoutId, 0x00),
                      MatchMode::kNone, 0, 0, 0);
         return;
     }

@@ -72,8 +72,8 @@ bool ModuleData::PrepareNextDeviceTransfer(TransferSlot& slot)
             flash->StartTransfer(&slot);
             return slot.module != 0;
         }
-        if (!(flags & kReading) && (flags & kWriting) && (device->state & (DeviceState::kWriteComplete |
-                                                                           DeviceState::kToWrite)) == DeviceState::kToWrite) {
+        constexpr std::uint32_t kWriteMarks = DeviceState::kWriteComplete | DeviceState::kToWrite;
+        if (!(flags & kReading) && (flags & kWriting) && (device->state & kWriteMarks) == DeviceState::kToWrite) {
             slot.deviceSlot = i;
             slot.kind = SlotState::kStartWrite;
             flash->BindTransferSlot(&slot);

@@ -87,8 +87,8 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
         return ItemAnswer::Dropped;
     ModuleItem& it = items[static_cast<std::size_t>(item)];
     const ItemCode code = ExpectedItemCode(item);
-    const bool anySub = code.command != Command::kParameter && code.command != Command::kStatusControl && code.subCommand == kAny &&
-                        code.param1 == kAny;
+    const bool anySub = code.command != Command::kParameter && code.command != Command::kStatusControl &&
+                        code.subCommand == kAny && code.param1 == kAny;
     ModelBusLink& bus = ModelBus();
     const bool matched = bus.RemoveAnsweredRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
                                                     anySub ? -1 : code.subCommand, AnyAsMinusOne(code.param1));

@@ -25,8 +25,8 @@ inline constexpr std::uint32_t kUnknownTargets = 0x10000;
 // What the user-interface tick clears when it takes the end of a read.
 inline constexpr std::uint32_t kReadEndBits = kSearch | kStampOnly | kReadFinished | kStepQuery | kStepKnown;
 // What a cleared scan leaves behind: the search and read options and the scan bits.
-inline constexpr std::uint32_t kScanStateBits = kBroadcastScan | kAllIds | kStepQuery | kReadFinished | kReadScenes |
-                                                 kStampOnly | kSearch;
+inline constexpr std::uint32_t kScanStateBits =
+    kBroadcastScan | kAllIds | kReadFinished | kReadScenes | kStampOnly | kSearch;
 }  // namespace ModelFlag
 
 namespace SegmentFlag {

@@ -6,17 +6,18 @@
 // The command byte of a telegram.
 namespace Command {
 inline constexpr std::uint8_t kLightScene = 0x10;        // light-scene tables of a module
-inline constexpr std::uint8_t kCounter = 0x12;           // counter and statistics answers
 inline constexpr std::uint8_t kTunnel = 0x20;            // messages to and from the DALI gateway device
 inline constexpr std::uint8_t kDaliFrame = 0x21;         // one DALI forward frame on a module's DALI line
 inline constexpr std::uint8_t kDateTime = 0x22;          // the bus date and time
 inline constexpr std::uint8_t kMeasuredValue = 0x28;     // measured values of a module
 inline constexpr std::uint8_t kSetThreshold = 0x2B;      // sets a threshold
 inline constexpr std::uint8_t kVariableValue = 0x40;     // first of the variable commands 0x40..0x4B
-inline constexpr std::uint8_t kCouplerBytes = 0x57;      // last broadcast value; to one module it asks a gateway coupler's bytes
+// The last broadcast value; to one module it asks for a gateway coupler's bytes.
+inline constexpr std::uint8_t kCouplerBytes = 0x57;
 inline constexpr std::uint8_t kStatusControl = 0x6E;     // status control, and the I-Port device answers
 inline constexpr std::uint8_t kSegmentBroadcast = 0x70;  // the segment broadcast and the couplers' answers
-inline constexpr std::uint8_t kParameter = 0x78;         // parameter read and write by sub-code; identity and serial requests
+// Parameter read and write by sub-code; also the identity and serial requests.
+inline constexpr std::uint8_t kParameter = 0x78;
 inline constexpr std::uint8_t kKeyTable = 0x7A;          // key tables of a module
 inline constexpr std::uint8_t kDeviceBlock = 0x7C;       // I-Port device block transfer
 inline constexpr std::uint8_t kText = 0x7E;              // module texts and change stamps
@@ -26,7 +27,7 @@ inline constexpr std::uint8_t kInterface = 0xFE;         // the coupler interfac
 
 // Byte 6 of a parameter command; its answer carries the sub-code minus 0x80.
 namespace ParameterCode {
-inline constexpr std::uint8_t kIdentity = 0xFF;             // identity request: the module answers with its serial and identity
+inline constexpr std::uint8_t kIdentity = 0xFF;             // identity request; the answer carries serial and identity
 inline constexpr std::uint8_t kTransponder = 0xE9;          // transponder codes; parameter 1 names the code pair
 inline constexpr std::uint8_t kIdentityWithoutId = 0xFE;    // identity request to modules still without a bus id
 inline constexpr std::uint8_t kIdentityAnswer = 0x7F;       // the identity answer
@@ -47,7 +48,7 @@ inline constexpr std::uint8_t kStatistics = 0x7F;
 inline constexpr std::uint8_t kStatisticsOld = 0xFD;  // the statistics answer of older firmware
 }  // namespace StatusCode
 
-// Byte 6 of a counter answer.
+// Byte 6 of a counter answer (command 0x12).
 namespace CounterCode {
 inline constexpr std::uint8_t kStatistics = 0x7D;  // the statistics counters; byte 7 names the run
 }  // namespace CounterCode

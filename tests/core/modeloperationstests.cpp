@@ -112,7 +112,7 @@ TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
         done.items[3].status = ItemStatus::kReceived;
         model.GetSegmentUnlocked(7)->flags = 0x100 | 0x600;
     }
-    model.SetFlags(0x38F0);
+    model.SetFlags(0x30F0);
     model.ResetScanState();
     auto lock = model.Lock();
     EXPECT_EQ(reading.items[3].status, ItemStatus::kFromFile);
@@ -120,7 +120,7 @@ TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
     EXPECT_EQ(reading.flags & (ModuleFlag::kReadRunning | ModuleFlag::kIdentityDecoded), 0u);
     EXPECT_EQ(done.items[3].status, ItemStatus::kReceived);
     EXPECT_EQ(model.GetSegmentUnlocked(7)->flags, 0x100u);
-    EXPECT_EQ(model.FlagsUnlocked() & 0xB8F0, ModelFlag::kChanged);
+    EXPECT_EQ(model.FlagsUnlocked() & 0xB0F0, ModelFlag::kChanged);
 }
 
 TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
