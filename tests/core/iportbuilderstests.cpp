@@ -14,6 +14,7 @@
 #include "database/iportflashdevicedata.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
+#include "tests/support/recordingmodelbus.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ TEST_F(IPortBuilders, FragmentsOnOldFirmwareAreReportedOncePerDevice)
 
 TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
 {
+    RecordingModelBus bus;
     AddModule(31);
     {
         auto lock = model_.Lock();
@@ -322,6 +324,8 @@ TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
     }
     model_.StartIPortRead(kSegment, kModule);
     EXPECT_EQ(Table(), (std::vector<Queued>{{"6E F8 F5", 0x05, 0, 0, 0}}));
+    EXPECT_EQ(bus.calls, (std::vector<std::string>{fmt::format("SendEnterProgMode S{} M{}", kSegment, kModule),
+                                                   fmt::format("ReadIPortDevices S{} M{}", kSegment, kModule)}));
     auto lock = model_.Lock();
     ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
     auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);
