@@ -15,6 +15,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/moduledata.h"
+#include "database/moduleflags.h"
 #include "database/moduleitem.h"
 
 namespace {
@@ -77,7 +78,7 @@ void RemoveReconnectTimer()
 
 bool HandleSessionAwakeEvent(const AwakeEvent& event)
 {
-    if (event.code != kAwakeArmReconnectTimer)
+    if (event.code != AwakeCode::kArmReconnectTimer)
         return false;
     // The loss may be old news: a disconnect in the meantime leaves nothing to reconnect.
     if (CurrentSession() && !IsConnected()) {
@@ -253,7 +254,12 @@ bool StartModuleRead(int segment, int module, int selector)
     if (!IsConnected())
         return false;
     AllModuleData& model = LiveModel();
-    constexpr std::uint32_t kReadFlags = 0x8F3C0F0;
+    constexpr std::uint32_t kReadFlags = ModuleFlag::kInStep | ModuleFlag::kWriteComplete | ModuleFlag::kWriting |
+                                         ModuleFlag::kHasItemsToWrite | ModuleFlag::kMissedIdentityRequest |
+                                         ModuleFlag::kReadComplete | ModuleFlag::kItemsLeft |
+                                         ModuleFlag::kFullReadRequested | ModuleFlag::kReadPassRunning |
+                                         ModuleFlag::kDeviceFailed | ModuleFlag::kRequestFailed | ModuleFlag::kDiffers |
+                                         ModuleFlag::kFirmwareChecked;
     model.MarkForRead(segment, module, selector != 0);
     model.ClearModuleFlags(segment, module, kReadFlags);
     const std::shared_ptr<SessionBase> session = CurrentSession();

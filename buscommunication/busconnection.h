@@ -18,10 +18,8 @@ void SetSessionFactory(SessionFactory factory);
 // Removes a pending reconnection; only the user-interface thread owns the timer, elsewhere nothing.
 void RemoveReconnectTimer();
 
-// The "Awake" event by which the session thread asks for the reconnection timer; the
-// user-interface tick hands it to HandleSessionAwakeEvent, which arms the timer for 2 s.
-inline constexpr std::int32_t kAwakeArmReconnectTimer = 12;
-// True when the event was the session's and has been handled.
+// Takes the session's AwakeCode::kArmReconnectTimer on the user-interface tick and arms the
+// reconnection timer for 2 s; true when the event was the session's and has been handled.
 bool HandleSessionAwakeEvent(const AwakeEvent& event);
 
 // The session every thread uses; null while offline. The copy keeps it alive.

@@ -9,6 +9,7 @@
 #include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 
 namespace {
@@ -18,9 +19,6 @@ auto& Log()
     static auto log = FileLogger("commandgenerator");
     return log;
 }
-
-// Module flags the builders change.
-constexpr std::uint32_t kIPortListReceived = 0x20000000;
 
 constexpr int kStatusItem = 417;
 constexpr int kPortItem = 3;
@@ -203,7 +201,7 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
     queue.Append(SetIdTelegram(segment, oldId, serial, newId), MatchMode::kAckFromValue, Byte(newId), 0, key);
     if (identity->SupportsIPort()) {
         queue.Append(ShortCommand(segment, newId, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
-        WithModule(segment, oldId, [](ModuleData& m) { m.flags &= ~kIPortListReceived; });
+        WithModule(segment, oldId, [](ModuleData& m) { m.flags &= ~ModuleFlag::kIPortListReceived; });
     }
     model.SetChangeStamp(segment, oldId, false);
 
@@ -260,7 +258,7 @@ void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8
     identity.Decode(answer);
     if (identity.SupportsIPort()) {
         queue.Append(ShortCommand(segment, newId, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
-        WithModule(segment, currentId, [](ModuleData& m) { m.flags &= ~kIPortListReceived; });
+        WithModule(segment, currentId, [](ModuleData& m) { m.flags &= ~ModuleFlag::kIPortListReceived; });
     }
     Telegram leave;
     FillLeaveProgModeTelegram(leave, segment, newId, serial);

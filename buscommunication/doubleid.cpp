@@ -17,6 +17,7 @@
 #include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
@@ -44,7 +45,6 @@ constexpr int kRare = 1;
 constexpr std::int64_t kRequestSpacing = 10'000'000;   // 1 s in ticks of 100 ns
 constexpr int kSerialByte = 7;                          // the record keeps the answer telegram from byte 0
 constexpr int kMinimumKnownItems = 3;
-constexpr std::uint32_t kSeenTwice = 0x8;               // module flag: the component also answers elsewhere
 constexpr std::int64_t kPassPauseMs = 100;
 
 std::mutex clockMutex;
@@ -165,7 +165,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
                 // its own and the user decides what to do with it.
                 model.AddUnprogComponent(segment, r.moduleId, 0, AnswerBytes(r));
                 AwakeEvent event;
-                event.code = kAwakeDoubleIdComponent;
+                event.code = AwakeCode::kComponentQuestion;
                 event.argument = {static_cast<std::uint8_t>(segment), r.moduleId, 0, 0};
                 auto serial = std::make_unique<std::array<std::uint8_t, 6>>();
                 std::copy_n(r.answer.begin() + kSerialByte, 6, serial->begin());
@@ -192,8 +192,8 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
                 model.MarkForRead(segment, stale, false);
                 SendIdentityRequest(segment, stale, 0);
             } else {
-                model.SetModuleFlags(segment, r.moduleId, kSeenTwice);
-                model.SetModuleFlags(segment, r2.moduleId, kSeenTwice);
+                model.SetModuleFlags(segment, r.moduleId, ModuleFlag::kDoubleIdUnsettled);
+                model.SetModuleFlags(segment, r2.moduleId, ModuleFlag::kDoubleIdUnsettled);
             }
         } else if (c1 == kRare) {
             model.DeleteModule(segment, r.moduleId);

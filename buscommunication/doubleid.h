@@ -10,10 +10,7 @@
 #include "common/awakeevent.h"
 #include "database/segmentdata.h"
 
-// The "Awake" event that asks the user about a second component found under a module id:
-// argument {segment, module}, pointer a std::array<std::uint8_t, 6> with the component's six
-// serial bytes, owned by the event's handler (TakeDoubleIdSerial).
-inline constexpr std::int32_t kAwakeDoubleIdComponent = 11;
+// The serial bytes an AwakeCode::kComponentQuestion event hands over; the event no longer owns them.
 std::unique_ptr<std::array<std::uint8_t, 6>> TakeDoubleIdSerial(AwakeEvent& event);
 
 // Runs on the send-request thread while the answer bookkeeping holds double-id records: asks

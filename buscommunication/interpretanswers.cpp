@@ -12,16 +12,15 @@
 #include "common/errorpost.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 
 namespace {
 
 // Module flags.
-constexpr std::uint32_t kStampChecked = 0x4000;
-constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
-constexpr std::uint32_t kReadStateClears = 0x802C0F0;
-// Segment flags.
-constexpr std::uint32_t kSegmentScan = 0x200;
-constexpr std::uint32_t kSegmentReadRunning = 0x400;
+constexpr std::uint32_t kReadStateClears = ModuleFlag::kInStep | ModuleFlag::kReadComplete |
+                                           ModuleFlag::kFullReadRequested | ModuleFlag::kReadPassRunning |
+                                           ModuleFlag::kDeviceFailed | ModuleFlag::kRequestFailed | ModuleFlag::kDiffers |
+                                           ModuleFlag::kFirmwareChecked;
 
 constexpr int kCouplerType = 34;
 constexpr std::int32_t kThresholdFirmware = 0x160701;
@@ -131,7 +130,7 @@ void InterpretIdentityAnswer(const Received& r)
             } else if (identity) {
                 if (identity->GetEffectiveHardwareType() == kCouplerType)
                     model.SetSegmentCoupler(r.s, r.m);
-                if (model.GetSegmentFlags(r.s, kSegmentReadRunning) &&
+                if (model.GetSegmentFlags(r.s, SegmentFlag::kBeingRead) &&
                     !model.GetModuleFlags(r.s, r.m, ModuleFlag::kReadRunning)) {
                     model.MarkForRead(r.s, r.m, true);
                     model.ClearModuleFlags(r.s, r.m, kReadStateClears);
@@ -143,7 +142,7 @@ void InterpretIdentityAnswer(const Received& r)
     } else {
         return;
     }
-    if (model.GetSegmentFlags(r.s, kSegmentScan))
+    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning))
         GlobalRequestQueue().StampSegmentTime(r.s);
 }
 
@@ -265,13 +264,13 @@ void InterpretChangeStamp(const Received& r)
     }
     model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
     const std::span<const std::uint8_t, 14> stamp(r.t.bytes.data() + 6, 14);
-    if (model.GetSegmentFlags(r.s, kSegmentReadRunning)) {
-        if (model.GetModuleFlags(r.s, r.m, kStampChecked))
+    if (model.GetSegmentFlags(r.s, SegmentFlag::kBeingRead)) {
+        if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kStampChecked))
             return;
         if (model.CheckChangeStamp(r.s, r.m, stamp, true) > 0) {
             model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
             PostFollowUp(SendRequestKind::RequestAllData, r.s, r.m, 0, 0);
-            model.SetModuleFlags(r.s, r.m, kStampChecked);
+            model.SetModuleFlags(r.s, r.m, ModuleFlag::kStampChecked);
         } else {
             PostFollowUp(SendRequestKind::ReadComplete, r.s, r.m, 1, 0);
         }
@@ -301,11 +300,11 @@ void InterpretModuleText(const Received& r)
         return;
     }
     const int item = 219 + n;
-    if (model.GetSegmentFlags(r.s, kSegmentScan)) {
+    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning)) {
         if (!model.ModuleExists(r.s, r.m)) {
             if (!model.CreateModule(r.s, r.m))
                 return;
-            model.SetModuleFlags(r.s, r.m, kMissedIdentityRequest);
+            model.SetModuleFlags(r.s, r.m, ModuleFlag::kMissedIdentityRequest);
         }
         StoreItemAnswer(r, item, Item::kNameFirst, Item::kCommentStoreLast);
         GlobalRequestQueue().StampSegmentTime(r.s);

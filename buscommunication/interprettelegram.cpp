@@ -27,18 +27,11 @@
 namespace {
 
 // Module flags.
-constexpr std::uint32_t kLoginFlags = 0x300;
-constexpr std::uint32_t kAckBlocked = 0x10040;
-// Flag byte of an unprogrammed component.
-constexpr std::uint8_t kComponentAsked = 0x1;
-constexpr std::uint8_t kComponentAnswered = 0x2;
-constexpr std::uint8_t kComponentWantsPassword = 0x4;
+constexpr std::uint32_t kLoginFlags = ModuleFlag::kLoginAsked | ModuleFlag::kLoggedIn;
+constexpr std::uint32_t kAckBlocked = ModuleFlag::kItemsLeft | ModuleFlag::kRequestFailed;
 
 constexpr int kReportGroup = 4;
 constexpr int kUnaddressed = 255;
-constexpr int kAwakePasswordQuery = 0;
-constexpr int kAwakeTransferOption = 3;
-constexpr int kAwakeDaliAnswer = 5;
 constexpr int kKeyView = 3;
 
 std::atomic<std::uint64_t> droppedTelegrams{0};
@@ -133,7 +126,7 @@ void InterpretGroupReport(const Received& r)
                     PostNotice(220, fmt::format("{}M{} {}", SegmentText(r.s), r.m,
                                                 GetSensorSourceName(r.s, r.m, r[7]).substr(0, 50)));
             } else if (r[6] == 0x80) {
-                PushAwake(kAwakeTransferOption, WordBytes(model.TakeTransferOption(r.s, r.m)), r[7]);
+                PushAwake(AwakeCode::kTeachInStep, WordBytes(model.TakeTransferOption(r.s, r.m)), r[7]);
             }
         } else if (command == 0x68) {
             model.StoreOutputStatus(r.s, r.m, r.t);
@@ -197,7 +190,7 @@ bool MarkComponents(int s, int m, std::uint8_t from, std::uint8_t set, bool repl
 
 void InterpretPlainAck(const Received& r)
 {
-    MarkComponents(r.s, r.m, kComponentAsked, kComponentAnswered, true);
+    MarkComponents(r.s, r.m, UnprogComponent::kLoginAsked, UnprogComponent::kLoginAnswered, true);
     AllModuleData& model = LiveModel();
     if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kLoginAsked)) {
         model.AcceptModuleLogin(r.s, r.m);
@@ -227,11 +220,12 @@ void InterpretAckCode(const Received& r)
     AllModuleData& model = LiveModel();
     const int code = r[6];
     if (code == 12 || code == 13) {
-        const bool found = MarkComponents(r.s, r.m, kComponentAsked, kComponentWantsPassword, false);
+        const bool found =
+            MarkComponents(r.s, r.m, UnprogComponent::kLoginAsked, UnprogComponent::kWantsPassword, false);
         int pendingAction = 0;
         const bool report = model.RegisterPasswordQuery(r.s, r.m, pendingAction);
         AwakeEvent event;
-        event.code = kAwakePasswordQuery;
+        event.code = AwakeCode::kPasswordQuery;
         event.argument = {static_cast<std::uint8_t>(r.s), static_cast<std::uint8_t>(r.m),
                           static_cast<std::uint8_t>(pendingAction), static_cast<std::uint8_t>(found)};
         if (!AwakeMailbox.ContainsIf(IsSameAwakeEvent, event))
@@ -263,7 +257,7 @@ void InterpretAnswer8(const Received& r)
         break;
     case 0x20:
         if (const std::uint32_t p = model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 2))
-            PushAwake(kAwakeDaliAnswer, WordBytes(p));
+            PushAwake(AwakeCode::kBitTable, WordBytes(p));
         break;
     case 0x28:
         model.StoreMeasuredValues(r.s, r.m, r.t);

@@ -13,14 +13,12 @@
 #include "common/segmentprefix.h"
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
 
-constexpr std::uint8_t kDaliCommand = 0x21;
-constexpr std::uint8_t kTunnelCommand = 0x20;
-constexpr std::uint8_t kBlockCommand = 0x7C;
 constexpr std::uint8_t kDaliDtr = 0xA3;
 constexpr std::uint8_t kDaliInitialise = 0xA5;
 constexpr std::uint8_t kDaliBroadcast = 0xFF;
@@ -50,7 +48,7 @@ Telegram Frame12(int segment, int module, std::uint8_t header, std::uint8_t comm
 
 Telegram DaliFrame(int segment, int module, std::uint8_t address, std::uint8_t data)
 {
-    return Frame8(segment, module, kHeaderAnswerWanted, kDaliCommand, address, data);
+    return Frame8(segment, module, kHeaderAnswerWanted, Command::kDaliFrame, address, data);
 }
 
 // The address byte of a direct arc power level: the selector bit clear.
@@ -123,7 +121,7 @@ int QueueIPortBlockCommand(int segment, int module, const TransferRecord& record
 {
     const BlockQueueing q = QueueingForStep(step, record, value);
     Telegram t;
-    FillTelegram20(t, segment, module, OwnBusId(), kBlockCommand, record[0], record[1],
+    FillTelegram20(t, segment, module, OwnBusId(), Command::kDeviceBlock, record[0], record[1],
                    std::span<const std::uint8_t, 12>(record.data() + 2, 12), q.acknowledge ? 1 : 0);
     RequestQueue& queue = GlobalRequestQueue();
     if (queueKind == 1) {
@@ -187,7 +185,7 @@ void SendDaliAssignShortAddress(int segment, int module, int newAddress)
 
 void SendDaliTunnelCommand(int segment, int module, int group, int code, bool deferred)
 {
-    const Telegram t = Frame8(segment, module, kHeaderAnswerWanted, kTunnelCommand, Byte(group), Byte(code));
+    const Telegram t = Frame8(segment, module, kHeaderAnswerWanted, Command::kTunnel, Byte(group), Byte(code));
     if (deferred)
         Deferred(t);
     else
@@ -196,12 +194,12 @@ void SendDaliTunnelCommand(int segment, int module, int group, int code, bool de
 
 void SendDaliTunnelFixedRequest(int segment, int module)
 {
-    Deferred(Frame8(segment, module, kHeaderAnswerWanted, kTunnelCommand, 0x01, 0x55));
+    Deferred(Frame8(segment, module, kHeaderAnswerWanted, Command::kTunnel, 0x01, 0x55));
 }
 
 void SendDaliTunnelData(int segment, int module, int group, std::span<const std::uint8_t, 5> bytes)
 {
-    Deferred(Frame12(segment, module, kHeaderAnswerWanted, kTunnelCommand, Byte(group), bytes));
+    Deferred(Frame12(segment, module, kHeaderAnswerWanted, Command::kTunnel, Byte(group), bytes));
 }
 
 void SendDaliTunnelSettings(int segment, int module, std::span<const std::uint8_t, 13> s)
@@ -215,7 +213,7 @@ void SendDaliTunnelSettings(int segment, int module, std::span<const std::uint8_
     // Each waits for the gateway's general acknowledgement, 20 01 55.
     constexpr int kTunnelAcknowledged = MatchMode::kDataByte7Value | MatchMode::kDataByte6Same;
     for (const auto& message : messages)
-        GlobalRequestQueue().Append(Frame12(segment, module, 0, kTunnelCommand, 0x01, message), kTunnelAcknowledged,
+        GlobalRequestQueue().Append(Frame12(segment, module, 0, Command::kTunnel, 0x01, message), kTunnelAcknowledged,
                                     0x55, 0, 0);
 }
 
@@ -292,7 +290,9 @@ void ReadIPortDevices(int segment, int module)
                     device->AttachToModule(segment, static_cast<int>(m->moduleId));
                     if (!(device->state & DeviceState::kUnreachable)) {
                         device->StartTransfer(nullptr);
-                        device->scanFlags = (device->scanFlags & ~0x6u) | IPortFlashDeviceBJFData::kReadStarted;
+                        using Bjf = IPortFlashDeviceBJFData;
+                        device->scanFlags =
+                            (device->scanFlags & ~(Bjf::kFirstBytes | Bjf::kLastBytes)) | Bjf::kReadStarted;
                         gateway = true;
                     }
                 }

@@ -14,11 +14,11 @@
 #include "common/ownsender.h"
 #include "common/uitimer.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 
 namespace {
 
-constexpr std::uint32_t kResyncRunning = 0x2000;
 
 Telegram Short(int segment, int module, std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5)
 {
@@ -54,7 +54,7 @@ void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceTyp
         auto lock = model.Lock();
         model.RemoveIPortDevicesUnlocked(segment, module, true, deviceType);
         if (ModuleData* m = model.GetModuleUnlocked(segment, module))
-            m->flags |= kResyncRunning;
+            m->flags |= ModuleFlag::kReadRunning;
     }
     RequestDeviceListAndWait(segment, module);
 }

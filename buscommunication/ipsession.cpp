@@ -33,7 +33,6 @@ constexpr int kInvalidLineHoldMs = 1000;
 constexpr int kCouplerDisconnected = 213;
 constexpr int kCouplerConnected = 214;
 constexpr int kLineTooLong = 1028;
-constexpr std::uint32_t kConnectedStates = 0x47E;
 
 std::int64_t MicrosecondsNow()
 {
@@ -234,7 +233,7 @@ bool IpSession::KeepAlive()
 
 bool IpSession::IsConnected()
 {
-    return (GetState() & kConnectedStates) != 0 && device_.IsOpen() && linkUp.load() != 0;
+    return (GetState() & SessionState::kConnectedStates) != 0 && device_.IsOpen() && linkUp.load() != 0;
 }
 
 bool IpSession::SendTelegram(const Telegram& telegram, int length)

@@ -15,6 +15,7 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
@@ -27,11 +28,11 @@ auto& Log()
 }
 
 // Module flags of the programming bookkeeping.
-constexpr std::uint32_t kWriteStarted = 0x400000;
-constexpr std::uint32_t kWriteResults = 0x8800000;      // cleared when a programming starts
-constexpr std::uint32_t kAllWriteResults = 0x8A00000;   // the same, with the items-to-write mark
-constexpr std::uint32_t kReadMarks = 0x201000;
-constexpr std::uint32_t kCouplerMoveMarks = 0x400100;
+// Cleared when a programming starts.
+constexpr std::uint32_t kWriteResults = ModuleFlag::kInStep | ModuleFlag::kWriteComplete;
+constexpr std::uint32_t kAllWriteResults = kWriteResults | ModuleFlag::kHasItemsToWrite;
+constexpr std::uint32_t kReadMarks = ModuleFlag::kHasItemsToWrite | ModuleFlag::kMarkedForRead;
+constexpr std::uint32_t kCouplerMoveMarks = ModuleFlag::kWriting | ModuleFlag::kLoggedIn;
 
 constexpr std::uint8_t kHeaderWrite = kLengthBits20 | kHeaderAnswerWanted;
 
@@ -229,7 +230,7 @@ struct Login {
             auto lock = model.Lock();
             if (ModuleData* m = model.GetModuleUnlocked(segment, module)) {
                 m->flags &= ~kWriteResults;
-                m->flags |= kWriteStarted;
+                m->flags |= ModuleFlag::kWriting;
             }
         }
         model.MarkModuleChanged(segment, module);
@@ -460,7 +461,7 @@ void SendAllData(int segment, int module, bool all)
                 auto lock = model.Lock();
                 if (ModuleData* m = model.GetModuleUnlocked(g, n)) {
                     m->flags &= ~kAllWriteResults;
-                    m->flags |= kWriteStarted;
+                    m->flags |= ModuleFlag::kWriting;
                 }
             }
             SendEnterProgMode(g, n, 2, false);

@@ -11,24 +11,13 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
 
-// Module flags of the read bookkeeping.
-constexpr std::uint32_t kAwaitsStamp = 0x1000;
-constexpr std::uint32_t kInLongRead = 0x10000;
-constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
-constexpr std::uint32_t kIPortListReceived = 0x20000000;
-// Segment flags.
-constexpr std::uint32_t kSegmentReadRunning = 0x400;
-constexpr std::uint32_t kSegmentReadRequested = 0x100;
-
-constexpr std::uint8_t kParameterRead = 0x78;
-constexpr std::uint8_t kKeyRead = 0x7A;
-constexpr std::uint8_t kTextRead = 0x7E;
-constexpr std::uint8_t kSceneTableMask = 0x90;
 constexpr std::int32_t kKeyMaskFirmware = 0x15080F;
 constexpr std::int32_t kThresholdFirmware = 0x160701;
 constexpr std::int32_t kTransponderMaskFirmware = 0x160101;
@@ -80,7 +69,8 @@ void RequestFirstOemText(int segment, int module)
             continue;
         const int n = item - 311;
         MarkAwaited(segment, module, item);
-        AppendRead(segment, module, kTextRead, 0xF1, n, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, 0);
+        AppendRead(segment, module, Command::kText, 0xF1, n, MatchMode::kDataByte6Sub |
+                   MatchMode::kDataByte7Same, 0, 0);
         return;
     }
 }
@@ -88,7 +78,7 @@ void RequestFirstOemText(int segment, int module)
 // An identity request to the module that waits in its segment's table or deferred list.
 bool IdentityRequestWaits(int segment, int module)
 {
-    return GlobalRequestQueue().IsPending(segment, module, false, kParameterRead, 0xFF, -1);
+    return GlobalRequestQueue().IsPending(segment, module, false, Command::kParameter, ParameterCode::kIdentity, -1);
 }
 
 void PostRequest(SendRequestKind kind, int segment, int module, int p1, int p2)
@@ -107,8 +97,8 @@ void CountIdentityMiss(int segment, int module)
         ModuleData* record = model.GetModuleUnlocked(segment, module);
         if (!record)
             return;
-        if (!(record->flags & kMissedIdentityRequest))
-            record->flags |= kMissedIdentityRequest;
+        if (!(record->flags & ModuleFlag::kMissedIdentityRequest))
+            record->flags |= ModuleFlag::kMissedIdentityRequest;
         else if (record->flags & ModuleFlag::kPresent)
             record->flags &= ~ModuleFlag::kPresent;
         else
@@ -138,7 +128,7 @@ void RequestAllDataFirstPass(int segment, int module, const ModuleIdentity& iden
     const std::int32_t firmware = identity.GetFirmwareDate();
     RequestItem(segment, module, Item::kStampLast, firmware);
     RequestItem(segment, module, Item::kStampPrevious, firmware);
-    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, kIPortListReceived) == 0)
+    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, ModuleFlag::kIPortListReceived) == 0)
         SendStatusControlEnd(segment, module, 1);
     SendEnterProgMode(segment, module, 1, false);
 }
@@ -168,7 +158,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
 {
     AllModuleData& model = LiveModel();
     const std::int32_t f = identity.GetFirmwareDate();
-    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, kIPortListReceived) == 0)
+    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, ModuleFlag::kIPortListReceived) == 0)
         SendStatusControlEnd(segment, module, 0);
     RequestFirstOemText(segment, module);
     RequestFirstText(segment, module, Item::kCommentStoreFirst, Item::kCommentStoreLast);
@@ -186,7 +176,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
         RequestLightScenes(segment, module, f);
         for (int item : {6, 7, 8, 9, 10, 11, 12, 4, 53, 13, 14, 15, 16, 32, 33, 34, 35, 36, 54, 39, 55, 56})
             RequestItem(segment, module, item, f);
-        if (model.GetModuleFlags(segment, module, kInLongRead))
+        if (model.GetModuleFlags(segment, module, ModuleFlag::kItemsLeft))
             ContinueReadCascades(segment, module);
     }
     // The poller that ends the read; TryPush, as this may run on a thread that the mailbox's
@@ -199,7 +189,8 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
 void SendTransponderCodeRequest(int segment, int module, int n)
 {
     MarkAwaited(segment, module, n / 2 + Item::kTransponderFirst);
-    AppendRead(segment, module, kParameterRead, 0xE9, n, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
+    AppendRead(segment, module, Command::kParameter, ParameterCode::kTransponder, n, MatchMode::kDataByte6Sub |
+               MatchMode::kDataByte7Same, 0, kProg);
 }
 
 void SendKey(int segment, int module, int tableCode, int keyCode)
@@ -209,21 +200,23 @@ void SendKey(int segment, int module, int tableCode, int keyCode)
     const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
     // A module with one key table answers with the table code FD instead of the one asked for.
     if (identity && identity->GetBaseKeyTableCount() == 1)
-        AppendRead(segment, module, kKeyRead, tableCode, keyCode, MatchMode::kDataByte7Same | MatchMode::kDataByte6Value,
+        AppendRead(segment, module, Command::kKeyTable, tableCode, keyCode, MatchMode::kDataByte7Same |
+                   MatchMode::kDataByte6Value,
                    253, kProg);
     else
-        AppendRead(segment, module, kKeyRead, tableCode, keyCode, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0,
+        AppendRead(segment, module, Command::kKeyTable, tableCode, keyCode, MatchMode::kDataByte6Sub |
+                   MatchMode::kDataByte7Same, 0,
                    kProg);
 }
 
 void SendLightScene(int segment, int module, int table, int scene)
 {
-    const int item = table == kSceneTableMask ? Item::kSceneMask : Item::kLightSceneFirst + 10 * table + scene;
+    const int item = table == LightSceneCode::kSceneMask ? Item::kSceneMask : Item::kLightSceneFirst + 10 * table + scene;
     MarkAwaited(segment, module, item);
     Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits12 | kHeaderAnswerWanted,
                               {0x10, Byte(table), Byte(scene), 0xFF, 0xFF, 0xFF, 0xFF});
     FinaliseTelegram(t);
-    const int matchMode = table == kSceneTableMask ? MatchMode::kDataByte6Sub : 0x208;
+    const int matchMode = table == LightSceneCode::kSceneMask ? MatchMode::kDataByte6Sub : 0x208;
     GlobalRequestQueue().Append(t, matchMode, 0, kProg, 0);
 }
 
@@ -264,7 +257,7 @@ void SendSegmentLastUpdate(int segment)
         auto lock = model.Lock();
         for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
             ModuleData* m = model.GetModuleUnlocked(segment, id);
-            if (m && (m->flags & kAwaitsStamp) && !(m->flags & ModuleFlag::kReadRunning)) {
+            if (m && (m->flags & ModuleFlag::kMarkedForRead) && !(m->flags & ModuleFlag::kReadRunning)) {
                 m->flags |= ModuleFlag::kReadRunning;
                 ids.push_back(id);
             }
@@ -273,7 +266,7 @@ void SendSegmentLastUpdate(int segment)
     for (int id : ids)
         SendModuleTextRequest(segment, id, 6);
     if (!ids.empty())
-        model.SetSegmentFlags(segment, kSegmentReadRunning);
+        model.SetSegmentFlags(segment, SegmentFlag::kBeingRead);
 }
 
 bool RequestItem(int segment, int module, int item, std::int32_t firmware)
@@ -294,58 +287,61 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
         else if (sub == 0xFC)
             AppendRead(segment, module, 0x6E, 0xFC, 0, MatchMode::kDataByte6Sub, 0, 0);
         break;
-    case kParameterRead:
+    case Command::kParameter:
         switch (sub) {
         case 0xFF:
             SendIdentityRequestWithAnswer(segment, module);
             break;
         case 0xFC:
             MarkAwaited(segment, module, item);
-            AppendRead(segment, module, kParameterRead, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
+            AppendRead(segment, module, Command::kParameter, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
             break;
         case 0xFA: case 0xF9: case 0xF8: case 0xF7: case 0xEE: case 0xEC: case 0xEB:
-            AppendRead(segment, module, kParameterRead, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
+            AppendRead(segment, module, Command::kParameter, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
             break;
         case 0xF6: case 0xF5: case 0xED: case 0xE4:
-            AppendRead(segment, module, kParameterRead, sub, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
+            AppendRead(segment, module, Command::kParameter, sub, p1, MatchMode::kDataByte6Sub |
+                       MatchMode::kDataByte7Same, 0, kProg);
             break;
         case 0xF0: {
             // Older firmware knows one threshold register only and is asked without a number.
             const int q = p1 == 1 && f < kThresholdFirmware ? 0 : p1;
-            GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, kParameterRead, 0xF0, Byte(q)),
+            GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, Command::kParameter, 0xF0, Byte(q)),
                                         q == 0 ? MatchMode::kDataByte6Sub : MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same,
                                         0, kProg, 0);
             break;
         }
         case 0xEA:
-            AppendRead(segment, module, kParameterRead, sub, 0, MatchMode::kCommandOnly, 0, kProg);
+            AppendRead(segment, module, Command::kParameter, sub, 0, MatchMode::kCommandOnly, 0, kProg);
             break;
         case 0xE9:
             if (p1 == 0xFF)
-                AppendRead(segment, module, kParameterRead, 0xE9, 0xFF, MatchMode::kDataByte7Above | MatchMode::kDataByte6Sub,
-                           15, kProg);
+                AppendRead(segment, module, Command::kParameter, ParameterCode::kTransponder, 0xFF,
+                           MatchMode::kDataByte7Above | MatchMode::kDataByte6Sub, 15, kProg);
             else
                 SendTransponderCodeRequest(segment, module, p1);
             break;
         case 0xE8:
             if (p1 == 0)
-                AppendRead(segment, module, kParameterRead, 0xE8, 0, MatchMode::kDataByte7Value | MatchMode::kDataByte6Sub,
+                AppendRead(segment, module, Command::kParameter, 0xE8, 0, MatchMode::kDataByte7Value |
+                           MatchMode::kDataByte6Sub,
                            f >= kTransponderMaskFirmware ? 65 : 49, kProg);
             else
-                AppendRead(segment, module, kParameterRead, 0xE8, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0,
+                AppendRead(segment, module, Command::kParameter, 0xE8, p1, MatchMode::kDataByte6Sub |
+                           MatchMode::kDataByte7Same, 0,
                            kProg);
             break;
         case 0xE7: case 0xE6:
-            AppendRead(segment, module, kParameterRead, sub, 1, MatchMode::kDataByte6Sub, 0, kProg);
+            AppendRead(segment, module, Command::kParameter, sub, 1, MatchMode::kDataByte6Sub, 0, kProg);
             break;
         default:
             // 78 F4 (the T-port mapping has a request kind of its own) and sub-codes without a request.
             break;
         }
         break;
-    case kKeyRead:
+    case Command::kKeyTable:
         if (sub == 0x00 || sub == 0x01)
-            AppendRead(segment, module, kKeyRead, sub, 1,
+            AppendRead(segment, module, Command::kKeyTable, sub, 1,
                        f >= kKeyMaskFirmware ? MatchMode::kDataByte6Same : MatchMode::kCommandOnly, 0, kProg);
         else
             SendKey(segment, module, sub, p1);
@@ -353,12 +349,13 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
     case 0x7B:
         AppendRead(segment, module, 0x7B, 0xFF, 0, MatchMode::kCommandOnly, 0, kProg);
         break;
-    case kTextRead:
+    case Command::kText:
         if (sub == 0xFF) {
             SendModuleTextRequest(segment, module, p1);
         } else if (sub == 0xF1) {
             MarkAwaited(segment, module, p1 + 311);
-            AppendRead(segment, module, kTextRead, 0xF1, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, 0);
+            AppendRead(segment, module, Command::kText, 0xF1, p1, MatchMode::kDataByte6Sub |
+                       MatchMode::kDataByte7Same, 0, 0);
         }
         break;
     default:
@@ -407,8 +404,8 @@ void ContinueReadCascades(int segment, int module)
 void SendRequestAllData(int segment, int module, int pass)
 {
     AllModuleData& model = LiveModel();
-    model.ClearSegmentFlags(segment, kSegmentReadRequested);
-    model.ClearModuleFlags(segment, module, kAwaitsStamp);
+    model.ClearSegmentFlags(segment, SegmentFlag::kReadPending);
+    model.ClearModuleFlags(segment, module, ModuleFlag::kMarkedForRead);
     const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
     if (!identity)
         return;

@@ -5,14 +5,11 @@
 #include "buscommunication/requestqueuecommon.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 
 namespace {
-
-// A module that reported a lost configuration waits for this acknowledgement.
-constexpr std::uint32_t kAwaitsConfigAck = 0x40000;
-constexpr std::int32_t kConfigAckEvent = 8;
 
 // Work that answer matching causes outside the queue; done after the queue's mutex is released.
 struct FollowUp {
@@ -131,11 +128,11 @@ void RunFollowUps(const std::vector<FollowUp>& followUps)
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
         ModuleData* module = model.GetModuleUnlocked(f.segment, f.module);
-        if (!module || !(module->flags & kAwaitsConfigAck))
+        if (!module || !(module->flags & ModuleFlag::kAwaitsConfigAck))
             continue;
-        module->flags &= ~kAwaitsConfigAck;
+        module->flags &= ~ModuleFlag::kAwaitsConfigAck;
         AwakeEvent event;
-        event.code = kConfigAckEvent;
+        event.code = AwakeCode::kDataChanged;
         event.argument = {f.segment, f.module, 0, 0};
         event.value = 1;
         AwakeMailbox.TryPush(event);   // the model mutex is held: never wait here

@@ -116,8 +116,7 @@ bool Rs232Session::KeepAlive()
 
 bool Rs232Session::IsConnected()
 {
-    constexpr std::uint32_t kConnectedStates = 0x47E;
-    return (GetState() & kConnectedStates) != 0 && device_.PollHandle() != -1;
+    return (GetState() & SessionState::kConnectedStates) != 0 && device_.PollHandle() != -1;
 }
 
 bool Rs232Session::SendTelegram(const Telegram& telegram, int length)

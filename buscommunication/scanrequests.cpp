@@ -129,7 +129,7 @@ void CheckKnownModule(int segment, int module, bool check)
         if (!identityKnown && !GlobalRequestQueue().IsPending(segment, module, false, 0x78, 0xFF, -1))
             SendIdentityRequestWithAnswer(segment, module);
         if (askStamp)
-            SendModuleTextRequest(segment, module, kChangeStampBlock);
+            SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
         {
             auto lock = model.Lock();
             if (ModuleData* record = model.GetModuleUnlocked(segment, module))

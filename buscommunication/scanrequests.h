@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "protocol/commandcodes.h"
 #include "protocol/telegram.h"
 
 // Every component without an id answers an identity request to module 255 (78 FE); a module
@@ -19,8 +20,6 @@ void SendIdentityRequestsToSegment(int segment, bool allIds);
 void SendGroupIdentityRequest(int segment, int coupler);
 // Every segment coupler answers with its segment: group 3 of segment 3.
 void SendSegmentBroadcast();
-// The text block that holds a module's change stamps.
-inline constexpr int kChangeStampBlock = 6;
 // Text block n of a module: 1-2 name, 3-5 comment, 6-7 change stamps, 8-92 comment store.
 void SendModuleTextRequest(int segment, int module, int block);
 

@@ -20,14 +20,15 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
+#include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
 
 // Module flags a full read sets or starts from.
-constexpr std::uint32_t kFullReadClears = 0x8021020;
-constexpr std::uint32_t kIPortListReceived = 0x2000000;
+constexpr std::uint32_t kFullReadClears = ModuleFlag::kInStep | ModuleFlag::kReadComplete | ModuleFlag::kMarkedForRead |
+                                          ModuleFlag::kDiffers;
 constexpr std::uint8_t kAll = 255;
 constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
 
@@ -174,7 +175,7 @@ void RequestIPortList(const SendRequestItem& item)
         model.RemoveIPortDevicesUnlocked(item.segment, item.module, false, -1);
     }
     SendRequestIPortList(item.segment, item.module);
-    model.SetModuleFlags(item.segment, item.module, kIPortListReceived);
+    model.SetModuleFlags(item.segment, item.module, ModuleFlag::kNewData);
     Ui().RefreshModuleViews(item.segment, item.module);
     Ui().RebuildProjectTree();
     Ui().ShowBusyText({}, 0);

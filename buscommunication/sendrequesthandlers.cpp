@@ -31,6 +31,7 @@
 #include "database/flashtransferjob.h"
 #include "database/moduleflags.h"
 #include "database/projectproperties.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/crc.h"
 #include "protocol/sendrequestkind.h"
@@ -44,10 +45,11 @@ auto& Log()
 }
 
 // Module flags the handlers look at.
-constexpr std::uint32_t kReadMarksToDrop = 0x7E000;
-constexpr std::uint32_t kLoginRunning = 0x700;
-constexpr std::uint32_t kReadBack = 0x80000000;
-constexpr std::uint32_t kDeleted = 0x410;
+constexpr std::uint32_t kReadMarksToDrop = ModuleFlag::kAnnounceRead | ModuleFlag::kReadComplete |
+                                           ModuleFlag::kItemsLeft | ModuleFlag::kFullReadRequested |
+                                           ModuleFlag::kReadPassRunning | ModuleFlag::kReadRunning;
+constexpr std::uint32_t kLoginRunning = ModuleFlag::kPasswordQueried | ModuleFlag::kLoginAsked | ModuleFlag::kLoggedIn;
+constexpr std::uint32_t kDeleted = ModuleFlag::kPasswordQueried | ModuleFlag::kFirmwareChecked;
 
 constexpr int kNoAnswerCode = 215;
 constexpr int kDoubleIdCode = 217;
@@ -65,7 +67,6 @@ constexpr int kKillCountLimit = 7200;
 constexpr int kKillCountSurvivorPass = 10;
 constexpr int kCouplerLoginSteps = 200;   // 50 ms each
 
-constexpr int kStampBlock = 6;
 constexpr std::uint8_t kGroupTelegram = kLengthBits8 | kHeaderGroupTarget | kHeaderAnswerWanted;
 
 std::mutex sleepMutex;
@@ -236,7 +237,7 @@ void HandleReadComplete(int segment, int module, int counter)
         constexpr std::uint32_t kLoggedIn = ModuleFlag::kPresent | ModuleFlag::kLoggedIn;
         if (model.GetModuleFlags(segment, module, kLoggedIn) == kLoggedIn)
             SendLeaveProgMode(segment, module, false);
-        PostAwake(kAwakeModuleDataChanged, segment, module);
+        PostAwake(AwakeCode::kModuleRead, segment, module);
         return;
     }
     const int limit = SendRequestMailbox.Count() > 10 ? 30 : 50;
@@ -310,7 +311,7 @@ void HandleSendComplete(int segment, int module, int counter)
     }
     ForgetUnconfirmedWrites(segment, module);
     SendLeaveProgMode(segment, module, false);
-    if (!(flags & kReadBack))
+    if (!(flags & ModuleFlag::kReadBackAfterProgramming))
         return;
     if (!IsCouplerType(type)) {
         model.MarkModuleChanged(segment, module);
@@ -320,20 +321,20 @@ void HandleSendComplete(int segment, int module, int counter)
             auto lock = model.Lock();
             ModuleData* m = model.GetModuleUnlocked(segment, module);
             if (m && m->PrepareFullRead()) {
-                model.ClearSegmentFlagsUnlocked(segment, 0x800);
-                model.SetSegmentFlagsUnlocked(segment, 0x104);
+                model.ClearSegmentFlagsUnlocked(segment, SegmentFlag::kReadComplete);
+                model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kReadPending | SegmentFlag::kChanged);
             }
             model.FlagsUnlocked() |= ModelFlag::kChanged;
         }
         {
             auto lock = model.Lock();
-            model.SetSegmentFlagsUnlocked(segment, 0x100);
+            model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kReadPending);
             if (ModuleData* m = model.GetModuleUnlocked(segment, module))
                 m->flags |= ModuleFlag::kMarkedForRead;
         }
         SendSegmentLastUpdate(segment);
     }
-    model.ClearModuleFlags(segment, module, kReadBack);
+    model.ClearModuleFlags(segment, module, ModuleFlag::kReadBackAfterProgramming);
     model.MarkModuleChanged(segment, module);
 }
 
@@ -424,11 +425,11 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
             const std::uint8_t state = component->bytes[21];
             ModuleSerial serial{};
             std::copy_n(component->Serial().begin(), serial.size(), serial.begin());
-            if (!(state & 0x2)) {
-                if (state & 0x1)
+            if (!(state & UnprogComponent::kLoginAnswered)) {
+                if (state & UnprogComponent::kLoginAsked)
                     return;
                 Telegram t;
-                if (state & 0x4) {
+                if (state & UnprogComponent::kWantsPassword) {
                     ModulePassword password{};
                     std::copy_n(component->bytes.begin() + 16, password.size(), password.begin());
                     FillProgModePasswordTelegram(t, segment, module, OwnBusId(), serial, password, 0);
@@ -436,12 +437,12 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
                     FillProgModeTelegram(t, segment, module, OwnBusId(), serial);
                 }
                 GlobalRequestQueue().Append(t, MatchMode::kAck, 0, 0, 0);
-                if (state & 0x4)
+                if (state & UnprogComponent::kWantsPassword)
                     return;
                 auto lock = model.Lock();
                 if (SegmentData* seg = model.GetSegmentUnlocked(segment))
                     if (posted >= 0 && posted < static_cast<int>(seg->components.size()))
-                        seg->components[static_cast<std::size_t>(posted)].bytes[21] |= 0x1;
+                        seg->components[static_cast<std::size_t>(posted)].bytes[21] |= UnprogComponent::kLoginAsked;
             }
         } else {
             SendEnterProgMode(segment, module, 0, false);
@@ -640,7 +641,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
                 m->flags &= ~ModuleFlag::kLoggedIn;
             }
         }
-        SendModuleTextRequest(segment, module, kStampBlock);
+        SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
         SendRequestMailbox.Push(Request(SendRequestKind::SyncAndSend, segment, module, 1));
         return;
     }
@@ -658,7 +659,8 @@ void HandleSyncAndSend(const SendRequestItem& item)
     }
     if (!equal) {
         // Still waiting for the module's stamp; a stamp that never comes ends the check.
-        const bool asked = GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, 0x7E, 0xFF, kStampBlock);
+        const bool asked = GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, Command::kText,
+                                                          TextCode::kModuleText, TextCode::kChangeStamp);
         const int idle = asked ? 0 : item.param2 + 1;
         if (idle > kSyncIdleLimit) {
             PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, Where(segment, module), 0);
@@ -671,7 +673,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
         model.SetChangeStamp(segment, module, false);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 2));
     } else {
-        PostAwake(kAwakeStampDiffers, segment, module);
+        PostAwake(AwakeCode::kReadOrSend, segment, module);
     }
 }
 
@@ -700,7 +702,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     if (survivors.empty()) {
         Log()->info("Delete Segment finished");
         AwakeEvent event;
-        event.code = kAwakeShowText;
+        event.code = AwakeCode::kInformation;
         event.pointer = new std::string("Das Segment wurde komplett gel\xC3\xB6scht");
         AwakeMailbox.Push(event);
         Ui().RebuildProjectTree();

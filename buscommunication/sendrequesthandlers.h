@@ -43,11 +43,7 @@ void HandleCheckKillCount(const SendRequestItem& item);
 // The fixed coupler procedure on group 3 of segment 3.
 void HandleDebugRequest();
 
-// The "Awake" events of the handlers. A text event's pointer is a std::string owned by the
-// event's handler (TakeAwakeText).
-inline constexpr std::int32_t kAwakeShowText = 1;
-inline constexpr std::int32_t kAwakeModuleDataChanged = 7;
-inline constexpr std::int32_t kAwakeStampDiffers = 10;
+// The text an AwakeCode::kInformation event hands over; the event no longer owns it.
 std::unique_ptr<std::string> TakeAwakeText(AwakeEvent& event);
 
 // Waits of the handlers; tests make them pass at once. Empty restores real sleeping.

@@ -378,7 +378,7 @@ void SessionBase::RunConnectionLost()
     // The timer belongs to the user-interface thread; it arms it when it takes this event.
     // A disconnect closes the mailbox first, which drops the request.
     AwakeEvent event;
-    event.code = kAwakeArmReconnectTimer;
+    event.code = AwakeCode::kArmReconnectTimer;
     AwakeMailbox.Push(event);
 }
 

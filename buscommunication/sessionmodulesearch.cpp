@@ -10,6 +10,7 @@
 #include "common/ownsender.h"
 #include "common/projecttreenotifier.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 
 namespace {
@@ -22,10 +23,6 @@ auto& Log()
 
 constexpr int kAllModulesGroup = 3;
 constexpr int kUnaddressed = 255;
-constexpr std::uint8_t kIdentityCommand = 0x78;
-constexpr std::uint8_t kTextCommand = 0x7E;
-constexpr std::uint8_t kEveryBlock = 0xFF;
-constexpr std::uint8_t kWithoutId = 0xFE;
 constexpr std::uint8_t kGroupHeader = kHeaderGroupTarget;
 
 // The steps, one bit each: change stamps, identities, components without an id, text blocks 1..5.
@@ -34,9 +31,9 @@ constexpr int kIdentityStep = 2;
 constexpr int kWithoutIdStep = 4;
 constexpr int kFirstTextStep = 8;
 constexpr int kLastTextStep = 128;
-constexpr int kAllStepsDone = 0xFF;
+constexpr int kAllStepsDone = 2 * kLastTextStep - 1;
 // A loaded project knows its modules' texts: only the change stamps (twice) and new components.
-constexpr int kLoadedProjectDone = 0xF8;
+constexpr int kLoadedProjectDone = kAllStepsDone & ~(kStampStep | kIdentityStep | kWithoutIdStep);
 // What a step gets beyond the answer time before its telegrams are looked for in the queue.
 constexpr int kStepWaitMs = 200;
 
@@ -77,15 +74,16 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
         return;
     }
     if (step == kWithoutIdStep) {
-        queue.Append(FinalisedFrame8(OwnSender(), segment, kUnaddressed, kHeaderAnswerWanted, kIdentityCommand, kWithoutId, 0x00),
+        queue.Append(FinalisedFrame8(OwnSender(), segment, kUnaddressed, kHeaderAnswerWanted, Command::kParameter,
+                                     ParameterCode::kIdentityWithoutId, 0x00),
                      MatchMode::kNone, 0, 0, 0);
         return;
     }
-    const int block = step == kStampStep ? kChangeStampBlock : TextBlockOf(step);
+    const int block = step == kStampStep ? TextCode::kChangeStamp : TextBlockOf(step);
     if (block == 0)
         return;
     model.MarkItemRequested(segment, -1, Item::kNameFirst - 1 + block);
-    queue.Append(FinalisedFrame8(OwnSender(), segment, kAllModulesGroup, kGroupHeader, kTextCommand, kEveryBlock,
+    queue.Append(FinalisedFrame8(OwnSender(), segment, kAllModulesGroup, kGroupHeader, Command::kText, TextCode::kModuleText,
                               static_cast<std::uint8_t>(block)),
                  MatchMode::kNone, 0, 0, 0);
 }
@@ -94,14 +92,14 @@ bool SessionBase::IsScanStepPending(int segment, int step)
 {
     RequestQueue& queue = GlobalRequestQueue();
     if (step == kIdentityStep)
-        return queue.IsPending(segment, kAllModulesGroup, true, kIdentityCommand, -1, -1);
+        return queue.IsPending(segment, kAllModulesGroup, true, Command::kParameter, -1, -1);
     if (step == kWithoutIdStep)
-        return queue.IsPending(segment, kUnaddressed, false, kIdentityCommand, kWithoutId, -1);
-    const int block = step == kStampStep ? kChangeStampBlock : TextBlockOf(step);
+        return queue.IsPending(segment, kUnaddressed, false, Command::kParameter, ParameterCode::kIdentityWithoutId, -1);
+    const int block = step == kStampStep ? TextCode::kChangeStamp : TextBlockOf(step);
     // A step the search does not know has nothing to wait for.
     if (block == 0)
         return false;
-    return queue.IsPending(segment, kAllModulesGroup, true, kTextCommand, kEveryBlock, block);
+    return queue.IsPending(segment, kAllModulesGroup, true, Command::kText, TextCode::kModuleText, block);
 }
 
 bool SessionBase::RunScanSteps(const std::vector<int>& segments, bool loadedProject, std::uint32_t state)

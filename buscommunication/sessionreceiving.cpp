@@ -10,20 +10,17 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "platform/localtime.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 
 namespace {
 
-constexpr std::uint8_t kInterfaceReport = 0xFE;
-constexpr std::uint8_t kPasswordLogin = 0x7F;
 // Bytes of a 20-byte login telegram that carry the password and its check byte.
 constexpr int kPasswordFirstByte = 13;
 constexpr int kPasswordLastByte = 18;
 constexpr int kGarbageBytesPerRecord = 14;
-constexpr std::int32_t kAwakeForeignProbe = 2;
-constexpr std::int32_t kAwakeRecordingRead = 6;
 
 // The probe and the interface query: 8 bytes from the own id to the own id.
 Telegram OwnTelegram(std::uint8_t header, std::uint8_t segmentByte, std::uint8_t command, std::uint8_t byte6,
@@ -49,7 +46,7 @@ void SessionBase::SendInterfaceQuery()
     interfaceId = 0;
     interfaceLearnt_ = false;
     interfaceQueryPending_ = true;
-    const Telegram query = OwnTelegram(kLengthBits8, 0, kInterfaceReport, 0x04, 0x00);
+    const Telegram query = OwnTelegram(kLengthBits8, 0, Command::kInterface, 0x04, 0x00);
     SendTelegram(query, 8);
 }
 
@@ -78,14 +75,14 @@ bool SessionBase::FilterReceived(const Telegram& telegram)
     const std::uint8_t own = OwnBusId();
     const bool group = (t[1] & kHeaderGroupTarget) != 0;
 
-    if (t[3] == 0 && length == 20 && t[5] == kInterfaceReport && IsFromInterface(telegram)) {
+    if (t[3] == 0 && length == 20 && t[5] == Command::kInterface && IsFromInterface(telegram)) {
         CountReceived();
         if (t[6] == 0x08 && t[11] == 0x55 && t[16] == 0x55)
             return true;
         HandleInterfaceReport(telegram);
         return false;
     }
-    if (t[0] == own && !(length == 8 && t[5] == kInterfaceReport)) {
+    if (t[0] == own && !(length == 8 && t[5] == Command::kInterface)) {
         CountReceived();
         const bool probe = t[3] == 0 && t[4] == own && !group && length == 8 && t[5] == 0 && t[6] == 0;
         if (!probe)
@@ -95,7 +92,7 @@ bool SessionBase::FilterReceived(const Telegram& telegram)
             return false;
         }
         // Nobody else may send from the own id: another station on the bus uses it.
-        AwakeMailbox.Push(MakeNumberEvent(kAwakeForeignProbe, own));
+        AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kOwnIdInUse, own));
         if (t[7] == 0) {
             probePending = 1;
             SendProbe(0xFF);
@@ -149,7 +146,7 @@ void SessionBase::HandleInterfaceReport(const Telegram& telegram)
                 std::lock_guard lock(recording.mutex);
                 count = recording.recordsRead;
             }
-            AwakeMailbox.Push(MakeNumberEvent(kAwakeRecordingRead, t[7] == 0xEE ? -count : count));
+            AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kCouplerRecording, t[7] == 0xEE ? -count : count));
             SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, 0xFF, 8});
         } else {
             SetCouplerRecordingBase(static_cast<std::int64_t>((t[7] << 16) | (t[8] << 8) | t[9]) * 60);
@@ -172,7 +169,7 @@ void SessionBase::PushMonitorRecord(const Telegram& telegram)
     record.time = GetLocalTime();
     std::copy(t.begin(), t.begin() + length, record.telegram.bytes.begin());
     // The echo of a login carries the module password; it never reaches the monitor or its files.
-    if (length == 20 && t[5] == kPasswordLogin)
+    if (length == 20 && t[5] == Command::kPasswordLogin)
         std::fill(record.telegram.bytes.begin() + kPasswordFirstByte,
                   record.telegram.bytes.begin() + kPasswordLastByte + 1, 0);
     BusMoniMailbox.Push(record);

@@ -96,7 +96,7 @@ void SessionBase::SegmentBroadcast()
                         break;
                     if (!model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown))
                         SendIdentityRequestWithAnswer(segment, module);
-                    SendModuleTextRequest(segment, module, kChangeStampBlock);
+                    SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
                     WaitForModuleAnswers(segment, module);
                 }
             if (!model.GetFlags(ModelFlag::kLoaded))

@@ -10,15 +10,13 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/telegramframe.h"
 
 namespace {
 
 constexpr int kBurstHoldMs = 300;
-constexpr std::uint8_t kIdentityRequest = 0x78;
-constexpr std::uint8_t kStatusControl = 0x6E;
-constexpr std::uint8_t kFirstSilentStatusControl = 0xF9;
 
 }  // namespace
 
@@ -72,7 +70,7 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
         ++failedCount_;
     }
     // Modules without an I-Port or extended diagnosis never answer these.
-    if (t[5] == kStatusControl && t[6] >= kFirstSilentStatusControl)
+    if (t[5] == Command::kStatusControl && t[6] >= StatusCode::kFirstSilent)
         return;
     ReportUnansweredRequest(telegram);
     if (IsGroupTelegram(telegram))
@@ -82,7 +80,7 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
     const int module = t[4];
     if (!model.ModuleExists(segment, module))
         return;
-    if (t[5] == kIdentityRequest && t[6] >= 0xFE)
+    if (t[5] == Command::kParameter && t[6] >= 0xFE)
         model.MarkSerialRequestUnanswered(segment, module);
     // The module's programming is broken off: writes it did not confirm stay to be written.
     RestoreUnconfirmedWrites(segment, module);

@@ -17,4 +17,7 @@ inline constexpr std::uint32_t kConnectionLost = 128;
 inline constexpr std::uint32_t kStop = 256;
 inline constexpr std::uint32_t kStopped = 512;
 inline constexpr std::uint32_t kSearchSegmentModules = 0x400;
+// The states of a session whose line is up.
+inline constexpr std::uint32_t kConnectedStates = kConnect | kSegmentBroadcast | kModuleBroadcast | kModuleRead |
+                                                   kClearQueues | kOnline | kSearchSegmentModules;
 }  // namespace SessionState

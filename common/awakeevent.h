@@ -11,6 +11,28 @@ struct AwakeEvent {
     std::uint8_t value = 0;
 };
 
+// The codes bus threads post. The argument holds segment and module in its first two bytes
+// unless the code says otherwise.
+namespace AwakeCode {
+inline constexpr std::int32_t kPasswordQuery = 0;      // bytes 2: pending action, 3: unprogrammed component
+// pointer: a std::string owned by the handler (TakeAwakeText); else argument: a text number.
+inline constexpr std::int32_t kInformation = 1;
+inline constexpr std::int32_t kOwnIdInUse = 2;         // argument: the own bus id as a number
+inline constexpr std::int32_t kTeachInStep = 3;        // argument: view key; value: step 0..4
+inline constexpr std::int32_t kRadioDevices = 4;       // argument: view key
+inline constexpr std::int32_t kBitTable = 5;           // argument: view key
+inline constexpr std::int32_t kCouplerRecording = 6;   // argument: record count, negative for a cut read-out
+inline constexpr std::int32_t kModuleRead = 7;       // a module's read completed: its views refresh
+inline constexpr std::int32_t kDataChanged = 8;        // byte 2: variant
+inline constexpr std::int32_t kReread = 9;           // a module's read should be repeated: the user is asked
+inline constexpr std::int32_t kReadOrSend = 10;      // its change stamp differs: the user chooses read or send
+// A second component answers under a module id; pointer: a std::array<std::uint8_t, 6> with its
+// serial bytes, owned by the handler (TakeDoubleIdSerial).
+inline constexpr std::int32_t kComponentQuestion = 11;
+// The session thread asks for the reconnection timer; the tick hands it to HandleSessionAwakeEvent.
+inline constexpr std::int32_t kArmReconnectTimer = 12;
+}  // namespace AwakeCode
+
 // An event carrying one 32-bit number (an id, a count, a view key), low byte first.
 inline AwakeEvent MakeNumberEvent(std::int32_t code, std::int32_t number)
 {

@@ -5,7 +5,7 @@
 
 std::optional<BusDateTime> DecodeBusDateTime(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() != kBusDateTimeLength || bytes[0] != kBusDateTimeCommand)
+    if (bytes.size() != kBusDateTimeLength || bytes[0] != Command::kDateTime)
         return std::nullopt;
     BusDateTime stamp;
     stamp.byte1 = bytes[1];

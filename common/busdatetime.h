@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include "protocol/commandcodes.h"
 
-inline constexpr std::uint8_t kBusDateTimeCommand = 0x22;
 inline constexpr std::size_t kBusDateTimeLength = 15;
 
 struct BusDateTime {
@@ -16,5 +16,5 @@ struct BusDateTime {
 };
 
 // bytes: the telegram from its command byte on. None unless it is kBusDateTimeLength bytes
-// long and starts with kBusDateTimeCommand.
+// long and starts with Command::kDateTime.
 std::optional<BusDateTime> DecodeBusDateTime(std::span<const std::uint8_t> bytes);

@@ -13,8 +13,6 @@ namespace {
 
 // Any fixed non-zero byte serves; 0x80 turns no printable byte into NUL, CR, LF or "[".
 constexpr std::uint8_t kLastIpScramble = 0x80;
-// Older files did not know the bus monitor filter bit 0x2000; it is switched on for them.
-constexpr int kFilterBitAddedInVersion1 = 0x2000;
 // Format version 1 stored a wrong USB coupler pause.
 constexpr int kVhzDelayFixed = 2;
 constexpr int kMaxRetries = 20;
@@ -92,7 +90,7 @@ int SettingsIniFile::ReadSettingsSection()
     applicationUser = GetString("ApplicationUser", applicationUser);
     busMonitorFilterFlags = GetNumber("BusMonitorFilterFlags", busMonitorFilterFlags);
     if (fileVersion == 0)
-        busMonitorFilterFlags |= kFilterBitAddedInVersion1;
+        busMonitorFilterFlags |= SettingsIniFile::kFilterBitAddedInVersion1;
     busMonitorFontSize = GetNumber("BusMonitorFontSize", busMonitorFontSize);
     projectTreeShowProgress = GetFlag("ProjectTreeShowProgress", projectTreeShowProgress);
     laptopModeActive = GetFlag("LaptopModeActive", laptopModeActive);

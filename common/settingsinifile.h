@@ -41,6 +41,8 @@ public:
     bool AddLastProject(const std::string& path);
 
     static constexpr int kFormatVersion = 2;
+    // The bus monitor filter bit that files before version 1 did not know; it is switched on for them.
+    static constexpr int kFilterBitAddedInVersion1 = 0x2000;
 
     // [Settings]
     std::string language = "GER";

@@ -141,7 +141,7 @@ std::uint32_t IPortFlashDeviceBJFData::HandleAnswer(std::span<const std::uint8_t
     } else if (kind == 6 && b[0] == 1) {
         if (b[1] == 12 && b[2] == 3) {
             Acknowledge();
-            scanFlags = (scanFlags & ~0x5A00u) | kScanRunning;
+            scanFlags = (scanFlags & ~kScanEnds) | kScanRunning;
             ResetTable();
             link.SendDaliTunnelCommand(segmentId, moduleId, 2, 2, true);
         } else if (b[1] == 14) {

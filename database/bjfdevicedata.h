@@ -28,6 +28,8 @@ public:
     static constexpr std::uint32_t kListComplete = 0x800;
     static constexpr std::uint32_t kRowsComplete = 0x1000;
     static constexpr std::uint32_t kCountKnown = 0x4000;
+    // What a new scan clears.
+    static constexpr std::uint32_t kScanEnds = kScanStopped | kListComplete | kRowsComplete | kCountKnown;
 
     IPortFlashDeviceBJFData();
 

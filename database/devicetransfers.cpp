@@ -6,12 +6,14 @@
 #include "common/logging.h"
 #include "database/afterunlock.h"
 #include "database/iportflashdevicedata.h"
+#include "database/moduleflags.h"
 
 namespace {
 
-constexpr std::uint32_t kReading = 0xB000;
-constexpr std::uint32_t kWriting = 0x600000;
-constexpr std::uint32_t kSegmentMayTransfer = 0x500;
+constexpr std::uint32_t kReading = ModuleFlag::kFullReadRequested | ModuleFlag::kReadRunning |
+                                   ModuleFlag::kMarkedForRead;
+constexpr std::uint32_t kWriting = ModuleFlag::kWriting | ModuleFlag::kHasItemsToWrite;
+constexpr std::uint32_t kSegmentMayTransfer = SegmentFlag::kBeingRead | SegmentFlag::kReadPending;
 constexpr std::uint32_t kPresentOrWaiting = DeviceState::kPresent | DeviceState::kWaitingForDevice;
 
 IPortFlashDeviceData* FlashDevice(ModuleData& module, int slot)
@@ -23,7 +25,7 @@ IPortFlashDeviceData* FlashDevice(ModuleData& module, int slot)
 
 bool IsInReadState(const ModuleData& module)
 {
-    return (module.flags & 0x3Fu) == ModuleFlag::kPresent;
+    return (module.flags & (ModuleFlag::kReadState | ModuleFlag::kReadBlockers)) == ModuleFlag::kPresent;
 }
 
 }  // namespace
@@ -62,13 +64,16 @@ bool ModuleData::PrepareNextDeviceTransfer(TransferSlot& slot)
         auto* flash = dynamic_cast<IPortFlashDeviceData*>(device);
         if (!flash || device->GetFragmentCount() != 0 || !IsInReadState(*this))
             continue;
-        if ((flags & kReading) && (device->state & 0x105C0u) == DeviceState::kToRead) {
+        if ((flags & kReading) && (device->state & (DeviceState::kUnknownType | DeviceState::kReadComplete |
+                                                    DeviceState::kToRead | DeviceState::kRejected |
+                                                    DeviceState::kFailed)) == DeviceState::kToRead) {
             slot.deviceSlot = i;
             slot.kind = SlotState::kStartRead;
             flash->StartTransfer(&slot);
             return slot.module != 0;
         }
-        if (!(flags & kReading) && (flags & kWriting) && (device->state & 0x1800u) == DeviceState::kToWrite) {
+        constexpr std::uint32_t kWriteMarks = DeviceState::kWriteComplete | DeviceState::kToWrite;
+        if (!(flags & kReading) && (flags & kWriting) && (device->state & kWriteMarks) == DeviceState::kToWrite) {
             slot.deviceSlot = i;
             slot.kind = SlotState::kStartWrite;
             flash->BindTransferSlot(&slot);
@@ -183,7 +188,7 @@ void AllModuleData::WatchTransfersUnlocked(std::chrono::steady_clock::time_point
             continue;
         IPortFlashDeviceData* device = FlashDevice(*m, slot.deviceSlot);
         if (device && device->WatchTransfer(now)) {
-            m->flags |= 0x80u;
+            m->flags |= ModuleFlag::kDeviceFailed;
             m->ReleaseTransferSlot();
         }
     }

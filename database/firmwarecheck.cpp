@@ -10,14 +10,13 @@
 #include "common/datetimetext.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
 
-// Modules carrying this read-state bit stay out of the type count; their date still counts.
-constexpr std::uint32_t kLeftOutOfCensus = 0x10;
 constexpr std::size_t kDescriptionMax = 99;
 constexpr std::size_t kTypeMessageMax = 199;
 constexpr int kFirmwareResultPage = 0;
@@ -42,7 +41,8 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
         const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
         if (!identity)
             continue;   // gone since the list was taken
-        const bool counted = model.GetModuleFlags(segment, module, kLeftOutOfCensus) == 0;
+        // Modules already checked stay out of the type count; their date still counts.
+        const bool counted = model.GetModuleFlags(segment, module, ModuleFlag::kFirmwareChecked) == 0;
         Count(census, *identity, counted);
     }
     UnprogComponent component;

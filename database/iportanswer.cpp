@@ -5,17 +5,10 @@
 
 #include "database/iportdevicetypes.h"
 #include "database/moduledata.h"
+#include "protocol/commandcodes.h"
 
 namespace {
 
-constexpr std::uint8_t kDeviceList = 120;
-constexpr std::uint8_t kStatusBytes = 122;
-constexpr std::uint8_t kChannelSet = 123;
-constexpr std::uint8_t kDiagnosisItem = 124;
-constexpr std::uint8_t kClock = 125;
-constexpr std::uint8_t kStates = 126;
-constexpr std::uint8_t kStatisticsItem = 127;
-constexpr std::uint8_t kStatisticsItemAlt = 253;
 constexpr int kStatisticsItemIndex = 417;
 constexpr int kDiagnosisItemIndex = 418;
 
@@ -76,13 +69,13 @@ bool ModuleData::HandleIPortAnswer(const Telegram& telegram, std::vector<Deferre
     const auto& t = telegram.bytes;
     IPortStatus& s = iportStatus;
     switch (t[6]) {
-    case kDeviceList:
+    case StatusCode::kDeviceList:
         TakeDeviceList(*this, telegram, reports);
         break;
-    case kStatusBytes:
+    case StatusCode::kStatusBytes:
         std::copy_n(t.begin() + 7, s.status.size(), s.status.begin());
         break;
-    case kChannelSet:
+    case StatusCode::kChannelSet:
         if (t[7] == 1) {
             std::copy_n(t.begin() + 8, s.channels.size(), s.channels.begin());
         } else if (t[7] == 2) {
@@ -92,14 +85,14 @@ bool ModuleData::HandleIPortAnswer(const Telegram& telegram, std::vector<Deferre
             }
         }
         break;
-    case kDiagnosisItem: {
+    case StatusCode::kDiagnosis: {
         std::array<std::uint8_t, 14> data;
         std::copy_n(t.begin() + 6, data.size(), data.begin());
         std::fill(data.begin() + 6, data.end(), std::uint8_t{0xFF});   // telegram bytes 12..19
         ReceiveItem(kDiagnosisItemIndex, data);
         break;
     }
-    case kClock:
+    case StatusCode::kClock:
         if (t[9] == 128) {
             s.clockMs = (std::int64_t{t[7]} * 100 + t[8]) * 10;
         } else {
@@ -114,7 +107,7 @@ bool ModuleData::HandleIPortAnswer(const Telegram& telegram, std::vector<Deferre
             s.clockExtra[2] = t[11];
         }
         break;
-    case kStates:
+    case StatusCode::kStates:
         for (int i = 0; i < 12; ++i) {
             const unsigned high = (t[7] * 256u + t[9]) >> i & 1;
             const unsigned low = (t[8] * 256u + t[10]) >> i & 1;
@@ -123,8 +116,8 @@ bool ModuleData::HandleIPortAnswer(const Telegram& telegram, std::vector<Deferre
         std::copy_n(t.begin() + 11, 4, s.stateWord.begin());
         std::copy_n(t.begin() + 15, 2, s.stateShort.begin());
         break;
-    case kStatisticsItem:
-    case kStatisticsItemAlt: {
+    case StatusCode::kStatistics:
+    case StatusCode::kStatisticsOld: {
         std::array<std::uint8_t, 14> data;
         std::copy_n(t.begin() + 6, data.size(), data.begin());
         ReceiveItem(kStatisticsItemIndex, data);

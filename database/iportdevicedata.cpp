@@ -28,7 +28,9 @@ IPortDeviceData::IPortDeviceData(std::uint8_t type) : type(type)
 
 void IPortDeviceData::ResetStates(std::uint8_t mask)
 {
-    state &= ~(static_cast<std::uint32_t>(mask) << 2 | 0x21430u);
+    state &= ~(static_cast<std::uint32_t>(mask) << 2 | DeviceState::kDone | DeviceState::kWriteComplete |
+                                          DeviceState::kReadComplete | DeviceState::kWriteRunning |
+                                          DeviceState::kReadRunning);
 }
 
 int IPortDeviceData::GetReadState()

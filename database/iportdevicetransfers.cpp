@@ -10,12 +10,21 @@
 #include "database/bjfdevicedata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
+#include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 
 namespace {
 
 constexpr std::uint32_t kNoOption = 0x10000;
-constexpr std::uint32_t kDeviceListAnswered = 0x20000000;
+// What a device read anew loses: its earlier answers and results.
+constexpr std::uint16_t kBlockReadMarks = BlockFlag::kReceived | BlockFlag::kMarkCleared | BlockFlag::kError |
+                                          BlockFlag::kAborted;
+constexpr std::uint32_t kDeviceReadMarks = DeviceState::kRereadAfterError | DeviceState::kDone |
+                                           DeviceState::kUnknownType | DeviceState::kReadComplete | DeviceState::kFailed |
+                                           DeviceState::kWriteRunning | DeviceState::kReadRunning;
+// The device states the model reports.
+constexpr std::uint32_t kReportedStates = DeviceState::kDone | DeviceState::kUnknownType | DeviceState::kRejected |
+                                          DeviceState::kFailed | DeviceState::kUnreachable | DeviceState::kPresent;
 constexpr std::int32_t kFirstWithDeviceList = 0x160101;
 constexpr std::uint8_t kGatewayType = 178;
 constexpr int kFragmentBytes = 10;
@@ -92,8 +101,8 @@ void AllModuleData::StartIPortRead(int segment, int module)
                     flash->transferSlot = nullptr;
                 }
                 for (ImageBlock& block : flash->blocks)
-                    block.flags = static_cast<std::uint16_t>((block.flags & 0x1FFE) | BlockFlag::kToRead);
-                flash->state = (flash->state & ~0xB0470u) | DeviceState::kToRead;
+                    block.flags = static_cast<std::uint16_t>((block.flags & ~kBlockReadMarks) | BlockFlag::kToRead);
+                flash->state = (flash->state & ~kDeviceReadMarks) | DeviceState::kToRead;
             }
         }
     }
@@ -111,7 +120,7 @@ int AllModuleData::GetIPortDeviceState(int segment, int module, int slot, std::u
     std::lock_guard lock(mutex_);
     const ModuleData* m = GetModuleUnlocked(segment, module);
     const IPortDeviceData* device = m ? DeviceIn(*m, slot) : nullptr;
-    state = device ? device->state & 0x300CCu : 0;
+    state = device ? device->state & kReportedStates : 0;
     return device ? device->type : 0;
 }
 
@@ -224,7 +233,8 @@ bool AllModuleData::StartType178DeviceTransfer(int segment, int module, std::uin
             return false;
         gateway->AttachToModule(segment, static_cast<int>(m->moduleId));
         gateway->callerValue = callerValue;
-        gateway->scanFlags = (gateway->scanFlags & ~0x5A00u) | IPortFlashDeviceBJFData::kScanRunning;
+        gateway->scanFlags = (gateway->scanFlags & ~IPortFlashDeviceBJFData::kScanEnds) |
+                              IPortFlashDeviceBJFData::kScanRunning;
         gateway->ResetTable();
     }
     TransferLink().SendDaliTunnelCommand(segment, module, 2, 2, true);
@@ -334,5 +344,5 @@ void AllModuleData::RemoveIPortDevicesUnlocked(int segment, int module, bool kee
     }
     if (!keepSlot)
         m->ReleaseTransferSlot();
-    m->flags &= ~kDeviceListAnswered;
+    m->flags &= ~ModuleFlag::kIPortListReceived;
 }

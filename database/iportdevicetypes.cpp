@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "database/iportdevicedata.h"
+
 namespace {
 
 using K = DeviceKind;
-constexpr std::uint32_t kUnknown = 0x10000;
-constexpr std::uint32_t kNotify = 0x2000;
+constexpr std::uint32_t kUnknown = DeviceState::kUnknownType;
+constexpr std::uint32_t kNotify = DeviceState::kNotifyAfterTransfer;
 
 // first, last, kind, settingsBits, dataLength, statusLength, keys, outputs, inputs, LED fields,
 // optionMask, fragments, state. The display key panels' data length is the sum of their blocks.

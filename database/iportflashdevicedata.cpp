@@ -37,7 +37,8 @@ void IPortFlashDeviceData::ResetStates(std::uint8_t mask)
 {
     IPortDeviceData::ResetStates(mask);
     for (ImageBlock& block : blocks) {
-        block.flags &= ~0x1A01;
+        block.flags &= static_cast<std::uint16_t>(~(BlockFlag::kWritten | BlockFlag::kWriting | BlockFlag::kReading |
+                                                    BlockFlag::kReceived));
         block.flags |= static_cast<std::uint16_t>(mask << 4);
     }
 }

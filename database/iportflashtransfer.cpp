@@ -47,7 +47,7 @@ void IPortFlashDeviceData::StartTransfer(TransferSlot* slot)
         return;
     }
     transferSlot = slot;
-    state &= ~0x204C0u;
+    state &= ~(DeviceState::kDone | DeviceState::kReadComplete | DeviceState::kRejected | DeviceState::kFailed);
     if (fragmentCount == 0)
         state |= kToRead;
     receivedFragments = 0;
@@ -67,7 +67,7 @@ void IPortFlashDeviceData::BindTransferSlot(TransferSlot* slot)
         return;
     }
     transferSlot = slot;
-    state &= ~0x210C0u;
+    state &= ~(DeviceState::kDone | DeviceState::kWriteComplete | DeviceState::kRejected | DeviceState::kFailed);
     sentFragments = 0;
     for (ImageBlock& block : blocks)
         block.flags &= ~BlockFlag::kWritten;
@@ -287,7 +287,7 @@ void IPortFlashDeviceData::NotifyViewAfterTransfer()
     if (!word || (*word >> 16 & 0xFF) != 13)
         return;
     AwakeEvent event;
-    event.code = 4;
+    event.code = AwakeCode::kRadioDevices;
     for (int b = 0; b < 4; ++b)
         event.argument[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(*word >> (8 * b));
     AwakeMailbox.TryPush(event);   // the model mutex is held: never wait here

@@ -6,18 +6,13 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 
 namespace {
 
 constexpr std::uint8_t kAny = 0xFF;
-constexpr std::uint8_t kParameterRead = 0x78;
-constexpr std::uint8_t kStatusControl = 0x6E;
-constexpr std::uint8_t kDeviceBlock = 0x7C;
-constexpr std::uint8_t kValueRequest = 0x40;
-constexpr std::uint8_t kDeleteDevice = 3;
-constexpr std::uint8_t kTransponderSub = 0xE9;
 constexpr int kIPortSettingsItem = 3;
 
 int AnyAsMinusOne(std::uint8_t value)
@@ -62,7 +57,7 @@ std::array<Telegram, 2> DeviceListRequest(const ModuleData& module)
         t[1] = static_cast<std::uint8_t>((foreign ? 0x44 : 0x04) | (k == 0 ? 0x01 : 0x00));
         t[3] = static_cast<std::uint8_t>(segment);
         t[4] = static_cast<std::uint8_t>(module.moduleId);
-        t[5] = kStatusControl;
+        t[5] = Command::kStatusControl;
         t[6] = 0xF8;
         t[7] = k == 0 ? 0xF5 : 0x00;
         FinaliseTelegram(pair[static_cast<std::size_t>(k)]);
@@ -92,8 +87,8 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
         return ItemAnswer::Dropped;
     ModuleItem& it = items[static_cast<std::size_t>(item)];
     const ItemCode code = ExpectedItemCode(item);
-    const bool anySub = code.command != kParameterRead && code.command != kStatusControl && code.subCommand == kAny &&
-                        code.param1 == kAny;
+    const bool anySub = code.command != Command::kParameter && code.command != Command::kStatusControl &&
+                        code.subCommand == kAny && code.param1 == kAny;
     ModelBusLink& bus = ModelBus();
     const bool matched = bus.RemoveAnsweredRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
                                                     anySub ? -1 : code.subCommand, AnyAsMinusOne(code.param1));
@@ -146,7 +141,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     const int module = static_cast<int>(moduleId);
     for (int i = 0; i < kItemCount; ++i) {
         const ItemCode& e = ItemTable[static_cast<std::size_t>(i)];
-        const bool param1 = (e.param1 == kAny && data0 != kTransponderSub) || e.param1 == t[7];
+        const bool param1 = (e.param1 == kAny && data0 != ParameterCode::kTransponder) || e.param1 == t[7];
         if (e.command != command || e.subCommand != data0 || !param1 || (e.param2 != kAny && e.param2 != t[8]))
             continue;
         items[static_cast<std::size_t>(i)].status |= ItemStatus::kStale;
@@ -162,7 +157,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     flags |= ModuleFlag::kRequestFailed;
 
     bool result = false;
-    if (command == kDeviceBlock && data0 == kDeleteDevice) {
+    if (command == Command::kDeviceBlock && data0 == DeviceBlockCode::kDeleteDevice) {
         for (auto& device : devices)
             if (device && device->type == t[12])
                 device.reset();
@@ -173,7 +168,8 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     } else if (!(flags & ModuleFlag::kDeviceFailed)) {
         flags &= ~(ModuleFlag::kReadSteps | ModuleFlag::kWriting | ModuleFlag::kDataChanged);
         flags |= ModuleFlag::kStateChanged;
-        constexpr std::uint16_t kSettledOrStale = 0x1F;
+        constexpr std::uint16_t kSettledOrStale = ItemStatus::kStale | ItemStatus::kNotPresent | ItemStatus::kOnDemand |
+                                                  ItemStatus::kNotNeeded | ItemStatus::kReceived;
         for (ModuleItem& item : items)
             if ((item.status & ItemStatus::kAwaited) && !(item.status & kSettledOrStale))
                 item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
@@ -182,13 +178,13 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         bus.RemoveModuleRequests(queueSegment, module, -1);
         result = true;
     }
-    if (command == kValueRequest && (flags & ModuleFlag::kAnnounceRead)) {
+    if (command == Command::kVariableValue && (flags & ModuleFlag::kAnnounceRead)) {
         // A module that was to be announced when read fell silent: it is gone.
         flags &= ~(ModuleFlag::kPresent | ModuleFlag::kAnnounceRead);
         flags |= ModuleFlag::kStateChanged;
         segmentChanged = true;
         AwakeEvent event;
-        event.code = 8;
+        event.code = AwakeCode::kDataChanged;
         event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         AwakeMailbox.TryPush(event);
     }
@@ -199,7 +195,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
                 devices[static_cast<std::size_t>(slot)]->AbortTransfer();
         }
         ReleaseTransferSlot();
-        bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+        bus.RemoveModuleRequests(queueSegment, module, Command::kDeviceBlock);
     }
     return result;
 }

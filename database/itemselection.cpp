@@ -10,7 +10,9 @@ namespace {
 using Identity = ModuleIdentity;
 using Has = bool (*)(const Identity&);
 
-constexpr std::uint16_t kReadMarks = 0x7F;
+constexpr std::uint16_t kReadMarks = ItemStatus::kAwaited | ItemStatus::kToRequest | ItemStatus::kStale |
+                                     ItemStatus::kNotPresent | ItemStatus::kOnDemand | ItemStatus::kNotNeeded |
+                                     ItemStatus::kReceived;
 constexpr std::uint16_t kReadMarksAndFile = kReadMarks | ItemStatus::kFromFile;
 
 std::int32_t Fw(const Identity& id)

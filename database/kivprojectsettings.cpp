@@ -10,12 +10,12 @@
 #include "database/allmoduledata.h"
 #include "database/kivprojectquestions.h"
 #include "database/kivprojects.h"
+#include "database/moduleflags.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
 
 constexpr int kQuestionTitle = 628;
-constexpr std::uint32_t kModuleBeingProgrammed = 0x400000;
 constexpr int kStepModePerModule = 2;
 
 bool Confirmed(const std::string& text)
@@ -119,7 +119,7 @@ void PostProgrammingRequests()
         const std::uint8_t address = static_cast<std::uint8_t>(id == model.OwnSegment() ? 0 : id);
         std::array<std::uint8_t, kModuleSlotCount> modules{};
         const int moduleCount =
-            model.GetModuleIdsLocked(id, ModuleFlag::kHasItemsToWrite, kModuleBeingProgrammed, modules);
+            model.GetModuleIdsLocked(id, ModuleFlag::kHasItemsToWrite, ModuleFlag::kWriting, modules);
         for (int m = 0; m < moduleCount; ++m)
             requests.push_back({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), address,
                                 modules[static_cast<std::size_t>(m)], 2, 0});

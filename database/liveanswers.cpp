@@ -6,12 +6,12 @@
 #include "common/byteorder.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "protocol/commandcodes.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
-constexpr std::uint8_t kValueCommand = 0x28;
 constexpr std::int32_t kLastWithoutIndexedValues = 0x0C0315;
-constexpr std::uint32_t kShiftedValues = 0x4000;   // configuration bit: state values count in quarters
 
 int LengthCode(const Telegram& t)
 {
@@ -54,13 +54,13 @@ void AllModuleData::StoreMeasuredValues(int segment, int module, const Telegram&
         return;
     const int length = LengthCode(telegram);
     const std::uint8_t command = telegram.bytes[5];
-    if (length == 1 && command == kValueCommand) {
+    if (length == 1 && command == Command::kMeasuredValue) {
         // A value answer may stand for one of the two indexed values the queue still waits for.
         ModelBusLink& bus = ModelBus();
         for (int index = 0; index < 2; ++index) {
-            if (bus.IsRequestPending(segment, module, kValueCommand, 4, index)) {
+            if (bus.IsRequestPending(segment, module, Command::kMeasuredValue, 4, index)) {
                 m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
-                bus.RemoveAnsweredRequests(segment, module, kValueCommand, 4, index);
+                bus.RemoveAnsweredRequests(segment, module, Command::kMeasuredValue, 4, index);
                 return;
             }
         }
@@ -183,7 +183,8 @@ void AllModuleData::StoreOutputStatus(int segment, int module, const Telegram& t
     std::uint32_t config = 0;
     if (!m->GetConfigWord(config))
         config = 0;
-    const bool shifted = (config & kShiftedValues) != 0;
+    // With 50 coarse steps the state values count in quarters.
+    const bool shifted = (config & kStepModeBit) != 0;
     const auto outputValue = static_cast<std::uint8_t>(shifted ? value * 4 : value);
     LiveStates& live = m->live;
     if (InRange(code, 0x10, 0x1F))

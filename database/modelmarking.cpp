@@ -121,7 +121,9 @@ void AllModuleData::ResetScanState()
                 continue;
             m->ownStamp[0] = 0xFF;
             for (ModuleItem& item : m->items)
-                item.status &= static_cast<std::uint16_t>(~0x1Fu);
+                item.status &= static_cast<std::uint16_t>(~(ItemStatus::kStale | ItemStatus::kNotPresent |
+                                                            ItemStatus::kOnDemand | ItemStatus::kNotNeeded |
+                                                            ItemStatus::kReceived));
             m->flags &= ~(ModuleFlag::kIdentityDecoded | ModuleFlag::kReadComplete | ModuleFlag::kReadUnderWay);
         }
         seg->flags &= ~(SegmentFlag::kSearchRunning | SegmentFlag::kBeingRead | SegmentFlag::kReadComplete);

@@ -12,7 +12,6 @@ namespace {
 constexpr int kConfigItem = 1;
 constexpr std::int32_t kFirstWithMainsOption = 0x0E0908;
 constexpr std::int32_t kLastWithoutFeatureBit0 = 0x160900;
-constexpr std::uint32_t kFiftyHzBit = 0x8000;
 constexpr int kProjectCategory = 201;
 constexpr int kOptionUnsupported = 228;
 constexpr int kConfigUnknown = 226;

@@ -25,7 +25,8 @@ inline constexpr std::uint32_t kUnknownTargets = 0x10000;
 // What the user-interface tick clears when it takes the end of a read.
 inline constexpr std::uint32_t kReadEndBits = kSearch | kStampOnly | kReadFinished | kStepQuery | kStepKnown;
 // What a cleared scan leaves behind: the search and read options and the scan bits.
-inline constexpr std::uint32_t kScanStateBits = 0x38F0;
+inline constexpr std::uint32_t kScanStateBits =
+    kBroadcastScan | kAllIds | kReadFinished | kReadScenes | kStampOnly | kSearch;
 }  // namespace ModelFlag
 
 namespace SegmentFlag {
@@ -72,10 +73,14 @@ inline constexpr std::uint32_t kUseCommonPassword = 0x800;
 inline constexpr std::uint32_t kMarkedForRead = 0x1000;
 inline constexpr std::uint32_t kReadRunning = 0x2000;
 inline constexpr std::uint32_t kReadPassRunning = 0x4000;
+// The same bit while its segment is read: the change stamp was compared and a full read asked for.
+inline constexpr std::uint32_t kStampChecked = kReadPassRunning;
 inline constexpr std::uint32_t kFullReadRequested = 0x8000;
 inline constexpr std::uint32_t kItemsLeft = 0x10000;            // items were left to request after a pass
 inline constexpr std::uint32_t kReadComplete = 0x20000;
 inline constexpr std::uint32_t kAnnounceRead = 0x40000;         // tell the user when its read completes
+// The same bit after the module reported a lost configuration: it waits for the acknowledgement.
+inline constexpr std::uint32_t kAwaitsConfigAck = kAnnounceRead;
 inline constexpr std::uint32_t kReadWithoutOption = 0x80000;
 inline constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
 inline constexpr std::uint32_t kHasItemsToWrite = 0x200000;
@@ -86,6 +91,7 @@ inline constexpr std::uint32_t kNewData = 0x2000000;
 inline constexpr std::uint32_t kStateChanged = 0x4000000;
 inline constexpr std::uint32_t kInStep = 0x8000000;             // nothing left to write after a read or write
 inline constexpr std::uint32_t kIdentityDecoded = 0x10000000;
+// The I-Port device list answered; cleared to ask for it again.
 inline constexpr std::uint32_t kIPortListReceived = 0x20000000;
 inline constexpr std::uint32_t kStampWritten = 0x40000000;
 inline constexpr std::uint32_t kReadBackAfterProgramming = 0x80000000;
@@ -100,7 +106,7 @@ inline constexpr std::uint32_t kReadUnderWay = kReadRunning | kReadPassRunning |
 inline constexpr std::uint32_t kReadSteps = kMarkedForRead | kReadUnderWay;
 inline constexpr std::uint32_t kReadPassBits = kReadSteps | kItemsLeft;
 inline constexpr std::uint32_t kReadDone = kReadComplete | kStateChanged;
-inline constexpr std::uint32_t kEditMarks = 0x3200000;      // every edit of items
-inline constexpr std::uint32_t kDeviceMarks = 0x7000000;    // every change of devices
+inline constexpr std::uint32_t kEditMarks = kNewData | kDataChanged | kHasItemsToWrite;  // every edit of items
+inline constexpr std::uint32_t kDeviceMarks = kStateChanged | kNewData | kDataChanged;  // every change of devices
 inline constexpr std::uint32_t kAnswerMarks = kDataChanged | kNewData;
 }  // namespace ModuleFlag

@@ -3,11 +3,11 @@
 
 #include "common/byteorder.h"
 #include "database/moduledata.h"
+#include "protocol/commandcodes.h"
 
 namespace {
 
 constexpr std::int32_t kFirstWithAnalogChannels = 0x160901;
-constexpr std::uint8_t kStatisticsAnswer = 125;
 
 // Sub-code of a statistics answer -> the counters its (up to three) values fill.
 struct CounterRun {
@@ -43,7 +43,7 @@ void ModuleData::StoreAnalogValues(std::span<const std::uint8_t, 20> telegram)
 
 void ModuleData::StoreCounters(std::span<const std::uint8_t, 20> telegram)
 {
-    if (telegram[6] != kStatisticsAnswer)
+    if (telegram[6] != CounterCode::kStatistics)
         return;
     const auto run = std::ranges::lower_bound(kCounterRuns, telegram[7], {}, &CounterRun::subCode);
     if (run == std::end(kCounterRuns) || run->subCode != telegram[7])

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "database/allmoduledata.h"
+#include "protocol/commandcodes.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ namespace {
 constexpr int kFirstPlannedCounter = 0xFFFE;
 constexpr int kLastPlannedCounter = 0xAA00;
 
-constexpr std::uint8_t kAnswerMark = 127;
 constexpr std::uint8_t kPlannedAnswerTail1 = 0x04;
 constexpr std::uint8_t kPlannedAnswerTail2 = 0x35;
 
@@ -59,7 +59,7 @@ bool AllModuleData::CreatePlannedComponent(int segment, UnprogComponent& out, st
     if (counter < kLastPlannedCounter)
         return false;
 
-    const std::array<std::uint8_t, 14> answer = {kAnswerMark, day[0], day[1], day[2],
+    const std::array<std::uint8_t, 14> answer = {ParameterCode::kIdentityAnswer, day[0], day[1], day[2],
                                                  static_cast<std::uint8_t>(counter >> 8),
                                                  static_cast<std::uint8_t>(counter & 0xFF),
                                                  1, day[0], day[1], day[2], 0, hardwareType,

@@ -145,7 +145,10 @@ bool ModuleData::AreCascadesFinished() const
         !AllSettled(*this, Item::kTransponderFirst, Item::kTransponderEnable) || !AllSettled(*this, Item::kTPortFirst, kTPortCheckedLast))
         return false;
     for (int i = Item::kLightSceneFirst; i <= Item::kLightSceneLast; ++i)
-        if ((items[static_cast<std::size_t>(i)].status & 0x723) == ItemStatus::kToRequest)
+        if ((items[static_cast<std::size_t>(i)].status & (ItemStatus::kAlwaysValid | ItemStatus::kEdited |
+                                                          ItemStatus::kFromFile | ItemStatus::kToRequest |
+                                                          ItemStatus::kNotNeeded |
+                                                          ItemStatus::kReceived)) == ItemStatus::kToRequest)
             return false;
     return true;
 }

@@ -8,12 +8,10 @@
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
+#include "protocol/commandcodes.h"
 
 namespace {
 
-constexpr std::uint8_t kTextCommand = 0x7E;
-constexpr std::uint8_t kDeviceBlock = 0x7C;
-constexpr int kStampParameter = 6;
 constexpr int kStampTime = 10;
 constexpr int kDiagnosisItem = 418;
 constexpr int kDiagnosisTime = 6;
@@ -58,7 +56,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
     ModelBusLink& bus = ModelBus();
     const int queueSegment = QueueSegment();
     const int module = static_cast<int>(moduleId);
-    bus.RemoveAnsweredRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+    bus.RemoveAnsweredRequests(queueSegment, module, Command::kText, 0xFF, TextCode::kChangeStamp);
     ModuleItem& stamp = items[Item::kStampLast];
     const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked() : 0;
     const bool stampOnly = (modelFlags & ModelFlag::kStampOnly) != 0;
@@ -72,9 +70,13 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                 // Unchanged since the project's copy: what was to be read counts as read.
                 for (ModuleItem& item : items)
                     if (item.status & ItemStatus::kToRequest)
-                        item.status = static_cast<std::uint16_t>((item.status & ~0x60u) | ItemStatus::kReceived);
-                stamp.status = static_cast<std::uint16_t>((stamp.status & ~0x60u) | ItemStatus::kReceived);
-                bus.RemoveAnsweredRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+                        item.status = static_cast<std::uint16_t>((item.status & ~(ItemStatus::kAwaited |
+                                                                                  ItemStatus::kToRequest)) |
+                                                                                  ItemStatus::kReceived);
+                stamp.status = static_cast<std::uint16_t>((stamp.status & ~(ItemStatus::kAwaited |
+                                                                            ItemStatus::kToRequest)) |
+                                                                            ItemStatus::kReceived);
+                bus.RemoveAnsweredRequests(queueSegment, module, Command::kText, 0xFF, TextCode::kChangeStamp);
                 flags &= ~ModuleFlag::kReadUnderWay;
                 flags |= ModuleFlag::kInStep | ModuleFlag::kReadDone;
                 for (auto& device : devices) {
@@ -126,7 +128,8 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
     }
     ModelBusLink& bus = ModelBus();
     if ((flags & kReadPass) && !(flags & kReadComplete)) {
-        constexpr std::uint16_t kDone = 0xA0F;
+        constexpr std::uint16_t kDone = ItemStatus::kToWrite | ItemStatus::kEdited | ItemStatus::kNotPresent |
+                                        ItemStatus::kOnDemand | ItemStatus::kNotNeeded | ItemStatus::kReceived;
         for (int i = 0; i < kItemCount; ++i) {
             ModuleItem& item = items[static_cast<std::size_t>(i)];
             if (item.status == 0 || (item.status & kDone))
@@ -191,7 +194,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
     if (flags & ModuleFlag::kAnnounceRead) {
         AwakeEvent event;
-        event.code = 9;
+        event.code = AwakeCode::kReread;
         event.argument = {static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         AwakeMailbox.TryPush(event);
         flags &= ~ModuleFlag::kAnnounceRead;
@@ -225,7 +228,7 @@ bool ModuleData::IsWriteComplete()
                     flags |= ModuleFlag::kDeviceFailed;
                     if (transferSlot && transferSlot->module == module)
                         ReleaseTransferSlot();
-                } else if (state == 0 || bus.IsRequestPending(queueSegment, module, kDeviceBlock, -1, -1)) {
+                } else if (state == 0 || bus.IsRequestPending(queueSegment, module, Command::kDeviceBlock, -1, -1)) {
                     return false;
                 }
             }

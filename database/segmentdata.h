@@ -23,9 +23,13 @@ inline constexpr int kPlaceholderId = 255;
 inline constexpr int kModuleSlotCount = kLastModuleId - kFirstModuleId + 1;
 
 // A component that answered on the bus but is not programmed. Bytes 0..20 are stored in
-// the project file as they are; byte 21 lives only in memory.
+// the project file as they are; byte 21, how far its login got, lives only in memory.
 struct UnprogComponent {
     static constexpr int kStoredSize = 21;
+    // The bits of byte 21.
+    static constexpr std::uint8_t kLoginAsked = 0x1;
+    static constexpr std::uint8_t kLoginAnswered = 0x2;
+    static constexpr std::uint8_t kWantsPassword = 0x4;
     std::array<std::uint8_t, 22> bytes{};
 
     std::uint8_t ModuleId() const { return bytes[0]; }

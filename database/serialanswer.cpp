@@ -3,6 +3,7 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegram.h"
 
@@ -15,7 +16,7 @@ constexpr int kAttemptCount = 5;
 constexpr std::int32_t kAttemptAwaited = 1;
 constexpr std::int32_t kAttemptAnswered = 2;
 constexpr std::int32_t kAttemptUnanswered = 3;
-constexpr std::uint32_t kReadMarks = 0x3000;   // marked for reading, read under way
+constexpr std::uint32_t kReadMarks = ModuleFlag::kReadRunning | ModuleFlag::kMarkedForRead;
 
 using TelegramBytes = std::span<const std::uint8_t, 20>;
 

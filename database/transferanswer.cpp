@@ -9,12 +9,12 @@
 #include "database/modelbuslink.h"
 #include "database/moduledata.h"
 #include "database/transferslot.h"
+#include "protocol/commandcodes.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
 
-constexpr std::uint8_t kDeviceBlock = 0x7C;
 constexpr int kAcknowledgement = 2;
 constexpr int kDataRecord = 14;
 constexpr int kFirstStreamRecord = 5;
@@ -55,7 +55,7 @@ Telegram DeviceBlockTelegram(const ModuleData& module, std::span<const std::uint
     t[1] = static_cast<std::uint8_t>(kLengthBits20 | (segment != 0 ? kHeaderTargetSegment : 0) | (answer ? 0 : kHeaderAnswerWanted));
     t[3] = static_cast<std::uint8_t>(segment);
     t[4] = answer ? own : static_cast<std::uint8_t>(module.moduleId);
-    t[5] = kDeviceBlock;
+    t[5] = Command::kDeviceBlock;
     std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 14), t.begin() + 6);
     return telegram;
 }
@@ -87,7 +87,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
         if (code == 1) {
             device->MarkTransferredBlocks();
         } else if (code == 3) {
-            bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+            bus.RemoveModuleRequests(queueSegment, module, Command::kDeviceBlock);
             device->job.RestartFrom(kFirstStreamRecord);
             if (device->state & DeviceState::kWriteRunning)
                 slot.kind = SlotState::kWriteBlocks;
@@ -95,7 +95,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
                 slot.kind = SlotState::kReadFirst;
         } else if (IsRestart(code)) {
             // The module lost records: the stream goes on from the one it names.
-            bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+            bus.RemoveModuleRequests(queueSegment, module, Command::kDeviceBlock);
             if (device->state & DeviceState::kWriteRunning) {
                 device->job.RestartFrom(record[1]);
                 if (device->job.state == FlashTransferJob::Failed)
@@ -111,11 +111,12 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             }
         } else if (IsRefusal(code)) {
             for (ImageBlock& block : device->blocks) {
-                block.flags &= static_cast<std::uint16_t>(~0x0A00u);
-                block.flags |= 0x5000;
+                block.flags &= static_cast<std::uint16_t>(~(BlockFlag::kWriting | BlockFlag::kReading));
+                block.flags |= BlockFlag::kError | BlockFlag::kWritten;
             }
-            device->state &= ~0x930u;
-            device->state |= 0x1480u;
+            device->state &= ~(DeviceState::kToWrite | DeviceState::kToRead | DeviceState::kWriteRunning |
+                               DeviceState::kReadRunning);
+            device->state |= DeviceState::kWriteComplete | DeviceState::kReadComplete | DeviceState::kRejected;
             device->job.Init(device->type);
             slot.kind = SlotState::kCloseRefused;
             // Completes the module's waiting request; matching may lock the model, so later.
@@ -131,7 +132,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             flags |= ModuleFlag::kDeviceFailed;
             if (transferSlot) {
                 device->job.state = FlashTransferJob::Failed;
-                bus.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+                bus.RemoveModuleRequests(queueSegment, module, Command::kDeviceBlock);
                 if (error == kRefusedCode) {
                     // Tells the module the refused transfer is closed.
                     std::array<std::uint8_t, 14> close{};

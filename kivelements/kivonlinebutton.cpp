@@ -1,4 +1,5 @@
 // kivonlinebutton.cpp — bus load bars behind the connection picture.
+#include "database/moduleflags.h"
 #include "kivelements/kivonlinebutton.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 namespace {
 
 // Segments being read or searched; a project of none still counts as one segment of traffic.
-constexpr std::uint32_t kBusySegmentMask = 0x10200;
+constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning;
 
 int BusySegmentCount()
 {

@@ -2,6 +2,7 @@
 // Before the tree: the toolkit's tree headers bring in the X11 ones, which define None, a name
 // the template list uses.
 #include "common/templatesinifile.h"
+#include "database/moduleflags.h"
 #include "kivelements/kivtree.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ int ParseSegmentModuleLabel(std::string_view label, int& segment, int& module)
     segment = ParseNumber(label.substr(start, last - start));
     if (module == -1)
         return 1;
-    if (segment == 0 && QuerySegmentFlags(5, 0x10) != 0)
+    if (segment == 0 && QuerySegmentFlags(5, SegmentFlag::kPlaceholderCoupler) != 0)
         segment = 5;
     return 2;
 }

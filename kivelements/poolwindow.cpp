@@ -4,6 +4,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "database/moduleflags.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
@@ -24,7 +25,6 @@ constexpr int kSaveCloseText = 392;
 constexpr int kAbortText = 1903;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonRow = 34;
-constexpr std::uint32_t kProgrammingRunning = 0x2000;
 
 std::array<ViewConstructor, kLastViewKind + 1> constructors{};
 std::list<PoolEntry> pool;
@@ -203,7 +203,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
     AddFrameButtons(view);
     pool.push_front({key, view});
     view->Load(segment, module, loadValue, 0);
-    if (ViewModuleFlags(segment, module, kProgrammingRunning) != 0)
+    if (ViewModuleFlags(segment, module, ModuleFlag::kReadRunning) != 0)
         view->deactivate();
     ShowPoolGroup(view, view->changed ? 0 : preview, container);
 }
@@ -234,7 +234,7 @@ void ShowPoolGroup(PoolGroup* view, int preview, KIVTabs* container)
 
 void RefreshViewState(PoolGroup* view)
 {
-    constexpr std::uint32_t kReadOrProgramming = 0x402000;
+    constexpr std::uint32_t kReadOrProgramming = ModuleFlag::kWriting | ModuleFlag::kReadRunning;
     if (ViewModuleFlags(view->segment, view->module, kReadOrProgramming) != 0)
         view->deactivate();
     else

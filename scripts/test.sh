@@ -9,6 +9,8 @@ bash scripts/installdeps.sh
 
 # The folders include one way only, down the floors the README's map shows.
 bash scripts/checkfloors.sh
+# Every flag bit is named once, in the header of its word.
+bash scripts/checkflags.sh
 
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF

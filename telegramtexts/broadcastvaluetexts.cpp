@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
 
-constexpr int kCouplerBytesCode = 0x57;
 
 void DecodeBroadcastVariable(const CommandInput& in, TextBuffer& out)
 {
@@ -37,7 +37,7 @@ void DecodeBroadcastValueText(const CommandInput& in, TextBuffer& out)
         const auto value = static_cast<std::int16_t>(in.P(1) << 8 | in.P(2));
         return out.Assign(FormatLangText(1108, code - 0x4F, int{value}));
     }
-    if (code != kCouplerBytesCode)
+    if (code != Command::kCouplerBytes)
         return;
     out.Assign("VRTK: VHW");
     for (int i = 1; i <= in.DataCount(); ++i)

@@ -1,4 +1,5 @@
 // moduleidentity.cpp — a module's serial number, firmware date and hardware type, and the features they give it.
+#include "protocol/commandcodes.h"
 #include "telegramtexts/moduleidentity.h"
 
 #include <algorithm>
@@ -164,7 +165,6 @@ constexpr PeripheryRow kPeripheryTypes[] = {
 constexpr std::uint32_t kDateOfTypeField = 0x03070A;  // older answers carry no hardware type
 constexpr std::int32_t kFirmwareOf212 = 0x210B02;
 constexpr std::int32_t kUnsetFirmwareField = 0x010101;
-constexpr std::uint8_t kAnswerWithoutFirmware = 0xFD;
 constexpr std::uint8_t kRejectLimit = 5;
 
 std::int32_t PackedDate(std::uint8_t year, std::uint8_t month, std::uint8_t day)
@@ -181,7 +181,7 @@ bool ModuleIdentity::Decode(std::span<const std::uint8_t> answer)
     std::ranges::copy(answer.subspan(1, serial.size()), serial.begin());
     serialDate = static_cast<std::uint32_t>(PackedDate(answer[1], answer[2], answer[3]));
     firmwareDate = 0;
-    if (answer[0] != kAnswerWithoutFirmware) {
+    if (answer[0] != ParameterCode::kIdentityWithoutFirmware) {
         firmwareDate = PackedDate(answer[7], answer[8], answer[9]);
         if (firmwareDate == kUnsetFirmwareField)
             firmwareDate = 0;

@@ -11,6 +11,8 @@
 // kFirstWithStepModeBit knows only those and always reads the bit as set.
 inline constexpr std::uint32_t kStepModeBit = 0x4000;
 inline constexpr std::int32_t kFirstWithStepModeBit = 0x160504;
+// Configuration word bit 15: the mains run at 50 Hz, not 60 Hz.
+inline constexpr std::uint32_t kFiftyHzBit = 0x8000;
 
 // Every question about a module's features, answered from hardware type and firmware date
 // by one table of rules. Boolean rules give 0 or 1.

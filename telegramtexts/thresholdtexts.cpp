@@ -4,12 +4,12 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
 namespace {
 
-constexpr int kSetThreshold = 0x2B;
 
 // Four symbols for the thresholds of p1's low nibble: "-" not addressed, "0" when the
 // p2 bit (from firstBit on) is set, "1" when not.
@@ -60,7 +60,7 @@ void DecodeThresholdText(const CommandInput& in, TextBuffer& out)
         return out.Assign(LangText(723));
     if (in.length != 8)
         return;
-    const bool set = in.Code() == kSetThreshold;
+    const bool set = in.Code() == Command::kSetThreshold;
     const int p1 = in.P(1);
     const int p2 = in.P(2);
     const bool newFirmware = in.context->targetNewFirmware;

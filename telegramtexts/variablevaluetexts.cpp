@@ -4,12 +4,12 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
 
-constexpr int kBeepCode = 0x40;
 
 void DecodeBeepText(int p1, int p2, TextBuffer& out)
 {
@@ -40,7 +40,7 @@ std::string ValueText(int value)
 void DecodeVariableValueText(const CommandInput& in, TextBuffer& out)
 {
     const int code = in.Code();
-    if (code == kBeepCode && !in.groupTarget)
+    if (code == Command::kVariableValue && !in.groupTarget)
         return DecodeBeepText(in.P(1), in.P(2), out);
     // Codes 0x40..0x42 carry variables 0..2, the following ones 10..18.
     const int number = code <= 0x42 ? code - 0x40 : code - 0x39;

@@ -1,4 +1,5 @@
 // awakeevents.cpp — taking the bus threads' events one at a time and running their handlers on the user-interface thread.
+#include "database/moduleflags.h"
 #include "ui/awakeevents.h"
 
 #include <array>
@@ -11,7 +12,9 @@
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
+#include "buscommunication/doubleid.h"
 #include "buscommunication/scanrequests.h"
+#include "buscommunication/sendrequesthandlers.h"
 #include "common/fileerrorbox.h"
 #include "common/filehelper.h"
 #include "common/langformat.h"
@@ -33,9 +36,8 @@ auto& Log()
 }
 
 // Module flags the handlers set and clear; their meaning belongs to the module record.
-constexpr std::uint32_t kDeclinedPasswordFlags = 0x4000010;
-constexpr std::uint32_t kRereadWanted = 0x40000;
-constexpr std::uint32_t kComponentDeclinedClear = 0x8402000;
+constexpr std::uint32_t kDeclinedPasswordFlags = ModuleFlag::kStateChanged | ModuleFlag::kFirmwareChecked;
+constexpr std::uint32_t kComponentDeclinedClear = ModuleFlag::kInStep | ModuleFlag::kWriting | ModuleFlag::kReadRunning;
 
 class AbsentTargets final : public AwakeEventTargets {
 public:
@@ -175,7 +177,7 @@ void CouplerRecordingRead(std::int32_t count)
 void RereadQuestion(int s, int m)
 {
     AllModuleData& model = LiveModel();
-    model.ClearModuleFlags(s, m, kRereadWanted);
+    model.ClearModuleFlags(s, m, ModuleFlag::kAnnounceRead);
     const std::string text = FormatLangText(1525, AddressText(s), m);
     if (Ui().ShowQuestion(LangText(1524), text, {LangText(1533), LangText(239)}, 1) != 0)
         return;
@@ -202,8 +204,7 @@ void ReadOrSendQuestion(int s, int m)
 
 void ComponentQuestion(AwakeEvent& event)
 {
-    const std::unique_ptr<std::uint8_t[]> serial(static_cast<std::uint8_t*>(event.pointer));
-    event.pointer = nullptr;
+    const std::unique_ptr<std::array<std::uint8_t, 6>> serial = TakeDoubleIdSerial(event);
     const int s = Segment(event);
     const int m = Module(event);
     AllModuleData& model = LiveModel();
@@ -211,7 +212,7 @@ void ComponentQuestion(AwakeEvent& event)
     if (Ui().ShowQuestion(LangText(114), text, {LangText(77), LangText(239)}, 0) == 0) {
         if (!serial)
             return;
-        const int index = model.IndexOfUnprogComponent(s, std::span<const std::uint8_t, 5>(serial.get(), 5));
+        const int index = model.IndexOfUnprogComponent(s, std::span<const std::uint8_t, 5>(serial->data(), 5));
         if (index >= 0) {
             Post(SendRequestKind::EnterProgMode, s, m, 0, 0, true);
             Post(SendRequestKind::MoveDoubleId, s, m, index, 1, true);
@@ -230,8 +231,8 @@ void RunDeferred(AwakeEvent& event)
         break;
     case AwakeCode::kInformation:
         // Threads with a fixed text hand it over; the user-interface thread hands a text number.
-        if (event.pointer)
-            Ui().ShowMessageBox(MessageKind::Information, static_cast<const char*>(event.pointer), {});
+        if (const std::unique_ptr<std::string> text = TakeAwakeText(event))
+            Ui().ShowMessageBox(MessageKind::Information, *text, {});
         else
             Ui().ShowMessageBox(MessageKind::Information, LangText(EventNumber(event)), {});
         break;

@@ -8,23 +8,6 @@
 
 struct MonitorRecord;
 
-// The codes bus threads post. The argument holds segment and module in its first two bytes
-// unless the code says otherwise.
-namespace AwakeCode {
-inline constexpr std::int32_t kPasswordQuery = 0;      // bytes 2: pending action, 3: unprogrammed component
-inline constexpr std::int32_t kInformation = 1;        // pointer: a text that outlives the event; else argument: a text number
-inline constexpr std::int32_t kOwnIdInUse = 2;         // argument: the own bus id as a number
-inline constexpr std::int32_t kTeachInStep = 3;        // argument: view key; value: step 0..4
-inline constexpr std::int32_t kRadioDevices = 4;       // argument: view key
-inline constexpr std::int32_t kBitTable = 5;           // argument: view key
-inline constexpr std::int32_t kCouplerRecording = 6;   // argument: record count, negative for a cut read-out
-inline constexpr std::int32_t kModuleRead = 7;
-inline constexpr std::int32_t kDataChanged = 8;        // byte 2: variant
-inline constexpr std::int32_t kReread = 9;
-inline constexpr std::int32_t kReadOrSend = 10;
-inline constexpr std::int32_t kComponentQuestion = 11; // pointer: new[]'d 6-byte serial answer, freed by the handler
-}  // namespace AwakeCode
-
 // What the events reach of windows and bus steps that other parts of the program provide.
 // The program's installation puts its implementation in place; tests install recorders.
 class AwakeEventTargets {

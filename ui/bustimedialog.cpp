@@ -1,4 +1,5 @@
 // bustimedialog.cpp — the bus date and time dialog and the telegram it sends.
+#include "protocol/commandcodes.h"
 #include "ui/bustimedialog.h"
 
 #include <ctime>
@@ -24,7 +25,6 @@ namespace {
 
 constexpr std::uint8_t kAllSegments = 3;
 constexpr std::uint8_t kTimeGroup = 4;
-constexpr std::uint8_t kDateTimeCommand = 0x22;
 constexpr std::uint8_t kTimeMarker = 0xBC;
 constexpr double kPreviewSeconds = 1.0;
 
@@ -74,7 +74,7 @@ Telegram BuildBusTimeTelegram(std::int64_t t)
     b[1] = ownIsThree ? 0x0E : 0x4E;
     b[3] = ownIsThree ? 0 : kAllSegments;
     b[4] = kTimeGroup;
-    b[5] = kDateTimeCommand;
+    b[5] = Command::kDateTime;
     b[6] = 0x02;
     b[7] = 0x00;
     b[8] = static_cast<std::uint8_t>(parts.tm_sec);

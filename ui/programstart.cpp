@@ -1,4 +1,5 @@
 // programstart.cpp — the start of the program: every service in the order the next one relies on.
+#include "database/moduleflags.h"
 #include "ui/programstart.h"
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
 #include "ui/templatetree.h"
@@ -45,7 +46,6 @@ std::shared_ptr<spdlog::logger> Log()
 
 constexpr int kOwnSegmentOffline = 5;
 constexpr int kPlaceholderCoupler = 255;
-constexpr std::uint32_t kSegmentPlannedOffline = 0x10;
 
 bool EndsWithNoCase(const std::string& text, std::string_view end)
 {
@@ -127,7 +127,7 @@ void ApplyStartChoice(int choice)
         AllModuleData& model = LiveModel();
         model.SetOwnSegment(kOwnSegmentOffline);
         model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
-        model.SetSegmentFlags(kOwnSegmentOffline, kSegmentPlannedOffline);
+        model.SetSegmentFlags(kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
         RequestTreeRebuild();
     }
 }

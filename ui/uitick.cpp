@@ -1,4 +1,5 @@
 // uitick.cpp — the tick's work on the main window: only here do the bus threads' results reach the widgets.
+#include "database/moduleflags.h"
 #include "ui/uitick.h"
 
 #include <memory>
@@ -25,6 +26,11 @@
 
 namespace {
 
+// The ends of a read the tick takes: the whole read, or only the dimming-step survey.
+constexpr std::uint32_t kReadEnded = ModelFlag::kStepKnown | ModelFlag::kStepQuery | ModelFlag::kReadFinished |
+                                     ModelFlag::kStampOnly;
+constexpr std::uint32_t kStepPassEnded = ModelFlag::kStepKnown | ModelFlag::kStepQuery;
+
 bool rebuildRequested = false;
 std::uint32_t previousTelegramCount = 0;
 std::function<void(const MonitorRecord&)> monitorReceiver;
@@ -33,9 +39,6 @@ constexpr Fl_Color kOffColor = FL_BACKGROUND_COLOR;
 constexpr Fl_Color kLostColor = 88;
 constexpr Fl_Color kOnlineColor = 63;
 constexpr Fl_Color kBusyColor = 95;
-constexpr std::uint32_t kSegmentCounted = 0x8;
-constexpr std::uint32_t kReadPassEnded = 0x300;
-constexpr std::int32_t kAwakeShowText = 1;
 
 // Any segment with modules: 1; none: 0.
 int AnyModules(AllModuleData& model, std::span<const std::uint8_t> segments)
@@ -49,7 +52,7 @@ int AnyModules(AllModuleData& model, std::span<const std::uint8_t> segments)
 void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 {
     const int segments = model.GetSegmentIds(0);
-    const int counted = model.GetSegmentIds(kSegmentCounted);
+    const int counted = model.GetSegmentIds(SegmentFlag::kAnswered);
     window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(282)).c_str());
 }
 
@@ -105,17 +108,17 @@ void ShowOnlineColor(MainWindow& window, Fl_Color color)
 void ReactToModelFlags(MainWindow& window)
 {
     AllModuleData& model = LiveModel();
-    const std::uint32_t flags = model.GetFlags(0x7B0);
-    const std::uint32_t ended = flags & 0x3A0;
-    if (ended == 0x3A0 || ended == kReadPassEnded) {
-        model.ClearFlags(kReadPassEnded);
+    const std::uint32_t flags = model.GetFlags(ModelFlag::kReadEndBits | ModelFlag::kGlobalStep);
+    const std::uint32_t ended = flags & kReadEnded;
+    if (ended == kReadEnded || ended == kStepPassEnded) {
+        model.ClearFlags(kStepPassEnded);
         if ((flags & ModelFlag::kGlobalStep) != 0) {
             // The step configuration dialog belongs to the bus monitor's tools; until they are
             // there, the request is dropped so it is not asked again at every tick.
             model.ClearFlags(ModelFlag::kGlobalStep);
         } else if ((flags & ModelFlag::kStampOnly) == 0) {
             AwakeEvent event;
-            event.code = kAwakeShowText;
+            event.code = AwakeCode::kInformation;
             event.argument = {1578 & 0xff, 1578 >> 8, 0, 0};
             if (PostMustNotBlock())
                 AwakeMailbox.TryPush(event);
@@ -124,7 +127,7 @@ void ReactToModelFlags(MainWindow& window)
         }
     }
     if (model.GetFlags(ModelFlag::kReadFinished) != 0) {
-        model.ClearFlags(0x3B0);
+        model.ClearFlags(ModelFlag::kReadEndBits);
         model.SetFlags(ModelFlag::kUnsaved);
         window.SetModifiedMark(true);
         window.EnableBusMenuEntries(true);

@@ -143,11 +143,11 @@ TEST_F(DeviceTransfers, DeviceQueriesAndRemoval)
 
     auto lock = model.Lock();
     EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 125), 2);
-    m.flags |= 0x20000000;
+    m.flags |= ModuleFlag::kIPortListReceived;
     model.RemoveIPortDevicesUnlocked(7, 10, true, 125);
     EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 125), -1);
     EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 83), 0);
-    EXPECT_FALSE(m.flags & 0x20000000) << "the device list counts as not answered";
+    EXPECT_FALSE(m.flags & ModuleFlag::kIPortListReceived) << "the device list counts as not answered";
     model.RemoveIPortDevicesUnlocked(7, 10, false, -1);
     EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 83), -1);
 }

@@ -47,7 +47,7 @@ protected:
     {
         SetDoubleIdClock({});
         for (AwakeEvent& event : DrainAwakeEvents())
-            if (event.code == kAwakeDoubleIdComponent)
+            if (event.code == AwakeCode::kComponentQuestion)
                 TakeDoubleIdSerial(event);
         ReleaseLiveBus();
     }
@@ -116,7 +116,7 @@ TEST_F(DoubleId, TwoReliableComponentsUnderOneIdKeepTheSecondApartAndAskTheUser)
 
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].code, kAwakeDoubleIdComponent);
+    EXPECT_EQ(events[0].code, AwakeCode::kComponentQuestion);
     EXPECT_EQ(events[0].argument[0], kSegment);
     EXPECT_EQ(events[0].argument[1], kId);
     EXPECT_EQ(*TakeDoubleIdSerial(events[0]), kSecondComponent);

@@ -38,7 +38,7 @@ constexpr std::uint8_t kMeasurementSource = 3;
 bool ReconnectAsked()
 {
     for (const AwakeEvent& event : DrainAll(AwakeMailbox))
-        if (event.code == kAwakeArmReconnectTimer)
+        if (event.code == AwakeCode::kArmReconnectTimer)
             return true;
     return false;
 }

@@ -345,7 +345,7 @@ TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
         EXPECT_EQ(DrainErrorMessages([](const std::string&) {}), pass == 0 ? 1 : 0);
         auto lock = model.Lock();
         const ModuleData& m = Module();
-        EXPECT_TRUE(m.flags & 0x20000000u);
+        EXPECT_TRUE(m.flags & ModuleFlag::kIPortListReceived);
         int devices = 0;
         for (const auto& device : m.devices)
             devices += device != nullptr;

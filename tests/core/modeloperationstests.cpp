@@ -112,7 +112,7 @@ TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
         done.items[3].status = ItemStatus::kReceived;
         model.GetSegmentUnlocked(7)->flags = 0x100 | 0x600;
     }
-    model.SetFlags(0x38F0);
+    model.SetFlags(0x30F0);
     model.ResetScanState();
     auto lock = model.Lock();
     EXPECT_EQ(reading.items[3].status, ItemStatus::kFromFile);
@@ -120,7 +120,7 @@ TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
     EXPECT_EQ(reading.flags & (ModuleFlag::kReadRunning | ModuleFlag::kIdentityDecoded), 0u);
     EXPECT_EQ(done.items[3].status, ItemStatus::kReceived);
     EXPECT_EQ(model.GetSegmentUnlocked(7)->flags, 0x100u);
-    EXPECT_EQ(model.FlagsUnlocked() & 0xB8F0, ModelFlag::kChanged);
+    EXPECT_EQ(model.FlagsUnlocked() & 0xB0F0, ModelFlag::kChanged);
 }
 
 TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
@@ -145,7 +145,7 @@ TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
 
 TEST_F(BusModel, ResetModuleOnlineState)
 {
-    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | 0x20000000 | ModuleFlag::kReadRunning);
+    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | ModuleFlag::kIPortListReceived | ModuleFlag::kReadRunning);
     {
         auto lock = model.Lock();
         m.items[225].data.fill(0x33);
@@ -155,7 +155,7 @@ TEST_F(BusModel, ResetModuleOnlineState)
     EXPECT_EQ(m.items[225].data[1], 0x33);
     EXPECT_EQ(m.items[225].data[2], 0x00);
     EXPECT_EQ(m.items[225].data[13], 0x00);
-    EXPECT_EQ(m.flags & (0x20000000u | ModuleFlag::kReadRunning), 0u);
+    EXPECT_EQ(m.flags & (ModuleFlag::kIPortListReceived | ModuleFlag::kReadRunning), 0u);
 }
 
 TEST_F(BusModel, KeyRequestCodes)

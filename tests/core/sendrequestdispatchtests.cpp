@@ -2,6 +2,7 @@
 // itself, the read builders' items and match modes, the mailbox dump and the end of the thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "buscommunication/sessionbase.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/queuepump.h"
 #include "tests/support/sendrequests.h"
 
 namespace {
@@ -183,6 +186,33 @@ TEST_F(SendRequestDispatchTest, TheSecondPassAsksForTheFirstLightSceneOnly)
         }
     EXPECT_EQ(scenes, 1);
     EXPECT_EQ(DrainRequests().back(), Request(SendRequestKind::ReadComplete, kSegment, kModule));
+}
+
+// The device list answer marks the module; the read then leaves the list request out until the
+// user asks for the list anew, which forgets the answer and marks the module's views for reloading.
+TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheListIsAskedAnew)
+{
+    AddModule(0x200101);
+    AllModuleData& model = LiveModel();
+    const auto readAsksForTheList = [] {
+        GlobalRequestQueue().Clear();
+        SendRequestAllData(kSegment, kModule, 1);
+        DrainRequests();
+        return std::ranges::any_of(QueuedRequests(), [](const Queued& q) {
+            return q.bytes.size() >= 2 && q.bytes[0] == Command::kStatusControl && q.bytes[1] == 0xF8;
+        });
+    };
+    EXPECT_TRUE(readAsksForTheList());
+
+    const Telegram emptyList =
+        MakeTelegram(kModule, 0x0C, 0, PipelineRig::kOwnId, {Command::kStatusControl, StatusCode::kDeviceList, 0x00, 0x00});
+    model.HandleIPortAnswer(kSegment, kModule, emptyList);
+    EXPECT_FALSE(readAsksForTheList());
+
+    model.ClearModuleFlags(kSegment, kModule, ModuleFlag::kNewData);
+    DispatchSendRequest(Request(SendRequestKind::RequestIPortList, kSegment, kModule));
+    EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kNewData), 0u);
+    EXPECT_TRUE(readAsksForTheList());
 }
 
 TEST_F(SendRequestDispatchTest, RequestAllDataForAllReadsEveryModuleOfEverySegment)

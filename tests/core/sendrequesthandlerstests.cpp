@@ -59,7 +59,7 @@ protected:
         SetBusConnectedQuery(nullptr);
         SetHandlerSleep({});
         for (AwakeEvent& event : DrainAwakeEvents())
-            if (event.code == kAwakeShowText)
+            if (event.code == AwakeCode::kInformation)
                 TakeAwakeText(event);
         ReleaseLiveBus();
     }
@@ -150,7 +150,7 @@ TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
     EXPECT_TRUE(Frames().empty());
     const std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].code, kAwakeStampDiffers);
+    EXPECT_EQ(events[0].code, AwakeCode::kReadOrSend);
     EXPECT_EQ(events[0].argument[1], kModule);
 }
 
@@ -244,7 +244,7 @@ TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 07 00 00 03 78 FF 00"}));
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].code, kAwakeShowText);
+    EXPECT_EQ(events[0].code, AwakeCode::kInformation);
     EXPECT_EQ(*TakeAwakeText(events[0]), "Das Segment wurde komplett gel\xC3\xB6scht");
 
     // With queued work it waits and counts; past its bound it gives up.

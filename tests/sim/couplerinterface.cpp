@@ -1,4 +1,5 @@
 // couplerinterface.cpp — the simulated coupler's identity report.
+#include "protocol/commandcodes.h"
 #include "tests/sim/couplerinterface.h"
 
 #include <algorithm>
@@ -7,8 +8,7 @@
 
 std::vector<Telegram> AnswerInterfaceQuery(std::span<const std::uint8_t> request)
 {
-    constexpr std::uint8_t kInterfaceCommand = 0xFE;
-    if (request.size() != 8 || request[5] != kInterfaceCommand || request[6] != 0x04 || request[0] != request[4])
+    if (request.size() != 8 || request[5] != Command::kInterface || request[6] != 0x04 || request[0] != request[4])
         return {};
     Telegram answer;
     auto& b = answer.bytes;
@@ -16,7 +16,7 @@ std::vector<Telegram> AnswerInterfaceQuery(std::span<const std::uint8_t> request
     b[1] = kLengthBits20;
     b[3] = 0;
     b[4] = request[0];
-    b[5] = kInterfaceCommand;
+    b[5] = Command::kInterface;
     // Identity report: kind 0x7E, then serial number and hardware type as a module reports them.
     const std::uint8_t identity[] = {0x7E, 0x21, 0x01, 0x01, 0x44, 0x55, 0x66, 0x0C};
     std::ranges::copy(identity, b.begin() + 6);

@@ -1,4 +1,5 @@
 // iportdevicesim.cpp — the simulated I-Port device: request streams in, answer records out.
+#include "protocol/commandcodes.h"
 #include "tests/sim/iportdevicesim.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t kBlockCommand = 0x7C;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ Telegram SimIPortDevice::Answer(std::uint8_t lengthBits, std::span<const std::ui
     t.bytes[1] = static_cast<std::uint8_t>(lengthBits | (segmentByte_ != 0 ? kHeaderTargetSegment : 0));
     t.bytes[3] = segmentByte_;
     t.bytes[4] = ownId_;
-    t.bytes[5] = kBlockCommand;
+    t.bytes[5] = Command::kDeviceBlock;
     std::copy(data.begin(), data.end(), t.bytes.begin() + 6);
     return t;
 }
@@ -47,7 +47,7 @@ Telegram SimIPortDevice::Acknowledgement(std::uint8_t code) const
 std::vector<Telegram> SimIPortDevice::Take(const Telegram& request)
 {
     std::vector<Telegram> answers;
-    if (request.bytes[4] != moduleId_ || request.bytes[5] != kBlockCommand)
+    if (request.bytes[4] != moduleId_ || request.bytes[5] != Command::kDeviceBlock)
         return answers;
     TransferRecord r{};
     std::copy_n(request.bytes.begin() + 6, r.size(), r.begin());

@@ -1,4 +1,5 @@
 // simulatedmodules.cpp — answers of simulated bus modules to read, text, key and programming-mode requests.
+#include "protocol/commandcodes.h"
 #include "tests/sim/simulatedmodules.h"
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 
 namespace {
 
-constexpr std::uint8_t kParameterRead = 0x78;
-constexpr std::uint8_t kStatusControl = 0x6E;
-constexpr std::uint8_t kKeyRead = 0x7A;
-constexpr std::uint8_t kTextRead = 0x7E;
-constexpr std::uint8_t kLightScene = 0x10;
-constexpr std::uint8_t kSegmentAnswer = 0x70;
 constexpr std::uint8_t kAllModulesGroup = 3;
 constexpr std::uint8_t kEverySegment = 3;
 
@@ -35,20 +30,20 @@ int ItemOfRequest(const Telegram& request)
     const std::uint8_t command = request.bytes[5];
     std::uint8_t sub = request.bytes[6];
     std::uint8_t p1 = request.bytes[7];
-    if (command == kLightScene) {
+    if (command == Command::kLightScene) {
         // 10 table scene: the scene mask is table 0x90.
         sub = request.bytes[6];
         p1 = sub == 0x90 ? 0 : request.bytes[7];
     }
-    if (command == kParameterRead && sub == 0xF0 && p1 == 0)
+    if (command == Command::kParameter && sub == 0xF0 && p1 == 0)
         p1 = 1;   // older firmware is asked for its first threshold register without a number
-    if (command == kParameterRead && sub == 0xF4 && p1 == 0x11)
+    if (command == Command::kParameter && sub == 0xF4 && p1 == 0x11)
         return 22;
     for (int i = 0; i < kItemCount; ++i) {
         const ItemCode& code = ItemTable[static_cast<std::size_t>(i)];
         if (code.command != command || code.subCommand != sub)
             continue;
-        if (code.param1 == 0xFF || code.param1 == p1 || (command == kKeyRead && sub <= 1))
+        if (code.param1 == 0xFF || code.param1 == p1 || (command == Command::kKeyTable && sub <= 1))
             return i;
     }
     return -1;
@@ -134,7 +129,7 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
     if (!module || module->silent)
         return {};
     const int length = GetTelegramLength(request);
-    const bool login = b[5] == 0x7F || (b[5] == kParameterRead && length != 8);
+    const bool login = b[5] == 0x7F || (b[5] == Command::kParameter && length != 8);
     if (login) {
         Telegram ack;
         FillTelegramHeader(ack, FrameSender{static_cast<std::uint8_t>(module->id), 0}, 0, ownBusId_, 0, false, kLengthBits6);
@@ -151,7 +146,7 @@ std::vector<Telegram> SimulatedModules::AnswerGroup(const Telegram& request)
     if (b[4] != kAllModulesGroup)
         return {};
     std::vector<Telegram> answers;
-    if (b[5] == kSegmentAnswer && b[3] == kEverySegment && GetTelegramLength(request) == 12) {
+    if (b[5] == Command::kSegmentBroadcast && b[3] == kEverySegment && GetTelegramLength(request) == 12) {
         // Every segment coupler names its segment; one in the program's own segment is the
         // only way the program learns which segment it sits in.
         for (const SimulatedModule& module : modules_) {
@@ -160,15 +155,15 @@ std::vector<Telegram> SimulatedModules::AnswerGroup(const Telegram& request)
             Telegram answer;
             FillTelegramHeader(answer, FrameSender{static_cast<std::uint8_t>(module.id), 0}, 0, ownBusId_, 0, false, kLengthBits12);
             answer.bytes[3] = module.segmentByte;
-            answer.bytes[5] = kSegmentAnswer;
+            answer.bytes[5] = Command::kSegmentBroadcast;
             answer.bytes[6] = module.couplesSegment;
             answers.push_back(answer);
         }
         return answers;
     }
     // Identities and text blocks: every module of the addressed segment answers for itself.
-    const bool identity = b[5] == kParameterRead && b[6] == 0xFF && b[7] == 0x00;
-    const bool text = b[5] == kTextRead && b[6] == 0xFF;
+    const bool identity = b[5] == Command::kParameter && b[6] == 0xFF && b[7] == 0x00;
+    const bool text = b[5] == Command::kText && b[6] == 0xFF;
     if (!identity && !text)
         return {};
     for (SimulatedModule& module : modules_)
@@ -195,7 +190,7 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
     const std::uint8_t sub = request.bytes[6];
     int length = 20;
     switch (command) {
-    case kParameterRead:
+    case Command::kParameter:
         d[0] = static_cast<std::uint8_t>(sub - 0x80);
         if (item != 0)
             d[1] = request.bytes[7];
@@ -209,10 +204,10 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
         if (item == 22)
             d[0] = 0x74;
         break;
-    case kStatusControl:
+    case Command::kStatusControl:
         d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
         break;
-    case kKeyRead:
+    case Command::kKeyTable:
         // The key masks carry table 0's mask where the keys carry their key code.
         if (sub <= 1) {
             d[0] = sub;
@@ -221,11 +216,11 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
             d[1] = request.bytes[7];
         }
         break;
-    case kTextRead:
+    case Command::kText:
         d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
         d[1] = request.bytes[7];
         break;
-    case kLightScene:
+    case Command::kLightScene:
         d[0] = sub == 0x90 ? 0x10 : sub;
         d[1] = request.bytes[7];
         break;

@@ -1,9 +1,11 @@
 // awakeeventtests.cpp — bus events taken one per tick, one question at a time, and what their answers change.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,22 @@ TEST_F(AwakeEventTest, EventsRunOnePerTickAndTheNextWaitsForTheOpenBox)
     EXPECT_EQ(ui.shown[1].text, "T1532 5 20");   // segment 0 reads as the own segment
 }
 
+// A bus thread hands its text over as a std::string the handler takes; the user-interface
+// thread hands a text number.
+TEST_F(AwakeEventTest, InformationShowsTheHandedOverTextOrTheTextNumber)
+{
+    AwakeEvent text;
+    text.code = AwakeCode::kInformation;
+    text.pointer = new std::string("segment deleted");
+    AwakeMailbox.TryPush(text);
+    AwakeMailbox.TryPush(MakeNumberEvent(AwakeCode::kInformation, 1578));
+    Tick();
+    Tick();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].text, "segment deleted");
+    EXPECT_EQ(ui.shown[1].text, "T1578");
+}
+
 TEST_F(AwakeEventTest, FullRingKeepsPostingOrderAndUnknownCodesDoNotStopLaterEvents)
 {
     AwakeMailbox.TryPush(MakeNumberEvent(40, 0));
@@ -187,10 +205,10 @@ TEST_F(AwakeEventTest, ComponentQuestionMarksTheModuleWhenDeclinedAndMovesTheCom
     std::array<std::uint8_t, 14> answer{0, 0x1E, 0x08, 0x01, 0x12, 0x34, 0xEA, 0x20, 0x01, 0x01, 0, 9, 0, 0};
     ASSERT_TRUE(LiveModel().AddUnprogComponent(kSegment, kModule, 0, answer));
     const auto post = [&answer] {
-        auto* serial = new std::uint8_t[6];
-        std::memcpy(serial, answer.data() + 1, 6);
+        auto serial = std::make_unique<std::array<std::uint8_t, 6>>();
+        std::memcpy(serial->data(), answer.data() + 1, 6);
         AwakeEvent event = MakeModuleEvent(AwakeCode::kComponentQuestion, kSegment, kModule);
-        event.pointer = serial;
+        event.pointer = serial.release();
         AwakeMailbox.TryPush(event);
     };
     LiveModel().SetModuleFlags(kSegment, kModule, 0x8402000);
