@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -188,8 +189,8 @@ TEST_F(SendRequestDispatchTest, TheSecondPassAsksForTheFirstLightSceneOnly)
     EXPECT_EQ(DrainRequests().back(), Request(SendRequestKind::ReadComplete, kSegment, kModule));
 }
 
-// The device list answer marks the module; the read then leaves the list request out until the
-// user asks for the list anew, which forgets the answer and marks the module's views for reloading.
+// The device list answer marks the module and the read then leaves the list request out; asking
+// for the list anew forgets the answer while its request waits, and marks the views' new data.
 TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheListIsAskedAnew)
 {
     AddModule(0x200101);
@@ -205,14 +206,33 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
     EXPECT_TRUE(readAsksForTheList());
 
     const Telegram emptyList =
-        MakeTelegram(kModule, 0x0C, 0, PipelineRig::kOwnId, {Command::kStatusControl, StatusCode::kDeviceList, 0x00, 0x00});
+        MakeTelegram(kModule, 0x0C, 0, PipelineRig::kOwnId, {Command::kStatusControl, StatusCode::kDeviceList, 0, 0});
     model.HandleIPortAnswer(kSegment, kModule, emptyList);
     EXPECT_FALSE(readAsksForTheList());
 
+    // The request for the list waits for its answer; this thread plays the session and the module.
+    GlobalRequestQueue().Clear();
     model.ClearModuleFlags(kSegment, kModule, ModuleFlag::kNewData);
-    DispatchSendRequest(Request(SendRequestKind::RequestIPortList, kSegment, kModule));
+    std::thread asker([] { DispatchSendRequest(Request(SendRequestKind::RequestIPortList, kSegment, kModule)); });
+    QueuePump pump(GlobalRequestQueue(), rig.clock);
+    bool answered = false;
+    for (int i = 0; i < 5000 && !answered; ++i) {
+        const PickedTelegram picked = pump.Pick();
+        if (picked.result <= 0 || picked.telegram.bytes[5] != Command::kStatusControl) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        EXPECT_EQ(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kIPortListReceived), 0u);
+        pump.Echo(picked);
+        pump.Answer(emptyList);
+        answered = true;
+    }
+    if (!answered)
+        GlobalRequestQueue().Close();   // releases the waiting thread
+    asker.join();
+    ASSERT_TRUE(answered);
     EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kNewData), 0u);
-    EXPECT_TRUE(readAsksForTheList());
+    EXPECT_TRUE(readAsksForTheList()) << "the answer reached the queue only, not the model";
 }
 
 TEST_F(SendRequestDispatchTest, RequestAllDataForAllReadsEveryModuleOfEverySegment)
