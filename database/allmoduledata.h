@@ -47,6 +47,8 @@ public:
     AllModuleData& operator=(const AllModuleData&) = delete;
 
     [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+    // For the crash backup, which must not wait for a thread that died holding the mutex.
+    [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
 
     SegmentData* GetSegmentUnlocked(int segment) const;
     ModuleData* GetModuleUnlocked(int segment, int module) const;
@@ -54,6 +56,9 @@ public:
     std::uint32_t& FlagsUnlocked() { return flags_; }
     // The number of existing segments.
     int CountSegmentsUnlocked() const;
+    using SegmentSlots = std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1>;
+    // Every segment id's slot in ascending order, empty where the segment does not exist.
+    const SegmentSlots& SegmentsUnlocked() const { return segments_; }
 
     bool CreateSegment(int segment, int couplerId);
     void DeleteSegment(int segment);
@@ -401,15 +406,6 @@ public:
     // The whole project as an XML document; false when the file could not be written.
     [[nodiscard]] bool ExportXml(const std::string& path, int ignored, const std::string& generator);
     // ---- end of search and exports
-    // ---- Project copies that leave the unsaved state and the title mark as they were.
-    // The feedback archive's copy; a failure shows the file error box as any save does.
-    [[nodiscard]] bool SaveProjectCopy(const std::string& path, const std::string& userName);
-    // For the crash backup, which must not wait for a thread that died holding the mutex.
-    [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
-    // Writes the project file with the mutex held (Lock or TryLock); shows nothing and leaves the
-    // flags alone. False with the failed step's errno in `error`.
-    bool WriteProjectFileUnlocked(const std::string& path, const std::string& userName, int& error);
-    // ---- end of project copies
     // ---- Live values and I-Port device transfers. Telegrams are frames as received (numbers
     // big-endian). Members ending in Unlocked expect the caller to hold the mutex.
     void StoreMeasuredValues(int segment, int module, const Telegram& telegram);
@@ -481,7 +477,7 @@ private:
     std::mutex mutex_;
     std::uint32_t flags_ = ModelFlag::kEmpty;
     std::atomic<int> ownSegment_{0};
-    std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1> segments_;
+    SegmentSlots segments_;
     std::unique_ptr<ModuleData> scratch_;
     std::unique_ptr<ModuleData> template_;
     std::array<TransferSlot, kTransferSlotCount> transferSlots_{};
