@@ -10,6 +10,7 @@
 #include "common/datetimetext.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
@@ -109,6 +110,6 @@ FirmwareCensus RunFirmwareCheck(AllModuleData& model)
 {
     FirmwareCensus census = TakeFirmwareCensus(model);
     Ui().ResetSearchResults(kFirmwareResultPage, FirmwareCheckDescription(census.newestDate));
-    model.SearchProject(FirmwareCheckCriteria(census.newestDate));
+    SearchProject(model, FirmwareCheckCriteria(census.newestDate));
     return census;
 }

@@ -12,6 +12,7 @@
 #include "common/logging.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
+#include "database/modelsearchexports.h"
 #include "database/moduletextfacts.h"
 #include "platform/durablefile.h"
 #include "telegramtexts/decodecontext.h"
@@ -512,10 +513,10 @@ void XmlWriter::GroupList(pugi::xml_node list, int segment)
 
 }  // namespace
 
-bool AllModuleData::ExportXml(const std::string& path, int ignored, const std::string& generator)
+bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator)
 {
     (void)ignored;
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     pugi::xml_document doc;
     doc.append_child(pugi::node_comment)
         .set_value(fmt::format("\nKIV XML Project\nCompatible with KIV XML-Schema {}.{}\n", kSchemaMajor, kSchemaMinor).c_str());
@@ -529,8 +530,8 @@ bool AllModuleData::ExportXml(const std::string& path, int ignored, const std::s
     header.append_child("Generator").text() = generator.c_str();
     header.append_child("Source").text() = path.c_str();
     pugi::xml_node segments = project.append_child("SegmentList");
-    XmlWriter writer(*this);
-    for (const auto& seg : segments_) {
+    XmlWriter writer(model);
+    for (const auto& seg : model.SegmentsUnlocked()) {
         if (!seg)
             continue;
         const int id = static_cast<int>(seg->id);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "database/allmoduledata.h"
+#include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
@@ -50,7 +51,7 @@ struct ProjectSearch : ::testing::Test {
     const std::vector<std::string>& Run(const SearchCriteria& c)
     {
         ui.searchLines[static_cast<std::size_t>(c.resultPage)].clear();
-        model.SearchProject(c);
+        SearchProject(model, c);
         return ui.searchLines[static_cast<std::size_t>(c.resultPage)];
     }
     std::size_t Count(const SearchCriteria& c) { return Run(c).size(); }

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "database/allmoduledata.h"
+#include "database/modelsearchexports.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
@@ -29,7 +30,7 @@ struct XmlExport : ::testing::Test {
     }
     void Export()
     {
-        ASSERT_TRUE(model.ExportXml(path.string(), 0, "KIV-VEK+ 1.0.33"));
+        ASSERT_TRUE(ExportXml(model, path.string(), 0, "KIV-VEK+ 1.0.33"));
         ASSERT_TRUE(doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_comments));
     }
     std::size_t Count(const char* xpath) const { return doc.select_nodes(xpath).size(); }
@@ -150,7 +151,7 @@ TEST_F(XmlExport, KeyTablesGroupsAndStrayIndexes)
 
 TEST_F(XmlExport, UnwritablePathFails)
 {
-    EXPECT_FALSE(model.ExportXml((path.parent_path() / "missing" / "p.xml").string(), 0, "g"));
+    EXPECT_FALSE(ExportXml(model, (path.parent_path() / "missing" / "p.xml").string(), 0, "g"));
 }
 
 }  // namespace
