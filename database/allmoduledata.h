@@ -354,31 +354,6 @@ public:
     enum class ProgModeLogin { NoModule, LoggedIn, SendPassword };
     ProgModeLogin BeginProgModeLogin(int segment, int module, int pendingAction, ModulePassword& password);
 
-    // ---- Element comments and group names, kept in a module's comment store; a group's name is
-    // the entry (253, group) in the store of the segment's coupler, group 0 read as 1. Getters
-    // give an empty text and true for a missing module, and cut the text to size - 1 bytes
-    // without splitting a character (size counts a terminator, as the callers' fields do).
-    static constexpr std::size_t kAnyTextSize = static_cast<std::size_t>(-1);
-    bool ReadCommentStore(int segment, int module, std::span<std::uint8_t, kCommentStoreSize> buffer, int& length);
-    // An empty text deletes. False when the store has no room or is not fully known; true for a
-    // missing module. Marks no segment: the caller decides what the change means.
-    bool SetCommentById(int segment, int module, std::uint8_t id, std::uint8_t second, std::string_view utf8);
-    // The room left in the module's store, as the comment dialog offers it; 0 when missing.
-    int GetFreeCommentBytes(int segment, int module);
-    // False at once for size 0; else false when the element has no place or the store is not known.
-    bool GetElementComment(int segment, int module, int kind, int number, int sub, std::string& utf8,
-                           std::size_t size = kAnyTextSize);
-    bool GetSubElementComment(int segment, int module, int kind, int number, int sub, int third, int fourth,
-                              std::string& utf8, std::size_t size = kAnyTextSize);
-    // An empty text deletes. A comment the store cannot take is reported to the user with the
-    // element's name (posted after the mutex is released).
-    void SetElementComment(int segment, int module, int kind, int number, int sub, std::string_view utf8);
-    void SetSubElementComment(int segment, int module, int kind, int number, int sub, int third, int fourth,
-                              std::string_view utf8);
-    // True with an empty name when the segment or its coupler is missing; false for size 0.
-    bool GetGroupNameUnlocked(int segment, int group, std::string& utf8, std::size_t size = kAnyTextSize) const;
-    bool GetGroupName(int segment, int group, std::string& utf8, std::size_t size = kAnyTextSize);
-    // ---- end of element comments and group names
 
     // A missing module reads as an empty text (true), except for change stamps (false).
     bool GetModuleName(int segment, int module, std::string& utf8);

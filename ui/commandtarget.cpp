@@ -13,6 +13,7 @@
 
 #include "common/langformat.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomments.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -151,7 +152,7 @@ void ApplyGroupNumber(TargetDialog& d)
         d.groupName->value(LangText(317).c_str());
     } else if (group >= kFirstId && group <= kLastId) {
         std::string name;
-        if (LiveModel().GetGroupName(d.ownerSegment, group, name) && !name.empty())
+        if (GetGroupName(LiveModel(), d.ownerSegment, group, name) && !name.empty())
             d.groupName->value((std::to_string(group) + " " + name).c_str());
     } else {
         d.groupField->value("");
@@ -166,7 +167,7 @@ void ShowGroup(TargetDialog& d, int group)
         d.groupName->value(LangText(317).c_str());
     } else if (group != kNone) {
         std::string name;
-        LiveModel().GetGroupName(d.SegmentOfLists(), group, name);
+        GetGroupName(LiveModel(), d.SegmentOfLists(), group, name);
         d.groupName->value((std::to_string(group) + " " + name).c_str());
     } else {
         d.groupName->value("");
@@ -222,7 +223,7 @@ void GroupListPressed(Fl_Widget*, void* data)
     std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(317)}};
     for (const std::uint8_t group : LiveModel().GetSegmentGroups(segment)) {
         std::string name;
-        LiveModel().GetGroupName(segment, group, name);
+        GetGroupName(LiveModel(), segment, group, name);
         lines.push_back({group, Entry(std::to_string(group) + " " + name)});
     }
     FillSelector(lines);
