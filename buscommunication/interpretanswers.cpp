@@ -12,6 +12,7 @@
 #include "common/errorpost.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modellivevalues.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void InterpretParameter20(const Received& r)
     case 0x64: StoreItemAnswer(r, 55 + x / 2, 55, 56); break;
     case 0x65: {
         const std::span<const std::uint8_t, 14> fragment(r.t.bytes.data() + 6, 14);
-        model.StoreIPortFragment(r.s, r.m, fragment);
+        StoreIPortFragment(model, r.s, r.m, fragment);
         break;
     }
     case 0x67: StoreItemAnswer(r, 53, 53, 53); break;
@@ -344,10 +345,10 @@ void InterpretAnswer12(const Received& r)
     AllModuleData& model = Model();
     switch (r[5]) {
     case 0x20:
-        model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 6);
+        HandleType178DeviceAnswer(model, r.s, r.m, r.Data(), 6);
         break;
     case 0x28:
-        model.StoreMeasuredValues(r.s, r.m, r.t);
+        StoreMeasuredValues(model, r.s, r.m, r.t);
         break;
     case 0x6E:
         if (r[6] == 0x7A || r[6] == 0x7D || r[6] == 0x7F || r[6] == 0xFD)
@@ -375,16 +376,16 @@ void InterpretAnswer20(const Received& r)
         InterpretLightScene(r);
         break;
     case 0x12:
-        model.StoreCounterAnswer(r.s, r.m, r.t);
+        StoreCounterAnswer(model, r.s, r.m, r.t);
         break;
     case 0x1A:
-        model.StoreScaleAnswer(r.s, r.m, r.t);
+        StoreScaleAnswer(model, r.s, r.m, r.t);
         break;
     case 0x20:
-        model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 14);
+        HandleType178DeviceAnswer(model, r.s, r.m, r.Data(), 14);
         break;
     case 0x2B:
-        model.StoreAnalogAnswer(r.s, r.m, r.t);
+        StoreAnalogAnswer(model, r.s, r.m, r.t);
         break;
     case 0x6E:
         if (r[6] == 0x78 || (r[6] >= 0x7A && r[6] <= 0x7F) || r[6] == 0xFD) {

@@ -20,6 +20,7 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/nametables.h"
@@ -122,21 +123,21 @@ void InterpretGroupReport(const Received& r)
     const std::uint8_t command = r[5];
     if (r.length == 8) {
         if (command == 0x28 || (command >= 0x40 && command <= 0x4B)) {
-            model.StoreMeasuredValues(r.s, r.m, r.t);
+            StoreMeasuredValues(model, r.s, r.m, r.t);
         } else if (command == 0x51 || command == 0x52) {
-            model.StoreIndexedValue(r.s, r.m, command - 0x51, r.t);
+            StoreIndexedValue(model, r.s, r.m, command - 0x51, r.t);
         } else if (command == 0x64) {
             if (r[6] == 2) {
                 PostNotice(231, fmt::format("{}M{} {}", SegmentText(r.s), r.m, "Übertemperatur erkannt!"));
             } else if (r[6] == 4) {
-                if (model.AddDetectedSource(r.s, r.m, r.t))
+                if (AddDetectedSource(model, r.s, r.m, r.t))
                     PostNotice(220, fmt::format("{}M{} {}", SegmentText(r.s), r.m,
                                                 GetSensorSourceName(r.s, r.m, r[7]).substr(0, 50)));
             } else if (r[6] == 0x80) {
-                PushAwake(kAwakeTransferOption, WordBytes(model.TakeTransferOption(r.s, r.m)), r[7]);
+                PushAwake(kAwakeTransferOption, WordBytes(TakeTransferOption(model, r.s, r.m)), r[7]);
             }
         } else if (command == 0x68) {
-            model.StoreOutputStatus(r.s, r.m, r.t);
+            StoreOutputStatus(model, r.s, r.m, r.t);
         } else if (command == 0x69) {
             if (Settings().openUnprogrammedKeys)
                 Ui().OpenModuleView(r.s, r.m, kKeyView, r[7]);
@@ -262,14 +263,14 @@ void InterpretAnswer8(const Received& r)
         InterpretAckCode(r);
         break;
     case 0x20:
-        if (const std::uint32_t p = model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 2))
+        if (const std::uint32_t p = HandleType178DeviceAnswer(model, r.s, r.m, r.Data(), 2))
             PushAwake(kAwakeDaliAnswer, WordBytes(p));
         break;
     case 0x28:
-        model.StoreMeasuredValues(r.s, r.m, r.t);
+        StoreMeasuredValues(model, r.s, r.m, r.t);
         break;
     case 0x6E:
-        model.StoreStatusPair(r.s, r.m, r.t);
+        StoreStatusPair(model, r.s, r.m, r.t);
         break;
     case 0x78:
         if (r[6] == 0x7C)

@@ -15,6 +15,7 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/modellivevalues.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
@@ -244,7 +245,7 @@ bool SendDevices(const ItemWrite& w, Login& login)
     std::optional<int> blockSlot;
     for (int slot = 0; slot < kDeviceSlotCount; ++slot) {
         std::uint32_t stateBits = 0;   // the type's look-up gives only some of the state bits
-        const auto type = Byte(model.GetIPortDeviceState(w.segment, w.module, slot, stateBits));
+        const auto type = Byte(GetIPortDeviceState(model, w.segment, w.module, slot, stateBits));
         std::uint32_t state = 0;
         {
             auto lock = model.Lock();
@@ -253,13 +254,13 @@ bool SendDevices(const ItemWrite& w, Login& login)
             state = device ? device->state : 0;
         }
         int fragments = 0;
-        if (!(state & DeviceState::kToWrite) || model.GetIPortDeviceBlockInfo(w.segment, w.module, slot, fragments) == 0)
+        if (!(state & DeviceState::kToWrite) || GetIPortDeviceBlockInfo(model, w.segment, w.module, slot, fragments) == 0)
             continue;
         login.Enter(w.segment, w.module);
         if (fragments > 0 && w.identity.SupportsIPortFragments()) {
             for (int f = 1; f <= fragments; ++f) {
                 std::array<std::uint8_t, 14> g{};
-                if (!model.GetIPortFragment(w.segment, w.module, type, f, g))
+                if (!GetIPortFragment(model, w.segment, w.module, type, f, g))
                     continue;
                 Telegram t = CommandFrame(OwnSender(), w.segment, w.module, kHeaderWrite, {0x78, 0xE5, g[1]});
                 PutBytes(t, 8, std::span(g).subspan(2, 12));
@@ -277,7 +278,7 @@ bool SendDevices(const ItemWrite& w, Login& login)
     if (!blockSlot)
         return false;
     TransferRecord first{};
-    if (!model.StartDeviceTransfer(w.segment, w.module, *blockSlot, 3, &first))
+    if (!StartDeviceTransfer(model, w.segment, w.module, *blockSlot, 3, &first))
         return false;
     SendIPortBlockCommand(w.segment, w.module, first, 3, 0, 255);
     return true;

@@ -20,6 +20,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
+#include "database/modellivevalues.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
@@ -171,7 +172,7 @@ void RequestIPortList(const SendRequestItem& item)
     Ui().ShowBusyText(LangText(385), 5);
     {
         auto lock = model.Lock();
-        model.RemoveIPortDevicesUnlocked(item.segment, item.module, false, -1);
+        RemoveIPortDevicesUnlocked(model, item.segment, item.module, false, -1);
     }
     SendRequestIPortList(item.segment, item.module);
     model.SetModuleFlags(item.segment, item.module, kIPortListReceived);

@@ -29,6 +29,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/flashtransferjob.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "database/projectproperties.h"
 #include "protocol/commandframe.h"
@@ -268,7 +269,7 @@ void HandleReadComplete(int segment, int module, int counter)
                 freeSlot = seg->AllocTransferSlot(0) != nullptr;
         }
         if (freeSlot)
-            model.StartIPortRead(segment, module);
+            StartIPortRead(model, segment, module);
         counter = 0;
     }
     const SendRequestItem next = CountedItem(SendRequestKind::ReadComplete, segment, module, counter);
@@ -375,7 +376,7 @@ void HandleRebootModule(int segment, int module)
     Ui().ShowBusyText(Cut(FormatLangText(kBusyRebootText, FormatSegmentPrefix(segment, false, 2, false), module), 49), 10);
     {
         auto lock = model.Lock();
-        model.RemoveIPortDevicesUnlocked(segment, module, false, -1);
+        RemoveIPortDevicesUnlocked(model, segment, module, false, -1);
     }
     SendRebootModule(segment, module);
     model.SetModuleFlags(segment, module, ModuleFlag::kNewData);

@@ -10,6 +10,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/displaykeypanel.h"
+#include "database/modellivevalues.h"
 #include "tests/sim/iportdevicesim.h"
 #include "tests/support/panelimage.h"
 #include "tests/support/queuepump.h"
@@ -101,7 +102,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
         written.MarkForWrite();
     }
     SimIPortDevice device(kPanelType, kWriter, 0, 1);
-    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kWriter, 0, 3));
+    ASSERT_TRUE(StartDeviceTransfer(model_, kSegment, kWriter, 0, 3));
     Pump(device, kWriter);
     EXPECT_GT(device.WrittenStreams(), 0);
     {
@@ -117,7 +118,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
     }
     SimIPortDevice again(kPanelType, kReader, 0, 1);
     again.memory = device.memory;
-    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kReader, 0, 2));
+    ASSERT_TRUE(StartDeviceTransfer(model_, kSegment, kReader, 0, 2));
     Pump(again, kReader);
     auto lock = model_.Lock();
     EXPECT_EQ(read.GetReadState(), 1);
