@@ -17,6 +17,7 @@
 #include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
@@ -137,7 +138,7 @@ bool Present(AllModuleData& model, int segment, int module)
 void SetRecordState(AllModuleData& model, int segment, int index, std::uint16_t state)
 {
     auto lock = model.Lock();
-    if (IdCheckRecord* r = model.GetDoubleIdRecordUnlocked(segment, index))
+    if (IdCheckRecord* r = GetDoubleIdRecordUnlocked(model, segment, index))
         r->state = state;
 }
 
@@ -145,12 +146,12 @@ void SetRecordState(AllModuleData& model, int segment, int index, std::uint16_t 
 void Evaluate(AllModuleData& model, int segment, int index, bool& more)
 {
     IdCheckRecord r;
-    if (!model.GetDoubleIdRecord(segment, index, r))
+    if (!GetDoubleIdRecord(model, segment, index, r))
         return;
     const int c1 = ClassOf(r);
     for (int j = 0;; ++j) {
         IdCheckRecord r2;
-        if (!model.GetDoubleIdRecord(segment, j, r2))
+        if (!GetDoubleIdRecord(model, segment, j, r2))
             break;
         if (j == index || (r2.moduleId != r.moduleId && !SameSerial(r, r2)))
             continue;
@@ -163,7 +164,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
             if (c1 == kReliable && c2 == kReliable) {
                 // Two components answer reliably under one id: the second becomes a component of
                 // its own and the user decides what to do with it.
-                model.AddUnprogComponent(segment, r.moduleId, 0, AnswerBytes(r));
+                AddUnprogComponent(model, segment, r.moduleId, 0, AnswerBytes(r));
                 AwakeEvent event;
                 event.code = kAwakeDoubleIdComponent;
                 event.argument = {static_cast<std::uint8_t>(segment), r.moduleId, 0, 0};
@@ -237,7 +238,7 @@ void InvestigateDoubleId()
             std::uint16_t state = kDone;
             {
                 auto lock = model.Lock();
-                IdCheckRecord* r = model.GetDoubleIdRecordUnlocked(segment, index);
+                IdCheckRecord* r = GetDoubleIdRecordUnlocked(model, segment, index);
                 if (!r)
                     break;
                 state = r->state;
@@ -324,7 +325,7 @@ void SendVerifyDoubleId(int segment, int module, int skipId, const std::optional
                 GlobalRequestQueue().Append(t, MatchMode::kDataByte6Reply, 0, RequestFlag::kCompleteOnTimeout, 0);
             }
         }
-        current = model.FindModuleIdBySerial(queueSegment, wanted, skipId != 0 ? skipId : current, received);
+        current = FindModuleIdBySerial(model, queueSegment, wanted, skipId != 0 ? skipId : current, received);
     }
     Ui().RebuildProjectTree();
 }

@@ -12,6 +12,7 @@
 #include "common/errorpost.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 
 namespace {
@@ -96,7 +97,7 @@ void InterpretParameter12(const Received& r)
         break;
     case 0x7C:
         StoreItemAnswer(r, 1, 1, 1);
-        model.GetModuleIdentity(r.s, r.m);
+        GetModuleIdentity(model, r.s, r.m);
         break;
     default: break;
     }
@@ -121,9 +122,9 @@ void InterpretIdentityAnswer(const Received& r)
         SendIdentityRequest(r.s, r.m, 0);
     } else if (model.CreateModule(r.s, r.m)) {
         model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
-        if (model.StoreSerialNumberAnswer(r.s, r.m, r.t)) {
+        if (StoreSerialNumberAnswer(model, r.s, r.m, r.t)) {
             model.ClearModuleFlags(r.s, r.m, ModuleFlag::kIdentityDecoded);
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(r.s, r.m);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);
             if (identity && !identity->IsSupportedModule()) {
                 PostErrorMessageWithText(3, 201, 216, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
                 model.SetItemStatusBits(r.s, r.m, 1, ItemStatus::kNotPresent, 219);
@@ -173,7 +174,7 @@ void InterpretParameter20(const Received& r)
     case 0x6D: StoreItemAnswer(r, x == 0xF0 ? 36 : 32 + x / 3, 32, x == 0xF0 ? 36 : 35); break;
     case 0x6E: StoreItemAnswer(r, 31, 31, 31); break;
     case 0x70: {
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(r.s, r.m);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);
         if (!identity)
             break;
         const int item = identity->GetFirmwareDate() >= kThresholdFirmware ? (x < 9 ? 22 + x : 18 + x) : 23;

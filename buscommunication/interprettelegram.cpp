@@ -20,6 +20,7 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
@@ -160,10 +161,10 @@ void InterpretComponent(const Received& r)
     const std::span<const std::uint8_t, 14> answer(r.t.bytes.data() + 6, 14);
     const std::span<const std::uint8_t, 5> serial(r.t.bytes.data() + 7, 5);
     bool received = false;
-    const int holder = model.FindModuleIdBySerial(r.s, serial, 0, received);
+    const int holder = FindModuleIdBySerial(model, r.s, serial, 0, received);
     int knownId = 0;
-    const bool known = model.FindUnprogComponentId(answer, r.s, knownId);
-    model.AddUnprogComponent(r.s, kUnaddressed, static_cast<std::uint8_t>(holder), answer);
+    const bool known = FindUnprogComponentId(model, answer, r.s, knownId);
+    AddUnprogComponent(model, r.s, kUnaddressed, static_cast<std::uint8_t>(holder), answer);
     if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning)) {
         GlobalRequestQueue().StampSegmentTime(r.s);
         return;
@@ -173,7 +174,7 @@ void InterpretComponent(const Received& r)
         auto lock = model.Lock();
         automatic = model.automaticProgramming != 0;
     }
-    if (automatic && !known && model.IndexOfUnprogComponent(r.s, serial) == 0)
+    if (automatic && !known && IndexOfUnprogComponent(model, r.s, serial) == 0)
         Ui().DescribeNewModule(r.s);
 }
 
@@ -201,7 +202,7 @@ void InterpretPlainAck(const Received& r)
     MarkComponents(r.s, r.m, kComponentAsked, kComponentAnswered, true);
     AllModuleData& model = LiveModel();
     if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kLoginAsked)) {
-        model.AcceptModuleLogin(r.s, r.m);
+        AcceptModuleLogin(model, r.s, r.m);
     } else if (model.ModuleExists(r.s, r.m) && model.GetModuleFlags(r.s, r.m, ModuleFlag::kPresent) == 0) {
         model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
         model.MarkModuleChanged(r.s, r.m);
@@ -230,7 +231,7 @@ void InterpretAckCode(const Received& r)
     if (code == 12 || code == 13) {
         const bool found = MarkComponents(r.s, r.m, kComponentAsked, kComponentWantsPassword, false);
         int pendingAction = 0;
-        const bool report = model.RegisterPasswordQuery(r.s, r.m, pendingAction);
+        const bool report = RegisterPasswordQuery(model, r.s, r.m, pendingAction);
         AwakeEvent event;
         event.code = kAwakePasswordQuery;
         event.argument = {static_cast<std::uint8_t>(r.s), static_cast<std::uint8_t>(r.m),

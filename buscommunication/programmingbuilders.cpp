@@ -15,6 +15,7 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
@@ -295,7 +296,7 @@ void SendConfigWord(int segment, int module, std::int32_t firmware, std::span<co
 
 void SendPortConfig(int segment, int module, std::span<const std::uint8_t, 14> data)
 {
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), segment, module);
     if (!identity || identity->hardwareType != 7)
         SendConfigByte(segment, module, 0xFA, 2, data);
     SendConfigBytes(segment, module, 0xFA, {3, 4, 5}, data);
@@ -385,7 +386,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         for (ModuleItem& item : m->items)
             item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
     }
-    model.GetModulePassword(segment, module, w.password, ModuleData::PasswordKind::Current);
+    GetModulePassword(model, segment, module, w.password, ModuleData::PasswordKind::Current);
 
     Login login;
     bool leaveWith = leaveWithSerial;

@@ -11,6 +11,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
 
@@ -206,7 +207,7 @@ void SendKey(int segment, int module, int tableCode, int keyCode)
 {
     const int item = 58 + 16 * (255 - tableCode) + (keyCode & 0x7F) + (keyCode >= 0x80 ? 8 : 0);
     MarkAwaited(segment, module, item);
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), segment, module);
     // A module with one key table answers with the table code FD instead of the one asked for.
     if (identity && identity->GetBaseKeyTableCount() == 1)
         AppendRead(segment, module, kKeyRead, tableCode, keyCode, MatchMode::kDataByte7Same | MatchMode::kDataByte6Value,
@@ -371,7 +372,7 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
 void ContinueReadCascades(int segment, int module)
 {
     AllModuleData& model = LiveModel();
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity)
         return;
     const std::int32_t f = identity->GetFirmwareDate();
@@ -409,7 +410,7 @@ void SendRequestAllData(int segment, int module, int pass)
     AllModuleData& model = LiveModel();
     model.ClearSegmentFlags(segment, kSegmentReadRequested);
     model.ClearModuleFlags(segment, module, kAwaitsStamp);
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity)
         return;
     if (pass == 0)

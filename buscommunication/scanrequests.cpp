@@ -8,6 +8,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 
 namespace {
@@ -139,7 +140,7 @@ void CheckKnownModule(int segment, int module, bool check)
             SendModuleTextRequest(segment, module, nameItem - 219);
     }
     if (identityKnown && (flags & (ModuleFlag::kIPortListReceived | ModuleFlag::kPresent)) == ModuleFlag::kPresent) {
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         if (identity && identity->SupportsIPort())
             SendStatusControlEnd(segment, module, 1);
     }

@@ -20,6 +20,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
+#include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
@@ -126,12 +127,12 @@ void GiveNewId(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
     UnprogComponent component;
-    if (!model.GetUnprogComponent(item.segment, item.param2, component))
+    if (!GetUnprogComponent(model, item.segment, item.param2, component))
         return;
     // A fresh component has no password yet.
     const ModulePassword noPassword{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     SendNewId(item.segment, component.ModuleId(), item.param1, component.Answer(), noPassword);
-    model.RemoveUnprogComponent(item.segment, component.Answer());
+    RemoveUnprogComponent(model, item.segment, component.Answer());
     Ui().RebuildProjectTree();
 }
 
@@ -155,7 +156,7 @@ void RequestMainStatus(const SendRequestItem& item)
 
 void RequestDiagnostic(const SendRequestItem& item)
 {
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(item.segment, item.module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), item.segment, item.module);
     if (identity)
         SendDiagnosticRequest(item.segment, item.module, identity->HasExtendedDiagnostics() ? -1 : 0);
 }
@@ -211,7 +212,7 @@ void PrintMailboxContent()
 void CheckNewModules()
 {
     AllModuleData& model = LiveModel();
-    if (model.CountUnprogComponents(0) == 0)
+    if (CountUnprogComponents(model, 0) == 0)
         AppendFrame8(0, kAll, 0, 0x78, 0xFE, 0x00, MatchMode::kHoldAfterEcho, 5, 0);
     bool automatic = false;
     {

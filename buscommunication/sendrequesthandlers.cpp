@@ -29,6 +29,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/flashtransferjob.h"
+#include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "database/projectproperties.h"
@@ -341,7 +342,7 @@ void HandleSendComplete(int segment, int module, int counter)
 void HandleDeleteModule(int segment, int module, bool withBusyText)
 {
     AllModuleData& model = LiveModel();
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity)
         return;
     const bool staysComponent = !IsBusInterfaceType(identity->hardwareType);
@@ -362,7 +363,7 @@ void HandleDeleteModule(int segment, int module, bool withBusyText)
     NotifyModuleRemoved(segment, module);
     model.DeleteModule(segment, module);
     if (staysComponent)
-        model.AddUnprogComponent(segment, connected ? kPlaceholderId : module, 0xFF, answer);
+        AddUnprogComponent(model, segment, connected ? kPlaceholderId : module, 0xFF, answer);
     else if (connected)
         UseOwnIdAsInterface();
     Ui().RebuildProjectTree();
@@ -414,7 +415,7 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
     if (fromComponent) {
         UnprogComponent c;
         auto lock = model.Lock();
-        if (model.GetUnprogComponentUnlocked(segment, id, c)) {
+        if (GetUnprogComponentUnlocked(model, segment, id, c)) {
             component = c;
             id = c.ModuleId();
         }
@@ -450,9 +451,9 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
         SendChangeId(segment, module, (fromComponent ? 1000 : 0) + posted, newId, 1);
     }
     if (component)
-        model.RemoveUnprogComponent(segment, component->Answer());
+        RemoveUnprogComponent(model, segment, component->Answer());
     Ui().RebuildProjectTree();
-    model.ClearModuleLogin(segment, module);
+    ClearModuleLogin(model, segment, module);
     model.ClearModuleFlags(segment, module, ModuleFlag::kOtherComponentAnswered);
     model.ClearItemStatusBits(segment, module, Item::kIdentity, ItemStatus::kKnown);
     model.ClearItemStatusBits(segment, module, Item::kStampLast, ItemStatus::kKnown);
@@ -480,7 +481,7 @@ void HandleRequestAllProperties()
     for (const int segment : segments) {
         for (const int module : ModuleIds(model, segment, ModuleFlag::kPresent, 0)) {
             ++total;
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             // A module that asked for its password is left out: it gives no configuration word.
             if (!identity || IsCouplerType(identity->hardwareType) ||
                 model.GetModuleFlags(segment, module, ModuleFlag::kPasswordQueried))
@@ -531,7 +532,7 @@ void HandleChangeAllProperties()
             model.SetConfigWord(segment, module, word | 0x4000);
             std::array<std::uint8_t, 14> data{};
             model.GetItemData(segment, module, Item::kConfigWord, data);
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             SendConfigWord(segment, module, identity ? identity->firmwareDate : 0, data);
             SendLeaveProgMode(segment, module, true);
         }
@@ -669,7 +670,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
         return;
     }
     if (*equal) {
-        model.SetChangeStamp(segment, module, false);
+        SetChangeStamp(model, segment, module, false);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 2));
     } else {
         PostAwake(kAwakeStampDiffers, segment, module);
@@ -709,7 +710,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     }
     Log()->info("{:d} Survivors", survivors.size());
     for (const int module : survivors) {
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         Log()->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 7));
     }
@@ -735,7 +736,7 @@ void HandleDebugRequest()
     const auto couplers = [&](int segment) {
         std::vector<int> out;
         for (const int module : ModuleIds(model, segment, 0, 0)) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             const int type = identity ? identity->hardwareType : 0;
             if (type == 12 || type == 33 || type == 212)
                 out.push_back(module);

@@ -7,6 +7,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
@@ -44,7 +45,7 @@ void StartSegmentRead(int segment, bool searchRunning)
     model.SetSegmentFlags(segment, SegmentFlag::kBeingRead);
     for (int module : modules) {
         if (searchRunning) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             if (identity && identity->hardwareType == kNewCouplerType)
                 continue;
         }

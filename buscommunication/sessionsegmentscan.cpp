@@ -11,6 +11,7 @@
 #include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/moduleaccess.h"
 #include "protocol/sendrequestkind.h"
 
@@ -136,7 +137,7 @@ void SessionBase::ReadSegmentCouplers(const std::vector<int>& segments)
     std::vector<std::pair<int, int>> couplers;
     for (int segment : segments)
         for (int module : ModuleIdsWith(segment, 0, 0)) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             if (identity && IsSegmentCouplerType(identity->hardwareType))
                 couplers.emplace_back(segment, module);
         }

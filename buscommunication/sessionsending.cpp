@@ -10,6 +10,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 #include "protocol/telegramframe.h"
 
@@ -83,7 +84,7 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
     if (!model.ModuleExists(segment, module))
         return;
     if (t[5] == kIdentityRequest && t[6] >= 0xFE)
-        model.MarkSerialRequestUnanswered(segment, module);
+        MarkSerialRequestUnanswered(model, segment, module);
     // The module's programming is broken off: writes it did not confirm stay to be written.
     RestoreUnconfirmedWrites(segment, module);
     model.HandleRequestTimeout(segment, module, t[5], t[6], telegram);
@@ -98,12 +99,12 @@ void SessionBase::SendLoginFirst(int loginAction)
     const int module = sendTelegram.bytes[4];
     AllModuleData& model = LiveModel();
     if (loginAction == -1) {
-        model.ClearModuleLogin(segment, module);
+        ClearModuleLogin(model, segment, module);
         return;
     }
     if (loginAction != 1)
         return;
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     std::optional<SendRequestItem> waiting;
     ModulePassword password{};
     bool send = false;

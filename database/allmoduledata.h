@@ -50,12 +50,17 @@ public:
     // For the crash backup, which must not wait for a thread that died holding the mutex.
     [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
 
+    // Segment 0 names the own segment; any other id stays as it is.
+    int ResolveSegment(int segment) const;
     SegmentData* GetSegmentUnlocked(int segment) const;
     ModuleData* GetModuleUnlocked(int segment, int module) const;
     ModuleData* CreateModuleUnlocked(int segment, int module);
     std::uint32_t& FlagsUnlocked() { return flags_; }
     // The number of existing segments.
     int CountSegmentsUnlocked() const;
+    // The password entered once for all modules; first byte 0xFF = none. It lives in memory only.
+    const ModulePassword& PasswordForAllUnlocked() const { return passwordForAll_; }
+    void SetPasswordForAllUnlocked(const ModulePassword& value) { passwordForAll_ = value; }
     using SegmentSlots = std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1>;
     // Every segment id's slot in ascending order, empty where the segment does not exist.
     const SegmentSlots& SegmentsUnlocked() const { return segments_; }
@@ -290,81 +295,6 @@ public:
     int GetProgressPercent(int segment, int module);
     // ---- end of the bus layer operations
 
-    // ---- Components, identities, passwords and texts. Serials are the five bytes 1..5 of a
-    // serial-number answer; the 14-byte answers are laid out like the data of item 0.
-    // A serial-number answer for an existing module: keeps it as the module's item 0 unless a
-    // different component answers under the module's id. Both kinds of conflict add the
-    // double-id records and ask for the investigation, posted after the lock is released.
-    bool StoreSerialNumberAnswer(int segment, int module, const Telegram& answer);
-    // Another module of the segment (for -1 of the first segment that has one) whose known item 0
-    // carries the serial; 255 when none. `received` says whether that item came from the bus.
-    int FindModuleIdBySerial(int segment, std::span<const std::uint8_t, 5> serial, int skipId, bool& received);
-    // Components are the same when the answers' bytes 1..6 agree.
-    bool FindUnprogComponentId(std::span<const std::uint8_t, 14> answer, int segment, int& id);
-    bool AddUnprogComponent(int segment, int id, std::uint8_t state, std::span<const std::uint8_t, 14> answer);
-    bool RemoveUnprogComponent(int segment, std::span<const std::uint8_t, 14> answer);
-    bool GetUnprogComponentUnlocked(int segment, int index, UnprogComponent& out) const;
-    bool GetUnprogComponent(int segment, int index, UnprogComponent& out);
-    // The last component with the serial wins.
-    bool FindUnprogComponent(int segment, std::span<const std::uint8_t, 5> serial, UnprogComponent& out);
-    int IndexOfUnprogComponent(int segment, std::span<const std::uint8_t, 5> serial);
-    // A copy, so the caller may keep it after the component is gone.
-    std::optional<UnprogComponent> GetUnprogComponentPtr(int segment, std::span<const std::uint8_t, 5> serial);
-    int CountUnprogComponents(int segment);
-    // A placeholder for a module planned offline, with a serial of the day no module or component
-    // holds (counting down from 0xFFFE); false when the day's serials are used up.
-    bool CreatePlannedComponent(int segment, UnprogComponent& out, std::uint8_t hardwareType,
-                                std::optional<LocalTime> date = std::nullopt);
-    bool GetDoubleIdRecord(int segment, int index, IdCheckRecord& out);
-    // A serial-number request to the module got no answer: records waiting for it note that.
-    void MarkSerialRequestUnanswered(int segment, int module);
-    IdCheckRecord* GetDoubleIdRecordUnlocked(int segment, int index) const;
-
-    // Identities are copies: they stay valid whatever happens to the module.
-    std::optional<ModuleIdentity> GetModuleIdentity(int segment, int module);
-    // Of the segment's modules in the group, the one with the oldest firmware (the first on a tie).
-    std::optional<ModuleIdentity> GetGroupLowestFirmware(int segment, int group);
-    // Distinct effective hardware types of modules, then components, segments and ids ascending.
-    std::vector<std::uint8_t> GetHardwareTypesInUse(int segment);
-    // Distinct groups of the segment's modules, ascending.
-    std::vector<std::uint8_t> GetSegmentGroups(int segment);
-    std::vector<int> GetGroupMembersUnlocked(int segment, int group) const;
-    // Group 5..254 -> ids of the modules that list it.
-    std::map<int, std::set<int>> GetSegmentGroupMapUnlocked(int segment) const;
-    // All zero for a missing module.
-    ModuleUsageSummary GetModuleUsageSummary(int segment, int module);
-
-    // Passwords live in memory only: nothing writes them to a log, a monitor record or a file.
-    bool GetModulePassword(int segment, int module, ModulePassword& out, ModuleData::PasswordKind which);
-    // Segment -1: every module of every segment; module -1: every module of the segment.
-    void SetModulePassword(int segment, int module, const ModulePassword& value, ModuleData::PasswordKind which);
-    // The password entered once for all modules; first byte 0xFF = none.
-    void SetPasswordForAll(const ModulePassword& value);
-    void ClearPasswordForAll();
-    const ModulePassword& PasswordForAllUnlocked() const { return passwordForAll_; }
-    // The module asked for its password. True when it asks again after the stored password was
-    // tried (and for a missing module); `pendingAction` is the action that waits for the login.
-    bool RegisterPasswordQuery(int segment, int module, int& pendingAction);
-    // The module took a password: logged in for 480 s, and the waiting action is posted.
-    void AcceptModuleLogin(int segment, int module);
-    void ClearModuleLogin(int segment, int module);
-    // The model's part of entering programming mode: the action to run once the module is in
-    // programming mode is kept; a login still current runs it at once (posted after the lock is
-    // released), otherwise the login counts as asked and `password` is the one to send.
-    enum class ProgModeLogin { NoModule, LoggedIn, SendPassword };
-    ProgModeLogin BeginProgModeLogin(int segment, int module, int pendingAction, ModulePassword& password);
-
-
-    // A missing module reads as an empty text (true), except for change stamps (false).
-    bool GetModuleName(int segment, int module, std::string& utf8);
-    void SetModuleName(int segment, int module, const std::string& utf8);
-    bool GetModuleComment(int segment, int module, std::string& utf8);
-    void SetModuleComment(int segment, int module, const std::string& utf8);
-    bool GetChangeStampText(int segment, int module, ModuleData::StampKind which, std::string& text, bool withLabel);
-    void SetChangeStamp(int segment, int module, bool clear);
-    // The name of the segment's coupler module; false when its name items are not all known.
-    bool GetSegmentName(int segment, std::string& utf8);
-    // ---- end of components, identities, passwords and texts
 
 
     // Guarded by the mutex like everything else.
@@ -378,7 +308,6 @@ private:
     auto CascadeStep(int segment, int module, bool mayReadDevices, Step step);
     // The segment whose modules the idle poll looks at (modelpolling.cpp).
     int PollSegment();
-    int ResolveSegment(int segment) const;
     void StoreOwnSegment(int segment);
     void MakePlaceholderUnlocked(SegmentData& segment);
     bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);

@@ -10,6 +10,7 @@
 #include "common/datetimetext.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/moduleidentity.h"
@@ -40,14 +41,14 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
     }
     for (int i = 0; i < count; ++i) {
         const int module = ids[static_cast<std::size_t>(i)];
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         if (!identity)
             continue;   // gone since the list was taken
         const bool counted = model.GetModuleFlags(segment, module, kLeftOutOfCensus) == 0;
         Count(census, *identity, counted);
     }
     UnprogComponent component;
-    for (int index = 0; model.GetUnprogComponent(segment, index, component); ++index) {
+    for (int index = 0; GetUnprogComponent(model, segment, index, component); ++index) {
         ModuleIdentity identity;
         (void)identity.Decode(component.Answer());   // an implausible date still names the type
         Count(census, identity, true);

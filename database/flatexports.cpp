@@ -13,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
@@ -181,7 +182,7 @@ bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::st
     const std::string header = DbfHeader(GetLocalTime());
     std::vector<int> passes;
     if (module == -1) {
-        for (std::uint8_t type : model.GetHardwareTypesInUse(segment))
+        for (std::uint8_t type : GetHardwareTypesInUse(model, segment))
             passes.push_back(type);
     } else {
         passes.push_back(-1);

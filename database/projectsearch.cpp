@@ -1,5 +1,6 @@
 // projectsearch.cpp — a module search over the whole project, locking per module so the bus threads keep running.
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 
@@ -33,7 +34,7 @@ void SearchProject(AllModuleData& model, const SearchCriteria& criteria)
             auto lock = model.Lock();
             SegmentData* seg = model.GetSegmentUnlocked(segment);
             UnprogComponent component;
-            if (!seg || !model.GetUnprogComponentUnlocked(segment, index, component))
+            if (!seg || !GetUnprogComponentUnlocked(model, segment, index, component))
                 break;
             seg->SearchUnprogComponent(model, component, segment, criteria);
         }

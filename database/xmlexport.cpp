@@ -12,6 +12,7 @@
 #include "common/logging.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "database/moduletextfacts.h"
 #include "platform/durablefile.h"
@@ -498,7 +499,7 @@ void XmlWriter::GroupList(pugi::xml_node list, int segment)
 {
     const SegmentData* seg = model_.GetSegmentUnlocked(segment);
     ModuleData* coupler = seg ? seg->Module(seg->couplerId) : nullptr;
-    for (const auto& [group, members] : model_.GetSegmentGroupMapUnlocked(segment)) {
+    for (const auto& [group, members] : GetSegmentGroupMapUnlocked(model_, segment)) {
         pugi::xml_node node = list.append_child("Group");
         node.append_attribute("groupId") = group;
         std::string name;

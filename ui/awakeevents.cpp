@@ -20,6 +20,7 @@
 #include "common/segmentprefix.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/moduledata.h"
 #include "protocol/monitorrecord.h"
 #include "protocol/sendrequestkind.h"
@@ -173,7 +174,7 @@ void ReadOrSendQuestion(int s, int m)
         if (ReadModule(s, m))
             Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
     } else if (button == 1) {
-        model.SetChangeStamp(s, m, true);
+        SetChangeStamp(model, s, m, true);
         Post(SendRequestKind::SendAllData, s, m, 0, 0, true);
     }
 }
@@ -189,7 +190,7 @@ void ComponentQuestion(AwakeEvent& event)
     if (Ui().ShowQuestion(LangText(114), text, {LangText(77), LangText(239)}, 0) == 0) {
         if (!serial)
             return;
-        const int index = model.IndexOfUnprogComponent(s, std::span<const std::uint8_t, 5>(serial.get(), 5));
+        const int index = IndexOfUnprogComponent(model, s, std::span<const std::uint8_t, 5>(serial.get(), 5));
         if (index >= 0) {
             Post(SendRequestKind::EnterProgMode, s, m, 0, 0, true);
             Post(SendRequestKind::MoveDoubleId, s, m, index, 1, true);

@@ -15,6 +15,7 @@
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "ui/connectdialog.h"
@@ -243,7 +244,7 @@ void AddSegmentToProject()
         return;
     AllModuleData& model = LiveModel();
     model.CreateSegment(segment, kPlaceholderId);
-    model.SetModuleName(segment, kPlaceholderId, name);
-    model.SetModuleComment(segment, kPlaceholderId, comment);
+    SetModuleName(model, segment, kPlaceholderId, name);
+    SetModuleComment(model, segment, kPlaceholderId, comment);
     model.MarkModuleChanged(segment, -1);
 }

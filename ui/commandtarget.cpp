@@ -14,6 +14,7 @@
 #include "common/langformat.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
+#include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -62,7 +63,7 @@ std::string SegmentEntry(int segment, int ownerSegment)
     if (segment == kNone || segment < 0)
         return {};
     std::string name;
-    LiveModel().GetSegmentName(segment, name);
+    GetSegmentName(LiveModel(), segment, name);
     std::string text = std::to_string(segment) + " " + name;
     if (segment == ownerSegment)
         text += "(" + LangText(318) + ")";
@@ -78,7 +79,7 @@ std::string ModuleEntry(int segment, int module, int ownerModule)
     if (module == kNone || module < 0)
         return {};
     std::string name;
-    LiveModel().GetModuleName(segment, module, name);
+    GetModuleName(LiveModel(), segment, module, name);
     std::string text = std::to_string(module) + " " + name;
     if (module == ownerModule)
         text += "(" + LangText(319) + ")";
@@ -221,7 +222,7 @@ void GroupListPressed(Fl_Widget*, void* data)
     auto& d = *static_cast<TargetDialog*>(data);
     const int segment = d.segmentField->selectedValue;
     std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(317)}};
-    for (const std::uint8_t group : LiveModel().GetSegmentGroups(segment)) {
+    for (const std::uint8_t group : GetSegmentGroups(LiveModel(), segment)) {
         std::string name;
         GetGroupName(LiveModel(), segment, group, name);
         lines.push_back({group, Entry(std::to_string(group) + " " + name)});
@@ -359,7 +360,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
         return lines;
     bool ownerLine = ownerModule >= kFirstId && segment == ownerSegment;
     if (ownerLine) {
-        const std::optional<ModuleIdentity> owner = model.GetModuleIdentity(ownerSegment, ownerModule);
+        const std::optional<ModuleIdentity> owner = GetModuleIdentity(model, ownerSegment, ownerModule);
         ownerLine = owner && owner->firmwareDate > kOwnerLineFirmware;
     }
     lines.push_back({kNone, ""});
@@ -368,7 +369,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
     for (int i = 0; i < count; ++i) {
         const int id = ids[static_cast<std::size_t>(i)];
         if (mode == TargetMode::ModuleOnly) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, id);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, id);
             if (identity && (IsCouplerType(identity->hardwareType) || IsCouplerType(identity->GetEffectiveHardwareType())))
                 continue;
         }

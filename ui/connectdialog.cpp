@@ -18,6 +18,7 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -301,7 +302,7 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
 bool Connect::ApplyConnection(bool search, bool read, bool properties)
 {
     SettingsIniFile& settings = Settings();
-    LiveModel().SetPasswordForAll(AccessCodeBytes(accessCode->value()));
+    SetPasswordForAll(LiveModel(), AccessCodeBytes(accessCode->value()));
     const bool option = optionCheck->value() != 0;
     const bool exact = exactSearch->value() != 0;
     ConnectionDefaults& connection = GetConnectionDefaults();

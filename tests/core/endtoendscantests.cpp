@@ -16,6 +16,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
@@ -103,7 +104,7 @@ void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& 
         const int segment = SegmentOf(sim);
         SCOPED_TRACE(::testing::Message() << "S" << segment << " M" << int{sim.id});
         ASSERT_TRUE(model.ModuleExists(segment, sim.id));
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, sim.id);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, sim.id);
         ASSERT_TRUE(identity);
         EXPECT_EQ(identity->serial, sim.serial);
         EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/nametables.h"
@@ -127,7 +128,7 @@ TEST_F(ProjectSearch, SerialFirmwareAndTypeAlsoFindComponents)
     Module(7, 11, 11, 0x160503).identity.serial = {0x0A, 0x10, 0x00, 0x00, 0x02, 0x10};
     Module(7, 12, 4, 0x170101).identity.serial = {0x09, 0xFF, 0x00, 0x00, 0x03, 0x10};
     const std::array<std::uint8_t, 14> answer{0x7F, 0x0A, 0x1A, 0, 0, 4, 0x10, 0x16, 0x09, 0x01, 0, 11, 4, 0x35};
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, answer));
     const std::string type11(GetModuleTypeName(11, false));
 
     EXPECT_EQ(Count(Criteria(SearchKind::kSerial, 0, "0A1")), 3u);   // two modules and the component

@@ -8,6 +8,7 @@
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/sim/pipelinerig.h"
 
@@ -93,8 +94,8 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
     }
     std::string name;
     std::string comment;
-    model.GetModuleName(kSegment, kModule, name);
-    model.GetModuleComment(kSegment, kModule, comment);
+    GetModuleName(model, kSegment, kModule, name);
+    GetModuleComment(model, kSegment, kModule, comment);
     EXPECT_EQ(name, "Kitchen");
     EXPECT_EQ(comment, "North wall");
     // The keys the masks name were read, the others need no request.
@@ -126,7 +127,7 @@ TEST_F(ReadPipelineTest, AnUnknownIdentityIsAskedForWithPausesUntilTheModuleAnsw
 
     live.silent = false;
     ASSERT_TRUE(rig.RunUntilQuiet());
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(kSegment, kModule);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), kSegment, kModule);
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->hardwareType, sim.hardwareType);
     EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);

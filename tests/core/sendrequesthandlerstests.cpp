@@ -12,6 +12,7 @@
 #include "buscommunication/sendrequesthandlers.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/projectproperties.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/hexbytes.h"
@@ -172,7 +173,7 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3), (std::vector<std::string>{erase, erase, erase}));
     EXPECT_FALSE(model_.ModuleExists(kSegment, kModule));
     UnprogComponent component;
-    ASSERT_TRUE(model_.GetUnprogComponent(kSegment, 0, component));
+    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
     EXPECT_EQ(component.ModuleId(), 255);
     EXPECT_NE(std::ranges::find(ui_.calls, "RebuildTree"), ui_.calls.end());
 
@@ -184,8 +185,8 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     HandleDeleteModule(kSegment, 30, false);
     HandleDeleteModule(kSegment, 31, false);
     EXPECT_TRUE(Frames().empty());
-    EXPECT_EQ(model_.CountUnprogComponents(kSegment), 2);
-    ASSERT_TRUE(model_.GetUnprogComponent(kSegment, 1, component));
+    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 2);
+    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 1, component));
     EXPECT_EQ(component.ModuleId(), 30);
 }
 

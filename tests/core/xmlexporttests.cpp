@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
@@ -66,9 +67,9 @@ TEST_F(XmlExport, SegmentsModulesCouplersAndComponents)
     AddKnownModule(model, 5, 11, 16, 0x200101);
     AddKnownModule(model, 5, 12, 12, 0x200101);
     const std::array<std::uint8_t, 14> answer{0x7F, 1, 2, 3, 4, 5, 6, 0x16, 9, 1, 0, 4, 4, 0x35};
-    ASSERT_TRUE(model.AddUnprogComponent(5, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
     ASSERT_TRUE(model.CreateSegment(6, 0));
-    ASSERT_TRUE(model.AddUnprogComponent(6, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model, 6, 255, 0, answer));
     Export();
 
     EXPECT_EQ(Count("//Segment"), 2u);

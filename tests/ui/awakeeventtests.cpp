@@ -10,6 +10,7 @@
 #include "buscommunication/couplerrecording.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -166,9 +167,9 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
         LiveModel().ClearModuleFlags(kSegment, kModule, 0xFFFFFFF0u);
         LiveModel().SetModuleFlags(kSegment, kModule, c.flagsBefore);
         if (c.accessCode)
-            LiveModel().SetPasswordForAll({'A', 'B', ' ', ' ', ' '});
+            SetPasswordForAll(LiveModel(), {'A', 'B', ' ', ' ', ' '});
         else
-            LiveModel().ClearPasswordForAll();
+            ClearPasswordForAll(LiveModel());
         targets.calls.clear();
         targets.passwordAnswer = c.answer;
         AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kPasswordQuery, kSegment, kModule, 7, c.forComponent));
@@ -183,7 +184,7 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
 TEST_F(AwakeEventTest, ComponentQuestionMarksTheModuleWhenDeclinedAndMovesTheComponentWhenAccepted)
 {
     std::array<std::uint8_t, 14> answer{0, 0x1E, 0x08, 0x01, 0x12, 0x34, 0xEA, 0x20, 0x01, 0x01, 0, 9, 0, 0};
-    ASSERT_TRUE(LiveModel().AddUnprogComponent(kSegment, kModule, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(LiveModel(), kSegment, kModule, 0, answer));
     const auto post = [&answer] {
         auto* serial = new std::uint8_t[6];
         std::memcpy(serial, answer.data() + 1, 6);

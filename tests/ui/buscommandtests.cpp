@@ -17,6 +17,7 @@
 #include "buscommunication/sessionstate.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
@@ -168,8 +169,8 @@ TEST_F(BusCommandTest, AddSegmentCreatesItWithThePlaceholderCouplersNameAndComme
     EXPECT_EQ(LiveModel().GetSegmentCouplerId(6), 255);
     std::string name;
     std::string comment;
-    LiveModel().GetModuleName(6, 255, name);
-    LiveModel().GetModuleComment(6, 255, comment);
+    GetModuleName(LiveModel(), 6, 255, name);
+    GetModuleComment(LiveModel(), 6, 255, comment);
     EXPECT_EQ(name, "Halle");
     EXPECT_EQ(comment, "Nord");
 

@@ -12,6 +12,7 @@
 #include "buscommunication/busconnection.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/connectdialog.h"
@@ -69,7 +70,7 @@ protected:
         SetConnectionDisplay(nullptr);
         SetUsbAdapterLister(nullptr);
         Settings().profiles.clear();
-        LiveModel().ClearPasswordForAll();
+        ClearPasswordForAll(LiveModel());
         LiveModel().Clear();
         SetConnectionOptionWord(0);
         Pump(0.01);
