@@ -32,6 +32,7 @@
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
+#include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "protocol/commandframe.h"
 #include "protocol/crc.h"
@@ -491,7 +492,7 @@ void HandleRequestAllProperties()
                 ++with200;
             } else if (status & ItemStatus::kKnown) {
                 std::uint32_t word = 0;
-                model.GetConfigWord(segment, module, word);
+                GetConfigWord(model, segment, module, word);
                 ++((word & 0x4000) ? with200 : with50);
             } else {
                 allKnown = false;
@@ -527,9 +528,9 @@ void HandleChangeAllProperties()
             if (!model.GetItemStatus(segment, module, Item::kConfigWord, ItemStatus::kKnown))
                 continue;
             std::uint32_t word = 0;
-            if (!model.GetConfigWord(segment, module, word) || (word & 0x4000))
+            if (!GetConfigWord(model, segment, module, word) || (word & 0x4000))
                 continue;
-            model.SetConfigWord(segment, module, word | 0x4000);
+            SetConfigWord(model, segment, module, word | 0x4000);
             std::array<std::uint8_t, 14> data{};
             model.GetItemData(segment, module, Item::kConfigWord, data);
             const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);

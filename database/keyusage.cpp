@@ -15,6 +15,7 @@
 #include "database/allmoduledata.h"
 #include "database/keycommandkeys.h"
 #include "database/panelkeylayout.h"
+#include "database/parameteraccess.h"
 #include "database/parameterrecords.h"
 #include "telegramtexts/nametables.h"
 
@@ -279,7 +280,7 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
         return;
     const PortRecord& port = *own.port;
     TPortMapping mapping;
-    if (model.GetTPortMapping(segment, module, mapping)) {
+    if (GetTPortMapping(model, segment, module, mapping)) {
         PanelKeyLayout layout;
         layout.InitForPanelType(port.portType, mapping);
         if (layout.selectedIndex >= 0) {

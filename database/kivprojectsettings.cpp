@@ -10,6 +10,7 @@
 #include "database/allmoduledata.h"
 #include "database/kivprojectquestions.h"
 #include "database/kivprojects.h"
+#include "database/parameteraccess.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool ApplyMains(const ProjectProperties& old)
         p.mains50Hz = old.mains50Hz;
         return false;
     }
-    if (LiveModel().SetProjectOption(p.mains50Hz == 0))
+    if (SetProjectOption(LiveModel(), p.mains50Hz == 0))
         return true;
     Ui().ShowMessageBox(MessageKind::Warning, LangText(633), {});
     p.mains50Hz = old.mains50Hz;
@@ -96,11 +97,11 @@ bool ApplyStepMode(const ProjectProperties& old)
         return refuse(0);
     if (p.stepMode == kStepModePerModule)
         return false;
-    if (p.stepMode == 0 && !LiveModel().AllModulesSupportConfigBit14())
+    if (p.stepMode == 0 && !AllModulesSupportConfigBit14(LiveModel()))
         return refuse(634);
-    if (LiveModel().HasOpenKeyViewForConfigBit14(p.stepMode))
+    if (HasOpenKeyViewForConfigBit14(LiveModel(), p.stepMode))
         return refuse(2065);
-    LiveModel().SetConfigBit14(-1, -1, p.stepMode);
+    SetConfigBit14(LiveModel(), -1, -1, p.stepMode);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "common/langformat.h"
 #include "common/textencoding.h"
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -291,7 +292,7 @@ std::vector<int> ModuleIdChoices(const ModuleIdentity& identity, int segment, in
         CouplerSettings settings;
         std::array<std::uint8_t, 14> raw{};
         model.GetItemData(segment, moduleId, kCouplerSettingsItem, raw);
-        if (!model.GetSegmentCouplerSettings(segment, moduleId, settings) || raw[1] == 255)
+        if (!GetSegmentCouplerSettings(model, segment, moduleId, settings) || raw[1] == 255)
             last = kLastSegmentId;
         std::array<std::uint8_t, 128> ids{};
         const int count = model.GetSegmentIdsLocked(0, ids);

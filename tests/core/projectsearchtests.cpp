@@ -10,6 +10,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
+#include "database/parameteraccess.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
@@ -203,12 +204,12 @@ TEST_F(ProjectSearch, KeysAndGroups)
     entry.targetSegment = 0;
     entry.target = 20;
     entry.commands[0] = {27, 0, 0x01};   // key 1 of table B
-    model.SetKeyCommand(7, 10, 0, 3, 0, entry);
+    SetKeyCommand(model, 7, 10, 0, 3, 0, entry);
     SettingsRecord settings;
     settings.groupCount = 2;
     settings.groups[0] = 30;
     settings.groups[1] = 31;
-    model.SetSettingsRecord(7, 10, settings);
+    SetSettingsRecord(model, 7, 10, settings);
     (void)module;
 
     SearchCriteria key = Criteria(SearchKind::kKey);
@@ -233,12 +234,12 @@ TEST_F(ProjectSearch, CommandTargetsMissingFromTheProject)
     entry.valid = 1;
     entry.targetSegment = 0;
     entry.target = 20;   // held by the project: no hit
-    model.SetKeyCommand(7, 10, 0, 0, 0, entry);
+    SetKeyCommand(model, 7, 10, 0, 0, 0, entry);
     entry.target = 44;
-    model.SetKeyCommand(7, 10, 1, 2, 0, entry);
+    SetKeyCommand(model, 7, 10, 1, 2, 0, entry);
     entry.targetSegment = 9;
     entry.target = 45;
-    model.SetKeyCommand(7, 10, 5, 5, 0, entry);
+    SetKeyCommand(model, 7, 10, 5, 5, 0, entry);
 
     SearchCriteria c = Criteria(SearchKind::kMissingTarget, SearchFlag::kKeys);
     EXPECT_EQ(Run(c), (std::vector<std::string>{"Seg: 7\tMod: 10\tT289 B3\tT2368 44\n",
@@ -261,7 +262,7 @@ TEST_F(ProjectSearch, CommandsByFamilyAndTarget)
     entry.target = 20;
     entry.commands[0] = {27, 0, 0x04};   // short press sends key 3 of table B
     entry.commands[2] = {28, 0, 0x01};   // release sends key 1 of table C
-    model.SetKeyCommand(7, 10, 0, 0, 0, entry);
+    SetKeyCommand(model, 7, 10, 0, 0, 0, entry);
 
     struct Case {
         const char* name;
@@ -394,7 +395,7 @@ TEST_F(ProjectSearch, RegulatorsByNumberAndDrivenElement)
 {
     Module(7, 10);
     RegulatorRecord record;
-    model.GetRegulators(7, 10, record);
+    GetRegulators(model, 7, 10, record);
     RegulatorBlock& toRelay = record.regulators[0];
     toRelay.value = 200;
     toRelay.byte18 = 0;
@@ -407,8 +408,8 @@ TEST_F(ProjectSearch, RegulatorsByNumberAndDrivenElement)
     toOutput.byte20 = 0;
     toOutput.flag21 = 0;
     toOutput.nibble22 = 3;
-    model.SetRegulators(7, 10, record);
-    ASSERT_TRUE(model.GetRegulators(7, 10, record));
+    SetRegulators(model, 7, 10, record);
+    ASSERT_TRUE(GetRegulators(model, 7, 10, record));
     ASSERT_EQ(record.regulators[0].nibble22, 9);
 
     struct Case {
@@ -441,13 +442,13 @@ TEST_F(ProjectSearch, VariableLinksNameTheVariableThatReadsThem)
 {
     Module(7, 10);
     VariablesRecord record;
-    model.GetVariables(7, 10, record);
+    GetVariables(model, 7, 10, record);
     record.item6[3] = 17;
     record.item10[3] = 5;
     record.item10[4] = 8;
     record.item10[5] = 40;
-    model.SetVariables(7, 10, record);
-    ASSERT_EQ(model.GetVariables(7, 10, record), 4);
+    SetVariables(model, 7, 10, record);
+    ASSERT_EQ(GetVariables(model, 7, 10, record), 4);
 
     struct Case {
         int targetSegment;

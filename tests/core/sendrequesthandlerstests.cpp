@@ -13,6 +13,7 @@
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
+#include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/hexbytes.h"
@@ -331,7 +332,7 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
         for (std::size_t i = 0; i < c.words.size(); ++i) {
             const int id = kModule + static_cast<int>(i);
             Add(id);
-            model_.SetConfigWord(kSegment, id, c.words[i]);
+            SetConfigWord(model_, kSegment, id, c.words[i]);
         }
         HandleRequestAllProperties();
         EXPECT_EQ(model_.GetFlags(ModelFlag::kGlobalStep) != 0, c.globalStep);

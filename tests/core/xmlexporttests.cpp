@@ -9,6 +9,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
+#include "database/parameteraccess.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
@@ -113,13 +114,13 @@ TEST_F(XmlExport, KeyTablesGroupsAndStrayIndexes)
     entry.targetSegment = 0;
     entry.target = 20;
     entry.commands[0] = {27, 0, 0x04};
-    model.SetKeyCommand(7, 10, 1, 2, 0, entry);
-    model.SetKeyCommand(7, 10, 5, 0, 0, entry);   // tables 4 to 6 are never written
+    SetKeyCommand(model, 7, 10, 1, 2, 0, entry);
+    SetKeyCommand(model, 7, 10, 5, 0, 0, entry);   // tables 4 to 6 are never written
     SettingsRecord settings;
     settings.groupCount = 1;
     settings.groups[0] = 40;
-    model.SetSettingsRecord(7, 10, settings);
-    model.SetSettingsRecord(7, 20, settings);
+    SetSettingsRecord(model, 7, 10, settings);
+    SetSettingsRecord(model, 7, 20, settings);
     {
         auto lock = model.Lock();
         // A regulator whose variable index lies far outside the twelve variables.
