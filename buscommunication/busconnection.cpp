@@ -13,6 +13,7 @@
 #include "common/uithread.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/moduledata.h"
 #include "database/moduleitem.h"
 
@@ -196,7 +197,7 @@ void ReconnectTimerCallback()
         session.reset();
         CancelBusScan();
         DisconnectBus();
-        LiveModel().ResetBusState(true);
+        ResetBusState(LiveModel(), true);
         connectionOptions = 0;   // the new connection searches nothing
         ConnectBus();
         session = CurrentSession();
@@ -260,19 +261,19 @@ bool StartModuleRead(int segment, int module, int selector)
         return false;
     AllModuleData& model = LiveModel();
     constexpr std::uint32_t kReadFlags = 0x8F3C0F0;
-    model.MarkForRead(segment, module, selector != 0);
-    model.ClearModuleFlags(segment, module, kReadFlags);
+    MarkForRead(model, segment, module, selector != 0);
+    ClearModuleFlags(model, segment, module, kReadFlags);
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (session && session->GetState() == SessionState::kModuleRead) {
         // Name and comment are read anew, even where the project file brought them.
         constexpr int kFirstNameItem = 220;
         constexpr int kLastNameItem = 223;
-        model.ClearItemStatusBits(segment, module, kFirstNameItem, ItemStatus::kFromFile, kLastNameItem);
-        model.MarkModuleChanged(segment, module);
+        ClearItemStatusBits(model, segment, module, kFirstNameItem, ItemStatus::kFromFile, kLastNameItem);
+        MarkModuleChanged(model, segment, module);
         return true;
     }
     StartReadScan();
-    model.MarkModuleChanged(segment, module);
+    MarkModuleChanged(model, segment, module);
     return false;
 }
 
@@ -284,7 +285,7 @@ void StartReadScan()
     const std::uint32_t state = session->GetState();
     if (state != SessionState::kOnline && state != SessionState::kModuleRead)
         return;
-    const bool anySegment = LiveModel().GetSegmentIdsLocked(0) > 0;
+    const bool anySegment = GetSegmentIdsLocked(LiveModel(), 0) > 0;
     session->SetState(anySegment ? SessionState::kModuleRead : SessionState::kSegmentBroadcast);
     Ui().EnableBusMenuEntries(0);
 }

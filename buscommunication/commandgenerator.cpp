@@ -9,6 +9,7 @@
 #include "common/logging.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 
@@ -177,7 +178,7 @@ void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred
     ModulePassword password{};
     if (BeginProgModeLogin(model, segment, module, pendingAction, password) != ProgModeLogin::SendPassword)
         return;
-    if (model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
+    if (GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
         return;   // the read that brings the identity logs the module in later
     SendProgModeTelegram(segment, module, SerialOf(GetModuleIdentity(model, segment, module)), password, 0, deferred);
 }
@@ -319,7 +320,7 @@ void SendRebootModule(int segment, int module)
         queue.Append(pause, MatchMode::kHoldAfterEcho, 60, 0, key);
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, key);
     }
-    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, kStatusItem, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xFF, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
     queue.WaitForKey(key);
     WithModule(segment, module, [](ModuleData& m) { m.flags &= ~ModuleFlag::kLoggedIn; });
@@ -388,7 +389,7 @@ void SendRequestIPortList(int segment, int module)
         queue.WaitForKey(key);
         return;
     }
-    LiveModel().SetItemStatusBits(segment, module, kPortItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, kPortItem, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x78, 0xF9, 0x00), MatchMode::kDataByte6Sub, 0,
                  RequestFlag::kNeedsProgMode, 0);
 }

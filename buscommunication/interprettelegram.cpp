@@ -20,6 +20,7 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
@@ -94,10 +95,10 @@ void KeepPresence(const Received& r)
         model.CreateModule(r.s, r.m);
     if (!model.ModuleExists(r.s, r.m))
         return;
-    if (Settings().autoCheckNewOnlines && model.GetModuleFlags(r.s, r.m, ModuleFlag::kPresent) == 0)
+    if (Settings().autoCheckNewOnlines && GetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent) == 0)
         CheckKnownModule(r.s, r.m, true);
-    model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
-    model.MarkModuleChanged(r.s, r.m);
+    SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
+    MarkModuleChanged(model, r.s, r.m);
 }
 
 void InterpretHoldReport(const Received& r)
@@ -165,7 +166,7 @@ void InterpretComponent(const Received& r)
     int knownId = 0;
     const bool known = FindUnprogComponentId(model, answer, r.s, knownId);
     AddUnprogComponent(model, r.s, kUnaddressed, static_cast<std::uint8_t>(holder), answer);
-    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning)) {
+    if (GetSegmentFlags(model, r.s, SegmentFlag::kSearchRunning)) {
         GlobalRequestQueue().StampSegmentTime(r.s);
         return;
     }
@@ -201,11 +202,11 @@ void InterpretPlainAck(const Received& r)
 {
     MarkComponents(r.s, r.m, kComponentAsked, kComponentAnswered, true);
     AllModuleData& model = LiveModel();
-    if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kLoginAsked)) {
+    if (GetModuleFlags(model, r.s, r.m, ModuleFlag::kLoginAsked)) {
         AcceptModuleLogin(model, r.s, r.m);
-    } else if (model.ModuleExists(r.s, r.m) && model.GetModuleFlags(r.s, r.m, ModuleFlag::kPresent) == 0) {
-        model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
-        model.MarkModuleChanged(r.s, r.m);
+    } else if (model.ModuleExists(r.s, r.m) && GetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent) == 0) {
+        SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
+        MarkModuleChanged(model, r.s, r.m);
     }
 }
 
@@ -213,8 +214,8 @@ void InterpretPlainAck(const Received& r)
 void AskIdentityAgain(const Received& r, bool deferred)
 {
     AllModuleData& model = LiveModel();
-    model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
-    model.SetItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kToRequest);
+    ClearItemStatusBits(model, r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
+    SetItemStatusBits(model, r.s, r.m, Item::kIdentity, ItemStatus::kToRequest);
     if (!IsConnected())
         return;
     const Telegram t = FinalisedFrame8(OwnSender(), r.s, r.m, 0, 0x78, 0xFF, 0xFF);
@@ -241,14 +242,14 @@ void InterpretAckCode(const Received& r)
         if (!report)
             return;
     } else if (code == 200) {
-        model.ClearModuleFlags(r.s, r.m, kLoginFlags);
+        ClearModuleFlags(model, r.s, r.m, kLoginFlags);
         SendEnterProgMode(r.s, r.m, 0, true);
     } else if (code == 201) {
         if (model.ModuleExists(r.s, r.m))
             AskIdentityAgain(r, true);
     } else if (code >= 5 && code <= 8) {
         GlobalRequestQueue().RemoveModuleRequests(r.s, r.m, -1);
-        model.SetModuleFlags(r.s, r.m, kAckBlocked);
+        SetModuleFlags(model, r.s, r.m, kAckBlocked);
         AskIdentityAgain(r, false);
         SendModuleTextRequest(r.s, r.m, 6);
     }
@@ -282,7 +283,7 @@ void InterpretAnswer8(const Received& r)
             StoreItemAnswer(r, 5, 5, 5);
         break;
     case 0x7C:
-        model.ContinueTransfers(r.s, r.m, r.Data(), 2);
+        ContinueTransfers(model, r.s, r.m, r.Data(), 2);
         break;
     default:
         break;
@@ -305,7 +306,7 @@ bool StoreItemAnswer(const Received& r, int item, int first, int last)
         CountDroppedTelegram();
         return false;
     }
-    LiveModel().ReceiveItem(r.s, r.m, item, r.Data());
+    ReceiveItem(LiveModel(), r.s, r.m, item, r.Data());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "protocol/commandframe.h"
@@ -234,7 +235,7 @@ struct Login {
                 m->flags |= kWriteStarted;
             }
         }
-        model.MarkModuleChanged(segment, module);
+        MarkModuleChanged(model, segment, module);
     }
 };
 
@@ -340,13 +341,13 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
     Telegram reboot = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
     FinaliseTelegram(reboot);
     queue.Append(reboot, MatchMode::kHoldAfterEcho, 20, 0, key);
-    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, kStatusItem, ItemStatus::kAwaited);
     Telegram status = CommandFrame(OwnSender(), answerSegment, module, kLengthBits8, {0x6E, 0xFF, 0x00});
     FinaliseTelegram(status);
     queue.Append(status, MatchMode::kDataByte6Sub, 0, RequestFlag::kSilentTimeout,
                  static_cast<std::uint16_t>(key | kLastOfKeyBit));
     queue.WaitForKey(key);
-    LiveModel().ClearModuleFlags(segment, module, kCouplerMoveMarks);
+    ClearModuleFlags(LiveModel(), segment, module, kCouplerMoveMarks);
 }
 
 void SendModuleSettings(int segment, int module, std::span<const std::uint8_t, 12> data)
@@ -363,7 +364,7 @@ void SendModuleSettings(int segment, int module, std::span<const std::uint8_t, 1
         sent = true;
     }
     AllModuleData& model = LiveModel();
-    const int coupler = model.GetSegmentCouplerId(segment);
+    const int coupler = GetSegmentCouplerId(model, segment);
     if (!sent || coupler < kFirstModuleId || coupler > kLastModuleId)
         return;
     const int segmentId = segment == 0 ? model.OwnSegment() : segment;
@@ -381,7 +382,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
             return;
         w.identity = *m->GetIdentity();
         w.serial = w.identity.serial;
-        model.ClearSegmentFlagsUnlocked(segment, SegmentFlag::kProgrammingPending);
+        ClearSegmentFlagsUnlocked(model, segment, SegmentFlag::kProgrammingPending);
         m->flags &= ~kReadMarks;
         for (ModuleItem& item : m->items)
             item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
@@ -421,7 +422,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
             leaveWith = true;
         written.set(static_cast<std::size_t>(i));
         RememberWrites(segment, module, written);
-        model.ClearItemStatusBits(segment, module, i, ItemStatus::kToWrite);
+        ClearItemStatusBits(model, segment, module, i, ItemStatus::kToWrite);
     }
 
     const bool blockTransfer = w.identity.SupportsIPort() && SendDevices(w, login);
@@ -429,19 +430,19 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         SendLeaveProgMode(segment, module, leaveWith);
     SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::SendComplete), Byte(segment),
                                 Byte(module), 0, 0});
-    model.ClearModuleFlags(segment, module, ModuleFlag::kDiffers);
-    model.MarkModuleChanged(segment, module);
+    ClearModuleFlags(model, segment, module, ModuleFlag::kDiffers);
+    MarkModuleChanged(model, segment, module);
 }
 
 void SendAllData(int segment, int module, bool all)
 {
     AllModuleData& model = LiveModel();
-    model.MarkForProgramming(segment, module, all);
+    MarkForProgramming(model, segment, module, all);
     const int own = model.OwnSegment();
     const auto same = [own](int a, int b) { return a == b || (a == 0 && b == own) || (a == own && b == 0); };
     std::array<std::uint8_t, kLastSegmentId + 1> segments{};
     const int segmentCount =
-        std::min<int>(model.GetSegmentIdsLocked(SegmentFlag::kProgrammingPending, segments), segments.size());
+        std::min<int>(GetSegmentIdsLocked(model, SegmentFlag::kProgrammingPending, segments), segments.size());
     for (int k = 0; k < segmentCount; ++k) {
         const int id = segments[static_cast<std::size_t>(k)];
         if (segment != -1 && !same(segment, id))
@@ -451,8 +452,8 @@ void SendAllData(int segment, int module, bool all)
         int moduleCount = 0;
         {
             auto lock = model.Lock();
-            model.ClearSegmentFlagsUnlocked(g, SegmentFlag::kProgrammingPending);
-            moduleCount = std::min<int>(model.GetModuleIds(g, ModuleFlag::kHasItemsToWrite, 0, modules), modules.size());
+            ClearSegmentFlagsUnlocked(model, g, SegmentFlag::kProgrammingPending);
+            moduleCount = std::min<int>(GetModuleIds(model, g, ModuleFlag::kHasItemsToWrite, 0, modules), modules.size());
         }
         for (int j = 0; j < moduleCount; ++j) {
             const int n = modules[static_cast<std::size_t>(j)];
@@ -495,7 +496,7 @@ bool RestoreUnconfirmedWrites(int segment, int module)
     }
     Log()->warn("Programming of {:d} {:d} not confirmed: {:d} items stay marked to write", segment, module,
                 items.count());
-    model.MarkModuleChanged(segment, module);
+    MarkModuleChanged(model, segment, module);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "protocol/commandframe.h"
@@ -84,14 +85,14 @@ void RequestAllData(const SendRequestItem& item)
                     record->flags &= ~kFullReadClears;
             }
         }
-        model.MarkModuleChanged(s, m);
+        MarkModuleChanged(model, s, m);
         SendRequestAllData(s, m, item.param1);
     }
 }
 
 void RequestOemText(const SendRequestItem& item)
 {
-    LiveModel().MarkItemRequested(item.segment, item.module, 311 + item.param1);
+    MarkItemRequested(LiveModel(), item.segment, item.module, 311 + item.param1);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x7E, 0xF1, item.param1,
                  MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, 0);
 }
@@ -100,11 +101,11 @@ void RequestTPortMapping(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
     for (int n = 1; n <= 5; ++n) {
-        model.MarkItemRequested(item.segment, item.module, Item::kTPortFirst - 1 + n);
+        MarkItemRequested(model, item.segment, item.module, Item::kTPortFirst - 1 + n);
         AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, n,
                      MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
     }
-    model.MarkItemRequested(item.segment, item.module, Item::kTPortLast);
+    MarkItemRequested(model, item.segment, item.module, Item::kTPortLast);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kProg);
 }
 
@@ -112,13 +113,13 @@ void ChangeId(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
     // The target id is taken by a module on the bus: moving there would make a double id.
-    if (model.GetModuleFlags(item.segment, item.param1, ModuleFlag::kPresent) != 0)
+    if (GetModuleFlags(model, item.segment, item.param1, ModuleFlag::kPresent) != 0)
         return;
     SendChangeId(item.segment, item.module, 0, item.param1, item.param2);
     if (item.param2 == 1)
         SendData(item.segment, item.param1, 0, true);
     if (item.param2 == 2) {
-        model.MarkForRead(item.segment, item.param1, true);
+        MarkForRead(model, item.segment, item.param1, true);
         SendSegmentLastUpdate(item.segment);
     }
 }
@@ -163,7 +164,7 @@ void RequestDiagnostic(const SendRequestItem& item)
 
 void RequestProperty(const SendRequestItem& item)
 {
-    LiveModel().MarkItemRequested(item.segment, item.module, Item::kConfigWord);
+    MarkItemRequested(LiveModel(), item.segment, item.module, Item::kConfigWord);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xFC, 0x00, MatchMode::kDataByte6Sub, 0, kProg);
 }
 
@@ -176,7 +177,7 @@ void RequestIPortList(const SendRequestItem& item)
         RemoveIPortDevicesUnlocked(model, item.segment, item.module, false, -1);
     }
     SendRequestIPortList(item.segment, item.module);
-    model.SetModuleFlags(item.segment, item.module, kIPortListReceived);
+    SetModuleFlags(model, item.segment, item.module, kIPortListReceived);
     Ui().RefreshModuleViews(item.segment, item.module);
     Ui().RebuildProjectTree();
     Ui().ShowBusyText({}, 0);

@@ -10,6 +10,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 #include "protocol/telegramframe.h"
@@ -34,7 +35,7 @@ void SessionBase::SendNext()
             result = queue.PickNextFromCurrent(sendTelegram, loginAction);
             switch (result) {
             case PickResult::kNothingNow:
-                LiveModel().PollDueModules();
+                PollDueModules(LiveModel());
                 break;
             case PickResult::kHold:
                 queue.HoldSending(kBurstHoldMs);
@@ -87,8 +88,8 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
         MarkSerialRequestUnanswered(model, segment, module);
     // The module's programming is broken off: writes it did not confirm stay to be written.
     RestoreUnconfirmedWrites(segment, module);
-    model.HandleRequestTimeout(segment, module, t[5], t[6], telegram);
-    model.ContinueTransfers(segment, module, {}, 0);
+    HandleRequestTimeout(model, segment, module, t[5], t[6], telegram);
+    ContinueTransfers(model, segment, module, {}, 0);
 }
 
 // A request that needs programming mode is preceded by the login telegram, unless the module

@@ -61,6 +61,8 @@ public:
     // The password entered once for all modules; first byte 0xFF = none. It lives in memory only.
     const ModulePassword& PasswordForAllUnlocked() const { return passwordForAll_; }
     void SetPasswordForAllUnlocked(const ModulePassword& value) { passwordForAll_ = value; }
+    // The transfer slots the segments' modules share.
+    std::array<TransferSlot, kTransferSlotCount>& TransferSlotsUnlocked() { return transferSlots_; }
     using SegmentSlots = std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1>;
     // Every segment id's slot in ascending order, empty where the segment does not exist.
     const SegmentSlots& SegmentsUnlocked() const { return segments_; }
@@ -127,86 +129,6 @@ public:
                                 int targetModule, std::uint8_t targetType);
 
 
-    // ---- Operations of the bus layer: flag words, item status, read and programming marks,
-    // resets, polling, read completion, read cascades, id lists and progress. A missing segment
-    // or module gives the empty result and changes nothing. The Unlocked forms, the id lists,
-    // IsProgrammingPending and SetClipboardKind expect the caller to hold the mutex.
-    std::uint32_t GetSegmentFlags(int segment, std::uint32_t mask);
-    void SetSegmentFlags(int segment, std::uint32_t bits);
-    void SetSegmentFlagsUnlocked(int segment, std::uint32_t bits);
-    void ClearSegmentFlags(int segment, std::uint32_t bits);
-    void ClearSegmentFlagsUnlocked(int segment, std::uint32_t bits);
-    std::uint32_t GetModuleFlags(int segment, int module, std::uint32_t mask);
-    void SetModuleFlags(int segment, int module, std::uint32_t bits);
-    void ClearModuleFlags(int segment, int module, std::uint32_t bits);
-    ModuleData* ClearModuleFlagsUnlocked(int segment, int module, std::uint32_t bits);
-    void MarkModuleChanged(int segment, int module);
-    // 255 for the placeholder coupler, 0 when the segment is missing.
-    int GetSegmentCouplerId(int segment);
-    void SetClipboardKind(int viewKind);
-    void GetItemData(int segment, int module, int item, std::span<std::uint8_t> out);
-    std::uint16_t GetItemStatus(int segment, int module, int item, std::uint16_t mask);
-    // Items first..last; last -1 means first alone.
-    void SetItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last = -1);
-    void ClearItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last = -1);
-    // The request for the item is on its way (module -1: every module of the segment).
-    void MarkItemRequested(int segment, int module, int item);
-    void MarkMissingItemsForRead(int segment, int module);
-    void SetPendingModuleId(int segment, int module, int newId);
-    // Segment -1: every segment; module -1: every module of the segment.
-    void MarkForRead(int segment, int module, bool readOption);
-    void MarkLightScenesForRead(int segment, int module);
-    void MarkForProgramming(int segment, int module, bool all);
-    void ResetScanState();
-    void ResetBusState(bool offline);
-    void ResetModuleOnlineState(int segment, int module);
-    // Compares the segment argument with the segments' own ids, so 0 matches nothing.
-    bool IsProgrammingPending(int segment, int module) const;
-    // The session thread's idle step: re-reads modules whose requests or devices failed.
-    void PollDueModules();
-    // A module whose read stayed incomplete: its missing items are asked for again.
-    void RequestReread(int segment, int module);
-    bool CheckSegmentReadComplete(int segment);
-    // 0 items outstanding, 1 a device still reading, 2 complete or not being read.
-    int CheckModuleReadComplete(int segment, int module);
-    // The read cascades' steps; those that may end a cascade start the I-Port device read after
-    // releasing the mutex.
-    void UpdateTransponderCascade(int segment, int module);
-    int NextTransponderRequest(int segment, int module);
-    bool NextKeyRequest(int segment, int module, int& tableCode, int& keyCode, bool prepare);
-    bool NextItemRequest(int segment, int module, int first, int last, int& parameter);
-    bool UpdateLightSceneCascade(int segment, int module);
-    bool NextLightSceneRequest(int segment, int module, int& table, int& scene);
-    bool UpdateTPortCascade(int segment, int module);
-    // Segments whose flags share a bit with mask (0: all); ids ascending into `out` when it has room.
-    int GetSegmentIds(std::uint32_t mask, std::span<std::uint8_t> out = {}) const;
-    int GetSegmentIdsLocked(std::uint32_t mask, std::span<std::uint8_t> out = {});
-    int GetModuleIds(int segment, std::uint32_t include, std::uint32_t exclude, std::span<std::uint8_t> out = {}) const;
-    int GetModuleIdsLocked(int segment, std::uint32_t include, std::uint32_t exclude, std::span<std::uint8_t> out = {});
-    // The lowest id 5..254 without a module; 0 when none or the segment is missing.
-    int GetFirstFreeModuleId(int segment);
-    // Feeds a transfer answer (kind 2 acknowledgements, 14 data; none when `answer` is empty) to
-    // the module, then starts one waiting transfer: in this segment first, then in id order.
-    // True when a transfer was started. The unlocked form leaves what the answer asks of others
-    // (reports, answers for the request queue) in `after`, for the caller to run once it has
-    // released the mutex.
-    bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                   AfterUnlock* after = nullptr);
-    bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
-    // Ends every bound transfer that made no progress for too long (the device reports it) and
-    // frees its slot for a waiting one. ContinueTransfers runs it on each call without an answer.
-    void WatchTransfersUnlocked(std::chrono::steady_clock::time_point now);
-    // A module's answer for an item; the I-Port devices are read once its cascades are through.
-    ItemAnswer ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data);
-    // True for the answer a diagnosis waits for.
-    bool HandleIPortAnswer(int segment, int module, const Telegram& telegram);
-    // A request that used up its repeats; true when the module's read state changed.
-    bool HandleRequestTimeout(int segment, int module, std::uint8_t command, std::uint8_t data0, const Telegram& telegram);
-    // 0 in step with the project, -1 differs, 1 otherwise (also for a missing module).
-    int CheckChangeStamp(int segment, int module, std::span<const std::uint8_t, 14> answer, bool store);
-    // The progress bar of a module view: items and device blocks read, or requests sent while programming.
-    int GetProgressPercent(int segment, int module);
-    // ---- end of the bus layer operations
 
 
 
@@ -216,11 +138,6 @@ public:
     std::array<std::vector<std::uint32_t>, 2> searchResults;
 
 private:
-    // One locked step of a read cascade (modelcascades.cpp).
-    template <typename Step>
-    auto CascadeStep(int segment, int module, bool mayReadDevices, Step step);
-    // The segment whose modules the idle poll looks at (modelpolling.cpp).
-    int PollSegment();
     void StoreOwnSegment(int segment);
     void MakePlaceholderUnlocked(SegmentData& segment);
     bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);

@@ -9,6 +9,7 @@
 #include "common/errorpost.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomments.h"
 
 namespace {
@@ -101,7 +102,7 @@ void SetSubElementComment(AllModuleData& model, int segment, int module, int kin
             return;
     }
     // The store is full: tell the user which comment was not kept.
-    std::string text = model.GetSegmentIdsLocked(0) > 1 ? fmt::format("S{} ", segment) : std::string();
+    std::string text = GetSegmentIdsLocked(model, 0) > 1 ? fmt::format("S{} ", segment) : std::string();
     text += fmt::format("M{} : ", module);
     text += FormatElementName(kind, number, sub, third, fourth);
     CutUtf8(text, kMaxReportBytes);

@@ -10,6 +10,7 @@
 #include "common/datetimetext.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
@@ -37,14 +38,14 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
     int count = 0;
     {
         auto lock = model.Lock();
-        count = model.GetModuleIds(segment, 0, 0, ids);
+        count = GetModuleIds(model, segment, 0, 0, ids);
     }
     for (int i = 0; i < count; ++i) {
         const int module = ids[static_cast<std::size_t>(i)];
         const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         if (!identity)
             continue;   // gone since the list was taken
-        const bool counted = model.GetModuleFlags(segment, module, kLeftOutOfCensus) == 0;
+        const bool counted = GetModuleFlags(model, segment, module, kLeftOutOfCensus) == 0;
         Count(census, *identity, counted);
     }
     UnprogComponent component;
@@ -61,7 +62,7 @@ FirmwareCensus TakeFirmwareCensus(AllModuleData& model)
 {
     FirmwareCensus census;
     std::array<std::uint8_t, 256> segments{};
-    const int count = model.GetSegmentIdsLocked(0, segments);
+    const int count = GetSegmentIdsLocked(model, 0, segments);
     for (int i = 0; i < count; ++i)
         CountSegment(model, segments[static_cast<std::size_t>(i)], census);
     return census;

@@ -10,6 +10,7 @@
 #include "database/allmoduledata.h"
 #include "database/kivprojectquestions.h"
 #include "database/kivprojects.h"
+#include "database/modelbusoperations.h"
 #include "database/parameteraccess.h"
 #include "protocol/sendrequestkind.h"
 
@@ -113,14 +114,14 @@ void PostProgrammingRequests()
         return;
     AllModuleData& model = LiveModel();
     std::array<std::uint8_t, kLastSegmentId> segments{};
-    const int segmentCount = model.GetSegmentIdsLocked(SegmentFlag::kProgrammingPending, segments);
+    const int segmentCount = GetSegmentIdsLocked(model, SegmentFlag::kProgrammingPending, segments);
     std::vector<SendRequestItem> requests;
     for (int i = 0; i < segmentCount; ++i) {
         const int id = segments[static_cast<std::size_t>(i)];
         const std::uint8_t address = static_cast<std::uint8_t>(id == model.OwnSegment() ? 0 : id);
         std::array<std::uint8_t, kModuleSlotCount> modules{};
         const int moduleCount =
-            model.GetModuleIdsLocked(id, ModuleFlag::kHasItemsToWrite, kModuleBeingProgrammed, modules);
+            GetModuleIdsLocked(model, id, ModuleFlag::kHasItemsToWrite, kModuleBeingProgrammed, modules);
         for (int m = 0; m < moduleCount; ++m)
             requests.push_back({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), address,
                                 modules[static_cast<std::size_t>(m)], 2, 0});

@@ -20,6 +20,7 @@
 #include "common/segmentprefix.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduledata.h"
 #include "protocol/monitorrecord.h"
@@ -80,7 +81,7 @@ void PasswordQuery(const AwakeEvent& event)
     const int action = event.argument[2];
     const bool forComponent = event.argument[3] != 0;
     AllModuleData& model = LiveModel();
-    const bool usesAccessCode = model.GetModuleFlags(s, m, ModuleFlag::kUseCommonPassword) != 0;
+    const bool usesAccessCode = GetModuleFlags(model, s, m, ModuleFlag::kUseCommonPassword) != 0;
     bool haveAccessCode = false;
     {
         auto lock = model.Lock();
@@ -94,13 +95,13 @@ void PasswordQuery(const AwakeEvent& event)
         if (forComponent) {
             SendIdentityRequest(s, m, 0);
         } else {
-            model.ClearModuleFlags(s, m, ModuleFlag::kUseCommonPassword);
+            ClearModuleFlags(model, s, m, ModuleFlag::kUseCommonPassword);
             Post(SendRequestKind::EnterProgMode, s, m, action);
         }
         return;
     }
-    model.SetModuleFlags(s, m, kDeclinedPasswordFlags);
-    if (model.GetModuleFlags(s, m, ModuleFlag::kReadRunning) != 0)
+    SetModuleFlags(model, s, m, kDeclinedPasswordFlags);
+    if (GetModuleFlags(model, s, m, ModuleFlag::kReadRunning) != 0)
         Post(SendRequestKind::ReadComplete, s, m);
 }
 
@@ -154,11 +155,11 @@ void CouplerRecordingRead(std::int32_t count)
 void RereadQuestion(int s, int m)
 {
     AllModuleData& model = LiveModel();
-    model.ClearModuleFlags(s, m, kRereadWanted);
+    ClearModuleFlags(model, s, m, kRereadWanted);
     const std::string text = FormatLangText(1525, AddressText(s), m);
     if (Ui().ShowQuestion(LangText(1524), text, {LangText(1533), LangText(239)}, 1) != 0)
         return;
-    model.ResetModuleOnlineState(s, m);
+    ResetModuleOnlineState(model, s, m);
     if (ReadModule(s, m))
         Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
 }
@@ -169,8 +170,8 @@ void ReadOrSendQuestion(int s, int m)
     const std::string text = FormatLangText(1527, AddressText(s), m);
     const int button = Ui().ShowQuestion(LangText(1526), text, {LangText(1533), LangText(253), LangText(239)}, 2);
     if (button == 0) {
-        model.ResetModuleOnlineState(s, m);
-        model.ClearModuleFlags(s, m, ModuleFlag::kHasItemsToWrite);
+        ResetModuleOnlineState(model, s, m);
+        ClearModuleFlags(model, s, m, ModuleFlag::kHasItemsToWrite);
         if (ReadModule(s, m))
             Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
     } else if (button == 1) {
@@ -197,8 +198,8 @@ void ComponentQuestion(AwakeEvent& event)
         }
         return;
     }
-    model.SetModuleFlags(s, m, ModuleFlag::kOtherComponentAnswered);
-    model.ClearModuleFlags(s, m, kComponentDeclinedClear);
+    SetModuleFlags(model, s, m, ModuleFlag::kOtherComponentAnswered);
+    ClearModuleFlags(model, s, m, kComponentDeclinedClear);
 }
 
 void RunDeferred(AwakeEvent& event)

@@ -13,6 +13,7 @@
 
 #include "common/langformat.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
@@ -47,7 +48,7 @@ bool ShowsSegmentRow(int segmentCount, TargetMode mode)
 std::vector<int> SegmentIds()
 {
     std::array<std::uint8_t, 128> ids{};
-    const int count = LiveModel().GetSegmentIdsLocked(0, ids);
+    const int count = GetSegmentIdsLocked(LiveModel(), 0, ids);
     return {ids.begin(), ids.begin() + std::min<int>(count, static_cast<int>(ids.size()))};
 }
 
@@ -354,7 +355,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
 {
     AllModuleData& model = LiveModel();
     std::array<std::uint8_t, 256> ids{};
-    const int count = std::min<int>(model.GetModuleIdsLocked(segment, 0, 0, ids), static_cast<int>(ids.size()));
+    const int count = std::min<int>(GetModuleIdsLocked(model, segment, 0, 0, ids), static_cast<int>(ids.size()));
     std::vector<TargetLine> lines;
     if (count == 0 && segment != kAllSegments)
         return lines;

@@ -18,6 +18,7 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -389,12 +390,12 @@ void Connect::cb_offline(Fl_Widget* widget, void*)
 {
     DisconnectBus();
     AllModuleData& model = LiveModel();
-    model.ResetBusState(true);
-    if (model.GetSegmentIdsLocked(0) == 0) {
+    ResetBusState(model, true);
+    if (GetSegmentIdsLocked(model, 0) == 0) {
         model.SetOwnSegment(kOfflineSegment);
         model.CreateSegment(kOfflineSegment, kPlaceholderId);
         auto lock = model.Lock();
-        model.SetSegmentFlagsUnlocked(kOfflineSegment, SegmentFlag::kPlaceholderCoupler);
+        SetSegmentFlagsUnlocked(model, kOfflineSegment, SegmentFlag::kPlaceholderCoupler);
     }
     display->ShowOffline();
     Ui().RebuildProjectTree();

@@ -22,6 +22,7 @@
 #include "database/kivprojects.h"
 #include "database/livetextmodel.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -149,7 +150,7 @@ void ApplyStartChoice(int choice)
         AllModuleData& model = LiveModel();
         model.SetOwnSegment(kOwnSegmentOffline);
         model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
-        model.SetSegmentFlags(kOwnSegmentOffline, kSegmentPlannedOffline);
+        SetSegmentFlags(model, kOwnSegmentOffline, kSegmentPlannedOffline);
         RequestTreeRebuild();
     }
 }

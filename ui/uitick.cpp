@@ -17,6 +17,7 @@
 #include "common/mailboxes.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
 #include "ui/awakeevents.h"
@@ -41,15 +42,15 @@ constexpr std::int32_t kAwakeShowText = 1;
 int AnyModules(AllModuleData& model, std::span<const std::uint8_t> segments)
 {
     for (std::uint8_t segment : segments)
-        if (model.GetModuleIds(segment, 0, 0) > 0)
+        if (GetModuleIds(model, segment, 0, 0) > 0)
             return 1;
     return 0;
 }
 
 void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 {
-    const int segments = model.GetSegmentIds(0);
-    const int counted = model.GetSegmentIds(kSegmentCounted);
+    const int segments = GetSegmentIds(model, 0);
+    const int counted = GetSegmentIds(model, kSegmentCounted);
     window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(282)).c_str());
 }
 
@@ -178,7 +179,7 @@ void RefreshMainWindow()
             window->SetModifiedMark(true);
         ShowSegmentCount(*window, model);
         std::array<std::uint8_t, 256> segments{};
-        const int count = model.GetSegmentIds(0, segments);
+        const int count = GetSegmentIds(model, 0, segments);
         anyModules = AnyModules(model, std::span(segments.data(), static_cast<std::size_t>(count)));
     }
 

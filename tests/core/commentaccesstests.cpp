@@ -10,6 +10,7 @@
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomments.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/workingfolder.h"
@@ -172,10 +173,10 @@ TEST_F(CommentAccess, AFullStoreIsReportedWithTheElementsName)
 
 TEST_F(CommentAccess, GroupNamesLiveInTheCouplersStore)
 {
-    const std::uint32_t flagsBefore = model.GetSegmentFlags(7, 0xFFFFFFFF);
+    const std::uint32_t flagsBefore = GetSegmentFlags(model, 7, 0xFFFFFFFF);
     ASSERT_TRUE(SetCommentById(model, 7, 20, 253, 9, "Licht"));
     ASSERT_TRUE(SetCommentById(model, 7, 20, 253, 1, "Erste"));
-    EXPECT_EQ(model.GetSegmentFlags(7, 0xFFFFFFFF), flagsBefore) << "storing by id marks no segment";
+    EXPECT_EQ(GetSegmentFlags(model, 7, 0xFFFFFFFF), flagsBefore) << "storing by id marks no segment";
 
     std::string name;
     EXPECT_TRUE(GetGroupName(model, 7, 9, name));

@@ -5,6 +5,7 @@
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/modelbusoperations.h"
 #include "database/modellivevalues.h"
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/testmodules.h"
@@ -49,9 +50,9 @@ TEST_F(DeviceTransfers, AFullSegmentPassesTheNextTransferToTheFirstSegmentWithRo
     ModuleData& nine = AddReadingModule(9, 40);
     ModuleData& eight = AddReadingModule(8, 30);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+        EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     EXPECT_FALSE(HasSlot(*seven[5])) << "five per segment";
-    EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     EXPECT_TRUE(HasSlot(eight)) << "segments are searched from 5 upwards";
     EXPECT_FALSE(HasSlot(nine));
 }
@@ -64,8 +65,8 @@ TEST_F(DeviceTransfers, TheGlobalLimitHoldsOverEverySegment)
     ModuleData& c = AddReadingModule(8, 20);
     ModuleData& d = AddReadingModule(9, 30);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
-    EXPECT_FALSE(model.ContinueTransfers(9, 0, {}, 0));
+        EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
+    EXPECT_FALSE(ContinueTransfers(model, 9, 0, {}, 0));
     EXPECT_TRUE(HasSlot(a) && HasSlot(b) && HasSlot(c));
     EXPECT_FALSE(HasSlot(d));
     EXPECT_FALSE(StartDeviceTransfer(model, 9, 30, 0, 2)) << "a direct start keeps to the limits as well";

@@ -5,6 +5,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/firmwarecheck.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -44,7 +45,7 @@ TEST_F(FirmwareCheck, LeftOutModulesStillSetTheDateAndComponentsCount)
     AddKnownModule(model, kSegment, 10, 11, 0x200101);
     AddKnownModule(model, kSegment, 11, 11, 0x200101);
     AddKnownModule(model, 9, 20, 8, 0x230505);
-    model.SetModuleFlags(9, 20, 0x10);   // newest firmware, but out of the type count
+    SetModuleFlags(model, 9, 20, 0x10);   // newest firmware, but out of the type count
     ASSERT_TRUE(AddUnprogComponent(model, kSegment, 255, 0, ComponentAnswer(0x220303, 9, 1)));
     ASSERT_TRUE(AddUnprogComponent(model, 9, 255, 0, ComponentAnswer(0x210101, 9, 2)));
 

@@ -10,6 +10,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/displaykeypanel.h"
+#include "database/modelbusoperations.h"
 #include "database/modellivevalues.h"
 #include "tests/sim/iportdevicesim.h"
 #include "tests/support/panelimage.h"
@@ -70,14 +71,14 @@ protected:
             if (picked.result != PickResult::kSend && picked.result != PickResult::kRepeat &&
                 picked.result != PickResult::kRepeatNoEcho) {
                 pump.Tick();
-                model_.ContinueTransfers(kSegment, id, {}, 0);
+                ContinueTransfers(model_, kSegment, id, {}, 0);
                 continue;
             }
             pump.Echo(picked);
             for (const Telegram& answer : device.Take(picked.telegram)) {
                 pump.Answer(answer);
                 const int kind = (answer.bytes[1] & kHeaderLengthMask) == kLengthBits8 ? 2 : 14;
-                model_.ContinueTransfers(kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
+                ContinueTransfers(model_, kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
             }
         }
         EXPECT_FALSE(Running(id)) << "the transfer ended within its bound";

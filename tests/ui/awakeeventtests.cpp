@@ -10,6 +10,7 @@
 #include "buscommunication/couplerrecording.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
@@ -106,7 +107,7 @@ protected:
         LiveModel().Clear();
         TakeRequests();
     }
-    std::uint32_t Flags(std::uint32_t mask) { return LiveModel().GetModuleFlags(kSegment, kModule, mask); }
+    std::uint32_t Flags(std::uint32_t mask) { return GetModuleFlags(LiveModel(), kSegment, kModule, mask); }
 
     EventUi ui;
     RecordingTargets targets;
@@ -164,8 +165,8 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LiveModel().ClearModuleFlags(kSegment, kModule, 0xFFFFFFF0u);
-        LiveModel().SetModuleFlags(kSegment, kModule, c.flagsBefore);
+        ClearModuleFlags(LiveModel(), kSegment, kModule, 0xFFFFFFF0u);
+        SetModuleFlags(LiveModel(), kSegment, kModule, c.flagsBefore);
         if (c.accessCode)
             SetPasswordForAll(LiveModel(), {'A', 'B', ' ', ' ', ' '});
         else
@@ -192,7 +193,7 @@ TEST_F(AwakeEventTest, ComponentQuestionMarksTheModuleWhenDeclinedAndMovesTheCom
         event.pointer = serial;
         AwakeMailbox.TryPush(event);
     };
-    LiveModel().SetModuleFlags(kSegment, kModule, 0x8402000);
+    SetModuleFlags(LiveModel(), kSegment, kModule, 0x8402000);
     ui.answer = 1;
     post();
     Tick();
