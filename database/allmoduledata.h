@@ -3,40 +3,28 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <set>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
 #include "database/parameterrecords.h"
-#include "database/moduleusage.h"
 #include "database/segmentdata.h"
 #include "database/transferslot.h"
-#include "database/iporttransferlink.h"
-#include "platform/localtime.h"
-#include "common/searchpreset.h"
 
-struct Telegram;
-
-struct AfterUnlock;
 struct DkqBlockRecord;
 
 // Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
 // the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
 //
-// One plain mutex guards everything. Members whose names end in Unlocked expect the caller to hold
-// it (through Lock()) and their pointers are valid only until it is released; every other member
-// takes it itself and must not be called with it held. Nothing waits on a mailbox or the bus while
-// holding it.
+// One plain mutex guards everything. Members whose names end in Unlocked, and the free functions over
+// the model so named in the concern headers (parameteraccess.h, modelbusoperations.h, ...), expect
+// the caller to hold it (through Lock()) and their pointers are valid only until it is released;
+// every other member or function takes it itself and must not be called with it held. Nothing waits
+// on a mailbox or the bus while holding it.
 class AllModuleData {
 public:
     // The live model also publishes its own segment to the bus threads (OwnSegmentId).
@@ -127,10 +115,6 @@ public:
     // The record-by-record copy between two existing devices, for the device copy and templates.
     void CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType, int targetSegment,
                                 int targetModule, std::uint8_t targetType);
-
-
-
-
 
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;

@@ -7,6 +7,9 @@
 
 #include "database/allmoduledata.h"
 
+struct AfterUnlock;
+struct Telegram;
+
 // Operations of the bus layer: flag words, item status, read and programming marks,
 // resets, polling, read completion, read cascades, id lists and progress. A missing segment
 // or module gives the empty result and changes nothing. The Unlocked forms, the id lists,

@@ -1,4 +1,4 @@
-// modelcomponents.h — unprogrammed components, module identities, passwords and module texts over the locked model.
+// modelcomponents.h — unprogrammed components, identities, passwords and module texts over the locked model.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "database/allmoduledata.h"
+#include "database/moduleusage.h"
+#include "platform/localtime.h"
+
+struct Telegram;
 
 // Components, identities, passwords and texts. Serials are the five bytes 1..5 of a
 // serial-number answer; the 14-byte answers are laid out like the data of item 0.

@@ -5,6 +5,9 @@
 #include <span>
 
 #include "database/allmoduledata.h"
+#include "database/iporttransferlink.h"
+
+struct Telegram;
 
 // Live values and I-Port device transfers. Telegrams are frames as received (numbers
 // big-endian). Functions ending in Unlocked expect the caller to hold the mutex.
