@@ -15,6 +15,7 @@
 #include "database/modellivevalues.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
+#include "tests/support/recordingmodelbus.h"
 
 namespace {
 
@@ -306,6 +307,7 @@ TEST_F(IPortBuilders, FragmentsOnOldFirmwareAreReportedOncePerDevice)
 
 TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
 {
+    RecordingModelBus bus;
     AddModule(31);
     {
         auto lock = model_.Lock();
@@ -323,6 +325,8 @@ TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
     }
     StartIPortRead(model_, kSegment, kModule);
     EXPECT_EQ(Table(), (std::vector<Queued>{{"6E F8 F5", 0x05, 0, 0, 0}}));
+    EXPECT_EQ(bus.calls, (std::vector<std::string>{fmt::format("SendEnterProgMode S{} M{}", kSegment, kModule),
+                                                   fmt::format("ReadIPortDevices S{} M{}", kSegment, kModule)}));
     auto lock = model_.Lock();
     ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
     auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);

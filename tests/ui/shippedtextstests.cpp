@@ -14,7 +14,7 @@
 namespace {
 
 // The resources folder of the source tree, which the build copies beside the program.
-const std::filesystem::path kProgramFolder = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
+const std::filesystem::path kProgramFolder = KIV_RESOURCES_DIR;
 
 // The highest number a text is looked up by.
 constexpr int kLastText = 2386;

@@ -7,7 +7,8 @@ set(UI_TEST_PEERS
   ${CMAKE_CURRENT_LIST_DIR}/../sim/ptycoupler.cpp)
 add_executable(kivui_tests ${UI_TEST_SOURCES} ${UI_TEST_PEERS})
 target_link_libraries(kivui_tests PRIVATE kivui kivtestsupport)
-target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures")
+target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures"
+  KIV_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
 # Each test runs in a process of its own, so FLTK's global state never carries from one test to the
 # next and a hung dialog costs one test's time-out. The list is read when ctest runs, under the
 # virtual X server.
