@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/allmoduledata.h"
+#include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 
 namespace {
@@ -85,7 +86,7 @@ void BM_SearchKind(benchmark::State& state)
     AllModuleData& model = Project();
     const SearchCriteria criteria = CriteriaOfKind(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        model.SearchProject(criteria);
+        SearchProject(model, criteria);
         benchmark::DoNotOptimize(model.searchResults[0].size());
     }
     state.counters["hits"] = static_cast<double>(model.searchResults[0].size());
@@ -97,7 +98,7 @@ void BM_ExportCsv(benchmark::State& state)
     AllModuleData& model = Project();
     const std::string path = (BenchFolder() / "bench.csv").string();
     for (auto _ : state)
-        benchmark::DoNotOptimize(model.ExportCsv(path));
+        benchmark::DoNotOptimize(ExportCsv(model, path));
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +107,7 @@ void BM_ExportDbf(benchmark::State& state)
     AllModuleData& model = Project();
     const std::string base = (BenchFolder() / "bench").string();
     for (auto _ : state)
-        benchmark::DoNotOptimize(model.ExportDbfFiles(-1, -1, base));
+        benchmark::DoNotOptimize(ExportDbfFiles(model, -1, -1, base));
 }
 BENCHMARK(BM_ExportDbf)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +116,7 @@ void BM_ExportXml(benchmark::State& state)
     AllModuleData& model = Project();
     const std::string path = (BenchFolder() / "bench.xml").string();
     for (auto _ : state)
-        benchmark::DoNotOptimize(model.ExportXml(path, 0, "bench"));
+        benchmark::DoNotOptimize(ExportXml(model, path, 0, "bench"));
 }
 BENCHMARK(BM_ExportXml)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "common/uitimer.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
@@ -191,7 +192,7 @@ void ReconnectTimerCallback()
         session.reset();
         CancelBusScan();
         DisconnectBus();
-        LiveModel().ResetBusState(true);
+        ResetBusState(LiveModel(), true);
         connectionOptions = 0;   // the new connection searches nothing
         ConnectBus();
         session = CurrentSession();
@@ -260,19 +261,19 @@ bool StartModuleRead(int segment, int module, int selector)
                                          ModuleFlag::kFullReadRequested | ModuleFlag::kReadPassRunning |
                                          ModuleFlag::kDeviceFailed | ModuleFlag::kRequestFailed | ModuleFlag::kDiffers |
                                          ModuleFlag::kFirmwareChecked;
-    model.MarkForRead(segment, module, selector != 0);
-    model.ClearModuleFlags(segment, module, kReadFlags);
+    MarkForRead(model, segment, module, selector != 0);
+    ClearModuleFlags(model, segment, module, kReadFlags);
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (session && session->GetState() == SessionState::kModuleRead) {
         // Name and comment are read anew, even where the project file brought them.
         constexpr int kFirstNameItem = 220;
         constexpr int kLastNameItem = 223;
-        model.ClearItemStatusBits(segment, module, kFirstNameItem, ItemStatus::kFromFile, kLastNameItem);
-        model.MarkModuleChanged(segment, module);
+        ClearItemStatusBits(model, segment, module, kFirstNameItem, ItemStatus::kFromFile, kLastNameItem);
+        MarkModuleChanged(model, segment, module);
         return true;
     }
     StartReadScan();
-    model.MarkModuleChanged(segment, module);
+    MarkModuleChanged(model, segment, module);
     return false;
 }
 
@@ -284,7 +285,7 @@ void StartReadScan()
     const std::uint32_t state = session->GetState();
     if (state != SessionState::kOnline && state != SessionState::kModuleRead)
         return;
-    const bool anySegment = LiveModel().GetSegmentIdsLocked(0) > 0;
+    const bool anySegment = GetSegmentIdsLocked(LiveModel(), 0) > 0;
     session->SetState(anySegment ? SessionState::kModuleRead : SessionState::kSegmentBroadcast);
     Ui().EnableBusMenuEntries(0);
 }

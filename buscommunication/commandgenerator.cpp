@@ -9,6 +9,8 @@
 #include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 
@@ -156,11 +158,11 @@ void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred
 {
     AllModuleData& model = LiveModel();
     ModulePassword password{};
-    if (model.BeginProgModeLogin(segment, module, pendingAction, password) != AllModuleData::ProgModeLogin::SendPassword)
+    if (BeginProgModeLogin(model, segment, module, pendingAction, password) != ProgModeLogin::SendPassword)
         return;
-    if (model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
+    if (GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
         return;   // the read that brings the identity logs the module in later
-    SendProgModeTelegram(segment, module, SerialOf(model.GetModuleIdentity(segment, module)), password, 0, deferred);
+    SendProgModeTelegram(segment, module, SerialOf(GetModuleIdentity(model, segment, module)), password, 0, deferred);
 }
 
 void SendLeaveProgMode(int segment, int module, bool withSerial)
@@ -170,7 +172,7 @@ void SendLeaveProgMode(int segment, int module, bool withSerial)
     if (withSerial) {
         if (!exists)
             return;
-        FillLeaveProgModeTelegram(t, segment, module, SerialOf(LiveModel().GetModuleIdentity(segment, module)));
+        FillLeaveProgModeTelegram(t, segment, module, SerialOf(GetModuleIdentity(LiveModel(), segment, module)));
     } else {
         t = LeaveWithoutSerial(segment, module);
     }
@@ -184,13 +186,13 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
     bool fromComponent = false;
     if (identitySource >= 1000) {
         UnprogComponent component;
-        if (!model.GetUnprogComponent(segment, identitySource - 1000, component))
+        if (!GetUnprogComponent(model, segment, identitySource - 1000, component))
             return;
         identity.emplace();
         identity->Decode(component.Answer());   // the serial is taken even from an odd answer
         fromComponent = true;
     } else {
-        identity = model.GetModuleIdentity(segment, identitySource == 0 ? oldId : identitySource);
+        identity = GetModuleIdentity(model, segment, identitySource == 0 ? oldId : identitySource);
         if (!identity)
             return;
     }
@@ -203,7 +205,7 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
         queue.Append(ShortCommand(segment, newId, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
         WithModule(segment, oldId, [](ModuleData& m) { m.flags &= ~ModuleFlag::kIPortListReceived; });
     }
-    model.SetChangeStamp(segment, oldId, false);
+    SetChangeStamp(model, segment, oldId, false);
 
     // The change stamps travel with the module to its new id.
     std::array<std::array<std::uint8_t, 12>, 2> stamps{};
@@ -275,7 +277,7 @@ void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wa
     RequestQueue& queue = Queue();
     const std::uint16_t key = wait ? queue.NextRequestKey() : 0;
     Log()->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
-    const Telegram t = DeleteTelegram(segment, module, SerialOf(LiveModel().GetModuleIdentity(segment, module)));
+    const Telegram t = DeleteTelegram(segment, module, SerialOf(GetModuleIdentity(LiveModel(), segment, module)));
     const std::uint16_t flags = noFollowUp ? RequestFlag::kNoEcho : 0;
     // The module may miss the first ones while it is busy: the same command goes out three
     // times, the session holding 0.1 s, 0.1 s and 3 s after the echoes.
@@ -293,14 +295,14 @@ void SendRebootModule(int segment, int module)
     RequestQueue& queue = Queue();
     const std::uint16_t key = queue.NextRequestKey();
     queue.Append(ShortCommand(segment, module, 0, 0x79, 0xAA, 0x55), MatchMode::kHoldAfterEcho, 20, 0, key);
-    if (SupportsIPort(LiveModel().GetModuleIdentity(segment, module))) {
+    if (SupportsIPort(GetModuleIdentity(LiveModel(), segment, module))) {
         queue.Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
         Telegram pause = CommandFrame(OwnSender(), segment, module, kLengthBits6 | kHeaderAnswerWanted, {0x00});
         Finalise(pause);
         queue.Append(pause, MatchMode::kHoldAfterEcho, 60, 0, key);
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, key);
     }
-    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, kStatusItem, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xFF, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
     queue.WaitForKey(key);
     WithModule(segment, module, [](ModuleData& m) { m.flags &= ~ModuleFlag::kLoggedIn; });
@@ -310,9 +312,9 @@ void SendClearModule(int segment, int module)
 {
     AllModuleData& model = LiveModel();
     ModulePassword password{};
-    if (!model.GetModulePassword(segment, module, password, ModuleData::PasswordKind::Current))
+    if (!GetModulePassword(model, segment, module, password, ModuleData::PasswordKind::Current))
         return;
-    const ModuleSerial serial = SerialOf(model.GetModuleIdentity(segment, module));
+    const ModuleSerial serial = SerialOf(GetModuleIdentity(model, segment, module));
     RequestQueue& queue = Queue();
     const std::uint16_t key = queue.NextRequestKey();
     const Telegram erase = DeleteTelegram(segment, module, serial);
@@ -340,24 +342,24 @@ void SendChangePassword(int segment, int module)
 {
     AllModuleData& model = LiveModel();
     ModulePassword next{};
-    if (!model.GetModulePassword(segment, module, next, ModuleData::PasswordKind::New))
+    if (!GetModulePassword(model, segment, module, next, ModuleData::PasswordKind::New))
         return;
     RequestQueue& queue = Queue();
     const std::uint16_t key = queue.NextRequestKey();
     Telegram t;
-    FillProgModePasswordTelegram(t, segment, module, OwnBusId(), SerialOf(model.GetModuleIdentity(segment, module)),
+    FillProgModePasswordTelegram(t, segment, module, OwnBusId(), SerialOf(GetModuleIdentity(model, segment, module)),
                                  next, 1);
     queue.Append(t, MatchMode::kAck, 0, 0, key);
     queue.Append(LeaveWithoutSerial(segment, module), MatchMode::kAck, 0, 0, Last(key));
     queue.WaitForKey(key);
-    model.SetModulePassword(segment, module, next, ModuleData::PasswordKind::Current);
+    SetModulePassword(model, segment, module, next, ModuleData::PasswordKind::Current);
     WithModule(segment, module, [](ModuleData& m) { m.flags |= ModuleFlag::kNewData; });
     Ui().RefreshModuleViews(segment, module);
 }
 
 void SendRequestIPortList(int segment, int module)
 {
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), segment, module);
     if (!identity)
         return;
     RequestQueue& queue = Queue();
@@ -367,7 +369,7 @@ void SendRequestIPortList(int segment, int module)
         queue.WaitForKey(key);
         return;
     }
-    LiveModel().SetItemStatusBits(segment, module, kPortItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, kPortItem, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x78, 0xF9, 0x00), MatchMode::kDataByte6Sub, 0,
                  RequestFlag::kNeedsProgMode, 0);
 }

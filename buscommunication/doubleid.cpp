@@ -17,6 +17,8 @@
 #include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
@@ -126,18 +128,18 @@ void AskStep(IdCheckRecord& r, std::int64_t now, Step& step)
 
 bool ItemFromFile(AllModuleData& model, int segment, int module)
 {
-    return model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kFromFile) != 0;
+    return GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kFromFile) != 0;
 }
 
 bool Present(AllModuleData& model, int segment, int module)
 {
-    return model.GetModuleFlags(segment, module, ModuleFlag::kPresent) != 0;
+    return GetModuleFlags(model, segment, module, ModuleFlag::kPresent) != 0;
 }
 
 void SetRecordState(AllModuleData& model, int segment, int index, std::uint16_t state)
 {
     auto lock = model.Lock();
-    if (IdCheckRecord* r = model.GetDoubleIdRecordUnlocked(segment, index))
+    if (IdCheckRecord* r = GetDoubleIdRecordUnlocked(model, segment, index))
         r->state = state;
 }
 
@@ -145,12 +147,12 @@ void SetRecordState(AllModuleData& model, int segment, int index, std::uint16_t 
 void Evaluate(AllModuleData& model, int segment, int index, bool& more)
 {
     IdCheckRecord r;
-    if (!model.GetDoubleIdRecord(segment, index, r))
+    if (!GetDoubleIdRecord(model, segment, index, r))
         return;
     const int c1 = ClassOf(r);
     for (int j = 0;; ++j) {
         IdCheckRecord r2;
-        if (!model.GetDoubleIdRecord(segment, j, r2))
+        if (!GetDoubleIdRecord(model, segment, j, r2))
             break;
         if (j == index || (r2.moduleId != r.moduleId && !SameSerial(r, r2)))
             continue;
@@ -163,7 +165,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
             if (c1 == kReliable && c2 == kReliable) {
                 // Two components answer reliably under one id: the second becomes a component of
                 // its own and the user decides what to do with it.
-                model.AddUnprogComponent(segment, r.moduleId, 0, AnswerBytes(r));
+                AddUnprogComponent(model, segment, r.moduleId, 0, AnswerBytes(r));
                 AwakeEvent event;
                 event.code = AwakeCode::kComponentQuestion;
                 event.argument = {static_cast<std::uint8_t>(segment), r.moduleId, 0, 0};
@@ -188,12 +190,12 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
             if (Present(model, segment, r.moduleId) && Present(model, segment, r2.moduleId)) {
                 // The record loaded from the project file no longer matches the bus: read it anew.
                 const int stale = a ? r.moduleId : r2.moduleId;
-                model.ClearItemStatusBits(segment, stale, Item::kIdentity, ItemStatus::kKnown);
-                model.MarkForRead(segment, stale, false);
+                ClearItemStatusBits(model, segment, stale, Item::kIdentity, ItemStatus::kKnown);
+                MarkForRead(model, segment, stale, false);
                 SendIdentityRequest(segment, stale, 0);
             } else {
-                model.SetModuleFlags(segment, r.moduleId, ModuleFlag::kDoubleIdUnsettled);
-                model.SetModuleFlags(segment, r2.moduleId, ModuleFlag::kDoubleIdUnsettled);
+                SetModuleFlags(model, segment, r.moduleId, ModuleFlag::kDoubleIdUnsettled);
+                SetModuleFlags(model, segment, r2.moduleId, ModuleFlag::kDoubleIdUnsettled);
             }
         } else if (c1 == kRare) {
             model.DeleteModule(segment, r.moduleId);
@@ -208,7 +210,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
 std::vector<int> SegmentIds(AllModuleData& model)
 {
     std::array<std::uint8_t, kLastSegmentId + 1> ids{};
-    const int count = std::min<int>(model.GetSegmentIdsLocked(0, ids), static_cast<int>(ids.size()));
+    const int count = std::min<int>(GetSegmentIdsLocked(model, 0, ids), static_cast<int>(ids.size()));
     return {ids.begin(), ids.begin() + count};
 }
 
@@ -237,7 +239,7 @@ void InvestigateDoubleId()
             std::uint16_t state = kDone;
             {
                 auto lock = model.Lock();
-                IdCheckRecord* r = model.GetDoubleIdRecordUnlocked(segment, index);
+                IdCheckRecord* r = GetDoubleIdRecordUnlocked(model, segment, index);
                 if (!r)
                     break;
                 state = r->state;
@@ -268,7 +270,7 @@ void CheckDoubleId()
         int count = 0;
         {
             auto lock = model.Lock();
-            count = std::min<int>(model.GetModuleIds(segment, 0, 0, ids), static_cast<int>(ids.size()));
+            count = std::min<int>(GetModuleIds(model, segment, 0, 0, ids), static_cast<int>(ids.size()));
         }
         for (int k = 0; k < count; ++k) {
             const int module = ids[static_cast<std::size_t>(k)];
@@ -311,7 +313,7 @@ void SendVerifyDoubleId(int segment, int module, int skipId, const std::optional
     // The tree is built anew at the end, which also drops the component's item.
     NotifyModuleRemoved(segment, module);
 
-    bool received = model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kReceived) != 0;
+    bool received = GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kReceived) != 0;
     std::set<int> done;
     for (int current = module; current != kPlaceholderId && done.insert(current).second;) {
         Ui().CloseModuleViews(segment, current, 0, 21);
@@ -324,7 +326,7 @@ void SendVerifyDoubleId(int segment, int module, int skipId, const std::optional
                 GlobalRequestQueue().Append(t, MatchMode::kDataByte6Reply, 0, RequestFlag::kCompleteOnTimeout, 0);
             }
         }
-        current = model.FindModuleIdBySerial(queueSegment, wanted, skipId != 0 ? skipId : current, received);
+        current = FindModuleIdBySerial(model, queueSegment, wanted, skipId != 0 ? skipId : current, received);
     }
     Ui().RebuildProjectTree();
 }

@@ -12,6 +12,9 @@
 #include "common/errorpost.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 
 namespace {
@@ -32,20 +35,20 @@ AllModuleData& Model()
 
 void MarkChanged(const Received& r)
 {
-    Model().MarkModuleChanged(r.s, r.m);
+    MarkModuleChanged(Model(), r.s, r.m);
 }
 
 void PostNextKey(const Received& r, bool prepare)
 {
     int table = 0;
     int key = 0;
-    if (Model().NextKeyRequest(r.s, r.m, table, key, prepare))
+    if (NextKeyRequest(Model(), r.s, r.m, table, key, prepare))
         PostFollowUp(SendRequestKind::Key, r.s, r.m, table, key);
 }
 
 void PostNextTransponder(const Received& r)
 {
-    const int n = Model().NextTransponderRequest(r.s, r.m);
+    const int n = NextTransponderRequest(Model(), r.s, r.m);
     if (n >= 0)
         PostFollowUp(SendRequestKind::TransponderCode, r.s, r.m, n, 0);
 }
@@ -59,9 +62,9 @@ void InterpretSegmentAnswer(const Received& r)
     if (r.s == 0)
         model.SetOwnSegment(c);
     if (c != 0 && model.CreateSegment(c, r.m)) {
-        model.SetSegmentFlags(c, SegmentFlag::kAnswered);
+        SetSegmentFlags(model, c, SegmentFlag::kAnswered);
         model.CreateModule(c, r.m);
-        model.SetModuleFlags(c, r.m, ModuleFlag::kPresent);
+        SetModuleFlags(model, c, r.m, ModuleFlag::kPresent);
     }
     if (model.HasPlaceholderCoupler() && c == kFirstSegmentId) {
         model.SetDefaultSegmentCoupler(r.m);
@@ -76,7 +79,7 @@ void InterpretParameter12(const Received& r)
     case 0x66: StoreItemAnswer(r, 54, 54, 54); break;
     case 0x69:
         StoreItemAnswer(r, 48, 48, 48);
-        model.UpdateTransponderCascade(r.s, r.m);
+        UpdateTransponderCascade(model, r.s, r.m);
         PostNextTransponder(r);
         break;
     case 0x6A: StoreItemAnswer(r, 39, 39, 39); break;
@@ -89,12 +92,12 @@ void InterpretParameter12(const Received& r)
     case 0x78: StoreItemAnswer(r, 4, 4, 4); break;
     case 0x7A:
         StoreItemAnswer(r, 2, 2, 2);
-        if (model.UpdateTPortCascade(r.s, r.m))
+        if (UpdateTPortCascade(model, r.s, r.m))
             PostFollowUp(SendRequestKind::TPortMapping, r.s, r.m, 0, 0);
         break;
     case 0x7C:
         StoreItemAnswer(r, 1, 1, 1);
-        model.GetModuleIdentity(r.s, r.m);
+        GetModuleIdentity(model, r.s, r.m);
         break;
     default: break;
     }
@@ -118,22 +121,22 @@ void InterpretIdentityAnswer(const Received& r)
     if (noSerial) {
         SendIdentityRequest(r.s, r.m, 0);
     } else if (model.CreateModule(r.s, r.m)) {
-        model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
-        if (model.StoreSerialNumberAnswer(r.s, r.m, r.t)) {
-            model.ClearModuleFlags(r.s, r.m, ModuleFlag::kIdentityDecoded);
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(r.s, r.m);
+        SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
+        if (StoreSerialNumberAnswer(model, r.s, r.m, r.t)) {
+            ClearModuleFlags(model, r.s, r.m, ModuleFlag::kIdentityDecoded);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);
             if (identity && !identity->IsSupportedModule()) {
                 PostErrorMessageWithText(3, 201, 216, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
-                model.SetItemStatusBits(r.s, r.m, 1, ItemStatus::kNotPresent, 219);
-                model.SetItemStatusBits(r.s, r.m, Item::kCommentStoreFirst, ItemStatus::kNotPresent, Item::kSceneMask);
-                model.SetModuleFlags(r.s, r.m, ModuleFlag::kIdentityInvalid);
+                SetItemStatusBits(model, r.s, r.m, 1, ItemStatus::kNotPresent, 219);
+                SetItemStatusBits(model, r.s, r.m, Item::kCommentStoreFirst, ItemStatus::kNotPresent, Item::kSceneMask);
+                SetModuleFlags(model, r.s, r.m, ModuleFlag::kIdentityInvalid);
             } else if (identity) {
                 if (identity->GetEffectiveHardwareType() == kCouplerType)
                     model.SetSegmentCoupler(r.s, r.m);
-                if (model.GetSegmentFlags(r.s, SegmentFlag::kBeingRead) &&
-                    !model.GetModuleFlags(r.s, r.m, ModuleFlag::kReadRunning)) {
-                    model.MarkForRead(r.s, r.m, true);
-                    model.ClearModuleFlags(r.s, r.m, kReadStateClears);
+                if (GetSegmentFlags(model, r.s, SegmentFlag::kBeingRead) &&
+                    !GetModuleFlags(model, r.s, r.m, ModuleFlag::kReadRunning)) {
+                    MarkForRead(model, r.s, r.m, true);
+                    ClearModuleFlags(model, r.s, r.m, kReadStateClears);
                     PostFollowUp(SendRequestKind::SegmentLastUpdate, r.s, 0, 0, 0);
                 }
             }
@@ -142,7 +145,7 @@ void InterpretIdentityAnswer(const Received& r)
     } else {
         return;
     }
-    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning))
+    if (GetSegmentFlags(model, r.s, SegmentFlag::kSearchRunning))
         GlobalRequestQueue().StampSegmentTime(r.s);
 }
 
@@ -154,7 +157,7 @@ void InterpretParameter20(const Received& r)
     case 0x64: StoreItemAnswer(r, 55 + x / 2, 55, 56); break;
     case 0x65: {
         const std::span<const std::uint8_t, 14> fragment(r.t.bytes.data() + 6, 14);
-        model.StoreIPortFragment(r.s, r.m, fragment);
+        StoreIPortFragment(model, r.s, r.m, fragment);
         break;
     }
     case 0x67: StoreItemAnswer(r, 53, 53, 53); break;
@@ -171,7 +174,7 @@ void InterpretParameter20(const Received& r)
     case 0x6D: StoreItemAnswer(r, x == 0xF0 ? 36 : 32 + x / 3, 32, x == 0xF0 ? 36 : 35); break;
     case 0x6E: StoreItemAnswer(r, 31, 31, 31); break;
     case 0x70: {
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(r.s, r.m);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);
         if (!identity)
             break;
         const int item = identity->GetFirmwareDate() >= kThresholdFirmware ? (x < 9 ? 22 + x : 18 + x) : 23;
@@ -213,7 +216,7 @@ void InterpretKeyAnswer(const Received& r)
     if (b == 0xFD) {
         // A module with one key table: the other tables do not exist.
         if (StoreItemAnswer(r, 58 + kk, Item::kKeyFirst, Item::kKeyFirst + 15))
-            model.SetItemStatusBits(r.s, r.m, 75, ItemStatus::kNotPresent, 106);
+            SetItemStatusBits(model, r.s, r.m, 75, ItemStatus::kNotPresent, 106);
         PostNextKey(r, false);
     } else if (b >= 0x76 && b <= 0x7F) {
         const int table = 0x7F - b;
@@ -230,14 +233,14 @@ void InterpretLightScene(const Received& r)
     AllModuleData& model = Model();
     if (r[6] == 0x10) {
         StoreItemAnswer(r, Item::kSceneMask, Item::kSceneMask, Item::kSceneMask);
-        model.UpdateLightSceneCascade(r.s, r.m);
+        UpdateLightSceneCascade(model, r.s, r.m);
     } else {
         StoreItemAnswer(r, Item::kLightSceneFirst + 10 * (r[6] & 0xF) + (r[7] & 0xF), Item::kLightSceneFirst,
                         Item::kLightSceneLast);
     }
     int table = 0;
     int scene = 0;
-    if (model.NextLightSceneRequest(r.s, r.m, table, scene))
+    if (NextLightSceneRequest(model, r.s, r.m, table, scene))
         PostFollowUp(SendRequestKind::LightScene, r.s, r.m, table, scene);
 }
 
@@ -249,7 +252,7 @@ void InterpretOemText(const Received& r)
     if (r.HasEndMark(8, 19)) {
         // The text ends in this block: the blocks behind it hold nothing.
         if (n < 4)
-            Model().SetItemStatusBits(r.s, r.m, 312 + n, ItemStatus::kNotNeeded, 315);
+            SetItemStatusBits(Model(), r.s, r.m, 312 + n, ItemStatus::kNotNeeded, 315);
     } else if (n < 4) {
         PostFollowUp(SendRequestKind::OEM, r.s, r.m, n + 1, 0);
     }
@@ -262,31 +265,31 @@ void InterpretChangeStamp(const Received& r)
         model.CreateModule(r.s, r.m);
         SendIdentityRequestWithAnswer(r.s, r.m);
     }
-    model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
+    SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
     const std::span<const std::uint8_t, 14> stamp(r.t.bytes.data() + 6, 14);
-    if (model.GetSegmentFlags(r.s, SegmentFlag::kBeingRead)) {
-        if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kStampChecked))
+    if (GetSegmentFlags(model, r.s, SegmentFlag::kBeingRead)) {
+        if (GetModuleFlags(model, r.s, r.m, ModuleFlag::kStampChecked))
             return;
-        if (model.CheckChangeStamp(r.s, r.m, stamp, true) > 0) {
-            model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
+        if (CheckChangeStamp(model, r.s, r.m, stamp, true) > 0) {
+            ClearItemStatusBits(model, r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
             PostFollowUp(SendRequestKind::RequestAllData, r.s, r.m, 0, 0);
-            model.SetModuleFlags(r.s, r.m, ModuleFlag::kStampChecked);
+            SetModuleFlags(model, r.s, r.m, ModuleFlag::kStampChecked);
         } else {
             PostFollowUp(SendRequestKind::ReadComplete, r.s, r.m, 1, 0);
         }
     } else if (const std::shared_ptr<SessionBase> session = CurrentSession();
                session && session->GetState() == SessionState::kModuleBroadcast) {
-        if (model.CheckChangeStamp(r.s, r.m, stamp, false) != 0) {
-            model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
-            model.SetItemStatusBits(r.s, r.m, Item::kStampLast, 0x1000);
+        if (CheckChangeStamp(model, r.s, r.m, stamp, false) != 0) {
+            ClearItemStatusBits(model, r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
+            SetItemStatusBits(model, r.s, r.m, Item::kStampLast, 0x1000);
             SendIdentityRequestWithAnswer(r.s, r.m);
             for (int n = 1; n <= 5; ++n) {
-                model.ClearItemStatusBits(r.s, r.m, 219 + n, ItemStatus::kKnown);
+                ClearItemStatusBits(model, r.s, r.m, 219 + n, ItemStatus::kKnown);
                 SendModuleTextRequest(r.s, r.m, n);
             }
         }
     } else {
-        model.CheckChangeStamp(r.s, r.m, stamp, true);
+        CheckChangeStamp(model, r.s, r.m, stamp, true);
     }
     MarkChanged(r);
 }
@@ -300,11 +303,11 @@ void InterpretModuleText(const Received& r)
         return;
     }
     const int item = 219 + n;
-    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning)) {
+    if (GetSegmentFlags(model, r.s, SegmentFlag::kSearchRunning)) {
         if (!model.ModuleExists(r.s, r.m)) {
             if (!model.CreateModule(r.s, r.m))
                 return;
-            model.SetModuleFlags(r.s, r.m, ModuleFlag::kMissedIdentityRequest);
+            SetModuleFlags(model, r.s, r.m, ModuleFlag::kMissedIdentityRequest);
         }
         StoreItemAnswer(r, item, Item::kNameFirst, Item::kCommentStoreLast);
         GlobalRequestQueue().StampSegmentTime(r.s);
@@ -315,7 +318,7 @@ void InterpretModuleText(const Received& r)
         return;
     if (n == 1) {
         if (r.HasEndMark(8, 17))
-            model.SetItemStatusBits(r.s, r.m, 221, ItemStatus::kNotNeeded);
+            SetItemStatusBits(model, r.s, r.m, 221, ItemStatus::kNotNeeded);
         else
             PostFollowUp(SendRequestKind::ModuleText, r.s, r.m, 2, 0);
         MarkChanged(r);
@@ -323,13 +326,13 @@ void InterpretModuleText(const Received& r)
         MarkChanged(r);
     } else if (n == 3 || n == 4) {
         if (r.HasEndMark(8, 19))
-            model.SetItemStatusBits(r.s, r.m, 220 + n, ItemStatus::kNotNeeded, 224);
+            SetItemStatusBits(model, r.s, r.m, 220 + n, ItemStatus::kNotNeeded, 224);
         else
             PostFollowUp(SendRequestKind::ModuleText, r.s, r.m, n + 1, 0);
         MarkChanged(r);
     } else if (n >= 8) {
         if (r.HasEndMark(8, 19)) {
-            model.SetItemStatusBits(r.s, r.m, item, ItemStatus::kNotNeeded, Item::kCommentStoreLast);
+            SetItemStatusBits(model, r.s, r.m, item, ItemStatus::kNotNeeded, Item::kCommentStoreLast);
         } else if (item < Item::kCommentStoreLast) {
             PostFollowUp(SendRequestKind::ModuleText, r.s, r.m, n + 1, 0);
         }
@@ -343,14 +346,14 @@ void InterpretAnswer12(const Received& r)
     AllModuleData& model = Model();
     switch (r[5]) {
     case 0x20:
-        model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 6);
+        HandleType178DeviceAnswer(model, r.s, r.m, r.Data(), 6);
         break;
     case 0x28:
-        model.StoreMeasuredValues(r.s, r.m, r.t);
+        StoreMeasuredValues(model, r.s, r.m, r.t);
         break;
     case 0x6E:
         if (r[6] == 0x7A || r[6] == 0x7D || r[6] == 0x7F || r[6] == 0xFD)
-            model.HandleIPortAnswer(r.s, r.m, r.t);
+            HandleIPortAnswer(model, r.s, r.m, r.t);
         break;
     case 0x70:
         InterpretSegmentAnswer(r);
@@ -374,20 +377,20 @@ void InterpretAnswer20(const Received& r)
         InterpretLightScene(r);
         break;
     case 0x12:
-        model.StoreCounterAnswer(r.s, r.m, r.t);
+        StoreCounterAnswer(model, r.s, r.m, r.t);
         break;
     case 0x1A:
-        model.StoreScaleAnswer(r.s, r.m, r.t);
+        StoreScaleAnswer(model, r.s, r.m, r.t);
         break;
     case 0x20:
-        model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 14);
+        HandleType178DeviceAnswer(model, r.s, r.m, r.Data(), 14);
         break;
     case 0x2B:
-        model.StoreAnalogAnswer(r.s, r.m, r.t);
+        StoreAnalogAnswer(model, r.s, r.m, r.t);
         break;
     case 0x6E:
         if (r[6] == 0x78 || (r[6] >= 0x7A && r[6] <= 0x7F) || r[6] == 0xFD) {
-            model.HandleIPortAnswer(r.s, r.m, r.t);
+            HandleIPortAnswer(model, r.s, r.m, r.t);
             if (r[6] == 0x78)
                 MarkChanged(r);
         }
@@ -402,7 +405,7 @@ void InterpretAnswer20(const Received& r)
         StoreItemAnswer(r, Item::kSettingsRecord, Item::kSettingsRecord, Item::kSettingsRecord);
         break;
     case 0x7C:
-        model.ContinueTransfers(r.s, r.m, r.Data(), 14);
+        ContinueTransfers(model, r.s, r.m, r.Data(), 14);
         break;
     case 0x7E:
         if (r[6] == 0x71)

@@ -20,6 +20,9 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/nametables.h"
@@ -85,10 +88,10 @@ void KeepPresence(const Received& r)
         model.CreateModule(r.s, r.m);
     if (!model.ModuleExists(r.s, r.m))
         return;
-    if (Settings().autoCheckNewOnlines && model.GetModuleFlags(r.s, r.m, ModuleFlag::kPresent) == 0)
+    if (Settings().autoCheckNewOnlines && GetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent) == 0)
         CheckKnownModule(r.s, r.m, true);
-    model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
-    model.MarkModuleChanged(r.s, r.m);
+    SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
+    MarkModuleChanged(model, r.s, r.m);
 }
 
 void InterpretHoldReport(const Received& r)
@@ -115,21 +118,21 @@ void InterpretGroupReport(const Received& r)
     const std::uint8_t command = r[5];
     if (r.length == 8) {
         if (command == 0x28 || (command >= 0x40 && command <= 0x4B)) {
-            model.StoreMeasuredValues(r.s, r.m, r.t);
+            StoreMeasuredValues(model, r.s, r.m, r.t);
         } else if (command == 0x51 || command == 0x52) {
-            model.StoreIndexedValue(r.s, r.m, command - 0x51, r.t);
+            StoreIndexedValue(model, r.s, r.m, command - 0x51, r.t);
         } else if (command == 0x64) {
             if (r[6] == 2) {
                 PostNotice(231, fmt::format("{}M{} {}", SegmentText(r.s), r.m, "Übertemperatur erkannt!"));
             } else if (r[6] == 4) {
-                if (model.AddDetectedSource(r.s, r.m, r.t))
+                if (AddDetectedSource(model, r.s, r.m, r.t))
                     PostNotice(220, fmt::format("{}M{} {}", SegmentText(r.s), r.m,
                                                 GetSensorSourceName(r.s, r.m, r[7]).substr(0, 50)));
             } else if (r[6] == 0x80) {
-                PushAwake(AwakeCode::kTeachInStep, WordBytes(model.TakeTransferOption(r.s, r.m)), r[7]);
+                PushAwake(AwakeCode::kTeachInStep, WordBytes(TakeTransferOption(model, r.s, r.m)), r[7]);
             }
         } else if (command == 0x68) {
-            model.StoreOutputStatus(r.s, r.m, r.t);
+            StoreOutputStatus(model, r.s, r.m, r.t);
         } else if (command == 0x69) {
             if (Settings().openUnprogrammedKeys)
                 Ui().OpenModuleView(r.s, r.m, kKeyView, r[7]);
@@ -152,11 +155,11 @@ void InterpretComponent(const Received& r)
     const std::span<const std::uint8_t, 14> answer(r.t.bytes.data() + 6, 14);
     const std::span<const std::uint8_t, 5> serial(r.t.bytes.data() + 7, 5);
     bool received = false;
-    const int holder = model.FindModuleIdBySerial(r.s, serial, 0, received);
+    const int holder = FindModuleIdBySerial(model, r.s, serial, 0, received);
     int knownId = 0;
-    const bool known = model.FindUnprogComponentId(answer, r.s, knownId);
-    model.AddUnprogComponent(r.s, kUnaddressed, static_cast<std::uint8_t>(holder), answer);
-    if (model.GetSegmentFlags(r.s, SegmentFlag::kSearchRunning)) {
+    const bool known = FindUnprogComponentId(model, answer, r.s, knownId);
+    AddUnprogComponent(model, r.s, kUnaddressed, static_cast<std::uint8_t>(holder), answer);
+    if (GetSegmentFlags(model, r.s, SegmentFlag::kSearchRunning)) {
         GlobalRequestQueue().StampSegmentTime(r.s);
         return;
     }
@@ -165,7 +168,7 @@ void InterpretComponent(const Received& r)
         auto lock = model.Lock();
         automatic = model.automaticProgramming != 0;
     }
-    if (automatic && !known && model.IndexOfUnprogComponent(r.s, serial) == 0)
+    if (automatic && !known && IndexOfUnprogComponent(model, r.s, serial) == 0)
         Ui().DescribeNewModule(r.s);
 }
 
@@ -192,11 +195,11 @@ void InterpretPlainAck(const Received& r)
 {
     MarkComponents(r.s, r.m, UnprogComponent::kLoginAsked, UnprogComponent::kLoginAnswered, true);
     AllModuleData& model = LiveModel();
-    if (model.GetModuleFlags(r.s, r.m, ModuleFlag::kLoginAsked)) {
-        model.AcceptModuleLogin(r.s, r.m);
-    } else if (model.ModuleExists(r.s, r.m) && model.GetModuleFlags(r.s, r.m, ModuleFlag::kPresent) == 0) {
-        model.SetModuleFlags(r.s, r.m, ModuleFlag::kPresent);
-        model.MarkModuleChanged(r.s, r.m);
+    if (GetModuleFlags(model, r.s, r.m, ModuleFlag::kLoginAsked)) {
+        AcceptModuleLogin(model, r.s, r.m);
+    } else if (model.ModuleExists(r.s, r.m) && GetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent) == 0) {
+        SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
+        MarkModuleChanged(model, r.s, r.m);
     }
 }
 
@@ -204,8 +207,8 @@ void InterpretPlainAck(const Received& r)
 void AskIdentityAgain(const Received& r, bool deferred)
 {
     AllModuleData& model = LiveModel();
-    model.ClearItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
-    model.SetItemStatusBits(r.s, r.m, Item::kIdentity, ItemStatus::kToRequest);
+    ClearItemStatusBits(model, r.s, r.m, Item::kIdentity, ItemStatus::kKnown);
+    SetItemStatusBits(model, r.s, r.m, Item::kIdentity, ItemStatus::kToRequest);
     if (!IsConnected())
         return;
     const Telegram t = FinalisedFrame8(OwnSender(), r.s, r.m, 0, 0x78, 0xFF, 0xFF);
@@ -223,7 +226,7 @@ void InterpretAckCode(const Received& r)
         const bool found =
             MarkComponents(r.s, r.m, UnprogComponent::kLoginAsked, UnprogComponent::kWantsPassword, false);
         int pendingAction = 0;
-        const bool report = model.RegisterPasswordQuery(r.s, r.m, pendingAction);
+        const bool report = RegisterPasswordQuery(model, r.s, r.m, pendingAction);
         AwakeEvent event;
         event.code = AwakeCode::kPasswordQuery;
         event.argument = {static_cast<std::uint8_t>(r.s), static_cast<std::uint8_t>(r.m),
@@ -233,14 +236,14 @@ void InterpretAckCode(const Received& r)
         if (!report)
             return;
     } else if (code == 200) {
-        model.ClearModuleFlags(r.s, r.m, kLoginFlags);
+        ClearModuleFlags(model, r.s, r.m, kLoginFlags);
         SendEnterProgMode(r.s, r.m, 0, true);
     } else if (code == 201) {
         if (model.ModuleExists(r.s, r.m))
             AskIdentityAgain(r, true);
     } else if (code >= 5 && code <= 8) {
         GlobalRequestQueue().RemoveModuleRequests(r.s, r.m, -1);
-        model.SetModuleFlags(r.s, r.m, kAckBlocked);
+        SetModuleFlags(model, r.s, r.m, kAckBlocked);
         AskIdentityAgain(r, false);
         SendModuleTextRequest(r.s, r.m, 6);
     }
@@ -256,14 +259,14 @@ void InterpretAnswer8(const Received& r)
         InterpretAckCode(r);
         break;
     case 0x20:
-        if (const std::uint32_t p = model.HandleType178DeviceAnswer(r.s, r.m, r.Data(), 2))
+        if (const std::uint32_t p = HandleType178DeviceAnswer(model, r.s, r.m, r.Data(), 2))
             PushAwake(AwakeCode::kBitTable, WordBytes(p));
         break;
     case 0x28:
-        model.StoreMeasuredValues(r.s, r.m, r.t);
+        StoreMeasuredValues(model, r.s, r.m, r.t);
         break;
     case 0x6E:
-        model.StoreStatusPair(r.s, r.m, r.t);
+        StoreStatusPair(model, r.s, r.m, r.t);
         break;
     case 0x78:
         if (r[6] == 0x7C)
@@ -274,7 +277,7 @@ void InterpretAnswer8(const Received& r)
             StoreItemAnswer(r, 5, 5, 5);
         break;
     case 0x7C:
-        model.ContinueTransfers(r.s, r.m, r.Data(), 2);
+        ContinueTransfers(model, r.s, r.m, r.Data(), 2);
         break;
     default:
         break;
@@ -297,7 +300,7 @@ bool StoreItemAnswer(const Received& r, int item, int first, int last)
         CountDroppedTelegram();
         return false;
     }
-    LiveModel().ReceiveItem(r.s, r.m, item, r.Data());
+    ReceiveItem(LiveModel(), r.s, r.m, item, r.Data());
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "common/segmentprefix.h"
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
+#include "database/modellivevalues.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/nametables.h"
@@ -247,11 +248,11 @@ void ReadIPortDevices(int segment, int module)
         if (state & kNothingToRead)
             continue;
         int fragments = 0;
-        if (model.GetIPortDeviceBlockInfo(segment, module, slot, fragments) == 0)
+        if (GetIPortDeviceBlockInfo(model, segment, module, slot, fragments) == 0)
             continue;
         if (fragments > 0) {
             std::uint32_t ignored = 0;
-            const auto type = Byte(model.GetIPortDeviceState(segment, module, slot, ignored));
+            const auto type = Byte(GetIPortDeviceState(model, segment, module, slot, ignored));
             if (identity->SupportsIPortFragments()) {
                 for (int n = 1; n <= fragments; ++n) {
                     Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits12, {0x78, 0xE5, type, Byte(n)});
@@ -278,7 +279,7 @@ void ReadIPortDevices(int segment, int module)
                                          0);
         } else if (fragments == 0) {
             TransferRecord first{};
-            if (model.StartDeviceTransfer(segment, module, slot, 2, &first))
+            if (StartDeviceTransfer(model, segment, module, slot, 2, &first))
                 SendIPortBlockCommand(segment, module, first, 2, 0, -1);
         } else {
             bool gateway = false;

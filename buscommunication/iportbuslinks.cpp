@@ -14,6 +14,7 @@
 #include "common/ownsender.h"
 #include "common/uitimer.h"
 #include "database/allmoduledata.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 
@@ -52,7 +53,7 @@ void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceTyp
     AllModuleData& model = LiveModel();
     {
         auto lock = model.Lock();
-        model.RemoveIPortDevicesUnlocked(segment, module, true, deviceType);
+        RemoveIPortDevicesUnlocked(model, segment, module, true, deviceType);
         if (ModuleData* m = model.GetModuleUnlocked(segment, module))
             m->flags |= ModuleFlag::kReadRunning;
     }

@@ -15,6 +15,9 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
@@ -233,7 +236,7 @@ struct Login {
                 m->flags |= ModuleFlag::kWriting;
             }
         }
-        model.MarkModuleChanged(segment, module);
+        MarkModuleChanged(model, segment, module);
     }
 };
 
@@ -245,7 +248,7 @@ bool SendDevices(const ItemWrite& w, Login& login)
     std::optional<int> blockSlot;
     for (int slot = 0; slot < kDeviceSlotCount; ++slot) {
         std::uint32_t stateBits = 0;   // the type's look-up gives only some of the state bits
-        const auto type = Byte(model.GetIPortDeviceState(w.segment, w.module, slot, stateBits));
+        const auto type = Byte(GetIPortDeviceState(model, w.segment, w.module, slot, stateBits));
         std::uint32_t state = 0;
         {
             auto lock = model.Lock();
@@ -254,13 +257,13 @@ bool SendDevices(const ItemWrite& w, Login& login)
             state = device ? device->state : 0;
         }
         int fragments = 0;
-        if (!(state & DeviceState::kToWrite) || model.GetIPortDeviceBlockInfo(w.segment, w.module, slot, fragments) == 0)
+        if (!(state & DeviceState::kToWrite) || GetIPortDeviceBlockInfo(model, w.segment, w.module, slot, fragments) == 0)
             continue;
         login.Enter(w.segment, w.module);
         if (fragments > 0 && w.identity.SupportsIPortFragments()) {
             for (int f = 1; f <= fragments; ++f) {
                 std::array<std::uint8_t, 14> g{};
-                if (!model.GetIPortFragment(w.segment, w.module, type, f, g))
+                if (!GetIPortFragment(model, w.segment, w.module, type, f, g))
                     continue;
                 Telegram t = CommandFrame(OwnSender(), w.segment, w.module, kHeaderWrite, {0x78, 0xE5, g[1]});
                 PutBytes(t, 8, std::span(g).subspan(2, 12));
@@ -278,7 +281,7 @@ bool SendDevices(const ItemWrite& w, Login& login)
     if (!blockSlot)
         return false;
     TransferRecord first{};
-    if (!model.StartDeviceTransfer(w.segment, w.module, *blockSlot, 3, &first))
+    if (!StartDeviceTransfer(model, w.segment, w.module, *blockSlot, 3, &first))
         return false;
     SendIPortBlockCommand(w.segment, w.module, first, 3, 0, 255);
     return true;
@@ -295,7 +298,7 @@ void SendConfigWord(int segment, int module, std::int32_t firmware, std::span<co
 
 void SendPortConfig(int segment, int module, std::span<const std::uint8_t, 14> data)
 {
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), segment, module);
     if (!identity || identity->hardwareType != 7)
         SendConfigByte(segment, module, 0xFA, 2, data);
     SendConfigBytes(segment, module, 0xFA, {3, 4, 5}, data);
@@ -339,13 +342,13 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
     Telegram reboot = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
     FinaliseTelegram(reboot);
     queue.Append(reboot, MatchMode::kHoldAfterEcho, 20, 0, key);
-    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, kStatusItem, ItemStatus::kAwaited);
     Telegram status = CommandFrame(OwnSender(), answerSegment, module, kLengthBits8, {0x6E, 0xFF, 0x00});
     FinaliseTelegram(status);
     queue.Append(status, MatchMode::kDataByte6Sub, 0, RequestFlag::kSilentTimeout,
                  static_cast<std::uint16_t>(key | kLastOfKeyBit));
     queue.WaitForKey(key);
-    LiveModel().ClearModuleFlags(segment, module, kCouplerMoveMarks);
+    ClearModuleFlags(LiveModel(), segment, module, kCouplerMoveMarks);
 }
 
 void SendModuleSettings(int segment, int module, std::span<const std::uint8_t, 12> data)
@@ -362,7 +365,7 @@ void SendModuleSettings(int segment, int module, std::span<const std::uint8_t, 1
         sent = true;
     }
     AllModuleData& model = LiveModel();
-    const int coupler = model.GetSegmentCouplerId(segment);
+    const int coupler = GetSegmentCouplerId(model, segment);
     if (!sent || coupler < kFirstModuleId || coupler > kLastModuleId)
         return;
     const int segmentId = segment == 0 ? model.OwnSegment() : segment;
@@ -380,12 +383,12 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
             return;
         w.identity = *m->GetIdentity();
         w.serial = w.identity.serial;
-        model.ClearSegmentFlagsUnlocked(segment, SegmentFlag::kProgrammingPending);
+        ClearSegmentFlagsUnlocked(model, segment, SegmentFlag::kProgrammingPending);
         m->flags &= ~kReadMarks;
         for (ModuleItem& item : m->items)
             item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
     }
-    model.GetModulePassword(segment, module, w.password, ModuleData::PasswordKind::Current);
+    GetModulePassword(model, segment, module, w.password, ModuleData::PasswordKind::Current);
 
     Login login;
     bool leaveWith = leaveWithSerial;
@@ -420,7 +423,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
             leaveWith = true;
         written.set(static_cast<std::size_t>(i));
         RememberWrites(segment, module, written);
-        model.ClearItemStatusBits(segment, module, i, ItemStatus::kToWrite);
+        ClearItemStatusBits(model, segment, module, i, ItemStatus::kToWrite);
     }
 
     const bool blockTransfer = w.identity.SupportsIPort() && SendDevices(w, login);
@@ -428,19 +431,19 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         SendLeaveProgMode(segment, module, leaveWith);
     SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::SendComplete), Byte(segment),
                                 Byte(module), 0, 0});
-    model.ClearModuleFlags(segment, module, ModuleFlag::kDiffers);
-    model.MarkModuleChanged(segment, module);
+    ClearModuleFlags(model, segment, module, ModuleFlag::kDiffers);
+    MarkModuleChanged(model, segment, module);
 }
 
 void SendAllData(int segment, int module, bool all)
 {
     AllModuleData& model = LiveModel();
-    model.MarkForProgramming(segment, module, all);
+    MarkForProgramming(model, segment, module, all);
     const int own = model.OwnSegment();
     const auto same = [own](int a, int b) { return a == b || (a == 0 && b == own) || (a == own && b == 0); };
     std::array<std::uint8_t, kLastSegmentId + 1> segments{};
     const int segmentCount =
-        std::min<int>(model.GetSegmentIdsLocked(SegmentFlag::kProgrammingPending, segments), segments.size());
+        std::min<int>(GetSegmentIdsLocked(model, SegmentFlag::kProgrammingPending, segments), segments.size());
     for (int k = 0; k < segmentCount; ++k) {
         const int id = segments[static_cast<std::size_t>(k)];
         if (segment != -1 && !same(segment, id))
@@ -450,8 +453,8 @@ void SendAllData(int segment, int module, bool all)
         int moduleCount = 0;
         {
             auto lock = model.Lock();
-            model.ClearSegmentFlagsUnlocked(g, SegmentFlag::kProgrammingPending);
-            moduleCount = std::min<int>(model.GetModuleIds(g, ModuleFlag::kHasItemsToWrite, 0, modules), modules.size());
+            ClearSegmentFlagsUnlocked(model, g, SegmentFlag::kProgrammingPending);
+            moduleCount = std::min<int>(GetModuleIds(model, g, ModuleFlag::kHasItemsToWrite, 0, modules), modules.size());
         }
         for (int j = 0; j < moduleCount; ++j) {
             const int n = modules[static_cast<std::size_t>(j)];
@@ -494,7 +497,7 @@ bool RestoreUnconfirmedWrites(int segment, int module)
     }
     Log()->warn("Programming of {:d} {:d} not confirmed: {:d} items stay marked to write", segment, module,
                 items.count());
-    model.MarkModuleChanged(segment, module);
+    MarkModuleChanged(model, segment, module);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
@@ -39,12 +41,12 @@ void AppendRead(int segment, int module, std::uint8_t command, int byte6, int by
 
 void MarkAwaited(int segment, int module, int item)
 {
-    LiveModel().MarkItemRequested(segment, module, item);
+    MarkItemRequested(LiveModel(), segment, module, item);
 }
 
 std::uint16_t ItemStatusOf(int segment, int module, int item, std::uint16_t mask)
 {
-    return LiveModel().GetItemStatus(segment, module, item, mask);
+    return GetItemStatus(LiveModel(), segment, module, item, mask);
 }
 
 bool IsToRequest(int segment, int module, int item)
@@ -56,7 +58,7 @@ bool IsToRequest(int segment, int module, int item)
 void RequestFirstText(int segment, int module, int first, int last)
 {
     int block = 0;
-    if (LiveModel().NextItemRequest(segment, module, first, last, block))
+    if (NextItemRequest(LiveModel(), segment, module, first, last, block))
         SendModuleTextRequest(segment, module, block);
 }
 
@@ -128,7 +130,7 @@ void RequestAllDataFirstPass(int segment, int module, const ModuleIdentity& iden
     const std::int32_t firmware = identity.GetFirmwareDate();
     RequestItem(segment, module, Item::kStampLast, firmware);
     RequestItem(segment, module, Item::kStampPrevious, firmware);
-    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, ModuleFlag::kIPortListReceived) == 0)
+    if (identity.SupportsIPort() && GetModuleFlags(model, segment, module, ModuleFlag::kIPortListReceived) == 0)
         SendStatusControlEnd(segment, module, 1);
     SendEnterProgMode(segment, module, 1, false);
 }
@@ -140,7 +142,7 @@ void RequestKeysAndMasks(int segment, int module, std::int32_t firmware)
         sent = RequestItem(segment, module, Item::kKeyMaskSecond, firmware) || sent;
     int table = 0;
     int key = 0;
-    if (!sent && LiveModel().NextKeyRequest(segment, module, table, key, false))
+    if (!sent && NextKeyRequest(LiveModel(), segment, module, table, key, false))
         SendKey(segment, module, table, key);
 }
 
@@ -158,7 +160,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
 {
     AllModuleData& model = LiveModel();
     const std::int32_t f = identity.GetFirmwareDate();
-    if (identity.SupportsIPort() && model.GetModuleFlags(segment, module, ModuleFlag::kIPortListReceived) == 0)
+    if (identity.SupportsIPort() && GetModuleFlags(model, segment, module, ModuleFlag::kIPortListReceived) == 0)
         SendStatusControlEnd(segment, module, 0);
     RequestFirstOemText(segment, module);
     RequestFirstText(segment, module, Item::kCommentStoreFirst, Item::kCommentStoreLast);
@@ -176,7 +178,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
         RequestLightScenes(segment, module, f);
         for (int item : {6, 7, 8, 9, 10, 11, 12, 4, 53, 13, 14, 15, 16, 32, 33, 34, 35, 36, 54, 39, 55, 56})
             RequestItem(segment, module, item, f);
-        if (model.GetModuleFlags(segment, module, ModuleFlag::kItemsLeft))
+        if (GetModuleFlags(model, segment, module, ModuleFlag::kItemsLeft))
             ContinueReadCascades(segment, module);
     }
     // The poller that ends the read; TryPush, as this may run on a thread that the mailbox's
@@ -197,7 +199,7 @@ void SendKey(int segment, int module, int tableCode, int keyCode)
 {
     const int item = 58 + 16 * (255 - tableCode) + (keyCode & 0x7F) + (keyCode >= 0x80 ? 8 : 0);
     MarkAwaited(segment, module, item);
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), segment, module);
     // A module with one key table answers with the table code FD instead of the one asked for.
     if (identity && identity->GetBaseKeyTableCount() == 1)
         AppendRead(segment, module, Command::kKeyTable, tableCode, keyCode, MatchMode::kDataByte7Same |
@@ -266,7 +268,7 @@ void SendSegmentLastUpdate(int segment)
     for (int id : ids)
         SendModuleTextRequest(segment, id, 6);
     if (!ids.empty())
-        model.SetSegmentFlags(segment, SegmentFlag::kBeingRead);
+        SetSegmentFlags(model, segment, SegmentFlag::kBeingRead);
 }
 
 bool RequestItem(int segment, int module, int item, std::int32_t firmware)
@@ -361,20 +363,20 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
     default:
         break;
     }
-    LiveModel().MarkItemRequested(segment, module, item);
+    MarkItemRequested(LiveModel(), segment, module, item);
     return true;
 }
 
 void ContinueReadCascades(int segment, int module)
 {
     AllModuleData& model = LiveModel();
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity)
         return;
     const std::int32_t f = identity->GetFirmwareDate();
     int table = 0;
     int key = 0;
-    if (model.NextKeyRequest(segment, module, table, key, false))
+    if (NextKeyRequest(model, segment, module, table, key, false))
         SendKey(segment, module, table, key);
     RequestFirstText(segment, module, Item::kNameFirst, Item::kCommentStoreLast);
     constexpr int kTPortItem = 2;
@@ -383,7 +385,7 @@ void ContinueReadCascades(int segment, int module)
             bool allKnown = true;
             for (int item = Item::kTPortFirst; item <= Item::kTPortLast - 1; ++item)
                 allKnown = allKnown && ItemStatusOf(segment, module, item, ItemStatus::kKnown) != 0;
-            if (!allKnown && model.UpdateTPortCascade(segment, module))
+            if (!allKnown && UpdateTPortCascade(model, segment, module))
                 PostRequest(SendRequestKind::TPortMapping, segment, module, 0, 0);
         } else {
             RequestItem(segment, module, kTPortItem, f);
@@ -391,8 +393,8 @@ void ContinueReadCascades(int segment, int module)
     }
     if (!ItemStatusOf(segment, module, Item::kTransponderEnable, ItemStatus::kNotPresent)) {
         if (ItemStatusOf(segment, module, Item::kTransponderEnable, ItemStatus::kReceived)) {
-            model.UpdateTransponderCascade(segment, module);
-            const int n = model.NextTransponderRequest(segment, module);
+            UpdateTransponderCascade(model, segment, module);
+            const int n = NextTransponderRequest(model, segment, module);
             if (n >= 0)
                 PostRequest(SendRequestKind::TransponderCode, segment, module, n, 0);
         } else {
@@ -404,9 +406,9 @@ void ContinueReadCascades(int segment, int module)
 void SendRequestAllData(int segment, int module, int pass)
 {
     AllModuleData& model = LiveModel();
-    model.ClearSegmentFlags(segment, SegmentFlag::kReadPending);
-    model.ClearModuleFlags(segment, module, ModuleFlag::kMarkedForRead);
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    ClearSegmentFlags(model, segment, SegmentFlag::kReadPending);
+    ClearModuleFlags(model, segment, module, ModuleFlag::kMarkedForRead);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity)
         return;
     if (pass == 0)

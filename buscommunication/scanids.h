@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 
 // Ids of the segments whose flags share a bit with `flags`, ascending.
 inline std::vector<int> SegmentIdsWith(std::uint32_t flags)
 {
     std::array<std::uint8_t, kLastSegmentId - kFirstSegmentId + 1> ids{};
-    const int count = LiveModel().GetSegmentIdsLocked(flags, ids);
+    const int count = GetSegmentIdsLocked(LiveModel(), flags, ids);
     return {ids.begin(), ids.begin() + count};
 }
 
@@ -19,6 +20,6 @@ inline std::vector<int> SegmentIdsWith(std::uint32_t flags)
 inline std::vector<int> ModuleIdsWith(int segment, std::uint32_t include, std::uint32_t exclude)
 {
     std::array<std::uint8_t, kModuleSlotCount> ids{};
-    const int count = LiveModel().GetModuleIdsLocked(segment, include, exclude, ids);
+    const int count = GetModuleIdsLocked(LiveModel(), segment, include, exclude, ids);
     return {ids.begin(), ids.begin() + count};
 }

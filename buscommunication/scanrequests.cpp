@@ -8,6 +8,8 @@
 #include "buscommunication/requestqueue.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandframe.h"
 
 namespace {
@@ -40,7 +42,7 @@ void SendIdentityRequest(int segment, int module, int repeatable)
 
 void SendIdentityRequestWithAnswer(int segment, int module)
 {
-    LiveModel().MarkItemRequested(segment, module, Item::kIdentity);
+    MarkItemRequested(LiveModel(), segment, module, Item::kIdentity);
     GlobalRequestQueue().PushFront(FinalisedFrame8(OwnSender(), segment, module, kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                                    MatchMode::kDataByte6Reply, 0, 0);
 }
@@ -71,7 +73,7 @@ void SendGroupIdentityRequest(int segment, int coupler)
     queue.AddDeferred(FinalisedFrame8(OwnSender(), segment, kBroadcastGroup, kHeaderGroupTarget | kHeaderAnswerWanted, 0x78, 0xFF, 0x00),
                       MatchMode::kNone, 0, 0);
     if (segment > 0 && coupler > 0) {
-        LiveModel().MarkItemRequested(segment, coupler, Item::kIdentity);
+        MarkItemRequested(LiveModel(), segment, coupler, Item::kIdentity);
         queue.Append(FinalisedFrame8(OwnSender(), segment, coupler, kHeaderAnswerWanted, 0x78, 0xFF, 0x00), MatchMode::kNone, 0, 0, 0);
     }
 }
@@ -86,7 +88,7 @@ void SendSegmentBroadcast()
 
 void SendModuleTextRequest(int segment, int module, int block)
 {
-    LiveModel().MarkItemRequested(segment, module, block + 219);
+    MarkItemRequested(LiveModel(), segment, module, block + 219);
     GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, 0x7E, 0xFF, static_cast<std::uint8_t>(block)),
                                 MatchMode::kDataByte6Reply | MatchMode::kDataByte7Same, 0, 0, 0);
 }
@@ -139,7 +141,7 @@ void CheckKnownModule(int segment, int module, bool check)
             SendModuleTextRequest(segment, module, nameItem - 219);
     }
     if (identityKnown && (flags & (ModuleFlag::kIPortListReceived | ModuleFlag::kPresent)) == ModuleFlag::kPresent) {
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         if (identity && identity->SupportsIPort())
             SendStatusControlEnd(segment, module, 1);
     }

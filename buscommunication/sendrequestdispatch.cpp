@@ -20,6 +20,9 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
@@ -83,14 +86,14 @@ void RequestAllData(const SendRequestItem& item)
                     record->flags &= ~kFullReadClears;
             }
         }
-        model.MarkModuleChanged(s, m);
+        MarkModuleChanged(model, s, m);
         SendRequestAllData(s, m, item.param1);
     }
 }
 
 void RequestOemText(const SendRequestItem& item)
 {
-    LiveModel().MarkItemRequested(item.segment, item.module, 311 + item.param1);
+    MarkItemRequested(LiveModel(), item.segment, item.module, 311 + item.param1);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x7E, 0xF1, item.param1,
                  MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, 0);
 }
@@ -99,11 +102,11 @@ void RequestTPortMapping(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
     for (int n = 1; n <= 5; ++n) {
-        model.MarkItemRequested(item.segment, item.module, Item::kTPortFirst - 1 + n);
+        MarkItemRequested(model, item.segment, item.module, Item::kTPortFirst - 1 + n);
         AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, n,
                      MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
     }
-    model.MarkItemRequested(item.segment, item.module, Item::kTPortLast);
+    MarkItemRequested(model, item.segment, item.module, Item::kTPortLast);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kProg);
 }
 
@@ -111,13 +114,13 @@ void ChangeId(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
     // The target id is taken by a module on the bus: moving there would make a double id.
-    if (model.GetModuleFlags(item.segment, item.param1, ModuleFlag::kPresent) != 0)
+    if (GetModuleFlags(model, item.segment, item.param1, ModuleFlag::kPresent) != 0)
         return;
     SendChangeId(item.segment, item.module, 0, item.param1, item.param2);
     if (item.param2 == 1)
         SendData(item.segment, item.param1, 0, true);
     if (item.param2 == 2) {
-        model.MarkForRead(item.segment, item.param1, true);
+        MarkForRead(model, item.segment, item.param1, true);
         SendSegmentLastUpdate(item.segment);
     }
 }
@@ -126,12 +129,12 @@ void GiveNewId(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
     UnprogComponent component;
-    if (!model.GetUnprogComponent(item.segment, item.param2, component))
+    if (!GetUnprogComponent(model, item.segment, item.param2, component))
         return;
     // A fresh component has no password yet.
     const ModulePassword noPassword{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     SendNewId(item.segment, component.ModuleId(), item.param1, component.Answer(), noPassword);
-    model.RemoveUnprogComponent(item.segment, component.Answer());
+    RemoveUnprogComponent(model, item.segment, component.Answer());
     Ui().RebuildProjectTree();
 }
 
@@ -155,14 +158,14 @@ void RequestMainStatus(const SendRequestItem& item)
 
 void RequestDiagnostic(const SendRequestItem& item)
 {
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(item.segment, item.module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), item.segment, item.module);
     if (identity)
         SendDiagnosticRequest(item.segment, item.module, identity->HasExtendedDiagnostics() ? -1 : 0);
 }
 
 void RequestProperty(const SendRequestItem& item)
 {
-    LiveModel().MarkItemRequested(item.segment, item.module, Item::kConfigWord);
+    MarkItemRequested(LiveModel(), item.segment, item.module, Item::kConfigWord);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xFC, 0x00, MatchMode::kDataByte6Sub, 0, kProg);
 }
 
@@ -172,10 +175,10 @@ void RequestIPortList(const SendRequestItem& item)
     Ui().ShowBusyText(LangText(385), 5);
     {
         auto lock = model.Lock();
-        model.RemoveIPortDevicesUnlocked(item.segment, item.module, false, -1);
+        RemoveIPortDevicesUnlocked(model, item.segment, item.module, false, -1);
     }
     SendRequestIPortList(item.segment, item.module);
-    model.SetModuleFlags(item.segment, item.module, ModuleFlag::kNewData);
+    SetModuleFlags(model, item.segment, item.module, ModuleFlag::kNewData);
     Ui().RefreshModuleViews(item.segment, item.module);
     Ui().RebuildProjectTree();
     Ui().ShowBusyText({}, 0);
@@ -211,7 +214,7 @@ void PrintMailboxContent()
 void CheckNewModules()
 {
     AllModuleData& model = LiveModel();
-    if (model.CountUnprogComponents(0) == 0)
+    if (CountUnprogComponents(model, 0) == 0)
         AppendFrame8(0, kAll, 0, 0x78, 0xFE, 0x00, MatchMode::kHoldAfterEcho, 5, 0);
     bool automatic = false;
     {

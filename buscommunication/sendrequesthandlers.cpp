@@ -29,7 +29,11 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/flashtransferjob.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
+#include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
@@ -176,7 +180,7 @@ int AskFromThisThread(const std::string& text)
 std::vector<int> SegmentIds(AllModuleData& model, std::uint32_t mask)
 {
     std::array<std::uint8_t, kLastSegmentId + 1> ids{};
-    const int count = std::min<int>(model.GetSegmentIdsLocked(mask, ids), static_cast<int>(ids.size()));
+    const int count = std::min<int>(GetSegmentIdsLocked(model, mask, ids), static_cast<int>(ids.size()));
     return {ids.begin(), ids.begin() + count};
 }
 
@@ -184,7 +188,7 @@ std::vector<int> ModuleIds(AllModuleData& model, int segment, std::uint32_t incl
 {
     std::array<std::uint8_t, kModuleSlotCount + 1> ids{};
     const int count =
-        std::min<int>(model.GetModuleIdsLocked(segment, include, exclude, ids), static_cast<int>(ids.size()));
+        std::min<int>(GetModuleIdsLocked(model, segment, include, exclude, ids), static_cast<int>(ids.size()));
     return {ids.begin(), ids.begin() + count};
 }
 
@@ -232,10 +236,10 @@ void HandleReadComplete(int segment, int module, int counter)
     AllModuleData& model = LiveModel();
     if (!model.ModuleExists(segment, module))
         return;
-    const int state = model.CheckModuleReadComplete(segment, module);
+    const int state = CheckModuleReadComplete(model, segment, module);
     if (state == 2) {
         constexpr std::uint32_t kLoggedIn = ModuleFlag::kPresent | ModuleFlag::kLoggedIn;
-        if (model.GetModuleFlags(segment, module, kLoggedIn) == kLoggedIn)
+        if (GetModuleFlags(model, segment, module, kLoggedIn) == kLoggedIn)
             SendLeaveProgMode(segment, module, false);
         PostAwake(AwakeCode::kModuleRead, segment, module);
         return;
@@ -248,7 +252,7 @@ void HandleReadComplete(int segment, int module, int counter)
     } else {
         bool outstanding = state == 0;
         for (int i = 0; i < kItemCount && !outstanding; ++i)
-            outstanding = model.GetItemStatus(segment, module, i, ItemStatus::kStale | ItemStatus::kAwaited) != 0;
+            outstanding = GetItemStatus(model, segment, module, i, ItemStatus::kStale | ItemStatus::kAwaited) != 0;
         if (outstanding) {
             {
                 auto lock = model.Lock();
@@ -257,7 +261,7 @@ void HandleReadComplete(int segment, int module, int counter)
                     m->flags |= ModuleFlag::kRequestFailed;
                 }
             }
-            model.MarkModuleChanged(segment, module);
+            MarkModuleChanged(model, segment, module);
             Log()->info("Read of {:d} {:d} given up", segment, module);
             return;
         }
@@ -269,7 +273,7 @@ void HandleReadComplete(int segment, int module, int counter)
                 freeSlot = seg->AllocTransferSlot(0) != nullptr;
         }
         if (freeSlot)
-            model.StartIPortRead(segment, module);
+            StartIPortRead(model, segment, module);
         counter = 0;
     }
     const SendRequestItem next = CountedItem(SendRequestKind::ReadComplete, segment, module, counter);
@@ -293,7 +297,7 @@ void HandleSendComplete(int segment, int module, int counter)
         flags = m->flags;
         type = m->GetIdentity()->hardwareType;
         if (complete && (flags & ModuleFlag::kStateChanged)) {
-            model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kChanged);
+            SetSegmentFlagsUnlocked(model, segment, SegmentFlag::kChanged);
             model.FlagsUnlocked() |= ModelFlag::kChanged;
         }
     }
@@ -314,40 +318,40 @@ void HandleSendComplete(int segment, int module, int counter)
     if (!(flags & ModuleFlag::kReadBackAfterProgramming))
         return;
     if (!IsCouplerType(type)) {
-        model.MarkModuleChanged(segment, module);
+        MarkModuleChanged(model, segment, module);
         Sleep(1000);
-        model.ResetModuleOnlineState(segment, module);
+        ResetModuleOnlineState(model, segment, module);
         {
             auto lock = model.Lock();
             ModuleData* m = model.GetModuleUnlocked(segment, module);
             if (m && m->PrepareFullRead()) {
-                model.ClearSegmentFlagsUnlocked(segment, SegmentFlag::kReadComplete);
-                model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kReadPending | SegmentFlag::kChanged);
+                ClearSegmentFlagsUnlocked(model, segment, SegmentFlag::kReadComplete);
+                SetSegmentFlagsUnlocked(model, segment, SegmentFlag::kReadPending | SegmentFlag::kChanged);
             }
             model.FlagsUnlocked() |= ModelFlag::kChanged;
         }
         {
             auto lock = model.Lock();
-            model.SetSegmentFlagsUnlocked(segment, SegmentFlag::kReadPending);
+            SetSegmentFlagsUnlocked(model, segment, SegmentFlag::kReadPending);
             if (ModuleData* m = model.GetModuleUnlocked(segment, module))
                 m->flags |= ModuleFlag::kMarkedForRead;
         }
         SendSegmentLastUpdate(segment);
     }
-    model.ClearModuleFlags(segment, module, ModuleFlag::kReadBackAfterProgramming);
-    model.MarkModuleChanged(segment, module);
+    ClearModuleFlags(model, segment, module, ModuleFlag::kReadBackAfterProgramming);
+    MarkModuleChanged(model, segment, module);
 }
 
 void HandleDeleteModule(int segment, int module, bool withBusyText)
 {
     AllModuleData& model = LiveModel();
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity)
         return;
     const bool staysComponent = !IsBusInterfaceType(identity->hardwareType);
     std::array<std::uint8_t, 14> answer{};
     if (staysComponent)
-        model.GetItemData(segment, module, Item::kIdentity, answer);
+        GetItemData(model, segment, module, Item::kIdentity, answer);
     const bool connected = IsBusConnected();
     if (connected) {
         if (withBusyText)
@@ -362,7 +366,7 @@ void HandleDeleteModule(int segment, int module, bool withBusyText)
     NotifyModuleRemoved(segment, module);
     model.DeleteModule(segment, module);
     if (staysComponent)
-        model.AddUnprogComponent(segment, connected ? kPlaceholderId : module, 0xFF, answer);
+        AddUnprogComponent(model, segment, connected ? kPlaceholderId : module, 0xFF, answer);
     else if (connected)
         UseOwnIdAsInterface();
     Ui().RebuildProjectTree();
@@ -376,10 +380,10 @@ void HandleRebootModule(int segment, int module)
     Ui().ShowBusyText(Cut(FormatLangText(kBusyRebootText, FormatSegmentPrefix(segment, false, 2, false), module), 49), 10);
     {
         auto lock = model.Lock();
-        model.RemoveIPortDevicesUnlocked(segment, module, false, -1);
+        RemoveIPortDevicesUnlocked(model, segment, module, false, -1);
     }
     SendRebootModule(segment, module);
-    model.SetModuleFlags(segment, module, ModuleFlag::kNewData);
+    SetModuleFlags(model, segment, module, ModuleFlag::kNewData);
     Ui().RefreshModuleViews(segment, module);
     Ui().ShowBusyText({}, 0);
     Ui().RebuildProjectTree();
@@ -389,7 +393,7 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
 {
     AllModuleData& model = LiveModel();
     int newId = fromComponent ? kLastModuleId : id;
-    if (model.GetModuleFlags(segment, newId, ModuleFlag::kPresent)) {
+    if (GetModuleFlags(model, segment, newId, ModuleFlag::kPresent)) {
         int free = 0;
         {
             auto lock = model.Lock();
@@ -414,12 +418,12 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
     if (fromComponent) {
         UnprogComponent c;
         auto lock = model.Lock();
-        if (model.GetUnprogComponentUnlocked(segment, id, c)) {
+        if (GetUnprogComponentUnlocked(model, segment, id, c)) {
             component = c;
             id = c.ModuleId();
         }
     }
-    if (model.GetModuleFlags(segment, id, ModuleFlag::kPresent)) {
+    if (GetModuleFlags(model, segment, id, ModuleFlag::kPresent)) {
         if (component) {
             // Byte 21 keeps how far the component's login got.
             const std::uint8_t state = component->bytes[21];
@@ -450,20 +454,20 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
         SendChangeId(segment, module, (fromComponent ? 1000 : 0) + posted, newId, 1);
     }
     if (component)
-        model.RemoveUnprogComponent(segment, component->Answer());
+        RemoveUnprogComponent(model, segment, component->Answer());
     Ui().RebuildProjectTree();
-    model.ClearModuleLogin(segment, module);
-    model.ClearModuleFlags(segment, module, ModuleFlag::kOtherComponentAnswered);
-    model.ClearItemStatusBits(segment, module, Item::kIdentity, ItemStatus::kKnown);
-    model.ClearItemStatusBits(segment, module, Item::kStampLast, ItemStatus::kKnown);
+    ClearModuleLogin(model, segment, module);
+    ClearModuleFlags(model, segment, module, ModuleFlag::kOtherComponentAnswered);
+    ClearItemStatusBits(model, segment, module, Item::kIdentity, ItemStatus::kKnown);
+    ClearItemStatusBits(model, segment, module, Item::kStampLast, ItemStatus::kKnown);
     SendIdentityRequest(segment, newId, 1);
     SendIdentityRequest(segment, module, 1);
     {
         auto lock = model.Lock();
         model.CreateModuleUnlocked(segment, newId);
     }
-    model.MarkForRead(segment, module, false);
-    model.MarkForRead(segment, newId, false);
+    MarkForRead(model, segment, module, false);
+    MarkForRead(model, segment, newId, false);
     SendSegmentLastUpdate(segment);
 }
 
@@ -480,22 +484,22 @@ void HandleRequestAllProperties()
     for (const int segment : segments) {
         for (const int module : ModuleIds(model, segment, ModuleFlag::kPresent, 0)) {
             ++total;
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             // A module that asked for its password is left out: it gives no configuration word.
             if (!identity || IsCouplerType(identity->hardwareType) ||
-                model.GetModuleFlags(segment, module, ModuleFlag::kPasswordQueried))
+                GetModuleFlags(model, segment, module, ModuleFlag::kPasswordQueried))
                 continue;
-            const std::uint16_t status = model.GetItemStatus(segment, module, Item::kConfigWord, 0xFFFF);
+            const std::uint16_t status = GetItemStatus(model, segment, module, Item::kConfigWord, 0xFFFF);
             if (status & ItemStatus::kNotPresent) {
                 ++with200;
             } else if (status & ItemStatus::kKnown) {
                 std::uint32_t word = 0;
-                model.GetConfigWord(segment, module, word);
+                GetConfigWord(model, segment, module, word);
                 ++((word & 0x4000) ? with200 : with50);
             } else {
                 allKnown = false;
                 if (!(status & (ItemStatus::kToRequest | ItemStatus::kAwaited)) &&
-                    !model.GetModuleFlags(segment, module, kLoginRunning))
+                    !GetModuleFlags(model, segment, module, kLoginRunning))
                     SendEnterProgMode(segment, module, 11, false);
             }
         }
@@ -523,15 +527,15 @@ void HandleChangeAllProperties()
     AllModuleData& model = LiveModel();
     for (const int segment : SegmentIds(model, SegmentFlag::kAnswered)) {
         for (const int module : ModuleIds(model, segment, ModuleFlag::kPresent, 0)) {
-            if (!model.GetItemStatus(segment, module, Item::kConfigWord, ItemStatus::kKnown))
+            if (!GetItemStatus(model, segment, module, Item::kConfigWord, ItemStatus::kKnown))
                 continue;
             std::uint32_t word = 0;
-            if (!model.GetConfigWord(segment, module, word) || (word & 0x4000))
+            if (!GetConfigWord(model, segment, module, word) || (word & 0x4000))
                 continue;
-            model.SetConfigWord(segment, module, word | 0x4000);
+            SetConfigWord(model, segment, module, word | 0x4000);
             std::array<std::uint8_t, 14> data{};
-            model.GetItemData(segment, module, Item::kConfigWord, data);
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            GetItemData(model, segment, module, Item::kConfigWord, data);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             SendConfigWord(segment, module, identity ? identity->firmwareDate : 0, data);
             SendLeaveProgMode(segment, module, true);
         }
@@ -567,7 +571,7 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment)
     if (target == old)
         return;
     model.CreateSegment(target, module);
-    model.SetSegmentFlags(target, SegmentFlag::kAnswered);
+    SetSegmentFlags(model, target, SegmentFlag::kAnswered);
     const bool holdsModules = !ModuleIds(model, old, 0, 0).empty();
     // The old segment's records are the project's only copy of its modules: the user decides.
     const std::string question = FormatLangText(121, old, target, old);
@@ -631,7 +635,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
     const int segment = item.segment;
     const int module = item.module;
     AllModuleData& model = LiveModel();
-    if (!model.GetModuleFlags(segment, module, ModuleFlag::kPresent))
+    if (!GetModuleFlags(model, segment, module, ModuleFlag::kPresent))
         return;
     if (item.param1 == 0) {
         {
@@ -670,7 +674,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
         return;
     }
     if (*equal) {
-        model.SetChangeStamp(segment, module, false);
+        SetChangeStamp(model, segment, module, false);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 2));
     } else {
         PostAwake(AwakeCode::kReadOrSend, segment, module);
@@ -710,7 +714,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     }
     Log()->info("{:d} Survivors", survivors.size());
     for (const int module : survivors) {
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         Log()->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 7));
     }
@@ -736,7 +740,7 @@ void HandleDebugRequest()
     const auto couplers = [&](int segment) {
         std::vector<int> out;
         for (const int module : ModuleIds(model, segment, 0, 0)) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             const int type = identity ? identity->hardwareType : 0;
             if (type == 12 || type == 33 || type == 212)
                 out.push_back(module);
@@ -746,7 +750,7 @@ void HandleDebugRequest()
     for (const int segment : segments) {
         std::vector<int> found;
         for (const int module : couplers(segment))
-            if (model.GetModuleFlags(segment, module, ModuleFlag::kHasItemsToWrite))
+            if (GetModuleFlags(model, segment, module, ModuleFlag::kHasItemsToWrite))
                 found.push_back(module);
         if (found.empty())
             return;
@@ -764,7 +768,7 @@ void HandleDebugRequest()
         for (const int module : found) {
             SendEnterProgMode(segment, module, 0, false);
             // A coupler that never logs in holds the procedure up for a bounded time only.
-            for (int step = 0; step < kCouplerLoginSteps && !model.GetModuleFlags(segment, module, ModuleFlag::kLoggedIn);
+            for (int step = 0; step < kCouplerLoginSteps && !GetModuleFlags(model, segment, module, ModuleFlag::kLoggedIn);
                  ++step)
                 Sleep(50);
         }

@@ -17,6 +17,7 @@
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "platform/localtime.h"
 #include "protocol/sendrequestkind.h"
 
@@ -372,7 +373,7 @@ void SessionBase::RunConnectionLost()
     ClearQueues();
     AllModuleData& model = LiveModel();
     model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);
-    model.ResetBusState(false);
+    ResetBusState(model, false);
     GetDevice().Close();
     SetState(SessionState::kConnectionLost | SessionState::kStop);
     // The timer belongs to the user-interface thread; it arms it when it takes this event.
@@ -413,7 +414,7 @@ void SessionBase::ClearQueues()
     SendRequestMailbox.Clear();
     DropPausedRequests();
     queue.Clear();
-    model.ResetScanState();
+    ResetScanState(model);
     SessionReceiveMailbox.Clear();
 }
 

@@ -10,6 +10,7 @@
 #include "common/ownsender.h"
 #include "common/projecttreenotifier.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 
@@ -50,7 +51,7 @@ int TextBlockOf(int step)
 // The coupler a step may ask directly; 0 for none or the placeholder.
 int CouplerOf(int segment)
 {
-    const int coupler = LiveModel().GetSegmentCouplerId(segment);
+    const int coupler = GetSegmentCouplerId(LiveModel(), segment);
     return coupler == kPlaceholderId ? 0 : coupler;
 }
 
@@ -82,7 +83,7 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
     const int block = step == kStampStep ? TextCode::kChangeStamp : TextBlockOf(step);
     if (block == 0)
         return;
-    model.MarkItemRequested(segment, -1, Item::kNameFirst - 1 + block);
+    MarkItemRequested(model, segment, -1, Item::kNameFirst - 1 + block);
     queue.Append(FinalisedFrame8(OwnSender(), segment, kAllModulesGroup, kGroupHeader, Command::kText, TextCode::kModuleText,
                               static_cast<std::uint8_t>(block)),
                  MatchMode::kNone, 0, 0, 0);
@@ -112,7 +113,7 @@ bool SessionBase::RunScanSteps(const std::vector<int>& segments, bool loadedProj
     for (int step = firstStep; doneMask != kAllStepsDone; step <<= 1) {
         const int sent = loadedProject && step < kWithoutIdStep ? kStampStep : step;
         for (int segment : segments) {
-            model.SetSegmentFlags(segment, SegmentFlag::kSearchRunning);
+            SetSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
             SendScanStep(TableSegmentByte(segment), CouplerOf(segment), sent);
             queue.StartSegmentTimer(segment, static_cast<int>(waitMs));
         }
@@ -160,7 +161,7 @@ void SessionBase::ModuleBroadcast()
     if (stepsDone) {
         const bool exact = model.GetFlags(ModelFlag::kAllIds) != 0;
         for (int segment : segments) {
-            model.ClearSegmentFlags(segment, SegmentFlag::kSearchRunning);
+            ClearSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
             SendIdentityRequestsToSegment(segment, exact);
         }
         while (StillIn(kModuleBroadcast) && AnyRequestFor(segments)) {
@@ -173,7 +174,7 @@ void SessionBase::ModuleBroadcast()
         for (int segment : segments)
             FinishSegmentSearch(segment, readFound ? 0 : 1);
         if (readFound)
-            model.MarkForRead(-1, -1, true);
+            MarkForRead(model, -1, -1, true);
         ChangeState(kModuleBroadcast, readFound ? SessionState::kModuleRead : SessionState::kOnline);
     }
     Log()->info("Ending {:s}", "ModuleBroadcast");
@@ -186,9 +187,9 @@ void SessionBase::SearchSegmentModules()
     AllModuleData& model = LiveModel();
     const int segment = searchSegment.load();
     TreeNotifier().SetSearchSegment(segment);
-    model.SetSegmentFlags(segment, SegmentFlag::kSearchRunning);
+    SetSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
     const bool stepsDone = RunScanSteps({segment}, false, kSearchSegmentModules);
-    model.ClearSegmentFlags(segment, SegmentFlag::kSearchRunning);
+    ClearSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
     if (stepsDone) {
         {
             auto lock = model.Lock();
@@ -198,8 +199,8 @@ void SessionBase::SearchSegmentModules()
                         module->MarkMissingItems();
         }
         SendIdentityRequestsToSegment(segment, true);
-        if (model.GetSegmentFlags(segment, SegmentFlag::kReadPending)) {
-            model.MarkForRead(segment, -1, true);
+        if (GetSegmentFlags(model, segment, SegmentFlag::kReadPending)) {
+            MarkForRead(model, segment, -1, true);
             ChangeState(kSearchSegmentModules, SessionState::kModuleRead);
         } else {
             ChangeState(kSearchSegmentModules, SessionState::kOnline);

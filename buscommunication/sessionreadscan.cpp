@@ -7,6 +7,8 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
@@ -37,18 +39,18 @@ void Post(SendRequestKind kind, int segment, int module, int parameter)
 void StartSegmentRead(int segment, bool searchRunning)
 {
     AllModuleData& model = LiveModel();
-    model.ClearSegmentFlags(segment, SegmentFlag::kReadComplete);
+    ClearSegmentFlags(model, segment, SegmentFlag::kReadComplete);
     const std::vector<int> modules = ModuleIdsWith(segment, ModuleFlag::kMarkedForRead, ModuleFlag::kReadRunning);
     if (modules.empty())
         return;
-    model.SetSegmentFlags(segment, SegmentFlag::kBeingRead);
+    SetSegmentFlags(model, segment, SegmentFlag::kBeingRead);
     for (int module : modules) {
         if (searchRunning) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             if (identity && identity->hardwareType == kNewCouplerType)
                 continue;
         }
-        model.ClearModuleFlags(segment, module, kReadRestartBits);
+        ClearModuleFlags(model, segment, module, kReadRestartBits);
     }
     Post(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
 }
@@ -60,9 +62,9 @@ bool RereadIncompleteModules(const std::vector<int>& segments)
     bool any = false;
     for (int segment : segments)
         for (int module : ModuleIdsWith(segment, ModuleFlag::kFailed, 0)) {
-            if (model.GetModuleFlags(segment, module, ModuleFlag::kReadState) != ModuleFlag::kPresent)
+            if (GetModuleFlags(model, segment, module, ModuleFlag::kReadState) != ModuleFlag::kPresent)
                 continue;
-            model.RequestReread(segment, module);
+            RequestReread(model, segment, module);
             any = true;
         }
     return any;
@@ -93,7 +95,7 @@ void SessionBase::ModuleRead()
             read = false;
             break;
         }
-        model.ContinueTransfers(-1, -1, {}, 0);
+        ContinueTransfers(model, -1, -1, {}, 0);
         read = WaitForSegmentsRead(segments);
     }
     if (read && StillIn(kModuleRead)) {
@@ -111,8 +113,8 @@ bool SessionBase::WaitForSegmentsRead(const std::vector<int>& segments)
             if (!StillIn(SessionState::kModuleRead))
                 return false;
             SendNext();
-            if (model.CheckSegmentReadComplete(segment)) {
-                model.ClearSegmentFlags(segment, SegmentFlag::kBeingRead);
+            if (CheckSegmentReadComplete(model, segment)) {
+                ClearSegmentFlags(model, segment, SegmentFlag::kBeingRead);
                 break;
             }
             ScanPause(kAnswerTickMs);

@@ -9,6 +9,7 @@
 #include "common/ownsegment.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "platform/localtime.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
@@ -54,7 +55,7 @@ void SessionBase::SendInterfaceQuery()
 // has no segment 3 beyond a coupler, so the probe stays in the own segment.
 void SessionBase::SendProbe(std::uint8_t answerByte)
 {
-    const bool ownSegment = OwnSegmentId() == 3 || LiveModel().GetSegmentCouplerId(5) == kPlaceholderId;
+    const bool ownSegment = OwnSegmentId() == 3 || GetSegmentCouplerId(LiveModel(), 5) == kPlaceholderId;
     const Telegram probe = ownSegment ? OwnTelegram(kLengthBits8, 0, 0, 0, answerByte)
                                       : OwnTelegram(kHeaderTargetSegment | kLengthBits8, 3, 0, 0, answerByte);
     SendTelegram(probe, 8);

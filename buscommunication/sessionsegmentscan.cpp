@@ -11,6 +11,8 @@
 #include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "database/moduleaccess.h"
 #include "protocol/sendrequestkind.h"
 
@@ -32,8 +34,8 @@ constexpr int kSegmentWaitMs = 50;
 void DropEmptyPlaceholderSegment()
 {
     AllModuleData& model = LiveModel();
-    if (!model.GetSegmentFlags(kSingleSegment, SegmentFlag::kPlaceholderCoupler) ||
-        model.GetModuleIdsLocked(kSingleSegment, 0, 0) != 0)
+    if (!GetSegmentFlags(model, kSingleSegment, SegmentFlag::kPlaceholderCoupler) ||
+        GetModuleIdsLocked(model, kSingleSegment, 0, 0) != 0)
         return;
     model.DeleteSegment(kSingleSegment);
     model.SetFlags(ModelFlag::kChanged);
@@ -68,7 +70,7 @@ void SessionBase::SegmentBroadcast()
             ScanPause(scanTimer.RemainingMsAt(ScanNow()));
             continue;
         }
-        const int count = model.GetSegmentIdsLocked(SegmentFlag::kAnswered);
+        const int count = GetSegmentIdsLocked(model, SegmentFlag::kAnswered);
         if (count != lastCount) {
             // Still growing: wait again without using up a repetition.
             lastCount = count;
@@ -88,13 +90,13 @@ void SessionBase::SegmentBroadcast()
             // No coupler answered: one segment, as when the installation was planned offline.
             model.SetOwnSegment(kSingleSegment);
             model.CreateSegment(kSingleSegment, kPlaceholderId);
-            model.SetSegmentFlags(kSingleSegment, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered);
+            SetSegmentFlags(model, kSingleSegment, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered);
         } else {
             for (int segment : segments)
                 for (int module : ModuleIdsWith(segment, ModuleFlag::kPresent, 0)) {
                     if (!StillIn(kSegmentBroadcast))
                         break;
-                    if (!model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown))
+                    if (!GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown))
                         SendIdentityRequestWithAnswer(segment, module);
                     SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
                     WaitForModuleAnswers(segment, module);
@@ -120,9 +122,9 @@ void SessionBase::WaitForModuleAnswers(int segment, int module)
     RequestQueue& queue = GlobalRequestQueue();
     while (StillIn(SessionState::kSegmentBroadcast) && queue.IsPending(segment, module, false, -1, -1, -1)) {
         SendNext();
-        if (model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown) &&
-            model.GetItemStatus(segment, module, Item::kStampLast, ItemStatus::kReceived)) {
-            model.SetItemStatusBits(segment, module, Item::kIdentity, ItemStatus::kReceived);
+        if (GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown) &&
+            GetItemStatus(model, segment, module, Item::kStampLast, ItemStatus::kReceived)) {
+            SetItemStatusBits(model, segment, module, Item::kIdentity, ItemStatus::kReceived);
             return;
         }
         ScanPause(kAnswerTickMs);
@@ -136,22 +138,22 @@ void SessionBase::ReadSegmentCouplers(const std::vector<int>& segments)
     std::vector<std::pair<int, int>> couplers;
     for (int segment : segments)
         for (int module : ModuleIdsWith(segment, 0, 0)) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             if (identity && IsSegmentCouplerType(identity->hardwareType))
                 couplers.emplace_back(segment, module);
         }
     for (const auto& [segment, module] : couplers) {
-        model.MarkForRead(segment, module, true);
+        MarkForRead(model, segment, module, true);
         PostReadAll(segment, module);
     }
     for (const auto& [segment, module] : couplers) {
         while (StillIn(SessionState::kSegmentBroadcast)) {
             SendNext();
-            if (model.CheckModuleReadComplete(segment, module) == 2)
+            if (CheckModuleReadComplete(model, segment, module) == 2)
                 break;
-            if (model.GetModuleFlags(segment, module, ModuleFlag::kRequestFailed)) {
-                model.MarkMissingItemsForRead(segment, module);
-                model.MarkForRead(segment, module, true);
+            if (GetModuleFlags(model, segment, module, ModuleFlag::kRequestFailed)) {
+                MarkMissingItemsForRead(model, segment, module);
+                MarkForRead(model, segment, module, true);
                 PostReadAll(segment, module);
             }
             ScanPause(kAnswerTickMs);

@@ -10,6 +10,8 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/telegramframe.h"
@@ -31,7 +33,7 @@ void SessionBase::SendNext()
             result = queue.PickNextFromCurrent(sendTelegram, loginAction);
             switch (result) {
             case PickResult::kNothingNow:
-                LiveModel().PollDueModules();
+                PollDueModules(LiveModel());
                 break;
             case PickResult::kHold:
                 queue.HoldSending(kBurstHoldMs);
@@ -81,11 +83,11 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
     if (!model.ModuleExists(segment, module))
         return;
     if (t[5] == Command::kParameter && t[6] >= 0xFE)
-        model.MarkSerialRequestUnanswered(segment, module);
+        MarkSerialRequestUnanswered(model, segment, module);
     // The module's programming is broken off: writes it did not confirm stay to be written.
     RestoreUnconfirmedWrites(segment, module);
-    model.HandleRequestTimeout(segment, module, t[5], t[6], telegram);
-    model.ContinueTransfers(segment, module, {}, 0);
+    HandleRequestTimeout(model, segment, module, t[5], t[6], telegram);
+    ContinueTransfers(model, segment, module, {}, 0);
 }
 
 // A request that needs programming mode is preceded by the login telegram, unless the module
@@ -96,12 +98,12 @@ void SessionBase::SendLoginFirst(int loginAction)
     const int module = sendTelegram.bytes[4];
     AllModuleData& model = LiveModel();
     if (loginAction == -1) {
-        model.ClearModuleLogin(segment, module);
+        ClearModuleLogin(model, segment, module);
         return;
     }
     if (loginAction != 1)
         return;
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     std::optional<SendRequestItem> waiting;
     ModulePassword password{};
     bool send = false;

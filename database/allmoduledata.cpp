@@ -1,5 +1,6 @@
 // allmoduledata.cpp — the project model: segment and module bookkeeping, renumbering, model flags.
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 
 #include <algorithm>
 
@@ -148,7 +149,7 @@ void AllModuleData::DeleteSegment(int segment)
             module->FreeTransferSlot();
     gone->ReleaseTransferSlots();
     gone.reset();
-    ContinueTransfersUnlocked(segment, 0, {}, 0);
+    ContinueTransfersUnlocked(*this, segment, 0, {}, 0);
 }
 
 bool AllModuleData::ModuleExists(int segment, int module)
@@ -203,7 +204,7 @@ void AllModuleData::DeleteModule(int segment, int module)
     // Out of the segment first, so the freed slot goes to another module's waiting transfer.
     gone->FreeTransferSlot();
     gone.reset();
-    ContinueTransfersUnlocked(segment, module, {}, 0);
+    ContinueTransfersUnlocked(*this, segment, module, {}, 0);
 }
 
 bool AllModuleData::ChangeModuleId(int segment, int oldId, int newId)

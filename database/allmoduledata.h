@@ -3,40 +3,28 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <set>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
 #include "database/parameterrecords.h"
-#include "database/moduleusage.h"
 #include "database/segmentdata.h"
 #include "database/transferslot.h"
-#include "database/iporttransferlink.h"
-#include "platform/localtime.h"
-#include "common/searchpreset.h"
 
-struct Telegram;
-
-struct AfterUnlock;
 struct DkqBlockRecord;
 
 // Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
 // the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
 //
-// One plain mutex guards everything. Members whose names end in Unlocked expect the caller to hold
-// it (through Lock()) and their pointers are valid only until it is released; every other member
-// takes it itself and must not be called with it held. Nothing waits on a mailbox or the bus while
-// holding it.
+// One plain mutex guards everything. Members whose names end in Unlocked, and the free functions over
+// the model so named in the concern headers (parameteraccess.h, modelbusoperations.h, ...), expect
+// the caller to hold it (through Lock()) and their pointers are valid only until it is released;
+// every other member or function takes it itself and must not be called with it held. Nothing waits
+// on a mailbox or the bus while holding it.
 class AllModuleData {
 public:
     // The live model also publishes its own segment to the bus threads (OwnSegmentId).
@@ -47,13 +35,25 @@ public:
     AllModuleData& operator=(const AllModuleData&) = delete;
 
     [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+    // For the crash backup, which must not wait for a thread that died holding the mutex.
+    [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
 
+    // Segment 0 names the own segment; any other id stays as it is.
+    int ResolveSegment(int segment) const;
     SegmentData* GetSegmentUnlocked(int segment) const;
     ModuleData* GetModuleUnlocked(int segment, int module) const;
     ModuleData* CreateModuleUnlocked(int segment, int module);
     std::uint32_t& FlagsUnlocked() { return flags_; }
     // The number of existing segments.
     int CountSegmentsUnlocked() const;
+    // The password entered once for all modules; first byte 0xFF = none. It lives in memory only.
+    const ModulePassword& PasswordForAllUnlocked() const { return passwordForAll_; }
+    void SetPasswordForAllUnlocked(const ModulePassword& value) { passwordForAll_ = value; }
+    // The transfer slots the segments' modules share.
+    std::array<TransferSlot, kTransferSlotCount>& TransferSlotsUnlocked() { return transferSlots_; }
+    using SegmentSlots = std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1>;
+    // Every segment id's slot in ascending order, empty where the segment does not exist.
+    const SegmentSlots& SegmentsUnlocked() const { return segments_; }
 
     bool CreateSegment(int segment, int couplerId);
     void DeleteSegment(int segment);
@@ -116,363 +116,12 @@ public:
     void CopyIPortDeviceRecords(int sourceSegment, int sourceModule, std::uint8_t sourceType, int targetSegment,
                                 int targetModule, std::uint8_t targetType);
 
-    // ---- Parameter accessors: each takes the lock, looks the module up and converts one area
-    // (segment 0 = own segment, 128 = the scratch and template modules). Getters preset their
-    // record and give false (or 0) for a missing module or unknown items; setters do nothing for a
-    // missing module and mark what must be programmed.
-    bool GetOemText(int segment, int module, std::string& utf8);
-    bool GetFeatureNibble(int segment, int module, std::uint8_t& nibbles);
-    bool GetConfigWord(int segment, int module, std::uint32_t& word);
-    void SetConfigWord(int segment, int module, std::uint32_t word);
-    // Option on = 60 Hz mains. Switching it on is refused (false, nothing changed) while a module
-    // is too old for it.
-    bool SetProjectOption(bool sixtyHz);
-    // The dimming-step bit of the configuration words.
-    bool AllModulesSupportConfigBit14();
-    bool HasOpenKeyViewForConfigBit14(int value);
-    void AdaptKeyCommandsForTargetUnlocked(int segment, int module, int value);
-    // Segment or module -1: every module. True when a module changed.
-    bool SetConfigBit14(int segment, int module, int value);
-    bool GetThresholdRegister(int segment, int module, int reg, ThresholdRegisterRecord& record);
-    void SetThresholdRegister(int segment, int module, int reg, const ThresholdRegisterRecord& record);
-    bool GetLamp(int segment, int module, int lamp, LampRecord& record);
-    void SetLamp(int segment, int module, int lamp, const LampRecord& record);
-    bool GetSums(int segment, int module, SumsRecord& record);
-    void SetSums(int segment, int module, const SumsRecord& record);
-    int CountLightScenes(int segment, int module, int scene);
-    bool GetLightScene(int segment, int module, int scene, int table, LightSceneRecord& record);
-    void SetLightScene(int segment, int module, int scene, int table, const LightSceneRecord& record);
-    bool GetTransponderCode(int segment, int module, int code, TransponderCode& record);
-    void SetTransponderCode(int segment, int module, int code, const TransponderCode& record);
-    bool GetStatusReceivers(int segment, int module, StatusReceivers& record);
-    void SetStatusReceivers(int segment, int module, const StatusReceivers& record);
-    bool GetSettingsRecord(int segment, int module, SettingsRecord& record);
-    void SetSettingsRecord(int segment, int module, const SettingsRecord& record);
-    bool GetCouplerInfo(int segment, int module, CouplerInfo& record);
-    bool GetTPortSettings(int segment, int module, TPortSettings& record);
-    void SetTPortSettings(int segment, int module, const TPortSettings& record);
-    bool SetIPortDevice(int segment, int module, int slot, std::uint8_t type);
-    bool GetIPortSettings(int segment, int module, IPortSettings& record);
-    void SetIPortSettings(int segment, int module, const IPortSettings& record);
-    bool GetIPortCodes(int segment, int module, IPortCodes& record);
-    void SetIPortCodes(int segment, int module, const IPortCodes& record);
-    bool GetIPortDeviceVersion(int segment, int module, std::uint8_t type, std::uint8_t& version, std::uint8_t& subVersion);
-    std::uint32_t GetIPortDeviceKeyMask(int segment, int module, std::uint8_t type);
-    bool GetPPortConfig(int segment, int module, PPortRecord& record);
-    void SetPPortConfig(int segment, int module, const PPortRecord& record);
-    bool GetPortConfig(int segment, int module, PortRecord& record);
-    void SetPortConfig(int segment, int module, const PortRecord& record);
-    // Entry 0 and 1 are the key's first and second command, 2k and 2k + 1 those of its k-th link.
-    bool GetKeyCommand(int segment, int module, int table, int key, int entry, KeyEntry& record);
-    void SetKeyCommand(int segment, int module, int table, int key, int entry, const KeyEntry& record);
-    int GetKeyCommands(int segment, int module, int table, int key, KeyCommandList& list);
-    int SetKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
-    void DeleteKeyCommands(int segment, int module, int table, int key);   // key -1: all eight
-    int GetKeyTable(int segment, int module, int table, KeyTableLists& lists);
-    void SetKeyTable(int segment, int module, int table, const KeyTableLists& lists);
-    // KeyCheck codes: whether the module can take the new commands.
-    int CheckKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list);
-    int CheckKeyTable(int segment, int module, int table, const KeyTableLists& lists);
-    // Points the target list's links at the target module's timed-key slots, so the list can be
-    // written there, and copies the comments of the key and its entries to the target. With a
-    // backup list (not -1) the target's comments are first kept for the view's discard.
-    void CopyKeyCommands(int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
-                         const KeyCommandList& source, int targetSegment, int targetModule, int targetTable,
-                         int targetKey, KeyCommandList& target, int backupList);
-    bool ResetTimedKeySlots(int segment, int module);
-    void FreeTimedKeySlot(int segment, int module, int table, int key);
-    bool GetTPortMapping(int segment, int module, TPortMapping& record);
-    void SetTPortMapping(int segment, int module, const TPortMapping& record);
-    int GetVariables(int segment, int module, VariablesRecord& record);
-    void SetVariables(int segment, int module, const VariablesRecord& record);
-    bool GetVariablesOld(int segment, int module, VariablesOldRecord& record);
-    void SetVariablesOld(int segment, int module, const VariablesOldRecord& record);
-    bool GetRegulators(int segment, int module, RegulatorRecord& record);
-    void SetRegulators(int segment, int module, const RegulatorRecord& record);
-    bool GetSegmentCouplerSettings(int segment, int module, CouplerSettings& record);
-    void SetSegmentCouplerSettings(int segment, int module, const CouplerSettings& record);
-    bool GetTimer(int segment, int module, TimerRecord& record);
-    void SetTimer(int segment, int module, const TimerRecord& record);
-    bool GetMotorRunTimes(int segment, int module, MotorRunTimes& record);
-    void SetMotorRunTimes(int segment, int module, const MotorRunTimes& record);
-    bool GetOutputs(int segment, int module, OutputRecord& record);
-    void SetOutputs(int segment, int module, const OutputRecord& record);
-    bool GetOutputExtras(int segment, int module, OutputExtras& record);
-    void SetOutputExtras(int segment, int module, const OutputExtras& record);
-    // Carries the template module (128, 1) into the module, area by area; one error box lists the
-    // areas the module did not take. False, changing nothing, when either module is missing.
-    bool ApplyTemplate(int segment, int module);
-    // ---- end of the parameter accessors
-
-    // ---- Operations of the bus layer: flag words, item status, read and programming marks,
-    // resets, polling, read completion, read cascades, id lists and progress. A missing segment
-    // or module gives the empty result and changes nothing. The Unlocked forms, the id lists,
-    // IsProgrammingPending and SetClipboardKind expect the caller to hold the mutex.
-    std::uint32_t GetSegmentFlags(int segment, std::uint32_t mask);
-    void SetSegmentFlags(int segment, std::uint32_t bits);
-    void SetSegmentFlagsUnlocked(int segment, std::uint32_t bits);
-    void ClearSegmentFlags(int segment, std::uint32_t bits);
-    void ClearSegmentFlagsUnlocked(int segment, std::uint32_t bits);
-    std::uint32_t GetModuleFlags(int segment, int module, std::uint32_t mask);
-    void SetModuleFlags(int segment, int module, std::uint32_t bits);
-    void ClearModuleFlags(int segment, int module, std::uint32_t bits);
-    ModuleData* ClearModuleFlagsUnlocked(int segment, int module, std::uint32_t bits);
-    void MarkModuleChanged(int segment, int module);
-    // 255 for the placeholder coupler, 0 when the segment is missing.
-    int GetSegmentCouplerId(int segment);
-    void SetClipboardKind(int viewKind);
-    void GetItemData(int segment, int module, int item, std::span<std::uint8_t> out);
-    std::uint16_t GetItemStatus(int segment, int module, int item, std::uint16_t mask);
-    // Items first..last; last -1 means first alone.
-    void SetItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last = -1);
-    void ClearItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last = -1);
-    // The request for the item is on its way (module -1: every module of the segment).
-    void MarkItemRequested(int segment, int module, int item);
-    void MarkMissingItemsForRead(int segment, int module);
-    void SetPendingModuleId(int segment, int module, int newId);
-    // Segment -1: every segment; module -1: every module of the segment.
-    void MarkForRead(int segment, int module, bool readOption);
-    void MarkLightScenesForRead(int segment, int module);
-    void MarkForProgramming(int segment, int module, bool all);
-    void ResetScanState();
-    void ResetBusState(bool offline);
-    void ResetModuleOnlineState(int segment, int module);
-    // Compares the segment argument with the segments' own ids, so 0 matches nothing.
-    bool IsProgrammingPending(int segment, int module) const;
-    // The session thread's idle step: re-reads modules whose requests or devices failed.
-    void PollDueModules();
-    // A module whose read stayed incomplete: its missing items are asked for again.
-    void RequestReread(int segment, int module);
-    bool CheckSegmentReadComplete(int segment);
-    // 0 items outstanding, 1 a device still reading, 2 complete or not being read.
-    int CheckModuleReadComplete(int segment, int module);
-    // The read cascades' steps; those that may end a cascade start the I-Port device read after
-    // releasing the mutex.
-    void UpdateTransponderCascade(int segment, int module);
-    int NextTransponderRequest(int segment, int module);
-    bool NextKeyRequest(int segment, int module, int& tableCode, int& keyCode, bool prepare);
-    bool NextItemRequest(int segment, int module, int first, int last, int& parameter);
-    bool UpdateLightSceneCascade(int segment, int module);
-    bool NextLightSceneRequest(int segment, int module, int& table, int& scene);
-    bool UpdateTPortCascade(int segment, int module);
-    // Segments whose flags share a bit with mask (0: all); ids ascending into `out` when it has room.
-    int GetSegmentIds(std::uint32_t mask, std::span<std::uint8_t> out = {}) const;
-    int GetSegmentIdsLocked(std::uint32_t mask, std::span<std::uint8_t> out = {});
-    int GetModuleIds(int segment, std::uint32_t include, std::uint32_t exclude, std::span<std::uint8_t> out = {}) const;
-    int GetModuleIdsLocked(int segment, std::uint32_t include, std::uint32_t exclude, std::span<std::uint8_t> out = {});
-    // The lowest id 5..254 without a module; 0 when none or the segment is missing.
-    int GetFirstFreeModuleId(int segment);
-    // Feeds a transfer answer (kind 2 acknowledgements, 14 data; none when `answer` is empty) to
-    // the module, then starts one waiting transfer: in this segment first, then in id order.
-    // True when a transfer was started. The unlocked form leaves what the answer asks of others
-    // (reports, answers for the request queue) in `after`, for the caller to run once it has
-    // released the mutex.
-    bool ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                   AfterUnlock* after = nullptr);
-    bool ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind);
-    // Ends every bound transfer that made no progress for too long (the device reports it) and
-    // frees its slot for a waiting one. ContinueTransfers runs it on each call without an answer.
-    void WatchTransfersUnlocked(std::chrono::steady_clock::time_point now);
-    // A module's answer for an item; the I-Port devices are read once its cascades are through.
-    ItemAnswer ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data);
-    // True for the answer a diagnosis waits for.
-    bool HandleIPortAnswer(int segment, int module, const Telegram& telegram);
-    // A request that used up its repeats; true when the module's read state changed.
-    bool HandleRequestTimeout(int segment, int module, std::uint8_t command, std::uint8_t data0, const Telegram& telegram);
-    // 0 in step with the project, -1 differs, 1 otherwise (also for a missing module).
-    int CheckChangeStamp(int segment, int module, std::span<const std::uint8_t, 14> answer, bool store);
-    // The progress bar of a module view: items and device blocks read, or requests sent while programming.
-    int GetProgressPercent(int segment, int module);
-    // ---- end of the bus layer operations
-
-    // ---- Components, identities, passwords and texts. Serials are the five bytes 1..5 of a
-    // serial-number answer; the 14-byte answers are laid out like the data of item 0.
-    // A serial-number answer for an existing module: keeps it as the module's item 0 unless a
-    // different component answers under the module's id. Both kinds of conflict add the
-    // double-id records and ask for the investigation, posted after the lock is released.
-    bool StoreSerialNumberAnswer(int segment, int module, const Telegram& answer);
-    // Another module of the segment (for -1 of the first segment that has one) whose known item 0
-    // carries the serial; 255 when none. `received` says whether that item came from the bus.
-    int FindModuleIdBySerial(int segment, std::span<const std::uint8_t, 5> serial, int skipId, bool& received);
-    // Components are the same when the answers' bytes 1..6 agree.
-    bool FindUnprogComponentId(std::span<const std::uint8_t, 14> answer, int segment, int& id);
-    bool AddUnprogComponent(int segment, int id, std::uint8_t state, std::span<const std::uint8_t, 14> answer);
-    bool RemoveUnprogComponent(int segment, std::span<const std::uint8_t, 14> answer);
-    bool GetUnprogComponentUnlocked(int segment, int index, UnprogComponent& out) const;
-    bool GetUnprogComponent(int segment, int index, UnprogComponent& out);
-    // The last component with the serial wins.
-    bool FindUnprogComponent(int segment, std::span<const std::uint8_t, 5> serial, UnprogComponent& out);
-    int IndexOfUnprogComponent(int segment, std::span<const std::uint8_t, 5> serial);
-    // A copy, so the caller may keep it after the component is gone.
-    std::optional<UnprogComponent> GetUnprogComponentPtr(int segment, std::span<const std::uint8_t, 5> serial);
-    int CountUnprogComponents(int segment);
-    // A placeholder for a module planned offline, with a serial of the day no module or component
-    // holds (counting down from 0xFFFE); false when the day's serials are used up.
-    bool CreatePlannedComponent(int segment, UnprogComponent& out, std::uint8_t hardwareType,
-                                std::optional<LocalTime> date = std::nullopt);
-    bool GetDoubleIdRecord(int segment, int index, IdCheckRecord& out);
-    // A serial-number request to the module got no answer: records waiting for it note that.
-    void MarkSerialRequestUnanswered(int segment, int module);
-    IdCheckRecord* GetDoubleIdRecordUnlocked(int segment, int index) const;
-
-    // Identities are copies: they stay valid whatever happens to the module.
-    std::optional<ModuleIdentity> GetModuleIdentity(int segment, int module);
-    // Of the segment's modules in the group, the one with the oldest firmware (the first on a tie).
-    std::optional<ModuleIdentity> GetGroupLowestFirmware(int segment, int group);
-    // Distinct effective hardware types of modules, then components, segments and ids ascending.
-    std::vector<std::uint8_t> GetHardwareTypesInUse(int segment);
-    // Distinct groups of the segment's modules, ascending.
-    std::vector<std::uint8_t> GetSegmentGroups(int segment);
-    std::vector<int> GetGroupMembersUnlocked(int segment, int group) const;
-    // Group 5..254 -> ids of the modules that list it.
-    std::map<int, std::set<int>> GetSegmentGroupMapUnlocked(int segment) const;
-    // All zero for a missing module.
-    ModuleUsageSummary GetModuleUsageSummary(int segment, int module);
-
-    // Passwords live in memory only: nothing writes them to a log, a monitor record or a file.
-    bool GetModulePassword(int segment, int module, ModulePassword& out, ModuleData::PasswordKind which);
-    // Segment -1: every module of every segment; module -1: every module of the segment.
-    void SetModulePassword(int segment, int module, const ModulePassword& value, ModuleData::PasswordKind which);
-    // The password entered once for all modules; first byte 0xFF = none.
-    void SetPasswordForAll(const ModulePassword& value);
-    void ClearPasswordForAll();
-    const ModulePassword& PasswordForAllUnlocked() const { return passwordForAll_; }
-    // The module asked for its password. True when it asks again after the stored password was
-    // tried (and for a missing module); `pendingAction` is the action that waits for the login.
-    bool RegisterPasswordQuery(int segment, int module, int& pendingAction);
-    // The module took a password: logged in for 480 s, and the waiting action is posted.
-    void AcceptModuleLogin(int segment, int module);
-    void ClearModuleLogin(int segment, int module);
-    // The model's part of entering programming mode: the action to run once the module is in
-    // programming mode is kept; a login still current runs it at once (posted after the lock is
-    // released), otherwise the login counts as asked and `password` is the one to send.
-    enum class ProgModeLogin { NoModule, LoggedIn, SendPassword };
-    ProgModeLogin BeginProgModeLogin(int segment, int module, int pendingAction, ModulePassword& password);
-
-    // ---- Element comments and group names, kept in a module's comment store; a group's name is
-    // the entry (253, group) in the store of the segment's coupler, group 0 read as 1. Getters
-    // give an empty text and true for a missing module, and cut the text to size - 1 bytes
-    // without splitting a character (size counts a terminator, as the callers' fields do).
-    static constexpr std::size_t kAnyTextSize = static_cast<std::size_t>(-1);
-    bool ReadCommentStore(int segment, int module, std::span<std::uint8_t, kCommentStoreSize> buffer, int& length);
-    // An empty text deletes. False when the store has no room or is not fully known; true for a
-    // missing module. Marks no segment: the caller decides what the change means.
-    bool SetCommentById(int segment, int module, std::uint8_t id, std::uint8_t second, std::string_view utf8);
-    // The room left in the module's store, as the comment dialog offers it; 0 when missing.
-    int GetFreeCommentBytes(int segment, int module);
-    // False at once for size 0; else false when the element has no place or the store is not known.
-    bool GetElementComment(int segment, int module, int kind, int number, int sub, std::string& utf8,
-                           std::size_t size = kAnyTextSize);
-    bool GetSubElementComment(int segment, int module, int kind, int number, int sub, int third, int fourth,
-                              std::string& utf8, std::size_t size = kAnyTextSize);
-    // An empty text deletes. A comment the store cannot take is reported to the user with the
-    // element's name (posted after the mutex is released).
-    void SetElementComment(int segment, int module, int kind, int number, int sub, std::string_view utf8);
-    void SetSubElementComment(int segment, int module, int kind, int number, int sub, int third, int fourth,
-                              std::string_view utf8);
-    // True with an empty name when the segment or its coupler is missing; false for size 0.
-    bool GetGroupNameUnlocked(int segment, int group, std::string& utf8, std::size_t size = kAnyTextSize) const;
-    bool GetGroupName(int segment, int group, std::string& utf8, std::size_t size = kAnyTextSize);
-    // ---- end of element comments and group names
-
-    // A missing module reads as an empty text (true), except for change stamps (false).
-    bool GetModuleName(int segment, int module, std::string& utf8);
-    void SetModuleName(int segment, int module, const std::string& utf8);
-    bool GetModuleComment(int segment, int module, std::string& utf8);
-    void SetModuleComment(int segment, int module, const std::string& utf8);
-    bool GetChangeStampText(int segment, int module, ModuleData::StampKind which, std::string& text, bool withLabel);
-    void SetChangeStamp(int segment, int module, bool clear);
-    // The name of the segment's coupler module; false when its name items are not all known.
-    bool GetSegmentName(int segment, std::string& utf8);
-    // ---- end of components, identities, passwords and texts
-
-    // ---- Project search and exports. Each locks for itself: the search per module, the CSV and
-    // XML exports for their whole build, the dBase export per file. Every file is written beside
-    // its name and renamed over it when complete, so a failed export leaves no half file.
-    // Runs the criterion over the segments and modules it admits; hits go to its result page.
-    void SearchProject(const SearchCriteria& criteria);
-    // One line per unprogrammed component and module; false (after the file-write error box)
-    // when the file cannot be written.
-    [[nodiscard]] bool ExportCsv(const std::string& path);
-    // One dBase III table per hardware type (module -1), or one for the modules with that id;
-    // files are base + "_" + short type name + ".dbf". Segment -1: all, else the stored id.
-    // False when a file cannot be written; earlier files stay.
-    [[nodiscard]] bool ExportDbfFiles(int segment, int module, const std::string& basePath);
-    // The whole project as an XML document; false when the file could not be written.
-    [[nodiscard]] bool ExportXml(const std::string& path, int ignored, const std::string& generator);
-    // ---- end of search and exports
-    // ---- Project copies that leave the unsaved state and the title mark as they were.
-    // The feedback archive's copy; a failure shows the file error box as any save does.
-    [[nodiscard]] bool SaveProjectCopy(const std::string& path, const std::string& userName);
-    // For the crash backup, which must not wait for a thread that died holding the mutex.
-    [[nodiscard]] std::unique_lock<std::mutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
-    // Writes the project file with the mutex held (Lock or TryLock); shows nothing and leaves the
-    // flags alone. False with the failed step's errno in `error`.
-    bool WriteProjectFileUnlocked(const std::string& path, const std::string& userName, int& error);
-    // ---- end of project copies
-    // ---- Live values and I-Port device transfers. Telegrams are frames as received (numbers
-    // big-endian). Members ending in Unlocked expect the caller to hold the mutex.
-    void StoreMeasuredValues(int segment, int module, const Telegram& telegram);
-    bool GetLiveValueBlock(int segment, int module, std::span<std::uint8_t, 24> out);
-    void StoreAnalogAnswer(int segment, int module, const Telegram& telegram);
-    // index 0 or 1; couplers and modules up to firmware 0x0C0315 keep no indexed values.
-    void StoreIndexedValue(int segment, int module, int index, const Telegram& telegram);
-    // Byte 7's source code; false when present already, when the list is full or the module missing.
-    bool AddDetectedSource(int segment, int module, const Telegram& telegram);
-    bool RemoveDetectedSource(int segment, int module, std::uint8_t code);
-    void StoreCounterAnswer(int segment, int module, const Telegram& telegram);
-    bool GetCounterBlockA(int segment, int module, std::span<std::uint32_t, 8> out);
-    bool GetCounterBlockB(int segment, int module, std::span<std::uint32_t, 8> out);
-    void StoreScaleAnswer(int segment, int module, const Telegram& telegram);
-    void StoreOutputStatus(int segment, int module, const Telegram& telegram);
-    void StoreStatusPair(int segment, int module, const Telegram& telegram);
-    // A copy for the status windows; false for a missing module.
-    bool GetLiveStates(int segment, int module, LiveStates& out);
-    // Asks the module anew for its device list and reads its devices again.
-    void StartIPortRead(int segment, int module);
-    // The device's type byte and `state` its state bits 0x300CC; 0 (state 0) for an empty slot,
-    // 0 without touching `state` for a slot outside 0..4.
-    int GetIPortDeviceState(int segment, int module, int slot, std::uint32_t& state);
-    int FindIPortDeviceSlotUnlocked(int segment, int module, std::uint8_t type) const;
-    // The type byte and the device's address bits on the port; 0 and mask 0 for other types.
-    int GetIPortDeviceAddressMask(int segment, int module, int slot, std::uint8_t& mask);
-    // The data length of a present device (0 for none) and its fragment count when it has data.
-    int GetIPortDeviceBlockInfo(int segment, int module, int slot, int& fragmentCount);
-    // Fragment record: byte 1 device type, byte 2 fragment number from 1, bytes 4..13 data.
-    void StoreIPortFragment(int segment, int module, std::span<const std::uint8_t, 14> fragment);
-    bool GetIPortFragment(int segment, int module, std::uint8_t type, int number, std::span<std::uint8_t, 14> out);
-    // The DALI gateway's answer (kind 2, 6 or 14); its result, 0 when the module has no gateway.
-    std::uint32_t HandleType178DeviceAnswer(int segment, int module, std::span<const std::uint8_t> data, int kind);
-    // Starts the gateway's address scan; false while one runs or without a gateway.
-    bool StartType178DeviceTransfer(int segment, int module, std::uint32_t callerValue);
-    void ResetType178DeviceTransfer(int segment, int module);
-    // Takes a transfer slot and starts reading (kind 2) or writing (3) the device in `deviceSlot`.
-    // With `first` the first record is composed into it for the caller to send; without, it is
-    // sent at once. False when no slot is free or the device cannot take the transfer.
-    bool StartDeviceTransfer(int segment, int module, int deviceSlot, int kind, TransferRecord* first = nullptr);
-    // A transfer of the first device of `type`, by sub-kind (0 a plain read), with the option
-    // word the views wait on; the option word goes back to none when nothing could be sent.
-    bool StartDeviceTransferByType(int segment, int module, std::uint8_t type, int subKind, std::uint32_t option,
-                                   std::int32_t value);
-    std::uint32_t GetTransferOptionUnlocked(int segment, int module) const;
-    void ResetTransferOptionUnlocked(int segment, int module);
-    std::uint32_t TakeTransferOption(int segment, int module);
-    // Deletes the module's devices of `type` (-1: all); without keepSlot its transfer slot goes too.
-    void RemoveIPortDevicesUnlocked(int segment, int module, bool keepSlot, int type);
-    // ---- end of live values and I-Port device transfers
-
     // Guarded by the mutex like everything else.
     std::uint32_t clipboardKindMask = 0;
     std::uint8_t automaticProgramming = 0;
     std::array<std::vector<std::uint32_t>, 2> searchResults;
 
 private:
-    // One locked step of a read cascade (modelcascades.cpp).
-    template <typename Step>
-    auto CascadeStep(int segment, int module, bool mayReadDevices, Step step);
-    // The segment whose modules the idle poll looks at (modelpolling.cpp).
-    int PollSegment();
-    int ResolveSegment(int segment) const;
     void StoreOwnSegment(int segment);
     void MakePlaceholderUnlocked(SegmentData& segment);
     bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);
@@ -481,7 +130,7 @@ private:
     std::mutex mutex_;
     std::uint32_t flags_ = ModelFlag::kEmpty;
     std::atomic<int> ownSegment_{0};
-    std::array<std::unique_ptr<SegmentData>, kLastSegmentId - kFirstSegmentId + 1> segments_;
+    SegmentSlots segments_;
     std::unique_ptr<ModuleData> scratch_;
     std::unique_ptr<ModuleData> template_;
     std::array<TransferSlot, kTransferSlotCount> transferSlots_{};

@@ -1,6 +1,7 @@
 // areaaccess.cpp — locked accessors that hand a parameter area to the module's own conversion.
 #include "database/itembytes.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -9,163 +10,163 @@ constexpr std::uint32_t kConfigWordPreset = 0xC08FFD;
 
 }  // namespace
 
-bool AllModuleData::GetFeatureNibble(int segment, int module, std::uint8_t& nibbles)
+bool GetFeatureNibble(AllModuleData& model, int segment, int module, std::uint8_t& nibbles)
 {
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetFeatureNibble(nibbles); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetFeatureNibble(nibbles); });
 }
 
-bool AllModuleData::GetConfigWord(int segment, int module, std::uint32_t& word)
+bool GetConfigWord(AllModuleData& model, int segment, int module, std::uint32_t& word)
 {
     word = kConfigWordPreset;
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetConfigWord(word); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetConfigWord(word); });
 }
 
-void AllModuleData::SetConfigWord(int segment, int module, std::uint32_t word)
+void SetConfigWord(AllModuleData& model, int segment, int module, std::uint32_t word)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) { return m.SetConfigWord(word); });
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetConfigWord(word); });
 }
 
-bool AllModuleData::GetThresholdRegister(int segment, int module, int reg, ThresholdRegisterRecord& record)
+bool GetThresholdRegister(AllModuleData& model, int segment, int module, int reg, ThresholdRegisterRecord& record)
 {
     FillRecord(record, 0xFF);
     record.layout = 0;
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetThresholdRegister(reg, record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetThresholdRegister(reg, record); });
 }
 
-void AllModuleData::SetThresholdRegister(int segment, int module, int reg, const ThresholdRegisterRecord& record)
+void SetThresholdRegister(AllModuleData& model, int segment, int module, int reg, const ThresholdRegisterRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) { return m.SetThresholdRegister(reg, record); });
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetThresholdRegister(reg, record); });
 }
 
-bool AllModuleData::GetLamp(int segment, int module, int lamp, LampRecord& record)
+bool GetLamp(AllModuleData& model, int segment, int module, int lamp, LampRecord& record)
 {
     record = LampRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetLamp(lamp, record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetLamp(lamp, record); });
 }
 
-bool AllModuleData::GetSums(int segment, int module, SumsRecord& record)
+bool GetSums(AllModuleData& model, int segment, int module, SumsRecord& record)
 {
     record = SumsRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetSums(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetSums(record); });
 }
 
-bool AllModuleData::GetTransponderCode(int segment, int module, int code, TransponderCode& record)
+bool GetTransponderCode(AllModuleData& model, int segment, int module, int code, TransponderCode& record)
 {
     record = TransponderCode{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetTransponderCode(code, record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetTransponderCode(code, record); });
 }
 
-bool AllModuleData::GetStatusReceivers(int segment, int module, StatusReceivers& record)
+bool GetStatusReceivers(AllModuleData& model, int segment, int module, StatusReceivers& record)
 {
     record = StatusReceivers{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetStatusReceivers(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetStatusReceivers(record); });
 }
 
-bool AllModuleData::GetSettingsRecord(int segment, int module, SettingsRecord& record)
+bool GetSettingsRecord(AllModuleData& model, int segment, int module, SettingsRecord& record)
 {
     record = SettingsRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetSettingsRecord(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetSettingsRecord(record); });
 }
 
-bool AllModuleData::SetIPortDevice(int segment, int module, int slot, std::uint8_t type)
+bool SetIPortDevice(AllModuleData& model, int segment, int module, int slot, std::uint8_t type)
 {
-    auto lock = Lock();
-    ModuleData* record = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* record = model.GetModuleUnlocked(segment, module);
     if (!record)
         return false;
     const bool set = record->SetIPortDevice(slot, type);
-    if (SegmentData* seg = GetSegmentUnlocked(segment))
+    if (SegmentData* seg = model.GetSegmentUnlocked(segment))
         seg->flags |= SegmentFlag::kChanged;
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
     return set;
 }
 
-bool AllModuleData::GetIPortSettings(int segment, int module, IPortSettings& record)
+bool GetIPortSettings(AllModuleData& model, int segment, int module, IPortSettings& record)
 {
     record = IPortSettings{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetIPortSettings(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetIPortSettings(record); });
 }
 
-void AllModuleData::SetIPortSettings(int segment, int module, const IPortSettings& record)
+void SetIPortSettings(AllModuleData& model, int segment, int module, const IPortSettings& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         m.SetIPortSettings(record);
         return true;
     });
 }
 
-bool AllModuleData::GetPPortConfig(int segment, int module, PPortRecord& record)
+bool GetPPortConfig(AllModuleData& model, int segment, int module, PPortRecord& record)
 {
     record = PPortRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetPPortConfig(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetPPortConfig(record); });
 }
 
-void AllModuleData::SetPPortConfig(int segment, int module, const PPortRecord& record)
+void SetPPortConfig(AllModuleData& model, int segment, int module, const PPortRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         m.SetPPortConfig(record);
         return true;
     });
 }
 
-bool AllModuleData::GetPortConfig(int segment, int module, PortRecord& record)
+bool GetPortConfig(AllModuleData& model, int segment, int module, PortRecord& record)
 {
     record = PortRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetPortConfig(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetPortConfig(record); });
 }
 
-int AllModuleData::GetVariables(int segment, int module, VariablesRecord& record)
+int GetVariables(AllModuleData& model, int segment, int module, VariablesRecord& record)
 {
     FillRecord(record, 0xFF);
-    return WithModule(*this, segment, module, 0, [&](ModuleData& m) { return m.GetVariables(record); });
+    return WithModule(model, segment, module, 0, [&](ModuleData& m) { return m.GetVariables(record); });
 }
 
-void AllModuleData::SetVariables(int segment, int module, const VariablesRecord& record)
+void SetVariables(AllModuleData& model, int segment, int module, const VariablesRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) { return m.SetVariables(record); });
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetVariables(record); });
 }
 
-bool AllModuleData::GetVariablesOld(int segment, int module, VariablesOldRecord& record)
+bool GetVariablesOld(AllModuleData& model, int segment, int module, VariablesOldRecord& record)
 {
     record = VariablesOldRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetVariablesOld(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetVariablesOld(record); });
 }
 
-void AllModuleData::SetVariablesOld(int segment, int module, const VariablesOldRecord& record)
+void SetVariablesOld(AllModuleData& model, int segment, int module, const VariablesOldRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) { return m.SetVariablesOld(record); });
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetVariablesOld(record); });
 }
 
-bool AllModuleData::GetRegulators(int segment, int module, RegulatorRecord& record)
+bool GetRegulators(AllModuleData& model, int segment, int module, RegulatorRecord& record)
 {
     FillRecord(record, 0xFF);
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetRegulators(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetRegulators(record); });
 }
 
-void AllModuleData::SetRegulators(int segment, int module, const RegulatorRecord& record)
+void SetRegulators(AllModuleData& model, int segment, int module, const RegulatorRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) { return !m.IsCoupler() && m.SetRegulators(record); });
+    EditModule(model, segment, module, [&](ModuleData& m) { return !m.IsCoupler() && m.SetRegulators(record); });
 }
 
-bool AllModuleData::GetSegmentCouplerSettings(int segment, int module, CouplerSettings& record)
+bool GetSegmentCouplerSettings(AllModuleData& model, int segment, int module, CouplerSettings& record)
 {
     record = CouplerSettings{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetSegmentCouplerSettings(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetSegmentCouplerSettings(record); });
 }
 
-bool AllModuleData::GetTimer(int segment, int module, TimerRecord& record)
+bool GetTimer(AllModuleData& model, int segment, int module, TimerRecord& record)
 {
     record = TimerRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetTimer(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetTimer(record); });
 }
 
-bool AllModuleData::GetOutputs(int segment, int module, OutputRecord& record)
+bool GetOutputs(AllModuleData& model, int segment, int module, OutputRecord& record)
 {
     record = OutputRecord{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) { return m.GetOutputs(record); });
+    return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetOutputs(record); });
 }
 
-void AllModuleData::SetOutputs(int segment, int module, const OutputRecord& record)
+void SetOutputs(AllModuleData& model, int segment, int module, const OutputRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) { return m.SetOutputs(record); });
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetOutputs(record); });
 }

@@ -9,6 +9,8 @@
 #include "common/errorpost.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomments.h"
 
 namespace {
 
@@ -30,28 +32,28 @@ std::uint8_t GroupNameSecond(int group)
 
 }  // namespace
 
-bool AllModuleData::ReadCommentStore(int segment, int module, std::span<std::uint8_t, kCommentStoreSize> buffer,
-                                     int& length)
+bool ReadCommentStore(AllModuleData& model, int segment, int module, std::span<std::uint8_t, kCommentStoreSize> buffer,
+                      int& length)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     std::ranges::fill(buffer, std::uint8_t{0});
     length = 0;
-    const ModuleData* record = GetModuleUnlocked(segment, module);
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
     return record ? record->ReadCommentStore(buffer, length) : true;
 }
 
-bool AllModuleData::SetCommentById(int segment, int module, std::uint8_t id, std::uint8_t second,
-                                   std::string_view utf8)
+bool SetCommentById(AllModuleData& model, int segment, int module, std::uint8_t id, std::uint8_t second,
+                    std::string_view utf8)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* record = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* record = model.GetModuleUnlocked(segment, module);
     return record ? record->SetCommentById(id, second, utf8, !utf8.empty()) : true;
 }
 
-int AllModuleData::GetFreeCommentBytes(int segment, int module)
+int GetFreeCommentBytes(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* record = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* record = model.GetModuleUnlocked(segment, module);
     if (!record)
         return 0;
     std::array<std::uint8_t, kCommentStoreSize> store;
@@ -62,21 +64,21 @@ int AllModuleData::GetFreeCommentBytes(int segment, int module)
     return std::max(0, kBytesPerTextBlock * record->GetIdentity()->GetTextBlockCount() - used - 1);
 }
 
-bool AllModuleData::GetElementComment(int segment, int module, int kind, int number, int sub, std::string& utf8,
-                                      std::size_t size)
+bool GetElementComment(AllModuleData& model, int segment, int module, int kind, int number, int sub, std::string& utf8,
+                       std::size_t size)
 {
     utf8.clear();
     if (size == 0)
         return false;
-    return GetSubElementComment(segment, module, kind, number, sub, 0, 0, utf8, size);
+    return GetSubElementComment(model, segment, module, kind, number, sub, 0, 0, utf8, size);
 }
 
-bool AllModuleData::GetSubElementComment(int segment, int module, int kind, int number, int sub, int third,
-                                         int fourth, std::string& utf8, std::size_t size)
+bool GetSubElementComment(AllModuleData& model, int segment, int module, int kind, int number, int sub, int third,
+                          int fourth, std::string& utf8, std::size_t size)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     utf8.clear();
-    const ModuleData* record = GetModuleUnlocked(segment, module);
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
     if (!record)
         return true;
     const bool found = record->GetElementComment(kind, number, sub, third, fourth, utf8);
@@ -84,34 +86,35 @@ bool AllModuleData::GetSubElementComment(int segment, int module, int kind, int 
     return found;
 }
 
-void AllModuleData::SetElementComment(int segment, int module, int kind, int number, int sub, std::string_view utf8)
+void SetElementComment(AllModuleData& model, int segment, int module, int kind, int number, int sub,
+                       std::string_view utf8)
 {
-    SetSubElementComment(segment, module, kind, number, sub, 0, 0, utf8);
+    SetSubElementComment(model, segment, module, kind, number, sub, 0, 0, utf8);
 }
 
-void AllModuleData::SetSubElementComment(int segment, int module, int kind, int number, int sub, int third,
-                                         int fourth, std::string_view utf8)
+void SetSubElementComment(AllModuleData& model, int segment, int module, int kind, int number, int sub, int third,
+                          int fourth, std::string_view utf8)
 {
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* record = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
         if (!record || record->SetElementComment(kind, number, sub, third, fourth, utf8))
             return;
     }
     // The store is full: tell the user which comment was not kept.
-    std::string text = GetSegmentIdsLocked(0) > 1 ? fmt::format("S{} ", segment) : std::string();
+    std::string text = GetSegmentIdsLocked(model, 0) > 1 ? fmt::format("S{} ", segment) : std::string();
     text += fmt::format("M{} : ", module);
     text += FormatElementName(kind, number, sub, third, fourth);
     CutUtf8(text, kMaxReportBytes);
     PostErrorMessageWithText(kError, kSessionCategory, kStoreFullCode, text, 0);
 }
 
-bool AllModuleData::GetGroupNameUnlocked(int segment, int group, std::string& utf8, std::size_t size) const
+bool GetGroupNameUnlocked(const AllModuleData& model, int segment, int group, std::string& utf8, std::size_t size)
 {
     utf8.clear();
     if (size == 0)
         return false;
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     const ModuleData* coupler = seg ? seg->Module(seg->couplerId) : nullptr;
     if (!coupler)
         return true;
@@ -120,8 +123,8 @@ bool AllModuleData::GetGroupNameUnlocked(int segment, int group, std::string& ut
     return known;
 }
 
-bool AllModuleData::GetGroupName(int segment, int group, std::string& utf8, std::size_t size)
+bool GetGroupName(AllModuleData& model, int segment, int group, std::string& utf8, std::size_t size)
 {
-    std::lock_guard lock(mutex_);
-    return GetGroupNameUnlocked(segment, group, utf8, size);
+    auto lock = model.Lock();
+    return GetGroupNameUnlocked(model, segment, group, utf8, size);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "common/logging.h"
 #include "database/afterunlock.h"
 #include "database/iportflashdevicedata.h"
@@ -46,7 +47,7 @@ void ModuleData::ReleaseTransferSlot()
     FreeTransferSlot();
     // A freed slot lets a transfer that waited for one go on, here or in another module.
     if (owner)
-        owner->ContinueTransfersUnlocked(static_cast<int>(segment), static_cast<int>(moduleId), {}, 0);
+        ContinueTransfersUnlocked(*owner, static_cast<int>(segment), static_cast<int>(moduleId), {}, 0);
 }
 
 bool ModuleData::PrepareNextDeviceTransfer(TransferSlot& slot)
@@ -132,11 +133,11 @@ bool ModuleData::ContinueTransfer(int answerKind)
     return true;
 }
 
-bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span<const std::uint8_t> answer, int kind,
-                                              AfterUnlock* after)
+bool ContinueTransfersUnlocked(AllModuleData& model, int segment, int module, std::span<const std::uint8_t> answer,
+                               int kind, AfterUnlock* after)
 {
     if (!answer.empty()) {
-        if (ModuleData* m = GetModuleUnlocked(segment, module)) {
+        if (ModuleData* m = model.GetModuleUnlocked(segment, module)) {
             AfterUnlock local;
             m->HandleTransferAnswer(answer, kind, after ? *after : local);
             for (const DeferredReport& report : local.reports)
@@ -153,7 +154,7 @@ bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span
             TransferSlot* slot = seg.AllocTransferSlot(static_cast<int>(m->moduleId));
             if (!slot)
                 continue;
-            slot->segment = static_cast<int>(seg.id) == OwnSegment() ? 0 : static_cast<std::int32_t>(seg.id);
+            slot->segment = static_cast<int>(seg.id) == model.OwnSegment() ? 0 : static_cast<std::int32_t>(seg.id);
             slot->subKind = 0;
             if (!m->PrepareNextDeviceTransfer(*slot)) {
                 slot->SetFree();
@@ -167,23 +168,23 @@ bool AllModuleData::ContinueTransfersUnlocked(int segment, int module, std::span
     };
 
     bool started = false;
-    SegmentData* first = GetSegmentUnlocked(segment);
+    SegmentData* first = model.GetSegmentUnlocked(segment);
     if (first && startIn(*first, started))
         return started;
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
-        SegmentData* seg = GetSegmentUnlocked(id);
+        SegmentData* seg = model.GetSegmentUnlocked(id);
         if (seg && seg != first && startIn(*seg, started))
             return started;
     }
     return false;
 }
 
-void AllModuleData::WatchTransfersUnlocked(std::chrono::steady_clock::time_point now)
+void WatchTransfersUnlocked(AllModuleData& model, std::chrono::steady_clock::time_point now)
 {
-    for (TransferSlot& slot : transferSlots_) {
+    for (TransferSlot& slot : model.TransferSlotsUnlocked()) {
         if (slot.module == 0)
             continue;
-        ModuleData* m = GetModuleUnlocked(slot.segment, slot.module);
+        ModuleData* m = model.GetModuleUnlocked(slot.segment, slot.module);
         if (!m || m->transferSlot != &slot)
             continue;
         IPortFlashDeviceData* device = FlashDevice(*m, slot.deviceSlot);
@@ -194,15 +195,15 @@ void AllModuleData::WatchTransfersUnlocked(std::chrono::steady_clock::time_point
     }
 }
 
-bool AllModuleData::ContinueTransfers(int segment, int module, std::span<const std::uint8_t> answer, int kind)
+bool ContinueTransfers(AllModuleData& model, int segment, int module, std::span<const std::uint8_t> answer, int kind)
 {
     AfterUnlock after;
     bool started = false;
     {
-        std::lock_guard lock(mutex_);
+        auto lock = model.Lock();
         if (answer.empty())
-            WatchTransfersUnlocked(std::chrono::steady_clock::now());
-        started = ContinueTransfersUnlocked(segment, module, answer, kind, &after);
+            WatchTransfersUnlocked(model, std::chrono::steady_clock::now());
+        started = ContinueTransfersUnlocked(model, segment, module, answer, kind, &after);
     }
     RunAfterUnlock(after);
     return started;

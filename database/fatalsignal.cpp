@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "database/allmoduledata.h"
+#include "database/modelcopies.h"
 #include "platform/userfolders.h"
 
 namespace {
@@ -82,7 +83,7 @@ void TryBackup(const char* projectPath)
     crashState = static_cast<char>(unsaved ? CrashModelState::Unsaved : CrashModelState::Unchanged);
     if (unsaved && projectPath[0] != '\0') {
         int error = 0;
-        (void)model.WriteProjectFileUnlocked(CrashBackupTempPath(projectPath), userName, error);
+        (void)WriteProjectFileUnlocked(model, CrashBackupTempPath(projectPath), userName, error);
     }
 }
 

@@ -10,6 +10,9 @@
 #include "common/datetimetext.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
 #include "database/moduleflags.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/moduleidentity.h"
@@ -34,19 +37,19 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
     int count = 0;
     {
         auto lock = model.Lock();
-        count = model.GetModuleIds(segment, 0, 0, ids);
+        count = GetModuleIds(model, segment, 0, 0, ids);
     }
     for (int i = 0; i < count; ++i) {
         const int module = ids[static_cast<std::size_t>(i)];
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         if (!identity)
             continue;   // gone since the list was taken
         // Modules already checked stay out of the type count; their date still counts.
-        const bool counted = model.GetModuleFlags(segment, module, ModuleFlag::kFirmwareChecked) == 0;
+        const bool counted = GetModuleFlags(model, segment, module, ModuleFlag::kFirmwareChecked) == 0;
         Count(census, *identity, counted);
     }
     UnprogComponent component;
-    for (int index = 0; model.GetUnprogComponent(segment, index, component); ++index) {
+    for (int index = 0; GetUnprogComponent(model, segment, index, component); ++index) {
         ModuleIdentity identity;
         (void)identity.Decode(component.Answer());   // an implausible date still names the type
         Count(census, identity, true);
@@ -59,7 +62,7 @@ FirmwareCensus TakeFirmwareCensus(AllModuleData& model)
 {
     FirmwareCensus census;
     std::array<std::uint8_t, 256> segments{};
-    const int count = model.GetSegmentIdsLocked(0, segments);
+    const int count = GetSegmentIdsLocked(model, 0, segments);
     for (int i = 0; i < count; ++i)
         CountSegment(model, segments[static_cast<std::size_t>(i)], census);
     return census;
@@ -109,6 +112,6 @@ FirmwareCensus RunFirmwareCheck(AllModuleData& model)
 {
     FirmwareCensus census = TakeFirmwareCensus(model);
     Ui().ResetSearchResults(kFirmwareResultPage, FirmwareCheckDescription(census.newestDate));
-    model.SearchProject(FirmwareCheckCriteria(census.newestDate));
+    SearchProject(model, FirmwareCheckCriteria(census.newestDate));
     return census;
 }

@@ -13,6 +13,8 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "telegramtexts/identitytext.h"
@@ -136,17 +138,17 @@ void AppendDbfRecord(std::string& out, int id, std::string_view typeName, const 
 
 }  // namespace
 
-bool AllModuleData::ExportCsv(const std::string& path)
+bool ExportCsv(AllModuleData& model, const std::string& path)
 {
     std::string out = "\xEF\xBB\xBF";
     {
-        std::lock_guard lock(mutex_);
+        auto lock = model.Lock();
         std::string header;
         for (int text : kCsvHeaderTexts)
             AppendCsvField(header, LangText(text));
         out += header;
         EndCsvLine(out);
-        for (const auto& seg : segments_) {
+        for (const auto& seg : model.SegmentsUnlocked()) {
             if (!seg)
                 continue;
             const int segment = static_cast<int>(seg->id);
@@ -175,12 +177,12 @@ bool AllModuleData::ExportCsv(const std::string& path)
     return false;
 }
 
-bool AllModuleData::ExportDbfFiles(int segment, int module, const std::string& basePath)
+bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath)
 {
     const std::string header = DbfHeader(GetLocalTime());
     std::vector<int> passes;
     if (module == -1) {
-        for (std::uint8_t type : GetHardwareTypesInUse(segment))
+        for (std::uint8_t type : GetHardwareTypesInUse(model, segment))
             passes.push_back(type);
     } else {
         passes.push_back(-1);
@@ -190,8 +192,8 @@ bool AllModuleData::ExportDbfFiles(int segment, int module, const std::string& b
         std::string path;
         std::uint32_t count = 0;
         {
-            std::lock_guard lock(mutex_);
-            for (const auto& seg : segments_) {
+            auto lock = model.Lock();
+            for (const auto& seg : model.SegmentsUnlocked()) {
                 if (!seg || (segment != -1 && static_cast<int>(seg->id) != segment))
                     continue;
                 for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {

@@ -5,6 +5,7 @@
 
 #include "database/itembytes.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ void HexPairs(const char* text, std::size_t length, std::uint8_t* out, int pairs
 
 }  // namespace
 
-void AllModuleData::SetLamp(int segment, int module, int lamp, const LampRecord& record)
+void SetLamp(AllModuleData& model, int segment, int module, int lamp, const LampRecord& record)
 {
     if (lamp < 0 || lamp >= kLampCount)
         return;
-    EditRegularModule(*this, segment, module, [&](ModuleData& m) {
+    EditRegularModule(model, segment, module, [&](ModuleData& m) {
         const int index = kFirstLampItem + lamp / kLampsPerItem;
         std::uint8_t* d = m.items[index].data.data() + 2 + 4 * (lamp % kLampsPerItem);
         d[0] = record.mode;
@@ -65,9 +66,9 @@ void AllModuleData::SetLamp(int segment, int module, int lamp, const LampRecord&
     });
 }
 
-void AllModuleData::SetSums(int segment, int module, const SumsRecord& record)
+void SetSums(AllModuleData& model, int segment, int module, const SumsRecord& record)
 {
-    EditRegularModule(*this, segment, module, [&](ModuleData& m) {
+    EditRegularModule(model, segment, module, [&](ModuleData& m) {
         auto& d = m.items[kSumsItem].data;
         const int count = m.GetIdentity()->GetSumCount();
         for (int i = 0; i < kSumCountMax; ++i) {
@@ -79,9 +80,9 @@ void AllModuleData::SetSums(int segment, int module, const SumsRecord& record)
     });
 }
 
-void AllModuleData::SetTimer(int segment, int module, const TimerRecord& record)
+void SetTimer(AllModuleData& model, int segment, int module, const TimerRecord& record)
 {
-    EditRegularModule(*this, segment, module, [&](ModuleData& m) {
+    EditRegularModule(model, segment, module, [&](ModuleData& m) {
         ModuleItem& item = m.items[kTimerItem];
         item.data[2] = record.enabled ? static_cast<std::uint8_t>((record.keyTable & 3) << 4 | (record.key & 7)) : 0xFF;
         PutItemU16(item, 4, static_cast<std::uint16_t>(record.timeMs / kTimeUnitMs));
@@ -89,11 +90,11 @@ void AllModuleData::SetTimer(int segment, int module, const TimerRecord& record)
     });
 }
 
-void AllModuleData::SetTransponderCode(int segment, int module, int code, const TransponderCode& record)
+void SetTransponderCode(AllModuleData& model, int segment, int module, int code, const TransponderCode& record)
 {
     if (code < 0 || code >= kCodeCount)
         return;
-    EditRegularModule(*this, segment, module, [&](ModuleData& m) {
+    EditRegularModule(model, segment, module, [&](ModuleData& m) {
         const int index = kFirstCodeItem + code / 2;
         std::uint8_t* c = m.items[index].data.data() + 2 + 6 * (code & 1);
         const std::size_t length = strnlen(record.text.data(), record.text.size());
@@ -118,9 +119,9 @@ void AllModuleData::SetTransponderCode(int segment, int module, int code, const 
     });
 }
 
-void AllModuleData::SetStatusReceivers(int segment, int module, const StatusReceivers& record)
+void SetStatusReceivers(AllModuleData& model, int segment, int module, const StatusReceivers& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler() || m.Firmware() <= kLastWithoutReceivers)
             return true;
         auto& d = m.items[kReceiversItem].data;

@@ -10,6 +10,7 @@
 #include "database/bjfdevicedata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
+#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 
@@ -78,12 +79,12 @@ std::uint8_t AddressMask(std::uint8_t type)
 
 }  // namespace
 
-void AllModuleData::StartIPortRead(int segment, int module)
+void StartIPortRead(AllModuleData& model, int segment, int module)
 {
     std::optional<Telegram> request;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return;
         if (!HasNoDeviceList(*m)) {
@@ -113,28 +114,28 @@ void AllModuleData::StartIPortRead(int segment, int module)
     ModelBus().ReadIPortDevices(segment, module);
 }
 
-int AllModuleData::GetIPortDeviceState(int segment, int module, int slot, std::uint32_t& state)
+int GetIPortDeviceState(AllModuleData& model, int segment, int module, int slot, std::uint32_t& state)
 {
     if (slot < 0 || slot >= kDeviceSlotCount)
         return 0;
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     const IPortDeviceData* device = m ? DeviceIn(*m, slot) : nullptr;
     state = device ? device->state & kReportedStates : 0;
     return device ? device->type : 0;
 }
 
-int AllModuleData::FindIPortDeviceSlotUnlocked(int segment, int module, std::uint8_t type) const
+int FindIPortDeviceSlotUnlocked(const AllModuleData& model, int segment, int module, std::uint8_t type)
 {
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     return m ? m->FindIPortDeviceSlot(type) : -1;
 }
 
-int AllModuleData::GetIPortDeviceAddressMask(int segment, int module, int slot, std::uint8_t& mask)
+int GetIPortDeviceAddressMask(AllModuleData& model, int segment, int module, int slot, std::uint8_t& mask)
 {
     mask = 0;
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     const IPortDeviceData* device = m ? DeviceIn(*m, slot) : nullptr;
     if (!device || AddressMask(device->type) == 0)
         return 0;
@@ -142,10 +143,10 @@ int AllModuleData::GetIPortDeviceAddressMask(int segment, int module, int slot, 
     return device->type;
 }
 
-int AllModuleData::GetIPortDeviceBlockInfo(int segment, int module, int slot, int& fragmentCount)
+int GetIPortDeviceBlockInfo(AllModuleData& model, int segment, int module, int slot, int& fragmentCount)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     const IPortDeviceData* device = m ? DeviceIn(*m, slot) : nullptr;
     if (!device || !(device->state & (DeviceState::kPresent | DeviceState::kWaitingForDevice)))
         return 0;
@@ -155,12 +156,12 @@ int AllModuleData::GetIPortDeviceBlockInfo(int segment, int module, int slot, in
     return length;
 }
 
-void AllModuleData::StoreIPortFragment(int segment, int module, std::span<const std::uint8_t, 14> fragment)
+void StoreIPortFragment(AllModuleData& model, int segment, int module, std::span<const std::uint8_t, 14> fragment)
 {
     const std::uint8_t type = fragment[1];
     const int number = fragment[2];
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return;
     for (auto& device : m->devices) {
@@ -181,15 +182,15 @@ void AllModuleData::StoreIPortFragment(int segment, int module, std::span<const 
     }
 }
 
-bool AllModuleData::GetIPortFragment(int segment, int module, std::uint8_t type, int number,
-                                     std::span<std::uint8_t, 14> out)
+bool GetIPortFragment(AllModuleData& model, int segment, int module, std::uint8_t type, int number,
+                      std::span<std::uint8_t, 14> out)
 {
     std::ranges::fill(out, std::uint8_t{0});
     out[0] = 0xE5;
     out[1] = type;
     out[2] = static_cast<std::uint8_t>(number);
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return false;
     bool found = false;
@@ -213,20 +214,20 @@ bool AllModuleData::GetIPortFragment(int segment, int module, std::uint8_t type,
     return found;
 }
 
-std::uint32_t AllModuleData::HandleType178DeviceAnswer(int segment, int module, std::span<const std::uint8_t> data,
-                                                       int kind)
+std::uint32_t HandleType178DeviceAnswer(AllModuleData& model, int segment, int module,
+                                        std::span<const std::uint8_t> data, int kind)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     IPortFlashDeviceBJFData* gateway = m ? Gateway(*m) : nullptr;
     return gateway ? gateway->HandleAnswer(data, kind) : 0;
 }
 
-bool AllModuleData::StartType178DeviceTransfer(int segment, int module, std::uint32_t callerValue)
+bool StartType178DeviceTransfer(AllModuleData& model, int segment, int module, std::uint32_t callerValue)
 {
     {
-        std::lock_guard lock(mutex_);
-        const ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        const ModuleData* m = model.GetModuleUnlocked(segment, module);
         IPortFlashDeviceBJFData* gateway = m ? Gateway(*m) : nullptr;
         // The gateway's scan is idle until it reported its address count.
         if (!gateway || gateway->addressCount != -1)
@@ -241,26 +242,26 @@ bool AllModuleData::StartType178DeviceTransfer(int segment, int module, std::uin
     return true;
 }
 
-void AllModuleData::ResetType178DeviceTransfer(int segment, int module)
+void ResetType178DeviceTransfer(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (IPortFlashDeviceBJFData* gateway = m ? Gateway(*m) : nullptr)
         gateway->ResetTable();
 }
 
-bool AllModuleData::StartDeviceTransfer(int segment, int module, int deviceSlot, int kind, TransferRecord* first)
+bool StartDeviceTransfer(AllModuleData& model, int segment, int module, int deviceSlot, int kind, TransferRecord* first)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!seg || !m)
         return false;
     TransferSlot* slot = seg->AllocTransferSlot(static_cast<int>(m->moduleId));
     if (!slot)
         return false;
     slot->kind = static_cast<std::uint8_t>(kind);
-    slot->segment = static_cast<int>(seg->id) == OwnSegment() ? 0 : static_cast<std::int32_t>(seg->id);
+    slot->segment = static_cast<int>(seg->id) == model.OwnSegment() ? 0 : static_cast<std::int32_t>(seg->id);
     slot->deviceSlot = deviceSlot;
     slot->subKind = 0;
     slot->value = 0;
@@ -278,12 +279,12 @@ bool AllModuleData::StartDeviceTransfer(int segment, int module, int deviceSlot,
     return started;
 }
 
-bool AllModuleData::StartDeviceTransferByType(int segment, int module, std::uint8_t type, int subKind,
-                                              std::uint32_t option, std::int32_t value)
+bool StartDeviceTransferByType(AllModuleData& model, int segment, int module, std::uint8_t type, int subKind,
+                               std::uint32_t option, std::int32_t value)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!seg || !m)
         return false;
     const int deviceSlot = m->FindIPortDeviceSlot(type);
@@ -294,7 +295,7 @@ bool AllModuleData::StartDeviceTransferByType(int segment, int module, std::uint
         return false;
     slot->subKind = subKind;
     slot->deviceSlot = deviceSlot;
-    slot->segment = static_cast<int>(seg->id) == OwnSegment() ? 0 : static_cast<std::int32_t>(seg->id);
+    slot->segment = static_cast<int>(seg->id) == model.OwnSegment() ? 0 : static_cast<std::int32_t>(seg->id);
     slot->kind = subKind != 0 ? SlotState::kOpenSubKind : SlotState::kStartRead;
     slot->value = subKind == 2 ? value : 0;
     m->AttachTransferSlot(*slot);
@@ -308,30 +309,30 @@ bool AllModuleData::StartDeviceTransferByType(int segment, int module, std::uint
     return sent;
 }
 
-std::uint32_t AllModuleData::GetTransferOptionUnlocked(int segment, int module) const
+std::uint32_t GetTransferOptionUnlocked(const AllModuleData& model, int segment, int module)
 {
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     return m ? m->transferOption : 0;
 }
 
-void AllModuleData::ResetTransferOptionUnlocked(int segment, int module)
+void ResetTransferOptionUnlocked(AllModuleData& model, int segment, int module)
 {
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->transferOption = kNoOption;
 }
 
-std::uint32_t AllModuleData::TakeTransferOption(int segment, int module)
+std::uint32_t TakeTransferOption(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return 0;
     return std::exchange(m->transferOption, kNoOption);
 }
 
-void AllModuleData::RemoveIPortDevicesUnlocked(int segment, int module, bool keepSlot, int type)
+void RemoveIPortDevicesUnlocked(AllModuleData& model, int segment, int module, bool keepSlot, int type)
 {
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return;
     for (auto& device : m->devices) {

@@ -6,6 +6,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
@@ -200,22 +201,22 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     return result;
 }
 
-bool AllModuleData::HandleRequestTimeout(int segment, int module, std::uint8_t command, std::uint8_t data0,
-                                         const Telegram& telegram)
+bool HandleRequestTimeout(AllModuleData& model, int segment, int module, std::uint8_t command, std::uint8_t data0,
+                          const Telegram& telegram)
 {
     std::vector<Telegram> toQueue;
     bool changed = false;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return false;
         bool segmentChanged = false;
         changed = m->HandleRequestTimeout(command, data0, telegram, toQueue, segmentChanged);
         if (changed || segmentChanged) {
-            if (SegmentData* seg = GetSegmentUnlocked(segment))
+            if (SegmentData* seg = model.GetSegmentUnlocked(segment))
                 seg->flags |= SegmentFlag::kChanged;
-            flags_ |= ModelFlag::kChanged;
+            model.FlagsUnlocked() |= ModelFlag::kChanged;
         }
     }
     // The model lock is gone: the appends may wait for room in the queue.

@@ -2,6 +2,7 @@
 
 #include "database/commentelementid.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -92,18 +93,18 @@ void PointLinksAtSlots(ModuleData& m, int table, int key, KeyCommandList& list)
 
 }  // namespace
 
-bool AllModuleData::GetKeyCommand(int segment, int module, int table, int key, int entry, KeyEntry& record)
+bool GetKeyCommand(AllModuleData& model, int segment, int module, int table, int key, int entry, KeyEntry& record)
 {
     record = KeyEntry{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         KeyPlace place{};
         return FindEntryPlace(m, table, key, entry, place) && m.GetKeyCommand(place.table, place.key, entry & 1, record);
     });
 }
 
-void AllModuleData::SetKeyCommand(int segment, int module, int table, int key, int entry, const KeyEntry& record)
+void SetKeyCommand(AllModuleData& model, int segment, int module, int table, int key, int entry, const KeyEntry& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         KeyPlace place{};
         if (!FindEntryPlace(m, table, key, entry, place))
             return false;
@@ -112,25 +113,25 @@ void AllModuleData::SetKeyCommand(int segment, int module, int table, int key, i
     });
 }
 
-int AllModuleData::GetKeyCommands(int segment, int module, int table, int key, KeyCommandList& list)
+int GetKeyCommands(AllModuleData& model, int segment, int module, int table, int key, KeyCommandList& list)
 {
     list.fill(KeyEntry{});
-    return WithModule(*this, segment, module, 0, [&](ModuleData& m) { return m.GetKeyCommands(table, key, list); });
+    return WithModule(model, segment, module, 0, [&](ModuleData& m) { return m.GetKeyCommands(table, key, list); });
 }
 
-int AllModuleData::SetKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list)
+int SetKeyCommands(AllModuleData& model, int segment, int module, int table, int key, const KeyCommandList& list)
 {
     int written = 0;
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         written = m.SetKeyCommands(table, key, list);
         return true;
     });
     return written;
 }
 
-void AllModuleData::DeleteKeyCommands(int segment, int module, int table, int key)
+void DeleteKeyCommands(AllModuleData& model, int segment, int module, int table, int key)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (key >= 0) {
             m.DeleteKeyCommands(table, key);
             return true;
@@ -141,11 +142,11 @@ void AllModuleData::DeleteKeyCommands(int segment, int module, int table, int ke
     });
 }
 
-int AllModuleData::GetKeyTable(int segment, int module, int table, KeyTableLists& lists)
+int GetKeyTable(AllModuleData& model, int segment, int module, int table, KeyTableLists& lists)
 {
     for (KeyCommandList& list : lists)
         list.fill(KeyEntry{});
-    return WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+    return WithModule(model, segment, module, 0, [&](ModuleData& m) {
         int count = 0;
         for (int key = 0; key < kKeysPerTable; ++key)
             count += m.GetKeyCommands(table, key, lists[static_cast<std::size_t>(key)]);
@@ -153,27 +154,27 @@ int AllModuleData::GetKeyTable(int segment, int module, int table, KeyTableLists
     });
 }
 
-void AllModuleData::SetKeyTable(int segment, int module, int table, const KeyTableLists& lists)
+void SetKeyTable(AllModuleData& model, int segment, int module, int table, const KeyTableLists& lists)
 {
-    WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+    WithModule(model, segment, module, 0, [&](ModuleData& m) {
         for (int key = 0; key < kKeysPerTable; ++key)
             m.SetKeyCommands(table, key, lists[static_cast<std::size_t>(key)]);
         return 0;
     });
 }
 
-int AllModuleData::CheckKeyCommands(int segment, int module, int table, int key, const KeyCommandList& list)
+int CheckKeyCommands(AllModuleData& model, int segment, int module, int table, int key, const KeyCommandList& list)
 {
-    return WithModule(*this, segment, module, KeyCheck::kNoModule, [&](ModuleData& m) {
+    return WithModule(model, segment, module, KeyCheck::kNoModule, [&](ModuleData& m) {
         KeyCommandList stored;
         m.GetKeyCommands(table, key, stored);
         return CheckCode(m, CountLinkedEntries(list), CountLinkedEntries(stored), HasSecondAction(list));
     });
 }
 
-int AllModuleData::CheckKeyTable(int segment, int module, int table, const KeyTableLists& lists)
+int CheckKeyTable(AllModuleData& model, int segment, int module, int table, const KeyTableLists& lists)
 {
-    return WithModule(*this, segment, module, KeyCheck::kNoModule, [&](ModuleData& m) {
+    return WithModule(model, segment, module, KeyCheck::kNoModule, [&](ModuleData& m) {
         int linked = 0;
         int stored = 0;
         bool secondAction = false;
@@ -189,13 +190,13 @@ int AllModuleData::CheckKeyTable(int segment, int module, int table, const KeyTa
     });
 }
 
-void AllModuleData::CopyKeyCommands(int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
-                                    const KeyCommandList& source, int targetSegment, int targetModule, int targetTable,
-                                    int targetKey, KeyCommandList& target, int backupList)
+void CopyKeyCommands(AllModuleData& model, int sourceSegment, int sourceModule, int sourceTable, int sourceKey,
+                     const KeyCommandList& source, int targetSegment, int targetModule, int targetTable, int targetKey,
+                     KeyCommandList& target, int backupList)
 {
-    auto lock = Lock();
-    ModuleData* from = GetModuleUnlocked(sourceSegment, sourceModule);
-    ModuleData* to = GetModuleUnlocked(targetSegment, targetModule);
+    auto lock = model.Lock();
+    ModuleData* from = model.GetModuleUnlocked(sourceSegment, sourceModule);
+    ModuleData* to = model.GetModuleUnlocked(targetSegment, targetModule);
     if (!to)
         return;
     PointLinksAtSlots(*to, targetTable, targetKey, target);
@@ -230,14 +231,14 @@ void AllModuleData::CopyKeyCommands(int sourceSegment, int sourceModule, int sou
     }
 }
 
-bool AllModuleData::ResetTimedKeySlots(int segment, int module)
+bool ResetTimedKeySlots(AllModuleData& model, int segment, int module)
 {
-    return WithModule(*this, segment, module, false, [](ModuleData& m) { return m.ResetTimedKeySlots(); });
+    return WithModule(model, segment, module, false, [](ModuleData& m) { return m.ResetTimedKeySlots(); });
 }
 
-void AllModuleData::FreeTimedKeySlot(int segment, int module, int table, int key)
+void FreeTimedKeySlot(AllModuleData& model, int segment, int module, int table, int key)
 {
-    WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+    WithModule(model, segment, module, 0, [&](ModuleData& m) {
         m.FreeTimedKeySlot(table, key);
         return 0;
     });

@@ -14,7 +14,9 @@
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/keycommandkeys.h"
+#include "database/modelbusoperations.h"
 #include "database/panelkeylayout.h"
+#include "database/parameteraccess.h"
 #include "database/parameterrecords.h"
 #include "telegramtexts/nametables.h"
 
@@ -197,10 +199,10 @@ std::vector<std::pair<int, int>> ModulesToSearch(AllModuleData& model, bool allM
     std::array<std::uint8_t, kLastSegmentId - kFirstSegmentId + 1> segments;
     std::array<std::uint8_t, kModuleSlotCount> ids;
     auto lock = model.Lock();
-    const int segmentCount = model.GetSegmentIds(0, segments);
+    const int segmentCount = GetSegmentIds(model, 0, segments);
     for (int s = 0; s < segmentCount; ++s) {
         const int segment = segments[static_cast<std::size_t>(s)];
-        const int idCount = model.GetModuleIds(segment, 0, 0, ids);
+        const int idCount = GetModuleIds(model, segment, 0, 0, ids);
         for (int i = 0; i < idCount; ++i)
             modules.emplace_back(segment, ids[static_cast<std::size_t>(i)]);
     }
@@ -279,7 +281,7 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
         return;
     const PortRecord& port = *own.port;
     TPortMapping mapping;
-    if (model.GetTPortMapping(segment, module, mapping)) {
+    if (GetTPortMapping(model, segment, module, mapping)) {
         PanelKeyLayout layout;
         layout.InitForPanelType(port.portType, mapping);
         if (layout.selectedIndex >= 0) {

@@ -7,6 +7,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/modelsearchexports.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool ExportDbf(int segment, int module)
         return false;
     std::string base = *chosen;
     ReplaceFileExtension(base, std::nullopt);
-    if (LiveModel().ExportDbfFiles(segment, module, base)) {
+    if (ExportDbfFiles(LiveModel(), segment, module, base)) {
         Ui().ShowMessageBox(MessageKind::Information, LangText(626), "");
         return true;
     }

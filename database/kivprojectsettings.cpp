@@ -10,7 +10,9 @@
 #include "database/allmoduledata.h"
 #include "database/kivprojectquestions.h"
 #include "database/kivprojects.h"
+#include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
+#include "database/parameteraccess.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
@@ -72,7 +74,7 @@ bool ApplyMains(const ProjectProperties& old)
         p.mains50Hz = old.mains50Hz;
         return false;
     }
-    if (LiveModel().SetProjectOption(p.mains50Hz == 0))
+    if (SetProjectOption(LiveModel(), p.mains50Hz == 0))
         return true;
     Ui().ShowMessageBox(MessageKind::Warning, LangText(633), {});
     p.mains50Hz = old.mains50Hz;
@@ -96,11 +98,11 @@ bool ApplyStepMode(const ProjectProperties& old)
         return refuse(0);
     if (p.stepMode == kStepModePerModule)
         return false;
-    if (p.stepMode == 0 && !LiveModel().AllModulesSupportConfigBit14())
+    if (p.stepMode == 0 && !AllModulesSupportConfigBit14(LiveModel()))
         return refuse(634);
-    if (LiveModel().HasOpenKeyViewForConfigBit14(p.stepMode))
+    if (HasOpenKeyViewForConfigBit14(LiveModel(), p.stepMode))
         return refuse(2065);
-    LiveModel().SetConfigBit14(-1, -1, p.stepMode);
+    SetConfigBit14(LiveModel(), -1, -1, p.stepMode);
     return true;
 }
 
@@ -112,14 +114,14 @@ void PostProgrammingRequests()
         return;
     AllModuleData& model = LiveModel();
     std::array<std::uint8_t, kLastSegmentId> segments{};
-    const int segmentCount = model.GetSegmentIdsLocked(SegmentFlag::kProgrammingPending, segments);
+    const int segmentCount = GetSegmentIdsLocked(model, SegmentFlag::kProgrammingPending, segments);
     std::vector<SendRequestItem> requests;
     for (int i = 0; i < segmentCount; ++i) {
         const int id = segments[static_cast<std::size_t>(i)];
         const std::uint8_t address = static_cast<std::uint8_t>(id == model.OwnSegment() ? 0 : id);
         std::array<std::uint8_t, kModuleSlotCount> modules{};
         const int moduleCount =
-            model.GetModuleIdsLocked(id, ModuleFlag::kHasItemsToWrite, ModuleFlag::kWriting, modules);
+            GetModuleIdsLocked(model, id, ModuleFlag::kHasItemsToWrite, ModuleFlag::kWriting, modules);
         for (int m = 0; m < moduleCount; ++m)
             requests.push_back({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), address,
                                 modules[static_cast<std::size_t>(m)], 2, 0});

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ bool IsScene(ModuleData& m, int scene, int table)
 
 }  // namespace
 
-int AllModuleData::CountLightScenes(int segment, int module, int scene)
+int CountLightScenes(AllModuleData& model, int segment, int module, int scene)
 {
-    return WithModule(*this, segment, module, 0, [&](ModuleData& m) {
+    return WithModule(model, segment, module, 0, [&](ModuleData& m) {
         if (!IsScene(m, scene, 0))
             return 0;
         const int outputs = SceneOutputs(m);
@@ -60,11 +61,11 @@ int AllModuleData::CountLightScenes(int segment, int module, int scene)
     });
 }
 
-bool AllModuleData::GetLightScene(int segment, int module, int scene, int table, LightSceneRecord& record)
+bool GetLightScene(AllModuleData& model, int segment, int module, int scene, int table, LightSceneRecord& record)
 {
     record.fill(0xFF);
     record[0] = 4;
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         if (!IsScene(m, scene, table))
             return false;
         const int outputs = SceneOutputs(m);
@@ -77,9 +78,9 @@ bool AllModuleData::GetLightScene(int segment, int module, int scene, int table,
     });
 }
 
-void AllModuleData::SetLightScene(int segment, int module, int scene, int table, const LightSceneRecord& record)
+void SetLightScene(AllModuleData& model, int segment, int module, int scene, int table, const LightSceneRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (!IsScene(m, scene, table))
             return false;
         const int index = SceneItem(scene, table);

@@ -6,6 +6,7 @@
 #include "common/byteorder.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "database/modellivevalues.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/moduleidentity.h"
 
@@ -46,10 +47,10 @@ bool InRange(int code, int first, int last)
 
 }  // namespace
 
-void AllModuleData::StoreMeasuredValues(int segment, int module, const Telegram& telegram)
+void StoreMeasuredValues(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return;
     const int length = LengthCode(telegram);
@@ -73,35 +74,35 @@ void AllModuleData::StoreMeasuredValues(int segment, int module, const Telegram&
     }
 }
 
-bool AllModuleData::GetLiveValueBlock(int segment, int module, std::span<std::uint8_t, 24> out)
+bool GetLiveValueBlock(AllModuleData& model, int segment, int module, std::span<std::uint8_t, 24> out)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     return m && m->GetLiveValueBlock(out);
 }
 
-void AllModuleData::StoreAnalogAnswer(int segment, int module, const Telegram& telegram)
+void StoreAnalogAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->StoreAnalogValues(Frame(telegram));
 }
 
-void AllModuleData::StoreIndexedValue(int segment, int module, int index, const Telegram& telegram)
+void StoreIndexedValue(AllModuleData& model, int segment, int module, int index, const Telegram& telegram)
 {
     if (index < 0 || index > 1)
         return;
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m || m->IsCoupler() || m->Firmware() <= kLastWithoutIndexedValues)
         return;
     m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
 }
 
-bool AllModuleData::AddDetectedSource(int segment, int module, const Telegram& telegram)
+bool AddDetectedSource(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return false;
     auto& sources = m->live.detectedSources;
@@ -115,10 +116,10 @@ bool AllModuleData::AddDetectedSource(int segment, int module, const Telegram& t
     return true;
 }
 
-bool AllModuleData::RemoveDetectedSource(int segment, int module, std::uint8_t code)
+bool RemoveDetectedSource(AllModuleData& model, int segment, int module, std::uint8_t code)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return false;
     auto& sources = m->live.detectedSources;
@@ -130,33 +131,33 @@ bool AllModuleData::RemoveDetectedSource(int segment, int module, std::uint8_t c
     return true;
 }
 
-void AllModuleData::StoreCounterAnswer(int segment, int module, const Telegram& telegram)
+void StoreCounterAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->StoreCounters(Frame(telegram));
 }
 
-bool AllModuleData::GetCounterBlockA(int segment, int module, std::span<std::uint32_t, 8> out)
+bool GetCounterBlockA(AllModuleData& model, int segment, int module, std::span<std::uint32_t, 8> out)
 {
-    std::lock_guard lock(mutex_);
-    return CopyCounters(GetModuleUnlocked(segment, module), kCounterBlockA, out);
+    auto lock = model.Lock();
+    return CopyCounters(model.GetModuleUnlocked(segment, module), kCounterBlockA, out);
 }
 
-bool AllModuleData::GetCounterBlockB(int segment, int module, std::span<std::uint32_t, 8> out)
+bool GetCounterBlockB(AllModuleData& model, int segment, int module, std::span<std::uint32_t, 8> out)
 {
-    std::lock_guard lock(mutex_);
-    return CopyCounters(GetModuleUnlocked(segment, module), kCounterBlockB, out);
+    auto lock = model.Lock();
+    return CopyCounters(model.GetModuleUnlocked(segment, module), kCounterBlockB, out);
 }
 
-void AllModuleData::StoreScaleAnswer(int segment, int module, const Telegram& telegram)
+void StoreScaleAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
     const std::uint8_t letter = telegram.bytes[6];
     if (letter != 'c' && letter != 'g')
         return;
     const std::size_t channel = letter == 'c' ? 0 : 1;
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return;
     for (std::size_t group = 0; group < 2; ++group) {
@@ -170,14 +171,14 @@ void AllModuleData::StoreScaleAnswer(int segment, int module, const Telegram& te
     }
 }
 
-void AllModuleData::StoreOutputStatus(int segment, int module, const Telegram& telegram)
+void StoreOutputStatus(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
     const int code = telegram.bytes[6];
     const std::uint8_t value = telegram.bytes[7];
     if (code < 0x10 || code > 0xAF)
         return;
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return;
     std::uint32_t config = 0;
@@ -205,17 +206,17 @@ void AllModuleData::StoreOutputStatus(int segment, int module, const Telegram& t
         live.scaleBytes[static_cast<std::size_t>(code / 2 & 7)] = static_cast<std::uint8_t>(shifted ? value * 2 : value / 2);
 }
 
-void AllModuleData::StoreStatusPair(int segment, int module, const Telegram& telegram)
+void StoreStatusPair(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->live.statusPair = {telegram.bytes[6], telegram.bytes[7]};
 }
 
-bool AllModuleData::GetLiveStates(int segment, int module, LiveStates& out)
+bool GetLiveStates(AllModuleData& model, int segment, int module, LiveStates& out)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return false;
     out = m->live;

@@ -3,6 +3,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 
 namespace {
 
@@ -27,19 +28,17 @@ void KeyCodes(int table, int entry, int& tableCode, int& keyCode)
     keyCode = entry <= 8 ? entry : (entry - 8) | 0x80;
 }
 
-}  // namespace
-
 // Runs `step` on the module under the mutex; when the cascades are through afterwards, the
 // module's I-Port devices are read once the mutex is released.
 template <typename Step>
-auto AllModuleData::CascadeStep(int segment, int module, bool mayReadDevices, Step step)
+auto CascadeStep(AllModuleData& model, int segment, int module, bool mayReadDevices, Step step)
 {
     using Result = decltype(step(std::declval<ModuleData&>()));
     Result result{};
     bool readDevices = false;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return Result{};
         result = step(*m);
@@ -50,17 +49,19 @@ auto AllModuleData::CascadeStep(int segment, int module, bool mayReadDevices, St
     return result;
 }
 
-void AllModuleData::UpdateTransponderCascade(int segment, int module)
+}  // namespace
+
+void UpdateTransponderCascade(AllModuleData& model, int segment, int module)
 {
-    CascadeStep(segment, module, true, [](ModuleData& m) {
+    CascadeStep(model, segment, module, true, [](ModuleData& m) {
         m.UpdateTransponderItems();
         return 0;
     });
 }
 
-int AllModuleData::NextTransponderRequest(int segment, int module)
+int NextTransponderRequest(AllModuleData& model, int segment, int module)
 {
-    const int found = CascadeStep(segment, module, true, [](ModuleData& m) {
+    const int found = CascadeStep(model, segment, module, true, [](ModuleData& m) {
         for (int k = 0; k < kTransponderCodes; ++k)
             if (IsOpen(m.items[static_cast<std::size_t>(Item::kTransponderFirst + k)]))
                 return 2 * k + 1;
@@ -69,9 +70,9 @@ int AllModuleData::NextTransponderRequest(int segment, int module)
     return found - 1;   // twice the code pair's index, -1 when none
 }
 
-bool AllModuleData::NextKeyRequest(int segment, int module, int& tableCode, int& keyCode, bool prepare)
+bool NextKeyRequest(AllModuleData& model, int segment, int module, int& tableCode, int& keyCode, bool prepare)
 {
-    return CascadeStep(segment, module, true, [&](ModuleData& m) {
+    return CascadeStep(model, segment, module, true, [&](ModuleData& m) {
         if (prepare && !((m.items[Item::kKeyMaskFirst].status & m.items[Item::kKeyMaskSecond].status) & ItemStatus::kReceived))
             return false;
         bool found = false;
@@ -103,9 +104,9 @@ bool AllModuleData::NextKeyRequest(int segment, int module, int& tableCode, int&
     });
 }
 
-bool AllModuleData::NextItemRequest(int segment, int module, int first, int last, int& parameter)
+bool NextItemRequest(AllModuleData& model, int segment, int module, int first, int last, int& parameter)
 {
-    return CascadeStep(segment, module, true, [&](ModuleData& m) {
+    return CascadeStep(model, segment, module, true, [&](ModuleData& m) {
         for (int i = std::max(first, 0); i <= last && i < kItemCount; ++i) {
             if (!IsOpen(m.items[static_cast<std::size_t>(i)]))
                 continue;
@@ -117,14 +118,14 @@ bool AllModuleData::NextItemRequest(int segment, int module, int first, int last
     });
 }
 
-bool AllModuleData::UpdateLightSceneCascade(int segment, int module)
+bool UpdateLightSceneCascade(AllModuleData& model, int segment, int module)
 {
-    return CascadeStep(segment, module, true, [](ModuleData& m) { return m.ApplyLightSceneMask(); });
+    return CascadeStep(model, segment, module, true, [](ModuleData& m) { return m.ApplyLightSceneMask(); });
 }
 
-bool AllModuleData::NextLightSceneRequest(int segment, int module, int& table, int& scene)
+bool NextLightSceneRequest(AllModuleData& model, int segment, int module, int& table, int& scene)
 {
-    return CascadeStep(segment, module, true, [&](ModuleData& m) {
+    return CascadeStep(model, segment, module, true, [&](ModuleData& m) {
         constexpr std::uint16_t kSettled =
             ItemStatus::kReceived | ItemStatus::kNotNeeded | ItemStatus::kOnDemand | ItemStatus::kNotPresent;
         for (int t = 0; t < 10; ++t) {
@@ -140,7 +141,7 @@ bool AllModuleData::NextLightSceneRequest(int segment, int module, int& table, i
     });
 }
 
-bool AllModuleData::UpdateTPortCascade(int segment, int module)
+bool UpdateTPortCascade(AllModuleData& model, int segment, int module)
 {
-    return CascadeStep(segment, module, false, [](ModuleData& m) { return m.UpdateTPortMappingItems(); });
+    return CascadeStep(model, segment, module, false, [](ModuleData& m) { return m.UpdateTPortMappingItems(); });
 }

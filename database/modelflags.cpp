@@ -4,6 +4,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 
 namespace {
 
@@ -27,70 +28,70 @@ int StoreIds(const std::vector<std::uint8_t>& ids, std::span<std::uint8_t> out)
 
 }  // namespace
 
-std::uint32_t AllModuleData::GetSegmentFlags(int segment, std::uint32_t mask)
+std::uint32_t GetSegmentFlags(AllModuleData& model, int segment, std::uint32_t mask)
 {
-    std::lock_guard lock(mutex_);
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     return seg ? seg->flags & mask : 0;
 }
 
-void AllModuleData::SetSegmentFlags(int segment, std::uint32_t bits)
+void SetSegmentFlags(AllModuleData& model, int segment, std::uint32_t bits)
 {
-    std::lock_guard lock(mutex_);
-    SetSegmentFlagsUnlocked(segment, bits);
+    auto lock = model.Lock();
+    SetSegmentFlagsUnlocked(model, segment, bits);
 }
 
-void AllModuleData::SetSegmentFlagsUnlocked(int segment, std::uint32_t bits)
+void SetSegmentFlagsUnlocked(AllModuleData& model, int segment, std::uint32_t bits)
 {
-    if (SegmentData* seg = GetSegmentUnlocked(segment))
+    if (SegmentData* seg = model.GetSegmentUnlocked(segment))
         seg->flags |= bits;
 }
 
-void AllModuleData::ClearSegmentFlags(int segment, std::uint32_t bits)
+void ClearSegmentFlags(AllModuleData& model, int segment, std::uint32_t bits)
 {
-    std::lock_guard lock(mutex_);
-    ClearSegmentFlagsUnlocked(segment, bits);
+    auto lock = model.Lock();
+    ClearSegmentFlagsUnlocked(model, segment, bits);
 }
 
-void AllModuleData::ClearSegmentFlagsUnlocked(int segment, std::uint32_t bits)
+void ClearSegmentFlagsUnlocked(AllModuleData& model, int segment, std::uint32_t bits)
 {
-    if (SegmentData* seg = GetSegmentUnlocked(segment))
+    if (SegmentData* seg = model.GetSegmentUnlocked(segment))
         seg->flags &= ~bits;
 }
 
-std::uint32_t AllModuleData::GetModuleFlags(int segment, int module, std::uint32_t mask)
+std::uint32_t GetModuleFlags(AllModuleData& model, int segment, int module, std::uint32_t mask)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     return m ? m->flags & mask : 0;
 }
 
-void AllModuleData::SetModuleFlags(int segment, int module, std::uint32_t bits)
+void SetModuleFlags(AllModuleData& model, int segment, int module, std::uint32_t bits)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->flags |= bits;
 }
 
-void AllModuleData::ClearModuleFlags(int segment, int module, std::uint32_t bits)
+void ClearModuleFlags(AllModuleData& model, int segment, int module, std::uint32_t bits)
 {
-    std::lock_guard lock(mutex_);
-    ClearModuleFlagsUnlocked(segment, module, bits);
+    auto lock = model.Lock();
+    ClearModuleFlagsUnlocked(model, segment, module, bits);
 }
 
-ModuleData* AllModuleData::ClearModuleFlagsUnlocked(int segment, int module, std::uint32_t bits)
+ModuleData* ClearModuleFlagsUnlocked(AllModuleData& model, int segment, int module, std::uint32_t bits)
 {
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (m)
         m->flags &= ~bits;
     return m;
 }
 
-void AllModuleData::MarkModuleChanged(int segment, int module)
+void MarkModuleChanged(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    flags_ |= ModelFlag::kChanged;
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return;
     seg->flags |= SegmentFlag::kChanged;
@@ -98,52 +99,52 @@ void AllModuleData::MarkModuleChanged(int segment, int module)
         m->flags |= ModuleFlag::kStateChanged;
 }
 
-int AllModuleData::GetSegmentCouplerId(int segment)
+int GetSegmentCouplerId(AllModuleData& model, int segment)
 {
-    std::lock_guard lock(mutex_);
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     return seg ? seg->couplerId : 0;
 }
 
-void AllModuleData::SetClipboardKind(int viewKind)
+void SetClipboardKind(AllModuleData& model, int viewKind)
 {
     const auto bit = [](int kind) { return std::uint32_t{1} << kind; };
     if (viewKind >= 0 && viewKind <= kLastPlainKind) {
-        clipboardKindMask |= bit(viewKind);
+        model.clipboardKindMask |= bit(viewKind);
         // Kind 3 holds what the two sub-kinds hold, so it replaces them.
         if (viewKind == kKindWithSubKinds)
-            clipboardKindMask &= ~(bit(kClipboardKindA) | bit(kClipboardKindB));
+            model.clipboardKindMask &= ~(bit(kClipboardKindA) | bit(kClipboardKindB));
     } else if (viewKind == kClipboardKindA || viewKind == kClipboardKindB) {
-        clipboardKindMask &= ~(bit(kKindWithSubKinds) | bit(kClipboardKindA) | bit(kClipboardKindB));
-        clipboardKindMask |= bit(viewKind);
+        model.clipboardKindMask &= ~(bit(kKindWithSubKinds) | bit(kClipboardKindA) | bit(kClipboardKindB));
+        model.clipboardKindMask |= bit(viewKind);
     }
 }
 
-void AllModuleData::GetItemData(int segment, int module, int item, std::span<std::uint8_t> out)
+void GetItemData(AllModuleData& model, int segment, int module, int item, std::span<std::uint8_t> out)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m || item < 0 || item >= kItemCount)
         return;
     const auto& data = m->items[static_cast<std::size_t>(item)].data;
     std::copy_n(data.begin(), std::min(out.size(), data.size()), out.begin());
 }
 
-std::uint16_t AllModuleData::GetItemStatus(int segment, int module, int item, std::uint16_t mask)
+std::uint16_t GetItemStatus(AllModuleData& model, int segment, int module, int item, std::uint16_t mask)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m || item < 0 || item >= kItemCount)
         return 0;
     return static_cast<std::uint16_t>(m->items[static_cast<std::size_t>(item)].status & mask);
 }
 
-void AllModuleData::SetItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last)
+void SetItemStatusBits(AllModuleData& model, int segment, int module, int first, std::uint16_t bits, int last)
 {
     bool readDevices = false;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return;
         m->SetItemStatusBits(first, LastItem(first, last), bits);
@@ -154,75 +155,75 @@ void AllModuleData::SetItemStatusBits(int segment, int module, int first, std::u
         ModelBus().ReadIPortDevices(segment, module);
 }
 
-void AllModuleData::ClearItemStatusBits(int segment, int module, int first, std::uint16_t bits, int last)
+void ClearItemStatusBits(AllModuleData& model, int segment, int module, int first, std::uint16_t bits, int last)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->ClearItemStatusBits(first, LastItem(first, last), bits);
 }
 
-void AllModuleData::MarkItemRequested(int segment, int module, int item)
+void MarkItemRequested(AllModuleData& model, int segment, int module, int item)
 {
     if (item < 0 || item >= kItemCount)
         return;
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     const auto mark = [item](ModuleData& m) {
         ModuleItem& it = m.items[static_cast<std::size_t>(item)];
         it.status = static_cast<std::uint16_t>((it.status & ~ItemStatus::kToRequest) | ItemStatus::kAwaited);
     };
     if (module != -1) {
-        if (ModuleData* m = GetModuleUnlocked(segment, module))
+        if (ModuleData* m = model.GetModuleUnlocked(segment, module))
             mark(*m);
         return;
     }
-    if (SegmentData* seg = GetSegmentUnlocked(segment))
+    if (SegmentData* seg = model.GetSegmentUnlocked(segment))
         for (auto& m : seg->modules)
             if (m)
                 mark(*m);
 }
 
-void AllModuleData::MarkMissingItemsForRead(int segment, int module)
+void MarkMissingItemsForRead(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     if (module != -1) {
-        if (ModuleData* m = GetModuleUnlocked(segment, module))
+        if (ModuleData* m = model.GetModuleUnlocked(segment, module))
             m->MarkMissingItems();
         return;
     }
-    if (SegmentData* seg = GetSegmentUnlocked(segment))
+    if (SegmentData* seg = model.GetSegmentUnlocked(segment))
         for (auto& m : seg->modules)
             if (m)
                 m->MarkMissingItems();
 }
 
-void AllModuleData::SetPendingModuleId(int segment, int module, int newId)
+void SetPendingModuleId(AllModuleData& model, int segment, int module, int newId)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* m = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
         m->pendingParam = static_cast<std::uint8_t>(newId);
 }
 
-int AllModuleData::GetSegmentIds(std::uint32_t mask, std::span<std::uint8_t> out) const
+int GetSegmentIds(const AllModuleData& model, std::uint32_t mask, std::span<std::uint8_t> out)
 {
     std::vector<std::uint8_t> ids;
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
-        const SegmentData* seg = segments_[static_cast<std::size_t>(id - kFirstSegmentId)].get();
+        const SegmentData* seg = model.SegmentsUnlocked()[static_cast<std::size_t>(id - kFirstSegmentId)].get();
         if (seg && (mask == 0 || (seg->flags & mask) != 0))
             ids.push_back(static_cast<std::uint8_t>(id));
     }
     return StoreIds(ids, out);
 }
 
-int AllModuleData::GetSegmentIdsLocked(std::uint32_t mask, std::span<std::uint8_t> out)
+int GetSegmentIdsLocked(AllModuleData& model, std::uint32_t mask, std::span<std::uint8_t> out)
 {
-    std::lock_guard lock(mutex_);
-    return GetSegmentIds(mask, out);
+    auto lock = model.Lock();
+    return GetSegmentIds(model, mask, out);
 }
 
-int AllModuleData::GetModuleIds(int segment, std::uint32_t include, std::uint32_t exclude,
-                                std::span<std::uint8_t> out) const
+int GetModuleIds(const AllModuleData& model, int segment, std::uint32_t include, std::uint32_t exclude,
+                 std::span<std::uint8_t> out)
 {
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return 0;
     std::vector<std::uint8_t> ids;
@@ -234,17 +235,17 @@ int AllModuleData::GetModuleIds(int segment, std::uint32_t include, std::uint32_
     return StoreIds(ids, out);
 }
 
-int AllModuleData::GetModuleIdsLocked(int segment, std::uint32_t include, std::uint32_t exclude,
-                                      std::span<std::uint8_t> out)
+int GetModuleIdsLocked(AllModuleData& model, int segment, std::uint32_t include, std::uint32_t exclude,
+                       std::span<std::uint8_t> out)
 {
-    std::lock_guard lock(mutex_);
-    return GetModuleIds(segment, include, exclude, out);
+    auto lock = model.Lock();
+    return GetModuleIds(model, segment, include, exclude, out);
 }
 
-int AllModuleData::GetFirstFreeModuleId(int segment)
+int GetFirstFreeModuleId(AllModuleData& model, int segment)
 {
-    std::lock_guard lock(mutex_);
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return 0;
     for (int id = kFirstModuleId; id <= kLastModuleId; ++id)

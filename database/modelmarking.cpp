@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 
 namespace {
 
@@ -60,59 +61,59 @@ void SegmentData::MarkModulesForWrite(bool all)
     flags |= SegmentFlag::kProgrammingPending | SegmentFlag::kChanged;
 }
 
-void AllModuleData::MarkForRead(int segment, int module, bool readOption)
+void MarkForRead(AllModuleData& model, int segment, int module, bool readOption)
 {
-    std::lock_guard lock(mutex_);
-    const bool readScenes = (flags_ & ModelFlag::kReadScenes) != 0;
-    const bool scanRunning = (flags_ & ModelFlag::kBroadcastScan) != 0;
+    auto lock = model.Lock();
+    const bool readScenes = (model.FlagsUnlocked() & ModelFlag::kReadScenes) != 0;
+    const bool scanRunning = (model.FlagsUnlocked() & ModelFlag::kBroadcastScan) != 0;
     if (segment == -1 || module == -1) {
-        ForSegments(*this, segment,
+        ForSegments(model, segment,
                     [&](SegmentData& seg) { seg.MarkModulesForRead(readScenes, scanRunning, readOption); });
-    } else if (SegmentData* seg = GetSegmentUnlocked(segment)) {
+    } else if (SegmentData* seg = model.GetSegmentUnlocked(segment)) {
         ModuleData* m = seg->Module(module);
         if (m && m->MarkForRead(readScenes, scanRunning, readOption)) {
             seg->flags &= ~kReadComplete;
             seg->flags |= kReadMarked;
         }
     }
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
 }
 
-void AllModuleData::MarkLightScenesForRead(int segment, int module)
+void MarkLightScenesForRead(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     if (segment == -1 || module == -1) {
-        ForSegments(*this, segment, [](SegmentData& seg) { seg.MarkModulesLightScenes(); });
-    } else if (SegmentData* seg = GetSegmentUnlocked(segment)) {
+        ForSegments(model, segment, [](SegmentData& seg) { seg.MarkModulesLightScenes(); });
+    } else if (SegmentData* seg = model.GetSegmentUnlocked(segment)) {
         ModuleData* m = seg->Module(module);
         if (m && m->MarkLightScenesToRead(false)) {
             seg->flags &= ~kReadComplete;
             seg->flags |= kReadMarked;
         }
     }
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
 }
 
-void AllModuleData::MarkForProgramming(int segment, int module, bool all)
+void MarkForProgramming(AllModuleData& model, int segment, int module, bool all)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     if (segment == -1 || module == -1) {
-        ForSegments(*this, segment, [all](SegmentData& seg) { seg.MarkModulesForWrite(all); });
-    } else if (SegmentData* seg = GetSegmentUnlocked(segment)) {
+        ForSegments(model, segment, [all](SegmentData& seg) { seg.MarkModulesForWrite(all); });
+    } else if (SegmentData* seg = model.GetSegmentUnlocked(segment)) {
         // A module chosen by the user is programmed whether or not it differs.
         if (ModuleData* m = seg->Module(module)) {
             m->MarkForProgramming(all);
             seg->flags |= SegmentFlag::kProgrammingPending;
         }
     }
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
 }
 
-void AllModuleData::ResetScanState()
+void ResetScanState(AllModuleData& model)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
-        SegmentData* seg = GetSegmentUnlocked(id);
+        SegmentData* seg = model.GetSegmentUnlocked(id);
         if (!seg || (seg->flags & (kReadPending | kReadComplete)) != kReadPending)
             continue;
         for (auto& m : seg->modules) {
@@ -128,25 +129,25 @@ void AllModuleData::ResetScanState()
         }
         seg->flags &= ~(SegmentFlag::kSearchRunning | SegmentFlag::kBeingRead | SegmentFlag::kReadComplete);
     }
-    flags_ &= ~ModelFlag::kScanStateBits;
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() &= ~ModelFlag::kScanStateBits;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
 }
 
-void AllModuleData::ResetBusState(bool offline)
+void ResetBusState(AllModuleData& model, bool offline)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id)
-        if (SegmentData* seg = GetSegmentUnlocked(id))
+        if (SegmentData* seg = model.GetSegmentUnlocked(id))
             seg->ResetModuleStates(offline ? 1 : 0);
-    for (TransferSlot& slot : transferSlots_)
+    for (TransferSlot& slot : model.TransferSlotsUnlocked())
         slot.SetFree();
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
 }
 
-void AllModuleData::ResetModuleOnlineState(int segment, int module)
+void ResetModuleOnlineState(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return;
     // A zero stamp never equals the bus's, so the module is read or programmed in full.
@@ -155,10 +156,10 @@ void AllModuleData::ResetModuleOnlineState(int segment, int module)
     m->flags &= ~ModuleFlag::kIPortListReceived;
 }
 
-bool AllModuleData::IsProgrammingPending(int segment, int module) const
+bool IsProgrammingPending(const AllModuleData& model, int segment, int module)
 {
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
-        const SegmentData* seg = segments_[static_cast<std::size_t>(id - kFirstSegmentId)].get();
+        const SegmentData* seg = model.SegmentsUnlocked()[static_cast<std::size_t>(id - kFirstSegmentId)].get();
         if (!seg || (segment != -1 && static_cast<int>(seg->id) != segment) ||
             !(seg->flags & SegmentFlag::kProgrammingPending))
             continue;

@@ -6,6 +6,7 @@
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
@@ -22,32 +23,33 @@ std::uint8_t SegmentByte(int segment)
     return static_cast<std::uint8_t>(segment);
 }
 
-}  // namespace
-
-int AllModuleData::PollSegment()
+// The segment whose modules the idle poll looks at.
+int PollSegment(AllModuleData& model)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     // In per-segment mode the table the queue serves next decides; lock order model, then queue.
-    if (const int served = ModelBus().ServedSegment(); served > 0 && GetSegmentUnlocked(served))
-        return served == OwnSegment() ? 0 : served;
+    if (const int served = ModelBus().ServedSegment(); served > 0 && model.GetSegmentUnlocked(served))
+        return served == model.OwnSegment() ? 0 : served;
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
-        const SegmentData* seg = GetSegmentUnlocked(id);
+        const SegmentData* seg = model.GetSegmentUnlocked(id);
         if (seg && (seg->flags & SegmentFlag::kSomeConflict))
-            return id == OwnSegment() ? 0 : id;
+            return id == model.OwnSegment() ? 0 : id;
     }
     return 0;
 }
 
-void AllModuleData::PollDueModules()
+}  // namespace
+
+void PollDueModules(AllModuleData& model)
 {
-    const int segment = PollSegment();
+    const int segment = PollSegment(model);
     std::array<std::uint8_t, kModuleSlotCount> ids{};
-    const int count = GetModuleIdsLocked(segment, ModuleFlag::kFailed, kNotPolled, ids);
+    const int count = GetModuleIdsLocked(model, segment, ModuleFlag::kFailed, kNotPolled, ids);
     for (int k = 0; k < count; ++k) {
         const int module = ids[static_cast<std::size_t>(k)];
         {
-            std::lock_guard lock(mutex_);
-            ModuleData* m = GetModuleUnlocked(segment, module);
+            auto lock = model.Lock();
+            ModuleData* m = model.GetModuleUnlocked(segment, module);
             if (!m || (m->flags & ModuleFlag::kReadState) != ModuleFlag::kPresent || !(m->flags & ModuleFlag::kFailed))
                 continue;
             const std::int64_t now = NowSeconds();
@@ -62,17 +64,17 @@ void AllModuleData::PollDueModules()
             ++m->pollInterval;
             m->pollDueTime = now + m->pollInterval;
         }
-        RequestReread(segment, module);
+        RequestReread(model, segment, module);
     }
 }
 
-void AllModuleData::RequestReread(int segment, int module)
+void RequestReread(AllModuleData& model, int segment, int module)
 {
-    MarkMissingItemsForRead(segment, module);
-    ClearSegmentFlags(segment, SegmentFlag::kReadComplete);
-    SetSegmentFlags(segment, SegmentFlag::kRereading);
-    MarkModuleChanged(segment, module);
-    ContinueTransfers(segment, module, {}, 0);
+    MarkMissingItemsForRead(model, segment, module);
+    ClearSegmentFlags(model, segment, SegmentFlag::kReadComplete);
+    SetSegmentFlags(model, segment, SegmentFlag::kRereading);
+    MarkModuleChanged(model, segment, module);
+    ContinueTransfers(model, segment, module, {}, 0);
     const SendRequestItem readAll{static_cast<std::int32_t>(SendRequestKind::RequestAllData), SegmentByte(segment),
                                   static_cast<std::uint8_t>(module), 0, 0};
     if (!SendRequestMailbox.ContainsIf(IsSameKindAndTarget, readAll))
@@ -82,10 +84,10 @@ void AllModuleData::RequestReread(int segment, int module)
                                 static_cast<std::uint8_t>(module), 1, 0});
 }
 
-bool AllModuleData::CheckSegmentReadComplete(int segment)
+bool CheckSegmentReadComplete(AllModuleData& model, int segment)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return false;
     if (!(seg->flags & SegmentFlag::kReadComplete)) {
@@ -105,6 +107,6 @@ bool AllModuleData::CheckSegmentReadComplete(int segment)
         seg->flags &= ~(SegmentFlag::kReadMarks);
         seg->flags |= SegmentFlag::kReadComplete | SegmentFlag::kChanged | (allInStep ? SegmentFlag::kAllInStep : 0);
     }
-    flags_ |= ModelFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 
 namespace {
 
@@ -15,13 +16,13 @@ bool IsGroupTelegram(const Telegram& telegram)
 
 }  // namespace
 
-ItemAnswer AllModuleData::ReceiveItem(int segment, int module, int item, std::span<const std::uint8_t> data)
+ItemAnswer ReceiveItem(AllModuleData& model, int segment, int module, int item, std::span<const std::uint8_t> data)
 {
     ItemAnswer outcome = ItemAnswer::Dropped;
     bool readDevices = false;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return outcome;
         outcome = m->ReceiveItem(item, data);
@@ -32,13 +33,13 @@ ItemAnswer AllModuleData::ReceiveItem(int segment, int module, int item, std::sp
     return outcome;
 }
 
-bool AllModuleData::HandleIPortAnswer(int segment, int module, const Telegram& telegram)
+bool HandleIPortAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
     std::vector<DeferredReport> reports;
     bool diagnosis = false;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return false;
         diagnosis = m->HandleIPortAnswer(telegram, reports);
@@ -47,20 +48,20 @@ bool AllModuleData::HandleIPortAnswer(int segment, int module, const Telegram& t
     return diagnosis;
 }
 
-int AllModuleData::CheckModuleReadComplete(int segment, int module)
+int CheckModuleReadComplete(AllModuleData& model, int segment, int module)
 {
     std::vector<std::pair<int, int>> identityTargets;
     int result = 0;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* m = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(segment, module);
         if (!m)
             return 0;
         result = m->CheckReadComplete(identityTargets);
         if (result != 0 && (m->flags & ModuleFlag::kStateChanged)) {
-            if (SegmentData* seg = GetSegmentUnlocked(segment))
+            if (SegmentData* seg = model.GetSegmentUnlocked(segment))
                 seg->flags |= SegmentFlag::kChanged;
-            flags_ |= ModelFlag::kChanged;
+            model.FlagsUnlocked() |= ModelFlag::kChanged;
         }
     }
     for (const auto& [targetSegment, targetModule] : identityTargets)
@@ -68,25 +69,26 @@ int AllModuleData::CheckModuleReadComplete(int segment, int module)
     return result;
 }
 
-int AllModuleData::CheckChangeStamp(int segment, int module, std::span<const std::uint8_t, 14> answer, bool store)
+int CheckChangeStamp(AllModuleData& model, int segment, int module, std::span<const std::uint8_t, 14> answer,
+                     bool store)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return 1;
     const int result = m->CheckChangeStamp(answer, store);
     if (result == 0) {
-        if (SegmentData* seg = GetSegmentUnlocked(segment))
+        if (SegmentData* seg = model.GetSegmentUnlocked(segment))
             seg->flags |= SegmentFlag::kChanged;
-        flags_ |= ModelFlag::kChanged;
+        model.FlagsUnlocked() |= ModelFlag::kChanged;
     }
     return result;
 }
 
-int AllModuleData::GetProgressPercent(int segment, int module)
+int GetProgressPercent(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* m = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return 0;
     constexpr std::uint16_t kNotCounted = ItemStatus::kNotNeeded | ItemStatus::kOnDemand | ItemStatus::kNotPresent;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ std::span<const std::uint8_t> ListedGroups(const ModuleData& module)
 
 }  // namespace
 
-std::vector<std::uint8_t> AllModuleData::GetSegmentGroups(int segment)
+std::vector<std::uint8_t> GetSegmentGroups(AllModuleData& model, int segment)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     std::vector<std::uint8_t> groups;
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return groups;
     for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
@@ -41,10 +42,10 @@ std::vector<std::uint8_t> AllModuleData::GetSegmentGroups(int segment)
     return groups;
 }
 
-std::vector<int> AllModuleData::GetGroupMembersUnlocked(int segment, int group) const
+std::vector<int> GetGroupMembersUnlocked(const AllModuleData& model, int segment, int group)
 {
     std::vector<int> members;
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return members;
     for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
@@ -58,10 +59,10 @@ std::vector<int> AllModuleData::GetGroupMembersUnlocked(int segment, int group) 
     return members;
 }
 
-std::map<int, std::set<int>> AllModuleData::GetSegmentGroupMapUnlocked(int segment) const
+std::map<int, std::set<int>> GetSegmentGroupMapUnlocked(const AllModuleData& model, int segment)
 {
     std::map<int, std::set<int>> map;
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return map;
     for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {

@@ -2,39 +2,40 @@
 #include <algorithm>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
-std::optional<ModuleIdentity> AllModuleData::GetModuleIdentity(int segment, int module)
+std::optional<ModuleIdentity> GetModuleIdentity(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* record = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* record = model.GetModuleUnlocked(segment, module);
     if (!record)
         return std::nullopt;
     return *record->GetIdentity();
 }
 
-std::optional<ModuleIdentity> AllModuleData::GetGroupLowestFirmware(int segment, int group)
+std::optional<ModuleIdentity> GetGroupLowestFirmware(AllModuleData& model, int segment, int group)
 {
-    std::lock_guard lock(mutex_);
-    const std::vector<int> members = GetGroupMembersUnlocked(segment, group);
+    auto lock = model.Lock();
+    const std::vector<int> members = GetGroupMembersUnlocked(model, segment, group);
     std::optional<ModuleIdentity> lowest;
     for (const int id : members) {
-        const ModuleIdentity& identity = *GetModuleUnlocked(segment, id)->GetIdentity();
+        const ModuleIdentity& identity = *model.GetModuleUnlocked(segment, id)->GetIdentity();
         if (!lowest || identity.GetFirmwareDate() < lowest->GetFirmwareDate())
             lowest = identity;
     }
     return lowest;
 }
 
-std::vector<std::uint8_t> AllModuleData::GetHardwareTypesInUse(int segment)
+std::vector<std::uint8_t> GetHardwareTypesInUse(AllModuleData& model, int segment)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     std::vector<std::uint8_t> types;
     const auto note = [&types](std::uint8_t type) {
         if (std::ranges::find(types, type) == types.end())
             types.push_back(type);
     };
-    const int only = segment == -1 ? -1 : ResolveSegment(segment);
-    for (const auto& seg : segments_) {
+    const int only = segment == -1 ? -1 : model.ResolveSegment(segment);
+    for (const auto& seg : model.SegmentsUnlocked()) {
         if (!seg || (only != -1 && static_cast<int>(seg->id) != only))
             continue;
         for (int id = kFirstModuleId; id <= kLastModuleId; ++id)

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 #include "database/textitems.h"
 
 namespace {
@@ -15,17 +16,17 @@ constexpr int kCouplerInfoFirstByte = 4;
 
 }  // namespace
 
-bool AllModuleData::GetOemText(int segment, int module, std::string& utf8)
+bool GetOemText(AllModuleData& model, int segment, int module, std::string& utf8)
 {
     utf8.clear();
-    return WithModule(*this, segment, module, true, [&](ModuleData& m) {
+    return WithModule(model, segment, module, true, [&](ModuleData& m) {
         return ReadTextItems(m, kFirstOemItem, kOemItems, kOemItemChars, utf8);
     });
 }
 
-void AllModuleData::SetSettingsRecord(int segment, int module, const SettingsRecord& record)
+void SetSettingsRecord(AllModuleData& model, int segment, int module, const SettingsRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (!m.IsCoupler()) {
             auto& d = m.items[Item::kSettingsRecord].data;
             d[0] = record.groupCount;
@@ -38,10 +39,10 @@ void AllModuleData::SetSettingsRecord(int segment, int module, const SettingsRec
 }
 
 // Only the item's own bytes are taken: the record's last two bytes have no item bytes behind them.
-bool AllModuleData::GetCouplerInfo(int segment, int module, CouplerInfo& record)
+bool GetCouplerInfo(AllModuleData& model, int segment, int module, CouplerInfo& record)
 {
     record.fill(0);
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         const ModuleItem& item = m.items[kCouplerInfoItem];
         if (!m.IsCoupler() || !item.IsKnown())
             return false;
@@ -50,9 +51,9 @@ bool AllModuleData::GetCouplerInfo(int segment, int module, CouplerInfo& record)
     });
 }
 
-void AllModuleData::SetSegmentCouplerSettings(int segment, int module, const CouplerSettings& record)
+void SetSegmentCouplerSettings(AllModuleData& model, int segment, int module, const CouplerSettings& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (!IsSegmentCouplerType(m.GetIdentity()->hardwareType))
             return true;
         auto& d = m.items[kCouplerSettingsItem].data;

@@ -1,6 +1,7 @@
 // modulelogin.cpp — module passwords and the login of password-protected modules.
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
 namespace {
 
@@ -22,47 +23,49 @@ bool ModuleData::IsLoginCurrent() const
            (flags & (ModuleFlag::kLoggedIn | ModuleFlag::kLoginAsked)) != 0;
 }
 
-bool AllModuleData::GetModulePassword(int segment, int module, ModulePassword& out, ModuleData::PasswordKind which)
+bool GetModulePassword(AllModuleData& model, int segment, int module, ModulePassword& out,
+                       ModuleData::PasswordKind which)
 {
-    std::lock_guard lock(mutex_);
-    const ModuleData* record = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
     if (!record)
         return false;
     out = which == ModuleData::PasswordKind::Current ? record->password : record->newPassword;
     return true;
 }
 
-void AllModuleData::SetModulePassword(int segment, int module, const ModulePassword& value, ModuleData::PasswordKind which)
+void SetModulePassword(AllModuleData& model, int segment, int module, const ModulePassword& value,
+                       ModuleData::PasswordKind which)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     if (segment == -1) {
-        for (const auto& seg : segments_)
+        for (const auto& seg : model.SegmentsUnlocked())
             if (seg)
                 seg->SetPasswords(value, which);
     } else if (module == -1) {
-        if (SegmentData* seg = GetSegmentUnlocked(segment))
+        if (SegmentData* seg = model.GetSegmentUnlocked(segment))
             seg->SetPasswords(value, which);
-    } else if (ModuleData* record = GetModuleUnlocked(segment, module)) {
+    } else if (ModuleData* record = model.GetModuleUnlocked(segment, module)) {
         record->SetPassword(value, which);
     }
 }
 
-void AllModuleData::SetPasswordForAll(const ModulePassword& value)
+void SetPasswordForAll(AllModuleData& model, const ModulePassword& value)
 {
-    std::lock_guard lock(mutex_);
-    passwordForAll_ = value;
+    auto lock = model.Lock();
+    model.SetPasswordForAllUnlocked(value);
 }
 
-void AllModuleData::ClearPasswordForAll()
+void ClearPasswordForAll(AllModuleData& model)
 {
-    std::lock_guard lock(mutex_);
-    passwordForAll_ = kNoPassword;
+    auto lock = model.Lock();
+    model.SetPasswordForAllUnlocked(kNoPassword);
 }
 
-bool AllModuleData::RegisterPasswordQuery(int segment, int module, int& pendingAction)
+bool RegisterPasswordQuery(AllModuleData& model, int segment, int module, int& pendingAction)
 {
-    std::lock_guard lock(mutex_);
-    ModuleData* record = GetModuleUnlocked(segment, module);
+    auto lock = model.Lock();
+    ModuleData* record = model.GetModuleUnlocked(segment, module);
     if (!record)
         return true;
     pendingAction = record->pendingAction;
@@ -75,17 +78,17 @@ bool AllModuleData::RegisterPasswordQuery(int segment, int module, int& pendingA
     return queriedBefore && !(before & ModuleFlag::kUseCommonPassword);
 }
 
-void AllModuleData::AcceptModuleLogin(int segment, int module)
+void AcceptModuleLogin(AllModuleData& model, int segment, int module)
 {
     std::optional<SendRequestItem> waiting;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* record = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
         if (!record)
             return;
         record->loginTimer.Start(kLoginTimeMs);
-        if ((record->flags & ModuleFlag::kUseCommonPassword) && IsSet(passwordForAll_))
-            record->password = passwordForAll_;
+        if ((record->flags & ModuleFlag::kUseCommonPassword) && IsSet(model.PasswordForAllUnlocked()))
+            record->password = model.PasswordForAllUnlocked();
         record->flags = (record->flags & ~(ModuleFlag::kLoginAsked | ModuleFlag::kUseCommonPassword)) |
                         ModuleFlag::kLoggedIn;
         waiting = record->TakePendingAction();
@@ -94,19 +97,19 @@ void AllModuleData::AcceptModuleLogin(int segment, int module)
         SendRequestMailbox.TryPush(*waiting);
 }
 
-AllModuleData::ProgModeLogin AllModuleData::BeginProgModeLogin(int segment, int module, int pendingAction,
-                                                              ModulePassword& password)
+ProgModeLogin BeginProgModeLogin(AllModuleData& model, int segment, int module, int pendingAction,
+                                 ModulePassword& password)
 {
     std::optional<SendRequestItem> waiting;
     {
-        std::lock_guard lock(mutex_);
-        ModuleData* record = GetModuleUnlocked(segment, module);
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
         if (!record)
             return ProgModeLogin::NoModule;
         record->pendingAction = pendingAction;
         if (!record->IsLoginCurrent()) {
             record->flags |= ModuleFlag::kLoginAsked;
-            password = (record->flags & ModuleFlag::kUseCommonPassword) ? passwordForAll_ : record->password;
+            password = (record->flags & ModuleFlag::kUseCommonPassword) ? model.PasswordForAllUnlocked() : record->password;
             return ProgModeLogin::SendPassword;
         }
         waiting = record->TakePendingAction();
@@ -116,10 +119,10 @@ AllModuleData::ProgModeLogin AllModuleData::BeginProgModeLogin(int segment, int 
     return ProgModeLogin::LoggedIn;
 }
 
-void AllModuleData::ClearModuleLogin(int segment, int module)
+void ClearModuleLogin(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* record = GetModuleUnlocked(segment, module)) {
+    auto lock = model.Lock();
+    if (ModuleData* record = model.GetModuleUnlocked(segment, module)) {
         record->pendingAction = 0;
         record->loginTimer = {};
         record->flags &= ~ModuleFlag::kLoggedIn;

@@ -11,6 +11,7 @@
 #include "common/textencoding.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/identitytext.h"
 #include "telegramtexts/moduleidentity.h"
@@ -340,7 +341,7 @@ void ModuleSearch::StatusReceivers()
 void ModuleSearch::MissingTargets()
 {
     // The search runs under the model lock: count the segments of the searched model directly.
-    const bool severalSegments = module_.owner != nullptr && module_.owner->GetSegmentIds(0) > 1;
+    const bool severalSegments = module_.owner != nullptr && GetSegmentIds(*module_.owner, 0) > 1;
     for (int table = 0; table <= 8; ++table) {
         if (table == 4)
             continue;

@@ -1,5 +1,6 @@
 // moduletextaccess.cpp — locked access to module names, comments, change stamps and segment names.
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
 namespace {
 
@@ -15,63 +16,63 @@ void MarkTextEdited(SegmentData* segment)
 
 }  // namespace
 
-bool AllModuleData::GetModuleName(int segment, int module, std::string& utf8)
+bool GetModuleName(AllModuleData& model, int segment, int module, std::string& utf8)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     utf8.clear();
-    const ModuleData* record = GetModuleUnlocked(segment, module);
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
     return record ? record->GetName(utf8) : true;
 }
 
-void AllModuleData::SetModuleName(int segment, int module, const std::string& utf8)
+void SetModuleName(AllModuleData& model, int segment, int module, const std::string& utf8)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* record = GetModuleUnlocked(segment, module)) {
+    auto lock = model.Lock();
+    if (ModuleData* record = model.GetModuleUnlocked(segment, module)) {
         record->SetName(utf8);
-        MarkTextEdited(GetSegmentUnlocked(segment));
+        MarkTextEdited(model.GetSegmentUnlocked(segment));
     }
 }
 
-bool AllModuleData::GetModuleComment(int segment, int module, std::string& utf8)
+bool GetModuleComment(AllModuleData& model, int segment, int module, std::string& utf8)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     utf8.clear();
-    const ModuleData* record = GetModuleUnlocked(segment, module);
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
     return record ? record->GetComment(utf8) : true;
 }
 
-void AllModuleData::SetModuleComment(int segment, int module, const std::string& utf8)
+void SetModuleComment(AllModuleData& model, int segment, int module, const std::string& utf8)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* record = GetModuleUnlocked(segment, module)) {
+    auto lock = model.Lock();
+    if (ModuleData* record = model.GetModuleUnlocked(segment, module)) {
         record->SetComment(utf8);
-        MarkTextEdited(GetSegmentUnlocked(segment));
+        MarkTextEdited(model.GetSegmentUnlocked(segment));
     }
 }
 
-bool AllModuleData::GetChangeStampText(int segment, int module, ModuleData::StampKind which, std::string& text,
-                                       bool withLabel)
+bool GetChangeStampText(AllModuleData& model, int segment, int module, ModuleData::StampKind which, std::string& text,
+                        bool withLabel)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     text.clear();
-    const ModuleData* record = GetModuleUnlocked(segment, module);
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
     return record && record->FormatChangeStamp(which, withLabel, text);
 }
 
-void AllModuleData::SetChangeStamp(int segment, int module, bool clear)
+void SetChangeStamp(AllModuleData& model, int segment, int module, bool clear)
 {
-    std::lock_guard lock(mutex_);
-    if (ModuleData* record = GetModuleUnlocked(segment, module)) {
+    auto lock = model.Lock();
+    if (ModuleData* record = model.GetModuleUnlocked(segment, module)) {
         record->SetChangeStamp(clear);
-        MarkTextEdited(GetSegmentUnlocked(segment));
+        MarkTextEdited(model.GetSegmentUnlocked(segment));
     }
 }
 
-bool AllModuleData::GetSegmentName(int segment, std::string& utf8)
+bool GetSegmentName(AllModuleData& model, int segment, std::string& utf8)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     utf8.clear();
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     const ModuleData* coupler = seg && seg->couplerId != 0 ? seg->Module(seg->couplerId) : nullptr;
     return coupler ? coupler->GetName(utf8) : true;
 }

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
 namespace {
 
@@ -199,11 +200,11 @@ void Summarise(ModuleData& module, ModuleUsageSummary& summary)
 
 }  // namespace
 
-ModuleUsageSummary AllModuleData::GetModuleUsageSummary(int segment, int module)
+ModuleUsageSummary GetModuleUsageSummary(AllModuleData& model, int segment, int module)
 {
     ModuleUsageSummary summary;
-    std::lock_guard lock(mutex_);
-    if (ModuleData* record = GetModuleUnlocked(segment, module))
+    auto lock = model.Lock();
+    if (ModuleData* record = model.GetModuleUnlocked(segment, module))
         Summarise(*record, summary);
     return summary;
 }

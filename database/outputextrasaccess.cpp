@@ -3,6 +3,7 @@
 
 #include "database/itembytes.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ bool HasOutputExtras(ModuleData& m)
 
 }  // namespace
 
-bool AllModuleData::GetMotorRunTimes(int segment, int module, MotorRunTimes& record)
+bool GetMotorRunTimes(AllModuleData& model, int segment, int module, MotorRunTimes& record)
 {
     record.fill(0);
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         const double factor = RunTimeFactor(m);
         bool known = false;
         for (int motor = 0; motor < kMotorCount; ++motor) {
@@ -69,9 +70,9 @@ bool AllModuleData::GetMotorRunTimes(int segment, int module, MotorRunTimes& rec
     });
 }
 
-void AllModuleData::SetMotorRunTimes(int segment, int module, const MotorRunTimes& record)
+void SetMotorRunTimes(AllModuleData& model, int segment, int module, const MotorRunTimes& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler())
             return false;
         const double factor = RunTimeFactor(m);
@@ -97,10 +98,10 @@ void AllModuleData::SetMotorRunTimes(int segment, int module, const MotorRunTime
     });
 }
 
-bool AllModuleData::GetOutputExtras(int segment, int module, OutputExtras& record)
+bool GetOutputExtras(AllModuleData& model, int segment, int module, OutputExtras& record)
 {
     record.fill(0);
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         if (!HasOutputExtras(m))
             return false;
         OutputExtras raw;
@@ -118,9 +119,9 @@ bool AllModuleData::GetOutputExtras(int segment, int module, OutputExtras& recor
     });
 }
 
-void AllModuleData::SetOutputExtras(int segment, int module, const OutputExtras& record)
+void SetOutputExtras(AllModuleData& model, int segment, int module, const OutputExtras& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler())
             return false;
         m.flags |= ModuleFlag::kEditMarks;

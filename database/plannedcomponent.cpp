@@ -3,6 +3,7 @@
 #include <set>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/commandcodes.h"
 
 namespace {
@@ -24,8 +25,8 @@ int CounterOfDay(std::span<const std::uint8_t, 5> serial, std::span<const std::u
 
 }  // namespace
 
-bool AllModuleData::CreatePlannedComponent(int segment, UnprogComponent& out, std::uint8_t hardwareType,
-                                           std::optional<LocalTime> date)
+bool CreatePlannedComponent(AllModuleData& model, int segment, UnprogComponent& out, std::uint8_t hardwareType,
+                            std::optional<LocalTime> date)
 {
     out.bytes.fill(0xFF);
     const LocalTime when = date ? *date : GetLocalTime();
@@ -33,14 +34,14 @@ bool AllModuleData::CreatePlannedComponent(int segment, UnprogComponent& out, st
                                              static_cast<std::uint8_t>(when.month),
                                              static_cast<std::uint8_t>(when.day)};
 
-    std::lock_guard lock(mutex_);
-    SegmentData* target = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    SegmentData* target = model.GetSegmentUnlocked(segment);
     if (!target)
         return false;
 
     // One pass collects the day's counters in use, so the search costs no pass per counter.
     std::set<int> taken;
-    for (const auto& seg : segments_) {
+    for (const auto& seg : model.SegmentsUnlocked()) {
         if (!seg)
             continue;
         for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {

@@ -4,6 +4,7 @@
 #include "database/iportflashdevicedata.h"
 #include "database/itembytes.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ bool HasTPortMapping(ModuleData& m)
 
 }  // namespace
 
-void AllModuleData::SetPortConfig(int segment, int module, const PortRecord& record)
+void SetPortConfig(AllModuleData& model, int segment, int module, const PortRecord& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler())
             return true;
         auto& d = m.items[kPortItem].data;
@@ -50,10 +51,10 @@ void AllModuleData::SetPortConfig(int segment, int module, const PortRecord& rec
     });
 }
 
-bool AllModuleData::GetTPortSettings(int segment, int module, TPortSettings& record)
+bool GetTPortSettings(AllModuleData& model, int segment, int module, TPortSettings& record)
 {
     record = TPortSettings{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         const ModuleItem& item = m.items[kTPortSettingsItem];
         if (!item.IsKnown())
             return false;
@@ -69,9 +70,9 @@ bool AllModuleData::GetTPortSettings(int segment, int module, TPortSettings& rec
     });
 }
 
-void AllModuleData::SetTPortSettings(int segment, int module, const TPortSettings& record)
+void SetTPortSettings(AllModuleData& model, int segment, int module, const TPortSettings& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler())
             return false;
         ModuleItem& item = m.items[kTPortSettingsItem];
@@ -87,10 +88,10 @@ void AllModuleData::SetTPortSettings(int segment, int module, const TPortSetting
     });
 }
 
-bool AllModuleData::GetTPortMapping(int segment, int module, TPortMapping& record)
+bool GetTPortMapping(AllModuleData& model, int segment, int module, TPortMapping& record)
 {
     record = TPortMapping{};
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         if (!HasTPortMapping(m))
             return false;
         bool complete = true;
@@ -115,9 +116,9 @@ bool AllModuleData::GetTPortMapping(int segment, int module, TPortMapping& recor
     });
 }
 
-void AllModuleData::SetTPortMapping(int segment, int module, const TPortMapping& record)
+void SetTPortMapping(AllModuleData& model, int segment, int module, const TPortMapping& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (!HasTPortMapping(m))
             return false;
         std::array<std::uint8_t, 60> mapping = record.mapping;
@@ -138,10 +139,10 @@ void AllModuleData::SetTPortMapping(int segment, int module, const TPortMapping&
     });
 }
 
-bool AllModuleData::GetIPortCodes(int segment, int module, IPortCodes& record)
+bool GetIPortCodes(AllModuleData& model, int segment, int module, IPortCodes& record)
 {
     record.fill(0xFF);
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         const ModuleItem& item = m.items[kIPortCodesItem];
         if (!item.IsKnown())
             return false;
@@ -150,9 +151,9 @@ bool AllModuleData::GetIPortCodes(int segment, int module, IPortCodes& record)
     });
 }
 
-void AllModuleData::SetIPortCodes(int segment, int module, const IPortCodes& record)
+void SetIPortCodes(AllModuleData& model, int segment, int module, const IPortCodes& record)
 {
-    EditModule(*this, segment, module, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler())
             return false;
         std::copy(record.begin(), record.end(), m.items[kIPortCodesItem].data.begin() + 2);
@@ -161,10 +162,10 @@ void AllModuleData::SetIPortCodes(int segment, int module, const IPortCodes& rec
     });
 }
 
-bool AllModuleData::GetIPortDeviceVersion(int segment, int module, std::uint8_t type, std::uint8_t& version,
-                                          std::uint8_t& subVersion)
+bool GetIPortDeviceVersion(AllModuleData& model, int segment, int module, std::uint8_t type, std::uint8_t& version,
+                           std::uint8_t& subVersion)
 {
-    return WithModule(*this, segment, module, false, [&](ModuleData& m) {
+    return WithModule(model, segment, module, false, [&](ModuleData& m) {
         const IPortFlashDeviceData* device = FirstFlashDevice(m, type);
         if (!device)
             return false;
@@ -174,9 +175,9 @@ bool AllModuleData::GetIPortDeviceVersion(int segment, int module, std::uint8_t 
     });
 }
 
-std::uint32_t AllModuleData::GetIPortDeviceKeyMask(int segment, int module, std::uint8_t type)
+std::uint32_t GetIPortDeviceKeyMask(AllModuleData& model, int segment, int module, std::uint8_t type)
 {
-    return WithModule(*this, segment, module, std::uint32_t{0}, [&](ModuleData& m) {
+    return WithModule(model, segment, module, std::uint32_t{0}, [&](ModuleData& m) {
         IPortFlashDeviceData* device = FirstFlashDevice(m, type);
         return device ? device->GetKeyMask() : 0u;
     });

@@ -1,13 +1,13 @@
 // projectcopy.cpp — copies of the project file that are no save: the unsaved state and the title stay.
-#include "database/allmoduledata.h"
+#include "database/modelcopies.h"
 
 #include "common/fileerrorbox.h"
 
-bool AllModuleData::SaveProjectCopy(const std::string& path, const std::string& userName)
+bool SaveProjectCopy(AllModuleData& model, const std::string& path, const std::string& userName)
 {
-    std::unique_lock lock(mutex_);
+    auto lock = model.Lock();
     int error = 0;
-    if (WriteProjectFileUnlocked(path, userName, error))
+    if (WriteProjectFileUnlocked(model, path, userName, error))
         return true;
     // The error box waits for the user: the model is let go first.
     lock.unlock();

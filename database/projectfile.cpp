@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/allmoduledata.h"
+#include "database/modelcopies.h"
 #include "common/byteorder.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
@@ -217,9 +218,10 @@ int BuildProjectFileHeader(std::span<std::uint8_t, kProjectHeaderSize> header, c
     return kItemCount * 4;
 }
 
-bool AllModuleData::WriteProjectFileUnlocked(const std::string& path, const std::string& userName, int& error)
+bool WriteProjectFileUnlocked(AllModuleData& model, const std::string& path, const std::string& userName, int& error)
 {
-    for (const auto& segment : segments_) {
+    const AllModuleData::SegmentSlots& segments = model.SegmentsUnlocked();
+    for (const auto& segment : segments) {
         if (segment && segment->components.size() > kMaxComponents) {
             Log()->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
             error = EOVERFLOW;
@@ -232,10 +234,10 @@ bool AllModuleData::WriteProjectFileUnlocked(const std::string& path, const std:
         return false;
     }
     ProjectFileWriter out(file.File());
-    WriteHeader(out, userName, CountSegmentsUnlocked());
+    WriteHeader(out, userName, model.CountSegmentsUnlocked());
     bool consistent = true;
-    const auto lastSegment = std::ranges::find_if(segments_.rbegin(), segments_.rend(), [](const auto& s) { return s != nullptr; });
-    for (const auto& segment : segments_) {
+    const auto lastSegment = std::ranges::find_if(segments.rbegin(), segments.rend(), [](const auto& s) { return s != nullptr; });
+    for (const auto& segment : segments) {
         if (!segment)
             continue;
         std::vector<std::pair<std::uint32_t, const ModuleData*>> entries;
@@ -246,7 +248,7 @@ bool AllModuleData::WriteProjectFileUnlocked(const std::string& path, const std:
         for (const auto& [id, module] : entries)
             size += 8 + module->GetProjectRecordSize();
         const bool lastOfFile = &segment == &*lastSegment;
-        const std::uint32_t own = static_cast<int>(segment->id) == ownSegment_.load() ? 0x8000 : 0;
+        const std::uint32_t own = static_cast<int>(segment->id) == model.OwnSegment() ? 0x8000 : 0;
         out.U32(segment->id | own);
         out.U32(lastOfFile ? 0 : size);
         out.U32(static_cast<std::uint32_t>(segment->components.size()));
@@ -269,7 +271,7 @@ bool AllModuleData::SaveProjectFile(const std::string& path, const std::string& 
 {
     std::unique_lock lock(mutex_);
     int error = 0;
-    if (!WriteProjectFileUnlocked(path, userName, error))
+    if (!WriteProjectFileUnlocked(*this, path, userName, error))
         return FailWrite(lock, path, error);
     flags_ &= ~ModelFlag::kUnsaved;
     lock.unlock();

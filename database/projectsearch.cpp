@@ -1,13 +1,15 @@
 // projectsearch.cpp — a module search over the whole project, locking per module so the bus threads keep running.
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 
-void AllModuleData::SearchProject(const SearchCriteria& criteria)
+void SearchProject(AllModuleData& model, const SearchCriteria& criteria)
 {
     {
-        std::lock_guard lock(mutex_);
+        auto lock = model.Lock();
         if (criteria.resultPage == 0 || criteria.resultPage == 1)
-            searchResults[static_cast<std::size_t>(criteria.resultPage)].clear();
+            model.searchResults[static_cast<std::size_t>(criteria.resultPage)].clear();
     }
     const bool components = criteria.kind == SearchKind::kSerial || criteria.kind == SearchKind::kFirmware ||
                             criteria.kind == SearchKind::kHardwareType;
@@ -15,26 +17,26 @@ void AllModuleData::SearchProject(const SearchCriteria& criteria)
         if (criteria.filterSegment != -1 && criteria.filterSegment != segment)
             continue;
         {
-            std::lock_guard lock(mutex_);
-            if (!GetSegmentUnlocked(segment))
+            auto lock = model.Lock();
+            if (!model.GetSegmentUnlocked(segment))
                 continue;
         }
         for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
             if (criteria.filterModule != -1 && criteria.filterModule != id)
                 continue;
-            std::lock_guard lock(mutex_);
-            if (ModuleData* module = GetModuleUnlocked(segment, id))
+            auto lock = model.Lock();
+            if (ModuleData* module = model.GetModuleUnlocked(segment, id))
                 module->Search(criteria);
         }
         if (!components)
             continue;
         for (int index = 0;; ++index) {
-            std::lock_guard lock(mutex_);
-            SegmentData* seg = GetSegmentUnlocked(segment);
+            auto lock = model.Lock();
+            SegmentData* seg = model.GetSegmentUnlocked(segment);
             UnprogComponent component;
-            if (!seg || !GetUnprogComponentUnlocked(segment, index, component))
+            if (!seg || !GetUnprogComponentUnlocked(model, segment, index, component))
                 break;
-            seg->SearchUnprogComponent(*this, component, segment, criteria);
+            seg->SearchUnprogComponent(model, component, segment, criteria);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/moduletextfacts.h"
 #include "database/panelkeylayout.h"
 #include "database/searchmatch.h"
@@ -367,7 +368,7 @@ std::string ModuleData::FindKeyCommandText(int table, int key, int slotMask, con
         if (!reaches && !entry.groupFlag)
             reaches = entryTarget == criteria.targetModule;
         if (!reaches && entry.groupFlag && criteria.targetSegment != -1 && owner) {
-            const std::vector<int> members = owner->GetGroupMembersUnlocked(entrySegment, entry.target);
+            const std::vector<int> members = GetGroupMembersUnlocked(*owner, entrySegment, entry.target);
             reaches = std::ranges::find(members, criteria.targetModule) != members.end();
         }
         if (!reaches)

@@ -3,6 +3,7 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegram.h"
@@ -68,14 +69,14 @@ void StoreIdentityAnswer(ModuleData& module, TelegramBytes telegram)
 
 }  // namespace
 
-bool AllModuleData::StoreSerialNumberAnswer(int segment, int module, const Telegram& answer)
+bool StoreSerialNumberAnswer(AllModuleData& model, int segment, int module, const Telegram& answer)
 {
     const TelegramBytes telegram(answer.bytes);
     bool stored = false;
     bool investigate = false;
     {
-        std::lock_guard lock(mutex_);
-        SegmentData* seg = GetSegmentUnlocked(segment);
+        auto lock = model.Lock();
+        SegmentData* seg = model.GetSegmentUnlocked(segment);
         ModuleData* record = seg ? seg->Module(module) : nullptr;
         if (!record)
             return false;
@@ -114,10 +115,10 @@ bool AllModuleData::StoreSerialNumberAnswer(int segment, int module, const Teleg
     return stored;
 }
 
-void AllModuleData::MarkSerialRequestUnanswered(int segment, int module)
+void MarkSerialRequestUnanswered(AllModuleData& model, int segment, int module)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return;
     for (IdCheckRecord& record : seg->idChecks)

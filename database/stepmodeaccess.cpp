@@ -2,6 +2,7 @@
 #include "common/userinterface.h"
 #include "database/afterunlock.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 #include "telegramtexts/moduleidentity.h"
 
 namespace {
@@ -65,18 +66,18 @@ std::uint32_t KeyViewKey(const ModuleData& m, int table, int key)
 
 }  // namespace
 
-bool AllModuleData::SetProjectOption(bool sixtyHz)
+bool SetProjectOption(AllModuleData& model, bool sixtyHz)
 {
     if (sixtyHz) {
-        auto lock = Lock();
-        if (AnyModule(segments_, [](ModuleData& m) { return LacksFirmware(m, kFirstWithMainsOption); }))
+        auto lock = model.Lock();
+        if (AnyModule(model.SegmentsUnlocked(), [](ModuleData& m) { return LacksFirmware(m, kFirstWithMainsOption); }))
             return false;
     }
     std::vector<DeferredReport> reports;
     {
-        auto lock = Lock();
-        const bool severalSegments = CountSegmentsUnlocked() > 1;
-        for (const auto& segment : segments_)
+        auto lock = model.Lock();
+        const bool severalSegments = model.CountSegmentsUnlocked() > 1;
+        for (const auto& segment : model.SegmentsUnlocked())
             if (segment)
                 segment->ApplyProjectOption(sixtyHz, severalSegments, reports);
     }
@@ -84,16 +85,16 @@ bool AllModuleData::SetProjectOption(bool sixtyHz)
     return true;
 }
 
-bool AllModuleData::AllModulesSupportConfigBit14()
+bool AllModulesSupportConfigBit14(AllModuleData& model)
 {
-    auto lock = Lock();
-    return !AnyModule(segments_, [](ModuleData& m) { return LacksFirmware(m, kFirstWithStepModeBit); });
+    auto lock = model.Lock();
+    return !AnyModule(model.SegmentsUnlocked(), [](ModuleData& m) { return LacksFirmware(m, kFirstWithStepModeBit); });
 }
 
-bool AllModuleData::HasOpenKeyViewForConfigBit14(int value)
+bool HasOpenKeyViewForConfigBit14(AllModuleData& model, int value)
 {
-    auto lock = Lock();
-    return AnyModule(segments_, [&](ModuleData& m) {
+    auto lock = model.Lock();
+    return AnyModule(model.SegmentsUnlocked(), [&](ModuleData& m) {
         if (!StepBitWouldChange(m, value))
             return false;
         const int tables = KeyTablesOfKeyViews(m);
@@ -105,9 +106,9 @@ bool AllModuleData::HasOpenKeyViewForConfigBit14(int value)
     });
 }
 
-void AllModuleData::AdaptKeyCommandsForTargetUnlocked(int segment, int module, int value)
+void AdaptKeyCommandsForTargetUnlocked(AllModuleData& model, int segment, int module, int value)
 {
-    AnyModule(segments_, [&](ModuleData& m) {
+    AnyModule(model.SegmentsUnlocked(), [&](ModuleData& m) {
         m.AdaptKeyCommandsForTarget(segment, module, value != 0);
         return false;
     });
@@ -115,25 +116,25 @@ void AllModuleData::AdaptKeyCommandsForTargetUnlocked(int segment, int module, i
 
 // A module whose configuration word is not known keeps it: writing the bit into an unknown word
 // would program made-up settings.
-bool AllModuleData::SetConfigBit14(int segment, int module, int value)
+bool SetConfigBit14(AllModuleData& model, int segment, int module, int value)
 {
-    auto lock = Lock();
+    auto lock = model.Lock();
     bool changed = false;
     const auto apply = [&](ModuleData& m) {
         if (!StepBitWouldChange(m, value))
             return false;
-        AdaptKeyCommandsForTargetUnlocked(static_cast<int>(m.segment), static_cast<int>(m.moduleId), value);
+        AdaptKeyCommandsForTargetUnlocked(model, static_cast<int>(m.segment), static_cast<int>(m.moduleId), value);
         std::uint32_t word = 0;
         m.GetConfigWord(word);
         if (!m.SetConfigWord(value != 0 ? word | kStepModeBit : word & ~kStepModeBit))
             return false;
-        MarkSegmentEditedUnlocked(*this, static_cast<int>(m.segment));
+        MarkSegmentEditedUnlocked(model, static_cast<int>(m.segment));
         changed = true;
         return false;
     };
     if (segment == -1 || module == -1)
-        AnyModule(segments_, apply);
-    else if (ModuleData* record = GetModuleUnlocked(segment, module)) {
+        AnyModule(model.SegmentsUnlocked(), apply);
+    else if (ModuleData* record = model.GetModuleUnlocked(segment, module)) {
         apply(*record);
     }
     return changed;

@@ -11,6 +11,7 @@
 #include "common/textencoding.h"
 #include "common/userinterface.h"
 #include "database/moduleaccess.h"
+#include "database/parameteraccess.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void TemplateApplication::CommentStore()
 
 void TemplateApplication::OemText()
 {
-    const auto get = [&](int s, int m, std::string& text) { return model_.GetOemText(s, m, text); };
+    const auto get = [&](int s, int m, std::string& text) { return GetOemText(model_, s, m, text); };
     const auto set = [&](int s, int m, const std::string& text) {
         auto lock = model_.Lock();
         ModuleData* target = model_.GetModuleUnlocked(s, m);
@@ -138,7 +139,7 @@ void TemplateApplication::OemText()
 
 void TemplateApplication::CouplerInfo()
 {
-    const auto get = [&](int s, int m, ::CouplerInfo& info) { return model_.GetCouplerInfo(s, m, info); };
+    const auto get = [&](int s, int m, ::CouplerInfo& info) { return GetCouplerInfo(model_, s, m, info); };
     const auto set = [&](int s, int m, const ::CouplerInfo&) {
         auto lock = model_.Lock();
         ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
@@ -201,16 +202,16 @@ void TemplateApplication::KeyTables()
                                   [](ModuleData& m) { return m.GetIdentity()->GetKeyTableCount(); });
     for (int table = 0; table < std::min(tables, kKeyTableMax); ++table) {
         KeyTableLists wanted;
-        model_.GetKeyTable(kTemplateSegment, kTemplateModule, table, wanted);
+        GetKeyTable(model_, kTemplateSegment, kTemplateModule, table, wanted);
         for (int key = 0; key < kKeysPerTable; ++key) {
             KeyCommandList& list = wanted[static_cast<std::size_t>(key)];
-            model_.CopyKeyCommands(kTemplateSegment, kTemplateModule, table, key, list, segment_, module_, table, key,
+            CopyKeyCommands(model_, kTemplateSegment, kTemplateModule, table, key, list, segment_, module_, table, key,
                                    list, -1);
         }
-        model_.SetKeyTable(segment_, module_, table, wanted);
+        SetKeyTable(model_, segment_, module_, table, wanted);
         KeyTableLists current;
-        model_.GetKeyTable(kTemplateSegment, kTemplateModule, table, wanted);
-        model_.GetKeyTable(segment_, module_, table, current);
+        GetKeyTable(model_, kTemplateSegment, kTemplateModule, table, wanted);
+        GetKeyTable(model_, segment_, module_, table, current);
         if (!SameRecord(wanted, current))
             notes_.push_back(LangText(290) + static_cast<char>('A' + table));
     }
@@ -221,74 +222,74 @@ void TemplateApplication::Areas()
     AllModuleData& m = model_;
     CommentStore();
     OemText();
-    Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return m.GetConfigWord(s, d, w); },
-                        [&](int s, int d, std::uint32_t w) { m.SetConfigWord(s, d, w); }, LangText(1976));
+    Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return GetConfigWord(m, s, d, w); },
+                        [&](int s, int d, std::uint32_t w) { SetConfigWord(m, s, d, w); }, LangText(1976));
     for (int reg = 0; reg < kThresholdRegisters; ++reg)
         Area<ThresholdRegisterRecord>(
-            [&](int s, int d, ThresholdRegisterRecord& r) { return m.GetThresholdRegister(s, d, reg, r); },
-            [&](int s, int d, const ThresholdRegisterRecord& r) { m.SetThresholdRegister(s, d, reg, r); },
+            [&](int s, int d, ThresholdRegisterRecord& r) { return GetThresholdRegister(m, s, d, reg, r); },
+            [&](int s, int d, const ThresholdRegisterRecord& r) { SetThresholdRegister(m, s, d, reg, r); },
             LangText(1950) + std::to_string(reg + 1));
     for (int lamp = 0; lamp < kLampCount; ++lamp)
-        Area<LampRecord>([&](int s, int d, LampRecord& r) { return m.GetLamp(s, d, lamp, r); },
-                         [&](int s, int d, const LampRecord& r) { m.SetLamp(s, d, lamp, r); },
+        Area<LampRecord>([&](int s, int d, LampRecord& r) { return GetLamp(m, s, d, lamp, r); },
+                         [&](int s, int d, const LampRecord& r) { SetLamp(m, s, d, lamp, r); },
                          LangText(1951) + std::to_string(lamp));
-    Area<SumsRecord>([&](int s, int d, SumsRecord& r) { return m.GetSums(s, d, r); },
-                     [&](int s, int d, const SumsRecord& r) { m.SetSums(s, d, r); }, LangText(1952));
+    Area<SumsRecord>([&](int s, int d, SumsRecord& r) { return GetSums(m, s, d, r); },
+                     [&](int s, int d, const SumsRecord& r) { SetSums(m, s, d, r); }, LangText(1952));
     for (int scene = 0; scene < 10; ++scene)
         for (int table = 0; table < kLightSceneTables; ++table)
             Area<LightSceneRecord>(
-                [&](int s, int d, LightSceneRecord& r) { return m.GetLightScene(s, d, scene, table, r); },
-                [&](int s, int d, const LightSceneRecord& r) { m.SetLightScene(s, d, scene, table, r); },
+                [&](int s, int d, LightSceneRecord& r) { return GetLightScene(m, s, d, scene, table, r); },
+                [&](int s, int d, const LightSceneRecord& r) { SetLightScene(m, s, d, scene, table, r); },
                 LangText(293) + " R " + std::to_string(scene + 1) + " S " + std::to_string(table + 1));
     for (int code = 0; code < kTransponderCodes; ++code)
-        Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return m.GetTransponderCode(s, d, code, r); },
-                              [&](int s, int d, const TransponderCode& r) { m.SetTransponderCode(s, d, code, r); },
+        Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return GetTransponderCode(m, s, d, code, r); },
+                              [&](int s, int d, const TransponderCode& r) { SetTransponderCode(m, s, d, code, r); },
                               LangText(288) + std::to_string(code));
-    Area<StatusReceivers>([&](int s, int d, StatusReceivers& r) { return m.GetStatusReceivers(s, d, r); },
-                          [&](int s, int d, const StatusReceivers& r) { m.SetStatusReceivers(s, d, r); },
+    Area<StatusReceivers>([&](int s, int d, StatusReceivers& r) { return GetStatusReceivers(m, s, d, r); },
+                          [&](int s, int d, const StatusReceivers& r) { SetStatusReceivers(m, s, d, r); },
                           LangText(2300));
-    Area<SettingsRecord>([&](int s, int d, SettingsRecord& r) { return m.GetSettingsRecord(s, d, r); },
-                         [&](int s, int d, const SettingsRecord& r) { m.SetSettingsRecord(s, d, r); },
+    Area<SettingsRecord>([&](int s, int d, SettingsRecord& r) { return GetSettingsRecord(m, s, d, r); },
+                         [&](int s, int d, const SettingsRecord& r) { SetSettingsRecord(m, s, d, r); },
                          LangText(2299));
     const std::uint8_t targetType =
         WithModule(m, segment_, module_, std::uint8_t{0}, [](ModuleData& t) { return t.GetIdentity()->hardwareType; });
     if (IsSegmentCouplerType(targetType)) {
         CouplerInfo();
-        Area<CouplerSettings>([&](int s, int d, CouplerSettings& r) { return m.GetSegmentCouplerSettings(s, d, r); },
-                              [&](int s, int d, const CouplerSettings& r) { m.SetSegmentCouplerSettings(s, d, r); },
+        Area<CouplerSettings>([&](int s, int d, CouplerSettings& r) { return GetSegmentCouplerSettings(m, s, d, r); },
+                              [&](int s, int d, const CouplerSettings& r) { SetSegmentCouplerSettings(m, s, d, r); },
                               LangText(278) + " Data");
     }
-    Area<TPortSettings>([&](int s, int d, TPortSettings& r) { return m.GetTPortSettings(s, d, r); },
-                        [&](int s, int d, const TPortSettings& r) { m.SetTPortSettings(s, d, r); }, LangText(1223));
+    Area<TPortSettings>([&](int s, int d, TPortSettings& r) { return GetTPortSettings(m, s, d, r); },
+                        [&](int s, int d, const TPortSettings& r) { SetTPortSettings(m, s, d, r); }, LangText(1223));
     Area<IPortSettings>(
-        [&](int s, int d, IPortSettings& r) { return m.GetIPortSettings(s, d, r); },
-        [&](int s, int d, const IPortSettings& r) { m.SetIPortSettings(s, d, r); }, LangText(1946) + " " + LangText(288),
+        [&](int s, int d, IPortSettings& r) { return GetIPortSettings(m, s, d, r); },
+        [&](int s, int d, const IPortSettings& r) { SetIPortSettings(m, s, d, r); }, LangText(1946) + " " + LangText(288),
         [](const IPortSettings& a, const IPortSettings& b) { return !DiffersIgnoring(Bytes(a), Bytes(b), kIPortSettingsOwnBytes); });
-    Area<IPortCodes>([&](int s, int d, IPortCodes& r) { return m.GetIPortCodes(s, d, r); },
-                     [&](int s, int d, const IPortCodes& r) { m.SetIPortCodes(s, d, r); },
+    Area<IPortCodes>([&](int s, int d, IPortCodes& r) { return GetIPortCodes(m, s, d, r); },
+                     [&](int s, int d, const IPortCodes& r) { SetIPortCodes(m, s, d, r); },
                      LangText(1946) + " " + LangText(1215));
     IPortDevices();
     Area<PPortRecord>(
-        [&](int s, int d, PPortRecord& r) { return m.GetPPortConfig(s, d, r); },
-        [&](int s, int d, const PPortRecord& r) { m.SetPPortConfig(s, d, r); }, LangText(1947),
+        [&](int s, int d, PPortRecord& r) { return GetPPortConfig(m, s, d, r); },
+        [&](int s, int d, const PPortRecord& r) { SetPPortConfig(m, s, d, r); }, LangText(1947),
         [](const PPortRecord& a, const PPortRecord& b) { return !DiffersIgnoring(Bytes(a), Bytes(b), kPPortOwnBytes); });
-    Area<PortRecord>([&](int s, int d, PortRecord& r) { return m.GetPortConfig(s, d, r); },
-                     [&](int s, int d, const PortRecord& r) { m.SetPortConfig(s, d, r); }, LangText(2052));
+    Area<PortRecord>([&](int s, int d, PortRecord& r) { return GetPortConfig(m, s, d, r); },
+                     [&](int s, int d, const PortRecord& r) { SetPortConfig(m, s, d, r); }, LangText(2052));
     KeyTables();
-    Area<TPortMapping>([&](int s, int d, TPortMapping& r) { return m.GetTPortMapping(s, d, r); },
-                       [&](int s, int d, const TPortMapping& r) { m.SetTPortMapping(s, d, r); }, LangText(2061));
-    Area<VariablesRecord>([&](int s, int d, VariablesRecord& r) { return m.GetVariables(s, d, r) != 0; },
-                          [&](int s, int d, const VariablesRecord& r) { m.SetVariables(s, d, r); }, LangText(1949));
-    Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return m.GetRegulators(s, d, r); },
-                          [&](int s, int d, const RegulatorRecord& r) { m.SetRegulators(s, d, r); }, LangText(286));
-    Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return m.GetTimer(s, d, r); },
-                      [&](int s, int d, const TimerRecord& r) { m.SetTimer(s, d, r); }, LangText(1953));
-    Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return m.GetMotorRunTimes(s, d, r); },
-                        [&](int s, int d, const MotorRunTimes& r) { m.SetMotorRunTimes(s, d, r); }, LangText(2045));
-    Area<OutputRecord>([&](int s, int d, OutputRecord& r) { return m.GetOutputs(s, d, r); },
-                       [&](int s, int d, const OutputRecord& r) { m.SetOutputs(s, d, r); }, LangText(275));
-    Area<OutputExtras>([&](int s, int d, OutputExtras& r) { return m.GetOutputExtras(s, d, r); },
-                       [&](int s, int d, const OutputExtras& r) { m.SetOutputExtras(s, d, r); }, LangText(2118));
+    Area<TPortMapping>([&](int s, int d, TPortMapping& r) { return GetTPortMapping(m, s, d, r); },
+                       [&](int s, int d, const TPortMapping& r) { SetTPortMapping(m, s, d, r); }, LangText(2061));
+    Area<VariablesRecord>([&](int s, int d, VariablesRecord& r) { return GetVariables(m, s, d, r) != 0; },
+                          [&](int s, int d, const VariablesRecord& r) { SetVariables(m, s, d, r); }, LangText(1949));
+    Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return GetRegulators(m, s, d, r); },
+                          [&](int s, int d, const RegulatorRecord& r) { SetRegulators(m, s, d, r); }, LangText(286));
+    Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return GetTimer(m, s, d, r); },
+                      [&](int s, int d, const TimerRecord& r) { SetTimer(m, s, d, r); }, LangText(1953));
+    Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return GetMotorRunTimes(m, s, d, r); },
+                        [&](int s, int d, const MotorRunTimes& r) { SetMotorRunTimes(m, s, d, r); }, LangText(2045));
+    Area<OutputRecord>([&](int s, int d, OutputRecord& r) { return GetOutputs(m, s, d, r); },
+                       [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); }, LangText(275));
+    Area<OutputExtras>([&](int s, int d, OutputExtras& r) { return GetOutputExtras(m, s, d, r); },
+                       [&](int s, int d, const OutputExtras& r) { SetOutputExtras(m, s, d, r); }, LangText(2118));
 }
 
 }  // namespace
@@ -308,17 +309,17 @@ int DiffersIgnoring(std::span<const std::uint8_t> first, std::span<const std::ui
     return 0;
 }
 
-bool AllModuleData::ApplyTemplate(int segment, int module)
+bool ApplyTemplate(AllModuleData& model, int segment, int module)
 {
-    if (!ModuleExists(kTemplateSegment, kTemplateModule) || !ModuleExists(segment, module))
+    if (!model.ModuleExists(kTemplateSegment, kTemplateModule) || !model.ModuleExists(segment, module))
         return false;
-    TemplateApplication application(*this, segment, module);
+    TemplateApplication application(model, segment, module);
     application.Areas();
     {
-        auto lock = Lock();
-        clipboardKindMask = 0;
+        auto lock = model.Lock();
+        model.clipboardKindMask = 0;
     }
-    ResetTimedKeySlots(segment, module);
+    ResetTimedKeySlots(model, segment, module);
     const std::vector<std::string> notes = application.TakeNotes();
     if (!notes.empty()) {
         std::string details;

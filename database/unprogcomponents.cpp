@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
 namespace {
 
@@ -45,15 +46,16 @@ int LastWithSerial(const SegmentData& segment, std::span<const std::uint8_t, 5> 
 
 }  // namespace
 
-int AllModuleData::FindModuleIdBySerial(int segment, std::span<const std::uint8_t, 5> serial, int skipId, bool& received)
+int FindModuleIdBySerial(AllModuleData& model, int segment, std::span<const std::uint8_t, 5> serial, int skipId,
+                         bool& received)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     received = false;
     if (segment != -1) {
-        const SegmentData* seg = GetSegmentUnlocked(segment);
+        const SegmentData* seg = model.GetSegmentUnlocked(segment);
         return seg ? seg->FindModuleBySerial(serial, skipId, received) : kPlaceholderId;
     }
-    for (const auto& seg : segments_) {
+    for (const auto& seg : model.SegmentsUnlocked()) {
         if (!seg)
             continue;
         if (const int id = seg->FindModuleBySerial(serial, skipId, received); id != kPlaceholderId)
@@ -62,10 +64,10 @@ int AllModuleData::FindModuleIdBySerial(int segment, std::span<const std::uint8_
     return kPlaceholderId;
 }
 
-bool AllModuleData::FindUnprogComponentId(std::span<const std::uint8_t, 14> answer, int segment, int& id)
+bool FindUnprogComponentId(AllModuleData& model, std::span<const std::uint8_t, 14> answer, int segment, int& id)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return false;
     const auto found = FindSameComponent(seg->components, answer);
@@ -75,10 +77,11 @@ bool AllModuleData::FindUnprogComponentId(std::span<const std::uint8_t, 14> answ
     return true;
 }
 
-bool AllModuleData::AddUnprogComponent(int segment, int id, std::uint8_t state, std::span<const std::uint8_t, 14> answer)
+bool AddUnprogComponent(AllModuleData& model, int segment, int id, std::uint8_t state,
+                        std::span<const std::uint8_t, 14> answer)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return false;
     const auto found = FindSameComponent(seg->components, answer);
@@ -93,45 +96,46 @@ bool AllModuleData::AddUnprogComponent(int segment, int id, std::uint8_t state, 
         ResetTail(added);
         added.bytes[21] = 0;
     }
-    MarkComponentsChanged(*seg, flags_);
+    MarkComponentsChanged(*seg, model.FlagsUnlocked());
     return true;
 }
 
-bool AllModuleData::RemoveUnprogComponent(int segment, std::span<const std::uint8_t, 14> answer)
+bool RemoveUnprogComponent(AllModuleData& model, int segment, std::span<const std::uint8_t, 14> answer)
 {
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg)
         return false;
     const auto found = FindSameComponent(seg->components, answer);
     if (found != seg->components.end()) {
         seg->components.erase(found);
-        MarkComponentsChanged(*seg, flags_);
+        MarkComponentsChanged(*seg, model.FlagsUnlocked());
     }
     return true;
 }
 
-bool AllModuleData::GetUnprogComponentUnlocked(int segment, int index, UnprogComponent& out) const
+bool GetUnprogComponentUnlocked(const AllModuleData& model, int segment, int index, UnprogComponent& out)
 {
     out = UnprogComponent{};
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg || index < 0 || static_cast<std::size_t>(index) >= seg->components.size())
         return false;
     out = seg->components[static_cast<std::size_t>(index)];
     return true;
 }
 
-bool AllModuleData::GetUnprogComponent(int segment, int index, UnprogComponent& out)
+bool GetUnprogComponent(AllModuleData& model, int segment, int index, UnprogComponent& out)
 {
-    std::lock_guard lock(mutex_);
-    return GetUnprogComponentUnlocked(segment, index, out);
+    auto lock = model.Lock();
+    return GetUnprogComponentUnlocked(model, segment, index, out);
 }
 
-bool AllModuleData::FindUnprogComponent(int segment, std::span<const std::uint8_t, 5> serial, UnprogComponent& out)
+bool FindUnprogComponent(AllModuleData& model, int segment, std::span<const std::uint8_t, 5> serial,
+                         UnprogComponent& out)
 {
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     out = UnprogComponent{};
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     const int index = seg ? LastWithSerial(*seg, serial) : -1;
     if (index < 0)
         return false;
@@ -139,40 +143,41 @@ bool AllModuleData::FindUnprogComponent(int segment, std::span<const std::uint8_
     return true;
 }
 
-int AllModuleData::IndexOfUnprogComponent(int segment, std::span<const std::uint8_t, 5> serial)
+int IndexOfUnprogComponent(AllModuleData& model, int segment, std::span<const std::uint8_t, 5> serial)
 {
-    std::lock_guard lock(mutex_);
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     return seg ? LastWithSerial(*seg, serial) : -1;
 }
 
-std::optional<UnprogComponent> AllModuleData::GetUnprogComponentPtr(int segment, std::span<const std::uint8_t, 5> serial)
+std::optional<UnprogComponent> GetUnprogComponentPtr(AllModuleData& model, int segment,
+                                                     std::span<const std::uint8_t, 5> serial)
 {
     UnprogComponent component;
-    if (!FindUnprogComponent(segment, serial, component))
+    if (!FindUnprogComponent(model, segment, serial, component))
         return std::nullopt;
     return component;
 }
 
-int AllModuleData::CountUnprogComponents(int segment)
+int CountUnprogComponents(AllModuleData& model, int segment)
 {
-    std::lock_guard lock(mutex_);
-    const SegmentData* seg = GetSegmentUnlocked(segment);
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
     return seg ? static_cast<int>(seg->components.size()) : 0;
 }
 
-IdCheckRecord* AllModuleData::GetDoubleIdRecordUnlocked(int segment, int index) const
+IdCheckRecord* GetDoubleIdRecordUnlocked(const AllModuleData& model, int segment, int index)
 {
-    SegmentData* seg = GetSegmentUnlocked(segment);
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
     if (!seg || index < 0 || static_cast<std::size_t>(index) >= seg->idChecks.size())
         return nullptr;
     return &seg->idChecks[static_cast<std::size_t>(index)];
 }
 
-bool AllModuleData::GetDoubleIdRecord(int segment, int index, IdCheckRecord& out)
+bool GetDoubleIdRecord(AllModuleData& model, int segment, int index, IdCheckRecord& out)
 {
-    std::lock_guard lock(mutex_);
-    const IdCheckRecord* record = GetDoubleIdRecordUnlocked(segment, index);
+    auto lock = model.Lock();
+    const IdCheckRecord* record = GetDoubleIdRecordUnlocked(model, segment, index);
     if (!record)
         return false;
     out = *record;

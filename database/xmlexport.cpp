@@ -12,6 +12,8 @@
 #include "common/logging.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
 #include "database/moduletextfacts.h"
 #include "platform/durablefile.h"
 #include "telegramtexts/decodecontext.h"
@@ -497,7 +499,7 @@ void XmlWriter::GroupList(pugi::xml_node list, int segment)
 {
     const SegmentData* seg = model_.GetSegmentUnlocked(segment);
     ModuleData* coupler = seg ? seg->Module(seg->couplerId) : nullptr;
-    for (const auto& [group, members] : model_.GetSegmentGroupMapUnlocked(segment)) {
+    for (const auto& [group, members] : GetSegmentGroupMapUnlocked(model_, segment)) {
         pugi::xml_node node = list.append_child("Group");
         node.append_attribute("groupId") = group;
         std::string name;
@@ -512,10 +514,10 @@ void XmlWriter::GroupList(pugi::xml_node list, int segment)
 
 }  // namespace
 
-bool AllModuleData::ExportXml(const std::string& path, int ignored, const std::string& generator)
+bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator)
 {
     (void)ignored;
-    std::lock_guard lock(mutex_);
+    auto lock = model.Lock();
     pugi::xml_document doc;
     doc.append_child(pugi::node_comment)
         .set_value(fmt::format("\nKIV XML Project\nCompatible with KIV XML-Schema {}.{}\n", kSchemaMajor, kSchemaMinor).c_str());
@@ -529,8 +531,8 @@ bool AllModuleData::ExportXml(const std::string& path, int ignored, const std::s
     header.append_child("Generator").text() = generator.c_str();
     header.append_child("Source").text() = path.c_str();
     pugi::xml_node segments = project.append_child("SegmentList");
-    XmlWriter writer(*this);
-    for (const auto& seg : segments_) {
+    XmlWriter writer(model);
+    for (const auto& seg : model.SegmentsUnlocked()) {
         if (!seg)
             continue;
         const int id = static_cast<int>(seg->id);

@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "telegramtexts/addresstext.h"
 
@@ -28,7 +29,7 @@ struct EntryCaption {
 std::optional<EntryCaption> KeyEntryCaption(int segment, int module, int table, int key, int entry)
 {
     KeyEntry record;
-    if (!LiveModel().GetKeyCommand(segment, module, table, key, entry, record))
+    if (!GetKeyCommand(LiveModel(), segment, module, table, key, entry, record))
         return std::nullopt;
     if (!record.valid)
         return EntryCaption{false, LangText(kUndefinedEntryText)};

@@ -23,6 +23,8 @@
 #include "common/segmentprefix.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "database/moduledata.h"
 #include "protocol/monitorrecord.h"
 #include "protocol/sendrequestkind.h"
@@ -103,7 +105,7 @@ void PasswordQuery(const AwakeEvent& event)
     const int action = event.argument[2];
     const bool forComponent = event.argument[3] != 0;
     AllModuleData& model = LiveModel();
-    const bool usesAccessCode = model.GetModuleFlags(s, m, ModuleFlag::kUseCommonPassword) != 0;
+    const bool usesAccessCode = GetModuleFlags(model, s, m, ModuleFlag::kUseCommonPassword) != 0;
     bool haveAccessCode = false;
     {
         auto lock = model.Lock();
@@ -117,13 +119,13 @@ void PasswordQuery(const AwakeEvent& event)
         if (forComponent) {
             SendIdentityRequest(s, m, 0);
         } else {
-            model.ClearModuleFlags(s, m, ModuleFlag::kUseCommonPassword);
+            ClearModuleFlags(model, s, m, ModuleFlag::kUseCommonPassword);
             Post(SendRequestKind::EnterProgMode, s, m, action);
         }
         return;
     }
-    model.SetModuleFlags(s, m, kDeclinedPasswordFlags);
-    if (model.GetModuleFlags(s, m, ModuleFlag::kReadRunning) != 0)
+    SetModuleFlags(model, s, m, kDeclinedPasswordFlags);
+    if (GetModuleFlags(model, s, m, ModuleFlag::kReadRunning) != 0)
         Post(SendRequestKind::ReadComplete, s, m);
 }
 
@@ -177,11 +179,11 @@ void CouplerRecordingRead(std::int32_t count)
 void RereadQuestion(int s, int m)
 {
     AllModuleData& model = LiveModel();
-    model.ClearModuleFlags(s, m, ModuleFlag::kAnnounceRead);
+    ClearModuleFlags(model, s, m, ModuleFlag::kAnnounceRead);
     const std::string text = FormatLangText(1525, AddressText(s), m);
     if (Ui().ShowQuestion(LangText(1524), text, {LangText(1533), LangText(239)}, 1) != 0)
         return;
-    model.ResetModuleOnlineState(s, m);
+    ResetModuleOnlineState(model, s, m);
     if (ReadModule(s, m))
         Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
 }
@@ -192,12 +194,12 @@ void ReadOrSendQuestion(int s, int m)
     const std::string text = FormatLangText(1527, AddressText(s), m);
     const int button = Ui().ShowQuestion(LangText(1526), text, {LangText(1533), LangText(253), LangText(239)}, 2);
     if (button == 0) {
-        model.ResetModuleOnlineState(s, m);
-        model.ClearModuleFlags(s, m, ModuleFlag::kHasItemsToWrite);
+        ResetModuleOnlineState(model, s, m);
+        ClearModuleFlags(model, s, m, ModuleFlag::kHasItemsToWrite);
         if (ReadModule(s, m))
             Post(SendRequestKind::SegmentLastUpdate, s, 0, 0, 0, true);
     } else if (button == 1) {
-        model.SetChangeStamp(s, m, true);
+        SetChangeStamp(model, s, m, true);
         Post(SendRequestKind::SendAllData, s, m, 0, 0, true);
     }
 }
@@ -212,15 +214,15 @@ void ComponentQuestion(AwakeEvent& event)
     if (Ui().ShowQuestion(LangText(114), text, {LangText(77), LangText(239)}, 0) == 0) {
         if (!serial)
             return;
-        const int index = model.IndexOfUnprogComponent(s, std::span<const std::uint8_t, 5>(serial->data(), 5));
+        const int index = IndexOfUnprogComponent(model, s, std::span<const std::uint8_t, 5>(serial->data(), 5));
         if (index >= 0) {
             Post(SendRequestKind::EnterProgMode, s, m, 0, 0, true);
             Post(SendRequestKind::MoveDoubleId, s, m, index, 1, true);
         }
         return;
     }
-    model.SetModuleFlags(s, m, ModuleFlag::kOtherComponentAnswered);
-    model.ClearModuleFlags(s, m, kComponentDeclinedClear);
+    SetModuleFlags(model, s, m, ModuleFlag::kOtherComponentAnswered);
+    ClearModuleFlags(model, s, m, kComponentDeclinedClear);
 }
 
 void RunDeferred(AwakeEvent& event)

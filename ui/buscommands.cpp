@@ -15,6 +15,8 @@
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "ui/connectdialog.h"
@@ -184,7 +186,7 @@ void DisconnectFromBus()
 {
     CancelBusScan();
     DisconnectBus();
-    LiveModel().ResetBusState(true);
+    ResetBusState(LiveModel(), true);
     CurrentConnectionDisplay().ShowOffline();
 }
 
@@ -202,7 +204,7 @@ void SearchModules(bool allSegments, const Fl_Window* mainWindow)
     AllModuleData& model = LiveModel();
     model.ClearFlags(ModelFlag::kSearch | ModelFlag::kStampOnly | ModelFlag::kReadScenes);
     model.SetFlags(options);
-    const bool noSegment = model.GetSegmentIdsLocked(0) == 0;
+    const bool noSegment = GetSegmentIdsLocked(model, 0) == 0;
     session->SetState(noSegment || allSegments ? SessionState::kSegmentBroadcast : SessionState::kModuleBroadcast);
 }
 
@@ -212,7 +214,7 @@ void ReadAllModules(const Fl_Window* mainWindow)
         OpenConnectDialog(mainWindow);
         return;
     }
-    LiveModel().MarkForRead(-1, -1, true);
+    MarkForRead(LiveModel(), -1, -1, true);
     StartReadScan();
 }
 
@@ -222,7 +224,7 @@ void ReadAllLightScenes(const Fl_Window* mainWindow)
         OpenConnectDialog(mainWindow);
         return;
     }
-    LiveModel().MarkLightScenesForRead(-1, -1);
+    MarkLightScenesForRead(LiveModel(), -1, -1);
     SendStartLightScene(-1, -1);
 }
 
@@ -231,7 +233,7 @@ void CancelBusJob()
     CancelBusScan();
     AllModuleData& model = LiveModel();
     model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);
-    model.ResetBusState(false);
+    ResetBusState(model, false);
 }
 
 void AddSegmentToProject()
@@ -243,7 +245,7 @@ void AddSegmentToProject()
         return;
     AllModuleData& model = LiveModel();
     model.CreateSegment(segment, kPlaceholderId);
-    model.SetModuleName(segment, kPlaceholderId, name);
-    model.SetModuleComment(segment, kPlaceholderId, comment);
-    model.MarkModuleChanged(segment, -1);
+    SetModuleName(model, segment, kPlaceholderId, name);
+    SetModuleComment(model, segment, kPlaceholderId, comment);
+    MarkModuleChanged(model, segment, -1);
 }

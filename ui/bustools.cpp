@@ -11,6 +11,7 @@
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/modelqueries.h"
 #include "protocol/sendrequestitem.h"
@@ -58,7 +59,7 @@ CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel)
         return {0, Byte(segment), Byte(module)};
     }
     std::array<std::uint8_t, 256> ids{};
-    const int count = LiveModel().GetModuleIdsLocked(OwnSegmentId(), 0, 0, ids);
+    const int count = GetModuleIdsLocked(LiveModel(), OwnSegmentId(), 0, 0, ids);
     return {0, kNone, count > 0 ? ids[0] : kNone};
 }
 

@@ -13,6 +13,9 @@
 
 #include "common/langformat.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomments.h"
+#include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -45,7 +48,7 @@ bool ShowsSegmentRow(int segmentCount, TargetMode mode)
 std::vector<int> SegmentIds()
 {
     std::array<std::uint8_t, 128> ids{};
-    const int count = LiveModel().GetSegmentIdsLocked(0, ids);
+    const int count = GetSegmentIdsLocked(LiveModel(), 0, ids);
     return {ids.begin(), ids.begin() + std::min<int>(count, static_cast<int>(ids.size()))};
 }
 
@@ -61,7 +64,7 @@ std::string SegmentEntry(int segment, int ownerSegment)
     if (segment == kNone || segment < 0)
         return {};
     std::string name;
-    LiveModel().GetSegmentName(segment, name);
+    GetSegmentName(LiveModel(), segment, name);
     std::string text = std::to_string(segment) + " " + name;
     if (segment == ownerSegment)
         text += "(" + LangText(318) + ")";
@@ -77,7 +80,7 @@ std::string ModuleEntry(int segment, int module, int ownerModule)
     if (module == kNone || module < 0)
         return {};
     std::string name;
-    LiveModel().GetModuleName(segment, module, name);
+    GetModuleName(LiveModel(), segment, module, name);
     std::string text = std::to_string(module) + " " + name;
     if (module == ownerModule)
         text += "(" + LangText(319) + ")";
@@ -151,7 +154,7 @@ void ApplyGroupNumber(TargetDialog& d)
         d.groupName->value(LangText(317).c_str());
     } else if (group >= kFirstId && group <= kLastId) {
         std::string name;
-        if (LiveModel().GetGroupName(d.ownerSegment, group, name) && !name.empty())
+        if (GetGroupName(LiveModel(), d.ownerSegment, group, name) && !name.empty())
             d.groupName->value((std::to_string(group) + " " + name).c_str());
     } else {
         d.groupField->value("");
@@ -166,7 +169,7 @@ void ShowGroup(TargetDialog& d, int group)
         d.groupName->value(LangText(317).c_str());
     } else if (group != kNone) {
         std::string name;
-        LiveModel().GetGroupName(d.SegmentOfLists(), group, name);
+        GetGroupName(LiveModel(), d.SegmentOfLists(), group, name);
         d.groupName->value((std::to_string(group) + " " + name).c_str());
     } else {
         d.groupName->value("");
@@ -220,9 +223,9 @@ void GroupListPressed(Fl_Widget*, void* data)
     auto& d = *static_cast<TargetDialog*>(data);
     const int segment = d.segmentField->selectedValue;
     std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(317)}};
-    for (const std::uint8_t group : LiveModel().GetSegmentGroups(segment)) {
+    for (const std::uint8_t group : GetSegmentGroups(LiveModel(), segment)) {
         std::string name;
-        LiveModel().GetGroupName(segment, group, name);
+        GetGroupName(LiveModel(), segment, group, name);
         lines.push_back({group, Entry(std::to_string(group) + " " + name)});
     }
     FillSelector(lines);
@@ -352,13 +355,13 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
 {
     AllModuleData& model = LiveModel();
     std::array<std::uint8_t, 256> ids{};
-    const int count = std::min<int>(model.GetModuleIdsLocked(segment, 0, 0, ids), static_cast<int>(ids.size()));
+    const int count = std::min<int>(GetModuleIdsLocked(model, segment, 0, 0, ids), static_cast<int>(ids.size()));
     std::vector<TargetLine> lines;
     if (count == 0 && segment != kAllSegments)
         return lines;
     bool ownerLine = ownerModule >= kFirstId && segment == ownerSegment;
     if (ownerLine) {
-        const std::optional<ModuleIdentity> owner = model.GetModuleIdentity(ownerSegment, ownerModule);
+        const std::optional<ModuleIdentity> owner = GetModuleIdentity(model, ownerSegment, ownerModule);
         ownerLine = owner && owner->firmwareDate > kOwnerLineFirmware;
     }
     lines.push_back({kNone, ""});
@@ -367,7 +370,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
     for (int i = 0; i < count; ++i) {
         const int id = ids[static_cast<std::size_t>(i)];
         if (mode == TargetMode::ModuleOnly) {
-            const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, id);
+            const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, id);
             if (identity && (IsCouplerType(identity->hardwareType) || IsCouplerType(identity->GetEffectiveHardwareType())))
                 continue;
         }

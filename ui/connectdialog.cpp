@@ -18,6 +18,8 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -301,7 +303,7 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
 bool Connect::ApplyConnection(bool search, bool read, bool properties)
 {
     SettingsIniFile& settings = Settings();
-    LiveModel().SetPasswordForAll(AccessCodeBytes(accessCode->value()));
+    SetPasswordForAll(LiveModel(), AccessCodeBytes(accessCode->value()));
     const bool option = optionCheck->value() != 0;
     const bool exact = exactSearch->value() != 0;
     ConnectionDefaults& connection = GetConnectionDefaults();
@@ -388,12 +390,12 @@ void Connect::cb_offline(Fl_Widget* widget, void*)
 {
     DisconnectBus();
     AllModuleData& model = LiveModel();
-    model.ResetBusState(true);
-    if (model.GetSegmentIdsLocked(0) == 0) {
+    ResetBusState(model, true);
+    if (GetSegmentIdsLocked(model, 0) == 0) {
         model.SetOwnSegment(kOfflineSegment);
         model.CreateSegment(kOfflineSegment, kPlaceholderId);
         auto lock = model.Lock();
-        model.SetSegmentFlagsUnlocked(kOfflineSegment, SegmentFlag::kPlaceholderCoupler);
+        SetSegmentFlagsUnlocked(model, kOfflineSegment, SegmentFlag::kPlaceholderCoupler);
     }
     display->ShowOffline();
     Ui().RebuildProjectTree();

@@ -22,6 +22,7 @@
 #include "common/settingsinifile.h"
 #include "common/ziparchive.h"
 #include "database/allmoduledata.h"
+#include "database/modelcopies.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
@@ -294,7 +295,7 @@ void FeedbackDialog::Send()
 
     if (attachData->value()) {
         // A copy, not a save: the project stays as unsaved as it was.
-        project.written = LiveModel().SaveProjectCopy(inFolder(project), CurrentUserName());
+        project.written = SaveProjectCopy(LiveModel(), inFolder(project), CurrentUserName());
         monitor.written = RunHook(FeedbackDialogHooks().saveBusMonitor, inFolder(monitor));
         messages.written = RunHook(FeedbackDialogHooks().saveMessages, inFolder(messages));
         settings.written = WriteSettingsCopy(inFolder(settings));

@@ -15,6 +15,8 @@
 #include "common/langformat.h"
 #include "common/textencoding.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/parameteraccess.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -290,11 +292,11 @@ std::vector<int> ModuleIdChoices(const ModuleIdentity& identity, int segment, in
         // The settings item as stored: 255 in its second byte means no coupler id of its own.
         CouplerSettings settings;
         std::array<std::uint8_t, 14> raw{};
-        model.GetItemData(segment, moduleId, kCouplerSettingsItem, raw);
-        if (!model.GetSegmentCouplerSettings(segment, moduleId, settings) || raw[1] == 255)
+        GetItemData(model, segment, moduleId, kCouplerSettingsItem, raw);
+        if (!GetSegmentCouplerSettings(model, segment, moduleId, settings) || raw[1] == 255)
             last = kLastSegmentId;
         std::array<std::uint8_t, 128> ids{};
-        const int count = model.GetSegmentIdsLocked(0, ids);
+        const int count = GetSegmentIdsLocked(model, 0, ids);
         segments.assign(ids.begin(), ids.begin() + std::min<int>(count, static_cast<int>(ids.size())));
     }
     // A coupler limited to 127 must not take the id of a segment: the two would collide on the bus.

@@ -18,6 +18,9 @@
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
 #include "database/kivprojects.h"
+#include "database/livetextmodel.h"
+#include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -127,7 +130,7 @@ void ApplyStartChoice(int choice)
         AllModuleData& model = LiveModel();
         model.SetOwnSegment(kOwnSegmentOffline);
         model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
-        model.SetSegmentFlags(kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
+        SetSegmentFlags(model, kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
         RequestTreeRebuild();
     }
 }

@@ -12,6 +12,7 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/modelsearchexports.h"
 #include "kivelements/modelqueries.h"
 #include "ui/messageboxes.h"
 
@@ -122,7 +123,7 @@ void ExportCsvCommand()
 {
     std::string path;
     if (ChooseCsvExportFile(path))
-        (void)LiveModel().ExportCsv(path);
+        (void)ExportCsv(LiveModel(), path);
 }
 
 void ExportXmlCommand()
@@ -131,6 +132,6 @@ void ExportXmlCommand()
     if (!ChooseXmlExportFile(path))
         return;
     // The model writes the XML silently; the user who asked for the file hears when it failed.
-    if (!LiveModel().ExportXml(path, 0, XmlGeneratorText()))
+    if (!ExportXml(LiveModel(), path, 0, XmlGeneratorText()))
         ShowFileWriteError(path);
 }

@@ -18,6 +18,7 @@
 #include "common/mailboxes.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
 #include "ui/awakeevents.h"
@@ -44,15 +45,15 @@ constexpr Fl_Color kBusyColor = 95;
 int AnyModules(AllModuleData& model, std::span<const std::uint8_t> segments)
 {
     for (std::uint8_t segment : segments)
-        if (model.GetModuleIds(segment, 0, 0) > 0)
+        if (GetModuleIds(model, segment, 0, 0) > 0)
             return 1;
     return 0;
 }
 
 void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 {
-    const int segments = model.GetSegmentIds(0);
-    const int counted = model.GetSegmentIds(SegmentFlag::kAnswered);
+    const int segments = GetSegmentIds(model, 0);
+    const int counted = GetSegmentIds(model, SegmentFlag::kAnswered);
     window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(282)).c_str());
 }
 
@@ -181,7 +182,7 @@ void RefreshMainWindow()
             window->SetModifiedMark(true);
         ShowSegmentCount(*window, model);
         std::array<std::uint8_t, 256> segments{};
-        const int count = model.GetSegmentIds(0, segments);
+        const int count = GetSegmentIds(model, 0, segments);
         anyModules = AnyModules(model, std::span(segments.data(), static_cast<std::size_t>(count)));
     }
 

@@ -12,6 +12,7 @@
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/dragtabs.h"
 #include "kivelements/iconset.h"
@@ -38,7 +39,7 @@ auto& Log()
 void MarkNewData(const PoolGroup* view)
 {
     if (view)
-        LiveModel().SetModuleFlags(view->segment, view->module, ModuleFlag::kNewData);
+        SetModuleFlags(LiveModel(), view->segment, view->module, ModuleFlag::kNewData);
 }
 
 // Every open module view, docked or detached, is told its module has new data.

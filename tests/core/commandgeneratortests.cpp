@@ -12,6 +12,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
@@ -204,13 +205,13 @@ TEST_F(CommandBuilders, ProgrammingModeTelegramFollowsThePassword)
 TEST_F(CommandBuilders, EnteringProgrammingModeLogsInOnceThenRunsTheActionAtOnce)
 {
     AddModule(20);
-    model_.SetModulePassword(kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
+    SetModulePassword(model_, kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
     SendEnterProgMode(kSegment, 20, 10, false);
     const std::vector<Queued> login{
         {"01 0D 00 00 14 7F 01 11 12 13 14 15 16 10 20 30 40 50 F1 00", 0, 0, 0, false, false}};
     EXPECT_EQ(Table(), login);
 
-    model_.AcceptModuleLogin(kSegment, 20);   // posts the action that waited for the login
+    AcceptModuleLogin(model_, kSegment, 20);   // posts the action that waited for the login
     ASSERT_EQ(DrainSendRequests().size(), 1u);
     queue_.Clear();
     SendEnterProgMode(kSegment, 20, 11, false);
@@ -303,7 +304,7 @@ TEST_F(CommandBuilders, ChangeIdMovesTheRecordOntoTheNewId)
 TEST_F(CommandBuilders, ChangeIdTakesAComponentOnlyByAValidNumber)
 {
     const auto answer = Answer(false);
-    ASSERT_TRUE(model_.AddUnprogComponent(kSegment, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model_, kSegment, 255, 0, answer));
     SendChangeId(kSegment, 255, 1001, 40, 0);   // past the end
     SendChangeId(kSegment, 255, 300, 40, 0);    // names neither a module nor a component
     EXPECT_TRUE(queue_.IsEmpty());
@@ -436,7 +437,7 @@ TEST_F(CommandBuilders, TestKeySendsTheActionOfEveryEntryThatHasOne)
 TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
 {
     AddModule(20);
-    model_.SetModulePassword(kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
+    SetModulePassword(model_, kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
     SendClearModule(kSegment, 20);
     const char* erase = "01 0D 00 00 14 78 FB AA 11 12 13 14 15 16 FF FF FF FF FF FF";
     const std::vector<Queued> cleared{
@@ -452,7 +453,7 @@ TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
 
     queue_.Clear();
     const ModulePassword next{0x80, 0x80, 0x80, 0x80, 0x01};
-    model_.SetModulePassword(kSegment, 20, next, ModuleData::PasswordKind::New);
+    SetModulePassword(model_, kSegment, 20, next, ModuleData::PasswordKind::New);
     RecordingUi ui;
     SendChangePassword(kSegment, 20);
     const std::vector<Queued> changed{
@@ -461,7 +462,7 @@ TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
     };
     EXPECT_EQ(Table(), changed);
     ModulePassword current{};
-    ASSERT_TRUE(model_.GetModulePassword(kSegment, 20, current, ModuleData::PasswordKind::Current));
+    ASSERT_TRUE(GetModulePassword(model_, kSegment, 20, current, ModuleData::PasswordKind::Current));
     EXPECT_EQ(current, next);
     EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RefreshViews " + std::to_string(kSegment) + " 20"}));
 }

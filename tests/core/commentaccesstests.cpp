@@ -10,6 +10,8 @@
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomments.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/workingfolder.h"
 
@@ -88,34 +90,34 @@ protected:
 
 TEST_F(CommentAccess, ElementCommentsGoThroughTheStoreAndFitTheCallersField)
 {
-    model.SetElementComment(7, 30, 1, 0, 0, "Küche");
-    model.SetSubElementComment(7, 30, 15, 1, 2, 1, 2, "lang");
+    SetElementComment(model, 7, 30, 1, 0, 0, "Küche");
+    SetSubElementComment(model, 7, 30, 15, 1, 2, 1, 2, "lang");
 
     std::string text;
-    EXPECT_TRUE(model.GetElementComment(7, 30, 1, 0, 0, text));
+    EXPECT_TRUE(GetElementComment(model, 7, 30, 1, 0, 0, text));
     EXPECT_EQ(text, "Küche");
-    EXPECT_TRUE(model.GetSubElementComment(7, 30, 15, 1, 2, 1, 2, text));
+    EXPECT_TRUE(GetSubElementComment(model, 7, 30, 15, 1, 2, 1, 2, text));
     EXPECT_EQ(text, "lang");
-    EXPECT_TRUE(model.GetSubElementComment(7, 30, 15, 1, 2, 1, 1, text));
+    EXPECT_TRUE(GetSubElementComment(model, 7, 30, 15, 1, 2, 1, 1, text));
     EXPECT_EQ(text, "") << "a neighbouring command has no comment";
 
-    EXPECT_TRUE(model.GetElementComment(7, 30, 1, 0, 0, text, 3));
+    EXPECT_TRUE(GetElementComment(model, 7, 30, 1, 0, 0, text, 3));
     EXPECT_EQ(text, "K") << "two bytes of room never split the umlaut";
-    EXPECT_FALSE(model.GetElementComment(7, 30, 1, 0, 0, text, 0));
+    EXPECT_FALSE(GetElementComment(model, 7, 30, 1, 0, 0, text, 0));
     EXPECT_EQ(text, "");
-    EXPECT_FALSE(model.GetElementComment(7, 30, 99, 0, 0, text)) << "a kind without a place in the store";
+    EXPECT_FALSE(GetElementComment(model, 7, 30, 99, 0, 0, text)) << "a kind without a place in the store";
 
     // 'A', output 1's entry (id, "Küche" in one byte per letter, 0), the key command's (250,
     // its second byte, "lang", 0).
     std::array<std::uint8_t, kCommentStoreSize> store;
     int length = 0;
-    ASSERT_TRUE(model.ReadCommentStore(7, 30, store, length));
+    ASSERT_TRUE(ReadCommentStore(model, 7, 30, store, length));
     EXPECT_EQ(length, 1 + 7 + 7);
     EXPECT_EQ(store[0], 'A');
-    EXPECT_EQ(model.GetFreeCommentBytes(7, 30), 312 - length - 1);
+    EXPECT_EQ(GetFreeCommentBytes(model, 7, 30), 312 - length - 1);
 
-    model.SetElementComment(7, 30, 1, 0, 0, "");
-    EXPECT_TRUE(model.GetElementComment(7, 30, 1, 0, 0, text));
+    SetElementComment(model, 7, 30, 1, 0, 0, "");
+    EXPECT_TRUE(GetElementComment(model, 7, 30, 1, 0, 0, text));
     EXPECT_EQ(text, "") << "an empty text deletes";
     EXPECT_TRUE(TakeErrors().empty());
 }
@@ -123,18 +125,18 @@ TEST_F(CommentAccess, ElementCommentsGoThroughTheStoreAndFitTheCallersField)
 TEST_F(CommentAccess, MissingModulesReadEmptyAndUnknownStoresFail)
 {
     std::string text = "old";
-    EXPECT_TRUE(model.GetElementComment(7, 99, 1, 0, 0, text));
+    EXPECT_TRUE(GetElementComment(model, 7, 99, 1, 0, 0, text));
     EXPECT_EQ(text, "");
-    EXPECT_TRUE(model.GetSubElementComment(9, 30, 15, 0, 0, 0, 0, text));
+    EXPECT_TRUE(GetSubElementComment(model, 9, 30, 15, 0, 0, 0, 0, text));
     std::array<std::uint8_t, kCommentStoreSize> store;
     store.fill(0xAA);
     int length = 5;
-    EXPECT_TRUE(model.ReadCommentStore(7, 99, store, length));
+    EXPECT_TRUE(ReadCommentStore(model, 7, 99, store, length));
     EXPECT_EQ(length, 0);
     EXPECT_EQ(store[0], 0);
-    EXPECT_TRUE(model.SetCommentById(7, 99, 5, 0, "x"));
-    EXPECT_EQ(model.GetFreeCommentBytes(7, 99), 0);
-    model.SetElementComment(7, 99, 1, 0, 0, "x");
+    EXPECT_TRUE(SetCommentById(model, 7, 99, 5, 0, "x"));
+    EXPECT_EQ(GetFreeCommentBytes(model, 7, 99), 0);
+    SetElementComment(model, 7, 99, 1, 0, 0, "x");
     EXPECT_TRUE(TakeErrors().empty()) << "nothing to report for a module that is not there";
 
     {
@@ -142,19 +144,19 @@ TEST_F(CommentAccess, MissingModulesReadEmptyAndUnknownStoresFail)
         AddModule(7, 31, 20, 0x0E0101, false);
         AddModule(7, 32, 20, 0x070101, true);   // firmware without text blocks
     }
-    EXPECT_FALSE(model.GetElementComment(7, 31, 1, 0, 0, text)) << "the store was never read";
-    EXPECT_FALSE(model.ReadCommentStore(7, 31, store, length));
-    EXPECT_EQ(model.GetFreeCommentBytes(7, 32), 0) << "no room, not less than none";
+    EXPECT_FALSE(GetElementComment(model, 7, 31, 1, 0, 0, text)) << "the store was never read";
+    EXPECT_FALSE(ReadCommentStore(model, 7, 31, store, length));
+    EXPECT_EQ(GetFreeCommentBytes(model, 7, 32), 0) << "no room, not less than none";
 }
 
 TEST_F(CommentAccess, AFullStoreIsReportedWithTheElementsName)
 {
-    ASSERT_TRUE(model.SetCommentById(7, 30, 2, 0, std::string(300, 'x')));
-    EXPECT_EQ(model.GetFreeCommentBytes(7, 30), 8);
+    ASSERT_TRUE(SetCommentById(model, 7, 30, 2, 0, std::string(300, 'x')));
+    EXPECT_EQ(GetFreeCommentBytes(model, 7, 30), 8);
 
-    model.SetElementComment(7, 30, 7, 1, 2, "twenty characters...");
+    SetElementComment(model, 7, 30, 7, 1, 2, "twenty characters...");
     std::string text;
-    EXPECT_TRUE(model.GetElementComment(7, 30, 7, 1, 2, text));
+    EXPECT_TRUE(GetElementComment(model, 7, 30, 7, 1, 2, text));
     EXPECT_EQ(text, "") << "the store is left as it was";
     std::vector<std::unique_ptr<ErrorMessage>> errors = TakeErrors();
     ASSERT_EQ(errors.size(), 1u);
@@ -163,7 +165,7 @@ TEST_F(CommentAccess, AFullStoreIsReportedWithTheElementsName)
     EXPECT_EQ(errors[0]->Detail().find("S7"), std::string::npos) << "one segment: no segment prefix";
 
     ASSERT_TRUE(model.CreateSegment(9, 40));
-    model.SetSubElementComment(7, 30, 15, 0, 0, 0, 1, "twenty characters...");
+    SetSubElementComment(model, 7, 30, 15, 0, 0, 0, 1, "twenty characters...");
     errors = TakeErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0]->Detail().ends_with("S7 M30 : T289 A1,1 T299")) << errors[0]->Detail();
@@ -171,35 +173,35 @@ TEST_F(CommentAccess, AFullStoreIsReportedWithTheElementsName)
 
 TEST_F(CommentAccess, GroupNamesLiveInTheCouplersStore)
 {
-    const std::uint32_t flagsBefore = model.GetSegmentFlags(7, 0xFFFFFFFF);
-    ASSERT_TRUE(model.SetCommentById(7, 20, 253, 9, "Licht"));
-    ASSERT_TRUE(model.SetCommentById(7, 20, 253, 1, "Erste"));
-    EXPECT_EQ(model.GetSegmentFlags(7, 0xFFFFFFFF), flagsBefore) << "storing by id marks no segment";
+    const std::uint32_t flagsBefore = GetSegmentFlags(model, 7, 0xFFFFFFFF);
+    ASSERT_TRUE(SetCommentById(model, 7, 20, 253, 9, "Licht"));
+    ASSERT_TRUE(SetCommentById(model, 7, 20, 253, 1, "Erste"));
+    EXPECT_EQ(GetSegmentFlags(model, 7, 0xFFFFFFFF), flagsBefore) << "storing by id marks no segment";
 
     std::string name;
-    EXPECT_TRUE(model.GetGroupName(7, 9, name));
+    EXPECT_TRUE(GetGroupName(model, 7, 9, name));
     EXPECT_EQ(name, "Licht");
-    EXPECT_TRUE(model.GetGroupName(7, 0, name));
+    EXPECT_TRUE(GetGroupName(model, 7, 0, name));
     EXPECT_EQ(name, "Erste") << "group 0 reads as group 1";
-    EXPECT_TRUE(model.GetGroupName(7, 10, name));
+    EXPECT_TRUE(GetGroupName(model, 7, 10, name));
     EXPECT_EQ(name, "");
-    EXPECT_TRUE(model.GetGroupName(7, 9, name, 4));
+    EXPECT_TRUE(GetGroupName(model, 7, 9, name, 4));
     EXPECT_EQ(name, "Lic");
-    EXPECT_FALSE(model.GetGroupName(7, 9, name, 0));
+    EXPECT_FALSE(GetGroupName(model, 7, 9, name, 0));
     {
         auto lock = model.Lock();
-        EXPECT_TRUE(model.GetGroupNameUnlocked(7, 9, name));
+        EXPECT_TRUE(GetGroupNameUnlocked(model, 7, 9, name));
         EXPECT_EQ(name, "Licht");
     }
 
     ASSERT_TRUE(model.CreateSegment(9, 40));
-    EXPECT_TRUE(model.GetGroupName(9, 9, name)) << "a segment whose coupler is not in the project";
+    EXPECT_TRUE(GetGroupName(model, 9, 9, name)) << "a segment whose coupler is not in the project";
     EXPECT_EQ(name, "");
     {
         auto lock = model.Lock();
         AddModule(9, 40, 33, 0x210101, false);
     }
-    EXPECT_FALSE(model.GetGroupName(9, 9, name)) << "the coupler's store was never read";
+    EXPECT_FALSE(GetGroupName(model, 9, 9, name)) << "the coupler's store was never read";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "platform/localtime.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegram.h"
@@ -79,7 +80,7 @@ struct Components : ::testing::Test {
 TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
 {
     const Answer first = MakeAnswer(0x21);
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, first));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, first));
     EXPECT_EQ(Segment(7).flags, SegmentFlag::kChanged);
     EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
 
@@ -87,10 +88,10 @@ TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
     Answer again = first;
     again[0] = 0xFD;
     again[11] = 30;
-    ASSERT_TRUE(model.AddUnprogComponent(7, 40, 9, again));
-    ASSERT_EQ(model.CountUnprogComponents(7), 1);
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 40, 9, again));
+    ASSERT_EQ(CountUnprogComponents(model, 7), 1);
     UnprogComponent record;
-    ASSERT_TRUE(model.GetUnprogComponent(7, 0, record));
+    ASSERT_TRUE(GetUnprogComponent(model, 7, 0, record));
     EXPECT_EQ(record.ModuleId(), 255) << "the id stays the one of the first answer";
     EXPECT_EQ(record.State(), 9);
     EXPECT_TRUE(std::ranges::equal(record.Answer(), first));
@@ -98,46 +99,46 @@ TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
     EXPECT_EQ(record.bytes[21], 0);
 
     int id = 0;
-    EXPECT_TRUE(model.FindUnprogComponentId(again, 7, id));
+    EXPECT_TRUE(FindUnprogComponentId(model, again, 7, id));
     EXPECT_EQ(id, 255);
-    EXPECT_FALSE(model.FindUnprogComponentId(MakeAnswer(0x21, 0x11), 7, id)) << "byte 6 tells components apart";
-    EXPECT_FALSE(model.AddUnprogComponent(8, 255, 0, first));
+    EXPECT_FALSE(FindUnprogComponentId(model, MakeAnswer(0x21, 0x11), 7, id)) << "byte 6 tells components apart";
+    EXPECT_FALSE(AddUnprogComponent(model, 8, 255, 0, first));
 
-    ASSERT_TRUE(model.AddUnprogComponent(7, 41, 0, MakeAnswer(0x21, 0x11)));
-    EXPECT_EQ(model.CountUnprogComponents(7), 2);
-    EXPECT_TRUE(model.RemoveUnprogComponent(7, MakeAnswer(0x99)));
-    EXPECT_EQ(model.CountUnprogComponents(7), 2);
-    EXPECT_TRUE(model.RemoveUnprogComponent(7, first));
-    ASSERT_EQ(model.CountUnprogComponents(7), 1);
-    ASSERT_TRUE(model.GetUnprogComponent(7, 0, record));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 41, 0, MakeAnswer(0x21, 0x11)));
+    EXPECT_EQ(CountUnprogComponents(model, 7), 2);
+    EXPECT_TRUE(RemoveUnprogComponent(model, 7, MakeAnswer(0x99)));
+    EXPECT_EQ(CountUnprogComponents(model, 7), 2);
+    EXPECT_TRUE(RemoveUnprogComponent(model, 7, first));
+    ASSERT_EQ(CountUnprogComponents(model, 7), 1);
+    ASSERT_TRUE(GetUnprogComponent(model, 7, 0, record));
     EXPECT_EQ(record.ModuleId(), 41);
-    EXPECT_FALSE(model.RemoveUnprogComponent(8, first));
-    EXPECT_EQ(model.CountUnprogComponents(8), 0);
+    EXPECT_FALSE(RemoveUnprogComponent(model, 8, first));
+    EXPECT_EQ(CountUnprogComponents(model, 8), 0);
 }
 
 TEST_F(Components, SerialLookupsTakeTheLastMatch)
 {
     // Two components share the five serial bytes and differ in the sixth.
-    ASSERT_TRUE(model.AddUnprogComponent(7, 30, 0, MakeAnswer(0x21, 0x10)));
-    ASSERT_TRUE(model.AddUnprogComponent(7, 31, 0, MakeAnswer(0x21, 0x11)));
-    ASSERT_TRUE(model.AddUnprogComponent(7, 32, 0, MakeAnswer(0x22)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 30, 0, MakeAnswer(0x21, 0x10)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 31, 0, MakeAnswer(0x21, 0x11)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 32, 0, MakeAnswer(0x22)));
     const Serial serial = SerialOf(MakeAnswer(0x21));
 
     UnprogComponent found;
-    ASSERT_TRUE(model.FindUnprogComponent(7, serial, found));
+    ASSERT_TRUE(FindUnprogComponent(model, 7, serial, found));
     EXPECT_EQ(found.ModuleId(), 31);
-    EXPECT_EQ(model.IndexOfUnprogComponent(7, serial), 1);
-    const std::optional<UnprogComponent> copy = model.GetUnprogComponentPtr(7, serial);
+    EXPECT_EQ(IndexOfUnprogComponent(model, 7, serial), 1);
+    const std::optional<UnprogComponent> copy = GetUnprogComponentPtr(model, 7, serial);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->ModuleId(), 31);
 
     const Serial unknown = {9, 9, 9, 9, 9};
-    EXPECT_FALSE(model.FindUnprogComponent(7, unknown, found));
+    EXPECT_FALSE(FindUnprogComponent(model, 7, unknown, found));
     EXPECT_EQ(found.bytes, UnprogComponent{}.bytes) << "the output is zeroed";
-    EXPECT_EQ(model.IndexOfUnprogComponent(7, unknown), -1);
-    EXPECT_FALSE(model.GetUnprogComponentPtr(7, unknown));
-    EXPECT_FALSE(model.GetUnprogComponent(7, 3, found));
-    EXPECT_FALSE(model.GetUnprogComponent(7, -1, found));
+    EXPECT_EQ(IndexOfUnprogComponent(model, 7, unknown), -1);
+    EXPECT_FALSE(GetUnprogComponentPtr(model, 7, unknown));
+    EXPECT_FALSE(GetUnprogComponent(model, 7, 3, found));
+    EXPECT_FALSE(GetUnprogComponent(model, 7, -1, found));
     EXPECT_EQ(found.bytes, UnprogComponent{}.bytes);
 }
 
@@ -145,18 +146,18 @@ TEST_F(Components, PlannedComponentsCountDownFromFFFE)
 {
     SetFixedLocalTime(LocalTime{2024, 3, 6, 2, 10, 0, 0, 0});
     UnprogComponent planned;
-    ASSERT_TRUE(model.CreatePlannedComponent(7, planned, 14));
+    ASSERT_TRUE(CreatePlannedComponent(model, 7, planned, 14));
     const std::array<std::uint8_t, 22> expected = {255, 0xFF, 127, 34, 3, 2, 0xFF, 0xFE, 1, 34, 3,
                                                    2, 0, 14, 0x04, 0x35, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(planned.bytes, expected);
     EXPECT_EQ(Segment(7).flags, SegmentFlag::kChanged);
     EXPECT_EQ(model.GetFlags(0xFFFFFFFF), 0u) << "planning leaves the model flags alone";
-    ASSERT_EQ(model.CountUnprogComponents(7), 1);
+    ASSERT_EQ(CountUnprogComponents(model, 7), 1);
     UnprogComponent stored;
-    ASSERT_TRUE(model.GetUnprogComponent(7, 0, stored));
+    ASSERT_TRUE(GetUnprogComponent(model, 7, 0, stored));
     EXPECT_EQ(stored.bytes, expected);
 
-    ASSERT_TRUE(model.CreatePlannedComponent(7, planned, 14));
+    ASSERT_TRUE(CreatePlannedComponent(model, 7, planned, 14));
     EXPECT_EQ(planned.bytes[6], 0xFF);
     EXPECT_EQ(planned.bytes[7], 0xFD);
 
@@ -168,11 +169,11 @@ TEST_F(Components, PlannedComponentsCountDownFromFFFE)
         module->items[Item::kIdentity].data = {127, 34, 3, 2, 0xFF, 0xFC, 1, 34, 3, 2, 0, 11, 4, 0x35};
         module->items[Item::kIdentity].status = ItemStatus::kFromFile;
     }
-    ASSERT_TRUE(model.CreatePlannedComponent(9, planned, 14));
+    ASSERT_TRUE(CreatePlannedComponent(model, 9, planned, 14));
     EXPECT_EQ(planned.bytes[7], 0xFB);
 
     // Another day starts again at the top; a given date wins over the clock.
-    ASSERT_TRUE(model.CreatePlannedComponent(7, planned, 20, LocalTime{2023, 12, 0, 31, 0, 0, 0, 0}));
+    ASSERT_TRUE(CreatePlannedComponent(model, 7, planned, 20, LocalTime{2023, 12, 0, 31, 0, 0, 0, 0}));
     EXPECT_EQ((std::array<std::uint8_t, 6>{planned.bytes[3], planned.bytes[4], planned.bytes[5], planned.bytes[6],
                                            planned.bytes[7], planned.bytes[13]}),
               (std::array<std::uint8_t, 6>{33, 12, 31, 0xFF, 0xFE, 20}));
@@ -193,12 +194,12 @@ TEST_F(Components, PlannedComponentsGiveUpWhenTheDaysSerialsAreTaken)
             c.bytes[7] = static_cast<std::uint8_t>(counter);
         }
     }
-    const int before = model.CountUnprogComponents(7);
+    const int before = CountUnprogComponents(model, 7);
     UnprogComponent planned;
-    EXPECT_FALSE(model.CreatePlannedComponent(7, planned, 14));
+    EXPECT_FALSE(CreatePlannedComponent(model, 7, planned, 14));
     EXPECT_TRUE(std::ranges::all_of(planned.bytes, [](auto b) { return b == 0xFF; }));
-    EXPECT_EQ(model.CountUnprogComponents(7), before);
-    EXPECT_FALSE(model.CreatePlannedComponent(8, planned, 14)) << "no such segment";
+    EXPECT_EQ(CountUnprogComponents(model, 7), before);
+    EXPECT_FALSE(CreatePlannedComponent(model, 8, planned, 14)) << "no such segment";
 }
 
 // ---- Serial-number answers
@@ -236,7 +237,7 @@ TEST_F(Components, SerialNumberAnswers)
         if (c.otherHolder)
             AddModule(31, c.answer, ItemStatus::kFromFile);
 
-        EXPECT_EQ(model.StoreSerialNumberAnswer(7, 30, FromModule(30, c.answer)), c.result);
+        EXPECT_EQ(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, c.answer)), c.result);
 
         const std::vector<SendRequestItem> posted = DrainRequests();
         auto lock = model.Lock();
@@ -268,14 +269,14 @@ TEST_F(Components, SerialNumberAnswers)
 TEST_F(Components, KnownConflictIsNotInvestigatedAgain)
 {
     AddModule(30, MakeAnswer(0x21), ItemStatus::kReceived);
-    EXPECT_FALSE(model.StoreSerialNumberAnswer(7, 30, FromModule(30, MakeAnswer(0x22))));
+    EXPECT_FALSE(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, MakeAnswer(0x22))));
     EXPECT_EQ(DrainRequests().size(), 1u);
-    EXPECT_FALSE(model.StoreSerialNumberAnswer(7, 30, FromModule(30, MakeAnswer(0x22))));
+    EXPECT_FALSE(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, MakeAnswer(0x22))));
     EXPECT_TRUE(DrainRequests().empty());
     IdCheckRecord record;
-    EXPECT_TRUE(model.GetDoubleIdRecord(7, 1, record));
-    EXPECT_FALSE(model.GetDoubleIdRecord(7, 2, record));
-    EXPECT_FALSE(model.GetDoubleIdRecord(8, 0, record));
+    EXPECT_TRUE(GetDoubleIdRecord(model, 7, 1, record));
+    EXPECT_FALSE(GetDoubleIdRecord(model, 7, 2, record));
+    EXPECT_FALSE(GetDoubleIdRecord(model, 8, 0, record));
 }
 
 TEST_F(Components, AwaitedInvestigationRecordsTakeTheAnswer)
@@ -300,7 +301,7 @@ TEST_F(Components, AwaitedInvestigationRecordsTakeTheAnswer)
     }
     Telegram telegram = FromModule(30, answer);
     telegram.bytes[19] = 0x5A;
-    EXPECT_TRUE(model.StoreSerialNumberAnswer(7, 30, telegram));
+    EXPECT_TRUE(StoreSerialNumberAnswer(model, 7, 30, telegram));
 
     auto lock = model.Lock();
     const std::vector<IdCheckRecord>& records = model.GetSegmentUnlocked(7)->idChecks;
@@ -328,13 +329,13 @@ TEST_F(Components, UnansweredSerialRequestsAreNotedInTheWaitingRecords)
         done.state = 2;
         model.GetSegmentUnlocked(7)->idChecks = {waiting, otherId, done};
     }
-    model.MarkSerialRequestUnanswered(7, 30);
-    model.MarkSerialRequestUnanswered(8, 30);
+    MarkSerialRequestUnanswered(model, 7, 30);
+    MarkSerialRequestUnanswered(model, 8, 30);
     IdCheckRecord record;
     const std::array<std::int32_t, 3> expected = {3, 1, 1};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(model.GetDoubleIdRecord(7, i, record));
+        ASSERT_TRUE(GetDoubleIdRecord(model, 7, i, record));
         EXPECT_EQ(record.attemptStates[2], expected[i]);
     }
 }
@@ -350,7 +351,7 @@ TEST_F(Components, ConflictIsPostedAfterTheModelLockIsReleased)
         SendRequestMailbox.Push(filler);
 
     auto store = std::async(std::launch::async,
-                            [&] { return model.StoreSerialNumberAnswer(7, 30, FromModule(30, MakeAnswer(0x22))); });
+                            [&] { return StoreSerialNumberAnswer(model, 7, 30, FromModule(30, MakeAnswer(0x22))); });
     bool marked = false;
     bool lockTaken = true;
     const auto deadline = std::chrono::steady_clock::now() + 10s;

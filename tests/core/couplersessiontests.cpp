@@ -12,6 +12,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/telegramframe.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/buslinkfixture.h"
@@ -210,6 +211,6 @@ TEST_F(CouplerSessionTest, DeletingTheBusInterfaceMakesTheOwnIdTheInterface)
     AddKnownModule(LiveModel(), segment, 30, 16, 0x210B01);
     HandleDeleteModule(segment, 30, false);
     EXPECT_FALSE(LiveModel().ModuleExists(segment, 30));
-    EXPECT_EQ(LiveModel().CountUnprogComponents(segment), 0);
+    EXPECT_EQ(CountUnprogComponents(LiveModel(), segment), 0);
     EXPECT_EQ(GetInterfaceId(), kOwnId);
 }

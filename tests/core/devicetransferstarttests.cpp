@@ -5,6 +5,8 @@
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/modelbusoperations.h"
+#include "database/modellivevalues.h"
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/testmodules.h"
 
@@ -48,9 +50,9 @@ TEST_F(DeviceTransfers, AFullSegmentPassesTheNextTransferToTheFirstSegmentWithRo
     ModuleData& nine = AddReadingModule(9, 40);
     ModuleData& eight = AddReadingModule(8, 30);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+        EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     EXPECT_FALSE(HasSlot(*seven[5])) << "five per segment";
-    EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     EXPECT_TRUE(HasSlot(eight)) << "segments are searched from 5 upwards";
     EXPECT_FALSE(HasSlot(nine));
 }
@@ -63,11 +65,11 @@ TEST_F(DeviceTransfers, TheGlobalLimitHoldsOverEverySegment)
     ModuleData& c = AddReadingModule(8, 20);
     ModuleData& d = AddReadingModule(9, 30);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
-    EXPECT_FALSE(model.ContinueTransfers(9, 0, {}, 0));
+        EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
+    EXPECT_FALSE(ContinueTransfers(model, 9, 0, {}, 0));
     EXPECT_TRUE(HasSlot(a) && HasSlot(b) && HasSlot(c));
     EXPECT_FALSE(HasSlot(d));
-    EXPECT_FALSE(model.StartDeviceTransfer(9, 30, 0, 2)) << "a direct start keeps to the limits as well";
+    EXPECT_FALSE(StartDeviceTransfer(model, 9, 30, 0, 2)) << "a direct start keeps to the limits as well";
 }
 
 TEST_F(DeviceTransfers, StartsBySlotComposeOrSendTheOpenRecord)
@@ -76,16 +78,16 @@ TEST_F(DeviceTransfers, StartsBySlotComposeOrSendTheOpenRecord)
     AddReadingModule(7, 10);
     ModuleData& other = AddReadingModule(7, 11);
     TransferRecord open{};
-    ASSERT_TRUE(model.StartDeviceTransfer(7, 10, 0, 2, &open));
+    ASSERT_TRUE(StartDeviceTransfer(model, 7, 10, 0, 2, &open));
     EXPECT_EQ(open[0], 0x03);
     EXPECT_EQ(open[7], 76);
     EXPECT_TRUE(link.sent.empty()) << "the caller sends the composed record";
-    EXPECT_FALSE(model.StartDeviceTransfer(7, 10, 0, 2)) << "one slot per module";
+    EXPECT_FALSE(StartDeviceTransfer(model, 7, 10, 0, 2)) << "one slot per module";
 
-    ASSERT_TRUE(model.StartDeviceTransfer(7, 11, 0, 2));
+    ASSERT_TRUE(StartDeviceTransfer(model, 7, 11, 0, 2));
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0].record[0], 0x03);
-    EXPECT_FALSE(model.StartDeviceTransfer(7, 12, 0, 2)) << "no such module";
+    EXPECT_FALSE(StartDeviceTransfer(model, 7, 12, 0, 2)) << "no such module";
     EXPECT_TRUE(HasSlot(other));
 }
 
@@ -97,21 +99,21 @@ TEST_F(DeviceTransfers, AStartThatSendsNothingGivesItsSlotAndOptionWordBack)
         auto lock = model.Lock();
         m.devices[0]->dataLength = 0;   // nothing to move
     }
-    EXPECT_FALSE(model.StartDeviceTransferByType(7, 10, 76, 1, 0x0D0001, 0));
+    EXPECT_FALSE(StartDeviceTransferByType(model, 7, 10, 76, 1, 0x0D0001, 0));
     EXPECT_FALSE(HasSlot(m));
-    EXPECT_EQ(model.TakeTransferOption(7, 10), 0x10000u);
-    EXPECT_FALSE(model.StartDeviceTransferByType(7, 10, 77, 0, 0x0D0001, 0)) << "no device of that type";
+    EXPECT_EQ(TakeTransferOption(model, 7, 10), 0x10000u);
+    EXPECT_FALSE(StartDeviceTransferByType(model, 7, 10, 77, 0, 0x0D0001, 0)) << "no device of that type";
 
     ModuleData& radio = AddReadingModule(7, 11, 5);
-    ASSERT_TRUE(model.StartDeviceTransferByType(7, 11, 5, 2, 0x0D0002, 0x1234));
+    ASSERT_TRUE(StartDeviceTransferByType(model, 7, 11, 5, 2, 0x0D0002, 0x1234));
     {
         auto lock = model.Lock();
-        EXPECT_EQ(model.GetTransferOptionUnlocked(7, 11), 0x0D0002u);
+        EXPECT_EQ(GetTransferOptionUnlocked(model, 7, 11), 0x0D0002u);
         EXPECT_EQ(radio.transferSlot->value, 0x1234);
         EXPECT_EQ(radio.transferSlot->subKind, 2);
     }
-    EXPECT_EQ(model.TakeTransferOption(7, 11), 0x0D0002u);
-    EXPECT_EQ(model.TakeTransferOption(7, 11), 0x10000u);
+    EXPECT_EQ(TakeTransferOption(model, 7, 11), 0x0D0002u);
+    EXPECT_EQ(TakeTransferOption(model, 7, 11), 0x10000u);
 }
 
 TEST_F(DeviceTransfers, DeviceQueriesAndRemoval)
@@ -123,39 +125,39 @@ TEST_F(DeviceTransfers, DeviceQueriesAndRemoval)
         m.devices[2]->state = DeviceState::kDone | DeviceState::kFailed | DeviceState::kEdited;
     }
     std::uint32_t state = 0xDEAD;
-    EXPECT_EQ(model.GetIPortDeviceState(7, 10, 2, state), 125);
+    EXPECT_EQ(GetIPortDeviceState(model, 7, 10, 2, state), 125);
     EXPECT_EQ(state, DeviceState::kDone | DeviceState::kFailed);
-    EXPECT_EQ(model.GetIPortDeviceState(7, 10, 1, state), 0);
+    EXPECT_EQ(GetIPortDeviceState(model, 7, 10, 1, state), 0);
     EXPECT_EQ(state, 0u);
     state = 7;
-    EXPECT_EQ(model.GetIPortDeviceState(7, 10, 5, state), 0);
+    EXPECT_EQ(GetIPortDeviceState(model, 7, 10, 5, state), 0);
     EXPECT_EQ(state, 7u) << "a slot above 4 leaves the output alone";
 
     std::uint8_t mask = 0;
-    EXPECT_EQ(model.GetIPortDeviceAddressMask(7, 10, 0, mask), 83);
+    EXPECT_EQ(GetIPortDeviceAddressMask(model, 7, 10, 0, mask), 83);
     EXPECT_EQ(mask, 0x08);
-    EXPECT_EQ(model.GetIPortDeviceAddressMask(7, 10, 2, mask), 125);
+    EXPECT_EQ(GetIPortDeviceAddressMask(model, 7, 10, 2, mask), 125);
     EXPECT_EQ(mask, 0x20);
     int fragments = -9;
-    EXPECT_EQ(model.GetIPortDeviceBlockInfo(7, 10, 0, fragments), 2);
+    EXPECT_EQ(GetIPortDeviceBlockInfo(model, 7, 10, 0, fragments), 2);
     EXPECT_EQ(fragments, 1);
-    EXPECT_EQ(model.GetIPortDeviceBlockInfo(7, 10, 2, fragments), 0) << "not present";
+    EXPECT_EQ(GetIPortDeviceBlockInfo(model, 7, 10, 2, fragments), 0) << "not present";
 
     auto lock = model.Lock();
-    EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 125), 2);
+    EXPECT_EQ(FindIPortDeviceSlotUnlocked(model, 7, 10, 125), 2);
     m.flags |= ModuleFlag::kIPortListReceived;
-    model.RemoveIPortDevicesUnlocked(7, 10, true, 125);
-    EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 125), -1);
-    EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 83), 0);
+    RemoveIPortDevicesUnlocked(model, 7, 10, true, 125);
+    EXPECT_EQ(FindIPortDeviceSlotUnlocked(model, 7, 10, 125), -1);
+    EXPECT_EQ(FindIPortDeviceSlotUnlocked(model, 7, 10, 83), 0);
     EXPECT_FALSE(m.flags & ModuleFlag::kIPortListReceived) << "the device list counts as not answered";
-    model.RemoveIPortDevicesUnlocked(7, 10, false, -1);
-    EXPECT_EQ(model.FindIPortDeviceSlotUnlocked(7, 10, 83), -1);
+    RemoveIPortDevicesUnlocked(model, 7, 10, false, -1);
+    EXPECT_EQ(FindIPortDeviceSlotUnlocked(model, 7, 10, 83), -1);
 }
 
 TEST_F(DeviceTransfers, TheGatewayScanStartsOnceUntilReset)
 {
     ModuleData& m = AddReadingModule(7, 10, 178);
-    EXPECT_TRUE(model.StartType178DeviceTransfer(7, 10, 0x0C0001));
+    EXPECT_TRUE(StartType178DeviceTransfer(model, 7, 10, 0x0C0001));
     ASSERT_EQ(link.tunnel.size(), 1u);
     EXPECT_EQ(link.tunnel[0].group, 2);
     EXPECT_EQ(link.tunnel[0].code, 2);
@@ -163,9 +165,9 @@ TEST_F(DeviceTransfers, TheGatewayScanStartsOnceUntilReset)
         auto lock = model.Lock();
         dynamic_cast<IPortFlashDeviceBJFData&>(*m.devices[0]).addressCount = 3;   // the gateway reported its count
     }
-    EXPECT_FALSE(model.StartType178DeviceTransfer(7, 10, 0x0C0001)) << "a scan runs";
-    model.ResetType178DeviceTransfer(7, 10);
-    EXPECT_TRUE(model.StartType178DeviceTransfer(7, 10, 0x0C0002));
-    EXPECT_FALSE(model.StartType178DeviceTransfer(7, 11, 0));
-    EXPECT_EQ(model.HandleType178DeviceAnswer(7, 11, std::array<std::uint8_t, 2>{2, 6}, 2), 0u);
+    EXPECT_FALSE(StartType178DeviceTransfer(model, 7, 10, 0x0C0001)) << "a scan runs";
+    ResetType178DeviceTransfer(model, 7, 10);
+    EXPECT_TRUE(StartType178DeviceTransfer(model, 7, 10, 0x0C0002));
+    EXPECT_FALSE(StartType178DeviceTransfer(model, 7, 11, 0));
+    EXPECT_EQ(HandleType178DeviceAnswer(model, 7, 11, std::array<std::uint8_t, 2>{2, 6}, 2), 0u);
 }

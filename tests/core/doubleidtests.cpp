@@ -9,6 +9,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/livebus.h"
 #include "tests/support/queuedframes.h"
@@ -80,9 +81,9 @@ protected:
                 const int answer = requests < static_cast<int>(answers.size()) ? answers[static_cast<std::size_t>(requests)] : 0;
                 ++requests;
                 if (answer & 1)
-                    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kFirst));
+                    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kFirst));
                 if (answer & 2)
-                    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+                    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
             }
             if (!again)
                 break;
@@ -102,15 +103,15 @@ protected:
 TEST_F(DoubleId, TwoReliableComponentsUnderOneIdKeepTheSecondApartAndAskTheUser)
 {
     AddModule(kId, kFirst);
-    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId));
 
     EXPECT_EQ(Investigate({3, 3, 3, 3, 3}), 5);
-    EXPECT_EQ(model_.CountUnprogComponents(kSegment), 1);
+    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 1);
     UnprogComponent component;
-    ASSERT_TRUE(model_.GetUnprogComponent(kSegment, 0, component));
+    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
     EXPECT_TRUE(std::ranges::equal(component.Serial(), kSecondComponent));
     EXPECT_TRUE(model_.ModuleExists(kSegment, kId));
 
@@ -126,18 +127,18 @@ TEST_F(DoubleId, ARareComponentDropsTheRecordAndTheIdIsAskedAgain)
 {
     // The second component answers only the first request (and not the fifth).
     AddModule(kId, kFirst);
-    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
     DrainRequests();
     EXPECT_EQ(Investigate({3, 1, 1, 1, 1}), 6) << "five requests, then the id is asked again";
     EXPECT_FALSE(model_.ModuleExists(kSegment, kId));
-    EXPECT_EQ(model_.CountUnprogComponents(kSegment), 0);
+    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 0);
     EXPECT_TRUE(DrainAwakeEvents().empty());
 }
 
 TEST_F(DoubleId, RequestsGoOutOneSecondApartAndTheFifthIsFollowedByTheEvaluation)
 {
     AddModule(kId, kFirst);
-    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
     DrainRequests();
     InvestigateDoubleId();
     EXPECT_FALSE(queue_.TableEntries(0).empty()) << "the first request goes out at once";

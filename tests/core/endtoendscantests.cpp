@@ -16,6 +16,8 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
@@ -95,22 +97,22 @@ int SegmentOf(const SimulatedModule& sim)
 void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& sims, bool live)
 {
     std::array<std::uint8_t, 2> segments{};
-    ASSERT_EQ(model.GetSegmentIds(0, segments), 2);
+    ASSERT_EQ(GetSegmentIds(model, 0, segments), 2);
     EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kOwnSegment, kFarSegment}));
-    EXPECT_EQ(model.GetModuleIds(kOwnSegment, 0, 0) + model.GetModuleIds(kFarSegment, 0, 0),
+    EXPECT_EQ(GetModuleIds(model, kOwnSegment, 0, 0) + GetModuleIds(model, kFarSegment, 0, 0),
               static_cast<int>(sims.size()));
     for (const SimulatedModule& sim : sims) {
         const int segment = SegmentOf(sim);
         SCOPED_TRACE(::testing::Message() << "S" << segment << " M" << int{sim.id});
         ASSERT_TRUE(model.ModuleExists(segment, sim.id));
-        const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, sim.id);
+        const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, sim.id);
         ASSERT_TRUE(identity);
         EXPECT_EQ(identity->serial, sim.serial);
         EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);
         EXPECT_EQ(identity->hardwareType, sim.hardwareType);
         if (live) {
             // Read once to its end: no request went unanswered and no second component showed.
-            EXPECT_EQ(model.GetModuleFlags(segment, sim.id, ModuleFlag::kReadComplete | ModuleFlag::kFailed |
+            EXPECT_EQ(GetModuleFlags(model, segment, sim.id, ModuleFlag::kReadComplete | ModuleFlag::kFailed |
                                                                  ModuleFlag::kReadBlockers),
                       ModuleFlag::kReadComplete);
         }
@@ -124,7 +126,7 @@ void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& 
                 continue;
             }
             std::array<std::uint8_t, 14> stored{};
-            model.GetItemData(segment, sim.id, item, stored);
+            GetItemData(model, segment, sim.id, item, stored);
             EXPECT_TRUE(std::equal(stored.begin() + 2, stored.begin() + static_cast<std::ptrdiff_t>(answered->second.size()),
                                    data.begin() + 2));
         }
@@ -133,13 +135,13 @@ void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& 
                 continue;
             SCOPED_TRACE(item);
             std::array<std::uint8_t, 14> stored{};
-            model.GetItemData(segment, sim.id, item, stored);
+            GetItemData(model, segment, sim.id, item, stored);
             // A completed read writes its own time over the back of the diagnosis answer.
             const std::size_t compared = item == kDiagnosisItem ? kDiagnosisTimeAt : answer.size();
             EXPECT_EQ(std::vector<std::uint8_t>(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(compared)),
                       std::vector<std::uint8_t>(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(compared)));
             if (live) {
-                EXPECT_NE(model.GetItemStatus(segment, sim.id, item, ItemStatus::kReceived), 0);
+                EXPECT_NE(GetItemStatus(model, segment, sim.id, item, ItemStatus::kReceived), 0);
             }
         }
     }
@@ -232,8 +234,8 @@ TEST_P(EndToEndScanTest, SearchAndReadOfTwoSegmentsIsHeldByTheModelAndByItsProje
     ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
     AllModuleData& model = LiveModel();
     EXPECT_EQ(model.OwnSegment(), kOwnSegment);
-    EXPECT_EQ(model.GetSegmentCouplerId(kOwnSegment), 40);
-    EXPECT_EQ(model.GetSegmentCouplerId(kFarSegment), 41);
+    EXPECT_EQ(GetSegmentCouplerId(model, kOwnSegment), 40);
+    EXPECT_EQ(GetSegmentCouplerId(model, kFarSegment), 41);
     const std::vector<SimulatedModule> sims = bus.Modules();
     {
         SCOPED_TRACE("live model");

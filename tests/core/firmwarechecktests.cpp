@@ -5,6 +5,8 @@
 
 #include "database/allmoduledata.h"
 #include "database/firmwarecheck.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
@@ -43,9 +45,9 @@ TEST_F(FirmwareCheck, LeftOutModulesStillSetTheDateAndComponentsCount)
     AddKnownModule(model, kSegment, 10, 11, 0x200101);
     AddKnownModule(model, kSegment, 11, 11, 0x200101);
     AddKnownModule(model, 9, 20, 8, 0x230505);
-    model.SetModuleFlags(9, 20, 0x10);   // newest firmware, but out of the type count
-    ASSERT_TRUE(model.AddUnprogComponent(kSegment, 255, 0, ComponentAnswer(0x220303, 9, 1)));
-    ASSERT_TRUE(model.AddUnprogComponent(9, 255, 0, ComponentAnswer(0x210101, 9, 2)));
+    SetModuleFlags(model, 9, 20, 0x10);   // newest firmware, but out of the type count
+    ASSERT_TRUE(AddUnprogComponent(model, kSegment, 255, 0, ComponentAnswer(0x220303, 9, 1)));
+    ASSERT_TRUE(AddUnprogComponent(model, 9, 255, 0, ComponentAnswer(0x210101, 9, 2)));
 
     const FirmwareCensus census = TakeFirmwareCensus(model);
     EXPECT_EQ(census.newestDate, 0x230505);

@@ -9,6 +9,8 @@
 
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
 #include "platform/localtime.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
@@ -60,8 +62,8 @@ struct FlatExports : ::testing::Test {
             first.SetName("Bad room");
             first.SetComment("north; \"old\"");
         }
-        ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, ComponentAnswer({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
-        ASSERT_TRUE(model.AddUnprogComponent(7, 30, 0, ComponentAnswer({0x77, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
+        ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, ComponentAnswer({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
+        ASSERT_TRUE(AddUnprogComponent(model, 7, 30, 0, ComponentAnswer({0x77, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
     }
 
     static std::string DbfHeader()
@@ -100,7 +102,7 @@ TEST_F(FlatExports, CsvHoldsMarkHeaderComponentsAndModules)
 {
     BuildProject();
     const fs::path path = folder / "list.csv";
-    ASSERT_TRUE(model.ExportCsv(path.string()));
+    ASSERT_TRUE(ExportCsv(model, path.string()));
     const std::string expected =
         "\xEF\xBB\xBF"
         "T281;T279;T1940;T1941;T283;T284;T1946;\r\n"
@@ -114,12 +116,12 @@ TEST_F(FlatExports, CsvHoldsMarkHeaderComponentsAndModules)
 TEST_F(FlatExports, CsvOfAnEmptyProjectAndOfAnUnwritablePath)
 {
     const fs::path path = folder / "empty.csv";
-    ASSERT_TRUE(model.ExportCsv(path.string()));
+    ASSERT_TRUE(ExportCsv(model, path.string()));
     EXPECT_EQ(ReadFileText(path), "\xEF\xBB\xBFT281;T279;T1940;T1941;T283;T284;T1946;\r\n");
 
     RecordingUi ui;
     const fs::path missing = folder / "no such folder" / "list.csv";
-    EXPECT_FALSE(model.ExportCsv(missing.string()));
+    EXPECT_FALSE(ExportCsv(model, missing.string()));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_NE(ui.shown[0].text.find(missing.string()), std::string::npos);
 }
@@ -128,7 +130,7 @@ TEST_F(FlatExports, CsvListsThePlaceholderCoupler)
 {
     ASSERT_TRUE(model.CreateSegment(5, 255));
     const fs::path path = folder / "offline.csv";
-    ASSERT_TRUE(model.ExportCsv(path.string()));
+    ASSERT_TRUE(ExportCsv(model, path.string()));
     EXPECT_NE(ReadFileText(path).find("\r\n5;255;"), std::string::npos);
 }
 
@@ -137,7 +139,7 @@ TEST_F(FlatExports, DbfWritesOneTablePerTypeAndSkipsThePlaceholder)
     BuildProject();
     ASSERT_TRUE(model.CreateSegment(5, 255));
     const std::string base = (folder / "list").string();
-    ASSERT_TRUE(model.ExportDbfFiles(-1, -1, base));
+    ASSERT_TRUE(ExportDbfFiles(model, -1, -1, base));
 
     EXPECT_EQ(ReadFileText(base + "_" + ShortName(4) + ".dbf"),
               DbfFile(2, Record(10, 4, "1A930F1234", "160B0A") + Record(12, 4, "0A1B2C3D4E", "1E0801")));
@@ -152,7 +154,7 @@ TEST_F(FlatExports, DbfByModuleIdAndSegment)
     BuildProject();
     AddKnownModule(model, 8, 10, 11, 0x200101);
     const std::string base = (folder / "one").string();
-    ASSERT_TRUE(model.ExportDbfFiles(-1, 10, base));
+    ASSERT_TRUE(ExportDbfFiles(model, -1, 10, base));
     // Both modules with id 10 go into the file named after the first one's type.
     const std::string file = ReadFileText(base + "_" + ShortName(4) + ".dbf");
     ASSERT_EQ(file.size(), 161u + 2 * 26 + 1);
@@ -160,19 +162,19 @@ TEST_F(FlatExports, DbfByModuleIdAndSegment)
     EXPECT_FALSE(fs::exists(base + "_" + ShortName(11) + ".dbf"));
 
     const std::string other = (folder / "seg").string();
-    ASSERT_TRUE(model.ExportDbfFiles(8, -1, other));
+    ASSERT_TRUE(ExportDbfFiles(model, 8, -1, other));
     EXPECT_TRUE(fs::exists(other + "_" + ShortName(11) + ".dbf"));
     EXPECT_FALSE(fs::exists(other + "_" + ShortName(4) + ".dbf"));
     // An id no segment holds writes nothing and is no failure.
-    EXPECT_TRUE(model.ExportDbfFiles(-1, 99, (folder / "none").string()));
+    EXPECT_TRUE(ExportDbfFiles(model, -1, 99, (folder / "none").string()));
 }
 
 TEST_F(FlatExports, DbfOfAnEmptyProjectAndOfAnUnwritablePath)
 {
-    EXPECT_TRUE(model.ExportDbfFiles(-1, -1, (folder / "empty").string()));
+    EXPECT_TRUE(ExportDbfFiles(model, -1, -1, (folder / "empty").string()));
     EXPECT_TRUE(fs::is_empty(folder));
     BuildProject();
-    EXPECT_FALSE(model.ExportDbfFiles(-1, -1, (folder / "missing" / "list").string()));
+    EXPECT_FALSE(ExportDbfFiles(model, -1, -1, (folder / "missing" / "list").string()));
 }
 
 TEST_F(FlatExports, DbfCommandAsksForTheFileAndReports)

@@ -12,6 +12,7 @@
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
@@ -49,8 +50,8 @@ protected:
 
     void AskFor(int item)
     {
-        LiveModel().ClearItemStatusBits(kSegment, kModule, item, ItemStatus::kKnown);
-        LiveModel().SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+        ClearItemStatusBits(LiveModel(), kSegment, kModule, item, ItemStatus::kKnown);
+        SetItemStatusBits(LiveModel(), kSegment, kModule, item, ItemStatus::kToRequest);
     }
 
     // The bus side of an answer: what waits in the queue goes out and is echoed, the answer is
@@ -72,7 +73,7 @@ protected:
     {
         std::vector<int> items;
         for (int i = 1; i < kItemCount; ++i)
-            if (LiveModel().GetItemStatus(kSegment, kModule, i, ItemStatus::kReceived))
+            if (GetItemStatus(LiveModel(), kSegment, kModule, i, ItemStatus::kReceived))
                 items.push_back(i);
         return items;
     }
@@ -136,7 +137,7 @@ TEST_F(InterpretTelegramTest, AnswersGoToTheirItemsAndIndexesOutsideTheAreaAreDr
         } else {
             EXPECT_EQ(ReceivedItems(), std::vector<int>{c.item});
             std::array<std::uint8_t, 14> data{};
-            LiveModel().GetItemData(kSegment, kModule, c.item, data);
+            GetItemData(LiveModel(), kSegment, kModule, c.item, data);
             EXPECT_EQ(data[0], c.fromByte5[1]);
         }
         DrainRequests();
@@ -157,13 +158,13 @@ TEST_F(InterpretTelegramTest, APlainAcknowledgementLogsInOrMarksPresent)
 {
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
-    model.ClearModuleFlags(kSegment, kModule, ModuleFlag::kPresent);
+    ClearModuleFlags(model, kSegment, kModule, ModuleFlag::kPresent);
     InterpretTelegram(MakeAck(kModule));
-    EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kPresent), 0u);
+    EXPECT_NE(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kPresent), 0u);
 
-    model.SetModuleFlags(kSegment, kModule, ModuleFlag::kLoginAsked);
+    SetModuleFlags(model, kSegment, kModule, ModuleFlag::kLoginAsked);
     InterpretTelegram(MakeAck(kModule));
-    EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kLoggedIn), 0u);
+    EXPECT_NE(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kLoggedIn), 0u);
 }
 
 TEST_F(InterpretTelegramTest, ASegmentAnswerSetsTheOwnSegmentAndRecordsItsCoupler)
@@ -172,8 +173,8 @@ TEST_F(InterpretTelegramTest, ASegmentAnswerSetsTheOwnSegmentAndRecordsItsCouple
     InterpretTelegram(MakeTelegram(30, kLengthBits12, 0, kOwnId, {0x70, 9, 0, 0, 0, 0, 0}));
     EXPECT_EQ(model.OwnSegment(), 9);
     EXPECT_TRUE(model.ModuleExists(9, 30));
-    EXPECT_NE(model.GetModuleFlags(9, 30, ModuleFlag::kPresent), 0u);
-    EXPECT_NE(model.GetSegmentFlags(9, SegmentFlag::kAnswered), 0u);
+    EXPECT_NE(GetModuleFlags(model, 9, 30, ModuleFlag::kPresent), 0u);
+    EXPECT_NE(GetSegmentFlags(model, 9, SegmentFlag::kAnswered), 0u);
 }
 
 TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
@@ -181,9 +182,9 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
     InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 3, 'N', 'o', 'r', 't', 'h', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 222, ItemStatus::kReceived), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 223, ItemStatus::kNotNeeded), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 224, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 222, ItemStatus::kReceived), 0);
+    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 223, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 224, ItemStatus::kNotNeeded), 0);
     EXPECT_TRUE(DrainRequests().empty());
 
     InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
@@ -197,8 +198,8 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
     DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 2, 0});
     Deliver(Answer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 314, ItemStatus::kNotNeeded), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 315, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 314, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 315, ItemStatus::kNotNeeded), 0);
 }
 
 TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWaits)
@@ -224,18 +225,18 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
     for (int item : {Item::kKeyMaskFirst, Item::kKeyMaskSecond}) {
-        model.SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+        SetItemStatusBits(model, kSegment, kModule, item, ItemStatus::kToRequest);
         RequestItem(kSegment, kModule, item, 0x160701);
     }
     for (int k = 0; k < 160; ++k)
-        model.SetItemStatusBits(kSegment, kModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
+        SetItemStatusBits(model, kSegment, kModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
     // Masks: table 0 keys 1 and 2.
     Deliver(Answer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     Deliver(Answer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kModule, 0xFF, 0x01}));
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
 }
 
 TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRecords)

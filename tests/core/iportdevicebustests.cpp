@@ -10,6 +10,8 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/displaykeypanel.h"
+#include "database/modelbusoperations.h"
+#include "database/modellivevalues.h"
 #include "tests/sim/iportdevicesim.h"
 #include "tests/support/panelimage.h"
 #include "tests/support/queuepump.h"
@@ -69,14 +71,14 @@ protected:
             if (picked.result != PickResult::kSend && picked.result != PickResult::kRepeat &&
                 picked.result != PickResult::kRepeatNoEcho) {
                 pump.Tick();
-                model_.ContinueTransfers(kSegment, id, {}, 0);
+                ContinueTransfers(model_, kSegment, id, {}, 0);
                 continue;
             }
             pump.Echo(picked);
             for (const Telegram& answer : device.Take(picked.telegram)) {
                 pump.Answer(answer);
                 const int kind = (answer.bytes[1] & kHeaderLengthMask) == kLengthBits8 ? 2 : 14;
-                model_.ContinueTransfers(kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
+                ContinueTransfers(model_, kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
             }
         }
         EXPECT_FALSE(Running(id)) << "the transfer ended within its bound";
@@ -101,7 +103,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
         written.MarkForWrite();
     }
     SimIPortDevice device(kPanelType, kWriter, 0, 1);
-    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kWriter, 0, 3));
+    ASSERT_TRUE(StartDeviceTransfer(model_, kSegment, kWriter, 0, 3));
     Pump(device, kWriter);
     EXPECT_GT(device.WrittenStreams(), 0);
     {
@@ -117,7 +119,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
     }
     SimIPortDevice again(kPanelType, kReader, 0, 1);
     again.memory = device.memory;
-    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kReader, 0, 2));
+    ASSERT_TRUE(StartDeviceTransfer(model_, kSegment, kReader, 0, 2));
     Pump(again, kReader);
     auto lock = model_.Lock();
     EXPECT_EQ(read.GetReadState(), 1);

@@ -8,6 +8,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/modelbusoperations.h"
 #include "tests/support/testmodules.h"
 
 namespace {
@@ -46,34 +47,34 @@ TEST_F(BusModel, MarkForReadOfEverySegment)
     SetSegmentFlags(7, 0xC00);
     SetSegmentFlags(8, 0x100 | 0xC00);
     model.ClearFlags(ModelFlag::kChanged);
-    model.MarkForRead(-1, -1, true);
+    MarkForRead(model, -1, -1, true);
     EXPECT_EQ(SegmentFlags(7), 0u);
     EXPECT_EQ(SegmentFlags(8), 0x100u) << "a pending read stays pending";
     EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
 
     AddModule(8, 11);
-    model.MarkForRead(8, -1, true);
+    MarkForRead(model, 8, -1, true);
     EXPECT_EQ(SegmentFlags(8), 0x104u);
-    EXPECT_EQ(model.GetModuleFlags(8, 11, 0x1000), 0x1000u);
+    EXPECT_EQ(GetModuleFlags(model, 8, 11, 0x1000), 0x1000u);
 }
 
 TEST_F(BusModel, MarkForReadOfOneModuleKeepsTheScanState)
 {
     AddModule(7, 10);
     SetSegmentFlags(7, 0x800 | 0x400);
-    model.MarkForRead(7, 10, true);
+    MarkForRead(model, 7, 10, true);
     EXPECT_EQ(SegmentFlags(7), 0x504u);
     SetSegmentFlags(7, 0x800);
-    model.MarkForRead(7, 99, true);
+    MarkForRead(model, 7, 99, true);
     EXPECT_EQ(SegmentFlags(7), 0x800u) << "a missing module marks nothing";
 }
 
 TEST_F(BusModel, LightScenesForRead)
 {
     AddModule(7, 10);
-    model.MarkLightScenesForRead(7, 10);
+    MarkLightScenesForRead(model, 7, 10);
     EXPECT_EQ(SegmentFlags(7) & 0x104, 0x104u);
-    EXPECT_EQ(model.GetItemStatus(7, 10, 316, 0xFFFF), ItemStatus::kToRequest);
+    EXPECT_EQ(GetItemStatus(model, 7, 10, 316, 0xFFFF), ItemStatus::kToRequest);
 }
 
 TEST_F(BusModel, MarkForProgramming)
@@ -87,18 +88,18 @@ TEST_F(BusModel, MarkForProgramming)
             for (ModuleItem& item : m->items)
                 item.data.fill(0x00);
     }
-    model.MarkForProgramming(-1, -1, false);
+    MarkForProgramming(model, -1, -1, false);
     EXPECT_EQ(SegmentFlags(8), 0x2004u) << "even a segment without modules";
-    EXPECT_EQ(model.GetItemStatus(7, 10, 3, ItemStatus::kToWrite), ItemStatus::kToWrite);
-    EXPECT_EQ(model.GetItemStatus(7, 11, 3, ItemStatus::kToWrite), 0);
-    model.MarkForProgramming(7, 11, false);
-    EXPECT_EQ(model.GetItemStatus(7, 11, 3, ItemStatus::kToWrite), ItemStatus::kToWrite) << "a chosen module always";
+    EXPECT_EQ(GetItemStatus(model, 7, 10, 3, ItemStatus::kToWrite), ItemStatus::kToWrite);
+    EXPECT_EQ(GetItemStatus(model, 7, 11, 3, ItemStatus::kToWrite), 0);
+    MarkForProgramming(model, 7, 11, false);
+    EXPECT_EQ(GetItemStatus(model, 7, 11, 3, ItemStatus::kToWrite), ItemStatus::kToWrite) << "a chosen module always";
     auto lock = model.Lock();
-    EXPECT_TRUE(model.IsProgrammingPending(7, 11));
-    EXPECT_TRUE(model.IsProgrammingPending(-1, -1));
-    EXPECT_FALSE(model.IsProgrammingPending(7, 12));
+    EXPECT_TRUE(IsProgrammingPending(model, 7, 11));
+    EXPECT_TRUE(IsProgrammingPending(model, -1, -1));
+    EXPECT_FALSE(IsProgrammingPending(model, 7, 12));
     model.SetOwnSegment(7);
-    EXPECT_FALSE(model.IsProgrammingPending(0, -1)) << "0 is no segment's own id";
+    EXPECT_FALSE(IsProgrammingPending(model, 0, -1)) << "0 is no segment's own id";
 }
 
 TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
@@ -113,7 +114,7 @@ TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
         model.GetSegmentUnlocked(7)->flags = 0x100 | 0x600;
     }
     model.SetFlags(0x30F0);
-    model.ResetScanState();
+    ResetScanState(model);
     auto lock = model.Lock();
     EXPECT_EQ(reading.items[3].status, ItemStatus::kFromFile);
     EXPECT_EQ(reading.ownStamp[0], 0xFF);
@@ -134,7 +135,7 @@ TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
         slot->segment = 7;
         m.transferSlot = slot;
     }
-    model.ResetBusState(true);
+    ResetBusState(model, true);
     auto lock = model.Lock();
     EXPECT_EQ(m.items[3].status, ItemStatus::kFromFile);
     EXPECT_EQ(m.flags & (ModuleFlag::kPresent | ModuleFlag::kLoggedIn), 0u);
@@ -150,7 +151,7 @@ TEST_F(BusModel, ResetModuleOnlineState)
         auto lock = model.Lock();
         m.items[225].data.fill(0x33);
     }
-    model.ResetModuleOnlineState(7, 10);
+    ResetModuleOnlineState(model, 7, 10);
     auto lock = model.Lock();
     EXPECT_EQ(m.items[225].data[1], 0x33);
     EXPECT_EQ(m.items[225].data[2], 0x00);
@@ -173,7 +174,7 @@ TEST_F(BusModel, KeyRequestCodes)
         }
         int tableCode = 0;
         int keyCode = 0;
-        ASSERT_TRUE(model.NextKeyRequest(7, 10, tableCode, keyCode, false));
+        ASSERT_TRUE(NextKeyRequest(model, 7, 10, tableCode, keyCode, false));
         EXPECT_EQ(tableCode, c.tableCode);
         EXPECT_EQ(keyCode, c.keyCode);
     }
@@ -188,7 +189,7 @@ TEST_F(BusModel, KeyMasksNarrowTheRequests)
         auto lock = model.Lock();
         m.MarkKeysToRead();
     }
-    EXPECT_FALSE(model.NextKeyRequest(7, 10, tableCode, keyCode, true)) << "the masks are not in yet";
+    EXPECT_FALSE(NextKeyRequest(model, 7, 10, tableCode, keyCode, true)) << "the masks are not in yet";
     {
         auto lock = model.Lock();
         m.items[57].status = m.items[58].status = ItemStatus::kReceived;
@@ -197,7 +198,7 @@ TEST_F(BusModel, KeyMasksNarrowTheRequests)
         m.items[57].data[2] = 0x04;   // table 1, entry 3
         m.items[58].data[10] = 0x80;  // table 9, entry 16
     }
-    ASSERT_TRUE(model.NextKeyRequest(7, 10, tableCode, keyCode, true));
+    ASSERT_TRUE(NextKeyRequest(model, 7, 10, tableCode, keyCode, true));
     EXPECT_EQ(tableCode, 254);
     EXPECT_EQ(keyCode, 3);
     auto lock = model.Lock();
@@ -217,12 +218,12 @@ TEST_F(BusModel, ItemRequestParameters)
         m.items[58].status = ItemStatus::kToRequest | ItemStatus::kReceived;
     }
     int parameter = 0;
-    ASSERT_TRUE(model.NextItemRequest(7, 10, 220, 311, parameter));
+    ASSERT_TRUE(NextItemRequest(model, 7, 10, 220, 311, parameter));
     EXPECT_EQ(parameter, 1);
-    ASSERT_TRUE(model.NextItemRequest(7, 10, 57, 58, parameter));
+    ASSERT_TRUE(NextItemRequest(model, 7, 10, 57, 58, parameter));
     EXPECT_EQ(parameter, 2);
-    EXPECT_FALSE(model.NextItemRequest(7, 10, 58, 58, parameter));
-    EXPECT_FALSE(model.NextItemRequest(7, 99, 57, 58, parameter));
+    EXPECT_FALSE(NextItemRequest(model, 7, 10, 58, 58, parameter));
+    EXPECT_FALSE(NextItemRequest(model, 7, 99, 57, 58, parameter));
 }
 
 TEST_F(BusModel, TransponderAndLightSceneSteps)
@@ -237,11 +238,11 @@ TEST_F(BusModel, TransponderAndLightSceneSteps)
             m.items[i].status = ItemStatus::kNotNeeded;
         m.items[316 + 10 * 2 + 7].status = ItemStatus::kToRequest;
     }
-    EXPECT_EQ(model.NextTransponderRequest(7, 10), 6);
-    EXPECT_EQ(model.NextTransponderRequest(7, 99), -1);
+    EXPECT_EQ(NextTransponderRequest(model, 7, 10), 6);
+    EXPECT_EQ(NextTransponderRequest(model, 7, 99), -1);
     int table = -1;
     int scene = -1;
-    ASSERT_TRUE(model.NextLightSceneRequest(7, 10, table, scene));
+    ASSERT_TRUE(NextLightSceneRequest(model, 7, 10, table, scene));
     EXPECT_EQ(table, 2);
     EXPECT_EQ(scene, 7);
 }
@@ -249,16 +250,16 @@ TEST_F(BusModel, TransponderAndLightSceneSteps)
 TEST_F(BusModel, SegmentReadCompletion)
 {
     AddModule(7, 10, 0);   // not present: not looked at
-    EXPECT_TRUE(model.CheckSegmentReadComplete(7));
+    EXPECT_TRUE(CheckSegmentReadComplete(model, 7));
     EXPECT_EQ(SegmentFlags(7), 0x1804u);
-    EXPECT_FALSE(model.CheckSegmentReadComplete(9));
+    EXPECT_FALSE(CheckSegmentReadComplete(model, 9));
 
     AddModule(8, 10, ModuleFlag::kPresent | 0x1000);
     SetSegmentFlags(8, 0x100);
-    EXPECT_FALSE(model.CheckSegmentReadComplete(8)) << "a module still marked for reading";
+    EXPECT_FALSE(CheckSegmentReadComplete(model, 8)) << "a module still marked for reading";
     EXPECT_EQ(SegmentFlags(8), 0x100u);
-    model.SetModuleFlags(8, 10, 0x20);   // differs: not waited for
-    EXPECT_TRUE(model.CheckSegmentReadComplete(8));
+    SetModuleFlags(model, 8, 10, 0x20);   // differs: not waited for
+    EXPECT_TRUE(CheckSegmentReadComplete(model, 8));
     EXPECT_EQ(SegmentFlags(8), 0x804u) << "not every module was in step";
 }
 
@@ -270,61 +271,61 @@ TEST_F(BusModel, IdLists)
     model.CreateSegment(20, 0);
     SetSegmentFlags(20, 0x100);
     std::array<std::uint8_t, 250> ids{};
-    EXPECT_EQ(model.GetModuleIdsLocked(7, 0xC0, 0x602000, ids), 2);
+    EXPECT_EQ(GetModuleIdsLocked(model, 7, 0xC0, 0x602000, ids), 2);
     EXPECT_EQ(ids[0], 12);
     EXPECT_EQ(ids[1], 200);
-    EXPECT_EQ(model.GetModuleIdsLocked(7, 0, 0x40), 2);
-    EXPECT_EQ(model.GetModuleIdsLocked(9, 0, 0), 0);
+    EXPECT_EQ(GetModuleIdsLocked(model, 7, 0, 0x40), 2);
+    EXPECT_EQ(GetModuleIdsLocked(model, 9, 0, 0), 0);
     std::array<std::uint8_t, 123> segments{};
-    EXPECT_EQ(model.GetSegmentIdsLocked(0, segments), 2);
+    EXPECT_EQ(GetSegmentIdsLocked(model, 0, segments), 2);
     EXPECT_EQ(segments[1], 20);
-    EXPECT_EQ(model.GetSegmentIdsLocked(0x100), 1);
+    EXPECT_EQ(GetSegmentIdsLocked(model, 0x100), 1);
 }
 
 TEST_F(BusModel, FirstFreeModuleId)
 {
     model.CreateSegment(7, 0);
-    EXPECT_EQ(model.GetFirstFreeModuleId(7), 5);
+    EXPECT_EQ(GetFirstFreeModuleId(model, 7), 5);
     for (int id = 5; id <= 254; ++id)
         model.CreateModule(7, id);
-    EXPECT_EQ(model.GetFirstFreeModuleId(7), 0);
+    EXPECT_EQ(GetFirstFreeModuleId(model, 7), 0);
     model.DeleteModule(7, 77);
-    EXPECT_EQ(model.GetFirstFreeModuleId(7), 77);
-    EXPECT_EQ(model.GetFirstFreeModuleId(9), 0);
+    EXPECT_EQ(GetFirstFreeModuleId(model, 7), 77);
+    EXPECT_EQ(GetFirstFreeModuleId(model, 9), 0);
 }
 
 TEST_F(BusModel, ClipboardKinds)
 {
     auto lock = model.Lock();
-    model.SetClipboardKind(3);
-    model.SetClipboardKind(21);
+    SetClipboardKind(model, 3);
+    SetClipboardKind(model, 21);
     EXPECT_EQ(model.clipboardKindMask, 1u << 21);
-    model.SetClipboardKind(3);
+    SetClipboardKind(model, 3);
     EXPECT_EQ(model.clipboardKindMask, 1u << 3);
-    model.SetClipboardKind(22);
-    model.SetClipboardKind(5);
+    SetClipboardKind(model, 22);
+    SetClipboardKind(model, 5);
     EXPECT_EQ(model.clipboardKindMask, 1u << 22 | 1u << 5);
-    model.SetClipboardKind(40);
+    SetClipboardKind(model, 40);
     EXPECT_EQ(model.clipboardKindMask, 1u << 22 | 1u << 5);
 }
 
 TEST_F(BusModel, FlagWordsOfMissingRecords)
 {
-    model.SetSegmentFlags(9, 0x4);
-    EXPECT_EQ(model.GetSegmentFlags(9, 0xFFFFFFFF), 0u);
-    model.SetModuleFlags(9, 10, 0x4);
-    EXPECT_EQ(model.GetModuleFlags(9, 10, 0xFFFFFFFF), 0u);
+    ::SetSegmentFlags(model, 9, 0x4);
+    EXPECT_EQ(GetSegmentFlags(model, 9, 0xFFFFFFFF), 0u);
+    SetModuleFlags(model, 9, 10, 0x4);
+    EXPECT_EQ(GetModuleFlags(model, 9, 10, 0xFFFFFFFF), 0u);
     AddModule(7, 10, 0);
     model.ClearFlags(ModelFlag::kChanged);
-    model.MarkModuleChanged(7, 10);
+    MarkModuleChanged(model, 7, 10);
     EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
-    EXPECT_EQ(model.GetModuleFlags(7, 10, ModuleFlag::kStateChanged), ModuleFlag::kStateChanged);
-    EXPECT_EQ(model.GetSegmentCouplerId(7), 0);
+    EXPECT_EQ(GetModuleFlags(model, 7, 10, ModuleFlag::kStateChanged), ModuleFlag::kStateChanged);
+    EXPECT_EQ(GetSegmentCouplerId(model, 7), 0);
     std::array<std::uint8_t, 20> data{};
     data.fill(0x11);
-    model.GetItemData(7, 99, 3, data);
+    GetItemData(model, 7, 99, 3, data);
     EXPECT_EQ(data[0], 0x11);
-    model.GetItemData(7, 10, 219, data);
+    GetItemData(model, 7, 10, 219, data);
     EXPECT_EQ(data[1], 0x0C);
     EXPECT_EQ(data[14], 0x11) << "never more than the item's 14 bytes";
 }
@@ -333,13 +334,13 @@ TEST_F(BusModel, MarkItemRequested)
 {
     AddModule(7, 10);
     AddModule(7, 11);
-    model.SetItemStatusBits(7, 10, 3, ItemStatus::kToRequest, 4);
-    model.SetItemStatusBits(7, 11, 3, ItemStatus::kToRequest);
-    model.MarkItemRequested(7, -1, 3);
-    EXPECT_EQ(model.GetItemStatus(7, 10, 3, 0xFFFF), ItemStatus::kAwaited);
-    EXPECT_EQ(model.GetItemStatus(7, 11, 3, 0xFFFF), ItemStatus::kAwaited);
-    EXPECT_EQ(model.GetItemStatus(7, 10, 4, 0xFFFF), ItemStatus::kToRequest);
-    EXPECT_EQ(model.GetItemStatus(7, 11, 4, 0xFFFF), 0);
+    SetItemStatusBits(model, 7, 10, 3, ItemStatus::kToRequest, 4);
+    SetItemStatusBits(model, 7, 11, 3, ItemStatus::kToRequest);
+    MarkItemRequested(model, 7, -1, 3);
+    EXPECT_EQ(GetItemStatus(model, 7, 10, 3, 0xFFFF), ItemStatus::kAwaited);
+    EXPECT_EQ(GetItemStatus(model, 7, 11, 3, 0xFFFF), ItemStatus::kAwaited);
+    EXPECT_EQ(GetItemStatus(model, 7, 10, 4, 0xFFFF), ItemStatus::kToRequest);
+    EXPECT_EQ(GetItemStatus(model, 7, 11, 4, 0xFFFF), 0);
 }
 
 // ---- Transfer slots: a freed slot goes to the next module that waits for one.
@@ -369,10 +370,10 @@ TEST_F(Transfers, DeletingAModuleHandsItsSlotOn)
     const TransferLimits limits(15, 1);
     ModuleData& first = AddReadingModule(7, 10);
     ModuleData& second = AddReadingModule(7, 11);
-    EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     EXPECT_EQ(SlotModule(first), 10);
     EXPECT_EQ(SlotModule(second), 0) << "one slot per segment";
-    EXPECT_FALSE(model.ContinueTransfers(7, 0, {}, 0));
+    EXPECT_FALSE(ContinueTransfers(model, 7, 0, {}, 0));
     model.DeleteModule(7, 10);
     EXPECT_EQ(SlotModule(second), 11);
     auto lock = model.Lock();
@@ -385,7 +386,7 @@ TEST_F(Transfers, ReleasingStartsTheWaitingTransferElsewhere)
     const TransferLimits limits(1, 5);
     ModuleData& first = AddReadingModule(7, 10);
     ModuleData& other = AddReadingModule(9, 20);
-    EXPECT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    EXPECT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     EXPECT_EQ(SlotModule(first), 10);
     {
         auto lock = model.Lock();
@@ -399,13 +400,13 @@ TEST_F(Transfers, RenumberingAndClearingKeepTheTableTrue)
 {
     const TransferLimits limits(15, 5);
     ModuleData& m = AddReadingModule(7, 10);
-    ASSERT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    ASSERT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     ASSERT_TRUE(model.ChangeModuleId(7, 10, 30));
     EXPECT_EQ(SlotModule(m), 30) << "the slot follows the record";
     model.DeleteSegment(7);
     AddReadingModule(8, 30);
     AddReadingModule(8, 31);
-    EXPECT_TRUE(model.ContinueTransfers(8, 0, {}, 0)) << "module id 30 is free again";
+    EXPECT_TRUE(ContinueTransfers(model, 8, 0, {}, 0)) << "module id 30 is free again";
     model.Clear();
     ASSERT_TRUE(model.CreateSegment(8, 0));
     auto lock = model.Lock();
@@ -418,7 +419,7 @@ TEST_F(Transfers, SilentTransferEndsAndHandsItsSlotOn)
     const TransferLimits limits(15, 1);
     ModuleData& silent = AddReadingModule(7, 10);
     ModuleData& waiting = AddReadingModule(7, 11);
-    ASSERT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    ASSERT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     {
         auto lock = model.Lock();
         silent.flags &= ~0x1000u;   // its own read is through: the slot is not taken again
@@ -427,13 +428,13 @@ TEST_F(Transfers, SilentTransferEndsAndHandsItsSlotOn)
     int calls = 0;
     while (SlotModule(silent) != 0 && calls < 10) {
         auto lock = model.Lock();
-        model.WatchTransfersUnlocked(now);
+        WatchTransfersUnlocked(model, now);
         now += IPortFlashDeviceData::kTransferAnswerTimeout;
         ++calls;
     }
     EXPECT_LE(calls, 1 + IPortFlashDeviceData::kSilentTimeouts) << "a bounded number of answer time-outs";
     EXPECT_EQ(SlotModule(waiting), 11);
-    EXPECT_EQ(model.GetModuleFlags(7, 10, 0x80), 0x80u);
+    EXPECT_EQ(GetModuleFlags(model, 7, 10, 0x80), 0x80u);
 }
 
 TEST_F(Transfers, FinishedDeviceHandsTheSlotToTheModulesNextDevice)
@@ -445,7 +446,7 @@ TEST_F(Transfers, FinishedDeviceHandsTheSlotToTheModulesNextDevice)
         m.SetIPortDevice(1, 76);
         m.devices[1]->state = DeviceState::kPresent | DeviceState::kToRead;
     }
-    ASSERT_TRUE(model.ContinueTransfers(7, 0, {}, 0));
+    ASSERT_TRUE(ContinueTransfers(model, 7, 0, {}, 0));
     auto lock = model.Lock();
     ASSERT_NE(m.transferSlot, nullptr);
     TransferSlot& slot = *m.transferSlot;

@@ -3,6 +3,7 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {
@@ -49,27 +50,27 @@ TEST_F(Login, QueryStateFollowsTheModulesRequests)
     };
     for (const auto& step : steps) {
         int action = -1;
-        EXPECT_EQ(model.RegisterPasswordQuery(7, 30, action), step.result);
+        EXPECT_EQ(RegisterPasswordQuery(model, 7, 30, action), step.result);
         EXPECT_EQ(action, 11);
         EXPECT_EQ(Module().flags & kQueryBits, step.flags);
     }
     int action = -1;
-    EXPECT_TRUE(model.RegisterPasswordQuery(7, 31, action)) << "a missing module counts as a failed login";
+    EXPECT_TRUE(RegisterPasswordQuery(model, 7, 31, action)) << "a missing module counts as a failed login";
 }
 
 TEST_F(Login, AcceptedLoginRunsTheWaitingActionAfterTheLock)
 {
-    model.SetModulePassword(7, 30, kOwn, ModuleData::PasswordKind::Current);
-    model.SetPasswordForAll(kCommon);
+    SetModulePassword(model, 7, 30, kOwn, ModuleData::PasswordKind::Current);
+    SetPasswordForAll(model, kCommon);
     for (const bool common : {false, true}) {
         SCOPED_TRACE(common);
-        model.ClearModuleLogin(7, 30);
+        ClearModuleLogin(model, 7, 30);
         Module().flags = ModuleFlag::kLoginAsked | ModuleFlag::kPasswordQueried |
                          (common ? ModuleFlag::kUseCommonPassword : 0);
         Module().pendingAction = 10;
         EXPECT_FALSE(Module().IsLoginCurrent());
 
-        model.AcceptModuleLogin(7, 30);
+        AcceptModuleLogin(model, 7, 30);
 
         EXPECT_EQ(Module().flags & (kQueryBits | ModuleFlag::kLoggedIn),
                   ModuleFlag::kLoggedIn | ModuleFlag::kPasswordQueried);
@@ -77,7 +78,7 @@ TEST_F(Login, AcceptedLoginRunsTheWaitingActionAfterTheLock)
         EXPECT_GT(Module().loginTimer.RemainingMs(), 470000);
         EXPECT_LE(Module().loginTimer.RemainingMs(), 480000);
         ModulePassword password{};
-        ASSERT_TRUE(model.GetModulePassword(7, 30, password, ModuleData::PasswordKind::Current));
+        ASSERT_TRUE(GetModulePassword(model, 7, 30, password, ModuleData::PasswordKind::Current));
         EXPECT_EQ(password, common ? kCommon : kOwn);
         EXPECT_EQ(Module().pendingAction, 0);
         SendRequestItem posted;
@@ -87,10 +88,10 @@ TEST_F(Login, AcceptedLoginRunsTheWaitingActionAfterTheLock)
     }
 
     // Without a password for all modules the module keeps its own.
-    model.ClearPasswordForAll();
-    model.SetModulePassword(7, 30, kOwn, ModuleData::PasswordKind::Current);
+    ClearPasswordForAll(model);
+    SetModulePassword(model, 7, 30, kOwn, ModuleData::PasswordKind::Current);
     Module().flags |= ModuleFlag::kUseCommonPassword;
-    model.AcceptModuleLogin(7, 30);
+    AcceptModuleLogin(model, 7, 30);
     EXPECT_EQ(Module().password, kOwn);
     {
         auto lock = model.Lock();
@@ -98,45 +99,45 @@ TEST_F(Login, AcceptedLoginRunsTheWaitingActionAfterTheLock)
     }
 
     Module().pendingAction = 3;
-    model.ClearModuleLogin(7, 30);
+    ClearModuleLogin(model, 7, 30);
     EXPECT_EQ(Module().pendingAction, 0);
     EXPECT_FALSE(Module().loginTimer.IsActive());
     EXPECT_FALSE(Module().flags & ModuleFlag::kLoggedIn);
     EXPECT_FALSE(Module().IsLoginCurrent());
-    model.AcceptModuleLogin(7, 31);   // missing: nothing happens
+    AcceptModuleLogin(model, 7, 31);   // missing: nothing happens
 }
 
 TEST_F(Login, ProgrammingModeSendsAPasswordUnlessTheLoginIsCurrent)
 {
-    using Result = AllModuleData::ProgModeLogin;
-    model.SetModulePassword(7, 30, kOwn, ModuleData::PasswordKind::Current);
-    model.SetPasswordForAll(kCommon);
+    using Result = ProgModeLogin;
+    SetModulePassword(model, 7, 30, kOwn, ModuleData::PasswordKind::Current);
+    SetPasswordForAll(model, kCommon);
     ModulePassword password{};
-    EXPECT_EQ(model.BeginProgModeLogin(7, 31, 2, password), Result::NoModule);
+    EXPECT_EQ(BeginProgModeLogin(model, 7, 31, 2, password), Result::NoModule);
 
-    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 2, password), Result::SendPassword);
+    EXPECT_EQ(BeginProgModeLogin(model, 7, 30, 2, password), Result::SendPassword);
     EXPECT_EQ(password, kOwn);
     EXPECT_EQ(Module().pendingAction, 2);
     EXPECT_TRUE(Module().flags & ModuleFlag::kLoginAsked);
     Module().flags |= ModuleFlag::kUseCommonPassword;
-    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 2, password), Result::SendPassword);
+    EXPECT_EQ(BeginProgModeLogin(model, 7, 30, 2, password), Result::SendPassword);
     EXPECT_EQ(password, kCommon);
     SendRequestItem posted;
     EXPECT_FALSE(SendRequestMailbox.TryPop(posted)) << "the action waits for the login";
 
-    model.AcceptModuleLogin(7, 30);
+    AcceptModuleLogin(model, 7, 30);
     ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
     EXPECT_EQ(posted.kind, static_cast<std::int32_t>(SendRequestKind::SendData));
     password = kNone;
-    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 10, password), Result::LoggedIn);
+    EXPECT_EQ(BeginProgModeLogin(model, 7, 30, 10, password), Result::LoggedIn);
     EXPECT_EQ(password, kNone);
     EXPECT_EQ(Module().pendingAction, 0);
     ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
     EXPECT_EQ(posted.kind, static_cast<std::int32_t>(SendRequestKind::RebootModule));
 
     // A login that ended needs the password again.
-    model.ClearModuleLogin(7, 30);
-    EXPECT_EQ(model.BeginProgModeLogin(7, 30, 10, password), Result::SendPassword);
+    ClearModuleLogin(model, 7, 30);
+    EXPECT_EQ(BeginProgModeLogin(model, 7, 30, 10, password), Result::SendPassword);
 }
 
 TEST_F(Login, PasswordsReachOneModuleASegmentOrTheWholeProject)
@@ -146,27 +147,27 @@ TEST_F(Login, PasswordsReachOneModuleASegmentOrTheWholeProject)
     ASSERT_TRUE(model.CreateModule(9, 40));
     const auto password = [&](int segment, int id, ModuleData::PasswordKind which) {
         ModulePassword out{};
-        EXPECT_TRUE(model.GetModulePassword(segment, id, out, which));
+        EXPECT_TRUE(GetModulePassword(model, segment, id, out, which));
         return out;
     };
     using enum ModuleData::PasswordKind;
 
-    model.SetModulePassword(7, 30, kOwn, New);
+    SetModulePassword(model, 7, 30, kOwn, New);
     EXPECT_EQ(password(7, 30, New), kOwn);
     EXPECT_EQ(password(7, 30, Current), kNone);
     EXPECT_EQ(password(7, 31, New), kNone);
 
-    model.SetModulePassword(7, -1, kCommon, Current);
+    SetModulePassword(model, 7, -1, kCommon, Current);
     EXPECT_EQ(password(7, 30, Current), kCommon);
     EXPECT_EQ(password(7, 31, Current), kCommon);
     EXPECT_EQ(password(9, 40, Current), kNone);
 
-    model.SetModulePassword(-1, -1, kOwn, Current);
+    SetModulePassword(model, -1, -1, kOwn, Current);
     EXPECT_EQ(password(9, 40, Current), kOwn);
     EXPECT_EQ(password(7, 31, Current), kOwn);
 
     ModulePassword out = kCommon;
-    EXPECT_FALSE(model.GetModulePassword(7, 32, out, Current));
+    EXPECT_FALSE(GetModulePassword(model, 7, 32, out, Current));
     EXPECT_EQ(out, kCommon);
 }
 

@@ -10,6 +10,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/livebus.h"
@@ -60,7 +61,7 @@ protected:
         std::copy(bytes.begin(), bytes.end(), it.data.begin());
         it.status |= ItemStatus::kToWrite;
     }
-    std::uint16_t Status(int id, int item) { return model_.GetItemStatus(kSegment, id, item, 0xFFFF); }
+    std::uint16_t Status(int id, int item) { return GetItemStatus(model_, kSegment, id, item, 0xFFFF); }
     std::vector<std::string> Frames() { return QueuedFrames(queue_.TableEntries(0)); }
 
     AllModuleData& model_ = LiveModel();
@@ -178,7 +179,7 @@ TEST_F(ProgrammingBuilders, UnconfirmedWritesAreMarkedAgainUntilTheProgrammingCo
     EXPECT_NE(Status(kModule, 220) & ItemStatus::kToWrite, 0);
     EXPECT_FALSE(RestoreUnconfirmedWrites(kSegment, kModule)) << "restored once";
 
-    model_.ClearItemStatusBits(kSegment, kModule, 0, ItemStatus::kToWrite, 418);
+    ClearItemStatusBits(model_, kSegment, kModule, 0, ItemStatus::kToWrite, 418);
     Mark(kModule, 59, kData);
     SendData(kSegment, kModule, 0, false);
     ForgetUnconfirmedWrites(kSegment, kModule);
@@ -213,8 +214,8 @@ TEST_F(ProgrammingBuilders, SendAllDataLogsInEveryModuleWithSomethingToWrite)
     Add(22, 1, kOld);
     SendAllData(kSegment, -1, true);
     EXPECT_EQ(Frames(), (std::vector<std::string>{kLogin, "01 09 00 00 15 78 11 12 13 14 15 16"}));
-    EXPECT_NE(model_.GetModuleFlags(kSegment, 21, 0x400000), 0u);
-    EXPECT_EQ(model_.GetSegmentFlags(kSegment, SegmentFlag::kProgrammingPending), 0u);
+    EXPECT_NE(GetModuleFlags(model_, kSegment, 21, 0x400000), 0u);
+    EXPECT_EQ(GetSegmentFlags(model_, kSegment, SegmentFlag::kProgrammingPending), 0u);
 }
 
 TEST_F(ProgrammingBuilders, CouplerMovingToAnotherSegmentIsRebootedAndAskedThere)

@@ -12,6 +12,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
@@ -124,7 +125,7 @@ protected:
     {
         int marked = 0;
         for (int i = 0; i < kWrites; ++i)
-            marked += LiveModel().GetItemStatus(kSegment, kModule, kFirstKeyItem + i, ItemStatus::kToWrite) != 0;
+            marked += GetItemStatus(LiveModel(), kSegment, kModule, kFirstKeyItem + i, ItemStatus::kToWrite) != 0;
         return marked;
     }
 

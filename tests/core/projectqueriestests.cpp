@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 
 namespace {
 
@@ -52,14 +53,14 @@ TEST_F(Project, IdentitiesAreDecodedOnFirstUseAndHandedOutAsCopies)
         auto lock = model.Lock();
         AddModule(7, 30, 11, 0x160119);
     }
-    const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(7, 30);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, 7, 30);
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->hardwareType, 11);
     EXPECT_EQ(identity->GetFirmwareDate(), 0x160119);
-    EXPECT_TRUE(model.GetModuleIdentity(7, 30)->HasSerial());
+    EXPECT_TRUE(GetModuleIdentity(model, 7, 30)->HasSerial());
     model.DeleteModule(7, 30);
     EXPECT_EQ(identity->hardwareType, 11) << "the copy outlives the module";
-    EXPECT_FALSE(model.GetModuleIdentity(7, 30));
+    EXPECT_FALSE(GetModuleIdentity(model, 7, 30));
 }
 
 TEST_F(Project, HardwareTypesInUseModulesFirstThenComponents)
@@ -72,13 +73,13 @@ TEST_F(Project, HardwareTypesInUseModulesFirstThenComponents)
         AddModule(5, 50, 30, 0x160119);
         AddModule(5, 51, 12, 0x210B01);
     }
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, IdentityAnswer(20, 0x160119, 90)));
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, IdentityAnswer(25, 0x160119, 91)));
-    EXPECT_EQ(model.GetHardwareTypesInUse(7), (std::vector<std::uint8_t>{212, 20, 25}));
-    EXPECT_EQ(model.GetHardwareTypesInUse(-1), (std::vector<std::uint8_t>{30, 12, 212, 20, 25}));
-    EXPECT_TRUE(model.GetHardwareTypesInUse(8).empty());
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, IdentityAnswer(20, 0x160119, 90)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, IdentityAnswer(25, 0x160119, 91)));
+    EXPECT_EQ(GetHardwareTypesInUse(model, 7), (std::vector<std::uint8_t>{212, 20, 25}));
+    EXPECT_EQ(GetHardwareTypesInUse(model, -1), (std::vector<std::uint8_t>{30, 12, 212, 20, 25}));
+    EXPECT_TRUE(GetHardwareTypesInUse(model, 8).empty());
     model.SetOwnSegment(5);
-    EXPECT_EQ(model.GetHardwareTypesInUse(0), (std::vector<std::uint8_t>{30, 12}));
+    EXPECT_EQ(GetHardwareTypesInUse(model, 0), (std::vector<std::uint8_t>{30, 12}));
 }
 
 TEST_F(Project, Groups)
@@ -94,20 +95,20 @@ TEST_F(Project, Groups)
         SetGroups(partly, {8, 9});
         partly.items[Item::kSettingsRecord].data[0] = 1;
     }
-    EXPECT_EQ(model.GetSegmentGroups(7), (std::vector<std::uint8_t>{5, 7, 8, 9}));
-    EXPECT_TRUE(model.GetSegmentGroups(8).empty());
+    EXPECT_EQ(GetSegmentGroups(model, 7), (std::vector<std::uint8_t>{5, 7, 8, 9}));
+    EXPECT_TRUE(GetSegmentGroups(model, 8).empty());
 
     auto lock = model.Lock();
-    EXPECT_EQ(model.GetGroupMembersUnlocked(7, 7), (std::vector<int>{11, 12}));
-    EXPECT_EQ(model.GetGroupMembersUnlocked(7, 9), (std::vector<int>{13}));
-    const std::map<int, std::set<int>> map = model.GetSegmentGroupMapUnlocked(7);
+    EXPECT_EQ(GetGroupMembersUnlocked(model, 7, 7), (std::vector<int>{11, 12}));
+    EXPECT_EQ(GetGroupMembersUnlocked(model, 7, 9), (std::vector<int>{13}));
+    const std::map<int, std::set<int>> map = GetSegmentGroupMapUnlocked(model, 7);
     EXPECT_EQ(map, (std::map<int, std::set<int>>{{5, {12}}, {7, {11, 12}}, {8, {15}}, {9, {13, 15}}}));
     lock.unlock();
 
-    const std::optional<ModuleIdentity> oldest = model.GetGroupLowestFirmware(7, 7);
+    const std::optional<ModuleIdentity> oldest = GetGroupLowestFirmware(model, 7, 7);
     ASSERT_TRUE(oldest);
     EXPECT_EQ(oldest->GetFirmwareDate(), 0x120101);
-    EXPECT_FALSE(model.GetGroupLowestFirmware(7, 6));
+    EXPECT_FALSE(GetGroupLowestFirmware(model, 7, 6));
 }
 
 TEST_F(Project, GroupLowestFirmwareKeepsTheFirstOnATie)
@@ -117,7 +118,7 @@ TEST_F(Project, GroupLowestFirmwareKeepsTheFirstOnATie)
         SetGroups(AddModule(7, 21, 11, 0x120101), {6});
         SetGroups(AddModule(7, 22, 11, 0x120101), {6});
     }
-    EXPECT_EQ(model.GetGroupLowestFirmware(7, 6)->serial[4], 21);
+    EXPECT_EQ(GetGroupLowestFirmware(model, 7, 6)->serial[4], 21);
 }
 
 TEST_F(Project, UsageSummaryOfACouplerHasOnlyTheFixedVariables)
@@ -128,8 +129,8 @@ TEST_F(Project, UsageSummaryOfACouplerHasOnlyTheFixedVariables)
     }
     ModuleUsageSummary expected;
     expected[UsageResource::Variables] = {3, 3};
-    EXPECT_EQ(model.GetModuleUsageSummary(7, 20).pairs, expected.pairs);
-    EXPECT_EQ(model.GetModuleUsageSummary(7, 99).pairs, ModuleUsageSummary{}.pairs);
+    EXPECT_EQ(GetModuleUsageSummary(model, 7, 20).pairs, expected.pairs);
+    EXPECT_EQ(GetModuleUsageSummary(model, 7, 99).pairs, ModuleUsageSummary{}.pairs);
 }
 
 TEST_F(Project, UsageSummaryCountsWhatTheItemsHold)
@@ -161,7 +162,7 @@ TEST_F(Project, UsageSummaryCountsWhatTheItemsHold)
         SetItem(m, 317, {{3, 1}, {5, 1}, {7, 1}});
         m.SetIPortDevice(0, 76);
     }
-    const ModuleUsageSummary summary = model.GetModuleUsageSummary(7, 30);
+    const ModuleUsageSummary summary = GetModuleUsageSummary(model, 7, 30);
     const std::pair<UsageResource, UsagePair> expected[] = {
         {KeyTables, {2, 4}},  {FirstCommands, {1, 32}}, {SecondCommands, {1, 32}}, {Outputs, {2, 4}},
         {TPort, {1, 1}},      {IPort, {1, 1}},          {IPortDevices, {1, 5}},    {PPort, {1, 1}},
@@ -177,17 +178,17 @@ TEST_F(Project, UsageSummaryCountsWhatTheItemsHold)
 TEST_F(Project, NamesCommentsAndStampsOfMissingModules)
 {
     std::string text = "old";
-    EXPECT_TRUE(model.GetModuleName(7, 99, text));
+    EXPECT_TRUE(GetModuleName(model, 7, 99, text));
     EXPECT_EQ(text, "");
     text = "old";
-    EXPECT_TRUE(model.GetModuleComment(7, 99, text));
+    EXPECT_TRUE(GetModuleComment(model, 7, 99, text));
     EXPECT_EQ(text, "");
     text = "old";
-    EXPECT_FALSE(model.GetChangeStampText(7, 99, ModuleData::StampKind::Last, text, true));
+    EXPECT_FALSE(GetChangeStampText(model, 7, 99, ModuleData::StampKind::Last, text, true));
     EXPECT_EQ(text, "");
-    model.SetModuleName(7, 99, "x");
-    model.SetModuleName(128, 1, "Vorlage");   // the template module has no segment to mark
-    EXPECT_TRUE(model.GetModuleName(128, 1, text));
+    SetModuleName(model, 7, 99, "x");
+    SetModuleName(model, 128, 1, "Vorlage");   // the template module has no segment to mark
+    EXPECT_TRUE(GetModuleName(model, 128, 1, text));
     EXPECT_EQ(text, "Vorlage");
 }
 
@@ -199,41 +200,41 @@ TEST_F(Project, EditingTextsMarksTheSegmentForProgramming)
         return std::exchange(model.GetSegmentUnlocked(7)->flags, 0u);
     };
     segmentFlags();
-    model.SetModuleName(7, 30, "Küche");
+    SetModuleName(model, 7, 30, "Küche");
     EXPECT_EQ(segmentFlags(), 0x2001u);
-    model.SetModuleComment(7, 30, "Licht");
+    SetModuleComment(model, 7, 30, "Licht");
     EXPECT_EQ(segmentFlags(), 0x2001u);
     std::string text;
-    EXPECT_TRUE(model.GetModuleName(7, 30, text));
+    EXPECT_TRUE(GetModuleName(model, 7, 30, text));
     EXPECT_EQ(text, "Küche");
-    EXPECT_TRUE(model.GetModuleComment(7, 30, text));
+    EXPECT_TRUE(GetModuleComment(model, 7, 30, text));
     EXPECT_EQ(text, "Licht");
 }
 
 TEST_F(Project, SegmentNameIsTheCouplersName)
 {
     std::string name = "old";
-    EXPECT_TRUE(model.GetSegmentName(7, name)) << "coupler 20 has no record";
+    EXPECT_TRUE(GetSegmentName(model, 7, name)) << "coupler 20 has no record";
     EXPECT_EQ(name, "");
     {
         auto lock = model.Lock();
         model.CreateModuleUnlocked(7, 20)->SetName("Erdgeschoss Nord");
     }
-    EXPECT_TRUE(model.GetSegmentName(7, name));
+    EXPECT_TRUE(GetSegmentName(model, 7, name));
     EXPECT_EQ(name, "Erdgeschoss Nord");
     {
         auto lock = model.Lock();
         model.GetModuleUnlocked(7, 20)->items[Item::kNameFirst + 1].status = 0;
     }
-    EXPECT_FALSE(model.GetSegmentName(7, name)) << "the second half is not known";
+    EXPECT_FALSE(GetSegmentName(model, 7, name)) << "the second half is not known";
     EXPECT_EQ(name, "Erdgeschos");
 
     ASSERT_TRUE(model.CreateSegment(5, 255));
-    EXPECT_TRUE(model.GetSegmentName(5, name));
+    EXPECT_TRUE(GetSegmentName(model, 5, name));
     EXPECT_EQ(name, "") << "the placeholder coupler's name is empty";
     ASSERT_TRUE(model.CreateSegment(6, 0));
-    EXPECT_TRUE(model.GetSegmentName(6, name));
-    EXPECT_TRUE(model.GetSegmentName(9, name));
+    EXPECT_TRUE(GetSegmentName(model, 6, name));
+    EXPECT_TRUE(GetSegmentName(model, 9, name));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <fmt/format.h>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
+#include "database/parameteraccess.h"
 #include "database/searchmatch.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
@@ -50,7 +53,7 @@ struct ProjectSearch : ::testing::Test {
     const std::vector<std::string>& Run(const SearchCriteria& c)
     {
         ui.searchLines[static_cast<std::size_t>(c.resultPage)].clear();
-        model.SearchProject(c);
+        SearchProject(model, c);
         return ui.searchLines[static_cast<std::size_t>(c.resultPage)];
     }
     std::size_t Count(const SearchCriteria& c) { return Run(c).size(); }
@@ -126,7 +129,7 @@ TEST_F(ProjectSearch, SerialFirmwareAndTypeAlsoFindComponents)
     Module(7, 11, 11, 0x160503).identity.serial = {0x0A, 0x10, 0x00, 0x00, 0x02, 0x10};
     Module(7, 12, 4, 0x170101).identity.serial = {0x09, 0xFF, 0x00, 0x00, 0x03, 0x10};
     const std::array<std::uint8_t, 14> answer{0x7F, 0x0A, 0x1A, 0, 0, 4, 0x10, 0x16, 0x09, 0x01, 0, 11, 4, 0x35};
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, answer));
     const std::string type11(GetModuleTypeName(11, false));
 
     EXPECT_EQ(Count(Criteria(SearchKind::kSerial, 0, "0A1")), 3u);   // two modules and the component
@@ -201,12 +204,12 @@ TEST_F(ProjectSearch, KeysAndGroups)
     entry.targetSegment = 0;
     entry.target = 20;
     entry.commands[0] = {27, 0, 0x01};   // key 1 of table B
-    model.SetKeyCommand(7, 10, 0, 3, 0, entry);
+    SetKeyCommand(model, 7, 10, 0, 3, 0, entry);
     SettingsRecord settings;
     settings.groupCount = 2;
     settings.groups[0] = 30;
     settings.groups[1] = 31;
-    model.SetSettingsRecord(7, 10, settings);
+    SetSettingsRecord(model, 7, 10, settings);
     (void)module;
 
     SearchCriteria key = Criteria(SearchKind::kKey);
@@ -231,12 +234,12 @@ TEST_F(ProjectSearch, CommandTargetsMissingFromTheProject)
     entry.valid = 1;
     entry.targetSegment = 0;
     entry.target = 20;   // held by the project: no hit
-    model.SetKeyCommand(7, 10, 0, 0, 0, entry);
+    SetKeyCommand(model, 7, 10, 0, 0, 0, entry);
     entry.target = 44;
-    model.SetKeyCommand(7, 10, 1, 2, 0, entry);
+    SetKeyCommand(model, 7, 10, 1, 2, 0, entry);
     entry.targetSegment = 9;
     entry.target = 45;
-    model.SetKeyCommand(7, 10, 5, 5, 0, entry);
+    SetKeyCommand(model, 7, 10, 5, 5, 0, entry);
 
     SearchCriteria c = Criteria(SearchKind::kMissingTarget, SearchFlag::kKeys);
     EXPECT_EQ(Run(c), (std::vector<std::string>{"Seg: 7\tMod: 10\tT289 B3\tT2368 44\n",
@@ -259,7 +262,7 @@ TEST_F(ProjectSearch, CommandsByFamilyAndTarget)
     entry.target = 20;
     entry.commands[0] = {27, 0, 0x04};   // short press sends key 3 of table B
     entry.commands[2] = {28, 0, 0x01};   // release sends key 1 of table C
-    model.SetKeyCommand(7, 10, 0, 0, 0, entry);
+    SetKeyCommand(model, 7, 10, 0, 0, 0, entry);
 
     struct Case {
         const char* name;
@@ -392,7 +395,7 @@ TEST_F(ProjectSearch, RegulatorsByNumberAndDrivenElement)
 {
     Module(7, 10);
     RegulatorRecord record;
-    model.GetRegulators(7, 10, record);
+    GetRegulators(model, 7, 10, record);
     RegulatorBlock& toRelay = record.regulators[0];
     toRelay.value = 200;
     toRelay.byte18 = 0;
@@ -405,8 +408,8 @@ TEST_F(ProjectSearch, RegulatorsByNumberAndDrivenElement)
     toOutput.byte20 = 0;
     toOutput.flag21 = 0;
     toOutput.nibble22 = 3;
-    model.SetRegulators(7, 10, record);
-    ASSERT_TRUE(model.GetRegulators(7, 10, record));
+    SetRegulators(model, 7, 10, record);
+    ASSERT_TRUE(GetRegulators(model, 7, 10, record));
     ASSERT_EQ(record.regulators[0].nibble22, 9);
 
     struct Case {
@@ -439,13 +442,13 @@ TEST_F(ProjectSearch, VariableLinksNameTheVariableThatReadsThem)
 {
     Module(7, 10);
     VariablesRecord record;
-    model.GetVariables(7, 10, record);
+    GetVariables(model, 7, 10, record);
     record.item6[3] = 17;
     record.item10[3] = 5;
     record.item10[4] = 8;
     record.item10[5] = 40;
-    model.SetVariables(7, 10, record);
-    ASSERT_EQ(model.GetVariables(7, 10, record), 4);
+    SetVariables(model, 7, 10, record);
+    ASSERT_EQ(GetVariables(model, 7, 10, record), 4);
 
     struct Case {
         int targetSegment;

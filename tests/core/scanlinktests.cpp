@@ -9,6 +9,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/buslinkfixture.h"
@@ -68,7 +69,7 @@ protected:
         SetReceivedTelegramHandler([](const Telegram& t) {
             if (t.bytes[0] == kCouplerId && t.bytes[5] == 0x70) {
                 LiveModel().CreateSegment(kCouplerSegment, kCouplerId);
-                LiveModel().SetSegmentFlags(kCouplerSegment, SegmentFlag::kAnswered);
+                SetSegmentFlags(LiveModel(), kCouplerSegment, SegmentFlag::kAnswered);
             }
         });
     }
@@ -115,8 +116,8 @@ TEST_F(ScanLinkTest, ASilentBusOverTheCouplerEndsWithAPlaceholderSegmentThenAsks
 
     AllModuleData& model = LiveModel();
     EXPECT_EQ(model.OwnSegment(), 5);
-    EXPECT_EQ(model.GetSegmentCouplerId(5), kPlaceholderId);
-    EXPECT_TRUE(model.GetSegmentFlags(5, SegmentFlag::kPlaceholderCoupler));
+    EXPECT_EQ(GetSegmentCouplerId(model, 5), kPlaceholderId);
+    EXPECT_TRUE(GetSegmentFlags(model, 5, SegmentFlag::kPlaceholderCoupler));
     // The placeholder segment is the own one: the probe after the scan stays in it.
     const std::vector<Telegram> frames = coupler.Frames();
     const auto probe = std::find_if(frames.rbegin(), frames.rend(), IsProbe);
@@ -133,7 +134,7 @@ TEST_F(ScanLinkTest, OneAnsweringCouplerIsAskedAgainByLinkKind)
         ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
         ASSERT_TRUE(EventuallyOnline());
         EXPECT_EQ(std::ranges::count_if(coupler.Frames(), IsSegmentBroadcast), 3);
-        EXPECT_TRUE(LiveModel().GetSegmentFlags(kCouplerSegment, SegmentFlag::kAnswered));
+        EXPECT_TRUE(GetSegmentFlags(LiveModel(), kCouplerSegment, SegmentFlag::kAnswered));
         DisconnectBus();
     }
     LiveModel().Clear();

@@ -13,6 +13,7 @@
 #include "buscommunication/sessionbase.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
@@ -71,8 +72,8 @@ protected:
     void MarkToRequest(int item)
     {
         AllModuleData& model = LiveModel();
-        model.ClearItemStatusBits(kSegment, kModule, item, ItemStatus::kKnown);
-        model.SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+        ClearItemStatusBits(model, kSegment, kModule, item, ItemStatus::kKnown);
+        SetItemStatusBits(model, kSegment, kModule, item, ItemStatus::kToRequest);
     }
 
     PipelineRig rig;
@@ -98,7 +99,7 @@ TEST_F(SendRequestDispatchTest, AChangeIdToAnIdInUseIsDropped)
     DispatchSendRequest(Request(SendRequestKind::ChangeId, kSegment, kModule, 30, 2));
     EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
     EXPECT_TRUE(LiveModel().ModuleExists(kSegment, kModule));
-    EXPECT_EQ(LiveModel().GetModuleFlags(kSegment, 30, ModuleFlag::kReadRunning), 0u);
+    EXPECT_EQ(GetModuleFlags(LiveModel(), kSegment, 30, ModuleFlag::kReadRunning), 0u);
 }
 
 TEST_F(SendRequestDispatchTest, InlineRequestsQueueTheirTelegrams)
@@ -149,7 +150,7 @@ TEST_F(SendRequestDispatchTest, KeyRequestsMarkTheirItem)
         SCOPED_TRACE(item);
         MarkToRequest(item);
         SendKey(kSegment, kModule, table, key);
-        EXPECT_EQ(model.GetItemStatus(kSegment, kModule, item, ItemStatus::kAwaited | ItemStatus::kToRequest),
+        EXPECT_EQ(GetItemStatus(model, kSegment, kModule, item, ItemStatus::kAwaited | ItemStatus::kToRequest),
                   ItemStatus::kAwaited);
     }
 }
@@ -244,7 +245,7 @@ TEST_F(SendRequestDispatchTest, RequestAllDataForAllReadsEveryModuleOfEverySegme
     AllModuleData& model = LiveModel();
     for (const auto& [segment, id] : {std::pair{kSegment, kModule}, {kSegment, 21}, {9, 22}}) {
         SCOPED_TRACE(id);
-        EXPECT_NE(model.GetModuleFlags(segment, id, ModuleFlag::kReadRunning), 0u);
+        EXPECT_NE(GetModuleFlags(model, segment, id, ModuleFlag::kReadRunning), 0u);
     }
 }
 

@@ -12,6 +12,9 @@
 #include "buscommunication/sendrequesthandlers.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/hexbytes.h"
@@ -117,7 +120,7 @@ TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
     HandleSyncAndSend(posted[0]);
     ASSERT_EQ(DrainRequests().size(), 1u);
     queue_.Clear();
-    model_.CheckChangeStamp(kSegment, kModule, StampAnswer(true), true);
+    CheckChangeStamp(model_, kSegment, kModule, StampAnswer(true), true);
     HandleSyncAndSend(posted[0]);
     posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
@@ -144,7 +147,7 @@ TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
         auto lock = model_.Lock();
         m.items[Item::kStampLast].data = StampAnswer(true);
     }
-    model_.CheckChangeStamp(kSegment, kModule, StampAnswer(false), true);
+    CheckChangeStamp(model_, kSegment, kModule, StampAnswer(false), true);
     HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kSegment, kModule, 1, 0});
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_TRUE(Frames().empty());
@@ -172,7 +175,7 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3), (std::vector<std::string>{erase, erase, erase}));
     EXPECT_FALSE(model_.ModuleExists(kSegment, kModule));
     UnprogComponent component;
-    ASSERT_TRUE(model_.GetUnprogComponent(kSegment, 0, component));
+    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
     EXPECT_EQ(component.ModuleId(), 255);
     EXPECT_NE(std::ranges::find(ui_.calls, "RebuildTree"), ui_.calls.end());
 
@@ -184,8 +187,8 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     HandleDeleteModule(kSegment, 30, false);
     HandleDeleteModule(kSegment, 31, false);
     EXPECT_TRUE(Frames().empty());
-    EXPECT_EQ(model_.CountUnprogComponents(kSegment), 2);
-    ASSERT_TRUE(model_.GetUnprogComponent(kSegment, 1, component));
+    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 2);
+    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 1, component));
     EXPECT_EQ(component.ModuleId(), 30);
 }
 
@@ -213,13 +216,13 @@ TEST_F(Handlers, SendCompletePollsWhileWritesWaitAndGivesUpWithMarksKept)
     }
     HandleSendComplete(kSegment, kModule, 240);
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(model_.GetItemStatus(kSegment, kModule, 59, ItemStatus::kToWrite), 0);
+    EXPECT_NE(GetItemStatus(model_, kSegment, kModule, 59, ItemStatus::kToWrite), 0);
 }
 
 TEST_F(Handlers, SendCompleteLeavesProgrammingModeOnceEverythingIsConfirmed)
 {
     Add(kModule);
-    model_.SetModuleFlags(kSegment, kModule, 0x400000);
+    SetModuleFlags(model_, kSegment, kModule, 0x400000);
     HandleSendComplete(kSegment, kModule, 0);
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 09 00 00 14 78 00 00 00 00 00 00"}));
     EXPECT_TRUE(DrainRequests().empty());
@@ -239,7 +242,7 @@ TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
     // Pollers in the mailbox are not work that the delete waits for.
     SendRequestMailbox.TryPush({Kind(SendRequestKind::ReadComplete), kSegment, 9, 0, 0});
     Add(kModule);
-    model_.SetModuleFlags(kSegment, kModule, 0x10);
+    SetModuleFlags(model_, kSegment, kModule, 0x10);
     HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kSegment, 0, 0, 0});
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 07 00 00 03 78 FF 00"}));
     std::vector<AwakeEvent> events = DrainAwakeEvents();
@@ -272,13 +275,13 @@ TEST_F(Handlers, SegmentChangeMovesTheSegmentOnlyWhenTheUserAgrees)
     model_.CreateSegment(kOld, 30);
     AddKnownModule(model_, kOld, 30, 12, kNew);
     HandleChangeSegID(kOld, 30, 0);
-    EXPECT_EQ(model_.GetSegmentCouplerId(11), 0) << "new segment 0: the model is left alone";
+    EXPECT_EQ(GetSegmentCouplerId(model_, 11), 0) << "new segment 0: the model is left alone";
 
     ui_.answers = {1};
     HandleChangeSegID(kOld, 30, 11);
     ASSERT_EQ(ui_.questions.size(), 1u);
     EXPECT_TRUE(model_.ModuleExists(kOld, 30)) << "kept: the user said no";
-    EXPECT_NE(model_.GetSegmentFlags(11, SegmentFlag::kAnswered), 0u);
+    EXPECT_NE(GetSegmentFlags(model_, 11, SegmentFlag::kAnswered), 0u);
 
     ui_.answers = {0};
     HandleChangeSegID(kOld, 30, 12);
@@ -325,12 +328,12 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
         model_.Clear();
         model_.SetOwnSegment(kSegment);
         model_.CreateSegment(kSegment, 255);
-        model_.SetSegmentFlags(kSegment, SegmentFlag::kAnswered);
+        SetSegmentFlags(model_, kSegment, SegmentFlag::kAnswered);
         projectProperties.stepMode = -1;
         for (std::size_t i = 0; i < c.words.size(); ++i) {
             const int id = kModule + static_cast<int>(i);
             Add(id);
-            model_.SetConfigWord(kSegment, id, c.words[i]);
+            SetConfigWord(model_, kSegment, id, c.words[i]);
         }
         HandleRequestAllProperties();
         EXPECT_EQ(model_.GetFlags(ModelFlag::kGlobalStep) != 0, c.globalStep);
@@ -364,6 +367,6 @@ TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kSegment, kModule, 51, 0}}));
     HandleReadComplete(kSegment, kModule, 51);
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(model_.GetModuleFlags(kSegment, kModule, 0x40), 0u) << "the read is given up";
-    EXPECT_EQ(model_.GetModuleFlags(kSegment, kModule, ModuleFlag::kReadRunning), 0u);
+    EXPECT_NE(GetModuleFlags(model_, kSegment, kModule, 0x40), 0u) << "the read is given up";
+    EXPECT_EQ(GetModuleFlags(model_, kSegment, kModule, ModuleFlag::kReadRunning), 0u);
 }

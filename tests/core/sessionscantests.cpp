@@ -17,6 +17,7 @@
 #include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/queuepump.h"
@@ -133,7 +134,7 @@ protected:
         transport->SetResponder([segment](const Telegram& t) {
             if (IsSegmentBroadcast(t)) {
                 LiveModel().CreateSegment(segment, 0);
-                LiveModel().SetSegmentFlags(segment, SegmentFlag::kAnswered);
+                SetSegmentFlags(LiveModel(), segment, SegmentFlag::kAnswered);
             }
         });
     }
@@ -176,8 +177,8 @@ TEST_F(ScanTest, ASilentBusLeavesOneBroadcastAndAPlaceholderSegment5)
     EXPECT_EQ(session.GetState(), SessionState::kOnline);
     AllModuleData& model = LiveModel();
     EXPECT_EQ(model.OwnSegment(), 5);
-    EXPECT_EQ(model.GetSegmentCouplerId(5), kPlaceholderId);
-    EXPECT_EQ(model.GetSegmentFlags(5, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered),
+    EXPECT_EQ(GetSegmentCouplerId(model, 5), kPlaceholderId);
+    EXPECT_EQ(GetSegmentFlags(model, 5, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered),
               SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered);
     EXPECT_EQ(tree.expansions, 1);
     EXPECT_GE(tree.rebuilds, 1);
@@ -200,19 +201,19 @@ TEST_F(ScanTest, AnUnchangedSegmentCountIsAskedAgainByLinkKind)
         ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
         EXPECT_EQ(WrittenWhere(IsSegmentBroadcast).size(), c.broadcasts);
         EXPECT_EQ(session.GetState(), SessionState::kOnline);
-        EXPECT_EQ(LiveModel().GetSegmentCouplerId(5), 0) << "no placeholder when a coupler answered";
+        EXPECT_EQ(GetSegmentCouplerId(LiveModel(), 5), 0) << "no placeholder when a coupler answered";
     }
 }
 
 TEST_F(ScanTest, AnEmptyPlaceholderSegmentGivesWayToTheAnsweringSegments)
 {
     LiveModel().CreateSegment(5, kPlaceholderId);
-    LiveModel().SetSegmentFlags(5, SegmentFlag::kPlaceholderCoupler);
+    SetSegmentFlags(LiveModel(), 5, SegmentFlag::kPlaceholderCoupler);
     AnswerBroadcasts(kOtherSegment);
     session.SetState(SessionState::kSegmentBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
-    EXPECT_EQ(LiveModel().GetSegmentIdsLocked(0), 1);
-    EXPECT_EQ(LiveModel().GetSegmentCouplerId(5), 0);
+    EXPECT_EQ(GetSegmentIdsLocked(LiveModel(), 0), 1);
+    EXPECT_EQ(GetSegmentCouplerId(LiveModel(), 5), 0);
 }
 
 TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
@@ -221,7 +222,7 @@ TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
     AllModuleData& model = LiveModel();
     model.SetFlags(ModelFlag::kLoaded | ModelFlag::kSearch);
     AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
-    model.SetItemStatusBits(kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
+    SetItemStatusBits(model, kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
     AddModule(kOwnSegment, 21, ModuleFlag::kPresent);
     AddModule(kOwnSegment, 22, 0);   // not on the bus: not asked
     AnswerBroadcasts(kOwnSegment);
@@ -257,8 +258,8 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
             SendRequestItem item;
             if (SendRequestMailbox.TryPop(item)) {
                 posted.push_back(item);
-                LiveModel().SetModuleFlags(kOwnSegment, item.module, ModuleFlag::kReadComplete);
-                LiveModel().ClearModuleFlags(kOwnSegment, item.module,
+                SetModuleFlags(LiveModel(), kOwnSegment, item.module, ModuleFlag::kReadComplete);
+                ClearModuleFlags(LiveModel(), kOwnSegment, item.module,
                                              ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
             }
             std::this_thread::sleep_for(1ms);
@@ -295,14 +296,14 @@ TEST_F(ScanTest, TheModuleSearchSendsItsStepsByProjectKind)
         SCOPED_TRACE(c.name);
         ClearModel();
         UseSegment(kOwnSegment);
-        LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+        SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
         LiveModel().SetFlags(c.modelFlags);
         transport->ClearWritten();
         session.SetState(SessionState::kModuleBroadcast);
         ASSERT_TRUE(RunBounded(session, &ScriptedSession::ModuleBroadcast));
         EXPECT_EQ(ScanSteps(), c.steps);
         EXPECT_EQ(session.GetState(), SessionState::kOnline);
-        EXPECT_EQ(LiveModel().GetSegmentFlags(kOwnSegment, SegmentFlag::kSearchRunning), 0u);
+        EXPECT_EQ(GetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kSearchRunning), 0u);
     }
 }
 
@@ -313,8 +314,8 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
         ClearModel();
         UseSegment(kOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
-        LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
-        LiveModel().SetSegmentFlags(kOtherSegment, SegmentFlag::kAnswered);
+        SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
+        SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kAnswered);
         LiveModel().SetFlags(ModelFlag::kLoaded);
         GlobalRequestQueue().SetPerSegmentMode(perSegment);
         transport->ClearWritten();
@@ -339,16 +340,16 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
 TEST_F(ScanTest, ReadingTheFoundModulesEndsInTheReadScanWithAllMarked)
 {
     UseSegment(kOwnSegment);
-    LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+    SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
     LiveModel().SetFlags(ModelFlag::kLoaded | ModelFlag::kStampOnly);
     AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
     AddModule(kOwnSegment, 21, ModuleFlag::kPresent);
-    LiveModel().SetItemStatusBits(kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
-    LiveModel().SetItemStatusBits(kOwnSegment, 21, Item::kIdentity, ItemStatus::kFromFile);
+    SetItemStatusBits(LiveModel(), kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
+    SetItemStatusBits(LiveModel(), kOwnSegment, 21, Item::kIdentity, ItemStatus::kFromFile);
     session.SetState(SessionState::kModuleBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::ModuleBroadcast));
     EXPECT_EQ(session.GetState(), SessionState::kModuleRead);
-    EXPECT_EQ(LiveModel().GetModuleIdsLocked(kOwnSegment, ModuleFlag::kMarkedForRead, 0), 2);
+    EXPECT_EQ(GetModuleIdsLocked(LiveModel(), kOwnSegment, ModuleFlag::kMarkedForRead, 0), 2);
 }
 
 TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
@@ -359,7 +360,7 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
         UseSegment(kOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
         if (marked)
-            LiveModel().SetSegmentFlags(kOtherSegment, SegmentFlag::kReadPending);
+            SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kReadPending);
         tree.searchSegments.clear();
         transport->ClearWritten();
         session.searchSegment = kOtherSegment;
@@ -368,7 +369,7 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
         EXPECT_EQ(ScanSteps(), (std::vector<int>{2, 4, 8, 16, 32, 64, 128}));
         EXPECT_EQ(session.GetState(), marked ? SessionState::kModuleRead : SessionState::kOnline);
         EXPECT_EQ(tree.searchSegments, (std::vector<int>{kOtherSegment, 0}));
-        EXPECT_EQ(LiveModel().GetSegmentFlags(kOtherSegment, SegmentFlag::kSearchRunning), 0u);
+        EXPECT_EQ(GetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kSearchRunning), 0u);
     }
 }
 
@@ -387,7 +388,7 @@ TEST_F(ScanTest, ScanStepsOutsideTheTableCountAsDone)
 TEST_F(ScanTest, ACancelEndsTheModuleSearchWithoutAFollowingState)
 {
     UseSegment(kOwnSegment);
-    LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+    SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
     LiveModel().SetFlags(ModelFlag::kStampOnly);
     transport->SetResponder([this](const Telegram& t) {
         if (ScanStepOf(t) == 8)
@@ -453,7 +454,7 @@ private:
             const auto kind = static_cast<SendRequestKind>(item.kind);
             if (kind == SendRequestKind::SegmentLastUpdate) {
                 std::array<std::uint8_t, kModuleSlotCount> ids{};
-                const int n = LiveModel().GetModuleIdsLocked(item.segment, ModuleFlag::kMarkedForRead, 0, ids);
+                const int n = GetModuleIdsLocked(LiveModel(), item.segment, ModuleFlag::kMarkedForRead, 0, ids);
                 for (int k = 0; k < n; ++k)
                     Settle(item.segment, ids[static_cast<std::size_t>(k)]);
             } else if (kind == SendRequestKind::RequestAllData) {
@@ -466,8 +467,8 @@ private:
         // The outcome first: a scan that saw the module idle without it would take the read as done.
         AllModuleData& model = LiveModel();
         const bool fails = std::ranges::find(failing_, module) != failing_.end();
-        model.SetModuleFlags(segment, module, fails ? ModuleFlag::kRequestFailed : ModuleFlag::kReadComplete);
-        model.ClearModuleFlags(segment, module, ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
+        SetModuleFlags(model, segment, module, fails ? ModuleFlag::kRequestFailed : ModuleFlag::kReadComplete);
+        ClearModuleFlags(model, segment, module, ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
     }
 
     std::vector<int> failing_;
@@ -489,8 +490,8 @@ protected:
         LiveModel().CreateSegment(kOtherSegment, 0);
         AddModule(kOwnSegment, 20, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
         AddModule(kOwnSegment, 21, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
-        LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kReadPending);
-        LiveModel().SetSegmentFlags(kOtherSegment, SegmentFlag::kReadPending);   // nothing of it marked
+        SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kReadPending);
+        SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kReadPending);   // nothing of it marked
         session.SetState(SessionState::kModuleRead);
     }
 };
@@ -509,7 +510,7 @@ TEST_F(ReadScanTest, ACompleteFirstPassEndsWithTheReadFinishedFlag)
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::SegmentLastUpdate));
     EXPECT_EQ(posted[0].segment, 0);
     for (const int segment : {kOwnSegment, kOtherSegment})
-        EXPECT_EQ(LiveModel().GetSegmentFlags(segment, SegmentFlag::kBeingRead | SegmentFlag::kReadComplete),
+        EXPECT_EQ(GetSegmentFlags(LiveModel(), segment, SegmentFlag::kBeingRead | SegmentFlag::kReadComplete),
                   SegmentFlag::kReadComplete);
 }
 

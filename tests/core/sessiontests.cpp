@@ -16,6 +16,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/faketransport.h"
@@ -201,7 +202,7 @@ TEST_F(SessionTest, ALoginDemandSendsTheProgrammingTelegramFirst)
         if (c.loginLength == 20) {
             EXPECT_EQ(written[0].bytes[13], 1);
         }
-        EXPECT_NE(LiveModel().GetModuleFlags(kSegment, kModule, ModuleFlag::kLoginAsked), 0u);
+        EXPECT_NE(GetModuleFlags(LiveModel(), kSegment, kModule, ModuleFlag::kLoginAsked), 0u);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "database/templateapply.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -81,7 +82,7 @@ TEST_F(Template, EqualTemplateChangesOnlyTheKeyTables)
 {
     PutPair(20, kCurrent);
     model.clipboardKindMask = 0x5;
-    ASSERT_TRUE(model.ApplyTemplate(0, 10));
+    ASSERT_TRUE(ApplyTemplate(model, 0, 10));
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_EQ(model.clipboardKindMask, 0u);
     for (int item = 0; item < kItemCount; ++item) {
@@ -98,19 +99,19 @@ TEST_F(Template, CommentsAndOemTextGoOver)
         m.items[312].data = {0, 0, 'O', 'E', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         return m.SetElementComment(1, 0, 0, 0, 0, "Ausgang");
     });
-    ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+    ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
     EXPECT_TRUE(ui.shown.empty());
     std::string text;
     With(kSeg, 10, [&](ModuleData& m) { return m.GetElementComment(1, 0, 0, 0, 0, text); });
     EXPECT_EQ(text, "Ausgang");
-    ASSERT_TRUE(model.GetOemText(kSeg, 10, text));
+    ASSERT_TRUE(GetOemText(model, kSeg, 10, text));
     EXPECT_EQ(text, "OEM");
     EXPECT_EQ(TargetItem(312).status & 0xB01, ItemStatus::kEdited) << "edited, not to write";
 }
 
 TEST_F(Template, MissingModulesChangeNothing)
 {
-    EXPECT_FALSE(model.ApplyTemplate(kSeg, 10));
+    EXPECT_FALSE(ApplyTemplate(model, kSeg, 10));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -125,7 +126,7 @@ TEST_F(Template, RefusedAreasAreListed)
         m.items[39].data[5] = 0x10;
         return 0;
     });
-    ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+    ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(ui.shown[0].text, "T607");
@@ -146,7 +147,7 @@ TEST_F(Template, CouplerAreasOnlyForSegmentCouplers)
             m.items[38].data[13] = 0x34;
             return 0;
         });
-        ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+        ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
         const bool coupler = type == 212;
         EXPECT_EQ(TargetItem(37).data[1], coupler ? 30 : 0xFF);
         EXPECT_EQ(TargetItem(38).data[12], coupler ? 0x12 : 0xFF);
@@ -167,7 +168,7 @@ TEST_F(Template, DevicesGoOverWhereTheTargetTakesThem)
         return 0;
     });
     ASSERT_NE(With(kPseudoSegmentId, 1, [](ModuleData& m) { return m.devices[0]->dataLength; }), 0);
-    ASSERT_TRUE(model.ApplyTemplate(kSeg, 10));
+    ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
     With(kSeg, 10, [](ModuleData& m) {
         EXPECT_EQ(m.FindIPortDeviceSlot(76), -1) << "firmware before device templates";
         const int slot = m.FindIPortDeviceSlot(42);

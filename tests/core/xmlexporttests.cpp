@@ -7,6 +7,9 @@
 #include <pugixml.hpp>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/modelsearchexports.h"
+#include "database/parameteraccess.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
@@ -29,7 +32,7 @@ struct XmlExport : ::testing::Test {
     }
     void Export()
     {
-        ASSERT_TRUE(model.ExportXml(path.string(), 0, "KIV-VEK+ 1.0.33"));
+        ASSERT_TRUE(ExportXml(model, path.string(), 0, "KIV-VEK+ 1.0.33"));
         ASSERT_TRUE(doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_comments));
     }
     std::size_t Count(const char* xpath) const { return doc.select_nodes(xpath).size(); }
@@ -65,9 +68,9 @@ TEST_F(XmlExport, SegmentsModulesCouplersAndComponents)
     AddKnownModule(model, 5, 11, 16, 0x200101);
     AddKnownModule(model, 5, 12, 12, 0x200101);
     const std::array<std::uint8_t, 14> answer{0x7F, 1, 2, 3, 4, 5, 6, 0x16, 9, 1, 0, 4, 4, 0x35};
-    ASSERT_TRUE(model.AddUnprogComponent(5, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
     ASSERT_TRUE(model.CreateSegment(6, 0));
-    ASSERT_TRUE(model.AddUnprogComponent(6, 255, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(model, 6, 255, 0, answer));
     Export();
 
     EXPECT_EQ(Count("//Segment"), 2u);
@@ -111,13 +114,13 @@ TEST_F(XmlExport, KeyTablesGroupsAndStrayIndexes)
     entry.targetSegment = 0;
     entry.target = 20;
     entry.commands[0] = {27, 0, 0x04};
-    model.SetKeyCommand(7, 10, 1, 2, 0, entry);
-    model.SetKeyCommand(7, 10, 5, 0, 0, entry);   // tables 4 to 6 are never written
+    SetKeyCommand(model, 7, 10, 1, 2, 0, entry);
+    SetKeyCommand(model, 7, 10, 5, 0, 0, entry);   // tables 4 to 6 are never written
     SettingsRecord settings;
     settings.groupCount = 1;
     settings.groups[0] = 40;
-    model.SetSettingsRecord(7, 10, settings);
-    model.SetSettingsRecord(7, 20, settings);
+    SetSettingsRecord(model, 7, 10, settings);
+    SetSettingsRecord(model, 7, 20, settings);
     {
         auto lock = model.Lock();
         // A regulator whose variable index lies far outside the twelve variables.
@@ -150,7 +153,7 @@ TEST_F(XmlExport, KeyTablesGroupsAndStrayIndexes)
 
 TEST_F(XmlExport, UnwritablePathFails)
 {
-    EXPECT_FALSE(model.ExportXml((path.parent_path() / "missing" / "p.xml").string(), 0, "g"));
+    EXPECT_FALSE(ExportXml(model, (path.parent_path() / "missing" / "p.xml").string(), 0, "g"));
 }
 
 }  // namespace

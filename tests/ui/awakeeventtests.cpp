@@ -12,6 +12,8 @@
 #include "buscommunication/couplerrecording.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -109,7 +111,7 @@ protected:
         LiveModel().Clear();
         TakeRequests();
     }
-    std::uint32_t Flags(std::uint32_t mask) { return LiveModel().GetModuleFlags(kSegment, kModule, mask); }
+    std::uint32_t Flags(std::uint32_t mask) { return GetModuleFlags(LiveModel(), kSegment, kModule, mask); }
 
     EventUi ui;
     RecordingTargets targets;
@@ -183,12 +185,12 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LiveModel().ClearModuleFlags(kSegment, kModule, 0xFFFFFFF0u);
-        LiveModel().SetModuleFlags(kSegment, kModule, c.flagsBefore);
+        ClearModuleFlags(LiveModel(), kSegment, kModule, 0xFFFFFFF0u);
+        SetModuleFlags(LiveModel(), kSegment, kModule, c.flagsBefore);
         if (c.accessCode)
-            LiveModel().SetPasswordForAll({'A', 'B', ' ', ' ', ' '});
+            SetPasswordForAll(LiveModel(), {'A', 'B', ' ', ' ', ' '});
         else
-            LiveModel().ClearPasswordForAll();
+            ClearPasswordForAll(LiveModel());
         targets.calls.clear();
         targets.passwordAnswer = c.answer;
         AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kPasswordQuery, kSegment, kModule, 7, c.forComponent));
@@ -203,7 +205,7 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
 TEST_F(AwakeEventTest, ComponentQuestionMarksTheModuleWhenDeclinedAndMovesTheComponentWhenAccepted)
 {
     std::array<std::uint8_t, 14> answer{0, 0x1E, 0x08, 0x01, 0x12, 0x34, 0xEA, 0x20, 0x01, 0x01, 0, 9, 0, 0};
-    ASSERT_TRUE(LiveModel().AddUnprogComponent(kSegment, kModule, 0, answer));
+    ASSERT_TRUE(AddUnprogComponent(LiveModel(), kSegment, kModule, 0, answer));
     const auto post = [&answer] {
         auto serial = std::make_unique<std::array<std::uint8_t, 6>>();
         std::memcpy(serial->data(), answer.data() + 1, 6);
@@ -211,7 +213,7 @@ TEST_F(AwakeEventTest, ComponentQuestionMarksTheModuleWhenDeclinedAndMovesTheCom
         event.pointer = serial.release();
         AwakeMailbox.TryPush(event);
     };
-    LiveModel().SetModuleFlags(kSegment, kModule, 0x8402000);
+    SetModuleFlags(LiveModel(), kSegment, kModule, 0x8402000);
     ui.answer = 1;
     post();
     Tick();

@@ -17,6 +17,8 @@
 #include "buscommunication/sessionstate.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
@@ -165,17 +167,17 @@ TEST_F(BusCommandTest, AddSegmentCreatesItWithThePlaceholderCouplersNameAndComme
                       },
                       Key(FL_Enter, "\r")});
     AddSegmentToProject();
-    EXPECT_EQ(LiveModel().GetSegmentCouplerId(6), 255);
+    EXPECT_EQ(GetSegmentCouplerId(LiveModel(), 6), 255);
     std::string name;
     std::string comment;
-    LiveModel().GetModuleName(6, 255, name);
-    LiveModel().GetModuleComment(6, 255, comment);
+    GetModuleName(LiveModel(), 6, 255, name);
+    GetModuleComment(LiveModel(), 6, 255, comment);
     EXPECT_EQ(name, "Halle");
     EXPECT_EQ(comment, "Nord");
 
     ModalRobot cancel({Key(FL_Escape, "\x1b")});
     AddSegmentToProject();
-    EXPECT_EQ(LiveModel().GetSegmentIdsLocked(0), 2);
+    EXPECT_EQ(GetSegmentIdsLocked(LiveModel(), 0), 2);
 }
 
 // The whole way online against the simulated peers: the gateway on loopback, then the coupler on

@@ -12,6 +12,8 @@
 #include "buscommunication/busconnection.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/connectdialog.h"
@@ -69,7 +71,7 @@ protected:
         SetConnectionDisplay(nullptr);
         SetUsbAdapterLister(nullptr);
         Settings().profiles.clear();
-        LiveModel().ClearPasswordForAll();
+        ClearPasswordForAll(LiveModel());
         LiveModel().Clear();
         SetConnectionOptionWord(0);
         Pump(0.01);
@@ -194,8 +196,8 @@ TEST_F(ConnectDialogTest, OfflineOnAnEmptyProjectPlansSegmentFive)
     Connect::cb_offline(dialog->refreshButton, nullptr);
     EXPECT_FALSE(dialog->shown());
     EXPECT_EQ(model.OwnSegment(), 5);
-    EXPECT_EQ(model.GetSegmentCouplerId(5), 255);
-    EXPECT_EQ(model.GetSegmentFlags(5, 0x10), 0x10u);
+    EXPECT_EQ(GetSegmentCouplerId(model, 5), 255);
+    EXPECT_EQ(GetSegmentFlags(model, 5, 0x10), 0x10u);
     EXPECT_EQ(display.shown, std::vector<std::string>{"offline"});
 
     // A project with segments only goes offline.
@@ -203,7 +205,7 @@ TEST_F(ConnectDialogTest, OfflineOnAnEmptyProjectPlansSegmentFive)
     model.CreateSegment(9, 0);
     dialog->show();
     Connect::cb_offline(dialog->refreshButton, nullptr);
-    EXPECT_EQ(model.GetSegmentIdsLocked(0), 1);
+    EXPECT_EQ(GetSegmentIdsLocked(model, 0), 1);
 }
 
 }  // namespace

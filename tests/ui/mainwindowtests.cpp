@@ -20,6 +20,7 @@
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtree.h"
@@ -236,7 +237,7 @@ TEST_F(MainWindowTest, OnlyProjectFileArgumentsLoad)
         LiveModel().Clear();
         const std::string path = c.name[0] == '\0' ? "" : (folder / c.name).string();
         EXPECT_EQ(OpenStartArgument(path), c.loads) << c.name;
-        EXPECT_EQ(LiveModel().GetSegmentIds(0) > 0, c.loads) << c.name;
+        EXPECT_EQ(GetSegmentIds(LiveModel(), 0) > 0, c.loads) << c.name;
         if (c.loads) {
             EXPECT_EQ(CurrentProjectPath(), path);
             EXPECT_EQ(Settings().lastProjects[0], path);
@@ -257,7 +258,7 @@ TEST_F(MainWindowTest, TheStartDialogsOfflineChoiceMakesSegmentFiveAsPlannedOffl
     ASSERT_EQ(choice, kStartOffline);
     ApplyStartChoice(choice);
     EXPECT_EQ(LiveModel().OwnSegment(), 5);
-    EXPECT_EQ(LiveModel().GetSegmentFlags(5, 0x10), 0x10u);
+    EXPECT_EQ(GetSegmentFlags(LiveModel(), 5, 0x10), 0x10u);
     EXPECT_TRUE(LiveModel().ModuleExists(5, 255));
 }
 

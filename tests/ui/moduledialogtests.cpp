@@ -10,6 +10,7 @@
 #include "buscommunication/requestentry.h"
 #include "buscommunication/requestqueue.h"
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "database/moduleareas.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
@@ -101,7 +102,7 @@ TEST_F(ModuleDialogTest, IdChoicesLeaveOutTakenIdsAndForACouplerTheSegmentIds)
     CouplerSettings settings;
     settings.enabled = 1;
     settings.couplerId = 6;
-    model.SetSegmentCouplerSettings(5, 6, settings);
+    SetSegmentCouplerSettings(model, 5, 6, settings);
     EXPECT_EQ(ModuleIdChoices(Identity(12, 0x100101), 5, 6, 6).back(), 254);
 
     // A module of a full segment is offered only the proposed id.

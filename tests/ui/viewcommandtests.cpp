@@ -14,6 +14,7 @@
 
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
@@ -221,7 +222,7 @@ TEST_F(MainWindowParts, ThemeSwitchSwapsOnlyTheOfflinePictureAndKeepsEditedViews
     EXPECT_GT(plain->loads, plainLoads);
     EXPECT_EQ(edited->loads, editedLoads);
     EXPECT_TRUE(edited->changed);
-    EXPECT_EQ(LiveModel().GetModuleFlags(5, 12, ModuleFlag::kNewData), 0u) << "new-data marks cleared again";
+    EXPECT_EQ(GetModuleFlags(LiveModel(), 5, 12, ModuleFlag::kNewData), 0u) << "new-data marks cleared again";
 
     // The theme already active runs every step again.
     Settings().theme = 7;

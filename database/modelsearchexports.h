@@ -1,0 +1,22 @@
+// modelsearchexports.h — the project search and the project's exports to CSV, dBase and XML files.
+#pragma once
+
+#include <string>
+
+#include "common/searchpreset.h"
+#include "database/allmoduledata.h"
+
+// Project search and exports. Each locks for itself: the search per module, the CSV and
+// XML exports for their whole build, the dBase export per file. Every file is written beside
+// its name and renamed over it when complete, so a failed export leaves no half file.
+// Runs the criterion over the segments and modules it admits; hits go to its result page.
+void SearchProject(AllModuleData& model, const SearchCriteria& criteria);
+// One line per unprogrammed component and module; false (after the file-write error box)
+// when the file cannot be written.
+[[nodiscard]] bool ExportCsv(AllModuleData& model, const std::string& path);
+// One dBase III table per hardware type (module -1), or one for the modules with that id;
+// files are base + "_" + short type name + ".dbf". Segment -1: all, else the stored id.
+// False when a file cannot be written; earlier files stay.
+[[nodiscard]] bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath);
+// The whole project as an XML document; false when the file could not be written.
+[[nodiscard]] bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator);
