@@ -11,6 +11,7 @@
 #include "database/iporttransferlink.h"
 #include "database/livetextmodel.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
 #include "kivelements/dragtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
@@ -29,7 +30,7 @@ namespace {
 
 int ProgressPercent(int segment, int module)
 {
-    return LiveModel().GetProgressPercent(segment, module);
+    return GetProgressPercent(LiveModel(), segment, module);
 }
 
 bool SaveMessages(const std::string& path)

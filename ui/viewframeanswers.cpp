@@ -5,6 +5,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/modelcomments.h"
 #include "kivelements/kivtree.h"
 #include "ui/mainwindow.h"
 
@@ -20,7 +21,7 @@ bool GetComment(int segment, int module, std::uint8_t id, std::uint8_t second, s
 
 void SetComment(int segment, int module, std::uint8_t id, std::uint8_t second, const std::string& utf8)
 {
-    LiveModel().SetCommentById(segment, module, id, second, utf8);
+    SetCommentById(LiveModel(), segment, module, id, second, utf8);
 }
 
 std::uint16_t IPortKeyMask(int segment, int module)

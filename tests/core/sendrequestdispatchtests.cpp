@@ -208,12 +208,12 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
 
     const Telegram emptyList =
         MakeTelegram(kModule, 0x0C, 0, PipelineRig::kOwnId, {Command::kStatusControl, StatusCode::kDeviceList, 0, 0});
-    model.HandleIPortAnswer(kSegment, kModule, emptyList);
+    HandleIPortAnswer(model, kSegment, kModule, emptyList);
     EXPECT_FALSE(readAsksForTheList());
 
     // The request for the list waits for its answer; this thread plays the session and the module.
     GlobalRequestQueue().Clear();
-    model.ClearModuleFlags(kSegment, kModule, ModuleFlag::kNewData);
+    ClearModuleFlags(model, kSegment, kModule, ModuleFlag::kNewData);
     std::thread asker([] { DispatchSendRequest(Request(SendRequestKind::RequestIPortList, kSegment, kModule)); });
     QueuePump pump(GlobalRequestQueue(), rig.clock);
     bool answered = false;
@@ -223,7 +223,7 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        EXPECT_EQ(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kIPortListReceived), 0u);
+        EXPECT_EQ(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kIPortListReceived), 0u);
         pump.Echo(picked);
         pump.Answer(emptyList);
         answered = true;
@@ -232,7 +232,7 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
         GlobalRequestQueue().Close();   // releases the waiting thread
     asker.join();
     ASSERT_TRUE(answered);
-    EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kNewData), 0u);
+    EXPECT_NE(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kNewData), 0u);
     EXPECT_TRUE(readAsksForTheList()) << "the answer reached the queue only, not the model";
 }
 
