@@ -99,11 +99,8 @@ public:
 void UseMainWindowDisplay()
 {
     static MainWindowDisplay display;
-    static bool installed = false;
-    if (!installed && MainWindowPtr()) {
+    if (!HasConnectionDisplay() && MainWindowPtr())
         SetConnectionDisplay(&display);
-        installed = true;
-    }
 }
 
 }  // namespace

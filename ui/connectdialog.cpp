@@ -148,6 +148,11 @@ ConnectionDisplay& CurrentConnectionDisplay()
     return *display;
 }
 
+bool HasConnectionDisplay()
+{
+    return display != &noDisplay;
+}
+
 std::vector<std::string> AdapterLines(const std::vector<AdapterRow>& rows)
 {
     std::vector<std::string> lines;

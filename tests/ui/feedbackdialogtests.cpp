@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/bitmapfile.h"
 #include "common/kivprojects.h"
 #include "common/languagetext.h"
+#include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
@@ -110,6 +112,9 @@ protected:
         ASSERT_TRUE(GetDocumentsFolder(documents));
         folder_ = fs::path(documents) / "Feedback";
         fs::remove_all(folder_);
+        // The archive takes the program's log, which an orderly exit earlier in the process removes.
+        fs::create_directories(ProgramDataFolder());
+        std::ofstream(ProgramDataFolder() / "log_info.txt", std::ios::app).close();
         keptUser_ = Settings().applicationUser;
         FeedbackHooks& hooks = FeedbackDialogHooks();
         kept_ = hooks;
