@@ -12,12 +12,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("commandgenerator");
-    return log;
-}
-
 // Module flags the builders change.
 constexpr std::uint32_t kIPortListReceived = 0x20000000;
 
@@ -291,7 +285,7 @@ void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wa
 {
     RequestQueue& queue = Queue();
     const std::uint16_t key = wait ? queue.NextRequestKey() : 0;
-    Log()->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
+    FILE_LOG->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
     const Telegram t = DeleteTelegram(segment, module, SerialOf(LiveModel().GetModuleIdentity(segment, module)));
     const std::uint16_t flags = noFollowUp ? RequestFlag::kNoEcho : 0;
     // The module may miss the first ones while it is busy: the same command goes out three

@@ -18,12 +18,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("d2xxdevice");
-    return log;
-}
-
 constexpr int kOpenFailed = 1129;
 constexpr int kLineReadFailed = 1121;
 constexpr int kLineWriteFailed = 1122;
@@ -156,7 +150,7 @@ bool D2xxDevice::Open()
         return false;
     }
     flags_ |= kOpen;
-    Log()->info("Adapter {} open", name_);
+    FILE_LOG->info("Adapter {} open", name_);
     return true;
 }
 

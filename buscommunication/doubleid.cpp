@@ -21,12 +21,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("doubleid");
-    return log;
-}
-
 constexpr int kAttempts = 5;
 constexpr std::int32_t kAttemptNotSent = 0;
 constexpr std::int32_t kAttemptSent = 1;
@@ -169,7 +163,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
                 auto serial = std::make_unique<std::array<std::uint8_t, 6>>();
                 std::copy_n(r.answer.begin() + kSerialByte, 6, serial->begin());
                 event.pointer = serial.release();
-                Log()->info("Double id {:d} {:d}: second component kept apart", segment, r.moduleId);
+                FILE_LOG->info("Double id {:d} {:d}: second component kept apart", segment, r.moduleId);
                 AwakeMailbox.Push(event);
                 SetRecordState(model, segment, j, kDone);
             } else {
@@ -279,7 +273,7 @@ void CheckDoubleId()
             }
             if (known >= kMinimumKnownItems)
                 continue;
-            Log()->info("Module {:d} {:d} holds {:d} known items: asked anew", segment, module, known);
+            FILE_LOG->info("Module {:d} {:d} holds {:d} known items: asked anew", segment, module, known);
             model.DeleteModule(segment, module);
             const int queueSegment = segment == model.OwnSegment() ? 0 : segment;
             queue.RemoveModuleRequests(queueSegment, module, -1);

@@ -18,12 +18,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("ipdevice");
-    return log;
-}
-
 constexpr int kSocketFailed = 1013;
 constexpr int kReuseFailed = 1015;
 constexpr int kNonBlockingFailed = 1016;
@@ -123,7 +117,7 @@ bool IpDevice::Open()
     socket_ = s;
     if (Connect(host_, port_)) {
         state_ = kConnected;
-        Log()->info("Connected to {}:{}", host_, port_);
+        FILE_LOG->info("Connected to {}:{}", host_, port_);
         return true;
     }
     Close();

@@ -19,12 +19,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("ipsession");
-    return log;
-}
-
 constexpr int kLoginReadTimeoutMs = 10;
 constexpr std::int64_t kMeasurementEveryUs = 100'000;
 constexpr std::int32_t kMaxMeasurementTelegrams = 100;
@@ -123,7 +117,7 @@ bool IpSession::Connect()
         while (GetState() == SessionState::kConnect && lines_.NextLine(line))
             HandleLoginLine(login, line, result);
     }
-    Log()->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
+    FILE_LOG->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
     return result;
 }
 

@@ -19,12 +19,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("programmingbuilders");
-    return log;
-}
-
 // Module flags of the programming bookkeeping.
 constexpr std::uint32_t kWriteStarted = 0x400000;
 constexpr std::uint32_t kWriteResults = 0x8800000;      // cleared when a programming starts
@@ -405,7 +399,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
                 item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
         }
         if (!admitted) {
-            Log()->warn("Item {:d} of {:d} {:d} not written: the module does not have it", i, segment, module);
+            FILE_LOG->warn("Item {:d} of {:d} {:d} not written: the module does not have it", i, segment, module);
             continue;
         }
         login.Enter(segment, module);
@@ -490,7 +484,7 @@ bool RestoreUnconfirmedWrites(int segment, int module)
                 m->items[static_cast<std::size_t>(i)].status |= ItemStatus::kToWrite;
         m->flags |= ModuleFlag::kHasItemsToWrite;
     }
-    Log()->warn("Programming of {:d} {:d} not confirmed: {:d} items stay marked to write", segment, module,
+    FILE_LOG->warn("Programming of {:d} {:d} not confirmed: {:d} items stay marked to write", segment, module,
                 items.count());
     model.MarkModuleChanged(segment, module);
     return true;

@@ -36,12 +36,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("sendrequesthandlers");
-    return log;
-}
-
 // Module flags the handlers look at.
 constexpr std::uint32_t kReadMarksToDrop = 0x7E000;
 constexpr std::uint32_t kLoginRunning = 0x700;
@@ -256,7 +250,7 @@ void HandleReadComplete(int segment, int module, int counter)
                 }
             }
             model.MarkModuleChanged(segment, module);
-            Log()->info("Read of {:d} {:d} given up", segment, module);
+            FILE_LOG->info("Read of {:d} {:d} given up", segment, module);
             return;
         }
         const int id = segment == 0 ? model.OwnSegment() : segment;
@@ -572,7 +566,7 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment)
     if (!holdsModules || AskFromThisThread(question) == 0)
         model.DeleteSegment(old);
     else
-        Log()->info("Segment {:d} kept after the coupler moved to {:d}", old, target);
+        FILE_LOG->info("Segment {:d} kept after the coupler moved to {:d}", old, target);
     Ui().RebuildProjectTree();
 }
 
@@ -679,7 +673,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     const int segment = item.segment;
     int counter = item.param1 | item.param2 << 8;
     if (counter > kKillCountLimit) {
-        Log()->warn("Delete Segment {:d} given up", segment);
+        FILE_LOG->warn("Delete Segment {:d} given up", segment);
         PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, fmt::format("S{}", segment), 0);
         return;
     }
@@ -697,7 +691,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     AllModuleData& model = LiveModel();
     const std::vector<int> survivors = ModuleIds(model, segment, 0, kDeleted);
     if (survivors.empty()) {
-        Log()->info("Delete Segment finished");
+        FILE_LOG->info("Delete Segment finished");
         AwakeEvent event;
         event.code = kAwakeShowText;
         event.pointer = new std::string("Das Segment wurde komplett gel\xC3\xB6scht");
@@ -705,10 +699,10 @@ void HandleCheckKillCount(const SendRequestItem& item)
         Ui().RebuildProjectTree();
         return;
     }
-    Log()->info("{:d} Survivors", survivors.size());
+    FILE_LOG->info("{:d} Survivors", survivors.size());
     for (const int module : survivors) {
         const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
-        Log()->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
+        FILE_LOG->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 7));
     }
     SendRequestMailbox.Push(CountedItem(SendRequestKind::CheckKillCount, segment, 0, counter + kKillCountSurvivorPass));

@@ -11,12 +11,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("sessionreadscan");
-    return log;
-}
-
 // A module whose read stays incomplete gets this many more chances.
 constexpr int kRereadPasses = 2;
 // The read-pass bits a new read starts without.
@@ -73,7 +67,7 @@ bool RereadIncompleteModules(const std::vector<int>& segments)
 void SessionBase::ModuleRead()
 {
     using SessionState::kModuleRead;
-    Log()->info("Starting {:s}", "ModuleRead");
+    FILE_LOG->info("Starting {:s}", "ModuleRead");
     AllModuleData& model = LiveModel();
     std::vector<int> segments;
     for (int id : SegmentIdsWith(SegmentFlag::kReadPending))
@@ -100,7 +94,7 @@ void SessionBase::ModuleRead()
         model.SetFlags(ModelFlag::kReadFinished);
         ChangeState(kModuleRead, SessionState::kOnline);
     }
-    Log()->info("Ending {:s}", "ModuleRead");
+    FILE_LOG->info("Ending {:s}", "ModuleRead");
 }
 
 bool SessionBase::WaitForSegmentsRead(const std::vector<int>& segments)

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("crashrecovery");
-    return log;
-}
-
 bool Exists(const std::string& path)
 {
     std::error_code ec;
@@ -38,7 +32,7 @@ bool KeepBackup(const std::string& temp, const std::string& backup)
     std::error_code ec;
     std::filesystem::rename(temp, backup, ec);
     if (ec)
-        Log()->warn("KeepBackup {}: {}", backup, ec.message());
+        FILE_LOG->warn("KeepBackup {}: {}", backup, ec.message());
     return !ec;
 }
 
@@ -57,8 +51,8 @@ void LoadForFeedback(const std::string& file, const std::string& projectPath)
 std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& request, const RecoverySteps& steps)
 {
     MarkFatalSignalHandled();
-    Log()->info("Error {:d}", request.signal);
-    Log()->flush();
+    FILE_LOG->info("Error {:d}", request.signal);
+    FILE_LOG->flush();
     steps.showFatalError();
 
     const std::string& path = request.projectPath;
@@ -85,12 +79,12 @@ std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& reque
     LoadForFeedback(projectFile, path);
     steps.showFeedback();
     if (!restartWith) {
-        Log()->info("No restart");
+        FILE_LOG->info("No restart");
         return std::nullopt;
     }
     std::vector<std::string> argv{request.program, *restartWith};
-    Log()->info("Restart with \"{}\"", *restartWith);
-    Log()->flush();
+    FILE_LOG->info("Restart with \"{}\"", *restartWith);
+    FILE_LOG->flush();
     steps.restart(argv);
     return argv;
 }
@@ -105,5 +99,5 @@ void ExecProgram(const std::vector<std::string>& argv)
     pointers.push_back(nullptr);
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     execv(pointers[0], pointers.data());
-    Log()->error("Restart of {} failed: {}", argv[0], std::strerror(errno));
+    FILE_LOG->error("Restart of {} failed: {}", argv[0], std::strerror(errno));
 }

@@ -8,19 +8,9 @@
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 
-namespace {
-
-auto& Log()
-{
-    static auto log = FileLogger("kivprojectexports");
-    return log;
-}
-
-}  // namespace
-
 bool ExportDbf(int segment, int module)
 {
-    Log()->info("ExportDbf");
+    FILE_LOG->info("ExportDbf");
     std::string start;
     if (!ChooserStart(start))
         return false;

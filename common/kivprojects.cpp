@@ -26,16 +26,10 @@ constexpr std::size_t kOpenFailureMax = 520;
 
 std::string currentProjectPath;
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("kivprojects");
-    return log;
-}
-
 void LogCommand(const char* name)
 {
-    Log()->info(name);
-    Log()->flush();
+    FILE_LOG->info(name);
+    FILE_LOG->flush();
 }
 
 bool Exists(const std::string& path)

@@ -20,12 +20,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("flatexports");
-    return log;
-}
-
 constexpr int kCsvHeaderTexts[] = {281, 279, 1940, 1941, 283, 284, 1946};
 
 // A field holding the separator, a quote or a line break is quoted, its quotes doubled, so a
@@ -170,7 +164,7 @@ bool AllModuleData::ExportCsv(const std::string& path)
     if (WriteFileDurably(path, out))
         return true;
     const int error = errno;
-    Log()->warn("ExportCsv {} failed: {}", path, std::strerror(error));
+    FILE_LOG->warn("ExportCsv {} failed: {}", path, std::strerror(error));
     ShowFileWriteError(path, error);
     return false;
 }
@@ -218,7 +212,7 @@ bool AllModuleData::ExportDbfFiles(int segment, int module, const std::string& b
         PutLe16(out, 4, count & 0xFFFF);
         PutLe16(out, 6, count >> 16);
         if (!WriteFileDurably(path, out)) {
-            Log()->warn("ExportDbfFiles {} failed: {}", path, std::strerror(errno));
+            FILE_LOG->warn("ExportDbfFiles {} failed: {}", path, std::strerror(errno));
             return false;
         }
     }

@@ -35,12 +35,6 @@ constexpr std::uint32_t kMaxStoredIds = 4096;
 constexpr std::array<std::uint8_t, kTrailerSize> kTrailerKey = {0x4B, 0x9D, 0x27, 0xE1, 0x58,
                                                                 0x3C, 0xA6, 0x71, 0x0F, 0xD2};
 
-auto& Log()
-{
-    static auto log = FileLogger("projectfile");
-    return log;
-}
-
 bool IsCouplerType(std::uint8_t type)
 {
     return type == 12 || type == 33 || type == 212;
@@ -221,7 +215,7 @@ bool AllModuleData::WriteProjectFileUnlocked(const std::string& path, const std:
 {
     for (const auto& segment : segments_) {
         if (segment && segment->components.size() > kMaxComponents) {
-            Log()->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
+            FILE_LOG->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
             error = EOVERFLOW;
             return false;
         }
@@ -257,7 +251,7 @@ bool AllModuleData::WriteProjectFileUnlocked(const std::string& path, const std:
             consistent = WriteModuleEntry(out, *entries[i].second, entries[i].first, i + 1 == entries.size()) && consistent;
     }
     if (!consistent)
-        Log()->error("SaveProject: a device entry disagrees with its record size");
+        FILE_LOG->error("SaveProject: a device entry disagrees with its record size");
     if (!file.Commit(consistent && !out.Failed())) {
         error = file.Error();
         return false;
@@ -403,7 +397,7 @@ bool AllModuleData::LoadProjectFile(const std::string& path, std::string* why)
         Clear();
         ClearFlags(ModelFlag::kLoaded);
         StoreOwnSegment(ownBefore);
-        Log()->warn("LoadProject failed at {}: {}", failure, path);
+        FILE_LOG->warn("LoadProject failed at {}: {}", failure, path);
         if (why)
             *why = failure;
         return false;
@@ -472,7 +466,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
             ReadModuleRecord(in, idMap, StatusRule::Template, *record);
     }
     if (in.Failed()) {
-        Log()->warn("LoadTemplate failed at {}: {}", in.FailedField(), path);
+        FILE_LOG->warn("LoadTemplate failed at {}: {}", in.FailedField(), path);
         if (why)
             *why = in.FailedField();
         return false;

@@ -19,12 +19,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("xmlexport");
-    return log;
-}
-
 constexpr int kSchemaMajor = 7;
 constexpr int kSchemaMinor = 0;
 constexpr std::size_t kCommandTextBytes = 200;
@@ -558,7 +552,7 @@ bool AllModuleData::ExportXml(const std::string& path, int ignored, const std::s
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     if (!out || !WriteFileDurably(path, out.str())) {
-        Log()->warn("ExportXml {} failed: {}", path, std::strerror(errno));
+        FILE_LOG->warn("ExportXml {} failed: {}", path, std::strerror(errno));
         return false;
     }
     return true;

@@ -30,12 +30,6 @@ constexpr std::size_t kMaxCommentBytes = 3100;
 
 std::list<CommentUndoEntry> undoList;
 
-auto& Log()
-{
-    static auto log = FileLogger("viewsave");
-    return log;
-}
-
 bool Matches(int wanted, int value) { return wanted == -1 || wanted == value; }
 
 void PostSyncAndSend(int segment, int module)
@@ -49,7 +43,7 @@ void FollowStoredEdits(int segment, int module, bool logged)
 {
     auto step = [&](const char* name) {
         if (logged)
-            Log()->info(name);
+            FILE_LOG->info(name);
     };
     step("refreshAllTabs");
     if (KIVTabs* area = ModuleArea())
@@ -96,18 +90,18 @@ bool PoolGroup::QuerySave(int ask, int answer)
         SetChanged(false);
         return true;
     }
-    Log()->info("CheckPlausibility");
+    FILE_LOG->info("CheckPlausibility");
     if (!CheckPlausibility())
         return false;
-    Log()->info("SaveContent");
+    FILE_LOG->info("SaveContent");
     SaveContent(false);
-    Log()->info("DiscardCommentChanges");
+    FILE_LOG->info("DiscardCommentChanges");
     DiscardCommentChanges(false);
-    Log()->info("SendRequestInfo");
+    FILE_LOG->info("SendRequestInfo");
     if (QueryConnected())
         PostSyncAndSend(segment, module);
     FollowStoredEdits(segment, module, true);
-    Log()->info("SaveFinished");
+    FILE_LOG->info("SaveFinished");
     return true;
 }
 
@@ -178,21 +172,21 @@ CommentUndoEntry& AddCommentUndo(std::uint8_t elementId, std::uint8_t sub, std::
 void cb_savePoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
-    Log()->info("cb_savePoolWindow {:d}", view->kind);
+    FILE_LOG->info("cb_savePoolWindow {:d}", view->kind);
     view->QuerySave(0, 0);
 }
 
 void cb_saveClosePoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
-    Log()->info("cb_saveClosePoolWindow {:d}", view->kind);
+    FILE_LOG->info("cb_saveClosePoolWindow {:d}", view->kind);
     CloseFromButton(view, 0);
 }
 
 void cb_abortPoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
-    Log()->info("cb_abortPoolWindow {:d}", view->kind);
+    FILE_LOG->info("cb_abortPoolWindow {:d}", view->kind);
     CloseFromButton(view, 1);
 }
 

@@ -26,12 +26,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("awakeevents");
-    return log;
-}
-
 // Module flags the handlers set and clear; their meaning belongs to the module record.
 constexpr std::uint32_t kDeclinedPasswordFlags = 0x4000010;
 constexpr std::uint32_t kRereadWanted = 0x40000;
@@ -317,7 +311,7 @@ void ProcessAwakeEvent()
         // in its awake ring.
         Fl::add_timeout(0.0, DeferredHandler, &current);
     } else {
-        Log()->warn("Awake event with unknown code {} dropped", current.code);
+        FILE_LOG->warn("Awake event with unknown code {} dropped", current.code);
         busy = false;
     }
 }

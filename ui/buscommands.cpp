@@ -23,16 +23,10 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("buscommands");
-    return log;
-}
-
 void LogCommand(const char* name)
 {
-    Log()->info("{}", name);
-    Log()->flush();
+    FILE_LOG->info("{}", name);
+    FILE_LOG->flush();
 }
 
 constexpr double kAdapterRefreshDelay = 0.05;

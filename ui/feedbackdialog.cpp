@@ -50,12 +50,6 @@ constexpr std::size_t kQuestionMax = 399;
 constexpr std::int64_t kScreenshotDelayMs = 1000;
 constexpr int kFolderErrorEvent = 1;
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("feedbackdialog");
-    return log;
-}
-
 Fl_Check_Button* CheckBox(int y, int textNo)
 {
     auto* box = new Fl_Check_Button(70, y, 360, 20);
@@ -266,7 +260,7 @@ void FeedbackDialog::Send()
     const std::string archive = JoinPath(
         folder, fmt::format("{} {:04}{:02}{:02}{:02}{:02}{:02}.zip", LangText(1651), now.year, now.month, now.day,
                             now.hour, now.minute, now.second));
-    Log()->info("SendFeedback {}", archive);
+    FILE_LOG->info("SendFeedback {}", archive);
 
     // Only what this send wrote goes into the archive: files an earlier, failed send left behind
     // must not pass for this report.

@@ -39,12 +39,6 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("programstart");
-    return log;
-}
-
 constexpr int kOwnSegmentOffline = 5;
 constexpr int kPlaceholderCoupler = 255;
 constexpr std::uint32_t kSegmentPlannedOffline = 0x10;
@@ -180,7 +174,7 @@ int RunProgram(int argc, char** argv)
     SetMainWindowPtr(window);
     FeedbackDialogHooks().saveMessages = [window](const std::string& path) { return window->messages->SaveMessages(path); };
     window->size_range(1024, 768);
-    Log()->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
+    FILE_LOG->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 
     ConnectMessagesSaving(*window->messages);
     TemplatesIni().SetTree(window->templateTree);
