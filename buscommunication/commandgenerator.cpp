@@ -7,33 +7,22 @@
 
 #include "buscommunication/commandframe.h"
 #include "buscommunication/requestqueue.h"
+#include "common/byteorder.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 
 namespace {
 
 // Module flags the builders change.
-constexpr std::uint32_t kIPortListReceived = 0x20000000;
-
-constexpr int kStatusItem = 417;
-constexpr int kPortItem = 3;
+constexpr std::uint32_t kIPortListReceivedFlag = 0x20000000;
 
 std::mutex hooksMutex;
 BuilderViewHooks viewHooks;
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
 std::uint16_t Last(std::uint16_t key)
 {
     return key != 0 ? static_cast<std::uint16_t>(key | kLastOfKeyBit) : 0;
-}
-
-RequestQueue& Queue()
-{
-    return GlobalRequestQueue();
 }
 
 // Runs fn on the module under the model mutex; false when the module is missing.
@@ -49,12 +38,12 @@ bool WithModule(int segment, int module, Fn fn)
     return true;
 }
 
-ModuleSerial SerialOf(const std::optional<ModuleIdentity>& identity)
+ModuleSerial IdentitySerial(const std::optional<ModuleIdentity>& identity)
 {
     return identity ? identity->serial : ModuleSerial{};
 }
 
-bool SupportsIPort(const std::optional<ModuleIdentity>& identity)
+bool IdentitySupportsIPort(const std::optional<ModuleIdentity>& identity)
 {
     return identity && identity->SupportsIPort();
 }
@@ -157,10 +146,10 @@ void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, c
 {
     const Telegram t = ProgModeTelegram(segment, module, serial, password);
     if (deferred) {
-        Queue().AddDeferred(t, MatchMode::kNone, 0, RequestFlag::kNoEcho | RequestFlag::kNoAnswer);
+        GlobalRequestQueue().AddDeferred(t, MatchMode::kNone, 0, RequestFlag::kNoEcho | RequestFlag::kNoAnswer);
         return;
     }
-    Queue().Append(t, MatchMode::kAck, 0, static_cast<std::uint16_t>((reason & 0xF) << 12), 0);
+    GlobalRequestQueue().Append(t, MatchMode::kAck, 0, static_cast<std::uint16_t>((reason & 0xF) << 12), 0);
 }
 
 void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred)
@@ -171,7 +160,7 @@ void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred
         return;
     if (model.GetItemStatus(segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
         return;   // the read that brings the identity logs the module in later
-    SendProgModeTelegram(segment, module, SerialOf(model.GetModuleIdentity(segment, module)), password, 0, deferred);
+    SendProgModeTelegram(segment, module, IdentitySerial(model.GetModuleIdentity(segment, module)), password, 0, deferred);
 }
 
 void SendLeaveProgMode(int segment, int module, bool withSerial)
@@ -181,11 +170,11 @@ void SendLeaveProgMode(int segment, int module, bool withSerial)
     if (withSerial) {
         if (!exists)
             return;
-        FillLeaveProgModeTelegram(t, segment, module, SerialOf(LiveModel().GetModuleIdentity(segment, module)));
+        FillLeaveProgModeTelegram(t, segment, module, IdentitySerial(LiveModel().GetModuleIdentity(segment, module)));
     } else {
         t = LeaveWithoutSerial(segment, module);
     }
-    Queue().Append(t, MatchMode::kAck, 0, RequestFlag::kEndsLogin, 0);
+    GlobalRequestQueue().Append(t, MatchMode::kAck, 0, RequestFlag::kEndsLogin, 0);
 }
 
 void SendChangeId(int segment, int oldId, int identitySource, int newId, int mode)
@@ -206,13 +195,13 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
             return;
     }
     const ModuleSerial serial = identity->serial;
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
 
     queue.Append(SetIdTelegram(segment, oldId, serial, newId), MatchMode::kAckFromValue, Byte(newId), 0, key);
     if (identity->SupportsIPort()) {
         queue.Append(ShortCommand(segment, newId, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
-        WithModule(segment, oldId, [](ModuleData& m) { m.flags &= ~kIPortListReceived; });
+        WithModule(segment, oldId, [](ModuleData& m) { m.flags &= ~kIPortListReceivedFlag; });
     }
     model.SetChangeStamp(segment, oldId, false);
 
@@ -251,7 +240,7 @@ void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8
 {
     ModuleSerial serial{};
     std::copy_n(answer.begin() + 1, serial.size(), serial.begin());
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     const bool withoutId = currentId == 255;
     if (withoutId) {
@@ -269,7 +258,7 @@ void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8
     identity.Decode(answer);
     if (identity.SupportsIPort()) {
         queue.Append(ShortCommand(segment, newId, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
-        WithModule(segment, currentId, [](ModuleData& m) { m.flags &= ~kIPortListReceived; });
+        WithModule(segment, currentId, [](ModuleData& m) { m.flags &= ~kIPortListReceivedFlag; });
     }
     Telegram leave;
     FillLeaveProgModeTelegram(leave, segment, newId, serial);
@@ -283,10 +272,10 @@ void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8
 
 void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wait)
 {
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = wait ? queue.NextRequestKey() : 0;
     FILE_LOG->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
-    const Telegram t = DeleteTelegram(segment, module, SerialOf(LiveModel().GetModuleIdentity(segment, module)));
+    const Telegram t = DeleteTelegram(segment, module, IdentitySerial(LiveModel().GetModuleIdentity(segment, module)));
     const std::uint16_t flags = noFollowUp ? RequestFlag::kNoEcho : 0;
     // The module may miss the first ones while it is busy: the same command goes out three
     // times, the session holding 0.1 s, 0.1 s and 3 s after the echoes.
@@ -301,17 +290,17 @@ void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wa
 
 void SendRebootModule(int segment, int module)
 {
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     queue.Append(ShortCommand(segment, module, 0, 0x79, 0xAA, 0x55), MatchMode::kHoldAfterEcho, 20, 0, key);
-    if (SupportsIPort(LiveModel().GetModuleIdentity(segment, module))) {
+    if (IdentitySupportsIPort(LiveModel().GetModuleIdentity(segment, module))) {
         queue.Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
         Telegram pause = CommandFrame(segment, module, kLengthBits6 | kHeaderAnswerWanted, {0x00});
         Finalise(pause);
         queue.Append(pause, MatchMode::kHoldAfterEcho, 60, 0, key);
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, key);
     }
-    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
+    LiveModel().SetItemStatusBits(segment, module, Item::kStatus, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xFF, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
     queue.WaitForKey(key);
     WithModule(segment, module, [](ModuleData& m) { m.flags &= ~ModuleFlag::kLoggedIn; });
@@ -323,8 +312,8 @@ void SendClearModule(int segment, int module)
     ModulePassword password{};
     if (!model.GetModulePassword(segment, module, password, ModuleData::PasswordKind::Current))
         return;
-    const ModuleSerial serial = SerialOf(model.GetModuleIdentity(segment, module));
-    RequestQueue& queue = Queue();
+    const ModuleSerial serial = IdentitySerial(model.GetModuleIdentity(segment, module));
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     const Telegram erase = DeleteTelegram(segment, module, serial);
     queue.Append(erase, MatchMode::kHoldAfterEcho, 1, 0, key);
@@ -353,10 +342,10 @@ void SendChangePassword(int segment, int module)
     ModulePassword next{};
     if (!model.GetModulePassword(segment, module, next, ModuleData::PasswordKind::New))
         return;
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     Telegram t;
-    FillProgModePasswordTelegram(t, segment, module, OwnBusId(), SerialOf(model.GetModuleIdentity(segment, module)),
+    FillProgModePasswordTelegram(t, segment, module, OwnBusId(), IdentitySerial(model.GetModuleIdentity(segment, module)),
                                  next, 1);
     queue.Append(t, MatchMode::kAck, 0, 0, key);
     queue.Append(LeaveWithoutSerial(segment, module), MatchMode::kAck, 0, 0, Last(key));
@@ -373,14 +362,14 @@ void SendRequestIPortList(int segment, int module)
     const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(segment, module);
     if (!identity)
         return;
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     if (identity->SupportsIPort()) {
         const std::uint16_t key = queue.NextRequestKey();
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
         queue.WaitForKey(key);
         return;
     }
-    LiveModel().SetItemStatusBits(segment, module, kPortItem, ItemStatus::kAwaited);
+    LiveModel().SetItemStatusBits(segment, module, Item::kIPort, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x78, 0xF9, 0x00), MatchMode::kDataByte6Sub, 0,
                  RequestFlag::kNeedsProgMode, 0);
 }
@@ -388,17 +377,17 @@ void SendRequestIPortList(int segment, int module)
 void SendStatusControlEnd(int segment, int module, int flagByte)
 {
     const auto flags = static_cast<std::uint16_t>(flagByte * RequestFlag::kCompleteOnTimeout + RequestFlag::kSilentTimeout);
-    Queue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0,
+    GlobalRequestQueue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0,
                    flags, 0);
 }
 
 void SendDiagnosticRequest(int segment, int module, int selector)
 {
     if (selector == -1 || selector == 0)
-        Queue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFF, 0x00),
+        GlobalRequestQueue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFF, 0x00),
                        MatchMode::kDataByte6Reply, 0, 0, 0);
     if (selector == -1 || selector == 1)
-        Queue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFC, 0x00),
+        GlobalRequestQueue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFC, 0x00),
                        MatchMode::kDataByte6Sub, 0, 0, 0);
 }
 
@@ -418,7 +407,7 @@ void SendTestKey(int segment, int module, int table, int key, int action)
         const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;
         const int target = entry.target == 0 ? module : entry.target;
         const std::uint8_t header = kHeaderAnswerWanted | (entry.groupFlag ? kHeaderGroupTarget : 0);
-        Queue().Append(ShortCommand(targetSegment, target, header, command.code, command.param1, command.param2),
+        GlobalRequestQueue().Append(ShortCommand(targetSegment, target, header, command.code, command.param1, command.param2),
                        MatchMode::kAck, 0, 0, 0);
     }
 }

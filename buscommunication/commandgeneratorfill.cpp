@@ -1,17 +1,13 @@
 // commandgeneratorfill.cpp — the plain telegram fillers and the programming-mode telegrams.
 #include "buscommunication/commandframe.h"
 #include "buscommunication/commandgenerator.h"
+#include "common/byteorder.h"
 
 namespace {
 
 std::uint8_t Ack(int acknowledge)
 {
     return acknowledge != 0 ? kHeaderAnswerWanted : 0;
-}
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
 }
 
 void FillShort(Telegram& t, std::uint8_t header, int segment, int target, int source, int command, int byte6,

@@ -198,7 +198,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
     SetRecordState(model, segment, index, kDone);
 }
 
-std::vector<int> SegmentIds(AllModuleData& model)
+std::vector<int> ModelSegmentIds(AllModuleData& model)
 {
     std::array<std::uint8_t, kLastSegmentId + 1> ids{};
     const int count = std::min<int>(model.GetSegmentIdsLocked(0, ids), static_cast<int>(ids.size()));
@@ -224,7 +224,7 @@ void InvestigateDoubleId()
 {
     AllModuleData& model = LiveModel();
     bool more = false;
-    for (const int segment : SegmentIds(model)) {
+    for (const int segment : ModelSegmentIds(model)) {
         for (int index = 0;; ++index) {
             Step step;
             std::uint16_t state = kDone;
@@ -256,7 +256,7 @@ void CheckDoubleId()
 {
     AllModuleData& model = LiveModel();
     RequestQueue& queue = GlobalRequestQueue();
-    for (const int segment : SegmentIds(model)) {
+    for (const int segment : ModelSegmentIds(model)) {
         std::array<std::uint8_t, kModuleSlotCount + 1> ids{};
         int count = 0;
         {

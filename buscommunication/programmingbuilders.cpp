@@ -12,10 +12,12 @@
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestkind.h"
+#include "common/byteorder.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/itemtable.h"
 
 namespace {
 
@@ -23,27 +25,15 @@ namespace {
 constexpr std::uint32_t kWriteStarted = 0x400000;
 constexpr std::uint32_t kWriteResults = 0x8800000;      // cleared when a programming starts
 constexpr std::uint32_t kAllWriteResults = 0x8A00000;   // the same, with the items-to-write mark
-constexpr std::uint32_t kReadMarks = 0x201000;
+constexpr std::uint32_t kProgrammingReadMarks = 0x201000;
 constexpr std::uint32_t kCouplerMoveMarks = 0x400100;
 
 constexpr std::uint8_t kHeaderWrite = kLengthBits20 | kHeaderAnswerWanted;
 
-constexpr int kStatusItem = 417;
-constexpr int kTransponderEnableItem = 48;
 // Light scenes carry their scene number in the write from this firmware on.
 constexpr std::int32_t kSceneNumberFirmware = 0x100601;
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
-RequestQueue& Queue()
-{
-    return GlobalRequestQueue();
-}
-
-int QueueSegment(int segment)
+int SegmentForQueue(int segment)
 {
     return segment == LiveModel().OwnSegment() ? 0 : segment;
 }
@@ -67,7 +57,7 @@ std::span<const std::uint8_t> Tail(std::span<const std::uint8_t, 14> data)
 void AppendWrite(Telegram t, std::uint16_t flags = RequestFlag::kNeedsProgMode)
 {
     FinaliseTelegram(t);
-    Queue().Append(t, MatchMode::kAck, 0, flags, 0);
+    GlobalRequestQueue().Append(t, MatchMode::kAck, 0, flags, 0);
 }
 
 // 78 sub 00 n v 00: one byte of a configuration item.
@@ -98,7 +88,7 @@ void RememberWrites(int segment, int module, const std::bitset<kItemCount>& item
 {
     if (items.none())
         return;
-    const int s = QueueSegment(segment);
+    const int s = SegmentForQueue(segment);
     std::lock_guard lock(unconfirmedMutex);
     auto it = std::ranges::find_if(unconfirmed, [&](const auto& u) { return u.segment == s && u.module == module; });
     if (it == unconfirmed.end())
@@ -176,7 +166,7 @@ bool SendItem(const ItemWrite& w, int item, std::span<const std::uint8_t, 14> d)
             AppendWrite(Write20(s, m, 0x78, 0xED, Byte(p1 + k), d.subspan(2 + 4 * static_cast<std::size_t>(k), 4)));
         return false;
     }
-    if (item >= Item::kTransponderFirst && item < kTransponderEnableItem) {
+    if (item >= Item::kTransponderFirst && item < Item::kTransponderEnable) {
         // Each code goes in two halves; the second byte of each half is always 0.
         for (int half = 0; half < 2; ++half) {
             const std::size_t first = 2 + 6 * static_cast<std::size_t>(half);
@@ -309,7 +299,7 @@ void SendPPortSettings(int segment, int module, std::span<const std::uint8_t, 14
 
 void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::span<const std::uint8_t, 12> data)
 {
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const int target = newSegment != 0xFF ? newSegment : module;
     {
         // The coupler's table answers to its old and its new segment id from now on. Table 0
@@ -321,17 +311,17 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
             table.segmentId = static_cast<std::uint32_t>(target);
         }
     }
-    const int answerSegment = QueueSegment(segment) == 0 ? 0 : target;
+    const int answerSegment = SegmentForQueue(segment) == 0 ? 0 : target;
     Telegram t = Write20(segment, module, 0x78, 0xEC, newSegment, data);
     FinaliseTelegram(t);
     queue.Append(t, MatchMode::kOtherSegment, Byte(answerSegment), RequestFlag::kNeedsProgMode, 0);
-    if (QueueSegment(segment) == answerSegment)
+    if (SegmentForQueue(segment) == answerSegment)
         return;
     const std::uint16_t key = queue.NextRequestKey();
     Telegram reboot = CommandFrame(segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
     FinaliseTelegram(reboot);
     queue.Append(reboot, MatchMode::kHoldAfterEcho, 20, 0, key);
-    LiveModel().SetItemStatusBits(segment, module, kStatusItem, ItemStatus::kAwaited);
+    LiveModel().SetItemStatusBits(segment, module, Item::kStatus, ItemStatus::kAwaited);
     Telegram status = CommandFrame(answerSegment, module, kLengthBits8, {0x6E, 0xFF, 0x00});
     FinaliseTelegram(status);
     queue.Append(status, MatchMode::kDataByte6Sub, 0, RequestFlag::kSilentTimeout,
@@ -373,7 +363,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         w.identity = *m->GetIdentity();
         w.serial = w.identity.serial;
         model.ClearSegmentFlagsUnlocked(segment, SegmentFlag::kProgrammingPending);
-        m->flags &= ~kReadMarks;
+        m->flags &= ~kProgrammingReadMarks;
         for (ModuleItem& item : m->items)
             item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
     }
@@ -406,7 +396,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         if (i == Item::kStampLast && w.identity.SupportsIPort()) {
             Telegram t = CommandFrame(segment, module, kLengthBits8, {0x6E, 0xF8, 0x00});
             FinaliseTelegram(t);
-            Queue().Append(t, MatchMode::kDataByte6Sub, 0, 0, 0);
+            GlobalRequestQueue().Append(t, MatchMode::kDataByte6Sub, 0, 0, 0);
         }
         if (SendItem(w, i, data))
             leaveWith = true;
@@ -463,7 +453,7 @@ void SendAllData(int segment, int module, bool all)
 
 bool RestoreUnconfirmedWrites(int segment, int module)
 {
-    const int s = QueueSegment(segment);
+    const int s = SegmentForQueue(segment);
     std::bitset<kItemCount> items;
     {
         std::lock_guard lock(unconfirmedMutex);
@@ -492,7 +482,7 @@ bool RestoreUnconfirmedWrites(int segment, int module)
 
 void ForgetUnconfirmedWrites(int segment, int module)
 {
-    const int s = QueueSegment(segment);
+    const int s = SegmentForQueue(segment);
     std::lock_guard lock(unconfirmedMutex);
     std::erase_if(unconfirmed, [&](const auto& u) { return u.segment == s && u.module == module; });
 }

@@ -10,6 +10,7 @@
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/byteorder.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 
@@ -18,26 +19,21 @@ namespace {
 // Module flags of the read bookkeeping.
 constexpr std::uint32_t kAwaitsStamp = 0x1000;
 constexpr std::uint32_t kInLongRead = 0x10000;
-constexpr std::uint32_t kMissedIdentityRequest = 0x100000;
+constexpr std::uint32_t kMissedIdentityRequestFlag = 0x100000;
 constexpr std::uint32_t kIPortListReceived = 0x20000000;
 // Segment flags.
-constexpr std::uint32_t kSegmentReadRunning = 0x400;
+constexpr std::uint32_t kSegmentReadRunningFlag = 0x400;
 constexpr std::uint32_t kSegmentReadRequested = 0x100;
 
-constexpr std::uint8_t kParameterRead = 0x78;
+constexpr std::uint8_t kParameterReadCommand = 0x78;
 constexpr std::uint8_t kKeyRead = 0x7A;
 constexpr std::uint8_t kTextRead = 0x7E;
 constexpr std::uint8_t kSceneTableMask = 0x90;
 constexpr std::int32_t kKeyMaskFirmware = 0x15080F;
-constexpr std::int32_t kThresholdFirmware = 0x160701;
+constexpr std::int32_t kThresholdReadFirmware = 0x160701;
 constexpr std::int32_t kTransponderMaskFirmware = 0x160101;
 
 constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
 
 // 8-byte read request with the acknowledgement bit, queued behind the waiting ones.
 void AppendRead(int segment, int module, std::uint8_t command, int byte6, int byte7, int matchMode,
@@ -87,7 +83,7 @@ void RequestFirstOemText(int segment, int module)
 // An identity request to the module that waits in its segment's table or deferred list.
 bool IdentityRequestWaits(int segment, int module)
 {
-    return GlobalRequestQueue().IsPending(segment, module, false, kParameterRead, 0xFF, -1);
+    return GlobalRequestQueue().IsPending(segment, module, false, kParameterReadCommand, 0xFF, -1);
 }
 
 void PostRequest(SendRequestKind kind, int segment, int module, int p1, int p2)
@@ -106,8 +102,8 @@ void CountIdentityMiss(int segment, int module)
         ModuleData* record = model.GetModuleUnlocked(segment, module);
         if (!record)
             return;
-        if (!(record->flags & kMissedIdentityRequest))
-            record->flags |= kMissedIdentityRequest;
+        if (!(record->flags & kMissedIdentityRequestFlag))
+            record->flags |= kMissedIdentityRequestFlag;
         else if (record->flags & ModuleFlag::kPresent)
             record->flags &= ~ModuleFlag::kPresent;
         else
@@ -198,7 +194,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
 void SendTransponderCodeRequest(int segment, int module, int n)
 {
     MarkAwaited(segment, module, n / 2 + Item::kTransponderFirst);
-    AppendRead(segment, module, kParameterRead, 0xE9, n, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
+    AppendRead(segment, module, kParameterReadCommand, 0xE9, n, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
 }
 
 void SendKey(int segment, int module, int tableCode, int keyCode)
@@ -272,7 +268,7 @@ void SendSegmentLastUpdate(int segment)
     for (int id : ids)
         SendModuleTextRequest(segment, id, 6);
     if (!ids.empty())
-        model.SetSegmentFlags(segment, kSegmentReadRunning);
+        model.SetSegmentFlags(segment, kSegmentReadRunningFlag);
 }
 
 bool RequestItem(int segment, int module, int item, std::int32_t firmware)
@@ -293,49 +289,49 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
         else if (sub == 0xFC)
             AppendRead(segment, module, 0x6E, 0xFC, 0, MatchMode::kDataByte6Sub, 0, 0);
         break;
-    case kParameterRead:
+    case kParameterReadCommand:
         switch (sub) {
         case 0xFF:
             SendIdentityRequestWithAnswer(segment, module);
             break;
         case 0xFC:
             MarkAwaited(segment, module, item);
-            AppendRead(segment, module, kParameterRead, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
+            AppendRead(segment, module, kParameterReadCommand, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
             break;
         case 0xFA: case 0xF9: case 0xF8: case 0xF7: case 0xEE: case 0xEC: case 0xEB:
-            AppendRead(segment, module, kParameterRead, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
+            AppendRead(segment, module, kParameterReadCommand, sub, 0, MatchMode::kDataByte6Sub, 0, kProg);
             break;
         case 0xF6: case 0xF5: case 0xED: case 0xE4:
-            AppendRead(segment, module, kParameterRead, sub, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
+            AppendRead(segment, module, kParameterReadCommand, sub, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
             break;
         case 0xF0: {
             // Older firmware knows one threshold register only and is asked without a number.
-            const int q = p1 == 1 && f < kThresholdFirmware ? 0 : p1;
-            GlobalRequestQueue().Append(FinalisedFrame8(segment, module, 0, kParameterRead, 0xF0, Byte(q)),
+            const int q = p1 == 1 && f < kThresholdReadFirmware ? 0 : p1;
+            GlobalRequestQueue().Append(FinalisedFrame8(segment, module, 0, kParameterReadCommand, 0xF0, Byte(q)),
                                         q == 0 ? MatchMode::kDataByte6Sub : MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same,
                                         0, kProg, 0);
             break;
         }
         case 0xEA:
-            AppendRead(segment, module, kParameterRead, sub, 0, MatchMode::kCommandOnly, 0, kProg);
+            AppendRead(segment, module, kParameterReadCommand, sub, 0, MatchMode::kCommandOnly, 0, kProg);
             break;
         case 0xE9:
             if (p1 == 0xFF)
-                AppendRead(segment, module, kParameterRead, 0xE9, 0xFF, MatchMode::kDataByte7Above | MatchMode::kDataByte6Sub,
+                AppendRead(segment, module, kParameterReadCommand, 0xE9, 0xFF, MatchMode::kDataByte7Above | MatchMode::kDataByte6Sub,
                            15, kProg);
             else
                 SendTransponderCodeRequest(segment, module, p1);
             break;
         case 0xE8:
             if (p1 == 0)
-                AppendRead(segment, module, kParameterRead, 0xE8, 0, MatchMode::kDataByte7Value | MatchMode::kDataByte6Sub,
+                AppendRead(segment, module, kParameterReadCommand, 0xE8, 0, MatchMode::kDataByte7Value | MatchMode::kDataByte6Sub,
                            f >= kTransponderMaskFirmware ? 65 : 49, kProg);
             else
-                AppendRead(segment, module, kParameterRead, 0xE8, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0,
+                AppendRead(segment, module, kParameterReadCommand, 0xE8, p1, MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0,
                            kProg);
             break;
         case 0xE7: case 0xE6:
-            AppendRead(segment, module, kParameterRead, sub, 1, MatchMode::kDataByte6Sub, 0, kProg);
+            AppendRead(segment, module, kParameterReadCommand, sub, 1, MatchMode::kDataByte6Sub, 0, kProg);
             break;
         default:
             // 78 F4 (the T-port mapping has a request kind of its own) and sub-codes without a request.

@@ -15,6 +15,7 @@
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequesthandlers.h"
 #include "buscommunication/sendrequestkind.h"
+#include "common/byteorder.h"
 #include "common/keyusage.h"
 #include "common/langformat.h"
 #include "common/mailboxes.h"
@@ -26,14 +27,9 @@ namespace {
 
 // Module flags a full read sets or starts from.
 constexpr std::uint32_t kFullReadClears = 0x8021020;
-constexpr std::uint32_t kIPortListReceived = 0x2000000;
+constexpr std::uint32_t kIPortListReceivedMark = 0x2000000;
 constexpr std::uint8_t kAll = 255;
-constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
+constexpr std::uint16_t kDispatchProg = RequestFlag::kNeedsProgMode;
 
 int AllAsMinusOne(std::uint8_t value)
 {
@@ -99,10 +95,10 @@ void RequestTPortMapping(const SendRequestItem& item)
     for (int n = 1; n <= 5; ++n) {
         model.MarkItemRequested(item.segment, item.module, Item::kTPortFirst - 1 + n);
         AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, n,
-                     MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
+                     MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kDispatchProg);
     }
     model.MarkItemRequested(item.segment, item.module, Item::kTPortLast);
-    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kProg);
+    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kDispatchProg);
 }
 
 void ChangeId(const SendRequestItem& item)
@@ -161,7 +157,7 @@ void RequestDiagnostic(const SendRequestItem& item)
 void RequestProperty(const SendRequestItem& item)
 {
     LiveModel().MarkItemRequested(item.segment, item.module, Item::kConfigWord);
-    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xFC, 0x00, MatchMode::kDataByte6Sub, 0, kProg);
+    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xFC, 0x00, MatchMode::kDataByte6Sub, 0, kDispatchProg);
 }
 
 void RequestIPortList(const SendRequestItem& item)
@@ -173,7 +169,7 @@ void RequestIPortList(const SendRequestItem& item)
         model.RemoveIPortDevicesUnlocked(item.segment, item.module, false, -1);
     }
     SendRequestIPortList(item.segment, item.module);
-    model.SetModuleFlags(item.segment, item.module, kIPortListReceived);
+    model.SetModuleFlags(item.segment, item.module, kIPortListReceivedMark);
     Ui().RefreshModuleViews(item.segment, item.module);
     Ui().RebuildProjectTree();
     Ui().ShowBusyText({}, 0);

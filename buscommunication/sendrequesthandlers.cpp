@@ -22,6 +22,7 @@
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestkind.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/byteorder.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/langformat.h"
@@ -77,11 +78,6 @@ void Sleep(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
 SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
     return {static_cast<std::int32_t>(kind), Byte(segment), Byte(module), Byte(p1), Byte(p2)};
@@ -97,7 +93,7 @@ int QueueSegment(int segment)
     return segment == LiveModel().OwnSegment() ? 0 : segment;
 }
 
-bool IsCouplerType(int type)
+bool IsNonModuleHardware(int type)
 {
     return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
 }
@@ -165,7 +161,7 @@ int AskFromThisThread(const std::string& text)
     return result.get();
 }
 
-std::vector<int> SegmentIds(AllModuleData& model, std::uint32_t mask)
+std::vector<int> MarkedSegmentIds(AllModuleData& model, std::uint32_t mask)
 {
     std::array<std::uint8_t, kLastSegmentId + 1> ids{};
     const int count = std::min<int>(model.GetSegmentIdsLocked(mask, ids), static_cast<int>(ids.size()));
@@ -305,7 +301,7 @@ void HandleSendComplete(int segment, int module, int counter)
     SendLeaveProgMode(segment, module, false);
     if (!(flags & kReadBack))
         return;
-    if (!IsCouplerType(type)) {
+    if (!IsNonModuleHardware(type)) {
         model.MarkModuleChanged(segment, module);
         Sleep(1000);
         model.ResetModuleOnlineState(segment, module);
@@ -462,7 +458,7 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
 void HandleRequestAllProperties()
 {
     AllModuleData& model = LiveModel();
-    const std::vector<int> segments = SegmentIds(model, SegmentFlag::kAnswered);
+    const std::vector<int> segments = MarkedSegmentIds(model, SegmentFlag::kAnswered);
     if (segments.empty())
         return;
     int with200 = 0;
@@ -474,7 +470,7 @@ void HandleRequestAllProperties()
             ++total;
             const std::optional<ModuleIdentity> identity = model.GetModuleIdentity(segment, module);
             // A module that asked for its password is left out: it gives no configuration word.
-            if (!identity || IsCouplerType(identity->hardwareType) ||
+            if (!identity || IsNonModuleHardware(identity->hardwareType) ||
                 model.GetModuleFlags(segment, module, ModuleFlag::kPasswordQueried))
                 continue;
             const std::uint16_t status = model.GetItemStatus(segment, module, Item::kConfigWord, 0xFFFF);
@@ -513,7 +509,7 @@ void HandleRequestAllProperties()
 void HandleChangeAllProperties()
 {
     AllModuleData& model = LiveModel();
-    for (const int segment : SegmentIds(model, SegmentFlag::kAnswered)) {
+    for (const int segment : MarkedSegmentIds(model, SegmentFlag::kAnswered)) {
         for (const int module : ModuleIds(model, segment, ModuleFlag::kPresent, 0)) {
             if (!model.GetItemStatus(segment, module, Item::kConfigWord, ItemStatus::kKnown))
                 continue;
@@ -723,7 +719,7 @@ void HandleDebugRequest()
     };
     groupTwice(kLengthBits12 | kHeaderGroupTarget, {0x78, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
 
-    const std::vector<int> segments = SegmentIds(model, 0);
+    const std::vector<int> segments = MarkedSegmentIds(model, 0);
     const auto couplers = [&](int segment) {
         std::vector<int> out;
         for (const int module : ModuleIds(model, segment, 0, 0)) {

@@ -14,9 +14,9 @@
 namespace {
 
 constexpr int kAllModulesGroup = 3;
-constexpr int kUnaddressed = 255;
+constexpr int kSearchUnaddressed = 255;
 constexpr std::uint8_t kIdentityCommand = 0x78;
-constexpr std::uint8_t kTextCommand = 0x7E;
+constexpr std::uint8_t kTextRequestCommand = 0x7E;
 constexpr std::uint8_t kEveryBlock = 0xFF;
 constexpr std::uint8_t kWithoutId = 0xFE;
 constexpr std::uint8_t kGroupHeader = kHeaderGroupTarget;
@@ -70,7 +70,7 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
         return;
     }
     if (step == kWithoutIdStep) {
-        queue.Append(FinalisedFrame8(segment, kUnaddressed, kHeaderAnswerWanted, kIdentityCommand, kWithoutId, 0x00),
+        queue.Append(FinalisedFrame8(segment, kSearchUnaddressed, kHeaderAnswerWanted, kIdentityCommand, kWithoutId, 0x00),
                      MatchMode::kNone, 0, 0, 0);
         return;
     }
@@ -78,7 +78,7 @@ void SessionBase::SendScanStep(int segment, int coupler, int step)
     if (block == 0)
         return;
     model.MarkItemRequested(segment, -1, Item::kNameFirst - 1 + block);
-    queue.Append(FinalisedFrame8(segment, kAllModulesGroup, kGroupHeader, kTextCommand, kEveryBlock,
+    queue.Append(FinalisedFrame8(segment, kAllModulesGroup, kGroupHeader, kTextRequestCommand, kEveryBlock,
                               static_cast<std::uint8_t>(block)),
                  MatchMode::kNone, 0, 0, 0);
 }
@@ -89,12 +89,12 @@ bool SessionBase::IsScanStepPending(int segment, int step)
     if (step == kIdentityStep)
         return queue.IsPending(segment, kAllModulesGroup, true, kIdentityCommand, -1, -1);
     if (step == kWithoutIdStep)
-        return queue.IsPending(segment, kUnaddressed, false, kIdentityCommand, kWithoutId, -1);
+        return queue.IsPending(segment, kSearchUnaddressed, false, kIdentityCommand, kWithoutId, -1);
     const int block = step == kStampStep ? kChangeStampBlock : TextBlockOf(step);
     // A step the search does not know has nothing to wait for.
     if (block == 0)
         return false;
-    return queue.IsPending(segment, kAllModulesGroup, true, kTextCommand, kEveryBlock, block);
+    return queue.IsPending(segment, kAllModulesGroup, true, kTextRequestCommand, kEveryBlock, block);
 }
 
 bool SessionBase::RunScanSteps(const std::vector<int>& segments, bool loadedProject, std::uint32_t state)

@@ -21,7 +21,7 @@ constexpr std::uint32_t kReadRestartBits = ModuleFlag::kFirmwareChecked | Module
 // The newer segment coupler keeps what the search has just read of it.
 constexpr std::uint8_t kNewCouplerType = 212;
 
-void Post(SendRequestKind kind, int segment, int module, int parameter)
+void PostSendRequest(SendRequestKind kind, int segment, int module, int parameter)
 {
     SendRequestMailbox.Push({static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(parameter), 0});
@@ -44,7 +44,7 @@ void StartSegmentRead(int segment, bool searchRunning)
         }
         model.ClearModuleFlags(segment, module, kReadRestartBits);
     }
-    Post(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
+    PostSendRequest(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
 }
 
 // Asks again for what the modules whose read stayed incomplete miss; true when there were any.
@@ -77,7 +77,7 @@ void SessionBase::ModuleRead()
     for (int segment : segments)
         StartSegmentRead(segment, searchRunning);
     if (model.GetFlags(ModelFlag::kStepQuery))
-        Post(SendRequestKind::RequestAllProperties, 0, 0, 0);
+        PostSendRequest(SendRequestKind::RequestAllProperties, 0, 0, 0);
 
     bool read = WaitForSegmentsRead(segments);
     for (int pass = 0; read && pass < kRereadPasses; ++pass) {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBurstHoldMs = 300;
 constexpr std::uint8_t kIdentityRequest = 0x78;
-constexpr std::uint8_t kStatusControl = 0x6E;
+constexpr std::uint8_t kStatusControlCommand = 0x6E;
 constexpr std::uint8_t kFirstSilentStatusControl = 0xF9;
 
 }  // namespace
@@ -71,7 +71,7 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
         ++failedCount_;
     }
     // Modules without an I-Port or extended diagnosis never answer these.
-    if (t[5] == kStatusControl && t[6] >= kFirstSilentStatusControl)
+    if (t[5] == kStatusControlCommand && t[6] >= kFirstSilentStatusControl)
         return;
     ReportUnansweredRequest(telegram);
     if (IsGroupTelegram(telegram))

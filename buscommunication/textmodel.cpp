@@ -58,17 +58,17 @@ public:
 };
 
 const LiveProjectTextModel kLiveProject;
-std::atomic<const TextModel*> installed{nullptr};
+std::atomic<const TextModel*> installedModel{nullptr};
 
 }  // namespace
 
 void SetTextModel(const TextModel* model)
 {
-    installed.store(model);
+    installedModel.store(model);
 }
 
 const TextModel& CurrentTextModel()
 {
-    const TextModel* model = installed.load();
+    const TextModel* model = installedModel.load();
     return model ? *model : kLiveProject;
 }

@@ -13,7 +13,7 @@ endif()
 # A unity build compiles a target's files in batches, one translation unit each, so the shared
 # headers are read once a batch instead of once a file. Off: every file on its own, which shows a
 # file's missing includes.
-option(KIV_UNITY_BUILD "Compile the libraries and test programs in unity batches" OFF)
+option(KIV_UNITY_BUILD "Compile the libraries and test programs in unity batches" ON)
 set(KIV_UNITY_BATCH_SIZE 12 CACHE STRING "Source files in one unity translation unit")
 
 # Unity batches and a precompiled header of the given headers (besides the standard ones every

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Exists(const std::string& path)
+bool RecoveryFileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -39,7 +39,7 @@ bool KeepBackup(const std::string& temp, const std::string& backup)
 // The feedback's project copy comes from the model, which this fresh process has not loaded yet.
 void LoadForFeedback(const std::string& file, const std::string& projectPath)
 {
-    if (file.empty() || !Exists(file) || !LiveModel().LoadProjectFile(file))
+    if (file.empty() || !RecoveryFileExists(file) || !LiveModel().LoadProjectFile(file))
         return;
     const std::size_t separator = LastPathSeparator(projectPath);
     const std::string fileName = separator == std::string::npos ? projectPath : projectPath.substr(separator + 1);
@@ -64,7 +64,7 @@ std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& reque
     bool keepTemp = false;
     if (request.state == CrashModelState::Unchanged) {
         restartWith = path;
-    } else if (steps.askForBackup() && !temp.empty() && Exists(temp)) {
+    } else if (steps.askForBackup() && !temp.empty() && RecoveryFileExists(temp)) {
         const std::string backup = path + ".backup";
         if (KeepBackup(temp, backup)) {
             steps.showBackupKept(backup);

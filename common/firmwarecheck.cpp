@@ -22,7 +22,7 @@ constexpr std::size_t kDescriptionMax = 99;
 constexpr std::size_t kTypeMessageMax = 199;
 constexpr int kFirmwareResultPage = 0;
 
-void Count(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
+void CountIdentity(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
 {
     census.newestDate = std::max(census.newestDate, identity.firmwareDate);
     if (countType)
@@ -43,13 +43,13 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
         if (!identity)
             continue;   // gone since the list was taken
         const bool counted = model.GetModuleFlags(segment, module, kLeftOutOfCensus) == 0;
-        Count(census, *identity, counted);
+        CountIdentity(census, *identity, counted);
     }
     UnprogComponent component;
     for (int index = 0; model.GetUnprogComponent(segment, index, component); ++index) {
         ModuleIdentity identity;
         (void)identity.Decode(component.Answer());   // an implausible date still names the type
-        Count(census, identity, true);
+        CountIdentity(census, identity, true);
     }
 }
 

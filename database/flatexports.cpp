@@ -111,7 +111,7 @@ std::string DbfHeader(const LocalTime& date)
 }
 
 // Exactly `width` characters: padded with blanks, a longer text cut.
-std::string Fixed(std::string text, std::size_t width)
+std::string FixedWidth(std::string text, std::size_t width)
 {
     text.resize(width, ' ');
     return text;
@@ -120,11 +120,11 @@ std::string Fixed(std::string text, std::size_t width)
 void AppendDbfRecord(std::string& out, int id, std::string_view typeName, const ModuleIdentity& identity)
 {
     std::string record(1, '\0');
-    record += Fixed(fmt::format("{:3d}", id), 3);
-    record += Fixed(std::string(typeName), 5);
+    record += FixedWidth(fmt::format("{:3d}", id), 3);
+    record += FixedWidth(std::string(typeName), 5);
     const auto& s = identity.serial;
     record += fmt::format("{:02X}{:02X}{:02X}{:02X}{:02X} ", s[0], s[1], s[2], s[3], s[4]);
-    record += Fixed(fmt::format("{:06X}", identity.firmwareDate & 0xFFFFFF), 6);
+    record += FixedWidth(fmt::format("{:06X}", identity.firmwareDate & 0xFFFFFF), 6);
     out += record;
 }
 

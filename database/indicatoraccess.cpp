@@ -4,20 +4,16 @@
 #include <cstring>
 
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 
 namespace {
 
-constexpr int kFirstLampItem = 32;
 constexpr int kLampCount = 12;
 constexpr int kLampsPerItem = 3;
-constexpr int kSumsItem = 36;
-constexpr int kTimerItem = 39;
 constexpr std::uint32_t kTimeUnitMs = 100;
-constexpr int kFirstCodeItem = 40;
 constexpr int kCodeEnableItem = 48;
 constexpr int kCodeCount = 16;
-constexpr int kReceiversItem = 53;
 constexpr std::int32_t kLastWithoutReceivers = 0x0D0A1F;
 
 // A module that is no coupler; couplers carry no parameter areas.
@@ -54,7 +50,7 @@ void AllModuleData::SetLamp(int segment, int module, int lamp, const LampRecord&
     if (lamp < 0 || lamp >= kLampCount)
         return;
     EditRegularModule(*this, segment, module, [&](ModuleData& m) {
-        const int index = kFirstLampItem + lamp / kLampsPerItem;
+        const int index = Item::kLampFirst + lamp / kLampsPerItem;
         std::uint8_t* d = m.items[index].data.data() + 2 + 4 * (lamp % kLampsPerItem);
         d[0] = record.mode;
         d[1] = record.command[0];
@@ -68,24 +64,24 @@ void AllModuleData::SetLamp(int segment, int module, int lamp, const LampRecord&
 void AllModuleData::SetSums(int segment, int module, const SumsRecord& record)
 {
     EditRegularModule(*this, segment, module, [&](ModuleData& m) {
-        auto& d = m.items[kSumsItem].data;
+        auto& d = m.items[Item::kSums].data;
         const int count = m.GetIdentity()->GetSumCount();
         for (int i = 0; i < kSumCountMax; ++i) {
             const bool used = i < count;
             d[2 + 2 * i] = used ? static_cast<std::uint8_t>(record.operations[i] << 4 | (record.ledMasks[i] >> 8 & 0xF)) : 0xFF;
             d[3 + 2 * i] = used ? static_cast<std::uint8_t>(record.ledMasks[i]) : 0xFF;
         }
-        m.MarkItemEdited(kSumsItem);
+        m.MarkItemEdited(Item::kSums);
     });
 }
 
 void AllModuleData::SetTimer(int segment, int module, const TimerRecord& record)
 {
     EditRegularModule(*this, segment, module, [&](ModuleData& m) {
-        ModuleItem& item = m.items[kTimerItem];
+        ModuleItem& item = m.items[Item::kTimer];
         item.data[2] = record.enabled ? static_cast<std::uint8_t>((record.keyTable & 3) << 4 | (record.key & 7)) : 0xFF;
         PutItemU16(item, 4, static_cast<std::uint16_t>(record.timeMs / kTimeUnitMs));
-        m.MarkItemEdited(kTimerItem);
+        m.MarkItemEdited(Item::kTimer);
     });
 }
 
@@ -94,7 +90,7 @@ void AllModuleData::SetTransponderCode(int segment, int module, int code, const 
     if (code < 0 || code >= kCodeCount)
         return;
     EditRegularModule(*this, segment, module, [&](ModuleData& m) {
-        const int index = kFirstCodeItem + code / 2;
+        const int index = Item::kTransponderFirst + code / 2;
         std::uint8_t* c = m.items[index].data.data() + 2 + 6 * (code & 1);
         const std::size_t length = strnlen(record.text.data(), record.text.size());
         const bool enabled = record.used != 0;
@@ -123,7 +119,7 @@ void AllModuleData::SetStatusReceivers(int segment, int module, const StatusRece
     EditModule(*this, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler() || m.Firmware() <= kLastWithoutReceivers)
             return true;
-        auto& d = m.items[kReceiversItem].data;
+        auto& d = m.items[Item::kReceivers].data;
         int room = d[1];
         if (record.count < room) {
             d[1] = record.count;
@@ -137,7 +133,7 @@ void AllModuleData::SetStatusReceivers(int segment, int module, const StatusRece
                 break;
             d[2 + i] = id;
         }
-        m.MarkItemEdited(kReceiversItem);
+        m.MarkItemEdited(Item::kReceivers);
         return true;
     });
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kNoOption = 0x10000;
 constexpr std::uint32_t kDeviceListAnswered = 0x20000000;
 constexpr std::int32_t kFirstWithDeviceList = 0x160101;
-constexpr std::uint8_t kGatewayType = 178;
+constexpr std::uint8_t kGatewayDeviceType = 178;
 constexpr int kFragmentBytes = 10;
 
 IPortFlashDeviceData* Flash(IPortDeviceData* device)
@@ -32,7 +32,7 @@ IPortDeviceData* DeviceIn(const ModuleData& m, int slot)
 
 IPortFlashDeviceBJFData* Gateway(const ModuleData& m)
 {
-    const int slot = m.FindIPortDeviceSlot(kGatewayType);
+    const int slot = m.FindIPortDeviceSlot(kGatewayDeviceType);
     return slot < 0 ? nullptr : dynamic_cast<IPortFlashDeviceBJFData*>(DeviceIn(m, slot));
 }
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kTransponderCodes = 8;
+constexpr int kCascadeTransponderCodes = 8;
 constexpr int kKeyTables = 10;
-constexpr int kEntriesPerTable = 16;
+constexpr int kCascadeEntriesPerTable = 16;
 constexpr int kTextRequestBase = 219;   // text items are asked for by their distance to this item
 constexpr int kItemRequestBase = 55;
 constexpr std::uint16_t kOpenMask = ItemStatus::kReceived | ItemStatus::kNotNeeded | ItemStatus::kNotPresent |
@@ -61,7 +61,7 @@ void AllModuleData::UpdateTransponderCascade(int segment, int module)
 int AllModuleData::NextTransponderRequest(int segment, int module)
 {
     const int found = CascadeStep(segment, module, true, [](ModuleData& m) {
-        for (int k = 0; k < kTransponderCodes; ++k)
+        for (int k = 0; k < kCascadeTransponderCodes; ++k)
             if (IsOpen(m.items[static_cast<std::size_t>(Item::kTransponderFirst + k)]))
                 return 2 * k + 1;
         return 0;
@@ -79,8 +79,8 @@ bool AllModuleData::NextKeyRequest(int segment, int module, int& tableCode, int&
             const unsigned mask = prepare ? m.items[Item::kKeyMaskSecond].data[static_cast<std::size_t>(1 + t)] << 8 |
                                                 m.items[Item::kKeyMaskFirst].data[static_cast<std::size_t>(1 + t)]
                                           : 0;
-            for (int e = 1; e <= kEntriesPerTable; ++e) {
-                ModuleItem& item = m.items[static_cast<std::size_t>(Item::kKeyFirst + kEntriesPerTable * t + e - 1)];
+            for (int e = 1; e <= kCascadeEntriesPerTable; ++e) {
+                ModuleItem& item = m.items[static_cast<std::size_t>(Item::kKeyFirst + kCascadeEntriesPerTable * t + e - 1)];
                 if (prepare) {
                     // The key masks say which entries hold commands; the rest need no request.
                     if (mask >> (e - 1) & 1) {

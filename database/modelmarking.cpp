@@ -6,11 +6,9 @@
 
 namespace {
 
-using SegmentFlag::kReadPending;
-using SegmentFlag::kReadComplete;
 // Marking for a read ends the segment's earlier read and search.
 constexpr std::uint32_t kScanStates = SegmentFlag::kBeingRead | SegmentFlag::kReadComplete;
-constexpr std::uint32_t kReadMarked = kReadPending | SegmentFlag::kChanged;
+constexpr std::uint32_t kReadMarked = SegmentFlag::kReadPending | SegmentFlag::kChanged;
 
 // Segment -1: every segment in ascending order; otherwise the one segment when it exists.
 template <typename Visit>
@@ -71,7 +69,7 @@ void AllModuleData::MarkForRead(int segment, int module, bool readOption)
     } else if (SegmentData* seg = GetSegmentUnlocked(segment)) {
         ModuleData* m = seg->Module(module);
         if (m && m->MarkForRead(readScenes, scanRunning, readOption)) {
-            seg->flags &= ~kReadComplete;
+            seg->flags &= ~SegmentFlag::kReadComplete;
             seg->flags |= kReadMarked;
         }
     }
@@ -86,7 +84,7 @@ void AllModuleData::MarkLightScenesForRead(int segment, int module)
     } else if (SegmentData* seg = GetSegmentUnlocked(segment)) {
         ModuleData* m = seg->Module(module);
         if (m && m->MarkLightScenesToRead(false)) {
-            seg->flags &= ~kReadComplete;
+            seg->flags &= ~SegmentFlag::kReadComplete;
             seg->flags |= kReadMarked;
         }
     }
@@ -113,7 +111,7 @@ void AllModuleData::ResetScanState()
     std::lock_guard lock(mutex_);
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
         SegmentData* seg = GetSegmentUnlocked(id);
-        if (!seg || (seg->flags & (kReadPending | kReadComplete)) != kReadPending)
+        if (!seg || (seg->flags & (SegmentFlag::kReadPending | SegmentFlag::kReadComplete)) != SegmentFlag::kReadPending)
             continue;
         for (auto& m : seg->modules) {
             // Only modules whose read was under way and did not complete lose what they got.

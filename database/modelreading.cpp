@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsGroupTelegram(const Telegram& telegram)
+bool IsGroupAddressed(const Telegram& telegram)
 {
     return (telegram.bytes[1] & kHeaderGroupTarget) != 0;
 }
@@ -127,7 +127,7 @@ int AllModuleData::GetProgressPercent(int segment, int module)
     for (const auto& entries : {queue.TableEntries(queueSegment), queue.DeferredEntries(queueSegment)}) {
         for (const RequestEntry& entry : entries) {
             const Telegram& t = entry.telegram;
-            if (t.bytes[3] == static_cast<std::uint8_t>(queueSegment) && t.bytes[4] == m->moduleId && !IsGroupTelegram(t))
+            if (t.bytes[3] == static_cast<std::uint8_t>(queueSegment) && t.bytes[4] == m->moduleId && !IsGroupAddressed(t))
                 ++pending;
         }
     }

@@ -1,16 +1,15 @@
 // moduleinfoaccess.cpp — locked access to the OEM text, the settings record and the coupler items.
 #include <algorithm>
 
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 #include "database/textitems.h"
 
 namespace {
 
-constexpr int kFirstOemItem = 312;
 constexpr int kOemItems = 4;
 constexpr int kOemItemChars = 12;
 constexpr int kCouplerSettingsItem = 37;
-constexpr int kCouplerInfoItem = 38;
 constexpr int kCouplerInfoFirstByte = 4;
 
 }  // namespace
@@ -19,7 +18,7 @@ bool AllModuleData::GetOemText(int segment, int module, std::string& utf8)
 {
     utf8.clear();
     return WithModule(*this, segment, module, true, [&](ModuleData& m) {
-        return ReadTextItems(m, kFirstOemItem, kOemItems, kOemItemChars, utf8);
+        return ReadTextItems(m, Item::kOemFirst, kOemItems, kOemItemChars, utf8);
     });
 }
 
@@ -42,7 +41,7 @@ bool AllModuleData::GetCouplerInfo(int segment, int module, CouplerInfo& record)
 {
     record.fill(0);
     return WithModule(*this, segment, module, false, [&](ModuleData& m) {
-        const ModuleItem& item = m.items[kCouplerInfoItem];
+        const ModuleItem& item = m.items[Item::kCouplerInfo];
         if (!m.IsCoupler() || !item.IsKnown())
             return false;
         std::copy(item.data.begin() + kCouplerInfoFirstByte, item.data.end(), record.begin());

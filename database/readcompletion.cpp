@@ -8,19 +8,18 @@
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/itemtable.h"
 
 namespace {
 
-constexpr std::uint8_t kTextCommand = 0x7E;
-constexpr std::uint8_t kDeviceBlock = 0x7C;
+constexpr std::uint8_t kTextReadCommand = 0x7E;
+constexpr std::uint8_t kDeviceBlockCommand = 0x7C;
 constexpr int kStampParameter = 6;
 constexpr int kStampTime = 10;
-constexpr int kDiagnosisItem = 418;
 constexpr int kDiagnosisTime = 6;
 constexpr std::uint32_t kReadPass = ModuleFlag::kReadPassBits | ModuleFlag::kFailed;
-using ModuleFlag::kReadComplete;
 
-int AnyAsMinusOne(std::uint8_t value)
+int WildcardAsMinusOne(std::uint8_t value)
 {
     return value == 0xFF ? -1 : value;
 }
@@ -43,7 +42,7 @@ void ReleaseSlotOfDevice(ModuleData& module, int deviceSlot)
         module.ReleaseTransferSlot();
 }
 
-std::int64_t NowMs()
+std::int64_t WallClockMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -58,7 +57,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
     RequestQueue& queue = GlobalRequestQueue();
     const int queueSegment = QueueSegment();
     const int module = static_cast<int>(moduleId);
-    queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+    queue.RemoveFlaggedRequests(queueSegment, module, kTextReadCommand, 0xFF, kStampParameter);
     ModuleItem& stamp = items[Item::kStampLast];
     const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked() : 0;
     const bool stampOnly = (modelFlags & ModelFlag::kStampOnly) != 0;
@@ -74,7 +73,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                     if (item.status & ItemStatus::kToRequest)
                         item.status = static_cast<std::uint16_t>((item.status & ~0x60u) | ItemStatus::kReceived);
                 stamp.status = static_cast<std::uint16_t>((stamp.status & ~0x60u) | ItemStatus::kReceived);
-                queue.RemoveFlaggedRequests(queueSegment, module, kTextCommand, 0xFF, kStampParameter);
+                queue.RemoveFlaggedRequests(queueSegment, module, kTextReadCommand, 0xFF, kStampParameter);
                 flags &= ~ModuleFlag::kReadUnderWay;
                 flags |= ModuleFlag::kInStep | ModuleFlag::kReadDone;
                 for (auto& device : devices) {
@@ -125,7 +124,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         return 2;
     }
     RequestQueue& queue = GlobalRequestQueue();
-    if ((flags & kReadPass) && !(flags & kReadComplete)) {
+    if ((flags & kReadPass) && !(flags & ModuleFlag::kReadComplete)) {
         constexpr std::uint16_t kDone = 0xA0F;
         for (int i = 0; i < kItemCount; ++i) {
             ModuleItem& item = items[static_cast<std::size_t>(i)];
@@ -136,7 +135,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
             } else if (item.status & ItemStatus::kAwaited) {
                 const ItemCode code = ExpectedItemCode(i);
                 if (!queue.IsPending(QueueSegment(), static_cast<int>(moduleId), false, code.command,
-                                     AnyAsMinusOne(code.subCommand), AnyAsMinusOne(code.param1))) {
+                                     WildcardAsMinusOne(code.subCommand), WildcardAsMinusOne(code.param1))) {
                     // Its request is gone without an answer.
                     item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
                     flags |= ModuleFlag::kRequestFailed;
@@ -180,9 +179,9 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         stamp.data = ownStamp;
         stamp.status = static_cast<std::uint16_t>((stamp.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
     }
-    ModuleItem& diagnosis = items[kDiagnosisItem];
+    ModuleItem& diagnosis = items[Item::kDiagnosis];
     if (diagnosis.status & ItemStatus::kReceived) {
-        const auto now = static_cast<std::uint64_t>(NowMs());
+        const auto now = static_cast<std::uint64_t>(WallClockMs());
         PutU32Be(diagnosis.data, kDiagnosisTime, static_cast<std::uint32_t>(now >> 32));
         PutU32Be(diagnosis.data, kDiagnosisTime + 4, static_cast<std::uint32_t>(now));
     }
@@ -225,7 +224,7 @@ bool ModuleData::IsWriteComplete()
                     flags |= ModuleFlag::kDeviceFailed;
                     if (transferSlot && transferSlot->module == module)
                         ReleaseTransferSlot();
-                } else if (state == 0 || queue.IsPending(queueSegment, module, false, kDeviceBlock, -1, -1)) {
+                } else if (state == 0 || queue.IsPending(queueSegment, module, false, kDeviceBlockCommand, -1, -1)) {
                     return false;
                 }
             }

@@ -9,13 +9,13 @@
 namespace {
 
 constexpr int kAnswerByte = 6;          // answer byte k is telegram byte 6 + k
-constexpr int kSerialByte = 7;          // telegram bytes 7..12: the six serial bytes
+constexpr int kSerialFirstByte = 7;          // telegram bytes 7..12: the six serial bytes
 constexpr int kSerialLength = 6;
 constexpr int kAttemptCount = 5;
 constexpr std::int32_t kAttemptAwaited = 1;
-constexpr std::int32_t kAttemptAnswered = 2;
-constexpr std::int32_t kAttemptUnanswered = 3;
-constexpr std::uint32_t kReadMarks = 0x3000;   // marked for reading, read under way
+constexpr std::int32_t kSerialAttemptAnswered = 2;
+constexpr std::int32_t kSerialAttemptUnanswered = 3;
+constexpr std::uint32_t kSerialReadMarks = 0x3000;   // marked for reading, read under way
 
 using TelegramBytes = std::span<const std::uint8_t, 20>;
 
@@ -38,10 +38,10 @@ void MarkAwaitedAnswers(SegmentData& segment, TelegramBytes telegram)
 {
     for (IdCheckRecord& record : segment.idChecks) {
         std::int32_t* attempt = AwaitedAttempt(record, telegram[0]);
-        if (!attempt || !std::equal(telegram.begin() + kSerialByte, telegram.begin() + kSerialByte + kSerialLength,
-                                    record.answer.begin() + kSerialByte))
+        if (!attempt || !std::equal(telegram.begin() + kSerialFirstByte, telegram.begin() + kSerialFirstByte + kSerialLength,
+                                    record.answer.begin() + kSerialFirstByte))
             continue;
-        *attempt = kAttemptAnswered;
+        *attempt = kSerialAttemptAnswered;
         if (record.answer[0] == 0)
             record.StoreAnswer(telegram);
     }
@@ -81,7 +81,7 @@ bool AllModuleData::StoreSerialNumberAnswer(int segment, int module, const Teleg
         MarkAwaitedAnswers(*seg, telegram);
 
         bool received = false;
-        const int other = seg->FindModuleBySerial(telegram.subspan<kSerialByte, 5>(), module, received);
+        const int other = seg->FindModuleBySerial(telegram.subspan<kSerialFirstByte, 5>(), module, received);
         const ModuleItem& identity = record->items[Item::kIdentity];
         if (other != kPlaceholderId) {
             // The component is known under another id as well.
@@ -94,7 +94,7 @@ bool AllModuleData::StoreSerialNumberAnswer(int segment, int module, const Teleg
             const bool conflict = holdsSerial && (identity.status & ItemStatus::kReceived) && !sameComponent;
             if (conflict && AddConflictRecords(*seg, telegram, module, SerialOf(identity))) {
                 // A different component answers under this module's id.
-                record->flags = (record->flags | ModuleFlag::kOtherComponentAnswered) & ~kReadMarks;
+                record->flags = (record->flags | ModuleFlag::kOtherComponentAnswered) & ~kSerialReadMarks;
                 investigate = true;
             }
             stored = !conflict;
@@ -121,5 +121,5 @@ void AllModuleData::MarkSerialRequestUnanswered(int segment, int module)
         return;
     for (IdCheckRecord& record : seg->idChecks)
         if (std::int32_t* attempt = AwaitedAttempt(record, module))
-            *attempt = kAttemptUnanswered;
+            *attempt = kSerialAttemptUnanswered;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::int32_t kFirstWithMainsOption = 0x0E0908;
+constexpr std::int32_t kFirstStepModeWithMainsOption = 0x0E0908;
 constexpr std::int32_t kFirstWithTenKeyTables = 0x160119;
 constexpr std::int32_t kFirstWithFiveKeyTables = 0x12081C;
 constexpr std::uint32_t kKeyViewKind = 3;
@@ -68,7 +68,7 @@ bool AllModuleData::SetProjectOption(bool sixtyHz)
 {
     if (sixtyHz) {
         auto lock = Lock();
-        if (AnyModule(segments_, [](ModuleData& m) { return LacksFirmware(m, kFirstWithMainsOption); }))
+        if (AnyModule(segments_, [](ModuleData& m) { return LacksFirmware(m, kFirstStepModeWithMainsOption); }))
             return false;
     }
     std::vector<DeferredReport> reports;

@@ -10,19 +10,18 @@
 #include "common/languagetext.h"
 #include "common/textencoding.h"
 #include "common/userinterface.h"
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 
 namespace {
 
 constexpr int kTemplateSegment = kPseudoSegmentId;
 constexpr int kTemplateModule = 1;
-constexpr int kFirstOemItem = 312;
-constexpr int kOemItems = 4;
+constexpr int kTemplateOemItems = 4;
 constexpr std::size_t kOemBytes = 48;
-constexpr int kCouplerInfoItem = 38;
-constexpr int kThresholdRegisters = 4;
-constexpr int kLampCount = 12;
-constexpr int kTransponderCodes = 16;
+constexpr int kTemplateThresholdRegisters = 4;
+constexpr int kTemplateLampCount = 12;
+constexpr int kTemplateTransponderCodes = 16;
 // Bytes the module sets itself, so they may differ after a successful write.
 constexpr int kIPortSettingsOwnBytes[] = {7, 9, 10, 11, 12};
 constexpr int kPPortOwnBytes[] = {0, 2, 4};
@@ -123,8 +122,8 @@ void TemplateApplication::OemText()
         if (!target)
             return;
         const std::string converted = Utf8ToCodePage(text).substr(0, kOemBytes);
-        for (int i = 0; i < kOemItems; ++i) {
-            const int index = kFirstOemItem + i;
+        for (int i = 0; i < kTemplateOemItems; ++i) {
+            const int index = Item::kOemFirst + i;
             auto& d = target->items[index].data;
             std::fill(d.begin() + 2, d.end(), 0xFF);
             const std::size_t from = std::min(converted.size(), static_cast<std::size_t>(12 * i));
@@ -145,10 +144,10 @@ void TemplateApplication::CouplerInfo()
         ModuleData* target = model_.GetModuleUnlocked(s, m);
         if (!source || !target || !target->IsCoupler())
             return;
-        auto& d = target->items[kCouplerInfoItem].data;
-        d[12] = source->items[kCouplerInfoItem].data[12];
-        d[13] = source->items[kCouplerInfoItem].data[13];
-        MarkEditedUnlocked(*target, kCouplerInfoItem, true);
+        auto& d = target->items[Item::kCouplerInfo].data;
+        d[12] = source->items[Item::kCouplerInfo].data[12];
+        d[13] = source->items[Item::kCouplerInfo].data[13];
+        MarkEditedUnlocked(*target, Item::kCouplerInfo, true);
     };
     Area<::CouplerInfo>(get, set, LangText(2345));
 }
@@ -223,12 +222,12 @@ void TemplateApplication::Areas()
     OemText();
     Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return m.GetConfigWord(s, d, w); },
                         [&](int s, int d, std::uint32_t w) { m.SetConfigWord(s, d, w); }, LangText(1976));
-    for (int reg = 0; reg < kThresholdRegisters; ++reg)
+    for (int reg = 0; reg < kTemplateThresholdRegisters; ++reg)
         Area<ThresholdRegisterRecord>(
             [&](int s, int d, ThresholdRegisterRecord& r) { return m.GetThresholdRegister(s, d, reg, r); },
             [&](int s, int d, const ThresholdRegisterRecord& r) { m.SetThresholdRegister(s, d, reg, r); },
             LangText(1950) + std::to_string(reg + 1));
-    for (int lamp = 0; lamp < kLampCount; ++lamp)
+    for (int lamp = 0; lamp < kTemplateLampCount; ++lamp)
         Area<LampRecord>([&](int s, int d, LampRecord& r) { return m.GetLamp(s, d, lamp, r); },
                          [&](int s, int d, const LampRecord& r) { m.SetLamp(s, d, lamp, r); },
                          LangText(1951) + std::to_string(lamp));
@@ -240,7 +239,7 @@ void TemplateApplication::Areas()
                 [&](int s, int d, LightSceneRecord& r) { return m.GetLightScene(s, d, scene, table, r); },
                 [&](int s, int d, const LightSceneRecord& r) { m.SetLightScene(s, d, scene, table, r); },
                 LangText(293) + " R " + std::to_string(scene + 1) + " S " + std::to_string(table + 1));
-    for (int code = 0; code < kTransponderCodes; ++code)
+    for (int code = 0; code < kTemplateTransponderCodes; ++code)
         Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return m.GetTransponderCode(s, d, code, r); },
                               [&](int s, int d, const TransponderCode& r) { m.SetTransponderCode(s, d, code, r); },
                               LangText(288) + std::to_string(code));

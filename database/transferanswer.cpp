@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint8_t kDeviceBlock = 0x7C;
+constexpr std::uint8_t kDeviceBlockAnswer = 0x7C;
 constexpr int kAcknowledgement = 2;
 constexpr int kDataRecord = 14;
 constexpr int kFirstStreamRecord = 5;
@@ -55,7 +55,7 @@ Telegram DeviceBlockTelegram(const ModuleData& module, std::span<const std::uint
     t[1] = static_cast<std::uint8_t>(kLengthBits20 | (segment != 0 ? kHeaderTargetSegment : 0) | (answer ? 0 : kHeaderAnswerWanted));
     t[3] = static_cast<std::uint8_t>(segment);
     t[4] = answer ? own : static_cast<std::uint8_t>(module.moduleId);
-    t[5] = kDeviceBlock;
+    t[5] = kDeviceBlockAnswer;
     std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 14), t.begin() + 6);
     return telegram;
 }
@@ -87,7 +87,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
         if (code == 1) {
             device->MarkTransferredBlocks();
         } else if (code == 3) {
-            queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+            queue.RemoveModuleRequests(queueSegment, module, kDeviceBlockAnswer);
             device->job.RestartFrom(kFirstStreamRecord);
             if (device->state & DeviceState::kWriteRunning)
                 slot.kind = SlotState::kWriteBlocks;
@@ -95,7 +95,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
                 slot.kind = SlotState::kReadFirst;
         } else if (IsRestart(code)) {
             // The module lost records: the stream goes on from the one it names.
-            queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+            queue.RemoveModuleRequests(queueSegment, module, kDeviceBlockAnswer);
             if (device->state & DeviceState::kWriteRunning) {
                 device->job.RestartFrom(record[1]);
                 if (device->job.state == FlashTransferJob::Failed)
@@ -131,7 +131,7 @@ void ModuleData::HandleTransferAnswer(std::span<const std::uint8_t> answer, int 
             flags |= ModuleFlag::kDeviceFailed;
             if (transferSlot) {
                 device->job.state = FlashTransferJob::Failed;
-                queue.RemoveModuleRequests(queueSegment, module, kDeviceBlock);
+                queue.RemoveModuleRequests(queueSegment, module, kDeviceBlockAnswer);
                 if (error == kRefusedCode) {
                     // Tells the module the refused transfer is closed.
                     std::array<std::uint8_t, 14> close{};

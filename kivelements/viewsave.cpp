@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kYesText = 240;
-constexpr int kNoText = 241;
+constexpr int kSaveYesText = 240;
+constexpr int kSaveNoText = 241;
 constexpr int kSaveQuestionText = 1970;
 constexpr int kNoViewToSaveText = 387;
 constexpr std::int32_t kSyncAndSend = 24;
@@ -30,7 +30,7 @@ constexpr std::size_t kMaxCommentBytes = 3100;
 
 std::list<CommentUndoEntry> undoList;
 
-bool Matches(int wanted, int value) { return wanted == -1 || wanted == value; }
+bool MatchesWanted(int wanted, int value) { return wanted == -1 || wanted == value; }
 
 void PostSyncAndSend(int segment, int module)
 {
@@ -83,7 +83,7 @@ bool PoolGroup::QuerySave(int ask, int answer)
         std::string heading = GetTitle();
         if (heading.ends_with('*'))
             heading.pop_back();
-        answer = Ui().ShowQuestion(heading, LangText(kSaveQuestionText), {LangText(kYesText), LangText(kNoText)}, 0);
+        answer = Ui().ShowQuestion(heading, LangText(kSaveQuestionText), {LangText(kSaveYesText), LangText(kSaveNoText)}, 0);
     }
     if (answer != 0) {
         DiscardCommentChanges(true);
@@ -205,7 +205,7 @@ bool HasChangedPoolGroup(int segment, int module)
     if (segment == -1)
         return false;
     return std::any_of(ViewPool().begin(), ViewPool().end(), [&](const PoolEntry& entry) {
-        return entry.view != nullptr && entry.view->segment == segment && Matches(module, entry.view->module) &&
+        return entry.view != nullptr && entry.view->segment == segment && MatchesWanted(module, entry.view->module) &&
                entry.view->changed;
     });
 }
@@ -216,7 +216,7 @@ void ClosePoolWindows(int segment, int module)
         PoolWindow* window = nullptr;
         for (const PoolEntry& entry : ViewPool()) {
             PoolGroup* view = entry.view;
-            if (view != nullptr && Matches(segment, view->segment) && Matches(module, view->module))
+            if (view != nullptr && MatchesWanted(segment, view->segment) && MatchesWanted(module, view->module))
                 if ((window = dynamic_cast<PoolWindow*>(view->parent())) != nullptr)
                     break;
         }
@@ -228,7 +228,7 @@ void ClosePoolWindows(int segment, int module)
 void RefreshOpenPoolWindows(int segment, int module)
 {
     for (const PoolEntry& entry : ViewPool())
-        if (entry.view != nullptr && Matches(segment, entry.view->segment) && Matches(module, entry.view->module))
+        if (entry.view != nullptr && MatchesWanted(segment, entry.view->segment) && MatchesWanted(module, entry.view->module))
             RefreshViewState(entry.view);
 }
 

@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 320;
+constexpr int kFeedbackWidth = 500;
+constexpr int kFeedbackHeight = 320;
 constexpr int kMaxHeight = 912;
 constexpr int kTopicCount = 9;
 constexpr int kFirstTopicText = 1656;
@@ -57,7 +57,7 @@ Fl_Check_Button* CheckBox(int y, int textNo)
     return box;
 }
 
-KIVMultilineInput* TextField(int labelY, int fieldY, int fieldH, int textNo)
+KIVMultilineInput* FeedbackTextField(int labelY, int fieldY, int fieldH, int textNo)
 {
     new KIVLabel(70, labelY, 360, 16, LangText(textNo).c_str());
     return new KIVMultilineInput(70, fieldY, 360, fieldH);
@@ -155,12 +155,12 @@ FeedbackHooks& FeedbackDialogHooks()
     return hooks;
 }
 
-FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kWidth, kHeight)
+FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedbackHeight)
 {
     copy_label(LangText(1650).c_str());
     set_non_modal();
-    AddDialogTopBar(kWidth);
-    auto* scroll = new Fl_Scroll(0, 4, kWidth, kHeight);
+    AddDialogTopBar(kFeedbackWidth);
+    auto* scroll = new Fl_Scroll(0, 4, kFeedbackWidth, kFeedbackHeight);
     scroll->type(Fl_Scroll::VERTICAL);
 
     auto* picture = new Fl_Box(80, 32, 350, 102);
@@ -183,11 +183,11 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kWidth, kHeight)
     whereText = new KIVInput(130, 216, 300, 20, 70, 50, LangText(1666).c_str());
     whereText->hint = LangText(1667);
     reproducible = CheckBox(252, 1692);
-    before = TextField(288, 312, 96, 1693);
+    before = FeedbackTextField(288, 312, 96, 1693);
     before->hint = LangText(1694);
-    result = TextField(424, 448, 64, 1695);
-    expectation = TextField(528, 552, 64, 1696);
-    other = TextField(632, 656, 64, 1697);
+    result = FeedbackTextField(424, 448, 64, 1695);
+    expectation = FeedbackTextField(528, 552, 64, 1696);
+    other = FeedbackTextField(632, 656, 64, 1697);
     hint = new KIVLabel(70, 736, 360, 32, LangText(1700).c_str());
     attachData = CheckBox(776, 1699);
     attachData->callback(cb_attachData, this);
@@ -202,7 +202,7 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kWidth, kHeight)
     close->callback(HideWindowCallback);
     scroll->end();
     resizable(scroll);
-    size_range(kWidth, kHeight, kWidth, kMaxHeight);
+    size_range(kFeedbackWidth, kFeedbackHeight, kFeedbackWidth, kMaxHeight);
     end();
 }
 

@@ -18,7 +18,7 @@ using Answer = std::array<std::uint8_t, 14>;
 using Serial = std::array<std::uint8_t, 5>;
 
 // A serial-number answer: serial bytes 1..6, firmware 2020-01-01, hardware type 11.
-Answer MakeAnswer(std::uint8_t b1, std::uint8_t b6 = 0x10)
+Answer ComponentItem(std::uint8_t b1, std::uint8_t b6 = 0x10)
 {
     return {0x7F, b1, 2, 3, 4, 5, b6, 30, 1, 1, 0, 11, 0x04, 0x35};
 }
@@ -78,7 +78,7 @@ struct Components : ::testing::Test {
 
 TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
 {
-    const Answer first = MakeAnswer(0x21);
+    const Answer first = ComponentItem(0x21);
     ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, first));
     EXPECT_EQ(Segment(7).flags, SegmentFlag::kChanged);
     EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
@@ -100,12 +100,12 @@ TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
     int id = 0;
     EXPECT_TRUE(model.FindUnprogComponentId(again, 7, id));
     EXPECT_EQ(id, 255);
-    EXPECT_FALSE(model.FindUnprogComponentId(MakeAnswer(0x21, 0x11), 7, id)) << "byte 6 tells components apart";
+    EXPECT_FALSE(model.FindUnprogComponentId(ComponentItem(0x21, 0x11), 7, id)) << "byte 6 tells components apart";
     EXPECT_FALSE(model.AddUnprogComponent(8, 255, 0, first));
 
-    ASSERT_TRUE(model.AddUnprogComponent(7, 41, 0, MakeAnswer(0x21, 0x11)));
+    ASSERT_TRUE(model.AddUnprogComponent(7, 41, 0, ComponentItem(0x21, 0x11)));
     EXPECT_EQ(model.CountUnprogComponents(7), 2);
-    EXPECT_TRUE(model.RemoveUnprogComponent(7, MakeAnswer(0x99)));
+    EXPECT_TRUE(model.RemoveUnprogComponent(7, ComponentItem(0x99)));
     EXPECT_EQ(model.CountUnprogComponents(7), 2);
     EXPECT_TRUE(model.RemoveUnprogComponent(7, first));
     ASSERT_EQ(model.CountUnprogComponents(7), 1);
@@ -118,10 +118,10 @@ TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
 TEST_F(Components, SerialLookupsTakeTheLastMatch)
 {
     // Two components share the five serial bytes and differ in the sixth.
-    ASSERT_TRUE(model.AddUnprogComponent(7, 30, 0, MakeAnswer(0x21, 0x10)));
-    ASSERT_TRUE(model.AddUnprogComponent(7, 31, 0, MakeAnswer(0x21, 0x11)));
-    ASSERT_TRUE(model.AddUnprogComponent(7, 32, 0, MakeAnswer(0x22)));
-    const Serial serial = SerialOf(MakeAnswer(0x21));
+    ASSERT_TRUE(model.AddUnprogComponent(7, 30, 0, ComponentItem(0x21, 0x10)));
+    ASSERT_TRUE(model.AddUnprogComponent(7, 31, 0, ComponentItem(0x21, 0x11)));
+    ASSERT_TRUE(model.AddUnprogComponent(7, 32, 0, ComponentItem(0x22)));
+    const Serial serial = SerialOf(ComponentItem(0x21));
 
     UnprogComponent found;
     ASSERT_TRUE(model.FindUnprogComponent(7, serial, found));
@@ -215,14 +215,14 @@ struct SerialAnswerCase {
 };
 
 const SerialAnswerCase kSerialAnswerCases[] = {
-    {"never received, other serial", ItemStatus::kFromFile, MakeAnswer(0x21), MakeAnswer(0x22), false, true, true, 0},
-    {"received, same answer bytes 0..5", ItemStatus::kReceived, MakeAnswer(0x21), MakeAnswer(0x21, 0x11), false,
+    {"never received, other serial", ItemStatus::kFromFile, ComponentItem(0x21), ComponentItem(0x22), false, true, true, 0},
+    {"received, same answer bytes 0..5", ItemStatus::kReceived, ComponentItem(0x21), ComponentItem(0x21, 0x11), false,
      true, true, 0},
     {"received, no serial yet", ItemStatus::kReceived,
-     {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0}, MakeAnswer(0x22), false, true, true, 0},
-    {"received, other component", ItemStatus::kReceived, MakeAnswer(0x21), MakeAnswer(0x22), false, false, false, 2},
-    {"serial held by another id", ItemStatus::kFromFile, MakeAnswer(0x22), MakeAnswer(0x22), true, true, true, 2},
-    {"no module", 0, MakeAnswer(0x21), MakeAnswer(0x22), false, false, false, 0},
+     {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0}, ComponentItem(0x22), false, true, true, 0},
+    {"received, other component", ItemStatus::kReceived, ComponentItem(0x21), ComponentItem(0x22), false, false, false, 2},
+    {"serial held by another id", ItemStatus::kFromFile, ComponentItem(0x22), ComponentItem(0x22), true, true, true, 2},
+    {"no module", 0, ComponentItem(0x21), ComponentItem(0x22), false, false, false, 0},
 };
 
 TEST_F(Components, SerialNumberAnswers)
@@ -267,10 +267,10 @@ TEST_F(Components, SerialNumberAnswers)
 
 TEST_F(Components, KnownConflictIsNotInvestigatedAgain)
 {
-    AddModule(30, MakeAnswer(0x21), ItemStatus::kReceived);
-    EXPECT_FALSE(model.StoreSerialNumberAnswer(7, 30, FromModule(30, MakeAnswer(0x22))));
+    AddModule(30, ComponentItem(0x21), ItemStatus::kReceived);
+    EXPECT_FALSE(model.StoreSerialNumberAnswer(7, 30, FromModule(30, ComponentItem(0x22))));
     EXPECT_EQ(DrainRequests().size(), 1u);
-    EXPECT_FALSE(model.StoreSerialNumberAnswer(7, 30, FromModule(30, MakeAnswer(0x22))));
+    EXPECT_FALSE(model.StoreSerialNumberAnswer(7, 30, FromModule(30, ComponentItem(0x22))));
     EXPECT_TRUE(DrainRequests().empty());
     IdCheckRecord record;
     EXPECT_TRUE(model.GetDoubleIdRecord(7, 1, record));
@@ -280,8 +280,8 @@ TEST_F(Components, KnownConflictIsNotInvestigatedAgain)
 
 TEST_F(Components, AwaitedInvestigationRecordsTakeTheAnswer)
 {
-    AddModule(30, MakeAnswer(0x22), ItemStatus::kFromFile);
-    const Answer answer = MakeAnswer(0x22);
+    AddModule(30, ComponentItem(0x22), ItemStatus::kFromFile);
+    const Answer answer = ComponentItem(0x22);
     const std::array<std::uint8_t, 6> six = {answer[1], answer[2], answer[3], answer[4], answer[5], answer[6]};
     {
         auto lock = model.Lock();
@@ -344,13 +344,13 @@ TEST_F(Components, UnansweredSerialRequestsAreNotedInTheWaitingRecords)
 TEST_F(Components, ConflictIsPostedAfterTheModelLockIsReleased)
 {
     using namespace std::chrono_literals;
-    AddModule(30, MakeAnswer(0x21), ItemStatus::kReceived);
+    AddModule(30, ComponentItem(0x21), ItemStatus::kReceived);
     const SendRequestItem filler{static_cast<std::int32_t>(SendRequestKind::PrintMailboxContent), 0, 0, 0, 0};
     for (int i = 0; i < SendRequestMailbox.Capacity(); ++i)
         SendRequestMailbox.Push(filler);
 
     auto store = std::async(std::launch::async,
-                            [&] { return model.StoreSerialNumberAnswer(7, 30, FromModule(30, MakeAnswer(0x22))); });
+                            [&] { return model.StoreSerialNumberAnswer(7, 30, FromModule(30, ComponentItem(0x22))); });
     bool marked = false;
     bool lockTaken = true;
     const auto deadline = std::chrono::steady_clock::now() + 10s;

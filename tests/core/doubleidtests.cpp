@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
+constexpr int kDoubleIdSegment = 5;   // the own segment
 constexpr int kId = 20;
 constexpr std::int64_t kSecond = 10'000'000;
 const std::array<std::uint8_t, 6> kFirst{0x11, 0x12, 0x13, 0x14, 0x15, 0x16};
 const std::array<std::uint8_t, 6> kSecondComponent{0x21, 0x22, 0x23, 0x24, 0x25, 0x26};
 
 // A component's serial-number answer under `id`, as the session receives it.
-Telegram IdentityAnswer(int id, const std::array<std::uint8_t, 6>& serial)
+Telegram DoubleIdAnswer(int id, const std::array<std::uint8_t, 6>& serial)
 {
     Telegram t;
     t.bytes = {static_cast<std::uint8_t>(id), 0x0D, 0, 0, 1, 0x78, 0x7F};
@@ -39,7 +39,7 @@ class DoubleId : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetLiveBus(kSegment, queueMs_);
+        ResetLiveBus(kDoubleIdSegment, queueMs_);
         SetDoubleIdClock([this] { return now_.load(); });
         DrainAwakeEvents();
     }
@@ -55,9 +55,9 @@ protected:
     // A module whose identity came from the bus, with the given serial.
     void AddModule(int id, const std::array<std::uint8_t, 6>& serial, int knownItems = 419)
     {
-        model_.CreateModule(kSegment, id);
+        model_.CreateModule(kDoubleIdSegment, id);
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, id);
+        ModuleData* m = model_.GetModuleUnlocked(kDoubleIdSegment, id);
         m->flags |= ModuleFlag::kPresent;
         for (int i = 0; i < knownItems; ++i)
             m->items[static_cast<std::size_t>(i)].status = ItemStatus::kReceived;
@@ -80,9 +80,9 @@ protected:
                 const int answer = requests < static_cast<int>(answers.size()) ? answers[static_cast<std::size_t>(requests)] : 0;
                 ++requests;
                 if (answer & 1)
-                    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kFirst));
+                    model_.StoreSerialNumberAnswer(kDoubleIdSegment, kId, DoubleIdAnswer(kId, kFirst));
                 if (answer & 2)
-                    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+                    model_.StoreSerialNumberAnswer(kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
             }
             if (!again)
                 break;
@@ -102,22 +102,22 @@ protected:
 TEST_F(DoubleId, TwoReliableComponentsUnderOneIdKeepTheSecondApartAndAskTheUser)
 {
     AddModule(kId, kFirst);
-    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    model_.StoreSerialNumberAnswer(kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId));
 
     EXPECT_EQ(Investigate({3, 3, 3, 3, 3}), 5);
-    EXPECT_EQ(model_.CountUnprogComponents(kSegment), 1);
+    EXPECT_EQ(model_.CountUnprogComponents(kDoubleIdSegment), 1);
     UnprogComponent component;
-    ASSERT_TRUE(model_.GetUnprogComponent(kSegment, 0, component));
+    ASSERT_TRUE(model_.GetUnprogComponent(kDoubleIdSegment, 0, component));
     EXPECT_TRUE(std::ranges::equal(component.Serial(), kSecondComponent));
-    EXPECT_TRUE(model_.ModuleExists(kSegment, kId));
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, kId));
 
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, kAwakeDoubleIdComponent);
-    EXPECT_EQ(events[0].argument[0], kSegment);
+    EXPECT_EQ(events[0].argument[0], kDoubleIdSegment);
     EXPECT_EQ(events[0].argument[1], kId);
     EXPECT_EQ(*TakeDoubleIdSerial(events[0]), kSecondComponent);
 }
@@ -126,18 +126,18 @@ TEST_F(DoubleId, ARareComponentDropsTheRecordAndTheIdIsAskedAgain)
 {
     // The second component answers only the first request (and not the fifth).
     AddModule(kId, kFirst);
-    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    model_.StoreSerialNumberAnswer(kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     DrainRequests();
     EXPECT_EQ(Investigate({3, 1, 1, 1, 1}), 6) << "five requests, then the id is asked again";
-    EXPECT_FALSE(model_.ModuleExists(kSegment, kId));
-    EXPECT_EQ(model_.CountUnprogComponents(kSegment), 0);
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, kId));
+    EXPECT_EQ(model_.CountUnprogComponents(kDoubleIdSegment), 0);
     EXPECT_TRUE(DrainAwakeEvents().empty());
 }
 
 TEST_F(DoubleId, RequestsGoOutOneSecondApartAndTheFifthIsFollowedByTheEvaluation)
 {
     AddModule(kId, kFirst);
-    model_.StoreSerialNumberAnswer(kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    model_.StoreSerialNumberAnswer(kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     DrainRequests();
     InvestigateDoubleId();
     EXPECT_FALSE(queue_.TableEntries(0).empty()) << "the first request goes out at once";
@@ -155,11 +155,11 @@ TEST_F(DoubleId, CheckDropsModulesWithFewerThanThreeKnownItems)
 {
     AddModule(kId, kFirst, 3);
     AddModule(30, kSecondComponent, 2);
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, 30, 0, 0});
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, kId, 0, 0});
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kDoubleIdSegment, 30, 0, 0});
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kDoubleIdSegment, kId, 0, 0});
     CheckDoubleId();
-    EXPECT_TRUE(model_.ModuleExists(kSegment, kId));
-    EXPECT_FALSE(model_.ModuleExists(kSegment, 30));
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, kId));
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, 30));
     EXPECT_EQ(QueuedFrames(queue_.TableEntries(0)), (std::vector<std::string>{"01 04 00 00 1E 78 FF 00"}));
     const std::vector<SendRequestItem> left = DrainRequests();
     ASSERT_EQ(left.size(), 2u);
@@ -173,14 +173,14 @@ TEST_F(DoubleId, TakingAComponentOverDropsEveryModuleWithItsSerial)
     AddModule(30, kFirst);
     AddModule(40, kSecondComponent);
     const std::array<std::uint8_t, 5> serial{0x11, 0x12, 0x13, 0x14, 0x15};
-    SendVerifyDoubleId(kSegment, kId, 0, serial, nullptr);
-    EXPECT_FALSE(model_.ModuleExists(kSegment, kId));
-    EXPECT_FALSE(model_.ModuleExists(kSegment, 30));
-    EXPECT_TRUE(model_.ModuleExists(kSegment, 40));
+    SendVerifyDoubleId(kDoubleIdSegment, kId, 0, serial, nullptr);
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, kId));
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, 30));
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, 40));
     EXPECT_EQ(QueuedFrames(queue_.TableEntries(0)),
               (std::vector<std::string>{"01 04 00 00 14 78 FF 00", "01 04 00 00 1E 78 FF 00"}));
 
     queue_.Clear();
-    SendVerifyDoubleId(kSegment, 40, 0, std::nullopt, nullptr);
-    EXPECT_TRUE(model_.ModuleExists(kSegment, 40)) << "neither serial nor component: nothing";
+    SendVerifyDoubleId(kDoubleIdSegment, 40, 0, std::nullopt, nullptr);
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, 40)) << "neither serial nor component: nothing";
 }

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kOwnSegment = 9;
+constexpr int kEndToEndOwnSegment = 9;
 constexpr int kFarSegment = 12;
 constexpr int kCouplerType = 12;
 constexpr int kDiagnosisItem = 418;
@@ -86,7 +86,7 @@ SimulatedModule Module(std::uint8_t segmentByte, std::uint8_t id, std::uint8_t s
 
 int SegmentOf(const SimulatedModule& sim)
 {
-    return sim.segmentByte == 0 ? kOwnSegment : sim.segmentByte;
+    return sim.segmentByte == 0 ? kEndToEndOwnSegment : sim.segmentByte;
 }
 
 // The model holds each simulated module with its identity and, byte for byte, every item the
@@ -96,8 +96,8 @@ void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& 
 {
     std::array<std::uint8_t, 2> segments{};
     ASSERT_EQ(model.GetSegmentIds(0, segments), 2);
-    EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kOwnSegment, kFarSegment}));
-    EXPECT_EQ(model.GetModuleIds(kOwnSegment, 0, 0) + model.GetModuleIds(kFarSegment, 0, 0),
+    EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kEndToEndOwnSegment, kFarSegment}));
+    EXPECT_EQ(model.GetModuleIds(kEndToEndOwnSegment, 0, 0) + model.GetModuleIds(kFarSegment, 0, 0),
               static_cast<int>(sims.size()));
     for (const SimulatedModule& sim : sims) {
         const int segment = SegmentOf(sim);
@@ -156,7 +156,7 @@ protected:
         // segment scan, and the read scan reads what it found.
         SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
         // Own segment: its coupler and two modules; the far segment: its coupler and one module.
-        bus.Add(Coupler(0, kOwnSegment, 40, 0x01));
+        bus.Add(Coupler(0, kEndToEndOwnSegment, 40, 0x01));
         bus.Add(Module(0, 20, 0x02, "Hall", "Ground floor"));
         bus.Add(Module(0, 21, 0x03, "Kitchen", "North wall by the door"));
         bus.Add(Coupler(kFarSegment, kFarSegment, 41, 0x04));
@@ -231,8 +231,8 @@ TEST_P(EndToEndScanTest, SearchAndReadOfTwoSegmentsIsHeldByTheModelAndByItsProje
     Connect(GetParam());
     ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
     AllModuleData& model = LiveModel();
-    EXPECT_EQ(model.OwnSegment(), kOwnSegment);
-    EXPECT_EQ(model.GetSegmentCouplerId(kOwnSegment), 40);
+    EXPECT_EQ(model.OwnSegment(), kEndToEndOwnSegment);
+    EXPECT_EQ(model.GetSegmentCouplerId(kEndToEndOwnSegment), 40);
     EXPECT_EQ(model.GetSegmentCouplerId(kFarSegment), 41);
     const std::vector<SimulatedModule> sims = bus.Modules();
     {

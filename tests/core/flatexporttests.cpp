@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using Answer = std::array<std::uint8_t, 14>;
 
 // A serial-number answer: serial bytes 1..6, firmware YY MM DD, hardware type.
-Answer ComponentAnswer(std::array<std::uint8_t, 6> serial, std::array<std::uint8_t, 3> firmware, std::uint8_t type)
+Answer ExportComponentAnswer(std::array<std::uint8_t, 6> serial, std::array<std::uint8_t, 3> firmware, std::uint8_t type)
 {
     return {0x7F, serial[0], serial[1], serial[2], serial[3], serial[4], serial[5], firmware[0], firmware[1],
             firmware[2], 0, type, 0x04, 0x35};
@@ -60,8 +60,8 @@ struct FlatExports : ::testing::Test {
             first.SetName("Bad room");
             first.SetComment("north; \"old\"");
         }
-        ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, ComponentAnswer({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
-        ASSERT_TRUE(model.AddUnprogComponent(7, 30, 0, ComponentAnswer({0x77, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
+        ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, ExportComponentAnswer({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
+        ASSERT_TRUE(model.AddUnprogComponent(7, 30, 0, ExportComponentAnswer({0x77, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
     }
 
     static std::string DbfHeader()

@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int kSegment = PipelineRig::kSegment;
-constexpr std::uint8_t kModule = 20;
-constexpr std::uint8_t kOwnId = PipelineRig::kOwnId;
+constexpr int kRigSegment = PipelineRig::kSegment;
+constexpr std::uint8_t kAnsweringModule = 20;
+constexpr std::uint8_t kRigOwnId = PipelineRig::kOwnId;
 
-Telegram Answer(std::uint8_t lengthBits, std::initializer_list<std::uint8_t> fromByte5, std::uint8_t segmentByte = 0)
+Telegram InterpretedAnswer(std::uint8_t lengthBits, std::initializer_list<std::uint8_t> fromByte5, std::uint8_t segmentByte = 0)
 {
-    return MakeTelegram(kModule, lengthBits, segmentByte, kOwnId, fromByte5);
+    return MakeTelegram(kAnsweringModule, lengthBits, segmentByte, kRigOwnId, fromByte5);
 }
 
 class InterpretTelegramTest : public ::testing::Test {
@@ -36,7 +36,7 @@ protected:
     {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model.CreateModuleUnlocked(kRigSegment, kAnsweringModule);
         m->identity.hardwareType = type;
         m->identity.firmwareDate = firmware;
         m->items[Item::kIdentity].status = ItemStatus::kFromFile;
@@ -49,8 +49,8 @@ protected:
 
     void AskFor(int item)
     {
-        LiveModel().ClearItemStatusBits(kSegment, kModule, item, ItemStatus::kKnown);
-        LiveModel().SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
+        LiveModel().ClearItemStatusBits(kRigSegment, kAnsweringModule, item, ItemStatus::kKnown);
+        LiveModel().SetItemStatusBits(kRigSegment, kAnsweringModule, item, ItemStatus::kToRequest);
     }
 
     // The bus side of an answer: what waits in the queue goes out and is echoed, the answer is
@@ -72,7 +72,7 @@ protected:
     {
         std::vector<int> items;
         for (int i = 1; i < kItemCount; ++i)
-            if (LiveModel().GetItemStatus(kSegment, kModule, i, ItemStatus::kReceived))
+            if (LiveModel().GetItemStatus(kRigSegment, kAnsweringModule, i, ItemStatus::kReceived))
                 items.push_back(i);
         return items;
     }
@@ -91,7 +91,7 @@ struct MappingCase {
 
 Telegram FromCase(const MappingCase& c)
 {
-    Telegram t = MakeTelegram(kModule, c.lengthBits, 0, kOwnId, {});
+    Telegram t = MakeTelegram(kAnsweringModule, c.lengthBits, 0, kRigOwnId, {});
     std::copy(c.fromByte5.begin(), c.fromByte5.end(), t.bytes.begin() + 5);
     return t;
 }
@@ -121,12 +121,12 @@ TEST_F(InterpretTelegramTest, AnswersGoToTheirItemsAndIndexesOutsideTheAreaAreDr
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LiveModel().DeleteModule(kSegment, kModule);
+        LiveModel().DeleteModule(kRigSegment, kAnsweringModule);
         GlobalRequestQueue().Clear();
-        AddKnownModule(LiveModel(), kSegment, kModule, 20, c.firmware);
+        AddKnownModule(LiveModel(), kRigSegment, kAnsweringModule, 20, c.firmware);
         if (c.requested >= 0) {
             AskFor(c.requested);
-            ASSERT_TRUE(RequestItem(kSegment, kModule, c.requested, c.firmware));
+            ASSERT_TRUE(RequestItem(kRigSegment, kAnsweringModule, c.requested, c.firmware));
         }
         const std::uint64_t droppedBefore = DroppedTelegramCount();
         Deliver(FromCase(c));
@@ -136,7 +136,7 @@ TEST_F(InterpretTelegramTest, AnswersGoToTheirItemsAndIndexesOutsideTheAreaAreDr
         } else {
             EXPECT_EQ(ReceivedItems(), std::vector<int>{c.item});
             std::array<std::uint8_t, 14> data{};
-            LiveModel().GetItemData(kSegment, kModule, c.item, data);
+            LiveModel().GetItemData(kRigSegment, kAnsweringModule, c.item, data);
             EXPECT_EQ(data[0], c.fromByte5[1]);
         }
         DrainRequests();
@@ -148,7 +148,7 @@ TEST_F(InterpretTelegramTest, TheStopItemAndCrossSegmentTelegramsChangeNothing)
     AddAwaitingModule(0x160701);
     InterpretTelegram(Telegram{});
     // Addressed across segments: not for this program, even though it looks like an answer.
-    InterpretTelegram(MakeTelegram(kModule, kLengthBits20 | kHeaderTargetSegment, 0, kOwnId, {0x7E, 0x7F, 1, 'A'}));
+    InterpretTelegram(MakeTelegram(kAnsweringModule, kLengthBits20 | kHeaderTargetSegment, 0, kRigOwnId, {0x7E, 0x7F, 1, 'A'}));
     EXPECT_TRUE(ReceivedItems().empty());
     EXPECT_TRUE(DrainRequests().empty());
 }
@@ -157,19 +157,19 @@ TEST_F(InterpretTelegramTest, APlainAcknowledgementLogsInOrMarksPresent)
 {
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
-    model.ClearModuleFlags(kSegment, kModule, ModuleFlag::kPresent);
-    InterpretTelegram(MakeAck(kModule));
-    EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kPresent), 0u);
+    model.ClearModuleFlags(kRigSegment, kAnsweringModule, ModuleFlag::kPresent);
+    InterpretTelegram(MakeAck(kAnsweringModule));
+    EXPECT_NE(model.GetModuleFlags(kRigSegment, kAnsweringModule, ModuleFlag::kPresent), 0u);
 
-    model.SetModuleFlags(kSegment, kModule, ModuleFlag::kLoginAsked);
-    InterpretTelegram(MakeAck(kModule));
-    EXPECT_NE(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kLoggedIn), 0u);
+    model.SetModuleFlags(kRigSegment, kAnsweringModule, ModuleFlag::kLoginAsked);
+    InterpretTelegram(MakeAck(kAnsweringModule));
+    EXPECT_NE(model.GetModuleFlags(kRigSegment, kAnsweringModule, ModuleFlag::kLoggedIn), 0u);
 }
 
 TEST_F(InterpretTelegramTest, ASegmentAnswerSetsTheOwnSegmentAndRecordsItsCoupler)
 {
     AllModuleData& model = LiveModel();
-    InterpretTelegram(MakeTelegram(30, kLengthBits12, 0, kOwnId, {0x70, 9, 0, 0, 0, 0, 0}));
+    InterpretTelegram(MakeTelegram(30, kLengthBits12, 0, kRigOwnId, {0x70, 9, 0, 0, 0, 0, 0}));
     EXPECT_EQ(model.OwnSegment(), 9);
     EXPECT_TRUE(model.ModuleExists(9, 30));
     EXPECT_NE(model.GetModuleFlags(9, 30, ModuleFlag::kPresent), 0u);
@@ -180,31 +180,31 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
 {
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
-    InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 3, 'N', 'o', 'r', 't', 'h', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 222, ItemStatus::kReceived), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 223, ItemStatus::kNotNeeded), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 224, ItemStatus::kNotNeeded), 0);
+    InterpretTelegram(InterpretedAnswer(kLengthBits20, {0x7E, 0x7F, 3, 'N', 'o', 'r', 't', 'h', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_NE(model.GetItemStatus(kRigSegment, kAnsweringModule, 222, ItemStatus::kReceived), 0);
+    EXPECT_NE(model.GetItemStatus(kRigSegment, kAnsweringModule, 223, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(model.GetItemStatus(kRigSegment, kAnsweringModule, 224, ItemStatus::kNotNeeded), 0);
     EXPECT_TRUE(DrainRequests().empty());
 
-    InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
+    InterpretTelegram(InterpretedAnswer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), 0, kModule, 2, 0}}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), 0, kAnsweringModule, 2, 0}}));
     // The OEM text goes on block by block until a block holds its end.
-    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 1, 0});
-    Deliver(Answer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
+    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 1, 0});
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), 0, kModule, 2, 0}}));
-    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 2, 0});
-    Deliver(Answer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), 0, kAnsweringModule, 2, 0}}));
+    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 2, 0});
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 314, ItemStatus::kNotNeeded), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, 315, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(model.GetItemStatus(kRigSegment, kAnsweringModule, 314, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(model.GetItemStatus(kRigSegment, kAnsweringModule, 315, ItemStatus::kNotNeeded), 0);
 }
 
 TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWaits)
 {
     AddAwaitingModule(0x160701);
-    const Telegram query = Answer(kLengthBits8, {0x00, 12, 0x00});
+    const Telegram query = InterpretedAnswer(kLengthBits8, {0x00, 12, 0x00});
     InterpretTelegram(query);
     InterpretTelegram(query);
     AwakeEvent event;
@@ -213,7 +213,7 @@ TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWa
         if (event.code == 0) {
             ++passwordEvents;
             EXPECT_EQ(event.argument[0], 0);   // the segment byte as the telegram has it
-            EXPECT_EQ(event.argument[1], kModule);
+            EXPECT_EQ(event.argument[1], kAnsweringModule);
         }
     }
     EXPECT_EQ(passwordEvents, 1);
@@ -224,24 +224,24 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
     for (int item : {Item::kKeyMaskFirst, Item::kKeyMaskSecond}) {
-        model.SetItemStatusBits(kSegment, kModule, item, ItemStatus::kToRequest);
-        RequestItem(kSegment, kModule, item, 0x160701);
+        model.SetItemStatusBits(kRigSegment, kAnsweringModule, item, ItemStatus::kToRequest);
+        RequestItem(kRigSegment, kAnsweringModule, item, 0x160701);
     }
     for (int k = 0; k < 160; ++k)
-        model.SetItemStatusBits(kSegment, kModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
+        model.SetItemStatusBits(kRigSegment, kAnsweringModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
     // Masks: table 0 keys 1 and 2.
-    Deliver(Answer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    Deliver(Answer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kModule, 0xFF, 0x01}));
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
+    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kAnsweringModule, 0xFF, 0x01}));
+    EXPECT_NE(model.GetItemStatus(kRigSegment, kAnsweringModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
 }
 
 TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRecords)
 {
     AddAwaitingModule(0x160701);
-    AddKnownModule(LiveModel(), kSegment, 30, 34, 0x160701);
+    AddKnownModule(LiveModel(), kRigSegment, 30, 34, 0x160701);
     AddKnownModule(LiveModel(), 9, 40, 12, 0x150901);
     std::uint32_t state = 12345;
     const auto next = [&state] {
@@ -249,7 +249,7 @@ TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRe
         return static_cast<std::uint8_t>(state >> 24);
     };
     // Senders and commands from a small set, so most telegrams reach a branch; the rest is noise.
-    const std::uint8_t senders[] = {kModule, 30, 40, 255, kOwnId, 0, 3};
+    const std::uint8_t senders[] = {kAnsweringModule, 30, 40, 255, kRigOwnId, 0, 3};
     const std::uint8_t commands[] = {0x00, 0x10, 0x20, 0x28, 0x64, 0x67, 0x68, 0x69, 0x6E, 0x70, 0x78, 0x7A, 0x7B, 0x7C, 0x7E, 0xFE};
     for (int round = 0; round < 20000; ++round) {
         Telegram t;
@@ -267,5 +267,5 @@ TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRe
         DrainErrorMessages([](const std::string&) {});
         GlobalRequestQueue().Clear();
     }
-    EXPECT_TRUE(LiveModel().ModuleExists(kSegment, 30));
+    EXPECT_TRUE(LiveModel().ModuleExists(kRigSegment, 30));
 }

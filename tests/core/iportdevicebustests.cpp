@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
+constexpr int kDeviceBusSegment = 5;   // the own segment
 constexpr int kWriter = 20;
 constexpr int kReader = 21;
 constexpr std::uint8_t kPanelType = 76;
@@ -28,8 +28,8 @@ protected:
     {
         Settings().vekPlusId = 1;
         model_.Clear();
-        model_.SetOwnSegment(kSegment);
-        model_.CreateSegment(kSegment, 255);
+        model_.SetOwnSegment(kDeviceBusSegment);
+        model_.CreateSegment(kDeviceBusSegment, 255);
         queue_.Clear();
         queue_.SetPerSegmentMode(false);
         queue_.SetClock(clock_.AsClock());
@@ -44,9 +44,9 @@ protected:
 
     IPortFlashBlockDeviceWKxBData& AddPanel(int id)
     {
-        model_.CreateModule(kSegment, id);
+        model_.CreateModule(kDeviceBusSegment, id);
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, id);
+        ModuleData* m = model_.GetModuleUnlocked(kDeviceBusSegment, id);
         m->identity.hardwareType = 20;
         m->identity.firmwareDate = 0x210101;
         m->flags |= ModuleFlag::kPresent | ModuleFlag::kIdentityDecoded;
@@ -57,7 +57,7 @@ protected:
     bool Running(int id)
     {
         auto lock = model_.Lock();
-        return model_.GetModuleUnlocked(kSegment, id)->transferSlot != nullptr;
+        return model_.GetModuleUnlocked(kDeviceBusSegment, id)->transferSlot != nullptr;
     }
 
     // Plays the session and the receive-processing thread until the module's transfer ends.
@@ -69,14 +69,14 @@ protected:
             if (picked.result != PickResult::kSend && picked.result != PickResult::kRepeat &&
                 picked.result != PickResult::kRepeatNoEcho) {
                 pump.Tick();
-                model_.ContinueTransfers(kSegment, id, {}, 0);
+                model_.ContinueTransfers(kDeviceBusSegment, id, {}, 0);
                 continue;
             }
             pump.Echo(picked);
             for (const Telegram& answer : device.Take(picked.telegram)) {
                 pump.Answer(answer);
                 const int kind = (answer.bytes[1] & kHeaderLengthMask) == kLengthBits8 ? 2 : 14;
-                model_.ContinueTransfers(kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
+                model_.ContinueTransfers(kDeviceBusSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
             }
         }
         EXPECT_FALSE(Running(id)) << "the transfer ended within its bound";
@@ -101,7 +101,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
         written.MarkForWrite();
     }
     SimIPortDevice device(kPanelType, kWriter, 0, 1);
-    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kWriter, 0, 3));
+    ASSERT_TRUE(model_.StartDeviceTransfer(kDeviceBusSegment, kWriter, 0, 3));
     Pump(device, kWriter);
     EXPECT_GT(device.WrittenStreams(), 0);
     {
@@ -117,7 +117,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
     }
     SimIPortDevice again(kPanelType, kReader, 0, 1);
     again.memory = device.memory;
-    ASSERT_TRUE(model_.StartDeviceTransfer(kSegment, kReader, 0, 2));
+    ASSERT_TRUE(model_.StartDeviceTransfer(kDeviceBusSegment, kReader, 0, 2));
     Pump(again, kReader);
     auto lock = model_.Lock();
     EXPECT_EQ(read.GetReadState(), 1);

@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr int kSegment = 7;
-constexpr std::uint8_t kModule = 20;
-constexpr std::uint8_t kOwnId = 1;
+constexpr int kAnswerSegment = 7;
+constexpr std::uint8_t kAnswerModule = 20;
+constexpr std::uint8_t kAnswerOwnId = 1;
 
-int CountKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
+int CountAnswerKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
 {
     return static_cast<int>(std::ranges::count_if(items, [kind](const SendRequestItem& i) {
         return i.kind == static_cast<std::int32_t>(kind);
@@ -39,11 +39,11 @@ struct Answers : ::testing::Test {
 
     void SetUp() override
     {
-        SetOwnSegmentId(kSegment);
+        SetOwnSegmentId(kAnswerSegment);
         queue.Clear();
         DrainRequests();
         DrainErrorMessages([](const std::string&) {});
-        ModuleData& m = Add(kModule, 20, 0x210101);
+        ModuleData& m = Add(kAnswerModule, 20, 0x210101);
         module_ = &m;
         auto lock = model.Lock();
         m.flags |= 0x1000;
@@ -57,9 +57,9 @@ struct Answers : ::testing::Test {
     }
     ModuleData& Add(int id, std::uint8_t type, std::int32_t firmware)
     {
-        model.CreateSegment(kSegment, 0);
+        model.CreateSegment(kAnswerSegment, 0);
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, id);
+        ModuleData* m = model.CreateModuleUnlocked(kAnswerSegment, id);
         m->identity.hardwareType = type;
         m->identity.firmwareDate = firmware;
         m->items[Item::kIdentity].data[1] = 0x12;
@@ -73,22 +73,22 @@ struct Answers : ::testing::Test {
     void RequestAndAnswer(int item)
     {
         const ItemCode code = ItemTable[static_cast<std::size_t>(item)];
-        queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {code.command, code.subCommand, code.param1}), 1, 0, 0, 0);
-        model.MarkItemRequested(kSegment, kModule, item);
+        queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {code.command, code.subCommand, code.param1}), 1, 0, 0, 0);
+        model.MarkItemRequested(kAnswerSegment, kAnswerModule, item);
         pump.Echo(pump.Pick());
-        pump.Answer(MakeTelegram(kModule, 0x0C, 0, kOwnId,
+        pump.Answer(MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId,
                                  {code.command, static_cast<std::uint8_t>(code.subCommand & 0x7F), code.param1}));
     }
-    std::uint16_t Status(int item) { return model.GetItemStatus(kSegment, kModule, item, 0xFFFF); }
+    std::uint16_t Status(int item) { return model.GetItemStatus(kAnswerSegment, kAnswerModule, item, 0xFFFF); }
     std::uint8_t Byte(int item, int at)
     {
         std::array<std::uint8_t, 14> data{};
-        model.GetItemData(kSegment, kModule, item, data);
+        model.GetItemData(kAnswerSegment, kAnswerModule, item, data);
         return data[static_cast<std::size_t>(at)];
     }
 };
 
-std::array<std::uint8_t, 14> Data(std::uint8_t fill)
+std::array<std::uint8_t, 14> FilledItem(std::uint8_t fill)
 {
     std::array<std::uint8_t, 14> data;
     data.fill(fill);
@@ -122,18 +122,18 @@ TEST_F(Answers, OutcomeTable)
         SCOPED_TRACE(c.name);
         queue.Clear();
         if (c.item < kItemCount)
-            model.ClearItemStatusBits(kSegment, kModule, c.item, 0xFFFF);
+            model.ClearItemStatusBits(kAnswerSegment, kAnswerModule, c.item, 0xFFFF);
         if (c.before)
-            model.SetItemStatusBits(kSegment, kModule, c.item, c.before);
+            model.SetItemStatusBits(kAnswerSegment, kAnswerModule, c.item, c.before);
         if (c.requested)
             RequestAndAnswer(c.item);
-        EXPECT_EQ(model.ReceiveItem(kSegment, kModule, c.item, Data(0x42)), c.outcome);
+        EXPECT_EQ(model.ReceiveItem(kAnswerSegment, kAnswerModule, c.item, FilledItem(0x42)), c.outcome);
         if (c.item >= kItemCount)
             continue;
         EXPECT_EQ(Byte(c.item, 5) == 0x42, c.stored);
         EXPECT_EQ((Status(c.item) & ItemStatus::kReceived) != 0, c.stored || c.before == ItemStatus::kReceived);
         EXPECT_FALSE(Status(c.item) & ItemStatus::kAwaited && c.stored);
-        model.ClearItemStatusBits(kSegment, kModule, c.item, 0xFFFF);
+        model.ClearItemStatusBits(kAnswerSegment, kAnswerModule, c.item, 0xFFFF);
         std::array<std::uint8_t, 14> reset{};
         reset.fill(0xFF);
         auto lock = model.Lock();
@@ -145,22 +145,22 @@ TEST_F(Answers, OutcomeTable)
 TEST_F(Answers, SecondIdenticalAnswerIsAnEcho)
 {
     RequestAndAnswer(3);
-    EXPECT_EQ(model.ReceiveItem(kSegment, kModule, 3, Data(0x11)), ItemAnswer::Received);
-    pump.Answer(MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x78, 0x79}));
-    EXPECT_EQ(model.ReceiveItem(kSegment, kModule, 3, Data(0x22)), ItemAnswer::Echo);
+    EXPECT_EQ(model.ReceiveItem(kAnswerSegment, kAnswerModule, 3, FilledItem(0x11)), ItemAnswer::Received);
+    pump.Answer(MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x78, 0x79}));
+    EXPECT_EQ(model.ReceiveItem(kAnswerSegment, kAnswerModule, 3, FilledItem(0x22)), ItemAnswer::Echo);
     EXPECT_EQ(Byte(3, 5), 0x11);
 }
 
 TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
 {
-    model.SetItemStatusBits(kSegment, kModule, 5, ItemStatus::kAwaited | ItemStatus::kStale);
-    model.SetItemStatusBits(kSegment, kModule, 6, ItemStatus::kToRequest);
-    queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x78, 0xF6, 0x11}), 1, 0, 0, 0);
-    EXPECT_EQ(model.ReceiveItem(kSegment, kModule, 5, Data(0x33)), ItemAnswer::Late);
-    EXPECT_EQ(model.ReceiveItem(kSegment, kModule, 5, Data(0x34)), ItemAnswer::Echo);
+    model.SetItemStatusBits(kAnswerSegment, kAnswerModule, 5, ItemStatus::kAwaited | ItemStatus::kStale);
+    model.SetItemStatusBits(kAnswerSegment, kAnswerModule, 6, ItemStatus::kToRequest);
+    queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x78, 0xF6, 0x11}), 1, 0, 0, 0);
+    EXPECT_EQ(model.ReceiveItem(kAnswerSegment, kAnswerModule, 5, FilledItem(0x33)), ItemAnswer::Late);
+    EXPECT_EQ(model.ReceiveItem(kAnswerSegment, kAnswerModule, 5, FilledItem(0x34)), ItemAnswer::Echo);
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(CountKind(posted, SendRequestKind::RequestAllData), 1);
-    EXPECT_EQ(CountKind(posted, SendRequestKind::ReadComplete), 1);
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
     EXPECT_EQ(Status(5) & 0x51, ItemStatus::kReceived);
     EXPECT_EQ(Byte(5, 0), 0x33);
     EXPECT_TRUE(queue.IsEmpty()) << "the module's queued requests went";
@@ -169,9 +169,9 @@ TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
 
 TEST_F(Answers, ReReadIdentityIsDecodedAgain)
 {
-    model.SetItemStatusBits(kSegment, kModule, 0, ItemStatus::kReceived);
+    model.SetItemStatusBits(kAnswerSegment, kAnswerModule, 0, ItemStatus::kReceived);
     std::array<std::uint8_t, 14> answer{0x7F, 0x12, 0x03, 0x04, 0x00, 0x01, 0x02, 0x16, 0x09, 0x01, 0x00, 0x0B, 0x00, 0x00};
-    EXPECT_EQ(model.ReceiveItem(kSegment, kModule, 0, answer), ItemAnswer::Received);
+    EXPECT_EQ(model.ReceiveItem(kAnswerSegment, kAnswerModule, 0, answer), ItemAnswer::Received);
     auto lock = model.Lock();
     EXPECT_FALSE(Module().flags & ModuleFlag::kIdentityDecoded);
     EXPECT_EQ(Module().GetIdentity()->hardwareType, 11);
@@ -180,8 +180,8 @@ TEST_F(Answers, ReReadIdentityIsDecodedAgain)
 
 TEST_F(Answers, EqualChangeStampsCountTheRequestedItemsAsRead)
 {
-    model.MarkForRead(kSegment, kModule, true);
-    std::array<std::uint8_t, 14> stamp = Data(0x00);
+    model.MarkForRead(kAnswerSegment, kAnswerModule, true);
+    std::array<std::uint8_t, 14> stamp = FilledItem(0x00);
     stamp[13] = 0x55;   // time
     {
         auto lock = model.Lock();
@@ -190,7 +190,7 @@ TEST_F(Answers, EqualChangeStampsCountTheRequestedItemsAsRead)
         m.items[Item::kStampLast].status = ItemStatus::kFromFile;
         m.items[300].status |= ItemStatus::kAwaited;
     }
-    EXPECT_EQ(model.CheckChangeStamp(kSegment, kModule, stamp, false), 0);
+    EXPECT_EQ(model.CheckChangeStamp(kAnswerSegment, kAnswerModule, stamp, false), 0);
     auto lock = model.Lock();
     const ModuleData& m = Module();
     for (int i = 0; i < kItemCount; ++i)
@@ -203,7 +203,7 @@ TEST_F(Answers, EqualChangeStampsCountTheRequestedItemsAsRead)
 
 TEST_F(Answers, DifferingChangeStamp)
 {
-    std::array<std::uint8_t, 14> project = Data(0x00);
+    std::array<std::uint8_t, 14> project = FilledItem(0x00);
     project[13] = 0x55;
     std::array<std::uint8_t, 14> bus = project;
     bus[13] = 0x56;
@@ -220,10 +220,10 @@ TEST_F(Answers, DifferingChangeStamp)
             m.items[Item::kStampLast].data = project;
             m.items[Item::kStampLast].status = ItemStatus::kFromFile;
         }
-        EXPECT_EQ(model.CheckChangeStamp(kSegment, kModule, bus, false), c.result);
-        EXPECT_EQ(model.GetModuleFlags(kSegment, kModule, ModuleFlag::kDiffers), ModuleFlag::kDiffers);
+        EXPECT_EQ(model.CheckChangeStamp(kAnswerSegment, kAnswerModule, bus, false), c.result);
+        EXPECT_EQ(model.GetModuleFlags(kAnswerSegment, kAnswerModule, ModuleFlag::kDiffers), ModuleFlag::kDiffers);
     }
-    EXPECT_EQ(model.CheckChangeStamp(kSegment, 99, bus, false), 1);
+    EXPECT_EQ(model.CheckChangeStamp(kAnswerSegment, 99, bus, false), 1);
 }
 
 TEST_F(Answers, TimeOutMakesTheWholeGroupStale)
@@ -234,17 +234,17 @@ TEST_F(Answers, TimeOutMakesTheWholeGroupStale)
         m.items[100].status = ItemStatus::kNotPresent;
         m.items[3].status = ItemStatus::kAwaited;
     }
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, kModule, 0, 0});
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, 21, 0, 0});
-    queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x78, 0xF9}), 1, 0, 0, 0);
-    const Telegram failed = MakeTelegram(kOwnId, 0x05, 0, kModule, {0x7A, 0xFF, 0x83});
-    EXPECT_TRUE(model.HandleRequestTimeout(kSegment, kModule, 0x7A, 0xFF, failed));
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kAnswerSegment, kAnswerModule, 0, 0});
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kAnswerSegment, 21, 0, 0});
+    queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x78, 0xF9}), 1, 0, 0, 0);
+    const Telegram failed = MakeTelegram(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x7A, 0xFF, 0x83});
+    EXPECT_TRUE(model.HandleRequestTimeout(kAnswerSegment, kAnswerModule, 0x7A, 0xFF, failed));
     for (int i = 59; i <= 218; ++i) {
         const bool stale = i >= 69 && i != 100;
         ASSERT_EQ((Status(i) & ItemStatus::kStale) != 0, stale) << i;
     }
     EXPECT_EQ(Status(3), ItemStatus::kStale);
-    EXPECT_EQ(model.GetModuleFlags(kSegment, kModule, 0x140F040u), 0x40u);
+    EXPECT_EQ(model.GetModuleFlags(kAnswerSegment, kAnswerModule, 0x140F040u), 0x40u);
     EXPECT_TRUE(queue.IsEmpty());
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 2u);
@@ -271,8 +271,8 @@ TEST_F(Answers, TimedOutDeviceDeletionAsksForTheDeviceListAgain)
             m.SetIPortDevice(2, 76);
         }
         const Telegram failed =
-            MakeTelegram(kOwnId, 0x0D, 0, kModule, {0x7C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 76});
-        EXPECT_FALSE(model.HandleRequestTimeout(kSegment, kModule, 0x7C, 0x03, failed));
+            MakeTelegram(kAnswerOwnId, 0x0D, 0, kAnswerModule, {0x7C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 76});
+        EXPECT_FALSE(model.HandleRequestTimeout(kAnswerSegment, kAnswerModule, 0x7C, 0x03, failed));
         {
             auto lock = model.Lock();
             EXPECT_EQ(Module().devices[2], nullptr);
@@ -287,7 +287,7 @@ TEST_F(Answers, TimedOutDeviceDeletionAsksForTheDeviceListAgain)
         const auto& second = entries[1].telegram.bytes;
         EXPECT_EQ(first[1], 0x05);
         EXPECT_EQ(first[3], 0);
-        EXPECT_EQ(first[4], kModule);
+        EXPECT_EQ(first[4], kAnswerModule);
         EXPECT_EQ((std::array{first[5], first[6], first[7]}), (std::array<std::uint8_t, 3>{0x6E, 0xF8, 0xF5}));
         EXPECT_EQ(entries[0].matchMode, 0x80);
         EXPECT_EQ(entries[0].matchValue, 0x14);
@@ -312,36 +312,36 @@ TEST_F(Answers, ReadCompletionWaitsForItemsAndDevices)
         m.SetIPortDevice(0, 76);
         m.devices[0]->state = DeviceState::kPresent | DeviceState::kReadRunning;
     }
-    EXPECT_EQ(model.CheckModuleReadComplete(kSegment, kModule), 0) << "an item is outstanding";
-    model.SetItemStatusBits(kSegment, kModule, 3, ItemStatus::kReceived);
-    model.ClearItemStatusBits(kSegment, kModule, 3, ItemStatus::kToRequest);
-    EXPECT_EQ(model.CheckModuleReadComplete(kSegment, kModule), 1) << "the device still reads";
+    EXPECT_EQ(model.CheckModuleReadComplete(kAnswerSegment, kAnswerModule), 0) << "an item is outstanding";
+    model.SetItemStatusBits(kAnswerSegment, kAnswerModule, 3, ItemStatus::kReceived);
+    model.ClearItemStatusBits(kAnswerSegment, kAnswerModule, 3, ItemStatus::kToRequest);
+    EXPECT_EQ(model.CheckModuleReadComplete(kAnswerSegment, kAnswerModule), 1) << "the device still reads";
     {
         auto lock = model.Lock();
         Module().devices[0]->state = DeviceState::kPresent | DeviceState::kReadComplete;
         Module().ownStamp[0] = 0x01;
     }
-    EXPECT_EQ(model.CheckModuleReadComplete(kSegment, kModule), 2);
-    EXPECT_EQ(model.GetModuleFlags(kSegment, kModule, 0x802F000u), 0x8020000u);
+    EXPECT_EQ(model.CheckModuleReadComplete(kAnswerSegment, kAnswerModule), 2);
+    EXPECT_EQ(model.GetModuleFlags(kAnswerSegment, kAnswerModule, 0x802F000u), 0x8020000u);
     EXPECT_EQ(Byte(Item::kStampLast, 0), 0x01);
 
-    model.SetModuleFlags(kSegment, kModule, 0x1000);
-    model.SetItemStatusBits(kSegment, kModule, 4, ItemStatus::kAwaited);
-    model.ClearItemStatusBits(kSegment, kModule, 4, ItemStatus::kReceived);
-    model.ClearModuleFlags(kSegment, kModule, 0x20000);
-    EXPECT_EQ(model.CheckModuleReadComplete(kSegment, kModule), 0);
+    model.SetModuleFlags(kAnswerSegment, kAnswerModule, 0x1000);
+    model.SetItemStatusBits(kAnswerSegment, kAnswerModule, 4, ItemStatus::kAwaited);
+    model.ClearItemStatusBits(kAnswerSegment, kAnswerModule, 4, ItemStatus::kReceived);
+    model.ClearModuleFlags(kAnswerSegment, kAnswerModule, 0x20000);
+    EXPECT_EQ(model.CheckModuleReadComplete(kAnswerSegment, kAnswerModule), 0);
     EXPECT_EQ(Status(4), ItemStatus::kStale) << "its request is gone";
-    EXPECT_EQ(model.GetModuleFlags(kSegment, kModule, 0x40), 0x40u);
+    EXPECT_EQ(model.GetModuleFlags(kAnswerSegment, kAnswerModule, 0x40), 0x40u);
 }
 
 TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
 {
     constexpr std::uint8_t kUnknownType = 250;
     ASSERT_EQ(FindDeviceTypeRow(kUnknownType), nullptr);
-    const Telegram list = MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 120, 0x00, 76, 96, kUnknownType, 0x00, 31});
+    const Telegram list = MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 120, 0x00, 76, 96, kUnknownType, 0x00, 31});
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        EXPECT_FALSE(model.HandleIPortAnswer(kSegment, kModule, list));
+        EXPECT_FALSE(model.HandleIPortAnswer(kAnswerSegment, kAnswerModule, list));
         EXPECT_EQ(DrainErrorMessages([](const std::string&) {}), pass == 0 ? 1 : 0);
         auto lock = model.Lock();
         const ModuleData& m = Module();
@@ -358,11 +358,11 @@ TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
 
 TEST_F(Answers, StatusAnswers)
 {
-    EXPECT_FALSE(model.HandleIPortAnswer(kSegment, kModule,
-                                         MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 125, 0x01, 0x02, 0x03, 0xA, 0xB, 0xC, 0xD})));
-    EXPECT_FALSE(model.HandleIPortAnswer(kSegment, kModule,
-                                         MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 126, 0x00, 0x01, 0x08, 0x01})));
-    EXPECT_TRUE(model.HandleIPortAnswer(kSegment, kModule, MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 127})));
+    EXPECT_FALSE(model.HandleIPortAnswer(kAnswerSegment, kAnswerModule,
+                                         MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 125, 0x01, 0x02, 0x03, 0xA, 0xB, 0xC, 0xD})));
+    EXPECT_FALSE(model.HandleIPortAnswer(kAnswerSegment, kAnswerModule,
+                                         MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 126, 0x00, 0x01, 0x08, 0x01})));
+    EXPECT_TRUE(model.HandleIPortAnswer(kAnswerSegment, kAnswerModule, MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 127})));
     auto lock = model.Lock();
     const ModuleData::IPortStatus& s = Module().iportStatus;
     EXPECT_EQ(s.clockMs, ((0x0102 * 60) + 3) * 1000);
@@ -384,8 +384,8 @@ TEST_F(Answers, TransferErrorReleasesTheSlotForTheNextModule)
         m->SetIPortDevice(0, 76);
         m->devices[0]->state = DeviceState::kPresent | DeviceState::kToRead;
     }
-    model.SetSegmentFlags(kSegment, 0x100);
-    ASSERT_TRUE(model.ContinueTransfers(kSegment, 0, {}, 0));
+    model.SetSegmentFlags(kAnswerSegment, 0x100);
+    ASSERT_TRUE(model.ContinueTransfers(kAnswerSegment, 0, {}, 0));
     {
         auto lock = model.Lock();
         ASSERT_NE(Module().transferSlot, nullptr);
@@ -393,7 +393,7 @@ TEST_F(Answers, TransferErrorReleasesTheSlotForTheNextModule)
         Module().flags &= ~0x1000u;   // its read is through once the device fails
     }
     const std::array<std::uint8_t, 14> error{4};
-    model.ContinueTransfers(kSegment, kModule, error, 2);
+    model.ContinueTransfers(kAnswerSegment, kAnswerModule, error, 2);
     EXPECT_EQ(DrainErrorMessages([](const std::string&) {}), 1);
     auto lock = model.Lock();
     EXPECT_EQ(Module().transferSlot, nullptr);
@@ -404,8 +404,8 @@ TEST_F(Answers, TransferErrorReleasesTheSlotForTheNextModule)
 
 TEST_F(Answers, PollRereadsAFailedModuleOncePerDueTime)
 {
-    model.SetModuleFlags(kSegment, kModule, 0x40);
-    model.SetSegmentFlags(kSegment, 0x20000);
+    model.SetModuleFlags(kAnswerSegment, kAnswerModule, 0x40);
+    model.SetSegmentFlags(kAnswerSegment, 0x20000);
     model.PollDueModules();
     EXPECT_TRUE(DrainRequests().empty()) << "the first pass only schedules";
     {
@@ -414,10 +414,10 @@ TEST_F(Answers, PollRereadsAFailedModuleOncePerDueTime)
     }
     model.PollDueModules();
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(CountKind(posted, SendRequestKind::RequestAllData), 1);
-    EXPECT_EQ(CountKind(posted, SendRequestKind::ReadComplete), 1);
-    EXPECT_EQ(model.GetSegmentFlags(kSegment, 0x500), 0x500u);
-    model.SetModuleFlags(kSegment, kModule, 0x40);   // its requests failed again at once
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
+    EXPECT_EQ(model.GetSegmentFlags(kAnswerSegment, 0x500), 0x500u);
+    model.SetModuleFlags(kAnswerSegment, kAnswerModule, 0x40);   // its requests failed again at once
     model.PollDueModules();
     EXPECT_TRUE(DrainRequests().empty()) << "due again only after the longer interval";
     auto lock = model.Lock();

@@ -11,22 +11,22 @@
 
 namespace {
 
-constexpr int kSegment = 7;
-constexpr int kModule = 21;
+constexpr int kLiveSegment = 7;
+constexpr int kLiveModule = 21;
 
 class LiveAnswers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model_.CreateSegment(kSegment, 255);
-        model_.CreateModule(kSegment, kModule);
+        model_.CreateSegment(kLiveSegment, 255);
+        model_.CreateModule(kLiveSegment, kLiveModule);
         SetIdentity(1, 0x1E0101);
     }
 
     void SetIdentity(std::uint8_t type, std::int32_t firmware)
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kLiveSegment, kLiveModule);
         m->identity.hardwareType = type;
         m->identity.firmwareDate = firmware;
         m->flags |= ModuleFlag::kIdentityDecoded;
@@ -35,7 +35,7 @@ protected:
     void SetConfigWord(std::uint32_t word)
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kLiveSegment, kLiveModule);
         m->items[1].status = ItemStatus::kReceived;
         ASSERT_TRUE(m->SetConfigWord(word));
     }
@@ -43,16 +43,16 @@ protected:
     LiveStates States()
     {
         LiveStates states;
-        EXPECT_TRUE(model_.GetLiveStates(kSegment, kModule, states));
+        EXPECT_TRUE(model_.GetLiveStates(kLiveSegment, kLiveModule, states));
         return states;
     }
 
     AllModuleData model_;
 };
 
-Telegram Answer(std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5)
+Telegram LiveAnswer(std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5)
 {
-    return MakeTelegram(kModule, header, 0x40 | kSegment, 1, fromByte5);
+    return MakeTelegram(kLiveModule, header, 0x40 | kLiveSegment, 1, fromByte5);
 }
 
 }  // namespace
@@ -62,9 +62,9 @@ TEST_F(LiveAnswers, OutputStatusCodesStoreWhereTheyBelong)
     // Unshifted values are stored as they come; shifted output values count four times, scale
     // bytes twice (and halve when unshifted).
     SetConfigWord(0x4000);
-    model_.StoreOutputStatus(kSegment, kModule, Answer(0x04, {0x6E, 0x10, 0x41}));
-    model_.StoreOutputStatus(kSegment, kModule, Answer(0x04, {0x6E, 0x8F, 0x11}));
-    model_.StoreOutputStatus(kSegment, kModule, Answer(0x04, {0x6E, 0xAE, 0x90}));
+    model_.StoreOutputStatus(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0x10, 0x41}));
+    model_.StoreOutputStatus(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0x8F, 0x11}));
+    model_.StoreOutputStatus(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0xAE, 0x90}));
     LiveStates shifted = States();
     EXPECT_EQ(shifted.outputStates[0], 0x04);
     EXPECT_EQ(shifted.outputStates[3], 0x44);
@@ -74,7 +74,7 @@ TEST_F(LiveAnswers, OutputStatusCodesStoreWhereTheyBelong)
     for (const auto& [code, value] : std::initializer_list<std::pair<std::uint8_t, std::uint8_t>>{
              {0x10, 0x41}, {0x2F, 0x02}, {0x70, 0x03}, {0x35, 0x05}, {0x4A, 0x06}, {0x5C, 0x07},
              {0xA0, 0x91}, {0xA3, 0x55}, {0x65, 0x66}, {0x9F, 0x67}, {0xB0, 0x68}, {0x0F, 0x69}})
-        model_.StoreOutputStatus(kSegment, kModule, Answer(0x04, {0x6E, code, value}));
+        model_.StoreOutputStatus(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, code, value}));
     const LiveStates plain = States();
     EXPECT_EQ(plain.outputStates, (std::array<std::uint8_t, 4>{0x41, 0x02, 0x03, 0x44}));
     EXPECT_EQ(plain.furtherStates, (std::array<std::uint8_t, 2>{0x05, 0x06}));
@@ -88,9 +88,9 @@ TEST_F(LiveAnswers, OutputStatusCodesStoreWhereTheyBelong)
 TEST_F(LiveAnswers, ScaleAnswersFillTheirChannelsBytesAndFactors)
 {
     // Group 0: x 0x11, y 0x22, p 0x00FF, q 0x0001; group 1: x 0x33, y 0x44, p 0xFFFF, q 0 (no scale).
-    model_.StoreScaleAnswer(kSegment, kModule,
-                            Answer(0x0C, {0x7B, 'g', 0, 0x11, 0x22, 0x00, 0xFF, 0x00, 0x01, 0x33, 0x44, 0xFF, 0xFF, 0x00, 0x00}));
-    model_.StoreScaleAnswer(kSegment, kModule, Answer(0x0C, {0x7B, 'x', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    model_.StoreScaleAnswer(kLiveSegment, kLiveModule,
+                            LiveAnswer(0x0C, {0x7B, 'g', 0, 0x11, 0x22, 0x00, 0xFF, 0x00, 0x01, 0x33, 0x44, 0xFF, 0xFF, 0x00, 0x00}));
+    model_.StoreScaleAnswer(kLiveSegment, kLiveModule, LiveAnswer(0x0C, {0x7B, 'x', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     const LiveStates s = States();
     EXPECT_EQ(s.scaleBytes, (std::array<std::uint8_t, 8>{0, 0, 0x11, 0x33, 0, 0, 0x22, 0x44}));
     EXPECT_FLOAT_EQ(s.scaleFactors[2], 65535.0f);
@@ -102,26 +102,26 @@ TEST_F(LiveAnswers, ScaleAnswersFillTheirChannelsBytesAndFactors)
 
 TEST_F(LiveAnswers, CountersAndAnalogChannels)
 {
-    model_.StoreCounterAnswer(kSegment, kModule,
-                              Answer(0x0C, {0x6E, 125, 21, 0, 0, 0, 1, 0, 0, 1, 0, 0x12, 0x34, 0x56, 0x78}));
-    model_.StoreCounterAnswer(kSegment, kModule,
-                              Answer(0x0C, {0x6E, 125, 57, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9, 1, 1, 1, 1}));
+    model_.StoreCounterAnswer(kLiveSegment, kLiveModule,
+                              LiveAnswer(0x0C, {0x6E, 125, 21, 0, 0, 0, 1, 0, 0, 1, 0, 0x12, 0x34, 0x56, 0x78}));
+    model_.StoreCounterAnswer(kLiveSegment, kLiveModule,
+                              LiveAnswer(0x0C, {0x6E, 125, 57, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9, 1, 1, 1, 1}));
     std::array<std::uint32_t, 8> a{};
     std::array<std::uint32_t, 8> b{};
-    ASSERT_TRUE(model_.GetCounterBlockA(kSegment, kModule, a));
-    ASSERT_TRUE(model_.GetCounterBlockB(kSegment, kModule, b));
+    ASSERT_TRUE(model_.GetCounterBlockA(kLiveSegment, kLiveModule, a));
+    ASSERT_TRUE(model_.GetCounterBlockB(kLiveSegment, kLiveModule, b));
     EXPECT_EQ(a, (std::array<std::uint32_t, 8>{1, 0x100, 0x12345678, 0, 0, 0, 0, 0}));
     EXPECT_EQ(b[6], 0xFFFFFFFFu);
     EXPECT_EQ(b[7], 9u);
-    EXPECT_FALSE(model_.GetCounterBlockA(kSegment, kModule + 1, a));
+    EXPECT_FALSE(model_.GetCounterBlockA(kLiveSegment, kLiveModule + 1, a));
 
     // Newer firmware: four channels chosen by byte 6; older firmware and couplers: channel 0 only.
     SetIdentity(1, 0x160901);
-    model_.StoreAnalogAnswer(kSegment, kModule, Answer(0x0C, {0x6E, 0x82, 9, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0}));
+    model_.StoreAnalogAnswer(kLiveSegment, kLiveModule, LiveAnswer(0x0C, {0x6E, 0x82, 9, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0}));
     SetIdentity(1, 0x160900);
-    model_.StoreAnalogAnswer(kSegment, kModule, Answer(0x0C, {0x6E, 0, 10, 0, 11, 0, 12, 0, 13, 0, 14, 0, 15, 0, 0}));
+    model_.StoreAnalogAnswer(kLiveSegment, kLiveModule, LiveAnswer(0x0C, {0x6E, 0, 10, 0, 11, 0, 12, 0, 13, 0, 14, 0, 15, 0, 0}));
     auto lock = model_.Lock();
-    const ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+    const ModuleData* m = model_.GetModuleUnlocked(kLiveSegment, kLiveModule);
     EXPECT_EQ(m->analogChannels[2].word, 5);
     EXPECT_EQ(m->analogChannels[2].values, (std::array<std::uint16_t, 5>{1, 2, 3, 4, 0xFFFF}));
     EXPECT_EQ(m->analogChannels[0].word, 15);
@@ -132,37 +132,37 @@ TEST_F(LiveAnswers, MeasuredValuesGoToTheValueOrTheIndexedValueTheQueueWaitsFor)
 {
     RequestQueue& queue = GlobalRequestQueue();
     queue.Clear();
-    const Telegram value = Answer(0x04, {0x28, 0x12, 0x34});
-    model_.StoreMeasuredValues(kSegment, kModule, value);
-    model_.StoreMeasuredValues(kSegment, kModule, Answer(0x04, {0x4B, 0xAB, 0xCD}));
-    model_.StoreMeasuredValues(kSegment, kModule, Answer(0x08, {0x28, 0, 1, 0, 2, 0, 3}));
-    model_.StoreMeasuredValues(kSegment, kModule, Answer(0x0C, {0x28, 9, 9}));   // a length that stores nothing
+    const Telegram value = LiveAnswer(0x04, {0x28, 0x12, 0x34});
+    model_.StoreMeasuredValues(kLiveSegment, kLiveModule, value);
+    model_.StoreMeasuredValues(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x4B, 0xAB, 0xCD}));
+    model_.StoreMeasuredValues(kLiveSegment, kLiveModule, LiveAnswer(0x08, {0x28, 0, 1, 0, 2, 0, 3}));
+    model_.StoreMeasuredValues(kLiveSegment, kLiveModule, LiveAnswer(0x0C, {0x28, 9, 9}));   // a length that stores nothing
     std::array<std::uint8_t, 24> block{};
-    ASSERT_TRUE(model_.GetLiveValueBlock(kSegment, kModule, block));
+    ASSERT_TRUE(model_.GetLiveValueBlock(kLiveSegment, kLiveModule, block));
     EXPECT_EQ(block[0] | block[1] << 8, 1);   // the block is kept in machine order
     EXPECT_EQ(block[22] | block[23] << 8, 0xABCD);
 
     // A pending request for indexed value 1 takes the next 0x28 answer.
-    queue.Append(MakeRequest(1, 0x45, kSegment, kModule, {0x28, 4, 1}), MatchMode::kDataByte6Sub, 0, 0, 0);
-    model_.StoreMeasuredValues(kSegment, kModule, value);
+    queue.Append(MakeRequest(1, 0x45, kLiveSegment, kLiveModule, {0x28, 4, 1}), MatchMode::kDataByte6Sub, 0, 0, 0);
+    model_.StoreMeasuredValues(kLiveSegment, kLiveModule, value);
     EXPECT_EQ(States().indexedValues[1], 0x1234);
     EXPECT_EQ(States().indexedValues[0], 0xFFFF);
     queue.Clear();
 
-    model_.StoreIndexedValue(kSegment, kModule, 0, value);
+    model_.StoreIndexedValue(kLiveSegment, kLiveModule, 0, value);
     EXPECT_EQ(States().indexedValues[0], 0x1234);
     SetIdentity(1, 0x0C0315);
-    model_.StoreIndexedValue(kSegment, kModule, 1, Answer(0x04, {0x28, 0x55, 0x66}));
+    model_.StoreIndexedValue(kLiveSegment, kLiveModule, 1, LiveAnswer(0x04, {0x28, 0x55, 0x66}));
     EXPECT_EQ(States().indexedValues[1], 0x1234) << "firmware up to 0x0C0315 keeps no indexed values";
 }
 
 TEST_F(LiveAnswers, DetectedSourcesStayPackedFromTheStart)
 {
     for (std::uint8_t code : {0x31, 0x32, 0x33})
-        EXPECT_TRUE(model_.AddDetectedSource(kSegment, kModule, Answer(0x04, {0x6E, 0, code})));
-    EXPECT_FALSE(model_.AddDetectedSource(kSegment, kModule, Answer(0x04, {0x6E, 0, 0x32}))) << "present already";
-    EXPECT_TRUE(model_.RemoveDetectedSource(kSegment, kModule, 0x31));
-    EXPECT_TRUE(model_.RemoveDetectedSource(kSegment, kModule, 0x99));
+        EXPECT_TRUE(model_.AddDetectedSource(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0, code})));
+    EXPECT_FALSE(model_.AddDetectedSource(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0, 0x32}))) << "present already";
+    EXPECT_TRUE(model_.RemoveDetectedSource(kLiveSegment, kLiveModule, 0x31));
+    EXPECT_TRUE(model_.RemoveDetectedSource(kLiveSegment, kLiveModule, 0x99));
     std::array<std::uint8_t, 12> expected;
     expected.fill(0xFF);
     expected[0] = 0x32;
@@ -170,9 +170,9 @@ TEST_F(LiveAnswers, DetectedSourcesStayPackedFromTheStart)
     EXPECT_EQ(States().detectedSources, expected);
 
     for (std::uint8_t code = 0x40; code < 0x4A; ++code)
-        EXPECT_TRUE(model_.AddDetectedSource(kSegment, kModule, Answer(0x04, {0x6E, 0, code})));
+        EXPECT_TRUE(model_.AddDetectedSource(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0, code})));
     const LiveStates full = States();
-    EXPECT_FALSE(model_.AddDetectedSource(kSegment, kModule, Answer(0x04, {0x6E, 0, 0x50})));
+    EXPECT_FALSE(model_.AddDetectedSource(kLiveSegment, kLiveModule, LiveAnswer(0x04, {0x6E, 0, 0x50})));
     EXPECT_EQ(States().detectedSources, full.detectedSources);
-    EXPECT_FALSE(model_.RemoveDetectedSource(kSegment, kModule + 1, 0x32));
+    EXPECT_FALSE(model_.RemoveDetectedSource(kLiveSegment, kLiveModule + 1, 0x32));
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // A serial-number answer of hardware type `type` with firmware 0xYYMMDD.
-std::array<std::uint8_t, 14> IdentityAnswer(std::uint8_t type, std::int32_t firmware, std::uint8_t serial = 1)
+std::array<std::uint8_t, 14> QueryIdentityAnswer(std::uint8_t type, std::int32_t firmware, std::uint8_t serial = 1)
 {
     const auto y = static_cast<std::uint8_t>(firmware >> 16);
     const auto m = static_cast<std::uint8_t>(firmware >> 8);
@@ -26,7 +26,7 @@ struct Project : ::testing::Test {
     ModuleData& AddModule(int segment, int id, std::uint8_t type, std::int32_t firmware)
     {
         ModuleData* module = model.CreateModuleUnlocked(segment, id);
-        module->items[Item::kIdentity].data = IdentityAnswer(type, firmware, static_cast<std::uint8_t>(id));
+        module->items[Item::kIdentity].data = QueryIdentityAnswer(type, firmware, static_cast<std::uint8_t>(id));
         module->items[Item::kIdentity].status = ItemStatus::kReceived;
         return *module;
     }
@@ -72,8 +72,8 @@ TEST_F(Project, HardwareTypesInUseModulesFirstThenComponents)
         AddModule(5, 50, 30, 0x160119);
         AddModule(5, 51, 12, 0x210B01);
     }
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, IdentityAnswer(20, 0x160119, 90)));
-    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, IdentityAnswer(25, 0x160119, 91)));
+    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, QueryIdentityAnswer(20, 0x160119, 90)));
+    ASSERT_TRUE(model.AddUnprogComponent(7, 255, 0, QueryIdentityAnswer(25, 0x160119, 91)));
     EXPECT_EQ(model.GetHardwareTypesInUse(7), (std::vector<std::uint8_t>{212, 20, 25}));
     EXPECT_EQ(model.GetHardwareTypesInUse(-1), (std::vector<std::uint8_t>{30, 12, 212, 20, 25}));
     EXPECT_TRUE(model.GetHardwareTypesInUse(8).empty());

@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr int kSegment = PipelineRig::kSegment;
-constexpr int kModule = 20;
+constexpr int kPipelineSegment = PipelineRig::kSegment;
+constexpr int kPipelineModule = 20;
 
-SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
+SendRequestItem PipelineRequest(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
     return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
 }
 
-int CountKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
+int CountPipelineKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
 {
     return static_cast<int>(std::ranges::count_if(items, [&](const SendRequestItem& i) {
         return i.kind == static_cast<std::int32_t>(kind);
@@ -36,7 +36,7 @@ protected:
     {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, sim.id);
+        ModuleData* m = model.CreateModuleUnlocked(kPipelineSegment, sim.id);
         m->items[Item::kIdentity].status = ItemStatus::kFromFile;
         m->items[Item::kIdentity].data = sim.IdentityData();
         m->flags = ModuleFlag::kPresent;
@@ -45,7 +45,7 @@ protected:
     SimulatedModule MakeModule()
     {
         SimulatedModule sim;
-        sim.id = kModule;
+        sim.id = kPipelineModule;
         sim.SetText(Item::kNameFirst, 10, 2, "Kitchen");
         sim.SetText(Item::kCommentFirst, 12, 3, "North wall");
         // One key table with keys 1 and 2 in use.
@@ -70,42 +70,42 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
     const SimulatedModule sim = rig.modules.Add(MakeModule());
     AddPresentModule(sim);
     AllModuleData& model = LiveModel();
-    model.MarkForRead(kSegment, kModule, true);
+    model.MarkForRead(kPipelineSegment, kPipelineModule, true);
     model.ClearFlags(ModelFlag::kChanged);
     std::vector<int> selected;
     for (int i = 0; i < kItemCount; ++i)
-        if (model.GetItemStatus(kSegment, kModule, i, ItemStatus::kToRequest))
+        if (model.GetItemStatus(kPipelineSegment, kPipelineModule, i, ItemStatus::kToRequest))
             selected.push_back(i);
     ASSERT_FALSE(selected.empty());
 
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestAllData, kSegment, kModule));
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
     ASSERT_TRUE(rig.RunUntilQuiet());
 
     // Every item asked for was answered, or an answer showed that it holds nothing.
     constexpr std::uint16_t kSettled = ItemStatus::kReceived | ItemStatus::kNotNeeded | ItemStatus::kNotPresent;
     for (int i = 0; i < kItemCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(model.GetItemStatus(kSegment, kModule, i, ItemStatus::kAwaited), 0);
+        EXPECT_EQ(model.GetItemStatus(kPipelineSegment, kPipelineModule, i, ItemStatus::kAwaited), 0);
     }
     for (int i : selected) {
         SCOPED_TRACE(i);
-        EXPECT_NE(model.GetItemStatus(kSegment, kModule, i, kSettled), 0);
+        EXPECT_NE(model.GetItemStatus(kPipelineSegment, kPipelineModule, i, kSettled), 0);
     }
     std::string name;
     std::string comment;
-    model.GetModuleName(kSegment, kModule, name);
-    model.GetModuleComment(kSegment, kModule, comment);
+    model.GetModuleName(kPipelineSegment, kPipelineModule, name);
+    model.GetModuleComment(kPipelineSegment, kPipelineModule, comment);
     EXPECT_EQ(name, "Kitchen");
     EXPECT_EQ(comment, "North wall");
     // The keys the masks name were read, the others need no request.
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst, ItemStatus::kReceived), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst + 1, ItemStatus::kReceived), 0);
-    EXPECT_NE(model.GetItemStatus(kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(model.GetItemStatus(kPipelineSegment, kPipelineModule, Item::kKeyFirst, ItemStatus::kReceived), 0);
+    EXPECT_NE(model.GetItemStatus(kPipelineSegment, kPipelineModule, Item::kKeyFirst + 1, ItemStatus::kReceived), 0);
+    EXPECT_NE(model.GetItemStatus(kPipelineSegment, kPipelineModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
     std::array<std::uint8_t, 14> config{};
-    model.GetItemData(kSegment, kModule, Item::kConfigWord, config);
+    model.GetItemData(kPipelineSegment, kPipelineModule, Item::kConfigWord, config);
     EXPECT_EQ(config[5], 0x11);
 
-    EXPECT_GE(CountKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
+    EXPECT_GE(CountPipelineKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
     EXPECT_NE(model.GetFlags(ModelFlag::kChanged), 0u);
 }
 
@@ -114,19 +114,19 @@ TEST_F(ReadPipelineTest, AnUnknownIdentityIsAskedForWithPausesUntilTheModuleAnsw
     SimulatedModule sim = MakeModule();
     sim.silent = true;
     SimulatedModule& live = rig.modules.Add(sim);
-    LiveModel().CreateModule(kSegment, kModule);
+    LiveModel().CreateModule(kPipelineSegment, kPipelineModule);
 
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestAllData, kSegment, kModule));
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
     for (int i = 0; i < 100; ++i)   // one second of silence
         rig.Step();
     // The re-posts wait for their pause, so one second holds a handful of rounds, not hundreds.
-    const int rounds = CountKind(rig.dispatched, SendRequestKind::RequestAllData);
+    const int rounds = CountPipelineKind(rig.dispatched, SendRequestKind::RequestAllData);
     EXPECT_GE(rounds, 2);
     EXPECT_LE(rounds, 1000 / static_cast<int>(kRepostPauseMs) + 1);
 
     live.silent = false;
     ASSERT_TRUE(rig.RunUntilQuiet());
-    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(kSegment, kModule);
+    const std::optional<ModuleIdentity> identity = LiveModel().GetModuleIdentity(kPipelineSegment, kPipelineModule);
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->hardwareType, sim.hardwareType);
     EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);
@@ -137,14 +137,14 @@ TEST_F(ReadPipelineTest, AModuleThatNeverAnswersIsTakenOutAtItsThirdMissedIdenti
     SimulatedModule sim = MakeModule();
     sim.silent = true;
     rig.modules.Add(sim);
-    LiveModel().CreateModule(kSegment, kModule);
+    LiveModel().CreateModule(kPipelineSegment, kPipelineModule);
 
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestAllData, kSegment, kModule));
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
     // Bounded: every unanswered identity request is given up by the queue after its repeats.
     ASSERT_TRUE(rig.RunUntilQuiet(60000));
-    EXPECT_FALSE(LiveModel().ModuleExists(kSegment, kModule));
+    EXPECT_FALSE(LiveModel().ModuleExists(kPipelineSegment, kPipelineModule));
     const int identityRequests = static_cast<int>(std::ranges::count_if(rig.sent, [](const Telegram& t) {
-        return t.bytes[4] == kModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
+        return t.bytes[4] == kPipelineModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
     }));
     EXPECT_GE(identityRequests, 3);
 }

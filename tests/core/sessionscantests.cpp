@@ -28,8 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = 1;
-constexpr int kOwnSegment = 7;
+constexpr std::uint8_t kScanOwnId = 1;
+constexpr int kScanOwnSegment = 7;
 constexpr int kOtherSegment = 9;
 // Every reading of the session's clock moves it on by this much, so the scans' waits pass
 // without the test sleeping.
@@ -44,7 +44,7 @@ struct RecordingTree : ProjectTreeNotifier {
     std::vector<int> searchSegments;
 };
 
-bool IsSegmentBroadcast(const Telegram& t)
+bool IsScanBroadcast(const Telegram& t)
 {
     return t.bytes[5] == 0x70 && (t.bytes[1] & kHeaderGroupTarget);
 }
@@ -78,7 +78,7 @@ class ScanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings().vekPlusId = kOwnId;
+        Settings().vekPlusId = kScanOwnId;
         Settings().testSegPresentRetry = 2;
         ClearModel();
         SetOwnSegmentId(0);
@@ -131,7 +131,7 @@ protected:
     void AnswerBroadcasts(int segment)
     {
         transport->SetResponder([segment](const Telegram& t) {
-            if (IsSegmentBroadcast(t)) {
+            if (IsScanBroadcast(t)) {
                 LiveModel().CreateSegment(segment, 0);
                 LiveModel().SetSegmentFlags(segment, SegmentFlag::kAnswered);
             }
@@ -172,7 +172,7 @@ TEST_F(ScanTest, ASilentBusLeavesOneBroadcastAndAPlaceholderSegment5)
     session.SetState(SessionState::kSegmentBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
 
-    EXPECT_EQ(WrittenWhere(IsSegmentBroadcast).size(), 1u);
+    EXPECT_EQ(WrittenWhere(IsScanBroadcast).size(), 1u);
     EXPECT_EQ(session.GetState(), SessionState::kOnline);
     AllModuleData& model = LiveModel();
     EXPECT_EQ(model.OwnSegment(), 5);
@@ -198,7 +198,7 @@ TEST_F(ScanTest, AnUnchangedSegmentCountIsAskedAgainByLinkKind)
         AnswerBroadcasts(kOtherSegment);
         session.SetState(SessionState::kSegmentBroadcast);
         ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
-        EXPECT_EQ(WrittenWhere(IsSegmentBroadcast).size(), c.broadcasts);
+        EXPECT_EQ(WrittenWhere(IsScanBroadcast).size(), c.broadcasts);
         EXPECT_EQ(session.GetState(), SessionState::kOnline);
         EXPECT_EQ(LiveModel().GetSegmentCouplerId(5), 0) << "no placeholder when a coupler answered";
     }
@@ -217,21 +217,21 @@ TEST_F(ScanTest, AnEmptyPlaceholderSegmentGivesWayToTheAnsweringSegments)
 
 TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
 {
-    UseSegment(kOwnSegment);
+    UseSegment(kScanOwnSegment);
     AllModuleData& model = LiveModel();
     model.SetFlags(ModelFlag::kLoaded | ModelFlag::kSearch);
-    AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
-    model.SetItemStatusBits(kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
-    AddModule(kOwnSegment, 21, ModuleFlag::kPresent);
-    AddModule(kOwnSegment, 22, 0);   // not on the bus: not asked
-    AnswerBroadcasts(kOwnSegment);
+    AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent);
+    model.SetItemStatusBits(kScanOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
+    AddModule(kScanOwnSegment, 21, ModuleFlag::kPresent);
+    AddModule(kScanOwnSegment, 22, 0);   // not on the bus: not asked
+    AnswerBroadcasts(kScanOwnSegment);
     session.SetState(SessionState::kSegmentBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
 
     // Per module the requests in sending order: {command, byte 6, byte 7}.
     std::map<int, std::vector<std::vector<std::uint8_t>>> asked;
     for (const Telegram& t : transport->Written())
-        if (!IsSegmentBroadcast(t))
+        if (!IsScanBroadcast(t))
             asked[t.bytes[4]].push_back({t.bytes[5], t.bytes[6], t.bytes[7]});
     using Requests = std::vector<std::vector<std::uint8_t>>;
     EXPECT_EQ(asked[20], (Requests{{0x7E, 0xFF, 0x06}})) << "a known identity is not asked again";
@@ -244,11 +244,11 @@ TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
 
 TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
 {
-    UseSegment(kOwnSegment);
+    UseSegment(kScanOwnSegment);
     // Not yet present, so no stamp is asked: the coupler read alone is seen.
-    AddModule(kOwnSegment, 20, 0, 12);
-    AddModule(kOwnSegment, 30, 0, 1);
-    AnswerBroadcasts(kOwnSegment);
+    AddModule(kScanOwnSegment, 20, 0, 12);
+    AddModule(kScanOwnSegment, 30, 0, 1);
+    AnswerBroadcasts(kScanOwnSegment);
     // The send-request thread's part: the coupler's read completes on its first request.
     std::vector<SendRequestItem> posted;
     std::atomic<bool> stop{false};
@@ -257,8 +257,8 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
             SendRequestItem item;
             if (SendRequestMailbox.TryPop(item)) {
                 posted.push_back(item);
-                LiveModel().SetModuleFlags(kOwnSegment, item.module, ModuleFlag::kReadComplete);
-                LiveModel().ClearModuleFlags(kOwnSegment, item.module,
+                LiveModel().SetModuleFlags(kScanOwnSegment, item.module, ModuleFlag::kReadComplete);
+                LiveModel().ClearModuleFlags(kScanOwnSegment, item.module,
                                              ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
             }
             std::this_thread::sleep_for(1ms);
@@ -294,15 +294,15 @@ TEST_F(ScanTest, TheModuleSearchSendsItsStepsByProjectKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearModel();
-        UseSegment(kOwnSegment);
-        LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+        UseSegment(kScanOwnSegment);
+        LiveModel().SetSegmentFlags(kScanOwnSegment, SegmentFlag::kAnswered);
         LiveModel().SetFlags(c.modelFlags);
         transport->ClearWritten();
         session.SetState(SessionState::kModuleBroadcast);
         ASSERT_TRUE(RunBounded(session, &ScriptedSession::ModuleBroadcast));
         EXPECT_EQ(ScanSteps(), c.steps);
         EXPECT_EQ(session.GetState(), SessionState::kOnline);
-        EXPECT_EQ(LiveModel().GetSegmentFlags(kOwnSegment, SegmentFlag::kSearchRunning), 0u);
+        EXPECT_EQ(LiveModel().GetSegmentFlags(kScanOwnSegment, SegmentFlag::kSearchRunning), 0u);
     }
 }
 
@@ -311,9 +311,9 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
     for (const bool perSegment : {false, true}) {
         SCOPED_TRACE(perSegment);
         ClearModel();
-        UseSegment(kOwnSegment);
+        UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
-        LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+        LiveModel().SetSegmentFlags(kScanOwnSegment, SegmentFlag::kAnswered);
         LiveModel().SetSegmentFlags(kOtherSegment, SegmentFlag::kAnswered);
         LiveModel().SetFlags(ModelFlag::kLoaded);
         GlobalRequestQueue().SetPerSegmentMode(perSegment);
@@ -338,17 +338,17 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
 
 TEST_F(ScanTest, ReadingTheFoundModulesEndsInTheReadScanWithAllMarked)
 {
-    UseSegment(kOwnSegment);
-    LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+    UseSegment(kScanOwnSegment);
+    LiveModel().SetSegmentFlags(kScanOwnSegment, SegmentFlag::kAnswered);
     LiveModel().SetFlags(ModelFlag::kLoaded | ModelFlag::kStampOnly);
-    AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
-    AddModule(kOwnSegment, 21, ModuleFlag::kPresent);
-    LiveModel().SetItemStatusBits(kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
-    LiveModel().SetItemStatusBits(kOwnSegment, 21, Item::kIdentity, ItemStatus::kFromFile);
+    AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent);
+    AddModule(kScanOwnSegment, 21, ModuleFlag::kPresent);
+    LiveModel().SetItemStatusBits(kScanOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
+    LiveModel().SetItemStatusBits(kScanOwnSegment, 21, Item::kIdentity, ItemStatus::kFromFile);
     session.SetState(SessionState::kModuleBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::ModuleBroadcast));
     EXPECT_EQ(session.GetState(), SessionState::kModuleRead);
-    EXPECT_EQ(LiveModel().GetModuleIdsLocked(kOwnSegment, ModuleFlag::kMarkedForRead, 0), 2);
+    EXPECT_EQ(LiveModel().GetModuleIdsLocked(kScanOwnSegment, ModuleFlag::kMarkedForRead, 0), 2);
 }
 
 TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
@@ -356,7 +356,7 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
     for (const bool marked : {false, true}) {
         SCOPED_TRACE(marked);
         ClearModel();
-        UseSegment(kOwnSegment);
+        UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
         if (marked)
             LiveModel().SetSegmentFlags(kOtherSegment, SegmentFlag::kReadPending);
@@ -374,7 +374,7 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
 
 TEST_F(ScanTest, ScanStepsOutsideTheTableCountAsDone)
 {
-    UseSegment(kOwnSegment);
+    UseSegment(kScanOwnSegment);
     for (const int step : {0, 3, 256})
         EXPECT_FALSE(session.IsScanStepPending(0, step)) << step;
     session.SendScanStep(0, 0, 3);
@@ -386,8 +386,8 @@ TEST_F(ScanTest, ScanStepsOutsideTheTableCountAsDone)
 
 TEST_F(ScanTest, ACancelEndsTheModuleSearchWithoutAFollowingState)
 {
-    UseSegment(kOwnSegment);
-    LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kAnswered);
+    UseSegment(kScanOwnSegment);
+    LiveModel().SetSegmentFlags(kScanOwnSegment, SegmentFlag::kAnswered);
     LiveModel().SetFlags(ModelFlag::kStampOnly);
     transport->SetResponder([this](const Telegram& t) {
         if (ScanStepOf(t) == 8)
@@ -485,11 +485,11 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        UseSegment(kOwnSegment);
+        UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
-        AddModule(kOwnSegment, 20, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
-        AddModule(kOwnSegment, 21, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
-        LiveModel().SetSegmentFlags(kOwnSegment, SegmentFlag::kReadPending);
+        AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
+        AddModule(kScanOwnSegment, 21, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
+        LiveModel().SetSegmentFlags(kScanOwnSegment, SegmentFlag::kReadPending);
         LiveModel().SetSegmentFlags(kOtherSegment, SegmentFlag::kReadPending);   // nothing of it marked
         session.SetState(SessionState::kModuleRead);
     }
@@ -508,7 +508,7 @@ TEST_F(ReadScanTest, ACompleteFirstPassEndsWithTheReadFinishedFlag)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::SegmentLastUpdate));
     EXPECT_EQ(posted[0].segment, 0);
-    for (const int segment : {kOwnSegment, kOtherSegment})
+    for (const int segment : {kScanOwnSegment, kOtherSegment})
         EXPECT_EQ(LiveModel().GetSegmentFlags(segment, SegmentFlag::kBeingRead | SegmentFlag::kReadComplete),
                   SegmentFlag::kReadComplete);
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr std::uint8_t kOwnSegment = 12;
+constexpr std::uint8_t kFrameOwnSegment = 12;
 
 class TelegramFrame : public ::testing::Test {
 protected:
-    void SetUp() override { SetOwnSegmentId(kOwnSegment); }
+    void SetUp() override { SetOwnSegmentId(kFrameOwnSegment); }
     void TearDown() override { SetOwnSegmentId(0); }
 };
 
-Telegram FromHex(const char* hex)
+Telegram FrameFromHex(const char* hex)
 {
     const std::vector<std::uint8_t> bytes = HexBytes(hex);
     Telegram t;
@@ -59,7 +59,7 @@ const FrameCase kFrames[] = {
 
 Telegram Finalised(const FrameCase& c)
 {
-    Telegram t = FromHex(c.hex);
+    Telegram t = FrameFromHex(c.hex);
     FinaliseTelegram(t);
     return t;
 }
@@ -93,7 +93,7 @@ TEST_F(TelegramFrame, HeaderMarksOnlyForeignSegments)
     };
     const HeaderCase cases[] = {
         {"own segment as 0", 0, 10, 0, false, kLengthBits8, "01 04 00 00 0A"},
-        {"own segment by id", kOwnSegment, 10, 0, false, kLengthBits8, "01 04 00 00 0A"},
+        {"own segment by id", kFrameOwnSegment, 10, 0, false, kLengthBits8, "01 04 00 00 0A"},
         {"foreign group", 9, 3, kHeaderGroupTarget, false, kLengthBits8, "01 46 00 09 03"},
         {"answer wanted", 0, 254, 0, true, kLengthBits20, "01 0D 00 00 FE"},
         {"12 bytes foreign answer", 127, 5, 0, true, kLengthBits12, "01 49 00 7F 05"},
@@ -107,9 +107,9 @@ TEST_F(TelegramFrame, HeaderMarksOnlyForeignSegments)
 
     SetOwnSegmentId(0);   // not learnt yet: every named segment is foreign
     Telegram t;
-    FillTelegramHeader(t, kOwnSegment, 10, 1, 0, false, kLengthBits6);
+    FillTelegramHeader(t, kFrameOwnSegment, 10, 1, 0, false, kLengthBits6);
     EXPECT_EQ(t.bytes[1], kHeaderTargetSegment);
-    EXPECT_EQ(t.bytes[3], kOwnSegment);
+    EXPECT_EQ(t.bytes[3], kFrameOwnSegment);
 }
 
 TEST(TelegramBits, ReverseByteBitsMirrorsEveryByte)
@@ -130,7 +130,7 @@ TEST_F(TelegramFrame, FinalisedFramesValidateAndGetTheirSourceBack)
 {
     for (const FrameCase& c : kFrames) {
         SCOPED_TRACE(c.name);
-        const Telegram filled = FromHex(c.hex);
+        const Telegram filled = FrameFromHex(c.hex);
         const Telegram wire = Finalised(c);
         EXPECT_EQ(wire.bytes[0], ReverseByteBits(filled.bytes[0]));
         std::vector<std::uint8_t> frame = WireBytes(wire);
@@ -183,7 +183,7 @@ TEST_F(TelegramFrame, DamagedFramesAreRefusedAndLeftUntouched)
         frame.pop_back();
         int length = 0;
         EXPECT_FALSE(ValidateTelegram(frame, length));
-        EXPECT_EQ(length, GetTelegramLength(FromHex(c.hex)));
+        EXPECT_EQ(length, GetTelegramLength(FrameFromHex(c.hex)));
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(TelegramFrame, FindTelegramRecoversEveryFrameOfAStream)
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(kFrames[i].name);
         std::vector<std::uint8_t> expected = WireBytes(Finalised(kFrames[i]));
-        expected[0] = FromHex(kFrames[i].hex).bytes[0];
+        expected[0] = FrameFromHex(kFrames[i].hex).bytes[0];
         EXPECT_EQ(frames[i], expected);
     }
 }
