@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kLoginReadTimeoutMs = 10;
-constexpr std::int64_t kMeasurementEveryUs = 100'000;
 constexpr std::int32_t kMaxMeasurementTelegrams = 100;
 constexpr int kInvalidLineHoldMs = 1000;
 constexpr int kCouplerDisconnected = 213;
@@ -104,7 +103,7 @@ bool IpSession::Connect()
             break;
         }
         if (n == 0) {
-            if (login.Step() == JxtLogin::kMeasuring && MicrosecondsNow() - lastMeasurementUs_ > kMeasurementEveryUs) {
+            if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
                     SetState(SessionState::kConnectionLost);
@@ -170,7 +169,7 @@ void IpSession::StartMeasurementOrSkip()
         SetState(SessionState::kSegmentBroadcast);
         return;
     }
-    lastMeasurementUs_ = MicrosecondsNow();
+    lastMeasurementMs_ = Now();
 }
 
 void IpSession::SendMeasurement()
@@ -180,6 +179,7 @@ void IpSession::SendMeasurement()
     if (!SendTelegram(telegram, kMinTelegramLength))
         return;
     ++telegramCounter_;
+    lastMeasurementMs_ = Now();
     lastMeasurementUs_ = MicrosecondsNow();
 }
 
