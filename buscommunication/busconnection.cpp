@@ -21,12 +21,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("busconnection");
-    return log;
-}
-
 constexpr double kReconnectSeconds = 2.0;
 
 std::mutex connectionMutex;   // guards the session pointer, its thread's end flag and the factory
@@ -132,7 +126,7 @@ void ConnectBus()
         currentSession = session;
         sessionThreadDone = done;
     }
-    Log()->info("ConnectBus");
+    FILE_LOG->info("ConnectBus");
     sessionThread = std::thread(SessionThreadEntry, session, done);
 }
 
@@ -142,7 +136,7 @@ void DisconnectBus()
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (!session)
         return;
-    Log()->info("DisconnectBus");
+    FILE_LOG->info("DisconnectBus");
     // The session thread may wait for room in mailboxes only this thread drains: closed, they
     // drop what it pushes, so it always reaches its end.
     BusMoniMailbox.SetClosed(true);

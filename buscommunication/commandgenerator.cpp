@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "buscommunication/requestqueue.h"
+#include "common/byteorder.h"
 #include "common/logging.h"
 #include "common/ownsender.h"
 #include "common/userinterface.h"
@@ -26,19 +27,9 @@ constexpr int kStatusItem = 417;
 constexpr int kPortItem = 3;
 
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
 std::uint16_t Last(std::uint16_t key)
 {
     return key != 0 ? static_cast<std::uint16_t>(key | kLastOfKeyBit) : 0;
-}
-
-RequestQueue& Queue()
-{
-    return GlobalRequestQueue();
 }
 
 // Runs fn on the module under the model mutex; false when the module is missing.
@@ -54,12 +45,12 @@ bool WithModule(int segment, int module, Fn fn)
     return true;
 }
 
-ModuleSerial SerialOf(const std::optional<ModuleIdentity>& identity)
+ModuleSerial IdentitySerial(const std::optional<ModuleIdentity>& identity)
 {
     return identity ? identity->serial : ModuleSerial{};
 }
 
-bool SupportsIPort(const std::optional<ModuleIdentity>& identity)
+bool IdentitySupportsIPort(const std::optional<ModuleIdentity>& identity)
 {
     return identity && identity->SupportsIPort();
 }
@@ -148,10 +139,10 @@ void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, c
 {
     const Telegram t = ProgModeTelegram(segment, module, serial, password);
     if (deferred) {
-        Queue().AddDeferred(t, MatchMode::kNone, 0, RequestFlag::kNoEcho | RequestFlag::kNoAnswer);
+        GlobalRequestQueue().AddDeferred(t, MatchMode::kNone, 0, RequestFlag::kNoEcho | RequestFlag::kNoAnswer);
         return;
     }
-    Queue().Append(t, MatchMode::kAck, 0, static_cast<std::uint16_t>((reason & 0xF) << 12), 0);
+    GlobalRequestQueue().Append(t, MatchMode::kAck, 0, static_cast<std::uint16_t>((reason & 0xF) << 12), 0);
 }
 
 void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred)
@@ -176,7 +167,7 @@ void SendLeaveProgMode(int segment, int module, bool withSerial)
     } else {
         t = LeaveWithoutSerial(segment, module);
     }
-    Queue().Append(t, MatchMode::kAck, 0, RequestFlag::kEndsLogin, 0);
+    GlobalRequestQueue().Append(t, MatchMode::kAck, 0, RequestFlag::kEndsLogin, 0);
 }
 
 void SendChangeId(int segment, int oldId, int identitySource, int newId, int mode)
@@ -197,7 +188,7 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
             return;
     }
     const ModuleSerial serial = identity->serial;
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
 
     queue.Append(SetIdTelegram(segment, oldId, serial, newId), MatchMode::kAckFromValue, Byte(newId), 0, key);
@@ -242,7 +233,7 @@ void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8
 {
     ModuleSerial serial{};
     std::copy_n(answer.begin() + 1, serial.size(), serial.begin());
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     const bool withoutId = currentId == 255;
     if (withoutId) {
@@ -274,7 +265,7 @@ void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8
 
 void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wait)
 {
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = wait ? queue.NextRequestKey() : 0;
     Log()->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
     const Telegram t = DeleteTelegram(segment, module, SerialOf(GetModuleIdentity(LiveModel(), segment, module)));
@@ -292,7 +283,7 @@ void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wa
 
 void SendRebootModule(int segment, int module)
 {
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     queue.Append(ShortCommand(segment, module, 0, 0x79, 0xAA, 0x55), MatchMode::kHoldAfterEcho, 20, 0, key);
     if (SupportsIPort(GetModuleIdentity(LiveModel(), segment, module))) {
@@ -344,7 +335,7 @@ void SendChangePassword(int segment, int module)
     ModulePassword next{};
     if (!GetModulePassword(model, segment, module, next, ModuleData::PasswordKind::New))
         return;
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     Telegram t;
     FillProgModePasswordTelegram(t, segment, module, OwnBusId(), SerialOf(GetModuleIdentity(model, segment, module)),
@@ -362,7 +353,7 @@ void SendRequestIPortList(int segment, int module)
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), segment, module);
     if (!identity)
         return;
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     if (identity->SupportsIPort()) {
         const std::uint16_t key = queue.NextRequestKey();
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
@@ -377,17 +368,17 @@ void SendRequestIPortList(int segment, int module)
 void SendStatusControlEnd(int segment, int module, int flagByte)
 {
     const auto flags = static_cast<std::uint16_t>(flagByte * RequestFlag::kCompleteOnTimeout + RequestFlag::kSilentTimeout);
-    Queue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0,
+    GlobalRequestQueue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0,
                    flags, 0);
 }
 
 void SendDiagnosticRequest(int segment, int module, int selector)
 {
     if (selector == -1 || selector == 0)
-        Queue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFF, 0x00),
+        GlobalRequestQueue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFF, 0x00),
                        MatchMode::kDataByte6Reply, 0, 0, 0);
     if (selector == -1 || selector == 1)
-        Queue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFC, 0x00),
+        GlobalRequestQueue().Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xFC, 0x00),
                        MatchMode::kDataByte6Sub, 0, 0, 0);
 }
 
@@ -407,7 +398,7 @@ void SendTestKey(int segment, int module, int table, int key, int action)
         const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;
         const int target = entry.target == 0 ? module : entry.target;
         const std::uint8_t header = kHeaderAnswerWanted | (entry.groupFlag ? kHeaderGroupTarget : 0);
-        Queue().Append(ShortCommand(targetSegment, target, header, command.code, command.param1, command.param2),
+        GlobalRequestQueue().Append(ShortCommand(targetSegment, target, header, command.code, command.param1, command.param2),
                        MatchMode::kAck, 0, 0, 0);
     }
 }

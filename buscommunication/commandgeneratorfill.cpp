@@ -10,11 +10,6 @@ std::uint8_t Ack(int acknowledge)
     return acknowledge != 0 ? kHeaderAnswerWanted : 0;
 }
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
 void FillShort(Telegram& t, std::uint8_t header, int segment, int target, int source, int command, int byte6,
                int byte7)
 {

@@ -18,19 +18,13 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("d2xxdevice");
-    return log;
-}
-
 constexpr int kOpenFailed = 1129;
 constexpr int kLineReadFailed = 1121;
 constexpr int kLineWriteFailed = 1122;
 constexpr int kStatusFailed = 1137;
-constexpr int kReadFailed = 1136;
+constexpr int kAdapterReadFailed = 1136;
 constexpr int kReadNotOpen = 1141;
-constexpr int kWriteFailed = 1143;
+constexpr int kAdapterWriteFailed = 1143;
 constexpr int kWriteNotOpen = 1146;
 
 void PostAdapterError(int code, int value)
@@ -156,7 +150,7 @@ bool D2xxDevice::Open()
         return false;
     }
     flags_ |= kOpen;
-    Log()->info("Adapter {} open", name_);
+    FILE_LOG->info("Adapter {} open", name_);
     return true;
 }
 
@@ -192,7 +186,7 @@ int D2xxDevice::Read(std::span<std::uint8_t> bytes)
     }
     if (waiting == 0) {
         if (IsHungUp(fd_)) {
-            PostAdapterError(kReadFailed, EIO);
+            PostAdapterError(kAdapterReadFailed, EIO);
             return -1;
         }
         return 0;
@@ -203,7 +197,7 @@ int D2xxDevice::Read(std::span<std::uint8_t> bytes)
         return static_cast<int>(n);
     if (errno == EAGAIN || errno == EINTR)
         return 0;
-    PostAdapterError(kReadFailed, errno);
+    PostAdapterError(kAdapterReadFailed, errno);
     return -1;
 }
 
@@ -226,7 +220,7 @@ int D2xxDevice::Send(std::span<const std::uint8_t> bytes)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            PostAdapterError(kWriteFailed, errno);
+            PostAdapterError(kAdapterWriteFailed, errno);
             return -1;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -25,12 +25,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("doubleid");
-    return log;
-}
-
 constexpr int kAttempts = 5;
 constexpr std::int32_t kAttemptNotSent = 0;
 constexpr std::int32_t kAttemptSent = 1;
@@ -172,7 +166,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
                 auto serial = std::make_unique<std::array<std::uint8_t, 6>>();
                 std::copy_n(r.answer.begin() + kSerialByte, 6, serial->begin());
                 event.pointer = serial.release();
-                Log()->info("Double id {:d} {:d}: second component kept apart", segment, r.moduleId);
+                FILE_LOG->info("Double id {:d} {:d}: second component kept apart", segment, r.moduleId);
                 AwakeMailbox.Push(event);
                 SetRecordState(model, segment, j, kDone);
             } else {
@@ -207,7 +201,7 @@ void Evaluate(AllModuleData& model, int segment, int index, bool& more)
     SetRecordState(model, segment, index, kDone);
 }
 
-std::vector<int> SegmentIds(AllModuleData& model)
+std::vector<int> ModelSegmentIds(AllModuleData& model)
 {
     std::array<std::uint8_t, kLastSegmentId + 1> ids{};
     const int count = std::min<int>(GetSegmentIdsLocked(model, 0, ids), static_cast<int>(ids.size()));
@@ -233,7 +227,7 @@ void InvestigateDoubleId()
 {
     AllModuleData& model = LiveModel();
     bool more = false;
-    for (const int segment : SegmentIds(model)) {
+    for (const int segment : ModelSegmentIds(model)) {
         for (int index = 0;; ++index) {
             Step step;
             std::uint16_t state = kDone;
@@ -265,7 +259,7 @@ void CheckDoubleId()
 {
     AllModuleData& model = LiveModel();
     RequestQueue& queue = GlobalRequestQueue();
-    for (const int segment : SegmentIds(model)) {
+    for (const int segment : ModelSegmentIds(model)) {
         std::array<std::uint8_t, kModuleSlotCount + 1> ids{};
         int count = 0;
         {
@@ -282,7 +276,7 @@ void CheckDoubleId()
             }
             if (known >= kMinimumKnownItems)
                 continue;
-            Log()->info("Module {:d} {:d} holds {:d} known items: asked anew", segment, module, known);
+            FILE_LOG->info("Module {:d} {:d} holds {:d} known items: asked anew", segment, module, known);
             model.DeleteModule(segment, module);
             const int queueSegment = segment == model.OwnSegment() ? 0 : segment;
             queue.RemoveModuleRequests(queueSegment, module, -1);

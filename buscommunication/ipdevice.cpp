@@ -18,12 +18,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("ipdevice");
-    return log;
-}
-
 constexpr int kSocketFailed = 1013;
 constexpr int kReuseFailed = 1015;
 constexpr int kNonBlockingFailed = 1016;
@@ -41,7 +35,7 @@ constexpr int kConnectTimedOut = 1027;
 constexpr int kEmptyHost = 1029;
 constexpr int kHostUnknown = 1031;
 
-void Post(int severity, int code, int value)
+void PostLinkError(int severity, int code, int value)
 {
     PostErrorMessage(severity, kConnectionCategory, code, value);
 }
@@ -105,25 +99,25 @@ bool IpDevice::Open()
     }
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) {
-        Post(kSevere, kSocketFailed, errno);
+        PostLinkError(kSevere, kSocketFailed, errno);
         return false;
     }
     const int on = 1;
     if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-        Post(kSevere, kReuseFailed, errno);
+        PostLinkError(kSevere, kReuseFailed, errno);
         close(s);
         return false;
     }
     const int flags = fcntl(s, F_GETFL);
     if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) {
-        Post(kSevere, kNonBlockingFailed, errno);
+        PostLinkError(kSevere, kNonBlockingFailed, errno);
         close(s);
         return false;
     }
     socket_ = s;
     if (Connect(host_, port_)) {
         state_ = kConnected;
-        Log()->info("Connected to {}:{}", host_, port_);
+        FILE_LOG->info("Connected to {}:{}", host_, port_);
         return true;
     }
     Close();
@@ -133,7 +127,7 @@ bool IpDevice::Open()
 bool IpDevice::Connect(const std::string& host, std::uint16_t port)
 {
     if (host.empty()) {
-        Post(kSevere, kEmptyHost, 0);
+        PostLinkError(kSevere, kEmptyHost, 0);
         return false;
     }
     addrinfo hints{};
@@ -164,7 +158,7 @@ bool IpDevice::Connect(const std::string& host, std::uint16_t port)
         return false;
     }
     if (ready == 0) {
-        Post(kError, kConnectTimedOut, 0);
+        PostLinkError(kError, kConnectTimedOut, 0);
         return false;
     }
     int pending = 0;
@@ -180,30 +174,30 @@ bool IpDevice::Connect(const std::string& host, std::uint16_t port)
 int IpDevice::Read(std::span<std::uint8_t> bytes)
 {
     if (state_ != kConnected) {
-        Post(kError, kReadNotConnected, 0);
+        PostLinkError(kError, kReadNotConnected, 0);
         return -1;
     }
     const int ready = WaitFor(socket_, POLLIN, readTimeoutMs_);
     if (ready < 0) {
-        Post(kSevere, kReadWaitFailed, errno);
+        PostLinkError(kSevere, kReadWaitFailed, errno);
         return -1;
     }
     if (ready == 0)
         return 0;
     // A full line buffer asks for nothing: the line can never be completed.
     if (bytes.empty()) {
-        Post(kError, kClosedByPeer, 0);
+        PostLinkError(kError, kClosedByPeer, 0);
         return -1;
     }
     const ssize_t n = recv(socket_, bytes.data(), bytes.size(), MSG_DONTWAIT);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;
-        Post(kError, kReceiveFailed, errno);
+        PostLinkError(kError, kReceiveFailed, errno);
         return -1;
     }
     if (n == 0) {
-        Post(kError, kClosedByPeer, 0);
+        PostLinkError(kError, kClosedByPeer, 0);
         return -1;
     }
     return static_cast<int>(n);
@@ -212,12 +206,12 @@ int IpDevice::Read(std::span<std::uint8_t> bytes)
 int IpDevice::Send(std::span<const std::uint8_t> bytes)
 {
     if (state_ != kConnected) {
-        Post(kError, kWriteNotConnected, 0);
+        PostLinkError(kError, kWriteNotConnected, 0);
         return -1;
     }
     const int ready = WaitFor(socket_, POLLOUT, writeTimeoutMs_);
     if (ready < 0) {
-        Post(kError, kWriteWaitFailed, errno);
+        PostLinkError(kError, kWriteWaitFailed, errno);
         return -1;
     }
     if (ready == 0)
@@ -226,7 +220,7 @@ int IpDevice::Send(std::span<const std::uint8_t> bytes)
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;
-        Post(kError, kSendFailed, errno);
+        PostLinkError(kError, kSendFailed, errno);
         return -1;
     }
     return static_cast<int>(n);

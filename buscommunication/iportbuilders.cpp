@@ -8,6 +8,7 @@
 
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/requestqueue.h"
+#include "common/byteorder.h"
 #include "common/errorpost.h"
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
@@ -24,11 +25,6 @@ constexpr std::uint8_t kDaliDtr = 0xA3;
 constexpr std::uint8_t kDaliInitialise = 0xA5;
 constexpr std::uint8_t kDaliBroadcast = 0xFF;
 constexpr std::uint8_t kGatewayType = 178;
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
 
 Telegram Frame8(int segment, int module, std::uint8_t header, std::uint8_t command, std::uint8_t byte6,
                 std::uint8_t byte7)

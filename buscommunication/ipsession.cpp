@@ -20,14 +20,7 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("ipsession");
-    return log;
-}
-
 constexpr int kLoginReadTimeoutMs = 10;
-constexpr std::int64_t kMeasurementEveryUs = 100'000;
 constexpr std::int32_t kMaxMeasurementTelegrams = 100;
 constexpr int kInvalidLineHoldMs = 1000;
 constexpr int kCouplerDisconnected = 213;
@@ -110,7 +103,7 @@ bool IpSession::Connect()
             break;
         }
         if (n == 0) {
-            if (login.Step() == JxtLogin::kMeasuring && MicrosecondsNow() - lastMeasurementUs_ > kMeasurementEveryUs) {
+            if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
                     SetState(SessionState::kConnectionLost);
@@ -123,7 +116,7 @@ bool IpSession::Connect()
         while (GetState() == SessionState::kConnect && lines_.NextLine(line))
             HandleLoginLine(login, line, result);
     }
-    Log()->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
+    FILE_LOG->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
     return result;
 }
 
@@ -176,7 +169,7 @@ void IpSession::StartMeasurementOrSkip()
         SetState(SessionState::kSegmentBroadcast);
         return;
     }
-    lastMeasurementUs_ = MicrosecondsNow();
+    lastMeasurementMs_ = Now();
 }
 
 void IpSession::SendMeasurement()
@@ -186,6 +179,7 @@ void IpSession::SendMeasurement()
     if (!SendTelegram(telegram, kMinTelegramLength))
         return;
     ++telegramCounter_;
+    lastMeasurementMs_ = Now();
     lastMeasurementUs_ = MicrosecondsNow();
 }
 

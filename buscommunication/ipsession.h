@@ -24,6 +24,8 @@ public:
     static constexpr int kPingEveryMs = 10000;
     static constexpr int kSilenceLimitMs = 15000;
     static constexpr int kSecureSendPauseMs = 60;
+    // The login's measurement telegrams go out this far apart on the session's clock.
+    static constexpr int kMeasurementEveryMs = 100;
     static constexpr std::size_t kMaxLoginTextLength = 32;
 
     IpSession() = default;
@@ -60,7 +62,8 @@ private:
 
     IpDevice device_;
     std::array<std::int32_t, kRoundTrips> roundTrips_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    std::int64_t lastMeasurementUs_ = 0;
+    std::int64_t lastMeasurementMs_ = 0;   // the session's clock: when the next one is due
+    std::int64_t lastMeasurementUs_ = 0;   // the monotonic clock: the round trip's start
     std::int32_t telegramCounter_ = 0;
     std::string user_;
     std::string password_;

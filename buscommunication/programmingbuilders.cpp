@@ -24,12 +24,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("programmingbuilders");
-    return log;
-}
-
 // Module flags of the programming bookkeeping.
 // Cleared when a programming starts.
 constexpr std::uint32_t kWriteResults = ModuleFlag::kInStep | ModuleFlag::kWriteComplete;
@@ -39,22 +33,10 @@ constexpr std::uint32_t kCouplerMoveMarks = ModuleFlag::kWriting | ModuleFlag::k
 
 constexpr std::uint8_t kHeaderWrite = kLengthBits20 | kHeaderAnswerWanted;
 
-constexpr int kStatusItem = 417;
-constexpr int kTransponderEnableItem = 48;
 // Light scenes carry their scene number in the write from this firmware on.
 constexpr std::int32_t kSceneNumberFirmware = 0x100601;
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
-RequestQueue& Queue()
-{
-    return GlobalRequestQueue();
-}
-
-int QueueSegment(int segment)
+int SegmentForQueue(int segment)
 {
     return segment == LiveModel().OwnSegment() ? 0 : segment;
 }
@@ -78,7 +60,7 @@ std::span<const std::uint8_t> Tail(std::span<const std::uint8_t, 14> data)
 void AppendWrite(Telegram t, std::uint16_t flags = RequestFlag::kNeedsProgMode)
 {
     FinaliseTelegram(t);
-    Queue().Append(t, MatchMode::kAck, 0, flags, 0);
+    GlobalRequestQueue().Append(t, MatchMode::kAck, 0, flags, 0);
 }
 
 // 78 sub 00 n v 00: one byte of a configuration item.
@@ -109,7 +91,7 @@ void RememberWrites(int segment, int module, const std::bitset<kItemCount>& item
 {
     if (items.none())
         return;
-    const int s = QueueSegment(segment);
+    const int s = SegmentForQueue(segment);
     std::lock_guard lock(unconfirmedMutex);
     auto it = std::ranges::find_if(unconfirmed, [&](const auto& u) { return u.segment == s && u.module == module; });
     if (it == unconfirmed.end())
@@ -187,7 +169,7 @@ bool SendItem(const ItemWrite& w, int item, std::span<const std::uint8_t, 14> d)
             AppendWrite(Write20(s, m, 0x78, 0xED, Byte(p1 + k), d.subspan(2 + 4 * static_cast<std::size_t>(k), 4)));
         return false;
     }
-    if (item >= Item::kTransponderFirst && item < kTransponderEnableItem) {
+    if (item >= Item::kTransponderFirst && item < Item::kTransponderEnable) {
         // Each code goes in two halves; the second byte of each half is always 0.
         for (int half = 0; half < 2; ++half) {
             const std::size_t first = 2 + 6 * static_cast<std::size_t>(half);
@@ -320,7 +302,7 @@ void SendPPortSettings(int segment, int module, std::span<const std::uint8_t, 14
 
 void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::span<const std::uint8_t, 12> data)
 {
-    RequestQueue& queue = Queue();
+    RequestQueue& queue = GlobalRequestQueue();
     const int target = newSegment != 0xFF ? newSegment : module;
     {
         // The coupler's table answers to its old and its new segment id from now on. Table 0
@@ -332,11 +314,11 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
             table.segmentId = static_cast<std::uint32_t>(target);
         }
     }
-    const int answerSegment = QueueSegment(segment) == 0 ? 0 : target;
+    const int answerSegment = SegmentForQueue(segment) == 0 ? 0 : target;
     Telegram t = Write20(segment, module, 0x78, 0xEC, newSegment, data);
     FinaliseTelegram(t);
     queue.Append(t, MatchMode::kOtherSegment, Byte(answerSegment), RequestFlag::kNeedsProgMode, 0);
-    if (QueueSegment(segment) == answerSegment)
+    if (SegmentForQueue(segment) == answerSegment)
         return;
     const std::uint16_t key = queue.NextRequestKey();
     Telegram reboot = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
@@ -410,14 +392,14 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
                 item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
         }
         if (!admitted) {
-            Log()->warn("Item {:d} of {:d} {:d} not written: the module does not have it", i, segment, module);
+            FILE_LOG->warn("Item {:d} of {:d} {:d} not written: the module does not have it", i, segment, module);
             continue;
         }
         login.Enter(segment, module);
         if (i == Item::kStampLast && w.identity.SupportsIPort()) {
             Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x6E, 0xF8, 0x00});
             FinaliseTelegram(t);
-            Queue().Append(t, MatchMode::kDataByte6Sub, 0, 0, 0);
+            GlobalRequestQueue().Append(t, MatchMode::kDataByte6Sub, 0, 0, 0);
         }
         if (SendItem(w, i, data))
             leaveWith = true;
@@ -474,7 +456,7 @@ void SendAllData(int segment, int module, bool all)
 
 bool RestoreUnconfirmedWrites(int segment, int module)
 {
-    const int s = QueueSegment(segment);
+    const int s = SegmentForQueue(segment);
     std::bitset<kItemCount> items;
     {
         std::lock_guard lock(unconfirmedMutex);
@@ -495,7 +477,7 @@ bool RestoreUnconfirmedWrites(int segment, int module)
                 m->items[static_cast<std::size_t>(i)].status |= ItemStatus::kToWrite;
         m->flags |= ModuleFlag::kHasItemsToWrite;
     }
-    Log()->warn("Programming of {:d} {:d} not confirmed: {:d} items stay marked to write", segment, module,
+    FILE_LOG->warn("Programming of {:d} {:d} not confirmed: {:d} items stay marked to write", segment, module,
                 items.count());
     MarkModuleChanged(model, segment, module);
     return true;
@@ -503,7 +485,7 @@ bool RestoreUnconfirmedWrites(int segment, int module)
 
 void ForgetUnconfirmedWrites(int segment, int module)
 {
-    const int s = QueueSegment(segment);
+    const int s = SegmentForQueue(segment);
     std::lock_guard lock(unconfirmedMutex);
     std::erase_if(unconfirmed, [&](const auto& u) { return u.segment == s && u.module == module; });
 }

@@ -8,6 +8,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/byteorder.h"
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
@@ -21,15 +22,10 @@
 namespace {
 
 constexpr std::int32_t kKeyMaskFirmware = 0x15080F;
-constexpr std::int32_t kThresholdFirmware = 0x160701;
+constexpr std::int32_t kThresholdReadFirmware = 0x160701;
 constexpr std::int32_t kTransponderMaskFirmware = 0x160101;
 
 constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
 
 // 8-byte read request with the acknowledgement bit, queued behind the waiting ones.
 void AppendRead(int segment, int module, std::uint8_t command, int byte6, int byte7, int matchMode,

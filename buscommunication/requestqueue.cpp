@@ -12,12 +12,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("requestqueue");
-    return log;
-}
-
 thread_local bool nonBlockingThread = false;
 
 // A sequence counts as stuck when none of its telegrams completes for this long.
@@ -157,7 +151,7 @@ StoreResult RequestQueue::StoreLocked(const Telegram& telegram, int matchMode, s
     SegmentRequestTable* table = &GetSegmentTable(segmentByte);
     while (table->count >= limit) {
         if (!mayWait) {
-            Log()->warn("Request table of segment {} is full; a request was refused", segmentByte);
+            FILE_LOG->warn("Request table of segment {} is full; a request was refused", segmentByte);
             return StoreResult::Full;
         }
         condition_.wait(lock);

@@ -16,12 +16,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("rs232session");
-    return log;
-}
-
 constexpr int kLinkLost = 1027;
 constexpr int kReadFailed = 1136;
 constexpr int kWriteFailed = 1143;
@@ -71,7 +65,7 @@ bool Rs232Session::Connect()
         SetState(SessionState::kConnectionLost);
     }
     linkTimer.StartAt(kSilenceLimitMs, Now());
-    Log()->info("Connect {}: {}", device_.Name(), result);
+    FILE_LOG->info("Connect {}: {}", device_.Name(), result);
     return result;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBroadcastGroup = 3;
 constexpr int kBroadcastSegment = 3;
-constexpr int kUnaddressed = 255;
+constexpr int kScanUnaddressed = 255;
 
 // First item of first..last still to be requested (not received, not absent, not awaited); -1 when none.
 int NextToRequestUnlocked(const ModuleData& module, int first, int last)
@@ -33,7 +33,7 @@ int NextToRequestUnlocked(const ModuleData& module, int first, int last)
 
 void SendIdentityRequest(int segment, int module, int repeatable)
 {
-    const std::uint8_t sub = module == kUnaddressed ? 0xFE : 0xFF;
+    const std::uint8_t sub = module == kScanUnaddressed ? 0xFE : 0xFF;
     std::uint16_t flags = RequestFlag::kSilentTimeout;
     if (repeatable == 0)
         flags |= RequestFlag::kCompleteOnTimeout;

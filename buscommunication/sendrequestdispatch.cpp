@@ -33,12 +33,7 @@ namespace {
 constexpr std::uint32_t kFullReadClears = ModuleFlag::kInStep | ModuleFlag::kReadComplete | ModuleFlag::kMarkedForRead |
                                           ModuleFlag::kDiffers;
 constexpr std::uint8_t kAll = 255;
-constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
+constexpr std::uint16_t kDispatchProg = RequestFlag::kNeedsProgMode;
 
 int AllAsMinusOne(std::uint8_t value)
 {
@@ -104,7 +99,7 @@ void RequestTPortMapping(const SendRequestItem& item)
     for (int n = 1; n <= 5; ++n) {
         MarkItemRequested(model, item.segment, item.module, Item::kTPortFirst - 1 + n);
         AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, n,
-                     MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kProg);
+                     MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kDispatchProg);
     }
     MarkItemRequested(model, item.segment, item.module, Item::kTPortLast);
     AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kProg);

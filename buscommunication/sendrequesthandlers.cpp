@@ -19,6 +19,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/byteorder.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/langformat.h"
@@ -41,12 +42,6 @@
 #include "protocol/sendrequestkind.h"
 
 namespace {
-
-auto& Log()
-{
-    static auto log = FileLogger("sendrequesthandlers");
-    return log;
-}
 
 // Module flags the handlers look at.
 constexpr std::uint32_t kReadMarksToDrop = ModuleFlag::kAnnounceRead | ModuleFlag::kReadComplete |
@@ -89,11 +84,6 @@ void Sleep(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
-
 SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
     return {static_cast<std::int32_t>(kind), Byte(segment), Byte(module), Byte(p1), Byte(p2)};
@@ -109,7 +99,7 @@ int QueueSegment(int segment)
     return segment == LiveModel().OwnSegment() ? 0 : segment;
 }
 
-bool IsCouplerType(int type)
+bool IsNonModuleHardware(int type)
 {
     return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
 }
@@ -177,7 +167,7 @@ int AskFromThisThread(const std::string& text)
     return result.get();
 }
 
-std::vector<int> SegmentIds(AllModuleData& model, std::uint32_t mask)
+std::vector<int> MarkedSegmentIds(AllModuleData& model, std::uint32_t mask)
 {
     std::array<std::uint8_t, kLastSegmentId + 1> ids{};
     const int count = std::min<int>(GetSegmentIdsLocked(model, mask, ids), static_cast<int>(ids.size()));
@@ -474,7 +464,7 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
 void HandleRequestAllProperties()
 {
     AllModuleData& model = LiveModel();
-    const std::vector<int> segments = SegmentIds(model, SegmentFlag::kAnswered);
+    const std::vector<int> segments = MarkedSegmentIds(model, SegmentFlag::kAnswered);
     if (segments.empty())
         return;
     int with200 = 0;
@@ -525,7 +515,7 @@ void HandleRequestAllProperties()
 void HandleChangeAllProperties()
 {
     AllModuleData& model = LiveModel();
-    for (const int segment : SegmentIds(model, SegmentFlag::kAnswered)) {
+    for (const int segment : MarkedSegmentIds(model, SegmentFlag::kAnswered)) {
         for (const int module : ModuleIds(model, segment, ModuleFlag::kPresent, 0)) {
             if (!GetItemStatus(model, segment, module, Item::kConfigWord, ItemStatus::kKnown))
                 continue;
@@ -578,7 +568,7 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment)
     if (!holdsModules || AskFromThisThread(question) == 0)
         model.DeleteSegment(old);
     else
-        Log()->info("Segment {:d} kept after the coupler moved to {:d}", old, target);
+        FILE_LOG->info("Segment {:d} kept after the coupler moved to {:d}", old, target);
     Ui().RebuildProjectTree();
 }
 
@@ -686,7 +676,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     const int segment = item.segment;
     int counter = item.param1 | item.param2 << 8;
     if (counter > kKillCountLimit) {
-        Log()->warn("Delete Segment {:d} given up", segment);
+        FILE_LOG->warn("Delete Segment {:d} given up", segment);
         PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, fmt::format("S{}", segment), 0);
         return;
     }
@@ -704,7 +694,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     AllModuleData& model = LiveModel();
     const std::vector<int> survivors = ModuleIds(model, segment, 0, kDeleted);
     if (survivors.empty()) {
-        Log()->info("Delete Segment finished");
+        FILE_LOG->info("Delete Segment finished");
         AwakeEvent event;
         event.code = AwakeCode::kInformation;
         event.pointer = new std::string("Das Segment wurde komplett gel\xC3\xB6scht");
@@ -712,7 +702,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
         Ui().RebuildProjectTree();
         return;
     }
-    Log()->info("{:d} Survivors", survivors.size());
+    FILE_LOG->info("{:d} Survivors", survivors.size());
     for (const int module : survivors) {
         const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         Log()->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
@@ -736,7 +726,7 @@ void HandleDebugRequest()
     };
     groupTwice(kLengthBits12 | kHeaderGroupTarget, {0x78, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
 
-    const std::vector<int> segments = SegmentIds(model, 0);
+    const std::vector<int> segments = MarkedSegmentIds(model, 0);
     const auto couplers = [&](int segment) {
         std::vector<int> out;
         for (const int module : ModuleIds(model, segment, 0, 0)) {

@@ -21,7 +21,7 @@ std::vector<PausedRequest> paused;
 std::function<std::int64_t()> pauseClock;
 thread_local bool onSendRequestThread = false;
 
-std::int64_t NowMs()
+std::int64_t PauseClockMs()
 {
     if (pauseClock)
         return pauseClock();
@@ -56,7 +56,7 @@ void PostRequestAfterPause(const SendRequestItem& item, std::int64_t ms)
 {
     {
         std::lock_guard lock(pauseMutex);
-        paused.push_back({NowMs() + ms, item});
+        paused.push_back({PauseClockMs() + ms, item});
     }
     if (!onSendRequestThread)
         SendRequestMailbox.TryPush({});
@@ -68,7 +68,7 @@ std::int64_t ReleaseDueRequests()
     std::int64_t next = -1;
     {
         std::lock_guard lock(pauseMutex);
-        const std::int64_t now = NowMs();
+        const std::int64_t now = PauseClockMs();
         std::erase_if(paused, [&](const PausedRequest& p) {
             if (p.dueMs > now) {
                 next = next < 0 ? p.dueMs - now : std::min(next, p.dueMs - now);

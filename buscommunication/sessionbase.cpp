@@ -52,12 +52,6 @@ private:
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("sessionbase");
-    return log;
-}
-
 constexpr std::int64_t kStateWaitMs = 20000;
 // With a clock of its own (tests) a state wait looks at that clock this often.
 constexpr std::int64_t kForeignClockSliceMs = 20;
@@ -190,7 +184,7 @@ void SessionBase::WaitForState(std::uint32_t mask, const std::function<bool()>& 
         const std::int64_t left =
             kStateWaitMs - std::max(Now() - lastChange, MonotonicMs() - lastRealChange);
         if (left <= 0) {
-            Log()->warn("No session state change for {} s while waiting for 0x{:x}; the link counts as lost",
+            FILE_LOG->warn("No session state change for {} s while waiting for 0x{:x}; the link counts as lost",
                         kStateWaitMs / 1000, mask);
             std::lock_guard lock(stateMutex_);
             state_ = SessionState::kConnectionLost;
@@ -369,7 +363,7 @@ void SessionBase::RunOnline()
 
 void SessionBase::RunConnectionLost()
 {
-    Log()->info("Connection lost");
+    FILE_LOG->info("Connection lost");
     ClearQueues();
     AllModuleData& model = LiveModel();
     model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);

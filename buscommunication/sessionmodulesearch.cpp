@@ -16,12 +16,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("sessionmodulesearch");
-    return log;
-}
-
 constexpr int kAllModulesGroup = 3;
 constexpr int kUnaddressed = 255;
 constexpr std::uint8_t kGroupHeader = kHeaderGroupTarget;
@@ -145,7 +139,7 @@ bool SessionBase::RunScanSteps(const std::vector<int>& segments, bool loadedProj
 void SessionBase::ModuleBroadcast()
 {
     using SessionState::kModuleBroadcast;
-    Log()->info("Starting {:s}", "ModuleBroadcast");
+    FILE_LOG->info("Starting {:s}", "ModuleBroadcast");
     AllModuleData& model = LiveModel();
     const std::vector<int> segments = SegmentIdsWith(SegmentFlag::kAnswered);
     const bool loaded = model.GetFlags(ModelFlag::kLoaded) != 0;
@@ -177,13 +171,13 @@ void SessionBase::ModuleBroadcast()
             MarkForRead(model, -1, -1, true);
         ChangeState(kModuleBroadcast, readFound ? SessionState::kModuleRead : SessionState::kOnline);
     }
-    Log()->info("Ending {:s}", "ModuleBroadcast");
+    FILE_LOG->info("Ending {:s}", "ModuleBroadcast");
 }
 
 void SessionBase::SearchSegmentModules()
 {
     using SessionState::kSearchSegmentModules;
-    Log()->info("Starting {:s}", "SearchSegmentModules");
+    FILE_LOG->info("Starting {:s}", "SearchSegmentModules");
     AllModuleData& model = LiveModel();
     const int segment = searchSegment.load();
     TreeNotifier().SetSearchSegment(segment);
@@ -207,5 +201,5 @@ void SessionBase::SearchSegmentModules()
         }
     }
     TreeNotifier().SetSearchSegment(0);
-    Log()->info("Ending {:s}", "SearchSegmentModules");
+    FILE_LOG->info("Ending {:s}", "SearchSegmentModules");
 }

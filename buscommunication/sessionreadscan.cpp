@@ -13,12 +13,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("sessionreadscan");
-    return log;
-}
-
 // A module whose read stays incomplete gets this many more chances.
 constexpr int kRereadPasses = 2;
 // The read-pass bits a new read starts without.
@@ -29,7 +23,7 @@ constexpr std::uint32_t kReadRestartBits = ModuleFlag::kFirmwareChecked | Module
 // The newer segment coupler keeps what the search has just read of it.
 constexpr std::uint8_t kNewCouplerType = 212;
 
-void Post(SendRequestKind kind, int segment, int module, int parameter)
+void PostSendRequest(SendRequestKind kind, int segment, int module, int parameter)
 {
     SendRequestMailbox.Push({static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(parameter), 0});
@@ -52,7 +46,7 @@ void StartSegmentRead(int segment, bool searchRunning)
         }
         ClearModuleFlags(model, segment, module, kReadRestartBits);
     }
-    Post(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
+    PostSendRequest(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
 }
 
 // Asks again for what the modules whose read stayed incomplete miss; true when there were any.
@@ -75,7 +69,7 @@ bool RereadIncompleteModules(const std::vector<int>& segments)
 void SessionBase::ModuleRead()
 {
     using SessionState::kModuleRead;
-    Log()->info("Starting {:s}", "ModuleRead");
+    FILE_LOG->info("Starting {:s}", "ModuleRead");
     AllModuleData& model = LiveModel();
     std::vector<int> segments;
     for (int id : SegmentIdsWith(SegmentFlag::kReadPending))
@@ -85,7 +79,7 @@ void SessionBase::ModuleRead()
     for (int segment : segments)
         StartSegmentRead(segment, searchRunning);
     if (model.GetFlags(ModelFlag::kStepQuery))
-        Post(SendRequestKind::RequestAllProperties, 0, 0, 0);
+        PostSendRequest(SendRequestKind::RequestAllProperties, 0, 0, 0);
 
     bool read = WaitForSegmentsRead(segments);
     for (int pass = 0; read && pass < kRereadPasses; ++pass) {
@@ -102,7 +96,7 @@ void SessionBase::ModuleRead()
         model.SetFlags(ModelFlag::kReadFinished);
         ChangeState(kModuleRead, SessionState::kOnline);
     }
-    Log()->info("Ending {:s}", "ModuleRead");
+    FILE_LOG->info("Ending {:s}", "ModuleRead");
 }
 
 bool SessionBase::WaitForSegmentsRead(const std::vector<int>& segments)

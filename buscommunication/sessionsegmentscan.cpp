@@ -18,12 +18,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("sessionsegmentscan");
-    return log;
-}
-
 // The segment of a bus without segment couplers, coupled by a placeholder.
 constexpr int kSingleSegment = kFirstSegmentId;
 // What a segment coupler gets beyond the answer time before the count of answers is looked at.
@@ -53,7 +47,7 @@ void PostReadAll(int segment, int module)
 void SessionBase::SegmentBroadcast()
 {
     using SessionState::kSegmentBroadcast;
-    Log()->info("Starting {:s}", "SegmentBroadcast");
+    FILE_LOG->info("Starting {:s}", "SegmentBroadcast");
     AllModuleData& model = LiveModel();
     DropEmptyPlaceholderSegment();
     SendSegmentBroadcast();
@@ -111,7 +105,7 @@ void SessionBase::SegmentBroadcast()
     }
     TreeNotifier().ExpandSegmentsIfNoneExpanded();
     TreeNotifier().MarkForRebuild();
-    Log()->info("Ending {:s}", "SegmentBroadcast");
+    FILE_LOG->info("Ending {:s}", "SegmentBroadcast");
 }
 
 // The module's identity (when asked) and change stamp; once both are in, its identity counts

@@ -8,7 +8,7 @@
 #include "common/errorpost.h"
 
 namespace {
-constexpr int kNoAnswerCode = 215;
+constexpr int kUnansweredCode = 215;
 }  // namespace
 
 void ReportUnansweredRequest(const Telegram& telegram)
@@ -18,5 +18,5 @@ void ReportUnansweredRequest(const Telegram& telegram)
         return;
     const std::string where =
         IsGroupTelegram(telegram) ? fmt::format("S{} G{}", b[3], b[4]) : fmt::format("S{} M{}", b[3], b[4]);
-    PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, where, 0);
+    PostErrorMessageWithText(kError, kSessionCategory, kUnansweredCode, where, 0);
 }

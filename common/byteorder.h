@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <span>
 
+// The low eight bits of a number, as a telegram or item byte.
+inline std::uint8_t Byte(int value)
+{
+    return static_cast<std::uint8_t>(value);
+}
+
 // Numbers inside module items, telegrams and device images are big-endian.
 inline std::uint16_t GetU16Be(std::span<const std::uint8_t> bytes, std::size_t at)
 {

@@ -33,7 +33,7 @@ static_assert(std::ranges::is_sorted(kNumberedKinds, {}, &KindText::kind));
 constexpr int kVariableFormat = 353;
 constexpr int kRegisterFormat = 2318;
 constexpr int kThresholdRegisterText = 340;
-constexpr int kThresholdText = 294;
+constexpr int kThresholdNameText = 294;
 constexpr int kLightSceneText = 2349;
 constexpr int kKeyText = 289;
 constexpr int kShortPressText = 297;
@@ -67,7 +67,7 @@ std::string FormatElementName(int kind, int number, int sub, int third, int four
     case 6:
         return FormatLangText(kRegisterFormat, number + 1);
     case 7:
-        return fmt::format("{} {} {} {}", LangText(kThresholdRegisterText), number + 1, LangText(kThresholdText), sub + 1);
+        return fmt::format("{} {} {} {}", LangText(kThresholdRegisterText), number + 1, LangText(kThresholdNameText), sub + 1);
     case 12:
         return fmt::format("{} {} {} {}", LangText(kLightSceneTableText), number + 1, LangText(kLightSceneText), sub + 1);
     case 13:

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 struct Stamp {
     int day, month, year;
@@ -40,9 +40,9 @@ bool PruneErrorLog(const std::string& path, int retentionDays, const LocalTime& 
     in.close();
     std::string kept;
     std::string_view rest(text);
-    if (rest.starts_with(kByteOrderMark)) {
-        kept += kByteOrderMark;
-        rest.remove_prefix(kByteOrderMark.size());
+    if (rest.starts_with(kUtf8Mark)) {
+        kept += kUtf8Mark;
+        rest.remove_prefix(kUtf8Mark.size());
     }
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');

@@ -50,7 +50,7 @@ constexpr CodeText kSessionCodes[] = {
     {226, 231, 123, Extra::Direct},
 };
 
-constexpr CodeText kDeviceCodes[] = {{240, 249, 129, Extra::Direct}};
+constexpr CodeText kDeviceCodeTexts[] = {{240, 249, 129, Extra::Direct}};
 
 constexpr CodeText kConnectionCodes[] = {
     {1011, 1040, 139},
@@ -110,7 +110,7 @@ const CategoryText kCategories[] = {
     {12, 81, kReservedCodes12},
     {kSessionCategory, kNoHeading, kSessionCodes, false},
     {kAckCategory, 83, {}},
-    {kDeviceCategory, 84, kDeviceCodes},
+    {kDeviceCategory, 84, kDeviceCodeTexts},
     {kConnectionCategory, 85, kConnectionCodes},
     {kAdapterCategory, 86, kAdapterCodes},
     {1003, 87, kReservedCodes1003},

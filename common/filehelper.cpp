@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRenameFailedText = 200;
 
-bool Exists(const std::string& path)
+bool PathOrLinkExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -60,7 +60,7 @@ bool CreateFolder(const std::string& path)
 
 bool EnsureFolderExists(const std::string& path)
 {
-    if (Exists(path) || CreateFolder(path))
+    if (PathOrLinkExists(path) || CreateFolder(path))
         return true;
     ShowCreateFolderError(path);
     return false;
@@ -68,7 +68,7 @@ bool EnsureFolderExists(const std::string& path)
 
 bool RenameFileOrFolder(const std::string& from, const std::string& to, bool isFolder)
 {
-    if (!Exists(from) || (isFolder && !IsFolder(from)) || Exists(to))
+    if (!PathOrLinkExists(from) || (isFolder && !IsFolder(from)) || PathOrLinkExists(to))
         return false;
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;

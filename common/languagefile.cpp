@@ -16,12 +16,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("languagefile");
-    return log;
-}
-
 constexpr std::string_view kMissingTextFile = "misstxt.err";
 constexpr std::string_view kFilesMissingMessage = "Textfiles missing!\nProgram will be aborted!";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -139,7 +133,7 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& text)
 TextLoadResult AbortLoading(const std::string& details)
 {
     ClearLanguageText();
-    Log()->error("LoadLanguageTexts aborted: {}", details);
+    FILE_LOG->error("LoadLanguageTexts aborted: {}", details);
     Ui().ShowMessageBox(MessageKind::Severe, std::string(kFilesMissingMessage), details);
     return {false, 1};
 }
@@ -167,11 +161,11 @@ TextLoadResult LoadLanguageTexts(std::string_view code, const std::filesystem::p
         }
         if (!ParseLanguageTextFile(name, text)) {
             ClearLanguageText();
-            Log()->error("LoadLanguageTexts: {} holds no entry", name);
+            FILE_LOG->error("LoadLanguageTexts: {} holds no entry", name);
             return {false, 0};
         }
     }
-    Log()->info("LoadLanguageTexts {}: {} texts from {} files", CodeOf(SelectedLanguageId()),
+    FILE_LOG->info("LoadLanguageTexts {}: {} texts from {} files", CodeOf(SelectedLanguageId()),
                 LanguageText.size(), names.size());
     return {};
 }

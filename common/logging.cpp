@@ -55,6 +55,11 @@ std::shared_ptr<spdlog::logger> FileLogger(const std::string& name)
     return logger;
 }
 
+std::string SourceFileStem(const char* path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
 void ApplyLogPattern()
 {
     spdlog::set_pattern(kLogPattern);

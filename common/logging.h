@@ -14,6 +14,18 @@ std::filesystem::path ProgramDataFolder();
 // Usage: static auto log = FileLogger("mailbox");
 std::shared_ptr<spdlog::logger> FileLogger(const std::string& name);
 
+// A source file's name without its folder and extension: "buscommunication/mailbox.cpp" gives "mailbox".
+std::string SourceFileStem(const char* path);
+
+// The logger of the source file it is written in, named after that file: FILE_LOG->info("...").
+// A macro, so each file keeps its own logger when a unity build compiles several files as one,
+// and no file needs a file-local helper whose name would collide there.
+#define FILE_LOG                                                                                  \
+    ([]() -> const std::shared_ptr<spdlog::logger>& {                                              \
+        static const std::shared_ptr<spdlog::logger> fileLog = FileLogger(SourceFileStem(__FILE__)); \
+        return fileLog;                                                                            \
+    }())
+
 // Sets the program's line pattern on every logger, present and future; called once at start-up.
 void ApplyLogPattern();
 

@@ -34,7 +34,7 @@ constexpr BuiltInFolder kBuiltInFolders[] = {
     {261, {"Wetterstation", "Weather station", "Estación meteorológica", "Stacja meteorologiczna"}},
 };
 
-bool Exists(const std::string& path)
+bool TemplateFileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
@@ -75,7 +75,7 @@ void TemplatesIniFile::PrepareFolders()
         return;
     EnsureFolderExists(templatesFolder_);
     EnsureFolderExists(trashFolder_);
-    if (Exists(standardFolder_) || !EnsureFolderExists(standardFolder_))
+    if (TemplateFileExists(standardFolder_) || !EnsureFolderExists(standardFolder_))
         return;
     CreateFolder(JoinPath(standardFolder_, LangText(kSampleCaseText)));
     CreateFolder(JoinPath(standardFolder_, LangText(kWeatherStationText)));
@@ -140,7 +140,7 @@ void TemplatesIniFile::ReadEntries(TemplateTreeItems::Item root)
         } else if (!IsSafeTemplateName(name)) {
             if (unsafe++ == 0)
                 log->warn("Template entry '{}' is no file name and is left out", name);
-        } else if (Exists(JoinPath(templatesFolder_, name + ".kve"))) {
+        } else if (TemplateFileExists(JoinPath(templatesFolder_, name + ".kve"))) {
             tree_->AddItem(name, under);
         }
     }

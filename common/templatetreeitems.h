@@ -4,7 +4,7 @@
 #include <string>
 
 // The icon of an item says what it is: a folder, the trash, or (no icon of these) a template.
-enum class TemplateIcon { None, Folder, Trash };
+enum class TemplateIcon { Plain, Folder, Trash };
 
 class TemplateTreeItems {
 public:

@@ -19,12 +19,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("timezones");
-    return log;
-}
-
 std::string ToUtf8(const icu::UnicodeString& text)
 {
     std::string out;
@@ -45,7 +39,7 @@ std::map<std::string, std::vector<icu::UnicodeString>> ZonesByWindowsKey()
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UEnumeration, decltype(&uenum_close)> all(ucal_openTimeZones(&status), uenum_close);
     if (U_FAILURE(status)) {
-        Log()->error("OpenTimeZones {}", u_errorName(status));
+        FILE_LOG->error("OpenTimeZones {}", u_errorName(status));
         return zones;
     }
     std::array<UChar, 128> key{};
@@ -107,7 +101,7 @@ std::vector<TimeZoneInfo> BuildTimeZones()
         }
     }
     if (list.empty())
-        Log()->warn("NoTimeZones {}", systemZones.string());
+        FILE_LOG->warn("NoTimeZones {}", systemZones.string());
     return list;
 }
 

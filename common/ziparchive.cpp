@@ -9,12 +9,6 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("ziparchive");
-    return log;
-}
-
 bool IsFile(const std::string& path)
 {
     std::error_code ec;
@@ -28,7 +22,7 @@ bool WriteZipArchive(const std::string& archivePath, const std::vector<ArchiveEn
     int error = 0;
     zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
-        Log()->warn("Archive {} not opened: libzip error {}", archivePath, error);
+        FILE_LOG->warn("Archive {} not opened: libzip error {}", archivePath, error);
         return false;
     }
     for (const ArchiveEntry& entry : entries) {
@@ -36,13 +30,13 @@ bool WriteZipArchive(const std::string& archivePath, const std::vector<ArchiveEn
             continue;
         zip_source_t* source = zip_source_file(archive, entry.source.c_str(), 0, 0);
         if (!source || zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            Log()->warn("Archive {}: {} not added: {}", archivePath, entry.source, zip_strerror(archive));
+            FILE_LOG->warn("Archive {}: {} not added: {}", archivePath, entry.source, zip_strerror(archive));
             if (source)
                 zip_source_free(source);
         }
     }
     if (zip_close(archive) != 0) {
-        Log()->warn("Archive {} not finished: {}", archivePath, zip_strerror(archive));
+        FILE_LOG->warn("Archive {} not finished: {}", archivePath, zip_strerror(archive));
         zip_discard(archive);
         std::error_code ec;
         std::filesystem::remove(archivePath, ec);

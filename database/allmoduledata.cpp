@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<std::uint8_t, 14> kScratchIdentity = {0x7F, 0xFE, 0x0C, 0x1F, 0xFE, 0xFE, 0x01,
                                                            0xFE, 0x0C, 0x1F, 0xFE, 0x0B, 0x00, 0x04};
 
-bool IsModuleId(int id)
+bool IsModuleOrPlaceholderId(int id)
 {
     return id >= kFirstModuleId && id <= kPlaceholderId;
 }
@@ -76,7 +76,7 @@ ModuleData* AllModuleData::CreateModuleUnlocked(int segment, int module)
     if (ModuleData* existing = GetModuleUnlocked(segment, module))
         return existing;
     SegmentData* seg = GetSegmentUnlocked(segment);
-    if (!seg || !IsModuleId(module))
+    if (!seg || !IsModuleOrPlaceholderId(module))
         return nullptr;
     std::unique_ptr<ModuleData>& slot = seg->Slot(module);
     slot = NewModule(this, seg->id, static_cast<std::uint32_t>(module));
@@ -196,7 +196,7 @@ void AllModuleData::DeleteModule(int segment, int module)
 {
     std::lock_guard lock(mutex_);
     SegmentData* seg = GetSegmentUnlocked(segment);
-    if (!seg || !IsModuleId(module))
+    if (!seg || !IsModuleOrPlaceholderId(module))
         return;
     std::unique_ptr<ModuleData> gone = std::move(seg->Slot(module));
     if (!gone || !gone->transferSlot)
@@ -211,7 +211,7 @@ bool AllModuleData::ChangeModuleId(int segment, int oldId, int newId)
 {
     std::lock_guard lock(mutex_);
     SegmentData* seg = GetSegmentUnlocked(segment);
-    if (!seg || !IsModuleId(oldId) || !IsModuleId(newId) || !seg->Module(oldId))
+    if (!seg || !IsModuleOrPlaceholderId(oldId) || !IsModuleOrPlaceholderId(newId) || !seg->Module(oldId))
         return false;
     if (oldId == newId)
         return true;

@@ -1,17 +1,14 @@
 // commentelementid.cpp — numbering of module elements for the module's comment store.
 #include "database/commentelementid.h"
 
+#include "common/byteorder.h"
+
 namespace {
 
 constexpr std::uint8_t kCommandsOfFirstTables = 250;
 constexpr std::uint8_t kExtended = 251;
 constexpr std::uint8_t kCommandsOfLaterTables = 252;
 constexpr int kFirstExtendedTable = 6;
-
-std::uint8_t Byte(int value)
-{
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
 
 // A key command's comment: the running number of the command over tables, keys, sub-entries.
 // Past the byte's end the number would land on another command's id, so such a command (and any

@@ -14,13 +14,7 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("crashrecovery");
-    return log;
-}
-
-bool Exists(const std::string& path)
+bool RecoveryFileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -38,14 +32,14 @@ bool KeepBackup(const std::string& temp, const std::string& backup)
     std::error_code ec;
     std::filesystem::rename(temp, backup, ec);
     if (ec)
-        Log()->warn("KeepBackup {}: {}", backup, ec.message());
+        FILE_LOG->warn("KeepBackup {}: {}", backup, ec.message());
     return !ec;
 }
 
 // The feedback's project copy comes from the model, which this fresh process has not loaded yet.
 void LoadForFeedback(const std::string& file, const std::string& projectPath)
 {
-    if (file.empty() || !Exists(file) || !LiveModel().LoadProjectFile(file))
+    if (file.empty() || !RecoveryFileExists(file) || !LiveModel().LoadProjectFile(file))
         return;
     const std::size_t separator = LastPathSeparator(projectPath);
     const std::string fileName = separator == std::string::npos ? projectPath : projectPath.substr(separator + 1);
@@ -57,8 +51,8 @@ void LoadForFeedback(const std::string& file, const std::string& projectPath)
 std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& request, const RecoverySteps& steps)
 {
     MarkFatalSignalHandled();
-    Log()->info("Error {:d}", request.signal);
-    Log()->flush();
+    FILE_LOG->info("Error {:d}", request.signal);
+    FILE_LOG->flush();
     steps.showFatalError();
 
     const std::string& path = request.projectPath;
@@ -70,7 +64,7 @@ std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& reque
     bool keepTemp = false;
     if (request.state == CrashModelState::Unchanged) {
         restartWith = path;
-    } else if (steps.askForBackup() && !temp.empty() && Exists(temp)) {
+    } else if (steps.askForBackup() && !temp.empty() && RecoveryFileExists(temp)) {
         const std::string backup = path + ".backup";
         if (KeepBackup(temp, backup)) {
             steps.showBackupKept(backup);
@@ -85,12 +79,12 @@ std::optional<std::vector<std::string>> RunRecovery(const RecoveryRequest& reque
     LoadForFeedback(projectFile, path);
     steps.showFeedback();
     if (!restartWith) {
-        Log()->info("No restart");
+        FILE_LOG->info("No restart");
         return std::nullopt;
     }
     std::vector<std::string> argv{request.program, *restartWith};
-    Log()->info("Restart with \"{}\"", *restartWith);
-    Log()->flush();
+    FILE_LOG->info("Restart with \"{}\"", *restartWith);
+    FILE_LOG->flush();
     steps.restart(argv);
     return argv;
 }
@@ -105,5 +99,5 @@ void ExecProgram(const std::vector<std::string>& argv)
     pointers.push_back(nullptr);
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     execv(pointers[0], pointers.data());
-    Log()->error("Restart of {} failed: {}", argv[0], std::strerror(errno));
+    FILE_LOG->error("Restart of {} failed: {}", argv[0], std::strerror(errno));
 }

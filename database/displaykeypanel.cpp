@@ -151,7 +151,7 @@ bool IPortFlashBlockDeviceWKxBData::GetSettings(bool defaults, IPortSettingsReco
     if (keyCount > 0 && (settingsBits & 0x2))
         out.flag0 = HeaderByte(15) & 1;
     if (settingsBits & 0x800)
-        out.flag800 = !Bit(HeaderByte(14), 0);
+        out.flag800 = !IsBitSet(HeaderByte(14), 0);
     return true;
 }
 
@@ -183,7 +183,7 @@ bool IPortFlashBlockDeviceWKxBData::GetPanelEntry(bool defaults, int index, IPor
         return false;
     const std::uint8_t* entry = ImageBytes(kPanelEntryAddress + 8 * static_cast<std::uint32_t>(index), 8);
     std::copy_n(entry, 8, out.bytes.begin() + 1);
-    if (!Bit(blocks[kUsedBits].data[2], index))
+    if (!IsBitSet(blocks[kUsedBits].data[2], index))
         std::fill_n(out.bytes.begin() + 1, 3, std::uint8_t{0xFF});
     return true;
 }
@@ -222,7 +222,7 @@ bool IPortFlashBlockDeviceWKxBData::GetChannel(bool defaults, int index, IPortCh
     out.bits5 = e[4] >> 2 & 3;
     out.bits6 = e[4] & 3;
     out.bits7 = e[4] >> 4 & 3;
-    if (!Bit(blocks[kUsedBits].data[3], index)) {
+    if (!IsBitSet(blocks[kUsedBits].data[3], index)) {
         out.first = out.second = 0xFF;
         out.channelMode = 0xFF;
     }
@@ -264,21 +264,21 @@ bool IPortFlashBlockDeviceWKxBData::GetExtraRecord(bool defaults, IPortExtraReco
     if (!AllUsable({kExtra}))
         return false;
     const std::vector<std::uint8_t>& e = blocks[kExtra].data;
-    if (!Bit(e[5], 6))
+    if (!IsBitSet(e[5], 6))
         return true;
     out[0] = 1;
     out.Put<std::uint16_t>(2, GetU16Be(e, 0));
     out.Put<std::uint16_t>(4, GetU16Be(e, 2));
     out[6] = e[5] & 0xF;
-    out[7] = Bit(e[5], 4);
-    out[8] = Bit(e[5], 5);
+    out[7] = IsBitSet(e[5], 4);
+    out[8] = IsBitSet(e[5], 5);
     out[9] = e[6] & 0xF;
     out[11] = e[7];
     out.Put<std::uint16_t>(12, GetU16Be(e, 8));
     out[17] = e[12];
     out[18] = e[13];
     out.Put<std::uint32_t>(20, e[14]);
-    if (Bit(e[5], 4)) {
+    if (IsBitSet(e[5], 4)) {
         out[10] = e[6] >> 4;
         out.Put<std::uint16_t>(14, GetU16Be(e, 10));
         out[25] = e[15];
@@ -329,8 +329,8 @@ bool IPortFlashBlockDeviceWKxBData::GetExtSettings(bool defaults, IPortExtSettin
         return false;
     const std::uint8_t b15 = HeaderByte(15);
     if (keyCount > 0 && (settingsBits & 0x2000))
-        out[0] = !Bit(b15, 3);
-    out[1] = Bit(b15, 6);
+        out[0] = !IsBitSet(b15, 3);
+    out[1] = IsBitSet(b15, 6);
     if (UsesKeyAssignmentTable()) {
         const std::vector<std::uint8_t>& pairs = blocks[kKeyAssignment].data;
         out[2] = static_cast<std::uint8_t>(KeyModeFromPair(pairs[0], pairs[1]));
@@ -341,8 +341,8 @@ bool IPortFlashBlockDeviceWKxBData::GetExtSettings(bool defaults, IPortExtSettin
     out[4] = HeaderByte(8);
     std::ranges::copy(blocks[kExtBytes].data, out.bytes.begin() + 6);
     out.Put<std::uint32_t>(11, GetU16Be(blocks[kExtValue].data, 0));
-    out[15] = Bit(HeaderByte(14), 1);
-    out[16] = Bit(b15, 7);
+    out[15] = IsBitSet(HeaderByte(14), 1);
+    out[16] = IsBitSet(b15, 7);
     if (subVersion == 0 || subVersion > 12)
         out[17] = HeaderByte(29);
     return true;
@@ -525,7 +525,7 @@ int IPortFlashBlockDeviceWKxBData::DescribeUsage(int keyTable, int key, std::str
     }
     if (keyTable <= 3) {
         IPortExtendedBlockRecord block;
-        if (GetExtendedBlock(false, block) && block[0] == keyTable + 1 && Bit(block[1], key))
+        if (GetExtendedBlock(false, block) && block[0] == keyTable + 1 && IsBitSet(block[1], key))
             add(fmt::format("WK10B {}", LangText(2163)));
     }
     return count;

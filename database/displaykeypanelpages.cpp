@@ -109,7 +109,7 @@ bool IPortFlashBlockDeviceWKxBData::GetDisplayPage(bool defaults, int page, IPor
         return false;
     const std::uint8_t* image = ImageBytes(PageAddress(page), kPageSize);
     const int stored = StoredPageLength(page);
-    if (!Bit(blocks[kUsedBits].data[0], page) && !(page == 3 && stored > kPageHeader)) {
+    if (!IsBitSet(blocks[kUsedBits].data[0], page) && !(page == 3 && stored > kPageHeader)) {
         UnusedValues(out);
         DefaultScales(out);
         return true;
@@ -163,7 +163,7 @@ bool IPortFlashBlockDeviceWKxBData::GetExtendedBlock(bool, IPortExtendedBlockRec
     std::copy_n(header.begin() + 6, 4, out.bytes.begin());
     out[4] = header[10];
     out[5] = (header[13] & 3) != 1;
-    out[6] = !Bit(header[13], 2);
+    out[6] = !IsBitSet(header[13], 2);
     std::ranges::copy(blocks[kPartA].data, out.bytes.begin() + 7);
     std::ranges::copy(blocks[kPartB].data, out.bytes.begin() + 295);
     bool decoded = true;

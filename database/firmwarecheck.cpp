@@ -24,7 +24,7 @@ constexpr std::size_t kDescriptionMax = 99;
 constexpr std::size_t kTypeMessageMax = 199;
 constexpr int kFirmwareResultPage = 0;
 
-void Count(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
+void CountIdentity(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
 {
     census.newestDate = std::max(census.newestDate, identity.firmwareDate);
     if (countType)
@@ -52,7 +52,7 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
     for (int index = 0; GetUnprogComponent(model, segment, index, component); ++index) {
         ModuleIdentity identity;
         (void)identity.Decode(component.Answer());   // an implausible date still names the type
-        Count(census, identity, true);
+        CountIdentity(census, identity, true);
     }
 }
 

@@ -22,12 +22,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("flatexports");
-    return log;
-}
-
 constexpr int kCsvHeaderTexts[] = {281, 279, 1940, 1941, 283, 284, 1946};
 
 // A field holding the separator, a quote or a line break is quoted, its quotes doubled, so a
@@ -119,7 +113,7 @@ std::string DbfHeader(const LocalTime& date)
 }
 
 // Exactly `width` characters: padded with blanks, a longer text cut.
-std::string Fixed(std::string text, std::size_t width)
+std::string FixedWidth(std::string text, std::size_t width)
 {
     text.resize(width, ' ');
     return text;
@@ -128,11 +122,11 @@ std::string Fixed(std::string text, std::size_t width)
 void AppendDbfRecord(std::string& out, int id, std::string_view typeName, const ModuleIdentity& identity)
 {
     std::string record(1, '\0');
-    record += Fixed(fmt::format("{:3d}", id), 3);
-    record += Fixed(std::string(typeName), 5);
+    record += FixedWidth(fmt::format("{:3d}", id), 3);
+    record += FixedWidth(std::string(typeName), 5);
     const auto& s = identity.serial;
     record += fmt::format("{:02X}{:02X}{:02X}{:02X}{:02X} ", s[0], s[1], s[2], s[3], s[4]);
-    record += Fixed(fmt::format("{:06X}", identity.firmwareDate & 0xFFFFFF), 6);
+    record += FixedWidth(fmt::format("{:06X}", identity.firmwareDate & 0xFFFFFF), 6);
     out += record;
 }
 
@@ -172,7 +166,7 @@ bool ExportCsv(AllModuleData& model, const std::string& path)
     if (WriteFileDurably(path, out))
         return true;
     const int error = errno;
-    Log()->warn("ExportCsv {} failed: {}", path, std::strerror(error));
+    FILE_LOG->warn("ExportCsv {} failed: {}", path, std::strerror(error));
     ShowFileWriteError(path, error);
     return false;
 }
@@ -220,7 +214,7 @@ bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::st
         PutLe16(out, 4, count & 0xFFFF);
         PutLe16(out, 6, count >> 16);
         if (!WriteFileDurably(path, out)) {
-            Log()->warn("ExportDbfFiles {} failed: {}", path, std::strerror(errno));
+            FILE_LOG->warn("ExportDbfFiles {} failed: {}", path, std::strerror(errno));
             return false;
         }
     }

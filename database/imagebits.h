@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-inline bool Bit(std::uint8_t byte, int bit)
+inline bool IsBitSet(std::uint8_t byte, int bit)
 {
     return (byte >> bit & 1) != 0;
 }

@@ -4,21 +4,17 @@
 #include <cstring>
 
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 #include "database/parameteraccess.h"
 
 namespace {
 
-constexpr int kFirstLampItem = 32;
 constexpr int kLampCount = 12;
 constexpr int kLampsPerItem = 3;
-constexpr int kSumsItem = 36;
-constexpr int kTimerItem = 39;
 constexpr std::uint32_t kTimeUnitMs = 100;
-constexpr int kFirstCodeItem = 40;
 constexpr int kCodeEnableItem = 48;
 constexpr int kCodeCount = 16;
-constexpr int kReceiversItem = 53;
 constexpr std::int32_t kLastWithoutReceivers = 0x0D0A1F;
 
 // A module that is no coupler; couplers carry no parameter areas.
@@ -76,7 +72,7 @@ void SetSums(AllModuleData& model, int segment, int module, const SumsRecord& re
             d[2 + 2 * i] = used ? static_cast<std::uint8_t>(record.operations[i] << 4 | (record.ledMasks[i] >> 8 & 0xF)) : 0xFF;
             d[3 + 2 * i] = used ? static_cast<std::uint8_t>(record.ledMasks[i]) : 0xFF;
         }
-        m.MarkItemEdited(kSumsItem);
+        m.MarkItemEdited(Item::kSums);
     });
 }
 
@@ -86,7 +82,7 @@ void SetTimer(AllModuleData& model, int segment, int module, const TimerRecord& 
         ModuleItem& item = m.items[kTimerItem];
         item.data[2] = record.enabled ? static_cast<std::uint8_t>((record.keyTable & 3) << 4 | (record.key & 7)) : 0xFF;
         PutItemU16(item, 4, static_cast<std::uint16_t>(record.timeMs / kTimeUnitMs));
-        m.MarkItemEdited(kTimerItem);
+        m.MarkItemEdited(Item::kTimer);
     });
 }
 
@@ -124,7 +120,7 @@ void SetStatusReceivers(AllModuleData& model, int segment, int module, const Sta
     EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler() || m.Firmware() <= kLastWithoutReceivers)
             return true;
-        auto& d = m.items[kReceiversItem].data;
+        auto& d = m.items[Item::kReceivers].data;
         int room = d[1];
         if (record.count < room) {
             d[1] = record.count;
@@ -138,7 +134,7 @@ void SetStatusReceivers(AllModuleData& model, int segment, int module, const Sta
                 break;
             d[2 + i] = id;
         }
-        m.MarkItemEdited(kReceiversItem);
+        m.MarkItemEdited(Item::kReceivers);
         return true;
     });
 }

@@ -27,7 +27,7 @@ constexpr std::uint32_t kDeviceReadMarks = DeviceState::kRereadAfterError | Devi
 constexpr std::uint32_t kReportedStates = DeviceState::kDone | DeviceState::kUnknownType | DeviceState::kRejected |
                                           DeviceState::kFailed | DeviceState::kUnreachable | DeviceState::kPresent;
 constexpr std::int32_t kFirstWithDeviceList = 0x160101;
-constexpr std::uint8_t kGatewayType = 178;
+constexpr std::uint8_t kGatewayDeviceType = 178;
 constexpr int kFragmentBytes = 10;
 
 IPortFlashDeviceData* Flash(IPortDeviceData* device)
@@ -42,7 +42,7 @@ IPortDeviceData* DeviceIn(const ModuleData& m, int slot)
 
 IPortFlashDeviceBJFData* Gateway(const ModuleData& m)
 {
-    const int slot = m.FindIPortDeviceSlot(kGatewayType);
+    const int slot = m.FindIPortDeviceSlot(kGatewayDeviceType);
     return slot < 0 ? nullptr : dynamic_cast<IPortFlashDeviceBJFData*>(DeviceIn(m, slot));
 }
 

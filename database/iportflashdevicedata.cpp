@@ -6,8 +6,6 @@
 
 #include "database/projectfilestream.h"
 
-using namespace DeviceState;
-
 IPortFlashDeviceData::IPortFlashDeviceData(std::uint8_t type, int blockCount) : IPortDeviceData(type)
 {
     job.Init(type);
@@ -30,7 +28,7 @@ void IPortFlashDeviceData::ClearInitialMarks()
 {
     for (ImageBlock& block : blocks)
         block.flags &= ~(BlockFlag::kToWrite | BlockFlag::kInitial);
-    state &= ~(kEdited | kEditMark | kToWrite);
+    state &= ~(DeviceState::kEdited | DeviceState::kEditMark | DeviceState::kToWrite);
 }
 
 void IPortFlashDeviceData::ResetStates(std::uint8_t mask)
@@ -45,68 +43,68 @@ void IPortFlashDeviceData::ResetStates(std::uint8_t mask)
 
 int IPortFlashDeviceData::GetReadState()
 {
-    if (state & kFailed)
+    if (state & DeviceState::kFailed)
         return -1;
-    if (state & (kReadComplete | kUnreachable))
+    if (state & (DeviceState::kReadComplete | DeviceState::kUnreachable))
         return 1;
-    if (state & kReadRunning)
+    if (state & DeviceState::kReadRunning)
         return 0;
     for (const ImageBlock& block : blocks) {
         if (block.flags & (BlockFlag::kReceived | BlockFlag::kEmpty))
             continue;
         if (block.flags & (BlockFlag::kError | BlockFlag::kAborted)) {
-            state &= ~(kToRead | kReadRunning);
-            state |= kReadComplete | kFailed;
+            state &= ~(DeviceState::kToRead | DeviceState::kReadRunning);
+            state |= DeviceState::kReadComplete | DeviceState::kFailed;
             return -1;
         }
         return 0;
     }
-    state &= ~(kRereadAfterError | kToRead);
-    state |= kReadComplete;
-    if (!(state & (kFailed | kRejected)))
-        state |= kDone;
+    state &= ~(DeviceState::kRereadAfterError | DeviceState::kToRead);
+    state |= DeviceState::kReadComplete;
+    if (!(state & (DeviceState::kFailed | DeviceState::kRejected)))
+        state |= DeviceState::kDone;
     return 1;
 }
 
 int IPortFlashDeviceData::GetWriteState()
 {
-    if (state & (kFailed | kRejected))
+    if (state & (DeviceState::kFailed | DeviceState::kRejected))
         return -1;
-    if (state & (kWriteComplete | kUnreachable))
+    if (state & (DeviceState::kWriteComplete | DeviceState::kUnreachable))
         return 1;
-    if (state & kWriteRunning)
+    if (state & DeviceState::kWriteRunning)
         return 0;
     for (const ImageBlock& block : blocks) {
         if (!(block.flags & BlockFlag::kToWrite))
             continue;
         if (block.flags & BlockFlag::kError) {
-            state &= ~kToWrite;
-            state |= kWriteComplete | kFailed;
+            state &= ~DeviceState::kToWrite;
+            state |= DeviceState::kWriteComplete | DeviceState::kFailed;
             return -1;
         }
         if (!(block.flags & (BlockFlag::kWritten | BlockFlag::kEmpty)))
             return 0;
     }
-    state &= ~kToWrite;
-    state |= kWriteComplete;
-    if (!(state & (kFailed | kRejected)))
-        state |= kDone;
+    state &= ~DeviceState::kToWrite;
+    state |= DeviceState::kWriteComplete;
+    if (!(state & (DeviceState::kFailed | DeviceState::kRejected)))
+        state |= DeviceState::kDone;
     return 1;
 }
 
 void IPortFlashDeviceData::MarkForRead()
 {
-    if (state & kUnreachable)
+    if (state & DeviceState::kUnreachable)
         return;
     ClearTimeStamp();
     for (ImageBlock& block : blocks) {
         block.flags &= ~(BlockFlag::kReceived | BlockFlag::kEmpty | BlockFlag::kReading | BlockFlag::kMarkCleared | BlockFlag::kError);
         block.flags |= BlockFlag::kToRead;
     }
-    state &= ~(kAnswerSeen | kReadComplete);
-    state |= kToRead;
-    if (!(state & kPresent))
-        state |= kWaitingForDevice;
+    state &= ~(DeviceState::kAnswerSeen | DeviceState::kReadComplete);
+    state |= DeviceState::kToRead;
+    if (!(state & DeviceState::kPresent))
+        state |= DeviceState::kWaitingForDevice;
 }
 
 void IPortFlashDeviceData::MarkForWrite()
@@ -115,10 +113,10 @@ void IPortFlashDeviceData::MarkForWrite()
         block.flags &= ~(BlockFlag::kWriting | BlockFlag::kWritten | BlockFlag::kMarkCleared | BlockFlag::kError);
         block.flags |= BlockFlag::kToWrite;
     }
-    state &= ~(kAnswerSeen | kWriteComplete);
-    state |= kToWrite;
-    if (!(state & kPresent))
-        state |= kWaitingForDevice;
+    state &= ~(DeviceState::kAnswerSeen | DeviceState::kWriteComplete);
+    state |= DeviceState::kToWrite;
+    if (!(state & DeviceState::kPresent))
+        state |= DeviceState::kWaitingForDevice;
 }
 
 void IPortFlashDeviceData::AcceptProjectImage()
@@ -136,13 +134,13 @@ void IPortFlashDeviceData::KeepProjectImage()
 {
     for (ImageBlock& block : blocks)
         block.flags &= ~BlockFlag::kToRead;
-    state &= ~kToRead;
-    state |= kDiffersFromDevice;
+    state &= ~DeviceState::kToRead;
+    state |= DeviceState::kDiffersFromDevice;
 }
 
 void IPortFlashDeviceData::MarkPresent()
 {
-    state |= kPresent;
+    state |= DeviceState::kPresent;
 }
 
 void IPortFlashDeviceData::AbortTransfer()
@@ -194,7 +192,7 @@ void IPortFlashDeviceData::MarkBlockChanged(int blockIndex)
     ImageBlock& block = blocks[static_cast<std::size_t>(blockIndex)];
     block.flags &= ~(BlockFlag::kReceived | BlockFlag::kFromFile);
     block.flags |= BlockFlag::kToWrite | BlockFlag::kInitial;
-    state |= kEdited | kEditMark | kToWrite;
+    state |= DeviceState::kEdited | DeviceState::kEditMark | DeviceState::kToWrite;
     if ((type == 68 || type == 69) && !block.data.empty())
         block.data[0] |= 0x40;
 }
@@ -203,7 +201,7 @@ void IPortFlashDeviceData::ClearTransferMarks()
 {
     for (ImageBlock& block : blocks)
         block.flags &= ~(BlockFlag::kToRead | BlockFlag::kToWrite);
-    state &= ~(kToRead | kToWrite);
+    state &= ~(DeviceState::kToRead | DeviceState::kToWrite);
 }
 
 int IPortFlashDeviceData::SaveToProject(ProjectFileWriter& out) const

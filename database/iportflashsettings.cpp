@@ -81,16 +81,16 @@ bool IPortFlashDeviceData::GetSettings(bool, IPortSettingsRecord& out)
     if (keyCount > 0 || (settingsBits & 0x1)) {
         out.mode = b0 >> SettingsModeShift() & 3;
         if (settingsBits & 0x4)
-            out.flag7 = Bit(b0, 7);
+            out.flag7 = IsBitSet(b0, 7);
         if (settingsBits & 0x2)
-            out.flag0 = Bit(b0, 0);
+            out.flag0 = IsBitSet(b0, 0);
         if (ledFieldCount > 0) {
             if (type == 29 || type == 30)
-                out.ledMode1 = Bit(b0, 3) ? 1 : 2;
+                out.ledMode1 = IsBitSet(b0, 3) ? 1 : 2;
             else if (type == 31)
-                out.ledMode1 = Bit(b0, 5) ? 1 : 2;
+                out.ledMode1 = IsBitSet(b0, 5) ? 1 : 2;
             else if (type == 33 || type == 34)
-                out.ledMode1 = Bit(b0, 5) ? 0 : 1;
+                out.ledMode1 = IsBitSet(b0, 5) ? 0 : 1;
             else if (type == 66 || type == 67)
                 out.ledMode1 = LedModeFromImage(image[31]);
             else if (type == 68 || type == 69)
@@ -110,11 +110,11 @@ bool IPortFlashDeviceData::GetSettings(bool, IPortSettingsRecord& out)
         }
     }
     if (settingsBits & 0x800)
-        out.flag800 = type == 5 ? !Bit(byte1, 0) : (type == 29 || type == 30) ? Bit(b0, 4) : Bit(b0, 3);
+        out.flag800 = type == 5 ? !IsBitSet(byte1, 0) : (type == 29 || type == 30) ? IsBitSet(b0, 4) : IsBitSet(b0, 3);
     if (settingsBits & 0x100)
-        out.flag100 = Bit(b0, type == 123 ? 5 : 4);
+        out.flag100 = IsBitSet(b0, type == 123 ? 5 : 4);
     if (settingsBits & 0x10)
-        out.flag10 = Bit(b0, 4);
+        out.flag10 = IsBitSet(b0, 4);
     if (settingsBits & 0x20)
         out.value20 = b0 & 3;
     if (settingsBits & 0x40)
@@ -122,13 +122,13 @@ bool IPortFlashDeviceData::GetSettings(bool, IPortSettingsRecord& out)
     if (settingsBits & 0x80)
         out.value80 = (type == 26 || type == 27) ? b0 >> 6 & 3 : IsTdjType(type) ? b0 & 3 : IsWzvType(type) ? byte1 & 3 : 0;
     if (settingsBits & 0x200)
-        out.flag200 = IsTdjType(type) ? Bit(b0, 4) : IsWzvType(type) ? Bit(byte1, 0) : 0;
+        out.flag200 = IsTdjType(type) ? IsBitSet(b0, 4) : IsWzvType(type) ? IsBitSet(byte1, 0) : 0;
     if (settingsBits & 0x400)
         out.options = static_cast<std::uint16_t>(b0 & 0x3F & optionMask);
     if (settingsBits & 0x1000)
-        out.flag1000 = Bit(b0, 4);
+        out.flag1000 = IsBitSet(b0, 4);
     // An image of types 68 and 69 that was never written reports the device's own defaults.
-    if ((type == 68 || type == 69) && !Bit(b0, 6)) {
+    if ((type == 68 || type == 69) && !IsBitSet(b0, 6)) {
         out.mode = 2;
         out.flag7 = 0;
         out.flag0 = 1;
@@ -302,7 +302,7 @@ bool IPortFlashDeviceData::GetExtSettings(bool defaults, IPortExtSettingsRecord&
     if (!b)
         return false;
     const bool usable = UsableAt(0);
-    if ((type == 68 || type == 69) && (defaults || !usable || !Bit(b[0], 6))) {
+    if ((type == 68 || type == 69) && (defaults || !usable || !IsBitSet(b[0], 6))) {
         b[0] = type == 68 ? 0x55 : 0x45;
         b[49] = type == 68 ? 197 : 214;
         out[0] = b[49];
@@ -326,15 +326,15 @@ bool IPortFlashDeviceData::GetExtSettings(bool defaults, IPortExtSettingsRecord&
     } else if (settingsBits & 0x100000) {
         if (type == 31) {
             out[0] = b[9];
-            out[1] = Bit(b[0], 6);
-            out[2] = Bit(b[4], 1);
-            out[3] = Bit(b[0], 4);
-            out[4] = Bit(b[8], 1);
+            out[1] = IsBitSet(b[0], 6);
+            out[2] = IsBitSet(b[4], 1);
+            out[3] = IsBitSet(b[0], 4);
+            out[4] = IsBitSet(b[8], 1);
         } else {
             out[0] = b[49];
-            out[2] = Bit(b[44], 1);
-            out[3] = Bit(b[0], 5);
-            out[4] = Bit(b[48], 1);
+            out[2] = IsBitSet(b[44], 1);
+            out[3] = IsBitSet(b[0], 5);
+            out[4] = IsBitSet(b[48], 1);
         }
     } else if (settingsBits & 0x200000) {
         out[0] = b[0] >> 4 & 3;

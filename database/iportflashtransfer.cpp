@@ -13,8 +13,6 @@
 #include "protocol/crc.h"
 #include "telegramtexts/nametables.h"
 
-using namespace DeviceState;
-
 namespace {
 
 constexpr int kDeferred = 2;
@@ -42,16 +40,16 @@ bool IsResyncType(std::uint8_t type)
 
 void IPortFlashDeviceData::StartTransfer(TransferSlot* slot)
 {
-    if (state & kUnreachable) {
+    if (state & DeviceState::kUnreachable) {
         slot->SetFree();
         return;
     }
     transferSlot = slot;
     state &= ~(DeviceState::kDone | DeviceState::kReadComplete | DeviceState::kRejected | DeviceState::kFailed);
     if (fragmentCount == 0)
-        state |= kToRead;
+        state |= DeviceState::kToRead;
     receivedFragments = 0;
-    if (!(state & kRereadAfterError)) {
+    if (!(state & DeviceState::kRereadAfterError)) {
         for (ImageBlock& block : blocks) {
             block.flags &= ~BlockFlag::kReceived;
             block.flags |= BlockFlag::kToRead;
@@ -62,7 +60,7 @@ void IPortFlashDeviceData::StartTransfer(TransferSlot* slot)
 
 void IPortFlashDeviceData::BindTransferSlot(TransferSlot* slot)
 {
-    if (state & kUnreachable) {
+    if (state & DeviceState::kUnreachable) {
         slot->SetFree();
         return;
     }
@@ -107,8 +105,8 @@ bool IPortFlashDeviceData::ComposeTransferStep(TransferRecord* out)
     case SlotState::kStartWrite: {
         const TransferRecord record = OpenRecord(type, static_cast<std::uint8_t>(slot.subKind), 0);
         const bool read = slot.kind == SlotState::kStartRead;
-        state &= ~(read ? kWriteRunning : kReadRunning);
-        state |= read ? kReadRunning : kWriteRunning;
+        state &= ~(read ? DeviceState::kWriteRunning : DeviceState::kReadRunning);
+        state |= read ? DeviceState::kReadRunning : DeviceState::kWriteRunning;
         if (out)
             *out = record;
         else
@@ -178,7 +176,7 @@ bool IPortFlashDeviceData::EndWhenFailed()
 
 void IPortFlashDeviceData::ComposeWriteStep()
 {
-    state &= ~kWaitingForDevice;
+    state &= ~DeviceState::kWaitingForDevice;
     if (job.state != FlashTransferJob::Sending) {
         job.Reset(type, transferSlot->segment, transferSlot->module);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -208,7 +206,7 @@ void IPortFlashDeviceData::ComposeWriteStep()
 
 void IPortFlashDeviceData::ComposeFirstReadStep()
 {
-    state &= ~kWaitingForDevice;
+    state &= ~DeviceState::kWaitingForDevice;
     if (job.state != FlashTransferJob::Sending) {
         job.Reset(type, transferSlot->segment, transferSlot->module);
         // These blocks carry the lengths of the others.
@@ -225,7 +223,7 @@ void IPortFlashDeviceData::ComposeFirstReadStep()
         }
     }
     if (job.CountBlocks() == 0) {
-        state &= ~kToRead;
+        state &= ~DeviceState::kToRead;
         transferSlot->kind = SlotState::kFinished;
         ComposeTransferStep(nullptr);
         return;
@@ -272,7 +270,7 @@ void IPortFlashDeviceData::ComposeNextReadStep()
         EndWhenFailed();
         return;
     }
-    state &= ~kToRead;
+    state &= ~DeviceState::kToRead;
     GetReadState();
     transferSlot->kind = SlotState::kFinished;
     ComposeTransferStep(nullptr);
@@ -280,7 +278,7 @@ void IPortFlashDeviceData::ComposeNextReadStep()
 
 void IPortFlashDeviceData::NotifyViewAfterTransfer()
 {
-    if (!(state & kNotifyAfterTransfer))
+    if (!(state & DeviceState::kNotifyAfterTransfer))
         return;
     std::uint32_t* word = TransferLink().TransferOptionWord(transferSlot->segment, transferSlot->module);
     // Byte 2 names the view kind that started the transfer; 13 is the I-Port device view.
@@ -296,8 +294,8 @@ void IPortFlashDeviceData::NotifyViewAfterTransfer()
 
 void IPortFlashDeviceData::FinishTransfer(bool sendClose)
 {
-    const bool wasWrite = (state & kWriteRunning) != 0;
-    state &= ~(kReadRunning | kWriteRunning);
+    const bool wasWrite = (state & DeviceState::kWriteRunning) != 0;
+    state &= ~(DeviceState::kReadRunning | DeviceState::kWriteRunning);
     if (sendClose)
         SendRecord(TransferRecord{0x00, 0xFF, type}, SlotState::kFinished);
     if (wasWrite && transferSlot->kind == SlotState::kFinished && IsResyncType(type))
@@ -322,7 +320,7 @@ void IPortFlashDeviceData::TakeStatusBytes(const TransferRecord& answer)
 std::uint8_t& IPortFlashDeviceData::OpenAnswerSlotState()
 {
     std::uint8_t& slotState = transferSlot->kind;
-    if (slotState == SlotState::kOpenSent && (state & kWriteRunning))
+    if (slotState == SlotState::kOpenSent && (state & DeviceState::kWriteRunning))
         slotState = SlotState::kStartWrite;
     return slotState;
 }
@@ -339,7 +337,7 @@ void IPortFlashDeviceData::TakeFirstBlockAnswer(const TransferRecord& answer)
             TakeStatusBytes(answer);
             slotState = SlotState::kFinished;
             ClearTransferMarks();
-            state |= kEdited;
+            state |= DeviceState::kEdited;
         } else {
             slotState = SlotState::kReadFirst;
         }
@@ -370,7 +368,7 @@ void IPortFlashDeviceData::HandleTransferAnswer(const TransferRecord& record)
 {
     if (!transferSlot)
         return;
-    state |= kAnswerSeen;
+    state |= DeviceState::kAnswerSeen;
     const bool wasFailed = job.state == FlashTransferJob::Failed;
     job.Advance(record);
     if (job.state == FlashTransferJob::Failed) {
@@ -441,7 +439,7 @@ bool IPortFlashDeviceData::WatchTransfer(std::chrono::steady_clock::time_point n
 void IPortFlashDeviceData::NudgeTransfer()
 {
     TransferSlot& slot = *transferSlot;
-    const bool write = (state & kWriteRunning) != 0;
+    const bool write = (state & DeviceState::kWriteRunning) != 0;
     if (slot.kind == SlotState::kOpenSent) {
         slot.kind = write ? SlotState::kStartWrite : SlotState::kStartRead;   // the open again
     } else {

@@ -33,28 +33,28 @@ bool IsRegular(const Identity& id)
 }
 
 // Light scenes per register: 10 from firmware 0x090801, 5 from 0x090201, none before.
-int SceneCount(const Identity& id)
+int IdentitySceneCount(const Identity& id)
 {
     if (!IsRegular(id))
         return 0;
     return Fw(id) >= 0x090801 ? 10 : Fw(id) >= 0x090201 ? 5 : 0;
 }
 
-constexpr int kEntriesPerTable = 16;
+constexpr int kSelectionEntriesPerTable = 16;
 constexpr int kSecondActionEntry = 8;
 
 // Whether key item `item` exists: its table lies below the key-table count and a second-action
 // entry also needs the firmware that has second actions.
 bool HasKeyEntry(const Identity& id, int item)
 {
-    const int table = (item - Item::kKeyFirst) / kEntriesPerTable;
-    const int entry = (item - Item::kKeyFirst) % kEntriesPerTable;
+    const int table = (item - Item::kKeyFirst) / kSelectionEntriesPerTable;
+    const int entry = (item - Item::kKeyFirst) % kSelectionEntriesPerTable;
     return table < id.GetKeyTableCount() && (entry < kSecondActionEntry || id.SupportsSecondKeyAction());
 }
 
 bool HasScene(const Identity& id, int item)
 {
-    return (item - Item::kLightSceneFirst) % 10 < SceneCount(id);
+    return (item - Item::kLightSceneFirst) % 10 < IdentitySceneCount(id);
 }
 
 bool Always(const Identity&) { return true; }
@@ -73,7 +73,7 @@ bool Lamps(const Identity& id) { return id.HasLamps(); }
 bool Timer(const Identity& id) { return id.HasTimer(); }
 bool Transponder(const Identity& id) { return id.HasTransponder(); }
 bool Item53(const Identity& id) { return id.GetItem53Variant() != 0; }
-bool TPortSettings(const Identity& id) { return id.HasTPortSettings(); }
+bool WithTPortSettings(const Identity& id) { return id.HasTPortSettings(); }
 bool MotorFunctions(const Identity& id) { return id.HasExtendedMotorFunctions(); }
 
 // ---- Reading: the items of a regular module outside the key and light-scene cascades.
@@ -107,7 +107,7 @@ constexpr ReadRule kReadRules[] = {
     {40, 48, Transponder, ItemStatus::kToRequest},
     {49, 52, NewOutputs, ItemStatus::kToRequest},
     {53, 53, Item53, ItemStatus::kToRequest},
-    {54, 54, TPortSettings, ItemStatus::kToRequest},
+    {54, 54, WithTPortSettings, ItemStatus::kToRequest},
     {55, 56, MotorFunctions, ItemStatus::kToRequest},
     {219, 219, Always, ItemStatus::kToRequest},
 };
@@ -152,7 +152,7 @@ constexpr NewModuleRule kNewModuleRules[] = {
     {40, 48, From0C040D},
     {49, 52, From120101},
     {53, 53, Whole<Item53>},
-    {54, 54, Whole<TPortSettings>},
+    {54, 54, Whole<WithTPortSettings>},
     {55, 56, Whole<MotorFunctions>},
     {57, 57, Whole<Always>},
     {58, 58, From08060D},
@@ -276,7 +276,7 @@ constexpr WriteRule kRegularWriteRules[] = {
     {40, 47, WriteTransponder},
     {49, 52, WriteWhole<NewOutputs>},
     {53, 53, WriteUnlessByte2Empty<Item53>},
-    {54, 54, WriteUnlessByte2Empty<TPortSettings>},
+    {54, 54, WriteUnlessByte2Empty<WithTPortSettings>},
     {55, 56, WriteMotor},
     {Item::kKeyFirst, Item::kKeyLast, WriteKey},
     {219, 219, WriteWhole<Always>},
@@ -334,7 +334,7 @@ void MarkTextsForWrite(ModuleData& module, const Identity& id)
     }
 }
 
-bool IsIPortModule(const Identity& id)
+bool IsIPortIdentity(const Identity& id)
 {
     return IsRegular(id) && id.hardwareType != 31 && Fw(id) >= 0x160101;
 }
@@ -358,7 +358,7 @@ void ModuleData::MarkForProgramming(bool all)
                     SetMark(items[i], ItemStatus::kToWrite);
     }
     flags |= ModuleFlag::kHasItemsToWrite;
-    if (IsIPortModule(id))
+    if (IsIPortIdentity(id))
         for (auto& device : devices)
             if (device && (device->state & DeviceState::kEdited))
                 device->MarkForWrite();
@@ -415,7 +415,7 @@ bool ModuleData::MarkForRead(bool readScenesNow, bool scanRunning, bool readOpti
                 SetMark(items[i], rule.has(id) ? rule.mark : ItemStatus::kNotPresent);
         MarkKeysToRead();
         MarkLightScenesToRead(!readScenesNow);
-        if (IsIPortModule(id))
+        if (IsIPortIdentity(id))
             for (auto& device : devices)
                 if (device)
                     device->MarkForRead();
@@ -481,7 +481,7 @@ bool ModuleData::PrepareFullRead()
         else if (Fw(id) < 0x170B01)
             absent(12, 12);
     }
-    if (IsIPortModule(id)) {
+    if (IsIPortIdentity(id)) {
         for (auto& device : devices)
             if (device)
                 device->MarkForRead();

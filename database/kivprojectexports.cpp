@@ -9,19 +9,9 @@
 #include "database/kivprojects.h"
 #include "database/modelsearchexports.h"
 
-namespace {
-
-auto& Log()
-{
-    static auto log = FileLogger("kivprojectexports");
-    return log;
-}
-
-}  // namespace
-
 bool ExportDbf(int segment, int module)
 {
-    Log()->info("ExportDbf");
+    FILE_LOG->info("ExportDbf");
     std::string start;
     if (!ChooserStart(start))
         return false;

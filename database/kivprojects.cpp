@@ -26,19 +26,13 @@ constexpr std::size_t kOpenFailureMax = 520;
 
 std::string currentProjectPath;
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("kivprojects");
-    return log;
-}
-
 void LogCommand(const char* name)
 {
-    Log()->info(name);
-    Log()->flush();
+    FILE_LOG->info(name);
+    FILE_LOG->flush();
 }
 
-bool Exists(const std::string& path)
+bool ProjectPathExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
@@ -88,7 +82,7 @@ bool ChooseProjectFile(int titleText, const std::string& start, std::string& pat
 bool LoadProject(const std::string& path)
 {
     std::string why;
-    const bool loaded = Exists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
+    const bool loaded = ProjectPathExists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
     ModuleFeatures().Reset();
     if (!loaded) {
         Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(267, path).substr(0, kOpenFailureMax), why);
@@ -138,7 +132,7 @@ bool SaveProjectAs()
     std::string path;
     if (!ChooseProjectFile(616, start, path))
         return false;
-    if (Exists(path)) {
+    if (ProjectPathExists(path)) {
         const std::string text = ("<" + path + "> " + LangText(248)).substr(0, kOverwriteQuestionMax);
         if (AskProjectQuestion(616, text, 1) != 0)
             return false;

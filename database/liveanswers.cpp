@@ -40,7 +40,7 @@ bool CopyCounters(const ModuleData* m, int first, std::span<std::uint32_t, 8> ou
     return true;
 }
 
-bool InRange(int code, int first, int last)
+bool CodeInRange(int code, int first, int last)
 {
     return code >= first && code <= last;
 }
@@ -188,21 +188,21 @@ void StoreOutputStatus(AllModuleData& model, int segment, int module, const Tele
     const bool shifted = (config & kStepModeBit) != 0;
     const auto outputValue = static_cast<std::uint8_t>(shifted ? value * 4 : value);
     LiveStates& live = m->live;
-    if (InRange(code, 0x10, 0x1F))
+    if (CodeInRange(code, 0x10, 0x1F))
         live.outputStates[0] = outputValue;
-    else if (InRange(code, 0x20, 0x2F))
+    else if (CodeInRange(code, 0x20, 0x2F))
         live.outputStates[1] = outputValue;
-    else if (InRange(code, 0x70, 0x7F))
+    else if (CodeInRange(code, 0x70, 0x7F))
         live.outputStates[2] = outputValue;
-    else if (InRange(code, 0x80, 0x8F))
+    else if (CodeInRange(code, 0x80, 0x8F))
         live.outputStates[3] = outputValue;
-    else if (InRange(code, 0x30, 0x3F))
+    else if (CodeInRange(code, 0x30, 0x3F))
         live.furtherStates[0] = value;
-    else if (InRange(code, 0x40, 0x4F))
+    else if (CodeInRange(code, 0x40, 0x4F))
         live.furtherStates[1] = value;
-    else if (InRange(code, 0x50, 0x5F))
+    else if (CodeInRange(code, 0x50, 0x5F))
         live.stateRow[static_cast<std::size_t>(code & 0x0F)] = value;
-    else if (InRange(code, 0xA0, 0xAE) && code % 2 == 0)
+    else if (CodeInRange(code, 0xA0, 0xAE) && code % 2 == 0)
         live.scaleBytes[static_cast<std::size_t>(code / 2 & 7)] = static_cast<std::uint8_t>(shifted ? value * 2 : value / 2);
 }
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kTransponderCodes = 8;
+constexpr int kCascadeTransponderCodes = 8;
 constexpr int kKeyTables = 10;
-constexpr int kEntriesPerTable = 16;
+constexpr int kCascadeEntriesPerTable = 16;
 constexpr int kTextRequestBase = 219;   // text items are asked for by their distance to this item
 constexpr int kItemRequestBase = 55;
 constexpr std::uint16_t kOpenMask = ItemStatus::kReceived | ItemStatus::kNotNeeded | ItemStatus::kNotPresent |
@@ -80,8 +80,8 @@ bool NextKeyRequest(AllModuleData& model, int segment, int module, int& tableCod
             const unsigned mask = prepare ? m.items[Item::kKeyMaskSecond].data[static_cast<std::size_t>(1 + t)] << 8 |
                                                 m.items[Item::kKeyMaskFirst].data[static_cast<std::size_t>(1 + t)]
                                           : 0;
-            for (int e = 1; e <= kEntriesPerTable; ++e) {
-                ModuleItem& item = m.items[static_cast<std::size_t>(Item::kKeyFirst + kEntriesPerTable * t + e - 1)];
+            for (int e = 1; e <= kCascadeEntriesPerTable; ++e) {
+                ModuleItem& item = m.items[static_cast<std::size_t>(Item::kKeyFirst + kCascadeEntriesPerTable * t + e - 1)];
                 if (prepare) {
                     // The key masks say which entries hold commands; the rest need no request.
                     if (mask >> (e - 1) & 1) {

@@ -7,11 +7,9 @@
 
 namespace {
 
-using SegmentFlag::kReadPending;
-using SegmentFlag::kReadComplete;
 // Marking for a read ends the segment's earlier read and search.
 constexpr std::uint32_t kScanStates = SegmentFlag::kBeingRead | SegmentFlag::kReadComplete;
-constexpr std::uint32_t kReadMarked = kReadPending | SegmentFlag::kChanged;
+constexpr std::uint32_t kReadMarked = SegmentFlag::kReadPending | SegmentFlag::kChanged;
 
 // Segment -1: every segment in ascending order; otherwise the one segment when it exists.
 template <typename Visit>
@@ -72,7 +70,7 @@ void MarkForRead(AllModuleData& model, int segment, int module, bool readOption)
     } else if (SegmentData* seg = model.GetSegmentUnlocked(segment)) {
         ModuleData* m = seg->Module(module);
         if (m && m->MarkForRead(readScenes, scanRunning, readOption)) {
-            seg->flags &= ~kReadComplete;
+            seg->flags &= ~SegmentFlag::kReadComplete;
             seg->flags |= kReadMarked;
         }
     }
@@ -87,7 +85,7 @@ void MarkLightScenesForRead(AllModuleData& model, int segment, int module)
     } else if (SegmentData* seg = model.GetSegmentUnlocked(segment)) {
         ModuleData* m = seg->Module(module);
         if (m && m->MarkLightScenesToRead(false)) {
-            seg->flags &= ~kReadComplete;
+            seg->flags &= ~SegmentFlag::kReadComplete;
             seg->flags |= kReadMarked;
         }
     }

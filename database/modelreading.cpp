@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsGroupTelegram(const Telegram& telegram)
+bool IsGroupAddressed(const Telegram& telegram)
 {
     return (telegram.bytes[1] & kHeaderGroupTarget) != 0;
 }

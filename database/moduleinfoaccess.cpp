@@ -1,17 +1,16 @@
 // moduleinfoaccess.cpp — locked access to the OEM text, the settings record and the coupler items.
 #include <algorithm>
 
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 #include "database/parameteraccess.h"
 #include "database/textitems.h"
 
 namespace {
 
-constexpr int kFirstOemItem = 312;
 constexpr int kOemItems = 4;
 constexpr int kOemItemChars = 12;
 constexpr int kCouplerSettingsItem = 37;
-constexpr int kCouplerInfoItem = 38;
 constexpr int kCouplerInfoFirstByte = 4;
 
 }  // namespace

@@ -1,10 +1,10 @@
 // moduleiportsettings.cpp — the I-Port settings item and the devices that older firmware implies from it.
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
 
-constexpr int kIPortItem = 3;
 constexpr std::int32_t kLastWithoutLateFlags = 0x12090B;
 constexpr std::int32_t kFirstDerivingDevices = 0x120912;
 constexpr std::int32_t kLastDerivingDevices = 0x160100;
@@ -38,9 +38,9 @@ constexpr ModeOption kModeOptions[5] = {{2, 3}, {2, 1}, {2, 0}, {3, 0}, {5, 0}};
 bool ModuleData::GetIPortSettings(IPortSettings& record)
 {
     record = IPortSettings{};
-    if (!items[kIPortItem].IsKnown())
+    if (!items[Item::kIPort].IsKnown())
         return false;
-    const auto& d = items[kIPortItem].data;
+    const auto& d = items[Item::kIPort].data;
     record.mode = d[1] >> 4;
     for (std::size_t i = 0; i < std::size(kModeOptions); ++i)
         if (kModeOptions[i].mode == record.mode)
@@ -58,7 +58,7 @@ void ModuleData::SetIPortSettings(const IPortSettings& record)
 {
     if (IsCoupler())
         return;
-    auto& d = items[kIPortItem].data;
+    auto& d = items[Item::kIPort].data;
     std::uint8_t modeByte = static_cast<std::uint8_t>(record.mode << 4);
     for (std::size_t i = 0; i < std::size(kModeOptions); ++i)
         if (kModeOptions[i].mode == record.mode && record.options[i])
@@ -73,16 +73,16 @@ void ModuleData::SetIPortSettings(const IPortSettings& record)
     }
     // The first flag owns the whole byte: 0x7F when set, 0xFF when not.
     d[2] |= 0x7F;
-    MarkItemEdited(kIPortItem);
+    MarkItemEdited(Item::kIPort);
 }
 
 void ModuleData::DeriveIPortDevicesFromSettings()
 {
     const std::int32_t firmware = Firmware();
     if (IsCoupler() || identity.hardwareType == 31 || firmware < kFirstDerivingDevices ||
-        firmware > kLastDerivingDevices || !items[kIPortItem].IsKnown())
+        firmware > kLastDerivingDevices || !items[Item::kIPort].IsKnown())
         return;
-    const auto& d = items[kIPortItem].data;
+    const auto& d = items[Item::kIPort].data;
     // TODO: types 64 and 76 hold memory images; until the device factory knows them these calls
     // leave slot 0 empty.
     switch (d[6] >> 4) {

@@ -12,7 +12,7 @@ bool IsKeyAddress(int table, int key, int action)
     return table >= 0 && table < kKeyTableMax && key >= 0 && key < kKeysPerTable && (action == 0 || action == 1);
 }
 
-struct KeyPlace {
+struct ModuleKeyPlace {
     int table;
     int key;
 };
@@ -81,7 +81,7 @@ int ModuleData::GetKeyCommands(int table, int key, KeyCommandList& list)
 {
     list.fill(KeyEntry{});
     const int reach = KeyListReach(*this);
-    KeyPlace place{table, key};
+    ModuleKeyPlace place{table, key};
     int count = 0;
     for (int i = 0; i < reach; ++i) {
         const int action = i & 1;
@@ -103,7 +103,7 @@ int ModuleData::SetKeyCommands(int table, int key, const KeyCommandList& list)
 {
     const int reach = KeyListReach(*this);
     const int tables = GetIdentity()->GetKeyTableCount();
-    KeyPlace place{table, key};
+    ModuleKeyPlace place{table, key};
     int written = 0;
     for (int i = 0; i < reach; ++i) {
         if (i >= 2 && i % 2 == 0) {
@@ -127,7 +127,7 @@ void ModuleData::DeleteKeyCommands(int table, int key)
     const int count = GetKeyCommands(table, key, list);
     FreeTimedKeySlot(table, key);
     DeleteKeyComments(table, key);
-    KeyPlace place{table, key};
+    ModuleKeyPlace place{table, key};
     for (int i = 0; i < count; ++i) {
         if (i >= 2 && i % 2 == 0)
             place = {list[i - 1].linkTable, list[i - 1].linkKey};

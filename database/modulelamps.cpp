@@ -1,25 +1,24 @@
 // modulelamps.cpp — the status lamps (three per item) and the logic sums that share their command.
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
 
-constexpr int kFirstLampItem = 32;
-constexpr int kLampCount = 12;
-constexpr int kLampsPerItem = 3;
-constexpr int kSumsItem = 36;
+constexpr int kModuleLampCount = 12;
+constexpr int kModuleLampsPerItem = 3;
 
 }  // namespace
 
 bool ModuleData::GetLamp(int lamp, LampRecord& record)
 {
     record = LampRecord{};
-    if (lamp < 0 || lamp >= kLampCount || IsCoupler())
+    if (lamp < 0 || lamp >= kModuleLampCount || IsCoupler())
         return false;
-    const ModuleItem& item = items[kFirstLampItem + lamp / kLampsPerItem];
+    const ModuleItem& item = items[Item::kLampFirst + lamp / kModuleLampsPerItem];
     if (!item.IsKnown())
         return false;
-    const int at = 2 + 4 * (lamp % kLampsPerItem);
+    const int at = 2 + 4 * (lamp % kModuleLampsPerItem);
     record.mode = item.data[at];
     if (record.mode & 0x80)
         return true;
@@ -32,9 +31,9 @@ bool ModuleData::GetLamp(int lamp, LampRecord& record)
 bool ModuleData::GetSums(SumsRecord& record)
 {
     record = SumsRecord{};
-    if (IsCoupler() || !items[kSumsItem].IsKnown())
+    if (IsCoupler() || !items[Item::kSums].IsKnown())
         return false;
-    const auto& d = items[kSumsItem].data;
+    const auto& d = items[Item::kSums].data;
     const int count = GetIdentity()->GetSumCount();
     for (int i = 0; i < count && i < kSumCountMax; ++i) {
         record.operations[i] = d[2 + 2 * i] >> 4;

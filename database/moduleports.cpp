@@ -1,11 +1,10 @@
 // moduleports.cpp — the P-Port configuration and the port configuration of a module.
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
 
-constexpr int kPortItem = 2;
-constexpr int kPPortItem = 4;
 constexpr std::int32_t kLastOlderPPort = 0x090100;
 constexpr std::int32_t kLastWithoutPortExtras = 0x1F0400;
 
@@ -14,9 +13,9 @@ constexpr std::int32_t kLastWithoutPortExtras = 0x1F0400;
 bool ModuleData::GetPPortConfig(PPortRecord& record)
 {
     record = PPortRecord{};
-    if (IsCoupler() || !items[kPPortItem].IsKnown())
+    if (IsCoupler() || !items[Item::kPPort].IsKnown())
         return false;
-    const auto& d = items[kPPortItem].data;
+    const auto& d = items[Item::kPPort].data;
     if (Firmware() > kLastOlderPPort) {
         if (!Bit(d[1], 7)) {
             record.relayPart = 1;
@@ -50,7 +49,7 @@ void ModuleData::SetPPortConfig(const PPortRecord& record)
 {
     if (IsCoupler())
         return;
-    auto& d = items[kPPortItem].data;
+    auto& d = items[Item::kPPort].data;
     if (Firmware() > kLastOlderPPort) {
         if (record.relayPart) {
             std::uint8_t x = static_cast<std::uint8_t>(0x73 + ((record.switchDelay & 3) << 2));
@@ -81,15 +80,15 @@ void ModuleData::SetPPortConfig(const PPortRecord& record)
     } else {
         d[1] = 0xFF;
     }
-    MarkItemEdited(kPPortItem);
+    MarkItemEdited(Item::kPPort);
 }
 
 bool ModuleData::GetPortConfig(PortRecord& record)
 {
     record = PortRecord{};
-    if (IsCoupler() || !items[kPortItem].IsKnown())
+    if (IsCoupler() || !items[Item::kPort].IsKnown())
         return false;
-    const auto& d = items[kPortItem].data;
+    const auto& d = items[Item::kPort].data;
     record.portType = d[1];
     record.flag = Bit(d[2], 7);
     record.flags = {Bit(d[3], 0), Bit(d[3], 1), Bit(d[3], 4)};

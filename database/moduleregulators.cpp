@@ -3,11 +3,11 @@
 #include <bit>
 
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
 
-constexpr int kFirstRegulatorItem = 13;
 constexpr std::int32_t kLastOlderLayout = 0x160700;
 constexpr std::int32_t kLastWithoutOptions = 0x200900;
 
@@ -53,8 +53,8 @@ bool ModuleData::GetRegulators(RegulatorRecord& record)
     record.layout = current;
     bool filled = false;
     for (int k = 0; k < kRegulatorCount; ++k) {
-        const ModuleItem& a = items[kFirstRegulatorItem + 2 * k];
-        const ModuleItem& b = items[kFirstRegulatorItem + 2 * k + 1];
+        const ModuleItem& a = items[Item::kRegulatorFirst + 2 * k];
+        const ModuleItem& b = items[Item::kRegulatorFirst + 2 * k + 1];
         if (!a.IsKnown() || !b.IsKnown())
             continue;
         filled = true;
@@ -112,8 +112,8 @@ bool ModuleData::SetRegulators(const RegulatorRecord& record)
     const bool current = firmware > kLastOlderLayout;
     for (int k = 0; k < kRegulatorCount; ++k) {
         const RegulatorBlock& r = record.regulators[k];
-        ModuleItem& a = items[kFirstRegulatorItem + 2 * k];
-        ModuleItem& b = items[kFirstRegulatorItem + 2 * k + 1];
+        ModuleItem& a = items[Item::kRegulatorFirst + 2 * k];
+        ModuleItem& b = items[Item::kRegulatorFirst + 2 * k + 1];
         auto& A = a.data;
         auto& B = b.data;
         PutItemU16(a, 2, r.value);
@@ -154,7 +154,7 @@ bool ModuleData::SetRegulators(const RegulatorRecord& record)
             B[7] = r.byte23;
         }
     }
-    for (int item = kFirstRegulatorItem; item < kFirstRegulatorItem + 2 * kRegulatorCount; ++item)
+    for (int item = Item::kRegulatorFirst; item < Item::kRegulatorFirst + 2 * kRegulatorCount; ++item)
         MarkItemEdited(item);
     return true;
 }

@@ -1,12 +1,12 @@
 // modulesettingsrecord.cpp — the module settings record, the status-message receivers and the segment coupler settings.
 #include <algorithm>
 
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
 
 constexpr int kCouplerItem = 37;
-constexpr int kReceiversItem = 53;
 constexpr std::int32_t kLastCouplerWithMode3 = 0x230619;
 
 }  // namespace
@@ -26,7 +26,7 @@ bool ModuleData::GetSettingsRecord(SettingsRecord& record)
 bool ModuleData::GetStatusReceivers(StatusReceivers& record)
 {
     record = StatusReceivers{};
-    const ModuleItem& item = items[kReceiversItem];
+    const ModuleItem& item = items[Item::kReceivers];
     if (IsCoupler() || !item.IsKnown())
         return false;
     record.count = item.data[1];

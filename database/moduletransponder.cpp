@@ -2,25 +2,25 @@
 #include <fmt/format.h>
 
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
 
-constexpr int kFirstCodeItem = 40;
 constexpr int kEnableItem = 48;
-constexpr int kCodeCount = 16;
+constexpr int kTransponderCodeCount = 16;
 
 }  // namespace
 
 bool ModuleData::GetTransponderCode(int code, TransponderCode& record)
 {
     record = TransponderCode{};
-    if (code < 0 || code >= kCodeCount || IsCoupler())
+    if (code < 0 || code >= kTransponderCodeCount || IsCoupler())
         return false;
     const ModuleItem& enable = items[kEnableItem];
     if (enable.IsKnown() && (ItemU16(enable, 4) >> code & 1))
         return true;
-    const ModuleItem& item = items[kFirstCodeItem + code / 2];
+    const ModuleItem& item = items[Item::kTransponderFirst + code / 2];
     if (!item.IsKnown())
         return false;
     const std::uint8_t* b = item.data.data() + 2 + 6 * (code & 1);

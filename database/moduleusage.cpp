@@ -7,34 +7,25 @@
 
 namespace {
 
-using enum UsageResource;
-
 constexpr int kKeyTableLimit = 10;
-constexpr int kKeysPerTable = 8;
 constexpr int kFirstKeyItem = 59;
 constexpr int kSecondKeyItem = 67;
 constexpr int kKeyTableStride = 16;
 constexpr int kKeyCommandByte = 3;
-constexpr std::int32_t kLastWithoutSecondAction = 0x08060C;
+constexpr std::int32_t kLastFirmwareWithoutSecondAction = 0x08060C;
 
 constexpr int kOldOutputItem = 5;
 constexpr int kOutputItem = 49;
 constexpr std::int32_t kLastOldOutputs = 0x120100;
 
-constexpr int kPortItem = 2;
-constexpr int kPPortItem = 4;
 constexpr int kVariableItem = 6;
 constexpr int kFirstThresholdItem = 23;
 constexpr int kThresholdRegisters = 4;
 constexpr std::int32_t kFirstNewThresholds = 0x160701;
-constexpr int kFirstRegulatorItem = 13;
 constexpr int kRegulators = 2;
-constexpr int kFirstLampItem = 32;
 constexpr int kLamps = 12;
 constexpr int kSumItem = 36;
 constexpr int kSumSlots = 6;
-constexpr int kTimerItem = 39;
-constexpr int kTransponderEnableItem = 48;
 constexpr int kSceneRegisters = 10;
 
 // Lets the rows read like the item tables they come from.
@@ -50,15 +41,16 @@ private:
     const ModuleData& module_;
 };
 
-std::uint8_t Count(int n)
+std::uint8_t UsageCount(int n)
 {
     return static_cast<std::uint8_t>(n);
 }
 
 void CountKeys(const Items& in, const ModuleIdentity& identity, ModuleUsageSummary& summary)
 {
+    using enum UsageResource;
     const int tables = std::min(identity.GetBaseKeyTableCount(), kKeyTableLimit);
-    const bool second = identity.GetFirmwareDate() > kLastWithoutSecondAction;
+    const bool second = identity.GetFirmwareDate() > kLastFirmwareWithoutSecondAction;
     const auto command = [&](int firstItem, int t, int k) {
         const int item = firstItem + kKeyTableStride * t + k;
         return in.Known(item) && in.IsSet(item, kKeyCommandByte);
@@ -75,9 +67,9 @@ void CountKeys(const Items& in, const ModuleIdentity& identity, ModuleUsageSumma
         }
         usedTables += used;
     }
-    summary[KeyTables] = {Count(usedTables), Count(tables)};
-    summary[FirstCommands] = {Count(first), Count(kKeysPerTable * tables)};
-    summary[SecondCommands] = second ? UsagePair{Count(secondUsed), Count(kKeysPerTable * tables)} : UsagePair{};
+    summary[KeyTables] = {UsageCount(usedTables), UsageCount(tables)};
+    summary[FirstCommands] = {UsageCount(first), UsageCount(kKeysPerTable * tables)};
+    summary[SecondCommands] = second ? UsagePair{UsageCount(secondUsed), UsageCount(kKeysPerTable * tables)} : UsagePair{};
 }
 
 int UsedOutputs(const Items& in, const ModuleIdentity& identity, int available)
@@ -125,13 +117,13 @@ int UsedRegulators(const Items& in, std::int32_t firmware)
     const int firstSetByte = firmware >= kFirstNewThresholds ? 2 : 4;
     int used = 0;
     for (int i = 0; i < kRegulators; ++i) {
-        const int a = kFirstRegulatorItem + 2 * i;
+        const int a = Item::kRegulatorFirst + 2 * i;
         used += in.Known(a) && in.Known(a + 1) && in.IsSet(a + 1, firstSetByte) && in.IsSet(a + 1, firstSetByte + 1);
     }
     return used;
 }
 
-int SceneCount(const ModuleIdentity& identity)
+int UsageSceneCount(const ModuleIdentity& identity)
 {
     const std::int32_t firmware = identity.GetFirmwareDate();
     if (identity.IsCouplerOrInterface())
@@ -152,6 +144,7 @@ int UsedScenes(const Items& in, int scenes)
 
 void Summarise(ModuleData& module, ModuleUsageSummary& summary)
 {
+    using enum UsageResource;
     const ModuleIdentity& identity = *module.GetIdentity();
     const std::int32_t firmware = identity.GetFirmwareDate();
     const bool coupler = identity.IsCouplerOrInterface();
@@ -159,43 +152,43 @@ void Summarise(ModuleData& module, ModuleUsageSummary& summary)
 
     CountKeys(in, identity, summary);
     const int outputs = identity.GetOutputCount();
-    summary[Outputs] = {Count(UsedOutputs(in, identity, outputs)), Count(outputs)};
-    summary[TPort] = {Count(in.Known(kPortItem) && in.IsSet(kPortItem, 1)), Count(identity.HasTPort())};
+    summary[Outputs] = {UsageCount(UsedOutputs(in, identity, outputs)), UsageCount(outputs)};
+    summary[TPort] = {UsageCount(in.Known(Item::kPort) && in.IsSet(Item::kPort, 1)), UsageCount(identity.HasTPort())};
     summary[IPort] = identity.HasIPort() ? UsagePair{1, 1} : UsagePair{};
     const int devices = static_cast<int>(std::ranges::count_if(module.devices, [](const auto& device) {
         return device && device->type != 0 && device->type != 0xFF;
     }));
-    summary[IPortDevices] = {Count(devices), Count(identity.SupportsIPort() ? kDeviceSlotCount : 0)};
-    const bool pPortUsed = in.Known(kPPortItem) && (in.IsSet(kPPortItem, 1) || (in.Byte(kPPortItem, 2) & 0xC0) != 0xC0);
-    summary[PPort] = {Count(pPortUsed), Count(identity.HasPPort())};
+    summary[IPortDevices] = {UsageCount(devices), UsageCount(identity.SupportsIPort() ? kDeviceSlotCount : 0)};
+    const bool pPortUsed = in.Known(Item::kPPort) && (in.IsSet(Item::kPPort, 1) || (in.Byte(Item::kPPort, 2) & 0xC0) != 0xC0);
+    summary[PPort] = {UsageCount(pPortUsed), UsageCount(identity.HasPPort())};
     if (identity.HasNewVariables()) {
         int used = 0;
         for (int d = 2; d <= 13; ++d)
             used += in.Known(kVariableItem) && in.IsSet(kVariableItem, d);
-        summary[Variables] = {Count(used), 12};
+        summary[Variables] = {UsageCount(used), 12};
     } else {
         summary[Variables] = {3, 3};   // the fixed variables of older firmware and couplers
     }
     const int thresholds = coupler ? 0 : firmware >= kFirstNewThresholds ? 16 : 5;
-    summary[Thresholds] = {Count(UsedThresholds(in, firmware)), Count(thresholds)};
-    summary[Regulators] = {Count(UsedRegulators(in, firmware)), Count(identity.HasRegulators() ? kRegulators : 0)};
+    summary[Thresholds] = {UsageCount(UsedThresholds(in, firmware)), UsageCount(thresholds)};
+    summary[Regulators] = {UsageCount(UsedRegulators(in, firmware)), UsageCount(identity.HasRegulators() ? kRegulators : 0)};
     int lamps = 0;
     for (int i = 0; i < kLamps; ++i) {
-        const int item = kFirstLampItem + i / 3;
+        const int item = Item::kLampFirst + i / 3;
         lamps += in.Known(item) && !(in.Byte(item, 2 + 4 * (i % 3)) & 0x80);
     }
-    summary[Lamps] = {Count(lamps), Count(identity.HasLamps() ? kLamps : 0)};
+    summary[Lamps] = {UsageCount(lamps), UsageCount(identity.HasLamps() ? kLamps : 0)};
     int sums = 0;
     for (int i = 0; i < kSumSlots; ++i)
         sums += in.Known(kSumItem) && in.IsSet(kSumItem, 2 + 2 * i) && in.IsSet(kSumItem, 3 + 2 * i);
-    summary[Sums] = {Count(sums), Count(identity.GetSumCount())};
-    summary[Timer] = {Count(in.Known(kTimerItem) && in.IsSet(kTimerItem, 2)), Count(identity.HasTimer())};
-    const int codes = in.Known(kTransponderEnableItem)
-                          ? std::popcount(static_cast<std::uint16_t>(~in.Word(kTransponderEnableItem, 4)))
+    summary[Sums] = {UsageCount(sums), UsageCount(identity.GetSumCount())};
+    summary[Timer] = {UsageCount(in.Known(Item::kTimer) && in.IsSet(Item::kTimer, 2)), UsageCount(identity.HasTimer())};
+    const int codes = in.Known(Item::kTransponderEnable)
+                          ? std::popcount(static_cast<std::uint16_t>(~in.Word(Item::kTransponderEnable, 4)))
                           : 0;
-    summary[TransponderCodes] = {Count(codes), Count(identity.HasTransponder() ? 16 : 0)};
-    const int scenes = SceneCount(identity);
-    summary[LightScenes] = {Count(UsedScenes(in, scenes)), Count(kSceneRegisters * scenes)};
+    summary[TransponderCodes] = {UsageCount(codes), UsageCount(identity.HasTransponder() ? 16 : 0)};
+    const int scenes = UsageSceneCount(identity);
+    summary[LightScenes] = {UsageCount(UsedScenes(in, scenes)), UsageCount(kSceneRegisters * scenes)};
 }
 
 }  // namespace

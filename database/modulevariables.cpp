@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 
 namespace {
@@ -16,8 +17,6 @@ constexpr std::int32_t kFirstWithItem11 = 0x170110;
 constexpr std::int32_t kFirstWithItem12 = 0x170B01;
 constexpr std::int32_t kLastWithoutOldVariables = 0x0A0810;
 constexpr std::int32_t kLastWithOldHighBit = 0x120808;
-constexpr int kPortItem = 2;
-constexpr int kIPortItem = 3;
 
 // An unused limit block (first byte 0xFF) reads as the neutral formula: in record byte order
 // variables 255 with factors 1, offset 0 and divisor 1.
@@ -125,8 +124,8 @@ bool ModuleData::GetVariablesOld(VariablesOldRecord& record)
     const std::int32_t firmware = Firmware();
     if (IsCoupler() || firmware <= kLastWithoutOldVariables || firmware > kLastWithoutVariables)
         return false;
-    const ModuleItem& port = items[kPortItem];
-    const ModuleItem& iport = items[kIPortItem];
+    const ModuleItem& port = items[Item::kPort];
+    const ModuleItem& iport = items[Item::kIPort];
     if (!port.IsKnown() || !iport.IsKnown())
         return false;
     record.value = port.data[0] == 0xFF ? 0xFF : port.data[1];
@@ -141,11 +140,11 @@ bool ModuleData::SetVariablesOld(const VariablesOldRecord& record)
     const std::int32_t firmware = Firmware();
     if (IsCoupler() || firmware <= kLastWithoutOldVariables || firmware > kLastWithoutVariables)
         return false;
-    std::uint8_t& iport = items[kIPortItem].data[3];
+    std::uint8_t& iport = items[Item::kIPort].data[3];
     iport = static_cast<std::uint8_t>((iport & ~0x40) | (record.bit6 ? 0x40 : 0));
-    std::uint8_t& port = items[kPortItem].data[2];
+    std::uint8_t& port = items[Item::kPort].data[2];
     port = static_cast<std::uint8_t>((port & ~0x30) | (record.bits45 & 0x30));
-    MarkItemEdited(kIPortItem);
-    MarkItemEdited(kPortItem);
+    MarkItemEdited(Item::kIPort);
+    MarkItemEdited(Item::kPort);
     return true;
 }

@@ -3,18 +3,18 @@
 
 #include "database/iportflashdevicedata.h"
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 #include "database/parameteraccess.h"
 
 namespace {
 
-constexpr int kPortItem = 2;
 constexpr int kIPortCodesItem = 31;
 constexpr int kTPortSettingsItem = 54;
 constexpr int kFirstMappingItem = 17;
 constexpr int kMappingItems = 5;
 constexpr int kMappingExtraItem = 22;
-constexpr std::int32_t kLastWithoutPortExtras = 0x1F0400;
+constexpr std::int32_t kLastFirmwareWithoutPortExtras = 0x1F0400;
 constexpr std::int32_t kLastWithoutTPortMapping = 0x120C0B;
 
 IPortFlashDeviceData* FirstFlashDevice(ModuleData& m, std::uint8_t type)
@@ -35,18 +35,18 @@ void SetPortConfig(AllModuleData& model, int segment, int module, const PortReco
     EditModule(model, segment, module, [&](ModuleData& m) {
         if (m.IsCoupler())
             return true;
-        auto& d = m.items[kPortItem].data;
+        auto& d = m.items[Item::kPort].data;
         d[1] = record.portType;
         d[2] = static_cast<std::uint8_t>((d[2] & 0x7F) | (record.flag ? 0x80 : 0));
         d[3] = static_cast<std::uint8_t>((record.flags[0] ? 0x2F : 0x2E) | (record.flags[2] ? 0x10 : 0) |
                                          (record.modeBits & 0xC0));
         d[4] = static_cast<std::uint8_t>(~record.mask & 0x3F);
         d[5] = 0;
-        if (record.extraFlag && m.Firmware() > kLastWithoutPortExtras)
+        if (record.extraFlag && m.Firmware() > kLastFirmwareWithoutPortExtras)
             d[5] = record.extraValues[0] == 3 && record.extraValues[1] == 4
                        ? 0xFF
                        : static_cast<std::uint8_t>(record.extraValues[0] << 4 | (record.extraValues[1] & 7));
-        m.MarkItemEdited(kPortItem);
+        m.MarkItemEdited(Item::kPort);
         return true;
     });
 }

@@ -36,13 +36,7 @@ constexpr std::uint32_t kMaxStoredIds = 4096;
 constexpr std::array<std::uint8_t, kTrailerSize> kTrailerKey = {0x4B, 0x9D, 0x27, 0xE1, 0x58,
                                                                 0x3C, 0xA6, 0x71, 0x0F, 0xD2};
 
-auto& Log()
-{
-    static auto log = FileLogger("projectfile");
-    return log;
-}
-
-bool IsCouplerType(std::uint8_t type)
+bool IsCouplerHardware(std::uint8_t type)
 {
     return type == 12 || type == 33 || type == 212;
 }
@@ -223,7 +217,7 @@ bool WriteProjectFileUnlocked(AllModuleData& model, const std::string& path, con
     const AllModuleData::SegmentSlots& segments = model.SegmentsUnlocked();
     for (const auto& segment : segments) {
         if (segment && segment->components.size() > kMaxComponents) {
-            Log()->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
+            FILE_LOG->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
             error = EOVERFLOW;
             return false;
         }
@@ -259,7 +253,7 @@ bool WriteProjectFileUnlocked(AllModuleData& model, const std::string& path, con
             consistent = WriteModuleEntry(out, *entries[i].second, entries[i].first, i + 1 == entries.size()) && consistent;
     }
     if (!consistent)
-        Log()->error("SaveProject: a device entry disagrees with its record size");
+        FILE_LOG->error("SaveProject: a device entry disagrees with its record size");
     if (!file.Commit(consistent && !out.Failed())) {
         error = file.Error();
         return false;
@@ -364,7 +358,7 @@ bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, con
             }
             record->owner = this;
             segment->Slot(static_cast<int>(moduleId)) = std::move(record);
-            if (IsCouplerType(type)) {
+            if (IsCouplerHardware(type)) {
                 segment->couplerId = static_cast<std::int32_t>(moduleId);
                 if (moduleId == kPlaceholderId)
                     segment->flags |= SegmentFlag::kPlaceholderCoupler;
@@ -405,7 +399,7 @@ bool AllModuleData::LoadProjectFile(const std::string& path, std::string* why)
         Clear();
         ClearFlags(ModelFlag::kLoaded);
         StoreOwnSegment(ownBefore);
-        Log()->warn("LoadProject failed at {}: {}", failure, path);
+        FILE_LOG->warn("LoadProject failed at {}: {}", failure, path);
         if (why)
             *why = failure;
         return false;
@@ -474,7 +468,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
             ReadModuleRecord(in, idMap, StatusRule::Template, *record);
     }
     if (in.Failed()) {
-        Log()->warn("LoadTemplate failed at {}: {}", in.FailedField(), path);
+        FILE_LOG->warn("LoadTemplate failed at {}: {}", in.FailedField(), path);
         if (why)
             *why = in.FailedField();
         return false;
@@ -486,7 +480,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     // The stored id comes from the file: only a module id names a coupler.
     const bool moduleId = storedId >= kFirstModuleId && storedId <= kPlaceholderId;
     if (SegmentData* own = GetSegmentUnlocked(0); own && moduleId) {
-        if (IsCouplerType(type) || (type == 34 && own->couplerId == 0))
+        if (IsCouplerHardware(type) || (type == 34 && own->couplerId == 0))
             own->couplerId = static_cast<std::int32_t>(storedId);
     }
     flags_ |= ModelFlag::kChanged;

@@ -13,12 +13,10 @@
 namespace {
 
 constexpr int kStampTime = 10;
-constexpr int kDiagnosisItem = 418;
 constexpr int kDiagnosisTime = 6;
 constexpr std::uint32_t kReadPass = ModuleFlag::kReadPassBits | ModuleFlag::kFailed;
-using ModuleFlag::kReadComplete;
 
-int AnyAsMinusOne(std::uint8_t value)
+int WildcardAsMinusOne(std::uint8_t value)
 {
     return value == 0xFF ? -1 : value;
 }
@@ -41,7 +39,7 @@ void ReleaseSlotOfDevice(ModuleData& module, int deviceSlot)
         module.ReleaseTransferSlot();
 }
 
-std::int64_t NowMs()
+std::int64_t WallClockMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -183,9 +181,9 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         stamp.data = ownStamp;
         stamp.status = static_cast<std::uint16_t>((stamp.status & ~ItemStatus::kAwaited) | ItemStatus::kReceived);
     }
-    ModuleItem& diagnosis = items[kDiagnosisItem];
+    ModuleItem& diagnosis = items[Item::kDiagnosis];
     if (diagnosis.status & ItemStatus::kReceived) {
-        const auto now = static_cast<std::uint64_t>(NowMs());
+        const auto now = static_cast<std::uint64_t>(WallClockMs());
         PutU32Be(diagnosis.data, kDiagnosisTime, static_cast<std::uint32_t>(now >> 32));
         PutU32Be(diagnosis.data, kDiagnosisTime + 4, static_cast<std::uint32_t>(now));
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kCommandTextBytes = 300;
+constexpr std::size_t kSearchCommandTextBytes = 300;
 constexpr int kAnyKey = 15;
 constexpr std::int32_t kFirstWithNewVariables = 0x160901;
 
@@ -133,7 +133,7 @@ bool FamilyMatches(int family, const KeyCommand& command, int value, std::int32_
 constexpr int kFamiliesTriedForAny[] = {Family::kKeys,    Family::kVariables, Family::kRegulators, Family::kThresholds,
                                         Family::kOutputs, Family::kRelays,    Family::kLamps};
 
-std::string KeyText(int table, int key)
+std::string TargetKeyText(int table, int key)
 {
     return fmt::format("{} {}{}", LangText(289), static_cast<char>('A' + table), key + 1);
 }
@@ -186,17 +186,17 @@ void TargetSearch::Keys()
                     std::string usage;
                     for (const std::string& line : lines)
                         usage += (usage.empty() ? "" : ", ") + line;
-                    if (usage.size() >= kCommandTextBytes)
-                        usage.resize(kCommandTextBytes - 1);
+                    if (usage.size() >= kSearchCommandTextBytes)
+                        usage.resize(kSearchCommandTextBytes - 1);
                     if (!usage.empty())
-                        Hit(3, 16 * table + key, fmt::format("{}\t{}", KeyText(table, key), usage));
+                        Hit(3, 16 * table + key, fmt::format("{}\t{}", TargetKeyText(table, key), usage));
                 }
             }
             for (int slot = 0; slot < 3; ++slot) {
                 const std::string text = m_.FindKeyCommandText(table, key, 1 << slot, c_);
                 if (!text.empty())
                     Hit(3, 16 * table + key,
-                        fmt::format("{} {}\t{}", KeyText(table, key), LangText(kSlotTexts[slot]), text));
+                        fmt::format("{} {}\t{}", TargetKeyText(table, key), LangText(kSlotTexts[slot]), text));
             }
         }
     }
@@ -301,7 +301,7 @@ void TargetSearch::Timer()
     const int b = item.data[2];
     if (!item.IsKnown() || b == 255 || (c_.elementType % 2) == 0)
         return;
-    Hit(18, 0, fmt::format("{}\t{}", LangText(1953), KeyText((b >> 4) & 3, b & 7)));
+    Hit(18, 0, fmt::format("{}\t{}", LangText(1953), TargetKeyText((b >> 4) & 3, b & 7)));
 }
 
 void TargetSearch::TPortKeys()
@@ -379,7 +379,7 @@ std::string ModuleData::FindKeyCommandText(int table, int key, int slotMask, con
                 continue;
             const KeyCommand& command = entry.commands[static_cast<std::size_t>(c)];
             const std::array<std::uint8_t, 3> record{command.code, command.param1, command.param2};
-            std::array<char, kCommandTextBytes> text{};
+            std::array<char, kSearchCommandTextBytes> text{};
             DecodeCommandRecordText(text.data(), text.size(), record, entry.groupFlag != 0,
                                     GetDecodeContextByModule(this, target), false);
             out = entry.groupFlag ? fmt::format("(G{}) {}", entry.target, text.data()) : std::string(text.data());

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kAnswerByte = 6;          // answer byte k is telegram byte 6 + k
-constexpr int kSerialByte = 7;          // telegram bytes 7..12: the six serial bytes
+constexpr int kSerialFirstByte = 7;          // telegram bytes 7..12: the six serial bytes
 constexpr int kSerialLength = 6;
 constexpr int kAttemptCount = 5;
 constexpr std::int32_t kAttemptAwaited = 1;
@@ -40,10 +40,10 @@ void MarkAwaitedAnswers(SegmentData& segment, TelegramBytes telegram)
 {
     for (IdCheckRecord& record : segment.idChecks) {
         std::int32_t* attempt = AwaitedAttempt(record, telegram[0]);
-        if (!attempt || !std::equal(telegram.begin() + kSerialByte, telegram.begin() + kSerialByte + kSerialLength,
-                                    record.answer.begin() + kSerialByte))
+        if (!attempt || !std::equal(telegram.begin() + kSerialFirstByte, telegram.begin() + kSerialFirstByte + kSerialLength,
+                                    record.answer.begin() + kSerialFirstByte))
             continue;
-        *attempt = kAttemptAnswered;
+        *attempt = kSerialAttemptAnswered;
         if (record.answer[0] == 0)
             record.StoreAnswer(telegram);
     }
@@ -83,7 +83,7 @@ bool StoreSerialNumberAnswer(AllModuleData& model, int segment, int module, cons
         MarkAwaitedAnswers(*seg, telegram);
 
         bool received = false;
-        const int other = seg->FindModuleBySerial(telegram.subspan<kSerialByte, 5>(), module, received);
+        const int other = seg->FindModuleBySerial(telegram.subspan<kSerialFirstByte, 5>(), module, received);
         const ModuleItem& identity = record->items[Item::kIdentity];
         if (other != kPlaceholderId) {
             // The component is known under another id as well.
@@ -96,7 +96,7 @@ bool StoreSerialNumberAnswer(AllModuleData& model, int segment, int module, cons
             const bool conflict = holdsSerial && (identity.status & ItemStatus::kReceived) && !sameComponent;
             if (conflict && AddConflictRecords(*seg, telegram, module, SerialOf(identity))) {
                 // A different component answers under this module's id.
-                record->flags = (record->flags | ModuleFlag::kOtherComponentAnswered) & ~kReadMarks;
+                record->flags = (record->flags | ModuleFlag::kOtherComponentAnswered) & ~kSerialReadMarks;
                 investigate = true;
             }
             stored = !conflict;
@@ -123,5 +123,5 @@ void MarkSerialRequestUnanswered(AllModuleData& model, int segment, int module)
         return;
     for (IdCheckRecord& record : seg->idChecks)
         if (std::int32_t* attempt = AwaitedAttempt(record, module))
-            *attempt = kAttemptUnanswered;
+            *attempt = kSerialAttemptUnanswered;
 }

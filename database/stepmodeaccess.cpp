@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int32_t kFirstWithMainsOption = 0x0E0908;
+constexpr std::int32_t kFirstStepModeWithMainsOption = 0x0E0908;
 constexpr std::int32_t kFirstWithTenKeyTables = 0x160119;
 constexpr std::int32_t kFirstWithFiveKeyTables = 0x12081C;
 constexpr std::uint32_t kKeyViewKind = 3;

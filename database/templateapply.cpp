@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/textencoding.h"
 #include "common/userinterface.h"
+#include "database/itemtable.h"
 #include "database/moduleaccess.h"
 #include "database/parameteraccess.h"
 
@@ -17,13 +18,11 @@ namespace {
 
 constexpr int kTemplateSegment = kPseudoSegmentId;
 constexpr int kTemplateModule = 1;
-constexpr int kFirstOemItem = 312;
-constexpr int kOemItems = 4;
+constexpr int kTemplateOemItems = 4;
 constexpr std::size_t kOemBytes = 48;
-constexpr int kCouplerInfoItem = 38;
-constexpr int kThresholdRegisters = 4;
-constexpr int kLampCount = 12;
-constexpr int kTransponderCodes = 16;
+constexpr int kTemplateThresholdRegisters = 4;
+constexpr int kTemplateLampCount = 12;
+constexpr int kTemplateTransponderCodes = 16;
 // Bytes the module sets itself, so they may differ after a successful write.
 constexpr int kIPortSettingsOwnBytes[] = {7, 9, 10, 11, 12};
 constexpr int kPPortOwnBytes[] = {0, 2, 4};
@@ -124,8 +123,8 @@ void TemplateApplication::OemText()
         if (!target)
             return;
         const std::string converted = Utf8ToCodePage(text).substr(0, kOemBytes);
-        for (int i = 0; i < kOemItems; ++i) {
-            const int index = kFirstOemItem + i;
+        for (int i = 0; i < kTemplateOemItems; ++i) {
+            const int index = Item::kOemFirst + i;
             auto& d = target->items[index].data;
             std::fill(d.begin() + 2, d.end(), 0xFF);
             const std::size_t from = std::min(converted.size(), static_cast<std::size_t>(12 * i));
@@ -146,10 +145,10 @@ void TemplateApplication::CouplerInfo()
         ModuleData* target = model_.GetModuleUnlocked(s, m);
         if (!source || !target || !target->IsCoupler())
             return;
-        auto& d = target->items[kCouplerInfoItem].data;
-        d[12] = source->items[kCouplerInfoItem].data[12];
-        d[13] = source->items[kCouplerInfoItem].data[13];
-        MarkEditedUnlocked(*target, kCouplerInfoItem, true);
+        auto& d = target->items[Item::kCouplerInfo].data;
+        d[12] = source->items[Item::kCouplerInfo].data[12];
+        d[13] = source->items[Item::kCouplerInfo].data[13];
+        MarkEditedUnlocked(*target, Item::kCouplerInfo, true);
     };
     Area<::CouplerInfo>(get, set, LangText(2345));
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kSlotTable = 9;
+constexpr int kTimedSlotTable = 9;
 constexpr int kFirstSlot = 3;
 constexpr int kLastSlot = 7;
 constexpr int kScannedTables[] = {0, 1, 2, 3, 7, 8};
@@ -25,7 +25,7 @@ void ModuleData::BuildTimedKeySlots()
     const auto scan = [this](int table, int key) {
         const ModuleItem& item = items[KeyEntryItem(table, key, 1)];
         const std::uint8_t link = item.data[13];
-        if (!(item.status & ItemStatus::kSettled) || (link >> 4 & 7) != kSlotTable - 5 || (link & 8))
+        if (!(item.status & ItemStatus::kSettled) || (link >> 4 & 7) != kTimedSlotTable - 5 || (link & 8))
             return;
         const int slot = link & 0xF;
         if (slot < kFirstSlot || slot > kLastSlot)
@@ -38,7 +38,7 @@ void ModuleData::BuildTimedKeySlots()
         for (int key = 0; key < kKeysPerTable; ++key)
             scan(table, key);
     for (int key = kFirstSlot; key <= kLastSlot; ++key)
-        scan(kSlotTable, key);
+        scan(kTimedSlotTable, key);
     timedKeySlots.built = 1;
 }
 
@@ -76,7 +76,7 @@ void ModuleData::FreeTimedKeySlot(int table, int key)
         if (held == entries.end())
             return;
         *held = {};
-        table = kSlotTable;
+        table = kTimedSlotTable;
         key = static_cast<int>(held - entries.begin()) + kFirstSlot;
     }
 }

@@ -23,15 +23,9 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("xmlexport");
-    return log;
-}
-
 constexpr int kSchemaMajor = 7;
 constexpr int kSchemaMinor = 0;
-constexpr std::size_t kCommandTextBytes = 200;
+constexpr std::size_t kExportCommandTextBytes = 200;
 constexpr std::size_t kPresenceByte = 42;   // of a presence detector's settings record
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
@@ -485,7 +479,7 @@ void XmlWriter::DestTables(pugi::xml_node keys, ModuleData& m)
                     command.append_attribute("comment") = fnctComment.c_str();
                 const KeyCommand& cmd = entry.commands[static_cast<std::size_t>(c)];
                 const std::array<std::uint8_t, 3> record{cmd.code, cmd.param1, cmd.param2};
-                std::array<char, kCommandTextBytes> text{};
+                std::array<char, kExportCommandTextBytes> text{};
                 DecodeCommandRecordText(text.data(), text.size(), record, entry.groupFlag != 0, context, false);
                 command.text() = text.data();
             }
@@ -562,7 +556,7 @@ bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     if (!out || !WriteFileDurably(path, out.str())) {
-        Log()->warn("ExportXml {} failed: {}", path, std::strerror(errno));
+        FILE_LOG->warn("ExportXml {} failed: {}", path, std::strerror(errno));
         return false;
     }
     return true;

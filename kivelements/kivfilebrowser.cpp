@@ -19,16 +19,16 @@ namespace {
 
 constexpr std::size_t kMaxLine = 289;
 
-struct Entry {
+struct BrowserEntry {
     std::string name;
     bool folder = false;
     std::time_t modified = 0;
 };
 
 // The folder's entries in name order, "." left out; a folder that cannot be read gives none.
-std::vector<Entry> ReadFolder(const std::string& folder)
+std::vector<BrowserEntry> ReadFolder(const std::string& folder)
 {
-    std::vector<Entry> entries;
+    std::vector<BrowserEntry> entries;
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return entries;
@@ -45,7 +45,7 @@ std::vector<Entry> ReadFolder(const std::string& folder)
         entries.push_back({name, S_ISDIR(info.st_mode), info.st_mtime});
     }
     closedir(dir);
-    std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
+    std::ranges::sort(entries, [](const BrowserEntry& a, const BrowserEntry& b) {
         if ((a.name == "..") != (b.name == ".."))
             return a.name == "..";
         return a.name < b.name;
@@ -92,15 +92,15 @@ int KIVFileBrowser::Load(const std::string& folder)
     clear();
     int nameWidth = 0;
     fl_font(textfont(), textsize());
-    const std::vector<Entry> entries = ReadFolder(folderPath);
-    for (const Entry& entry : entries) {
+    const std::vector<BrowserEntry> entries = ReadFolder(folderPath);
+    for (const BrowserEntry& entry : entries) {
         if (!entry.folder)
             continue;
         add(Bounded("@." + entry.name + "\t").c_str());
         icon(size(), GetThemedIcon(entry.name == ".." ? kIconParentFolder : kIconFolder));
         nameWidth = std::max(nameWidth, static_cast<int>(fl_width(entry.name.c_str())));
     }
-    for (const Entry& entry : entries) {
+    for (const BrowserEntry& entry : entries) {
         if (entry.folder || entry.name.starts_with('.') || !MatchesPattern(pattern, entry.name))
             continue;
         add(Bounded(entry.name + "\t" + DateText(entry.modified)).c_str());

@@ -25,12 +25,12 @@
 namespace {
 
 constexpr int kHeaderHeight = 18;
-constexpr int kMinColumnWidth = 10;
+constexpr int kTreeMinColumnWidth = 10;
 constexpr int kBorderReach = 4;
 constexpr int kCompareColumns = 20;
 constexpr std::size_t kDragLabelBytes = 199;
 constexpr int kNoDropCursor = 1;
-constexpr const char kDragText[] = "KIVTree_Drag\r\n";   // sent with its terminating zero
+constexpr const char kTreeDragText[] = "KIVTree_Drag\r\n";   // sent with its terminating zero
 
 // Packing of an item's own values into its user data.
 constexpr std::uintptr_t kMarginMask = 0xFFFF;
@@ -66,13 +66,13 @@ int ParseNumber(std::string_view text)
     return ec == std::errc{} ? value : -1;
 }
 
-unsigned char Lower(char c)
+unsigned char LowerText(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-Fl_Color Rgb(int r, int g, int b)
+Fl_Color TreeRgb(int r, int g, int b)
 {
     return fl_rgb_color(static_cast<uchar>(r), static_cast<uchar>(g), static_cast<uchar>(b));
 }
@@ -117,8 +117,8 @@ int CompareTreeLabels(std::string_view a, std::string_view b, int column, int di
     const int order = direction == 1 ? -1 : 1;
     const std::size_t n = std::min(fa.size(), fb.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = Lower(fa[i]);
-        const unsigned char cb = Lower(fb[i]);
+        const unsigned char ca = LowerText(fa[i]);
+        const unsigned char cb = LowerText(fb[i]);
         if (ca != cb)
             return ca < cb ? -order : order;
     }
@@ -413,7 +413,7 @@ bool KIVTree::StartItemDrag()
     const bool moved = !Fl::event_inside(this) || std::abs(Fl::event_y() - pressY) >= draggedItem->h() / 2;
     if (!moved || !(dropOnSelf || outside))
         return false;
-    Fl::selection(*this, kDragText, static_cast<int>(sizeof(kDragText)));
+    Fl::selection(*this, kTreeDragText, static_cast<int>(sizeof(kTreeDragText)));
     const std::string text = DragLabelText(draggedItem->label() ? draggedItem->label() : "", columnSeparator);
     fl_font(labelfont(), labelsize());
     int tw = 0;
@@ -536,7 +536,7 @@ int KIVTree::handle(int event)
     case FL_DRAG:
         if (draggedBorder >= 0 && draggedBorder < static_cast<int>(columnWidths.size())) {
             const int width = Fl::event_x() - ColumnX(draggedBorder);
-            columnWidths[static_cast<std::size_t>(draggedBorder)] = std::max(width, kMinColumnWidth);
+            columnWidths[static_cast<std::size_t>(draggedBorder)] = std::max(width, kTreeMinColumnWidth);
             recalc_tree();
             redraw();
             ColumnWidthsChanged();
@@ -597,15 +597,15 @@ void KIVTree::DrawRow(Fl_Tree_Item* item, const Row& row, bool isHeader)
         fg = fl_contrast(fg, bg);
     }
     if (LightThemeFlag == kDarkTheme) {
-        if (bg == Rgb(245, 245, 245))
-            bg = Rgb(83, 83, 83);
+        if (bg == TreeRgb(245, 245, 245))
+            bg = TreeRgb(83, 83, 83);
         if (fg == FL_BLACK)
             fg = FL_FOREGROUND_COLOR;
     }
-    Fl_Color highlight = Rgb(255, 217, 0);
+    Fl_Color highlight = TreeRgb(255, 217, 0);
     if (selected) {
         fl_draw_box(FL_FLAT_BOX, row.x, row.y, row.w, row.h, bg);
-        highlight = Rgb(2, 192, 255);
+        highlight = TreeRgb(2, 192, 255);
         fg = FL_BLACK;
     } else {
         fl_color(bg);
@@ -658,7 +658,7 @@ void KIVTree::DrawRow(Fl_Tree_Item* item, const Row& row, bool isHeader)
         fl_draw(field.c_str(), fx + margin, baseline);
         if (k == 0 && barWidth > 0) {
             fl_push_clip(row.x, row.y, barWidth, row.h);
-            fl_color(Rgb(1, 1, 1));
+            fl_color(TreeRgb(1, 1, 1));
             fl_draw(field.c_str(), fx + margin, baseline);
             fl_pop_clip();
         }

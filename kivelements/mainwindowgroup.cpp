@@ -16,7 +16,7 @@ constexpr int kEdgeReach = 5;
 constexpr int kInsideMargin = 6;
 constexpr int kMinColumnWidth = 200;
 constexpr int kMinSearchPanelHeight = 67;
-constexpr int kMinPanelHeight = 150;
+constexpr int kGroupMinPanelHeight = 150;
 constexpr int kSearchPanel = 2;
 constexpr int kZoomedColumns = 4;
 // Key values from this one on are modifier masks, below it key codes.
@@ -112,7 +112,7 @@ bool MainWindowGroup::DragStep()
         if (c == nullptr)
             continue;
         const char edge = grabbedEdge[static_cast<std::size_t>(i)];
-        const int minHeight = i == kSearchPanel ? kMinSearchPanelHeight : kMinPanelHeight;
+        const int minHeight = i == kSearchPanel ? kMinSearchPanelHeight : kGroupMinPanelHeight;
         tooSmall = (c->w() < kMinColumnWidth && ((edge == 'l' && dx > 0) || (edge == 'r' && dx < 0))) ||
                    (c->h() < minHeight && ((edge == 't' && dy > 0) || (edge == 'b' && dy < 0)));
     }

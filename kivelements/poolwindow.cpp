@@ -30,7 +30,7 @@ std::array<ViewConstructor, kLastViewKind + 1> constructors{};
 std::list<PoolEntry> pool;
 KIVTabs* moduleArea = nullptr;
 
-bool IsCouplerType(int type) { return type == 12 || type == 33 || type == 212; }
+bool IsCouplerHardware(int type) { return type == 12 || type == 33 || type == 212; }
 bool IsInterfaceType(int type) { return type == 16 || type == 34; }
 
 // A kind the module cannot show becomes its overview or its sibling kind.
@@ -150,7 +150,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
     RememberedView& remembered = RememberedViewState();
     if (hasIdentity) {
         const int type = identity.hardwareType;
-        if (IsCouplerType(type)) {
+        if (IsCouplerHardware(type)) {
             kind = 2;
         } else if (IsInterfaceType(type)) {
             kind = 0;

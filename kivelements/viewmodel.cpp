@@ -4,7 +4,7 @@
 #include "database/allmoduledata.h"
 
 namespace {
-ViewFrameHooks installed;
+ViewFrameHooks installedHooks;
 }  // namespace
 
 std::uint32_t ViewModuleFlags(int segment, int module, std::uint32_t mask)
@@ -68,7 +68,7 @@ int ViewSegmentCount()
     return model.CountSegmentsUnlocked();
 }
 
-void SetViewFrameHooks(const ViewFrameHooks& store) { installed = store; }
+void SetViewFrameHooks(const ViewFrameHooks& store) { installedHooks = store; }
 
 bool ViewFrameHooksInstalled()
 {

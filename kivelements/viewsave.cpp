@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kYesText = 240;
-constexpr int kNoText = 241;
+constexpr int kSaveYesText = 240;
+constexpr int kSaveNoText = 241;
 constexpr int kSaveQuestionText = 1970;
 constexpr int kNoViewToSaveText = 387;
 constexpr std::int32_t kSyncAndSend = 24;
@@ -30,13 +30,7 @@ constexpr std::size_t kMaxCommentBytes = 3100;
 
 std::list<CommentUndoEntry> undoList;
 
-auto& Log()
-{
-    static auto log = FileLogger("viewsave");
-    return log;
-}
-
-bool Matches(int wanted, int value) { return wanted == -1 || wanted == value; }
+bool MatchesWanted(int wanted, int value) { return wanted == -1 || wanted == value; }
 
 void PostSyncAndSend(int segment, int module)
 {
@@ -49,7 +43,7 @@ void FollowStoredEdits(int segment, int module, bool logged)
 {
     auto step = [&](const char* name) {
         if (logged)
-            Log()->info(name);
+            FILE_LOG->info(name);
     };
     step("refreshAllTabs");
     if (KIVTabs* area = ModuleArea())
@@ -89,25 +83,25 @@ bool PoolGroup::QuerySave(int ask, int answer)
         std::string heading = GetTitle();
         if (heading.ends_with('*'))
             heading.pop_back();
-        answer = Ui().ShowQuestion(heading, LangText(kSaveQuestionText), {LangText(kYesText), LangText(kNoText)}, 0);
+        answer = Ui().ShowQuestion(heading, LangText(kSaveQuestionText), {LangText(kSaveYesText), LangText(kSaveNoText)}, 0);
     }
     if (answer != 0) {
         DiscardCommentChanges(true);
         SetChanged(false);
         return true;
     }
-    Log()->info("CheckPlausibility");
+    FILE_LOG->info("CheckPlausibility");
     if (!CheckPlausibility())
         return false;
-    Log()->info("SaveContent");
+    FILE_LOG->info("SaveContent");
     SaveContent(false);
-    Log()->info("DiscardCommentChanges");
+    FILE_LOG->info("DiscardCommentChanges");
     DiscardCommentChanges(false);
-    Log()->info("SendRequestInfo");
+    FILE_LOG->info("SendRequestInfo");
     if (QueryConnected())
         PostSyncAndSend(segment, module);
     FollowStoredEdits(segment, module, true);
-    Log()->info("SaveFinished");
+    FILE_LOG->info("SaveFinished");
     return true;
 }
 
@@ -178,21 +172,21 @@ CommentUndoEntry& AddCommentUndo(std::uint8_t elementId, std::uint8_t sub, std::
 void cb_savePoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
-    Log()->info("cb_savePoolWindow {:d}", view->kind);
+    FILE_LOG->info("cb_savePoolWindow {:d}", view->kind);
     view->QuerySave(0, 0);
 }
 
 void cb_saveClosePoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
-    Log()->info("cb_saveClosePoolWindow {:d}", view->kind);
+    FILE_LOG->info("cb_saveClosePoolWindow {:d}", view->kind);
     CloseFromButton(view, 0);
 }
 
 void cb_abortPoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
-    Log()->info("cb_abortPoolWindow {:d}", view->kind);
+    FILE_LOG->info("cb_abortPoolWindow {:d}", view->kind);
     CloseFromButton(view, 1);
 }
 
@@ -211,7 +205,7 @@ bool HasChangedPoolGroup(int segment, int module)
     if (segment == -1)
         return false;
     return std::any_of(ViewPool().begin(), ViewPool().end(), [&](const PoolEntry& entry) {
-        return entry.view != nullptr && entry.view->segment == segment && Matches(module, entry.view->module) &&
+        return entry.view != nullptr && entry.view->segment == segment && MatchesWanted(module, entry.view->module) &&
                entry.view->changed;
     });
 }
@@ -222,7 +216,7 @@ void ClosePoolWindows(int segment, int module)
         PoolWindow* window = nullptr;
         for (const PoolEntry& entry : ViewPool()) {
             PoolGroup* view = entry.view;
-            if (view != nullptr && Matches(segment, view->segment) && Matches(module, view->module))
+            if (view != nullptr && MatchesWanted(segment, view->segment) && MatchesWanted(module, view->module))
                 if ((window = dynamic_cast<PoolWindow*>(view->parent())) != nullptr)
                     break;
         }
@@ -234,7 +228,7 @@ void ClosePoolWindows(int segment, int module)
 void RefreshOpenPoolWindows(int segment, int module)
 {
     for (const PoolEntry& entry : ViewPool())
-        if (entry.view != nullptr && Matches(segment, entry.view->segment) && Matches(module, entry.view->module))
+        if (entry.view != nullptr && MatchesWanted(segment, entry.view->segment) && MatchesWanted(module, entry.view->module))
             RefreshViewState(entry.view);
 }
 

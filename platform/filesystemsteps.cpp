@@ -11,7 +11,7 @@
 namespace {
 
 FileSystemSteps systemSteps;
-std::atomic<FileSystemSteps*> installed{nullptr};
+std::atomic<FileSystemSteps*> installedSteps{nullptr};
 
 }  // namespace
 
@@ -78,11 +78,11 @@ void FileSystemSteps::Remove(const std::string& path)
 
 FileSystemSteps& FileSteps()
 {
-    FileSystemSteps* steps = installed.load();
+    FileSystemSteps* steps = installedSteps.load();
     return steps ? *steps : systemSteps;
 }
 
 FileSystemSteps* SetFileSystemSteps(FileSystemSteps* steps)
 {
-    return installed.exchange(steps);
+    return installedSteps.exchange(steps);
 }

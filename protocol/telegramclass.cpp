@@ -21,7 +21,7 @@ bool OneOf(int value, std::initializer_list<int> values)
     return std::ranges::find(values, value) != values.end();
 }
 
-bool InRange(int value, int low, int high)
+bool ValueInRange(int value, int low, int high)
 {
     return value >= low && value <= high;
 }
@@ -31,19 +31,19 @@ TelegramCategory StatusGroupCategory(int command, int d6)
 {
     if (command == 0x64)
         return CategoryError;
-    if (InRange(command, 0x40, 0x4B))
+    if (ValueInRange(command, 0x40, 0x4B))
         return d6 == 0x7F ? CategoryError : CategoryValue;
     return CategoryStatus;
 }
 
 TelegramCategory AcknowledgeCategory(int d6, int d7)
 {
-    if (InRange(d6, 1, 4) || InRange(d6, 8, 16) || InRange(d6, 129, 131))
+    if (ValueInRange(d6, 1, 4) || ValueInRange(d6, 8, 16) || ValueInRange(d6, 129, 131))
         return CategoryError;
     if (d6 == 128) {
         if (d7 == 0)
             return CategoryAck;
-        return InRange(d7, 1, 4) ? CategoryError : CategoryOther;
+        return ValueInRange(d7, 1, 4) ? CategoryError : CategoryOther;
     }
     return CategoryOther;
 }
@@ -53,7 +53,7 @@ TelegramCategory ProgrammingCategory(int length, int d6, int d7)
 {
     if (length == 8) {
         const bool refused = OneOf(d6, {3, 4, 194, 253, 254})
-                             || (InRange(d6, 5, 128) && InRange(d7, 5, 128))
+                             || (ValueInRange(d6, 5, 128) && ValueInRange(d7, 5, 128))
                              || (d6 == 81 && OneOf(d7, {0xFC, 0xFD, 0xFF}))
                              || (d6 == 82 && d7 >= 0xFC) || (d6 == 83 && d7 == 0xFD)
                              || (d6 == 131 && OneOf(d7, {1, 0xFF})) || (d6 == 255 && d7 == 0);

@@ -26,7 +26,7 @@ bash scripts/fuzz.sh 20
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Without -noreset the server resets whenever its last client leaves, and a test process that
-# connects in that moment finds no display; each UI test runs in a process of its own.
+# connects in that moment finds no display; each test suite runs in a process of its own.
 cd build/test
 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300
 

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::uint8_t kNoTarget = 0xFF;
-constexpr int kOwnModuleText = 319;
+constexpr int kAddressOwnModuleText = 319;
 constexpr std::uint8_t kQxwServer = 2;
 constexpr std::uint8_t kVrtkGateway = 4;
 
@@ -45,7 +45,7 @@ std::string FormatAddress(int sourceSegment, int sourceModule, const CommandTarg
         return text;
     }
     if (target.id == 0)
-        text = LangText(kOwnModuleText);
+        text = LangText(kAddressOwnModuleText);
     else if (target.segment != 0)
         text = FormatSegmentPrefix(shownSegment, false, 0, false) + ModuleNumberText(target.id, form);
     else

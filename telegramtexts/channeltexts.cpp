@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kOutputText = 275;
+constexpr int kChannelOutputText = 275;
 constexpr int kInputText = 285;
 constexpr int kWholeChannelText = 2207;
 
@@ -22,13 +22,13 @@ struct ChannelClassRow {
 };
 
 constexpr ChannelClassRow kChannelClasses[] = {
-    {16, kOutputText, 1, 0},
-    {32, kOutputText, 2, 0},
+    {16, kChannelOutputText, 1, 0},
+    {32, kChannelOutputText, 2, 0},
     {48, kInputText, 0, 1},
     {64, 320, 0, 1},
     {80, 321, 0, 0},
-    {112, kOutputText, 3, 0},
-    {128, kOutputText, 4, 0},
+    {112, kChannelOutputText, 3, 0},
+    {128, kChannelOutputText, 4, 0},
 };
 static_assert(std::ranges::is_sorted(kChannelClasses, {}, &ChannelClassRow::code));
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsModuleId(int id)
+bool IsServiceTextModuleId(int id)
 {
     return id >= 5 && id <= 128;
 }
@@ -62,7 +62,7 @@ std::optional<std::string> ShortDetail(int p1, int p2)
     default:
         break;
     }
-    if (IsModuleId(p1) && IsModuleId(p2))
+    if (IsServiceTextModuleId(p1) && IsServiceTextModuleId(p2))
         return FormatLangText(1178, p2, p1);
     return std::nullopt;
 }
@@ -116,7 +116,7 @@ std::optional<std::string> LongDetail(const CommandInput& in)
     default:
         break;
     }
-    if (!IsModuleId(p1))
+    if (!IsServiceTextModuleId(p1))
         return std::nullopt;
     if (in.context->sourceId == CurrentTextModel().OwnBusId())
         return FormatLangText(p1 == 5 && in.P(4) == 0 && in.P(5) == 0 ? 1193 : 1192, p1);

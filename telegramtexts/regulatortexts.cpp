@@ -33,7 +33,7 @@ std::string SourceText(const std::string& regulator, int p2)
     return FormatLangText(1065, regulator, name);
 }
 
-std::string ValueText(const std::string& regulator, int p1, int p2)
+std::string RegulatorValueText(const std::string& regulator, int p1, int p2)
 {
     const bool negative = p1 & 0x08;
     if (p2 == 0xFE && (p1 & 7) == 7)
@@ -79,6 +79,6 @@ void DecodeRegulatorText(const CommandInput& in, TextBuffer& out)
     case 63:
         return out.Assign(SourceText(regulator, p2));
     default:
-        return out.Assign(ValueText(regulator, p1, p2));
+        return out.Assign(RegulatorValueText(regulator, p1, p2));
     }
 }

@@ -21,7 +21,7 @@ void DecodeBeepText(int p1, int p2, TextBuffer& out)
         out.Assign(FormatLangText(1105, p2));
 }
 
-std::string ValueText(int value)
+std::string VariableValueText(int value)
 {
     switch (value) {
     case 0xFFFF:
@@ -44,5 +44,5 @@ void DecodeVariableValueText(const CommandInput& in, TextBuffer& out)
         return DecodeBeepText(in.P(1), in.P(2), out);
     // Codes 0x40..0x42 carry variables 0..2, the following ones 10..18.
     const int number = code <= 0x42 ? code - 0x40 : code - 0x39;
-    out.Assign(fmt::format("{}: {}", GetVariableName(number, -1), ValueText(in.P(1) * 256 + in.P(2))));
+    out.Assign(fmt::format("{}: {}", GetVariableName(number, -1), VariableValueText(in.P(1) * 256 + in.P(2))));
 }

@@ -31,12 +31,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("awakeevents");
-    return log;
-}
-
 // Module flags the handlers set and clear; their meaning belongs to the module record.
 constexpr std::uint32_t kDeclinedPasswordFlags = ModuleFlag::kStateChanged | ModuleFlag::kFirmwareChecked;
 constexpr std::uint32_t kComponentDeclinedClear = ModuleFlag::kInStep | ModuleFlag::kWriting | ModuleFlag::kReadRunning;
@@ -347,7 +341,7 @@ void ProcessAwakeEvent()
         // in its awake ring.
         Fl::add_timeout(0.0, DeferredHandler, &current);
     } else {
-        Log()->warn("Awake event with unknown code {} dropped", current.code);
+        FILE_LOG->warn("Awake event with unknown code {} dropped", current.code);
         busy = false;
     }
 }

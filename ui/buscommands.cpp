@@ -25,16 +25,10 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("buscommands");
-    return log;
-}
-
 void LogCommand(const char* name)
 {
-    Log()->info("{}", name);
-    Log()->flush();
+    FILE_LOG->info("{}", name);
+    FILE_LOG->flush();
 }
 
 constexpr double kAdapterRefreshDelay = 0.05;
@@ -101,11 +95,8 @@ public:
 void UseMainWindowDisplay()
 {
     static MainWindowDisplay display;
-    static bool installed = false;
-    if (!installed && MainWindowPtr()) {
+    if (!HasConnectionDisplay() && MainWindowPtr())
         SetConnectionDisplay(&display);
-        installed = true;
-    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint8_t kAllSegments = 3;
+constexpr std::uint8_t kTimeAllSegments = 3;
 constexpr std::uint8_t kTimeGroup = 4;
 constexpr std::uint8_t kTimeMarker = 0xBC;
 constexpr double kPreviewSeconds = 1.0;
@@ -67,12 +67,12 @@ Telegram BuildBusTimeTelegram(std::int64_t t)
 {
     const std::tm parts = LocalParts(t);
     // Segment 3 is the own segment's id: then the frame carries no segment addressing.
-    const bool ownIsThree = LiveModel().OwnSegment() == kAllSegments;
+    const bool ownIsThree = LiveModel().OwnSegment() == kTimeAllSegments;
     Telegram telegram;
     auto& b = telegram.bytes;
     b[0] = OwnBusId();
     b[1] = ownIsThree ? 0x0E : 0x4E;
-    b[3] = ownIsThree ? 0 : kAllSegments;
+    b[3] = ownIsThree ? 0 : kTimeAllSegments;
     b[4] = kTimeGroup;
     b[5] = Command::kDateTime;
     b[6] = 0x02;

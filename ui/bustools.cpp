@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::uint8_t kNone = 255;
+constexpr std::uint8_t kNoTool = 255;
 constexpr int kFirstRealModule = 5;   // below: the program's pseudo participants
 constexpr std::size_t kTitleMax = 63;
 constexpr int kCommandEditorFlags = 0x81;
@@ -32,7 +32,7 @@ UpdateIntervalWindow* diagnosticWindow = nullptr;   // made on the first F9, kep
 
 std::uint8_t Byte(int value)
 {
-    return value < 0 || value > 255 ? kNone : static_cast<std::uint8_t>(value);
+    return value < 0 || value > 255 ? kNoTool : static_cast<std::uint8_t>(value);
 }
 
 // The target dialog on the start target; false when the user cancelled.
@@ -92,7 +92,7 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
     CommandTargetBytes target{};
     if (!ChooseTarget(selectedTreeLabel, 1758, 1, target))
         return;
-    if (target[1] == kNone || target[2] == kNone || target[2] < kFirstRealModule)
+    if (target[1] == kNoTool || target[2] == kNoTool || target[2] < kFirstRealModule)
         return;
     const int segment = target[1] == 0 || target[1] == OwnSegmentId() ? 0 : target[1];
     const int module = target[2];

@@ -292,7 +292,7 @@ void WindowClosed(Fl_Widget* window, void* data)
     window->hide();
 }
 
-bool ReadResult(const TargetDialog& d, CommandTarget& target)
+bool ReadResult(const TargetDialog& d, CommandTargetBytes& target)
 {
     if (d.closing == kClosedEsc)
         return false;
@@ -383,7 +383,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
     return lines;
 }
 
-bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTarget& target, const std::string& heading,
+bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target, const std::string& heading,
                          TargetMode mode)
 {
     ClosePopupMenus();
@@ -473,7 +473,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTarget& targe
     ApplyChoice(*d);
     PlaceDialog(*window, DialogPlace::OnWorkArea);
     RunModalLoop(*window);
-    CommandTarget result = target;
+    CommandTargetBytes result = target;
     const bool written = ReadResult(*d, result);
     if (written)
         target = result;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // {group flag, segment (0 = the owner's, 3 = all segments, 255 = none), module id or group (255 = none)}.
-using CommandTarget = std::array<std::uint8_t, 3>;
+using CommandTargetBytes = std::array<std::uint8_t, 3>;
 
 // What the dialog offers, by the last argument of SelectCommandTarget.
 enum class TargetMode {
@@ -34,5 +34,5 @@ void SetGroupCommentEditor(std::function<bool(int segment, int module, int group
 
 // True when the target bytes were written; false when cancelled or nothing valid was chosen.
 // heading: shown above the fields; empty for none.
-bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTarget& target, const std::string& heading,
+bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target, const std::string& heading,
                          TargetMode mode);

@@ -29,12 +29,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("connectdialog");
-    return log;
-}
-
 constexpr int kOfflineSegment = 5;
 constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
@@ -148,6 +142,11 @@ void SetConnectionDisplay(ConnectionDisplay* newDisplay)
 ConnectionDisplay& CurrentConnectionDisplay()
 {
     return *display;
+}
+
+bool HasConnectionDisplay()
+{
+    return display != &noDisplay;
 }
 
 std::vector<std::string> AdapterLines(const std::vector<AdapterRow>& rows)
@@ -418,7 +417,7 @@ void Connect::cb_refreshAdapters(Fl_Widget* widget, void*)
 
 void Connect::cb_help(Fl_Widget*, void*)
 {
-    Log()->info("Connect::cb_help");
+    FILE_LOG->info("Connect::cb_help");
     std::string location = Settings().applicationPath + "/KivVekPlusHelp.chm::/Schnitstellensetup.htm";
     if (location.size() > 259)
         location.resize(259);

@@ -38,6 +38,7 @@ public:
 };
 void SetConnectionDisplay(ConnectionDisplay* display);   // nullptr: shows nothing
 ConnectionDisplay& CurrentConnectionDisplay();
+bool HasConnectionDisplay();   // false while nothing shows the connection
 
 // The module access code as the model keeps it: five 0xFF for none, else the first five
 // characters padded with blanks.

@@ -39,8 +39,8 @@
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 320;
+constexpr int kFeedbackWidth = 500;
+constexpr int kFeedbackHeight = 320;
 constexpr int kMaxHeight = 912;
 constexpr int kTopicCount = 9;
 constexpr int kFirstTopicText = 1656;
@@ -51,12 +51,6 @@ constexpr std::size_t kQuestionMax = 399;
 constexpr std::int64_t kScreenshotDelayMs = 1000;
 constexpr int kFolderErrorEvent = 1;
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("feedbackdialog");
-    return log;
-}
-
 Fl_Check_Button* CheckBox(int y, int textNo)
 {
     auto* box = new Fl_Check_Button(70, y, 360, 20);
@@ -64,7 +58,7 @@ Fl_Check_Button* CheckBox(int y, int textNo)
     return box;
 }
 
-KIVMultilineInput* TextField(int labelY, int fieldY, int fieldH, int textNo)
+KIVMultilineInput* FeedbackTextField(int labelY, int fieldY, int fieldH, int textNo)
 {
     new KIVLabel(70, labelY, 360, 16, LangText(textNo).c_str());
     return new KIVMultilineInput(70, fieldY, 360, fieldH);
@@ -162,12 +156,12 @@ FeedbackHooks& FeedbackDialogHooks()
     return hooks;
 }
 
-FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kWidth, kHeight)
+FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedbackHeight)
 {
     copy_label(LangText(1650).c_str());
     set_non_modal();
-    AddDialogTopBar(kWidth);
-    auto* scroll = new Fl_Scroll(0, 4, kWidth, kHeight);
+    AddDialogTopBar(kFeedbackWidth);
+    auto* scroll = new Fl_Scroll(0, 4, kFeedbackWidth, kFeedbackHeight);
     scroll->type(Fl_Scroll::VERTICAL);
 
     auto* picture = new Fl_Box(80, 32, 350, 102);
@@ -190,11 +184,11 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kWidth, kHeight)
     whereText = new KIVInput(130, 216, 300, 20, 70, 50, LangText(1666).c_str());
     whereText->hint = LangText(1667);
     reproducible = CheckBox(252, 1692);
-    before = TextField(288, 312, 96, 1693);
+    before = FeedbackTextField(288, 312, 96, 1693);
     before->hint = LangText(1694);
-    result = TextField(424, 448, 64, 1695);
-    expectation = TextField(528, 552, 64, 1696);
-    other = TextField(632, 656, 64, 1697);
+    result = FeedbackTextField(424, 448, 64, 1695);
+    expectation = FeedbackTextField(528, 552, 64, 1696);
+    other = FeedbackTextField(632, 656, 64, 1697);
     hint = new KIVLabel(70, 736, 360, 32, LangText(1700).c_str());
     attachData = CheckBox(776, 1699);
     attachData->callback(cb_attachData, this);
@@ -209,7 +203,7 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kWidth, kHeight)
     close->callback(HideWindowCallback);
     scroll->end();
     resizable(scroll);
-    size_range(kWidth, kHeight, kWidth, kMaxHeight);
+    size_range(kFeedbackWidth, kFeedbackHeight, kFeedbackWidth, kMaxHeight);
     end();
 }
 
@@ -267,7 +261,7 @@ void FeedbackDialog::Send()
     const std::string archive = JoinPath(
         folder, fmt::format("{} {:04}{:02}{:02}{:02}{:02}{:02}.zip", LangText(1651), now.year, now.month, now.day,
                             now.hour, now.minute, now.second));
-    Log()->info("SendFeedback {}", archive);
+    FILE_LOG->info("SendFeedback {}", archive);
 
     // Only what this send wrote goes into the archive: files an earlier, failed send left behind
     // must not pass for this report.

@@ -42,12 +42,6 @@ constexpr std::array<const char*, kLastViewKind + 1> kHelpPages = {
 constexpr const char* kHelpFolder = "help";
 constexpr const char* kHelpStartPage = "index.htm";
 
-auto& Log()
-{
-    static auto log = FileLogger("helpcommand");
-    return log;
-}
-
 // xdg-open with an argument vector, never through a shell; the child is reaped in the
 // background, so a viewer that takes its time never holds up the user interface.
 void OpenWithDesktopViewer(const std::string& path)
@@ -56,7 +50,7 @@ void OpenWithDesktopViewer(const std::string& path)
     if (!std::filesystem::is_regular_file(path, ec))
         return;
     if (!SpawnDetached({"xdg-open", path}))
-        Log()->warn("HelpViewerNotStarted");
+        FILE_LOG->warn("HelpViewerNotStarted");
 }
 
 std::function<void(const std::string&)>& Opener()

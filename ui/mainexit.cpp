@@ -27,12 +27,6 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("mainexit");
-    return log;
-}
-
 // False when the user keeps the program running.
 bool AskToSave()
 {
@@ -76,7 +70,7 @@ void RemoveTemplateScratch(bool clipboard)
 
 bool PrepareExit()
 {
-    Log()->info("mainExit");
+    FILE_LOG->info("mainExit");
     if (!AskToSave())
         return false;
     MainWindow* window = MainWindowPtr();
@@ -91,7 +85,7 @@ bool PrepareExit()
     const std::filesystem::path logs = ProgramDataFolder();
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         std::filesystem::remove(logs / name, ignored);
-    Log()->info("clean exit");
+    FILE_LOG->info("clean exit");
     return true;
 }
 
@@ -103,13 +97,13 @@ void mainExit()
 
 void MainWindow::cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*)
 {
-    Log()->info("cb_ignoreEscKeyPressMainWindow");
+    FILE_LOG->info("cb_ignoreEscKeyPressMainWindow");
     if (Fl::event() == FL_CLOSE)
         mainExit();
 }
 
 void MainWindow::cb_quit(Fl_Widget*, void*)
 {
-    Log()->info("cb_quit");
+    FILE_LOG->info("cb_quit");
     mainExit();
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kFirstId = kFirstModuleId;   // module and segment ids both start at 5
+constexpr int kDialogFirstId = kFirstModuleId;   // module and segment ids both start at 5
 constexpr int kNoId = 255;
 constexpr int kCouplerSettingsItem = 37;
 constexpr std::int32_t kVhzFirmware = 0x210B01;
@@ -42,7 +42,7 @@ bool Contains(const std::vector<int>& list, int value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-KIVInput* TextField(int x, int y, int label, int limit, const std::string& start)
+KIVInput* ModuleTextField(int x, int y, int label, int limit, const std::string& start)
 {
     auto* field = new KIVInput(x, y, 180, 18, nullptr);
     field->copy_label(LangText(label).c_str());
@@ -110,7 +110,7 @@ void AddOkEscButtons(int y, bool& accepted)
     esc->callback(HideWindowCallback);
 }
 
-Fl_Box* LeftLabel(int y, const std::string& text)
+Fl_Box* ModuleLeftLabel(int y, const std::string& text)
 {
     auto* box = new Fl_Box(10, y, 100, 18);
     box->copy_label(text.c_str());
@@ -118,7 +118,7 @@ Fl_Box* LeftLabel(int y, const std::string& text)
     return box;
 }
 
-std::tm LocalParts(std::int64_t t)
+std::tm ModuleLocalParts(std::int64_t t)
 {
     const auto seconds = static_cast<std::time_t>(t);
     std::tm parts{};
@@ -128,7 +128,7 @@ std::tm LocalParts(std::int64_t t)
 
 LocalTime ToLocalTime(std::int64_t t)
 {
-    const std::tm p = LocalParts(t);
+    const std::tm p = ModuleLocalParts(t);
     LocalTime out;
     out.year = static_cast<std::uint16_t>(p.tm_year + 1900);
     out.month = static_cast<std::uint16_t>(p.tm_mon + 1);
@@ -302,7 +302,7 @@ std::vector<int> ModuleIdChoices(const ModuleIdentity& identity, int segment, in
     // A coupler limited to 127 must not take the id of a segment: the two would collide on the bus.
     const bool holdSegmentIds = last == kLastSegmentId && segments.size() > 1;
     std::vector<int> choices;
-    for (int id = kFirstId; id <= last; ++id) {
+    for (int id = kDialogFirstId; id <= last; ++id) {
         const bool taken = id == moduleId || model.ModuleExists(segment, id) ||
                            (holdSegmentIds && Contains(segments, id));
         if (!taken || id == newId)
@@ -316,7 +316,7 @@ std::vector<int> FreeSegmentIds()
     AllModuleData& model = LiveModel();
     std::vector<int> free;
     auto lock = model.Lock();
-    for (int id = kFirstId; id <= kLastSegmentId; ++id)
+    for (int id = kDialogFirstId; id <= kLastSegmentId; ++id)
         if (!model.GetSegmentUnlocked(id))
             free.push_back(id);
     return free;
@@ -366,7 +366,7 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
     window->copy_label(LangText(1780).c_str());
     AddDialogTopBar(window->w());
     const auto row = [](int y, int label, const std::string& value) {
-        LeftLabel(y, LangText(label));
+        ModuleLeftLabel(y, LangText(label));
         auto* box = new Fl_Box(120, y, 180, 18);
         box->copy_label(value.c_str());
         box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -380,8 +380,8 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
     const std::int32_t date = identity.firmwareDate;
     row(84, 1941, PrintfText("%06X (%02d.%02d.%4d)", static_cast<unsigned>(date), date & 0xFF, date >> 8 & 0xFF,
                              1990 + (date >> 16 & 0xFF)));
-    KIVInput* nameField = TextField(120, 112, 283, kNameChars, name);
-    KIVInput* commentField = TextField(120, 136, 284, kCommentChars, comment);
+    KIVInput* nameField = ModuleTextField(120, 112, 283, kNameChars, name);
+    KIVInput* commentField = ModuleTextField(120, 136, 284, kCommentChars, comment);
     IdField* idField = MakeIdField(120, 160, 279, ModuleIdChoices(identity, segment, moduleId, newId));
     if (!idField->ids.empty())
         ShowId(*idField, Contains(idField->ids, newId) ? newId : idField->ids.front());
@@ -410,8 +410,8 @@ bool AddSegmentDialog(std::uint8_t& segment, std::string& name, std::string& com
     auto* window = new Fl_Window(310, 224);
     window->copy_label(LangText(1781).c_str());
     AddDialogTopBar(window->w());
-    KIVInput* nameField = TextField(120, 16, 283, kNameChars, name);
-    KIVInput* commentField = TextField(120, 40, 284, kCommentChars, comment);
+    KIVInput* nameField = ModuleTextField(120, 16, 283, kNameChars, name);
+    KIVInput* commentField = ModuleTextField(120, 40, 284, kCommentChars, comment);
     IdField* idField = MakeIdField(120, 64, 281, FreeSegmentIds());
     if (!idField->ids.empty())
         ShowId(*idField, idField->ids.front());
@@ -420,7 +420,7 @@ bool AddSegmentDialog(std::uint8_t& segment, std::string& name, std::string& com
     PlaceDialog(*window, DialogPlace::OnWorkArea);
     RunModalLoop(*window);
     // Without a free id there is nothing to create.
-    accepted = accepted && idField->field->selectedValue >= kFirstId;
+    accepted = accepted && idField->field->selectedValue >= kDialogFirstId;
     if (accepted) {
         segment = static_cast<std::uint8_t>(idField->field->selectedValue);
         name = nameField->value();

@@ -41,12 +41,6 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("programstart");
-    return log;
-}
-
 constexpr int kOwnSegmentOffline = 5;
 constexpr int kPlaceholderCoupler = 255;
 
@@ -161,7 +155,7 @@ int RunProgram(int argc, char** argv)
     auto* window = new MainWindow(geometry.x, geometry.y, geometry.width, geometry.height, "KIV-VEK+ 1.0.33");
     SetMainWindowPtr(window);
     window->size_range(1024, 768);
-    Log()->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
+    FILE_LOG->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 
     TemplatesIni().SetTree(window->templateTree);
     TemplatesIni().Read();

@@ -79,7 +79,7 @@ void WriteBlockText(ProjectProperties& properties, std::size_t offset, std::size
     std::memcpy(properties.block.data() + offset, text.data(), text.size());
 }
 
-std::string Bounded(std::string text)
+std::string BoundedNumber(std::string text)
 {
     CutUtf8(text, kPathBytes);
     return text;
@@ -106,7 +106,7 @@ void ChooseFolder(Fl_Widget*, void* data)
     dialog.name->value(name.c_str());
 }
 
-KIVInput* TextField(int x, int y, int w, const std::string& label, std::size_t bytes)
+KIVInput* PropertiesTextField(int x, int y, int w, const std::string& label, std::size_t bytes)
 {
     const int labelX = x == 320 ? 260 : 20;
     auto* field = new KIVInput(x, y, w, 18, labelX, x - labelX - 4, label.c_str());
@@ -116,12 +116,12 @@ KIVInput* TextField(int x, int y, int w, const std::string& label, std::size_t b
 
 void Store(const PropertiesDialog& dialog, ProjectProperties& properties)
 {
-    const std::string folder = Bounded(dialog.folder->value());
+    const std::string folder = BoundedNumber(dialog.folder->value());
     if (IsFolder(folder) || CreateFolder(folder))
         properties.folder = folder;
     else
         ShowCreateFolderError(folder);
-    properties.name = Bounded(dialog.name->value());
+    properties.name = BoundedNumber(dialog.name->value());
     properties.mains50Hz = dialog.mains->GetSelectedValue() == 0 ? 0 : 1;
     properties.stepMode = dialog.option->value();
     properties.checkOption = dialog.check->value() != 0 ? 1 : 0;
@@ -145,8 +145,8 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     window->copy_label(LangText(628).c_str());
     AddDialogTopBar(600);
     (new Fl_Box(5, 8, 590, 304))->box(FL_ENGRAVED_FRAME);
-    dialog.name = TextField(100, 16, 460, LangText(283), kPathBytes + 1);
-    dialog.folder = TextField(100, 48, 460, LangText(257), kPathBytes + 1);
+    dialog.name = PropertiesTextField(100, 16, 460, LangText(283), kPathBytes + 1);
+    dialog.folder = PropertiesTextField(100, 48, 460, LangText(257), kPathBytes + 1);
     auto* folderButton = new Fl_Button(560, 48, 18, 18);
     folderButton->image(GetThemedIcon(kIconOpenFolder));
     folderButton->callback(ChooseFolder, &dialog);
@@ -170,7 +170,7 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     std::size_t offset = kCommentBytes;
     for (std::size_t i = 0; i < kAddressFields.size(); ++i) {
         const AddressField& field = kAddressFields[i];
-        dialog.addresses[i] = TextField(field.x, field.y, field.w, LangText(field.text), field.size);
+        dialog.addresses[i] = PropertiesTextField(field.x, field.y, field.w, LangText(field.text), field.size);
         dialog.addresses[i]->value(ReadBlockText(properties, offset, field.size).c_str());
         offset += field.size;
     }

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kWidth = 680;
-constexpr int kHeight = 336;
+constexpr int kStartWidth = 680;
+constexpr int kStartHeight = 336;
 
 struct StartDialog {
     Fl_Double_Window* window = nullptr;
@@ -57,7 +57,7 @@ void cb_recent(Fl_Widget* widget, void* data)
         Choose(dialog, kStartOpenedProject);
 }
 
-KIV_Button_shortcut* AddButton(int y, int text, Fl_Callback* callback, StartDialog& dialog)
+KIV_Button_shortcut* AddStartButton(int y, int text, Fl_Callback* callback, StartDialog& dialog)
 {
     auto* button = new KIV_Button_shortcut(20, y, 150, 24);
     button->copy_label(LangText(text).c_str());
@@ -65,13 +65,13 @@ KIV_Button_shortcut* AddButton(int y, int text, Fl_Callback* callback, StartDial
     return button;
 }
 
-void Place(Fl_Window& window)
+void PlaceStartWidget(Fl_Window& window)
 {
     int wx = 0, wy = 0, ww = 0, wh = 0;
     Fl::screen_work_area(wx, wy, ww, wh);
     const Fl_Window* main = MainWindowPtr();
-    const int x = main != nullptr ? main->x() + main->w() / 2 - kWidth / 2 : wx + (ww - kWidth) / 2;
-    window.position(x, (wh - kHeight) / 2);
+    const int x = main != nullptr ? main->x() + main->w() / 2 - kStartWidth / 2 : wx + (ww - kStartWidth) / 2;
+    window.position(x, (wh - kStartHeight) / 2);
 }
 
 }  // namespace
@@ -89,16 +89,16 @@ int ShowStartDialog()
     }
 
     Fl_Group::current(nullptr);
-    Fl_Double_Window window(kWidth, kHeight);
+    Fl_Double_Window window(kStartWidth, kStartHeight);
     dialog.window = &window;
     window.border(0);
-    auto* frame = new Fl_Box(0, 0, kWidth, kHeight);
+    auto* frame = new Fl_Box(0, 0, kStartWidth, kStartHeight);
     frame->box(FL_UP_BOX);
     auto* logo = new Fl_Box(150, 32, 350, 102);
     logo->image(LogoImage());
-    auto* online = AddButton(160, 611, cb_online, dialog);
+    auto* online = AddStartButton(160, 611, cb_online, dialog);
     MakeOkButton(*online);
-    AddButton(192, 617, cb_open, dialog);
+    AddStartButton(192, 617, cb_open, dialog);
     auto* list = new Fl_Select_Browser(190, 176, 470, 104);
     list->copy_label(LangText(618).c_str());
     list->align(FL_ALIGN_TOP_LEFT);
@@ -106,14 +106,14 @@ int ShowStartDialog()
     for (const std::string& path : paths)
         list->add(path.c_str(), const_cast<std::string*>(&path));
     list->callback(cb_recent, &dialog);
-    AddButton(224, 346, cb_offline, dialog);
-    MakeEscButton(*AddButton(256, 252, cb_quitProgram, dialog));
+    AddStartButton(224, 346, cb_offline, dialog);
+    MakeEscButton(*AddStartButton(256, 252, cb_quitProgram, dialog));
     const std::string version = "KIV-VEK+ " + LangText(1510) + " 1.0.33";
     auto* versionLine = new Fl_Box(190, 304, 470, 16);
     versionLine->copy_label(version.substr(0, 49).c_str());
     versionLine->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
     window.end();
-    Place(window);
+    PlaceStartWidget(window);
 
     while (dialog.result == -1)
         RunModalLoop(window);

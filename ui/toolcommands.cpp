@@ -36,7 +36,7 @@
 
 namespace {
 
-void LogCommand(const char* name)
+void LogToolCommand(const char* name)
 {
     static auto log = FileLogger("toolcommands");
     log->info("{}", name);
@@ -83,93 +83,93 @@ void SetSearchPanelHeight(MainWindow& main, int height)
 
 void MainWindowToolCommands::cb_newProject(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_newProject");
+    LogToolCommand("cb_newProject");
     RunProjectCommand(ProjectMenuCommand::New, widget, data);
 }
 
 void MainWindowToolCommands::cb_openProject(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_openProject");
+    LogToolCommand("cb_openProject");
     RunProjectCommand(ProjectMenuCommand::Open, widget, data);
 }
 
 void MainWindowToolCommands::cb_projectSettings(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_projectSettings");
+    LogToolCommand("cb_projectSettings");
     RunProjectCommand(ProjectMenuCommand::Settings, widget, data);
 }
 
 void MainWindowToolCommands::cb_saveProject(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_saveProject");
+    LogToolCommand("cb_saveProject");
     RunProjectCommand(ProjectMenuCommand::Save, widget, data);
 }
 
 void MainWindowToolCommands::cb_saveProjectAs(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_saveProjectAs");
+    LogToolCommand("cb_saveProjectAs");
     RunProjectCommand(ProjectMenuCommand::SaveAs, widget, data);
 }
 
 void MainWindowToolCommands::cb_exportCSV(Fl_Widget*, void*)
 {
-    LogCommand("cb_exportCSV");
+    LogToolCommand("cb_exportCSV");
     ExportCsvCommand();
 }
 
 void MainWindowToolCommands::cb_dbfExport(Fl_Widget*, void*)
 {
-    LogCommand("cb_dbfExport");
+    LogToolCommand("cb_dbfExport");
     (void)ExportDbf(-1, -1);
 }
 
 void MainWindowToolCommands::cb_exportXML(Fl_Widget*, void*)
 {
-    LogCommand("cb_exportXML");
+    LogToolCommand("cb_exportXML");
     ExportXmlCommand();
 }
 
 void MainWindowToolCommands::cb_closeProject(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_closeProject");
+    LogToolCommand("cb_closeProject");
     RunProjectCommand(ProjectMenuCommand::Close, widget, data);
 }
 
 void MainWindowToolCommands::cb_lastProject(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_lastProject");
+    LogToolCommand("cb_lastProject");
     if (data)
         RunProjectCommand(ProjectMenuCommand::Recent, widget, data, static_cast<const char*>(data));
 }
 
 void MainWindowToolCommands::cb_search(Fl_Widget*, void*)
 {
-    LogCommand("cb_search");
+    LogToolCommand("cb_search");
     if (MainWindow* main = MainWindowPtr(); main && main->searchPanel)
         main->searchPanel->show();
 }
 
 void MainWindowToolCommands::cb_copy(Fl_Widget*, void*)
 {
-    LogCommand("cb_copy");
+    LogToolCommand("cb_copy");
     PoolGroupClipboardCommand(1);
 }
 
 void MainWindowToolCommands::cb_paste(Fl_Widget*, void*)
 {
-    LogCommand("cb_paste");
+    LogToolCommand("cb_paste");
     PoolGroupClipboardCommand(2);
 }
 
 void MainWindowToolCommands::cb_cut(Fl_Widget*, void*)
 {
-    LogCommand("cb_cut");
+    LogToolCommand("cb_cut");
     PoolGroupClipboardCommand(3);
 }
 
 void MainWindowToolCommands::cb_delete(Fl_Widget*, void*)
 {
-    LogCommand("cb_delete");
+    LogToolCommand("cb_delete");
     PoolGroupClipboardCommand(4);
 }
 
@@ -177,7 +177,7 @@ void MainWindowToolCommands::cb_delete(Fl_Widget*, void*)
 // label promises.
 void MainWindowToolCommands::cb_pgSave(Fl_Widget*, void*)
 {
-    LogCommand("cb_pgSave");
+    LogToolCommand("cb_pgSave");
     SaveFocusedPoolGroup();
 }
 
@@ -189,63 +189,63 @@ void MainWindowToolCommands::cb_closeAllTabs(Fl_Widget*, void*)
 
 void MainWindowToolCommands::cb_command(Fl_Widget*, void*)
 {
-    LogCommand("cb_command");
+    LogToolCommand("cb_command");
     CommandTool(SelectedTreeLabel());
 }
 
 void MainWindowToolCommands::cb_status(Fl_Widget*, void*)
 {
-    LogCommand("cb_status");
+    LogToolCommand("cb_status");
     StatusTool(kStatusWindowKind, SelectedTreeLabel(), MainWindowPtr());
 }
 
 void MainWindowToolCommands::cb_statusAnalog(Fl_Widget*, void*)
 {
-    LogCommand("cb_statusAnalog");
+    LogToolCommand("cb_statusAnalog");
     StatusTool(kAnalogStatusWindowKind, SelectedTreeLabel(), MainWindowPtr());
 }
 
 void MainWindowToolCommands::cb_diagnostic(Fl_Widget*, void*)
 {
-    LogCommand("cb_diagnostic");
+    LogToolCommand("cb_diagnostic");
     DiagnosticTool(MainWindowPtr());
 }
 
 void MainWindowToolCommands::cb_50_200steps(Fl_Widget*, void*)
 {
-    LogCommand("cb_50_200steps");
+    LogToolCommand("cb_50_200steps");
     FiftyTwoHundredStepsTool();
 }
 
 void MainWindowToolCommands::cb_setBusTime(Fl_Widget*, void*)
 {
-    LogCommand("cb_setBusTime");
+    LogToolCommand("cb_setBusTime");
     if (QueryConnected())
         SetBusTimeDialog();
 }
 
 void MainWindowToolCommands::cb_checkFirmware(Fl_Widget*, void*)
 {
-    LogCommand("cb_checkFirmware");
+    LogToolCommand("cb_checkFirmware");
     CheckFirmwareCommand();
 }
 
 void MainWindowToolCommands::cb_vekSettings(Fl_Widget*, void*)
 {
-    LogCommand("cb_vekSettings");
+    LogToolCommand("cb_vekSettings");
     ProgramSettingsDialog();
 }
 
 void MainWindowToolCommands::cb_readOutProgress(Fl_Widget* widget, void*)
 {
-    LogCommand("cb_readOutProgress");
+    LogToolCommand("cb_readOutProgress");
     MainWindow* main = MainWindowPtr();
     SetReadOutProgress(PickedEntryMarked(widget), main ? main->projectTree : nullptr);
 }
 
 void MainWindowToolCommands::cb_toggleMessageDisplay(Fl_Widget* widget, void*)
 {
-    LogCommand("cb_toggleMessageDisplay");
+    LogToolCommand("cb_toggleMessageDisplay");
     MainWindow* main = MainWindowPtr();
     if (main && main->messages && main->rightTabs)
         TogglePanel(*main->messages, PickedEntryMarked(widget), *main->rightTabs);
@@ -253,7 +253,7 @@ void MainWindowToolCommands::cb_toggleMessageDisplay(Fl_Widget* widget, void*)
 
 void MainWindowToolCommands::cb_toggleTemplateDisplay(Fl_Widget* widget, void*)
 {
-    LogCommand("cb_toggleTemplateDisplay");
+    LogToolCommand("cb_toggleTemplateDisplay");
     MainWindow* main = MainWindowPtr();
     if (main && main->templateTree && main->rightTabs)
         TogglePanel(*main->templateTree, PickedEntryMarked(widget), *main->rightTabs);
@@ -261,7 +261,7 @@ void MainWindowToolCommands::cb_toggleTemplateDisplay(Fl_Widget* widget, void*)
 
 void MainWindowToolCommands::cb_toggleBusMonitorDisplay(Fl_Widget* widget, void*)
 {
-    LogCommand("cb_toggleBusMonitorDisplay");
+    LogToolCommand("cb_toggleBusMonitorDisplay");
     MainWindow* main = MainWindowPtr();
     if (main && main->busMonitor && main->rightTabs)
         TogglePanel(*main->busMonitor, PickedEntryMarked(widget), *main->rightTabs);
@@ -269,7 +269,7 @@ void MainWindowToolCommands::cb_toggleBusMonitorDisplay(Fl_Widget* widget, void*
 
 void MainWindowToolCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, void*)
 {
-    LogCommand("cb_toggleSearchresultDisplay");
+    LogToolCommand("cb_toggleSearchresultDisplay");
     MainWindow* main = MainWindowPtr();
     if (!main || !main->searchPanel || !main->moduleTabs)
         return;
@@ -285,7 +285,7 @@ void MainWindowToolCommands::cb_searchResultsVisible(bool visible)
 
 void MainWindowToolCommands::cb_theme(Fl_Widget*, void* data)
 {
-    LogCommand("cb_theme");
+    LogToolCommand("cb_theme");
     MainWindow* main = MainWindowPtr();
     ThemedParts parts;
     if (main) {
@@ -302,32 +302,32 @@ void MainWindowToolCommands::cb_theme(Fl_Widget*, void* data)
 
 void MainWindowToolCommands::cb_language(Fl_Widget*, void* data)
 {
-    LogCommand("cb_language");
+    LogToolCommand("cb_language");
     SwitchLanguage(static_cast<const char*>(data));
 }
 
 void MainWindowToolCommands::cb_checkVisibles(Fl_Widget* widget, void* data)
 {
-    LogCommand("cb_checkVisibles");
+    LogToolCommand("cb_checkVisibles");
     if (MainWindow* main = MainWindowPtr(); main && main->menuBar && widget)
         SyncPanelMark(*widget, static_cast<const char*>(data), *main->menuBar);
 }
 
 void MainWindowToolCommands::cb_help(Fl_Widget*, void*)
 {
-    LogCommand("cb_help");
+    LogToolCommand("cb_help");
     MainWindow* main = MainWindowPtr();
     ShowHelp(FindHelpView(Fl::focus(), main, main ? main->moduleTabs : nullptr));
 }
 
 void MainWindowToolCommands::cb_feedback(Fl_Widget*, void*)
 {
-    LogCommand("cb_feedback");
+    LogToolCommand("cb_feedback");
     ShowFeedbackDialog();
 }
 
 void MainWindowToolCommands::cb_about(Fl_Widget*, void*)
 {
-    LogCommand("cb_about");
+    LogToolCommand("cb_about");
     ShowAboutDialog();
 }

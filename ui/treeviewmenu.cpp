@@ -6,25 +6,15 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 
-namespace {
-
-std::shared_ptr<spdlog::logger> Log()
-{
-    static auto log = FileLogger("treeviewmenu");
-    return log;
-}
-
-}  // namespace
-
 void cb_viewChanged(Fl_Widget*, void* data)
 {
-    Log()->info("cb_viewChanged");
+    FILE_LOG->info("cb_viewChanged");
     Settings().projectTreeViewMode = static_cast<int>(reinterpret_cast<long>(data));
 }
 
 void cb_colChanged(Fl_Widget* widget, void* data)
 {
-    Log()->info("cb_colChanged");
+    FILE_LOG->info("cb_colChanged");
     auto* menu = dynamic_cast<Fl_Menu_*>(widget);
     const Fl_Menu_Item* item = menu != nullptr ? menu->mvalue() : nullptr;
     if (item == nullptr)

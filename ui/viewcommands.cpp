@@ -30,12 +30,6 @@ namespace {
 
 constexpr std::size_t kMenuPathMax = 99;
 
-auto& Log()
-{
-    static auto log = FileLogger("viewcommands");
-    return log;
-}
-
 void MarkNewData(const PoolGroup* view)
 {
     if (view)
@@ -90,7 +84,7 @@ void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)
     }
     const std::string path = LangText(1615) + label;
     if (path.size() > kMenuPathMax || !SetMenuMark(menu, path, widget.visible() != 0))
-        Log()->warn("NoMenuEntryForPanel {}", label);
+        FILE_LOG->warn("NoMenuEntryForPanel {}", label);
 }
 
 bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on)

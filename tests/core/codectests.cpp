@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view text)
+std::vector<std::uint8_t> CodecBytes(std::string_view text)
 {
     return {text.begin(), text.end()};
 }
@@ -45,7 +45,7 @@ TEST(Base64, EncodesAndDecodesStandardText)
         SCOPED_TRACE(c.text);
         std::array<char, 16> text{};
         text.fill('x');
-        EXPECT_EQ(Base64Encode(Bytes(c.data), text), static_cast<int>(std::string_view(c.text).size()));
+        EXPECT_EQ(Base64Encode(CodecBytes(c.data), text), static_cast<int>(std::string_view(c.text).size()));
         EXPECT_EQ(std::string(text.data()), c.text);
 
         std::array<std::uint8_t, 16> data{};
@@ -74,8 +74,8 @@ TEST(Base64, BuffersMustHoldTheResultAndItsZero)
 {
     std::array<char, 5> five{};
     std::array<char, 4> four{};
-    EXPECT_EQ(Base64Encode(Bytes("Man"), five), 4);
-    EXPECT_EQ(Base64Encode(Bytes("Man"), four), -1);
+    EXPECT_EQ(Base64Encode(CodecBytes("Man"), five), 4);
+    EXPECT_EQ(Base64Encode(CodecBytes("Man"), four), -1);
 
     std::array<std::uint8_t, 3> three{};
     std::array<std::uint8_t, 2> two{};

@@ -11,7 +11,7 @@
 namespace {
 
 // Firmware with 26 text blocks: a store of 312 bytes.
-std::unique_ptr<ModuleData> MakeModule(std::int32_t firmware = 0x0E0101)
+std::unique_ptr<ModuleData> MakeCommentModule(std::int32_t firmware = 0x0E0101)
 {
     auto module = std::make_unique<ModuleData>();
     module->Init(7, 21);
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> Store(const ModuleData& m)
     return {buffer.begin(), buffer.begin() + length};
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view text)
+std::vector<std::uint8_t> CommentBytes(std::string_view text)
 {
     return {text.begin(), text.end()};
 }
@@ -45,29 +45,29 @@ std::string Comment(const ModuleData& m, std::uint8_t id, std::uint8_t second = 
 
 TEST(CommentStore, InsertsInOrderGrowsShrinksAndDeletes)
 {
-    auto m = MakeModule();
+    auto m = MakeCommentModule();
     ASSERT_TRUE(m->SetCommentById(5, 0, "Hall", true));
     ASSERT_TRUE(m->SetCommentById(2, 0, "Door", true));
     ASSERT_TRUE(m->SetCommentById(250, 7, "Up", true));
     ASSERT_TRUE(m->SetCommentById(250, 3, "Dn", true));
     using namespace std::string_literals;
-    EXPECT_EQ(Store(*m), Bytes("A\x02" "Door\0\x05" "Hall\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
+    EXPECT_EQ(Store(*m), CommentBytes("A\x02" "Door\0\x05" "Hall\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
 
     ASSERT_TRUE(m->SetCommentById(2, 0, "Front door", true));
-    EXPECT_EQ(Store(*m), Bytes("A\x02" "Front door\0\x05" "Hall\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
+    EXPECT_EQ(Store(*m), CommentBytes("A\x02" "Front door\0\x05" "Hall\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
     ASSERT_TRUE(m->SetCommentById(2, 0, "D", true));
-    EXPECT_EQ(Store(*m), Bytes("A\x02" "D\0\x05" "Hall\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
+    EXPECT_EQ(Store(*m), CommentBytes("A\x02" "D\0\x05" "Hall\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
     ASSERT_TRUE(m->SetCommentById(5, 0, "", false));
-    EXPECT_EQ(Store(*m), Bytes("A\x02" "D\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
+    EXPECT_EQ(Store(*m), CommentBytes("A\x02" "D\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
     EXPECT_EQ(Comment(*m, 250, 7), "Up");
     EXPECT_EQ(Comment(*m, 5), "");
     ASSERT_TRUE(m->SetCommentById(5, 0, "", false)) << "deleting what is not there changes nothing";
-    EXPECT_EQ(Store(*m), Bytes("A\x02" "D\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
+    EXPECT_EQ(Store(*m), CommentBytes("A\x02" "D\0\xFA\x03" "Dn\0\xFA\x07" "Up\0"s));
 }
 
 TEST(CommentStore, OverCapacityRefusesAndChangesNothing)
 {
-    auto m = MakeModule();
+    auto m = MakeCommentModule();
     ASSERT_TRUE(m->SetCommentById(1, 0, std::string(300, 'x'), true));
     const std::vector<std::uint8_t> before = Store(*m);
     const auto items = m->items;
@@ -78,13 +78,13 @@ TEST(CommentStore, OverCapacityRefusesAndChangesNothing)
     ASSERT_TRUE(m->SetCommentById(1, 0, std::string(309, 'w'), true)) << "exactly the capacity";
     EXPECT_EQ(Store(*m).size(), 312u);
 
-    auto none = MakeModule(0x080700);   // no text blocks
+    auto none = MakeCommentModule(0x080700);   // no text blocks
     EXPECT_FALSE(none->SetCommentById(1, 0, "x", true));
 }
 
 TEST(CommentStore, EndMarkBehindAFullItem)
 {
-    auto m = MakeModule();
+    auto m = MakeCommentModule();
     // 'A', id, 9 characters, 0x00: exactly 12 bytes, one item.
     ASSERT_TRUE(m->SetCommentById(1, 0, "123456789", true));
     EXPECT_EQ(m->items[228].data[2], 0xFF);
@@ -96,7 +96,7 @@ TEST(CommentStore, EndMarkBehindAFullItem)
 
 TEST(CommentStore, UnchangedItemsAreNotWrittenAgain)
 {
-    auto m = MakeModule();
+    auto m = MakeCommentModule();
     ASSERT_TRUE(m->SetCommentById(1, 0, std::string(20, 'a'), true));
     ASSERT_TRUE(m->SetCommentById(9, 0, "b", true));
     for (int i = 227; i <= 311; ++i)
@@ -109,13 +109,13 @@ TEST(CommentStore, UnchangedItemsAreNotWrittenAgain)
 
 TEST(CommentStore, UnknownOrForeignStores)
 {
-    auto unread = MakeModule();
+    auto unread = MakeCommentModule();
     unread->items[227].status = 0;
     std::string text;
     EXPECT_FALSE(unread->GetCommentById(1, 0, text));
     EXPECT_FALSE(unread->SetCommentById(1, 0, "x", true)) << "an unknown store is never written over";
 
-    auto foreign = MakeModule();
+    auto foreign = MakeCommentModule();
     foreign->items[227].data[2] = 'B';
     foreign->items[227].data[3] = 0x01;
     foreign->items[227].data[4] = 'q';
@@ -125,15 +125,15 @@ TEST(CommentStore, UnknownOrForeignStores)
     EXPECT_EQ(foreign->items[227].data[2], 'B') << "deleting from it changes nothing";
     ASSERT_TRUE(foreign->SetCommentById(1, 0, "new", true));
     using namespace std::string_literals;
-    EXPECT_EQ(Store(*foreign), Bytes("A\x01new\0"s));
+    EXPECT_EQ(Store(*foreign), CommentBytes("A\x01new\0"s));
 }
 
 TEST(CommentStore, TextsTravelInTheModulesCodePage)
 {
-    auto m = MakeModule();
+    auto m = MakeCommentModule();
     ASSERT_TRUE(m->SetCommentById(3, 0, "Küche ÿ", true));
     using namespace std::string_literals;
-    EXPECT_EQ(Store(*m), Bytes("A\x03K\xFC" "che \0"s)) << "0xFF would end the store";
+    EXPECT_EQ(Store(*m), CommentBytes("A\x03K\xFC" "che \0"s)) << "0xFF would end the store";
     EXPECT_EQ(Comment(*m, 3), "Küche ");
     ASSERT_TRUE(m->SetCommentById(4, 0, std::string(120, 'x'), true));
     EXPECT_EQ(Comment(*m, 4).size(), 100u);
@@ -141,7 +141,7 @@ TEST(CommentStore, TextsTravelInTheModulesCodePage)
 
 TEST(CommentStore, ElementCoordinatesAndKeyDeletion)
 {
-    auto m = MakeModule();
+    auto m = MakeCommentModule();
     ASSERT_TRUE(m->SetElementComment(13, 1, 2, 0, 0, "key"));
     ASSERT_TRUE(m->SetElementComment(14, 1, 2, 1, 0, "action"));
     ASSERT_TRUE(m->SetElementComment(15, 1, 2, 1, 2, "command"));
@@ -164,7 +164,7 @@ TEST(CommentStore, ElementCoordinatesAndKeyDeletion)
 TEST(CommentStore, FindReportsTheInsertionPoint)
 {
     using namespace std::string_literals;
-    const std::vector<std::uint8_t> store = Bytes("A\x02" "a\0\x05" "b\0\xFA\x03" "c\0"s);
+    const std::vector<std::uint8_t> store = CommentBytes("A\x02" "a\0\x05" "b\0\xFA\x03" "c\0"s);
     int position = 0;
     EXPECT_EQ(FindCommentEntry(store, 4, 0, position), nullptr);
     EXPECT_EQ(position, 4);
@@ -175,7 +175,7 @@ TEST(CommentStore, FindReportsTheInsertionPoint)
     const std::uint8_t* text = FindCommentEntry(store, 250, 3, position);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, 'c');
-    const std::vector<std::uint8_t> cut = Bytes("A\x02" "abc"s);   // no end of entry
+    const std::vector<std::uint8_t> cut = CommentBytes("A\x02" "abc"s);   // no end of entry
     EXPECT_EQ(FindCommentEntry(cut, 2, 0, position), nullptr);
 }
 

@@ -19,7 +19,7 @@ using Answer = std::array<std::uint8_t, 14>;
 using Serial = std::array<std::uint8_t, 5>;
 
 // A serial-number answer: serial bytes 1..6, firmware 2020-01-01, hardware type 11.
-Answer MakeAnswer(std::uint8_t b1, std::uint8_t b6 = 0x10)
+Answer ComponentItem(std::uint8_t b1, std::uint8_t b6 = 0x10)
 {
     return {0x7F, b1, 2, 3, 4, 5, b6, 30, 1, 1, 0, 11, 0x04, 0x35};
 }
@@ -216,14 +216,14 @@ struct SerialAnswerCase {
 };
 
 const SerialAnswerCase kSerialAnswerCases[] = {
-    {"never received, other serial", ItemStatus::kFromFile, MakeAnswer(0x21), MakeAnswer(0x22), false, true, true, 0},
-    {"received, same answer bytes 0..5", ItemStatus::kReceived, MakeAnswer(0x21), MakeAnswer(0x21, 0x11), false,
+    {"never received, other serial", ItemStatus::kFromFile, ComponentItem(0x21), ComponentItem(0x22), false, true, true, 0},
+    {"received, same answer bytes 0..5", ItemStatus::kReceived, ComponentItem(0x21), ComponentItem(0x21, 0x11), false,
      true, true, 0},
     {"received, no serial yet", ItemStatus::kReceived,
-     {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0}, MakeAnswer(0x22), false, true, true, 0},
-    {"received, other component", ItemStatus::kReceived, MakeAnswer(0x21), MakeAnswer(0x22), false, false, false, 2},
-    {"serial held by another id", ItemStatus::kFromFile, MakeAnswer(0x22), MakeAnswer(0x22), true, true, true, 2},
-    {"no module", 0, MakeAnswer(0x21), MakeAnswer(0x22), false, false, false, 0},
+     {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0}, ComponentItem(0x22), false, true, true, 0},
+    {"received, other component", ItemStatus::kReceived, ComponentItem(0x21), ComponentItem(0x22), false, false, false, 2},
+    {"serial held by another id", ItemStatus::kFromFile, ComponentItem(0x22), ComponentItem(0x22), true, true, true, 2},
+    {"no module", 0, ComponentItem(0x21), ComponentItem(0x22), false, false, false, 0},
 };
 
 TEST_F(Components, SerialNumberAnswers)
@@ -281,8 +281,8 @@ TEST_F(Components, KnownConflictIsNotInvestigatedAgain)
 
 TEST_F(Components, AwaitedInvestigationRecordsTakeTheAnswer)
 {
-    AddModule(30, MakeAnswer(0x22), ItemStatus::kFromFile);
-    const Answer answer = MakeAnswer(0x22);
+    AddModule(30, ComponentItem(0x22), ItemStatus::kFromFile);
+    const Answer answer = ComponentItem(0x22);
     const std::array<std::uint8_t, 6> six = {answer[1], answer[2], answer[3], answer[4], answer[5], answer[6]};
     {
         auto lock = model.Lock();
@@ -345,7 +345,7 @@ TEST_F(Components, UnansweredSerialRequestsAreNotedInTheWaitingRecords)
 TEST_F(Components, ConflictIsPostedAfterTheModelLockIsReleased)
 {
     using namespace std::chrono_literals;
-    AddModule(30, MakeAnswer(0x21), ItemStatus::kReceived);
+    AddModule(30, ComponentItem(0x21), ItemStatus::kReceived);
     const SendRequestItem filler{static_cast<std::int32_t>(SendRequestKind::PrintMailboxContent), 0, 0, 0, 0};
     for (int i = 0; i < SendRequestMailbox.Capacity(); ++i)
         SendRequestMailbox.Push(filler);

@@ -27,11 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = kLinkOwnId;
+constexpr std::uint8_t kCouplerOwnId = kLinkOwnId;
 
 bool IsKeepAliveProbe(const Telegram& t)
 {
-    return GetTelegramLength(t) == 6 && t.bytes[0] == kOwnId && t.bytes[4] == kOwnId && t.bytes[5] == 0;
+    return GetTelegramLength(t) == 6 && t.bytes[0] == kCouplerOwnId && t.bytes[4] == kCouplerOwnId && t.bytes[5] == 0;
 }
 
 bool IsSwitchTelegram(const Telegram& t)
@@ -146,7 +146,7 @@ TEST_F(CouplerSessionTest, GarbageBecomesRawRecordsAndTheFrameBehindItGetsThroug
     DrainAll(BusMoniMailbox);
     DrainAll(SessionReceiveMailbox);
 
-    const Telegram frame = MakeRequest(30, kLengthBits8, 0, kOwnId, {0x10, 0x01, 0x02});
+    const Telegram frame = MakeRequest(30, kLengthBits8, 0, kCouplerOwnId, {0x10, 0x01, 0x02});
     std::vector<std::uint8_t> bytes = {0x00, 0x11};
     bytes.insert(bytes.end(), frame.bytes.begin(), frame.bytes.begin() + 8);
     const std::size_t before = coupler.BytesSent();

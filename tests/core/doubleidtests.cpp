@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
+constexpr int kDoubleIdSegment = 5;   // the own segment
 constexpr int kId = 20;
 constexpr std::int64_t kSecond = 10'000'000;
 const std::array<std::uint8_t, 6> kFirst{0x11, 0x12, 0x13, 0x14, 0x15, 0x16};
 const std::array<std::uint8_t, 6> kSecondComponent{0x21, 0x22, 0x23, 0x24, 0x25, 0x26};
 
 // A component's serial-number answer under `id`, as the session receives it.
-Telegram IdentityAnswer(int id, const std::array<std::uint8_t, 6>& serial)
+Telegram DoubleIdAnswer(int id, const std::array<std::uint8_t, 6>& serial)
 {
     Telegram t;
     t.bytes = {static_cast<std::uint8_t>(id), 0x0D, 0, 0, 1, 0x78, 0x7F};
@@ -40,7 +40,7 @@ class DoubleId : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetLiveBus(kSegment, queueMs_);
+        ResetLiveBus(kDoubleIdSegment, queueMs_);
         SetDoubleIdClock([this] { return now_.load(); });
         DrainAwakeEvents();
     }
@@ -56,9 +56,9 @@ protected:
     // A module whose identity came from the bus, with the given serial.
     void AddModule(int id, const std::array<std::uint8_t, 6>& serial, int knownItems = 419)
     {
-        model_.CreateModule(kSegment, id);
+        model_.CreateModule(kDoubleIdSegment, id);
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, id);
+        ModuleData* m = model_.GetModuleUnlocked(kDoubleIdSegment, id);
         m->flags |= ModuleFlag::kPresent;
         for (int i = 0; i < knownItems; ++i)
             m->items[static_cast<std::size_t>(i)].status = ItemStatus::kReceived;
@@ -113,7 +113,7 @@ TEST_F(DoubleId, TwoReliableComponentsUnderOneIdKeepTheSecondApartAndAskTheUser)
     UnprogComponent component;
     ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
     EXPECT_TRUE(std::ranges::equal(component.Serial(), kSecondComponent));
-    EXPECT_TRUE(model_.ModuleExists(kSegment, kId));
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, kId));
 
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
@@ -156,11 +156,11 @@ TEST_F(DoubleId, CheckDropsModulesWithFewerThanThreeKnownItems)
 {
     AddModule(kId, kFirst, 3);
     AddModule(30, kSecondComponent, 2);
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, 30, 0, 0});
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, kId, 0, 0});
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kDoubleIdSegment, 30, 0, 0});
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kDoubleIdSegment, kId, 0, 0});
     CheckDoubleId();
-    EXPECT_TRUE(model_.ModuleExists(kSegment, kId));
-    EXPECT_FALSE(model_.ModuleExists(kSegment, 30));
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, kId));
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, 30));
     EXPECT_EQ(QueuedFrames(queue_.TableEntries(0)), (std::vector<std::string>{"01 04 00 00 1E 78 FF 00"}));
     const std::vector<SendRequestItem> left = DrainRequests();
     ASSERT_EQ(left.size(), 2u);
@@ -174,14 +174,14 @@ TEST_F(DoubleId, TakingAComponentOverDropsEveryModuleWithItsSerial)
     AddModule(30, kFirst);
     AddModule(40, kSecondComponent);
     const std::array<std::uint8_t, 5> serial{0x11, 0x12, 0x13, 0x14, 0x15};
-    SendVerifyDoubleId(kSegment, kId, 0, serial, nullptr);
-    EXPECT_FALSE(model_.ModuleExists(kSegment, kId));
-    EXPECT_FALSE(model_.ModuleExists(kSegment, 30));
-    EXPECT_TRUE(model_.ModuleExists(kSegment, 40));
+    SendVerifyDoubleId(kDoubleIdSegment, kId, 0, serial, nullptr);
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, kId));
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, 30));
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, 40));
     EXPECT_EQ(QueuedFrames(queue_.TableEntries(0)),
               (std::vector<std::string>{"01 04 00 00 14 78 FF 00", "01 04 00 00 1E 78 FF 00"}));
 
     queue_.Clear();
-    SendVerifyDoubleId(kSegment, 40, 0, std::nullopt, nullptr);
-    EXPECT_TRUE(model_.ModuleExists(kSegment, 40)) << "neither serial nor component: nothing";
+    SendVerifyDoubleId(kDoubleIdSegment, 40, 0, std::nullopt, nullptr);
+    EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, 40)) << "neither serial nor component: nothing";
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kOwnSegment = 9;
+constexpr int kEndToEndOwnSegment = 9;
 constexpr int kFarSegment = 12;
 constexpr int kCouplerType = 12;
 constexpr int kDiagnosisItem = 418;
@@ -88,7 +88,7 @@ SimulatedModule Module(std::uint8_t segmentByte, std::uint8_t id, std::uint8_t s
 
 int SegmentOf(const SimulatedModule& sim)
 {
-    return sim.segmentByte == 0 ? kOwnSegment : sim.segmentByte;
+    return sim.segmentByte == 0 ? kEndToEndOwnSegment : sim.segmentByte;
 }
 
 // The model holds each simulated module with its identity and, byte for byte, every item the
@@ -158,7 +158,7 @@ protected:
         // segment scan, and the read scan reads what it found.
         SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
         // Own segment: its coupler and two modules; the far segment: its coupler and one module.
-        bus.Add(Coupler(0, kOwnSegment, 40, 0x01));
+        bus.Add(Coupler(0, kEndToEndOwnSegment, 40, 0x01));
         bus.Add(Module(0, 20, 0x02, "Hall", "Ground floor"));
         bus.Add(Module(0, 21, 0x03, "Kitchen", "North wall by the door"));
         bus.Add(Coupler(kFarSegment, kFarSegment, 41, 0x04));

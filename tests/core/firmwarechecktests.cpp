@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSegment = 7;
+constexpr int kCensusSegment = 7;
 
 // A serial-number answer of a component: serial date 2021-01-01, the firmware date and type.
 std::array<std::uint8_t, 14> ComponentAnswer(std::int32_t firmware, std::uint8_t type, std::uint8_t serial)
@@ -31,8 +31,8 @@ struct FirmwareCheck : ::testing::Test {
 
 TEST_F(FirmwareCheck, CouplersOfBothFirmwaresCountAsTwoTypes)
 {
-    AddKnownModule(model, kSegment, 10, 12, 0x210B02);
-    AddKnownModule(model, kSegment, 11, 12, 0x210B01);
+    AddKnownModule(model, kCensusSegment, 10, 12, 0x210B02);
+    AddKnownModule(model, kCensusSegment, 11, 12, 0x210B01);
     const FirmwareCensus census = TakeFirmwareCensus(model);
     EXPECT_EQ(census.newestDate, 0x210B02);
     EXPECT_EQ(FirmwareTypeList(census), "VH: 1x\nVHZ: 1x\n");
@@ -42,8 +42,8 @@ TEST_F(FirmwareCheck, CouplersOfBothFirmwaresCountAsTwoTypes)
 
 TEST_F(FirmwareCheck, LeftOutModulesStillSetTheDateAndComponentsCount)
 {
-    AddKnownModule(model, kSegment, 10, 11, 0x200101);
-    AddKnownModule(model, kSegment, 11, 11, 0x200101);
+    AddKnownModule(model, kCensusSegment, 10, 11, 0x200101);
+    AddKnownModule(model, kCensusSegment, 11, 11, 0x200101);
     AddKnownModule(model, 9, 20, 8, 0x230505);
     SetModuleFlags(model, 9, 20, 0x10);   // newest firmware, but out of the type count
     ASSERT_TRUE(AddUnprogComponent(model, kSegment, 255, 0, ComponentAnswer(0x220303, 9, 1)));
@@ -65,10 +65,10 @@ TEST_F(FirmwareCheck, AnEmptyProjectGivesDateZeroAndNoTypes)
 
 TEST_F(FirmwareCheck, TheResultPageListsEveryModuleOlderThanTheNewest)
 {
-    AddKnownModule(model, kSegment, 10, 11, 0x210B02);
-    AddKnownModule(model, kSegment, 11, 11, 0x210B01);
-    AddKnownModule(model, kSegment, 12, 11, 0x200101);
-    AddKnownModule(model, kSegment, 13, 11, 0x210B02);
+    AddKnownModule(model, kCensusSegment, 10, 11, 0x210B02);
+    AddKnownModule(model, kCensusSegment, 11, 11, 0x210B01);
+    AddKnownModule(model, kCensusSegment, 12, 11, 0x200101);
+    AddKnownModule(model, kCensusSegment, 13, 11, 0x210B02);
     ui.searchLines[0] = {"left from an earlier search"};
 
     const FirmwareCensus census = RunFirmwareCheck(model);

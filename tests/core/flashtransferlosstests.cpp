@@ -22,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
-using Flash = IPortFlashDeviceData;
+using FlashDevice = IPortFlashDeviceData;
 
 #if defined(__SANITIZE_THREAD__)
 constexpr int kRounds = 300;   // the thread checker slows this single-threaded drive tenfold
@@ -32,7 +32,7 @@ constexpr int kRounds = 3000;
 
 // What the far end sends back: a numbered answer record, or the module's acknowledgement of a
 // write step.
-struct Answer {
+struct LossAnswer {
     bool acknowledge = false;
     TransferRecord record{};
 };
@@ -43,9 +43,9 @@ public:
     std::map<std::uint32_t, std::uint8_t> memory;
 
     // Takes the records sent since the last call and returns what the device answers.
-    std::vector<Answer> Take(const std::vector<SentRecord>& sent)
+    std::vector<LossAnswer> Take(const std::vector<SentRecord>& sent)
     {
-        std::vector<Answer> answers;
+        std::vector<LossAnswer> answers;
         for (; seen_ < sent.size(); ++seen_) {
             const SentRecord& s = sent[seen_];
             const TransferRecord& r = s.record;
@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    void Serve(std::vector<Answer>& answers)
+    void Serve(std::vector<LossAnswer>& answers)
     {
         Bytes read;
         if (ServeTransferStream(stream_, memory, read)) {
@@ -86,11 +86,11 @@ private:
 
 // Loses, repeats or moves 15 % of the answer records; a write's acknowledgement is only lost
 // (the request queue drops a second one as unwanted).
-std::vector<Answer> Disturb(const std::vector<Answer>& in, std::mt19937& random)
+std::vector<LossAnswer> Disturb(const std::vector<LossAnswer>& in, std::mt19937& random)
 {
-    std::vector<Answer> out;
-    std::vector<Answer> moved;
-    for (const Answer& a : in) {
+    std::vector<LossAnswer> out;
+    std::vector<LossAnswer> moved;
+    for (const LossAnswer& a : in) {
         const unsigned roll = random() % 100;
         if (roll < 5)
             continue;
@@ -103,7 +103,7 @@ std::vector<Answer> Disturb(const std::vector<Answer>& in, std::mt19937& random)
             moved.push_back(a);
         }
     }
-    for (const Answer& a : moved)
+    for (const LossAnswer& a : moved)
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(random() % (out.size() + 1)), a);
     return out;
 }
@@ -113,17 +113,17 @@ enum class Ending { Done, Error, Hung };
 // Drives one bound transfer as the module's bookkeeping does: every answer first puts the slot
 // to waiting, and the next step is composed after each answer or only after the whole burst.
 // When nothing comes back, an answer time-out passes on the bus side's clock.
-Ending Drive(Flash& device, TransferSlot& slot, FarDevice& far, RecordingLink& link, std::mt19937& random)
+Ending Drive(FlashDevice& device, TransferSlot& slot, FarDevice& far, RecordingLink& link, std::mt19937& random)
 {
     Clock::time_point now{};
     int silent = 0;
     for (int round = 0; round < 3000; ++round) {
         if (slot.kind == SlotState::kFinished)
             return (device.state & DeviceState::kFailed) ? Ending::Error : Ending::Done;
-        const std::vector<Answer> burst = Disturb(far.Take(link.sent), random);
+        const std::vector<LossAnswer> burst = Disturb(far.Take(link.sent), random);
         if (burst.empty()) {
-            EXPECT_LE(++silent, Flash::kSilentTimeouts + 1) << "no progress, yet the transfer goes on";
-            now += Flash::kTransferAnswerTimeout;
+            EXPECT_LE(++silent, FlashDevice::kSilentTimeouts + 1) << "no progress, yet the transfer goes on";
+            now += FlashDevice::kTransferAnswerTimeout;
             if (device.WatchTransfer(now)) {
                 EXPECT_EQ(slot.kind, SlotState::kFinished);
                 return Ending::Error;
@@ -132,7 +132,7 @@ Ending Drive(Flash& device, TransferSlot& slot, FarDevice& far, RecordingLink& l
         }
         silent = 0;
         const bool composeEach = random() % 2 == 0;
-        for (const Answer& a : burst) {
+        for (const LossAnswer& a : burst) {
             if (slot.kind == SlotState::kFinished)
                 break;
             slot.kind = SlotState::kWaiting;
@@ -150,18 +150,18 @@ Ending Drive(Flash& device, TransferSlot& slot, FarDevice& far, RecordingLink& l
     return Ending::Hung;
 }
 
-std::unique_ptr<Flash> MakeDevice(std::uint8_t type)
+std::unique_ptr<FlashDevice> MakeDevice(std::uint8_t type)
 {
     std::unique_ptr<IPortDeviceData> made = CreateIPortDevice(type);
-    if (!dynamic_cast<Flash*>(made.get()))
+    if (!dynamic_cast<FlashDevice*>(made.get()))
         return nullptr;
-    return std::unique_ptr<Flash>(static_cast<Flash*>(made.release()));
+    return std::unique_ptr<FlashDevice>(static_cast<FlashDevice*>(made.release()));
 }
 
 // Display panels, plain flash devices, the radio gateway and the DKQ, each with a real image.
-std::unique_ptr<Flash> MakeImage(std::uint8_t type, std::mt19937& random)
+std::unique_ptr<FlashDevice> MakeImage(std::uint8_t type, std::mt19937& random)
 {
-    std::unique_ptr<Flash> device = MakeDevice(type);
+    std::unique_ptr<FlashDevice> device = MakeDevice(type);
     if (!device)
         return nullptr;
     if (auto* panel = dynamic_cast<IPortFlashBlockDeviceWKxBData*>(device.get())) {
@@ -182,7 +182,7 @@ std::unique_ptr<Flash> MakeImage(std::uint8_t type, std::mt19937& random)
     return device;
 }
 
-void ExpectSameBlocks(Flash& got, Flash& image, bool onlyReceived)
+void ExpectSameBlocks(FlashDevice& got, FlashDevice& image, bool onlyReceived)
 {
     for (std::size_t i = 0; i < got.blocks.size(); ++i) {
         if (onlyReceived && !(got.blocks[i].flags & BlockFlag::kReceived))
@@ -203,7 +203,7 @@ TEST(LossyTransfer, EveryTransferEndsAndTakesOnlyRightBytes)
     // Panels, the radio gateway, the DKQ and every plain flash device that moves its data in blocks.
     std::vector<std::uint8_t> types = {64, 76, 5, 78};
     for (const std::uint8_t type : {6, 16, 20, 26, 29, 31, 33, 54, 56, 57, 68}) {
-        const std::unique_ptr<Flash> device = MakeDevice(type);
+        const std::unique_ptr<FlashDevice> device = MakeDevice(type);
         if (device && device->fragmentCount == 0 && device->dataLength > 0)
             types.push_back(type);
     }
@@ -213,7 +213,7 @@ TEST(LossyTransfer, EveryTransferEndsAndTakesOnlyRightBytes)
     for (int round = 0; round < kRounds; ++round) {
         const std::uint8_t type = types[static_cast<std::size_t>(round) % types.size()];
         SCOPED_TRACE(testing::Message() << "round " << round << " type " << int(type));
-        const std::unique_ptr<Flash> image = MakeImage(type, random);
+        const std::unique_ptr<FlashDevice> image = MakeImage(type, random);
         ASSERT_TRUE(image);
         ASSERT_EQ(image->fragmentCount, 0);
 
@@ -223,7 +223,7 @@ TEST(LossyTransfer, EveryTransferEndsAndTakesOnlyRightBytes)
             for (std::size_t i = 0; i < block.data.size(); ++i)
                 far.memory[block.address + static_cast<std::uint32_t>(i)] = block.data[i];
         link.sent.clear();
-        const std::unique_ptr<Flash> reader = MakeDevice(type);
+        const std::unique_ptr<FlashDevice> reader = MakeDevice(type);
         if (auto* nwx = dynamic_cast<IPortFlashBlockDeviceNWXData*>(reader.get()))
             nwx->usedEntries = dynamic_cast<IPortFlashBlockDeviceNWXData&>(*image).usedEntries;
         reader->MarkForRead();
@@ -299,9 +299,9 @@ TEST(LossyTransfer, ABurstKeepsTheRepeatRequestItCalledFor)
     TransferSlot slot{5, 20, 0, SlotState::kReadFirst, 0, 0};
     device.StartTransfer(&slot);
     device.ComposeTransfer(nullptr);
-    const std::vector<Answer> answers = far.Take(link.sent);
+    const std::vector<LossAnswer> answers = far.Take(link.sent);
     ASSERT_GE(answers.size(), 11u);
-    for (const Answer& a : answers) {
+    for (const LossAnswer& a : answers) {
         if (a.record[0] == 14)
             continue;
         slot.kind = SlotState::kWaiting;   // as the bookkeeping does before each answer
@@ -312,7 +312,7 @@ TEST(LossyTransfer, ABurstKeepsTheRepeatRequestItCalledFor)
     device.ComposeTransfer(nullptr);
     ASSERT_EQ(link.sent.size(), before + 1);
     EXPECT_EQ(link.sent.back().record, (TransferRecord{0x00, 0x02, 14}));
-    const std::vector<Answer> repeat = far.Take(link.sent);
+    const std::vector<LossAnswer> repeat = far.Take(link.sent);
     ASSERT_EQ(repeat.size(), 1u);
     device.HandleTransferAnswer(repeat[0].record);
     EXPECT_EQ(slot.kind, SlotState::kAnswersIn);
@@ -337,18 +337,18 @@ TEST(LossyTransfer, ASilentDeviceEndsAsAnErrorReportedOnce)
     int endings = 0;
     int ticks = 0;
     for (; ticks < 20 && slot.kind != SlotState::kFinished; ++ticks) {
-        now += Flash::kTransferAnswerTimeout;
+        now += FlashDevice::kTransferAnswerTimeout;
         endings += device.WatchTransfer(now);
     }
     EXPECT_EQ(endings, 1);
-    EXPECT_LE(ticks, Flash::kSilentTimeouts + 1);
+    EXPECT_LE(ticks, FlashDevice::kSilentTimeouts + 1);
     EXPECT_EQ(slot.kind, SlotState::kFinished);
     EXPECT_TRUE(device.state & DeviceState::kFailed);
     EXPECT_TRUE(device.blocks[0].flags & BlockFlag::kAborted);
     EXPECT_EQ(link.sent.back().record[1], 0xFF) << "the close is sent";
     EXPECT_GE(link.sent.size(), request * 3) << "the request was sent again before giving up";
     for (int more = 0; more < 5; ++more)
-        EXPECT_FALSE(device.WatchTransfer(now += Flash::kTransferAnswerTimeout));
+        EXPECT_FALSE(device.WatchTransfer(now += FlashDevice::kTransferAnswerTimeout));
     EXPECT_EQ(DrainErrorMessages([](const std::string&) {}), 1);
 }
 

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using Answer = std::array<std::uint8_t, 14>;
 
 // A serial-number answer: serial bytes 1..6, firmware YY MM DD, hardware type.
-Answer ComponentAnswer(std::array<std::uint8_t, 6> serial, std::array<std::uint8_t, 3> firmware, std::uint8_t type)
+Answer ExportComponentAnswer(std::array<std::uint8_t, 6> serial, std::array<std::uint8_t, 3> firmware, std::uint8_t type)
 {
     return {0x7F, serial[0], serial[1], serial[2], serial[3], serial[4], serial[5], firmware[0], firmware[1],
             firmware[2], 0, type, 0x04, 0x35};

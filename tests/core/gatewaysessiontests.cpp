@@ -31,8 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = kLinkOwnId;
-constexpr std::uint8_t kModule = 20;
+constexpr std::uint8_t kGatewayOwnId = kLinkOwnId;
+constexpr std::uint8_t kGatewayModule = 20;
 constexpr std::uint8_t kMeasurementSource = 3;
 
 bool ReconnectAsked()
@@ -67,9 +67,9 @@ TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
 {
     JxtGateway gateway({});
     gateway.SetResponder([](std::span<const std::uint8_t> request) -> std::vector<Telegram> {
-        if (request[4] != kModule || request[5] != 0x6E)
+        if (request[4] != kGatewayModule || request[5] != 0x6E)
             return {};
-        return {MakeRequest(kModule, kLengthBits12, 0, kOwnId, {0x6E, 0x78, 1, 2, 3})};
+        return {MakeRequest(kGatewayModule, kLengthBits12, 0, kGatewayOwnId, {0x6E, 0x78, 1, 2, 3})};
     });
     ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
@@ -94,10 +94,10 @@ TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
         EXPECT_EQ(line.find("gateway-secret"), std::string::npos);
     }
 
-    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    GlobalRequestQueue().Append(MakeRequest(kGatewayOwnId, 0x05, 0, kGatewayModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
     ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
     const std::vector<Telegram> after = gateway.Telegrams();
-    EXPECT_TRUE(std::ranges::any_of(after, [](const Telegram& t) { return t.bytes[4] == kModule && t.bytes[5] == 0x6E; }));
+    EXPECT_TRUE(std::ranges::any_of(after, [](const Telegram& t) { return t.bytes[4] == kGatewayModule && t.bytes[5] == 0x6E; }));
     EXPECT_TRUE(TakeErrorTexts().empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
     gateway.SetEcho(false);
     gateway.DropClient();
     for (int m = 0; m < 5; ++m)
-        GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1,
+        GlobalRequestQueue().Append(MakeRequest(kGatewayOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1,
                                     0, 0, 0);
     ASSERT_TRUE(Eventually(IsSessionStopped));
     // The gateway closes with our requests possibly still unread, which resets the connection:
@@ -291,7 +291,7 @@ TEST(GatewayLines, OnlyTelegramSizedTextsDecode)
     ASSERT_TRUE(sender.GetOwnValue(value));
     ASSERT_TRUE(receiver.AcceptPeerValue(value));
 
-    const Telegram telegram = MakeRequest(kOwnId, kLengthBits8, 0, kModule, {0x10, 0x01, 0x02});
+    const Telegram telegram = MakeRequest(kGatewayOwnId, kLengthBits8, 0, kGatewayModule, {0x10, 0x01, 0x02});
     const std::string line = EncodeTelegramLine(std::span(telegram.bytes).first(8), sender);
     ASSERT_TRUE(line.starts_with('#') && line.ends_with('\n'));
     Telegram decoded;

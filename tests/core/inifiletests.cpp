@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view text)
+std::vector<std::uint8_t> IniBytes(std::string_view text)
 {
     return {text.begin(), text.end()};
 }
@@ -54,19 +54,19 @@ struct LoadedIni {
 TEST(IniBase64, EncodesWithDashPadding)
 {
     EXPECT_EQ(IniBase64Encode({}), "");
-    EXPECT_EQ(IniBase64Encode(Bytes("M")), "TQ--");
-    EXPECT_EQ(IniBase64Encode(Bytes("Ma")), "TWE-");
-    EXPECT_EQ(IniBase64Encode(Bytes("Man")), "TWFu");
+    EXPECT_EQ(IniBase64Encode(IniBytes("M")), "TQ--");
+    EXPECT_EQ(IniBase64Encode(IniBytes("Ma")), "TWE-");
+    EXPECT_EQ(IniBase64Encode(IniBytes("Man")), "TWFu");
     EXPECT_EQ(IniBase64Encode(std::vector<std::uint8_t>{0xFB, 0xFF}), "+/8-");
 }
 
 TEST(IniBase64, DecodesPaddedAndLenientText)
 {
     EXPECT_TRUE(IniBase64Decode("").empty());
-    EXPECT_EQ(IniBase64Decode("TQ--"), Bytes("M"));
-    EXPECT_EQ(IniBase64Decode("TWE-"), Bytes("Ma"));
-    EXPECT_EQ(IniBase64Decode("TWFuTQ--"), Bytes("ManM"));
-    EXPECT_EQ(IniBase64Decode("TWE"), Bytes("Ma"));  // unpadded tail
+    EXPECT_EQ(IniBase64Decode("TQ--"), IniBytes("M"));
+    EXPECT_EQ(IniBase64Decode("TWE-"), IniBytes("Ma"));
+    EXPECT_EQ(IniBase64Decode("TWFuTQ--"), IniBytes("ManM"));
+    EXPECT_EQ(IniBase64Decode("TWE"), IniBytes("Ma"));  // unpadded tail
     const std::vector<std::uint8_t> expected{0xFB, 0xFF, 0xFF};
     EXPECT_EQ(IniBase64Decode("+///"), expected);
     EXPECT_EQ(IniBase64Decode("-___"), expected);

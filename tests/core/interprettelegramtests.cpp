@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr int kSegment = PipelineRig::kSegment;
-constexpr std::uint8_t kModule = 20;
-constexpr std::uint8_t kOwnId = PipelineRig::kOwnId;
+constexpr int kRigSegment = PipelineRig::kSegment;
+constexpr std::uint8_t kAnsweringModule = 20;
+constexpr std::uint8_t kRigOwnId = PipelineRig::kOwnId;
 
-Telegram Answer(std::uint8_t lengthBits, std::initializer_list<std::uint8_t> fromByte5, std::uint8_t segmentByte = 0)
+Telegram InterpretedAnswer(std::uint8_t lengthBits, std::initializer_list<std::uint8_t> fromByte5, std::uint8_t segmentByte = 0)
 {
-    return MakeTelegram(kModule, lengthBits, segmentByte, kOwnId, fromByte5);
+    return MakeTelegram(kAnsweringModule, lengthBits, segmentByte, kRigOwnId, fromByte5);
 }
 
 class InterpretTelegramTest : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
     {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model.CreateModuleUnlocked(kRigSegment, kAnsweringModule);
         m->identity.hardwareType = type;
         m->identity.firmwareDate = firmware;
         m->items[Item::kIdentity].status = ItemStatus::kFromFile;
@@ -92,7 +92,7 @@ struct MappingCase {
 
 Telegram FromCase(const MappingCase& c)
 {
-    Telegram t = MakeTelegram(kModule, c.lengthBits, 0, kOwnId, {});
+    Telegram t = MakeTelegram(kAnsweringModule, c.lengthBits, 0, kRigOwnId, {});
     std::copy(c.fromByte5.begin(), c.fromByte5.end(), t.bytes.begin() + 5);
     return t;
 }
@@ -122,12 +122,12 @@ TEST_F(InterpretTelegramTest, AnswersGoToTheirItemsAndIndexesOutsideTheAreaAreDr
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LiveModel().DeleteModule(kSegment, kModule);
+        LiveModel().DeleteModule(kRigSegment, kAnsweringModule);
         GlobalRequestQueue().Clear();
-        AddKnownModule(LiveModel(), kSegment, kModule, 20, c.firmware);
+        AddKnownModule(LiveModel(), kRigSegment, kAnsweringModule, 20, c.firmware);
         if (c.requested >= 0) {
             AskFor(c.requested);
-            ASSERT_TRUE(RequestItem(kSegment, kModule, c.requested, c.firmware));
+            ASSERT_TRUE(RequestItem(kRigSegment, kAnsweringModule, c.requested, c.firmware));
         }
         const std::uint64_t droppedBefore = DroppedTelegramCount();
         Deliver(FromCase(c));
@@ -149,7 +149,7 @@ TEST_F(InterpretTelegramTest, TheStopItemAndCrossSegmentTelegramsChangeNothing)
     AddAwaitingModule(0x160701);
     InterpretTelegram(Telegram{});
     // Addressed across segments: not for this program, even though it looks like an answer.
-    InterpretTelegram(MakeTelegram(kModule, kLengthBits20 | kHeaderTargetSegment, 0, kOwnId, {0x7E, 0x7F, 1, 'A'}));
+    InterpretTelegram(MakeTelegram(kAnsweringModule, kLengthBits20 | kHeaderTargetSegment, 0, kRigOwnId, {0x7E, 0x7F, 1, 'A'}));
     EXPECT_TRUE(ReceivedItems().empty());
     EXPECT_TRUE(DrainRequests().empty());
 }
@@ -170,7 +170,7 @@ TEST_F(InterpretTelegramTest, APlainAcknowledgementLogsInOrMarksPresent)
 TEST_F(InterpretTelegramTest, ASegmentAnswerSetsTheOwnSegmentAndRecordsItsCoupler)
 {
     AllModuleData& model = LiveModel();
-    InterpretTelegram(MakeTelegram(30, kLengthBits12, 0, kOwnId, {0x70, 9, 0, 0, 0, 0, 0}));
+    InterpretTelegram(MakeTelegram(30, kLengthBits12, 0, kRigOwnId, {0x70, 9, 0, 0, 0, 0, 0}));
     EXPECT_EQ(model.OwnSegment(), 9);
     EXPECT_TRUE(model.ModuleExists(9, 30));
     EXPECT_NE(GetModuleFlags(model, 9, 30, ModuleFlag::kPresent), 0u);
@@ -187,16 +187,16 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
     EXPECT_NE(GetItemStatus(model, kSegment, kModule, 224, ItemStatus::kNotNeeded), 0);
     EXPECT_TRUE(DrainRequests().empty());
 
-    InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
+    InterpretTelegram(InterpretedAnswer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), 0, kModule, 2, 0}}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), 0, kAnsweringModule, 2, 0}}));
     // The OEM text goes on block by block until a block holds its end.
-    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 1, 0});
-    Deliver(Answer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
+    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 1, 0});
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), 0, kModule, 2, 0}}));
-    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kSegment, kModule, 2, 0});
-    Deliver(Answer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), 0, kAnsweringModule, 2, 0}}));
+    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 2, 0});
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_NE(GetItemStatus(model, kSegment, kModule, 314, ItemStatus::kNotNeeded), 0);
     EXPECT_NE(GetItemStatus(model, kSegment, kModule, 315, ItemStatus::kNotNeeded), 0);
@@ -205,7 +205,7 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
 TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWaits)
 {
     AddAwaitingModule(0x160701);
-    const Telegram query = Answer(kLengthBits8, {0x00, 12, 0x00});
+    const Telegram query = InterpretedAnswer(kLengthBits8, {0x00, 12, 0x00});
     InterpretTelegram(query);
     InterpretTelegram(query);
     AwakeEvent event;
@@ -214,7 +214,7 @@ TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWa
         if (event.code == 0) {
             ++passwordEvents;
             EXPECT_EQ(event.argument[0], 0);   // the segment byte as the telegram has it
-            EXPECT_EQ(event.argument[1], kModule);
+            EXPECT_EQ(event.argument[1], kAnsweringModule);
         }
     }
     EXPECT_EQ(passwordEvents, 1);
@@ -231,8 +231,8 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
     for (int k = 0; k < 160; ++k)
         SetItemStatusBits(model, kSegment, kModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
     // Masks: table 0 keys 1 and 2.
-    Deliver(Answer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    Deliver(Answer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kModule, 0xFF, 0x01}));
@@ -242,7 +242,7 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
 TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRecords)
 {
     AddAwaitingModule(0x160701);
-    AddKnownModule(LiveModel(), kSegment, 30, 34, 0x160701);
+    AddKnownModule(LiveModel(), kRigSegment, 30, 34, 0x160701);
     AddKnownModule(LiveModel(), 9, 40, 12, 0x150901);
     std::uint32_t state = 12345;
     const auto next = [&state] {
@@ -250,7 +250,7 @@ TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRe
         return static_cast<std::uint8_t>(state >> 24);
     };
     // Senders and commands from a small set, so most telegrams reach a branch; the rest is noise.
-    const std::uint8_t senders[] = {kModule, 30, 40, 255, kOwnId, 0, 3};
+    const std::uint8_t senders[] = {kAnsweringModule, 30, 40, 255, kRigOwnId, 0, 3};
     const std::uint8_t commands[] = {0x00, 0x10, 0x20, 0x28, 0x64, 0x67, 0x68, 0x69, 0x6E, 0x70, 0x78, 0x7A, 0x7B, 0x7C, 0x7E, 0xFE};
     for (int round = 0; round < 20000; ++round) {
         Telegram t;
@@ -268,5 +268,5 @@ TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRe
         DrainErrorMessages([](const std::string&) {});
         GlobalRequestQueue().Clear();
     }
-    EXPECT_TRUE(LiveModel().ModuleExists(kSegment, 30));
+    EXPECT_TRUE(LiveModel().ModuleExists(kRigSegment, 30));
 }

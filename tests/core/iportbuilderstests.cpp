@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
-constexpr int kModule = 20;
+constexpr int kIPortSegment = 5;   // the own segment
+constexpr int kIPortModule = 20;
 
 // Bytes 5.. of a finalised telegram after checking its checksum, and its header byte.
 std::string Body(const Telegram& wire)
@@ -31,25 +31,25 @@ std::string Body(const Telegram& wire)
     return HexText(frame.subspan(5));
 }
 
-struct Queued {
+struct QueuedIPortRequest {
     std::string body;
     int header;
     int mode;
     int value;
     int flags;
 
-    friend bool operator==(const Queued&, const Queued&) = default;
+    friend bool operator==(const QueuedIPortRequest&, const QueuedIPortRequest&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Queued& q)
+std::ostream& operator<<(std::ostream& out, const QueuedIPortRequest& q)
 {
     return out << "{" << q.body << " header " << q.header << " mode " << q.mode << " value " << q.value << " flags "
                << q.flags << "}";
 }
 
-std::vector<Queued> Describe(const std::vector<RequestEntry>& entries)
+std::vector<QueuedIPortRequest> DescribeIPortRequests(const std::vector<RequestEntry>& entries)
 {
-    std::vector<Queued> out;
+    std::vector<QueuedIPortRequest> out;
     for (const RequestEntry& e : entries)
         out.push_back({Body(e.telegram), e.telegram.bytes[1], static_cast<std::int16_t>(e.matchMode), e.matchValue,
                        e.flags & ~(RequestFlag::kInUse | RequestFlag::kFromDeferred)});
@@ -57,7 +57,7 @@ std::vector<Queued> Describe(const std::vector<RequestEntry>& entries)
 }
 
 // A serial-number answer of hardware type 1; firmware from 2021 reads I-Port devices in fragments.
-std::array<std::uint8_t, 14> IdentityAnswer(std::uint8_t year)
+std::array<std::uint8_t, 14> IPortIdentityAnswer(std::uint8_t year)
 {
     return {0x7F, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, year, 1, 1, 0, 1, 0x04, 0x35};
 }
@@ -68,8 +68,8 @@ protected:
     {
         Settings().vekPlusId = 1;
         model_.Clear();
-        model_.SetOwnSegment(kSegment);
-        model_.CreateSegment(kSegment, 255);
+        model_.SetOwnSegment(kIPortSegment);
+        model_.CreateSegment(kIPortSegment, 255);
         queue_.Clear();
         queue_.SetPerSegmentMode(false);
     }
@@ -82,10 +82,10 @@ protected:
 
     void AddModule(std::uint8_t year)
     {
-        model_.CreateModule(kSegment, kModule);
+        model_.CreateModule(kIPortSegment, kIPortModule);
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
-        const auto answer = IdentityAnswer(year);
+        ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
+        const auto answer = IPortIdentityAnswer(year);
         std::copy(answer.begin(), answer.end(), m->items[Item::kIdentity].data.begin());
         m->items[Item::kIdentity].status = ItemStatus::kReceived;
         m->flags |= ModuleFlag::kPresent;
@@ -95,7 +95,7 @@ protected:
     IPortFlashDeviceData& AddFragmentDevice(int slot, std::uint8_t type, int length, int fragments)
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
         m->SetIPortDevice(slot, type);
         auto& device = dynamic_cast<IPortFlashDeviceData&>(*m->devices[static_cast<std::size_t>(slot)]);
         device.state = DeviceState::kPresent | DeviceState::kToRead;
@@ -107,8 +107,8 @@ protected:
         return device;
     }
 
-    std::vector<Queued> Table() { return Describe(queue_.TableEntries(0)); }
-    std::vector<Queued> Deferred() { return Describe(queue_.DeferredEntries(0)); }
+    std::vector<QueuedIPortRequest> Table() { return DescribeIPortRequests(queue_.TableEntries(0)); }
+    std::vector<QueuedIPortRequest> Deferred() { return DescribeIPortRequests(queue_.DeferredEntries(0)); }
 
     AllModuleData& model_ = LiveModel();
     RequestQueue& queue_ = GlobalRequestQueue();
@@ -125,26 +125,26 @@ TEST_F(IPortBuilders, DaliFramesCarryTheirAddressAndDataBytes)
         std::vector<std::string> bodies;
     };
     const Case cases[] = {
-        {"level max to short address 5", [] { SendDaliLevelMax(kSegment, kModule, 5, false); }, true, {"21 0A FE"}},
-        {"level max to group 5", [] { SendDaliLevelMax(kSegment, kModule, 5, true); }, true, {"21 8A FE"}},
-        {"level off to short address 63", [] { SendDaliLevelOff(kSegment, kModule, 63, false); }, true, {"21 7E 00"}},
-        {"fade time to group 2", [] { SendDaliFadeTime(kSegment, kModule, 0x17, 2, true); }, false,
+        {"level max to short address 5", [] { SendDaliLevelMax(kIPortSegment, kIPortModule, 5, false); }, true, {"21 0A FE"}},
+        {"level max to group 5", [] { SendDaliLevelMax(kIPortSegment, kIPortModule, 5, true); }, true, {"21 8A FE"}},
+        {"level off to short address 63", [] { SendDaliLevelOff(kIPortSegment, kIPortModule, 63, false); }, true, {"21 7E 00"}},
+        {"fade time to group 2", [] { SendDaliFadeTime(kIPortSegment, kIPortModule, 0x17, 2, true); }, false,
          {"21 A3 07", "21 85 2E"}},
-        {"fade rate 0 to all", [] { SendDaliFadeRate(kSegment, kModule, 0, -1, false); }, false,
+        {"fade rate 0 to all", [] { SendDaliFadeRate(kIPortSegment, kIPortModule, 0, -1, false); }, false,
          {"21 A3 01", "21 FF 2F"}},
-        {"add short address 3 to group 9", [] { SendDaliAddToGroup(kSegment, kModule, 3, 9); }, false, {"21 07 69"}},
-        {"remove every gear from group 4", [] { SendDaliRemoveFromGroup(kSegment, kModule, -1, 4); }, false,
+        {"add short address 3 to group 9", [] { SendDaliAddToGroup(kIPortSegment, kIPortModule, 3, 9); }, false, {"21 07 69"}},
+        {"remove every gear from group 4", [] { SendDaliRemoveFromGroup(kIPortSegment, kIPortModule, -1, 4); }, false,
          {"21 FF 74"}},
-        {"delete short address 10", [] { SendDaliDeleteShortAddress(kSegment, kModule, 10, false); }, false,
+        {"delete short address 10", [] { SendDaliDeleteShortAddress(kIPortSegment, kIPortModule, 10, false); }, false,
          {"21 A5 00", "21 A3 FF", "21 15 80"}},
-        {"assign short address 3", [] { SendDaliAssignShortAddress(kSegment, kModule, 3); }, false,
+        {"assign short address 3", [] { SendDaliAssignShortAddress(kIPortSegment, kIPortModule, 3); }, false,
          {"21 A5 00", "21 A3 07", "21 FF 80", "21 07 20"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         queue_.Clear();
         c.send();
-        std::vector<Queued> expected;
+        std::vector<QueuedIPortRequest> expected;
         for (const std::string& body : c.bodies)
             expected.push_back({body, 0x05, MatchMode::kAck, 0, 0});
         EXPECT_EQ(c.front ? Table() : Deferred(), expected);
@@ -154,18 +154,18 @@ TEST_F(IPortBuilders, DaliFramesCarryTheirAddressAndDataBytes)
 
 TEST_F(IPortBuilders, TunnelTelegramsOfTheDaliGateway)
 {
-    SendDaliTunnelCommand(kSegment, kModule, 0, 0, false);
-    SendDaliTunnelCommand(kSegment, kModule, 2, 2, true);
-    SendDaliTunnelFixedRequest(kSegment, kModule);
+    SendDaliTunnelCommand(kIPortSegment, kIPortModule, 0, 0, false);
+    SendDaliTunnelCommand(kIPortSegment, kIPortModule, 2, 2, true);
+    SendDaliTunnelFixedRequest(kIPortSegment, kIPortModule);
     const std::array<std::uint8_t, 5> payload{0, 0x21, 0xFF, 0, 0};
-    SendDaliTunnelData(kSegment, kModule, 1, payload);
+    SendDaliTunnelData(kIPortSegment, kIPortModule, 1, payload);
     std::array<std::uint8_t, 13> settings{};
     for (std::size_t i = 0; i < settings.size(); ++i)
         settings[i] = static_cast<std::uint8_t>(0xA0 + i);
-    SendDaliTunnelSettings(kSegment, kModule, settings);
+    SendDaliTunnelSettings(kIPortSegment, kIPortModule, settings);
 
     constexpr int kGatewayAcknowledges = 0x404;
-    const std::vector<Queued> table{
+    const std::vector<QueuedIPortRequest> table{
         {"20 00 00", 0x05, 0, 0, 0},
         {"20 01 0A A0 00 00 00", 0x08, kGatewayAcknowledges, 0x55, 0},
         {"20 01 09 A1 A2 A3 A4", 0x08, kGatewayAcknowledges, 0x55, 0},
@@ -173,7 +173,7 @@ TEST_F(IPortBuilders, TunnelTelegramsOfTheDaliGateway)
         {"20 01 12 A9 AA AB AC", 0x08, kGatewayAcknowledges, 0x55, 0},
     };
     EXPECT_EQ(Table(), table);
-    const std::vector<Queued> deferred{
+    const std::vector<QueuedIPortRequest> deferred{
         {"20 02 02", 0x05, 0, 0, 0},
         {"20 01 55", 0x05, 0, 0, 0},
         {"20 01 00 21 FF 00 00", 0x09, 0, 0, 0},
@@ -214,16 +214,16 @@ TEST_F(IPortBuilders, BlockCommandsAreQueuedByTheirTransferStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         queue_.Clear();
-        EXPECT_EQ(SendIPortBlockCommand(kSegment, kModule, record, c.step, 0, c.value), c.result);
-        const std::vector<Queued> expected{{body, c.acknowledge ? 0x0D : 0x0C, c.mode, c.matchValue, c.flags}};
+        EXPECT_EQ(SendIPortBlockCommand(kIPortSegment, kIPortModule, record, c.step, 0, c.value), c.result);
+        const std::vector<QueuedIPortRequest> expected{{body, c.acknowledge ? 0x0D : 0x0C, c.mode, c.matchValue, c.flags}};
         EXPECT_EQ(Table(), expected);
     }
     queue_.Clear();
-    SendIPortBlockCommand(kSegment, kModule, record, 5, 2, 0);
+    SendIPortBlockCommand(kIPortSegment, kIPortModule, record, 5, 2, 0);
     EXPECT_EQ(Deferred().size(), 1u);
-    SendIPortBlockCommand(kSegment, kModule, record, 6, 1, 0);
+    SendIPortBlockCommand(kIPortSegment, kIPortModule, record, 6, 1, 0);
     record[0] = 0x05;   // an equal telegram would not be queued twice
-    SendIPortBlockCommand(kSegment, kModule, record, 5, 0, 0);
+    SendIPortBlockCommand(kIPortSegment, kIPortModule, record, 5, 0, 0);
     ASSERT_EQ(Table().size(), 2u);
     EXPECT_EQ(Table()[0].mode, 4) << "queue kind 1 goes to the front";
 }
@@ -232,8 +232,8 @@ TEST_F(IPortBuilders, AFragmentDeviceGetsEveryRequestBeforeAnyAnswerAndCompletes
 {
     AddModule(31);
     IPortFlashDeviceData& device = AddFragmentDevice(1, 83, 25, 3);
-    ReadIPortDevices(kSegment, kModule);
-    const std::vector<Queued> expected{
+    ReadIPortDevices(kIPortSegment, kIPortModule);
+    const std::vector<QueuedIPortRequest> expected{
         {"78 E5 53 01 00 00 00", 0x08, 0x1101, 0, RequestFlag::kNeedsProgMode},
         {"78 E5 53 02 00 00 00", 0x08, 0x1101, 0, RequestFlag::kNeedsProgMode},
         {"78 E5 53 03 00 00 00", 0x08, 0x1101, 0, RequestFlag::kNeedsProgMode},
@@ -284,12 +284,12 @@ TEST_F(IPortBuilders, DevicesWithNothingToReadSendNothing)
                                     DeviceState::kUnknownType};
     for (int slot = 0; slot < 4; ++slot)
         AddFragmentDevice(slot, 83, 25, 3).state |= states[slot];
-    ReadIPortDevices(kSegment, kModule);
+    ReadIPortDevices(kIPortSegment, kIPortModule);
     EXPECT_TRUE(Table().empty());
     EXPECT_TRUE(Deferred().empty());
 
-    model_.CreateModule(kSegment, kModule + 1);   // no identity yet
-    ReadIPortDevices(kSegment, kModule + 1);
+    model_.CreateModule(kIPortSegment, kIPortModule + 1);   // no identity yet
+    ReadIPortDevices(kIPortSegment, kIPortModule + 1);
     EXPECT_TRUE(Table().empty());
 }
 
@@ -298,8 +298,8 @@ TEST_F(IPortBuilders, FragmentsOnOldFirmwareAreReportedOncePerDevice)
     AddModule(30);
     IPortFlashDeviceData& device = AddFragmentDevice(2, 83, 25, 3);
     std::vector<std::string> shown;
-    ReadIPortDevices(kSegment, kModule);
-    ReadIPortDevices(kSegment, kModule);
+    ReadIPortDevices(kIPortSegment, kIPortModule);
+    ReadIPortDevices(kIPortSegment, kIPortModule);
     EXPECT_EQ(DrainErrorMessages([&](const std::string& text) { shown.push_back(text); }), 1);
     EXPECT_TRUE(device.state & DeviceState::kFailed);
     EXPECT_TRUE(Table().empty());
@@ -311,12 +311,12 @@ TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
     AddModule(31);
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
         m->SetIPortDevice(0, 76);
         auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);
         panel.state = DeviceState::kPresent | DeviceState::kReadComplete | DeviceState::kDone | DeviceState::kEdited;
         panel.blocks[0].flags = BlockFlag::kReceived | BlockFlag::kAborted | BlockFlag::kWritten;
-        TransferSlot* slot = model_.GetSegmentUnlocked(kSegment)->AllocTransferSlot(kModule);
+        TransferSlot* slot = model_.GetSegmentUnlocked(kIPortSegment)->AllocTransferSlot(kIPortModule);
         ASSERT_NE(slot, nullptr);
         slot->segment = 0;
         slot->deviceSlot = 0;
@@ -328,13 +328,13 @@ TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
     EXPECT_EQ(bus.calls, (std::vector<std::string>{fmt::format("SendEnterProgMode S{} M{}", kSegment, kModule),
                                                    fmt::format("ReadIPortDevices S{} M{}", kSegment, kModule)}));
     auto lock = model_.Lock();
-    ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+    ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
     auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);
     EXPECT_EQ(m->transferSlot, nullptr);
     EXPECT_EQ(panel.transferSlot, nullptr);
     EXPECT_EQ(panel.state, DeviceState::kPresent | DeviceState::kEdited | DeviceState::kToRead);
     EXPECT_EQ(panel.blocks[0].flags, BlockFlag::kWritten | BlockFlag::kToRead);
-    EXPECT_NE(model_.GetSegmentUnlocked(kSegment)->AllocTransferSlot(kModule), nullptr) << "the slot is free again";
+    EXPECT_NE(model_.GetSegmentUnlocked(kIPortSegment)->AllocTransferSlot(kIPortModule), nullptr) << "the slot is free again";
 }
 
 
@@ -343,7 +343,7 @@ TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTi
     AddModule(31);
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
         m->SetIPortDevice(0, 130);
         m->SetIPortDevice(1, 76);
     }
@@ -356,19 +356,19 @@ TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTi
         // The transfer step calls the link with the model mutex held: nothing waits there, and the
         // device that asked stays until the lock is released.
         auto lock = model_.Lock();
-        TransferLink().ResyncModuleAfterIPortWrite(kSegment, kModule, 130);
-        EXPECT_EQ(model_.GetModuleUnlocked(kSegment, kModule)->FindIPortDeviceSlot(130), 0);
+        TransferLink().ResyncModuleAfterIPortWrite(kIPortSegment, kIPortModule, 130);
+        EXPECT_EQ(model_.GetModuleUnlocked(kIPortSegment, kIPortModule)->FindIPortDeviceSlot(130), 0);
     }
     WaitForIPortResyncs(*links);
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
         EXPECT_EQ(m->FindIPortDeviceSlot(130), -1);
         EXPECT_EQ(m->FindIPortDeviceSlot(76), 1);
         EXPECT_TRUE(m->flags & 0x2000);
     }
     queue_.SetClock({});
-    const std::vector<Queued> expected{
+    const std::vector<QueuedIPortRequest> expected{
         {"6E F8 F5", 0x05, 0, 0, RequestFlag::kKeyed},
         {"00 00 00", 0x05, 128, 60, RequestFlag::kKeyed},
         {"6E F8 00", 0x04, 1, 0, RequestFlag::kKeyed | RequestFlag::kLastOfKey},
@@ -382,7 +382,7 @@ TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTi
     queue_.Clear();
     EXPECT_TRUE(timer.FirePending());
     // The module is logged in again, its devices are read and its change stamps asked for.
-    const std::vector<Queued> table = Table();
+    const std::vector<QueuedIPortRequest> table = Table();
     ASSERT_GE(table.size(), 2u);
     EXPECT_EQ(table[table.size() - 2].body, "7E FF 06");
     EXPECT_EQ(table.back().body, "7E FF 07");

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
+constexpr int kDeviceBusSegment = 5;   // the own segment
 constexpr int kWriter = 20;
 constexpr int kReader = 21;
 constexpr std::uint8_t kPanelType = 76;
@@ -30,8 +30,8 @@ protected:
     {
         Settings().vekPlusId = 1;
         model_.Clear();
-        model_.SetOwnSegment(kSegment);
-        model_.CreateSegment(kSegment, 255);
+        model_.SetOwnSegment(kDeviceBusSegment);
+        model_.CreateSegment(kDeviceBusSegment, 255);
         queue_.Clear();
         queue_.SetPerSegmentMode(false);
         queue_.SetClock(clock_.AsClock());
@@ -46,9 +46,9 @@ protected:
 
     IPortFlashBlockDeviceWKxBData& AddPanel(int id)
     {
-        model_.CreateModule(kSegment, id);
+        model_.CreateModule(kDeviceBusSegment, id);
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, id);
+        ModuleData* m = model_.GetModuleUnlocked(kDeviceBusSegment, id);
         m->identity.hardwareType = 20;
         m->identity.firmwareDate = 0x210101;
         m->flags |= ModuleFlag::kPresent | ModuleFlag::kIdentityDecoded;
@@ -59,7 +59,7 @@ protected:
     bool Running(int id)
     {
         auto lock = model_.Lock();
-        return model_.GetModuleUnlocked(kSegment, id)->transferSlot != nullptr;
+        return model_.GetModuleUnlocked(kDeviceBusSegment, id)->transferSlot != nullptr;
     }
 
     // Plays the session and the receive-processing thread until the module's transfer ends.

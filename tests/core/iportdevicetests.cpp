@@ -23,7 +23,7 @@ namespace {
 
 using Panel = IPortFlashBlockDeviceWKxBData;
 
-IPortFlashDeviceData* Flash(IPortDeviceData* device)
+IPortFlashDeviceData* FlashOf(IPortDeviceData* device)
 {
     return dynamic_cast<IPortFlashDeviceData*>(device);
 }
@@ -63,12 +63,12 @@ TEST(IPortDeviceFactory, KindsByType)
         EXPECT_EQ(device->type, c.madeType);
         EXPECT_EQ(device->state & (DeviceState::kUnknownType | DeviceState::kNotifyAfterTransfer), c.state);
         EXPECT_EQ(device->dataLength, c.dataLength);
-        IPortFlashDeviceData* flash = Flash(device.get());
+        IPortFlashDeviceData* flash = FlashOf(device.get());
         EXPECT_EQ(flash ? static_cast<int>(flash->blocks.size()) : -1, c.blocks);
     }
     EXPECT_EQ(CreateIPortDevice(31)->fragmentCount, 1);
     EXPECT_EQ(CreateIPortDevice(33)->optionMask, 0x120u);
-    EXPECT_EQ(Flash(CreateIPortDevice(78).get())->blocks[0].address, 0x100000u);
+    EXPECT_EQ(FlashOf(CreateIPortDevice(78).get())->blocks[0].address, 0x100000u);
 }
 
 struct DeviceFile : ::testing::Test {
@@ -93,7 +93,7 @@ TEST_F(DeviceFile, EveryKindRoundTrips)
             ModuleData* module = model.GetModuleUnlocked(7, 10 + m);
             for (int slot = 0; slot < 5; ++slot) {
                 module->SetIPortDevice(slot, types[m][slot]);
-                if (IPortFlashDeviceData* flash = Flash(module->devices[slot].get())) {
+                if (IPortFlashDeviceData* flash = FlashOf(module->devices[slot].get())) {
                     flash->version = static_cast<std::uint8_t>(slot + 1);
                     flash->subVersion = 14;
                     for (ImageBlock& block : flash->blocks)
@@ -148,18 +148,18 @@ TEST_F(DeviceFile, ResizedDkqBlockLoadsWithItsLength)
         auto* dkq = dynamic_cast<IPortFlashBlockDeviceDKQData*>(module->devices[0].get());
         ASSERT_TRUE(dkq->SetBlockRecord({0x100000, std::vector<std::uint8_t>(300, 0x5A)}));
         EXPECT_EQ(dkq->dataLength, 300);
-        Flash(module->devices[1].get())->blocks[0].data = {7, 8};
+        FlashOf(module->devices[1].get())->blocks[0].data = {7, 8};
     }
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
     AllModuleData loaded;
     ASSERT_TRUE(loaded.LoadProjectFile(path));
     auto lock = loaded.Lock();
     const ModuleData* module = loaded.GetModuleUnlocked(7, 10);
-    const IPortFlashDeviceData* dkq = Flash(module->devices[0].get());
+    const IPortFlashDeviceData* dkq = FlashOf(module->devices[0].get());
     EXPECT_EQ(dkq->dataLength, 300);
     ASSERT_EQ(dkq->blocks[0].length, 300);
     EXPECT_EQ(dkq->blocks[0].data, std::vector<std::uint8_t>(300, 0x5A));
-    EXPECT_EQ(Flash(module->devices[1].get())->blocks[0].data, (std::vector<std::uint8_t>{7, 8}));
+    EXPECT_EQ(FlashOf(module->devices[1].get())->blocks[0].data, (std::vector<std::uint8_t>{7, 8}));
 }
 
 // Panels before sub-version 13 stored a header one byte shorter; later ones of that length are skipped.
@@ -457,7 +457,7 @@ TEST(DeviceTransfer, OpenAnswerContinuesTheTransferThatSentIt)
         SCOPED_TRACE(static_cast<int>(c.type));
         RecordingLink link;
         const auto device = CreateIPortDevice(c.type);
-        IPortFlashDeviceData& flash = *Flash(device.get());
+        IPortFlashDeviceData& flash = *FlashOf(device.get());
         std::ranges::fill(flash.blocks[0].data, std::uint8_t{0x5C});
         flash.MarkBlockChanged(0);
         const std::vector<std::uint8_t> edited = flash.blocks[0].data;

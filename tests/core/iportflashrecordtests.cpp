@@ -43,7 +43,7 @@ void ExpectImage(IPortFlashDeviceData& device, const ImageBytes& expected)
 }
 
 template <typename Record>
-bool SameBytes(const Record& a, const Record& b)
+bool SameFlashRecord(const Record& a, const Record& b)
 {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
@@ -76,7 +76,7 @@ void RunRecordCases(std::span<const RecordCase<Record>> cases, bool (IPortFlashD
         ASSERT_TRUE(((*device).*get)(false, back));
         Record expected;
         c.back(expected);
-        EXPECT_TRUE(SameBytes(back, expected));
+        EXPECT_TRUE(SameFlashRecord(back, expected));
     }
 }
 
@@ -125,7 +125,7 @@ TEST(FlashRecords, SettingsAgainstTheImage)
     expected.flag0 = 1;
     expected.flag100 = 1;
     expected.ledMode1 = 1;
-    EXPECT_TRUE(SameBytes(fresh, expected));
+    EXPECT_TRUE(SameFlashRecord(fresh, expected));
 
     // An image without usable data gives no record.
     auto unread = NewFlash(29);
@@ -162,7 +162,7 @@ TEST(FlashRecords, ChannelsAgainstTheImage)
         ExpectImage(*device, c.image);
         IPortChannelRecord back;
         ASSERT_TRUE(device->GetChannel(false, c.index, back));
-        EXPECT_TRUE(SameBytes(back, c.back));
+        EXPECT_TRUE(SameFlashRecord(back, c.back));
     }
     auto device = NewFlash(68);
     const int count = device->outputCount + device->inputCount;

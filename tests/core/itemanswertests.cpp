@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr int kSegment = 7;
-constexpr std::uint8_t kModule = 20;
-constexpr std::uint8_t kOwnId = 1;
+constexpr int kAnswerSegment = 7;
+constexpr std::uint8_t kAnswerModule = 20;
+constexpr std::uint8_t kAnswerOwnId = 1;
 
-int CountKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
+int CountAnswerKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
 {
     return static_cast<int>(std::ranges::count_if(items, [kind](const SendRequestItem& i) {
         return i.kind == static_cast<std::int32_t>(kind);
@@ -40,11 +40,11 @@ struct Answers : ::testing::Test {
 
     void SetUp() override
     {
-        SetOwnSegmentId(kSegment);
+        SetOwnSegmentId(kAnswerSegment);
         queue.Clear();
         DrainRequests();
         DrainErrorMessages([](const std::string&) {});
-        ModuleData& m = Add(kModule, 20, 0x210101);
+        ModuleData& m = Add(kAnswerModule, 20, 0x210101);
         module_ = &m;
         auto lock = model.Lock();
         m.flags |= 0x1000;
@@ -58,9 +58,9 @@ struct Answers : ::testing::Test {
     }
     ModuleData& Add(int id, std::uint8_t type, std::int32_t firmware)
     {
-        model.CreateSegment(kSegment, 0);
+        model.CreateSegment(kAnswerSegment, 0);
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, id);
+        ModuleData* m = model.CreateModuleUnlocked(kAnswerSegment, id);
         m->identity.hardwareType = type;
         m->identity.firmwareDate = firmware;
         m->items[Item::kIdentity].data[1] = 0x12;
@@ -77,7 +77,7 @@ struct Answers : ::testing::Test {
         queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {code.command, code.subCommand, code.param1}), 1, 0, 0, 0);
         MarkItemRequested(model, kSegment, kModule, item);
         pump.Echo(pump.Pick());
-        pump.Answer(MakeTelegram(kModule, 0x0C, 0, kOwnId,
+        pump.Answer(MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId,
                                  {code.command, static_cast<std::uint8_t>(code.subCommand & 0x7F), code.param1}));
     }
     std::uint16_t Status(int item) { return GetItemStatus(model, kSegment, kModule, item, 0xFFFF); }
@@ -89,7 +89,7 @@ struct Answers : ::testing::Test {
     }
 };
 
-std::array<std::uint8_t, 14> Data(std::uint8_t fill)
+std::array<std::uint8_t, 14> FilledItem(std::uint8_t fill)
 {
     std::array<std::uint8_t, 14> data;
     data.fill(fill);
@@ -160,8 +160,8 @@ TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
     EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 5, Data(0x33)), ItemAnswer::Late);
     EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 5, Data(0x34)), ItemAnswer::Echo);
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(CountKind(posted, SendRequestKind::RequestAllData), 1);
-    EXPECT_EQ(CountKind(posted, SendRequestKind::ReadComplete), 1);
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
     EXPECT_EQ(Status(5) & 0x51, ItemStatus::kReceived);
     EXPECT_EQ(Byte(5, 0), 0x33);
     EXPECT_TRUE(queue.IsEmpty()) << "the module's queued requests went";
@@ -204,7 +204,7 @@ TEST_F(Answers, EqualChangeStampsCountTheRequestedItemsAsRead)
 
 TEST_F(Answers, DifferingChangeStamp)
 {
-    std::array<std::uint8_t, 14> project = Data(0x00);
+    std::array<std::uint8_t, 14> project = FilledItem(0x00);
     project[13] = 0x55;
     std::array<std::uint8_t, 14> bus = project;
     bus[13] = 0x56;
@@ -288,7 +288,7 @@ TEST_F(Answers, TimedOutDeviceDeletionAsksForTheDeviceListAgain)
         const auto& second = entries[1].telegram.bytes;
         EXPECT_EQ(first[1], 0x05);
         EXPECT_EQ(first[3], 0);
-        EXPECT_EQ(first[4], kModule);
+        EXPECT_EQ(first[4], kAnswerModule);
         EXPECT_EQ((std::array{first[5], first[6], first[7]}), (std::array<std::uint8_t, 3>{0x6E, 0xF8, 0xF5}));
         EXPECT_EQ(entries[0].matchMode, 0x80);
         EXPECT_EQ(entries[0].matchValue, 0x14);
@@ -339,7 +339,7 @@ TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
 {
     constexpr std::uint8_t kUnknownType = 250;
     ASSERT_EQ(FindDeviceTypeRow(kUnknownType), nullptr);
-    const Telegram list = MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 120, 0x00, 76, 96, kUnknownType, 0x00, 31});
+    const Telegram list = MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 120, 0x00, 76, 96, kUnknownType, 0x00, 31});
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         EXPECT_FALSE(HandleIPortAnswer(model, kSegment, kModule, list));

@@ -12,22 +12,22 @@
 
 namespace {
 
-constexpr int kSegment = 7;
-constexpr int kModule = 21;
+constexpr int kLiveSegment = 7;
+constexpr int kLiveModule = 21;
 
 class LiveAnswers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model_.CreateSegment(kSegment, 255);
-        model_.CreateModule(kSegment, kModule);
+        model_.CreateSegment(kLiveSegment, 255);
+        model_.CreateModule(kLiveSegment, kLiveModule);
         SetIdentity(1, 0x1E0101);
     }
 
     void SetIdentity(std::uint8_t type, std::int32_t firmware)
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kLiveSegment, kLiveModule);
         m->identity.hardwareType = type;
         m->identity.firmwareDate = firmware;
         m->flags |= ModuleFlag::kIdentityDecoded;
@@ -36,7 +36,7 @@ protected:
     void SetConfigWord(std::uint32_t word)
     {
         auto lock = model_.Lock();
-        ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model_.GetModuleUnlocked(kLiveSegment, kLiveModule);
         m->items[1].status = ItemStatus::kReceived;
         ASSERT_TRUE(m->SetConfigWord(word));
     }
@@ -51,9 +51,9 @@ protected:
     AllModuleData model_;
 };
 
-Telegram Answer(std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5)
+Telegram LiveAnswer(std::uint8_t header, std::initializer_list<std::uint8_t> fromByte5)
 {
-    return MakeTelegram(kModule, header, 0x40 | kSegment, 1, fromByte5);
+    return MakeTelegram(kLiveModule, header, 0x40 | kLiveSegment, 1, fromByte5);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ TEST_F(LiveAnswers, CountersAndAnalogChannels)
     SetIdentity(1, 0x160900);
     StoreAnalogAnswer(model_, kSegment, kModule, Answer(0x0C, {0x6E, 0, 10, 0, 11, 0, 12, 0, 13, 0, 14, 0, 15, 0, 0}));
     auto lock = model_.Lock();
-    const ModuleData* m = model_.GetModuleUnlocked(kSegment, kModule);
+    const ModuleData* m = model_.GetModuleUnlocked(kLiveSegment, kLiveModule);
     EXPECT_EQ(m->analogChannels[2].word, 5);
     EXPECT_EQ(m->analogChannels[2].values, (std::array<std::uint16_t, 5>{1, 2, 3, 4, 0xFFFF}));
     EXPECT_EQ(m->analogChannels[0].word, 15);

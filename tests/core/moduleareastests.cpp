@@ -13,7 +13,7 @@ namespace {
 constexpr std::int32_t kCurrent = 0x210101;   // current layouts everywhere
 constexpr std::int32_t kOlder = 0x110101;     // older outputs, thresholds and regulators
 
-std::unique_ptr<ModuleData> MakeModule(std::uint8_t type, std::int32_t firmware, int id = 21)
+std::unique_ptr<ModuleData> MakeAreaModule(std::uint8_t type, std::int32_t firmware, int id = 21)
 {
     auto module = std::make_unique<ModuleData>();
     module->Init(7, static_cast<std::uint32_t>(id));
@@ -26,12 +26,12 @@ std::unique_ptr<ModuleData> MakeModule(std::uint8_t type, std::int32_t firmware,
 }
 
 template <typename Record>
-bool SameBytes(const Record& a, const Record& b)
+bool SameAreaRecord(const Record& a, const Record& b)
 {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
 
-std::array<std::uint8_t, 14> Data(std::initializer_list<int> bytes)
+std::array<std::uint8_t, 14> AreaData(std::initializer_list<int> bytes)
 {
     std::array<std::uint8_t, 14> d;
     d.fill(0xFF);
@@ -43,7 +43,7 @@ std::array<std::uint8_t, 14> Data(std::initializer_list<int> bytes)
 
 TEST(ModuleOutputs, CurrentLayoutRoundTripAndBytes)
 {
-    auto m = MakeModule(20, kCurrent);
+    auto m = MakeAreaModule(20, kCurrent);
     OutputRecord in;
     in.kind = 1;
     in.dimmingCurve = 2;
@@ -66,14 +66,14 @@ TEST(ModuleOutputs, CurrentLayoutRoundTripAndBytes)
     EXPECT_EQ(m->flags & ModuleFlag::kEditMarks, ModuleFlag::kEditMarks);
     OutputRecord out;
     ASSERT_TRUE(m->GetOutputs(out));
-    EXPECT_TRUE(SameBytes(in, out));
+    EXPECT_TRUE(SameAreaRecord(in, out));
 }
 
 TEST(ModuleOutputs, OptionFlagNeedsBitsTenAndMotorPair)
 {
-    auto m = MakeModule(20, kCurrent);
+    auto m = MakeAreaModule(20, kCurrent);
     OutputRecord out;
-    m->items[49].data = Data({0, 0, 0x83, 0xFF, 0xFF, 0xFF, 0xFF});
+    m->items[49].data = AreaData({0, 0, 0x83, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(m->GetOutputs(out));
     EXPECT_EQ(out.outputs[0].mode, 1);
     EXPECT_EQ(out.optionFlag, 1);
@@ -99,7 +99,7 @@ TEST(ModuleOutputs, OptionFlagNeedsBitsTenAndMotorPair)
 
 TEST(ModuleOutputs, OlderLayoutRoundTrip)
 {
-    auto m = MakeModule(20, kOlder);
+    auto m = MakeAreaModule(20, kOlder);
     const OutputRecord cases[] = {
         [] { OutputRecord r; r.kind = 1; r.outputs[0].mode = 3; r.outputs[1].mode = 0; r.optionFlag = 1; return r; }(),
         [] { OutputRecord r; r.kind = 2; r.motorOption = 2; r.outputs[0].mode = 4; r.outputs[1].mode = 4; return r; }(),
@@ -132,7 +132,7 @@ TEST(ModuleConfigWord, AlwaysSetBitsAndOlderStepMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);
-        auto m = MakeModule(20, c.firmware);
+        auto m = MakeAreaModule(20, c.firmware);
         ASSERT_TRUE(m->SetConfigWord(c.word));
         EXPECT_EQ(m->items[1].data[1], c.word & 0xFF);
         EXPECT_EQ(m->items[1].data[2], c.d2);
@@ -145,17 +145,17 @@ TEST(ModuleConfigWord, AlwaysSetBitsAndOlderStepMode)
 
 TEST(ModuleConfigWord, FeatureNibbleByModuleId)
 {
-    auto odd = MakeModule(20, 0x170101, 21);
-    odd->items[1].data = Data({0, 0, 0x40});
+    auto odd = MakeAreaModule(20, 0x170101, 21);
+    odd->items[1].data = AreaData({0, 0, 0x40});
     std::uint8_t b = 0xA0;
     ASSERT_TRUE(odd->GetFeatureNibble(b));
     EXPECT_EQ(b, 0xA7);
-    auto even = MakeModule(20, 0x170101, 22);
+    auto even = MakeAreaModule(20, 0x170101, 22);
     even->items[1].status = 0;
     b = 0x05;
     EXPECT_FALSE(even->GetFeatureNibble(b)) << "later firmware needs the configuration word";
     EXPECT_EQ(b, 0x05);
-    auto old = MakeModule(20, 0x150101, 22);
+    auto old = MakeAreaModule(20, 0x150101, 22);
     old->items[1].status = 0;
     ASSERT_TRUE(old->GetFeatureNibble(b));
     EXPECT_EQ(b, 0x45);
@@ -164,9 +164,9 @@ TEST(ModuleConfigWord, FeatureNibbleByModuleId)
 TEST(ModuleConfigWord, ProjectOptionReportsAreHandedBack)
 {
     std::vector<DeferredReport> reports;
-    auto old = MakeModule(20, 0x0E0907, 30);
+    auto old = MakeAreaModule(20, 0x0E0907, 30);
     EXPECT_FALSE(old->ApplyProjectOption(true, true, reports));
-    auto unknown = MakeModule(20, kCurrent, 31);
+    auto unknown = MakeAreaModule(20, kCurrent, 31);
     unknown->items[1].status = 0;
     EXPECT_FALSE(unknown->ApplyProjectOption(false, false, reports));
     ASSERT_EQ(reports.size(), 2u);
@@ -177,8 +177,8 @@ TEST(ModuleConfigWord, ProjectOptionReportsAreHandedBack)
     EXPECT_EQ(reports[1].code, 226);
     EXPECT_EQ(reports[1].text, "M31");
 
-    auto m = MakeModule(20, kCurrent);
-    m->items[1].data = Data({0, 1, 0x80 | 0x38, 0xDF});
+    auto m = MakeAreaModule(20, kCurrent);
+    m->items[1].data = AreaData({0, 1, 0x80 | 0x38, 0xDF});
     ASSERT_TRUE(m->ApplyProjectOption(true, false, reports));
     EXPECT_EQ(m->items[1].data[2], 0x38);
     EXPECT_EQ(m->items[1].status & ItemStatus::kToWrite, ItemStatus::kToWrite);
@@ -190,7 +190,7 @@ TEST(ModuleConfigWord, ProjectOptionReportsAreHandedBack)
 
 TEST(ModuleThresholds, BothLayoutsRoundTrip)
 {
-    auto m = MakeModule(20, kCurrent);
+    auto m = MakeAreaModule(20, kCurrent);
     ThresholdRegisterRecord in;
     FillRecord(in, 0xFF);
     in.layout = 0;
@@ -208,12 +208,12 @@ TEST(ModuleThresholds, BothLayoutsRoundTrip)
     EXPECT_EQ(m->items[29].data[10], 0xFF);
     ThresholdRegisterRecord out;
     ASSERT_TRUE(m->GetThresholdRegister(2, out));
-    EXPECT_TRUE(SameBytes(in, out));
+    EXPECT_TRUE(SameAreaRecord(in, out));
     EXPECT_FALSE(m->SetThresholdRegister(4, in));
     m->items[24].status |= ItemStatus::kNotPresent;
     EXPECT_FALSE(m->SetThresholdRegister(1, in));
 
-    auto old = MakeModule(20, 0x150101);
+    auto old = MakeAreaModule(20, 0x150101);
     in.limits[4] = 5;
     ASSERT_TRUE(old->SetThresholdRegister(0, in));
     EXPECT_FALSE(old->SetThresholdRegister(1, in));
@@ -245,7 +245,7 @@ TEST(ModuleRegulators, TimeCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
-        auto m = MakeModule(20, kCurrent);
+        auto m = MakeAreaModule(20, kCurrent);
         RegulatorRecord in;
         FillRecord(in, 0xFF);
         in.regulators[0].time = c.time;
@@ -278,7 +278,7 @@ RegulatorBlock SampleRegulator()
 
 TEST(ModuleRegulators, CurrentLayoutRoundTripAndBytes)
 {
-    auto m = MakeModule(20, kCurrent);
+    auto m = MakeAreaModule(20, kCurrent);
     RegulatorRecord in;
     FillRecord(in, 0xFF);
     in.layout = 1;
@@ -304,12 +304,12 @@ TEST(ModuleRegulators, CurrentLayoutRoundTripAndBytes)
         EXPECT_EQ(m->items[item].status & ItemStatus::kToWrite, ItemStatus::kToWrite);
     RegulatorRecord out;
     ASSERT_TRUE(m->GetRegulators(out));
-    EXPECT_TRUE(SameBytes(in, out));
+    EXPECT_TRUE(SameAreaRecord(in, out));
 }
 
 TEST(ModuleRegulators, OlderLayoutRoundTripAndOwnTarget)
 {
-    auto m = MakeModule(20, kOlder);
+    auto m = MakeAreaModule(20, kOlder);
     RegulatorRecord in;
     FillRecord(in, 0xFF);
     in.layout = 0;
@@ -332,7 +332,7 @@ TEST(ModuleRegulators, OlderLayoutRoundTripAndOwnTarget)
     EXPECT_EQ(m->items[16].data[3], 0xFF);
     RegulatorRecord out;
     ASSERT_TRUE(m->GetRegulators(out));
-    EXPECT_TRUE(SameBytes(in.regulators[0], out.regulators[0]));
+    EXPECT_TRUE(SameAreaRecord(in.regulators[0], out.regulators[0]));
 
     in.regulators[0].targetModule = 0xFF;
     in.regulators[0].byte8 = 5;
@@ -346,7 +346,7 @@ TEST(ModuleRegulators, OlderLayoutRoundTripAndOwnTarget)
     EXPECT_EQ(m->items[13].data, localItem.data) << "saving a local regulator unchanged keeps it local";
     RegulatorRecord again;
     ASSERT_TRUE(m->GetRegulators(again));
-    EXPECT_TRUE(SameBytes(out, again));
+    EXPECT_TRUE(SameAreaRecord(out, again));
 
     m->items[13].status = 0;
     m->items[15].status = 0;
@@ -355,12 +355,12 @@ TEST(ModuleRegulators, OlderLayoutRoundTripAndOwnTarget)
 
 TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
 {
-    auto m = MakeModule(20, 0x180101);
+    auto m = MakeAreaModule(20, 0x180101);
     VariablesRecord in;
     std::memset(&in, 0x11, sizeof in);
     in.limits[0] = {0x01020304, 0x0506, 0x0708, 0};
     in.limits[1] = {0x1FF01FF, 511, 0, 1};
-    m->items[9].data = Data({});
+    m->items[9].data = AreaData({});
     ASSERT_TRUE(m->SetVariables(in));
     EXPECT_EQ(m->items[8].data[2], 0x01);
     EXPECT_EQ(m->items[8].data[10], 1) << "last byte 0 is stored as 1";
@@ -369,16 +369,16 @@ TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
     VariablesRecord out;
     EXPECT_EQ(m->GetVariables(out), 4);
     in.limits[0].last = 1;
-    EXPECT_TRUE(SameBytes(in, out));
+    EXPECT_TRUE(SameAreaRecord(in, out));
     const std::uint8_t neutralFormula[] = {0xFF, 1, 0xFF, 1, 0xFF, 1, 0, 0, 1};
     EXPECT_EQ(std::memcmp(&out.limits[1], neutralFormula, sizeof neutralFormula), 0)
         << "no formula: variables none, factors 1, offset 0, divisor 1";
     m->items[8].status = 0;
     EXPECT_EQ(m->GetVariables(out), 2);
 
-    auto old = MakeModule(20, 0x150101);
-    old->items[2].data = Data({0, 0x42, 0x0F});
-    old->items[3].data = Data({0, 0, 0, 0x83});
+    auto old = MakeAreaModule(20, 0x150101);
+    old->items[2].data = AreaData({0, 0x42, 0x0F});
+    old->items[3].data = AreaData({0, 0, 0, 0x83});
     VariablesOldRecord rec{0, 0x30, 0x40, 0};
     ASSERT_TRUE(old->SetVariablesOld(rec));
     EXPECT_EQ(old->items[2].data[2], 0x3F);
@@ -393,8 +393,8 @@ TEST(ModuleVariables, CurrentRoundTripAndUnusedLimit)
 
 TEST(ModulePorts, PPortAndIPortSettingsRoundTrip)
 {
-    auto m = MakeModule(20, kCurrent);
-    m->items[4].data = Data({0, 0, 0x40});
+    auto m = MakeAreaModule(20, kCurrent);
+    m->items[4].data = AreaData({0, 0, 0x40});
     PPortRecord in;
     in.sensorPart = 1;
     in.sensorKind = 1;
@@ -407,33 +407,33 @@ TEST(ModulePorts, PPortAndIPortSettingsRoundTrip)
     EXPECT_EQ(m->items[4].data[1], (0x73 + 8) & ~0x11);
     PPortRecord out;
     ASSERT_TRUE(m->GetPPortConfig(out));
-    EXPECT_TRUE(SameBytes(in, out));
+    EXPECT_TRUE(SameAreaRecord(in, out));
     for (const std::uint32_t option : {1u, 0u}) {
         in.sensorOption = option;
         m->SetPPortConfig(in);
         EXPECT_EQ(m->items[4].data[2], 0x40 | (option ? 2 : 0));
         ASSERT_TRUE(m->GetPPortConfig(out));
-        EXPECT_TRUE(SameBytes(in, out)) << "sensor option " << option;
+        EXPECT_TRUE(SameAreaRecord(in, out)) << "sensor option " << option;
     }
 
     IPortSettings settings;
     settings.mode = 2;
     settings.options = {1, 0, 1, 0, 0};
     settings.flags = {1, 1, 1, 1, 1, 1, 1, 0, 1};
-    m->items[3].data = Data({0, 0, 0, 0x7C, 0, 0x76});
+    m->items[3].data = AreaData({0, 0, 0, 0x7C, 0, 0x76});
     m->SetIPortSettings(settings);
     EXPECT_EQ(m->items[3].data[1], 0x29);
     EXPECT_EQ(m->items[3].data[2], 0x7F);
     EXPECT_EQ(m->items[3].data[5], 0x77);
     IPortSettings back;
     ASSERT_TRUE(m->GetIPortSettings(back));
-    EXPECT_TRUE(SameBytes(settings, back));
+    EXPECT_TRUE(SameAreaRecord(settings, back));
 }
 
 TEST(ModuleAreas, GettersDecodeTheirBytes)
 {
-    auto m = MakeModule(20, kCurrent);
-    m->items[33].data = Data({0, 0, 0, 0, 0, 0, 1, 0x20, 0x30, 0x39});
+    auto m = MakeAreaModule(20, kCurrent);
+    m->items[33].data = AreaData({0, 0, 0, 0, 0, 0, 1, 0x20, 0x30, 0x39});
     LampRecord lamp;
     ASSERT_TRUE(m->GetLamp(4, lamp));
     EXPECT_EQ(lamp.mode, 1);
@@ -443,14 +443,14 @@ TEST(ModuleAreas, GettersDecodeTheirBytes)
     EXPECT_EQ(lamp.states[2], 3);
     EXPECT_FALSE(m->GetLamp(12, lamp));
 
-    m->items[36].data = Data({0, 0, 0x2A, 0xBC});
+    m->items[36].data = AreaData({0, 0, 0x2A, 0xBC});
     SumsRecord sums;
     ASSERT_TRUE(m->GetSums(sums));
     EXPECT_EQ(sums.operations[0], 2);
     EXPECT_EQ(sums.ledMasks[0], 0xABC);
 
-    m->items[41].data = Data({0, 0, 0, 0, 0, 0, 0, 0, 0x25, 0, 0xFF, 0xAB, 0xCD, 0xEF});
-    m->items[48].data = Data({0, 0, 0, 0, 0x00, 0x04});
+    m->items[41].data = AreaData({0, 0, 0, 0, 0, 0, 0, 0, 0x25, 0, 0xFF, 0xAB, 0xCD, 0xEF});
+    m->items[48].data = AreaData({0, 0, 0, 0, 0x00, 0x04});
     TransponderCode code;
     ASSERT_TRUE(m->GetTransponderCode(3, code));
     EXPECT_EQ(code.used, 1);
@@ -461,22 +461,22 @@ TEST(ModuleAreas, GettersDecodeTheirBytes)
     EXPECT_EQ(code.used, 0) << "disabled code";
 
     TimerRecord timer;
-    m->items[39].data = Data({0, 0, 0xFF});
+    m->items[39].data = AreaData({0, 0, 0xFF});
     ASSERT_TRUE(m->GetTimer(timer));
     EXPECT_EQ(timer.enabled, 0);
-    m->items[39].data = Data({0, 0, 0x25, 0, 0x01, 0x2C});
+    m->items[39].data = AreaData({0, 0, 0x25, 0, 0x01, 0x2C});
     ASSERT_TRUE(m->GetTimer(timer));
     EXPECT_EQ(timer.keyTable, 2);
     EXPECT_EQ(timer.key, 5);
     EXPECT_EQ(timer.timeMs, 30000u);
 
-    m->items[53].data = Data({0, 4, 10, 11, 0xFF});
+    m->items[53].data = AreaData({0, 4, 10, 11, 0xFF});
     StatusReceivers receivers;
     ASSERT_TRUE(m->GetStatusReceivers(receivers));
     EXPECT_EQ(receivers.count, 4);
     EXPECT_EQ(receivers.validCount, 2);
 
-    m->items[2].data = Data({0, 3, 0x80, 0xD3, 0x0F, 0xFF});
+    m->items[2].data = AreaData({0, 3, 0x80, 0xD3, 0x0F, 0xFF});
     PortRecord port;
     ASSERT_TRUE(m->GetPortConfig(port));
     EXPECT_EQ(port.flags, (std::array<std::uint8_t, 3>{1, 1, 1}));
@@ -485,7 +485,7 @@ TEST(ModuleAreas, GettersDecodeTheirBytes)
     EXPECT_EQ(port.mask, 0x30);
     EXPECT_EQ(port.extraValues, (std::array<std::uint8_t, 2>{3, 4}));
 
-    m->items[37].data = Data({0, 0xFF, 7, 0x0B, 2});
+    m->items[37].data = AreaData({0, 0xFF, 7, 0x0B, 2});
     CouplerSettings coupler;
     ASSERT_TRUE(m->GetSegmentCouplerSettings(coupler));
     EXPECT_EQ(coupler.couplerId, 21);
@@ -495,7 +495,7 @@ TEST(ModuleAreas, GettersDecodeTheirBytes)
 
 TEST(ModuleAreas, CouplersRefuseSettersAndKeepPresets)
 {
-    auto m = MakeModule(12, kCurrent);
+    auto m = MakeAreaModule(12, kCurrent);
     const auto before = m->items;
     EXPECT_FALSE(m->SetOutputs(OutputRecord{}));
     EXPECT_FALSE(m->SetConfigWord(0));
@@ -531,7 +531,7 @@ TEST(ModuleAreas, CouplersRefuseSettersAndKeepPresets)
     EXPECT_EQ(m->FindTimedKeySlot(0, 0), -1);
 }
 
-KeyEntry Entry(int target, int link = 0)
+KeyEntry AreaKeyEntry(int target, int link = 0)
 {
     KeyEntry e;
     e.valid = 1;
@@ -548,8 +548,8 @@ KeyEntry Entry(int target, int link = 0)
 
 TEST(ModuleKeys, EntryBytesAndLinkCodes)
 {
-    auto m = MakeModule(20, 0x160119);
-    KeyEntry e = Entry(33, 3);
+    auto m = MakeAreaModule(20, 0x160119);
+    KeyEntry e = AreaKeyEntry(33, 3);
     e.groupFlag = 1;
     e.targetSegment = 9;
     e.commands[2] = {0x23, 0x12, 0x34};
@@ -565,7 +565,7 @@ TEST(ModuleKeys, EntryBytesAndLinkCodes)
     ASSERT_TRUE(m->GetKeyCommand(2, 5, 1, back));
     EXPECT_EQ(back, e);
 
-    auto old = MakeModule(20, 0x160118);
+    auto old = MakeAreaModule(20, 0x160118);
     old->items[59].data = d;
     ASSERT_TRUE(old->GetKeyCommand(0, 0, 0, back));
     EXPECT_EQ(back.linkFlag, 0) << "older firmware has no links";
@@ -573,7 +573,7 @@ TEST(ModuleKeys, EntryBytesAndLinkCodes)
     EXPECT_EQ(old->items[59].data[13], 0xFF);
 
     ASSERT_TRUE(m->SetKeyCommand(2, 5, 1, KeyEntry{}));
-    EXPECT_EQ(m->items[59 + 32 + 8 + 5].data, Data({d[0], d[1]}));
+    EXPECT_EQ(m->items[59 + 32 + 8 + 5].data, AreaData({d[0], d[1]}));
     ASSERT_TRUE(m->GetKeyCommand(2, 5, 1, back));
     EXPECT_EQ(back.valid, 0);
     m->items[59].status = 0;
@@ -583,15 +583,15 @@ TEST(ModuleKeys, EntryBytesAndLinkCodes)
 
 TEST(ModuleKeys, ListsFollowLinksIntoTimedSlotsAndDeleteFreesThem)
 {
-    auto m = MakeModule(20, 0x170101);
+    auto m = MakeAreaModule(20, 0x170101);
     KeyCommandList list;
     list.fill(KeyEntry{});
-    list[0] = Entry(10);
-    list[1] = Entry(11, 3);
-    list[2] = Entry(12);
-    list[3] = Entry(13, 4);
-    list[4] = Entry(14);
-    list[5] = Entry(15);
+    list[0] = AreaKeyEntry(10);
+    list[1] = AreaKeyEntry(11, 3);
+    list[2] = AreaKeyEntry(12);
+    list[3] = AreaKeyEntry(13, 4);
+    list[4] = AreaKeyEntry(14);
+    list[5] = AreaKeyEntry(15);
     EXPECT_EQ(m->SetKeyCommands(1, 2, list), 6) << "the list ends at a second command without link";
     EXPECT_EQ(m->items[59 + 16 * 9 + 3].data[3], 12) << "table 9 key 3 holds the continuation";
     EXPECT_EQ(m->items[59 + 16 * 9 + 8 + 3].data[13], 0x44);
@@ -609,14 +609,14 @@ TEST(ModuleKeys, ListsFollowLinksIntoTimedSlotsAndDeleteFreesThem)
     EXPECT_EQ(m->items[59 + 16 * 9 + 8 + 3].data[3], 0xFF);
     EXPECT_EQ(m->items[59 + 16 * 9 + 4].data[3], 0xFF);
 
-    auto old = MakeModule(20, 0x08060C);
-    list[1] = Entry(11);
+    auto old = MakeAreaModule(20, 0x08060C);
+    list[1] = AreaKeyEntry(11);
     EXPECT_EQ(old->SetKeyCommands(0, 0, list), 1) << "no second action on such firmware";
 }
 
 TEST(ModuleKeys, TimedSlotsTakeTheFirstFreeAndRunOut)
 {
-    auto m = MakeModule(20, 0x170101);
+    auto m = MakeAreaModule(20, 0x170101);
     EXPECT_TRUE(m->ResetTimedKeySlots());
     for (int key = 0; key < 5; ++key)
         EXPECT_EQ(m->FindTimedKeySlot(0, key), 3 + key);
@@ -629,9 +629,9 @@ TEST(ModuleKeys, TimedSlotsTakeTheFirstFreeAndRunOut)
 
 TEST(ModuleKeys, AdaptCommandsForTheTargetsStepMode)
 {
-    auto m = MakeModule(20, 0x170101);
-    m->items[219].data = Data({1, 0x0C, 77});
-    KeyEntry e = Entry(40);
+    auto m = MakeAreaModule(20, 0x170101);
+    m->items[219].data = AreaData({1, 0x0C, 77});
+    KeyEntry e = AreaKeyEntry(40);
     e.targetSegment = 9;
     e.commands = {KeyCommand{3, 100, 0}, KeyCommand{35, 201, 0}, KeyCommand{7, 100, 0}};
     ASSERT_TRUE(m->SetKeyCommand(0, 0, 0, e));
@@ -669,7 +669,7 @@ TEST(ModuleLiveAnswers, AnalogChannelsAndCounters)
     std::array<std::uint8_t, 20> t{};
     for (int i = 0; i < 20; ++i)
         t[i] = static_cast<std::uint8_t>(i);
-    auto m = MakeModule(20, kCurrent);
+    auto m = MakeAreaModule(20, kCurrent);
     t[6] = 0x82;
     m->StoreAnalogValues(t);
     EXPECT_EQ(m->analogChannels[2].word, 0x1011);
@@ -677,7 +677,7 @@ TEST(ModuleLiveAnswers, AnalogChannelsAndCounters)
     EXPECT_EQ(m->analogChannels[2].values[4], 0xFFFF);
     t[6] = 0x84;
     m->StoreAnalogValues(t);
-    auto old = MakeModule(20, 0x160900);
+    auto old = MakeAreaModule(20, 0x160900);
     t[6] = 6;
     old->StoreAnalogValues(t);
     EXPECT_EQ(old->analogChannels[0].values[0], 0x0607);
@@ -696,8 +696,8 @@ TEST(ModuleLiveAnswers, AnalogChannelsAndCounters)
 
 TEST(ModuleIPort, DevicesImpliedBySettingsOnOlderFirmware)
 {
-    auto m = MakeModule(20, 0x150101);
-    m->items[3].data = Data({0, 0, 0, 0x00, 0, 0x80, 0x00});
+    auto m = MakeAreaModule(20, 0x150101);
+    m->items[3].data = AreaData({0, 0, 0, 0x00, 0, 0x80, 0x00});
     m->DeriveIPortDevicesFromSettings();
     EXPECT_EQ(m->FindIPortDeviceSlot(112), 0);
     EXPECT_EQ(m->FindIPortDeviceSlot(84), 1);
@@ -706,7 +706,7 @@ TEST(ModuleIPort, DevicesImpliedBySettingsOnOlderFirmware)
     EXPECT_EQ(m->FindIPortDeviceSlot(84), 1) << "added only where missing";
     EXPECT_EQ(m->devices[2], nullptr);
 
-    auto late = MakeModule(20, 0x160101);
+    auto late = MakeAreaModule(20, 0x160101);
     late->items[3].data = m->items[3].data;
     late->DeriveIPortDevicesFromSettings();
     EXPECT_EQ(late->devices[0], nullptr);
@@ -751,12 +751,12 @@ TEST(CommentElementIds, LinkedCountStopsAtTheFirstEmptySecondCommand)
 {
     KeyCommandList list;
     list.fill(KeyEntry{});
-    list[3] = Entry(5, 3);
+    list[3] = AreaKeyEntry(5, 3);
     EXPECT_EQ(CountLinkedEntries(list), 0);
-    list[1] = Entry(5, 4);
+    list[1] = AreaKeyEntry(5, 4);
     EXPECT_EQ(CountLinkedEntries(list), 2);
-    list[5] = Entry(5);
-    list[7] = Entry(5, 5);
+    list[5] = AreaKeyEntry(5);
+    list[7] = AreaKeyEntry(5, 5);
     EXPECT_EQ(CountLinkedEntries(list), 3);
 }
 

@@ -71,14 +71,14 @@ TEST_F(FreshModule, IdentityDecodedOnceFromReceivedItem)
     EXPECT_EQ(module.GetIdentity()->hardwareType, 11) << "decoded only once";
 }
 
-struct TextCase {
+struct ModuleTextCase {
     const char* name;
     bool comment;
     const char* text;
     std::vector<std::uint16_t> statuses;   // of items 220-221 or 222-224
 };
 
-const TextCase kTextCases[] = {
+const ModuleTextCase kTextCases[] = {
     {"short name", false, "abc", {0xA00, 0x200}},
     {"name of exactly ten", false, "abcdefghij", {0xA00, 0xA00}},
     {"name of twenty", false, "abcdefghijklmnopqrst", {0xA00, 0xA00}},
@@ -89,7 +89,7 @@ const TextCase kTextCases[] = {
 
 TEST_F(FreshModule, SetNameAndCommentMarkItemsToTheEnd)
 {
-    for (const TextCase& c : kTextCases) {
+    for (const ModuleTextCase& c : kTextCases) {
         SCOPED_TRACE(c.name);
         module.Reset();
         const int first = c.comment ? Item::kCommentFirst : Item::kNameFirst;

@@ -20,7 +20,7 @@ protected:
 using Answer = std::array<std::uint8_t, 14>;
 
 // Serial 1A 93 0F 12 34 56 (serial date 0x1A030F), firmware field as given, hardware type 7.
-Answer MakeAnswer(std::uint8_t first, std::uint8_t fwYear, std::uint8_t fwMonth, std::uint8_t fwDay,
+Answer IdentityItem(std::uint8_t first, std::uint8_t fwYear, std::uint8_t fwMonth, std::uint8_t fwDay,
                   std::uint8_t type = 7)
 {
     return {first, 0x1A, 0x93, 0x0F, 0x12, 0x34, 0x56, fwYear, fwMonth, fwDay, 0x00, type, 0x00, 0x00};
@@ -39,7 +39,7 @@ ModuleIdentity Identity(std::uint8_t type, std::int32_t firmware)
 TEST_F(ModuleIdentityTest, DecodeLaysOutSerialDatesAndType)
 {
     ModuleIdentity identity;
-    const Answer answer = MakeAnswer(0x01, 0x1D, 0xFC, 0x01);  // high nibble of the month is not part of it
+    const Answer answer = IdentityItem(0x01, 0x1D, 0xFC, 0x01);  // high nibble of the month is not part of it
     EXPECT_TRUE(identity.Decode(answer));
     EXPECT_EQ(identity.serial, (std::array<std::uint8_t, 6>{0x1A, 0x93, 0x0F, 0x12, 0x34, 0x56}));
     EXPECT_EQ(identity.serialDate, 0x1A030Fu);
@@ -59,12 +59,12 @@ TEST_F(ModuleIdentityTest, DecodeSpecialCases)
         std::uint8_t type;
     };
     const Case cases[] = {
-        {"byte 0 FD takes the serial date", MakeAnswer(0xFD, 0x1D, 0x0C, 0x01), true, 0x1A030F, 7},
-        {"firmware field 01 01 01 takes the serial date", MakeAnswer(0x00, 0x01, 0x01, 0x01), true, 0x1A030F, 7},
-        {"empty firmware field takes the serial date", MakeAnswer(0x00, 0x00, 0x00, 0x00), true, 0x1A030F, 7},
-        {"firmware in the future", MakeAnswer(0x00, 0x24, 0x0C, 0x0F), false, 0x240C0F, 7},
-        {"unsupported type", MakeAnswer(0x00, 0x1D, 0x0C, 0x01, 13), false, 0x1D0C01, 13},
-        {"coupler of newer firmware", MakeAnswer(0x00, 0x21, 0x0B, 0x02, 12), true, 0x210B02, 12},
+        {"byte 0 FD takes the serial date", IdentityItem(0xFD, 0x1D, 0x0C, 0x01), true, 0x1A030F, 7},
+        {"firmware field 01 01 01 takes the serial date", IdentityItem(0x00, 0x01, 0x01, 0x01), true, 0x1A030F, 7},
+        {"empty firmware field takes the serial date", IdentityItem(0x00, 0x00, 0x00, 0x00), true, 0x1A030F, 7},
+        {"firmware in the future", IdentityItem(0x00, 0x24, 0x0C, 0x0F), false, 0x240C0F, 7},
+        {"unsupported type", IdentityItem(0x00, 0x1D, 0x0C, 0x01, 13), false, 0x1D0C01, 13},
+        {"coupler of newer firmware", IdentityItem(0x00, 0x21, 0x0B, 0x02, 12), true, 0x210B02, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,20 +12,20 @@
 
 namespace {
 
-constexpr int kSeg = 9;
-constexpr std::int32_t kCurrent = 0x210101;
+constexpr int kParameterSegment = 9;
+constexpr std::int32_t kParameterFirmware = 0x210101;
 constexpr std::uint32_t kSegmentEdit = SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
 
 class Access : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(model.CreateSegment(kSeg, 0));
-        model.SetOwnSegment(kSeg);
+        ASSERT_TRUE(model.CreateSegment(kParameterSegment, 0));
+        model.SetOwnSegment(kParameterSegment);
     }
 
     // A module whose items are all loaded from the file (0xFF data) and whose identity is known.
-    void Put(int id, std::uint8_t type, std::int32_t firmware, int segment = kSeg)
+    void Put(int id, std::uint8_t type, std::int32_t firmware, int segment = kParameterSegment)
     {
         ASSERT_TRUE(model.CreateSegment(segment, 0));
         ASSERT_TRUE(model.CreateModule(segment, id));
@@ -39,7 +39,7 @@ protected:
         model.GetSegmentUnlocked(segment)->flags = 0;
     }
 
-    ModuleItem Item(int id, int item, int segment = kSeg)
+    ModuleItem Item(int id, int item, int segment = kParameterSegment)
     {
         auto lock = model.Lock();
         return model.GetModuleUnlocked(segment, id)->items[item];
@@ -47,14 +47,14 @@ protected:
     void SetItem(int id, int item, std::array<std::uint8_t, 14> data)
     {
         auto lock = model.Lock();
-        model.GetModuleUnlocked(kSeg, id)->items[item].data = data;
+        model.GetModuleUnlocked(kParameterSegment, id)->items[item].data = data;
     }
     std::uint32_t ModuleFlags(int id)
     {
         auto lock = model.Lock();
-        return model.GetModuleUnlocked(kSeg, id)->flags;
+        return model.GetModuleUnlocked(kParameterSegment, id)->flags;
     }
-    std::uint32_t SegmentFlags(int segment = kSeg)
+    std::uint32_t SegmentFlags(int segment = kParameterSegment)
     {
         auto lock = model.Lock();
         return model.GetSegmentUnlocked(segment)->flags;
@@ -69,7 +69,7 @@ protected:
     AllModuleData model;
 };
 
-std::array<std::uint8_t, 14> Data(std::initializer_list<int> bytes)
+std::array<std::uint8_t, 14> ParameterData(std::initializer_list<int> bytes)
 {
     std::array<std::uint8_t, 14> d;
     d.fill(0xFF);
@@ -108,7 +108,7 @@ TEST_F(Access, LampsAndSums)
     lamp.states = {1, 2, 3};
     SetLamp(model, kSeg, 10, 4, lamp);
     const ModuleItem item = Item(10, 33);
-    EXPECT_EQ(item.data, Data({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 1 | 2 << 2 | 3 << 4}));
+    EXPECT_EQ(item.data, ParameterData({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 1 | 2 << 2 | 3 << 4}));
     ExpectEdited(10, 33);
     LampRecord back;
     ASSERT_TRUE(GetLamp(model, kSeg, 10, 4, back));
@@ -125,8 +125,8 @@ TEST_F(Access, LampsAndSums)
 
 TEST_F(Access, TransponderCodes)
 {
-    Put(10, 20, kCurrent);
-    SetItem(10, 48, Data({0, 0, 0, 0, 0xFF, 0xFF}));
+    Put(10, 20, kParameterFirmware);
+    SetItem(10, 48, ParameterData({0, 0, 0, 0, 0xFF, 0xFF}));
     TransponderCode code;
     code.used = 1;
     code.kind = 5;
@@ -156,8 +156,8 @@ TEST_F(Access, TransponderCodes)
 
 TEST_F(Access, StatusReceiversStopAtTheFirstForeignId)
 {
-    Put(10, 20, kCurrent);
-    SetItem(10, 53, Data({0xFF, 6}));
+    Put(10, 20, kParameterFirmware);
+    SetItem(10, 53, ParameterData({0xFF, 6}));
     StatusReceivers r;
     r.count = 4;
     r.validCount = 3;
@@ -174,14 +174,14 @@ TEST_F(Access, StatusReceiversStopAtTheFirstForeignId)
 
 TEST_F(Access, OutputExtrasAreStoredInverted)
 {
-    Put(10, 20, kCurrent);
+    Put(10, 20, kParameterFirmware);
     OutputExtras extras;
     ASSERT_TRUE(GetOutputExtras(model, kSeg, 10, extras));
     EXPECT_EQ(extras, OutputExtras{}) << "0xFF items read as zeros";
 
     SetOutputExtras(model, kSeg, 10, OutputExtras{});
     for (int item : {50, 51, 52})
-        EXPECT_EQ(Item(10, item).data, Data({})) << item;
+        EXPECT_EQ(Item(10, item).data, ParameterData({})) << item;
     ExpectEdited(10, 52);
 
     extras.fill(0);
@@ -204,8 +204,8 @@ TEST_F(Access, OutputExtrasAreStoredInverted)
 
 TEST_F(Access, MotorRunTimes)
 {
-    Put(10, 20, kCurrent);
-    SetItem(10, 1, Data({0, 0, 0x00}));   // bit 7 clear: times counted in 1/1.2
+    Put(10, 20, kParameterFirmware);
+    SetItem(10, 1, ParameterData({0, 0, 0x00}));   // bit 7 clear: times counted in 1/1.2
     MotorRunTimes times{100, 0, 50, 0, 200, 0, 0, 0};
     SetMotorRunTimes(model, kSeg, 10, times);
     const ModuleItem first = Item(10, 55);
@@ -277,15 +277,15 @@ TEST_F(Access, MissingModuleGivesThePresets)
 
 TEST_F(Access, OemTextStopsAtTheFirstUnsetByte)
 {
-    Put(10, 20, kCurrent);
-    SetItem(10, 312, Data({0, 0, 'K', 'I', 'V', ' ', 'G', 'r', 0xFC, 'n', 'e', ' ', 'A', 'B'}));
-    SetItem(10, 313, Data({0, 0, 'C'}));
+    Put(10, 20, kParameterFirmware);
+    SetItem(10, 312, ParameterData({0, 0, 'K', 'I', 'V', ' ', 'G', 'r', 0xFC, 'n', 'e', ' ', 'A', 'B'}));
+    SetItem(10, 313, ParameterData({0, 0, 'C'}));
     std::string text;
     EXPECT_TRUE(GetOemText(model, kSeg, 10, text));
     EXPECT_EQ(text, "KIV Gr\xC3\xBCne ABC");
     {
         auto lock = model.Lock();
-        model.GetModuleUnlocked(kSeg, 10)->items[313].status = 0;
+        model.GetModuleUnlocked(kParameterSegment, 10)->items[313].status = 0;
     }
     EXPECT_FALSE(GetOemText(model, kSeg, 10, text)) << "an unknown item ends the text";
     EXPECT_EQ(text, "KIV Gr\xC3\xBCne AB");
@@ -293,8 +293,8 @@ TEST_F(Access, OemTextStopsAtTheFirstUnsetByte)
 
 TEST_F(Access, CouplerInfoReadsOnlyItsItem)
 {
-    Put(10, 212, kCurrent);
-    SetItem(10, 38, Data({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    Put(10, 212, kParameterFirmware);
+    SetItem(10, 38, ParameterData({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     CouplerInfo info;
     ASSERT_TRUE(GetCouplerInfo(model, kSeg, 10, info));
     EXPECT_EQ(info, (CouplerInfo{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 0}));
@@ -443,10 +443,10 @@ TEST_F(Access, CopyKeyCommandsPointsLinksAtTheTargetsSlots)
     SetKeyCommands(model, kSeg, 11, 2, 0, other);
     {
         auto lock = model.Lock();
-        ModuleData* source = model.GetModuleUnlocked(kSeg, 10);
+        ModuleData* source = model.GetModuleUnlocked(kParameterSegment, 10);
         ASSERT_TRUE(source->SetElementComment(13, 0, 0, 0, 0, "Taste"));
         ASSERT_TRUE(source->SetElementComment(15, 9, 3, 0, 1, "zweiter Teil"));   // entry 2 lives in slot 3
-        ASSERT_TRUE(model.GetModuleUnlocked(kSeg, 11)->SetElementComment(13, 0, 0, 0, 0, "alt"));
+        ASSERT_TRUE(model.GetModuleUnlocked(kParameterSegment, 11)->SetElementComment(13, 0, 0, 0, 0, "alt"));
     }
     RecordingUi ui;
     KeyCommandList copy = list;
@@ -458,7 +458,7 @@ TEST_F(Access, CopyKeyCommandsPointsLinksAtTheTargetsSlots)
     EXPECT_EQ(GetKeyCommands(model, kSeg, 11, 0, 0, back), 6);
 
     auto lock = model.Lock();
-    ModuleData* target = model.GetModuleUnlocked(kSeg, 11);
+    ModuleData* target = model.GetModuleUnlocked(kParameterSegment, 11);
     std::string text;
     EXPECT_TRUE(target->GetElementComment(13, 0, 0, 0, 0, text));
     EXPECT_EQ(text, "Taste");
@@ -471,15 +471,15 @@ TEST_F(Access, CopyKeyCommandsPointsLinksAtTheTargetsSlots)
 
 TEST_F(Access, StepBitOfEveryModule)
 {
-    Put(5, 20, kCurrent);
-    Put(6, 20, kCurrent);
-    Put(5, 20, kCurrent, 10);
-    Put(7, 16, kCurrent);   // a coupler has no configuration word
+    Put(5, 20, kParameterFirmware);
+    Put(6, 20, kParameterFirmware);
+    Put(5, 20, kParameterFirmware, 10);
+    Put(7, 16, kParameterFirmware);   // a coupler has no configuration word
     for (int id : {5, 6})
-        SetItem(id, 1, Data({0, 0x00, 0x00, 0x00}));
+        SetItem(id, 1, ParameterData({0, 0x00, 0x00, 0x00}));
     {
         auto lock = model.Lock();
-        model.GetModuleUnlocked(10, 5)->items[1].data = Data({0, 0x00, 0x00, 0x00});
+        model.GetModuleUnlocked(10, 5)->items[1].data = ParameterData({0, 0x00, 0x00, 0x00});
     }
     EXPECT_TRUE(AllModulesSupportConfigBit14(model));
     EXPECT_TRUE(SetConfigBit14(model, -1, 5, 1)) << "every module, not only 5";
@@ -502,7 +502,7 @@ TEST_F(Access, StepBitOfEveryModule)
 
 TEST_F(Access, DeviceSlots)
 {
-    Put(10, 20, kCurrent);
+    Put(10, 20, kParameterFirmware);
     model.ClearFlags(ModelFlag::kChanged);
     EXPECT_TRUE(SetIPortDevice(model, kSeg, 10, 1, 76));
     EXPECT_TRUE(SetIPortDevice(model, kSeg, 10, 2, 42));
@@ -518,7 +518,7 @@ TEST_F(Access, DeviceSlots)
 
 TEST_F(Access, ProjectOptionIsRefusedWhileAModuleIsTooOld)
 {
-    Put(5, 20, kCurrent);
+    Put(5, 20, kParameterFirmware);
     Put(6, 20, 0x0E0907);
     for (int id : {5, 6})
         SetItem(id, 1, Data({0, 0x00, 0x00, 0x00}));

@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
-constexpr int kModule = 20;
-constexpr std::int32_t kNew = 0x200101;     // I-Port, fragments, scene numbers, fourth config byte
+constexpr int kBuilderSegment = 5;   // the own segment
+constexpr int kBuilderModule = 20;
+constexpr std::int32_t kBuilderFirmware = 0x200101;     // I-Port, fragments, scene numbers, fourth config byte
 constexpr std::int32_t kOld = 0x100101;     // none of these
 
-const std::string kLogin = "01 09 00 00 14 78 11 12 13 14 15 16";
-const std::string kLeaveWithSerial = "01 09 00 00 14 7F 11 12 13 14 15 16";
+const std::string kBuilderLogin = "01 09 00 00 14 78 11 12 13 14 15 16";
+const std::string kBuilderLeaveWithSerial = "01 09 00 00 14 7F 11 12 13 14 15 16";
 const std::string kLeavePlain = "01 09 00 00 14 78 00 00 00 00 00 00";
 
 std::string Twenty(const std::string& fromByte5)
@@ -36,17 +36,17 @@ std::string Twenty(const std::string& fromByte5)
 
 class ProgrammingBuilders : public ::testing::Test {
 protected:
-    void SetUp() override { ResetLiveBus(kSegment, now_); }
+    void SetUp() override { ResetLiveBus(kBuilderSegment, now_); }
     void TearDown() override
     {
-        ForgetUnconfirmedWrites(kSegment, kModule);
+        ForgetUnconfirmedWrites(kBuilderSegment, kBuilderModule);
         ReleaseLiveBus();
     }
 
     // A present module whose items all read as known and nothing is marked to write.
     ModuleData& Add(int id, std::uint8_t type, std::int32_t firmware)
     {
-        ModuleData& m = AddKnownModule(model_, kSegment, id, type, firmware);
+        ModuleData& m = AddKnownModule(model_, kBuilderSegment, id, type, firmware);
         auto lock = model_.Lock();
         m.identity.serial = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16};
         m.password.fill(0xFF);
@@ -56,7 +56,7 @@ protected:
     void Mark(int id, int item, const std::string& data)
     {
         auto lock = model_.Lock();
-        ModuleItem& it = model_.GetModuleUnlocked(kSegment, id)->items[static_cast<std::size_t>(item)];
+        ModuleItem& it = model_.GetModuleUnlocked(kBuilderSegment, id)->items[static_cast<std::size_t>(item)];
         const std::vector<std::uint8_t> bytes = HexBytes(data);
         std::copy(bytes.begin(), bytes.end(), it.data.begin());
         it.status |= ItemStatus::kToWrite;
@@ -85,17 +85,17 @@ TEST_F(ProgrammingBuilders, EachItemKindGoesOutInItsOwnTelegrams)
         std::string leave;
     };
     const std::vector<Case> cases = {
-        {"configuration word, new firmware: three bytes", 1, kNew, 1,
+        {"configuration word, new firmware: three bytes", 1, kBuilderFirmware, 1,
          {Twenty("78 FC 00 02 01 00 FF FF FF FF FF FF FF FF FF"), Twenty("78 FC 00 03 A2 00 FF FF FF FF FF FF FF FF FF"),
           Twenty("78 FC 00 04 A3 00 FF FF FF FF FF FF FF FF FF")},
-         kLeaveWithSerial},
+         kBuilderLeaveWithSerial},
         {"configuration word, old firmware: two bytes", 1, kOld, 1,
          {Twenty("78 FC 00 02 01 00 FF FF FF FF FF FF FF FF FF"), Twenty("78 FC 00 03 A2 00 FF FF FF FF FF FF FF FF FF")},
-         kLeaveWithSerial},
+         kBuilderLeaveWithSerial},
         {"port configuration of type 7 before 0x1F0401: bytes 3 to 5", 7, 0x1F0400, 2,
          {Twenty("78 FA 00 03 A2 00 FF FF FF FF FF FF FF FF FF"), Twenty("78 FA 00 04 A3 00 FF FF FF FF FF FF FF FF FF"),
           Twenty("78 FA 00 05 A4 00 FF FF FF FF FF FF FF FF FF")},
-         kLeaveWithSerial},
+         kBuilderLeaveWithSerial},
         {"key table: 7A with the table as high nibble", 1, kOld, 59, {Twenty("7A 00 01 " + kTail)}, kLeavePlain},
         {"transponder code in two halves", 1, kOld, 40,
          {Twenty("78 E9 00 A2 00 A4 A5 A6 A7 FF FF FF FF FF FF"), Twenty("78 E9 01 A8 00 AA AB AC AD FF FF FF FF FF FF")},
@@ -111,17 +111,17 @@ TEST_F(ProgrammingBuilders, EachItemKindGoesOutInItsOwnTelegrams)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model_.Clear();
-        model_.SetOwnSegment(kSegment);
-        model_.CreateSegment(kSegment, 255);
+        model_.SetOwnSegment(kBuilderSegment);
+        model_.CreateSegment(kBuilderSegment, 255);
         queue_.Clear();
-        Add(kModule, c.type, c.firmware);
-        Mark(kModule, c.item, kData);
-        SendData(kSegment, kModule, 0, false);
-        std::vector<std::string> expected{kLogin};
+        Add(kBuilderModule, c.type, c.firmware);
+        Mark(kBuilderModule, c.item, kData);
+        SendData(kBuilderSegment, kBuilderModule, 0, false);
+        std::vector<std::string> expected{kBuilderLogin};
         expected.insert(expected.end(), c.writes.begin(), c.writes.end());
         expected.push_back(c.leave);
         EXPECT_EQ(Frames(), expected);
-        EXPECT_EQ(Status(kModule, c.item) & ItemStatus::kToWrite, 0);
+        EXPECT_EQ(Status(kBuilderModule, c.item) & ItemStatus::kToWrite, 0);
         const std::vector<SendRequestItem> posted = DrainRequests();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::SendComplete));
@@ -130,54 +130,54 @@ TEST_F(ProgrammingBuilders, EachItemKindGoesOutInItsOwnTelegrams)
 
 TEST_F(ProgrammingBuilders, StampOfAnIPortModuleEndsTheDeviceStatusFirst)
 {
-    Add(kModule, 1, kNew);
-    Mark(kModule, Item::kStampLast, kData);
-    SendData(kSegment, kModule, 0, false);
-    EXPECT_EQ(Frames(), (std::vector<std::string>{kLogin, "01 04 00 00 14 6E F8 00", Twenty("7E FC 06 " + kTail),
+    Add(kBuilderModule, 1, kBuilderFirmware);
+    Mark(kBuilderModule, Item::kStampLast, kData);
+    SendData(kBuilderSegment, kBuilderModule, 0, false);
+    EXPECT_EQ(Frames(), (std::vector<std::string>{kBuilderLogin, "01 04 00 00 14 6E F8 00", Twenty("7E FC 06 " + kTail),
                                                   kLeavePlain}));
 }
 
 TEST_F(ProgrammingBuilders, NothingMarkedSendsNothingAndStillCompletes)
 {
-    Add(kModule, 1, kNew);
-    SendData(kSegment, kModule, 0, false);
+    Add(kBuilderModule, 1, kBuilderFirmware);
+    SendData(kBuilderSegment, kBuilderModule, 0, false);
     EXPECT_TRUE(Frames().empty());
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::SendComplete), kSegment, kModule, 0, 0}));
+    EXPECT_EQ(posted[0], (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::SendComplete), kBuilderSegment, kBuilderModule, 0, 0}));
 }
 
 TEST_F(ProgrammingBuilders, ItemsTheModuleDoesNotHaveAreNeverWritten)
 {
     // A coupler carries no configuration word, and an item its read found missing is left out.
-    Add(kModule, 12, kNew);
-    Mark(kModule, 1, kData);
-    Add(21, 1, kNew);
+    Add(kBuilderModule, 12, kBuilderFirmware);
+    Mark(kBuilderModule, 1, kData);
+    Add(21, 1, kBuilderFirmware);
     Mark(21, 5, kData);
     {
         auto lock = model_.Lock();
-        model_.GetModuleUnlocked(kSegment, 21)->items[5].status |= ItemStatus::kNotPresent;
+        model_.GetModuleUnlocked(kBuilderSegment, 21)->items[5].status |= ItemStatus::kNotPresent;
     }
-    SendData(kSegment, kModule, 0, false);
-    SendData(kSegment, 21, 0, false);
+    SendData(kBuilderSegment, kBuilderModule, 0, false);
+    SendData(kBuilderSegment, 21, 0, false);
     EXPECT_TRUE(Frames().empty());
-    EXPECT_EQ(Status(kModule, 1) & ItemStatus::kToWrite, 0);
+    EXPECT_EQ(Status(kBuilderModule, 1) & ItemStatus::kToWrite, 0);
     EXPECT_EQ(Status(21, 5) & ItemStatus::kToWrite, 0);
 }
 
 TEST_F(ProgrammingBuilders, UnconfirmedWritesAreMarkedAgainUntilTheProgrammingCompletes)
 {
-    Add(kModule, 1, kOld);
-    Mark(kModule, 59, kData);
-    Mark(kModule, 220, kData);
-    SendData(kSegment, kModule, 0, false);
-    ASSERT_EQ(Status(kModule, 59) & ItemStatus::kToWrite, 0);
+    Add(kBuilderModule, 1, kOld);
+    Mark(kBuilderModule, 59, kData);
+    Mark(kBuilderModule, 220, kData);
+    SendData(kBuilderSegment, kBuilderModule, 0, false);
+    ASSERT_EQ(Status(kBuilderModule, 59) & ItemStatus::kToWrite, 0);
 
     // A request of the module went unanswered: both writes count as not done.
-    EXPECT_TRUE(RestoreUnconfirmedWrites(0, kModule));
-    EXPECT_NE(Status(kModule, 59) & ItemStatus::kToWrite, 0);
-    EXPECT_NE(Status(kModule, 220) & ItemStatus::kToWrite, 0);
-    EXPECT_FALSE(RestoreUnconfirmedWrites(kSegment, kModule)) << "restored once";
+    EXPECT_TRUE(RestoreUnconfirmedWrites(0, kBuilderModule));
+    EXPECT_NE(Status(kBuilderModule, 59) & ItemStatus::kToWrite, 0);
+    EXPECT_NE(Status(kBuilderModule, 220) & ItemStatus::kToWrite, 0);
+    EXPECT_FALSE(RestoreUnconfirmedWrites(kBuilderSegment, kBuilderModule)) << "restored once";
 
     ClearItemStatusBits(model_, kSegment, kModule, 0, ItemStatus::kToWrite, 418);
     Mark(kModule, 59, kData);
@@ -189,27 +189,27 @@ TEST_F(ProgrammingBuilders, UnconfirmedWritesAreMarkedAgainUntilTheProgrammingCo
 
 TEST_F(ProgrammingBuilders, ModuleSettingsResetThenWriteSetBytesAndProgramTheCoupler)
 {
-    Add(kModule, 1, kOld);
+    Add(kBuilderModule, 1, kOld);
     std::array<std::uint8_t, 12> none{};
     none.fill(0xFF);
-    SendModuleSettings(kSegment, kModule, none);
+    SendModuleSettings(kBuilderSegment, kBuilderModule, none);
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 05 00 00 14 7B FD 00"}));
     EXPECT_TRUE(DrainRequests().empty());
 
     queue_.Clear();
-    model_.SetSegmentCoupler(kSegment, 9);
+    model_.SetSegmentCoupler(kBuilderSegment, 9);
     std::array<std::uint8_t, 12> some = none;
     some[3] = 0x42;
-    SendModuleSettings(kSegment, kModule, some);
+    SendModuleSettings(kBuilderSegment, kBuilderModule, some);
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 05 00 00 14 7B FD 00", "01 05 00 00 14 7B FB 42"}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::SendData), kSegment, 9, 0, 0}}));
+              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::SendData), kBuilderSegment, 9, 0, 0}}));
 }
 
 TEST_F(ProgrammingBuilders, SendAllDataLogsInEveryModuleWithSomethingToWrite)
 {
     // Only modules that differ from the project are programmed with the whole segment.
-    Add(kModule, 1, kOld).flags |= ModuleFlag::kDiffers;
+    Add(kBuilderModule, 1, kOld).flags |= ModuleFlag::kDiffers;
     Add(21, 1, kOld).flags |= ModuleFlag::kDiffers;
     Add(22, 1, kOld);
     SendAllData(kSegment, -1, true);
@@ -221,10 +221,10 @@ TEST_F(ProgrammingBuilders, SendAllDataLogsInEveryModuleWithSomethingToWrite)
 TEST_F(ProgrammingBuilders, CouplerMovingToAnotherSegmentIsRebootedAndAskedThere)
 {
     constexpr int kForeign = 9;
-    model_.CreateSegment(kForeign, kModule);
-    AddKnownModule(model_, kForeign, kModule, 12, kNew);
+    model_.CreateSegment(kForeign, kBuilderModule);
+    AddKnownModule(model_, kForeign, kBuilderModule, 12, kBuilderFirmware);
     std::array<std::uint8_t, 12> data{};
-    SendCouplerSettings(kForeign, kModule, 11, data);
+    SendCouplerSettings(kForeign, kBuilderModule, 11, data);
     const std::vector<std::string> frames = Frames();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0], "01 4D 00 09 14 78 EC 0B 00 00 00 00 00 00 00 00 00 00 00 00");
@@ -234,9 +234,9 @@ TEST_F(ProgrammingBuilders, CouplerMovingToAnotherSegmentIsRebootedAndAskedThere
 
     // Staying in its segment, it is neither rebooted nor asked.
     queue_.Clear();
-    SendCouplerSettings(kForeign, kModule, 0xFF, data);
+    SendCouplerSettings(kForeign, kBuilderModule, 0xFF, data);
     EXPECT_EQ(Frames().size(), 3u) << "its module id 20 as segment is another segment";
     queue_.Clear();
-    SendCouplerSettings(kSegment, kModule, 0xFF, data);
+    SendCouplerSettings(kBuilderSegment, kBuilderModule, 0xFF, data);
     EXPECT_EQ(Frames().size(), 1u);
 }

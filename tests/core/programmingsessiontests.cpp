@@ -22,13 +22,13 @@
 
 namespace {
 
-constexpr int kSegment = 7;
-constexpr std::uint8_t kOwnId = 1;
-constexpr std::uint8_t kModule = 20;
+constexpr int kProgrammingSegment = 7;
+constexpr std::uint8_t kProgrammingOwnId = 1;
+constexpr std::uint8_t kProgrammingModule = 20;
 constexpr int kFirstKeyItem = 59;
 constexpr int kWrites = 6;
 
-std::vector<std::string> DrainErrorTexts()
+std::vector<std::string> DrainProgrammingErrors()
 {
     std::vector<std::string> texts;
     DrainErrorMessages([&](const std::string& text) { texts.push_back(text); });
@@ -42,12 +42,12 @@ protected:
     void SetUp() override
     {
         UseFixtureLanguageTexts();
-        Settings().vekPlusId = kOwnId;
+        Settings().vekPlusId = kProgrammingOwnId;
         AllModuleData& model = LiveModel();
         model.Clear();
-        model.CreateSegment(kSegment, 0);
-        model.SetOwnSegment(kSegment);
-        SetOwnSegmentId(kSegment);
+        model.CreateSegment(kProgrammingSegment, 0);
+        model.SetOwnSegment(kProgrammingSegment);
+        SetOwnSegmentId(kProgrammingSegment);
         RequestQueue& queue = GlobalRequestQueue();
         queue.Clear();
         queue.SetClock(clock_.AsClock());
@@ -61,11 +61,11 @@ protected:
         transport_->Open();
         transport_->SetEcho(true);
         DrainRequests();
-        DrainErrorTexts();
+        DrainProgrammingErrors();
 
         // A module logged in, with one key table to write.
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, kModule);
+        ModuleData* m = model.CreateModuleUnlocked(kProgrammingSegment, kProgrammingModule);
         m->identity.serial = {0x21, 0x01, 0x01, 0x44, 0x55, 0x66};
         m->flags = ModuleFlag::kPresent | ModuleFlag::kIdentityDecoded | ModuleFlag::kLoggedIn;
         m->loginTimer.Start(600000);
@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        ForgetUnconfirmedWrites(kSegment, kModule);
+        ForgetUnconfirmedWrites(kProgrammingSegment, kProgrammingModule);
         GlobalRequestQueue().Clear();
         GlobalRequestQueue().SetClock({});
         GlobalRequestQueue().SetRetryCount(6);
@@ -86,7 +86,7 @@ protected:
         MonitorRecord r;
         while (BusMoniMailbox.TryPop(r)) {
         }
-        DrainErrorTexts();
+        DrainProgrammingErrors();
         LiveModel().Clear();
         SetOwnSegmentId(0);
     }
@@ -105,11 +105,11 @@ protected:
             for (; seen < written.size(); ++seen) {
                 Telegram t = written[seen];
                 t.bytes[0] = ReverseByteBits(t.bytes[0]);
-                if (t.bytes[4] != kModule || !(t.bytes[1] & kHeaderAnswerWanted))
+                if (t.bytes[4] != kProgrammingModule || !(t.bytes[1] & kHeaderAnswerWanted))
                     continue;
                 if (drop(++writes))
                     continue;
-                Telegram ack = MakeAck(kModule);
+                Telegram ack = MakeAck(kProgrammingModule);
                 FinaliseTelegram(ack);
                 transport_->InjectTelegram(ack);
             }
@@ -139,25 +139,25 @@ protected:
 
 TEST_F(ProgrammingSession, EveryThirdAcknowledgementLostStillEndsProgrammed)
 {
-    SendData(kSegment, kModule, 0, false);
+    SendData(kProgrammingSegment, kProgrammingModule, 0, false);
     DrainRequests();
     ASSERT_TRUE(RunBus([](int n) { return n % 3 == 0; }));
     EXPECT_EQ(MarkedToWrite(), 0);
-    EXPECT_TRUE(DrainErrorTexts().empty());
+    EXPECT_TRUE(DrainProgrammingErrors().empty());
 
     // The completion poller finds every write confirmed and lets the module go.
-    HandleSendComplete(kSegment, kModule, 0);
+    HandleSendComplete(kProgrammingSegment, kProgrammingModule, 0);
     EXPECT_TRUE(DrainRequests().empty()) << "complete: no further poll";
-    EXPECT_FALSE(RestoreUnconfirmedWrites(kSegment, kModule)) << "nothing left unconfirmed";
+    EXPECT_FALSE(RestoreUnconfirmedWrites(kProgrammingSegment, kProgrammingModule)) << "nothing left unconfirmed";
 }
 
 TEST_F(ProgrammingSession, AModuleThatNeverAcknowledgesKeepsItsItemsMarkedAndIsReported)
 {
-    SendData(kSegment, kModule, 0, false);
+    SendData(kProgrammingSegment, kProgrammingModule, 0, false);
     DrainRequests();
     ASSERT_TRUE(RunBus([](int) { return true; }));
     EXPECT_EQ(MarkedToWrite(), kWrites);
-    const std::vector<std::string> errors = DrainErrorTexts();
+    const std::vector<std::string> errors = DrainProgrammingErrors();
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("M20"), std::string::npos) << errors[0];
 }

@@ -27,7 +27,7 @@ void PutU32At(Bytes& b, std::size_t at, std::uint32_t v)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-bool Connected()
+bool ProjectConnected()
 {
     return true;
 }
@@ -183,7 +183,7 @@ TEST_F(ProjectFile, LoadingWhileConnectedKeepsTheOwnSegment)
     AllModuleData model;
     FillTwoSegments(model);
     ASSERT_TRUE(model.SaveProjectFile(path, "u"));
-    SetBusConnectedQuery(Connected);
+    SetBusConnectedQuery(ProjectConnected);
     AllModuleData loaded;
     loaded.SetOwnSegment(5);
     const bool ok = loaded.LoadProjectFile(path);

@@ -10,7 +10,7 @@
 namespace {
 
 // A serial-number answer of hardware type `type` with firmware 0xYYMMDD.
-std::array<std::uint8_t, 14> IdentityAnswer(std::uint8_t type, std::int32_t firmware, std::uint8_t serial = 1)
+std::array<std::uint8_t, 14> QueryIdentityAnswer(std::uint8_t type, std::int32_t firmware, std::uint8_t serial = 1)
 {
     const auto y = static_cast<std::uint8_t>(firmware >> 16);
     const auto m = static_cast<std::uint8_t>(firmware >> 8);
@@ -27,7 +27,7 @@ struct Project : ::testing::Test {
     ModuleData& AddModule(int segment, int id, std::uint8_t type, std::int32_t firmware)
     {
         ModuleData* module = model.CreateModuleUnlocked(segment, id);
-        module->items[Item::kIdentity].data = IdentityAnswer(type, firmware, static_cast<std::uint8_t>(id));
+        module->items[Item::kIdentity].data = QueryIdentityAnswer(type, firmware, static_cast<std::uint8_t>(id));
         module->items[Item::kIdentity].status = ItemStatus::kReceived;
         return *module;
     }

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int kSegment = PipelineRig::kSegment;
-constexpr int kModule = 20;
+constexpr int kPipelineSegment = PipelineRig::kSegment;
+constexpr int kPipelineModule = 20;
 
-SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
+SendRequestItem PipelineRequest(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
     return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
 }
 
-int CountKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
+int CountPipelineKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
 {
     return static_cast<int>(std::ranges::count_if(items, [&](const SendRequestItem& i) {
         return i.kind == static_cast<std::int32_t>(kind);
@@ -38,7 +38,7 @@ protected:
     {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
-        ModuleData* m = model.CreateModuleUnlocked(kSegment, sim.id);
+        ModuleData* m = model.CreateModuleUnlocked(kPipelineSegment, sim.id);
         m->items[Item::kIdentity].status = ItemStatus::kFromFile;
         m->items[Item::kIdentity].data = sim.IdentityData();
         m->flags = ModuleFlag::kPresent;
@@ -47,7 +47,7 @@ protected:
     SimulatedModule MakeModule()
     {
         SimulatedModule sim;
-        sim.id = kModule;
+        sim.id = kPipelineModule;
         sim.SetText(Item::kNameFirst, 10, 2, "Kitchen");
         sim.SetText(Item::kCommentFirst, 12, 3, "North wall");
         // One key table with keys 1 and 2 in use.
@@ -80,7 +80,7 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
             selected.push_back(i);
     ASSERT_FALSE(selected.empty());
 
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestAllData, kSegment, kModule));
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
     ASSERT_TRUE(rig.RunUntilQuiet());
 
     // Every item asked for was answered, or an answer showed that it holds nothing.
@@ -107,7 +107,7 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
     GetItemData(model, kSegment, kModule, Item::kConfigWord, config);
     EXPECT_EQ(config[5], 0x11);
 
-    EXPECT_GE(CountKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
+    EXPECT_GE(CountPipelineKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
     EXPECT_NE(model.GetFlags(ModelFlag::kChanged), 0u);
 }
 
@@ -116,13 +116,13 @@ TEST_F(ReadPipelineTest, AnUnknownIdentityIsAskedForWithPausesUntilTheModuleAnsw
     SimulatedModule sim = MakeModule();
     sim.silent = true;
     SimulatedModule& live = rig.modules.Add(sim);
-    LiveModel().CreateModule(kSegment, kModule);
+    LiveModel().CreateModule(kPipelineSegment, kPipelineModule);
 
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestAllData, kSegment, kModule));
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
     for (int i = 0; i < 100; ++i)   // one second of silence
         rig.Step();
     // The re-posts wait for their pause, so one second holds a handful of rounds, not hundreds.
-    const int rounds = CountKind(rig.dispatched, SendRequestKind::RequestAllData);
+    const int rounds = CountPipelineKind(rig.dispatched, SendRequestKind::RequestAllData);
     EXPECT_GE(rounds, 2);
     EXPECT_LE(rounds, 1000 / static_cast<int>(kRepostPauseMs) + 1);
 
@@ -139,14 +139,14 @@ TEST_F(ReadPipelineTest, AModuleThatNeverAnswersIsTakenOutAtItsThirdMissedIdenti
     SimulatedModule sim = MakeModule();
     sim.silent = true;
     rig.modules.Add(sim);
-    LiveModel().CreateModule(kSegment, kModule);
+    LiveModel().CreateModule(kPipelineSegment, kPipelineModule);
 
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestAllData, kSegment, kModule));
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
     // Bounded: every unanswered identity request is given up by the queue after its repeats.
     ASSERT_TRUE(rig.RunUntilQuiet(60000));
-    EXPECT_FALSE(LiveModel().ModuleExists(kSegment, kModule));
+    EXPECT_FALSE(LiveModel().ModuleExists(kPipelineSegment, kPipelineModule));
     const int identityRequests = static_cast<int>(std::ranges::count_if(rig.sent, [](const Telegram& t) {
-        return t.bytes[4] == kModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
+        return t.bytes[4] == kPipelineModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
     }));
     EXPECT_GE(identityRequests, 3);
 }

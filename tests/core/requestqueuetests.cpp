@@ -20,19 +20,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = 1;
+constexpr std::uint8_t kQueueOwnId = 1;
 
 // An 8-byte status request 6E sub 00 to a module of the own segment, answer wanted; its
 // answer ends the request (no further parts follow).
 Telegram Read(std::uint8_t module, std::uint8_t sub = 0xF8)
 {
-    return MakeRequest(kOwnId, 0x05, 0, module, {0x6E, sub, 0x00});
+    return MakeRequest(kQueueOwnId, 0x05, 0, module, {0x6E, sub, 0x00});
 }
 
 // The module's answer to Read: same command, byte 6 = sub-code minus 0x80.
 Telegram ReadAnswer(std::uint8_t module, std::uint8_t sub = 0xF8)
 {
-    return MakeTelegram(module, 0x0C, 0, kOwnId, {0x6E, static_cast<std::uint8_t>(sub - 0x80), 1, 2, 3});
+    return MakeTelegram(module, 0x0C, 0, kQueueOwnId, {0x6E, static_cast<std::uint8_t>(sub - 0x80), 1, 2, 3});
 }
 
 // Closes the queue when a test ends early, so no waiter outlives it.
@@ -73,7 +73,7 @@ TEST_F(RequestQueueTest, StoringKeepsTheCallerFlagsTheRulesAllow)
     const std::uint16_t all = 0x7FFF;
     queue_.Append(Read(20), 1, 7, all, 5 | kLastOfKeyBit);
     queue_.Append(Read(21), MatchMode::kNone, 7, all, 5);
-    queue_.Append(MakeRequest(kOwnId, 0x07, 0, 0, {0x78, 0xFF, 0x00}), 1, 0, 0, 0);   // module byte 0
+    queue_.Append(MakeRequest(kQueueOwnId, 0x07, 0, 0, {0x78, 0xFF, 0x00}), 1, 0, 0, 0);   // module byte 0
     const auto entries = queue_.TableEntries(0);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].flags, RequestFlag::kInUse | RequestFlag::kStoredCallerBits | RequestFlag::kKeyed |
@@ -255,16 +255,16 @@ TEST_F(RequestQueueTest, HoldAfterEchoCompletesWithoutAnAnswer)
 TEST_F(RequestQueueTest, AProgressReportRenewsTheWaitButLeavesNoRepeats)
 {
     queue_.SetRetryCount(6);
-    queue_.Append(MakeRequest(kOwnId, 0x05, 0, 20, {0x7C, 0x01, 0x00}), MatchMode::kDataByte6Progress, 9, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x05, 0, 20, {0x7C, 0x01, 0x00}), MatchMode::kDataByte6Progress, 9, 0, 0);
     const PickedTelegram p = pump_.Pick();
     pump_.Echo(p);
     pump_.Tick(15);
-    pump_.Answer(MakeTelegram(20, 0x04, 0, kOwnId, {0x7C, 0x06, 0x00}));
+    pump_.Answer(MakeTelegram(20, 0x04, 0, kQueueOwnId, {0x7C, 0x06, 0x00}));
     auto entries = queue_.TableEntries(0);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].answerTimer, 20);
     EXPECT_EQ(entries[0].retriesLeft, 0);
-    pump_.Answer(MakeTelegram(20, 0x04, 0, kOwnId, {0x7C, 0x09, 0x00}));
+    pump_.Answer(MakeTelegram(20, 0x04, 0, kQueueOwnId, {0x7C, 0x09, 0x00}));
     EXPECT_TRUE(queue_.IsEmpty());
 }
 
@@ -287,9 +287,9 @@ TEST_F(RequestQueueTest, TooManyTelegramsInFlightOnARemoteLinkHoldThenResend)
 
 TEST_F(RequestQueueTest, DeferredEntriesOfAModuleEnterOneAtATimeExceptPriorityOnes)
 {
-    const Telegram first = MakeRequest(kOwnId, 0x05, 0, 20, {0x7C, 0x05, 0x00});
-    const Telegram second = MakeRequest(kOwnId, 0x05, 0, 20, {0x7C, 0x06, 0x00});
-    const Telegram other = MakeRequest(kOwnId, 0x05, 0, 21, {0x7C, 0x06, 0x00});
+    const Telegram first = MakeRequest(kQueueOwnId, 0x05, 0, 20, {0x7C, 0x05, 0x00});
+    const Telegram second = MakeRequest(kQueueOwnId, 0x05, 0, 20, {0x7C, 0x06, 0x00});
+    const Telegram other = MakeRequest(kQueueOwnId, 0x05, 0, 21, {0x7C, 0x06, 0x00});
     queue_.AddDeferred(first, 1, 0, 0);
     queue_.AddDeferred(second, 1, 0, 0);
     queue_.AddDeferred(other, 1, 0, 0);
@@ -303,7 +303,7 @@ TEST_F(RequestQueueTest, DeferredEntriesOfAModuleEnterOneAtATimeExceptPriorityOn
     EXPECT_EQ(pump_.Pick().result, PickResult::kNothingNow);
 
     // A priority entry (no answer, no echo, a login telegram) enters at once.
-    const Telegram login = MakeRequest(kOwnId, 0x08, 0, 20, {0x78, 1, 2, 3, 4, 5, 6});
+    const Telegram login = MakeRequest(kQueueOwnId, 0x08, 0, 20, {0x78, 1, 2, 3, 4, 5, 6});
     queue_.AddDeferred(login, MatchMode::kNone, 0, RequestFlag::kNoEcho);
     p = pump_.Pick();
     EXPECT_EQ(p.result, PickResult::kSend);
@@ -314,7 +314,7 @@ TEST_F(RequestQueueTest, DeferredEntriesOfAModuleEnterOneAtATimeExceptPriorityOn
 TEST_F(RequestQueueTest, EchoesConfirmOnlyTheirOwnEntry)
 {
     queue_.Append(Read(20), 1, 0, 0, 0);
-    queue_.Append(MakeRequest(kOwnId, 0x05, 0, 21, {0x7E, 0xFF, 0x01}), MatchMode::kNone, 0, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x05, 0, 21, {0x7E, 0xFF, 0x01}), MatchMode::kNone, 0, 0, 0);
     const PickedTelegram a = pump_.Pick();
     const PickedTelegram b = pump_.Pick();
     PickedTelegram stranger = a;
@@ -365,8 +365,8 @@ struct MatchCase {
 TEST_F(RequestQueueTest, AnswersAreRecognisedByTheMatchMode)
 {
     const Telegram read = Read(20);
-    const Telegram group = MakeRequest(kOwnId, 0x07, 0, 3, {0x78, 0xFF, 0x00});
-    const Telegram write20 = MakeRequest(kOwnId, 0x0D, 0, 20, {0x7A, 0xF6, 0x03, 4, 5, 6, 7, 8, 0x55});
+    const Telegram group = MakeRequest(kQueueOwnId, 0x07, 0, 3, {0x78, 0xFF, 0x00});
+    const Telegram write20 = MakeRequest(kQueueOwnId, 0x0D, 0, 20, {0x7A, 0xF6, 0x03, 4, 5, 6, 7, 8, 0x55});
     const MatchCase cases[] = {
         {"ack from the module", 0, 0, 0, read, MakeAck(20), true},
         {"ack from another module", 0, 0, 0, read, MakeAck(21), false},
@@ -406,8 +406,8 @@ TEST_F(RequestQueueTest, AnswersAreRecognisedByTheMatchMode)
 
 TEST_F(RequestQueueTest, MultiPartAnswersKeepTheirEntryUntilTheReaderRemovesIt)
 {
-    queue_.AddDeferred(MakeRequest(kOwnId, 0x05, 0, 20, {0x7E, 0xFF, 0x01}), 0x102, 0, 0);
-    queue_.Append(MakeRequest(kOwnId, 0x05, 0, 21, {0x78, 0xFE, 0x00}), 1, 0, 0, 0);
+    queue_.AddDeferred(MakeRequest(kQueueOwnId, 0x05, 0, 20, {0x7E, 0xFF, 0x01}), 0x102, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x05, 0, 21, {0x78, 0xFE, 0x00}), 1, 0, 0, 0);
     const PickedTelegram texts = pump_.Pick();
     const PickedTelegram identity = pump_.Pick();
     pump_.Echo(texts);
@@ -428,8 +428,8 @@ TEST_F(RequestQueueTest, MultiPartAnswersKeepTheirEntryUntilTheReaderRemovesIt)
 TEST_F(RequestQueueTest, PendingQueriesAndRemovalByModule)
 {
     queue_.Append(Read(20), 1, 0, 0, 0);
-    queue_.Append(MakeRequest(kOwnId, 0x07, 0, 20, {0x78, 0xFF, 0x00}), 1, 0, 0, 0);   // group 20
-    queue_.AddDeferred(MakeRequest(kOwnId, 0x05, 0, 20, {0x7A, 0xFF, 0x01}), 1, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x07, 0, 20, {0x78, 0xFF, 0x00}), 1, 0, 0, 0);   // group 20
+    queue_.AddDeferred(MakeRequest(kQueueOwnId, 0x05, 0, 20, {0x7A, 0xFF, 0x01}), 1, 0, 0);
     EXPECT_TRUE(queue_.IsPending(0, -1, false, -1, -1, -1));
     EXPECT_TRUE(queue_.IsPending(0, 20, false, 0x6E, 0xF8, 0x00));
     EXPECT_FALSE(queue_.IsPending(0, 20, false, 0x6E, 0xF8, 0x01));
@@ -447,7 +447,7 @@ TEST_F(RequestQueueTest, PerSegmentModeKeepsATablePerSegmentVisitedInTurn)
 {
     queue_.SetPerSegmentMode(true);
     queue_.SetSendPause(40);
-    queue_.Append(MakeRequest(kOwnId, 0x45, 9, 20, {0x6E, 0xF8, 0}), 1, 0, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x45, 9, 20, {0x6E, 0xF8, 0}), 1, 0, 0, 0);
     queue_.Append(Read(21), 1, 0, 0, 0);
     EXPECT_EQ(queue_.TableEntries(9).size(), 1u);
     EXPECT_EQ(queue_.TableEntries(0).size(), 1u);
@@ -495,8 +495,8 @@ TEST_F(RequestQueueTest, AnUnansweredRequestIsReportedWithItsTarget)
     ScopedWorkingFolder folder{"requestqueue"};
     DrainErrorMessages([](const std::string&) {});
     queue_.SetRetryCount(0);
-    queue_.Append(MakeRequest(kOwnId, 0x45, 5, 20, {0x78, 0xFC, 0x00}), 1, 0, 0, 0);
-    queue_.Append(MakeRequest(kOwnId, 0x05, 0, 21, {0x6E, 0xFA, 0x00}), 1, 0, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x45, 5, 20, {0x78, 0xFC, 0x00}), 1, 0, 0, 0);
+    queue_.Append(MakeRequest(kQueueOwnId, 0x05, 0, 21, {0x6E, 0xFA, 0x00}), 1, 0, 0, 0);
     for (int i = 0; i < 2; ++i)
         pump_.Echo(pump_.Pick());
     pump_.Tick(20);

@@ -20,23 +20,23 @@
 
 namespace {
 
-constexpr std::uint8_t kOwnId = kLinkOwnId;
+constexpr std::uint8_t kScanLinkOwnId = kLinkOwnId;
 constexpr std::uint8_t kCouplerId = 50;
 constexpr int kCouplerSegment = 9;
 
-bool IsSegmentBroadcast(const Telegram& t)
+bool IsLinkSegmentBroadcast(const Telegram& t)
 {
     return t.bytes[5] == 0x70 && (t.bytes[1] & kHeaderGroupTarget) && t.bytes[4] == 3;
 }
 
 bool IsInterfaceQuery(const Telegram& t)
 {
-    return t.bytes[0] == kOwnId && t.bytes[4] == kOwnId && t.bytes[5] == 0xFE && t.bytes[6] == 0x04;
+    return t.bytes[0] == kScanLinkOwnId && t.bytes[4] == kScanLinkOwnId && t.bytes[5] == 0xFE && t.bytes[6] == 0x04;
 }
 
 bool IsProbe(const Telegram& t)
 {
-    return t.bytes[0] == kOwnId && t.bytes[4] == kOwnId && t.bytes[5] == 0x00 && t.bytes[1] == kLengthBits8;
+    return t.bytes[0] == kScanLinkOwnId && t.bytes[4] == kScanLinkOwnId && t.bytes[5] == 0x00 && t.bytes[1] == kLengthBits8;
 }
 
 // The segment coupler of segment 9 answers every segment broadcast.
@@ -44,9 +44,9 @@ std::vector<Telegram> CouplerAnswers(std::span<const std::uint8_t> request)
 {
     Telegram t;
     std::copy_n(request.begin(), std::min<std::size_t>(request.size(), t.bytes.size()), t.bytes.begin());
-    if (!IsSegmentBroadcast(t))
+    if (!IsLinkSegmentBroadcast(t))
         return {};
-    return {MakeRequest(kCouplerId, kLengthBits8, kCouplerSegment, kOwnId, {0x70, 0x01, 0x00})};
+    return {MakeRequest(kCouplerId, kLengthBits8, kCouplerSegment, kScanLinkOwnId, {0x70, 0x01, 0x00})};
 }
 
 // The gateway's scan waits its answer time at every step: up to about 20 s here.
@@ -99,7 +99,7 @@ TEST_F(ScanLinkTest, ASilentBusOverTheCouplerEndsWithAPlaceholderSegmentThenAsks
     const auto frameOrder = [&] {
         order.clear();
         for (const Telegram& t : coupler.Frames()) {
-            if (IsSegmentBroadcast(t))
+            if (IsLinkSegmentBroadcast(t))
                 order.push_back(1);
             else if (order.empty())
                 continue;
@@ -145,6 +145,6 @@ TEST_F(ScanLinkTest, OneAnsweringCouplerIsAskedAgainByLinkKind)
         gateway.SetResponder(CouplerAnswers);
         ConnectOverGateway(gateway.Port());
         ASSERT_TRUE(EventuallyOnline());
-        EXPECT_EQ(std::ranges::count_if(gateway.Telegrams(), IsSegmentBroadcast), 5);
+        EXPECT_EQ(std::ranges::count_if(gateway.Telegrams(), IsLinkSegmentBroadcast), 5);
     }
 }

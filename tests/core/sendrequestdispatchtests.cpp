@@ -24,26 +24,26 @@
 
 namespace {
 
-constexpr int kSegment = PipelineRig::kSegment;
-constexpr int kModule = 20;
+constexpr int kDispatchSegment = PipelineRig::kSegment;
+constexpr int kDispatchModule = 20;
 
-SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
+SendRequestItem DispatchRequest(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
     return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
 }
 
 // The queued telegrams from byte 5 on, with their match mode and value.
-struct Queued {
+struct DispatchedRequest {
     std::vector<std::uint8_t> bytes;
     int matchMode;
     int matchValue;
     bool needsLogin;
 };
 
-std::vector<Queued> QueuedRequests()
+std::vector<DispatchedRequest> QueuedRequests()
 {
-    std::vector<Queued> out;
+    std::vector<DispatchedRequest> out;
     for (const RequestEntry& e : GlobalRequestQueue().TableEntries(0)) {
         const int length = GetTelegramLength(e.telegram);
         out.push_back({std::vector<std::uint8_t>(e.telegram.bytes.begin() + 5, e.telegram.bytes.begin() + length),
@@ -62,7 +62,7 @@ std::vector<SendRequestItem> PostedRequests()
 
 class SendRequestDispatchTest : public ::testing::Test {
 protected:
-    ModuleData& AddModule(std::int32_t firmware, int id = kModule, int segment = kSegment)
+    ModuleData& AddModule(std::int32_t firmware, int id = kDispatchModule, int segment = kDispatchSegment)
     {
         ModuleData& m = AddKnownModule(LiveModel(), segment, id, 20, firmware);
         auto lock = LiveModel().Lock();
@@ -86,7 +86,7 @@ TEST_F(SendRequestDispatchTest, InvalidAndUnknownKindsAreConsumedWithoutEffect)
     AddModule(0x160701);
     for (const std::int32_t kind : {0, 5, 43, -1}) {
         SCOPED_TRACE(kind);
-        EXPECT_TRUE(DispatchSendRequest({kind, kSegment, kModule, 1, 1}));
+        EXPECT_TRUE(DispatchSendRequest({kind, kDispatchSegment, kDispatchModule, 1, 1}));
     }
     EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
     EXPECT_TRUE(DrainRequests().empty());
@@ -96,7 +96,7 @@ TEST_F(SendRequestDispatchTest, AChangeIdToAnIdInUseIsDropped)
 {
     AddModule(0x160701);
     AddModule(0x160701, 30);
-    DispatchSendRequest(Request(SendRequestKind::ChangeId, kSegment, kModule, 30, 2));
+    DispatchSendRequest(DispatchRequest(SendRequestKind::ChangeId, kDispatchSegment, kDispatchModule, 30, 2));
     EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
     EXPECT_TRUE(LiveModel().ModuleExists(kSegment, kModule));
     EXPECT_EQ(GetModuleFlags(LiveModel(), kSegment, 30, ModuleFlag::kReadRunning), 0u);
@@ -107,31 +107,31 @@ TEST_F(SendRequestDispatchTest, InlineRequestsQueueTheirTelegrams)
     struct Case {
         const char* what;
         SendRequestItem item;
-        std::vector<Queued> expected;
+        std::vector<DispatchedRequest> expected;
     };
     const Case cases[] = {
-        {"OEM text block 2", Request(SendRequestKind::OEM, kSegment, kModule, 2),
+        {"OEM text block 2", DispatchRequest(SendRequestKind::OEM, kDispatchSegment, kDispatchModule, 2),
          {{{0x7E, 0xF1, 0x02}, 0x101, 0, false}}},
-        {"main status", Request(SendRequestKind::RequestMainStatus, kSegment, kModule), {{{0x6E, 0xFF, 0x00}, 1, 0, false}}},
-        {"configuration word", Request(SendRequestKind::RequestProperty, kSegment, kModule),
+        {"main status", DispatchRequest(SendRequestKind::RequestMainStatus, kDispatchSegment, kDispatchModule), {{{0x6E, 0xFF, 0x00}, 1, 0, false}}},
+        {"configuration word", DispatchRequest(SendRequestKind::RequestProperty, kDispatchSegment, kDispatchModule),
          {{{0x78, 0xFC, 0x00}, 1, 0, true}}},
-        {"T-port mapping", Request(SendRequestKind::TPortMapping, kSegment, kModule),
+        {"T-port mapping", DispatchRequest(SendRequestKind::TPortMapping, kDispatchSegment, kDispatchModule),
          {{{0x78, 0xF4, 1}, 0x101, 0, true},
           {{0x78, 0xF4, 2}, 0x101, 0, true},
           {{0x78, 0xF4, 3}, 0x101, 0, true},
           {{0x78, 0xF4, 4}, 0x101, 0, true},
           {{0x78, 0xF4, 5}, 0x101, 0, true},
           {{0x78, 0xF4, 0x11}, 1, 17, true}}},
-        {"transponder pair 3", Request(SendRequestKind::TransponderCode, kSegment, kModule, 6),
+        {"transponder pair 3", DispatchRequest(SendRequestKind::TransponderCode, kDispatchSegment, kDispatchModule, 6),
          {{{0x78, 0xE9, 6}, 0x101, 0, true}}},
-        {"light scene 2/5", Request(SendRequestKind::LightScene, kSegment, kModule, 2, 5),
+        {"light scene 2/5", DispatchRequest(SendRequestKind::LightScene, kDispatchSegment, kDispatchModule, 2, 5),
          {{{0x10, 2, 5, 0xFF, 0xFF, 0xFF, 0xFF}, 0x208, 0, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GlobalRequestQueue().Clear();
         DispatchSendRequest(c.item);
-        const std::vector<Queued> queued = QueuedRequests();
+        const std::vector<DispatchedRequest> queued = QueuedRequests();
         ASSERT_EQ(queued.size(), c.expected.size());
         for (std::size_t i = 0; i < queued.size(); ++i) {
             EXPECT_EQ(queued[i].bytes, c.expected[i].bytes);
@@ -159,17 +159,17 @@ TEST_F(SendRequestDispatchTest, ThresholdRequestsFollowTheFirmware)
 {
     for (const auto& [firmware, byte7, mode] : {std::tuple{0x160700, 0x00, 1}, {0x160701, 0x01, 0x101}}) {
         SCOPED_TRACE(firmware);
-        LiveModel().DeleteModule(kSegment, kModule);
+        LiveModel().DeleteModule(kDispatchSegment, kDispatchModule);
         GlobalRequestQueue().Clear();
         AddModule(firmware);
         MarkToRequest(23);
-        EXPECT_TRUE(RequestItem(kSegment, kModule, 23, firmware));
-        const std::vector<Queued> queued = QueuedRequests();
+        EXPECT_TRUE(RequestItem(kDispatchSegment, kDispatchModule, 23, firmware));
+        const std::vector<DispatchedRequest> queued = QueuedRequests();
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{0x78, 0xF0, static_cast<std::uint8_t>(byte7)}));
         EXPECT_EQ(queued[0].matchMode, mode);
         // An item that is not to be requested asks for nothing.
-        EXPECT_FALSE(RequestItem(kSegment, kModule, 24, firmware));
+        EXPECT_FALSE(RequestItem(kDispatchSegment, kDispatchModule, 24, firmware));
     }
 }
 
@@ -178,16 +178,16 @@ TEST_F(SendRequestDispatchTest, TheSecondPassAsksForTheFirstLightSceneOnly)
     AddModule(0x160701);
     MarkToRequest(320);
     MarkToRequest(330);
-    SendRequestAllData(kSegment, kModule, 1);
+    SendRequestAllData(kDispatchSegment, kDispatchModule, 1);
     int scenes = 0;
-    for (const Queued& q : QueuedRequests())
+    for (const DispatchedRequest& q : QueuedRequests())
         if (q.bytes[0] == 0x10) {
             ++scenes;
             EXPECT_EQ(q.bytes[1], 0);
             EXPECT_EQ(q.bytes[2], 4);
         }
     EXPECT_EQ(scenes, 1);
-    EXPECT_EQ(DrainRequests().back(), Request(SendRequestKind::ReadComplete, kSegment, kModule));
+    EXPECT_EQ(DrainRequests().back(), DispatchRequest(SendRequestKind::ReadComplete, kDispatchSegment, kDispatchModule));
 }
 
 // The device list answer marks the module and the read then leaves the list request out; asking
@@ -241,9 +241,9 @@ TEST_F(SendRequestDispatchTest, RequestAllDataForAllReadsEveryModuleOfEverySegme
     AddModule(0x160701);
     AddModule(0x160701, 21);
     AddModule(0x160701, 22, 9);
-    DispatchSendRequest(Request(SendRequestKind::RequestAllData, 255, 255));
+    DispatchSendRequest(DispatchRequest(SendRequestKind::RequestAllData, 255, 255));
     AllModuleData& model = LiveModel();
-    for (const auto& [segment, id] : {std::pair{kSegment, kModule}, {kSegment, 21}, {9, 22}}) {
+    for (const auto& [segment, id] : {std::pair{kDispatchSegment, kDispatchModule}, {kDispatchSegment, 21}, {9, 22}}) {
         SCOPED_TRACE(id);
         EXPECT_NE(GetModuleFlags(model, segment, id, ModuleFlag::kReadRunning), 0u);
     }
@@ -257,11 +257,11 @@ TEST_F(SendRequestDispatchTest, TheMailboxDumpListsTheRingAfterItWrapped)
         SendRequestMailbox.Push({});
         SendRequestMailbox.Pop();
     }
-    SendRequestMailbox.Push(Request(SendRequestKind::Key, kSegment, 5));
-    SendRequestMailbox.Push(Request(SendRequestKind::OEM, kSegment, 6));
-    SendRequestMailbox.Push(Request(SendRequestKind::StopSendRequestThread, 0, 7));
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::Key, kDispatchSegment, 5));
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::OEM, kDispatchSegment, 6));
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::StopSendRequestThread, 0, 7));
     testing::internal::CaptureStdout();
-    DispatchSendRequest(Request(SendRequestKind::PrintMailboxContent, 0, 0));
+    DispatchSendRequest(DispatchRequest(SendRequestKind::PrintMailboxContent, 0, 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "SendRequestMailbox Seg 007 Mod 005 Cmd Key\n"
               "SendRequestMailbox Seg 007 Mod 006 Cmd OEM\n"
@@ -272,17 +272,17 @@ TEST_F(SendRequestDispatchTest, TheMailboxDumpListsTheRingAfterItWrapped)
 TEST_F(SendRequestDispatchTest, AStopBehindOtherItemsEndsTheThreadAfterThem)
 {
     AddModule(0x160701);
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestMainStatus, kSegment, kModule));
-    SendRequestMailbox.Push(Request(SendRequestKind::StopSendRequestThread, 0, 0));
-    SendRequestMailbox.Push(Request(SendRequestKind::RequestProperty, kSegment, kModule));
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::RequestMainStatus, kDispatchSegment, kDispatchModule));
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::StopSendRequestThread, 0, 0));
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::RequestProperty, kDispatchSegment, kDispatchModule));
     std::thread thread(SendRequestThread);
     thread.join();
     // The thread installed the interpretation for the session's receive thread; other tests run without.
     SetReceivedTelegramHandler({});
-    const std::vector<Queued> queued = QueuedRequests();
+    const std::vector<DispatchedRequest> queued = QueuedRequests();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].bytes[0], 0x6E);
-    EXPECT_EQ(DrainRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::RequestProperty, kSegment, kModule)});
+    EXPECT_EQ(DrainRequests(), std::vector<SendRequestItem>{DispatchRequest(SendRequestKind::RequestProperty, kDispatchSegment, kDispatchModule)});
 }
 
 TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticProgrammingIsOn)
@@ -292,8 +292,8 @@ TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticPr
         auto lock = model.Lock();
         model.automaticProgramming = 1;
     }
-    DispatchSendRequest(Request(SendRequestKind::CheckNewModules, 0, 0));
-    const std::vector<Queued> queued = QueuedRequests();
+    DispatchSendRequest(DispatchRequest(SendRequestKind::CheckNewModules, 0, 0));
+    const std::vector<DispatchedRequest> queued = QueuedRequests();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{0x78, 0xFE, 0x00}));
     EXPECT_EQ(queued[0].matchMode, MatchMode::kHoldAfterEcho);
@@ -304,13 +304,13 @@ TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticPr
     EXPECT_TRUE(PostedRequests().empty());
     rig.clock.Advance(1);
     ReleaseDueRequests();
-    EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{Request(SendRequestKind::CheckNewModules, 0, 0)});
+    EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{DispatchRequest(SendRequestKind::CheckNewModules, 0, 0)});
 
     {
         auto lock = model.Lock();
         model.automaticProgramming = 0;
     }
-    DispatchSendRequest(Request(SendRequestKind::CheckNewModules, 0, 0));
+    DispatchSendRequest(DispatchRequest(SendRequestKind::CheckNewModules, 0, 0));
     rig.clock.Advance(kRepostPauseMs);
     EXPECT_EQ(ReleaseDueRequests(), -1);
     EXPECT_TRUE(PostedRequests().empty());

@@ -27,15 +27,15 @@
 
 namespace {
 
-constexpr int kSegment = 5;   // the own segment
-constexpr int kModule = 20;
-constexpr std::int32_t kNew = 0x200101;
+constexpr int kHandlerSegment = 5;   // the own segment
+constexpr int kHandlerModule = 20;
+constexpr std::int32_t kHandlerFirmware = 0x200101;
 
-const std::string kLogin = "01 09 00 00 14 78 11 12 13 14 15 16";
-const std::string kLeaveWithSerial = "01 09 00 00 14 7F 11 12 13 14 15 16";
+const std::string kHandlerLogin = "01 09 00 00 14 78 11 12 13 14 15 16";
+const std::string kHandlerLeaveWithSerial = "01 09 00 00 14 7F 11 12 13 14 15 16";
 
 bool connected = false;
-bool Connected()
+bool HandlersConnected()
 {
     return connected;
 }
@@ -50,15 +50,15 @@ protected:
     void SetUp() override
     {
         UseFixtureLanguageTexts();
-        ResetLiveBus(kSegment, now_);
+        ResetLiveBus(kHandlerSegment, now_);
         SetHandlerSleep([](int) {});
-        SetBusConnectedQuery(Connected);
+        SetBusConnectedQuery(HandlersConnected);
         connected = false;
         DrainAwakeEvents();
     }
     void TearDown() override
     {
-        ForgetUnconfirmedWrites(kSegment, kModule);
+        ForgetUnconfirmedWrites(kHandlerSegment, kHandlerModule);
         SetBusConnectedQuery(nullptr);
         SetHandlerSleep({});
         for (AwakeEvent& event : DrainAwakeEvents())
@@ -67,9 +67,9 @@ protected:
         ReleaseLiveBus();
     }
 
-    ModuleData& Add(int id, std::uint8_t type = 1, std::int32_t firmware = kNew)
+    ModuleData& Add(int id, std::uint8_t type = 1, std::int32_t firmware = kHandlerFirmware)
     {
-        ModuleData& m = AddKnownModule(model_, kSegment, id, type, firmware);
+        ModuleData& m = AddKnownModule(model_, kHandlerSegment, id, type, firmware);
         auto lock = model_.Lock();
         m.identity.serial = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16};
         m.password.fill(0xFF);
@@ -104,17 +104,17 @@ std::array<std::uint8_t, 14> StampAnswer(bool sameAsProject)
 TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
 {
     {
-        ModuleData& m = Add(kModule);
+        ModuleData& m = Add(kHandlerModule);
         auto lock = model_.Lock();
         m.items[Item::kStampLast].data = StampAnswer(true);
         m.items[Item::kConfigWord].data = {0x7C, 0x01, 0x02, 0x03};
         m.items[Item::kConfigWord].status |= ItemStatus::kToWrite;
     }
-    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kSegment, kModule, 0, 0});
+    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 0, 0});
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 04 00 00 14 7E FF 06"}));
     std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], (SendRequestItem{Kind(SendRequestKind::SyncAndSend), kSegment, kModule, 1, 0}));
+    EXPECT_EQ(posted[0], (SendRequestItem{Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 1, 0}));
 
     // No stamp yet: asked again; then the module's stamp arrives.
     HandleSyncAndSend(posted[0]);
@@ -124,26 +124,26 @@ TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
     HandleSyncAndSend(posted[0]);
     posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], (SendRequestItem{Kind(SendRequestKind::EnterProgMode), kSegment, kModule, 2, 0}));
+    EXPECT_EQ(posted[0], (SendRequestItem{Kind(SendRequestKind::EnterProgMode), kHandlerSegment, kHandlerModule, 2, 0}));
 
     // What the thread does with EnterProgMode, and with the SendData the accepted login posts.
-    SendEnterProgMode(kSegment, kModule, 2, false);
-    SendData(kSegment, kModule, 0, false);
+    SendEnterProgMode(kHandlerSegment, kHandlerModule, 2, false);
+    SendData(kHandlerSegment, kHandlerModule, 0, false);
     EXPECT_EQ(Frames(), (std::vector<std::string>{
-                            kLogin,
+                            kHandlerLogin,
                             "01 0D 00 00 14 78 FC 00 02 01 00 FF FF FF FF FF FF FF FF FF",
                             "01 0D 00 00 14 78 FC 00 03 02 00 FF FF FF FF FF FF FF FF FF",
                             "01 0D 00 00 14 78 FC 00 04 03 00 FF FF FF FF FF FF FF FF FF",
-                            kLeaveWithSerial,
+                            kHandlerLeaveWithSerial,
                         }));
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kSegment, kModule, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kHandlerSegment, kHandlerModule, 0, 0}}));
     EXPECT_TRUE(DrainAwakeEvents().empty());
 }
 
 TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
 {
     {
-        ModuleData& m = Add(kModule);
+        ModuleData& m = Add(kHandlerModule);
         auto lock = model_.Lock();
         m.items[Item::kStampLast].data = StampAnswer(true);
     }
@@ -159,21 +159,21 @@ TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
 
 TEST_F(Handlers, SyncAndSendGivesUpWhenTheStampNeverComes)
 {
-    Add(kModule);
-    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kSegment, kModule, 1, 40});
+    Add(kHandlerModule);
+    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 1, 40});
     EXPECT_TRUE(DrainRequests().empty());
 }
 
 TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
 {
     connected = true;
-    Add(kModule);
-    HandleDeleteModule(kSegment, kModule, false);
+    Add(kHandlerModule);
+    HandleDeleteModule(kHandlerSegment, kHandlerModule, false);
     const std::vector<std::string> frames = Frames();
     ASSERT_EQ(frames.size(), 4u);
     const std::string erase = "01 0D 00 00 14 78 FB AA 11 12 13 14 15 16 FF FF FF FF FF FF";
     EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3), (std::vector<std::string>{erase, erase, erase}));
-    EXPECT_FALSE(model_.ModuleExists(kSegment, kModule));
+    EXPECT_FALSE(model_.ModuleExists(kHandlerSegment, kHandlerModule));
     UnprogComponent component;
     ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
     EXPECT_EQ(component.ModuleId(), 255);
@@ -184,8 +184,8 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     queue_.Clear();
     Add(30);
     Add(31, 16);
-    HandleDeleteModule(kSegment, 30, false);
-    HandleDeleteModule(kSegment, 31, false);
+    HandleDeleteModule(kHandlerSegment, 30, false);
+    HandleDeleteModule(kHandlerSegment, 31, false);
     EXPECT_TRUE(Frames().empty());
     EXPECT_EQ(CountUnprogComponents(model_, kSegment), 2);
     ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 1, component));
@@ -195,26 +195,26 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
 TEST_F(Handlers, SendCompletePollsWhileWritesWaitAndGivesUpWithMarksKept)
 {
     {
-        ModuleData& m = Add(kModule);
+        ModuleData& m = Add(kHandlerModule);
         auto lock = model_.Lock();
         m.items[59].status |= ItemStatus::kToWrite;
     }
-    SendData(kSegment, kModule, 0, false);
+    SendData(kHandlerSegment, kHandlerModule, 0, false);
     DrainRequests();
     // Writes are queued: the poll asks again with its idle count at 0.
-    HandleSendComplete(kSegment, kModule, 7);
-    const SendRequestItem poll{Kind(SendRequestKind::SendComplete), kSegment, kModule, 0, 0};
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 7);
+    const SendRequestItem poll{Kind(SendRequestKind::SendComplete), kHandlerSegment, kHandlerModule, 0, 0};
     EXPECT_FALSE(SendRequestMailbox.ContainsIf(IsSameKind, poll)) << "the poll waits before it asks again";
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kSegment, kModule, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kHandlerSegment, kHandlerModule, 0, 0}}));
 
     // The queue lost the module's requests and the module never confirmed: after the idle
     // limit the programming ends with its writes marked again.
     queue_.Clear();
     {
         auto lock = model_.Lock();
-        model_.GetModuleUnlocked(kSegment, kModule)->items[60].status |= ItemStatus::kToWrite;
+        model_.GetModuleUnlocked(kHandlerSegment, kHandlerModule)->items[60].status |= ItemStatus::kToWrite;
     }
-    HandleSendComplete(kSegment, kModule, 240);
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 240);
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_NE(GetItemStatus(model_, kSegment, kModule, 59, ItemStatus::kToWrite), 0);
 }
@@ -232,9 +232,9 @@ TEST_F(Handlers, MoveDoubleIdWithEveryIdTakenMovesNothing)
 {
     for (int id = 5; id <= 254; ++id)
         Add(id);
-    HandleMoveDoubleId(kSegment, kModule, kModule, false);
+    HandleMoveDoubleId(kHandlerSegment, kHandlerModule, kHandlerModule, false);
     EXPECT_TRUE(Frames().empty());
-    EXPECT_TRUE(model_.ModuleExists(kSegment, kModule));
+    EXPECT_TRUE(model_.ModuleExists(kHandlerSegment, kHandlerModule));
 }
 
 TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
@@ -252,28 +252,28 @@ TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
 
     // With queued work it waits and counts; past its bound it gives up.
     DrainRequests();
-    SendRequestMailbox.TryPush({Kind(SendRequestKind::RequestAllData), kSegment, 9, 0, 0});
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kSegment, 0, 4, 0});
+    SendRequestMailbox.TryPush({Kind(SendRequestKind::RequestAllData), kHandlerSegment, 9, 0, 0});
+    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 4, 0});
     std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[1], (SendRequestItem{Kind(SendRequestKind::CheckKillCount), kSegment, 0, 5, 0}));
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kSegment, 0, 0x21, 0x1C});
+    EXPECT_EQ(posted[1], (SendRequestItem{Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 5, 0}));
+    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 0x21, 0x1C});
     EXPECT_TRUE(DrainRequests().empty());
 }
 
 TEST_F(Handlers, CheckKillCountAsksSurvivorsAgain)
 {
-    Add(kModule);
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kSegment, 0, 0, 0});
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::EnterProgMode), kSegment, kModule, 7, 0},
-                                                             {Kind(SendRequestKind::CheckKillCount), kSegment, 0, 10, 0}}));
+    Add(kHandlerModule);
+    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 0, 0});
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::EnterProgMode), kHandlerSegment, kHandlerModule, 7, 0},
+                                                             {Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 10, 0}}));
 }
 
 TEST_F(Handlers, SegmentChangeMovesTheSegmentOnlyWhenTheUserAgrees)
 {
     constexpr int kOld = 9;
     model_.CreateSegment(kOld, 30);
-    AddKnownModule(model_, kOld, 30, 12, kNew);
+    AddKnownModule(model_, kOld, 30, 12, kHandlerFirmware);
     HandleChangeSegID(kOld, 30, 0);
     EXPECT_EQ(GetSegmentCouplerId(model_, 11), 0) << "new segment 0: the model is left alone";
 
@@ -289,18 +289,18 @@ TEST_F(Handlers, SegmentChangeMovesTheSegmentOnlyWhenTheUserAgrees)
 
     // A coupler whose module id is its segment id stays where it is.
     model_.CreateSegment(20, 20);
-    AddKnownModule(model_, 20, 20, 12, kNew);
+    AddKnownModule(model_, 20, 20, 12, kHandlerFirmware);
     HandleChangeSegID(20, 20, 255);
     EXPECT_TRUE(model_.ModuleExists(20, 20));
 }
 
 TEST_F(Handlers, SetGZ4CWritesOnlyAValueCapturedWithTheRequest)
 {
-    Add(kModule);
-    HandleSetGZ4C({Kind(SendRequestKind::SetGZ4C), kSegment, kModule, 3, 0});
+    Add(kHandlerModule);
+    HandleSetGZ4C({Kind(SendRequestKind::SetGZ4C), kHandlerSegment, kHandlerModule, 3, 0});
     EXPECT_TRUE(Frames().empty());
 
-    PostSetGZ4C(kSegment, kModule, 3, 0x01020304);
+    PostSetGZ4C(kHandlerSegment, kHandlerModule, 3, 0x01020304);
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
     HandleSetGZ4C(posted[0]);
@@ -331,7 +331,7 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
         SetSegmentFlags(model_, kSegment, SegmentFlag::kAnswered);
         projectProperties.stepMode = -1;
         for (std::size_t i = 0; i < c.words.size(); ++i) {
-            const int id = kModule + static_cast<int>(i);
+            const int id = kHandlerModule + static_cast<int>(i);
             Add(id);
             SetConfigWord(model_, kSegment, id, c.words[i]);
         }
@@ -344,7 +344,7 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
     projectProperties.stepMode = 0;
 
     // One module alone decides nothing.
-    model_.DeleteModule(kSegment, kModule + 1);
+    model_.DeleteModule(kHandlerSegment, kHandlerModule + 1);
     model_.SetFlags(ModelFlag::kStepQuery);
     HandleRequestAllProperties();
     EXPECT_EQ(model_.GetFlags(ModelFlag::kStepQuery), 0u);
@@ -353,19 +353,19 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
 TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
 {
     {
-        ModuleData& m = Add(kModule);
+        ModuleData& m = Add(kHandlerModule);
         auto lock = model_.Lock();
         m.flags |= ModuleFlag::kReadRunning;
         m.items[59].status = ItemStatus::kAwaited;
     }
-    SendModuleTextRequest(kSegment, kModule, 1);
-    HandleReadComplete(kSegment, kModule, 30);
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kSegment, kModule, 0, 0}}));
+    SendModuleTextRequest(kHandlerSegment, kHandlerModule, 1);
+    HandleReadComplete(kHandlerSegment, kHandlerModule, 30);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kHandlerSegment, kHandlerModule, 0, 0}}));
 
     queue_.Clear();
-    HandleReadComplete(kSegment, kModule, 50);
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kSegment, kModule, 51, 0}}));
-    HandleReadComplete(kSegment, kModule, 51);
+    HandleReadComplete(kHandlerSegment, kHandlerModule, 50);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kHandlerSegment, kHandlerModule, 51, 0}}));
+    HandleReadComplete(kHandlerSegment, kHandlerModule, 51);
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_NE(GetModuleFlags(model_, kSegment, kModule, 0x40), 0u) << "the read is given up";
     EXPECT_EQ(GetModuleFlags(model_, kSegment, kModule, ModuleFlag::kReadRunning), 0u);

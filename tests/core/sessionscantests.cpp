@@ -29,8 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kOwnId = 1;
-constexpr int kOwnSegment = 7;
+constexpr std::uint8_t kScanOwnId = 1;
+constexpr int kScanOwnSegment = 7;
 constexpr int kOtherSegment = 9;
 // Every reading of the session's clock moves it on by this much, so the scans' waits pass
 // without the test sleeping.
@@ -45,7 +45,7 @@ struct RecordingTree : ProjectTreeNotifier {
     std::vector<int> searchSegments;
 };
 
-bool IsSegmentBroadcast(const Telegram& t)
+bool IsScanBroadcast(const Telegram& t)
 {
     return t.bytes[5] == 0x70 && (t.bytes[1] & kHeaderGroupTarget);
 }
@@ -79,7 +79,7 @@ class ScanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings().vekPlusId = kOwnId;
+        Settings().vekPlusId = kScanOwnId;
         Settings().testSegPresentRetry = 2;
         ClearModel();
         SetOwnSegmentId(0);
@@ -132,7 +132,7 @@ protected:
     void AnswerBroadcasts(int segment)
     {
         transport->SetResponder([segment](const Telegram& t) {
-            if (IsSegmentBroadcast(t)) {
+            if (IsScanBroadcast(t)) {
                 LiveModel().CreateSegment(segment, 0);
                 SetSegmentFlags(LiveModel(), segment, SegmentFlag::kAnswered);
             }
@@ -173,7 +173,7 @@ TEST_F(ScanTest, ASilentBusLeavesOneBroadcastAndAPlaceholderSegment5)
     session.SetState(SessionState::kSegmentBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
 
-    EXPECT_EQ(WrittenWhere(IsSegmentBroadcast).size(), 1u);
+    EXPECT_EQ(WrittenWhere(IsScanBroadcast).size(), 1u);
     EXPECT_EQ(session.GetState(), SessionState::kOnline);
     AllModuleData& model = LiveModel();
     EXPECT_EQ(model.OwnSegment(), 5);
@@ -199,7 +199,7 @@ TEST_F(ScanTest, AnUnchangedSegmentCountIsAskedAgainByLinkKind)
         AnswerBroadcasts(kOtherSegment);
         session.SetState(SessionState::kSegmentBroadcast);
         ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
-        EXPECT_EQ(WrittenWhere(IsSegmentBroadcast).size(), c.broadcasts);
+        EXPECT_EQ(WrittenWhere(IsScanBroadcast).size(), c.broadcasts);
         EXPECT_EQ(session.GetState(), SessionState::kOnline);
         EXPECT_EQ(GetSegmentCouplerId(LiveModel(), 5), 0) << "no placeholder when a coupler answered";
     }
@@ -218,7 +218,7 @@ TEST_F(ScanTest, AnEmptyPlaceholderSegmentGivesWayToTheAnsweringSegments)
 
 TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
 {
-    UseSegment(kOwnSegment);
+    UseSegment(kScanOwnSegment);
     AllModuleData& model = LiveModel();
     model.SetFlags(ModelFlag::kLoaded | ModelFlag::kSearch);
     AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
@@ -232,7 +232,7 @@ TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
     // Per module the requests in sending order: {command, byte 6, byte 7}.
     std::map<int, std::vector<std::vector<std::uint8_t>>> asked;
     for (const Telegram& t : transport->Written())
-        if (!IsSegmentBroadcast(t))
+        if (!IsScanBroadcast(t))
             asked[t.bytes[4]].push_back({t.bytes[5], t.bytes[6], t.bytes[7]});
     using Requests = std::vector<std::vector<std::uint8_t>>;
     EXPECT_EQ(asked[20], (Requests{{0x7E, 0xFF, 0x06}})) << "a known identity is not asked again";
@@ -245,11 +245,11 @@ TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
 
 TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
 {
-    UseSegment(kOwnSegment);
+    UseSegment(kScanOwnSegment);
     // Not yet present, so no stamp is asked: the coupler read alone is seen.
-    AddModule(kOwnSegment, 20, 0, 12);
-    AddModule(kOwnSegment, 30, 0, 1);
-    AnswerBroadcasts(kOwnSegment);
+    AddModule(kScanOwnSegment, 20, 0, 12);
+    AddModule(kScanOwnSegment, 30, 0, 1);
+    AnswerBroadcasts(kScanOwnSegment);
     // The send-request thread's part: the coupler's read completes on its first request.
     std::vector<SendRequestItem> posted;
     std::atomic<bool> stop{false};
@@ -312,7 +312,7 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
     for (const bool perSegment : {false, true}) {
         SCOPED_TRACE(perSegment);
         ClearModel();
-        UseSegment(kOwnSegment);
+        UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
         SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
         SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kAnswered);
@@ -357,7 +357,7 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
     for (const bool marked : {false, true}) {
         SCOPED_TRACE(marked);
         ClearModel();
-        UseSegment(kOwnSegment);
+        UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
         if (marked)
             SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kReadPending);
@@ -375,7 +375,7 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
 
 TEST_F(ScanTest, ScanStepsOutsideTheTableCountAsDone)
 {
-    UseSegment(kOwnSegment);
+    UseSegment(kScanOwnSegment);
     for (const int step : {0, 3, 256})
         EXPECT_FALSE(session.IsScanStepPending(0, step)) << step;
     session.SendScanStep(0, 0, 3);
@@ -486,7 +486,7 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        UseSegment(kOwnSegment);
+        UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
         AddModule(kOwnSegment, 20, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
         AddModule(kOwnSegment, 21, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);

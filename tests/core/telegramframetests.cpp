@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr std::uint8_t kOwnSegment = 12;
+constexpr std::uint8_t kFrameOwnSegment = 12;
 
 constexpr FrameSender kSender{1, kOwnSegment};
 
-Telegram FromHex(const char* hex)
+Telegram FrameFromHex(const char* hex)
 {
     const std::vector<std::uint8_t> bytes = HexBytes(hex);
     Telegram t;
@@ -54,7 +54,7 @@ const FrameCase kFrames[] = {
 
 Telegram Finalised(const FrameCase& c)
 {
-    Telegram t = FromHex(c.hex);
+    Telegram t = FrameFromHex(c.hex);
     FinaliseTelegram(t);
     return t;
 }
@@ -88,7 +88,7 @@ TEST(TelegramFrame, HeaderMarksOnlyForeignSegments)
     };
     const HeaderCase cases[] = {
         {"own segment as 0", 0, 10, 0, false, kLengthBits8, "01 04 00 00 0A"},
-        {"own segment by id", kOwnSegment, 10, 0, false, kLengthBits8, "01 04 00 00 0A"},
+        {"own segment by id", kFrameOwnSegment, 10, 0, false, kLengthBits8, "01 04 00 00 0A"},
         {"foreign group", 9, 3, kHeaderGroupTarget, false, kLengthBits8, "01 46 00 09 03"},
         {"answer wanted", 0, 254, 0, true, kLengthBits20, "01 0D 00 00 FE"},
         {"12 bytes foreign answer", 127, 5, 0, true, kLengthBits12, "01 49 00 7F 05"},
@@ -103,7 +103,7 @@ TEST(TelegramFrame, HeaderMarksOnlyForeignSegments)
     Telegram t;   // own segment not learnt yet: every named segment is foreign
     FillTelegramHeader(t, FrameSender{1, 0}, kOwnSegment, 10, 0, false, kLengthBits6);
     EXPECT_EQ(t.bytes[1], kHeaderTargetSegment);
-    EXPECT_EQ(t.bytes[3], kOwnSegment);
+    EXPECT_EQ(t.bytes[3], kFrameOwnSegment);
 }
 
 TEST(TelegramBits, ReverseByteBitsMirrorsEveryByte)
@@ -124,7 +124,7 @@ TEST(TelegramFrame, FinalisedFramesValidateAndGetTheirSourceBack)
 {
     for (const FrameCase& c : kFrames) {
         SCOPED_TRACE(c.name);
-        const Telegram filled = FromHex(c.hex);
+        const Telegram filled = FrameFromHex(c.hex);
         const Telegram wire = Finalised(c);
         EXPECT_EQ(wire.bytes[0], ReverseByteBits(filled.bytes[0]));
         std::vector<std::uint8_t> frame = WireBytes(wire);
@@ -177,7 +177,7 @@ TEST(TelegramFrame, DamagedFramesAreRefusedAndLeftUntouched)
         frame.pop_back();
         int length = 0;
         EXPECT_FALSE(ValidateTelegram(frame, length));
-        EXPECT_EQ(length, GetTelegramLength(FromHex(c.hex)));
+        EXPECT_EQ(length, GetTelegramLength(FrameFromHex(c.hex)));
     }
 }
 
@@ -273,7 +273,7 @@ TEST(TelegramFrame, FindTelegramRecoversEveryFrameOfAStream)
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(kFrames[i].name);
         std::vector<std::uint8_t> expected = WireBytes(Finalised(kFrames[i]));
-        expected[0] = FromHex(kFrames[i].hex).bytes[0];
+        expected[0] = FrameFromHex(kFrames[i].hex).bytes[0];
         EXPECT_EQ(frames[i], expected);
     }
 }

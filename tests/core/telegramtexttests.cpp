@@ -32,7 +32,7 @@ std::string Decode(std::vector<std::uint8_t> command, int length, bool keepPlace
     return out;
 }
 
-Telegram Frame(std::array<std::uint8_t, 6> head)
+Telegram FrameOf(std::array<std::uint8_t, 6> head)
 {
     Telegram t;
     std::copy(head.begin(), head.end(), t.bytes.begin());
@@ -424,7 +424,7 @@ TEST_F(AddressColumn, NarrowForms)
         {{20, 0xC4, 0, 5, 30, 0x25}, "T637"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Column(Frame(c.head), false), c.text);
+        EXPECT_EQ(Column(FrameOf(c.head), false), c.text);
 }
 
 // Names take 22 display columns (a missing one 21 blanks), "VEK+" 27; UTF-8 names line up.
@@ -443,13 +443,13 @@ TEST_F(AddressColumn, WideFormsPadNamesByDisplayColumns)
         {{20, 0x06, 0, 5, 4, 0x25}, "S 5   M 20  " + kuche + "T1053" + none},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Column(Frame(c.head), true), c.text);
+        EXPECT_EQ(Column(FrameOf(c.head), true), c.text);
 }
 
 TEST_F(AddressColumn, ColumnAndCommandShareOneLine)
 {
     char line[350];
-    const Telegram t = Frame({20, 0x04, 0, 0, 30, 0x25});
+    const Telegram t = FrameOf({20, 0x04, 0, 0, 30, 0x25});
     const std::size_t n = FormatMonitorAddressColumn(line, sizeof line, t, false);
     const DecodeContext context = GetDecodeContextByAddress(t.bytes[3], t.bytes[0], 0, t.bytes[4]);
     DecodeTelegramText(line + n, sizeof line - n, std::span(t.bytes).subspan(5), 8, false, context, false);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kSeg = 9;
-constexpr std::int32_t kCurrent = 0x210101;
+constexpr int kTemplateSegment = 9;
+constexpr std::int32_t kTemplateFirmware = 0x210101;
 
 TEST(DiffersIgnoring, SkipsOnlyTheListedPositions)
 {
@@ -38,8 +38,8 @@ protected:
     void SetUp() override
     {
         UseFixtureLanguageTexts();
-        ASSERT_TRUE(model.CreateSegment(kSeg, 0));
-        model.SetOwnSegment(kSeg);
+        ASSERT_TRUE(model.CreateSegment(kTemplateSegment, 0));
+        model.SetOwnSegment(kTemplateSegment);
     }
 
     ModuleData& Setup(ModuleData& m, std::uint8_t type, std::int32_t firmware)
@@ -56,11 +56,11 @@ protected:
     // Template and target of one kind, item for item equal.
     void PutPair(std::uint8_t type, std::int32_t firmware, std::uint8_t templateType = 0)
     {
-        ASSERT_TRUE(model.CreateModule(kSeg, 10));
+        ASSERT_TRUE(model.CreateModule(kTemplateSegment, 10));
         auto lock = model.Lock();
-        Setup(*model.GetModuleUnlocked(kSeg, 10), type, firmware);
+        Setup(*model.GetModuleUnlocked(kTemplateSegment, 10), type, firmware);
         Setup(*model.GetModuleUnlocked(kPseudoSegmentId, 1), templateType ? templateType : type, firmware);
-        model.GetSegmentUnlocked(kSeg)->flags = 0;
+        model.GetSegmentUnlocked(kTemplateSegment)->flags = 0;
     }
     template <typename Op>
     auto With(int segment, int module, Op op)
@@ -70,7 +70,7 @@ protected:
     }
     ModuleItem TargetItem(int item)
     {
-        return With(kSeg, 10, [&](ModuleData& m) { return m.items[item]; });
+        return With(kTemplateSegment, 10, [&](ModuleData& m) { return m.items[item]; });
     }
 
     AllModuleData model;
@@ -80,7 +80,7 @@ protected:
 // Only the key tables are written; nothing is reported.
 TEST_F(Template, EqualTemplateChangesOnlyTheKeyTables)
 {
-    PutPair(20, kCurrent);
+    PutPair(20, kTemplateFirmware);
     model.clipboardKindMask = 0x5;
     ASSERT_TRUE(ApplyTemplate(model, 0, 10));
     EXPECT_TRUE(ui.shown.empty());
@@ -94,7 +94,7 @@ TEST_F(Template, EqualTemplateChangesOnlyTheKeyTables)
 
 TEST_F(Template, CommentsAndOemTextGoOver)
 {
-    PutPair(20, kCurrent);
+    PutPair(20, kTemplateFirmware);
     With(kPseudoSegmentId, 1, [](ModuleData& m) {
         m.items[312].data = {0, 0, 'O', 'E', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         return m.SetElementComment(1, 0, 0, 0, 0, "Ausgang");
@@ -102,7 +102,7 @@ TEST_F(Template, CommentsAndOemTextGoOver)
     ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
     EXPECT_TRUE(ui.shown.empty());
     std::string text;
-    With(kSeg, 10, [&](ModuleData& m) { return m.GetElementComment(1, 0, 0, 0, 0, text); });
+    With(kTemplateSegment, 10, [&](ModuleData& m) { return m.GetElementComment(1, 0, 0, 0, 0, text); });
     EXPECT_EQ(text, "Ausgang");
     ASSERT_TRUE(GetOemText(model, kSeg, 10, text));
     EXPECT_EQ(text, "OEM");
@@ -120,7 +120,7 @@ TEST_F(Template, RefusedAreasAreListed)
 {
     PutPair(20, 0x160503);
     With(kPseudoSegmentId, 1, [](ModuleData& m) {
-        m.identity.firmwareDate = kCurrent;   // knows the step bit, which the target's firmware forces
+        m.identity.firmwareDate = kTemplateFirmware;   // knows the step bit, which the target's firmware forces
         m.items[1].data = {0, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         m.items[39].data[2] = 0x12;
         m.items[39].data[5] = 0x10;
@@ -140,7 +140,7 @@ TEST_F(Template, CouplerAreasOnlyForSegmentCouplers)
 {
     for (const std::uint8_t type : {std::uint8_t{212}, std::uint8_t{16}}) {
         SCOPED_TRACE(static_cast<int>(type));
-        PutPair(type, kCurrent);
+        PutPair(type, kTemplateFirmware);
         With(kPseudoSegmentId, 1, [](ModuleData& m) {
             m.items[37].data = {0, 30, 2, 0xF1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
             m.items[38].data[12] = 0x12;
@@ -154,7 +154,7 @@ TEST_F(Template, CouplerAreasOnlyForSegmentCouplers)
         EXPECT_EQ(TargetItem(38).data[13], coupler ? 0x34 : 0xFF);
         EXPECT_EQ(TargetItem(38).status & ItemStatus::kToWrite, coupler ? ItemStatus::kToWrite : 0);
         EXPECT_TRUE(ui.shown.empty()) << ui.shown.back().details;
-        model.DeleteModule(kSeg, 10);
+        model.DeleteModule(kTemplateSegment, 10);
     }
 }
 

@@ -60,13 +60,13 @@ const char kFolderWithTrash[] =
 TEST_F(TemplateList, TreeIsWrittenInPreOrderWithoutTheTrashAndReadBack)
 {
     MemoryTemplateTree::Item folder = tree_.Add("A", tree_.Root(), TemplateIcon::Folder);
-    tree_.Add("a", folder, TemplateIcon::None);
-    tree_.Add("b", folder, TemplateIcon::None);
+    tree_.Add("a", folder, TemplateIcon::Plain);
+    tree_.Add("b", folder, TemplateIcon::Plain);
     MemoryTemplateTree::Item trash = tree_.Add("T263", tree_.Root(), TemplateIcon::Trash);
     MemoryTemplateTree::Item trashed = tree_.Add("old", trash, TemplateIcon::Folder);
-    tree_.Add("c", trashed, TemplateIcon::None);
-    tree_.Add("d", trash, TemplateIcon::None);
-    tree_.Add("z", tree_.Root(), TemplateIcon::None);
+    tree_.Add("c", trashed, TemplateIcon::Plain);
+    tree_.Add("d", trash, TemplateIcon::Plain);
+    tree_.Add("z", tree_.Root(), TemplateIcon::Plain);
     ASSERT_TRUE(list_.Write());
     EXPECT_EQ(ReadFileText(listPath_), kFolderWithTrash);
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::uint8_t kModuleType = 20;
-constexpr std::int32_t kFirmware = 0x210101;
+constexpr std::uint8_t kVariableModuleType = 20;
+constexpr std::int32_t kVariableFirmware = 0x210101;
 
 // Variables record of (segment, module), changed by `edit` and stored back.
 template <typename Edit>
@@ -27,8 +27,8 @@ class VariableKindTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AddKnownModule(model, 5, 10, kModuleType, kFirmware);
-        AddKnownModule(model, 9, 20, kModuleType, kFirmware);
+        AddKnownModule(model, 5, 10, kVariableModuleType, kVariableFirmware);
+        AddKnownModule(model, 9, 20, kVariableModuleType, kVariableFirmware);
     }
     AllModuleData model;
 };
@@ -110,7 +110,7 @@ TEST_F(VariableKindTest, SensorDevicesOfTheModuleAsked)
 TEST(VariableKind, OlderFirmwareAndCouplers)
 {
     AllModuleData model;
-    ModuleData& older = AddKnownModule(model, 5, 10, kModuleType, 0x150101);
+    ModuleData& older = AddKnownModule(model, 5, 10, kVariableModuleType, 0x150101);
     {
         auto lock = model.Lock();
         older.items[2].data[0] = 0;
@@ -139,7 +139,7 @@ TEST(VariableKind, OlderFirmwareAndCouplers)
     }
     EXPECT_EQ(GetVariableKind(model, 5, 10, 5), -1) << "bits 0xC0 without the low bits";
 
-    AddKnownModule(model, 5, 30, 33, kFirmware);
+    AddKnownModule(model, 5, 30, 33, kVariableFirmware);
     EXPECT_EQ(GetVariableKind(model, 5, 30, 1), -1) << "couplers keep no older variables";
     model.CreateModule(5, 40);
     EXPECT_EQ(GetVariableKind(model, 5, 40, 1), -1) << "no identity";

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPollSliceMs = 5;
+constexpr int kCouplerPollSliceMs = 5;
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void PtyCoupler::Loop()
         if (!injected.empty())
             SendPaced(injected);
         pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, kPollSliceMs) <= 0 || !(p.revents & POLLIN))
+        if (poll(&p, 1, kCouplerPollSliceMs) <= 0 || !(p.revents & POLLIN))
             continue;
         const ssize_t n = read(master_, buffer.data(), buffer.size());
         if (n > 0)

@@ -7,6 +7,7 @@
 #include "buscommunication/busconnection.h"
 #include "buscommunication/ipsession.h"
 #include "buscommunication/rs232session.h"
+#include "buscommunication/sessionstate.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
@@ -54,4 +55,17 @@ void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
         return session;
     });
     ConnectBus();
+    ASSERT_TRUE(EventuallyPastLogin()) << "the gateway login did not end";
+}
+
+bool BusLinkTest::EventuallyPastLogin()
+{
+    return Eventually([this] {
+        const std::shared_ptr<SessionBase> session = CurrentSession();
+        const std::uint32_t state = session ? session->GetState() : SessionState::kStart;
+        if (state != SessionState::kStart && state != SessionState::kConnect)
+            return true;
+        clock.Advance(IpSession::kMeasurementEveryMs + 1);
+        return false;
+    });
 }

@@ -23,7 +23,9 @@ protected:
     // Goes online through the adapter `adapter` (empty: the one the session picks) among the
     // adapter links in the folder `links`.
     void ConnectOverCoupler(const std::filesystem::path& links, const std::string& adapter);
-    // Goes online to the gateway on the loopback port with the test login and security password.
+    // Goes online to the gateway on the loopback port with the test login and security password,
+    // and waits, bounded, until the login is over. The login measures the round trip with
+    // telegrams one spacing apart on the link's clock, so the wait moves the clock on.
     void ConnectOverGateway(int port, const std::string& password = "bus-pass");
 
     // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.

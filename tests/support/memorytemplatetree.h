@@ -11,13 +11,13 @@
 // children in order, which makes Next a pre-order walk.
 class MemoryTemplateTree : public TemplateTreeItems {
 public:
-    MemoryTemplateTree() { nodes_.push_back({"ROOT", TemplateIcon::None, kNone, 0, {}}); }
+    MemoryTemplateTree() { nodes_.push_back({"ROOT", TemplateIcon::Plain, kNone, 0, {}}); }
     Item Root() override { return ItemAt(0); }
     Item AddItem(const std::string& label, Item parent) override
     {
         const std::size_t parentIndex = parent ? Index(parent) : 0;
         const std::size_t index = nodes_.size();
-        nodes_.push_back({label, TemplateIcon::None, parentIndex, nodes_[parentIndex].children.size(), {}});
+        nodes_.push_back({label, TemplateIcon::Plain, parentIndex, nodes_[parentIndex].children.size(), {}});
         nodes_[parentIndex].children.push_back(index);
         return ItemAt(index);
     }

@@ -75,6 +75,7 @@ protected:
             return std::vector<AdapterRow>{{"S1", "KIV-TFZ Koppler", ""}};
         });
         Settings().lastConnectionOverLan = false;
+        savedDefaults = GetConnectionDefaults();
     }
     void TearDown() override
     {
@@ -82,6 +83,7 @@ protected:
         if (Connect* dialog = ConnectDialog()) {
             dialog->hide();
             dialog->clear_modal_states();   // later dialog tests find their own window on top
+            dialog->adapters->clear();      // the dialog lists the adapters again when it opens
         }
         Fl::focus(nullptr);
         SetConnectionDisplay(nullptr);
@@ -90,7 +92,9 @@ protected:
         unsetenv("KIV_SERIAL_BY_ID");
         ResetBusSide();
         SetConnectionOptionWord(0);
+        GetConnectionDefaults() = savedDefaults;   // a connect stores the line it took
         LiveModel().Clear();
+        LiveModel().ClearFlags(~ModelFlag::kEmpty);   // the model keeps its flags through Clear
         Pump(0.01);
     }
     // Opens the dialog as the menu does and connects through its USB tab.
@@ -110,6 +114,7 @@ protected:
     RecordingDisplay display;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     int listings = 0;
+    ConnectionDefaults savedDefaults;
 };
 
 TEST_F(BusCommandTest, ConnectOpensTheDialogFillsTheAdaptersAndConnectsOverTheChosenLine)
@@ -225,8 +230,6 @@ TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline
     auto window = std::make_unique<MainWindow>(0, 0, 1024, 768, "KIV-VEK+ 1.0.33: ");
     SetMainWindowPtr(window.get());
     window->show();
-    if (Connect* existing = ConnectDialog())
-        existing->adapters->clear();
     ApplyStartChoice(kStartOnline);   // the start dialog's online choice presses the online button
     Connect& dialog = *ConnectDialog();
     EXPECT_TRUE(dialog.shown());

@@ -114,6 +114,7 @@ protected:
         SetModelQueries({});
         SetOwnSegmentId(savedOwnSegment);
         LiveModel().Clear();
+        LiveModel().ClearFlags(~ModelFlag::kEmpty);   // the model keeps its flags through Clear
         online = false;
     }
     RecordingTools tools;

@@ -85,10 +85,10 @@ protected:
 
 TEST_F(CommandTargetTest, SegmentThreeGivesGroupThreeOfAllSegments)
 {
-    CommandTarget target{0, 0, 30};
+    CommandTargetBytes target{0, 0, 30};
     ModalRobot robot({PressField("T281"), PickValue(3), Click("OK")});
     EXPECT_TRUE(SelectCommandTarget(kOwnerSegment, kOwner, target, "", TargetMode::ModuleOrGroup));
-    EXPECT_EQ(target, (CommandTarget{1, 3, 3}));
+    EXPECT_EQ(target, (CommandTargetBytes{1, 3, 3}));
 }
 
 TEST_F(CommandTargetTest, OkDelEscAndCloseBoxWriteWhatTheyShould)
@@ -97,9 +97,9 @@ TEST_F(CommandTargetTest, OkDelEscAndCloseBoxWriteWhatTheyShould)
         const char* name;
         std::vector<ModalRobot::Step> steps;
         bool result;
-        CommandTarget written;
+        CommandTargetBytes written;
     };
-    const CommandTarget start{0, 0, 30};
+    const CommandTargetBytes start{0, 0, 30};
     const std::vector<Case> cases{
         {"ok keeps", {Click("OK")}, true, {0, 0, 30}},
         {"del", {Key(FL_Delete)}, true, {0, 255, 255}},
@@ -110,7 +110,7 @@ TEST_F(CommandTargetTest, OkDelEscAndCloseBoxWriteWhatTheyShould)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CommandTarget target = start;
+        CommandTargetBytes target = start;
         ModalRobot robot(c.steps);
         EXPECT_EQ(SelectCommandTarget(kOwnerSegment, kOwner, target, "", TargetMode::ModuleOrGroup), c.result);
         EXPECT_EQ(target, c.written);
@@ -144,7 +144,7 @@ TEST_F(CommandTargetTest, ModuleListsFollowTheMode)
 TEST_F(CommandTargetTest, OneSegmentHidesTheSegmentRowAndGroupsAreTyped)
 {
     LiveModel().DeleteSegment(7);
-    CommandTarget target{1, 0, 255};
+    CommandTargetBytes target{1, 0, 255};
     ModalRobot robot({[](Fl_Window& dialog) {
                           // The group field sits left of the list button; type 4 (no group), then 9.
                           for (int i = 0; i < dialog.children(); ++i)
@@ -160,7 +160,7 @@ TEST_F(CommandTargetTest, OneSegmentHidesTheSegmentRowAndGroupsAreTyped)
                       },
                       Click("OK")});
     EXPECT_TRUE(SelectCommandTarget(kOwnerSegment, kOwner, target, "", TargetMode::GroupOnly));
-    EXPECT_EQ(target, (CommandTarget{1, 0, 9}));
+    EXPECT_EQ(target, (CommandTargetBytes{1, 0, 9}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct RecordingDisplay : ConnectionDisplay {
+struct DialogDisplay : ConnectionDisplay {
     std::vector<std::string> shown;
     void ShowConnecting(bool lan, const std::string& tooltip) override
     {
@@ -78,7 +78,7 @@ protected:
     }
 
     Connect* dialog = nullptr;
-    RecordingDisplay display;
+    DialogDisplay display;
 };
 
 TEST_F(ConnectDialogTest, PortOutsideItsRangeAndEmptyFieldsKeepTheDialogOpen)

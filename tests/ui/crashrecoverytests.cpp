@@ -97,7 +97,7 @@ ChildEnd RunChild(const std::string& mode, const fs::path& folder, const fs::pat
     return end;
 }
 
-std::vector<std::string> Lines(const fs::path& file)
+std::vector<std::string> FileLines(const fs::path& file)
 {
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -139,7 +139,7 @@ TEST(CrashChild, FatalSignalsRecoverAndRestartWithWhatWasKept)
         ASSERT_TRUE(end.exited);
         EXPECT_EQ(end.status, 0);
 
-        const std::vector<std::string> lines = Lines(record);
+        const std::vector<std::string> lines = FileLines(record);
         ASSERT_FALSE(lines.empty());
         const bool hasProject = std::string_view(c.mode) != "segv-noproject";
         EXPECT_EQ(lines[0], "recovery " + c.expectedState + " " + (hasProject ? project : ""));
@@ -173,7 +173,7 @@ TEST(CrashChild, ASignalDuringRecoveryEndsWithMinusOne)
                                       {"KIV_CHILD_ANSWER=yes", std::string("KIV_CHILD_RECOVERY_CRASH=") + when});
         ASSERT_TRUE(end.exited);
         EXPECT_EQ(end.status, 255);
-        const std::vector<std::string> lines = Lines(record);
+        const std::vector<std::string> lines = FileLines(record);
         ASSERT_EQ(lines.size(), recordedLines);
         if (recordedLines > 0) {
             EXPECT_EQ(lines[1], "fatal window");
@@ -188,7 +188,7 @@ TEST(CrashChild, SignalsWithTheOtherSystemsNumbersAreNotCaught)
     const fs::path record = folder / "record.txt";
     const ChildEnd end = RunChild("ttin", folder, record, {});
     EXPECT_EQ(end.stopSignal, SIGTTIN);
-    EXPECT_TRUE(Lines(record).empty());
+    EXPECT_TRUE(FileLines(record).empty());
     EXPECT_FALSE(Exists(folder / "P.kve.backup.tmp"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "common/bitmapfile.h"
 #include "common/languagetext.h"
+#include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
@@ -43,14 +45,14 @@ namespace fs = std::filesystem;
 constexpr int kTopicDigits[9] = {0, 1, 1, 2, 3, 3, 1, 0, 2};
 constexpr const char* kArchiveName = "T1651 20231106114712.zip";
 
-struct Entry {
+struct ArchiveEntry {
     std::string name;
     std::string bytes;
 };
 
-std::vector<Entry> ArchiveEntries(const fs::path& archive)
+std::vector<ArchiveEntry> ArchiveEntries(const fs::path& archive)
 {
-    std::vector<Entry> entries;
+    std::vector<ArchiveEntry> entries;
     int error = 0;
     zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
     if (!zip)
@@ -58,7 +60,7 @@ std::vector<Entry> ArchiveEntries(const fs::path& archive)
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
         zip_stat_t stat;
         zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
-        Entry entry{stat.name, std::string(stat.size, '\0')};
+        ArchiveEntry entry{stat.name, std::string(stat.size, '\0')};
         if (zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0)) {
             zip_fread(file, entry.bytes.data(), stat.size);
             zip_fclose(file);
@@ -69,10 +71,10 @@ std::vector<Entry> ArchiveEntries(const fs::path& archive)
     return entries;
 }
 
-std::vector<std::string> Names(const std::vector<Entry>& entries)
+std::vector<std::string> EntryNames(const std::vector<ArchiveEntry>& entries)
 {
     std::vector<std::string> names;
-    for (const Entry& entry : entries)
+    for (const ArchiveEntry& entry : entries)
         names.push_back(entry.name);
     return names;
 }
@@ -110,6 +112,9 @@ protected:
         ASSERT_TRUE(GetDocumentsFolder(documents));
         folder_ = fs::path(documents) / "Feedback";
         fs::remove_all(folder_);
+        // The archive takes the program's log, which an orderly exit earlier in the process removes.
+        fs::create_directories(ProgramDataFolder());
+        std::ofstream(ProgramDataFolder() / "log_info.txt", std::ios::app).close();
         keptUser_ = Settings().applicationUser;
         FeedbackHooks& hooks = FeedbackDialogHooks();
         kept_ = hooks;
@@ -226,18 +231,18 @@ TEST_F(FeedbackTest, SendPacksFormDataAndLogAndLeavesTheProjectUnsaved)
     const fs::path archive = folder_ / kArchiveName;
     EXPECT_EQ(question, "T1653 " + archive.string());
     EXPECT_EQ(FolderContent(folder_), std::vector<std::string>{kArchiveName});
-    const std::vector<Entry> entries = ArchiveEntries(archive);
-    EXPECT_EQ(Names(entries), (std::vector<std::string>{"Formular.txt", "P.kve", "BusMonitor.bmo", "Settings.ini",
+    const std::vector<ArchiveEntry> entries = ArchiveEntries(archive);
+    EXPECT_EQ(EntryNames(entries), (std::vector<std::string>{"Formular.txt", "P.kve", "BusMonitor.bmo", "Settings.ini",
                                                         "Messages.txt", "log.txt"}));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].bytes,
               "\xEF\xBB\xBFVersion: KIV-VEK+ 1.0.33\r\nProjekt: P\r\nName: Tester\r\nThema: Topic3\r\nWo: T1670\r\n"
               "WoTxt: tree\r\nRepr: Nein\r\nVorher: line 1\nline 2\r\nErgebnis: R\r\nErwartung: E\r\nSonstiges: O\r\n");
-    for (const Entry& entry : entries)
+    for (const ArchiveEntry& entry : entries)
         EXPECT_EQ(entry.bytes.find("GatewaySecret-77"), std::string::npos) << entry.name;
     // The copy holds the unsaved state; the project itself stays unsaved.
     AllModuleData copy;
-    const auto project = std::ranges::find(entries, std::string("P.kve"), &Entry::name);
+    const auto project = std::ranges::find(entries, std::string("P.kve"), &ArchiveEntry::name);
     ASSERT_NE(project, entries.end());
     WriteFileText(projectFolder / "copy.kve", project->bytes);
     ASSERT_TRUE(copy.LoadProjectFile((projectFolder / "copy.kve").string()));
@@ -258,7 +263,7 @@ TEST_F(FeedbackTest, OnlyTheFilesOfThisSendAreTakenAndRemoved)
     ModalRobot robot({Click("T241")});
     dialog.Send();
     EXPECT_TRUE(robot.Done());
-    EXPECT_EQ(Names(ArchiveEntries(folder_ / kArchiveName)), (std::vector<std::string>{"Formular.txt", "log.txt"}));
+    EXPECT_EQ(EntryNames(ArchiveEntries(folder_ / kArchiveName)), (std::vector<std::string>{"Formular.txt", "log.txt"}));
     EXPECT_EQ(FolderContent(folder_), (std::vector<std::string>{"Messages.txt", "Screenshot.bmp", kArchiveName}));
     EXPECT_TRUE(spawned_.empty());
 }
@@ -278,7 +283,7 @@ TEST_F(FeedbackTest, TheProjectCopyIsNamedFromTheLastPartOfTheProjectName)
         dialog.attachData->value(1);
         ModalRobot robot({Click("T241")});
         dialog.Send();
-        const std::vector<std::string> names = Names(ArchiveEntries(folder_ / kArchiveName));
+        const std::vector<std::string> names = EntryNames(ArchiveEntries(folder_ / kArchiveName));
         EXPECT_NE(std::ranges::find(names, copy), names.end());
         EXPECT_EQ(FolderContent(folder_), std::vector<std::string>{kArchiveName});
     }

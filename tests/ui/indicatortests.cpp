@@ -92,7 +92,7 @@ TEST_F(BusyWindowTest, BlockBouncesAndASecondCallDoesNotRestartIt)
 
 std::int64_t fakeTicks = 0;
 std::int64_t FakeClock() { return fakeTicks; }
-bool Online() { return true; }
+bool IndicatorOnline() { return true; }
 
 constexpr int kTicksPerMs = 10000;
 
@@ -116,7 +116,7 @@ TEST(OnlineButton, SamplesAreTimedByTheClock)
 TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBar)
 {
     StartUi(kLightTheme);
-    SetModelQueries({Online, nullptr});
+    SetModelQueries({IndicatorOnline, nullptr});
     Fl_Window window(100, 40);
     auto* button = new KIVOnlineButton(0, 0, 60, 20);
     button->color(FL_WHITE);

@@ -161,7 +161,7 @@ TEST_F(DialogTest, RampTimeIsReplacedByTheTimeOfItsCode)
 
 TEST_F(DialogTest, RadioHelpersCountEveryChild)
 {
-    static int called = 0;
+    int called = 0;
     Fl_Window window(200, 200);
     Fl_Group group(0, 0, 200, 200);
     Fl_Box first(0, 0, 50, 20, "label");
@@ -170,7 +170,7 @@ TEST_F(DialogTest, RadioHelpersCountEveryChild)
     Fl_Radio_Round_Button b(0, 60, 50, 20, "b");
     group.end();
     window.end();
-    b.callback([](Fl_Widget*, void*) { ++called; });
+    b.callback([](Fl_Widget*, void* count) { ++*static_cast<int*>(count); }, &called);
     EXPECT_EQ(GetCheckedRadioIndex(group), -1);
     a.value(1);
     EXPECT_EQ(GetCheckedRadioIndex(group), 2);

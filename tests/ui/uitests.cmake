@@ -18,5 +18,6 @@ gtest_discover_tests(kivui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 # The crash tests start this program as a child: it crashes on request and records its recovery.
 add_executable(kivcrashchild ${CMAKE_CURRENT_LIST_DIR}/../crashchild/crashchild.cpp)
 target_link_libraries(kivcrashchild PRIVATE kivcore)
+target_link_options(kivcrashchild PRIVATE -no-pie)
 add_dependencies(kivui_tests kivcrashchild)
 target_compile_definitions(kivui_tests PRIVATE KIV_CRASH_CHILD="$<TARGET_FILE:kivcrashchild>")

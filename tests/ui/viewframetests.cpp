@@ -49,7 +49,7 @@ void SetComment(int s, int m, std::uint8_t id, std::uint8_t second, const std::s
     comments[{s, m, id, second}] = text;
 }
 
-bool online = false;
+bool viewOnline = false;
 
 // Segment 5 (coupler 20) and, when asked, segment 6; regular modules of type 1 with the given firmware.
 void MakeModel(bool twoSegments, std::initializer_list<std::tuple<int, int, std::int32_t>> modules)
@@ -77,8 +77,8 @@ protected:
         UseFixtureLanguageTexts();
         RegisterFakeViews();
         SetViewFrameHooks({GetComment, SetComment, nullptr, nullptr});
-        SetModelQueries({[] { return online; }, nullptr});
-        online = false;
+        SetModelQueries({[] { return viewOnline; }, nullptr});
+        viewOnline = false;
         comments.clear();
         window = std::make_unique<Fl_Window>(0, 0, 900, 700);
         area = new KIVTabs(10, 30, 800, 600, 0, 0);
@@ -328,7 +328,7 @@ TEST_F(ViewFrame, SavingStoresPostsWhenOnlineAndRefusedPlausibilityKeepsTheView)
     SendRequestItem posted;
     EXPECT_FALSE(SendRequestMailbox.TryPop(posted));
 
-    online = true;
+    viewOnline = true;
     view->SetChanged(true);
     EXPECT_TRUE(view->QuerySave(0, 0));
     ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
@@ -557,7 +557,7 @@ TEST_F(ViewFrame, KeyboardClipboardNeedsAKeyboardCopyAndOverviewsIgnoreIt)
 TEST_F(ViewFrame, ProgressSymbolOnlyFromFifteenPixelsAndSwitchingSubViewsReusesTheView)
 {
     static int percent = 50;
-    SetModelQueries({[] { return online; }, [](int, int) { return percent; }});
+    SetModelQueries({[] { return viewOnline; }, [](int, int) { return percent; }});
     Fl_Window canvas(0, 0, 200, 200);
     FakeView small(8);
     small.resize(0, 0, 200, 28);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Every UI test is a process of its own, so hundreds of connections reach the server in one run.
+// Every UI test suite is a process of its own, so dozens of connections reach the server in one run.
 // FLTK ends the process on the first refused connection; a bounded wait rides out a server that
 // is busy for a moment instead of failing a test that never started.
 class VirtualDisplay : public ::testing::Environment {
