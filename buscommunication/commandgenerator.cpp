@@ -17,12 +17,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("commandgenerator");
-    return log;
-}
-
 constexpr int kStatusItem = 417;
 constexpr int kPortItem = 3;
 
@@ -153,7 +147,7 @@ void SendEnterProgMode(int segment, int module, int pendingAction, bool deferred
         return;
     if (GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown) == 0)
         return;   // the read that brings the identity logs the module in later
-    SendProgModeTelegram(segment, module, SerialOf(GetModuleIdentity(model, segment, module)), password, 0, deferred);
+    SendProgModeTelegram(segment, module, IdentitySerial(GetModuleIdentity(model, segment, module)), password, 0, deferred);
 }
 
 void SendLeaveProgMode(int segment, int module, bool withSerial)
@@ -163,7 +157,7 @@ void SendLeaveProgMode(int segment, int module, bool withSerial)
     if (withSerial) {
         if (!exists)
             return;
-        FillLeaveProgModeTelegram(t, segment, module, SerialOf(GetModuleIdentity(LiveModel(), segment, module)));
+        FillLeaveProgModeTelegram(t, segment, module, IdentitySerial(GetModuleIdentity(LiveModel(), segment, module)));
     } else {
         t = LeaveWithoutSerial(segment, module);
     }
@@ -267,8 +261,8 @@ void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wa
 {
     RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = wait ? queue.NextRequestKey() : 0;
-    Log()->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
-    const Telegram t = DeleteTelegram(segment, module, SerialOf(GetModuleIdentity(LiveModel(), segment, module)));
+    FILE_LOG->info("Deleting Module {:d} {:d} {:d}", segment, module, wait ? 1 : 0);
+    const Telegram t = DeleteTelegram(segment, module, IdentitySerial(GetModuleIdentity(LiveModel(), segment, module)));
     const std::uint16_t flags = noFollowUp ? RequestFlag::kNoEcho : 0;
     // The module may miss the first ones while it is busy: the same command goes out three
     // times, the session holding 0.1 s, 0.1 s and 3 s after the echoes.
@@ -286,7 +280,7 @@ void SendRebootModule(int segment, int module)
     RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     queue.Append(ShortCommand(segment, module, 0, 0x79, 0xAA, 0x55), MatchMode::kHoldAfterEcho, 20, 0, key);
-    if (SupportsIPort(GetModuleIdentity(LiveModel(), segment, module))) {
+    if (IdentitySupportsIPort(GetModuleIdentity(LiveModel(), segment, module))) {
         queue.Append(ShortCommand(segment, module, kHeaderAnswerWanted, 0x6E, 0xF8, 0xF5), MatchMode::kAck, 0, 0, key);
         Telegram pause = CommandFrame(OwnSender(), segment, module, kLengthBits6 | kHeaderAnswerWanted, {0x00});
         Finalise(pause);
@@ -305,8 +299,8 @@ void SendClearModule(int segment, int module)
     ModulePassword password{};
     if (!GetModulePassword(model, segment, module, password, ModuleData::PasswordKind::Current))
         return;
-    const ModuleSerial serial = SerialOf(GetModuleIdentity(model, segment, module));
-    RequestQueue& queue = Queue();
+    const ModuleSerial serial = IdentitySerial(GetModuleIdentity(model, segment, module));
+    RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     const Telegram erase = DeleteTelegram(segment, module, serial);
     queue.Append(erase, MatchMode::kHoldAfterEcho, 1, 0, key);
@@ -338,7 +332,7 @@ void SendChangePassword(int segment, int module)
     RequestQueue& queue = GlobalRequestQueue();
     const std::uint16_t key = queue.NextRequestKey();
     Telegram t;
-    FillProgModePasswordTelegram(t, segment, module, OwnBusId(), SerialOf(GetModuleIdentity(model, segment, module)),
+    FillProgModePasswordTelegram(t, segment, module, OwnBusId(), IdentitySerial(GetModuleIdentity(model, segment, module)),
                                  next, 1);
     queue.Append(t, MatchMode::kAck, 0, 0, key);
     queue.Append(LeaveWithoutSerial(segment, module), MatchMode::kAck, 0, 0, Last(key));

@@ -10,11 +10,13 @@
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/requestqueue.h"
+#include "common/byteorder.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
@@ -324,7 +326,7 @@ void SendCouplerSettings(int segment, int module, std::uint8_t newSegment, std::
     Telegram reboot = CommandFrame(OwnSender(), segment, module, kLengthBits8, {0x79, 0xAA, 0x55});
     FinaliseTelegram(reboot);
     queue.Append(reboot, MatchMode::kHoldAfterEcho, 20, 0, key);
-    SetItemStatusBits(LiveModel(), segment, module, kStatusItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, Item::kStatus, ItemStatus::kAwaited);
     Telegram status = CommandFrame(OwnSender(), answerSegment, module, kLengthBits8, {0x6E, 0xFF, 0x00});
     FinaliseTelegram(status);
     queue.Append(status, MatchMode::kDataByte6Sub, 0, RequestFlag::kSilentTimeout,

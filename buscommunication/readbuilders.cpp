@@ -303,7 +303,7 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
             break;
         case 0xF0: {
             // Older firmware knows one threshold register only and is asked without a number.
-            const int q = p1 == 1 && f < kThresholdFirmware ? 0 : p1;
+            const int q = p1 == 1 && f < kThresholdReadFirmware ? 0 : p1;
             GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, Command::kParameter, 0xF0, Byte(q)),
                                         q == 0 ? MatchMode::kDataByte6Sub : MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same,
                                         0, kProg, 0);

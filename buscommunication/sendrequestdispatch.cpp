@@ -13,6 +13,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequesthandlers.h"
+#include "common/byteorder.h"
 #include "common/langformat.h"
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
@@ -102,7 +103,7 @@ void RequestTPortMapping(const SendRequestItem& item)
                      MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same, 0, kDispatchProg);
     }
     MarkItemRequested(model, item.segment, item.module, Item::kTPortLast);
-    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kProg);
+    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xF4, 0x11, MatchMode::kDataByte6Sub, 17, kDispatchProg);
 }
 
 void ChangeId(const SendRequestItem& item)
@@ -161,7 +162,7 @@ void RequestDiagnostic(const SendRequestItem& item)
 void RequestProperty(const SendRequestItem& item)
 {
     MarkItemRequested(LiveModel(), item.segment, item.module, Item::kConfigWord);
-    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xFC, 0x00, MatchMode::kDataByte6Sub, 0, kProg);
+    AppendFrame8(item.segment, item.module, kHeaderAnswerWanted, 0x78, 0xFC, 0x00, MatchMode::kDataByte6Sub, 0, kDispatchProg);
 }
 
 void RequestIPortList(const SendRequestItem& item)

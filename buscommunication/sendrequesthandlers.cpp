@@ -252,7 +252,7 @@ void HandleReadComplete(int segment, int module, int counter)
                 }
             }
             MarkModuleChanged(model, segment, module);
-            Log()->info("Read of {:d} {:d} given up", segment, module);
+            FILE_LOG->info("Read of {:d} {:d} given up", segment, module);
             return;
         }
         const int id = segment == 0 ? model.OwnSegment() : segment;
@@ -307,7 +307,7 @@ void HandleSendComplete(int segment, int module, int counter)
     SendLeaveProgMode(segment, module, false);
     if (!(flags & ModuleFlag::kReadBackAfterProgramming))
         return;
-    if (!IsCouplerType(type)) {
+    if (!IsNonModuleHardware(type)) {
         MarkModuleChanged(model, segment, module);
         Sleep(1000);
         ResetModuleOnlineState(model, segment, module);
@@ -476,7 +476,7 @@ void HandleRequestAllProperties()
             ++total;
             const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             // A module that asked for its password is left out: it gives no configuration word.
-            if (!identity || IsCouplerType(identity->hardwareType) ||
+            if (!identity || IsNonModuleHardware(identity->hardwareType) ||
                 GetModuleFlags(model, segment, module, ModuleFlag::kPasswordQueried))
                 continue;
             const std::uint16_t status = GetItemStatus(model, segment, module, Item::kConfigWord, 0xFFFF);
@@ -705,7 +705,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
     FILE_LOG->info("{:d} Survivors", survivors.size());
     for (const int module : survivors) {
         const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
-        Log()->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
+        FILE_LOG->info("Request {:d} {:d} {:x}", segment, module, identity ? identity->hardwareType : 0);
         SendRequestMailbox.Push(Request(SendRequestKind::EnterProgMode, segment, module, 7));
     }
     SendRequestMailbox.Push(CountedItem(SendRequestKind::CheckKillCount, segment, 0, counter + kKillCountSurvivorPass));

@@ -7,12 +7,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("projecttreenotifier");
-    return log;
-}
-
 class AbsentNotifier final : public ProjectTreeNotifier {
 public:
     void MarkForRebuild() override { Missing("MarkForRebuild"); }
@@ -20,7 +14,7 @@ public:
     void SetSearchSegment(int) override { Missing("SetSearchSegment"); }
 
 private:
-    static void Missing(const char* call) { Log()->error("No project tree notifier installed: {} dropped", call); }
+    static void Missing(const char* call) { FILE_LOG->error("No project tree notifier installed: {} dropped", call); }
 };
 
 AbsentNotifier absentNotifier;

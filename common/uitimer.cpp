@@ -7,12 +7,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("uitimer");
-    return log;
-}
-
 std::atomic<UiTimer*> installedTimer{nullptr};
 
 }  // namespace
@@ -33,7 +27,7 @@ void ArmUiTimeout(double seconds, UiTimerCallback callback, void* data)
         timer->ArmOnce(seconds, callback, data);
         return;
     }
-    Log()->error("No user-interface timer installed: the {:.1f}-s call runs at once", seconds);
+    FILE_LOG->error("No user-interface timer installed: the {:.1f}-s call runs at once", seconds);
     callback(data);
 }
 
@@ -43,5 +37,5 @@ void CancelUiTimeout(UiTimerCallback callback, void* data)
         timer->Cancel(callback, data);
         return;
     }
-    Log()->error("No user-interface timer installed: nothing to cancel");
+    FILE_LOG->error("No user-interface timer installed: nothing to cancel");
 }

@@ -8,12 +8,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("userinterface");
-    return log;
-}
-
 // Reached only when the program forgot to install its interface, or a test its recorder: every
 // call says so in the log, texts and questions also on standard error.
 class AbsentUi final : public UserInterface {
@@ -80,7 +74,7 @@ public:
     void EnableScanMenuEntries() override { Missing("EnableScanMenuEntries"); }
 
 private:
-    static void Missing(const char* call) { Log()->error("No user interface installed: {} reaches no screen", call); }
+    static void Missing(const char* call) { FILE_LOG->error("No user interface installed: {} reaches no screen", call); }
     template <typename Answer>
     static Answer Missing(const char* call, Answer answer)
     {

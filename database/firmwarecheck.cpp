@@ -46,7 +46,7 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
             continue;   // gone since the list was taken
         // Modules already checked stay out of the type count; their date still counts.
         const bool counted = GetModuleFlags(model, segment, module, ModuleFlag::kFirmwareChecked) == 0;
-        Count(census, *identity, counted);
+        CountIdentity(census, *identity, counted);
     }
     UnprogComponent component;
     for (int index = 0; GetUnprogComponent(model, segment, index, component); ++index) {

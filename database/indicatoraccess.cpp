@@ -51,7 +51,7 @@ void SetLamp(AllModuleData& model, int segment, int module, int lamp, const Lamp
     if (lamp < 0 || lamp >= kLampCount)
         return;
     EditRegularModule(model, segment, module, [&](ModuleData& m) {
-        const int index = kFirstLampItem + lamp / kLampsPerItem;
+        const int index = Item::kLampFirst + lamp / kLampsPerItem;
         std::uint8_t* d = m.items[index].data.data() + 2 + 4 * (lamp % kLampsPerItem);
         d[0] = record.mode;
         d[1] = record.command[0];
@@ -65,7 +65,7 @@ void SetLamp(AllModuleData& model, int segment, int module, int lamp, const Lamp
 void SetSums(AllModuleData& model, int segment, int module, const SumsRecord& record)
 {
     EditRegularModule(model, segment, module, [&](ModuleData& m) {
-        auto& d = m.items[kSumsItem].data;
+        auto& d = m.items[Item::kSums].data;
         const int count = m.GetIdentity()->GetSumCount();
         for (int i = 0; i < kSumCountMax; ++i) {
             const bool used = i < count;
@@ -79,7 +79,7 @@ void SetSums(AllModuleData& model, int segment, int module, const SumsRecord& re
 void SetTimer(AllModuleData& model, int segment, int module, const TimerRecord& record)
 {
     EditRegularModule(model, segment, module, [&](ModuleData& m) {
-        ModuleItem& item = m.items[kTimerItem];
+        ModuleItem& item = m.items[Item::kTimer];
         item.data[2] = record.enabled ? static_cast<std::uint8_t>((record.keyTable & 3) << 4 | (record.key & 7)) : 0xFF;
         PutItemU16(item, 4, static_cast<std::uint16_t>(record.timeMs / kTimeUnitMs));
         m.MarkItemEdited(Item::kTimer);
@@ -91,7 +91,7 @@ void SetTransponderCode(AllModuleData& model, int segment, int module, int code,
     if (code < 0 || code >= kCodeCount)
         return;
     EditRegularModule(model, segment, module, [&](ModuleData& m) {
-        const int index = kFirstCodeItem + code / 2;
+        const int index = Item::kTransponderFirst + code / 2;
         std::uint8_t* c = m.items[index].data.data() + 2 + 6 * (code & 1);
         const std::size_t length = strnlen(record.text.data(), record.text.size());
         const bool enabled = record.used != 0;

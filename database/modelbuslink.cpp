@@ -28,7 +28,7 @@ private:
     template <typename T = int>
     static T Missing(T value = {})
     {
-        FileLogger("modelbuslink")->error("ModelBusLinkNotInstalled");
+        FILE_LOG->error("ModelBusLinkNotInstalled");
         return value;
     }
 };

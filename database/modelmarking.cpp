@@ -112,7 +112,7 @@ void ResetScanState(AllModuleData& model)
     auto lock = model.Lock();
     for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
         SegmentData* seg = model.GetSegmentUnlocked(id);
-        if (!seg || (seg->flags & (kReadPending | kReadComplete)) != kReadPending)
+        if (!seg || (seg->flags & (SegmentFlag::kReadPending | SegmentFlag::kReadComplete)) != SegmentFlag::kReadPending)
             continue;
         for (auto& m : seg->modules) {
             // Only modules whose read was under way and did not complete lose what they got.

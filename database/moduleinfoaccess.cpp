@@ -19,7 +19,7 @@ bool GetOemText(AllModuleData& model, int segment, int module, std::string& utf8
 {
     utf8.clear();
     return WithModule(model, segment, module, true, [&](ModuleData& m) {
-        return ReadTextItems(m, kFirstOemItem, kOemItems, kOemItemChars, utf8);
+        return ReadTextItems(m, Item::kOemFirst, kOemItems, kOemItemChars, utf8);
     });
 }
 
@@ -42,7 +42,7 @@ bool GetCouplerInfo(AllModuleData& model, int segment, int module, CouplerInfo& 
 {
     record.fill(0);
     return WithModule(model, segment, module, false, [&](ModuleData& m) {
-        const ModuleItem& item = m.items[kCouplerInfoItem];
+        const ModuleItem& item = m.items[Item::kCouplerInfo];
         if (!m.IsCoupler() || !item.IsKnown())
             return false;
         std::copy(item.data.begin() + kCouplerInfoFirstByte, item.data.end(), record.begin());

@@ -125,7 +125,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
         return 2;
     }
     ModelBusLink& bus = ModelBus();
-    if ((flags & kReadPass) && !(flags & kReadComplete)) {
+    if ((flags & kReadPass) && !(flags & ModuleFlag::kReadComplete)) {
         constexpr std::uint16_t kDone = ItemStatus::kToWrite | ItemStatus::kEdited | ItemStatus::kNotPresent |
                                         ItemStatus::kOnDemand | ItemStatus::kNotNeeded | ItemStatus::kReceived;
         for (int i = 0; i < kItemCount; ++i) {
@@ -137,7 +137,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
             } else if (item.status & ItemStatus::kAwaited) {
                 const ItemCode code = ExpectedItemCode(i);
                 if (!bus.IsRequestPending(QueueSegment(), static_cast<int>(moduleId), code.command,
-                                     AnyAsMinusOne(code.subCommand), AnyAsMinusOne(code.param1))) {
+                                     WildcardAsMinusOne(code.subCommand), WildcardAsMinusOne(code.param1))) {
                     // Its request is gone without an answer.
                     item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
                     flags |= ModuleFlag::kRequestFailed;

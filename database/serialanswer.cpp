@@ -43,7 +43,7 @@ void MarkAwaitedAnswers(SegmentData& segment, TelegramBytes telegram)
         if (!attempt || !std::equal(telegram.begin() + kSerialFirstByte, telegram.begin() + kSerialFirstByte + kSerialLength,
                                     record.answer.begin() + kSerialFirstByte))
             continue;
-        *attempt = kSerialAttemptAnswered;
+        *attempt = kAttemptAnswered;
         if (record.answer[0] == 0)
             record.StoreAnswer(telegram);
     }
@@ -96,7 +96,7 @@ bool StoreSerialNumberAnswer(AllModuleData& model, int segment, int module, cons
             const bool conflict = holdsSerial && (identity.status & ItemStatus::kReceived) && !sameComponent;
             if (conflict && AddConflictRecords(*seg, telegram, module, SerialOf(identity))) {
                 // A different component answers under this module's id.
-                record->flags = (record->flags | ModuleFlag::kOtherComponentAnswered) & ~kSerialReadMarks;
+                record->flags = (record->flags | ModuleFlag::kOtherComponentAnswered) & ~kReadMarks;
                 investigate = true;
             }
             stored = !conflict;
@@ -123,5 +123,5 @@ void MarkSerialRequestUnanswered(AllModuleData& model, int segment, int module)
         return;
     for (IdCheckRecord& record : seg->idChecks)
         if (std::int32_t* attempt = AwaitedAttempt(record, module))
-            *attempt = kSerialAttemptUnanswered;
+            *attempt = kAttemptUnanswered;
 }

@@ -70,7 +70,7 @@ bool SetProjectOption(AllModuleData& model, bool sixtyHz)
 {
     if (sixtyHz) {
         auto lock = model.Lock();
-        if (AnyModule(model.SegmentsUnlocked(), [](ModuleData& m) { return LacksFirmware(m, kFirstWithMainsOption); }))
+        if (AnyModule(model.SegmentsUnlocked(), [](ModuleData& m) { return LacksFirmware(m, kFirstStepModeWithMainsOption); }))
             return false;
     }
     std::vector<DeferredReport> reports;

@@ -223,12 +223,12 @@ void TemplateApplication::Areas()
     OemText();
     Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return GetConfigWord(m, s, d, w); },
                         [&](int s, int d, std::uint32_t w) { SetConfigWord(m, s, d, w); }, LangText(1976));
-    for (int reg = 0; reg < kThresholdRegisters; ++reg)
+    for (int reg = 0; reg < kTemplateThresholdRegisters; ++reg)
         Area<ThresholdRegisterRecord>(
             [&](int s, int d, ThresholdRegisterRecord& r) { return GetThresholdRegister(m, s, d, reg, r); },
             [&](int s, int d, const ThresholdRegisterRecord& r) { SetThresholdRegister(m, s, d, reg, r); },
             LangText(1950) + std::to_string(reg + 1));
-    for (int lamp = 0; lamp < kLampCount; ++lamp)
+    for (int lamp = 0; lamp < kTemplateLampCount; ++lamp)
         Area<LampRecord>([&](int s, int d, LampRecord& r) { return GetLamp(m, s, d, lamp, r); },
                          [&](int s, int d, const LampRecord& r) { SetLamp(m, s, d, lamp, r); },
                          LangText(1951) + std::to_string(lamp));
@@ -240,7 +240,7 @@ void TemplateApplication::Areas()
                 [&](int s, int d, LightSceneRecord& r) { return GetLightScene(m, s, d, scene, table, r); },
                 [&](int s, int d, const LightSceneRecord& r) { SetLightScene(m, s, d, scene, table, r); },
                 LangText(293) + " R " + std::to_string(scene + 1) + " S " + std::to_string(table + 1));
-    for (int code = 0; code < kTransponderCodes; ++code)
+    for (int code = 0; code < kTemplateTransponderCodes; ++code)
         Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return GetTransponderCode(m, s, d, code, r); },
                               [&](int s, int d, const TransponderCode& r) { SetTransponderCode(m, s, d, code, r); },
                               LangText(288) + std::to_string(code));

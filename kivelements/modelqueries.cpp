@@ -6,12 +6,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("modelqueries");
-    return log;
-}
-
 ModelQueries installed;
 
 // The widgets ask on every redraw: a missing query is said once.
@@ -19,7 +13,7 @@ void Missing(const char* query)
 {
     static bool told = false;
     if (!told)
-        Log()->error("No model queries installed: {} answers nothing", query);
+        FILE_LOG->error("No model queries installed: {} answers nothing", query);
     told = true;
 }
 

@@ -72,8 +72,8 @@ void SetViewFrameHooks(const ViewFrameHooks& store) { installedHooks = store; }
 
 bool ViewFrameHooksInstalled()
 {
-    return installed.get != nullptr && installed.set != nullptr && installed.iPortKeyMask != nullptr &&
-           installed.selectModule != nullptr;
+    return installedHooks.get != nullptr && installedHooks.set != nullptr && installedHooks.iPortKeyMask != nullptr &&
+           installedHooks.selectModule != nullptr;
 }
 
-const ViewFrameHooks& InstalledViewFrameHooks() { return installed; }
+const ViewFrameHooks& InstalledViewFrameHooks() { return installedHooks; }

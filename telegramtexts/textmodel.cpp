@@ -24,7 +24,7 @@ private:
     template <typename T>
     static T Missing(T value)
     {
-        FileLogger("textmodel")->error("TextModelNotInstalled");
+        FILE_LOG->error("TextModelNotInstalled");
         return value;
     }
 };

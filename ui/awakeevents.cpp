@@ -54,7 +54,7 @@ public:
     void ScrambleMonitorRecord(MonitorRecord&) override { Missing("ScrambleMonitorRecord"); }
 
 private:
-    static void Missing(const char* call) { Log()->error("No awake event targets installed: {} reaches nothing", call); }
+    static void Missing(const char* call) { FILE_LOG->error("No awake event targets installed: {} reaches nothing", call); }
 };
 
 AbsentTargets absentTargets;

@@ -5,22 +5,16 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("awaketargets");
-    return log;
-}
-
 void NotBuilt(const char* what, std::uint32_t viewKey)
 {
-    Log()->warn("{} for view {:08X}: that view is not built", what, viewKey);
+    FILE_LOG->warn("{} for view {:08X}: that view is not built", what, viewKey);
 }
 
 }  // namespace
 
 bool MainAwakeTargets::AskModulePassword(int segment, int module, bool forComponent)
 {
-    Log()->warn("No password dialog: the password of S{} M{}{} counts as declined", segment, module,
+    FILE_LOG->warn("No password dialog: the password of S{} M{}{} counts as declined", segment, module,
                 forComponent ? " (component)" : "");
     return false;
 }
@@ -33,12 +27,12 @@ void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey) { NotBuilt("Refres
 
 void MainAwakeTargets::MergeCouplerRecording()
 {
-    Log()->warn("No bus monitor: the coupler recording is not merged");
+    FILE_LOG->warn("No bus monitor: the coupler recording is not merged");
 }
 
 std::string MainAwakeTargets::MakeRecordingFileName()
 {
-    Log()->info("No bus monitor: the recording file chooser starts without a proposed name");
+    FILE_LOG->info("No bus monitor: the recording file chooser starts without a proposed name");
     return {};
 }
 
@@ -47,6 +41,6 @@ void MainAwakeTargets::ScrambleMonitorRecord(MonitorRecord&)
     // Called for every record of a file, on the user-interface thread: said once per run.
     static bool told = false;
     if (!told)
-        Log()->warn("No bus monitor: recording files are saved unscrambled");
+        FILE_LOG->warn("No bus monitor: recording files are saved unscrambled");
     told = true;
 }

@@ -60,7 +60,7 @@ CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel)
     }
     std::array<std::uint8_t, 256> ids{};
     const int count = GetModuleIdsLocked(LiveModel(), OwnSegmentId(), 0, 0, ids);
-    return {0, kNone, count > 0 ? ids[0] : kNone};
+    return {0, kNoTool, count > 0 ? ids[0] : kNoTool};
 }
 
 ToolWindowPlace ToolWindowPosition(const Fl_Window* mainWindow)

@@ -21,15 +21,9 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("fltkuserinterface");
-    return log;
-}
-
 void NotBuilt(const char* call, int segment, int module)
 {
-    Log()->warn("{} for S{} M{}: the view it serves is not built", call, segment, module);
+    FILE_LOG->warn("{} for S{} M{}: the view it serves is not built", call, segment, module);
 }
 
 int BoxKind(MessageKind kind)
@@ -130,12 +124,12 @@ void FltkUserInterface::UpdateLastProjectsMenu()
 
 void FltkUserInterface::AddSearchResultLine(int page, const std::string& line)
 {
-    Log()->info("Search result page {}: {}", page, line);
+    FILE_LOG->info("Search result page {}: {}", page, line);
 }
 
 void FltkUserInterface::ResetSearchResults(int page, const std::string& description)
 {
-    Log()->info("Search result page {} emptied: {}", page, description);
+    FILE_LOG->info("Search result page {} emptied: {}", page, description);
 }
 
 std::vector<ScreenArea> FltkUserInterface::Screens()

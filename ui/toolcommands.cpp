@@ -183,7 +183,7 @@ void MainWindowToolCommands::cb_pgSave(Fl_Widget*, void*)
 
 void MainWindowToolCommands::cb_closeAllTabs(Fl_Widget*, void*)
 {
-    LogCommand("cb_closeAllTabs");
+    LogToolCommand("cb_closeAllTabs");
     CloseAllModuleViews();
 }
 

@@ -11,12 +11,6 @@
 
 namespace {
 
-auto& Log()
-{
-    static auto log = FileLogger("treenotifier");
-    return log;
-}
-
 void OpenSegmentsIfAllClosed(KIVTree& tree)
 {
     Fl_Tree_Item* root = tree.root();
@@ -55,7 +49,7 @@ void MainTreeNotifier::ExpandSegmentsIfNoneExpanded()
 void MainTreeNotifier::SetSearchSegment(int segment)
 {
     if (segment == 0)
-        Log()->info("Module search ended");
+        FILE_LOG->info("Module search ended");
     else
-        Log()->info("Module search in segment {}", segment);
+        FILE_LOG->info("Module search in segment {}", segment);
 }

@@ -205,13 +205,13 @@ TEST_F(CommandBuilders, ProgrammingModeTelegramFollowsThePassword)
 TEST_F(CommandBuilders, EnteringProgrammingModeLogsInOnceThenRunsTheActionAtOnce)
 {
     AddModule(20);
-    SetModulePassword(model_, kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
-    SendEnterProgMode(kSegment, 20, 10, false);
-    const std::vector<Queued> login{
+    SetModulePassword(model_, kGeneratorSegment, 20, kModulePassword, ModuleData::PasswordKind::Current);
+    SendEnterProgMode(kGeneratorSegment, 20, 10, false);
+    const std::vector<GeneratedRequest> login{
         {"01 0D 00 00 14 7F 01 11 12 13 14 15 16 10 20 30 40 50 F1 00", 0, 0, 0, false, false}};
     EXPECT_EQ(Table(), login);
 
-    AcceptModuleLogin(model_, kSegment, 20);   // posts the action that waited for the login
+    AcceptModuleLogin(model_, kGeneratorSegment, 20);   // posts the action that waited for the login
     ASSERT_EQ(DrainSendRequests().size(), 1u);
     queue_.Clear();
     SendEnterProgMode(kGeneratorSegment, 20, 11, false);
@@ -298,15 +298,15 @@ TEST_F(CommandBuilders, ChangeIdMovesTheRecordOntoTheNewId)
         EXPECT_EQ(moved->moduleId, 30u);
         EXPECT_EQ(moved->items[Item::kStampLast].data[2], 0x44);
     }
-    EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RemoveTreeItem " + std::to_string(kSegment) + " 20"}));
+    EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RemoveTreeItem " + std::to_string(kGeneratorSegment) + " 20"}));
 }
 
 TEST_F(CommandBuilders, ChangeIdTakesAComponentOnlyByAValidNumber)
 {
-    const auto answer = Answer(false);
-    ASSERT_TRUE(AddUnprogComponent(model_, kSegment, 255, 0, answer));
-    SendChangeId(kSegment, 255, 1001, 40, 0);   // past the end
-    SendChangeId(kSegment, 255, 300, 40, 0);    // names neither a module nor a component
+    const auto answer = GeneratorAnswer(false);
+    ASSERT_TRUE(AddUnprogComponent(model_, kGeneratorSegment, 255, 0, answer));
+    SendChangeId(kGeneratorSegment, 255, 1001, 40, 0);   // past the end
+    SendChangeId(kGeneratorSegment, 255, 300, 40, 0);    // names neither a module nor a component
     EXPECT_TRUE(queue_.IsEmpty());
 
     SendChangeId(kGeneratorSegment, 255, 1000, 40, 0);
@@ -437,8 +437,8 @@ TEST_F(CommandBuilders, TestKeySendsTheActionOfEveryEntryThatHasOne)
 TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
 {
     AddModule(20);
-    SetModulePassword(model_, kSegment, 20, kPassword, ModuleData::PasswordKind::Current);
-    SendClearModule(kSegment, 20);
+    SetModulePassword(model_, kGeneratorSegment, 20, kModulePassword, ModuleData::PasswordKind::Current);
+    SendClearModule(kGeneratorSegment, 20);
     const char* erase = "01 0D 00 00 14 78 FB AA 11 12 13 14 15 16 FF FF FF FF FF FF";
     const std::vector<GeneratedRequest> cleared{
         {erase, 128, 1, 0, true, false},
@@ -453,16 +453,16 @@ TEST_F(CommandBuilders, ClearingAndPasswordChangeKeepThePasswordOnTheModule)
 
     queue_.Clear();
     const ModulePassword next{0x80, 0x80, 0x80, 0x80, 0x01};
-    SetModulePassword(model_, kSegment, 20, next, ModuleData::PasswordKind::New);
+    SetModulePassword(model_, kGeneratorSegment, 20, next, ModuleData::PasswordKind::New);
     RecordingUi ui;
-    SendChangePassword(kSegment, 20);
-    const std::vector<Queued> changed{
+    SendChangePassword(kGeneratorSegment, 20);
+    const std::vector<GeneratedRequest> changed{
         {"01 0D 00 00 14 7F 02 11 12 13 14 15 16 80 80 80 80 01 04 00", 0, 0, 0, true, false},
         {"01 09 00 00 14 78 00 00 00 00 00 00", 0, 0, 0, true, true},
     };
     EXPECT_EQ(Table(), changed);
     ModulePassword current{};
-    ASSERT_TRUE(GetModulePassword(model_, kSegment, 20, current, ModuleData::PasswordKind::Current));
+    ASSERT_TRUE(GetModulePassword(model_, kGeneratorSegment, 20, current, ModuleData::PasswordKind::Current));
     EXPECT_EQ(current, next);
-    EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RefreshViews " + std::to_string(kSegment) + " 20"}));
+    EXPECT_EQ(ui.ThreadCalls(), (std::vector<std::string>{"RefreshViews " + std::to_string(kGeneratorSegment) + " 20"}));
 }

@@ -79,7 +79,7 @@ struct Components : ::testing::Test {
 
 TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
 {
-    const Answer first = MakeAnswer(0x21);
+    const Answer first = ComponentItem(0x21);
     ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, first));
     EXPECT_EQ(Segment(7).flags, SegmentFlag::kChanged);
     EXPECT_TRUE(model.GetFlags(ModelFlag::kChanged));
@@ -101,12 +101,12 @@ TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
     int id = 0;
     EXPECT_TRUE(FindUnprogComponentId(model, again, 7, id));
     EXPECT_EQ(id, 255);
-    EXPECT_FALSE(FindUnprogComponentId(model, MakeAnswer(0x21, 0x11), 7, id)) << "byte 6 tells components apart";
+    EXPECT_FALSE(FindUnprogComponentId(model, ComponentItem(0x21, 0x11), 7, id)) << "byte 6 tells components apart";
     EXPECT_FALSE(AddUnprogComponent(model, 8, 255, 0, first));
 
-    ASSERT_TRUE(AddUnprogComponent(model, 7, 41, 0, MakeAnswer(0x21, 0x11)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 41, 0, ComponentItem(0x21, 0x11)));
     EXPECT_EQ(CountUnprogComponents(model, 7), 2);
-    EXPECT_TRUE(RemoveUnprogComponent(model, 7, MakeAnswer(0x99)));
+    EXPECT_TRUE(RemoveUnprogComponent(model, 7, ComponentItem(0x99)));
     EXPECT_EQ(CountUnprogComponents(model, 7), 2);
     EXPECT_TRUE(RemoveUnprogComponent(model, 7, first));
     ASSERT_EQ(CountUnprogComponents(model, 7), 1);
@@ -119,10 +119,10 @@ TEST_F(Components, AddingTheSameComponentTwiceKeepsOneRecord)
 TEST_F(Components, SerialLookupsTakeTheLastMatch)
 {
     // Two components share the five serial bytes and differ in the sixth.
-    ASSERT_TRUE(AddUnprogComponent(model, 7, 30, 0, MakeAnswer(0x21, 0x10)));
-    ASSERT_TRUE(AddUnprogComponent(model, 7, 31, 0, MakeAnswer(0x21, 0x11)));
-    ASSERT_TRUE(AddUnprogComponent(model, 7, 32, 0, MakeAnswer(0x22)));
-    const Serial serial = SerialOf(MakeAnswer(0x21));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 30, 0, ComponentItem(0x21, 0x10)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 31, 0, ComponentItem(0x21, 0x11)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 32, 0, ComponentItem(0x22)));
+    const Serial serial = SerialOf(ComponentItem(0x21));
 
     UnprogComponent found;
     ASSERT_TRUE(FindUnprogComponent(model, 7, serial, found));
@@ -268,10 +268,10 @@ TEST_F(Components, SerialNumberAnswers)
 
 TEST_F(Components, KnownConflictIsNotInvestigatedAgain)
 {
-    AddModule(30, MakeAnswer(0x21), ItemStatus::kReceived);
-    EXPECT_FALSE(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, MakeAnswer(0x22))));
+    AddModule(30, ComponentItem(0x21), ItemStatus::kReceived);
+    EXPECT_FALSE(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, ComponentItem(0x22))));
     EXPECT_EQ(DrainRequests().size(), 1u);
-    EXPECT_FALSE(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, MakeAnswer(0x22))));
+    EXPECT_FALSE(StoreSerialNumberAnswer(model, 7, 30, FromModule(30, ComponentItem(0x22))));
     EXPECT_TRUE(DrainRequests().empty());
     IdCheckRecord record;
     EXPECT_TRUE(GetDoubleIdRecord(model, 7, 1, record));
@@ -351,7 +351,7 @@ TEST_F(Components, ConflictIsPostedAfterTheModelLockIsReleased)
         SendRequestMailbox.Push(filler);
 
     auto store = std::async(std::launch::async,
-                            [&] { return StoreSerialNumberAnswer(model, 7, 30, FromModule(30, MakeAnswer(0x22))); });
+                            [&] { return StoreSerialNumberAnswer(model, 7, 30, FromModule(30, ComponentItem(0x22))); });
     bool marked = false;
     bool lockTaken = true;
     const auto deadline = std::chrono::steady_clock::now() + 10s;

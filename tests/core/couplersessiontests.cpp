@@ -212,5 +212,5 @@ TEST_F(CouplerSessionTest, DeletingTheBusInterfaceMakesTheOwnIdTheInterface)
     HandleDeleteModule(segment, 30, false);
     EXPECT_FALSE(LiveModel().ModuleExists(segment, 30));
     EXPECT_EQ(CountUnprogComponents(LiveModel(), segment), 0);
-    EXPECT_EQ(GetInterfaceId(), kOwnId);
+    EXPECT_EQ(GetInterfaceId(), kCouplerOwnId);
 }

@@ -81,9 +81,9 @@ protected:
                 const int answer = requests < static_cast<int>(answers.size()) ? answers[static_cast<std::size_t>(requests)] : 0;
                 ++requests;
                 if (answer & 1)
-                    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kFirst));
+                    StoreSerialNumberAnswer(model_, kDoubleIdSegment, kId, DoubleIdAnswer(kId, kFirst));
                 if (answer & 2)
-                    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+                    StoreSerialNumberAnswer(model_, kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
             }
             if (!again)
                 break;
@@ -103,22 +103,22 @@ protected:
 TEST_F(DoubleId, TwoReliableComponentsUnderOneIdKeepTheSecondApartAndAskTheUser)
 {
     AddModule(kId, kFirst);
-    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    StoreSerialNumberAnswer(model_, kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId));
 
     EXPECT_EQ(Investigate({3, 3, 3, 3, 3}), 5);
-    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 1);
+    EXPECT_EQ(CountUnprogComponents(model_, kDoubleIdSegment), 1);
     UnprogComponent component;
-    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
+    ASSERT_TRUE(GetUnprogComponent(model_, kDoubleIdSegment, 0, component));
     EXPECT_TRUE(std::ranges::equal(component.Serial(), kSecondComponent));
     EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, kId));
 
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, AwakeCode::kComponentQuestion);
-    EXPECT_EQ(events[0].argument[0], kSegment);
+    EXPECT_EQ(events[0].argument[0], kDoubleIdSegment);
     EXPECT_EQ(events[0].argument[1], kId);
     EXPECT_EQ(*TakeDoubleIdSerial(events[0]), kSecondComponent);
 }
@@ -127,18 +127,18 @@ TEST_F(DoubleId, ARareComponentDropsTheRecordAndTheIdIsAskedAgain)
 {
     // The second component answers only the first request (and not the fifth).
     AddModule(kId, kFirst);
-    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    StoreSerialNumberAnswer(model_, kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     DrainRequests();
     EXPECT_EQ(Investigate({3, 1, 1, 1, 1}), 6) << "five requests, then the id is asked again";
-    EXPECT_FALSE(model_.ModuleExists(kSegment, kId));
-    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 0);
+    EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, kId));
+    EXPECT_EQ(CountUnprogComponents(model_, kDoubleIdSegment), 0);
     EXPECT_TRUE(DrainAwakeEvents().empty());
 }
 
 TEST_F(DoubleId, RequestsGoOutOneSecondApartAndTheFifthIsFollowedByTheEvaluation)
 {
     AddModule(kId, kFirst);
-    StoreSerialNumberAnswer(model_, kSegment, kId, IdentityAnswer(kId, kSecondComponent));
+    StoreSerialNumberAnswer(model_, kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     DrainRequests();
     InvestigateDoubleId();
     EXPECT_FALSE(queue_.TableEntries(0).empty()) << "the first request goes out at once";

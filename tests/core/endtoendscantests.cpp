@@ -98,8 +98,8 @@ void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& 
 {
     std::array<std::uint8_t, 2> segments{};
     ASSERT_EQ(GetSegmentIds(model, 0, segments), 2);
-    EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kOwnSegment, kFarSegment}));
-    EXPECT_EQ(GetModuleIds(model, kOwnSegment, 0, 0) + GetModuleIds(model, kFarSegment, 0, 0),
+    EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kEndToEndOwnSegment, kFarSegment}));
+    EXPECT_EQ(GetModuleIds(model, kEndToEndOwnSegment, 0, 0) + GetModuleIds(model, kFarSegment, 0, 0),
               static_cast<int>(sims.size()));
     for (const SimulatedModule& sim : sims) {
         const int segment = SegmentOf(sim);
@@ -233,8 +233,8 @@ TEST_P(EndToEndScanTest, SearchAndReadOfTwoSegmentsIsHeldByTheModelAndByItsProje
     Connect(GetParam());
     ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
     AllModuleData& model = LiveModel();
-    EXPECT_EQ(model.OwnSegment(), kOwnSegment);
-    EXPECT_EQ(GetSegmentCouplerId(model, kOwnSegment), 40);
+    EXPECT_EQ(model.OwnSegment(), kEndToEndOwnSegment);
+    EXPECT_EQ(GetSegmentCouplerId(model, kEndToEndOwnSegment), 40);
     EXPECT_EQ(GetSegmentCouplerId(model, kFarSegment), 41);
     const std::vector<SimulatedModule> sims = bus.Modules();
     {

@@ -46,7 +46,7 @@ TEST_F(FirmwareCheck, LeftOutModulesStillSetTheDateAndComponentsCount)
     AddKnownModule(model, kCensusSegment, 11, 11, 0x200101);
     AddKnownModule(model, 9, 20, 8, 0x230505);
     SetModuleFlags(model, 9, 20, 0x10);   // newest firmware, but out of the type count
-    ASSERT_TRUE(AddUnprogComponent(model, kSegment, 255, 0, ComponentAnswer(0x220303, 9, 1)));
+    ASSERT_TRUE(AddUnprogComponent(model, kCensusSegment, 255, 0, ComponentAnswer(0x220303, 9, 1)));
     ASSERT_TRUE(AddUnprogComponent(model, 9, 255, 0, ComponentAnswer(0x210101, 9, 2)));
 
     const FirmwareCensus census = TakeFirmwareCensus(model);

@@ -62,8 +62,8 @@ struct FlatExports : ::testing::Test {
             first.SetName("Bad room");
             first.SetComment("north; \"old\"");
         }
-        ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, ComponentAnswer({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
-        ASSERT_TRUE(AddUnprogComponent(model, 7, 30, 0, ComponentAnswer({0x77, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
+        ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, ExportComponentAnswer({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
+        ASSERT_TRUE(AddUnprogComponent(model, 7, 30, 0, ExportComponentAnswer({0x77, 0x22, 0x33, 0x44, 0x55, 0x66}, {0x1E, 1, 1}, 11)));
     }
 
     static std::string DbfHeader()

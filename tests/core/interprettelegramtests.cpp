@@ -50,8 +50,8 @@ protected:
 
     void AskFor(int item)
     {
-        ClearItemStatusBits(LiveModel(), kSegment, kModule, item, ItemStatus::kKnown);
-        SetItemStatusBits(LiveModel(), kSegment, kModule, item, ItemStatus::kToRequest);
+        ClearItemStatusBits(LiveModel(), kRigSegment, kAnsweringModule, item, ItemStatus::kKnown);
+        SetItemStatusBits(LiveModel(), kRigSegment, kAnsweringModule, item, ItemStatus::kToRequest);
     }
 
     // The bus side of an answer: what waits in the queue goes out and is echoed, the answer is
@@ -73,7 +73,7 @@ protected:
     {
         std::vector<int> items;
         for (int i = 1; i < kItemCount; ++i)
-            if (GetItemStatus(LiveModel(), kSegment, kModule, i, ItemStatus::kReceived))
+            if (GetItemStatus(LiveModel(), kRigSegment, kAnsweringModule, i, ItemStatus::kReceived))
                 items.push_back(i);
         return items;
     }
@@ -137,7 +137,7 @@ TEST_F(InterpretTelegramTest, AnswersGoToTheirItemsAndIndexesOutsideTheAreaAreDr
         } else {
             EXPECT_EQ(ReceivedItems(), std::vector<int>{c.item});
             std::array<std::uint8_t, 14> data{};
-            GetItemData(LiveModel(), kSegment, kModule, c.item, data);
+            GetItemData(LiveModel(), kRigSegment, kAnsweringModule, c.item, data);
             EXPECT_EQ(data[0], c.fromByte5[1]);
         }
         DrainRequests();
@@ -158,13 +158,13 @@ TEST_F(InterpretTelegramTest, APlainAcknowledgementLogsInOrMarksPresent)
 {
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
-    ClearModuleFlags(model, kSegment, kModule, ModuleFlag::kPresent);
-    InterpretTelegram(MakeAck(kModule));
-    EXPECT_NE(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kPresent), 0u);
+    ClearModuleFlags(model, kRigSegment, kAnsweringModule, ModuleFlag::kPresent);
+    InterpretTelegram(MakeAck(kAnsweringModule));
+    EXPECT_NE(GetModuleFlags(model, kRigSegment, kAnsweringModule, ModuleFlag::kPresent), 0u);
 
-    SetModuleFlags(model, kSegment, kModule, ModuleFlag::kLoginAsked);
-    InterpretTelegram(MakeAck(kModule));
-    EXPECT_NE(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kLoggedIn), 0u);
+    SetModuleFlags(model, kRigSegment, kAnsweringModule, ModuleFlag::kLoginAsked);
+    InterpretTelegram(MakeAck(kAnsweringModule));
+    EXPECT_NE(GetModuleFlags(model, kRigSegment, kAnsweringModule, ModuleFlag::kLoggedIn), 0u);
 }
 
 TEST_F(InterpretTelegramTest, ASegmentAnswerSetsTheOwnSegmentAndRecordsItsCoupler)
@@ -181,10 +181,10 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
 {
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
-    InterpretTelegram(Answer(kLengthBits20, {0x7E, 0x7F, 3, 'N', 'o', 'r', 't', 'h', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 222, ItemStatus::kReceived), 0);
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 223, ItemStatus::kNotNeeded), 0);
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 224, ItemStatus::kNotNeeded), 0);
+    InterpretTelegram(InterpretedAnswer(kLengthBits20, {0x7E, 0x7F, 3, 'N', 'o', 'r', 't', 'h', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, 222, ItemStatus::kReceived), 0);
+    EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, 223, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, 224, ItemStatus::kNotNeeded), 0);
     EXPECT_TRUE(DrainRequests().empty());
 
     InterpretTelegram(InterpretedAnswer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
@@ -198,8 +198,8 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
     DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 2, 0});
     Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 314, ItemStatus::kNotNeeded), 0);
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, 315, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, 314, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, 315, ItemStatus::kNotNeeded), 0);
 }
 
 TEST_F(InterpretTelegramTest, ARepeatedPasswordQueryPostsOneEventWhileTheFirstWaits)
@@ -225,18 +225,18 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
     AllModuleData& model = LiveModel();
     AddAwaitingModule(0x160701);
     for (int item : {Item::kKeyMaskFirst, Item::kKeyMaskSecond}) {
-        SetItemStatusBits(model, kSegment, kModule, item, ItemStatus::kToRequest);
-        RequestItem(kSegment, kModule, item, 0x160701);
+        SetItemStatusBits(model, kRigSegment, kAnsweringModule, item, ItemStatus::kToRequest);
+        RequestItem(kRigSegment, kAnsweringModule, item, 0x160701);
     }
     for (int k = 0; k < 160; ++k)
-        SetItemStatusBits(model, kSegment, kModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
+        SetItemStatusBits(model, kRigSegment, kAnsweringModule, Item::kKeyFirst + k, ItemStatus::kToRequest);
     // Masks: table 0 keys 1 and 2.
     Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kModule, 0xFF, 0x01}));
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
+    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kAnsweringModule, 0xFF, 0x01}));
+    EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
 }
 
 TEST_F(InterpretTelegramTest, ArbitraryTelegramsNeitherCrashNorReachOutsideTheRecords)

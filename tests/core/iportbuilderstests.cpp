@@ -249,7 +249,7 @@ TEST_F(IPortBuilders, AFragmentDeviceGetsEveryRequestBeforeAnyAnswerAndCompletes
         const std::size_t from = static_cast<std::size_t>(10 * (n - 1));
         std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(from), std::min<std::size_t>(10, 25 - from), fragment.begin() + 4);
         EXPECT_FALSE(device.state & DeviceState::kDone);
-        StoreIPortFragment(model_, kSegment, kModule, fragment);
+        StoreIPortFragment(model_, kIPortSegment, kIPortModule, fragment);
     }
     auto lock = model_.Lock();
     EXPECT_EQ(device.state & 0x20500u, 0x20400u);
@@ -264,17 +264,17 @@ TEST_F(IPortBuilders, FragmentsGoOutInTensAndFragmentZeroMarksNothing)
     for (std::size_t i = 0; i < 25; ++i)
         device.blocks[0].data[i] = static_cast<std::uint8_t>(0x40 + i);
     std::array<std::uint8_t, 14> out{};
-    EXPECT_TRUE(GetIPortFragment(model_, kSegment, kModule, 83, 0, out));
+    EXPECT_TRUE(GetIPortFragment(model_, kIPortSegment, kIPortModule, 83, 0, out));
     EXPECT_EQ(HexText(out), "E5 53 00 00 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(device.sentFragments, 0u);
-    EXPECT_TRUE(GetIPortFragment(model_, kSegment, kModule, 83, 3, out));
+    EXPECT_TRUE(GetIPortFragment(model_, kIPortSegment, kIPortModule, 83, 3, out));
     EXPECT_EQ(HexText(out), "E5 53 03 00 54 55 56 57 58 00 00 00 00 00");
-    GetIPortFragment(model_, kSegment, kModule, 83, 1, out);
+    GetIPortFragment(model_, kIPortSegment, kIPortModule, 83, 1, out);
     EXPECT_FALSE(device.state & DeviceState::kWriteComplete);
-    GetIPortFragment(model_, kSegment, kModule, 83, 2, out);
+    GetIPortFragment(model_, kIPortSegment, kIPortModule, 83, 2, out);
     EXPECT_EQ(HexText(out), "E5 53 02 00 4A 4B 4C 4D 4E 4F 50 51 52 53");
     EXPECT_TRUE(device.state & DeviceState::kWriteComplete);
-    EXPECT_FALSE(GetIPortFragment(model_, kSegment, kModule, 84, 1, out)) << "no device of that type";
+    EXPECT_FALSE(GetIPortFragment(model_, kIPortSegment, kIPortModule, 84, 1, out)) << "no device of that type";
 }
 
 TEST_F(IPortBuilders, DevicesWithNothingToReadSendNothing)
@@ -323,10 +323,10 @@ TEST_F(IPortBuilders, ReadingTheDevicesAgainFreesTheirSlotAndAsksForTheList)
         m->transferSlot = slot;
         panel.transferSlot = slot;
     }
-    StartIPortRead(model_, kSegment, kModule);
-    EXPECT_EQ(Table(), (std::vector<Queued>{{"6E F8 F5", 0x05, 0, 0, 0}}));
-    EXPECT_EQ(bus.calls, (std::vector<std::string>{fmt::format("SendEnterProgMode S{} M{}", kSegment, kModule),
-                                                   fmt::format("ReadIPortDevices S{} M{}", kSegment, kModule)}));
+    StartIPortRead(model_, kIPortSegment, kIPortModule);
+    EXPECT_EQ(Table(), (std::vector<QueuedIPortRequest>{{"6E F8 F5", 0x05, 0, 0, 0}}));
+    EXPECT_EQ(bus.calls, (std::vector<std::string>{fmt::format("SendEnterProgMode S{} M{}", kIPortSegment, kIPortModule),
+                                                   fmt::format("ReadIPortDevices S{} M{}", kIPortSegment, kIPortModule)}));
     auto lock = model_.Lock();
     ModuleData* m = model_.GetModuleUnlocked(kIPortSegment, kIPortModule);
     auto& panel = dynamic_cast<IPortFlashDeviceData&>(*m->devices[0]);
@@ -377,7 +377,7 @@ TEST_F(IPortBuilders, AResyncAfterAWriteWaitsOffTheModelLockAndReadsAgainOnTheTi
     const std::vector<RecordingUiTimer::Arming> armed = timer.Armed();
     ASSERT_EQ(armed.size(), 1u);
     EXPECT_EQ(armed[0].seconds, 1.0);
-    EXPECT_EQ(reinterpret_cast<std::intptr_t>(armed[0].data), kSegment * 256 + kModule);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(armed[0].data), kIPortSegment * 256 + kIPortModule);
 
     queue_.Clear();
     EXPECT_TRUE(timer.FirePending());

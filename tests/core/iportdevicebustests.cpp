@@ -71,14 +71,14 @@ protected:
             if (picked.result != PickResult::kSend && picked.result != PickResult::kRepeat &&
                 picked.result != PickResult::kRepeatNoEcho) {
                 pump.Tick();
-                ContinueTransfers(model_, kSegment, id, {}, 0);
+                ContinueTransfers(model_, kDeviceBusSegment, id, {}, 0);
                 continue;
             }
             pump.Echo(picked);
             for (const Telegram& answer : device.Take(picked.telegram)) {
                 pump.Answer(answer);
                 const int kind = (answer.bytes[1] & kHeaderLengthMask) == kLengthBits8 ? 2 : 14;
-                ContinueTransfers(model_, kSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
+                ContinueTransfers(model_, kDeviceBusSegment, id, std::span(answer.bytes).subspan(6, kind), kind);
             }
         }
         EXPECT_FALSE(Running(id)) << "the transfer ended within its bound";
@@ -103,7 +103,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
         written.MarkForWrite();
     }
     SimIPortDevice device(kPanelType, kWriter, 0, 1);
-    ASSERT_TRUE(StartDeviceTransfer(model_, kSegment, kWriter, 0, 3));
+    ASSERT_TRUE(StartDeviceTransfer(model_, kDeviceBusSegment, kWriter, 0, 3));
     Pump(device, kWriter);
     EXPECT_GT(device.WrittenStreams(), 0);
     {
@@ -119,7 +119,7 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
     }
     SimIPortDevice again(kPanelType, kReader, 0, 1);
     again.memory = device.memory;
-    ASSERT_TRUE(StartDeviceTransfer(model_, kSegment, kReader, 0, 2));
+    ASSERT_TRUE(StartDeviceTransfer(model_, kDeviceBusSegment, kReader, 0, 2));
     Pump(again, kReader);
     auto lock = model_.Lock();
     EXPECT_EQ(read.GetReadState(), 1);

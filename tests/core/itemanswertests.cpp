@@ -74,17 +74,17 @@ struct Answers : ::testing::Test {
     void RequestAndAnswer(int item)
     {
         const ItemCode code = ItemTable[static_cast<std::size_t>(item)];
-        queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {code.command, code.subCommand, code.param1}), 1, 0, 0, 0);
-        MarkItemRequested(model, kSegment, kModule, item);
+        queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {code.command, code.subCommand, code.param1}), 1, 0, 0, 0);
+        MarkItemRequested(model, kAnswerSegment, kAnswerModule, item);
         pump.Echo(pump.Pick());
         pump.Answer(MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId,
                                  {code.command, static_cast<std::uint8_t>(code.subCommand & 0x7F), code.param1}));
     }
-    std::uint16_t Status(int item) { return GetItemStatus(model, kSegment, kModule, item, 0xFFFF); }
+    std::uint16_t Status(int item) { return GetItemStatus(model, kAnswerSegment, kAnswerModule, item, 0xFFFF); }
     std::uint8_t Byte(int item, int at)
     {
         std::array<std::uint8_t, 14> data{};
-        GetItemData(model, kSegment, kModule, item, data);
+        GetItemData(model, kAnswerSegment, kAnswerModule, item, data);
         return data[static_cast<std::size_t>(at)];
     }
 };
@@ -123,18 +123,18 @@ TEST_F(Answers, OutcomeTable)
         SCOPED_TRACE(c.name);
         queue.Clear();
         if (c.item < kItemCount)
-            ClearItemStatusBits(model, kSegment, kModule, c.item, 0xFFFF);
+            ClearItemStatusBits(model, kAnswerSegment, kAnswerModule, c.item, 0xFFFF);
         if (c.before)
-            SetItemStatusBits(model, kSegment, kModule, c.item, c.before);
+            SetItemStatusBits(model, kAnswerSegment, kAnswerModule, c.item, c.before);
         if (c.requested)
             RequestAndAnswer(c.item);
-        EXPECT_EQ(ReceiveItem(model, kSegment, kModule, c.item, Data(0x42)), c.outcome);
+        EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, c.item, FilledItem(0x42)), c.outcome);
         if (c.item >= kItemCount)
             continue;
         EXPECT_EQ(Byte(c.item, 5) == 0x42, c.stored);
         EXPECT_EQ((Status(c.item) & ItemStatus::kReceived) != 0, c.stored || c.before == ItemStatus::kReceived);
         EXPECT_FALSE(Status(c.item) & ItemStatus::kAwaited && c.stored);
-        ClearItemStatusBits(model, kSegment, kModule, c.item, 0xFFFF);
+        ClearItemStatusBits(model, kAnswerSegment, kAnswerModule, c.item, 0xFFFF);
         std::array<std::uint8_t, 14> reset{};
         reset.fill(0xFF);
         auto lock = model.Lock();
@@ -146,19 +146,19 @@ TEST_F(Answers, OutcomeTable)
 TEST_F(Answers, SecondIdenticalAnswerIsAnEcho)
 {
     RequestAndAnswer(3);
-    EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 3, Data(0x11)), ItemAnswer::Received);
-    pump.Answer(MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x78, 0x79}));
-    EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 3, Data(0x22)), ItemAnswer::Echo);
+    EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 3, FilledItem(0x11)), ItemAnswer::Received);
+    pump.Answer(MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x78, 0x79}));
+    EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 3, FilledItem(0x22)), ItemAnswer::Echo);
     EXPECT_EQ(Byte(3, 5), 0x11);
 }
 
 TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
 {
-    SetItemStatusBits(model, kSegment, kModule, 5, ItemStatus::kAwaited | ItemStatus::kStale);
-    SetItemStatusBits(model, kSegment, kModule, 6, ItemStatus::kToRequest);
-    queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x78, 0xF6, 0x11}), 1, 0, 0, 0);
-    EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 5, Data(0x33)), ItemAnswer::Late);
-    EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 5, Data(0x34)), ItemAnswer::Echo);
+    SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 5, ItemStatus::kAwaited | ItemStatus::kStale);
+    SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 6, ItemStatus::kToRequest);
+    queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x78, 0xF6, 0x11}), 1, 0, 0, 0);
+    EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 5, FilledItem(0x33)), ItemAnswer::Late);
+    EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 5, FilledItem(0x34)), ItemAnswer::Echo);
     const std::vector<SendRequestItem> posted = DrainRequests();
     EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
     EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
@@ -170,9 +170,9 @@ TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
 
 TEST_F(Answers, ReReadIdentityIsDecodedAgain)
 {
-    SetItemStatusBits(model, kSegment, kModule, 0, ItemStatus::kReceived);
+    SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 0, ItemStatus::kReceived);
     std::array<std::uint8_t, 14> answer{0x7F, 0x12, 0x03, 0x04, 0x00, 0x01, 0x02, 0x16, 0x09, 0x01, 0x00, 0x0B, 0x00, 0x00};
-    EXPECT_EQ(ReceiveItem(model, kSegment, kModule, 0, answer), ItemAnswer::Received);
+    EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 0, answer), ItemAnswer::Received);
     auto lock = model.Lock();
     EXPECT_FALSE(Module().flags & ModuleFlag::kIdentityDecoded);
     EXPECT_EQ(Module().GetIdentity()->hardwareType, 11);
@@ -181,8 +181,8 @@ TEST_F(Answers, ReReadIdentityIsDecodedAgain)
 
 TEST_F(Answers, EqualChangeStampsCountTheRequestedItemsAsRead)
 {
-    MarkForRead(model, kSegment, kModule, true);
-    std::array<std::uint8_t, 14> stamp = Data(0x00);
+    MarkForRead(model, kAnswerSegment, kAnswerModule, true);
+    std::array<std::uint8_t, 14> stamp = FilledItem(0x00);
     stamp[13] = 0x55;   // time
     {
         auto lock = model.Lock();
@@ -191,7 +191,7 @@ TEST_F(Answers, EqualChangeStampsCountTheRequestedItemsAsRead)
         m.items[Item::kStampLast].status = ItemStatus::kFromFile;
         m.items[300].status |= ItemStatus::kAwaited;
     }
-    EXPECT_EQ(CheckChangeStamp(model, kSegment, kModule, stamp, false), 0);
+    EXPECT_EQ(CheckChangeStamp(model, kAnswerSegment, kAnswerModule, stamp, false), 0);
     auto lock = model.Lock();
     const ModuleData& m = Module();
     for (int i = 0; i < kItemCount; ++i)
@@ -221,10 +221,10 @@ TEST_F(Answers, DifferingChangeStamp)
             m.items[Item::kStampLast].data = project;
             m.items[Item::kStampLast].status = ItemStatus::kFromFile;
         }
-        EXPECT_EQ(CheckChangeStamp(model, kSegment, kModule, bus, false), c.result);
-        EXPECT_EQ(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kDiffers), ModuleFlag::kDiffers);
+        EXPECT_EQ(CheckChangeStamp(model, kAnswerSegment, kAnswerModule, bus, false), c.result);
+        EXPECT_EQ(GetModuleFlags(model, kAnswerSegment, kAnswerModule, ModuleFlag::kDiffers), ModuleFlag::kDiffers);
     }
-    EXPECT_EQ(CheckChangeStamp(model, kSegment, 99, bus, false), 1);
+    EXPECT_EQ(CheckChangeStamp(model, kAnswerSegment, 99, bus, false), 1);
 }
 
 TEST_F(Answers, TimeOutMakesTheWholeGroupStale)
@@ -235,17 +235,17 @@ TEST_F(Answers, TimeOutMakesTheWholeGroupStale)
         m.items[100].status = ItemStatus::kNotPresent;
         m.items[3].status = ItemStatus::kAwaited;
     }
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, kModule, 0, 0});
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kSegment, 21, 0, 0});
-    queue.Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x78, 0xF9}), 1, 0, 0, 0);
-    const Telegram failed = MakeTelegram(kOwnId, 0x05, 0, kModule, {0x7A, 0xFF, 0x83});
-    EXPECT_TRUE(HandleRequestTimeout(model, kSegment, kModule, 0x7A, 0xFF, failed));
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kAnswerSegment, kAnswerModule, 0, 0});
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kAnswerSegment, 21, 0, 0});
+    queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x78, 0xF9}), 1, 0, 0, 0);
+    const Telegram failed = MakeTelegram(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x7A, 0xFF, 0x83});
+    EXPECT_TRUE(HandleRequestTimeout(model, kAnswerSegment, kAnswerModule, 0x7A, 0xFF, failed));
     for (int i = 59; i <= 218; ++i) {
         const bool stale = i >= 69 && i != 100;
         ASSERT_EQ((Status(i) & ItemStatus::kStale) != 0, stale) << i;
     }
     EXPECT_EQ(Status(3), ItemStatus::kStale);
-    EXPECT_EQ(GetModuleFlags(model, kSegment, kModule, 0x140F040u), 0x40u);
+    EXPECT_EQ(GetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x140F040u), 0x40u);
     EXPECT_TRUE(queue.IsEmpty());
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 2u);
@@ -272,8 +272,8 @@ TEST_F(Answers, TimedOutDeviceDeletionAsksForTheDeviceListAgain)
             m.SetIPortDevice(2, 76);
         }
         const Telegram failed =
-            MakeTelegram(kOwnId, 0x0D, 0, kModule, {0x7C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 76});
-        EXPECT_FALSE(HandleRequestTimeout(model, kSegment, kModule, 0x7C, 0x03, failed));
+            MakeTelegram(kAnswerOwnId, 0x0D, 0, kAnswerModule, {0x7C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 76});
+        EXPECT_FALSE(HandleRequestTimeout(model, kAnswerSegment, kAnswerModule, 0x7C, 0x03, failed));
         {
             auto lock = model.Lock();
             EXPECT_EQ(Module().devices[2], nullptr);
@@ -313,26 +313,26 @@ TEST_F(Answers, ReadCompletionWaitsForItemsAndDevices)
         m.SetIPortDevice(0, 76);
         m.devices[0]->state = DeviceState::kPresent | DeviceState::kReadRunning;
     }
-    EXPECT_EQ(CheckModuleReadComplete(model, kSegment, kModule), 0) << "an item is outstanding";
-    SetItemStatusBits(model, kSegment, kModule, 3, ItemStatus::kReceived);
-    ClearItemStatusBits(model, kSegment, kModule, 3, ItemStatus::kToRequest);
-    EXPECT_EQ(CheckModuleReadComplete(model, kSegment, kModule), 1) << "the device still reads";
+    EXPECT_EQ(CheckModuleReadComplete(model, kAnswerSegment, kAnswerModule), 0) << "an item is outstanding";
+    SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 3, ItemStatus::kReceived);
+    ClearItemStatusBits(model, kAnswerSegment, kAnswerModule, 3, ItemStatus::kToRequest);
+    EXPECT_EQ(CheckModuleReadComplete(model, kAnswerSegment, kAnswerModule), 1) << "the device still reads";
     {
         auto lock = model.Lock();
         Module().devices[0]->state = DeviceState::kPresent | DeviceState::kReadComplete;
         Module().ownStamp[0] = 0x01;
     }
-    EXPECT_EQ(CheckModuleReadComplete(model, kSegment, kModule), 2);
-    EXPECT_EQ(GetModuleFlags(model, kSegment, kModule, 0x802F000u), 0x8020000u);
+    EXPECT_EQ(CheckModuleReadComplete(model, kAnswerSegment, kAnswerModule), 2);
+    EXPECT_EQ(GetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x802F000u), 0x8020000u);
     EXPECT_EQ(Byte(Item::kStampLast, 0), 0x01);
 
-    SetModuleFlags(model, kSegment, kModule, 0x1000);
-    SetItemStatusBits(model, kSegment, kModule, 4, ItemStatus::kAwaited);
-    ClearItemStatusBits(model, kSegment, kModule, 4, ItemStatus::kReceived);
-    ClearModuleFlags(model, kSegment, kModule, 0x20000);
-    EXPECT_EQ(CheckModuleReadComplete(model, kSegment, kModule), 0);
+    SetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x1000);
+    SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 4, ItemStatus::kAwaited);
+    ClearItemStatusBits(model, kAnswerSegment, kAnswerModule, 4, ItemStatus::kReceived);
+    ClearModuleFlags(model, kAnswerSegment, kAnswerModule, 0x20000);
+    EXPECT_EQ(CheckModuleReadComplete(model, kAnswerSegment, kAnswerModule), 0);
     EXPECT_EQ(Status(4), ItemStatus::kStale) << "its request is gone";
-    EXPECT_EQ(GetModuleFlags(model, kSegment, kModule, 0x40), 0x40u);
+    EXPECT_EQ(GetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x40), 0x40u);
 }
 
 TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
@@ -342,7 +342,7 @@ TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
     const Telegram list = MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 120, 0x00, 76, 96, kUnknownType, 0x00, 31});
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        EXPECT_FALSE(HandleIPortAnswer(model, kSegment, kModule, list));
+        EXPECT_FALSE(HandleIPortAnswer(model, kAnswerSegment, kAnswerModule, list));
         EXPECT_EQ(DrainErrorMessages([](const std::string&) {}), pass == 0 ? 1 : 0);
         auto lock = model.Lock();
         const ModuleData& m = Module();
@@ -359,11 +359,11 @@ TEST_F(Answers, DeviceListAddsDevicesAndReportsAnUnknownTypeOnce)
 
 TEST_F(Answers, StatusAnswers)
 {
-    EXPECT_FALSE(HandleIPortAnswer(model, kSegment, kModule,
-                                         MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 125, 0x01, 0x02, 0x03, 0xA, 0xB, 0xC, 0xD})));
-    EXPECT_FALSE(HandleIPortAnswer(model, kSegment, kModule,
-                                         MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 126, 0x00, 0x01, 0x08, 0x01})));
-    EXPECT_TRUE(HandleIPortAnswer(model, kSegment, kModule, MakeTelegram(kModule, 0x0C, 0, kOwnId, {0x6E, 127})));
+    EXPECT_FALSE(HandleIPortAnswer(model, kAnswerSegment, kAnswerModule,
+                                         MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 125, 0x01, 0x02, 0x03, 0xA, 0xB, 0xC, 0xD})));
+    EXPECT_FALSE(HandleIPortAnswer(model, kAnswerSegment, kAnswerModule,
+                                         MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 126, 0x00, 0x01, 0x08, 0x01})));
+    EXPECT_TRUE(HandleIPortAnswer(model, kAnswerSegment, kAnswerModule, MakeTelegram(kAnswerModule, 0x0C, 0, kAnswerOwnId, {0x6E, 127})));
     auto lock = model.Lock();
     const ModuleData::IPortStatus& s = Module().iportStatus;
     EXPECT_EQ(s.clockMs, ((0x0102 * 60) + 3) * 1000);
@@ -385,8 +385,8 @@ TEST_F(Answers, TransferErrorReleasesTheSlotForTheNextModule)
         m->SetIPortDevice(0, 76);
         m->devices[0]->state = DeviceState::kPresent | DeviceState::kToRead;
     }
-    SetSegmentFlags(model, kSegment, 0x100);
-    ASSERT_TRUE(ContinueTransfers(model, kSegment, 0, {}, 0));
+    SetSegmentFlags(model, kAnswerSegment, 0x100);
+    ASSERT_TRUE(ContinueTransfers(model, kAnswerSegment, 0, {}, 0));
     {
         auto lock = model.Lock();
         ASSERT_NE(Module().transferSlot, nullptr);
@@ -394,7 +394,7 @@ TEST_F(Answers, TransferErrorReleasesTheSlotForTheNextModule)
         Module().flags &= ~0x1000u;   // its read is through once the device fails
     }
     const std::array<std::uint8_t, 14> error{4};
-    ContinueTransfers(model, kSegment, kModule, error, 2);
+    ContinueTransfers(model, kAnswerSegment, kAnswerModule, error, 2);
     EXPECT_EQ(DrainErrorMessages([](const std::string&) {}), 1);
     auto lock = model.Lock();
     EXPECT_EQ(Module().transferSlot, nullptr);
@@ -405,8 +405,8 @@ TEST_F(Answers, TransferErrorReleasesTheSlotForTheNextModule)
 
 TEST_F(Answers, PollRereadsAFailedModuleOncePerDueTime)
 {
-    SetModuleFlags(model, kSegment, kModule, 0x40);
-    SetSegmentFlags(model, kSegment, 0x20000);
+    SetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x40);
+    SetSegmentFlags(model, kAnswerSegment, 0x20000);
     PollDueModules(model);
     EXPECT_TRUE(DrainRequests().empty()) << "the first pass only schedules";
     {
@@ -415,10 +415,10 @@ TEST_F(Answers, PollRereadsAFailedModuleOncePerDueTime)
     }
     PollDueModules(model);
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(CountKind(posted, SendRequestKind::RequestAllData), 1);
-    EXPECT_EQ(CountKind(posted, SendRequestKind::ReadComplete), 1);
-    EXPECT_EQ(GetSegmentFlags(model, kSegment, 0x500), 0x500u);
-    SetModuleFlags(model, kSegment, kModule, 0x40);   // its requests failed again at once
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
+    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
+    EXPECT_EQ(GetSegmentFlags(model, kAnswerSegment, 0x500), 0x500u);
+    SetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x40);   // its requests failed again at once
     PollDueModules(model);
     EXPECT_TRUE(DrainRequests().empty()) << "due again only after the longer interval";
     auto lock = model.Lock();

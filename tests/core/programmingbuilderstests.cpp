@@ -61,7 +61,7 @@ protected:
         std::copy(bytes.begin(), bytes.end(), it.data.begin());
         it.status |= ItemStatus::kToWrite;
     }
-    std::uint16_t Status(int id, int item) { return GetItemStatus(model_, kSegment, id, item, 0xFFFF); }
+    std::uint16_t Status(int id, int item) { return GetItemStatus(model_, kBuilderSegment, id, item, 0xFFFF); }
     std::vector<std::string> Frames() { return QueuedFrames(queue_.TableEntries(0)); }
 
     AllModuleData& model_ = LiveModel();
@@ -179,12 +179,12 @@ TEST_F(ProgrammingBuilders, UnconfirmedWritesAreMarkedAgainUntilTheProgrammingCo
     EXPECT_NE(Status(kBuilderModule, 220) & ItemStatus::kToWrite, 0);
     EXPECT_FALSE(RestoreUnconfirmedWrites(kBuilderSegment, kBuilderModule)) << "restored once";
 
-    ClearItemStatusBits(model_, kSegment, kModule, 0, ItemStatus::kToWrite, 418);
-    Mark(kModule, 59, kData);
-    SendData(kSegment, kModule, 0, false);
-    ForgetUnconfirmedWrites(kSegment, kModule);
-    EXPECT_FALSE(RestoreUnconfirmedWrites(kSegment, kModule));
-    EXPECT_EQ(Status(kModule, 59) & ItemStatus::kToWrite, 0);
+    ClearItemStatusBits(model_, kBuilderSegment, kBuilderModule, 0, ItemStatus::kToWrite, 418);
+    Mark(kBuilderModule, 59, kData);
+    SendData(kBuilderSegment, kBuilderModule, 0, false);
+    ForgetUnconfirmedWrites(kBuilderSegment, kBuilderModule);
+    EXPECT_FALSE(RestoreUnconfirmedWrites(kBuilderSegment, kBuilderModule));
+    EXPECT_EQ(Status(kBuilderModule, 59) & ItemStatus::kToWrite, 0);
 }
 
 TEST_F(ProgrammingBuilders, ModuleSettingsResetThenWriteSetBytesAndProgramTheCoupler)
@@ -212,10 +212,10 @@ TEST_F(ProgrammingBuilders, SendAllDataLogsInEveryModuleWithSomethingToWrite)
     Add(kBuilderModule, 1, kOld).flags |= ModuleFlag::kDiffers;
     Add(21, 1, kOld).flags |= ModuleFlag::kDiffers;
     Add(22, 1, kOld);
-    SendAllData(kSegment, -1, true);
-    EXPECT_EQ(Frames(), (std::vector<std::string>{kLogin, "01 09 00 00 15 78 11 12 13 14 15 16"}));
-    EXPECT_NE(GetModuleFlags(model_, kSegment, 21, 0x400000), 0u);
-    EXPECT_EQ(GetSegmentFlags(model_, kSegment, SegmentFlag::kProgrammingPending), 0u);
+    SendAllData(kBuilderSegment, -1, true);
+    EXPECT_EQ(Frames(), (std::vector<std::string>{kBuilderLogin, "01 09 00 00 15 78 11 12 13 14 15 16"}));
+    EXPECT_NE(GetModuleFlags(model_, kBuilderSegment, 21, 0x400000), 0u);
+    EXPECT_EQ(GetSegmentFlags(model_, kBuilderSegment, SegmentFlag::kProgrammingPending), 0u);
 }
 
 TEST_F(ProgrammingBuilders, CouplerMovingToAnotherSegmentIsRebootedAndAskedThere)

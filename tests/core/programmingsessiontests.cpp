@@ -125,7 +125,7 @@ protected:
     {
         int marked = 0;
         for (int i = 0; i < kWrites; ++i)
-            marked += GetItemStatus(LiveModel(), kSegment, kModule, kFirstKeyItem + i, ItemStatus::kToWrite) != 0;
+            marked += GetItemStatus(LiveModel(), kProgrammingSegment, kProgrammingModule, kFirstKeyItem + i, ItemStatus::kToWrite) != 0;
         return marked;
     }
 

@@ -73,8 +73,8 @@ TEST_F(Project, HardwareTypesInUseModulesFirstThenComponents)
         AddModule(5, 50, 30, 0x160119);
         AddModule(5, 51, 12, 0x210B01);
     }
-    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, IdentityAnswer(20, 0x160119, 90)));
-    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, IdentityAnswer(25, 0x160119, 91)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, QueryIdentityAnswer(20, 0x160119, 90)));
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, QueryIdentityAnswer(25, 0x160119, 91)));
     EXPECT_EQ(GetHardwareTypesInUse(model, 7), (std::vector<std::uint8_t>{212, 20, 25}));
     EXPECT_EQ(GetHardwareTypesInUse(model, -1), (std::vector<std::uint8_t>{30, 12, 212, 20, 25}));
     EXPECT_TRUE(GetHardwareTypesInUse(model, 8).empty());

@@ -72,11 +72,11 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
     const SimulatedModule sim = rig.modules.Add(MakeModule());
     AddPresentModule(sim);
     AllModuleData& model = LiveModel();
-    MarkForRead(model, kSegment, kModule, true);
+    MarkForRead(model, kPipelineSegment, kPipelineModule, true);
     model.ClearFlags(ModelFlag::kChanged);
     std::vector<int> selected;
     for (int i = 0; i < kItemCount; ++i)
-        if (GetItemStatus(model, kSegment, kModule, i, ItemStatus::kToRequest))
+        if (GetItemStatus(model, kPipelineSegment, kPipelineModule, i, ItemStatus::kToRequest))
             selected.push_back(i);
     ASSERT_FALSE(selected.empty());
 
@@ -87,24 +87,24 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
     constexpr std::uint16_t kSettled = ItemStatus::kReceived | ItemStatus::kNotNeeded | ItemStatus::kNotPresent;
     for (int i = 0; i < kItemCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(GetItemStatus(model, kSegment, kModule, i, ItemStatus::kAwaited), 0);
+        EXPECT_EQ(GetItemStatus(model, kPipelineSegment, kPipelineModule, i, ItemStatus::kAwaited), 0);
     }
     for (int i : selected) {
         SCOPED_TRACE(i);
-        EXPECT_NE(GetItemStatus(model, kSegment, kModule, i, kSettled), 0);
+        EXPECT_NE(GetItemStatus(model, kPipelineSegment, kPipelineModule, i, kSettled), 0);
     }
     std::string name;
     std::string comment;
-    GetModuleName(model, kSegment, kModule, name);
-    GetModuleComment(model, kSegment, kModule, comment);
+    GetModuleName(model, kPipelineSegment, kPipelineModule, name);
+    GetModuleComment(model, kPipelineSegment, kPipelineModule, comment);
     EXPECT_EQ(name, "Kitchen");
     EXPECT_EQ(comment, "North wall");
     // The keys the masks name were read, the others need no request.
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, Item::kKeyFirst, ItemStatus::kReceived), 0);
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, Item::kKeyFirst + 1, ItemStatus::kReceived), 0);
-    EXPECT_NE(GetItemStatus(model, kSegment, kModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
+    EXPECT_NE(GetItemStatus(model, kPipelineSegment, kPipelineModule, Item::kKeyFirst, ItemStatus::kReceived), 0);
+    EXPECT_NE(GetItemStatus(model, kPipelineSegment, kPipelineModule, Item::kKeyFirst + 1, ItemStatus::kReceived), 0);
+    EXPECT_NE(GetItemStatus(model, kPipelineSegment, kPipelineModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
     std::array<std::uint8_t, 14> config{};
-    GetItemData(model, kSegment, kModule, Item::kConfigWord, config);
+    GetItemData(model, kPipelineSegment, kPipelineModule, Item::kConfigWord, config);
     EXPECT_EQ(config[5], 0x11);
 
     EXPECT_GE(CountPipelineKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
@@ -128,7 +128,7 @@ TEST_F(ReadPipelineTest, AnUnknownIdentityIsAskedForWithPausesUntilTheModuleAnsw
 
     live.silent = false;
     ASSERT_TRUE(rig.RunUntilQuiet());
-    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), kSegment, kModule);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), kPipelineSegment, kPipelineModule);
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->hardwareType, sim.hardwareType);
     EXPECT_EQ(identity->GetFirmwareDate(), sim.firmware);

@@ -133,7 +133,7 @@ TEST_F(ScanLinkTest, OneAnsweringCouplerIsAskedAgainByLinkKind)
         coupler.SetResponder(CouplerAnswers);
         ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
         ASSERT_TRUE(EventuallyOnline());
-        EXPECT_EQ(std::ranges::count_if(coupler.Frames(), IsSegmentBroadcast), 3);
+        EXPECT_EQ(std::ranges::count_if(coupler.Frames(), IsLinkSegmentBroadcast), 3);
         EXPECT_TRUE(GetSegmentFlags(LiveModel(), kCouplerSegment, SegmentFlag::kAnswered));
         DisconnectBus();
     }

@@ -72,8 +72,8 @@ protected:
     void MarkToRequest(int item)
     {
         AllModuleData& model = LiveModel();
-        ClearItemStatusBits(model, kSegment, kModule, item, ItemStatus::kKnown);
-        SetItemStatusBits(model, kSegment, kModule, item, ItemStatus::kToRequest);
+        ClearItemStatusBits(model, kDispatchSegment, kDispatchModule, item, ItemStatus::kKnown);
+        SetItemStatusBits(model, kDispatchSegment, kDispatchModule, item, ItemStatus::kToRequest);
     }
 
     PipelineRig rig;
@@ -98,8 +98,8 @@ TEST_F(SendRequestDispatchTest, AChangeIdToAnIdInUseIsDropped)
     AddModule(0x160701, 30);
     DispatchSendRequest(DispatchRequest(SendRequestKind::ChangeId, kDispatchSegment, kDispatchModule, 30, 2));
     EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
-    EXPECT_TRUE(LiveModel().ModuleExists(kSegment, kModule));
-    EXPECT_EQ(GetModuleFlags(LiveModel(), kSegment, 30, ModuleFlag::kReadRunning), 0u);
+    EXPECT_TRUE(LiveModel().ModuleExists(kDispatchSegment, kDispatchModule));
+    EXPECT_EQ(GetModuleFlags(LiveModel(), kDispatchSegment, 30, ModuleFlag::kReadRunning), 0u);
 }
 
 TEST_F(SendRequestDispatchTest, InlineRequestsQueueTheirTelegrams)
@@ -149,8 +149,8 @@ TEST_F(SendRequestDispatchTest, KeyRequestsMarkTheirItem)
     for (const auto& [table, key, item] : {std::tuple{0xF6, 0x88, 218}, {0xFF, 0x01, 59}, {0xFE, 0x83, 85}}) {
         SCOPED_TRACE(item);
         MarkToRequest(item);
-        SendKey(kSegment, kModule, table, key);
-        EXPECT_EQ(GetItemStatus(model, kSegment, kModule, item, ItemStatus::kAwaited | ItemStatus::kToRequest),
+        SendKey(kDispatchSegment, kDispatchModule, table, key);
+        EXPECT_EQ(GetItemStatus(model, kDispatchSegment, kDispatchModule, item, ItemStatus::kAwaited | ItemStatus::kToRequest),
                   ItemStatus::kAwaited);
     }
 }
@@ -198,23 +198,23 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
     AllModuleData& model = LiveModel();
     const auto readAsksForTheList = [] {
         GlobalRequestQueue().Clear();
-        SendRequestAllData(kSegment, kModule, 1);
+        SendRequestAllData(kDispatchSegment, kDispatchModule, 1);
         DrainRequests();
-        return std::ranges::any_of(QueuedRequests(), [](const Queued& q) {
+        return std::ranges::any_of(QueuedRequests(), [](const DispatchedRequest& q) {
             return q.bytes.size() >= 2 && q.bytes[0] == Command::kStatusControl && q.bytes[1] == 0xF8;
         });
     };
     EXPECT_TRUE(readAsksForTheList());
 
     const Telegram emptyList =
-        MakeTelegram(kModule, 0x0C, 0, PipelineRig::kOwnId, {Command::kStatusControl, StatusCode::kDeviceList, 0, 0});
-    HandleIPortAnswer(model, kSegment, kModule, emptyList);
+        MakeTelegram(kDispatchModule, 0x0C, 0, PipelineRig::kOwnId, {Command::kStatusControl, StatusCode::kDeviceList, 0, 0});
+    HandleIPortAnswer(model, kDispatchSegment, kDispatchModule, emptyList);
     EXPECT_FALSE(readAsksForTheList());
 
     // The request for the list waits for its answer; this thread plays the session and the module.
     GlobalRequestQueue().Clear();
-    ClearModuleFlags(model, kSegment, kModule, ModuleFlag::kNewData);
-    std::thread asker([] { DispatchSendRequest(Request(SendRequestKind::RequestIPortList, kSegment, kModule)); });
+    ClearModuleFlags(model, kDispatchSegment, kDispatchModule, ModuleFlag::kNewData);
+    std::thread asker([] { DispatchSendRequest(DispatchRequest(SendRequestKind::RequestIPortList, kDispatchSegment, kDispatchModule)); });
     QueuePump pump(GlobalRequestQueue(), rig.clock);
     bool answered = false;
     for (int i = 0; i < 5000 && !answered; ++i) {
@@ -223,7 +223,7 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        EXPECT_EQ(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kIPortListReceived), 0u);
+        EXPECT_EQ(GetModuleFlags(model, kDispatchSegment, kDispatchModule, ModuleFlag::kIPortListReceived), 0u);
         pump.Echo(picked);
         pump.Answer(emptyList);
         answered = true;
@@ -232,7 +232,7 @@ TEST_F(SendRequestDispatchTest, TheDeviceListAnswerStopsTheListRequestUntilTheLi
         GlobalRequestQueue().Close();   // releases the waiting thread
     asker.join();
     ASSERT_TRUE(answered);
-    EXPECT_NE(GetModuleFlags(model, kSegment, kModule, ModuleFlag::kNewData), 0u);
+    EXPECT_NE(GetModuleFlags(model, kDispatchSegment, kDispatchModule, ModuleFlag::kNewData), 0u);
     EXPECT_TRUE(readAsksForTheList()) << "the answer reached the queue only, not the model";
 }
 

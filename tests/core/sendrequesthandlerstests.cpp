@@ -120,7 +120,7 @@ TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
     HandleSyncAndSend(posted[0]);
     ASSERT_EQ(DrainRequests().size(), 1u);
     queue_.Clear();
-    CheckChangeStamp(model_, kSegment, kModule, StampAnswer(true), true);
+    CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, StampAnswer(true), true);
     HandleSyncAndSend(posted[0]);
     posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
@@ -147,14 +147,14 @@ TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
         auto lock = model_.Lock();
         m.items[Item::kStampLast].data = StampAnswer(true);
     }
-    CheckChangeStamp(model_, kSegment, kModule, StampAnswer(false), true);
-    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kSegment, kModule, 1, 0});
+    CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, StampAnswer(false), true);
+    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 1, 0});
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_TRUE(Frames().empty());
     const std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, AwakeCode::kReadOrSend);
-    EXPECT_EQ(events[0].argument[1], kModule);
+    EXPECT_EQ(events[0].argument[1], kHandlerModule);
 }
 
 TEST_F(Handlers, SyncAndSendGivesUpWhenTheStampNeverComes)
@@ -175,7 +175,7 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3), (std::vector<std::string>{erase, erase, erase}));
     EXPECT_FALSE(model_.ModuleExists(kHandlerSegment, kHandlerModule));
     UnprogComponent component;
-    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 0, component));
+    ASSERT_TRUE(GetUnprogComponent(model_, kHandlerSegment, 0, component));
     EXPECT_EQ(component.ModuleId(), 255);
     EXPECT_NE(std::ranges::find(ui_.calls, "RebuildTree"), ui_.calls.end());
 
@@ -187,8 +187,8 @@ TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
     HandleDeleteModule(kHandlerSegment, 30, false);
     HandleDeleteModule(kHandlerSegment, 31, false);
     EXPECT_TRUE(Frames().empty());
-    EXPECT_EQ(CountUnprogComponents(model_, kSegment), 2);
-    ASSERT_TRUE(GetUnprogComponent(model_, kSegment, 1, component));
+    EXPECT_EQ(CountUnprogComponents(model_, kHandlerSegment), 2);
+    ASSERT_TRUE(GetUnprogComponent(model_, kHandlerSegment, 1, component));
     EXPECT_EQ(component.ModuleId(), 30);
 }
 
@@ -216,14 +216,14 @@ TEST_F(Handlers, SendCompletePollsWhileWritesWaitAndGivesUpWithMarksKept)
     }
     HandleSendComplete(kHandlerSegment, kHandlerModule, 240);
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(GetItemStatus(model_, kSegment, kModule, 59, ItemStatus::kToWrite), 0);
+    EXPECT_NE(GetItemStatus(model_, kHandlerSegment, kHandlerModule, 59, ItemStatus::kToWrite), 0);
 }
 
 TEST_F(Handlers, SendCompleteLeavesProgrammingModeOnceEverythingIsConfirmed)
 {
-    Add(kModule);
-    SetModuleFlags(model_, kSegment, kModule, 0x400000);
-    HandleSendComplete(kSegment, kModule, 0);
+    Add(kHandlerModule);
+    SetModuleFlags(model_, kHandlerSegment, kHandlerModule, 0x400000);
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 09 00 00 14 78 00 00 00 00 00 00"}));
     EXPECT_TRUE(DrainRequests().empty());
 }
@@ -240,10 +240,10 @@ TEST_F(Handlers, MoveDoubleIdWithEveryIdTakenMovesNothing)
 TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
 {
     // Pollers in the mailbox are not work that the delete waits for.
-    SendRequestMailbox.TryPush({Kind(SendRequestKind::ReadComplete), kSegment, 9, 0, 0});
-    Add(kModule);
-    SetModuleFlags(model_, kSegment, kModule, 0x10);
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kSegment, 0, 0, 0});
+    SendRequestMailbox.TryPush({Kind(SendRequestKind::ReadComplete), kHandlerSegment, 9, 0, 0});
+    Add(kHandlerModule);
+    SetModuleFlags(model_, kHandlerSegment, kHandlerModule, 0x10);
+    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 0, 0});
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 07 00 00 03 78 FF 00"}));
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
@@ -326,14 +326,14 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model_.Clear();
-        model_.SetOwnSegment(kSegment);
-        model_.CreateSegment(kSegment, 255);
-        SetSegmentFlags(model_, kSegment, SegmentFlag::kAnswered);
+        model_.SetOwnSegment(kHandlerSegment);
+        model_.CreateSegment(kHandlerSegment, 255);
+        SetSegmentFlags(model_, kHandlerSegment, SegmentFlag::kAnswered);
         projectProperties.stepMode = -1;
         for (std::size_t i = 0; i < c.words.size(); ++i) {
             const int id = kHandlerModule + static_cast<int>(i);
             Add(id);
-            SetConfigWord(model_, kSegment, id, c.words[i]);
+            SetConfigWord(model_, kHandlerSegment, id, c.words[i]);
         }
         HandleRequestAllProperties();
         EXPECT_EQ(model_.GetFlags(ModelFlag::kGlobalStep) != 0, c.globalStep);
@@ -367,6 +367,6 @@ TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kHandlerSegment, kHandlerModule, 51, 0}}));
     HandleReadComplete(kHandlerSegment, kHandlerModule, 51);
     EXPECT_TRUE(DrainRequests().empty());
-    EXPECT_NE(GetModuleFlags(model_, kSegment, kModule, 0x40), 0u) << "the read is given up";
-    EXPECT_EQ(GetModuleFlags(model_, kSegment, kModule, ModuleFlag::kReadRunning), 0u);
+    EXPECT_NE(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, 0x40), 0u) << "the read is given up";
+    EXPECT_EQ(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, ModuleFlag::kReadRunning), 0u);
 }

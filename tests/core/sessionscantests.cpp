@@ -221,11 +221,11 @@ TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
     UseSegment(kScanOwnSegment);
     AllModuleData& model = LiveModel();
     model.SetFlags(ModelFlag::kLoaded | ModelFlag::kSearch);
-    AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
-    SetItemStatusBits(model, kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
-    AddModule(kOwnSegment, 21, ModuleFlag::kPresent);
-    AddModule(kOwnSegment, 22, 0);   // not on the bus: not asked
-    AnswerBroadcasts(kOwnSegment);
+    AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent);
+    SetItemStatusBits(model, kScanOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
+    AddModule(kScanOwnSegment, 21, ModuleFlag::kPresent);
+    AddModule(kScanOwnSegment, 22, 0);   // not on the bus: not asked
+    AnswerBroadcasts(kScanOwnSegment);
     session.SetState(SessionState::kSegmentBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::SegmentBroadcast));
 
@@ -258,8 +258,8 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
             SendRequestItem item;
             if (SendRequestMailbox.TryPop(item)) {
                 posted.push_back(item);
-                SetModuleFlags(LiveModel(), kOwnSegment, item.module, ModuleFlag::kReadComplete);
-                ClearModuleFlags(LiveModel(), kOwnSegment, item.module,
+                SetModuleFlags(LiveModel(), kScanOwnSegment, item.module, ModuleFlag::kReadComplete);
+                ClearModuleFlags(LiveModel(), kScanOwnSegment, item.module,
                                              ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
             }
             std::this_thread::sleep_for(1ms);
@@ -295,15 +295,15 @@ TEST_F(ScanTest, TheModuleSearchSendsItsStepsByProjectKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearModel();
-        UseSegment(kOwnSegment);
-        SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
+        UseSegment(kScanOwnSegment);
+        SetSegmentFlags(LiveModel(), kScanOwnSegment, SegmentFlag::kAnswered);
         LiveModel().SetFlags(c.modelFlags);
         transport->ClearWritten();
         session.SetState(SessionState::kModuleBroadcast);
         ASSERT_TRUE(RunBounded(session, &ScriptedSession::ModuleBroadcast));
         EXPECT_EQ(ScanSteps(), c.steps);
         EXPECT_EQ(session.GetState(), SessionState::kOnline);
-        EXPECT_EQ(GetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kSearchRunning), 0u);
+        EXPECT_EQ(GetSegmentFlags(LiveModel(), kScanOwnSegment, SegmentFlag::kSearchRunning), 0u);
     }
 }
 
@@ -314,7 +314,7 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
         ClearModel();
         UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
-        SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
+        SetSegmentFlags(LiveModel(), kScanOwnSegment, SegmentFlag::kAnswered);
         SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kAnswered);
         LiveModel().SetFlags(ModelFlag::kLoaded);
         GlobalRequestQueue().SetPerSegmentMode(perSegment);
@@ -339,17 +339,17 @@ TEST_F(ScanTest, SegmentsAreSearchedTogetherOnlyWithATablePerSegment)
 
 TEST_F(ScanTest, ReadingTheFoundModulesEndsInTheReadScanWithAllMarked)
 {
-    UseSegment(kOwnSegment);
-    SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
+    UseSegment(kScanOwnSegment);
+    SetSegmentFlags(LiveModel(), kScanOwnSegment, SegmentFlag::kAnswered);
     LiveModel().SetFlags(ModelFlag::kLoaded | ModelFlag::kStampOnly);
-    AddModule(kOwnSegment, 20, ModuleFlag::kPresent);
-    AddModule(kOwnSegment, 21, ModuleFlag::kPresent);
-    SetItemStatusBits(LiveModel(), kOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
-    SetItemStatusBits(LiveModel(), kOwnSegment, 21, Item::kIdentity, ItemStatus::kFromFile);
+    AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent);
+    AddModule(kScanOwnSegment, 21, ModuleFlag::kPresent);
+    SetItemStatusBits(LiveModel(), kScanOwnSegment, 20, Item::kIdentity, ItemStatus::kFromFile);
+    SetItemStatusBits(LiveModel(), kScanOwnSegment, 21, Item::kIdentity, ItemStatus::kFromFile);
     session.SetState(SessionState::kModuleBroadcast);
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::ModuleBroadcast));
     EXPECT_EQ(session.GetState(), SessionState::kModuleRead);
-    EXPECT_EQ(GetModuleIdsLocked(LiveModel(), kOwnSegment, ModuleFlag::kMarkedForRead, 0), 2);
+    EXPECT_EQ(GetModuleIdsLocked(LiveModel(), kScanOwnSegment, ModuleFlag::kMarkedForRead, 0), 2);
 }
 
 TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
@@ -387,8 +387,8 @@ TEST_F(ScanTest, ScanStepsOutsideTheTableCountAsDone)
 
 TEST_F(ScanTest, ACancelEndsTheModuleSearchWithoutAFollowingState)
 {
-    UseSegment(kOwnSegment);
-    SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kAnswered);
+    UseSegment(kScanOwnSegment);
+    SetSegmentFlags(LiveModel(), kScanOwnSegment, SegmentFlag::kAnswered);
     LiveModel().SetFlags(ModelFlag::kStampOnly);
     transport->SetResponder([this](const Telegram& t) {
         if (ScanStepOf(t) == 8)
@@ -488,9 +488,9 @@ protected:
         ScanTest::SetUp();
         UseSegment(kScanOwnSegment);
         LiveModel().CreateSegment(kOtherSegment, 0);
-        AddModule(kOwnSegment, 20, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
-        AddModule(kOwnSegment, 21, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
-        SetSegmentFlags(LiveModel(), kOwnSegment, SegmentFlag::kReadPending);
+        AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
+        AddModule(kScanOwnSegment, 21, ModuleFlag::kPresent | ModuleFlag::kMarkedForRead);
+        SetSegmentFlags(LiveModel(), kScanOwnSegment, SegmentFlag::kReadPending);
         SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kReadPending);   // nothing of it marked
         session.SetState(SessionState::kModuleRead);
     }
@@ -509,7 +509,7 @@ TEST_F(ReadScanTest, ACompleteFirstPassEndsWithTheReadFinishedFlag)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::SegmentLastUpdate));
     EXPECT_EQ(posted[0].segment, 0);
-    for (const int segment : {kOwnSegment, kOtherSegment})
+    for (const int segment : {kScanOwnSegment, kOtherSegment})
         EXPECT_EQ(GetSegmentFlags(LiveModel(), segment, SegmentFlag::kBeingRead | SegmentFlag::kReadComplete),
                   SegmentFlag::kReadComplete);
 }

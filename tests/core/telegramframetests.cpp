@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint8_t kFrameOwnSegment = 12;
 
-constexpr FrameSender kSender{1, kOwnSegment};
+constexpr FrameSender kSender{1, kFrameOwnSegment};
 
 Telegram FrameFromHex(const char* hex)
 {
@@ -101,7 +101,7 @@ TEST(TelegramFrame, HeaderMarksOnlyForeignSegments)
     }
 
     Telegram t;   // own segment not learnt yet: every named segment is foreign
-    FillTelegramHeader(t, FrameSender{1, 0}, kOwnSegment, 10, 0, false, kLengthBits6);
+    FillTelegramHeader(t, FrameSender{1, 0}, kFrameOwnSegment, 10, 0, false, kLengthBits6);
     EXPECT_EQ(t.bytes[1], kHeaderTargetSegment);
     EXPECT_EQ(t.bytes[3], kFrameOwnSegment);
 }

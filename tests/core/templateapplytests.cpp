@@ -99,19 +99,19 @@ TEST_F(Template, CommentsAndOemTextGoOver)
         m.items[312].data = {0, 0, 'O', 'E', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         return m.SetElementComment(1, 0, 0, 0, 0, "Ausgang");
     });
-    ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
     EXPECT_TRUE(ui.shown.empty());
     std::string text;
     With(kTemplateSegment, 10, [&](ModuleData& m) { return m.GetElementComment(1, 0, 0, 0, 0, text); });
     EXPECT_EQ(text, "Ausgang");
-    ASSERT_TRUE(GetOemText(model, kSeg, 10, text));
+    ASSERT_TRUE(GetOemText(model, kTemplateSegment, 10, text));
     EXPECT_EQ(text, "OEM");
     EXPECT_EQ(TargetItem(312).status & 0xB01, ItemStatus::kEdited) << "edited, not to write";
 }
 
 TEST_F(Template, MissingModulesChangeNothing)
 {
-    EXPECT_FALSE(ApplyTemplate(model, kSeg, 10));
+    EXPECT_FALSE(ApplyTemplate(model, kTemplateSegment, 10));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -126,7 +126,7 @@ TEST_F(Template, RefusedAreasAreListed)
         m.items[39].data[5] = 0x10;
         return 0;
     });
-    ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(ui.shown[0].text, "T607");
@@ -147,7 +147,7 @@ TEST_F(Template, CouplerAreasOnlyForSegmentCouplers)
             m.items[38].data[13] = 0x34;
             return 0;
         });
-        ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
+        ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
         const bool coupler = type == 212;
         EXPECT_EQ(TargetItem(37).data[1], coupler ? 30 : 0xFF);
         EXPECT_EQ(TargetItem(38).data[12], coupler ? 0x12 : 0xFF);
@@ -168,8 +168,8 @@ TEST_F(Template, DevicesGoOverWhereTheTargetTakesThem)
         return 0;
     });
     ASSERT_NE(With(kPseudoSegmentId, 1, [](ModuleData& m) { return m.devices[0]->dataLength; }), 0);
-    ASSERT_TRUE(ApplyTemplate(model, kSeg, 10));
-    With(kSeg, 10, [](ModuleData& m) {
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
+    With(kTemplateSegment, 10, [](ModuleData& m) {
         EXPECT_EQ(m.FindIPortDeviceSlot(76), -1) << "firmware before device templates";
         const int slot = m.FindIPortDeviceSlot(42);
         EXPECT_GE(slot, 0);

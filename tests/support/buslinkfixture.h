@@ -31,4 +31,9 @@ protected:
     // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.
     FakeClock clock;
     RecordingUiTimer timer;
+
+private:
+    // Moves the link's clock on, one measurement spacing a look, while the session starts and
+    // logs in; false when the login has not ended within the bounded wait.
+    bool EventuallyPastLogin();
 };
