@@ -7,15 +7,6 @@
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
 
-namespace {
-
-bool IsGroupAddressed(const Telegram& telegram)
-{
-    return (telegram.bytes[1] & kHeaderGroupTarget) != 0;
-}
-
-}  // namespace
-
 ItemAnswer ReceiveItem(AllModuleData& model, int segment, int module, int item, std::span<const std::uint8_t> data)
 {
     ItemAnswer outcome = ItemAnswer::Dropped;
