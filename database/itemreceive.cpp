@@ -5,6 +5,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
 #include "protocol/commandcodes.h"
@@ -12,14 +13,6 @@
 #include "protocol/telegramframe.h"
 
 namespace {
-
-constexpr std::uint8_t kAny = 0xFF;
-constexpr int kIPortSettingsItem = 3;
-
-int AnyAsMinusOne(std::uint8_t value)
-{
-    return value == kAny ? -1 : value;
-}
 
 // The items a failed request leaves stale beside its own: the rest of its group.
 struct ItemGroup {
@@ -89,7 +82,7 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
     ModuleItem& it = items[static_cast<std::size_t>(item)];
     const ItemCode code = ExpectedItemCode(item);
     const bool anySub = code.command != Command::kParameter && code.command != Command::kStatusControl &&
-                        code.subCommand == kAny && code.param1 == kAny;
+                        code.subCommand == kAnyCodeByte && code.param1 == kAnyCodeByte;
     ModelBusLink& bus = ModelBus();
     const bool matched = bus.RemoveAnsweredRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
                                                     anySub ? -1 : code.subCommand, AnyAsMinusOne(code.param1));
@@ -128,7 +121,7 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
             MarkFeaturesStale();
         }
     }
-    if (item == kIPortSettingsItem)
+    if (item == Item::kIPort)
         DeriveIPortDevicesFromSettings();
     return outcome;
 }
@@ -142,8 +135,8 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     const int module = static_cast<int>(moduleId);
     for (int i = 0; i < kItemCount; ++i) {
         const ItemCode& e = ItemTable[static_cast<std::size_t>(i)];
-        const bool param1 = (e.param1 == kAny && data0 != ParameterCode::kTransponder) || e.param1 == t[7];
-        if (e.command != command || e.subCommand != data0 || !param1 || (e.param2 != kAny && e.param2 != t[8]))
+        const bool param1 = (e.param1 == kAnyCodeByte && data0 != ParameterCode::kTransponder) || e.param1 == t[7];
+        if (e.command != command || e.subCommand != data0 || !param1 || (e.param2 != kAnyCodeByte && e.param2 != t[8]))
             continue;
         items[static_cast<std::size_t>(i)].status |= ItemStatus::kStale;
         if (const ItemGroup* group = GroupOf(i)) {

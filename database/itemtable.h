@@ -21,6 +21,13 @@ struct ItemCode {
     friend constexpr bool operator==(const ItemCode&, const ItemCode&) = default;
 };
 
+// The "any" byte of an item code, and the same byte as the request queue's "any" (-1).
+inline constexpr std::uint8_t kAnyCodeByte = 0xFF;
+constexpr int AnyAsMinusOne(std::uint8_t value)
+{
+    return value == kAnyCodeByte ? -1 : value;
+}
+
 inline constexpr int kItemCount = 419;
 
 // Item numbers other code refers to by name.

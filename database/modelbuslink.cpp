@@ -49,7 +49,7 @@ ModelBusLink& ModelBus()
     return link ? *link : missingBus;
 }
 
-bool IsModelBusLinkInstalled()
+bool ModelBusLinkInstalled()
 {
     return installedBus.load() != nullptr;
 }

@@ -46,5 +46,5 @@ public:
 // installed every call is logged as an error and does nothing.
 void SetModelBusLink(ModelBusLink* link);
 ModelBusLink& ModelBus();
-// Whether a link is installed (the program's start-up checks it).
-bool IsModelBusLinkInstalled();
+// Whether a link is installed (the program's list of seams reports it).
+bool ModelBusLinkInstalled();

@@ -7,6 +7,7 @@
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
+#include "database/itemtable.h"
 #include "database/modelbuslink.h"
 #include "protocol/commandcodes.h"
 
@@ -15,11 +16,6 @@ namespace {
 constexpr int kStampTime = 10;
 constexpr int kDiagnosisTime = 6;
 constexpr std::uint32_t kReadPass = ModuleFlag::kReadPassBits | ModuleFlag::kFailed;
-
-int WildcardAsMinusOne(std::uint8_t value)
-{
-    return value == 0xFF ? -1 : value;
-}
 
 bool HasDeviceTransfers(ModuleData& module)
 {
@@ -137,7 +133,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
             } else if (item.status & ItemStatus::kAwaited) {
                 const ItemCode code = ExpectedItemCode(i);
                 if (!bus.IsRequestPending(QueueSegment(), static_cast<int>(moduleId), code.command,
-                                     WildcardAsMinusOne(code.subCommand), WildcardAsMinusOne(code.param1))) {
+                                     AnyAsMinusOne(code.subCommand), AnyAsMinusOne(code.param1))) {
                     // Its request is gone without an answer.
                     item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
                     flags |= ModuleFlag::kRequestFailed;

@@ -45,7 +45,7 @@ const TextModel& CurrentTextModel()
     return model ? *model : missingModel;
 }
 
-bool IsTextModelInstalled()
+bool TextModelInstalled()
 {
     return installed.load() != nullptr;
 }

@@ -27,5 +27,5 @@ public:
 // uninstalls it. Until one is installed every question is logged as an error and answered empty.
 void SetTextModel(const TextModel* model);
 const TextModel& CurrentTextModel();
-// Whether a model is installed (the program's start-up checks it).
-bool IsTextModelInstalled();
+// Whether a model is installed (the program's list of seams reports it).
+bool TextModelInstalled();

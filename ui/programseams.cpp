@@ -66,8 +66,8 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::UserInterface: return UserInterfaceInstalled();
     case ProgramSeam::UiTimer: return UiTimerInstalled();
     case ProgramSeam::ProjectTreeNotifier: return ProjectTreeNotifierInstalled();
-    case ProgramSeam::TextModel: return IsTextModelInstalled();
-    case ProgramSeam::ModelBusLink: return IsModelBusLinkInstalled();
+    case ProgramSeam::TextModel: return TextModelInstalled();
+    case ProgramSeam::ModelBusLink: return ModelBusLinkInstalled();
     case ProgramSeam::IPortTransferLink: return IPortTransferLinkInstalled();
     case ProgramSeam::ModelQueries: return ModelQueriesInstalled();
     case ProgramSeam::ViewFrameHooks: return ViewFrameHooksInstalled();
