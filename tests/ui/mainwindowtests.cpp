@@ -29,6 +29,7 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/busmonitor.h"
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
