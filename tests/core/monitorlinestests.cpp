@@ -11,19 +11,11 @@
 #include "telegramtexts/monitorlines.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/monitorrecords.h"
 
 namespace {
 
-constexpr LocalTime kNoon{2025, 1, 2, 7, 12, 0, 0, 0};
-
-MonitorRecord Record(const char* hex, LocalTime time = kNoon)
-{
-    MonitorRecord record;
-    record.time = time;
-    const std::vector<std::uint8_t> bytes = HexBytes(hex);
-    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 20), record.telegram.bytes.begin());
-    return record;
-}
+MonitorRecord Record(const char* hex, LocalTime time = kMonitorTestNoon) { return MonitorRecordFromHex(hex, time); }
 
 LocalTime At(int second, int millisecond) { return {2025, 1, 2, 7, 12, 0, static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(millisecond)}; }
 

@@ -33,6 +33,7 @@
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modellinks.h"
+#include "tests/support/monitorrecords.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/ui/uievents.h"
@@ -46,22 +47,11 @@
 
 namespace {
 
-constexpr LocalTime kMonitorNoon{2025, 1, 2, 7, 12, 0, 0, 0};
-
 // Between modules 10 and 11 of the own segment.
 constexpr const char* kAckHex = "0A 00 00 00 0B 00";
 constexpr const char* kErrorHex = "0A 04 00 00 0B 64 01 00";
 constexpr const char* kCommandHex = "0A 04 00 00 0B 70 01 00";
 constexpr const char* kOtherHex = "0A 04 00 00 0B 01 01 00";
-
-MonitorRecord MonitorRecordOf(const char* hex, LocalTime time = kMonitorNoon)
-{
-    MonitorRecord record;
-    record.time = time;
-    const std::vector<std::uint8_t> bytes = HexBytes(hex);
-    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 20), record.telegram.bytes.begin());
-    return record;
-}
 
 // The main window as the program builds it, with the program's seams; records reach its
 // monitor only through "BusMoni" and the tick.
@@ -104,10 +94,10 @@ protected:
     }
 
     // Records through the mailbox, then one tick.
-    void Feed(std::initializer_list<const char*> hexes, LocalTime time = kMonitorNoon)
+    void Feed(std::initializer_list<const char*> hexes, LocalTime time = kMonitorTestNoon)
     {
         for (const char* hex : hexes)
-            BusMoniMailbox.TryPush(MonitorRecordOf(hex, time));
+            BusMoniMailbox.TryPush(MonitorRecordFromHex(hex, time));
         RefreshMainWindow();
     }
 
@@ -295,7 +285,7 @@ TEST_F(BusMonitorTest, ATriggerPausesOnceTheWheelPausesAndResumesAtTheEndAndTheP
 
 TEST_F(BusMonitorTest, TheEntryArrayMakesRoomFor200000AndGrowsAtThe200000thRecord)
 {
-    const MonitorRecord hidden = MonitorRecordOf(kCommandHex);
+    const MonitorRecord hidden = MonitorRecordFromHex(kCommandHex);
     monitor->AddLiveRecord(hidden);
     EXPECT_EQ(monitor->Lines().entries.Capacity(), 200000u);
     while (monitor->Lines().entries.Count() < 199999)
