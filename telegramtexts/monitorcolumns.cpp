@@ -8,14 +8,17 @@
 #include "protocol/telegramclass.h"
 #include "protocol/telegramframe.h"
 
+// Records come from files and foreign couplers too: a field shows only the digits its column has
+// room for, so every date and time column keeps its width.
 std::string FormatMonitorDate(const LocalTime& time)
 {
-    return fmt::format("{:02d}.{:02d}.{:4d} ", time.day, time.month, time.year);
+    return fmt::format("{:02d}.{:02d}.{:4d} ", time.day % 100, time.month % 100, time.year % 10000);
 }
 
 std::string FormatMonitorTime(const LocalTime& time)
 {
-    return fmt::format("{:02d}:{:02d}:{:02d}:{:03d} ", time.hour, time.minute, time.second, time.millisecond);
+    return fmt::format("{:02d}:{:02d}:{:02d}:{:03d} ", time.hour % 100, time.minute % 100, time.second % 100,
+                       time.millisecond % 1000);
 }
 
 bool IsStrayBytesRecord(const Telegram& telegram)

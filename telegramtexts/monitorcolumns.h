@@ -15,9 +15,9 @@ inline constexpr std::size_t kMonitorHexWidth = 69;       // a telegram's hex co
 // Every line is cut to this many bytes.
 inline constexpr std::size_t kMonitorLineRoom = 349;
 
-// "dd.mm.yyyy " (11 bytes for years below 10000; fields out of range still give a column).
+// "dd.mm.yyyy ", always 11 bytes: a field out of range shows its last digits.
 std::string FormatMonitorDate(const LocalTime& time);
-// "hh:mm:ss:mmm ".
+// "hh:mm:ss:mmm ", always 13 bytes, likewise.
 std::string FormatMonitorTime(const LocalTime& time);
 
 // Appends the hex column: a direction mark ("→" from the program's own bus id, else a figure

@@ -1,7 +1,6 @@
 // monitorentries.cpp — the monitor's entry array and its growth in large steps.
 #include "telegramtexts/monitorentries.h"
 
-#include <algorithm>
 #include <new>
 
 #include "common/logging.h"
@@ -29,13 +28,15 @@ bool MonitorEntryList::Reserve(std::size_t n)
     const std::size_t grown = GrownCapacity(capacity_, count_ + n);
     if (grown == capacity_)
         return true;
-    std::unique_ptr<MonitorEntry[]> bigger(new (std::nothrow) MonitorEntry[grown]);
+    // Reallocation keeps the held entries; a large block is remapped rather than copied, so
+    // the live feed does not stall at a growth step.
+    void* bigger = std::realloc(entries_.get(), grown * sizeof(MonitorEntry));
     if (bigger == nullptr) {
         FILE_LOG->error("MonitorEntriesNotGrown {} -> {}", capacity_, grown);
         return false;
     }
-    std::copy_n(entries_.get(), count_, bigger.get());
-    entries_ = std::move(bigger);
+    (void)entries_.release();
+    entries_.reset(static_cast<MonitorEntry*>(bigger));
     capacity_ = grown;
     return true;
 }
@@ -44,10 +45,9 @@ bool MonitorEntryList::Append(const MonitorRecord& record, std::uint8_t repeatCo
 {
     if (!Reserve(1))
         return false;
-    MonitorEntry& entry = entries_[count_++];
-    entry = MonitorEntry{};
-    entry.record = record;
-    entry.repeatCount = repeatCount;
-    entry.flags = flags;
+    MonitorEntry* entry = new (entries_.get() + count_++) MonitorEntry{};
+    entry->record = record;
+    entry->repeatCount = repeatCount;
+    entry->flags = flags;
     return true;
 }

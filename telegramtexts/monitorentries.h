@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 #include "protocol/monitorrecord.h"
 #include "protocol/telegramclass.h"
@@ -26,6 +28,8 @@ struct MonitorEntry {
     std::uint16_t flags = 0;
     std::uint8_t repeatCount = 0;   // how often the queue had sent it when it was seen; 0 from files
 };
+// The array grows by reallocation, which may move the entries without copying them one by one.
+static_assert(std::is_trivially_copyable_v<MonitorEntry>);
 
 // One number of milliseconds per time stamp that orders stamps like the calendar does: every
 // month counts 31 days and every year 372, so no day of one year can reach the next year's.
@@ -48,14 +52,17 @@ public:
 
     std::size_t Count() const { return count_; }
     std::size_t Capacity() const { return capacity_; }
-    MonitorEntry& operator[](std::size_t i) { return entries_[i]; }
-    const MonitorEntry& operator[](std::size_t i) const { return entries_[i]; }
+    MonitorEntry& operator[](std::size_t i) { return entries_.get()[i]; }
+    const MonitorEntry& operator[](std::size_t i) const { return entries_.get()[i]; }
 
     // The capacity Reserve reaches from `capacity` for `needed` entries.
     static std::size_t GrownCapacity(std::size_t capacity, std::size_t needed);
 
 private:
-    std::unique_ptr<MonitorEntry[]> entries_;
+    struct FreeEntries {
+        void operator()(MonitorEntry* entries) const { std::free(entries); }
+    };
+    std::unique_ptr<MonitorEntry, FreeEntries> entries_;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -276,6 +276,14 @@ TEST_F(MonitorLinesTest, FilterEntryTexts)
         EXPECT_EQ(FormatFilterEntryText(c.entry, 5), c.text);
 }
 
+TEST(MonitorDateColumns, StampsOutOfRangeKeepTheColumnWidths)
+{
+    const LocalTime wild{65535, 65535, 9, 65535, 65535, 65535, 65535, 65535};
+    EXPECT_EQ(FormatMonitorDate(wild), "35.35.5535 ");
+    EXPECT_EQ(FormatMonitorTime(wild), "35:35:35:535 ");
+    EXPECT_EQ(FormatMonitorDate({2025, 1, 2, 7, 0, 0, 0, 0}), "07.01.2025 ");
+}
+
 TEST(MonitorTimeKeys, TheKeyOrdersStampsAcrossTheTurnOfTheYear)
 {
     const std::int64_t newYearsEve = MonitorTimeKey({2024, 12, 2, 31, 23, 59, 59, 999});
