@@ -76,16 +76,6 @@ std::string DecodedText(const Telegram& telegram, std::size_t room)
     return std::string(text.data());
 }
 
-std::size_t AddressColumnStart(std::uint32_t options)
-{
-    std::size_t start = kMonitorTimeWidth;
-    if ((options & MonitorOption::kDate) != 0)
-        start += kMonitorDateWidth;
-    if ((options & MonitorOption::kHex) != 0)
-        start += kMonitorHexWidth;
-    return start;
-}
-
 void ReplaceClamped(std::string& text, std::size_t at, std::size_t length, const std::string& with)
 {
     at = std::min(at, text.size());
@@ -245,27 +235,27 @@ std::string MonitorLines::RebuiltColumns(const MonitorEntry& entry, std::string 
 {
     if (entry.address.category == CategoryGarbage)
         return FormatMonitorColumns(entry, options);
-    const LocalTime& time = entry.record.time;
+    const Telegram& telegram = entry.record.telegram;
     const bool date = (options & MonitorOption::kDate) != 0;
     if (date != ((entry.flags & MonitorEntryFlag::kDateColumn) != 0)) {
         if (date)
-            body.insert(0, FormatMonitorDate(time));
+            body.insert(0, FormatMonitorDate(entry.record.time));
         else
             body.erase(0, std::min(kMonitorDateWidth, body.size()));
     }
+    // The hex column as this telegram has it: a record that only looks like stray bytes has
+    // another width than a telegram.
+    std::string hexColumn;
+    FormatTelegramHex(telegram, entry.repeatCount, OwnBusId(), hexColumn);
     const bool hex = (options & MonitorOption::kHex) != 0;
     const std::size_t hexStart = kMonitorTimeWidth + (date ? kMonitorDateWidth : 0);
-    if (hex != ((entry.flags & MonitorEntryFlag::kHexColumn) != 0)) {
-        std::string column;
-        if (hex)
-            FormatTelegramHex(entry.record.telegram, entry.repeatCount, OwnBusId(), column);
-        ReplaceClamped(body, hexStart, hex ? 0 : kMonitorHexWidth, column);
-    }
+    if (hex != ((entry.flags & MonitorEntryFlag::kHexColumn) != 0))
+        ReplaceClamped(body, hexStart, hex ? 0 : hexColumn.size(), hex ? hexColumn : std::string());
     const bool wide = (options & MonitorOption::kModuleNames) != 0;
     if (wide != ((entry.flags & MonitorEntryFlag::kWideAddress) != 0)) {
         // Both widths from the column as it reads now: group and own-id columns are shorter.
-        const std::size_t oldWidth = AddressColumn(entry.record.telegram, !wide).size();
-        ReplaceClamped(body, AddressColumnStart(options), oldWidth, AddressColumn(entry.record.telegram, wide));
+        const std::size_t addressStart = hexStart + (hex ? hexColumn.size() : 0);
+        ReplaceClamped(body, addressStart, AddressColumn(telegram, !wide).size(), AddressColumn(telegram, wide));
     }
     return body;
 }

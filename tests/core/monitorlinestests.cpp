@@ -153,7 +153,9 @@ TEST_F(MonitorLinesTest, BackgroundFlipsOnlyAfterAGapOfMoreThanASecondAndNotLive
 TEST_F(MonitorLinesTest, ColumnOptionsToggledTwiceLeaveEveryLineByteForByte)
 {
     monitor.options |= MonitorOption::kCommands;
-    for (const char* hex : {kAck, kError, kCommand, kOther, "01 04 CD 00 0A 6E FE 00", "0A 06 00 00 04 68 01 00"})
+    // The last one only looks like stray bytes to the hex column: its width differs from a telegram's.
+    for (const char* hex : {kAck, kError, kCommand, kOther, "01 04 CD 00 0A 6E FE 00", "0A 06 00 00 04 68 01 00",
+                            "00 FF 01 00 04 80"})
         monitor.AddRecord(Record(hex), 1);
     const std::vector<std::string> before = Texts(monitor);
     for (std::uint32_t bit : {MonitorOption::kDate, MonitorOption::kHex, MonitorOption::kModuleNames}) {
