@@ -9,24 +9,24 @@
 
 namespace {
 
-bool IsSameAddressPair(const MonitorFilterEntry& a, const MonitorFilterEntry& b)
+bool IsSameFilterAddressPair(const MonitorFilterEntry& a, const MonitorFilterEntry& b)
 {
     return a.sourceSegment == b.sourceSegment && a.sourceModule == b.sourceModule &&
            a.targetSegment == b.targetSegment && a.targetModule == b.targetModule;
 }
 
-bool AnyOption(std::uint32_t options, std::uint32_t bits) { return (options & bits) != 0; }
+bool AnyMonitorOption(std::uint32_t options, std::uint32_t bits) { return (options & bits) != 0; }
 
-int AckClass(const TelegramClass& address, std::uint32_t options)
+int MonitorAckClass(const TelegramClass& address, std::uint32_t options)
 {
     const bool ping = address.source == address.target;
-    if ((ping && AnyOption(options, MonitorOption::kPings)) || (!ping && AnyOption(options, MonitorOption::kAcks)))
+    if ((ping && AnyMonitorOption(options, MonitorOption::kPings)) || (!ping && AnyMonitorOption(options, MonitorOption::kAcks)))
         return kClassAck;
     return kClassHidden;
 }
 
 // The telegram side of a filter test, with the own segment read as 0.
-struct FilterProbe {
+struct MonitorFilterProbe {
     int sourceSegment;
     int source;
     int targetSegment;
@@ -34,11 +34,11 @@ struct FilterProbe {
     bool group;
 };
 
-int OwnAsZero(int segment, int ownSegment) { return segment == ownSegment ? 0 : segment; }
+int OwnSegmentAsZero(int segment, int ownSegment) { return segment == ownSegment ? 0 : segment; }
 
-bool SourceMatches(const MonitorFilterEntry& f, const FilterProbe& t, const MonitorOwnAddress& own)
+bool FilterSourceMatches(const MonitorFilterEntry& f, const MonitorFilterProbe& t, const MonitorOwnAddress& own)
 {
-    const int segment = OwnAsZero(f.sourceSegment, own.segment);
+    const int segment = OwnSegmentAsZero(f.sourceSegment, own.segment);
     switch (f.sourceKind) {
     case kSidePc: return t.sourceSegment == 0 && t.source == own.busId;
     case kSideSegment: return t.sourceSegment == segment;
@@ -47,9 +47,9 @@ bool SourceMatches(const MonitorFilterEntry& f, const FilterProbe& t, const Moni
     }
 }
 
-bool TargetMatches(const MonitorFilterEntry& f, const FilterProbe& t, const MonitorOwnAddress& own)
+bool FilterTargetMatches(const MonitorFilterEntry& f, const MonitorFilterProbe& t, const MonitorOwnAddress& own)
 {
-    const int segment = OwnAsZero(f.targetSegment, own.segment);
+    const int segment = OwnSegmentAsZero(f.targetSegment, own.segment);
     switch (f.targetKind) {
     case kSidePc: return t.targetSegment == 0 && t.target == own.busId && !t.group;
     case kSideSegment: return t.targetSegment == segment;
@@ -60,25 +60,25 @@ bool TargetMatches(const MonitorFilterEntry& f, const FilterProbe& t, const Moni
 }
 
 // "%s " with the own segment's word, else the word for a segment and its number.
-std::string SegmentWords(int segment, int ownSegment)
+std::string FilterSegmentWords(int segment, int ownSegment)
 {
     if (segment == ownSegment)
         return LangText(318) + " ";
     return fmt::format("{} {}", LangText(281), segment);
 }
 
-std::string SideText(int kind, int segment, int module, int ownSegment)
+std::string FilterSideText(int kind, int segment, int module, int ownSegment)
 {
     switch (kind) {
     case kSidePc: return "VEK+";
-    case kSideSegment: return SegmentWords(segment, ownSegment);
+    case kSideSegment: return FilterSegmentWords(segment, ownSegment);
     case kSideModule: return fmt::format("S{} M{}", segment, module);
     case kSideGroup: return fmt::format("S{} G{}", segment, module);
     default: return {};
     }
 }
 
-std::string KindText(int kind)
+std::string FilterKindText(int kind)
 {
     switch (kind) {
     case kFilterHide: return LangText(30);
@@ -97,7 +97,7 @@ std::string KindText(int kind)
 void MonitorFilterSet::Add(const MonitorFilterEntry& entry)
 {
     auto held = entries_.begin() + static_cast<std::ptrdiff_t>(count_);
-    held = std::remove_if(entries_.begin(), held, [&](const MonitorFilterEntry& e) { return IsSameAddressPair(e, entry); });
+    held = std::remove_if(entries_.begin(), held, [&](const MonitorFilterEntry& e) { return IsSameFilterAddressPair(e, entry); });
     count_ = static_cast<std::size_t>(held - entries_.begin());
     if (entry.kind == kFilterRemove)
         return;
@@ -127,17 +127,17 @@ int MonitorBaseClass(const TelegramClass& address, std::uint8_t command, std::ui
 {
     using namespace MonitorOption;
     switch (address.category) {
-    case CategoryAck: return AckClass(address, options);
+    case CategoryAck: return MonitorAckClass(address, options);
     case CategoryStatus:
         if (command == kMonitorStatus105)
-            return AnyOption(options, kStatus105) ? kClassStatus : kClassHidden;
-        return AnyOption(options, kStatus) ? kClassStatus : kClassHidden;
+            return AnyMonitorOption(options, kStatus105) ? kClassStatus : kClassHidden;
+        return AnyMonitorOption(options, kStatus) ? kClassStatus : kClassHidden;
     case CategoryError: return kClassError;
-    case CategoryCommand: return AnyOption(options, kCommands) ? kClassNormal : kClassHidden;
-    case CategoryValue: return AnyOption(options, kValues) ? kClassStatus : kClassHidden;
+    case CategoryCommand: return AnyMonitorOption(options, kCommands) ? kClassNormal : kClassHidden;
+    case CategoryValue: return AnyMonitorOption(options, kValues) ? kClassStatus : kClassHidden;
     case CategoryGarbage:
         return (options & (kGarbage | kHex)) == (kGarbage | kHex) ? kClassGarbage : kClassHidden;
-    default: return AnyOption(options, kOther) ? kClassNormal : kClassHidden;
+    default: return AnyMonitorOption(options, kOther) ? kClassNormal : kClassHidden;
     }
 }
 
@@ -149,12 +149,12 @@ int ClassifyMonitorTelegram(const TelegramClass& address, std::uint8_t command, 
         return base;
     bool anyShowOnly = false;
     std::array<bool, 12> matched{};
-    const FilterProbe probe{OwnAsZero(address.sourceSegment, own.segment), address.source,
-                            OwnAsZero(address.targetSegment, own.segment), address.target, address.isGroup != 0};
+    const MonitorFilterProbe probe{OwnSegmentAsZero(address.sourceSegment, own.segment), address.source,
+                            OwnSegmentAsZero(address.targetSegment, own.segment), address.target, address.isGroup != 0};
     for (std::size_t i = 0; i < filters.Count(); ++i) {
         const MonitorFilterEntry& f = filters[i];
         anyShowOnly = anyShowOnly || f.kind == kFilterShowOnly;
-        if (f.kind < matched.size() && SourceMatches(f, probe, own) && TargetMatches(f, probe, own))
+        if (f.kind < matched.size() && FilterSourceMatches(f, probe, own) && FilterTargetMatches(f, probe, own))
             matched[f.kind] = true;
     }
     if (matched[kFilterHide])
@@ -171,12 +171,12 @@ int ClassifyMonitorTelegram(const TelegramClass& address, std::uint8_t command, 
 
 std::string FormatFilterEntryText(const MonitorFilterEntry& entry, int ownSegment)
 {
-    std::string text = KindText(entry.kind);
+    std::string text = FilterKindText(entry.kind);
     if (entry.sourceKind != kSideAny)
-        text += " " + SideText(entry.sourceKind == kSideGroup ? int{kSideAny} : int{entry.sourceKind}, entry.sourceSegment,
+        text += " " + FilterSideText(entry.sourceKind == kSideGroup ? int{kSideAny} : int{entry.sourceKind}, entry.sourceSegment,
                                entry.sourceModule, ownSegment);
     if (entry.targetKind != kSideAny)
-        text += " -> " + SideText(entry.targetKind, entry.targetSegment, entry.targetModule, ownSegment);
+        text += " -> " + FilterSideText(entry.targetKind, entry.targetSegment, entry.targetModule, ownSegment);
     return text;
 }
 

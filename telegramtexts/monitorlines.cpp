@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr std::int64_t kAlternationGapMs = 1000;
-constexpr std::string_view kCodesEnd = "@.";
-constexpr std::string_view kAlternateCode = "@B50";
-constexpr std::string_view kNotLiveCode = "@B36";
+constexpr std::int64_t kMonitorAlternationGapMs = 1000;
+constexpr std::string_view kMonitorCodesEnd = "@.";
+constexpr std::string_view kMonitorAlternateCode = "@B50";
+constexpr std::string_view kMonitorNotLiveCode = "@B36";
 
 // The format codes of each display class; classes 3 and 11 have none.
-std::string_view ClassCode(int displayClass)
+std::string_view MonitorClassCode(int displayClass)
 {
     switch (displayClass) {
     case kClassError: return "@C1@.";
@@ -41,18 +41,18 @@ std::string_view ClassCode(int displayClass)
 }
 
 // A code joins the ones before it in place of their closing "@.".
-void JoinCode(std::string& codes, std::string_view code)
+void JoinMonitorCode(std::string& codes, std::string_view code)
 {
-    if (codes.ends_with(kCodesEnd))
-        codes.resize(codes.size() - kCodesEnd.size());
+    if (codes.ends_with(kMonitorCodesEnd))
+        codes.resize(codes.size() - kMonitorCodesEnd.size());
     codes += code;
 }
 
-void CutToLineRoom(std::string& text) { CutUtf8(text, kMonitorLineRoom); }
+void CutToMonitorLineRoom(std::string& text) { CutUtf8(text, kMonitorLineRoom); }
 
-MonitorOwnAddress CurrentOwnAddress() { return {OwnSegmentId(), OwnBusId()}; }
+MonitorOwnAddress CurrentMonitorOwnAddress() { return {OwnSegmentId(), OwnBusId()}; }
 
-std::string AddressColumn(const Telegram& telegram, bool wide)
+std::string MonitorAddressColumnText(const Telegram& telegram, bool wide)
 {
     std::array<char, kMonitorLineRoom + 1> column{};
     const std::size_t used = FormatMonitorAddressColumn(column.data(), column.size(), telegram, wide);
@@ -60,7 +60,7 @@ std::string AddressColumn(const Telegram& telegram, bool wide)
 }
 
 // The decoded command with its source and target as the decoder wants them, in at most `room` bytes.
-std::string DecodedText(const Telegram& telegram, std::size_t room)
+std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
 {
     if (room < 2)
         return {};
@@ -76,7 +76,7 @@ std::string DecodedText(const Telegram& telegram, std::size_t room)
     return std::string(text.data());
 }
 
-void ReplaceClamped(std::string& text, std::size_t at, std::size_t length, const std::string& with)
+void ReplaceMonitorColumn(std::string& text, std::size_t at, std::size_t length, const std::string& with)
 {
     at = std::min(at, text.size());
     text.replace(at, std::min(length, text.size() - at), with);
@@ -97,8 +97,8 @@ bool MonitorConversation::Matches(const TelegramClass& a) const
 
 std::size_t MonitorLineBodyStart(const std::string& line)
 {
-    const std::size_t end = line.find(kCodesEnd);
-    return end == std::string::npos ? 0 : end + kCodesEnd.size();
+    const std::size_t end = line.find(kMonitorCodesEnd);
+    return end == std::string::npos ? 0 : end + kMonitorCodesEnd.size();
 }
 
 std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t options)
@@ -111,11 +111,11 @@ std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t option
     if ((options & MonitorOption::kHex) != 0)
         FormatTelegramHex(record.telegram, entry.repeatCount, OwnBusId(), text);
     if (entry.address.category != CategoryGarbage && text.size() < kMonitorLineRoom) {
-        text += AddressColumn(record.telegram, (options & MonitorOption::kModuleNames) != 0);
-        CutToLineRoom(text);
-        text += DecodedText(record.telegram, kMonitorLineRoom + 1 - text.size());
+        text += MonitorAddressColumnText(record.telegram, (options & MonitorOption::kModuleNames) != 0);
+        CutToMonitorLineRoom(text);
+        text += MonitorDecodedText(record.telegram, kMonitorLineRoom + 1 - text.size());
     }
-    CutToLineRoom(text);
+    CutToMonitorLineRoom(text);
     return text;
 }
 
@@ -134,7 +134,7 @@ std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClas
 {
     std::string codes;
     if ((options & MonitorOption::kAlternate) != 0) {
-        if (previousKey_ != 0 && entry.timeKey > previousKey_ + kAlternationGapMs)
+        if (previousKey_ != 0 && entry.timeKey > previousKey_ + kMonitorAlternationGapMs)
             alternate_ = !alternate_;
         previousKey_ = entry.timeKey;
         if (alternate_)
@@ -142,12 +142,12 @@ std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClas
     }
     const bool notLive = (entry.flags & MonitorEntryFlag::kNotLive) != 0;
     if (notLive)
-        JoinCode(codes, kNotLiveCode);
-    const std::string_view classCode = ClassCode(displayClass);
+        JoinMonitorCode(codes, kMonitorNotLiveCode);
+    const std::string_view classCode = MonitorClassCode(displayClass);
     if (!classCode.empty())
-        JoinCode(codes, classCode);
+        JoinMonitorCode(codes, classCode);
     else if (notLive)
-        codes += kCodesEnd;
+        codes += kMonitorCodesEnd;
     return codes;
 }
 
@@ -157,7 +157,7 @@ void MonitorLines::AddHiddenToRun()
     if ((options & MonitorOption::kSumHidden) == 0)
         return;
     std::string summary = fmt::format("@C15@. [ Ausgeblendete Telegramme {: 6d} ]", hiddenRun_);
-    CutToLineRoom(summary);
+    CutToMonitorLineRoom(summary);
     if (hiddenRun_ == 1 || lines.empty())
         lines.push_back({std::move(summary), -1, false});
     else
@@ -192,7 +192,7 @@ void MonitorLines::AddEntryLine(std::size_t index, bool batched)
     if (address.category == CategoryGarbage && (options & kGarbageShown) != kGarbageShown)
         return;
     const int displayClass = ClassifyMonitorTelegram(address, entry.record.telegram.bytes[5], options, filters,
-                                                     CurrentOwnAddress());
+                                                     CurrentMonitorOwnAddress());
     if (displayClass == kClassHidden) {
         AddHiddenToRun();
         return;
@@ -250,12 +250,13 @@ std::string MonitorLines::RebuiltColumns(const MonitorEntry& entry, std::string 
     const bool hex = (options & MonitorOption::kHex) != 0;
     const std::size_t hexStart = kMonitorTimeWidth + (date ? kMonitorDateWidth : 0);
     if (hex != ((entry.flags & MonitorEntryFlag::kHexColumn) != 0))
-        ReplaceClamped(body, hexStart, hex ? 0 : hexColumn.size(), hex ? hexColumn : std::string());
+        ReplaceMonitorColumn(body, hexStart, hex ? 0 : hexColumn.size(), hex ? hexColumn : std::string());
     const bool wide = (options & MonitorOption::kModuleNames) != 0;
     if (wide != ((entry.flags & MonitorEntryFlag::kWideAddress) != 0)) {
         // Both widths from the column as it reads now: group and own-id columns are shorter.
         const std::size_t addressStart = hexStart + (hex ? hexColumn.size() : 0);
-        ReplaceClamped(body, addressStart, AddressColumn(telegram, !wide).size(), AddressColumn(telegram, wide));
+        ReplaceMonitorColumn(body, addressStart, MonitorAddressColumnText(telegram, !wide).size(),
+                             MonitorAddressColumnText(telegram, wide));
     }
     return body;
 }
@@ -285,18 +286,18 @@ void MonitorLines::RebuildAlternation()
             continue;
         std::string& text = lines[static_cast<std::size_t>(entry.line - 1)].text;
         if (!on) {
-            const std::size_t at = text.find(kAlternateCode);
+            const std::size_t at = text.find(kMonitorAlternateCode);
             if (at != std::string::npos) {
-                const bool alone = at == 0 && text.compare(kAlternateCode.size(), kCodesEnd.size(), kCodesEnd) == 0;
-                text.erase(at, kAlternateCode.size() + (alone ? kCodesEnd.size() : 0));
+                const bool alone = at == 0 && text.compare(kMonitorAlternateCode.size(), kMonitorCodesEnd.size(), kMonitorCodesEnd) == 0;
+                text.erase(at, kMonitorAlternateCode.size() + (alone ? kMonitorCodesEnd.size() : 0));
             }
             continue;
         }
-        if (previousKey_ != 0 && entry.timeKey > previousKey_ + kAlternationGapMs)
+        if (previousKey_ != 0 && entry.timeKey > previousKey_ + kMonitorAlternationGapMs)
             alternate_ = !alternate_;
         previousKey_ = entry.timeKey;
         if (alternate_)
-            text.insert(0, text.starts_with('@') ? std::string(kAlternateCode) : std::string("@B50@."));
+            text.insert(0, text.starts_with('@') ? std::string(kMonitorAlternateCode) : std::string("@B50@."));
     }
 }
 

@@ -28,7 +28,7 @@ constexpr int kFilterSourceFrameText = 35;
 constexpr int kFilterTargetFrameText = 36;
 constexpr int kFilterAddTooltip = 37;
 constexpr int kFilterRemoveTooltip = 38;
-constexpr int kNoKindChosen = 255;
+constexpr int kFilterNoKindChosen = 255;
 
 struct FilterOptionButton {
     int x, y;
@@ -68,7 +68,7 @@ void ShowFilterNumber(Fl_Int_Input& input, int number)
     input.value(number == 0 ? "" : std::to_string(number).c_str());
 }
 
-KIVIndexChoice* MakeSideChoice(int x, bool withGroup, Fl_Callback* callback, void* self)
+KIVIndexChoice* MakeFilterSideChoice(int x, bool withGroup, Fl_Callback* callback, void* self)
 {
     auto* choice = new KIVIndexChoice(x, 160, 120, 18);
     choice->AddItem(kSideAny, " ");
@@ -113,10 +113,10 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
         kindChoice->AddItem(kind, FormatFilterEntryText({static_cast<std::uint8_t>(kind)}, 0));
     kindChoice->SelectValue(kFilterShowOnly);
     kindChoice->callback(cb_preview, this);
-    sourceKindChoice = MakeSideChoice(30, false, cb_sourceKind, this);
+    sourceKindChoice = MakeFilterSideChoice(30, false, cb_sourceKind, this);
     sourceSegmentInput = MakeFilterNumberInput(50, "Seg\u2794", this);
     sourceModuleInput = MakeFilterNumberInput(150, "Mod\u2794", this);
-    targetKindChoice = MakeSideChoice(230, true, cb_targetKind, this);
+    targetKindChoice = MakeFilterSideChoice(230, true, cb_targetKind, this);
     targetSegmentInput = MakeFilterNumberInput(250, "\u2794Seg", this);
     targetModuleInput = MakeFilterNumberInput(350, "\u2794Mod", this);
     addButton = new KIV_Button_shortcut(210, 224, 40, 18, "+");
@@ -177,7 +177,7 @@ MonitorFilterEntry BusMonitorFilter::ReadEntryForm(bool reset)
 {
     MonitorFilterEntry entry;
     const int kind = kindChoice->GetSelectedValue();
-    entry.kind = static_cast<std::uint8_t>(kind < 0 ? kNoKindChosen : kind);
+    entry.kind = static_cast<std::uint8_t>(kind < 0 ? kFilterNoKindChosen : kind);
     entry.sourceKind = static_cast<std::uint8_t>(sourceKindChoice->GetSelectedValue());
     entry.sourceSegment = FilterInputByte(*sourceSegmentInput);
     entry.sourceModule = FilterInputByte(*sourceModuleInput);
