@@ -66,6 +66,8 @@ protected:
         savedFont_ = Settings().busMonitorFontSize;
         Settings().busMonitorFilterFlags = 0x2217;
         Settings().busMonitorFontSize = 14;
+        savedPlace_ = Settings().busMonitorFilter;
+        Settings().busMonitorFilter = {};
         Settings().vekPlusId = 1;
         SetOwnSegmentId(5);
         LiveModel().Clear();
@@ -89,6 +91,7 @@ protected:
         SetOwnSegmentId(0);
         Settings().busMonitorFilterFlags = saved_;
         Settings().busMonitorFontSize = savedFont_;
+        Settings().busMonitorFilter = savedPlace_;
         LiveModel().Clear();
         UnmarkUserInterfaceThread();
     }
@@ -124,6 +127,7 @@ protected:
     BusMonitor* monitor = nullptr;
     int saved_ = 0;
     int savedFont_ = 0;
+    WindowGeometry savedPlace_;
 };
 
 constexpr std::size_t kCommandsButton = 8;
@@ -331,6 +335,16 @@ TEST_F(BusMonitorTest, ClearingAndClosingTheProjectEmptyTheMonitorAndLeaveItRunn
     ASSERT_EQ(monitor->Browser()->size(), 2);
     CloseProject();
     EXPECT_EQ(monitor->Browser()->size(), 0);
+}
+
+TEST_F(BusMonitorTest, TheFilterWindowStandsWhereItWasLeftOrElseMidScreen)
+{
+    EXPECT_EQ(monitor->FilterWindow()->x(), Fl::w() / 2);
+    EXPECT_EQ(monitor->FilterWindow()->y(), Fl::h() / 2);
+    Settings().busMonitorFilter = {0, 0, 40, 50, 400, 512, 0};
+    BusMonitor placed(0, 0, 300, 400);
+    EXPECT_EQ(placed.FilterWindow()->x(), 40);
+    EXPECT_EQ(placed.FilterWindow()->y(), 50);
 }
 
 TEST_F(BusMonitorTest, F8HidesAndShowsThePanel)
