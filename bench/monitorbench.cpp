@@ -138,3 +138,23 @@ void DensestLiveStream(benchmark::State& state)
 BENCHMARK(DensestLiveStream)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// Every line rebuilt from 200,000 entries (a filter change), and the date column put in and
+// taken out again in place, without a window.
+void RebuildAllLines(benchmark::State& state)
+{
+    MonitorLines lines;
+    for (int i = 0; i < 200000; ++i)
+        lines.AddRecord(StreamRecord(i), 0);
+    for (auto _ : state) {
+        lines.ApplyFilter();
+        lines.ChangeOption(MonitorOption::kDate, true);
+        lines.ChangeOption(MonitorOption::kDate, false);
+    }
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+BENCHMARK(RebuildAllLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -40,6 +40,7 @@
 #include "ui/busmonitor.h"
 #include "ui/busmonitorbrowser.h"
 #include "ui/busmonitorfilter.h"
+#include "ui/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
@@ -316,6 +317,15 @@ TEST_F(BusMonitorTest, TheFontSizeStaysWithin3And30AndSurvivesARestart)
     EXPECT_EQ(monitor->Browser()->textsize(), 30);
     stored.Read();
     EXPECT_EQ(stored.busMonitorFontSize, 30);
+}
+
+TEST_F(BusMonitorTest, TheHelpButtonOpensTheMonitorsPage)
+{
+    std::string opened;
+    SetHelpOpener([&](const std::string& path) { opened = path; });
+    Press(static_cast<Fl_Button*>(monitor->ToolBar()->child(5)));
+    SetHelpOpener(nullptr);
+    EXPECT_TRUE(opened.ends_with("/Bus_Monitor2.htm")) << opened;
 }
 
 TEST_F(BusMonitorTest, ClearingAndClosingTheProjectEmptyTheMonitorAndLeaveItRunning)
