@@ -7,6 +7,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/requestqueue.h"
@@ -91,8 +92,10 @@ void BusMonitor::CheckFont()
     int width = 0;
     int height = 0;
     fl_measure("TestTeqt!", width, height, 0);
-    if (height == 2)
-        ShowMessageBox(kInformationBox, "Schriftart nicht gefunden");
+    if (height != 2)
+        return;
+    FILE_LOG->warn("MonitorFontMissing {}", browser_->textfont());
+    ShowMessageBox(kInformationBox, "Schriftart nicht gefunden");
 }
 
 void BusMonitor::ShowCounters()

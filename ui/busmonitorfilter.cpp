@@ -222,13 +222,13 @@ void BusMonitorFilter::ShowEntryInForm(const MonitorFilterEntry& entry)
     const int own = OwnSegmentId();
     kindChoice->SelectValue(entry.kind);
     sourceKindChoice->SelectValue(entry.sourceKind);
+    ArrangeSide(*sourceKindChoice, *sourceSegmentInput, *sourceModuleInput);
     targetKindChoice->SelectValue(entry.targetKind);
+    ArrangeSide(*targetKindChoice, *targetSegmentInput, *targetModuleInput);
     ShowFilterNumber(*sourceSegmentInput, entry.sourceSegment == own ? 0 : entry.sourceSegment);
     ShowFilterNumber(*sourceModuleInput, entry.sourceModule);
     ShowFilterNumber(*targetSegmentInput, entry.targetSegment == own ? 0 : entry.targetSegment);
     ShowFilterNumber(*targetModuleInput, entry.targetModule);
-    ArrangeSide(*sourceKindChoice, *sourceSegmentInput, *sourceModuleInput);
-    ArrangeSide(*targetKindChoice, *targetSegmentInput, *targetModuleInput);
 }
 
 void BusMonitorFilter::SetFormBack(int sourceKind)
