@@ -11,6 +11,7 @@
 #include "kivelements/uicallqueue.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
+#include "ui/busmonitor.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
 #include "ui/mainwindow.h"
@@ -100,6 +101,7 @@ void FltkUserInterface::ClearProjectPanels()
     if (window == nullptr)
         return;
     window->messages->Clear();
+    window->busMonitor->Clear();
     window->statusOutput1->value("");
     window->statusOutput2->value("");
 }

@@ -19,6 +19,8 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/panelgeometry.h"
+#include "ui/busmonitor.h"
+#include "ui/busmonitorfilter.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
@@ -50,6 +52,7 @@ void StoreLayout(MainWindow& window)
     const KIVTabs& tabs = *window.moduleTabs;
     s.centralWorkingArea = {0, 0, tabs.x(), tabs.y(), tabs.w(), tabs.h(), 0};
     GetWindowGeometry(window.busMonitor, s.busMonitor, true);
+    GetWindowGeometry(window.busMonitor->FilterWindow(), s.busMonitorFilter, false);
     GetWindowGeometry(window.templateTree, s.templates, true);
     GetWindowGeometry(window.messages, s.messages, true);
     s.Write();

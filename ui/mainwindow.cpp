@@ -26,6 +26,7 @@
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
+#include "ui/busmonitor.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
 #include "ui/mainexit.h"
@@ -213,9 +214,7 @@ void MainWindow::BuildBody(int w, int h)
     templateTree->labelmarginleft(2);
     templateTree->connectorwidth(16);
     templateTree->end();
-    busMonitor = new Fl_Group(panelX, kStripHeight, right, bodyHeight);
-    busMonitor->copy_label(LangText(0).c_str());
-    busMonitor->end();
+    busMonitor = new BusMonitor(panelX, kStripHeight, right, bodyHeight);
     Fl_Group::current(this);
     rightTabs->add_tab(messages);
     rightTabs->add_tab(templateTree);

@@ -14,6 +14,7 @@ class Fl_Group;
 class Fl_Menu_Bar;
 class Fl_Output;
 class Fl_Widget;
+class BusMonitor;
 class KIVOnlineButton;
 class KIVTabs;
 class KIVTree;
@@ -67,7 +68,7 @@ public:
     KIVTabs* rightTabs = nullptr;
     Messages* messages = nullptr;
     TemplateTree* templateTree = nullptr;
-    Fl_Group* busMonitor = nullptr;        // telegram list and recordings
+    BusMonitor* busMonitor = nullptr;      // telegram list and recordings
     Fl_Window* diagnosisWindow = nullptr;  // once opened
 
     // The online colour the strip shows (49 background, 88 red, 63 green, 95 yellow).

@@ -14,7 +14,7 @@
 #include "common/settingsinifile.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
-#include "kivelements/mainwindowgroup.h"
+#include "kivelements/panelevents.h"
 #include "kivelements/modelqueries.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
@@ -158,27 +158,6 @@ void Messages::cb_pause(Fl_Widget* button, void* self)
 
 int Messages::handle(int event)
 {
-    switch (event) {
-    case FL_PUSH:
-    case FL_MOVE: {
-        // Near the column border the events belong to the body group, which drags it.
-        const auto* body = parent() != nullptr ? dynamic_cast<const MainWindowGroup*>(parent()->parent()) : nullptr;
-        const int gap = body != nullptr ? body->gapX : 0;
-        if (Fl::event_y() < toolBar_->y() + 2 && Fl::event_x() <= toolBar_->x() + gap + 5)
-            return 0;
-        break;
-    }
-    case FL_DND_ENTER:
-    case FL_DND_DRAG:
-        if (Fl_Window* first = Fl::first_window(); first != nullptr && NoEntryCursorImage() != nullptr)
-            first->cursor(NoEntryCursorImage(), 8, 8);
-        return 1;
-    case FL_DND_LEAVE:
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_DEFAULT);
-        return 0;
-    default:
-        break;
-    }
-    return Fl_Group::handle(event);
+    const int taken = PanelEdgeAndDragEvent(*this, event, toolBar_->y() + 2, toolBar_->x());
+    return taken >= 0 ? taken : Fl_Group::handle(event);
 }

@@ -20,6 +20,7 @@ enum class ProgramSeam {
     PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (kivelements/dragtabs.h)
     AwakeEventTargets,    // password dialog, device views and bus monitor the bus threads' events reach (ui/awakeevents.h)
     FeedbackMessages,     // the feedback archive saving the messages panel (ui/feedbackdialog.h)
+    MonitorRecordReceiver,  // the records the tick drains from "BusMoni" reaching the bus monitor (ui/uitick.h)
 };
 
 inline constexpr std::array kProgramSeams = {
@@ -27,7 +28,7 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::TextModel,       ProgramSeam::ModelBusLink,     ProgramSeam::IPortTransferLink,
     ProgramSeam::ModelQueries,
     ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
-    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages,
+    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages, ProgramSeam::MonitorRecordReceiver,
 };
 
 // Not seams: the session factory, the send-request and double-id clocks, the handler sleep, the

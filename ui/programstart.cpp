@@ -28,6 +28,7 @@
 #include "kivelements/kivselector.h"
 #include "kivelements/tabwindow.h"
 #include "platform/userfolders.h"
+#include "ui/busmonitor.h"
 #include "ui/crashrecoveryrun.h"
 #include "ui/desktopscreens.h"
 #include "ui/feedbackdialog.h"

@@ -23,6 +23,7 @@
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewsave.h"
 #include "ui/aboutdialog.h"
+#include "ui/busmonitor.h"
 #include "ui/bustimedialog.h"
 #include "ui/bustools.h"
 #include "ui/feedbackdialog.h"

@@ -168,6 +168,8 @@ void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver
     monitorReceiver = std::move(receiver);
 }
 
+bool MonitorRecordReceiverInstalled() { return static_cast<bool>(monitorReceiver); }
+
 void RefreshMainWindow()
 {
     MainWindow* window = MainWindowPtr();

@@ -20,3 +20,4 @@ bool TreeRebuildRequested();
 
 // Where the drained monitor records go; without a receiver they are dropped.
 void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver);
+bool MonitorRecordReceiverInstalled();

@@ -1,14 +1,19 @@
-// fuzzmonitorline.cpp — arbitrary telegram areas and buffer sizes through the monitor column and the translator.
+// fuzzmonitorline.cpp — arbitrary telegram areas and buffer sizes through the monitor column and the translator,
+// and arbitrary records, options and a filter entry through the monitor's lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "protocol/telegram.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/decodecontext.h"
+#include "telegramtexts/monitorcolumns.h"
+#include "telegramtexts/monitorlines.h"
 #include "telegramtexts/monitoraddresscolumn.h"
 #include "telegramtexts/telegramtext.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -19,9 +24,46 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+namespace {
+
+// The same bytes as a record with any time stamp, under options and a filter entry taken from
+// them; every line stays within its room and toggling the columns twice gives it back.
+void FuzzMonitorLines(const std::uint8_t* data, std::size_t size)
+{
+    MonitorRecord record;
+    std::memcpy(&record, data, std::min(size, sizeof record));
+    std::uint32_t options = 0;
+    std::memcpy(&options, data, std::min(size, sizeof options));
+    MonitorFilterEntry filter;
+    std::memcpy(&filter, data + std::min<std::size_t>(size, 4), std::min<std::size_t>(size > 4 ? size - 4 : 0, sizeof filter));
+    MonitorLines monitor;
+    monitor.options = options;
+    monitor.filters.Add(filter);
+    for (int i = 0; i < 3; ++i)
+        monitor.AddRecord(record, i);
+    const std::size_t count = monitor.lines.size();
+    std::vector<std::string> before;
+    for (const MonitorLine& line : monitor.lines) {
+        if (line.text.size() - MonitorLineBodyStart(line.text) > kMonitorLineRoom)
+            __builtin_trap();
+        before.push_back(line.text);
+    }
+    for (std::uint32_t bit : {MonitorOption::kDate, MonitorOption::kHex, MonitorOption::kModuleNames, MonitorOption::kAlternate})
+        for (int pass = 0; pass < 2; ++pass)
+            if (monitor.ChangeOption(bit, (monitor.options & bit) == 0))
+                monitor.ApplyFilter();
+    if ((options & MonitorOption::kGarbage) == 0 && monitor.lines.size() == count)
+        for (std::size_t i = 0; i < count; ++i)
+            if (monitor.lines[i].text != before[i])
+                __builtin_trap();
+}
+
+}  // namespace
+
 // Byte 0: the line size (1..256), byte 1: the flags, then up to 20 bytes of the telegram area.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    FuzzMonitorLines(data, size);
     if (size < 2)
         return 0;
     const std::size_t lineSize = static_cast<std::size_t>(data[0]) + 1;

@@ -29,6 +29,8 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/busmonitor.h"
+#include "ui/busmonitorfilter.h"
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
@@ -329,6 +331,7 @@ TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTh
     std::filesystem::create_directories(logs);
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         std::ofstream((logs / name).string()) << "line\n";
+    window.busMonitor->FilterWindow()->position(123, 234);
 
     ASSERT_TRUE(PrepareExit());
 
@@ -338,6 +341,8 @@ TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTh
     EXPECT_EQ(stored.mainWindow.hidden, 0);
     EXPECT_EQ(stored.mainWindow.width, 1240);
     EXPECT_EQ(stored.mainWindow.height, 924);
+    EXPECT_EQ(stored.busMonitorFilter.x, 123);
+    EXPECT_EQ(stored.busMonitorFilter.y, 234);
     EXPECT_FALSE(std::filesystem::exists(trash));
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         EXPECT_FALSE(std::filesystem::exists(logs / name)) << name;

@@ -29,6 +29,7 @@
 #include "ui/programseams.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
+#include "ui/uitick.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void RemoveProgramServices()
     SetPanelWindowCallback(nullptr);
     SetAwakeEventTargets(nullptr);
     FeedbackDialogHooks().saveMessages = nullptr;
+    SetMonitorRecordReceiver(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,314 @@
+// monitorlinestests.cpp — the bus monitor's lines, classes, columns, filter entries, counters and entry growth, without widgets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "telegramtexts/monitorcolumns.h"
+#include "telegramtexts/monitorlines.h"
+#include "tests/support/hexbytes.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/monitorrecords.h"
+
+namespace {
+
+MonitorRecord Record(const char* hex, LocalTime time = kMonitorTestNoon) { return MonitorRecordFromHex(hex, time); }
+
+LocalTime At(int second, int millisecond) { return {2025, 1, 2, 7, 12, 0, static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(millisecond)}; }
+
+// Telegrams between modules 10 and 11 of the own segment.
+constexpr const char* kAck = "0A 00 00 00 0B 00";
+constexpr const char* kError = "0A 04 00 00 0B 64 01 00";
+constexpr const char* kCommand = "0A 04 00 00 0B 70 01 00";
+constexpr const char* kOther = "0A 04 00 00 0B 01 01 00";
+
+// The format codes of a line: everything up to its first "@." (none: empty).
+std::string Codes(const MonitorLine& line) { return line.text.substr(0, MonitorLineBodyStart(line.text)); }
+
+std::vector<std::string> Texts(const MonitorLines& monitor)
+{
+    std::vector<std::string> texts;
+    for (const MonitorLine& line : monitor.lines)
+        texts.push_back(line.text);
+    return texts;
+}
+
+class MonitorLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixtureLanguageTexts();
+        SetOwnSegmentId(5);
+        Settings().vekPlusId = 1;
+    }
+    void TearDown() override { SetOwnSegmentId(0); }
+
+    MonitorLines monitor;
+};
+
+}  // namespace
+
+TEST_F(MonitorLinesTest, DefaultOptionsColourAcksAndErrorsShowOtherTelegramsPlainAndHideCommands)
+{
+    ASSERT_EQ(monitor.options, 0x2217u);
+    struct Case {
+        const char* hex;
+        const char* codes;   // nullptr: no line
+    };
+    for (const Case& c : {Case{kError, "@C1@."}, Case{kAck, "@C58@."}, Case{kOther, ""}, Case{kCommand, nullptr},
+                          Case{"0A 00 00 00 0A 00", nullptr}}) {
+        monitor.Clear();
+        ASSERT_TRUE(monitor.AddRecord(Record(c.hex), 0)) << c.hex;
+        if (c.codes == nullptr) {
+            EXPECT_EQ(monitor.LineCount(), 0) << c.hex;
+            EXPECT_EQ(monitor.entries[0].line, 0) << c.hex;
+            continue;
+        }
+        ASSERT_EQ(monitor.LineCount(), 1) << c.hex;
+        EXPECT_EQ(Codes(monitor.lines[0]), c.codes) << c.hex;
+        EXPECT_TRUE(monitor.lines[0].text.starts_with(std::string(c.codes) + "12:00:00:000 ")) << monitor.lines[0].text;
+        EXPECT_EQ(monitor.entries[0].line, 1);
+    }
+    // The ping of a module to itself shows only with its own option.
+    monitor.Clear();
+    monitor.options |= MonitorOption::kPings;
+    monitor.AddRecord(Record("0A 00 00 00 0A 00"), 0);
+    EXPECT_EQ(monitor.LineCount(), 1);
+}
+
+TEST_F(MonitorLinesTest, HiddenRunsAreSummedInOneLineThatTheNextShownTelegramEnds)
+{
+    monitor.options |= MonitorOption::kSumHidden;
+    for (int i = 0; i < 5; ++i)
+        monitor.AddRecord(Record(kCommand), 0);
+    ASSERT_EQ(monitor.LineCount(), 1);
+    EXPECT_EQ(monitor.lines[0].text, "@C15@. [ Ausgeblendete Telegramme      5 ]");
+    EXPECT_EQ(monitor.lines[0].entry, -1);
+    monitor.AddRecord(Record(kAck), 0);
+    monitor.AddRecord(Record(kCommand), 0);
+    ASSERT_EQ(monitor.LineCount(), 3);
+    EXPECT_EQ(monitor.lines[2].text, "@C15@. [ Ausgeblendete Telegramme      1 ]");
+    // Hidden telegrams are not counted; shown ones by category and in the total.
+    EXPECT_EQ(monitor.counters.total, 1);
+    EXPECT_EQ(monitor.counters.ack, 1);
+    EXPECT_EQ(monitor.counters.Label(), "(1)");
+}
+
+TEST_F(MonitorLinesTest, HexColumnMarksTheDirectionTheRepeatsAndKeepsItsWidth)
+{
+    std::string hex;
+    FormatTelegramHex(Record("01 04 CD 00 0A 6E FE 00").telegram, 0, 1, hex);
+    EXPECT_EQ(hex, "\u2192 01 04 CD 00 0A  6E-FE 00" + std::string(36, ' ') + " \u2502 ");
+    EXPECT_EQ(hex.size(), kMonitorHexWidth);
+
+    struct Case {
+        const char* hex;
+        int repeats;
+        const char* starts;
+        const char* ends;
+    };
+    for (const Case& c : {Case{"01 04 CD 00 0A 6E FE 00", 1, "\u2192", " \u253C "},
+                          Case{"01 04 CD 00 0A 6E FE 00", 7, "\u2192", " \u256A "},
+                          Case{"0A 00 00 00 0B 00", 0, "\u2007 0A 00 00 00 0B  00   ", " \u2502 "},
+                          Case{"0A 0C 00 00 0B 01 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E", 0, "\u2007", "0E \u2502 "}}) {
+        std::string column;
+        FormatTelegramHex(Record(c.hex).telegram, c.repeats, 1, column);
+        EXPECT_EQ(column.size(), kMonitorHexWidth) << c.hex;
+        EXPECT_TRUE(column.starts_with(c.starts)) << column;
+        EXPECT_TRUE(column.ends_with(c.ends)) << column;
+    }
+    // Stray bytes: whatever the count byte claims, at most the 14 the record can hold.
+    std::string stray;
+    FormatTelegramHex(Record("00 FF C8 00 00 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E").telegram, 0, 1, stray);
+    EXPECT_EQ(stray, "  01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E ");
+}
+
+TEST_F(MonitorLinesTest, BackgroundFlipsOnlyAfterAGapOfMoreThanASecondAndNotLiveRecordsAreMarked)
+{
+    monitor.AddRecord(Record(kOther, At(0, 0)), 0);
+    monitor.AddRecord(Record(kOther, At(1, 0)), 0);     // 1000 ms later: same background
+    monitor.AddRecord(Record(kError, At(2, 1)), 0);     // 1001 ms later: flips
+    monitor.AddRecord(Record(kOther, At(2, 500)), 0);
+    monitor.AddRecord(Record(kAck, At(4, 0)), 0);       // flips back
+    monitor.AddRecord(Record(kOther, At(4, 0)), 0, MonitorEntryFlag::kNotLive);
+    monitor.AddRecord(Record(kError, At(6, 0)), 0, MonitorEntryFlag::kNotLive);
+    const std::vector<std::string> expected{"", "", "@B50@C1@.", "@B50@.", "@C58@.", "@B36@.", "@B50@B36@C1@."};
+    ASSERT_EQ(monitor.LineCount(), 7);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(Codes(monitor.lines[i]), expected[i]) << i;
+
+    // The option off and on again in place gives the same lines.
+    const std::vector<std::string> before = Texts(monitor);
+    EXPECT_FALSE(monitor.ChangeOption(MonitorOption::kAlternate, false));
+    EXPECT_EQ(Codes(monitor.lines[2]), "@C1@.");
+    EXPECT_EQ(Codes(monitor.lines[3]), "");
+    EXPECT_EQ(Codes(monitor.lines[6]), "@B36@C1@.");
+    EXPECT_FALSE(monitor.ChangeOption(MonitorOption::kAlternate, true));
+    EXPECT_EQ(Texts(monitor), before);
+}
+
+TEST_F(MonitorLinesTest, ColumnOptionsToggledTwiceLeaveEveryLineByteForByte)
+{
+    monitor.options |= MonitorOption::kCommands;
+    // The last one only looks like stray bytes to the hex column: its width differs from a telegram's.
+    for (const char* hex : {kAck, kError, kCommand, kOther, "01 04 CD 00 0A 6E FE 00", "0A 06 00 00 04 68 01 00",
+                            "00 FF 01 00 04 80"})
+        monitor.AddRecord(Record(hex), 1);
+    const std::vector<std::string> before = Texts(monitor);
+    for (std::uint32_t bit : {MonitorOption::kDate, MonitorOption::kHex, MonitorOption::kModuleNames}) {
+        EXPECT_FALSE(monitor.ChangeOption(bit, true));
+        EXPECT_NE(Texts(monitor), before) << bit;
+    }
+    // All three on: date at 0, time at 11, hex at 24, the address column at 93; as a fresh build makes it.
+    const std::vector<std::string> inPlace = Texts(monitor);
+    EXPECT_EQ(monitor.lines[0].text.substr(6, 11), "07.01.2025 ");
+    monitor.ApplyFilter();
+    EXPECT_EQ(Texts(monitor), inPlace);
+    for (std::uint32_t bit : {MonitorOption::kHex, MonitorOption::kDate, MonitorOption::kModuleNames})
+        EXPECT_FALSE(monitor.ChangeOption(bit, false));
+    EXPECT_EQ(Texts(monitor), before);
+}
+
+TEST_F(MonitorLinesTest, StrayBytesShowOnlyWithHexAndLeaveWhenAColumnChanges)
+{
+    const char* stray = "00 FF 03 00 00 00 AA BB CC";
+    monitor.AddRecord(Record(stray), 0);
+    EXPECT_EQ(monitor.LineCount(), 0);
+    monitor.options |= MonitorOption::kGarbage | MonitorOption::kHex;
+    monitor.ApplyFilter();
+    ASSERT_EQ(monitor.LineCount(), 1);
+    EXPECT_EQ(monitor.lines[0].text, "@C5@.12:00:00:000   AA BB CC ");
+    // Switching the hex column off drops the stray-bytes option from the word: a rebuild hides them.
+    EXPECT_TRUE(monitor.ChangeOption(MonitorOption::kHex, false));
+    EXPECT_EQ(monitor.options & MonitorOption::kGarbage, 0u);
+    monitor.ApplyFilter();
+    EXPECT_EQ(monitor.LineCount(), 0);
+}
+
+TEST_F(MonitorLinesTest, FilterEntriesHideShowOnlyColourAndTrigger)
+{
+    // Source module 10 of the own segment (5, written as 0 or as its number) to module 11.
+    const MonitorFilterEntry pair{kFilterShowOnly, kSideModule, 0, 10, kSideModule, 5, 11};
+    struct Case {
+        const char* name;
+        std::vector<MonitorFilterEntry> filters;
+        const char* hex;
+        int displayClass;
+    };
+    auto with = [](MonitorFilterEntry e, std::uint8_t kind) { e.kind = kind; return e; };
+    const MonitorFilterEntry otherPair{kFilterShowOnly, kSideModule, 0, 20, kSideAny, 0, 0};
+    const std::vector<Case> cases{
+        {"show only, matching", {pair}, kOther, kClassNormal},
+        {"show only, other pair", {otherPair}, kOther, kClassHidden},
+        {"show only, error elsewhere", {otherPair}, kError, kClassHidden},
+        {"hide and highlight both match", {with(pair, kFilterHighlight4), with(pair, kFilterHide)}, kOther, kClassHidden},
+        {"highlight 5 before 4", {with(pair, 4), with(pair, 5)}, kAck, 5},
+        {"trigger", {with(pair, kFilterTrigger)}, kOther, kClassTrigger},
+        {"a filter never shows what the options hide", {pair}, kCommand, kClassHidden},
+        {"group side needs a group", {{4, kSideAny, 0, 0, kSideGroup, 0, 11}}, kOther, kClassNormal},
+        {"group side, group telegram", {{4, kSideAny, 0, 0, kSideGroup, 0, 11}}, "0A 06 00 00 0B 01 01 00", 4},
+        {"PC source", {{6, kSidePc, 0, 0, kSideAny, 0, 0}}, "01 04 00 00 0B 01 01 00", 6},
+        {"segment source", {{7, kSideSegment, 5, 0, kSideAny, 0, 0}}, kOther, 7},
+    };
+    for (const Case& c : cases) {
+        MonitorFilterSet filters;
+        for (const MonitorFilterEntry& f : c.filters)
+            filters.Append(f);
+        TelegramClass address;
+        const MonitorRecord record = Record(c.hex);
+        ClassifyTelegram(record.telegram, address);
+        EXPECT_EQ(ClassifyMonitorTelegram(address, record.telegram.bytes[5], MonitorOption::kDefault, filters, {5, 1}),
+                  c.displayClass)
+            << c.name;
+    }
+}
+
+TEST_F(MonitorLinesTest, ATriggerPausesOnceAndSelectsItsLine)
+{
+    monitor.filters.Add({kFilterTrigger, kSideModule, 0, 10, kSideAny, 0, 0});
+    monitor.AddRecord(Record(kOther), 0);
+    monitor.lines[0].selected = false;
+    EXPECT_TRUE(monitor.paused);
+    EXPECT_TRUE(monitor.TakeTrigger());
+    EXPECT_FALSE(monitor.TakeTrigger());
+    monitor.paused = false;
+    monitor.AddRecord(Record(kOther), 0);
+    ASSERT_TRUE(monitor.TakeTrigger());
+    EXPECT_EQ(std::count_if(monitor.lines.begin(), monitor.lines.end(), [](auto& l) { return l.selected; }), 1);
+    EXPECT_TRUE(monitor.lines.back().selected);
+    // Later matches while paused change nothing.
+    monitor.AddRecord(Record(kOther), 0);
+    EXPECT_FALSE(monitor.TakeTrigger());
+    EXPECT_FALSE(monitor.lines.back().selected);
+}
+
+TEST_F(MonitorLinesTest, FilterSetKeepsOneEntryPerAddressPairAndAtMostTen)
+{
+    MonitorFilterSet set;
+    const MonitorFilterEntry hide{kFilterHide, kSideModule, 2, 10, kSideModule, 2, 11};
+    set.Add(hide);
+    set.Add({kFilterHighlight4, kSideModule, 2, 10, kSideModule, 2, 11});
+    ASSERT_EQ(set.Count(), 1u);
+    EXPECT_EQ(set[0].kind, kFilterHighlight4);
+    set.Add({kFilterRemove, kSideModule, 2, 10, kSideModule, 2, 11});
+    EXPECT_EQ(set.Count(), 0u);
+
+    for (std::uint8_t m = 1; m <= 11; ++m)
+        set.Add({kFilterHide, kSideModule, 0, m, kSideAny, 0, 0});
+    ASSERT_EQ(set.Count(), 10u);
+    EXPECT_EQ(set[0].sourceModule, 2) << "the eleventh pushes out the first";
+    EXPECT_EQ(set[9].sourceModule, 11);
+    EXPECT_FALSE(set.Append(hide));
+}
+
+TEST_F(MonitorLinesTest, FilterEntryTexts)
+{
+    struct Case {
+        MonitorFilterEntry entry;
+        const char* text;
+    };
+    for (const Case& c : {Case{{4, kSideModule, 0, 5, kSideGroup, 3, 7}, "T31 S0 M5 -> S3 G7"},
+                          Case{{kFilterTrigger, kSidePc, 0, 0, kSideModule, 2, 9}, "Trigger VEK+ -> S2 M9"},
+                          Case{{kFilterHide, kSideSegment, 5, 0, kSideSegment, 7, 0}, "T30 T318  -> T281 7"},
+                          Case{{kFilterShowOnly, kSideAny, 0, 0, kSidePc, 0, 0}, "T29 -> VEK+"},
+                          Case{{9, kSideAny, 0, 0, kSideAny, 0, 0}, "  "}})
+        EXPECT_EQ(FormatFilterEntryText(c.entry, 5), c.text);
+}
+
+TEST(MonitorDateColumns, StampsOutOfRangeKeepTheColumnWidths)
+{
+    const LocalTime wild{65535, 65535, 9, 65535, 65535, 65535, 65535, 65535};
+    EXPECT_EQ(FormatMonitorDate(wild), "35.35.5535 ");
+    EXPECT_EQ(FormatMonitorTime(wild), "35:35:35:535 ");
+    EXPECT_EQ(FormatMonitorDate({2025, 1, 2, 7, 0, 0, 0, 0}), "07.01.2025 ");
+}
+
+TEST(MonitorTimeKeys, TheKeyOrdersStampsAcrossTheTurnOfTheYear)
+{
+    const std::int64_t newYearsEve = MonitorTimeKey({2024, 12, 2, 31, 23, 59, 59, 999});
+    const std::int64_t newYear = MonitorTimeKey({2025, 1, 3, 1, 0, 0, 0, 0});
+    EXPECT_LT(newYearsEve, newYear);
+    EXPECT_LT(MonitorTimeKey({2025, 1, 5, 31, 12, 0, 0, 0}), MonitorTimeKey({2025, 2, 6, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(MonitorTimeKey({2025, 1, 3, 1, 0, 0, 1, 1}) - MonitorTimeKey({2025, 1, 3, 1, 0, 0, 0, 0}), 1001);
+}
+
+TEST(MonitorEntryGrowth, TheFirstRecordMakesRoomFor200000AndTheLastFreeElementGrowsIt)
+{
+    MonitorEntryList list;
+    const MonitorRecord record{};
+    ASSERT_TRUE(list.Append(record, 0));
+    EXPECT_EQ(list.Capacity(), 200000u);
+    while (list.Count() < 199999)
+        ASSERT_TRUE(list.Append(record, 0));
+    EXPECT_EQ(list.Capacity(), 200000u) << "the 199999th fits";
+    list[5].repeatCount = 2;
+    ASSERT_TRUE(list.Append(record, 0));
+    EXPECT_EQ(list.Capacity(), 240000u) << "the 200000th grows the array";
+    EXPECT_EQ(list[5].repeatCount, 2) << "held entries are copied";
+    list.Clear();
+    EXPECT_EQ(list.Capacity(), 240000u);
+    EXPECT_EQ(MonitorEntryList::GrownCapacity(240000, 300000), 320000u);
+}

@@ -1,0 +1,10 @@
+// monitorrecords.h — bus-monitor records written as hexadecimal text in tests.
+#pragma once
+
+#include "protocol/monitorrecord.h"
+
+// A record seen at noon of Tuesday 7 January 2025 unless another time is given.
+inline constexpr LocalTime kMonitorTestNoon{2025, 1, 2, 7, 12, 0, 0, 0};
+
+// The telegram area from "0A 00 00 00 0B 00" (byte 0 in normal order; missing bytes are 0).
+MonitorRecord MonitorRecordFromHex(const char* hex, LocalTime time = kMonitorTestNoon);

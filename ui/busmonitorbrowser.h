@@ -1,0 +1,55 @@
+// busmonitorbrowser.h — the bus monitor's list: a virtual list over the monitor's lines, drawing only the rows in view.
+#pragma once
+
+#include <FL/Fl_Browser_.H>
+
+class MonitorLines;
+
+// Each item is a line number (from 1) carried in the item pointer, so a line is found at once
+// and the list holds no copy of the lines. Leading format codes of a line ("@C<n>", "@B<n>",
+// closed by "@.") pick its text and background colours from the toolkit's colour map.
+class BusMonitorBrowser : public Fl_Browser_ {
+public:
+    BusMonitorBrowser(int x, int y, int w, int h, MonitorLines& lines);
+
+    int size() const;
+    // The first line in view (0 when empty).
+    int topline() const;
+    // Whether the last line is wholly in view.
+    bool LastLineShown() const;
+    // The last line at the bottom of the view.
+    void ScrollToEnd();
+    // The line at the top of the view.
+    void ScrollToLine(int line);
+    // Called after lines were added, removed or changed, so that the view takes in the new count.
+    void LinesChanged();
+
+    int textsize() const { return textSize_; }
+    void textsize(int size);
+    int textfont() const { return textFont_; }
+    void textfont(int font) { textFont_ = font; }
+
+protected:
+    void* item_first() const override;
+    void* item_next(void* item) const override;
+    void* item_prev(void* item) const override;
+    void* item_last() const override;
+    void* item_at(int line) const override;
+    int item_height(void* item) const override;
+    int item_width(void* item) const override;
+    int item_quick_height(void* item) const override;
+    void item_draw(void* item, int x, int y, int w, int h) const override;
+    const char* item_text(void* item) const override;
+    void item_select(void* item, int value) override;
+    int item_selected(void* item) const override;
+    int full_height() const override;
+    int incr_height() const override;
+
+private:
+    int LineHeight() const;
+    int VisibleHeight() const;
+
+    MonitorLines& lines_;
+    int textFont_ = 4;
+    int textSize_ = 14;
+};
