@@ -88,21 +88,34 @@ PoolGroup* FindHelpView(Fl_Widget* focus, const Fl_Window* mainWindow, KIVTabs* 
     return nullptr;
 }
 
-std::string HelpFilePath(const PoolGroup* view)
+namespace {
+
+std::string HelpPagePath(const std::string& page)
 {
     std::filesystem::path folder =
         Settings().applicationPath.empty() ? ProgramFolder() : std::filesystem::path(Settings().applicationPath);
-    const std::string page = view ? HelpPageOfViewKind(view->kind) : std::string();
     return (folder / kHelpFolder / (page.empty() ? kHelpStartPage : page)).string();
 }
 
-void ShowHelp(const PoolGroup* view)
+}  // namespace
+
+std::string HelpFilePath(const PoolGroup* view)
 {
-    const std::string path = HelpFilePath(view);
+    return HelpPagePath(view ? HelpPageOfViewKind(view->kind) : std::string());
+}
+
+void ShowHelpPage(const std::string& page)
+{
+    const std::string path = HelpPagePath(page);
     if (Opener())
         Opener()(path);
     else
         OpenWithDesktopViewer(path);
+}
+
+void ShowHelp(const PoolGroup* view)
+{
+    ShowHelpPage(view ? HelpPageOfViewKind(view->kind) : std::string());
 }
 
 void SetHelpOpener(std::function<void(const std::string& path)> opener)

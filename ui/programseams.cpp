@@ -18,11 +18,13 @@
 #include "kivelements/viewpool.h"
 #include "ui/awakeevents.h"
 #include "ui/awaketargets.h"
+#include "ui/commandeditor.h"
 #include "ui/feedbackdialog.h"
 #include "ui/fltkuitimer.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/toolwindows.h"
 #include "ui/treenotifier.h"
 #include "ui/viewframeanswers.h"
 
@@ -56,6 +58,7 @@ std::string_view ProgramSeamName(ProgramSeam seam)
     case ProgramSeam::PanelWindowCallback: return "PanelWindowCallback";
     case ProgramSeam::AwakeEventTargets: return "AwakeEventTargets";
     case ProgramSeam::FeedbackMessages: return "FeedbackMessages";
+    case ProgramSeam::ToolWindows: return "ToolWindows";
     }
     return "?";
 }
@@ -75,6 +78,7 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::PanelWindowCallback: return PanelWindowCallbackInstalled();
     case ProgramSeam::AwakeEventTargets: return AwakeEventTargetsInstalled();
     case ProgramSeam::FeedbackMessages: return static_cast<bool>(FeedbackDialogHooks().saveMessages);
+    case ProgramSeam::ToolWindows: return ToolWindowsInstalled();
     }
     return false;
 }
@@ -102,4 +106,5 @@ void InstallProgramServices()
     SetViewFrameHooks(MainViewFrameHooks());
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
+    SetToolWindows(&CommandEditorToolWindows());
 }

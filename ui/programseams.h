@@ -20,6 +20,7 @@ enum class ProgramSeam {
     PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (kivelements/dragtabs.h)
     AwakeEventTargets,    // password dialog, device views and bus monitor the bus threads' events reach (ui/awakeevents.h)
     FeedbackMessages,     // the feedback archive saving the messages panel (ui/feedbackdialog.h)
+    ToolWindows,          // the command editor behind F5 and the module views' command fields (ui/toolwindows.h)
 };
 
 inline constexpr std::array kProgramSeams = {
@@ -27,12 +28,12 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::TextModel,       ProgramSeam::ModelBusLink,     ProgramSeam::IPortTransferLink,
     ProgramSeam::ModelQueries,
     ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
-    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages,
+    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages, ProgramSeam::ToolWindows,
 };
 
 // Not seams: the session factory, the send-request and double-id clocks, the handler sleep, the
 // USB adapter lister, the help opener and the recovery restart default to the real thing and
-// are replaced by tests only. The tool windows' defaults are the program's own.
+// are replaced by tests only.
 
 // The name of the seam, for messages.
 std::string_view ProgramSeamName(ProgramSeam seam);
