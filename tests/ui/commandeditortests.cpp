@@ -16,6 +16,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
+#include "common/timecodes.h"
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
 #include "database/modelcomments.h"
@@ -31,12 +32,16 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/queuedframes.h"
+#include "tests/support/testmodules.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/commandeditor.h"
 #include "ui/commandeditorstate.h"
+#include "ui/commandpanelkit.h"
 #include "ui/commandpanels.h"
+#include "ui/commentlabels.h"
+#include "ui/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
@@ -426,6 +431,99 @@ TEST_F(CommandEditorTest, F5OpensTheEditorOnTheChosenModuleAndSendsFromTheProgra
     SetDialogMainWindow(nullptr);
     window->hide();
     window.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
+{
+    std::vector<std::string> opened;
+    SetHelpOpener([&](const std::string& path) { opened.push_back(path); });
+    CommandRecord slot = EditorRecord("64 FB 05");
+    bool stillOpen = false;
+    bool panelIsChild22 = false;
+    const bool accepted = EditSlot(7, slot,
+                                   {[&](Fl_Window& editor) {
+                                        panelIsChild22 = editor.children() == 23 && editor.child(22) == CommandEditor().ui.panel;
+                                        FindByLabel(editor, "?")->do_callback();
+                                        ChooseCategory(Cat::kNone)(editor);
+                                        FindByLabel(editor, "?")->do_callback();
+                                        ShowUnavailableNote(90, 168);
+                                        FindByLabel(editor, "OK")->do_callback();   // the note refuses: a message box
+                                    },
+                                    [&](Fl_Window& box) {
+                                        EXPECT_NE(FindByLabel(box, "T1257"), nullptr);
+                                        FindByLabel(box, "OK")->do_callback();
+                                    },
+                                    [&](Fl_Window& editor) {
+                                        stillOpen = editor.shown() && editor.visible();
+                                        ChooseCategory(Cat::kDynamicGroup)(editor);   // a new panel hides the note
+                                        EXPECT_FALSE(UnavailableNoteShown());
+                                        FindByLabel(editor, "OK")->do_callback();
+                                    }});
+    SetHelpOpener({});
+    EXPECT_TRUE(panelIsChild22);
+    ASSERT_EQ(opened.size(), 1u) << "no help page without a category";
+    EXPECT_TRUE(opened[0].ends_with("/help/Kommando_Dynamische_Gruppen.htm")) << opened[0];
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(HexText(slot), "64 FB 00");
+}
+
+TEST(CommandPanelKit, SharedValuesSnapAndToggle)
+{
+    StartUi(kLightTheme);
+    Fl_Window window(300, 200);
+    auto* input = new Fl_Input(10, 10, 80, 18);
+    auto* row = new Fl_Group(10, 40, 200, 100);
+    auto* first = new Fl_Check_Button(10, 40, 40, 16);
+    auto* second = new Fl_Check_Button(10, 60, 40, 16);
+    auto* toggle = new Fl_Button(10, 80, 100, 18);
+    row->end();
+    window.end();
+
+    for (const auto& [fiftySteps, stored] : {std::pair{true, 32.0f}, std::pair{false, 33.0f}}) {
+        CommandEditor().fiftySteps = fiftySteps;
+        input->value("33.3");
+        StoreEditorInputValue(*input, kPercentInput);
+        EXPECT_FLOAT_EQ(EditorInputs().percentage, stored) << fiftySteps;
+    }
+    input->value("");
+    EditorInputs().rampSeconds = 7;
+    StoreEditorInputValue(*input, kRampTimeInput);
+    EXPECT_FLOAT_EQ(EditorInputs().rampSeconds, 0.0f) << "an empty ramp time is 0 s";
+    EXPECT_STREQ(input->value(), "") << "the input keeps its text";
+
+    std::int64_t ms = 945;
+    int range = -1, steps = -1;
+    EXPECT_TRUE(SnapToTimeCode(ms, range, steps));
+    EXPECT_EQ(ms, GetTimeCodeValue(32));
+    EXPECT_EQ(range, 1);
+    EXPECT_EQ(steps, 0);
+
+    second->value(1);
+    ToggleAllCheckButtons(toggle, nullptr);
+    EXPECT_EQ(first->value() + second->value(), 2) << "the first was clear: all set";
+    ToggleAllCheckButtons(toggle, nullptr);
+    EXPECT_EQ(first->value() + second->value(), 0);
+}
+
+TEST(CommentLabelPlaces, FollowTheTargetsElements)
+{
+    const ModuleIdentity twoOutputs = MakeTestIdentity(11, 0x100101);
+    EXPECT_EQ(twoOutputs.GetOutputCount(), 2);
+    EXPECT_EQ(CommentLabelPlaces(Cat::kOutput, 9, twoOutputs),
+              (std::vector<CommentLabelPlace>{{0, 370, 150}, {1, 370, 184}}));
+    EXPECT_EQ(CommentLabelPlaces(Cat::kOutput, 0, twoOutputs),
+              (std::vector<CommentLabelPlace>{{0, 145, 88}, {1, 145, 104}}));
+    EXPECT_TRUE(CommentLabelPlaces(Cat::kOutput, 8, twoOutputs).empty());
+    EXPECT_EQ(CommentLabelPlaces(Cat::kDynamicGroup, 0, twoOutputs), (std::vector<CommentLabelPlace>{{0, 220, 96}}));
+    EXPECT_TRUE(CommentLabelPlaces(Cat::kDynamicGroup, 1, twoOutputs).empty());
+    EXPECT_EQ(CommentLabelPlaces(Cat::kStatusCommand, 3, twoOutputs),
+              (std::vector<CommentLabelPlace>{{0, 310, 65}, {1, 140, 103}, {2, 140, 127}}));
+    EXPECT_EQ(CommentLabelPlaces(Cat::kLightScene, 2, twoOutputs), (std::vector<CommentLabelPlace>{{0, 260, 97}}));
 }
 
 }  // namespace
