@@ -12,7 +12,7 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr std::array<CommandCategoryInfo, 26> kCategories{{
+constexpr std::array<CommandCategoryInfo, 26> kCommandCategoryRows{{
     {Cat::kNone, 672, ""},
     {Cat::kUnprogrammed, 1260, "Kommando_Unprogrammiert.htm"},
     {Cat::kOutput, 275, "Kommando_Ausgang.htm"},
@@ -54,8 +54,8 @@ bool RegularFrom(const ModuleIdentity& target, std::int32_t firmware)
 
 const CommandCategoryInfo* FindCommandCategory(int category)
 {
-    const auto* row = std::ranges::find(kCategories, category, &CommandCategoryInfo::category);
-    return row != kCategories.end() ? &*row : nullptr;
+    const auto* row = std::ranges::find(kCommandCategoryRows, category, &CommandCategoryInfo::category);
+    return row != kCommandCategoryRows.end() ? &*row : nullptr;
 }
 
 bool CommandCategoryOffered(int category, int flags, const ModuleIdentity& target)

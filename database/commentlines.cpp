@@ -10,6 +10,7 @@
 #include "database/commandrecord.h"
 #include "database/keyusage.h"
 #include "database/modelcomments.h"
+#include "database/moduleareas.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ namespace Kind = CommentKind;
 
 constexpr std::int32_t kVariableCommentFirmware = 0x160901;
 constexpr int kSeparatorBytes = 3;   // " / "
-constexpr int kKeysPerTable = 8;
 constexpr int kRelayCount = 8;
 constexpr int kNoUseText = 332;
 constexpr int kKeySendPseudoModule = 4;

@@ -39,10 +39,10 @@ namespace Cat = CommandCategory;
 
 constexpr int kEditorWidth = 600;
 constexpr int kEditorHeight = 512;
-constexpr std::size_t kNameBytes = 64;
+constexpr std::size_t kEditorNameBytes = 64;
 constexpr std::size_t kSideTextBytes = 49;
 constexpr std::size_t kTitleBytes = 149;
-constexpr int kFirstRealModule = 5;
+constexpr int kFirstAskedModule = 5;
 constexpr std::uint8_t kPlaceholderType = 11;
 constexpr std::int32_t kPlaceholderFirmware = 0xFFFFFF;   // later than every gate
 constexpr std::int32_t kKeySendPlaceholderFirmware = 0x0A0C14;
@@ -80,11 +80,11 @@ void ReadTarget(CommandEditorState& editor)
     if (!programSource || !editor.group)
         GetModuleName(LiveModel(), editor.sourceSegment, editor.sourceModule, editor.sourceName);
     if (editor.group)
-        GetGroupName(LiveModel(), editor.targetSegment, editor.targetNumber, editor.targetName, kNameBytes + 1);
+        GetGroupName(LiveModel(), editor.targetSegment, editor.targetNumber, editor.targetName, kEditorNameBytes + 1);
     else
         GetModuleName(LiveModel(), editor.targetSegment, editor.targetNumber, editor.targetName);
-    editor.sourceName = CutText(editor.sourceName, kNameBytes);
-    editor.targetName = CutText(editor.targetName, kNameBytes);
+    editor.sourceName = CutText(editor.sourceName, kEditorNameBytes);
+    editor.targetName = CutText(editor.targetName, kEditorNameBytes);
 }
 
 std::optional<ModuleIdentity> TargetIdentity(const CommandEditorState& editor)
@@ -106,7 +106,7 @@ bool StepsOfTarget(const CommandEditorState& editor)
 // False when the user declines to edit for a target the project does not know.
 bool AcceptUnknownTarget(const CommandEditorState& editor)
 {
-    if (editor.targetNumber < kFirstRealModule)
+    if (editor.targetNumber < kFirstAskedModule)
         return true;
     const std::string prefix = FormatSegmentPrefix(editor.targetSegment, false, 0, false);
     const std::string text = editor.group ? FormatLangText(1256, prefix, editor.targetNumber)
@@ -325,6 +325,7 @@ bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment
     }
     editor.ui.caption->copy_label(caption.c_str());
     SetUpButtons();
+    keptRecord.reset();
     FillCommandCategories();
     FillPanelFromRecord(firstUse, current);
     editor.open = true;

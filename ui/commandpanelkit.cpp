@@ -26,8 +26,8 @@ constexpr int kPanelAreaX = 85;
 constexpr int kPanelAreaY = 56;
 constexpr int kPanelAreaW = 430;
 constexpr int kPanelAreaH = 416;
-constexpr int kPanelLeft = 90;
-constexpr int kPanelTop = 64;
+constexpr int kCommandPanelLeft = 90;
+constexpr int kCommandPanelTop = 64;
 constexpr int kTimeCodesPerRange = 32;
 
 }  // namespace
@@ -36,8 +36,8 @@ Fl_Group* BeginCommandPanel(int sectionHeight)
 {
     auto* panel = new Fl_Group(kPanelAreaX, kPanelAreaY, kPanelAreaW, kPanelAreaH);
     panel->box(FL_ENGRAVED_FRAME);
-    PanelX = kPanelLeft;
-    PanelY = kPanelTop;
+    PanelX = kCommandPanelLeft;
+    PanelY = kCommandPanelTop;
     PanelSectionHeight = sectionHeight;
     return panel;
 }
