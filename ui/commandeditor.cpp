@@ -376,9 +376,9 @@ void FillCommandCategories()
 
 bool DecodeCommandToEditor(const CommandRecord* record)
 {
-    if (!record)
-        return false;
     const CommandEditorState& editor = CommandEditor();
+    if (!record || !editor.ui.categories)
+        return false;
     KIVIndexChoice& choice = *editor.ui.categories;
     const int category = CategoryOfCommand(*record, RecordFacts(editor));
     const bool offered = choice.SelectValue(category) != 0 || choice.GetSelectedValue() == category;

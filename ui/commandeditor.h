@@ -23,7 +23,8 @@ bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment
 
 // Selects the record's family in the category choice, builds its panel and shows the
 // parameters. A record whose family is not offered opens on "none" and is kept: encoding
-// gives it back until another category is picked. False only for null.
+// gives it back until another category is picked. False for null and before the editor's
+// first use.
 bool DecodeCommandToEditor(const CommandRecord* record);
 // The record of the chosen category and panel; it becomes the stored record.
 bool EncodeCommandFromEditor(CommandRecord& record);

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kProgrammingFieldBytes = 46;   // 45 bytes and the terminator: fifteen "XX " groups
+// Fifteen groups "XX" with a blank between them fill it exactly; the terminator is counted.
+constexpr int kProgrammingFieldBytes = 45;
 
 void OnProgrammingBytesChanged(Fl_Widget* field, void* statusLabel)
 {

@@ -24,6 +24,7 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
 #include "protocol/telegramframe.h"
@@ -325,6 +326,9 @@ TEST_F(CommandEditorTest, TitleNamesSourceAndTargetWithSegmentsWhenThereAreSever
 
     SendFromProgram(7, false, {readTitle, Click("ESC")});
     EXPECT_EQ(title, "T1252: VEK+ \xF0\x9F\xA1\x92 S5 M7 Hall");
+
+    EditSlot(0, slot, {readTitle, Click("ESC")});
+    EXPECT_EQ(title, "T1252: S5 M5 Kitchen \xF0\x9F\xA1\x92 S5 M5 Kitchen") << "target 0 is the source itself";
 }
 
 TEST_F(CommandEditorTest, UnknownTargetsAskFirstAndDecliningEndsTheEditor)
@@ -379,6 +383,27 @@ TEST_F(CommandEditorTest, ProgramSourceSendsRawBytesAtTheHeadOfTheQueue)
         EXPECT_EQ(WireFrames(), std::vector<std::string>{c.frame});
         EXPECT_EQ(WaitsForAnswer(entries[0]), c.answered);
     }
+}
+
+TEST_F(CommandEditorTest, ProgrammingModeIsForAModuleSourceOnly)
+{
+    bool groupButtonActive = true;
+    bool fieldTakesFifteenGroups = false;
+    bool fieldRefusesMore = false;
+    SendFromProgram(9, true, {Click("T238"), ChooseCategory(Cat::kProgramming), [&](Fl_Window& editor) {
+                                  groupButtonActive = FindByLabel(editor, "Enter ProgMode")->active() != 0;
+                                  const auto& field = static_cast<const KIVInput&>(PanelChild(1));
+                                  const std::string full = "XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX";
+                                  fieldTakesFifteenGroups = field.Accepts(full);
+                                  fieldRefusesMore = !field.Accepts(full + " ");
+                              },
+                              Click("ESC")});
+    EXPECT_FALSE(groupButtonActive) << "a group has no one module to put into programming mode";
+    EXPECT_TRUE(fieldTakesFifteenGroups);
+    EXPECT_TRUE(fieldRefusesMore);
+
+    SendFromProgram(5, false, {ChooseCategory(Cat::kProgramming), Click("Enter ProgMode"), Click("ESC")});
+    EXPECT_FALSE(GlobalRequestQueue().TableEntries(0).empty()) << "the source is asked into programming mode";
 }
 
 TEST_F(CommandEditorTest, ProgramSourceSendsTheEditedRecordButNoEmptyOne)
