@@ -160,10 +160,11 @@ void PlaceCommentLabels(int category, int mode)
 void ShowTargetComments(int category, int mode, int extra)
 {
     const CommandEditorState& editor = CommandEditor();
-    if (editor.group || !editor.ui.commentLabels[0])
+    if (!editor.ui.commentLabels[0])
         return;
     CommentLineCollector collector(LiveModel(), editor.targetSegment, editor.targetNumber, &editor.targetIdentity);
     const std::vector<std::string> lines = TargetCommentLines(collector, editor.group, category, mode, extra);
-    for (std::size_t i = 0; i < lines.size() && i < editor.ui.commentLabels.size(); ++i)
-        editor.ui.commentLabels[i]->copy_label(lines[i].c_str());
+    // Labels without a line of this target are emptied, so no comment of an earlier target stays.
+    for (std::size_t i = 0; i < editor.ui.commentLabels.size(); ++i)
+        editor.ui.commentLabels[i]->copy_label(i < lines.size() ? lines[i].c_str() : "");
 }

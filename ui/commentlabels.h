@@ -17,5 +17,5 @@ std::vector<CommentLabelPlace> CommentLabelPlaces(int category, int mode, const 
 
 // Hides every label, then moves and shows those of the panel (none without a target identity).
 void PlaceCommentLabels(int category, int mode);
-// Writes the target's comments into the labels; nothing for a group target.
+// Writes the target's comments into the labels; a group target's labels stay empty.
 void ShowTargetComments(int category, int mode, int extra);

@@ -19,6 +19,7 @@
 #include "common/timecodes.h"
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
+#include "database/commentlines.h"
 #include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "kivelements/colortheme.h"
@@ -495,6 +496,28 @@ TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(HexText(slot), "64 FB 00");
+}
+
+TEST_F(CommandEditorTest, CommentLabelsNameTheTargetsElementsButNotAGroupsMembers)
+{
+    SetElementComment(LiveModel(), kOwnSegment, 7, CommentKind::kThresholdRegister, 1, 0, "Sun");
+    SetElementComment(LiveModel(), kOwnSegment, 7, CommentKind::kThreshold, 1, 2, "Bright");
+    const auto readLabels = [](std::vector<std::string>& texts) {
+        return [&texts](Fl_Window&) {
+            for (const KIVLabel* label : CommandEditor().ui.commentLabels)
+                if (label->visible())
+                    texts.emplace_back(label->label() ? label->label() : "");
+        };
+    };
+    std::vector<std::string> module;
+    CommandRecord slot = EditorRecord("2B 99 F4");   // register 2, threshold 3
+    EditSlot(7, slot, {readLabels(module), Click("ESC")});
+    EXPECT_EQ(module, (std::vector<std::string>{"Sun", "Bright"}));
+
+    std::vector<std::string> group;
+    ModalRobot robot({Click("T238"), readLabels(group), Click("ESC")});
+    ShowCommandEditor(kOwnSegment, 5, kOwnSegment, 7, true, "", kSlotFlags, slot, &slot);
+    EXPECT_EQ(group, (std::vector<std::string>{"", ""})) << "placed for a group too, without the module's comments";
 }
 
 TEST(CommandPanelKit, SharedValuesSnapAndToggle)
