@@ -227,7 +227,8 @@ void LockTimeLines(CommentLineCollector& c, int mode, int extra)
 
 }  // namespace
 
-CommentLineCollector::CommentLineCollector(AllModuleData& model, int segment, int module, const ModuleIdentity* identity)
+CommentLineCollector::CommentLineCollector(AllModuleData& model, int segment, int module,
+                                           const ModuleIdentity* identity)
     : model_(model), segment_(segment), module_(module), identity_(identity)
 {
 }

@@ -78,7 +78,8 @@ void StoreEditorInputValue(const Fl_Input& input, int kind)
         const float seconds = ParseRampTimeText(text, code) ? GetRampTimeSeconds(code) : -1.0f;
         values.rampSeconds = std::max(seconds, 0.0f);
     } else if (kind == kPercentInput) {
-        values.percentage = static_cast<float>(SnapPercentToSteps(GetInputDouble(&input, 0), CommandEditor().fiftySteps));
+        const double typed = GetInputDouble(&input, 0);
+        values.percentage = static_cast<float>(SnapPercentToSteps(typed, CommandEditor().fiftySteps));
     } else if (kind == kPlainValueInput) {
         values.plainValue = static_cast<float>(GetInputDouble(&input, 0));
     }

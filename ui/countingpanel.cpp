@@ -96,8 +96,10 @@ void EncodeCountingPanel(Fl_Group& panel, CommandRecord& record)
     CountingSettings settings;
     settings.variable = static_cast<const Fl_Choice&>(*panel.child(kCountingVariable)).value();
     settings.setMode = panel.children() <= kCountingAmount;
-    if (!settings.setMode)
-        settings.amount = static_cast<int>(GetInputDouble(static_cast<const Fl_Input*>(panel.child(kCountingAmount)), 0));
+    if (!settings.setMode) {
+        const auto* amount = static_cast<const Fl_Input*>(panel.child(kCountingAmount));
+        settings.amount = static_cast<int>(GetInputDouble(amount, 0));
+    }
     record = EncodeCounting(settings, TargetHasVariables());
 }
 

@@ -105,8 +105,9 @@ TEST_F(ModuleIdentityTest, CouplersAndInterfacesHaveNoFeatures)
     EXPECT_EQ(MakeTestIdentity(12, 0x210B01).GetHardwareTypeName(false), "VH");
     EXPECT_EQ(MakeTestIdentity(12, 0x210B02).GetHardwareTypeName(false), "VHZ");
     EXPECT_EQ(MakeTestIdentity(12, 0x210B02).GetHardwareTypeName(true), "KIV-VHZ");
-    const ModuleIdentity identities[] = {MakeTestIdentity(12, 0x210B01), MakeTestIdentity(12, 0x210B02), MakeTestIdentity(212, 0x300101),
-                                         MakeTestIdentity(16, 0x300101), MakeTestIdentity(33, 0x300101), MakeTestIdentity(34, 0x300101)};
+    const ModuleIdentity identities[] = {MakeTestIdentity(12, 0x210B01),  MakeTestIdentity(12, 0x210B02),
+                                         MakeTestIdentity(212, 0x300101), MakeTestIdentity(16, 0x300101),
+                                         MakeTestIdentity(33, 0x300101),  MakeTestIdentity(34, 0x300101)};
     for (const ModuleIdentity& identity : identities) {
         SCOPED_TRACE(::testing::Message() << "type " << int{identity.hardwareType});
         for (int r = 0; r <= static_cast<int>(CapabilityRule::SupportsIPortDeviceTemplates); ++r) {
