@@ -62,9 +62,10 @@ bool CommandCategoryOffered(int category, int flags, const ModuleIdentity& targe
 {
     if (category == Cat::kNone)
         return true;
-    if (flags == CommandEditorFlag::kKeyTableTarget)
+    const int families = flags & ~CommandEditorFlag::kProgramSource;
+    if (families == CommandEditorFlag::kKeyTableTarget)
         return category == Cat::kKeyTable;
-    if (flags == CommandEditorFlag::kKeySendTarget)
+    if (families == CommandEditorFlag::kKeySendTarget)
         return category == Cat::kKeySend;
     switch (category) {
     case Cat::kLedLevel: return RegularFrom(target, kLedLevelFirmware);

@@ -10,8 +10,9 @@ namespace CommandEditorFlag {
 inline constexpr int kProgrammingCommands = 0x01;   // the raw programming commands are offered
 inline constexpr int kSlotMode = 0x7F;               // what the module views pass
 inline constexpr int kProgramSource = 0x80;          // the program sends the edited command itself
-inline constexpr int kKeyTableTarget = 2;            // the whole word when the target is pseudo-module 2
-inline constexpr int kKeySendTarget = 4;             // the whole word when the target is pseudo-module 4
+// The word besides kProgramSource when the target is pseudo-module 2 or 4.
+inline constexpr int kKeyTableTarget = 2;
+inline constexpr int kKeySendTarget = 4;
 }  // namespace CommandEditorFlag
 
 struct CommandCategoryInfo {

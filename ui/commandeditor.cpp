@@ -299,9 +299,10 @@ bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment
     editor.targetSegment = targetSegment;
     editor.targetNumber = targetNumber == 0 ? sourceModule : targetNumber;
     editor.group = group;
+    // A pseudo-module target decides the families alone; the program as source still sends.
     editor.flags = editor.targetNumber == CommandEditorFlag::kKeyTableTarget ||
                            editor.targetNumber == CommandEditorFlag::kKeySendTarget
-                       ? editor.targetNumber
+                       ? editor.targetNumber | (flags & CommandEditorFlag::kProgramSource)
                        : flags;
     ReadTarget(editor);
     std::optional<ModuleIdentity> identity = TargetIdentity(editor);

@@ -86,8 +86,9 @@ TEST(CommandFamily, PseudoTargetsAndFirmwareGatesDecideWhatIsOffered)
     const ModuleIdentity old = MakeTestIdentity(11, 0x100101);
     const ModuleIdentity current = MakeTestIdentity(11, 0x200101);
     const ModuleIdentity coupler = MakeTestIdentity(12, 0x200101);
-    for (int flags : {CommandEditorFlag::kKeyTableTarget, CommandEditorFlag::kKeySendTarget}) {
-        const int only = flags == CommandEditorFlag::kKeyTableTarget ? Cat::kKeyTable : Cat::kKeySend;
+    for (int flags : {CommandEditorFlag::kKeyTableTarget, CommandEditorFlag::kKeySendTarget,
+                      CommandEditorFlag::kKeyTableTarget | CommandEditorFlag::kProgramSource}) {
+        const int only = (flags & CommandEditorFlag::kKeySendTarget) != 0 ? Cat::kKeySend : Cat::kKeyTable;
         for (int category = Cat::kNone; category <= Cat::kLast; ++category)
             EXPECT_EQ(CommandCategoryOffered(category, flags, current), category == only || category == Cat::kNone)
                 << flags << " " << category;

@@ -407,6 +407,15 @@ TEST_F(CommandEditorTest, ProgrammingModeIsForAModuleSourceOnly)
     EXPECT_FALSE(GlobalRequestQueue().TableEntries(0).empty()) << "the source is asked into programming mode";
 }
 
+TEST_F(CommandEditorTest, ProgramSourceSendsTheKeyTableCommandToPseudoModuleTwo)
+{
+    SendFromProgram(2, false, {[](Fl_Window&) { EXPECT_EQ(SelectedCategory(), Cat::kNone); },
+                               ChooseCategory(Cat::kKeyTable),
+                               [](Fl_Window&) { static_cast<Fl_Input&>(PanelChild(0)).value("3"); }, Click("T1447"),
+                               Click("ESC")});
+    EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)), std::vector<std::string>{"01 05 00 00 02 6D F7 02"});
+}
+
 TEST_F(CommandEditorTest, ProgramSourceSendsTheEditedRecordButNoEmptyOne)
 {
     SendFromProgram(7, false, {ChooseCategory(Cat::kDynamicGroup), Click("T1447"), ChooseCategory(Cat::kNone),
