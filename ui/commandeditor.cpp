@@ -186,8 +186,8 @@ void SetUpButtons()
     CommandEditorWindow& ui = CommandEditor().ui;
     const bool programSource = CommandEditorIsProgramSource();
     ui.okButton->copy_label(programSource ? LangText(1447).c_str() : "OK");
+    // Its user data stays: the programming panel's field, while that panel is shown.
     ui.okButton->callback(programSource ? SendEditedCommand : AcceptCommandEditor);
-    ui.okButton->user_data(nullptr);
     Fl_Widget* shown = programSource ? static_cast<Fl_Widget*>(ui.answerCheck) : ui.testButton;
     Fl_Widget* hidden = programSource ? static_cast<Fl_Widget*>(ui.testButton) : ui.answerCheck;
     shown->show();
