@@ -108,7 +108,8 @@ void DecodeCountingPanel(Fl_Group& panel, const CommandRecord& record)
     const bool variables = TargetHasVariables();
     const CountingSettings settings = DecodeCounting(record, variables);
     auto& variable = static_cast<KIVIndexChoice&>(*panel.child(kCountingVariable));
-    if (variables)
+    // A record may name variables 13-16, which the choice does not hold: it keeps its item.
+    if (variables && settings.variable < kCountingVariables)
         variable.value(settings.variable);
     auto& modes = static_cast<Fl_Group&>(*panel.child(kCountingModes));
     CheckRadioButton(modes, settings.setMode ? 1 : 0);

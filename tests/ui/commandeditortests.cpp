@@ -227,6 +227,7 @@ TEST_F(CommandEditorTest, PanelsShowTheDecodedSettings)
         {"2B 40 64", 8, [&] { EXPECT_FALSE(PanelChild(0).visible()); EXPECT_EQ(item(1), 4); EXPECT_EQ(text(2), "100"); }},
         {"2A 01 2C", 7, [&] { EXPECT_EQ(item(0), 0); EXPECT_EQ(text(3), "-300"); }},
         {"2A 00 00", 7, [&] { EXPECT_EQ(text(3), ""); }},
+        {"29 D0 05", 7, [&] { EXPECT_EQ(item(0), 0); EXPECT_EQ(text(3), "5"); }},   // no variable 14
         {"2A BF FA", 7, [&] {
              EXPECT_EQ(item(0), 11);
              EXPECT_EQ(static_cast<Fl_Button*>(static_cast<Fl_Group&>(PanelChild(2)).child(1))->value(), 1) << "the second mode";
