@@ -483,7 +483,7 @@ TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
     const bool accepted = EditSlot(7, slot,
                                    {[&](Fl_Window& editor) {
                                         panelIsChild22 = editor.children() == 23 && editor.child(22) == CommandEditor().ui.panel;
-                                        FindByLabel(editor, "?")->do_callback();
+                                        PressKey(&editor, FL_F + 1, "");
                                         ChooseCategory(Cat::kNone)(editor);
                                         FindByLabel(editor, "?")->do_callback();
                                         ShowUnavailableNote(90, 168);
