@@ -451,6 +451,7 @@ TEST_F(CommandEditorTest, F5OpensTheEditorOnTheChosenModuleAndSendsFromTheProgra
     SetMainWindowPtr(window.get());
     window->show();
     Pump(0.01);
+    // The user-interface tick makes the entry active while the bus is connected.
     const int entry = window->menuBar->find_index(MainWindowToolCommands::cb_command);
     ASSERT_GE(entry, 0);
     window->menuBar->mode(entry, window->menuBar->mode(entry) & ~FL_MENU_INACTIVE);
