@@ -292,6 +292,19 @@ TEST_F(CommandEditorTest, CancelKeepsTheCallersSlotAndASecondOpenIsRefused)
     EXPECT_EQ(HexText(empty), "FF FF FF");
 }
 
+TEST_F(CommandEditorTest, EveryWayOutButOkLeavesTheSlot)
+{
+    const std::vector<std::pair<const char*, ModalRobot::Step>> exits{
+        {"ESC button", Click("ESC")}, {"Escape key", Key(FL_Escape, "\x1b")}, {"close box", CloseBox()}};
+    for (const auto& [name, exit] : exits) {
+        SCOPED_TRACE(name);
+        CommandRecord slot = EditorRecord("2B 99 F4");
+        EXPECT_FALSE(EditSlot(7, slot, {ChooseCategory(Cat::kCounting), exit}));
+        EXPECT_EQ(HexText(slot), "2B 99 F4");
+        EXPECT_FALSE(CommandEditor().open);
+    }
+}
+
 TEST_F(CommandEditorTest, PseudoTargetsOfferOnlyTheirFamily)
 {
     for (int target : {2, 4}) {
