@@ -73,9 +73,9 @@ void KeySendLines(CommentLineCollector& c, int mode)
         for (int table = 0; table < tables; ++table) {
             const int action = (mode >> (2 * table)) & 3;
             const std::string text =
-                action == 0 ? FirstNonEmpty({KeyUsage(c, table, key), ElementComment(c, 80, Kind::kKey, table, key)})
-                            : FirstNonEmpty({KeyActionComment(c, 80, table, key, action - 1), KeyUsage(c, table, key)});
-            c.AddText(80, text);
+                action == 0 ? FirstNonEmpty({KeyUsage(c, table, key), ElementComment(c, kCommentLineBytes, Kind::kKey, table, key)})
+                            : FirstNonEmpty({KeyActionComment(c, kCommentLineBytes, table, key, action - 1), KeyUsage(c, table, key)});
+            c.AddText(kCommentLineBytes, text);
         }
         c.JoinLast(60, tables);
     }
