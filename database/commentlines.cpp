@@ -72,10 +72,11 @@ void KeySendLines(CommentLineCollector& c, int mode)
     for (int key = 0; key < kKeysPerTable; ++key) {
         for (int table = 0; table < tables; ++table) {
             const int action = (mode >> (2 * table)) & 3;
+            constexpr int width = kCommentLineBytes;
             const std::string text =
-                action == 0 ? FirstNonEmpty({KeyUsage(c, table, key), ElementComment(c, kCommentLineBytes, Kind::kKey, table, key)})
-                            : FirstNonEmpty({KeyActionComment(c, kCommentLineBytes, table, key, action - 1), KeyUsage(c, table, key)});
-            c.AddText(kCommentLineBytes, text);
+                action == 0 ? FirstNonEmpty({KeyUsage(c, table, key), ElementComment(c, width, Kind::kKey, table, key)})
+                            : FirstNonEmpty({KeyActionComment(c, width, table, key, action - 1), KeyUsage(c, table, key)});
+            c.AddText(width, text);
         }
         c.JoinLast(60, tables);
     }
