@@ -205,6 +205,10 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1241, " %d"},
     {1248, " %d %d %d %d %d"},
     {1249, " %d"},
+    {1255, " %s %d"}, // editing for a module the project does not know: segment prefix and id
+    {1256, " %s %d"}, // editing for a group without a known member: segment prefix and group
+    {1336, " %d"},    // a threshold register of the threshold commands: its number
+    {1434, " %d"},    // a threshold of the threshold commands: its number
     {1525, " %s %d"}, // the re-read question: address text and id
     {1527, " %s %d"}, // the read-or-send question: address text and id
     {1531, " %d %d"}, // changed module data: segment and id

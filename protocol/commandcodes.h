@@ -10,7 +10,12 @@ inline constexpr std::uint8_t kTunnel = 0x20;            // messages to and from
 inline constexpr std::uint8_t kDaliFrame = 0x21;         // one DALI forward frame on a module's DALI line
 inline constexpr std::uint8_t kDateTime = 0x22;          // the bus date and time
 inline constexpr std::uint8_t kMeasuredValue = 0x28;     // measured values of a module
+inline constexpr std::uint8_t kCountUp = 0x29;           // counts a variable up by an amount
+inline constexpr std::uint8_t kCountDown = 0x2A;         // counts a variable down, or sets it
 inline constexpr std::uint8_t kSetThreshold = 0x2B;      // sets a threshold
+inline constexpr std::uint8_t kSetThresholdLater = 0x2C; // the threshold modes 2 and 3
+inline constexpr std::uint8_t kDynamicGroup = 0x64;      // a module joins or leaves a group
+inline constexpr std::uint8_t kSelectKeyTable = 0x6D;    // switches a module's key table
 inline constexpr std::uint8_t kVariableValue = 0x40;     // first of the variable commands 0x40..0x4B
 // The last broadcast value; to one module it asks for a gateway coupler's bytes.
 inline constexpr std::uint8_t kCouplerBytes = 0x57;
@@ -24,6 +29,18 @@ inline constexpr std::uint8_t kText = 0x7E;              // module texts and cha
 inline constexpr std::uint8_t kPasswordLogin = 0x7F;     // programming mode with password, and setting the password
 inline constexpr std::uint8_t kInterface = 0xFE;         // the coupler interface's query and report
 }  // namespace Command
+
+// Byte 6 of a dynamic-group command; byte 7 names the group.
+namespace DynamicGroupCode {
+inline constexpr std::uint8_t kJoin = 0xFB;
+inline constexpr std::uint8_t kLeave = 0xFE;
+inline constexpr std::uint8_t kLeaveAll = 0xFD;   // byte 7 is 0
+}  // namespace DynamicGroupCode
+
+// Byte 6 of a key-table command; byte 7 is the key table's number - 1.
+namespace SelectKeyTableCode {
+inline constexpr std::uint8_t kTable = 0xF7;
+}  // namespace SelectKeyTableCode
 
 // Byte 6 of a parameter command; its answer carries the sub-code minus 0x80.
 namespace ParameterCode {

@@ -11,6 +11,7 @@
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/commandcategories.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/modelqueries.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr std::uint8_t kNoTool = 255;
 constexpr int kFirstRealModule = 5;   // below: the program's pseudo participants
 constexpr std::size_t kTitleMax = 63;
-constexpr int kCommandEditorFlags = 0x81;
+constexpr int kCommandEditorFlags = CommandEditorFlag::kProgramSource | CommandEditorFlag::kProgrammingCommands;
 constexpr int kStatusIntervals[] = {1, 60};   // seconds, by window kind
 constexpr int kDiagnosticInterval = 180;
 
@@ -48,6 +49,11 @@ void SetToolWindows(ToolWindows* windows)
 {
     toolWindows = windows ? windows : &defaultToolWindows;
     diagnosticWindow = nullptr;
+}
+
+bool ToolWindowsInstalled()
+{
+    return toolWindows != &defaultToolWindows;
 }
 
 CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel)
@@ -80,9 +86,9 @@ void CommandTool(const char* selectedTreeLabel)
     if (!ChooseTarget(selectedTreeLabel, 1771, 0, target))
         return;
     // The editor sends the edited command from the program itself; its output is not needed.
-    CommandTargetBytes output{};
+    CommandRecord output{};
     (void)toolWindows->ShowCommandEditor(target[1], target[2], target[1], target[2], target[0], LangText(1772),
-                                         kCommandEditorFlags, output);
+                                         kCommandEditorFlags, output, nullptr);
 }
 
 void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWindow)

@@ -19,11 +19,13 @@
 #include "ui/awakeevents.h"
 #include "ui/awaketargets.h"
 #include "ui/busmonitor.h"
+#include "ui/commandeditor.h"
 #include "ui/feedbackdialog.h"
 #include "ui/fltkuitimer.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/toolwindows.h"
 #include "ui/treenotifier.h"
 #include "ui/uitick.h"
 #include "ui/viewframeanswers.h"
@@ -59,6 +61,7 @@ std::string_view ProgramSeamName(ProgramSeam seam)
     case ProgramSeam::AwakeEventTargets: return "AwakeEventTargets";
     case ProgramSeam::FeedbackMessages: return "FeedbackMessages";
     case ProgramSeam::MonitorRecordReceiver: return "MonitorRecordReceiver";
+    case ProgramSeam::ToolWindows: return "ToolWindows";
     }
     return "?";
 }
@@ -79,6 +82,7 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::AwakeEventTargets: return AwakeEventTargetsInstalled();
     case ProgramSeam::FeedbackMessages: return static_cast<bool>(FeedbackDialogHooks().saveMessages);
     case ProgramSeam::MonitorRecordReceiver: return MonitorRecordReceiverInstalled();
+    case ProgramSeam::ToolWindows: return ToolWindowsInstalled();
     }
     return false;
 }
@@ -107,4 +111,5 @@ void InstallProgramServices()
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
     SetMonitorRecordReceiver(FeedMainBusMonitor);
+    SetToolWindows(&CommandEditorToolWindows());
 }

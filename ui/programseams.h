@@ -21,6 +21,7 @@ enum class ProgramSeam {
     AwakeEventTargets,    // password dialog, device views and bus monitor the bus threads' events reach (ui/awakeevents.h)
     FeedbackMessages,     // the feedback archive saving the messages panel (ui/feedbackdialog.h)
     MonitorRecordReceiver,  // the records the tick drains from "BusMoni" reaching the bus monitor (ui/uitick.h)
+    ToolWindows,          // the command editor behind F5 and the module views' command fields (ui/toolwindows.h)
 };
 
 inline constexpr std::array kProgramSeams = {
@@ -29,11 +30,12 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::ModelQueries,
     ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
     ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages, ProgramSeam::MonitorRecordReceiver,
+    ProgramSeam::ToolWindows,
 };
 
 // Not seams: the session factory, the send-request and double-id clocks, the handler sleep, the
 // USB adapter lister, the help opener and the recovery restart default to the real thing and
-// are replaced by tests only. The tool windows' defaults are the program's own.
+// are replaced by tests only.
 
 // The name of the seam, for messages.
 std::string_view ProgramSeamName(ProgramSeam seam);

@@ -9,7 +9,8 @@ bool ToolWindows::SelectCommandTarget(int ownerSegment, int ownerModule, Command
     return ::SelectCommandTarget(ownerSegment, ownerModule, target, heading, static_cast<TargetMode>(mode));
 }
 
-bool ToolWindows::ShowCommandEditor(int, int, int, int, int, const std::string&, int, CommandTargetBytes&)
+bool ToolWindows::ShowCommandEditor(int, int, int, int, int, const std::string&, int, CommandRecord&,
+                                    const CommandRecord*)
 {
     return false;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "database/commandrecord.h"
+
 // The 3-byte command target: group flag (1: byte 2 is a group), segment, module or group;
 // 255 stands for none.
 using CommandTargetBytes = std::array<std::uint8_t, 3>;
@@ -31,10 +33,12 @@ public:
     // and the result; false when cancelled.
     virtual bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
                                      const std::string& heading, int mode);
-    // The modal command editor. Flag 0x80: the program is the source and the editor sends the
-    // command itself; 0x01: raw programming commands are offered. False when it was open already.
+    // The command editor. Flag 0x80: the program is the source and the editor sends the
+    // command itself; 0x01: raw programming commands are offered. current: the slot's record,
+    // null when the program is the source. False when it was open already or was cancelled.
     virtual bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetModule,
-                                   int groupFlag, const std::string& caption, int flags, CommandTargetBytes& output);
+                                   int groupFlag, const std::string& caption, int flags, CommandRecord& output,
+                                   const CommandRecord* current);
 
     // New windows (segment 0: the own segment); the tool shows and registers them. They live as
     // long as their owner keeps them. Null when there is none.
@@ -52,3 +56,5 @@ public:
 // The subsystems of the editor and the windows install theirs; tests a recorder. nullptr
 // restores the defaults.
 void SetToolWindows(ToolWindows* windows);
+// Whether tool windows other than the defaults are installed.
+bool ToolWindowsInstalled();

@@ -4,14 +4,18 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/elementname.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/commandrecord.h"
+#include "database/commentlines.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomments.h"
+#include "database/modelcomponents.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/workingfolder.h"
 
@@ -205,3 +209,47 @@ TEST_F(CommentAccess, GroupNamesLiveInTheCouplersStore)
 }
 
 }  // namespace
+
+TEST_F(CommentAccess, CommentLinesJoinWithinTheirWidth)
+{
+    SetElementComment(model, 7, 30, CommentKind::kRelay, 0, 0, "ABCDEFGHIJK");
+    SetElementComment(model, 7, 30, CommentKind::kRelay, 1, 0, "1234567");
+    SetElementComment(model, 7, 30, CommentKind::kRelay, 2, 0, "A");
+    SetElementComment(model, 7, 30, CommentKind::kRelay, 3, 0, "B");
+    SetElementComment(model, 7, 30, CommentKind::kRelay, 4, 0, "ABC");
+    const ModuleIdentity identity = *GetModuleIdentity(model, 7, 30);
+    CommentLineCollector lines(model, 7, 30, &identity);
+    for (int relay = 0; relay < 8; relay += 2) {
+        lines.Add(20, CommentKind::kRelay, relay, 0);
+        lines.Add(20, CommentKind::kRelay, relay + 1, 0);
+        lines.JoinLast(20, 2);
+    }
+    // 11 + 3 + 7 passes 20: each part gets (20 - 3) / 2 characters, the separator counted in the second.
+    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"ABCDEFGH / 12345", "A / B", "ABC / ", ""}));
+}
+
+TEST_F(CommentAccess, CommentLinesKeepTheirPlaceButSkipVariablesOfOldModules)
+{
+    {
+        auto lock = model.Lock();
+        AddModule(7, 31, 20, 0x200101, true);
+    }
+    SetElementComment(model, 7, 30, CommentKind::kOutput, 1, 0, "Lamp");
+    SetElementComment(model, 7, 31, CommentKind::kVariable, 0, 0, "Count");
+    const ModuleIdentity old = *GetModuleIdentity(model, 7, 30);
+    CommentLineCollector oldLines(model, 7, 30, &old);
+    oldLines.Add(40, CommentKind::kOutput, 0, 0);    // no comment: an empty line
+    oldLines.Add(40, CommentKind::kVariable, 0, 0);  // no variable comments before 0x160901: no line
+    oldLines.Add(40, CommentKind::kOutput, -1, 0);   // nothing chosen: an empty line
+    oldLines.Add(40, CommentKind::kOutput, 1, 0);
+    EXPECT_EQ(oldLines.Lines(), (std::vector<std::string>{"", "", "Lamp"}));
+
+    const ModuleIdentity current = *GetModuleIdentity(model, 7, 31);
+    CommentLineCollector counting(model, 7, 31, &current);
+    EXPECT_EQ(TargetCommentLines(counting, false, CommandCategory::kCounting, 0, 0), std::vector<std::string>{"Count"});
+    CommentLineCollector group(model, 7, 31, &current);
+    EXPECT_TRUE(TargetCommentLines(group, true, CommandCategory::kCounting, 0, 0).empty());
+    CommentLineCollector none(model, 7, 31, nullptr);
+    none.Add(40, CommentKind::kVariable, 0, 0);
+    EXPECT_TRUE(none.Lines().empty());
+}

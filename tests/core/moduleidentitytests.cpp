@@ -7,6 +7,7 @@
 
 #include "platform/localtime.h"
 #include "telegramtexts/moduleidentity.h"
+#include "tests/support/testmodules.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ Answer IdentityItem(std::uint8_t first, std::uint8_t fwYear, std::uint8_t fwMont
                   std::uint8_t type = 7)
 {
     return {first, 0x1A, 0x93, 0x0F, 0x12, 0x34, 0x56, fwYear, fwMonth, fwDay, 0x00, type, 0x00, 0x00};
-}
-
-ModuleIdentity Identity(std::uint8_t type, std::int32_t firmware)
-{
-    ModuleIdentity identity;
-    identity.hardwareType = type;
-    identity.firmwareDate = firmware;
-    return identity;
 }
 
 }  // namespace
@@ -106,14 +99,15 @@ TEST_F(ModuleIdentityTest, PlausibleDates)
 
 TEST_F(ModuleIdentityTest, CouplersAndInterfacesHaveNoFeatures)
 {
-    EXPECT_EQ(Identity(12, 0x210B01).GetEffectiveHardwareType(), 12);
-    EXPECT_EQ(Identity(12, 0x210B02).GetEffectiveHardwareType(), 212);
-    EXPECT_EQ(Identity(16, 0x300101).GetEffectiveHardwareType(), 16);
-    EXPECT_EQ(Identity(12, 0x210B01).GetHardwareTypeName(false), "VH");
-    EXPECT_EQ(Identity(12, 0x210B02).GetHardwareTypeName(false), "VHZ");
-    EXPECT_EQ(Identity(12, 0x210B02).GetHardwareTypeName(true), "KIV-VHZ");
-    const ModuleIdentity identities[] = {Identity(12, 0x210B01), Identity(12, 0x210B02), Identity(212, 0x300101),
-                                         Identity(16, 0x300101), Identity(33, 0x300101), Identity(34, 0x300101)};
+    EXPECT_EQ(MakeTestIdentity(12, 0x210B01).GetEffectiveHardwareType(), 12);
+    EXPECT_EQ(MakeTestIdentity(12, 0x210B02).GetEffectiveHardwareType(), 212);
+    EXPECT_EQ(MakeTestIdentity(16, 0x300101).GetEffectiveHardwareType(), 16);
+    EXPECT_EQ(MakeTestIdentity(12, 0x210B01).GetHardwareTypeName(false), "VH");
+    EXPECT_EQ(MakeTestIdentity(12, 0x210B02).GetHardwareTypeName(false), "VHZ");
+    EXPECT_EQ(MakeTestIdentity(12, 0x210B02).GetHardwareTypeName(true), "KIV-VHZ");
+    const ModuleIdentity identities[] = {MakeTestIdentity(12, 0x210B01),  MakeTestIdentity(12, 0x210B02),
+                                         MakeTestIdentity(212, 0x300101), MakeTestIdentity(16, 0x300101),
+                                         MakeTestIdentity(33, 0x300101),  MakeTestIdentity(34, 0x300101)};
     for (const ModuleIdentity& identity : identities) {
         SCOPED_TRACE(::testing::Message() << "type " << int{identity.hardwareType});
         for (int r = 0; r <= static_cast<int>(CapabilityRule::SupportsIPortDeviceTemplates); ++r) {
@@ -125,9 +119,9 @@ TEST_F(ModuleIdentityTest, CouplersAndInterfacesHaveNoFeatures)
         EXPECT_TRUE(identity.IsCouplerOrInterface());
         EXPECT_TRUE(identity.GetSupportedPeripheryTypes().empty());
     }
-    EXPECT_EQ(Identity(12, 0x210B02).GetModuleClass(), 2);
-    EXPECT_EQ(Identity(16, 0x210B02).GetModuleClass(), 0);
-    EXPECT_EQ(Identity(33, 0x210B02).GetModuleClass(), 1);
+    EXPECT_EQ(MakeTestIdentity(12, 0x210B02).GetModuleClass(), 2);
+    EXPECT_EQ(MakeTestIdentity(16, 0x210B02).GetModuleClass(), 0);
+    EXPECT_EQ(MakeTestIdentity(33, 0x210B02).GetModuleClass(), 1);
 }
 
 TEST_F(ModuleIdentityTest, RulesTurnOnAtTheirFirmwareDate)
@@ -196,8 +190,8 @@ TEST_F(ModuleIdentityTest, RulesTurnOnAtTheirFirmwareDate)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "rule " << static_cast<int>(c.rule) << " type " << int{c.type}
                                           << std::hex << " from 0x" << c.from);
-        EXPECT_EQ(Identity(c.type, c.from - 1).Capability(c.rule), c.before);
-        EXPECT_EQ(Identity(c.type, c.from).Capability(c.rule), c.on);
+        EXPECT_EQ(MakeTestIdentity(c.type, c.from - 1).Capability(c.rule), c.before);
+        EXPECT_EQ(MakeTestIdentity(c.type, c.from).Capability(c.rule), c.on);
     }
 }
 
@@ -217,29 +211,29 @@ TEST_F(ModuleIdentityTest, TypeOnlyRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.type});
-        EXPECT_EQ(Identity(c.type, 0x010101).IsRegularModule(), c.regular);
-        EXPECT_EQ(Identity(c.type, 0x010101).HasTPort(), c.tPort);
-        EXPECT_EQ(Identity(c.type, 0x010101).HasIPort(), c.iPort);
-        EXPECT_EQ(Identity(c.type, 0x010101).HasPPort(), c.pPortOldFirmware);
-        EXPECT_EQ(Identity(c.type, 0x300101).HasExtendedMotorFunctions(), c.extendedMotorNewest);
-        EXPECT_EQ(Identity(c.type, 0x010101).GetModuleClass(), 1);
+        EXPECT_EQ(MakeTestIdentity(c.type, 0x010101).IsRegularModule(), c.regular);
+        EXPECT_EQ(MakeTestIdentity(c.type, 0x010101).HasTPort(), c.tPort);
+        EXPECT_EQ(MakeTestIdentity(c.type, 0x010101).HasIPort(), c.iPort);
+        EXPECT_EQ(MakeTestIdentity(c.type, 0x010101).HasPPort(), c.pPortOldFirmware);
+        EXPECT_EQ(MakeTestIdentity(c.type, 0x300101).HasExtendedMotorFunctions(), c.extendedMotorNewest);
+        EXPECT_EQ(MakeTestIdentity(c.type, 0x010101).GetModuleClass(), 1);
     }
-    EXPECT_FALSE(Identity(200, 0x300101).HasPPort());
-    EXPECT_FALSE(Identity(200, 0x300101).IsSupportedModule());
+    EXPECT_FALSE(MakeTestIdentity(200, 0x300101).HasPPort());
+    EXPECT_FALSE(MakeTestIdentity(200, 0x300101).IsSupportedModule());
 }
 
 TEST_F(ModuleIdentityTest, PeripheryTypesFollowFirmware)
 {
     using Codes = std::vector<std::uint8_t>;
-    EXPECT_EQ(Identity(5, 0x080600).GetSupportedPeripheryTypes(), (Codes{38, 46}));
-    EXPECT_EQ(Identity(5, 0x080601).GetSupportedPeripheryTypes(), (Codes{252, 38, 46}));
-    EXPECT_EQ(Identity(5, 0x1D0A13).GetSupportedPeripheryTypes(),
+    EXPECT_EQ(MakeTestIdentity(5, 0x080600).GetSupportedPeripheryTypes(), (Codes{38, 46}));
+    EXPECT_EQ(MakeTestIdentity(5, 0x080601).GetSupportedPeripheryTypes(), (Codes{252, 38, 46}));
+    EXPECT_EQ(MakeTestIdentity(5, 0x1D0A13).GetSupportedPeripheryTypes(),
               (Codes{252, 225, 226, 227, 228, 229, 230, 231, 232, 233, 197, 193, 198, 194, 196, 199, 38, 46, 209, 210,
                      211, 212, 213}));
-    EXPECT_EQ(Identity(5, 0x1D0A14).GetSupportedPeripheryTypes(),
+    EXPECT_EQ(MakeTestIdentity(5, 0x1D0A14).GetSupportedPeripheryTypes(),
               (Codes{252, 225, 226, 227, 229, 230, 231, 232, 233, 197, 193, 198, 194, 196, 199, 38, 46}));
-    EXPECT_EQ(Identity(5, 0x1E0B0F).GetSupportedPeripheryTypes().size(), 18u);
-    EXPECT_TRUE(Identity(30, 0x1E0B0F).GetSupportedPeripheryTypes().empty());
+    EXPECT_EQ(MakeTestIdentity(5, 0x1E0B0F).GetSupportedPeripheryTypes().size(), 18u);
+    EXPECT_TRUE(MakeTestIdentity(30, 0x1E0B0F).GetSupportedPeripheryTypes().empty());
 }
 
 TEST_F(ModuleIdentityTest, ThresholdRegistersDropToFourWithTheFineStepFirmware)

@@ -20,6 +20,15 @@ inline std::unique_ptr<ModuleData> MakeTestModule(std::uint8_t type, std::int32_
     return module;
 }
 
+// An identity of the hardware type and firmware date alone.
+inline ModuleIdentity MakeTestIdentity(std::uint8_t type, std::int32_t firmware)
+{
+    ModuleIdentity identity;
+    identity.hardwareType = type;
+    identity.firmwareDate = firmware;
+    return identity;
+}
+
 // Sets the two transfer limits of the settings for one test and restores them after.
 struct TransferLimits {
     TransferLimits(int global, int perSegment)

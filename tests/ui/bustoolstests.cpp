@@ -57,7 +57,7 @@ struct RecordingTools : ToolWindows {
         return true;
     }
     bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetModule, int groupFlag,
-                           const std::string& caption, int flags, CommandTargetBytes&) override
+                           const std::string& caption, int flags, CommandRecord&, const CommandRecord*) override
     {
         editorCalls.push_back(std::to_string(sourceSegment) + " " + std::to_string(sourceModule) + " " +
                               std::to_string(targetSegment) + " " + std::to_string(targetModule) + " " +

@@ -22,6 +22,7 @@
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/sessionsupport.h"
+#include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/awakeevents.h"
 #include "ui/feedbackdialog.h"
@@ -30,28 +31,6 @@
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
-
-namespace {
-
-// Takes out what the installation put in, so no later test in this process meets the program's
-// dialogs or timers; the model links every test process starts with go back in after a test.
-void RemoveProgramServices()
-{
-    SetTextModel(nullptr);
-    SetUserInterface(nullptr);
-    SetUiTimer(nullptr);
-    SetProjectTreeNotifier(nullptr);
-    SetModelBusLink(nullptr);
-    SetIPortTransferLink(nullptr);
-    SetModelQueries({});
-    SetViewFrameHooks({});
-    SetPanelWindowCallback(nullptr);
-    SetAwakeEventTargets(nullptr);
-    FeedbackDialogHooks().saveMessages = nullptr;
-    SetMonitorRecordReceiver(nullptr);
-}
-
-}  // namespace
 
 TEST(ProgramSeams, TheInstallationAndTheMainWindowFillEverySeam)
 {

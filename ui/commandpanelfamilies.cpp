@@ -1,0 +1,39 @@
+// commandpanelfamilies.cpp — the table of built command families by category.
+#include "ui/commandpanels.h"
+
+#include <array>
+
+namespace {
+
+namespace Cat = CommandCategory;
+
+struct FamilyRow {
+    int category;
+    CommandPanelFamily (*family)();
+};
+
+constexpr std::array<FamilyRow, 5> kBuiltFamilies{{
+    {Cat::kDynamicGroup, DynamicGroupPanelFamily},
+    {Cat::kThreshold, ThresholdPanelFamily},
+    {Cat::kCounting, CountingPanelFamily},
+    {Cat::kProgramming, ProgrammingPanelFamily},
+    {Cat::kKeyTable, KeyTablePanelFamily},
+}};
+
+std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()
+{
+    std::array<CommandPanelFamily, Cat::kLast + 1> table{};
+    for (const FamilyRow& row : kBuiltFamilies)
+        table[static_cast<std::size_t>(row.category)] = row.family();
+    return table;
+}
+
+}  // namespace
+
+const CommandPanelFamily* FindCommandPanelFamily(int category)
+{
+    static const std::array<CommandPanelFamily, Cat::kLast + 1> table = MakeFamilyTable();
+    if (category < 0 || category > Cat::kLast || !table[static_cast<std::size_t>(category)].build)
+        return nullptr;
+    return &table[static_cast<std::size_t>(category)];
+}
