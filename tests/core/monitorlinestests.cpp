@@ -20,10 +20,10 @@ MonitorRecord Record(const char* hex, LocalTime time = kMonitorTestNoon) { retur
 LocalTime At(int second, int millisecond) { return {2025, 1, 2, 7, 12, 0, static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(millisecond)}; }
 
 // Telegrams between modules 10 and 11 of the own segment.
-constexpr const char* kAck = "0A 00 00 00 0B 00";
-constexpr const char* kError = "0A 04 00 00 0B 64 01 00";
-constexpr const char* kCommand = "0A 04 00 00 0B 70 01 00";
-constexpr const char* kOther = "0A 04 00 00 0B 01 01 00";
+constexpr const char* kAckTelegram = "0A 00 00 00 0B 00";
+constexpr const char* kErrorTelegram = "0A 04 00 00 0B 64 01 00";
+constexpr const char* kCommandTelegram = "0A 04 00 00 0B 70 01 00";
+constexpr const char* kOtherTelegram = "0A 04 00 00 0B 01 01 00";
 
 // The format codes of a line: everything up to its first "@." (none: empty).
 std::string Codes(const MonitorLine& line) { return line.text.substr(0, MonitorLineBodyStart(line.text)); }
@@ -58,7 +58,7 @@ TEST_F(MonitorLinesTest, DefaultOptionsColourAcksAndErrorsShowOtherTelegramsPlai
         const char* hex;
         const char* codes;   // nullptr: no line
     };
-    for (const Case& c : {Case{kError, "@C1@."}, Case{kAck, "@C58@."}, Case{kOther, ""}, Case{kCommand, nullptr},
+    for (const Case& c : {Case{kErrorTelegram, "@C1@."}, Case{kAckTelegram, "@C58@."}, Case{kOtherTelegram, ""}, Case{kCommandTelegram, nullptr},
                           Case{"0A 00 00 00 0A 00", nullptr}}) {
         monitor.Clear();
         ASSERT_TRUE(monitor.AddRecord(Record(c.hex), 0)) << c.hex;
@@ -83,12 +83,12 @@ TEST_F(MonitorLinesTest, HiddenRunsAreSummedInOneLineThatTheNextShownTelegramEnd
 {
     monitor.options |= MonitorOption::kSumHidden;
     for (int i = 0; i < 5; ++i)
-        monitor.AddRecord(Record(kCommand), 0);
+        monitor.AddRecord(Record(kCommandTelegram), 0);
     ASSERT_EQ(monitor.LineCount(), 1);
     EXPECT_EQ(monitor.lines[0].text, "@C15@. [ Ausgeblendete Telegramme      5 ]");
     EXPECT_EQ(monitor.lines[0].entry, -1);
-    monitor.AddRecord(Record(kAck), 0);
-    monitor.AddRecord(Record(kCommand), 0);
+    monitor.AddRecord(Record(kAckTelegram), 0);
+    monitor.AddRecord(Record(kCommandTelegram), 0);
     ASSERT_EQ(monitor.LineCount(), 3);
     EXPECT_EQ(monitor.lines[2].text, "@C15@. [ Ausgeblendete Telegramme      1 ]");
     // Hidden telegrams are not counted; shown ones by category and in the total.
@@ -128,13 +128,13 @@ TEST_F(MonitorLinesTest, HexColumnMarksTheDirectionTheRepeatsAndKeepsItsWidth)
 
 TEST_F(MonitorLinesTest, BackgroundFlipsOnlyAfterAGapOfMoreThanASecondAndNotLiveRecordsAreMarked)
 {
-    monitor.AddRecord(Record(kOther, At(0, 0)), 0);
-    monitor.AddRecord(Record(kOther, At(1, 0)), 0);     // 1000 ms later: same background
-    monitor.AddRecord(Record(kError, At(2, 1)), 0);     // 1001 ms later: flips
-    monitor.AddRecord(Record(kOther, At(2, 500)), 0);
-    monitor.AddRecord(Record(kAck, At(4, 0)), 0);       // flips back
-    monitor.AddRecord(Record(kOther, At(4, 0)), 0, MonitorEntryFlag::kNotLive);
-    monitor.AddRecord(Record(kError, At(6, 0)), 0, MonitorEntryFlag::kNotLive);
+    monitor.AddRecord(Record(kOtherTelegram, At(0, 0)), 0);
+    monitor.AddRecord(Record(kOtherTelegram, At(1, 0)), 0);     // 1000 ms later: same background
+    monitor.AddRecord(Record(kErrorTelegram, At(2, 1)), 0);     // 1001 ms later: flips
+    monitor.AddRecord(Record(kOtherTelegram, At(2, 500)), 0);
+    monitor.AddRecord(Record(kAckTelegram, At(4, 0)), 0);       // flips back
+    monitor.AddRecord(Record(kOtherTelegram, At(4, 0)), 0, MonitorEntryFlag::kNotLive);
+    monitor.AddRecord(Record(kErrorTelegram, At(6, 0)), 0, MonitorEntryFlag::kNotLive);
     const std::vector<std::string> expected{"", "", "@B50@C1@.", "@B50@.", "@C58@.", "@B36@.", "@B50@B36@C1@."};
     ASSERT_EQ(monitor.LineCount(), 7);
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -154,7 +154,7 @@ TEST_F(MonitorLinesTest, ColumnOptionsToggledTwiceLeaveEveryLineByteForByte)
 {
     monitor.options |= MonitorOption::kCommands;
     // The last one only looks like stray bytes to the hex column: its width differs from a telegram's.
-    for (const char* hex : {kAck, kError, kCommand, kOther, "01 04 CD 00 0A 6E FE 00", "0A 06 00 00 04 68 01 00",
+    for (const char* hex : {kAckTelegram, kErrorTelegram, kCommandTelegram, kOtherTelegram, "01 04 CD 00 0A 6E FE 00", "0A 06 00 00 04 68 01 00",
                             "00 FF 01 00 04 80"})
         monitor.AddRecord(Record(hex), 1);
     const std::vector<std::string> before = Texts(monitor);
@@ -201,17 +201,17 @@ TEST_F(MonitorLinesTest, FilterEntriesHideShowOnlyColourAndTrigger)
     auto with = [](MonitorFilterEntry e, std::uint8_t kind) { e.kind = kind; return e; };
     const MonitorFilterEntry otherPair{kFilterShowOnly, kSideModule, 0, 20, kSideAny, 0, 0};
     const std::vector<Case> cases{
-        {"show only, matching", {pair}, kOther, kClassNormal},
-        {"show only, other pair", {otherPair}, kOther, kClassHidden},
-        {"show only, error elsewhere", {otherPair}, kError, kClassHidden},
-        {"hide and highlight both match", {with(pair, kFilterHighlight4), with(pair, kFilterHide)}, kOther, kClassHidden},
-        {"highlight 5 before 4", {with(pair, 4), with(pair, 5)}, kAck, 5},
-        {"trigger", {with(pair, kFilterTrigger)}, kOther, kClassTrigger},
-        {"a filter never shows what the options hide", {pair}, kCommand, kClassHidden},
-        {"group side needs a group", {{4, kSideAny, 0, 0, kSideGroup, 0, 11}}, kOther, kClassNormal},
+        {"show only, matching", {pair}, kOtherTelegram, kClassNormal},
+        {"show only, other pair", {otherPair}, kOtherTelegram, kClassHidden},
+        {"show only, error elsewhere", {otherPair}, kErrorTelegram, kClassHidden},
+        {"hide and highlight both match", {with(pair, kFilterHighlight4), with(pair, kFilterHide)}, kOtherTelegram, kClassHidden},
+        {"highlight 5 before 4", {with(pair, 4), with(pair, 5)}, kAckTelegram, 5},
+        {"trigger", {with(pair, kFilterTrigger)}, kOtherTelegram, kClassTrigger},
+        {"a filter never shows what the options hide", {pair}, kCommandTelegram, kClassHidden},
+        {"group side needs a group", {{4, kSideAny, 0, 0, kSideGroup, 0, 11}}, kOtherTelegram, kClassNormal},
         {"group side, group telegram", {{4, kSideAny, 0, 0, kSideGroup, 0, 11}}, "0A 06 00 00 0B 01 01 00", 4},
         {"PC source", {{6, kSidePc, 0, 0, kSideAny, 0, 0}}, "01 04 00 00 0B 01 01 00", 6},
-        {"segment source", {{7, kSideSegment, 5, 0, kSideAny, 0, 0}}, kOther, 7},
+        {"segment source", {{7, kSideSegment, 5, 0, kSideAny, 0, 0}}, kOtherTelegram, 7},
     };
     for (const Case& c : cases) {
         MonitorFilterSet filters;
@@ -229,18 +229,18 @@ TEST_F(MonitorLinesTest, FilterEntriesHideShowOnlyColourAndTrigger)
 TEST_F(MonitorLinesTest, ATriggerPausesOnceAndSelectsItsLine)
 {
     monitor.filters.Add({kFilterTrigger, kSideModule, 0, 10, kSideAny, 0, 0});
-    monitor.AddRecord(Record(kOther), 0);
+    monitor.AddRecord(Record(kOtherTelegram), 0);
     monitor.lines[0].selected = false;
     EXPECT_TRUE(monitor.paused);
     EXPECT_TRUE(monitor.TakeTrigger());
     EXPECT_FALSE(monitor.TakeTrigger());
     monitor.paused = false;
-    monitor.AddRecord(Record(kOther), 0);
+    monitor.AddRecord(Record(kOtherTelegram), 0);
     ASSERT_TRUE(monitor.TakeTrigger());
     EXPECT_EQ(std::count_if(monitor.lines.begin(), monitor.lines.end(), [](auto& l) { return l.selected; }), 1);
     EXPECT_TRUE(monitor.lines.back().selected);
     // Later matches while paused change nothing.
-    monitor.AddRecord(Record(kOther), 0);
+    monitor.AddRecord(Record(kOtherTelegram), 0);
     EXPECT_FALSE(monitor.TakeTrigger());
     EXPECT_FALSE(monitor.lines.back().selected);
 }
