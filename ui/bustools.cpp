@@ -50,6 +50,8 @@ void SetToolWindows(ToolWindows* windows)
     diagnosticWindow = nullptr;
 }
 
+ToolWindows& InstalledToolWindows() { return *toolWindows; }
+
 CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel)
 {
     if (selectedTreeLabel) {

@@ -20,6 +20,7 @@
 #include "kivelements/kivtabs.h"
 #include "kivelements/panelgeometry.h"
 #include "ui/mainwindow.h"
+#include "ui/projecttree.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"
@@ -75,6 +76,8 @@ bool PrepareExit()
         return false;
     MainWindow* window = MainWindowPtr();
     MainWindow::cb_disconnect(nullptr, nullptr);
+    if (window != nullptr)
+        window->projectTree->StoreColumnWidths();
     if (Settings().saveFormSizes && window != nullptr)
         StoreLayout(*window);
     TemplatesIni().Write();

@@ -47,8 +47,14 @@ public:
     virtual void Register(UpdateIntervalWindow* window, int intervalSeconds);
     // Starts the update thread unless it runs; called after a registration only.
     virtual void StartUpdateThread();
+
+    // The tick's turn of the registered windows: each shows the latest model data.
+    virtual void RefreshIntervalWindows();
+    // The dimming-step configuration dialog after a read found both step modes.
+    virtual void OpenGlobalStepConfig(const std::string& title);
 };
 
 // The subsystems of the editor and the windows install theirs; tests a recorder. nullptr
 // restores the defaults.
 void SetToolWindows(ToolWindows* windows);
+ToolWindows& InstalledToolWindows();

@@ -31,6 +31,8 @@
 #include "tests/ui/uievents.h"
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
+#include "ui/projecttree.h"
+#include "ui/searchresults.h"
 #include "ui/messages.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"

@@ -1,0 +1,378 @@
+// projecttreetests.cpp — the main window's project tree: row labels and icons, refresh, clicks, header bar and row preview.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Item.H>
+
+#include "common/settingsinifile.h"
+#include "common/uithread.h"
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/moduleflags.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/poolgroup.h"
+#include "kivelements/uicallqueue.h"
+#include "kivelements/viewpool.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
+#include "tests/support/recordingui.h"
+#include "tests/ui/fakeview.h"
+#include "tests/ui/uievents.h"
+#include "ui/linepreview.h"
+#include "ui/mainwindow.h"
+#include "ui/programseams.h"
+#include "ui/projecttree.h"
+#include "ui/projecttreeheader.h"
+#include "ui/projecttreeicons.h"
+#include "ui/sendrequeststart.h"
+#include "ui/treeviewmenu.h"
+#include "ui/uitick.h"
+
+namespace {
+
+constexpr std::array<std::uint8_t, 14> kComponentAnswer = {0x7F, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x16, 0x15,
+                                                           1,    1,    0,    1,    0,    0};
+constexpr std::array<std::uint8_t, 5> kComponentSerial = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
+
+class ProjectTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        MarkUserInterfaceThread();
+        SettingsIniFile& s = Settings();
+        saved_ = {s.columnNr, s.columnType, s.columnName, s.columnComment, s.columnPort, s.projectTreeViewMode};
+        s.columnNr = 60;
+        s.columnType = 40;
+        s.columnName = 150;
+        s.columnComment = 270;
+        s.columnPort = 300;
+        s.projectTreeViewMode = kTreeBySegment;
+        LiveModel().Clear();
+        LiveModel().ClearFlags(~0u);
+        RememberedViewState() = RememberedView{};
+        RegisterFakeViews();
+        InstallProgramServices();
+        SetUserInterface(&ui);
+        window = std::make_unique<MainWindow>(0, 0, 1400, 900, "KIV-VEK+ 1.0.33: ");
+        SetMainWindowPtr(window.get());
+        window->show();
+        Pump(0.01);
+        tree = window->projectTree;
+    }
+    void TearDown() override
+    {
+        StopSendRequestThread();
+        SetMainWindowPtr(nullptr);
+        SetDialogMainWindow(nullptr);
+        SetModuleArea(nullptr);
+        window->hide();
+        window.reset();
+        Pump(0.01);
+        ViewPool().clear();
+        LiveModel().Clear();
+        LiveModel().ClearFlags(~0u);
+        SettingsIniFile& s = Settings();
+        s.columnNr = saved_[0];
+        s.columnType = saved_[1];
+        s.columnName = saved_[2];
+        s.columnComment = saved_[3];
+        s.columnPort = saved_[4];
+        s.projectTreeViewMode = saved_[5];
+        UnmarkUserInterfaceThread();
+    }
+
+    // Segment 5 (the own segment is 6) with the named coupler 11 and the present module 10.
+    void AddHouse()
+    {
+        AllModuleData& model = LiveModel();
+        model.CreateSegment(6, 0);
+        model.SetOwnSegment(6);
+        model.CreateSegment(5, 11);
+        AddKnownModule(model, 5, 10, 1, 0x210101).flags |= ModuleFlag::kPresent;
+        AddKnownModule(model, 5, 11, 12, 0x210101);
+        SetModuleName(model, 5, 11, "Haus");
+        model.SetFlags(ModelFlag::kChanged);
+    }
+    void Tick() { RefreshMainWindow(); }
+    void Rebuild()
+    {
+        RequestTreeRebuild();
+        Tick();
+    }
+    std::vector<std::string> Labels()
+    {
+        std::vector<std::string> labels;
+        for (Fl_Tree_Item* item = tree->first(); item != nullptr; item = tree->next(item))
+            if (item != tree->root())
+                labels.emplace_back(item->label() != nullptr ? item->label() : "");
+        return labels;
+    }
+    std::string Label(int segment, int module)
+    {
+        Fl_Tree_Item* row = tree->FindModuleItem(segment, module);
+        return row != nullptr && row->label() != nullptr ? row->label() : "<none>";
+    }
+    // Lays the rows out and returns a point on the row's text.
+    std::pair<int, int> PointOn(Fl_Tree_Item* row)
+    {
+        tree->redraw();
+        Pump(0.02);
+        return {row->label_x() + 5, row->y() + row->h() / 2};
+    }
+    void Click(Fl_Tree_Item* row)
+    {
+        const auto [x, y] = PointOn(row);
+        Mouse(window.get(), FL_PUSH, x, y);
+        Mouse(window.get(), FL_RELEASE, x, y);
+    }
+    int HeaderEvent(int event, int x)
+    {
+        Fl::e_x = x;
+        Fl::e_y = window->projectTreeHeader->y() + 5;
+        Fl::e_is_click = 0;
+        return window->projectTreeHeader->handle(event);
+    }
+
+    RecordingUi ui;
+    std::unique_ptr<MainWindow> window;
+    ProjectTree* tree = nullptr;
+    std::array<int, 6> saved_{};
+};
+
+TEST_F(ProjectTreeTest, RowsEndWithSegmentAndModuleAndComponentsAreFoundBySerial)
+{
+    AddHouse();
+    Tick();
+    EXPECT_EQ(Labels().at(0), "S   5\t\tHaus\t(1/2)\t\t5\t-1");
+
+    AllModuleData& model = LiveModel();
+    model.CreateModule(5, 20);
+    SetModuleName(model, 5, 20, "Licht");
+    SetModuleComment(model, 5, 20, "Flur");
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, kComponentAnswer));
+    MarkModuleChanged(model, 5, 20);
+    Tick();
+    EXPECT_EQ(Label(5, 20), " 20\t\tLicht\tFlur\t\t5\t20");
+    Fl_Tree_Item* component = tree->FindModuleItem(5, 255, &kComponentSerial);
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(std::string(component->label()).starts_with("? \t"));
+    EXPECT_TRUE(std::string(component->label()).ends_with("0A0B0C-0D0E\t\t\t5\t255")) << component->label();
+
+    // Without the Type column the serial stands right after the first tab.
+    tree->columnSettings[kColumnType] = -40;
+    Rebuild();
+    component = tree->FindModuleItem(5, 255, &kComponentSerial);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(std::string(component->label()), "? \t0A0B0C-0D0E\t\t\t5\t255");
+    ParseComponentSerial(component);
+    EXPECT_EQ(SelectedComponentSerial(), kComponentSerial);
+}
+
+TEST_F(ProjectTreeTest, ModuleIconFollowsTheFirstStateThatApplies)
+{
+    struct Case {
+        std::uint32_t flags;
+        bool pending;
+        int icon;
+    };
+    const Case cases[] = {
+        {0, false, 8},        {0, true, 41},         {0x3, false, 40},      {0x5, false, 28},
+        {0x11, false, 31},    {0x41, false, 67},     {0x400001, false, 2},  {0x21, false, 12},
+        {0x8000001, false, 5}, {0x1, false, 11},     {0x21, true, 41},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModuleStatusIconIndex(c.flags, 0, c.pending), c.icon) << std::hex << c.flags << " " << c.pending;
+    EXPECT_EQ(ModuleStatusIconIndex(0x1, 0x10, false), 2) << "a device being read";
+}
+
+TEST_F(ProjectTreeTest, ByNameRowsStandUnderTheirWordsAndMoveWhenRenamed)
+{
+    AddHouse();
+    AllModuleData& model = LiveModel();
+    SetModuleName(model, 5, 10, "Haus EG Licht");
+    tree->viewMode = kTreeByName;
+    Rebuild();
+    Fl_Tree_Item* row = tree->FindModuleItem(5, 10);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->parent(), nullptr);
+    EXPECT_STREQ(row->parent()->label(), "EG");
+    EXPECT_STREQ(row->parent()->parent()->label(), "Haus");
+    EXPECT_TRUE(std::string(row->label()).starts_with("Licht\t")) << row->label();
+
+    SetModuleName(model, 5, 10, "Licht");
+    MarkModuleChanged(model, 5, 10);
+    Tick();
+    row = tree->FindModuleItem(5, 10);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->parent(), tree->root());
+    for (const std::string& label : Labels())
+        EXPECT_NE(label, "EG") << "the emptied groups go";
+    int count = 0;
+    for (const std::string& label : Labels())
+        count += label.ends_with("\t5\t10") ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(ProjectTreeTest, RefreshRelabelsOnlyChangedModulesAndRebuildKeepsClickedSegmentsOpen)
+{
+    AddHouse();
+    AllModuleData& model = LiveModel();
+    model.CreateSegment(7, 0);
+    AddKnownModule(model, 7, 30, 1, 0x210101);
+    model.SetFlags(ModelFlag::kChanged);
+    Tick();
+    const std::string coupler = Label(5, 11);
+
+    SetModuleName(model, 5, 10, "Neu");
+    SetModuleName(model, 5, 11, "Anders");   // changed without its mark
+    MarkModuleChanged(model, 5, 10);
+    Tick();
+    EXPECT_NE(Label(5, 10).find("\tNeu\t"), std::string::npos);
+    EXPECT_EQ(Label(5, 11), coupler);
+
+    // A click opens segment 5; a rebuild opens it again and leaves segment 7 closed.
+    Fl_Tree_Item* segment5 = tree->root()->child(0);
+    Fl_Tree_Item* segment7 = tree->FindModuleItem(7, 30)->parent();
+    ASSERT_TRUE(std::string(segment5->label()).starts_with("S   5"));
+    Click(segment5);
+    EXPECT_TRUE(tree->keepOpen);
+    EXPECT_TRUE(segment5->is_open());
+    EXPECT_FALSE(segment7->is_open());
+    Rebuild();
+    ASSERT_EQ(tree->root()->children(), 3) << "segments 5, 6 and 7";
+    EXPECT_TRUE(tree->FindModuleItem(5, 10)->parent()->is_open());
+    EXPECT_FALSE(tree->FindModuleItem(7, 30)->parent()->is_open());
+}
+
+TEST_F(ProjectTreeTest, RemovalsActOnTheLoopAndForgetTheRowsMenu)
+{
+    AddHouse();
+    Tick();
+    InstallProgramServices();   // the program's screen side carries the worker's call over
+    std::thread worker([] { Ui().RemoveTreeItem(5, 10); });
+    worker.join();
+    EXPECT_NE(tree->FindModuleItem(5, 10), nullptr) << "not before the loop runs";
+    RunQueuedUiCalls();
+    SetUserInterface(&ui);
+    EXPECT_EQ(tree->FindModuleItem(5, 10), nullptr);
+
+    Fl_Menu_Item menu[] = {{"first", 0, nullptr, nullptr, 0, 0, 0, 0, 0}, {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0}};
+    tree->openMenu = menu;
+    tree->menuRow = tree->FindModuleItem(5, 11);
+    EXPECT_TRUE(tree->RemoveModuleItem(5, 11));
+    EXPECT_FALSE(menu[0].visible());
+    EXPECT_EQ(tree->openMenu, nullptr);
+    EXPECT_EQ(tree->menuRow, nullptr);
+    EXPECT_FALSE(tree->RemoveModuleItem(5, 11)) << "a row that is gone";
+}
+
+TEST_F(ProjectTreeTest, LeftClickOpensTheOverviewsAndTheViewUsedLast)
+{
+    AddHouse();
+    AllModuleData& model = LiveModel();
+    AddKnownModule(model, 5, 12, 16, 0x210101);
+    model.SetFlags(ModelFlag::kChanged);
+    Tick();
+    tree->open(tree->root()->child(0), 0);
+    struct Case {
+        int module;
+        int kind;
+    };
+    for (const Case c : {Case{11, 2}, Case{12, 0}, Case{10, 1}}) {
+        Click(tree->FindModuleItem(5, c.module));
+        ASSERT_FALSE(ViewPool().empty());
+        EXPECT_EQ(ViewPool().front().key, MakePoolKey(5, c.module, c.kind, 0)) << "module " << c.module;
+    }
+}
+
+TEST_F(ProjectTreeTest, HeaderBarSortsResizesAndTogglesAllSegments)
+{
+    AddHouse();
+    LiveModel().CreateSegment(7, 0);
+    AddKnownModule(LiveModel(), 7, 30, 1, 0x210101);
+    LiveModel().SetFlags(ModelFlag::kChanged);
+    Tick();
+    const int nameX = tree->ColumnX(2) + 5;
+    HeaderEvent(FL_RELEASE, nameX);
+    EXPECT_EQ(tree->sortColumn, 2);
+    const int direction = tree->sortDirection;
+    HeaderEvent(FL_RELEASE, nameX);
+    EXPECT_EQ(tree->sortDirection, -direction) << "the same column again reverses";
+
+    // The Type column's border dragged beyond the Nr column's: the width stops at 10.
+    const int border = tree->ColumnX(2);
+    const int beyond = tree->ColumnX(1) - 30;
+    ASSERT_GE(beyond, 20);
+    HeaderEvent(FL_DRAG, border);
+    HeaderEvent(FL_DRAG, beyond);
+    EXPECT_EQ(tree->columnWidths[1], 10);
+    HeaderEvent(FL_RELEASE, beyond);
+    EXPECT_FALSE(window->projectTreeHeader->dragging);
+    EXPECT_FALSE(tree->root()->child(0)->is_open()) << "a drag's release toggles nothing";
+
+    HeaderEvent(FL_RELEASE, 19);
+    EXPECT_TRUE(tree->root()->child(0)->is_open());
+    EXPECT_TRUE(tree->root()->child(1)->is_open());
+    EXPECT_TRUE(tree->keepOpen);
+    HeaderEvent(FL_RELEASE, 5);
+    EXPECT_FALSE(tree->root()->child(0)->is_open());
+    EXPECT_FALSE(tree->keepOpen);
+}
+
+TEST_F(ProjectTreeTest, PreviewContinuesTheHoveredRowAndASelectedRowOnTheAccent)
+{
+    AddHouse();
+    SetModuleComment(LiveModel(), 5, 10, std::string(150, 'x'));
+    MarkModuleChanged(LiveModel(), 5, 10);
+    Tick();
+    tree->open(tree->root()->child(0), 0);
+    Fl_Tree_Item* row = tree->FindModuleItem(5, 10);
+    PointOn(row);
+    LinePreview& preview = *window->linePreview;
+    preview.ShowForItem(row);
+    EXPECT_TRUE(preview.visible());
+    EXPECT_EQ(preview.x(), tree->x() + tree->w() - Fl::box_dw(tree->box()) + Fl::box_dx(tree->box()));
+    EXPECT_GT(preview.w(), 20) << "the long comment runs beyond the tree";
+    EXPECT_EQ(preview.Text().find("\t5\t10"), std::string::npos) << "the hidden ids are not previewed";
+    EXPECT_LE(preview.Text().size(), kPreviewTextBytes);
+
+    tree->select_only(row, 0);
+    preview.ShowForItem(row);
+    EXPECT_EQ(preview.backgroundColor, 0xFFD90000u);
+    EXPECT_EQ(preview.textColor, 56u);
+
+    tree->columnWidths = {30, 30, 30, 30, 0};
+    preview.ShowForItem(tree->FindModuleItem(5, 11));
+    EXPECT_LE(preview.w(), 20) << "a row that fits";
+    preview.ShowForItem(nullptr);
+    EXPECT_TRUE(preview.Text().empty());
+}
+
+TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
+{
+    AddHouse();
+    Tick();
+    const int before = tree->columnSettings[kColumnType];
+    cb_colChanged(window->menuBar, reinterpret_cast<void*>(1));
+    EXPECT_EQ(tree->columnSettings[kColumnType], -before);
+    EXPECT_EQ(Settings().columnType, -before);
+    EXPECT_EQ(tree->columnCount, 4) << "Nr, Name, Comment, Port";
+    EXPECT_EQ(Labels().at(0), "S   5\tHaus\t(1/2)\t\t5\t-1");
+    cb_colChanged(window->menuBar, reinterpret_cast<void*>(1));
+    EXPECT_EQ(tree->columnSettings[kColumnType], before);
+    EXPECT_EQ(tree->columnCount, 5);
+}
+
+}  // namespace
