@@ -1,16 +1,28 @@
-// projecttreetests.cpp — the main window's project tree: row labels and icons, refresh, clicks, header bar and row preview.
+// projecttreetests.cpp — the main window's project tree and what its tick drives: rows, icons, clicks, header bar,
+// row preview, blink, busy window, monitor recording and the search result pages.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Output.H>
 
+#include "buscommunication/requestqueue.h"
+#include "common/errormessage.h"
+#include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
@@ -19,6 +31,7 @@
 #include "database/moduleflags.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
+#include "kivelements/kivbusywindow.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/uicallqueue.h"
@@ -28,12 +41,17 @@
 #include "tests/support/recordingui.h"
 #include "tests/ui/fakeview.h"
 #include "tests/ui/uievents.h"
+#include "protocol/monitorrecord.h"
+#include "ui/awakeevents.h"
+#include "ui/identifyblink.h"
 #include "ui/linepreview.h"
 #include "ui/mainwindow.h"
+#include "ui/monitorrecording.h"
 #include "ui/programseams.h"
 #include "ui/projecttree.h"
 #include "ui/projecttreeheader.h"
 #include "ui/projecttreeicons.h"
+#include "ui/searchresults.h"
 #include "ui/sendrequeststart.h"
 #include "ui/treeviewmenu.h"
 #include "ui/uitick.h"
@@ -43,6 +61,17 @@ namespace {
 constexpr std::array<std::uint8_t, 14> kComponentAnswer = {0x7F, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x16, 0x15,
                                                            1,    1,    0,    1,    0,    0};
 constexpr std::array<std::uint8_t, 5> kComponentSerial = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
+
+// Targets whose scrambling flips the record's last telegram byte, so a scrambled copy is told apart.
+struct ScramblingTargets : AwakeEventTargets {
+    bool AskModulePassword(int, int, bool) override { return false; }
+    void ShowTeachInMessage(std::uint32_t, int) override {}
+    void ShowRadioDevices(std::uint32_t) override {}
+    void RefreshBitTable(std::uint32_t) override {}
+    void MergeCouplerRecording() override {}
+    std::string MakeRecordingFileName() override { return {}; }
+    void ScrambleMonitorRecord(MonitorRecord& record) override { record.telegram.bytes[19] ^= 0x5A; }
+};
 
 class ProjectTreeTest : public ::testing::Test {
 protected:
@@ -80,6 +109,11 @@ protected:
         window->hide();
         window.reset();
         Pump(0.01);
+        Fl::remove_timeout(OnUiTimer);
+        UiIdentifyBlink() = IdentifyBlink{};
+        LiveMonitorRecording() = MonitorRecordingState{};
+        SetMonitorRecordReceiver(nullptr);
+        GlobalRequestQueue().Clear();
         ViewPool().clear();
         LiveModel().Clear();
         LiveModel().ClearFlags(~0u);
@@ -373,6 +407,117 @@ TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
     cb_colChanged(window->menuBar, reinterpret_cast<void*>(1));
     EXPECT_EQ(tree->columnSettings[kColumnType], before);
     EXPECT_EQ(tree->columnCount, 5);
+}
+
+TEST_F(ProjectTreeTest, BlinkStepsEveryEleventhTickAtTheQueueHead)
+{
+    AllModuleData& model = LiveModel();
+    model.SetOwnSegment(5);
+    model.CreateSegment(5, 255);
+    AddKnownModule(model, 5, 20, 1, 0x210101);
+    RequestQueue& queue = GlobalRequestQueue();
+    queue.Clear();
+    queue.SetPerSegmentMode(false);
+    UiIdentifyBlink() = IdentifyBlink{0, 0, 5, 20, 5, false};
+    std::vector<std::pair<int, int>> steps;   // tick, level at the head
+    std::size_t queued = 0;
+    for (int tick = 1; tick <= 23; ++tick) {
+        OnUiTimer(nullptr);
+        const std::vector<RequestEntry> entries = queue.TableEntries(0);
+        if (entries.size() != queued) {
+            queued = entries.size();
+            steps.emplace_back(tick, entries.front().telegram.bytes[7]);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 254}, {12, 0}, {23, 254}}));
+}
+
+TEST_F(ProjectTreeTest, ATimedBusyTextHidesAfterItsTicks)
+{
+    ShowBusyMessage("busy", 30);
+    for (int tick = 1; tick <= 30; ++tick)
+        OnUiTimer(nullptr);
+    EXPECT_TRUE(BusyWindow().shown());
+    OnUiTimer(nullptr);
+    OnUiTimer(nullptr);
+    EXPECT_FALSE(BusyWindow().shown());
+}
+
+TEST_F(ProjectTreeTest, RecordingAppendsScrambledRecordsAndAnUnopenableFileStopsIt)
+{
+    ScramblingTargets targets;
+    SetAwakeEventTargets(&targets);
+    std::vector<MonitorRecord> received;
+    SetMonitorRecordReceiver([&](const MonitorRecord& record) { received.push_back(record); });
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("treerecording" + std::to_string(::getpid()));
+    std::filesystem::remove(path);
+    LiveMonitorRecording() = {true, path.string()};
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        MonitorRecord record;
+        record.telegram.bytes[19] = i;
+        BusMoniMailbox.TryPush(record);
+    }
+    Tick();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(bytes.size(), 180u);
+    ASSERT_EQ(received.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(received[i].telegram.bytes[19], i) << "the monitor gets the record unscrambled";
+        EXPECT_EQ(static_cast<std::uint8_t>(bytes[i * 36 + 35]), i ^ 0x5A);
+    }
+    std::filesystem::remove(path);
+
+    LiveMonitorRecording() = {true, (path / "missing" / "file.bmo").string()};
+    ErrorMailbox.Clear();
+    BusMoniMailbox.TryPush(MonitorRecord{});
+    BusMoniMailbox.TryPush(MonitorRecord{});
+    Tick();
+    EXPECT_FALSE(LiveMonitorRecording().live);
+    EXPECT_EQ(ErrorMailbox.Count(), 1) << "one message, not one per record";
+    EXPECT_EQ(received.size(), 7u) << "the records still reach the monitor";
+    SetAwakeEventTargets(nullptr);
+}
+
+TEST_F(ProjectTreeTest, ASearchIntoPageTwoKeepsPageOneWhoseHitsStillOpen)
+{
+    AddHouse();
+    AllModuleData& model = LiveModel();
+    AddKnownModule(model, 5, 20, 1, 0x210101);
+    KIVSearch& search = *window->searchPanel;
+    search.PreparePage(0, "first", true);
+    model.searchResults[0] = {0x12031405};
+    search.AddResultLine(0, "Seg: 5\tMod: 20\tB3\n");
+    search.PreparePage(1, "second", true);
+    model.searchResults[1] = {};
+    EXPECT_EQ(search.FrontPage(), 1);
+
+    KIVSearchResult& first = *search.pages[0];
+    EXPECT_EQ(first.hitCount, 1);
+    EXPECT_STREQ(first.countLine->value(), "T2340 1 \" first \"");
+    EXPECT_STREQ(search.pages[1]->countLine->value(), "T2340 0 \" second \"");
+    ASSERT_EQ(first.list->size(), 1);
+    EXPECT_STREQ(first.list->text(1), "Seg: 5\tMod: 20\tB3");
+    first.list->value(1);
+    first.list->do_callback();
+    ASSERT_FALSE(ViewPool().empty());
+    EXPECT_EQ(ViewPool().front().key, MakePoolKey(5, 20, 3, 0x12));
+}
+
+TEST_F(ProjectTreeTest, AFoldedResultAreaComesBackAtLeast67High)
+{
+    SearchResultTabs& tabs = *window->searchPanel->tabs;
+    tabs.savedHeight = 40;
+    tabs.SetPanelHeight(35);
+    EXPECT_EQ(window->searchPanel->h(), 35);
+    tabs.handle(FL_RELEASE);
+    EXPECT_EQ(window->searchPanel->h(), 67);
+    EXPECT_EQ(tabs.savedHeight, 0);
+    EXPECT_EQ(window->searchPanel->y() + 67, window->h());
+    EXPECT_EQ(window->moduleTabs->y() + window->moduleTabs->h(), window->h() - 67);
+    const int height = window->searchPanel->h();
+    tabs.handle(FL_RELEASE);
+    EXPECT_EQ(window->searchPanel->h(), height) << "a click on an unfolded area changes no height";
 }
 
 }  // namespace
