@@ -520,4 +520,48 @@ TEST_F(ProjectTreeTest, AFoldedResultAreaComesBackAtLeast67High)
     EXPECT_EQ(window->searchPanel->h(), height) << "a click on an unfolded area changes no height";
 }
 
+TEST_F(ProjectTreeTest, AFinishedReadWithUnknownTargetsListsThemOnPageOneBehindThePageInFront)
+{
+    AddHouse();
+    KIVSearch& search = *window->searchPanel;
+    search.PreparePage(1, "mine", true);
+    LiveModel().SetFlags(ModelFlag::kReadFinished | ModelFlag::kUnknownTargets);
+    Tick();
+    EXPECT_EQ(search.pages[0]->description, "T2354");
+    EXPECT_STREQ(search.pages[0]->countLine->value(), "T2340 0 \" T2354 \"");
+    EXPECT_EQ(search.FrontPage(), 1) << "the page in front stays";
+    EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u);
+}
+
+TEST_F(ProjectTreeTest, ARightClickOnAComponentChoosesItsSerialBeforeItsMenu)
+{
+    AddHouse();
+    ASSERT_TRUE(AddUnprogComponent(LiveModel(), 5, 255, 0, kComponentAnswer));
+    LiveModel().SetFlags(ModelFlag::kChanged);
+    Tick();
+    tree->open(tree->root()->child(0), 0);
+    std::vector<std::string> menus;
+    std::array<std::uint8_t, 5> serialAtMenu{};
+    tree->unprogrammedMenu = [&](int segment, int module, int, int) {
+        menus.push_back("component " + std::to_string(segment) + "/" + std::to_string(module));
+        serialAtMenu = SelectedComponentSerial();
+        EXPECT_NE(tree->menuRow, nullptr);
+    };
+    tree->moduleMenu = [&](int segment, int module, int, int) {
+        menus.push_back("module " + std::to_string(segment) + "/" + std::to_string(module));
+    };
+    SelectedComponentSerial() = {};
+    for (Fl_Tree_Item* row : {tree->FindModuleItem(5, 255, &kComponentSerial), tree->FindModuleItem(5, 10)}) {
+        const auto [x, y] = PointOn(row);
+        Fl::e_x = x;
+        Fl::e_y = y;
+        Fl::e_keysym = FL_Button + FL_RIGHT_MOUSE;
+        Fl::e_state = FL_BUTTON3;
+        tree->handle(FL_PUSH);
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"component 5/255", "module 5/10"}));
+    EXPECT_EQ(serialAtMenu, kComponentSerial);
+    EXPECT_EQ(tree->menuRow, nullptr) << "forgotten once the menu closed";
+}
+
 }  // namespace
