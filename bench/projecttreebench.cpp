@@ -6,6 +6,7 @@
 #include <string>
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
@@ -24,7 +25,7 @@ constexpr int kTreeModulesPerSegment = 250;
 struct TreeBench {
     explicit TreeBench(int modules)
     {
-        Fl::open_display();
+        fl_open_display();
         MarkUserInterfaceThread();
         AllModuleData& model = LiveModel();
         model.Clear();

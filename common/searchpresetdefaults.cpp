@@ -32,7 +32,7 @@ std::string DefaultPresetName(const DefaultPresetKind& kind)
     return name;
 }
 
-void SetPresetName(SearchPreset& preset, const std::string& name)
+void SetDefaultPresetName(SearchPreset& preset, const std::string& name)
 {
     std::memset(preset.name, 0, sizeof(preset.name));
     std::memcpy(preset.name, name.data(), std::min(name.size(), sizeof(preset.name) - 1));
@@ -64,7 +64,7 @@ void InitSearchPresets(std::vector<SearchPreset>& presets)
     if (presets.empty()) {
         for (const DefaultPresetKind& kind : kDefaultPresetKinds) {
             SearchPreset preset;
-            SetPresetName(preset, DefaultPresetName(kind));
+            SetDefaultPresetName(preset, DefaultPresetName(kind));
             preset.criteria = DefaultPresetCriteria(kind.elementType);
             presets.push_back(preset);
         }
@@ -73,7 +73,7 @@ void InitSearchPresets(std::vector<SearchPreset>& presets)
     for (const DefaultPresetKind& kind : kDefaultPresetKinds)
         for (SearchPreset& preset : presets)
             if (HasDefaultCriteria(preset.criteria, kind.elementType)) {
-                SetPresetName(preset, DefaultPresetName(kind));
+                SetDefaultPresetName(preset, DefaultPresetName(kind));
                 break;
             }
 }

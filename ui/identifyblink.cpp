@@ -7,26 +7,26 @@ namespace {
 
 constexpr int kBlinkPauseTicks = 10;
 
-IdentifyBlink blink;
+IdentifyBlink identifyBlink;
 
 }  // namespace
 
-IdentifyBlink& UiIdentifyBlink() { return blink; }
+IdentifyBlink& UiIdentifyBlink() { return identifyBlink; }
 
 void IdentifyBlinkTick()
 {
-    if (blink.state == -1)
+    if (identifyBlink.state == -1)
         return;
-    if (blink.countdown != 0) {
-        --blink.countdown;
+    if (identifyBlink.countdown != 0) {
+        --identifyBlink.countdown;
         return;
     }
-    if (blink.state == 0) {
-        SendDaliLevelMax(blink.segment, blink.module, blink.address, blink.group);
-        blink.state = 1;
+    if (identifyBlink.state == 0) {
+        SendDaliLevelMax(identifyBlink.segment, identifyBlink.module, identifyBlink.address, identifyBlink.group);
+        identifyBlink.state = 1;
     } else {
-        SendDaliLevelOff(blink.segment, blink.module, blink.address, blink.group);
-        blink.state = 0;
+        SendDaliLevelOff(identifyBlink.segment, identifyBlink.module, identifyBlink.address, identifyBlink.group);
+        identifyBlink.state = 0;
     }
-    blink.countdown = kBlinkPauseTicks;
+    identifyBlink.countdown = kBlinkPauseTicks;
 }

@@ -24,12 +24,12 @@ constexpr int kPreviewFontSize = 14;
 constexpr int kPreviewOverhang = 20;
 constexpr double kPreviewHideSeconds = 0.2;
 
-void HidePreview(void* data) { static_cast<LinePreview*>(data)->hide(); }
+void HideLinePreview(void* data) { static_cast<LinePreview*>(data)->hide(); }
 
-Fl_Color Darker(Fl_Color color) { return fl_color_average(color, FL_BLACK, 0.33f); }
+Fl_Color PreviewShadowShade(Fl_Color color) { return fl_color_average(color, FL_BLACK, 0.33f); }
 
 // The label up to the tree's column count: the columns the tree shows, not the hidden ids.
-std::string VisibleColumns(std::string_view label, int columnCount, char separator)
+std::string PreviewColumns(std::string_view label, int columnCount, char separator)
 {
     std::size_t end = 0;
     for (int field = 1; field < columnCount && end != std::string_view::npos; ++field) {
@@ -48,18 +48,18 @@ LinePreview::LinePreview(KIVTree& tree) : Fl_Widget(0, 0, 0, 0), tree_(tree)
     Fl_Widget::hide();
 }
 
-LinePreview::~LinePreview() { Fl::remove_timeout(HidePreview, this); }
+LinePreview::~LinePreview() { Fl::remove_timeout(HideLinePreview, this); }
 
 void LinePreview::show()
 {
-    Fl::remove_timeout(HidePreview, this);
+    Fl::remove_timeout(HideLinePreview, this);
     Fl_Widget::show();
 }
 
 void LinePreview::ScheduleHide()
 {
-    Fl::remove_timeout(HidePreview, this);
-    Fl::add_timeout(kPreviewHideSeconds, HidePreview, this);
+    Fl::remove_timeout(HideLinePreview, this);
+    Fl::add_timeout(kPreviewHideSeconds, HideLinePreview, this);
 }
 
 void LinePreview::ShowForItem(Fl_Tree_Item* row)
@@ -71,7 +71,7 @@ void LinePreview::ShowForItem(Fl_Tree_Item* row)
     }
     if (Fl_Window* window = this->window())
         window->damage(FL_DAMAGE_ALL, x(), y() - h(), w() + 2, 3 * h());
-    text_ = VisibleColumns(row->label() != nullptr ? row->label() : "", tree_.columnCount, tree_.columnSeparator);
+    text_ = PreviewColumns(row->label() != nullptr ? row->label() : "", tree_.columnCount, tree_.columnSeparator);
 
     int width = 0;
     std::string_view rest(text_);
@@ -113,8 +113,8 @@ void LinePreview::draw()
         else if (ink == kPreviewBlack)
             ink = FL_BLACK;
     }
-    fl_rectf(x(), y(), w() + 2, h() + 2, Darker(Darker(kPreviewShadow)));
-    fl_rectf(x(), y() - 1, w() + 1, h() + 2, Darker(kPreviewShadow));
+    fl_rectf(x(), y(), w() + 2, h() + 2, PreviewShadowShade(PreviewShadowShade(kPreviewShadow)));
+    fl_rectf(x(), y() - 1, w() + 1, h() + 2, PreviewShadowShade(kPreviewShadow));
     fl_push_clip(x(), y(), w(), h());
     fl_rectf(x(), y(), w(), h(), background);
     fl_font(FL_HELVETICA, kPreviewFontSize);

@@ -13,24 +13,24 @@
 namespace {
 
 // The file error the messages tab words with the path.
-constexpr int kFileErrorCategory = 1003;
-constexpr int kFileOpenErrorCode = 1136;
+constexpr int kRecordingFileCategory = 1003;
+constexpr int kRecordingOpenErrorCode = 1136;
 
-MonitorRecordingState recording;
+MonitorRecordingState liveRecording;
 
 }  // namespace
 
-MonitorRecordingState& LiveMonitorRecording() { return recording; }
+MonitorRecordingState& LiveMonitorRecording() { return liveRecording; }
 
 void AppendToRecording(const MonitorRecord& record)
 {
-    std::FILE* file = std::fopen(recording.path.c_str(), "ab");
+    std::FILE* file = std::fopen(liveRecording.path.c_str(), "ab");
     if (file == nullptr) {
         // Stopping keeps one unwritable file from raising a message for every telegram.
         const int error = errno;
-        recording.live = false;
-        FILE_LOG->error("Recording file {} does not open: recording stopped", recording.path);
-        PostErrorMessageWithText(kError, kFileErrorCategory, kFileOpenErrorCode, recording.path, error);
+        liveRecording.live = false;
+        FILE_LOG->error("Recording file {} does not open: recording stopped", liveRecording.path);
+        PostErrorMessageWithText(kError, kRecordingFileCategory, kRecordingOpenErrorCode, liveRecording.path, error);
         return;
     }
     MonitorRecord scrambled = record;

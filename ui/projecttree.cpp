@@ -21,8 +21,8 @@ namespace {
 
 constexpr Fl_Color kTreeSelectionColor = 0xFFD90000;
 constexpr int kTreeMinWidth = 10;
-constexpr std::size_t kSerialTextLength = 11;
-constexpr std::array<int, kTreeColumnCount> kColumnFallbacks = {100, 50, 200, 360, 300};
+constexpr std::size_t kTreeSerialTextLength = 11;
+constexpr std::array<int, kTreeColumnCount> kTreeColumnFallbacks = {100, 50, 200, 360, 300};
 constexpr int kNrTitle = 269;
 constexpr int kTypeTitle = 1711;
 constexpr int kNameTitle = 283;
@@ -32,24 +32,24 @@ constexpr int kPortTitle = 1712;
 std::array<std::uint8_t, 5> selectedComponentSerial{};
 
 // A stored width of 0 (for Nr and Name: 0 or less) takes the fallback; the others keep their sign.
-int ColumnSetting(int stored, TreeColumn column)
+int TreeColumnSetting(int stored, TreeColumn column)
 {
     const bool alwaysShown = column == kColumnNr || column == kColumnName;
     if (stored == 0 || (alwaysShown && stored < 0))
-        return kColumnFallbacks[static_cast<std::size_t>(column)];
+        return kTreeColumnFallbacks[static_cast<std::size_t>(column)];
     return stored;
 }
 
 // The serial field of a component row: after the first tab when that field is a serial, else
 // after the second (behind a type column).
-bool SerialAfterFirstTab(std::string_view label, std::array<std::uint8_t, 5>& serial)
+bool SerialAfterFirstTreeTab(std::string_view label, std::array<std::uint8_t, 5>& serial)
 {
     const std::size_t first = label.find('\t');
     if (first == std::string_view::npos)
         return false;
     const std::size_t next = label.find('\t', first + 1);
     std::size_t at = first + 1;
-    if (next != std::string_view::npos && next - first - 1 != kSerialTextLength)
+    if (next != std::string_view::npos && next - first - 1 != kTreeSerialTextLength)
         at = next + 1;
     return ParseSerialText(std::string(label.substr(at)).c_str(), serial);
 }
@@ -74,7 +74,7 @@ bool ComponentLabelSerial(const char* label, std::array<std::uint8_t, 5>& serial
     if (label == nullptr)
         return false;
     if (std::string_view(label).starts_with("?"))
-        return SerialAfterFirstTab(label, serial);
+        return SerialAfterFirstTreeTab(label, serial);
     return ParseSerialText(label, serial);
 }
 
@@ -88,10 +88,10 @@ void ParseComponentSerial(const Fl_Tree_Item* row)
 ProjectTree::ProjectTree(int x, int y, int w, int h) : KIVTree(x, y, w, h, true)
 {
     const SettingsIniFile& settings = Settings();
-    columnSettings = {ColumnSetting(settings.columnNr, kColumnNr), ColumnSetting(settings.columnType, kColumnType),
-                      ColumnSetting(settings.columnName, kColumnName),
-                      ColumnSetting(settings.columnComment, kColumnComment),
-                      ColumnSetting(settings.columnPort, kColumnPort)};
+    columnSettings = {TreeColumnSetting(settings.columnNr, kColumnNr), TreeColumnSetting(settings.columnType, kColumnType),
+                      TreeColumnSetting(settings.columnName, kColumnName),
+                      TreeColumnSetting(settings.columnComment, kColumnComment),
+                      TreeColumnSetting(settings.columnPort, kColumnPort)};
     viewMode = settings.projectTreeViewMode;
     sortDirection = -1;
     selection_color(kTreeSelectionColor);
@@ -162,7 +162,7 @@ Fl_Tree_Item* ProjectTree::FindModuleItem(int segment, int module, const std::ar
             std::array<std::uint8_t, 5> found{};
             if (std::string_view label(child->label()); ParseSerialText(child->label(), found) && found == *serial)
                 return child;
-            else if (SerialAfterFirstTab(label, found) && found == *serial)
+            else if (SerialAfterFirstTreeTab(label, found) && found == *serial)
                 return child;
         } else if (m == module) {
             return child;

@@ -19,37 +19,37 @@
 
 namespace {
 
-constexpr int kCouplerOverviewKind = 2;
-constexpr int kInterfaceOverviewKind = 0;
+constexpr int kClickCouplerOverviewKind = 2;
+constexpr int kClickInterfaceOverviewKind = 0;
 constexpr int kBySegmentText = 1566;
 constexpr int kByNameText = 1567;
 
-bool StartsWithQuestionMark(const Fl_Tree_Item* row)
+bool TreeLabelStartsWithQuestionMark(const Fl_Tree_Item* row)
 {
     return row != nullptr && row->label() != nullptr && std::string_view(row->label()).starts_with("?");
 }
 
-bool IsComponentRow(const Fl_Tree_Item* row)
+bool IsTreeComponentRow(const Fl_Tree_Item* row)
 {
-    return StartsWithQuestionMark(row) || StartsWithQuestionMark(row->parent());
+    return TreeLabelStartsWithQuestionMark(row) || TreeLabelStartsWithQuestionMark(row->parent());
 }
 
 // The module's view kind for a left click: the coupler and interface overviews, else the view used last.
 int ClickedViewKind(const ModuleIdentity& identity)
 {
     switch (identity.GetModuleClass()) {
-    case 2: return kCouplerOverviewKind;
-    case 0: return kInterfaceOverviewKind;
+    case 2: return kClickCouplerOverviewKind;
+    case 0: return kClickInterfaceOverviewKind;
     default: return kRememberedKind;
     }
 }
 
-void OpenClickedModule(ProjectTree& tree, Fl_Tree_Item* row)
+void OpenClickedTreeModule(ProjectTree& tree, Fl_Tree_Item* row)
 {
     int segment = -1;
     int module = -1;
     KIVTreeItem::GetSegmentModule(row, segment, module);
-    if (IsComponentRow(row)) {
+    if (IsTreeComponentRow(row)) {
         ParseComponentSerial(row);
         return;
     }
@@ -64,7 +64,7 @@ void OpenClickedModule(ProjectTree& tree, Fl_Tree_Item* row)
     OpenAllocPoolGroup(segment, module, ClickedViewKind(*identity), tree.pressedSelected ? 0 : 1, 0, nullptr, 0);
 }
 
-void LeftClick(ProjectTree& tree, Fl_Tree_Item* row)
+void TreeLeftClick(ProjectTree& tree, Fl_Tree_Item* row)
 {
     if (row->parent() == nullptr) {
         const int column = tree.ColumnAtMouse();
@@ -83,10 +83,10 @@ void LeftClick(ProjectTree& tree, Fl_Tree_Item* row)
     int segment = -1;
     int module = -1;
     if (KIVTreeItem::GetSegmentModule(row, segment, module) == 2)
-        OpenClickedModule(tree, row);
+        OpenClickedTreeModule(tree, row);
 }
 
-void OpenRowMenu(ProjectTree& tree, Fl_Tree_Item* row, const TreeRowMenu& menu, int segment, int module)
+void OpenTreeRowMenu(ProjectTree& tree, Fl_Tree_Item* row, const TreeRowMenu& menu, int segment, int module)
 {
     tree.menuRow = row;
     tree.select_only(row, 0);
@@ -94,7 +94,7 @@ void OpenRowMenu(ProjectTree& tree, Fl_Tree_Item* row, const TreeRowMenu& menu, 
         menu(segment, module, Fl::event_x(), Fl::event_y());
 }
 
-void RightClick(ProjectTree& tree, Fl_Tree_Item* row)
+void TreeRightClick(ProjectTree& tree, Fl_Tree_Item* row)
 {
     if (row->parent() == nullptr) {
         tree.menuRow = row;
@@ -107,13 +107,13 @@ void RightClick(ProjectTree& tree, Fl_Tree_Item* row)
     const int parsed = KIVTreeItem::GetSegmentModule(row, segment, module);
     if (parsed == 1) {
         row->usericon(GetSegmentStatusIcon(segment));
-        OpenRowMenu(tree, row, tree.segmentMenu, segment, -1);
+        OpenTreeRowMenu(tree, row, tree.segmentMenu, segment, -1);
     } else if (parsed == 2) {
-        const bool isModule = !IsComponentRow(row) && GetModuleFlags(LiveModel(), segment, module,
+        const bool isModule = !IsTreeComponentRow(row) && GetModuleFlags(LiveModel(), segment, module,
                                                                      ModuleFlag::kIdentityDecoded) != 0;
         if (!isModule)
             ParseComponentSerial(row);
-        OpenRowMenu(tree, row, isModule ? tree.moduleMenu : tree.unprogrammedMenu, segment, module);
+        OpenTreeRowMenu(tree, row, isModule ? tree.moduleMenu : tree.unprogrammedMenu, segment, module);
     }
     tree.menuRow = nullptr;
 }
@@ -132,9 +132,9 @@ void ProjectTreeCallback(Fl_Widget* widget, void*)
         if (click && row != nullptr) {
             tree->keepOpen = true;
             if (Fl::event_button() == FL_LEFT_MOUSE)
-                LeftClick(*tree, row);
+                TreeLeftClick(*tree, row);
             else if (Fl::event_button() == FL_RIGHT_MOUSE)
-                RightClick(*tree, row);
+                TreeRightClick(*tree, row);
         }
         tree->clickPending = false;
         return;

@@ -25,7 +25,7 @@ void ExpandCollapseAllCallback(Fl_Widget* widget, void*)
     static_cast<ProjectTreeHeader*>(widget)->ExpandCollapseAll();
 }
 
-bool AnySegmentOpen(ProjectTree& tree)
+bool HeaderAnySegmentOpen(ProjectTree& tree)
 {
     Fl_Tree_Item* root = tree.root();
     if (root == nullptr)
@@ -55,7 +55,7 @@ void ProjectTreeHeader::draw()
     fl_color(fl_color_average(fill, FL_WHITE, 0.33f));
     fl_xyline(x(), y() + 1, x() + w() - 1);
     tree_.DrawHeaderRow(x(), y(), w(), h(), hover);
-    if (Fl_Image* icon = GetThemedIcon(AnySegmentOpen(tree_) ? kIconCollapseAll : kIconExpandAll))
+    if (Fl_Image* icon = GetThemedIcon(HeaderAnySegmentOpen(tree_) ? kIconCollapseAll : kIconExpandAll))
         icon->draw(x() + 1, y() + 3);
 }
 
@@ -131,7 +131,7 @@ void ProjectTreeHeader::ExpandCollapseAll()
     Fl_Tree_Item* root = tree_.root();
     if (root == nullptr)
         return;
-    const bool expand = !AnySegmentOpen(tree_);
+    const bool expand = !HeaderAnySegmentOpen(tree_);
     for (int i = 0; i < root->children(); ++i) {
         Fl_Tree_Item* child = root->child(i);
         if (!child->has_children())

@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr std::uint32_t kSegmentSummary = SegmentFlag::kSomeBusy | SegmentFlag::kSomeConflict |
+constexpr std::uint32_t kIconSegmentSummary = SegmentFlag::kSomeBusy | SegmentFlag::kSomeConflict |
                                           SegmentFlag::kSomeDiffer | SegmentFlag::kSomeFailed |
                                           SegmentFlag::kAllModulesInStep;
-constexpr std::uint32_t kModuleBusy = ModuleFlag::kWriting | ModuleFlag::kReadRunning;
-constexpr std::uint32_t kModuleConflict =
+constexpr std::uint32_t kIconModuleBusy = ModuleFlag::kWriting | ModuleFlag::kReadRunning;
+constexpr std::uint32_t kIconModuleConflict =
     ModuleFlag::kIdentityInvalid | ModuleFlag::kOtherComponentAnswered | ModuleFlag::kDoubleIdUnsettled;
-constexpr std::uint32_t kDeviceBusy = DeviceState::kReadRunning | DeviceState::kWriteRunning;
+constexpr std::uint32_t kIconDeviceBusy = DeviceState::kReadRunning | DeviceState::kWriteRunning;
 constexpr int kIconSlotCount = 5;
 
 // The summary bits a segment's modules give it.
-std::uint32_t SegmentSummary(const SegmentData& segment)
+std::uint32_t SegmentModuleSummary(const SegmentData& segment)
 {
     std::uint32_t summary = 0;
     bool allInStep = true;
@@ -31,9 +31,9 @@ std::uint32_t SegmentSummary(const SegmentData& segment)
         if (module == nullptr)
             continue;
         const std::uint32_t f = module->flags;
-        if ((f & kModuleBusy) != 0)
+        if ((f & kIconModuleBusy) != 0)
             summary |= SegmentFlag::kSomeBusy;
-        if ((f & kModuleConflict) != 0)
+        if ((f & kIconModuleConflict) != 0)
             summary |= SegmentFlag::kSomeConflict;
         if ((f & ModuleFlag::kDiffers) != 0)
             summary |= SegmentFlag::kSomeDiffer;
@@ -58,7 +58,7 @@ int ModuleStatusIconIndex(std::uint32_t flags, std::uint32_t deviceStates, bool 
         return kIconFirmwareMark;
     if ((flags & ModuleFlag::kFailed) != 0)
         return kIconSmallWarning;
-    if ((flags & kModuleBusy) != 0 || (deviceStates & kDeviceBusy) != 0)
+    if ((flags & kIconModuleBusy) != 0 || (deviceStates & kIconDeviceBusy) != 0)
         return kIconTwoHeadedArrow;
     if (pending)
         return kIconHouseUp;
@@ -99,7 +99,7 @@ int SegmentStatusIcon(AllModuleData& model, int segment)
             id = model.OwnSegment();
         if (SegmentData* data = model.GetSegmentUnlocked(id)) {
             exists = true;
-            data->flags = (data->flags & ~kSegmentSummary) | SegmentSummary(*data);
+            data->flags = (data->flags & ~kIconSegmentSummary) | SegmentModuleSummary(*data);
             flags = data->flags;
         }
     }

@@ -22,14 +22,14 @@ namespace {
 constexpr std::size_t kTreeNameChars = 60;
 constexpr std::size_t kTreeCommentChars = 108;
 constexpr std::size_t kTreeLevelChars = 299;
-constexpr std::int32_t kFiveSlotFirmware = 0x160101;
-constexpr std::int32_t kPPortDeviceFirmware = 0x090100;
-constexpr int kOldSlotCount = 3;
-constexpr int kSlotCount = 5;
-constexpr std::uint8_t kNoPortDevice = 255;
-constexpr std::uint8_t kEmptySlot = 255;
-constexpr std::uint8_t kNoComponentId = 255;
-constexpr std::uint8_t kPPortSensorDevice = 1;
+constexpr std::int32_t kTreeFiveSlotFirmware = 0x160101;
+constexpr std::int32_t kTreePPortDeviceFirmware = 0x090100;
+constexpr int kTreeOldSlotCount = 3;
+constexpr int kTreeSlotCount = 5;
+constexpr std::uint8_t kTreeNoPortDevice = 255;
+constexpr std::uint8_t kTreeEmptySlot = 255;
+constexpr std::uint8_t kTreeNoComponentId = 255;
+constexpr std::uint8_t kTreePPortSensorDevice = 1;
 constexpr const char* kPPortDeviceName = "G8C/H / GV4";
 constexpr int kOwnSegmentMarkText = 1713;
 
@@ -58,7 +58,7 @@ std::string CutTreeText(std::string text, std::size_t chars)
     return text;
 }
 
-TreeModuleFacts ReadModuleFacts(AllModuleData& model, int segment, int module)
+TreeModuleFacts ReadTreeModuleFacts(AllModuleData& model, int segment, int module)
 {
     TreeModuleFacts facts;
     auto lock = model.Lock();
@@ -75,19 +75,19 @@ TreeModuleFacts ReadModuleFacts(AllModuleData& model, int segment, int module)
     return facts;
 }
 
-std::string TypeColumn(const TreeModuleFacts& facts)
+std::string TreeTypeColumn(const TreeModuleFacts& facts)
 {
     if (!facts.hasIdentity)
         return {};
     return std::string(GetModuleTypeName(facts.identity.GetEffectiveHardwareType(), false));
 }
 
-bool WithoutPeriphery(int type)
+bool TypeWithoutPeriphery(int type)
 {
     return type == 12 || type == 16 || type == 31 || type == 33 || type == 34 || type == 212;
 }
 
-std::string ComponentTypeName(const UnprogComponent& component)
+std::string TreeComponentTypeName(const UnprogComponent& component)
 {
     ModuleIdentity identity;
     identity.Decode(component.Answer());
@@ -95,7 +95,7 @@ std::string ComponentTypeName(const UnprogComponent& component)
 }
 
 // The counts of a segment row: present modules, all modules and, when there are any, components.
-std::string SegmentCounts(AllModuleData& model, int segment)
+std::string TreeSegmentCounts(AllModuleData& model, int segment)
 {
     const int present = GetModuleIdsLocked(model, segment, ModuleFlag::kPresent, 0);
     const int all = GetModuleIdsLocked(model, segment, 0, 0);
@@ -106,7 +106,7 @@ std::string SegmentCounts(AllModuleData& model, int segment)
 }
 
 // The columns after the name of a by-name row: comment, periphery, then the hidden ids.
-std::string TrailingColumns(AllModuleData& model, const TreeModuleFacts& facts, int segment, int module,
+std::string TreeTrailingColumns(AllModuleData& model, const TreeModuleFacts& facts, int segment, int module,
                             const TreeColumnsShown& columns)
 {
     std::string text;
@@ -134,7 +134,7 @@ std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColum
 {
     const int own = model.OwnSegment();
     const std::string mark = own > 0 && own == segment ? LangText(kOwnSegmentMarkText) : std::string();
-    const std::string counts = mark + SegmentCounts(model, segment);
+    const std::string counts = mark + TreeSegmentCounts(model, segment);
     std::string name;
     GetSegmentName(model, segment, name);
     std::string label = SegmentRowPrefix(ShownSegmentNumber(model, segment));
@@ -150,21 +150,21 @@ std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColum
 
 std::string FormatModuleItem(AllModuleData& model, int segment, int module, const TreeColumnsShown& columns)
 {
-    const TreeModuleFacts facts = ReadModuleFacts(model, segment, module);
+    const TreeModuleFacts facts = ReadTreeModuleFacts(model, segment, module);
     std::string label = ModuleRowPrefix(module);
     if (columns.type)
-        label += TypeColumn(facts) + '\t';
+        label += TreeTypeColumn(facts) + '\t';
     label += facts.name + '\t';
-    return label + TrailingColumns(model, facts, segment, module, columns);
+    return label + TreeTrailingColumns(model, facts, segment, module, columns);
 }
 
 std::string FormatUnprogrammedItem(const UnprogComponent& component, int segment, const TreeColumnsShown& columns,
                                    std::string& prefix)
 {
     const std::uint8_t id = component.ModuleId();
-    prefix = id == kNoComponentId ? std::string("? \t") : fmt::format("? {:3d}\t", id);
+    prefix = id == kTreeNoComponentId ? std::string("? \t") : fmt::format("? {:3d}\t", id);
     if (columns.type)
-        prefix += ComponentTypeName(component) + '\t';
+        prefix += TreeComponentTypeName(component) + '\t';
     prefix += SerialText(ComponentSerial(component));
     std::string label = prefix + '\t';
     if (columns.comment)
@@ -179,21 +179,21 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     std::vector<std::string> parts;
     const bool known = identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
-    if (known && !WithoutPeriphery(identity->hardwareType) && !WithoutPeriphery(identity->GetEffectiveHardwareType())) {
-        const int slots = identity->firmwareDate < kFiveSlotFirmware ? kOldSlotCount : kSlotCount;
+    if (known && !TypeWithoutPeriphery(identity->hardwareType) && !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
+        const int slots = identity->firmwareDate < kTreeFiveSlotFirmware ? kTreeOldSlotCount : kTreeSlotCount;
         for (int slot = 0; slot < slots; ++slot) {
             std::uint32_t state = 0;
             const int type = GetIPortDeviceState(model, segment, module, slot, state);
-            if (type != 0 && type != kEmptySlot)
+            if (type != 0 && type != kTreeEmptySlot)
                 parts.push_back(GetPeripheryName(type, 0));
         }
     }
     PortRecord port;
-    if (GetPortConfig(model, segment, module, port) && port.portType != kNoPortDevice)
+    if (GetPortConfig(model, segment, module, port) && port.portType != kTreeNoPortDevice)
         parts.push_back(GetDeviceCodeName(port.portType));
     PPortRecord pport;
     if (known && identity->HasPPort() && GetPPortConfig(model, segment, module, pport) &&
-        identity->firmwareDate > kPPortDeviceFirmware && pport.sensorPart != 0 && pport.sensorKind == kPPortSensorDevice)
+        identity->firmwareDate > kTreePPortDeviceFirmware && pport.sensorPart != 0 && pport.sensorKind == kTreePPortSensorDevice)
         parts.push_back(kPPortDeviceName);
     std::string text;
     for (const std::string& part : parts)
@@ -203,7 +203,7 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
 
 TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const TreeColumnsShown& columns)
 {
-    const TreeModuleFacts facts = ReadModuleFacts(model, segment, module);
+    const TreeModuleFacts facts = ReadTreeModuleFacts(model, segment, module);
     const int shown = ShownSegmentNumber(model, segment);
     TreePath path;
     std::string typeName;
@@ -224,10 +224,10 @@ TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const Tree
     if (path.empty()) {
         path.push_back(fmt::format("S {:3d}", shown));
         path.push_back(fmt::format("M {:3d}", module));
-        typeName = TypeColumn(facts);
+        typeName = TreeTypeColumn(facts);
     }
     path.back() += '\t' + (columns.type ? typeName + '\t' : std::string()) + fmt::format("S{:3d} M{:3d}\t", shown, module) +
-                   TrailingColumns(model, facts, segment, module, columns);
+                   TreeTrailingColumns(model, facts, segment, module, columns);
     return path;
 }
 
@@ -236,9 +236,9 @@ TreePath ComponentRowPath(AllModuleData& model, const UnprogComponent& component
 {
     std::string row = SerialText(ComponentSerial(component)) + '\t';
     if (columns.type)
-        row += ComponentTypeName(component) + '\t';
+        row += TreeComponentTypeName(component) + '\t';
     row += fmt::format("S{:3d}", ShownSegmentNumber(model, segment));
-    if (component.ModuleId() != kNoComponentId)
+    if (component.ModuleId() != kTreeNoComponentId)
         row += fmt::format(" M{:3d}", component.ModuleId());
     row += '\t';
     if (columns.comment)

@@ -17,13 +17,13 @@
 namespace {
 
 // Only components that are neither being given an id nor answered elsewhere get a row.
-bool ComponentHasRow(const UnprogComponent& component)
+bool TreeComponentHasRow(const UnprogComponent& component)
 {
     return component.State() == 0 || component.State() == 255;
 }
 
 // Takes one changed bit of a segment under the model mutex.
-bool TakeSegmentChanged(AllModuleData& model, int segment)
+bool TakeTreeSegmentChanged(AllModuleData& model, int segment)
 {
     auto lock = model.Lock();
     SegmentData* data = model.GetSegmentUnlocked(segment);
@@ -33,7 +33,7 @@ bool TakeSegmentChanged(AllModuleData& model, int segment)
     return true;
 }
 
-bool TakeModuleChanged(AllModuleData& model, int segment, int module)
+bool TakeTreeModuleChanged(AllModuleData& model, int segment, int module)
 {
     auto lock = model.Lock();
     ModuleData* data = model.GetModuleUnlocked(segment, module);
@@ -83,7 +83,7 @@ int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
         std::array<std::uint8_t, 256> modules{};
         const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
         anyModules = moduleCount > 0 ? 1 : std::max(anyModules, 0);
-        if (!TakeSegmentChanged(model, segment) && !rebuild)
+        if (!TakeTreeSegmentChanged(model, segment) && !rebuild)
             continue;
         Fl_Tree_Item* segmentRow = nullptr;
         if (viewMode == kTreeBySegment) {
@@ -93,7 +93,7 @@ int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
         }
         for (int k = 0; k < moduleCount; ++k) {
             const int module = modules[static_cast<std::size_t>(k)];
-            if (!TakeModuleChanged(model, segment, module) && !rebuild)
+            if (!TakeTreeModuleChanged(model, segment, module) && !rebuild)
                 continue;
             Fl_Image* icon = GetThemedIcon(ModuleStatusIcon(model, segment, module));
             Fl_Tree_Item* row = nullptr;
@@ -118,7 +118,7 @@ int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
                 if (!GetUnprogComponentUnlocked(model, segment, c, component))
                     continue;
             }
-            if (!ComponentHasRow(component))
+            if (!TreeComponentHasRow(component))
                 continue;
             if (viewMode == kTreeBySegment) {
                 std::string prefix;

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int kPageTabText = 2339;
-constexpr int kCountLineText = 2340;
+constexpr int kResultPageTabText = 2339;
+constexpr int kResultCountLineText = 2340;
 constexpr int kResultAreaMargin = 35;   // tab strip and bottom margin around a page
 constexpr int kResultTabsHeight = 25;
-constexpr int kMainStripHeight = 30;
+constexpr int kResultMainStripHeight = 30;
 constexpr std::size_t kDescriptionBytes = 99;
 constexpr Fl_Color kHitSelectionColor = 0xFFD90000;
 constexpr int kHitColumnWidths[] = {80, 80, 140, 0};
 
-void OpenSelectedHit(Fl_Widget* widget, void* data)
+void OpenSelectedSearchHit(Fl_Widget* widget, void* data)
 {
     auto* page = static_cast<KIVSearchResult*>(data);
     OpenSearchHit(page->page, static_cast<Fl_Hold_Browser*>(widget)->value());
@@ -53,7 +53,7 @@ void OpenSearchHit(int page, int line)
 KIVSearchResult::KIVSearchResult(int x, int y, int w, int h, int pageIndex)
     : Fl_Group(x, y, w, h), page(pageIndex)
 {
-    copy_label(FormatLangText(kPageTabText, pageIndex + 1).c_str());
+    copy_label(FormatLangText(kResultPageTabText, pageIndex + 1).c_str());
     countLine = new Fl_Output(x + 10, y + 8, w - 20, 18);
     countLine->box(FL_FLAT_BOX);
     countLine->color(FL_BACKGROUND_COLOR);
@@ -61,7 +61,7 @@ KIVSearchResult::KIVSearchResult(int x, int y, int w, int h, int pageIndex)
     list->selection_color(kHitSelectionColor);
     list->column_widths(kHitColumnWidths);
     list->column_char('\t');
-    list->callback(OpenSelectedHit, this);
+    list->callback(OpenSelectedSearchHit, this);
     list->when(FL_WHEN_CHANGED);
     resizable(list);
     end();
@@ -70,7 +70,7 @@ KIVSearchResult::KIVSearchResult(int x, int y, int w, int h, int pageIndex)
 
 void KIVSearchResult::ShowCount()
 {
-    countLine->value(FormatLangText(kCountLineText, hitCount, '"', description, '"').c_str());
+    countLine->value(FormatLangText(kResultCountLineText, hitCount, '"', description, '"').c_str());
 }
 
 void KIVSearchResult::AddResultLine(const std::string& line)
@@ -128,7 +128,7 @@ void SearchResultTabs::SetPanelHeight(int height)
     for (int i = 0; i < children(); ++i)
         child(i)->resize(child(i)->x(), y() + kResultTabsHeight, child(i)->w(), height - kResultAreaMargin);
     if (KIVTabs* area = ModuleArea())
-        area->resize(area->x(), area->y(), area->w(), main->h() - height - kMainStripHeight);
+        area->resize(area->x(), area->y(), area->w(), main->h() - height - kResultMainStripHeight);
     main->redraw();
 }
 
