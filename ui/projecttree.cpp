@@ -190,11 +190,13 @@ void ProjectTree::SelectModuleItem(int segment, int module)
 
 bool ProjectTree::RemoveModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial)
 {
-    std::lock_guard<std::mutex> lock(treeMutex);
+    // Reading labels may ask the model for segment flags, so the search runs before the tree
+    // mutex is taken: the model mutex is never taken inside it.
     const int id = segment == 0 ? LiveModel().OwnSegment() : segment;
     Fl_Tree_Item* row = FindModuleItem(id, module, serial, nullptr);
     if (row == nullptr)
         return false;
+    std::lock_guard<std::mutex> lock(treeMutex);
     ForgetItem(row);
     remove(row);
     redraw();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "kivelements/kivtree.h"
@@ -65,6 +66,19 @@ public:
     // then views, open state and order. Returns 1 when some segment has modules, 0 when none, -1
     // when no segment was listed.
     int RefreshRows(bool rebuild, const std::vector<int>& openKeys);
+    // Segment rows show their status icon while closed, none while open.
+    void ShowClosedSegmentIcons();
+
+private:
+    // One segment's rows when its changed bit is set or on a rebuild; false when it was left alone.
+    bool RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild);
+    void RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, bool rebuild,
+                          const TreeColumnsShown& columns);
+    void RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns);
+    // After rows changed: views, open state, icons and order.
+    void FinishRefresh(const std::vector<int>& openKeys);
+
+public:
     // The whole tick's window work; nothing on a foreign thread.
     void Refresh();
 

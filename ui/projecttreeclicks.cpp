@@ -127,7 +127,7 @@ void ProjectTreeCallback(Fl_Widget* widget, void*)
         return;
     Fl_Tree_Item* row = tree->callback_item();
     const Fl_Tree_Reason reason = tree->callback_reason();
-    const bool click = tree->clickPending || Fl::event() == FL_PUSH;
+    const bool click = tree->clickPending;
     if (reason == FL_TREE_REASON_SELECTED) {
         if (click && row != nullptr) {
             tree->keepOpen = true;
