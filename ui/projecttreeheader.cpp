@@ -80,6 +80,12 @@ int ProjectTreeHeader::handle(int event)
 {
     switch (event) {
     case FL_PUSH:
+        // The bar carries the tree's header row, so its menu of view modes opens here.
+        if (Fl::event_button() == FL_RIGHT_MOUSE) {
+            tree_.menuRow = tree_.root();
+            tree_.ShowRootMenu(Fl::event_x(), Fl::event_y());
+            tree_.menuRow = nullptr;
+        }
         return 1;
     case FL_ENTER:
         hover = true;

@@ -133,7 +133,7 @@ std::string ModuleRowPrefix(int module) { return fmt::format("{:3d}\t", module);
 std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColumnsShown& columns)
 {
     const int own = model.OwnSegment();
-    const std::string mark = own > 0 && own == segment ? LangText(kOwnSegmentMarkText) : std::string();
+    const std::string mark = own > 0 && own == segment ? LangText(kOwnSegmentMarkText) + ' ' : std::string();
     const std::string counts = mark + TreeSegmentCounts(model, segment);
     std::string name;
     GetSegmentName(model, segment, name);

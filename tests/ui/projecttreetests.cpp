@@ -564,4 +564,21 @@ TEST_F(ProjectTreeTest, ARightClickOnAComponentChoosesItsSerialBeforeItsMenu)
     EXPECT_EQ(tree->menuRow, nullptr) << "forgotten once the menu closed";
 }
 
+TEST_F(ProjectTreeTest, ComponentsWithoutIdKeepTheirOwnRowsByName)
+{
+    AddHouse();
+    std::array<std::uint8_t, 14> second = kComponentAnswer;
+    second[5] = 0x0F;
+    ASSERT_TRUE(AddUnprogComponent(LiveModel(), 5, 255, 0, kComponentAnswer));
+    ASSERT_TRUE(AddUnprogComponent(LiveModel(), 5, 255, 0, second));
+    tree->viewMode = kTreeByName;
+    Rebuild();
+    LiveModel().SetFlags(ModelFlag::kChanged);
+    SetSegmentFlags(LiveModel(), 5, SegmentFlag::kChanged);
+    Tick();
+    const std::array<std::uint8_t, 5> otherSerial = {0x0A, 0x0B, 0x0C, 0x0D, 0x0F};
+    EXPECT_NE(tree->FindModuleItem(5, 255, &kComponentSerial), nullptr);
+    EXPECT_NE(tree->FindModuleItem(5, 255, &otherSerial), nullptr);
+}
+
 }  // namespace
