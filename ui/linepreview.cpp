@@ -111,7 +111,7 @@ void LinePreview::draw()
         if (background == kPreviewAccent)
             ink = kPreviewBlack;
         else if (ink == kPreviewBlack)
-            ink = FL_BLACK;
+            ink = FL_FOREGROUND_COLOR;
     }
     fl_rectf(x(), y(), w() + 2, h() + 2, PreviewShadowShade(PreviewShadowShade(kPreviewShadow)));
     fl_rectf(x(), y() - 1, w() + 1, h() + 2, PreviewShadowShade(kPreviewShadow));
