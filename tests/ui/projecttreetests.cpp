@@ -581,4 +581,47 @@ TEST_F(ProjectTreeTest, ComponentsWithoutIdKeepTheirOwnRowsByName)
     EXPECT_NE(tree->FindModuleItem(5, 255, &otherSerial), nullptr);
 }
 
+TEST_F(ProjectTreeTest, StoredColumnWidthsAndViewModesDecideTheColumns)
+{
+    struct Case {
+        int storedType;
+        int storedName;
+        int type;
+        int name;
+    };
+    for (const Case c : {Case{0, 0, 50, 200}, Case{-40, -5, -40, 200}, Case{70, 90, 70, 90}}) {
+        Settings().columnType = c.storedType;
+        Settings().columnName = c.storedName;
+        ProjectTree fresh(0, 0, 300, 300);
+        EXPECT_EQ(fresh.columnSettings[kColumnType], c.type) << c.storedType;
+        EXPECT_EQ(fresh.columnSettings[kColumnName], c.name) << c.storedName;
+        EXPECT_EQ(fresh.ColumnsShown().type, c.type > 0);
+    }
+
+    AddHouse();
+    tree->viewMode = 7;   // only an edited settings file gives one
+    Rebuild();
+    EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(ProjectTreeTest, APlannedSegmentShowsAsZeroButKeepsFiveInItsHiddenField)
+{
+    AllModuleData& model = LiveModel();
+    model.CreateSegment(5, kPlaceholderId);
+    SetSegmentFlags(model, 5, SegmentFlag::kPlaceholderCoupler);
+    AddKnownModule(model, 5, 20, 1, 0x210101);
+    model.SetFlags(ModelFlag::kChanged);
+    Tick();
+    ASSERT_FALSE(Labels().empty());
+    EXPECT_TRUE(Labels().at(0).starts_with("S   0\t")) << Labels().at(0);
+    EXPECT_TRUE(Labels().at(0).ends_with("\t5\t-1"));
+
+    tree->viewMode = kTreeByName;
+    Rebuild();
+    Fl_Tree_Item* row = tree->FindModuleItem(5, 20);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->parent()->label(), "S   0");
+    EXPECT_NE(std::string(row->label()).find("S  0 M 20\t"), std::string::npos) << row->label();
+}
+
 }  // namespace
