@@ -387,6 +387,21 @@ TEST_F(ProjectTreeTest, PreviewContinuesTheHoveredRowAndASelectedRowOnTheAccent)
     EXPECT_EQ(preview.backgroundColor, 0xFFD90000u);
     EXPECT_EQ(preview.textColor, 56u);
 
+    // Hovering shows the row under the mouse, except while a context menu is open on the tree.
+    preview.ShowForItem(nullptr);
+    const auto [x, y] = PointOn(row);
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl_Menu_Item menu[] = {{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0}};
+    tree->openMenu = menu;
+    tree->handle(FL_MOVE);
+    EXPECT_TRUE(preview.Text().empty());
+    tree->openMenu = nullptr;
+    tree->handle(FL_MOVE);
+    EXPECT_FALSE(preview.Text().empty());
+    tree->handle(FL_MOUSEWHEEL);
+    EXPECT_TRUE(preview.Text().empty()) << "the wheel hides it";
+
     tree->columnWidths = {30, 30, 30, 30, 0};
     preview.ShowForItem(tree->FindModuleItem(5, 11));
     EXPECT_LE(preview.w(), 20) << "a row that fits";
