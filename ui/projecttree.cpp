@@ -58,7 +58,9 @@ bool SerialAfterFirstTreeTab(std::string_view label, std::array<std::uint8_t, 5>
 
 int OpenGroupKey(int segment, int module)
 {
-    return static_cast<std::int8_t>(segment < 0 ? 0 : segment) * 256 + static_cast<std::int8_t>(module < 0 ? 0 : module);
+    const auto high = static_cast<std::int8_t>(segment < 0 ? 0 : segment);
+    const auto low = static_cast<std::int8_t>(module < 0 ? 0 : module);
+    return high * 256 + low;
 }
 
 ProjectTree* MainProjectTree()
@@ -88,7 +90,8 @@ void ParseComponentSerial(const Fl_Tree_Item* row)
 ProjectTree::ProjectTree(int x, int y, int w, int h) : KIVTree(x, y, w, h, true)
 {
     const SettingsIniFile& settings = Settings();
-    columnSettings = {TreeColumnSetting(settings.columnNr, kColumnNr), TreeColumnSetting(settings.columnType, kColumnType),
+    columnSettings = {TreeColumnSetting(settings.columnNr, kColumnNr),
+                      TreeColumnSetting(settings.columnType, kColumnType),
                       TreeColumnSetting(settings.columnName, kColumnName),
                       TreeColumnSetting(settings.columnComment, kColumnComment),
                       TreeColumnSetting(settings.columnPort, kColumnPort)};
@@ -223,7 +226,9 @@ void ProjectTree::ForgetItem(Fl_Tree_Item* row)
 void ProjectTree::BuildColumnHeader(bool asRow)
 {
     const TreeColumnsShown shown = ColumnsShown();
-    auto width = [this](TreeColumn c) { return std::max(std::abs(columnSettings[static_cast<std::size_t>(c)]), kTreeMinWidth); };
+    auto width = [this](TreeColumn c) {
+        return std::max(std::abs(columnSettings[static_cast<std::size_t>(c)]), kTreeMinWidth);
+    };
     std::vector<std::pair<int, int>> titles;   // text, width
     if (viewMode == kTreeByName) {
         titles.emplace_back(kNameTitle, width(kColumnName));

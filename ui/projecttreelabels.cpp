@@ -178,8 +178,10 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
 {
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     std::vector<std::string> parts;
-    const bool known = identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
-    if (known && !TypeWithoutPeriphery(identity->hardwareType) && !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
+    const bool known =
+        identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
+    if (known && !TypeWithoutPeriphery(identity->hardwareType) &&
+        !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
         const int slots = identity->firmwareDate < kTreeFiveSlotFirmware ? kTreeOldSlotCount : kTreeSlotCount;
         for (int slot = 0; slot < slots; ++slot) {
             std::uint32_t state = 0;
@@ -193,7 +195,8 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
         parts.push_back(GetDeviceCodeName(port.portType));
     PPortRecord pport;
     if (known && identity->HasPPort() && GetPPortConfig(model, segment, module, pport) &&
-        identity->firmwareDate > kTreePPortDeviceFirmware && pport.sensorPart != 0 && pport.sensorKind == kTreePPortSensorDevice)
+        identity->firmwareDate > kTreePPortDeviceFirmware && pport.sensorPart != 0 &&
+        pport.sensorKind == kTreePPortSensorDevice)
         parts.push_back(kPPortDeviceName);
     std::string text;
     for (const std::string& part : parts)
@@ -226,8 +229,8 @@ TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const Tree
         path.push_back(fmt::format("M {:3d}", module));
         typeName = TreeTypeColumn(facts);
     }
-    path.back() += '\t' + (columns.type ? typeName + '\t' : std::string()) + fmt::format("S{:3d} M{:3d}\t", shown, module) +
-                   TreeTrailingColumns(model, facts, segment, module, columns);
+    path.back() += '\t' + (columns.type ? typeName + '\t' : std::string()) +
+                   fmt::format("S{:3d} M{:3d}\t", shown, module) + TreeTrailingColumns(model, facts, segment, module, columns);
     return path;
 }
 

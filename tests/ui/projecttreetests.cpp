@@ -302,7 +302,8 @@ TEST_F(ProjectTreeTest, RemovalsActOnTheLoopAndForgetTheRowsMenu)
     SetUserInterface(&ui);
     EXPECT_EQ(tree->FindModuleItem(5, 10), nullptr);
 
-    Fl_Menu_Item menu[] = {{"first", 0, nullptr, nullptr, 0, 0, 0, 0, 0}, {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0}};
+    Fl_Menu_Item menu[] = {{"first", 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+                           {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0}};
     tree->openMenu = menu;
     tree->menuRow = tree->FindModuleItem(5, 11);
     EXPECT_TRUE(tree->RemoveModuleItem(5, 11));
@@ -464,7 +465,8 @@ TEST_F(ProjectTreeTest, RecordingAppendsScrambledRecordsAndAnUnopenableFileStops
     SetAwakeEventTargets(&targets);
     std::vector<MonitorRecord> received;
     SetMonitorRecordReceiver([&](const MonitorRecord& record) { received.push_back(record); });
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("treerecording" + std::to_string(::getpid()));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("treerecording" + std::to_string(::getpid()));
     std::filesystem::remove(path);
     LiveMonitorRecording() = {true, path.string()};
     for (std::uint8_t i = 0; i < 5; ++i) {
