@@ -12,7 +12,7 @@
 
 namespace {
 
-void OpenSegmentsIfAllClosed(KIVTree& tree)
+void OpenSegmentsIfAllClosed(ProjectTree& tree)
 {
     Fl_Tree_Item* root = tree.root();
     if (root == nullptr)
@@ -29,6 +29,8 @@ void OpenSegmentsIfAllClosed(KIVTree& tree)
     for (int i = 0; i < root->children(); ++i)
         if (root->child(i)->has_children())
             tree.open(root->child(i), 0);
+    // Opened for the user as if by the expand-all button: the next change keeps them open.
+    tree.keepOpen = true;
     tree.redraw();
 }
 

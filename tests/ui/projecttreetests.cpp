@@ -23,6 +23,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/errormessage.h"
 #include "common/mailboxes.h"
+#include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
@@ -639,6 +640,19 @@ TEST_F(ProjectTreeTest, APlannedSegmentShowsAsZeroButKeepsFiveInItsHiddenField)
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->parent()->label(), "S   0");
     EXPECT_NE(std::string(row->label()).find("S  0 M 20\t"), std::string::npos) << row->label();
+}
+
+TEST_F(ProjectTreeTest, SegmentsOpenedAfterAScanStayOpenAtTheNextChange)
+{
+    AddHouse();
+    Tick();
+    ASSERT_FALSE(tree->FindModuleItem(5, 10)->parent()->is_open());
+    TreeNotifier().ExpandSegmentsIfNoneExpanded();
+    RunQueuedUiCalls();
+    ASSERT_TRUE(tree->FindModuleItem(5, 10)->parent()->is_open());
+    MarkModuleChanged(LiveModel(), 5, 10);
+    Tick();
+    EXPECT_TRUE(tree->FindModuleItem(5, 10)->parent()->is_open());
 }
 
 }  // namespace
