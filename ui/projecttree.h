@@ -99,6 +99,8 @@ public:
     TreeRowMenu segmentMenu;
     TreeRowMenu moduleMenu;
     TreeRowMenu unprogrammedMenu;
+    // A left click on an unprogrammed component: runs from the event loop once the click is over.
+    std::function<void(int segment, int module)> componentClicked;
 };
 
 // The key of an open group kept across a rebuild: segment and module as signed bytes.

@@ -1,6 +1,7 @@
 // projecttreeclicks.cpp — what a click on the project tree does: sort by the header, open segments, open a module's view, row menus.
 #include "ui/projecttree.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include <FL/Fl.H>
@@ -34,6 +35,13 @@ bool IsTreeComponentRow(const Fl_Tree_Item* row)
     return TreeLabelStartsWithQuestionMark(row) || TreeLabelStartsWithQuestionMark(row->parent());
 }
 
+void RunComponentClick(void* data)
+{
+    const auto address = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    if (ProjectTree* tree = MainProjectTree(); tree != nullptr && tree->componentClicked)
+        tree->componentClicked(address / 256, address % 256);
+}
+
 // The module's view kind for a left click: the coupler and interface overviews, else the view used last.
 int ClickedViewKind(const ModuleIdentity& identity)
 {
@@ -51,6 +59,9 @@ void OpenClickedTreeModule(ProjectTree& tree, Fl_Tree_Item* row)
     KIVTreeItem::GetSegmentModule(row, segment, module);
     if (IsTreeComponentRow(row)) {
         ParseComponentSerial(row);
+        const auto address = static_cast<std::intptr_t>(segment * 256 + module);
+        if (tree.componentClicked)
+            Fl::add_timeout(0.0, RunComponentClick, reinterpret_cast<void*>(address));
         return;
     }
     if (segment == -1 || module == -1 || module == 255)

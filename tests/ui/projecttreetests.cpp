@@ -580,6 +580,16 @@ TEST_F(ProjectTreeTest, ARightClickOnAComponentChoosesItsSerialBeforeItsMenu)
     EXPECT_EQ(menus, (std::vector<std::string>{"component 5/255", "module 5/10"}));
     EXPECT_EQ(serialAtMenu, kComponentSerial);
     EXPECT_EQ(tree->menuRow, nullptr) << "forgotten once the menu closed";
+
+    // A left click chooses the serial too; its action runs once the click is over.
+    SelectedComponentSerial() = {};
+    std::vector<int> clicked;
+    tree->componentClicked = [&](int segment, int module) { clicked = {segment, module}; };
+    Click(tree->FindModuleItem(5, 255, &kComponentSerial));
+    EXPECT_EQ(SelectedComponentSerial(), kComponentSerial);
+    EXPECT_TRUE(clicked.empty());
+    Pump(0.02);
+    EXPECT_EQ(clicked, (std::vector<int>{5, 255}));
 }
 
 TEST_F(ProjectTreeTest, ComponentsWithoutIdKeepTheirOwnRowsByName)
