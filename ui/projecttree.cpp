@@ -286,6 +286,16 @@ void ProjectTree::StoreColumnWidths()
 Fl_Tree_Item* ProjectTree::InsertByPath(const TreePath& path, int segment, int module, Fl_Tree_Item* parent,
                                         int level, bool noCreate)
 {
+    bool restart = false;
+    Fl_Tree_Item* row = InsertPathLevel(path, segment, module, parent, level, noCreate, restart);
+    // The module's old row went: the path is inserted anew from the top, where no frame below
+    // still holds a row that the removal may have emptied.
+    return restart ? InsertPathLevel(path, -1, -1, nullptr, 0, false, restart) : row;
+}
+
+Fl_Tree_Item* ProjectTree::InsertPathLevel(const TreePath& path, int segment, int module, Fl_Tree_Item* parent,
+                                           int level, bool noCreate, bool& restart)
+{
     if (level >= static_cast<int>(kTreePathLevels))
         return nullptr;
     if (parent == nullptr)
@@ -305,19 +315,27 @@ Fl_Tree_Item* ProjectTree::InsertByPath(const TreePath& path, int segment, int m
         if (KIVTreeItem::GetSegmentModule(child, s, m) == 2 && s == segment && m == module && module != 255) {
             ForgetItem(child);
             remove(child);
-            return InsertByPath(path, -1, -1, nullptr, 0, false);
+            restart = true;
+            return nullptr;
         }
-        if (!label.empty() && !text.empty() && label.starts_with(text)) {
-            if (Fl_Tree_Item* row = InsertByPath(path, segment, module, child, level + 1, false)) {
+        // A word's group is the row labelled with just that word: a longer word or a module row
+        // beginning with it is no group of it.
+        if (!label.empty() && !text.empty() && label == text) {
+            Fl_Tree_Item* row = InsertPathLevel(path, segment, module, child, level + 1, false, restart);
+            if (restart)
+                return nullptr;
+            if (row != nullptr) {
                 RemoveDuplicateItems(row, child);
                 return row;
             }
             continue;
         }
         if (level == 0 && lastParses && segment != -1 && module != -1 && module != 255 && label.starts_with("S") &&
-            std::atoi(std::string(label.substr(1)).c_str()) == lastSegment)
-            if (Fl_Tree_Item* row = InsertByPath(path, segment, module, child, 1, true))
+            std::atoi(std::string(label.substr(1)).c_str()) == lastSegment) {
+            Fl_Tree_Item* row = InsertPathLevel(path, segment, module, child, 1, true, restart);
+            if (restart || row != nullptr)
                 return row;
+        }
     }
     if (noCreate)
         return nullptr;
@@ -331,7 +349,7 @@ Fl_Tree_Item* ProjectTree::InsertByPath(const TreePath& path, int segment, int m
             return nullptr;
     }
     if (at + 1 < path.size() && !path[at + 1].empty())
-        return InsertByPath(path, segment, module, row, level + 1, false);
+        return InsertPathLevel(path, segment, module, row, level + 1, false, restart);
     return row;
 }
 

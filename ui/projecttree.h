@@ -70,6 +70,9 @@ public:
     void ShowClosedSegmentIcons();
 
 private:
+    // One level of InsertByPath; `restart` when the module's old row was removed on the way.
+    Fl_Tree_Item* InsertPathLevel(const TreePath& path, int segment, int module, Fl_Tree_Item* parent, int level,
+                                  bool noCreate, bool& restart);
     // One segment's rows when its changed bit is set or on a rebuild; false when it was left alone.
     bool RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild);
     void RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, bool rebuild,

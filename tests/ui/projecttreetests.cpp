@@ -258,6 +258,35 @@ TEST_F(ProjectTreeTest, ByNameRowsStandUnderTheirWordsAndMoveWhenRenamed)
     for (const std::string& label : Labels())
         count += label.ends_with("\t5\t10") ? 1 : 0;
     EXPECT_EQ(count, 1);
+
+    // Moving to a sibling group empties the old group on the way down; the row lands in the new one.
+    SetModuleName(model, 5, 10, "Haus EG Licht");
+    MarkModuleChanged(model, 5, 10);
+    Tick();
+    SetModuleName(model, 5, 10, "Haus OG Licht");
+    MarkModuleChanged(model, 5, 10);
+    Tick();
+    row = tree->FindModuleItem(5, 10);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->parent()->label(), "OG");
+    EXPECT_STREQ(row->parent()->parent()->label(), "Haus") << "the coupler's row \"Haus\" is no group";
+    for (const std::string& label : Labels())
+        EXPECT_NE(label, "EG");
+
+    // Its row on the new path's way goes, and the path is inserted anew.
+    for (const char* name : {"Haus OG", "Haus OG Licht"}) {
+        SetModuleName(model, 5, 10, name);
+        MarkModuleChanged(model, 5, 10);
+        Tick();
+    }
+    row = tree->FindModuleItem(5, 10);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(std::string(row->label()).starts_with("Licht\t"));
+    EXPECT_STREQ(row->parent()->label(), "OG");
+    count = 0;
+    for (const std::string& label : Labels())
+        count += label.ends_with("\t5\t10") ? 1 : 0;
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(ProjectTreeTest, RefreshRelabelsOnlyChangedModulesAndRebuildKeepsClickedSegmentsOpen)
