@@ -45,8 +45,8 @@ void cb_viewChanged(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_viewChanged");
     const int mode = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
-    Settings().projectTreeViewMode = mode;
     ProjectTree* tree = TreeLeavingLayout();
+    Settings().projectTreeViewMode = mode;
     if (tree == nullptr)
         return;
     tree->viewMode = mode;

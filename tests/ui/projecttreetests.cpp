@@ -453,6 +453,16 @@ TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
     cb_colChanged(window->menuBar, reinterpret_cast<void*>(1));
     EXPECT_EQ(tree->columnSettings[kColumnType], before);
     EXPECT_EQ(tree->columnCount, 5);
+
+    // Leaving a mode keeps the widths the user dragged; the header follows the new mode.
+    tree->columnWidths[0] = 77;
+    cb_viewChanged(window->menuBar, reinterpret_cast<void*>(kTreeByName));
+    EXPECT_EQ(Settings().columnNr, 77);
+    EXPECT_EQ(Settings().projectTreeViewMode, kTreeByName);
+    EXPECT_TRUE(std::string(tree->root()->label()).starts_with("T283\tT1711\tT269\t")) << tree->root()->label();
+    EXPECT_EQ(tree->columnWidths[2], 77) << "Nr is the third column by name";
+    ASSERT_NE(tree->FindModuleItem(5, 11), nullptr);
+    EXPECT_EQ(tree->FindModuleItem(5, 11)->parent(), tree->root()) << "a one-word name stands at the top";
 }
 
 TEST_F(ProjectTreeTest, BlinkStepsEveryEleventhTickAtTheQueueHead)
