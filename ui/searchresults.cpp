@@ -176,5 +176,3 @@ void KIVSearch::ClearResults()
         page->Prepare({});
     redraw();
 }
-
-int KIVSearch::FrontPage() const { return tabs->value() == pages[1] ? 1 : 0; }

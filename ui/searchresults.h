@@ -59,8 +59,6 @@ public:
     void AddResultLine(int page, const std::string& line);
     // Both pages empty with count 0, as after closing a project.
     void ClearResults();
-    // The page in front, 0 or 1.
-    int FrontPage() const;
 
     SearchResultTabs* tabs = nullptr;
     std::array<KIVSearchResult*, 2> pages{};

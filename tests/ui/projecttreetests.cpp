@@ -547,7 +547,7 @@ TEST_F(ProjectTreeTest, ASearchIntoPageTwoKeepsPageOneWhoseHitsStillOpen)
     search.AddResultLine(0, "Seg: 5\tMod: 20\tB3\n");
     search.PreparePage(1, "second", true);
     model.searchResults[1] = {};
-    EXPECT_EQ(search.FrontPage(), 1);
+    EXPECT_EQ(search.tabs->value(), search.pages[1]);
 
     KIVSearchResult& first = *search.pages[0];
     EXPECT_EQ(first.hitCount, 1);
@@ -586,7 +586,7 @@ TEST_F(ProjectTreeTest, AFinishedReadWithUnknownTargetsListsThemOnPageOneBehindT
     Tick();
     EXPECT_EQ(search.pages[0]->description, "T2354");
     EXPECT_STREQ(search.pages[0]->countLine->value(), "T2340 0 \" T2354 \"");
-    EXPECT_EQ(search.FrontPage(), 1) << "the page in front stays";
+    EXPECT_EQ(search.tabs->value(), search.pages[1]) << "the page in front stays";
     EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u);
 }
 
