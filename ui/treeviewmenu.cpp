@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Item.H>
+
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "ui/mainwindow.h"
@@ -28,6 +31,23 @@ void RebuildTreeForChoice(ProjectTree& tree)
         window->redraw();
 }
 
+// The menu bar's view-mode entries follow a choice made in the header's menu.
+void MarkViewModeEntries(int mode)
+{
+    MainWindow* window = MainWindowPtr();
+    if (window == nullptr || window->menuBar == nullptr)
+        return;
+    for (int i = 0; i < window->menuBar->size(); ++i) {
+        auto& entry = const_cast<Fl_Menu_Item&>(window->menuBar->menu()[i]);
+        if (entry.callback() != cb_viewChanged)
+            continue;
+        if (entry.argument() == mode)
+            entry.set();
+        else
+            entry.clear();
+    }
+}
+
 // The tree before it takes a choice: its widths stored, its segments closed.
 ProjectTree* TreeLeavingLayout()
 {
@@ -47,6 +67,7 @@ void cb_viewChanged(Fl_Widget*, void* data)
     const int mode = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
     ProjectTree* tree = TreeLeavingLayout();
     Settings().projectTreeViewMode = mode;
+    MarkViewModeEntries(mode);
     if (tree == nullptr)
         return;
     tree->viewMode = mode;

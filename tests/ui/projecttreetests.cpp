@@ -22,6 +22,7 @@
 
 #include "buscommunication/requestqueue.h"
 #include "common/errormessage.h"
+#include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
@@ -456,7 +457,11 @@ TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
 
     // Leaving a mode keeps the widths the user dragged; the header follows the new mode.
     tree->columnWidths[0] = 77;
-    cb_viewChanged(window->menuBar, reinterpret_cast<void*>(kTreeByName));
+    cb_viewChanged(tree, reinterpret_cast<void*>(kTreeByName));
+    const Fl_Menu_Item* entries = window->menuBar->menu();
+    ASSERT_GE(window->FindMenuIndex(LangText(1617)), 0);
+    EXPECT_NE(entries[window->FindMenuIndex(LangText(1617))].value(), 0) << "the menu bar follows the header's menu";
+    EXPECT_EQ(entries[window->FindMenuIndex(LangText(1616))].value(), 0);
     EXPECT_EQ(Settings().columnNr, 77);
     EXPECT_EQ(Settings().projectTreeViewMode, kTreeByName);
     EXPECT_TRUE(std::string(tree->root()->label()).starts_with("T283\tT1711\tT269\t")) << tree->root()->label();
