@@ -220,7 +220,10 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
     {2318, " %d"},    // a threshold register's display name: its number
+    {2339, " %d"},    // a search result page's tab: its number
+    {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
+    {2374, " %s"},    // a default search preset's name: the element type it looks for
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

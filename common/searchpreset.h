@@ -8,6 +8,54 @@
 #include <optional>
 #include <span>
 
+// The bits of SearchCriteria::flags: search areas, text matching and the comparison.
+namespace SearchFlag {
+inline constexpr std::uint32_t kRegularNames = 0x1;
+inline constexpr std::uint32_t kCouplerNames = 0x2;
+inline constexpr std::uint32_t kModuleComment = 0x4;
+inline constexpr std::uint32_t kKeys = 0x8;
+inline constexpr std::uint32_t kVariables = 0x10;
+inline constexpr std::uint32_t kRegulators = 0x20;
+inline constexpr std::uint32_t kThresholds = 0x40;
+inline constexpr std::uint32_t kOutputs = 0x80;
+inline constexpr std::uint32_t kPPort = 0x100;
+inline constexpr std::uint32_t kBinarySensors = 0x200;
+inline constexpr std::uint32_t kLamps = 0x400;
+inline constexpr std::uint32_t kSums = 0x800;
+inline constexpr std::uint32_t kLightScenes = 0x1000;
+inline constexpr std::uint32_t kTransponder = 0x2000;
+inline constexpr std::uint32_t kTimer = 0x4000;
+inline constexpr std::uint32_t kTPortKeys = 0x8000;
+inline constexpr std::uint32_t kElementAreas = 0xFFF8;   // every area whose element comments kind 0 reads
+inline constexpr std::uint32_t kCaseSensitive = 0x10000;
+inline constexpr std::uint32_t kWholeWord = 0x20000;
+inline constexpr std::uint32_t kLess = 0x100000;
+inline constexpr std::uint32_t kGreater = 0x200000;
+inline constexpr std::uint32_t kLessOrEqual = 0x400000;
+inline constexpr std::uint32_t kGreaterOrEqual = 0x800000;
+inline constexpr std::uint32_t kComparisons = 0xF00000;
+}  // namespace SearchFlag
+
+// The search kinds.
+namespace SearchKind {
+inline constexpr int kText = 0;
+inline constexpr int kKey = 1;
+inline constexpr int kCommand = 2;
+inline constexpr int kReference = 3;
+inline constexpr int kGroup = 4;
+inline constexpr int kVariableSource = 5;
+inline constexpr int kChangeStamp = 6;
+inline constexpr int kSerial = 7;
+inline constexpr int kFirmware = 8;
+inline constexpr int kHardwareType = 9;
+inline constexpr int kStepMode = 10;
+inline constexpr int kIPortDevice = 11;
+inline constexpr int kTPortDevice = 12;
+inline constexpr int kDali = 13;
+inline constexpr int kStatusReceiver = 14;
+inline constexpr int kMissingTarget = 15;
+}  // namespace SearchKind
+
 // One search criterion: 152 bytes, little-endian, zero-filled before it is built.
 struct SearchCriteria {
     std::int32_t kind = 0;            // search kind 0..15

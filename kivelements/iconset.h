@@ -20,7 +20,7 @@ enum IconPair : int {
     kIconFilledCircle = 11, kIconHouseArrow = 12, kIconDownload = 13, kIconDrive = 14, kIconFx = 15,
     kIconError = 16, kIconSmallError = 18, kIconFilterOn = 19, kIconFilter = 20, kIconExpandAll = 21,
     kIconParentFolder = 22, kIconFolder = 23, kIconQuestion = 24, kIconHelp = 25, kIconEyeStruck = 26,
-    kIconHouse = 27, kIconInformation = 29, kIconPulse = 33, kIconRisingEdge = 34, kIconNetwork = 35,
+    kIconHouse = 27, kIconDoubleIdMark = 28, kIconInformation = 29, kIconFirmwareMark = 31, kIconPulse = 33, kIconRisingEdge = 34, kIconNetwork = 35,
     kIconFile = 36, kIconFallingEdge = 37, kIconDevice = 38, kIconCircleCross = 40, kIconHouseUp = 41,
     kIconOffline = 42, kIconOpenFolder = 43, kIconEmptyCircle = 44, kIconRedCircle = 45,
     kIconDiskRecord = 46, kIconDisk = 49, kIconFollow = 50, kIconNoEntry = 51, kIconMagnifier = 52,

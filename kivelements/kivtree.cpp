@@ -214,6 +214,27 @@ void KIVTree::ColumnWidthsChanged() { TemplatesIni().Write(); }
 Fl_Tree_Item* KIVTree::DraggedItem() { return draggedItem; }
 KIVTree* KIVTree::DraggedFrom() { return draggedTree; }
 
+void KIVTree::ForgetDrag()
+{
+    draggedItem = nullptr;
+    draggedTree = nullptr;
+    pressedItem = nullptr;
+}
+
+void KIVTree::DrawHeaderRow(int x, int y, int w, int h, bool highlighted)
+{
+    Fl_Tree_Item* top = root();
+    if (top == nullptr)
+        return;
+    const Fl_Color background = top->labelbgcolor();
+    if (highlighted)
+        top->labelbgcolor(fl_color_average(background, FL_WHITE, 0.67f));
+    fl_push_clip(x, y, w, h);
+    DrawRow(top, Row{x, y, w, h}, true);
+    fl_pop_clip();
+    top->labelbgcolor(background);
+}
+
 KIVTreeItem* KIVTree::AddItem(const std::string& label, Fl_Tree_Item* parent)
 {
     auto* item = new KIVTreeItem(prefs());

@@ -75,10 +75,14 @@ public:
 
     // Left edge of column k in window coordinates; column 0 begins at the columns' left edge.
     int ColumnX(int column) const;
+    // Draws the root row as the column header into the given box (a header bar above the tree).
+    void DrawHeaderRow(int x, int y, int w, int h, bool highlighted);
 
     // The item being dragged between trees, null when none.
     static Fl_Tree_Item* DraggedItem();
     static KIVTree* DraggedFrom();
+    // Ends a row drag without a drop: its row is about to go.
+    static void ForgetDrag();
     // The arrow shown after the sort column's title in the header row; none before a sort column is chosen.
     Fl_Image* SortArrow() const { return sortArrow_; }
 

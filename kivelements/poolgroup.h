@@ -76,7 +76,7 @@ public:
 struct RememberedView {
     std::uint8_t segment = 0;
     std::uint8_t module = 0;
-    std::uint8_t kind = 0;
+    std::uint8_t kind = 1;   // the overview, until another view was opened
     std::uint8_t subIndex = 0;
 };
 RememberedView& RememberedViewState();

@@ -317,6 +317,11 @@ bool AwakeEventTargetsInstalled()
     return targets != &absentTargets;
 }
 
+void ScrambleForRecording(MonitorRecord& record)
+{
+    targets->ScrambleMonitorRecord(record);
+}
+
 bool AwakeEventPending()
 {
     return busy;

@@ -31,6 +31,9 @@ public:
 void SetAwakeEventTargets(AwakeEventTargets* targets);
 bool AwakeEventTargetsInstalled();
 
+// The installed targets' scrambling of a record before it goes into a recording file.
+void ScrambleForRecording(MonitorRecord& record);
+
 // Runs on every user-interface tick: takes at most one event, and none while the previous one's
 // handler has not finished. Handlers that may open a dialog run from the event loop, outside
 // the tick. Codes outside the table are dropped.

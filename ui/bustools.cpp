@@ -55,6 +55,7 @@ bool ToolWindowsInstalled()
 {
     return toolWindows != &defaultToolWindows;
 }
+ToolWindows& InstalledToolWindows() { return *toolWindows; }
 
 CommandTargetBytes StartCommandTarget(const char* selectedTreeLabel)
 {

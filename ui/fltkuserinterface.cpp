@@ -18,6 +18,8 @@
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
 #include "ui/projectpropertiesdialog.h"
+#include "ui/projecttree.h"
+#include "ui/searchresults.h"
 #include "ui/uitick.h"
 
 namespace {
@@ -89,8 +91,10 @@ bool FltkUserInterface::IsModuleViewOpen(std::uint32_t viewKey) { return FindPoo
 
 void FltkUserInterface::ClearProjectTree()
 {
-    if (MainWindow* window = MainWindowPtr())
+    if (MainWindow* window = MainWindowPtr()) {
+        window->projectTree->ForgetItem(nullptr);
         window->projectTree->clear_children(window->projectTree->root());
+    }
 }
 
 void FltkUserInterface::RebuildProjectTree() { RequestTreeRebuild(); }
@@ -102,6 +106,7 @@ void FltkUserInterface::ClearProjectPanels()
         return;
     window->messages->Clear();
     window->busMonitor->Clear();
+    window->searchPanel->ClearResults();
     window->statusOutput1->value("");
     window->statusOutput2->value("");
 }
@@ -126,12 +131,14 @@ void FltkUserInterface::UpdateLastProjectsMenu()
 
 void FltkUserInterface::AddSearchResultLine(int page, const std::string& line)
 {
-    FILE_LOG->info("Search result page {}: {}", page, line);
+    if (MainWindow* window = MainWindowPtr())
+        window->searchPanel->AddResultLine(page, line);
 }
 
 void FltkUserInterface::ResetSearchResults(int page, const std::string& description)
 {
-    FILE_LOG->info("Search result page {} emptied: {}", page, description);
+    if (MainWindow* window = MainWindowPtr())
+        window->searchPanel->PreparePage(page, description, true);
 }
 
 std::vector<ScreenArea> FltkUserInterface::Screens()
@@ -172,13 +179,8 @@ void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int su
 void FltkUserInterface::RemoveTreeItem(int segment, int module)
 {
     RunOnUiThread([segment, module] {
-        MainWindow* window = MainWindowPtr();
-        if (window == nullptr)
-            return;
-        if (Fl_Tree_Item* item = window->projectTree->FindModuleItem(segment, module)) {
-            window->projectTree->remove(item);
-            window->projectTree->redraw();
-        }
+        if (ProjectTree* tree = MainProjectTree())
+            tree->RemoveModuleItem(segment, module);
     });
 }
 

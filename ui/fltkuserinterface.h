@@ -46,7 +46,7 @@ public:
     void SetTitle(const std::string& title) override;
     std::string Title() override;
     void UpdateLastProjectsMenu() override;
-    // The search panel is not built yet: its result lines go to the log.
+    // The result pages of the search panel.
     void AddSearchResultLine(int page, const std::string& line) override;
     void ResetSearchResults(int page, const std::string& description) override;
     // The connection manager's menu updates reach the main window's bus entries.

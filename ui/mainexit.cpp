@@ -22,6 +22,7 @@
 #include "ui/busmonitor.h"
 #include "ui/busmonitorfilter.h"
 #include "ui/mainwindow.h"
+#include "ui/projecttree.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"
@@ -78,6 +79,8 @@ bool PrepareExit()
         return false;
     MainWindow* window = MainWindowPtr();
     MainWindow::cb_disconnect(nullptr, nullptr);
+    if (window != nullptr)
+        window->projectTree->StoreColumnWidths();
     if (Settings().saveFormSizes && window != nullptr)
         StoreLayout(*window);
     TemplatesIni().Write();

@@ -15,6 +15,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/projectsfolder.h"
+#include "common/searchpresetdefaults.h"
 #include "common/settingsinifile.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
@@ -29,8 +30,12 @@
 #include "ui/busmonitor.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
+#include "ui/linepreview.h"
 #include "ui/mainexit.h"
 #include "ui/messages.h"
+#include "ui/projecttree.h"
+#include "ui/projecttreeheader.h"
+#include "ui/searchresults.h"
 #include "ui/sendrequeststart.h"
 
 namespace {
@@ -126,6 +131,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
         HidePanel(busMonitor);
 
     UpdateLastProjectsMenu();
+    InitSearchPresets();
     SetDialogMainWindow(this);
     SetPopupMenuCloser(CloseMainPopupMenus);
     SetModuleArea(moduleTabs);
@@ -162,13 +168,13 @@ void MainWindow::BuildBody(int w, int h)
     body->align(FL_ALIGN_INSIDE);
 
     leftGroup = new Fl_Group(0, kStripHeight, left, bodyHeight);
-    projectTreeHeader = new Fl_Box(0, kStripHeight, 2 * left, 20);
-    projectTreeHeader->box(FL_NO_BOX);
-    projectTree = new KIVTree(0, kStripHeight + 20, left, bodyHeight - 20, true);
+    projectTree = new ProjectTree(0, kStripHeight + 20, left, bodyHeight - 20);
     projectTree->box(FL_THIN_DOWN_BOX);
     projectTree->color(FL_BACKGROUND2_COLOR);
     projectTree->selection_color(kMarkYellow);
     projectTree->showroot(0);
+    projectTree->dropOnSelf = true;
+    projectTreeHeader = new ProjectTreeHeader(0, kStripHeight, 2 * left, 20, *projectTree);
     leftGroup->resizable(projectTree);
     leftGroup->end();
 
@@ -184,19 +190,17 @@ void MainWindow::BuildBody(int w, int h)
     }
     moduleTabs = new KIVTabs(tabsX, tabsY, middle, bodyHeight - searchHeight, 0, 0, "");
     moduleTabs->end();
-    searchPanel = new Fl_Group(left + 2, h - searchHeight, middle, searchHeight);
+    searchPanel = new KIVSearch(left + 2, h - searchHeight, middle, searchHeight);
     searchPanel->box(FL_THIN_DOWN_BOX);
-    searchPanel->end();
+    searchPanel->tabs->visibleMark = cb_searchResultsVisible;
     rightTabs = new KIVTabs(left + middle + 4, kStripHeight, right, bodyHeight, -1, 1);
     rightTabs->callback(cb_checkVisibles);
     rightTabs->end();
     body->resizable(moduleTabs);
     body->end();
 
-    linePreview = new Fl_Box(0, 0, 0, 0);
-    linePreview->box(FL_FLAT_BOX);
-    linePreview->color(0x044bff00);
-    linePreview->hide();
+    linePreview = new LinePreview(*projectTree);
+    projectTree->preview = linePreview;
 
     const int panelX = left + middle + 4;
     Fl_Group::current(nullptr);

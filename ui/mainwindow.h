@@ -16,10 +16,13 @@ class Fl_Output;
 class Fl_Widget;
 class BusMonitor;
 class KIVOnlineButton;
+class KIVSearch;
 class KIVTabs;
-class KIVTree;
+class LinePreview;
 class MainWindowGroup;
 class Messages;
+class ProjectTree;
+class ProjectTreeHeader;
 class TabWindow;
 class TemplateTree;
 struct WindowGeometry;
@@ -54,9 +57,9 @@ public:
 
     // Members in the order they are built; the toolkit's group hierarchy owns them.
     Fl_Menu_Bar* menuBar = nullptr;
-    Fl_Box* projectTreeHeader = nullptr;   // column header bar over the project tree
-    Fl_Box* linePreview = nullptr;         // popup showing a whole tree row
-    KIVTree* projectTree = nullptr;
+    ProjectTreeHeader* projectTreeHeader = nullptr;   // column header bar over the project tree
+    LinePreview* linePreview = nullptr;               // strip continuing the hovered tree row
+    ProjectTree* projectTree = nullptr;
     KIVOnlineButton* onlineButton = nullptr;
     Fl_Box* statusBox = nullptr;
     Fl_Output* statusOutput1 = nullptr;
@@ -64,7 +67,7 @@ public:
     MainWindowGroup* body = nullptr;
     Fl_Group* leftGroup = nullptr;
     KIVTabs* moduleTabs = nullptr;
-    Fl_Group* searchPanel = nullptr;       // module search form and results
+    KIVSearch* searchPanel = nullptr;      // module search results
     KIVTabs* rightTabs = nullptr;
     Messages* messages = nullptr;
     TemplateTree* templateTree = nullptr;

@@ -33,6 +33,8 @@
 #include "ui/messages.h"
 #include "ui/programsettingsdialog.h"
 #include "ui/projectmenucommands.h"
+#include "ui/projecttree.h"
+#include "ui/searchresults.h"
 #include "ui/viewcommands.h"
 
 namespace {
@@ -43,9 +45,6 @@ void LogToolCommand(const char* name)
     log->info("{}", name);
     log->flush();
 }
-
-// The search results' height before they were folded; 0 while they show.
-int searchResultsFoldedFrom = 0;
 
 // A toggle entry's check mark has flipped already when its callback runs.
 bool PickedEntryMarked(Fl_Widget* widget)
@@ -67,17 +66,6 @@ const char* SelectedTreeLabel()
     MainWindow* main = MainWindowPtr();
     Fl_Tree_Item* item = main && main->projectTree ? main->projectTree->first_selected_item() : nullptr;
     return item ? item->label() : nullptr;
-}
-
-// The search panel grows or shrinks at its top edge; the module area takes what it leaves.
-void SetSearchPanelHeight(MainWindow& main, int height)
-{
-    Fl_Group& panel = *main.searchPanel;
-    const int bottom = panel.y() + panel.h();
-    panel.resize(panel.x(), bottom - height, panel.w(), height);
-    main.moduleTabs->resize(main.moduleTabs->x(), main.moduleTabs->y(), main.moduleTabs->w(),
-                            std::max(0, bottom - height - main.moduleTabs->y()));
-    main.body->redraw();
 }
 
 }  // namespace
@@ -274,8 +262,9 @@ void MainWindowToolCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, voi
     MainWindow* main = MainWindowPtr();
     if (!main || !main->searchPanel || !main->moduleTabs)
         return;
-    FoldSearchResults(PickedEntryMarked(widget), searchResultsFoldedFrom, main->searchPanel->h(),
-                      [main](int height) { SetSearchPanelHeight(*main, height); });
+    SearchResultTabs* tabs = main->searchPanel->tabs;
+    FoldSearchResults(PickedEntryMarked(widget), tabs->savedHeight, main->searchPanel->h(),
+                      [tabs](int height) { tabs->SetPanelHeight(height); });
 }
 
 void MainWindowToolCommands::cb_searchResultsVisible(bool visible)

@@ -33,3 +33,7 @@ UpdateIntervalWindow* ToolWindows::FindWindow(int, int, int)
 void ToolWindows::Register(UpdateIntervalWindow*, int) {}
 
 void ToolWindows::StartUpdateThread() {}
+
+void ToolWindows::RefreshIntervalWindows() {}
+
+void ToolWindows::OpenGlobalStepConfig(const std::string&) {}

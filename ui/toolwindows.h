@@ -51,6 +51,11 @@ public:
     virtual void Register(UpdateIntervalWindow* window, int intervalSeconds);
     // Starts the update thread unless it runs; called after a registration only.
     virtual void StartUpdateThread();
+
+    // The tick's turn of the registered windows: each shows the latest model data.
+    virtual void RefreshIntervalWindows();
+    // The dimming-step configuration dialog after a read found both step modes.
+    virtual void OpenGlobalStepConfig(const std::string& title);
 };
 
 // The subsystems of the editor and the windows install theirs; tests a recorder. nullptr
@@ -58,3 +63,5 @@ public:
 void SetToolWindows(ToolWindows* windows);
 // Whether tool windows other than the defaults are installed.
 bool ToolWindowsInstalled();
+// The tool windows in place now: the installed ones or the defaults.
+ToolWindows& InstalledToolWindows();

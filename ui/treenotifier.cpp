@@ -7,11 +7,12 @@
 #include "kivelements/kivtree.h"
 #include "kivelements/uicallqueue.h"
 #include "ui/mainwindow.h"
+#include "ui/projecttree.h"
 #include "ui/uitick.h"
 
 namespace {
 
-void OpenSegmentsIfAllClosed(KIVTree& tree)
+void OpenSegmentsIfAllClosed(ProjectTree& tree)
 {
     Fl_Tree_Item* root = tree.root();
     if (root == nullptr)
@@ -28,6 +29,8 @@ void OpenSegmentsIfAllClosed(KIVTree& tree)
     for (int i = 0; i < root->children(); ++i)
         if (root->child(i)->has_children())
             tree.open(root->child(i), 0);
+    // Opened for the user as if by the expand-all button: the next change keeps them open.
+    tree.keepOpen = true;
     tree.redraw();
 }
 

@@ -8,6 +8,6 @@ class MainTreeNotifier final : public ProjectTreeNotifier {
 public:
     void MarkForRebuild() override;
     void ExpandSegmentsIfNoneExpanded() override;
-    // The tree lists no segment rows yet, so the running search is only logged.
+    // The segment rows show nothing of a running search: it is only logged.
     void SetSearchSegment(int segment) override;
 };

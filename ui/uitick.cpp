@@ -16,14 +16,27 @@
 #include "buscommunication/sessionstate.h"
 #include "common/langformat.h"
 #include "common/mailboxes.h"
+#include "common/searchpreset.h"
+#include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
+#include "database/modelsearchexports.h"
+#include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
+#include "kivelements/viewsave.h"
+#include "protocol/monitorrecord.h"
 #include "ui/awakeevents.h"
+#include "ui/identifyblink.h"
+#include "ui/linepreview.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/monitorrecording.h"
+#include "ui/projecttree.h"
+#include "ui/projecttreeheader.h"
+#include "ui/searchresults.h"
+#include "ui/toolwindows.h"
 
 namespace {
 
@@ -41,13 +54,20 @@ constexpr Fl_Color kLostColor = 88;
 constexpr Fl_Color kOnlineColor = 63;
 constexpr Fl_Color kBusyColor = 95;
 
-// Any segment with modules: 1; none: 0.
-int AnyModules(AllModuleData& model, std::span<const std::uint8_t> segments)
+constexpr int kGlobalStepTitle = 1573;
+constexpr int kUnknownTargetsText = 2354;
+
+// After a read that left commands aimed at unknown modules: they are listed on the first result
+// page, which stays behind the page in front.
+void ListUnknownTargets(MainWindow& window, AllModuleData& model)
 {
-    for (std::uint8_t segment : segments)
-        if (GetModuleIds(model, segment, 0, 0) > 0)
-            return 1;
-    return 0;
+    window.searchPanel->PreparePage(0, LangText(kUnknownTargetsText), false);
+    SearchCriteria criteria;
+    criteria.kind = SearchKind::kMissingTarget;
+    criteria.flags = SearchFlag::kKeys | SearchFlag::kThresholds;
+    criteria.filterSegment = -1;
+    criteria.filterModule = -1;
+    SearchProject(model, criteria);
 }
 
 void ShowSegmentCount(MainWindow& window, AllModuleData& model)
@@ -114,9 +134,8 @@ void ReactToModelFlags(MainWindow& window)
     if (ended == kReadEnded || ended == kStepPassEnded) {
         model.ClearFlags(kStepPassEnded);
         if ((flags & ModelFlag::kGlobalStep) != 0) {
-            // The step configuration dialog belongs to the bus monitor's tools; until they are
-            // there, the request is dropped so it is not asked again at every tick.
             model.ClearFlags(ModelFlag::kGlobalStep);
+            InstalledToolWindows().OpenGlobalStepConfig(LangText(kGlobalStepTitle));
         } else if ((flags & ModelFlag::kStampOnly) == 0) {
             AwakeEvent event;
             event.code = AwakeCode::kInformation;
@@ -133,6 +152,10 @@ void ReactToModelFlags(MainWindow& window)
         window.SetModifiedMark(true);
         window.EnableBusMenuEntries(true);
         window.moduleTabs->refreshAllTabs(-1, -1);
+        ClearAllPgNewData();
+        RefreshOpenPoolWindows(-1, -1);
+        if (model.GetFlags(ModelFlag::kUnknownTargets) != 0)
+            ListUnknownTargets(window, model);
     }
 }
 
@@ -153,9 +176,12 @@ void DrainErrors(MainWindow& window)
 void DrainMonitor()
 {
     MonitorRecord record;
-    while (BusMoniMailbox.TryPop(record))
+    while (BusMoniMailbox.TryPop(record)) {
         if (monitorReceiver)
             monitorReceiver(record);
+        if (LiveMonitorRecording().live)
+            AppendToRecording(record);
+    }
 }
 
 }  // namespace
@@ -175,19 +201,23 @@ void RefreshMainWindow()
     MainWindow* window = MainWindowPtr();
     if (window == nullptr || !IsUserInterfaceThread())
         return;
+    ProjectTree& tree = *window->projectTree;
     AllModuleData& model = LiveModel();
     const bool rebuild = rebuildRequested;
+    std::vector<int> openKeys;
+    if (rebuild)
+        openKeys = tree.PrepareRebuild();
     rebuildRequested = false;
     int anyModules = -1;
     if (model.TakeFlags(ModelFlag::kChanged) != 0 || rebuild) {
         if (model.GetFlags(ModelFlag::kUnsaved) != 0)
             window->SetModifiedMark(true);
         ShowSegmentCount(*window, model);
-        std::array<std::uint8_t, 256> segments{};
-        const int count = GetSegmentIds(model, 0, segments);
-        anyModules = AnyModules(model, std::span(segments.data(), static_cast<std::size_t>(count)));
+        anyModules = tree.RefreshRows(rebuild, openKeys);
     }
 
+    if (tree.headerBar != nullptr)
+        tree.headerBar->redraw();
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (session != nullptr)
         ShowStatistics(*window, *session);
@@ -197,11 +227,18 @@ void RefreshMainWindow()
     ReactToModelFlags(*window);
     DrainErrors(*window);
     DrainMonitor();
+    if (Settings().projectTreeShowProgress)
+        tree.redraw();
+    if (tree.preview != nullptr)
+        tree.preview->redraw();
     ProcessAwakeEvent();
 }
 
 void OnUiTimer(void* data)
 {
     RefreshMainWindow();
+    InstalledToolWindows().RefreshIntervalWindows();
+    IdentifyBlinkTick();
+    BusyWindowTick();
     Fl::repeat_timeout(0.1, OnUiTimer, data);
 }

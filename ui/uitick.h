@@ -9,9 +9,10 @@ struct MonitorRecord;
 // itself every 0.1 seconds.
 void OnUiTimer(void* data);
 
-// One pass of the tick's window work: title mark, status lines, online colour, bus menu entries,
-// reactions to the model flags, the "Error" and "BusMoni" mailboxes and one "Awake" event. Does
-// nothing on any thread but the user-interface thread.
+// One pass of the tick's window work: the project tree's changed rows (all of them after a
+// rebuild request), title mark, status lines, online colour, bus menu entries, reactions to the
+// model flags, the "Error" and "BusMoni" mailboxes and one "Awake" event. Does nothing on any
+// thread but the user-interface thread.
 void RefreshMainWindow();
 
 // The next refresh treats every segment as changed.

@@ -8,6 +8,7 @@
 #include "database/modelcomments.h"
 #include "kivelements/kivtree.h"
 #include "ui/mainwindow.h"
+#include "ui/projecttree.h"
 
 namespace {
 
@@ -40,13 +41,8 @@ std::uint16_t IPortKeyMask(int segment, int module)
 
 void SelectModule(int segment, int module)
 {
-    MainWindow* window = MainWindowPtr();
-    if (window == nullptr)
-        return;
-    if (Fl_Tree_Item* item = window->projectTree->FindModuleItem(segment, module)) {
-        window->projectTree->select_only(item, 0);
-        window->projectTree->show_item(item);
-    }
+    if (ProjectTree* tree = MainProjectTree())
+        tree->SelectModuleItem(segment, module);
 }
 
 }  // namespace

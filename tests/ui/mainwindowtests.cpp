@@ -33,6 +33,8 @@
 #include "ui/busmonitorfilter.h"
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
+#include "ui/projecttree.h"
+#include "ui/searchresults.h"
 #include "ui/messages.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"

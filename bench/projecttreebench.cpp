@@ -1,0 +1,104 @@
+// projecttreebench.cpp — the project tree's refresh over 1,000 and 10,000 modules: full rebuilds in both view modes,
+// a tick after one module changed, and a quiet tick. Runs on a display (xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include "common/uithread.h"
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/moduleflags.h"
+#include "ui/mainwindow.h"
+#include "ui/projecttree.h"
+#include "ui/sendrequeststart.h"
+#include "ui/uitick.h"
+
+namespace {
+
+constexpr int kTreeModulesPerSegment = 250;
+
+// The main window and a project of `modules` named modules, built once per size.
+struct TreeBench {
+    explicit TreeBench(int modules)
+    {
+        fl_open_display();
+        MarkUserInterfaceThread();
+        AllModuleData& model = LiveModel();
+        model.Clear();
+        for (int i = 0; i < modules; ++i) {
+            const int segment = kFirstSegmentId + i / kTreeModulesPerSegment;
+            const int id = kFirstModuleId + i % kTreeModulesPerSegment;
+            model.CreateSegment(segment, 0);
+            auto lock = model.Lock();
+            ModuleData* module = model.CreateModuleUnlocked(segment, id);
+            module->identity.hardwareType = 11;
+            module->identity.firmwareDate = 0x210101;
+            module->flags |= ModuleFlag::kIdentityDecoded | ModuleFlag::kPresent;
+            module->SetName("Floor" + std::to_string(segment % 8) + " Room" + std::to_string(id % 25) + " Light" +
+                            std::to_string(id));
+            module->SetComment("Comment of module " + std::to_string(id));
+        }
+        lastSegment = kFirstSegmentId + (modules - 1) / kTreeModulesPerSegment;
+        window = std::make_unique<MainWindow>(0, 0, 1400, 900, "KIV-VEK+ bench: ");
+        SetMainWindowPtr(window.get());
+    }
+    ~TreeBench()
+    {
+        StopSendRequestThread();
+        SetMainWindowPtr(nullptr);
+        window.reset();
+        LiveModel().Clear();
+    }
+    void Rebuild(int mode)
+    {
+        window->projectTree->viewMode = mode;
+        RequestTreeRebuild();
+        RefreshMainWindow();
+    }
+
+    std::unique_ptr<MainWindow> window;
+    int lastSegment = kFirstSegmentId;
+};
+
+void BM_TreeRebuild(benchmark::State& state)
+{
+    TreeBench bench(static_cast<int>(state.range(0)));
+    const int mode = static_cast<int>(state.range(1));
+    for (auto _ : state)
+        bench.Rebuild(mode);
+    state.SetLabel(mode == kTreeBySegment ? "by segment" : "by name");
+}
+
+void BM_TreeTickAfterOneModuleChanged(benchmark::State& state)
+{
+    TreeBench bench(static_cast<int>(state.range(0)));
+    const int mode = static_cast<int>(state.range(1));
+    bench.Rebuild(mode);
+    int id = kFirstModuleId;
+    for (auto _ : state) {
+        MarkModuleChanged(LiveModel(), bench.lastSegment, id);
+        RefreshMainWindow();
+        id = id == kFirstModuleId + 20 ? kFirstModuleId : id + 1;
+    }
+    state.SetLabel(mode == kTreeBySegment ? "by segment" : "by name");
+}
+
+void BM_TreeQuietTick(benchmark::State& state)
+{
+    TreeBench bench(static_cast<int>(state.range(0)));
+    bench.Rebuild(kTreeBySegment);
+    for (auto _ : state)
+        RefreshMainWindow();
+}
+
+}  // namespace
+
+BENCHMARK(BM_TreeRebuild)->ArgsProduct({{1000, 10000}, {kTreeBySegment, kTreeByName}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeTickAfterOneModuleChanged)
+    ->ArgsProduct({{1000, 10000}, {kTreeBySegment, kTreeByName}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeQuietTick)->Arg(10000)->Unit(benchmark::kMillisecond);

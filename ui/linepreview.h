@@ -1,0 +1,35 @@
+// linepreview.h — a borderless strip that continues the hovered project-tree row beyond the tree's right edge.
+#pragma once
+
+#include <string>
+
+#include <FL/Fl_Widget.H>
+
+class Fl_Tree_Item;
+class KIVTree;
+
+class LinePreview : public Fl_Widget {
+public:
+    LinePreview(KIVTree& tree);
+    ~LinePreview() override;
+
+    void draw() override;
+    // Cancels a pending hide, then shows.
+    void show() override;
+
+    // Null: empties the text and hides after 0.2 seconds. A row: shows its columns from where
+    // the row ends, the last one as wide as its text.
+    void ShowForItem(Fl_Tree_Item* row);
+    void ScheduleHide();
+
+    const std::string& Text() const { return text_; }
+    Fl_Color textColor = FL_BLACK;
+    Fl_Color backgroundColor = FL_WHITE;
+
+private:
+    KIVTree& tree_;
+    std::string text_;   // the row's label, cut at the tree's column count
+};
+
+// At most this many bytes of a row are previewed; longer rows are cut at a whole character.
+inline constexpr std::size_t kPreviewTextBytes = 299;

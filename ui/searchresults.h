@@ -1,0 +1,68 @@
+// searchresults.h — the two result pages of the module search below the module area: one line per hit, a click opens its view.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Tabs.H>
+
+class Fl_Hold_Browser;
+class Fl_Output;
+
+// One page: a count line over a list of hit lines; line n belongs to the model's hit n - 1 of the page.
+class KIVSearchResult : public Fl_Group {
+public:
+    // Page 0 or 1, labelled with its number from 1.
+    KIVSearchResult(int x, int y, int w, int h, int page);
+
+    // Drags over the page show the drag cursor; nothing is dropped here.
+    int handle(int event) override;
+
+    void AddResultLine(const std::string& line);
+    // Empty, count 0, and the description of the search about to fill it.
+    void Prepare(const std::string& description);
+
+    const int page;
+    int hitCount = 0;
+    std::string description;   // at most 99 bytes
+    Fl_Output* countLine = nullptr;
+    Fl_Hold_Browser* list = nullptr;
+
+private:
+    void ShowCount();
+};
+
+// The tab area of the two pages; it folds to its tab strip and comes back at least 67 high.
+class SearchResultTabs : public Fl_Tabs {
+public:
+    SearchResultTabs(int x, int y, int w, int h);
+
+    // A release on a folded area unfolds it and tells the main window's menu.
+    int handle(int event) override;
+
+    // The search group at the window's bottom with this height, the module area above it.
+    void SetPanelHeight(int height);
+
+    int savedHeight = 0;                     // the height before folding; 0 while unfolded
+    std::function<void(bool)> visibleMark;   // sets the menu's check mark for the results
+};
+
+// The module search panel; for now its result pages.
+class KIVSearch : public Fl_Group {
+public:
+    KIVSearch(int x, int y, int w, int h);
+
+    // Prepares the page; the firmware check and a search bring it to the front, the tick does not.
+    void PreparePage(int page, const std::string& description, bool toFront);
+    void AddResultLine(int page, const std::string& line);
+    // Both pages empty with count 0, as after closing a project.
+    void ClearResults();
+
+    SearchResultTabs* tabs = nullptr;
+    std::array<KIVSearchResult*, 2> pages{};
+};
+
+// Opens the view a result line stands for: line n (from 1) of the page in front.
+void OpenSearchHit(int page, int line);
