@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +24,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Bytes the terminal holds for the adapter's next read.
+int BytesWaiting(int handle)
+{
+    int count = 0;
+    return ioctl(handle, FIONREAD, &count) == 0 ? count : -1;
+}
 
 // Presents one simulated coupler as the only attached adapter.
 class AdapterTest : public ::testing::Test {
@@ -178,7 +186,8 @@ TEST_F(AdapterTest, ListsAdaptersAndReadsOnlyWhatWaits)
     EXPECT_EQ(device.Read(buffer), 0);
     const std::uint8_t five[] = {1, 2, 3, 4, 5};
     coupler.Inject(five);
-    ASSERT_TRUE(Eventually([&] { return coupler.BytesSent() == 5; }));
+    // The terminal hands written bytes on to the reading side a moment later.
+    ASSERT_TRUE(Eventually([&] { return BytesWaiting(device.PollHandle()) == 5; }));
     EXPECT_EQ(device.Read(buffer), 3);
     EXPECT_EQ(buffer, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(device.Read(buffer), 2);
