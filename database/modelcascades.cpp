@@ -62,7 +62,7 @@ void UpdateTransponderCascade(AllModuleData& model, int segment, int module)
 int NextTransponderRequest(AllModuleData& model, int segment, int module)
 {
     const int found = CascadeStep(model, segment, module, true, [](ModuleData& m) {
-        for (int k = 0; k < kTransponderCodes; ++k)
+        for (int k = 0; k < kCascadeTransponderCodes; ++k)
             if (IsOpen(m.items[static_cast<std::size_t>(Item::kTransponderFirst + k)]))
                 return 2 * k + 1;
         return 0;

@@ -281,7 +281,8 @@ struct ModuleData {
     // ---- I-Port status answers of the module (never saved).
     struct IPortStatus {
         std::array<std::uint8_t, 6> status{};       // code 122
-        std::array<std::uint8_t, 12> channels{};    // code 123: four channels of three bytes
+        std::array<std::uint8_t, 12> channels{};    // code 123 set 1: levels A, B and ramp code of four outputs
+        std::array<std::uint8_t, 12> channelValues{};  // code 123 set 2: values D and E of four outputs, same stride
         std::int64_t clockMs = 0;                   // code 125: the module's clock in milliseconds
         std::array<std::uint8_t, 4> clockExtra{};   // code 125: the bytes beside it, as they came
         std::array<std::uint8_t, 12> states{};      // code 126: twelve two-bit states
