@@ -59,6 +59,13 @@ std::function<void(const std::string&)>& Opener()
     return opener;
 }
 
+std::string HelpPagePath(const std::string& page)
+{
+    std::filesystem::path folder =
+        Settings().applicationPath.empty() ? ProgramFolder() : std::filesystem::path(Settings().applicationPath);
+    return (folder / kHelpFolder / (page.empty() ? kHelpStartPage : page)).string();
+}
+
 PoolGroup* CurrentViewOf(KIVTabs* moduleArea)
 {
     Fl_Widget* current = moduleArea ? moduleArea->value() : nullptr;
@@ -90,15 +97,17 @@ PoolGroup* FindHelpView(Fl_Widget* focus, const Fl_Window* mainWindow, KIVTabs* 
 
 std::string HelpFilePath(const PoolGroup* view)
 {
-    std::filesystem::path folder =
-        Settings().applicationPath.empty() ? ProgramFolder() : std::filesystem::path(Settings().applicationPath);
-    const std::string page = view ? HelpPageOfViewKind(view->kind) : std::string();
-    return (folder / kHelpFolder / (page.empty() ? kHelpStartPage : page)).string();
+    return HelpPagePath(view ? HelpPageOfViewKind(view->kind) : std::string());
 }
 
 void ShowHelp(const PoolGroup* view)
 {
-    const std::string path = HelpFilePath(view);
+    ShowHelpPage(view ? HelpPageOfViewKind(view->kind) : std::string());
+}
+
+void ShowHelpPage(const std::string& page)
+{
+    const std::string path = HelpPagePath(page);
     if (Opener())
         Opener()(path);
     else

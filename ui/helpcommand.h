@@ -22,6 +22,8 @@ std::string HelpFilePath(const PoolGroup* view);
 
 // Opens the help file of the view. A missing file shows nothing.
 void ShowHelp(const PoolGroup* view);
+// Opens a named page of the help folder ("Statusfenster.htm"); the start page when empty.
+void ShowHelpPage(const std::string& page);
 
 // Replaces the opener (tests record instead); an empty function restores xdg-open.
 void SetHelpOpener(std::function<void(const std::string& path)> opener);

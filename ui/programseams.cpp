@@ -23,6 +23,7 @@
 #include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/toolwindows.h"
 #include "ui/treenotifier.h"
 #include "ui/viewframeanswers.h"
 
@@ -102,4 +103,5 @@ void InstallProgramServices()
     SetViewFrameHooks(MainViewFrameHooks());
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
+    SetToolWindows(nullptr);   // the program's own status and diagnosis windows
 }

@@ -17,6 +17,7 @@
 #include "common/langformat.h"
 #include "common/mailboxes.h"
 #include "common/uithread.h"
+#include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/kivonlinebutton.h"
@@ -195,6 +196,8 @@ void RefreshMainWindow()
     ReactToModelFlags(*window);
     DrainErrors(*window);
     DrainMonitor();
+    if (ProgramUpdateThreadExists())
+        RefreshIntervalWindows(ProgramUpdateThread());
     ProcessAwakeEvent();
 }
 
