@@ -2,6 +2,7 @@
 #include "ui/toolwindows.h"
 
 #include "ui/commandtarget.h"
+#include "ui/diagnosticwindow.h"
 #include "ui/statuswindow.h"
 
 bool ToolWindows::SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
@@ -23,9 +24,9 @@ UpdateIntervalWindow* ToolWindows::MakeStatusWindow(int kind, int segment, int m
     return nullptr;
 }
 
-UpdateIntervalWindow* ToolWindows::MakeDiagnosticWindow(const std::string&, int, int)
+UpdateIntervalWindow* ToolWindows::MakeDiagnosticWindow(const std::string& title, int x, int y)
 {
-    return nullptr;
+    return new Diagnostic(title, x, y);
 }
 
 UpdateIntervalWindow* ToolWindows::FindWindow(int segment, int module, int kind)
