@@ -3,6 +3,7 @@
 
 #include "ui/commandtarget.h"
 #include "ui/diagnosticwindow.h"
+#include "ui/statusanalogwindow.h"
 #include "ui/statuswindow.h"
 
 bool ToolWindows::SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
@@ -21,6 +22,8 @@ UpdateIntervalWindow* ToolWindows::MakeStatusWindow(int kind, int segment, int m
 {
     if (kind == kStatusWindowKind)
         return new Status(segment, module, title, x, y);
+    if (kind == kAnalogStatusWindowKind)
+        return new StatusAnalog(segment, module, title, x, y);
     return nullptr;
 }
 
