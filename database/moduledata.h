@@ -46,6 +46,9 @@ struct TimedKeySlotTable {
     std::array<Entry, 5> entries{};
 };
 
+// Bit 15 of a reported setpoint word: the setpoint is not in force now (shown in parentheses).
+inline constexpr std::uint16_t kSetpointInactiveBit = 0x8000;
+
 // Live states a module reports besides its parameter items.
 struct LiveStates {
     std::array<std::uint16_t, 2> indexedValues{0xFFFF, 0xFFFF};

@@ -23,14 +23,9 @@ namespace {
 
 constexpr int kAnalogRowStep = 24;
 constexpr std::uint8_t kUnusedRegister = 255;
-constexpr std::uint16_t kValueError = 0x7F7F;
-constexpr std::uint16_t kValueErrorShort = 0x7F00;
-constexpr std::uint16_t kValueMissing = 0x8181;
-constexpr std::uint16_t kParenthesisBit = 0x8000;
 constexpr Fl_Color kAnalogRed = 88;
 constexpr std::int32_t kFirstWithSetpointWords = 0x0C0316;
 constexpr std::size_t kLabelMax = 64;
-constexpr std::uint16_t kNoRegulator = 0xFFFF;
 constexpr std::size_t kRegulatorStride = 28;
 
 // Older regulators name their source by an older numbering.
@@ -181,7 +176,7 @@ void StatusAnalog::PlaceSetpoints(std::array<std::uint8_t, 2>& sources)
     GetRegulators(LiveModel(), Segment(), Module(), record);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
     for (std::size_t k = 0; k < 2; ++k) {
-        const bool defined = (bytes[2 + kRegulatorStride * k] << 8 | bytes[3 + kRegulatorStride * k]) != kNoRegulator;
+        const bool defined = (bytes[2 + kRegulatorStride * k] << 8 | bytes[3 + kRegulatorStride * k]) != kNoVariableValue;   // an undefined regulator's value word
         std::uint8_t p = bytes[10 + kRegulatorStride * k];
         if (record.layout == 0)
             p = MapOlderRegulatorSource(p);
@@ -222,8 +217,8 @@ void StatusAnalog::ShowVariables(bool stepFlag, const std::array<std::uint8_t, k
             continue;
         }
         field->activate();
-        if (u == kValueError || u == kValueErrorShort || u == kValueMissing) {
-            field->value(u == kValueMissing ? "---" : LangText(244).c_str());
+        if (u == kVariableValueError || u == kVariableValueErrorShort || u == kVariableValueMissing) {
+            field->value(u == kVariableValueMissing ? "---" : LangText(244).c_str());
             field->textcolor(kAnalogRed);
             field->labelcolor(kAnalogRed);
             continue;
@@ -277,8 +272,8 @@ void StatusAnalog::ShowSetpoints(bool stepFlag, const std::array<std::uint8_t, 2
         KIVOutput* field = setpoints[k];
         field->textcolor(FL_FOREGROUND_COLOR);
         const int kind = KindOfVariable(sources[k], sourceTypes);
-        std::string text = FormatVariableValue(word & ~kParenthesisBit, true, kind, stepFlag);
-        if (word & kParenthesisBit)
+        std::string text = FormatVariableValue(word & ~kSetpointInactiveBit, true, kind, stepFlag);
+        if (word & kSetpointInactiveBit)
             text = fmt::format("({})", text);
         SetAnalogText(field, text, kind);
     }
