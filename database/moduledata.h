@@ -46,7 +46,7 @@ struct TimedKeySlotTable {
     std::array<Entry, 5> entries{};
 };
 
-// Bit 15 of a reported setpoint word: the setpoint is not in force now (shown in parentheses).
+// Bit 15 of a reported setpoint word: the status window shows such a setpoint in parentheses.
 inline constexpr std::uint16_t kSetpointInactiveBit = 0x8000;
 
 // Live states a module reports besides its parameter items.

@@ -43,7 +43,7 @@ void AddHelpKey(const char* page)
     help->callback(OpenHelpPage, const_cast<char*>(page));
 }
 
-Fl_Box* AddLabel(int x, int y, int w, int h, const std::string& text)
+Fl_Box* AddWindowLabel(int x, int y, int w, int h, const std::string& text)
 {
     auto* box = new Fl_Box(x, y, w, h);
     box->copy_label(text.c_str());

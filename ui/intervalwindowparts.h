@@ -14,4 +14,4 @@ Fl_Button* AddPauseToggle(int x, int y, int w, int h);
 // An invisible button whose F1 shortcut opens the help page.
 void AddHelpKey(const char* page);
 // A label box at (x, y) keeping its own copy of the text.
-Fl_Box* AddLabel(int x, int y, int w, int h, const std::string& text);
+Fl_Box* AddWindowLabel(int x, int y, int w, int h, const std::string& text);

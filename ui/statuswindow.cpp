@@ -54,7 +54,7 @@ KIVOutput* StatusField(int x, int y, int w = kStatusFieldWidth)
 void StatusNumberLabels(int x, int y, int count, int step, int width)
 {
     for (int i = 0; i < count; ++i)
-        AddLabel(x + step * i, y, width, kStatusCell, std::to_string(i + 1));
+        AddWindowLabel(x + step * i, y, width, kStatusCell, std::to_string(i + 1));
 }
 
 }  // namespace
@@ -109,11 +109,11 @@ void Status::BuildOutputs()
     StatusSection(5, 8, 680, 96)->end();
     const std::pair<int, int> headings[] = {{80, 2270}, {170, 2272}, {260, 295}, {350, 2375}, {440, 2377}, {530, 2376}};
     for (const auto& [x, text] : headings)
-        AddLabel(x, 8, text == 2375 ? 82 : kStatusFieldWidth, kStatusCell, LangText(text));
+        AddWindowLabel(x, 8, text == 2375 ? 82 : kStatusFieldWidth, kStatusCell, LangText(text));
     for (int r = 0; r < 4; ++r) {
         const int y = 26 + kStatusCell * r;
         OutputRow& row = outputs[static_cast<std::size_t>(r)];
-        row.label = AddLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(352, r + 1));
+        row.label = AddWindowLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(352, r + 1));
         row.levelA = StatusField(80, y);
         row.power = new PowerButton(142, y, Segment(), Module(), r);
         row.levelB = StatusField(170, y);
@@ -128,11 +128,11 @@ void Status::BuildOutputs()
 void Status::BuildKeys()
 {
     Fl_Group* section = StatusSection(5, 104, 330, 112);
-    AddLabel(10, 104, 200, kStatusCell, LangText(2378))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 104, 200, kStatusCell, LangText(2378))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(53, 122, 8, kStatusCell, 12);
     for (int r = 0; r < 4; ++r) {
         const int y = 140 + kStatusCell * r;
-        AddLabel(10, y, 40, kStatusCell, std::string(1, static_cast<char>('A' + r)))->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
+        AddWindowLabel(10, y, 40, kStatusCell, std::string(1, static_cast<char>('A' + r)))->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
         for (int k = 0; k < 8; ++k) {
             Fl_Button* key = StatusSquareButton(50 + kStatusCell * k, y);
             key->callback(cb_key, this);
@@ -140,7 +140,7 @@ void Status::BuildKeys()
             keys[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = key;
         }
     }
-    AddLabel(220, 122, 90, kStatusCell, LangText(2379));
+    AddWindowLabel(220, 122, 90, kStatusCell, LangText(2379));
     runTime = StatusField(220, 140, 90);
     section->end();
 }
@@ -148,14 +148,14 @@ void Status::BuildKeys()
 void Status::BuildRelays()
 {
     relayInputSection = StatusSection(5, 216, 330, 80);
-    AddLabel(10, 224, 200, kStatusCell, LangText(320))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 224, 200, kStatusCell, LangText(320))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(53, 242, 8, kStatusCell, 12);
     for (std::size_t k = 0; k < relayInputs.size(); ++k)
         relayInputs[k] = StatusSquareButton(50 + kStatusCell * static_cast<int>(k), 260);
     relayInputSection->end();
     relayInputSection->deactivate();
     relaySection = StatusSection(5, 296, 330, 80);
-    AddLabel(10, 304, 200, kStatusCell, LangText(2380))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 304, 200, kStatusCell, LangText(2380))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(53, 322, 8, kStatusCell, 12);
     for (std::size_t k = 0; k < relays.size(); ++k) {
         relays[k] = StatusSquareButton(50 + kStatusCell * static_cast<int>(k), 340);
@@ -168,17 +168,17 @@ void Status::BuildRelays()
 void Status::BuildMotors()
 {
     Fl_Group* section = StatusSection(335, 104, 350, 112);
-    AddLabel(340, 104, 200, kStatusCell, LangText(2381))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(340, 104, 200, kStatusCell, LangText(2381))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     const std::pair<int, int> headings[] = {{370, 2382}, {445, 2383}, {520, 2385}, {595, 2384}};
     for (const auto& [x, text] : headings)
-        AddLabel(x, 122, kStatusFieldWidth, kStatusCell, LangText(text));
+        AddWindowLabel(x, 122, kStatusFieldWidth, kStatusCell, LangText(text));
     for (std::size_t part = 0; part < motorSections.size(); ++part) {
         const int top = 140 + 36 * static_cast<int>(part);
         motorSections[part] = new Fl_Group(340, top, 330, 36);
         for (std::size_t row = 0; row < 2; ++row) {
             const std::size_t motor = 2 * part + row;
             const int y = top + kStatusCell * static_cast<int>(row);
-            motorLabels[motor] = AddLabel(340, y, kStatusFieldWidth, kStatusCell, std::to_string(motor + 1));
+            motorLabels[motor] = AddWindowLabel(340, y, kStatusFieldWidth, kStatusCell, std::to_string(motor + 1));
             for (std::size_t f = 0; f < 4; ++f)
                 motorFields[motor][f] = StatusField(370 + 75 * static_cast<int>(f), y);
         }
@@ -191,10 +191,10 @@ void Status::BuildMotors()
 void Status::BuildLeds()
 {
     Fl_Group* section = StatusSection(335, 216, 350, 112);
-    AddLabel(340, 216, 200, kStatusCell, LangText(341))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(340, 216, 200, kStatusCell, LangText(341))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(433, 234, 12, kStatusCell, 12);
     for (int s = 0; s < 4; ++s)
-        AddLabel(340, 252 + kStatusCell * s, kStatusCell, kStatusCell, LangText(kLedStateTexts[s]))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        AddWindowLabel(340, 252 + kStatusCell * s, kStatusCell, kStatusCell, LangText(kLedStateTexts[s]))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     for (std::size_t c = 0; c < leds.size(); ++c)
         for (std::size_t s = 0; s < 4; ++s) {
             leds[c][s] = StatusSquareButton(430 + kStatusCell * static_cast<int>(c), 252 + kStatusCell * static_cast<int>(s));
@@ -206,10 +206,10 @@ void Status::BuildLeds()
 void Status::BuildSums()
 {
     Fl_Group* section = StatusSection(335, 328, 350, 48);
-    AddLabel(340, 328, 80, kStatusCell, LangText(1952))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(340, 328, 80, kStatusCell, LangText(1952))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const int x = 430 + kStatusCell * static_cast<int>(i);
-        sumLabels[i] = AddLabel(x + 3, 337, 12, kStatusCell, std::to_string(i + 1));
+        sumLabels[i] = AddWindowLabel(x + 3, 337, 12, kStatusCell, std::to_string(i + 1));
         sums[i] = new Fl_Box(FL_THIN_UP_BOX, x, 355, kStatusCell, kStatusCell, nullptr);
         sums[i]->color(kStatusSectionBackground);
     }
@@ -219,17 +219,17 @@ void Status::BuildSums()
 void Status::BuildCounters()
 {
     counterSection = StatusSection(5, 376, 680, 120);
-    AddLabel(10, 384, 200, kStatusCell, LangText(1721))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 384, 200, kStatusCell, LangText(1721))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     requestBlocks = new Fl_Button(560, 384, 120, kStatusCell);
     requestBlocks->copy_label(LangText(10).c_str());
     requestBlocks->callback(cb_requestBlocks, this);
     requestBlocks->deactivate();
-    AddLabel(250, 384, 200, kStatusCell, LangText(14))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(250, 384, 200, kStatusCell, LangText(14))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(120, 408, 8, 70, 70);
     const std::pair<int, int> rows[] = {{275, 4}, {390, 4}, {285, 8}, {320, 8}};
     for (std::size_t r = 0; r < 4; ++r) {
         const int y = 424 + 16 * static_cast<int>(r);
-        AddLabel(10, y, 70, kStatusCell, LangText(rows[r].first))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        AddWindowLabel(10, y, 70, kStatusCell, LangText(rows[r].first))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         for (int f = 0; f < rows[r].second; ++f)
             counters[r][static_cast<std::size_t>(f)] = StatusField(120 + 70 * f, y, 70);
     }

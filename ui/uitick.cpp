@@ -23,6 +23,7 @@
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtabs.h"
 #include "ui/awakeevents.h"
+#include "ui/globalstepconfig.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 
@@ -115,9 +116,8 @@ void ReactToModelFlags(MainWindow& window)
     if (ended == kReadEnded || ended == kStepPassEnded) {
         model.ClearFlags(kStepPassEnded);
         if ((flags & ModelFlag::kGlobalStep) != 0) {
-            // The step configuration dialog belongs to the bus monitor's tools; until they are
-            // there, the request is dropped so it is not asked again at every tick.
             model.ClearFlags(ModelFlag::kGlobalStep);
+            OpenGlobalStepConfig(&window);
         } else if ((flags & ModelFlag::kStampOnly) == 0) {
             AwakeEvent event;
             event.code = AwakeCode::kInformation;
