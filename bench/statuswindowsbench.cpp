@@ -1,6 +1,7 @@
 // statuswindowsbench.cpp — the diagnosis sweep over 250 simulated modules against its wire-time floor, and the tick's fast work of the status and diagnosis windows. Run under a virtual X server.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include <FL/Fl.H>
@@ -15,6 +16,7 @@
 #include "kivelements/modelqueries.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/testfolders.h"
 #include "ui/diagnosticwindow.h"
 #include "ui/statusanalogwindow.h"
 #include "ui/statuswindow.h"
@@ -26,6 +28,18 @@ constexpr int kBenchSegments = 2;
 constexpr int kRigStepMs = 10;   // the rig's clock per round: one telegram on the wire
 
 bool BenchConnected() { return true; }
+
+// The simulated peers write their files as the tests do: into a temporary folder, which goes at
+// the program's end, never into the working folder or the real home.
+void UseBenchFolders()
+{
+    static const bool made = [] {
+        UseTemporaryUserFolders();
+        std::atexit(RemoveTemporaryUserFolders);
+        return true;
+    }();
+    (void)made;
+}
 
 // 250 modules over the own segment and one more, known to the model and the simulated bus.
 void AddBenchModules(PipelineRig& rig)
@@ -51,6 +65,7 @@ void DiagnosisSweepToFullProgress(benchmark::State& state)
     double ratio = 0;
     double sweepMs = 0;
     double floorMs = 0;
+    UseBenchFolders();
     for (auto _ : state) {
         PipelineRig rig;
         AddBenchModules(rig);
@@ -77,6 +92,7 @@ BENCHMARK(DiagnosisSweepToFullProgress)->Unit(benchmark::kMillisecond)->Iteratio
 // window open; the aim: under 10 ms.
 void FastWorkOfOneTick(benchmark::State& state)
 {
+    UseBenchFolders();
     fl_open_display();
     ApplyColorTheme(kLightTheme);
     SetModelQueries({BenchConnected, nullptr});
