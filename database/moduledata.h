@@ -47,7 +47,7 @@ struct TimedKeySlotTable {
 };
 
 // Bit 15 of a reported setpoint word: the status window shows such a setpoint in parentheses.
-inline constexpr std::uint16_t kSetpointInactiveBit = 0x8000;
+inline constexpr std::uint16_t kSetpointInParenthesesBit = 0x8000;
 
 // Live states a module reports besides its parameter items.
 struct LiveStates {

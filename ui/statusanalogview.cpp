@@ -272,8 +272,8 @@ void StatusAnalog::ShowSetpoints(bool stepFlag, const std::array<std::uint8_t, 2
         KIVOutput* field = setpoints[k];
         field->textcolor(FL_FOREGROUND_COLOR);
         const int kind = KindOfVariable(sources[k], sourceTypes);
-        std::string text = FormatVariableValue(word & ~kSetpointInactiveBit, true, kind, stepFlag);
-        if (word & kSetpointInactiveBit)
+        std::string text = FormatVariableValue(word & ~kSetpointInParenthesesBit, true, kind, stepFlag);
+        if (word & kSetpointInParenthesesBit)
             text = fmt::format("({})", text);
         SetAnalogText(field, text, kind);
     }
