@@ -213,6 +213,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1527, " %s %d"}, // the read-or-send question: address text and id
     {1531, " %d %d"}, // changed module data: segment and id
     {1532, " %d %d"},
+    {1574, " %d"},    // the step dialog's caption: the steps of the listed modules
     {1647, " %s"}, // the USB online tooltip: the coupler
     {1648, " %s"}, // the LAN online tooltip: profile or user@host
     {1653, " %s"},    // the feedback archive written: its path

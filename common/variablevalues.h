@@ -8,6 +8,10 @@
 
 // Raw value of a variable that holds no value.
 inline constexpr std::uint16_t kNoVariableValue = 0xFFFF;
+// Live values a sensor reports instead of a reading: in error (two forms), or missing.
+inline constexpr std::uint16_t kVariableValueError = 0x7F7F;
+inline constexpr std::uint16_t kVariableValueErrorShort = 0x7F00;
+inline constexpr std::uint16_t kVariableValueMissing = 0x8181;
 
 // Value kind of a variable's one-byte source code; -2 when the variable takes its value
 // from another variable or device.

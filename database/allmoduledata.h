@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/diagnosticpendingset.h"
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
 #include "database/parameterrecords.h"
@@ -120,6 +121,8 @@ public:
     std::uint32_t clipboardKindMask = 0;
     std::uint8_t automaticProgramming = 0;
     std::array<std::vector<std::uint32_t>, 2> searchResults;
+    // Modules a diagnosis sweep still waits for; their answer removes them.
+    DiagnosticPendingSet diagnosticPending;
 
 private:
     void StoreOwnSegment(int segment);

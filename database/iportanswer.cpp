@@ -80,8 +80,8 @@ bool ModuleData::HandleIPortAnswer(const Telegram& telegram, std::vector<Deferre
             std::copy_n(t.begin() + 8, s.channels.size(), s.channels.begin());
         } else if (t[7] == 2) {
             for (std::size_t c = 0; c < 4; ++c) {
-                s.channels[3 * c] = t[8 + 3 * c];
-                s.channels[3 * c + 1] = t[9 + 3 * c];
+                s.channelValues[3 * c] = t[8 + 3 * c];
+                s.channelValues[3 * c + 1] = t[9 + 3 * c];
             }
         }
         break;

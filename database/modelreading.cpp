@@ -34,6 +34,8 @@ bool HandleIPortAnswer(AllModuleData& model, int segment, int module, const Tele
         if (!m)
             return false;
         diagnosis = m->HandleIPortAnswer(telegram, reports);
+        if (diagnosis)
+            model.diagnosticPending.Remove(DiagnosticPendingSet::Key(static_cast<int>(m->segment), static_cast<int>(m->moduleId)));
     }
     PostDeferredReports(reports);
     return diagnosis;

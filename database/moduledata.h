@@ -46,6 +46,9 @@ struct TimedKeySlotTable {
     std::array<Entry, 5> entries{};
 };
 
+// Bit 15 of a reported setpoint word: the status window shows such a setpoint in parentheses.
+inline constexpr std::uint16_t kSetpointInParenthesesBit = 0x8000;
+
 // Live states a module reports besides its parameter items.
 struct LiveStates {
     std::array<std::uint16_t, 2> indexedValues{0xFFFF, 0xFFFF};
@@ -281,7 +284,8 @@ struct ModuleData {
     // ---- I-Port status answers of the module (never saved).
     struct IPortStatus {
         std::array<std::uint8_t, 6> status{};       // code 122
-        std::array<std::uint8_t, 12> channels{};    // code 123: four channels of three bytes
+        std::array<std::uint8_t, 12> channels{};    // code 123 set 1: levels A, B and ramp code of four outputs
+        std::array<std::uint8_t, 12> channelValues{};  // code 123 set 2: values D and E of four outputs, same stride
         std::int64_t clockMs = 0;                   // code 125: the module's clock in milliseconds
         std::array<std::uint8_t, 4> clockExtra{};   // code 125: the bytes beside it, as they came
         std::array<std::uint8_t, 12> states{};      // code 126: twelve two-bit states

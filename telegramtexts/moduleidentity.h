@@ -120,4 +120,8 @@ struct ModuleIdentity {
     bool HasTPortSettings() const { return Capability(CapabilityRule::HasTPortSettings) != 0; }
     bool HasVariableItem11() const { return Capability(CapabilityRule::HasVariableItem11) != 0; }
     bool SupportsIPortDeviceTemplates() const { return Capability(CapabilityRule::SupportsIPortDeviceTemplates) != 0; }
+    // A regular module that keeps the statistics counters the status window shows.
+    bool HasStatusCounters() const { return IsRegularModule() && firmwareDate >= kFirstWithStatusCounters; }
+
+    static constexpr std::int32_t kFirstWithStatusCounters = 0x1D0B01;
 };

@@ -47,8 +47,11 @@ bool ChooseTarget(const char* selectedTreeLabel, int headingText, int mode, Comm
 
 void SetToolWindows(ToolWindows* windows)
 {
-    toolWindows = windows ? windows : &defaultToolWindows;
-    diagnosticWindow = nullptr;
+    ToolWindows* chosen = windows ? windows : &defaultToolWindows;
+    // The kept diagnosis window belongs to the tools that made it.
+    if (chosen != toolWindows)
+        diagnosticWindow = nullptr;
+    toolWindows = chosen;
 }
 
 bool ToolWindowsInstalled()

@@ -14,6 +14,7 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
+#include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "kivelements/iconset.h"
@@ -84,6 +85,7 @@ bool PrepareExit()
     if (Settings().saveFormSizes && window != nullptr)
         StoreLayout(*window);
     TemplatesIni().Write();
+    StopProgramUpdateThread();
     StopSendRequestThread();
 
     RemoveTemplateScratch(false);

@@ -1,7 +1,10 @@
-// toolwindows.cpp — the bus tools' services as the program has them before the command editor and the status windows exist.
+// toolwindows.cpp — the bus tools' services as the program has them: target dialog, status and diagnosis windows on the update thread.
 #include "ui/toolwindows.h"
 
 #include "ui/commandtarget.h"
+#include "ui/diagnosticwindow.h"
+#include "ui/statusanalogwindow.h"
+#include "ui/statuswindow.h"
 
 bool ToolWindows::SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
                                       const std::string& heading, int mode)
@@ -15,25 +18,32 @@ bool ToolWindows::ShowCommandEditor(int, int, int, int, int, const std::string&,
     return false;
 }
 
-UpdateIntervalWindow* ToolWindows::MakeStatusWindow(int, int, int, const std::string&, int, int)
+UpdateIntervalWindow* ToolWindows::MakeStatusWindow(int kind, int segment, int module, const std::string& title,
+                                                   int x, int y)
 {
+    if (kind == kStatusWindowKind)
+        return new Status(segment, module, title, x, y);
+    if (kind == kAnalogStatusWindowKind)
+        return new StatusAnalog(segment, module, title, x, y);
     return nullptr;
 }
 
-UpdateIntervalWindow* ToolWindows::MakeDiagnosticWindow(const std::string&, int, int)
+UpdateIntervalWindow* ToolWindows::MakeDiagnosticWindow(const std::string& title, int x, int y)
 {
-    return nullptr;
+    return new Diagnostic(title, x, y);
 }
 
-UpdateIntervalWindow* ToolWindows::FindWindow(int, int, int)
+UpdateIntervalWindow* ToolWindows::FindWindow(int segment, int module, int kind)
 {
-    return nullptr;
+    return dynamic_cast<UpdateIntervalWindow*>(ProgramUpdateThread().FindWindow(segment, module, kind));
 }
 
-void ToolWindows::Register(UpdateIntervalWindow*, int) {}
+void ToolWindows::Register(UpdateIntervalWindow* window, int intervalSeconds)
+{
+    ProgramUpdateThread().Register(window, intervalSeconds);
+}
 
-void ToolWindows::StartUpdateThread() {}
-
-void ToolWindows::RefreshIntervalWindows() {}
-
-void ToolWindows::OpenGlobalStepConfig(const std::string&) {}
+void ToolWindows::StartUpdateThread()
+{
+    StartProgramUpdateThread();
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/updateintervalthread.h"
 #include "database/commandrecord.h"
 
 // The 3-byte command target: group flag (1: byte 2 is a group), segment, module or group;
@@ -15,16 +16,17 @@ inline constexpr int kStatusWindowKind = 0;
 inline constexpr int kAnalogStatusWindowKind = 1;
 inline constexpr int kDiagnosticWindowKind = 2;
 
-// A window the update thread refreshes at its interval.
-class UpdateIntervalWindow {
+// The screen side of a window the update thread gives its slow work at its interval and the
+// tick its fast work.
+class UpdateIntervalWindow : public UpdateIntervalBase {
 public:
-    virtual ~UpdateIntervalWindow() = default;
+    using UpdateIntervalBase::UpdateIntervalBase;
     // Shows the window; one already shown comes to the front.
     virtual void Show() = 0;
 };
 
-// The defaults are what the program has until the command editor and the status windows
-// exist: the target dialog runs, the editor and windows are missing (nothing opens).
+// The defaults are the program's own: the target dialog, the status, analog status and
+// diagnosis windows on the program's update thread; the editor is missing (nothing opens).
 class ToolWindows {
 public:
     virtual ~ToolWindows() = default;
@@ -46,16 +48,11 @@ public:
                                                    int x, int y);
     virtual UpdateIntervalWindow* MakeDiagnosticWindow(const std::string& title, int x, int y);
 
-    // The update thread's registry, made on first use. A hidden diagnosis window leaves it.
+    // The update thread's registry, made on first use. A hidden window leaves it.
     virtual UpdateIntervalWindow* FindWindow(int segment, int module, int kind);
     virtual void Register(UpdateIntervalWindow* window, int intervalSeconds);
     // Starts the update thread unless it runs; called after a registration only.
     virtual void StartUpdateThread();
-
-    // The tick's turn of the registered windows: each shows the latest model data.
-    virtual void RefreshIntervalWindows();
-    // The dimming-step configuration dialog after a read found both step modes.
-    virtual void OpenGlobalStepConfig(const std::string& title);
 };
 
 // The subsystems of the editor and the windows install theirs; tests a recorder. nullptr

@@ -19,6 +19,7 @@
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
+#include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelsearchexports.h"
@@ -30,6 +31,7 @@
 #include "ui/awakeevents.h"
 #include "ui/identifyblink.h"
 #include "ui/linepreview.h"
+#include "ui/globalstepconfig.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/monitorrecording.h"
@@ -54,7 +56,6 @@ constexpr Fl_Color kLostColor = 88;
 constexpr Fl_Color kOnlineColor = 63;
 constexpr Fl_Color kBusyColor = 95;
 
-constexpr int kGlobalStepTitle = 1573;
 constexpr int kUnknownTargetsText = 2354;
 
 // After a read that left commands aimed at unknown modules: they are listed on the first result
@@ -135,7 +136,7 @@ void ReactToModelFlags(MainWindow& window)
         model.ClearFlags(kStepPassEnded);
         if ((flags & ModelFlag::kGlobalStep) != 0) {
             model.ClearFlags(ModelFlag::kGlobalStep);
-            InstalledToolWindows().OpenGlobalStepConfig(LangText(kGlobalStepTitle));
+            OpenGlobalStepConfig(&window);
         } else if ((flags & ModelFlag::kStampOnly) == 0) {
             AwakeEvent event;
             event.code = AwakeCode::kInformation;
@@ -231,13 +232,14 @@ void RefreshMainWindow()
         tree.redraw();
     if (tree.preview != nullptr)
         tree.preview->redraw();
+    if (ProgramUpdateThreadExists())
+        RefreshIntervalWindows(ProgramUpdateThread());
     ProcessAwakeEvent();
 }
 
 void OnUiTimer(void* data)
 {
     RefreshMainWindow();
-    InstalledToolWindows().RefreshIntervalWindows();
     IdentifyBlinkTick();
     BusyWindowTick();
     Fl::repeat_timeout(0.1, OnUiTimer, data);

@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::uint8_t kAllModulesGroup = 3;
 constexpr std::uint8_t kEverySegment = 3;
+constexpr std::uint8_t kCounterCommand = 0x12;
+constexpr std::uint8_t kStatisticsRequest = 0xFD;
+constexpr std::uint8_t kFirstStatusRequest = 0xFA;   // 6E FA..FF ask for the answer codes 122..127
 
 std::uint8_t Bcd(int value)
 {
@@ -137,7 +140,26 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
         return {ack};
     }
     ++requests_;
+    if ((b[5] == Command::kStatusControl || b[5] == kCounterCommand) && ItemOfRequest(request) < 0)
+        return AnswerStatus(*module, request);
     return AnswerRead(*module, request);
+}
+
+std::vector<Telegram> SimulatedModules::AnswerStatus(SimulatedModule& module, const Telegram& request)
+{
+    const auto& b = request.bytes;
+    const bool counters = b[5] == kCounterCommand;
+    if (counters ? b[6] != kStatisticsRequest : b[6] < kFirstStatusRequest)
+        return {};
+    Telegram answer;
+    FillTelegramHeader(answer, FrameSender{static_cast<std::uint8_t>(module.id), 0}, 0, ownBusId_, 0, false, kLengthBits20);
+    answer.bytes[3] = module.segmentByte;
+    answer.bytes[5] = b[5];
+    answer.bytes[6] = counters ? CounterCode::kStatistics : static_cast<std::uint8_t>(b[6] - 0x80);
+    answer.bytes[7] = b[7];
+    if (const auto found = module.statusValues.find(b[6] * 256 + b[7]); found != module.statusValues.end())
+        std::ranges::copy(found->second, answer.bytes.begin() + 7);
+    return {answer};
 }
 
 std::vector<Telegram> SimulatedModules::AnswerGroup(const Telegram& request)

@@ -27,6 +27,10 @@ struct SimulatedModule {
     std::map<int, std::array<std::uint8_t, 14>> items;   // item index -> data; missing items read as 0xFF
     // What the module last answered for an item: the telegram's bytes from byte 6 on.
     std::map<int, std::vector<std::uint8_t>> answered;
+    // Status answers (command 0x6E, codes 122-127) and statistics blocks (command 0x12), by the
+    // request's bytes 6 and 7 (byte6 * 256 + byte7): the answer's bytes from byte 7 on. A
+    // request without an entry is answered with its byte 7 and zeros.
+    std::map<int, std::array<std::uint8_t, 13>> statusValues;
 
     // Item 0 as the module answers it.
     std::array<std::uint8_t, 14> IdentityData() const;
@@ -57,6 +61,7 @@ private:
     SimulatedModule* Find(std::uint8_t segmentByte, std::uint8_t id);
     std::vector<Telegram> AnswerGroup(const Telegram& request);
     std::vector<Telegram> AnswerRead(SimulatedModule& module, const Telegram& request);
+    std::vector<Telegram> AnswerStatus(SimulatedModule& module, const Telegram& request);
 
     std::mutex mutex_;
     std::uint8_t ownBusId_;

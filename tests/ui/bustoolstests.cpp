@@ -27,12 +27,19 @@ bool online = false;
 bool Connected() { return online; }
 
 struct FakeWindow : UpdateIntervalWindow {
+    FakeWindow(int kind, int segment, int module)
+        : UpdateIntervalWindow(kind, segment, module), kind(kind), segment(segment), module(module)
+    {
+    }
     int kind = 0;
     int segment = 0;
     int module = 0;
     std::string title;
     int shows = 0;
     void Show() override { ++shows; }
+    void Update(int, GatheredRequests&) override {}
+    void RefreshView() override {}
+    void HideWindow() override {}
 };
 
 // Records what the tools ask; the target dialog answers with `chosen` (cancelled when unset).
@@ -66,10 +73,7 @@ struct RecordingTools : ToolWindows {
     }
     UpdateIntervalWindow* MakeStatusWindow(int kind, int segment, int module, const std::string& title, int, int) override
     {
-        auto window = std::make_unique<FakeWindow>();
-        window->kind = kind;
-        window->segment = segment;
-        window->module = module;
+        auto window = std::make_unique<FakeWindow>(kind, segment, module);
         window->title = title;
         made.push_back(std::move(window));
         return made.back().get();
