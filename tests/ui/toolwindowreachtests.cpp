@@ -9,6 +9,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 
+#include "common/languagetext.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
