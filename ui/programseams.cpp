@@ -23,6 +23,7 @@
 #include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/moduleviews.h"
 #include "ui/treenotifier.h"
 #include "ui/viewframeanswers.h"
 
@@ -100,6 +101,7 @@ void InstallProgramServices()
     SetAwakeEventTargets(&awakeTargets);
     SetModelQueries({IsConnected, ProgressPercent});
     SetViewFrameHooks(MainViewFrameHooks());
+    RegisterModuleViews();
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
 }
