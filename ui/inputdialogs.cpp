@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kFirstModuleId = 5;
+constexpr int kFirstEnteredModuleId = 5;
 constexpr int kLastEnteredModuleId = 255;
 
 void EmptyFieldAndHide(Fl_Widget* button, void* field)
@@ -44,7 +44,7 @@ void CheckModuleId(ModuleIdEntry& entry, bool fromOk)
     if (text[0] == '\0')
         return;
     const long id = LeadingNumber(text);
-    if (id < kFirstModuleId || id > kLastEnteredModuleId) {
+    if (id < kFirstEnteredModuleId || id > kLastEnteredModuleId) {
         entry.field->value("");
         return;
     }

@@ -161,9 +161,7 @@ void ModuleIPortDevice::CollectChannelList()
 void ModuleIPortDevice::FillChannelCodeList(int channel)
 {
     const bool output = !IsInputChannel(channel);
-    KIVSelector& selector = Selector();
-    selector.browser->clear();
-    selector.values.clear();
+    KIVSelector& selector = EmptySelector();
     selector.AddItem(kNoChannel, " ");
     if (output && type_ != 29 && type_ != 30)
         selector.AddItem(kSwitchedOffChannel, LangText(kSwitchedOffChannelText).c_str());
@@ -191,9 +189,7 @@ void ModuleIPortDevice::OnChannelCodeClicked(int channel)
 
 void ModuleIPortDevice::OnChannelModeClicked(KIVIndexedInput& field, int channel)
 {
-    KIVSelector& selector = Selector();
-    selector.browser->clear();
-    selector.values.clear();
+    KIVSelector& selector = EmptySelector();
     const bool input = IsInputChannel(channel);
     for (int mode = 0; mode <= 3; ++mode)
         if (type_ != 54 || mode == 0 || mode == 2)

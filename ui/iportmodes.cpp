@@ -111,6 +111,8 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
             field->SetUnit(FormatLangText(2212, row + 1).c_str(), 110);
         modes.dmx[static_cast<std::size_t>(k)] = field;
     }
+    BuildEventRows(build, x, y);
+    BuildValueSource(build, x, y);
     modes.timeZone = build.Indexed(x + 130, y + 48, 500, "");
     modes.timeZone->SetClickCallback(cb_modesTimeZone, nullptr);
     modes.threeWay = build.Choice(x + 130, y + 48, 200, x + 10, 120, LangText(2233));
@@ -170,6 +172,10 @@ void ModuleIPortDevice::LoadModesSections()
             modes.timeZone->value(id != 0 ? fmt::format("id 0x{:08X}", id).c_str() : "");
         modes.timeZone->show();
     }
+    if ((flags & SettingsBit::kEventRows) != 0)
+        LoadEventRows();
+    if ((flags & SettingsBit::kValueSource) != 0)
+        LoadValueSource();
     if ((flags & SettingsBit::kThreeWay) != 0 && (state_ & DeviceState::kPresent) != 0)
         ShowChoiceValue(*modes.threeWay, record[0]);
     if ((flags & SettingsBit::kTwoNumbers) != 0) {
@@ -214,6 +220,10 @@ void ModuleIPortDevice::CollectModesSections()
             record.Put<std::uint16_t>(offset, value);
         }
     }
+    if ((flags & SettingsBit::kEventRows) != 0)
+        CollectEventRows();
+    if ((flags & SettingsBit::kValueSource) != 0)
+        CollectValueSource();
     if ((flags & SettingsBit::kThreeWay) != 0 && (state_ & DeviceState::kPresent) != 0)
         TakeChoiceValue(*modes.threeWay, record.bytes[0]);
     if ((flags & SettingsBit::kTwoNumbers) != 0) {
@@ -243,17 +253,13 @@ void ModuleIPortDevice::OnTimeZoneClicked()
     std::sort(lines.begin(), lines.end());
     if (lines.empty())
         return;
-    KIVSelector& selector = Selector();
-    selector.browser->clear();
-    selector.values.clear();
+    KIVSelector& selector = EmptySelector();
     for (const auto& [key, index] : lines)
         selector.AddItem(index, zones[static_cast<std::size_t>(index)].displayName.c_str());
     const int before = modes.timeZone->selectedValue;
     const std::string beforeText = modes.timeZone->value();
     modes.timeZone->selectedValue = kNoZonePick;
-    selector.Open(modes.timeZone, nullptr, -1, nullptr);
-    while (selector.shown())
-        Fl::wait(0.05);
+    OpenSelectorAndWait(*modes.timeZone);
     const int picked = modes.timeZone->selectedValue;
     if (picked < 0 || picked >= static_cast<int>(zones.size())) {
         // Closed without a pick: the device keeps its zone, also one this computer does not know.

@@ -1,11 +1,14 @@
 // iportpagewidgets.cpp — the widgets of the device view's pages and the moves between widgets and records.
 #include "ui/iportpagewidgets.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Select_Browser.H>
 
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivselector.h"
 #include "kivelements/poolgroup.h"
 
 PageBuilder::PageBuilder(Fl_Group& group) : group_(group), before_(Fl_Group::current())
@@ -55,6 +58,22 @@ KIVInput* PageBuilder::Number(int x, int y, int w, int labelX, int labelWidth, c
     field->copy_label(label.c_str());
     field->numeric = true;
     return field;
+}
+
+KIVSelector& EmptySelector()
+{
+    KIVSelector& selector = Selector();
+    selector.browser->clear();
+    selector.values.clear();
+    return selector;
+}
+
+void OpenSelectorAndWait(Fl_Widget& anchor)
+{
+    KIVSelector& selector = Selector();
+    selector.Open(&anchor, nullptr, -1, nullptr);
+    while (selector.shown())
+        Fl::wait(0.05);
 }
 
 void ClearIndexChoice(KIVIndexChoice& choice)

@@ -10,6 +10,8 @@ class KIVIndexChoice;
 class KIVIndexedInput;
 class KIVInput;
 class KIVOutput;
+class KIVSelector;
+class Fl_Widget;
 
 // Adds widgets into a page group, leaving the group being built elsewhere as it was.
 class PageBuilder {
@@ -33,6 +35,11 @@ private:
     Fl_Group& group_;
     Fl_Group* before_;
 };
+
+// The program's pick list, emptied for new lines.
+KIVSelector& EmptySelector();
+// Opens the pick list at the field and runs the event loop until it has closed.
+void OpenSelectorAndWait(Fl_Widget& anchor);
 
 // Removes the items and their values.
 void ClearIndexChoice(KIVIndexChoice& choice);

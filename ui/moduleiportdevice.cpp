@@ -25,6 +25,7 @@
 #include "telegramtexts/nametables.h"
 #include "ui/iportdevicestate.h"
 #include "ui/messageboxes.h"
+#include "ui/iportpagewidgets.h"
 #include "ui/moduleiport.h"
 
 namespace {
@@ -305,9 +306,7 @@ bool ModuleIPortDevice::FillDeviceTypeList()
 {
     if (QueryConnected())
         return false;
-    KIVSelector& selector = Selector();
-    selector.browser->clear();
-    selector.values.clear();
+    KIVSelector& selector = EmptySelector();
     selector.AddItem(0, " ");
     for (const std::uint8_t type : kPickableDeviceTypes)
         selector.AddItem(type, GetPeripheryName(type, 1).c_str());
@@ -319,10 +318,7 @@ void ModuleIPortDevice::PickDeviceType()
     if (!FillDeviceTypeList())
         return;
     const bool wasChanged = changed;
-    KIVSelector& selector = Selector();
-    selector.Open(typeField, nullptr, -1, nullptr);
-    while (selector.shown())
-        Fl::wait(0.05);
+    OpenSelectorAndWait(*typeField);
     const int picked = typeField->selectedValue;
     if (picked == type_) {
         typeField->value(GetPeripheryName(type_, 1).c_str());

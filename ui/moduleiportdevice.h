@@ -70,6 +70,30 @@ struct ChannelRowWidgets {
     std::array<KIVIndexedInput*, 3> modes{};      // bytes 6, 5 and 7
 };
 
+inline constexpr int kIPortEventRows = 6;
+
+// One of the six event rows of the modes page.
+struct EventRowWidgets {
+    KIVLabel* number = nullptr;
+    KIVInput* numberA = nullptr;                  // byte r
+    KIVInput* numberB = nullptr;                  // byte 12 + r
+    KIVIndexChoice* choice = nullptr;             // byte 6 + r
+    KIVIndexedInput* source1 = nullptr;           // byte 18 + r
+    KIVIndexedInput* source2 = nullptr;           // byte 24 + r
+};
+
+// The value-source section of the modes page.
+struct ValueSourceWidgets {
+    KIVIndexChoice* variable = nullptr;           // byte 0 bits 0-3
+    Fl_Check_Button* fromVariable = nullptr;      // byte 3 = 0
+    KIVIndexChoice* kind = nullptr;               // byte 0 bits 6-7
+    Fl_Check_Button* fromKind = nullptr;          // byte 3 = 1
+    KIVIndexChoice* dependent = nullptr;          // byte 0 bits 4-5
+    KIVIndexChoice* byte1 = nullptr;              // type 31 only
+    KIVIndexChoice* byte2 = nullptr;
+    KIVIndexChoice* byte4 = nullptr;
+};
+
 // The widgets of the modes page.
 struct ModesWidgets {
     std::array<KIVIndexChoice*, 2> ranges{};      // bytes 0-3 and 4-7
@@ -80,6 +104,8 @@ struct ModesWidgets {
     KIVIndexChoice* threeWay = nullptr;           // byte 0 while the device is present
     KIVIndexChoice* firstNumber = nullptr;        // byte 0
     KIVIndexChoice* secondNumber = nullptr;       // byte 1
+    std::array<EventRowWidgets, kIPortEventRows> events{};
+    ValueSourceWidgets source;
 };
 
 class ModuleIPortDevice : public PoolGroup {
@@ -122,6 +148,11 @@ public:
     void CollectModesPanel();
     void OnTimeZoneClicked();
     void OnDmxChannelInput(KIVInput& field);
+    void OnEventSourceClicked(KIVIndexedInput& field);
+    void OnVariableChoice();
+    void OnSourceSwitch(Fl_Check_Button& clicked);
+    // Refills the dependent choice for the value kind and selects its first item.
+    void OnValueKindChoice(bool markChanged);
 
     int Slot() const { return slot_; }
     int DeviceType() const { return type_; }
@@ -160,6 +191,12 @@ private:
     int ChannelCount() const { return traits_.outputs + traits_.inputs; }
     void LoadModesSections();
     void CollectModesSections();
+    void BuildEventRows(class PageBuilder& build, int x, int y);
+    void LoadEventRows();
+    void CollectEventRows();
+    void BuildValueSource(class PageBuilder& build, int x, int y);
+    void LoadValueSource();
+    void CollectValueSource();
 
     int slot_ = -1;
     int type_ = 255;

@@ -36,6 +36,7 @@
 #include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/eventsourcetext.h"
 #include "ui/iportcodes.h"
 #include "ui/moduleiport.h"
 #include "ui/moduleiportdevice.h"
@@ -724,6 +725,96 @@ TEST_F(IPortModes, DmxFieldsStoreChannelMinusOne)
     EXPECT_EQ(stored.Get<std::uint16_t>(6), 0xFFFF);
     EXPECT_EQ(stored.Get<std::uint16_t>(8), 0xFFFF);
     EXPECT_EQ(stored.Get<std::uint16_t>(14), 0);
+}
+
+TEST_F(IPortViews, EventSourceTexts)
+{
+    UseFixtureLanguageTexts();
+    struct Case {
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {{0, "---"}, {3, "T275 3 T308"}, {6, "T275 2 T309"}, {10, "T285 1 T308"},
+                          {27, "T285 8 T309"}, {30, "T285 1 T310"}, {41, "T2216"}, {57, "T289 A8 T297"},
+                          {81, "T289 D2 T297"}, {9, ""}, {58, ""}, {88, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatEventSourceText(c.code), c.text) << c.code;
+}
+
+TEST_F(IPortViews, EventRowsStoreNumbersChoiceAndSources)
+{
+    PutDevice(12, 0, 72);
+    ModuleIPortDevice* view = OpenDevice(0);
+    ForgetWrites(12);
+    view->SaveContent(false);
+    EXPECT_FALSE(Written(12)) << "an untouched event page wrote the device";
+
+    EventRowWidgets& row = view->modes.events[1];
+    row.numberA->value("12");
+    row.numberA->set_changed();
+    row.numberA->do_callback();
+    EXPECT_TRUE(view->changed) << "a typed number leaves the view unchanged, so it is lost on closing";
+    row.choice->SelectValue(2);
+    row.numberB->value("");
+    pendingPick = 57;
+    Fl::add_timeout(0.02, PickWhenOpen);
+    view->OnEventSourceClicked(*row.source2);
+    Fl::remove_timeout(PickWhenOpen);
+    view->SaveContent(false);
+    IPortExtSettingsRecord stored;
+    LiveModel().GetIPortDeviceExtSettings(kSeg, 12, 72, false, stored);
+    EXPECT_EQ(stored[1], 12);
+    EXPECT_EQ(stored[7], 2);
+    EXPECT_EQ(stored[25], 57);
+    EXPECT_EQ(stored[13], 0xFF) << "an empty number is no number";
+}
+
+TEST_F(IPortViews, ValueSourceFollowsVariableAndKind)
+{
+    PutDevice(12, 0, 68);
+    ModuleIPortDevice* view = OpenDevice(0);
+    view->extSettings[1] = 1;
+    view->extSettings[3] = 0;
+    view->pageChoice->SelectValue(kModesPage);
+    view->pageChoice->do_callback();
+    ValueSourceWidgets& source = view->modes.source;
+    EXPECT_FALSE(source.byte1->visible()) << "type 68 shows the choice of byte 1";
+    EXPECT_EQ(ChoiceValues(*source.variable), std::vector<int>{15}) << "the module defines no variable";
+
+    source.kind->value(3);
+    source.kind->do_callback();
+    EXPECT_EQ(ChoiceValues(*source.dependent), (std::vector<int>{0, 1}));
+    EXPECT_EQ(source.dependent->value(), 0);
+    source.kind->value(1);
+    source.kind->do_callback();
+    EXPECT_EQ(ChoiceValues(*source.dependent), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(source.dependent->value(), 0) << "switching kinds keeps an old dependent item";
+
+    source.fromVariable->activate();
+    source.fromVariable->value(1);
+    source.fromVariable->do_callback();
+    EXPECT_EQ(source.fromKind->value(), 0);
+    source.variable->SelectValue(15);
+    source.variable->do_callback();
+    EXPECT_FALSE(source.fromVariable->active());
+    view->ShowPage(kChannelPage);
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(view->extSettings[3], 1) << "no variable leaves the variable as source";
+    EXPECT_EQ(view->extSettings[0] & 0xF, 15);
+    EXPECT_EQ(view->extSettings[0] >> 6, 1);
+    EXPECT_EQ(view->extSettings[1], 1) << "the hidden choice of byte 1 changed it";
+}
+
+TEST_F(IPortViews, DeleteLoadsNothingAndMarksTheViewChanged)
+{
+    PutDevice(12, 0, 104);
+    IPortExtSettingsRecord record;
+    record[0] = 0xF8;
+    LiveModel().SetIPortDeviceExtSettings(kSeg, 12, 104, record);
+    ModuleIPortDevice* view = OpenDevice(0);
+    view->Load(kSeg, 12, 0, kViewLoadDefaults);
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(view->extSettings[0], 0) << "the defaults keep the zone";
 }
 
 }  // namespace
