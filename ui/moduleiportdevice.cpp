@@ -379,6 +379,17 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
     }
 }
 
+void ModuleIPortDevice::HoldTypeInClipboard()
+{
+    constexpr int kClipboardDeviceSlot = 1;   // slot 0 keeps the clipboard's display key panel
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0);
+    const auto type = static_cast<std::uint8_t>(type_);
+    if (clipboard != nullptr && clipboard->FindIPortDeviceSlot(type) < 0)
+        clipboard->SetIPortDevice(kClipboardDeviceSlot, type);
+}
+
 void ModuleIPortDevice::SaveContent(bool toClipboard)
 {
     if (ShownStateOf(state_, false) == ShownDeviceState::Rejected) {
@@ -396,6 +407,8 @@ void ModuleIPortDevice::SaveContent(bool toClipboard)
             return;
         data->devices[static_cast<std::size_t>(slot)]->state &= ~DeviceState::kFailed;
     }
+    if (toClipboard)
+        HoldTypeInClipboard();
     bool closeDeviceViews = false;
     StoreRecords(toClipboard ? kViewClipboardSegment : segment, toClipboard ? 0 : module, toClipboard, closeDeviceViews);
     PoolGroup::SetChanged(false);

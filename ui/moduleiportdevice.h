@@ -184,6 +184,8 @@ private:
     void ReadTraits(int type);
     void ReadRecords(int mode);
     void AddPageItems();
+    // A copy needs a device of the view's type in the clipboard module to land in.
+    void HoldTypeInClipboard();
     void StoreRecords(int targetSegment, int targetModule, bool toClipboard, bool& closeDeviceViews);
     void LoadFunctionRows();
     void CollectFunctionRows();

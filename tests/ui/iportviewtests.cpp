@@ -817,4 +817,24 @@ TEST_F(IPortViews, DeleteLoadsNothingAndMarksTheViewChanged)
     EXPECT_EQ(view->extSettings[0], 0) << "the defaults keep the zone";
 }
 
+TEST_F(IPortViews, CopiedDeviceIsPastedIntoAnotherModule)
+{
+    PutDevice(12, 0, 68);
+    AddKnownModule(LiveModel(), kSeg, 13, 1, kListingFirmware);
+    PutDevice(13, 2, 68);
+    ModuleIPortDevice* source = OpenDevice(0);
+    source->general.twoWay->value(1);
+    source->Copy();
+    ModuleIPortDevice* target = OpenDevice(2, 13);
+    ASSERT_NE(target, source);
+    EXPECT_EQ(target->general.twoWay->value(), 0);
+    target->Paste();
+    EXPECT_TRUE(target->changed);
+    EXPECT_EQ(target->general.twoWay->value(), 1) << "the copy did not reach the other module";
+    target->SaveContent(false);
+    IPortSettingsRecord stored;
+    LiveModel().GetIPortDeviceSettings(kSeg, 13, 68, false, stored);
+    EXPECT_EQ(stored.flag7, 1);
+}
+
 }  // namespace
