@@ -439,6 +439,11 @@ TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)
     view->PickDeviceType();
     EXPECT_FALSE(Selector().shown()) << "online the type list opened";
     iportOnline = false;
+    ASSERT_TRUE(view->FillDeviceTypeList());
+    const std::vector<int> offered = SelectorValues();
+    ASSERT_EQ(offered.size(), 80u);
+    EXPECT_EQ(std::vector<int>(offered.begin(), offered.begin() + 4), (std::vector<int>{0, 100, 101, 40}));
+    EXPECT_EQ(offered.back(), 154);
 
     pendingPick = 5;
     Fl::add_timeout(0.02, PickWhenOpen);
@@ -835,6 +840,25 @@ TEST_F(IPortViews, CopiedDeviceIsPastedIntoAnotherModule)
     IPortSettingsRecord stored;
     LiveModel().GetIPortDeviceSettings(kSeg, 13, 68, false, stored);
     EXPECT_EQ(stored.flag7, 1);
+}
+
+// A reload keeps the page choice's position, not its value: fewer pages than that leave none shown.
+TEST_F(IPortViews, ReloadKeepsThePagePosition)
+{
+    PutDevice(12, 0, 5);
+    ModuleIPortDevice* view = OpenDevice(0);
+    view->pageChoice->value(2);
+    view->pageChoice->do_callback();
+    ASSERT_EQ(view->pageChoice->GetSelectedValue(), kRadioPage);
+    PutDevice(12, 0, 31);
+    view->Load(kSeg, 12, 0, 0);
+    EXPECT_EQ(ChoiceValues(*view->pageChoice), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(view->pageChoice->GetSelectedValue(), kModesPage);
+    PutDevice(12, 0, 72);
+    view->Load(kSeg, 12, 0, 0);
+    EXPECT_EQ(view->pageChoice->value(), -1);
+    for (int page = 0; page < kIPortDevicePages; ++page)
+        EXPECT_FALSE(view->PageGroup(page)->visible()) << page;
 }
 
 }  // namespace
