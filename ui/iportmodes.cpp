@@ -124,11 +124,11 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
     modes.secondNumber = build.Choice(x + 130, y + 80, 60, x + 10, 120, LangText(2236));
     for (int value = 1; value <= 4; ++value)
         modes.secondNumber->AddItem(value, std::to_string(value));
-    for (int i = 0; i < 2; ++i) {
-        auto* unit = new Fl_Box(x + 200, y + 48 + 32 * i, 200, 20);
+    for (std::size_t i = 0; i < modes.numberUnits.size(); ++i) {
+        auto* unit = new Fl_Box(x + 200, y + 48 + 32 * static_cast<int>(i), 200, 20);
         unit->copy_label(LangText(i == 0 ? 2235 : 2237).c_str());
         unit->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        unit->user_data(modes.firstNumber);
+        modes.numberUnits[i] = unit;
     }
 }
 
@@ -181,10 +181,8 @@ void ModuleIPortDevice::LoadModesSections()
     if ((flags & SettingsBit::kTwoNumbers) != 0) {
         ShowChoiceValue(*modes.firstNumber, record[0]);
         ShowChoiceValue(*modes.secondNumber, record[1]);
-        Fl_Group* group = PageGroup(kModesPage);
-        for (int i = 0; i < group->children(); ++i)
-            if (group->child(i)->user_data() == modes.firstNumber)
-                group->child(i)->show();
+        for (Fl_Box* unit : modes.numberUnits)
+            unit->show();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/logging.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
 #include "database/modellivevalues.h"
@@ -284,13 +285,14 @@ bool ModuleIPortDevice::TogglePage(int page, bool show, bool built)
 {
     Fl_Group* group = PageGroup(page);
     bool& loaded = loaded_[static_cast<std::size_t>(page)];
+    // Collected before it hides or loads again, so a page switch or a second pick keeps its edits.
+    if (loaded && page == kGeneralPage)
+        CollectGeneralSettings();
+    else if (loaded && page == kChannelPage)
+        CollectChannelList();
+    else if (loaded && page == kModesPage)
+        CollectModesPanel();
     if (!show) {
-        if (loaded && page == kGeneralPage)
-            CollectGeneralSettings();
-        else if (loaded && page == kChannelPage)
-            CollectChannelList();
-        else if (loaded && page == kModesPage)
-            CollectModesPanel();
         loaded = false;
         group->hide();
         return false;
@@ -326,6 +328,7 @@ void ModuleIPortDevice::PickDeviceType()
             SetChanged(false);
         return;
     }
+    FILE_LOG->info("PickDeviceType S{} M{} slot {}: {} -> {}", segment, module, slot_, type_, picked);
     SetIPortDevice(LiveModel(), segment, module, slot_, static_cast<std::uint8_t>(picked));
     BuildPages(picked, 0);
     SetChanged(true);
@@ -393,6 +396,7 @@ void ModuleIPortDevice::HoldTypeInClipboard()
 void ModuleIPortDevice::SaveContent(bool toClipboard)
 {
     if (ShownStateOf(state_, false) == ShownDeviceState::Rejected) {
+        FILE_LOG->info("SaveContent refused: device type {} in S{} M{} is not accepted", type_, segment, module);
         ShowMessageBox(kErrorBox, LangText(kStoreRefusedText));
         PoolGroup::SetChanged(false);
         return;

@@ -7,6 +7,7 @@
 #include "database/iportdevicerecords.h"
 #include "kivelements/poolgroup.h"
 
+class Fl_Box;
 class Fl_Button;
 class Fl_Check_Button;
 class Fl_Group;
@@ -104,6 +105,7 @@ struct ModesWidgets {
     KIVIndexChoice* threeWay = nullptr;           // byte 0 while the device is present
     KIVIndexChoice* firstNumber = nullptr;        // byte 0
     KIVIndexChoice* secondNumber = nullptr;       // byte 1
+    std::array<Fl_Box*, 2> numberUnits{};         // the texts right of the two numeric choices
     std::array<EventRowWidgets, kIPortEventRows> events{};
     ValueSourceWidgets source;
 };
@@ -178,8 +180,8 @@ private:
     void ShowDeviceState();
     // Empties the group of a page the device does not have; true when the page is to be built.
     bool BeginPageBuild(int page, bool present);
-    // Hides the page, collecting it first when it was loaded (so its edits survive a page
-    // switch), or shows it and marks it loaded. True when the shown page is to be loaded.
+    // Hides the page or shows it and marks it loaded, collecting it first when it was loaded.
+    // True when the shown page is to be loaded.
     bool TogglePage(int page, bool show, bool built);
     void ReadTraits(int type);
     void ReadRecords(int mode);

@@ -538,6 +538,8 @@ TEST_F(IPortViews, GeneralSettingsOfType68RoundTripAndKeepEditsAcrossPages)
     view->ShowPage(kGeneralPage);
 
     view->general.twoWay->value(0);
+    view->ShowPage(kGeneralPage);
+    EXPECT_EQ(view->general.twoWay->value(), 0) << "the edit was lost on picking the page again";
     view->ShowPage(kChannelPage);
     view->ShowPage(kGeneralPage);
     EXPECT_EQ(view->general.twoWay->value(), 0) << "the edit was lost on the page switch";
@@ -859,6 +861,44 @@ TEST_F(IPortViews, ReloadKeepsThePagePosition)
     EXPECT_EQ(view->pageChoice->value(), -1);
     for (int page = 0; page < kIPortDevicePages; ++page)
         EXPECT_FALSE(view->PageGroup(page)->visible()) << page;
+}
+
+// Each section's choice reaches its bytes; an untouched page writes nothing first.
+TEST_F(IPortViews, ModeChoicesReachTheirBytes)
+{
+    struct Case {
+        std::uint8_t type;
+        KIVIndexChoice* (*choice)(ModesWidgets&);
+        int value;
+        std::size_t offset;
+        bool word;   // a 32-bit field
+    };
+    const Case cases[] = {
+        {100, [](ModesWidgets& m) { return m.ranges[1]; }, 3, 4, true},
+        {6, [](ModesWidgets& m) { return m.outputMode; }, 12, 4, true},
+        {6, [](ModesWidgets& m) { return m.frequency; }, 4, 0, true},
+        {92, [](ModesWidgets& m) { return m.secondNumber; }, 4, 1, false},
+        {130, [](ModesWidgets& m) { return m.threeWay; }, 2, 0, false},
+    };
+    int id = 40;
+    for (const Case& c : cases) {
+        AddKnownModule(LiveModel(), kSeg, id, 1, kListingFirmware);
+        PutDevice(id, 0, c.type);
+        ModuleIPortDevice* view = OpenDevice(0, id);
+        view->ShowPage(kModesPage);
+        KIVIndexChoice* choice = c.choice(view->modes);
+        ASSERT_TRUE(choice->visible()) << int(c.type);
+        ForgetWrites(id);
+        view->SaveContent(false);
+        EXPECT_FALSE(Written(id)) << int(c.type) << ": an untouched page wrote the device";
+        view->ShowPage(kModesPage);
+        choice->SelectValue(c.value);
+        view->SaveContent(false);
+        IPortExtSettingsRecord stored;
+        LiveModel().GetIPortDeviceExtSettings(kSeg, id, c.type, false, stored);
+        EXPECT_EQ(c.word ? stored.Get<std::int32_t>(c.offset) : stored[c.offset], c.value) << int(c.type);
+        ++id;
+    }
 }
 
 }  // namespace
