@@ -220,6 +220,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {2194, " %d"},    // an output mode of several channels: its number
+    {2211, " %d"},    // a DMX start channel field: its number
+    {2212, " %d"},    // a DMX channel unit: its number
     {2318, " %d"},    // a threshold register's display name: its number
     {2339, " %d"},    // a search result page's tab: its number
     {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote

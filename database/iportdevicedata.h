@@ -36,8 +36,44 @@ inline constexpr std::uint32_t kAnswerSeen = 0x200000;
 
 // Which fields the device's records have (settingsBits).
 namespace SettingsBit {
+inline constexpr std::uint32_t kKeyMode = 0x1;          // general settings: the key mode choice
+inline constexpr std::uint32_t kKeyOption = 0x2;
+inline constexpr std::uint32_t kTwoWayOption = 0x4;
+inline constexpr std::uint32_t kFunctionRows = 0x8;
+inline constexpr std::uint32_t kHintOption = 0x10;
+inline constexpr std::uint32_t kDebounce = 0x20;
+inline constexpr std::uint32_t kSupply = 0x40;
+inline constexpr std::uint32_t kInputMode = 0x80;
+inline constexpr std::uint32_t kLateOption = 0x100;
+inline constexpr std::uint32_t kInputOption = 0x200;
+inline constexpr std::uint32_t kOptionBits = 0x400;
+inline constexpr std::uint32_t kDimmingSteps = 0x800;    // byte 10 follows the configuration word
+inline constexpr std::uint32_t kRadioOption = 0x1000;
+inline constexpr std::uint32_t kGeneralSettings = 0x1FFF;
+inline constexpr std::uint32_t kAnalogRanges = 0x4000;   // extended settings sections from here
+inline constexpr std::uint32_t kOutputFrequency = 0x8000;
+inline constexpr std::uint32_t kDmxChannels = 0x10000;
+inline constexpr std::uint32_t kEventRows = 0x20000;
+inline constexpr std::uint32_t kTimeZone = 0x40000;
+inline constexpr std::uint32_t kDaliGateway = 0x80000;
+inline constexpr std::uint32_t kValueSource = 0x100000;
+inline constexpr std::uint32_t kThreeWay = 0x200000;
+inline constexpr std::uint32_t kRadioDevices = 0x400000;
+inline constexpr std::uint32_t kTwoNumbers = 0x800000;
+inline constexpr std::uint32_t kDeviceCommands = 0x1000000;
+inline constexpr std::uint32_t kFlashDump = 0x2000000;
+inline constexpr std::uint32_t kExtSettings = 0x3FFE000;
 inline constexpr std::uint32_t kExtendedBlock = 0x4000000;
 }  // namespace SettingsBit
+
+// Option-mask bits of the general settings' option check boxes (bytes 42-43).
+namespace DeviceOption {
+inline constexpr std::uint32_t kFirst = 0x1;
+inline constexpr std::uint32_t kSecond = 0x2;
+inline constexpr std::uint32_t kThird = 0x4;
+inline constexpr std::uint32_t kFifth = 0x8;
+inline constexpr std::uint32_t kFourth = 0x10;
+}  // namespace DeviceOption
 
 // A plain device: the header only, no memory image. Devices with an image derive from it.
 // Every operation runs under the model mutex held by the caller. Getters return false when the

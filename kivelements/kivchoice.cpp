@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t kMaxItemText = 198;
+constexpr const char* kNewItemPlaceholder = "\x1f";
 
 }  // namespace
 
@@ -43,19 +44,24 @@ void KIVIndexChoice::ReserveValues(int n)
 
 int KIVIndexChoice::AddItem(int value, const std::string& text)
 {
-    // Whole characters only, so the cut never splits one.
-    std::string escaped;
+    // Whole characters only, so the cut never splits one; a '/' counts as its escape would.
+    std::string shown;
+    std::size_t escapedSize = 0;
     for (std::size_t i = 0; i < text.size();) {
         const int length = std::max(1, fl_utf8len(text[i]));
-        const std::string piece = text[i] == '/' ? "\\/" : text.substr(i, static_cast<std::size_t>(length));
-        if (escaped.size() + piece.size() > kMaxItemText)
+        const std::size_t pieceSize = text[i] == '/' ? 2 : static_cast<std::size_t>(length);
+        if (escapedSize + pieceSize > kMaxItemText)
             break;
-        escaped += piece;
+        escapedSize += pieceSize;
+        shown += text.substr(i, static_cast<std::size_t>(length));
         i += static_cast<std::size_t>(length);
     }
-    const int index = add(escaped.c_str());
+    // The toolkit's add() reuses an item of the same text; a placeholder no item keeps makes
+    // a new one, which then takes the text as it is (no submenu, no escapes).
+    const int index = add(kNewItemPlaceholder);
     if (index < 0)
         return 0;
+    replace(index, shown.c_str());
     if (static_cast<std::size_t>(index) >= values.size())
         values.resize(static_cast<std::size_t>((index / 10 + 1) * 10), 0);
     values[static_cast<std::size_t>(index)] = value;

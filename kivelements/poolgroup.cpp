@@ -248,6 +248,15 @@ void PoolGroup::draw()
     fl_pop_clip();
 }
 
+ViewModuleAddress ViewLoadSource(int segment, int module, int mode)
+{
+    if (mode == kViewLoadClipboard)
+        return {kViewClipboardSegment, 0};
+    if (mode == kViewLoadDefaults)
+        return {segment, 0};
+    return {segment, module};
+}
+
 PoolGroup* FindPoolGroupOf(Fl_Widget* widget)
 {
     for (Fl_Widget* w = widget; w != nullptr; w = w->parent())

@@ -11,6 +11,18 @@ class Fl_Widget;
 
 inline constexpr int kLastViewKind = 20;
 inline constexpr int kFirstClipboardKind = 4;   // kinds from here on take part in copy, paste, cut and delete
+// Where a view's Load and SaveContent find the clipboard module, and the load modes besides 0.
+inline constexpr int kViewClipboardSegment = 128;
+inline constexpr int kViewLoadClipboard = 2;
+inline constexpr int kViewLoadDefaults = 4;
+
+struct ViewModuleAddress {
+    int segment = 0;
+    int module = 0;
+};
+// The module a view's Load reads in the mode: the clipboard module, module 0 of the view's
+// segment (which never exists, so the view shows its defaults), or the view's own module.
+ViewModuleAddress ViewLoadSource(int segment, int module, int mode);
 
 // A view edits a copy of its module's parameters; nothing reaches the model until SaveContent.
 class Fl_Input_;

@@ -26,6 +26,7 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/toolwindows.h"
+#include "ui/moduleviews.h"
 #include "ui/treenotifier.h"
 #include "ui/uitick.h"
 #include "ui/viewframeanswers.h"
@@ -108,6 +109,7 @@ void InstallProgramServices()
     SetAwakeEventTargets(&awakeTargets);
     SetModelQueries({IsConnected, ProgressPercent});
     SetViewFrameHooks(MainViewFrameHooks());
+    RegisterModuleViews();
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
     SetMonitorRecordReceiver(FeedMainBusMonitor);

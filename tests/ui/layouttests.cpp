@@ -205,4 +205,18 @@ TEST(IndexChoice, ItemsCarryValues)
     EXPECT_EQ(choice.values[7], 107);
 }
 
+// Pages of one caption stand side by side in the device view's page choice.
+TEST(IndexChoice, ItemsOfTheSameTextStayApart)
+{
+    KIVIndexChoice choice(100, 0, 100, 20, 0, 90, "Page");
+    choice.AddItem(3, "Settings");
+    choice.AddItem(7, "Settings");
+    ASSERT_EQ(choice.size(), 3);
+    EXPECT_STREQ(choice.menu()[1].label(), "Settings");
+    choice.value(0);
+    EXPECT_EQ(choice.GetSelectedValue(), 3);
+    choice.value(1);
+    EXPECT_EQ(choice.GetSelectedValue(), 7);
+}
+
 }  // namespace

@@ -1,0 +1,64 @@
+// moduleiport.h — the view of a module's I-Port: mode and options, the access-code grid and the five device slots.
+#pragma once
+
+#include <array>
+
+#include "database/parameterrecords.h"
+#include "kivelements/poolgroup.h"
+
+class Fl_Box;
+class Fl_Button;
+class Fl_Check_Button;
+class Fl_Group;
+class KIVChoice;
+class KIVIndexChoice;
+class KIVInput;
+class KIVLabel;
+
+inline constexpr int kIPortViewKind = 12;
+inline constexpr int kIPortDeviceViewKind = 13;
+inline constexpr int kIPortDeviceSlots = 5;
+inline constexpr int kIPortViewTitleText = 1946;   // the name both I-Port views carry
+
+class ModuleIPort : public PoolGroup {
+public:
+    ModuleIPort();
+
+    void Load(int segment, int module, int subIndex, int mode) override;
+    void SaveContent(bool toClipboard) override;
+
+    // Shows the options of the mode (15, 5, 3 or 2) and hides the others.
+    void ShowModeWidgets(int mode);
+    // Refuses a field that holds no code and no code in the making, and empties it.
+    void CheckCodeInput(KIVInput& field);
+    // Asks the module for its device list; offline nothing happens.
+    void RequestDeviceList();
+
+    Fl_Check_Button* invertedOption = nullptr;   // byte 14, set when the byte is 0
+    Fl_Check_Button* lateOption = nullptr;       // byte 13
+    KIVIndexChoice* modeChoice = nullptr;
+    KIVChoice* mode5Choice = nullptr;            // byte 5
+    KIVChoice* mode3Choice = nullptr;            // byte 4
+    KIVChoice* mode2Choice = nullptr;            // byte 2
+    Fl_Check_Button* mode2Option = nullptr;      // byte 1
+    Fl_Check_Button* codeGridOption = nullptr;   // byte 3
+    Fl_Group* codeGrid = nullptr;
+    std::array<KIVInput*, 12> codeFields{};
+    Fl_Box* deviceFrame = nullptr;
+    std::array<KIVLabel*, kIPortDeviceSlots> deviceStates{};
+    std::array<Fl_Button*, kIPortDeviceSlots> deviceButtons{};
+    Fl_Button* deviceListButton = nullptr;
+
+private:
+    void BuildCodeGrid();
+    void BuildDeviceRows();
+    void LoadSettings(int sourceSegment, int sourceModule, int mode);
+    void LoadDeviceList();
+    IPortSettings CollectSettings() const;
+    IPortCodes CollectCodes() const;
+
+    // Bytes 6 to 12 name nothing on the screen; they go back as the module gave them.
+    IPortSettings loaded_{};
+};
+
+PoolGroup* MakeModuleIPort();
