@@ -215,6 +215,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {1823, " %d"},    // a system error without a text of its own: its number
     {2318, " %d"},    // a threshold register's display name: its number
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
 };

@@ -223,7 +223,8 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     accessCode->box(FL_THIN_DOWN_BOX);
     accessCode->copy_tooltip(LangText(2311).c_str());
     accessCode->callback(CheckAccessCode);
-    exactSearch = new Fl_Check_Button(170, 256, 140, 18, "Exakte Modulsuche");
+    exactSearch = new Fl_Check_Button(170, 256, 140, 18);
+    exactSearch->copy_label(LangText(2337).c_str());
     exactSearch->hide();
 
     auto* connectFrame = new Fl_Box(FL_ENGRAVED_FRAME, 15, 312, 470, 72, nullptr);

@@ -141,7 +141,7 @@ void WaitForScreen()
 // user-interface thread hands the text by its number (low byte first).
 void PostFolderError()
 {
-    constexpr int kText = 1652;
+    constexpr int kText = 1786;
     AwakeEvent event;
     event.code = kFolderErrorEvent;
     event.argument = {kText & 0xFF, kText >> 8, 0, 0};
@@ -195,7 +195,7 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     attachScreenshot = CheckBox(812, 1701);
 
     send = new KIV_Button_shortcut(130, 848, 180, 25);
-    send->copy_label(LangText(392).c_str());
+    send->copy_label(LangText(2094).c_str());
     MakeOkButton(*send);
     send->callback(cb_send, this);
     close = new KIV_Button_shortcut(330, 848, 100, 25);
@@ -249,7 +249,7 @@ void FeedbackDialog::Send()
     hide();
     std::string documents;
     if (!GetDocumentsFolder(documents)) {
-        ShowMessageBox(kErrorBox, LangText(1652));
+        ShowMessageBox(kErrorBox, LangText(1786));
         return;
     }
     const std::string folder = JoinPath(documents, "Feedback");
@@ -311,7 +311,7 @@ void FeedbackDialog::Send()
     }
     entries.push_back({(ProgramDataFolder() / "log_info.txt").string(), "log.txt"});
     if (!WriteZipArchive(archive, entries)) {
-        ShowMessageBox(kErrorBox, LangText(1652));
+        ShowMessageBox(kErrorBox, LangText(1787));
         return;
     }
     for (const std::string& path : loose) {

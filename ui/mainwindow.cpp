@@ -95,7 +95,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
         sample = {0, 100};
     onlineButton->image(GetThemedIcon(kIconOffline));
     onlineButton->color(FL_BACKGROUND_COLOR);
-    onlineButton->copy_tooltip(LangText(1599).c_str());
+    onlineButton->copy_tooltip(LangText(1646).c_str());
     onlineButton->callback(cb_indicator);
     statusBox = new Fl_Box(456, 6, 80, 22);
     statusBox->copy_label(LangText(346).c_str());

@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, OnA1280ScreenTheWindowAndItsColumnsTakeTheNarrowLayoutAnd
     for (int text : {1579, 1589, 1599, 1605, 1611, 1645})
         EXPECT_TRUE(Entry(text)->active()) << text;
     EXPECT_EQ(Entry(1589)->shortcut(), FL_CTRL + 'q');
-    EXPECT_GE(window.FindMenuIndex("KIV Bus/Firmware prüfen"), 0);
+    EXPECT_TRUE(Entry(2142)->active());
     // The three panels stack in the right area in this order.
     ASSERT_EQ(window.rightTabs->children(), 3);
     EXPECT_EQ(window.rightTabs->child(0), window.messages);
