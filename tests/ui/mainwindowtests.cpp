@@ -13,6 +13,7 @@
 
 #include "common/errormessage.h"
 #include "common/errorpost.h"
+#include "common/languagefile.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
@@ -23,6 +24,7 @@
 #include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivtabs.h"
+#include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtree.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -140,6 +142,31 @@ TEST_F(MainWindowTest, OnA1280ScreenTheWindowAndItsColumnsTakeTheNarrowLayoutAnd
     ASSERT_EQ(window.rightTabs->children(), 3);
     EXPECT_EQ(window.rightTabs->child(0), window.messages);
     EXPECT_EQ(window.rightTabs->child(2), window.busMonitor);
+}
+
+// The online button says what a click does, not where the menu keeps it; the language menu
+// offers the languages the text files hold: all for texts written for every language, English
+// and German for the shipped files.
+TEST_F(MainWindowTest, TheOnlineTooltipAndTheLanguagesOffered)
+{
+    struct Case {
+        const char* texts;
+        std::vector<int> offered, missing;
+    };
+    for (const Case& c : {Case{"fixture", {1629, 1632, 1633, 1637}, {}},
+                          Case{"shipped", {1629, 1632}, {1633, 1637}}}) {
+        if (std::string_view(c.texts) == "shipped")
+            ASSERT_TRUE(LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded);
+        MainWindow& window = Build();
+        EXPECT_EQ(std::string(window.onlineButton->tooltip()), LangText(1646)) << c.texts;
+        for (int text : c.offered)
+            EXPECT_NE(Entry(text), nullptr) << c.texts << " " << LangText(text);
+        for (int text : c.missing)
+            EXPECT_EQ(Entry(text), nullptr) << c.texts << " " << LangText(text);
+        SetMainWindowPtr(nullptr);
+        window_.reset();
+    }
+    UseFixtureLanguageTexts();
 }
 
 TEST(MainWindowLayout, ColumnsFollowTheWorkAreaAndTheWindowWidth)
@@ -288,8 +315,9 @@ TEST_F(MainWindowTest, QuittingWithUnsavedChangesKeepsRunningOnEscapeAndOnAFaile
     Build().show();
     LiveModel().SetFlags(ModelFlag::kUnsaved);
     {
-        ModalRobot robot({Click("ESC")});
+        ModalRobot robot({[](Fl_Window& question) { EXPECT_STREQ(question.label(), "T252"); }, Click("ESC")});
         EXPECT_FALSE(PrepareExit());
+        EXPECT_TRUE(robot.Done());
     }
     // A project file in a folder that does not exist cannot be saved.
     SetProjectPath((MakeTestFolder("nosave") / "missing" / "p.kve").string());
