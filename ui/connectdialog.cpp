@@ -67,7 +67,7 @@ KIVLabel* LeftLabel(int y, int text)
 
 KIV_Button_shortcut* ConnectButton(int x, int y, int text, int tooltip, int key, Fl_Callback* callback)
 {
-    auto* button = new KIV_Button_shortcut(x, y, 140, 18, nullptr);
+    auto* button = new KIV_Button_shortcut(x, y, 215, 18, nullptr);
     button->copy_label(LangText(text).c_str());
     button->copy_tooltip(LangText(tooltip).c_str());
     button->shortcut(key);
@@ -230,11 +230,11 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     auto* connectFrame = new Fl_Box(FL_ENGRAVED_FRAME, 15, 312, 470, 72, nullptr);
     connectFrame->copy_label(LangText(1499).c_str());
     connectFrame->align(FL_ALIGN_TOP_LEFT);
-    auto* all = ConnectButton(30, 320, 1500, 1501, 0, cb_connectSearchAndRead);
+    auto* all = ConnectButton(25, 320, 1500, 1501, 0, cb_connectSearchAndRead);
     MakeOkButton(*all);
-    ConnectButton(330, 320, 1502, 1503, FL_F + 5, cb_connectAndSearch);
-    ConnectButton(30, 352, 346, 1504, FL_F + 3, cb_offline);
-    ConnectButton(330, 352, 1505, 1506, FL_F + 4, cb_connectOnly);
+    ConnectButton(260, 320, 1502, 1503, FL_F + 5, cb_connectAndSearch);
+    ConnectButton(25, 352, 346, 1504, FL_F + 3, cb_offline);
+    ConnectButton(260, 352, 1505, 1506, FL_F + 4, cb_connectOnly);
     auto* help = new Fl_Button(0, 0, 0, 0);
     help->shortcut(FL_F + 1);
     help->callback(cb_help);

@@ -40,6 +40,9 @@
 namespace {
 
 constexpr int kFeedbackWidth = 500;
+// The topic and place fields leave their labels room for "Where in words" in either language.
+constexpr int kFeedbackFieldX = 190;
+constexpr int kFeedbackLabelWidth = kFeedbackFieldX - 70 - 3;
 constexpr int kFeedbackHeight = 320;
 constexpr int kMaxHeight = 912;
 constexpr int kTopicCount = 9;
@@ -168,7 +171,7 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     picture->image(LogoImage());
     new KIVLabel(70, 128, 360, 16, LangText(1654).c_str());
 
-    topic = new KIVIndexChoice(130, 160, 180, 20, 70, 50, LangText(1655).c_str());
+    topic = new KIVIndexChoice(kFeedbackFieldX, 160, 180, 20, 70, kFeedbackLabelWidth, LangText(1655).c_str());
     for (int i = 0; i < kTopicCount; ++i) {
         const std::string text = LangText(kFirstTopicText + i);
         topic->AddItem(16 * i + TopicFlags(text), TopicLabel(text));
@@ -176,12 +179,13 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     topic->value(2);   // the usual topic; its look is the window's start look
     topic->callback(cb_topic, this);
 
-    where = new KIVChoice(130, 188, 180, 20, 70, 50, LangText(1665).c_str());
+    where = new KIVChoice(kFeedbackFieldX, 188, 180, 20, 70, kFeedbackLabelWidth, LangText(1665).c_str());
     for (int n = kFirstWhereText; n <= kLastWhereText; ++n)
         where->add(MenuText(LangText(n)).c_str());
     where->value(0);
 
-    whereText = new KIVInput(130, 216, 300, 20, 70, 50, LangText(1666).c_str());
+    whereText = new KIVInput(kFeedbackFieldX, 216, 430 - kFeedbackFieldX, 20, 70, kFeedbackLabelWidth,
+                             LangText(1666).c_str());
     whereText->hint = LangText(1667);
     reproducible = CheckBox(252, 1692);
     before = FeedbackTextField(288, 312, 96, 1693);

@@ -213,7 +213,7 @@ void ProgramSettingsDialog()
     dialog.strength->bounds(33, 90);
     dialog.strength->step(1);
     dialog.strength->value(settings.laptopModeStrength);
-    dialog.hotkey = new KIVHotkeyInput(400, 80, 100, 18);
+    dialog.hotkey = new KIVHotkeyInput(400, 80, 130, 18);
     dialog.hotkey->copy_tooltip(LangText(2208).c_str());
     dialog.hotkey->recordedKey = settings.laptopModeHotkey;
     dialog.hotkey->ShowState();
