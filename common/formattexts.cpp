@@ -215,7 +215,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {1789, " %s"},    // the firmware check's result page: the date the modules are older than
     {1823, " %d"},    // a system error without a text of its own: its number
+    {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2318, " %d"},    // a threshold register's display name: its number
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
 };

@@ -10,6 +10,7 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
 #include "database/kivprojectquestions.h"
@@ -88,7 +89,7 @@ bool LoadProject(const std::string& path)
     const bool loaded = ProjectPathExists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
     ModuleFeatures().Reset();
     if (!loaded) {
-        Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(267, path).substr(0, kOpenFailureMax),
+        Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(267, path), kOpenFailureMax),
                             LangText(why.empty() || why == "open" ? kUnreadableFileText : kDamagedProjectText));
         return false;
     }
@@ -137,7 +138,7 @@ bool SaveProjectAs()
     if (!ChooseProjectFile(2139, start, path))
         return false;
     if (ProjectPathExists(path)) {
-        const std::string text = ("<" + path + "> " + LangText(248)).substr(0, kOverwriteQuestionMax);
+        const std::string text = Utf8Prefix("<" + path + "> " + LangText(248), kOverwriteQuestionMax);
         if (AskProjectQuestion(2139, text, 1) != 0)
             return false;
     }

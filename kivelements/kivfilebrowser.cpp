@@ -12,6 +12,7 @@
 #include <FL/fl_draw.H>
 #include <fmt/format.h>
 
+#include "common/utf8text.h"
 #include "kivelements/iconset.h"
 #include "platform/pathtext.h"
 
@@ -70,9 +71,7 @@ std::string DateText(std::time_t time)
 
 std::string Bounded(std::string line)
 {
-    if (line.size() > kMaxLine)
-        line.resize(kMaxLine);
-    return line;
+    return Utf8Prefix(std::move(line), kMaxLine);
 }
 
 }  // namespace

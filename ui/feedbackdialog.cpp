@@ -21,6 +21,7 @@
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
 #include "common/ziparchive.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelcopies.h"
 #include "database/projectproperties.h"
@@ -322,7 +323,7 @@ void FeedbackDialog::Send()
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }
-    const std::string question = FormatLangText(1653, archive).substr(0, kQuestionMax);
+    const std::string question = Utf8Prefix(FormatLangText(1653, archive), kQuestionMax);
     if (AskQuestion(LangText(1650).c_str(), question, LangText(240).c_str(), LangText(241).c_str(), nullptr, 0) == 0
         && FeedbackDialogHooks().spawn)
         FeedbackDialogHooks().spawn({"xdg-open", folder + "/"});

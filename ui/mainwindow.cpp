@@ -16,6 +16,7 @@
 #include "common/logging.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
@@ -320,7 +321,7 @@ std::string TitleWithMark(const std::string& title, bool modified)
 void MainWindow::SetModifiedMark(bool modified)
 {
     const std::string title = label() != nullptr ? label() : "";
-    const std::string marked = TitleWithMark(title.substr(0, 299), modified);
+    const std::string marked = TitleWithMark(Utf8Prefix(title, 299), modified);
     if (marked != title)
         copy_label(marked.c_str());
 }
@@ -328,7 +329,7 @@ void MainWindow::SetModifiedMark(bool modified)
 int MainWindow::FindMenuIndex(const std::string& label) const
 {
     std::string path;
-    const std::string cut = label.substr(0, kFindLabelBytes);
+    const std::string cut = Utf8Prefix(label, kFindLabelBytes);
     for (std::size_t i = 0; i < cut.size(); ++i) {
         if (cut[i] == '\\' && i + 1 < cut.size() && cut[i + 1] == '/')
             continue;

@@ -17,6 +17,7 @@
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
@@ -170,7 +171,7 @@ void SetProjectDirField(Fl_Input& field, std::string path)
         path = cut == std::string::npos ? std::string() : path.substr(0, cut);
     }
     if (!path.empty() && !IsFolder(path)) {
-        ShowMessageBox(kInformationBox, FormatLangText(kFolderMissingText, path.substr(0, kNoticePathChars)));
+        ShowMessageBox(kInformationBox, FormatLangText(kFolderMissingText, Utf8Prefix(path, kNoticePathChars)));
         return;
     }
     Settings().projectDir = path;

@@ -95,6 +95,39 @@ TEST(LiteralLabels, TheScreenCodeShowsNoWordingOfItsOwn)
     EXPECT_GT(files, 20);
 }
 
+// German wording in the code would reach English users whatever the language: every sentence a
+// user reads comes from the text files. Log lines and comments do not count.
+TEST(LiteralLabels, NoGermanWordingOutsideTheTextFiles)
+{
+    const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    const std::regex escapedUmlaut(R"(\\xC3\\x(A4|B6|BC|84|96|9C|9F))");
+    // Words that are data, not wording: the support team's form keys, and the built-in template
+    // folder names as any language stored them.
+    const std::set<std::string> dataFiles = {"feedbackform.cpp", "templatesinifile.cpp"};
+    int files = 0;
+    for (const char* folder : {"common", "telegramtexts", "database", "buscommunication", "kivelements", "ui"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot / folder)) {
+            if ((entry.path().extension() != ".cpp" && entry.path().extension() != ".h") ||
+                dataFiles.contains(entry.path().filename().string()))
+                continue;
+            ++files;
+            std::istringstream lines(FileText(entry.path()));
+            std::string line;
+            for (int number = 1; std::getline(lines, line); ++number) {
+                if (line.find("LOG") != std::string::npos || line.find_first_not_of(' ') == line.find("//"))
+                    continue;
+                for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator();
+                     ++it) {
+                    const std::string text = (*it)[1].str();
+                    EXPECT_FALSE(std::regex_search(text, kGermanEvidence) || std::regex_search(text, escapedUmlaut))
+                        << entry.path().filename().string() << ":" << number << " \"" << text << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 100);
+}
+
 // The system's error wording follows the system's language; the user reads the program's own.
 TEST(LiteralLabels, SystemErrorWordingOnlyReachesTheLog)
 {
