@@ -15,22 +15,19 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
-#include "common/languagefile.h"
 #include "common/languagetext.h"
 #include "common/langformat.h"
 #include "common/settingsinifile.h"
-#include "common/uithread.h"
-#include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "telegramtexts/moduleidentity.h"
-#include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/labelfit.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/bustimedialog.h"
 #include "ui/commandtarget.h"
@@ -39,15 +36,11 @@
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/moduledialogs.h"
-#include "ui/programstart.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/searchpreseteditor.h"
-#include "ui/sendrequeststart.h"
 #include "ui/startdialog.h"
 
 namespace {
-
-constexpr ScreenArea kFitScreen{0, 0, 1280, 1024};
 
 struct LookCase {
     const char* language;
@@ -65,30 +58,14 @@ class LabelFit : public ::testing::TestWithParam<LookCase> {
 protected:
     void SetUp() override
     {
-        StartUi(GetParam().theme);
-        ASSERT_TRUE(LoadLanguageTexts(GetParam().language, KIV_RESOURCES_DIR).loaded);
-        MarkUserInterfaceThread();
-        SetLayoutWorkAreaWidth(kFitScreen.width);
-        LiveModel().Clear();
         // Profiles are the user's own lines, cut by the choice like any value; no label.
         savedProfiles_ = std::exchange(Settings().profiles, {});
-        const StartGeometry g = MainWindowStartGeometry(kFitScreen, {kFitScreen});
-        window_ = std::make_unique<MainWindow>(g.x, g.y, g.width, g.height, "KIV-VEK+");
-        SetMainWindowPtr(window_.get());
-        window_->show();
-        Pump();
+        ASSERT_TRUE(window_.Open(GetParam().language, GetParam().theme));
     }
     void TearDown() override
     {
-        window_->hide();
-        SetMainWindowPtr(nullptr);
-        window_.reset();
-        StopSendRequestThread();
-        SetLayoutWorkAreaWidth(0);
-        UnmarkUserInterfaceThread();
+        window_.Close();
         Settings().profiles = savedProfiles_;
-        UseFixtureLanguageTexts();
-        Pump(0.01);
     }
 
     // A robot step that records what does not fit in the dialog it is given.
@@ -115,7 +92,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<MainWindow> window_;
+    ShippedMainWindow window_;
     decltype(Settings().profiles) savedProfiles_;
     std::vector<std::string> found_;
     RecordingUi ui_;

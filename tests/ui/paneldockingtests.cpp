@@ -12,26 +12,19 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
-#include "common/languagefile.h"
 #include "common/languagetext.h"
-#include "common/uithread.h"
-#include "database/allmoduledata.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/dragtabs.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/tabwindow.h"
-#include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
-#include "ui/programseams.h"
-#include "ui/programstart.h"
-#include "ui/sendrequeststart.h"
 
 namespace {
 
-constexpr ScreenArea kDockScreen{0, 0, 1280, 1024};
 constexpr int kMessagesEntry = 1622;
 constexpr int kTemplatesEntry = 1623;
 constexpr int kBusMonitorEntry = 1624;
@@ -43,32 +36,9 @@ std::string MonitorTitle() { return LangText(0); }
 
 class PanelDocking : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        StartUi(kLightTheme);
-        // The shipped texts: a panel finds its View entry by its title behind "View/Panels/".
-        ASSERT_TRUE(LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded);
-        MarkUserInterfaceThread();
-        InstallProgramServices();
-        SetLayoutWorkAreaWidth(kDockScreen.width);
-        LiveModel().Clear();
-        const StartGeometry g = MainWindowStartGeometry(kDockScreen, {kDockScreen});
-        window_ = std::make_unique<MainWindow>(g.x, g.y, g.width, g.height, "KIV-VEK+");
-        SetMainWindowPtr(window_.get());
-        window_->show();
-        Pump();
-    }
-    void TearDown() override
-    {
-        window_->hide();
-        SetMainWindowPtr(nullptr);
-        window_.reset();
-        StopSendRequestThread();
-        SetLayoutWorkAreaWidth(0);
-        UnmarkUserInterfaceThread();
-        UseFixtureLanguageTexts();
-        Pump(0.01);
-    }
+    // The shipped texts: a panel finds its View entry by its title behind "View/Panels/".
+    void SetUp() override { ASSERT_TRUE(window_.Open("ENG", kLightTheme)); }
+    void TearDown() override { window_.Close(); }
 
     KIVTabs& Panels() { return *window_->rightTabs; }
     Fl_Widget& MessagesPanel() { return *window_->messages; }
@@ -119,7 +89,7 @@ protected:
         return labels;
     }
 
-    std::unique_ptr<MainWindow> window_;
+    ShippedMainWindow window_;
     RecordingUi ui_;
 };
 
