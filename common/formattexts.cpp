@@ -137,6 +137,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1048, " %s %g"},
     {1049, " %s %g"},
     {1059, " %s %d"},
+    {1061, " %s"},    // a projects folder that does not exist: its path
     {1062, " %s %d"},
     {1063, " %s %d"},
     {1065, " %s %s"},

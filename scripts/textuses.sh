@@ -4,8 +4,8 @@
 #   bash scripts/textuses.sh            every used number
 #   bash scripts/textuses.sh 392 616    only these numbers
 # A use is a call whose parameter is a text number (LangText, FormatLangText and every helper
-# declared with an "int text..." or "int ...Text" parameter) or a row of a table whose struct
-# holds such a field. A table row that starts a counted run (firstText) lists the run's first
+# declared with an "int text..." or "int ...Text" parameter), a row of a table whose struct
+# holds such a field, or a named text number ("constexpr int kSomeText = N", "kSomeTexts[]"). A table row that starts a counted run (firstText) lists the run's first
 # number only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,6 +75,13 @@ for my $file (@files) {
                 push @{$uses{$args[$i] =~ s/\s//gr}}, "$file:$lineNo  $shown"
                     if defined $args[$i] && $args[$i] =~ /^\s*\d+\s*$/;
             }
+        }
+        # Named text numbers: "constexpr int kSomeText = 267;" and lists "kSomeTexts[] = {281, 279};".
+        if ($line =~ /\bconstexpr\s+int\s+k\w*Text\s*=\s*(\d+)\s*;/) {
+            push @{$uses{$1}}, "$file:$lineNo  $shown";
+        }
+        if ($line =~ /\bk\w*Texts\s*\[\w*\]\s*=\s*\{([\d,\s]+)\}/) {
+            push @{$uses{$_}}, "$file:$lineNo  $shown" for $1 =~ /(\d+)/g;
         }
         # A table of a struct with text fields runs from its declaration to the closing "};".
         $table = $1 if $line =~ /\b($structNames)(?:\s*,\s*\w+\s*>)?\s+(?:const\s+)?\w+\s*(?:\[\w*\])?\s*(?:=\s*)?\{/;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kFolderMissingText = 267;
+constexpr int kFolderMissingText = 1061;
 constexpr std::size_t kNoticePathChars = 399;
 constexpr int kEmptyIPortGlobal = 10;
 constexpr int kEmptyIPortSegment = 5;
