@@ -26,6 +26,7 @@ constexpr std::size_t kOverwriteQuestionMax = 400;
 constexpr std::size_t kOpenFailureMax = 520;
 constexpr int kUnreadableFileText = 183;
 constexpr int kDamagedProjectText = 1788;
+constexpr int kUnsavedChangesTitle = 1133;
 
 std::string currentProjectPath;
 
@@ -162,7 +163,7 @@ bool CloseProject()
     LogCommand("CloseProject");
     Ui().CloseModuleViews();
     if (LiveModel().GetFlags(ModelFlag::kUnsaved) != 0) {
-        const int answer = AskProjectQuestion(611, LangText(612), 0);
+        const int answer = AskProjectQuestion(kUnsavedChangesTitle, LangText(612), 0);
         if (answer < 0 || (answer == 0 && !SaveProject()))
             return false;
     }

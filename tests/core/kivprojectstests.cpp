@@ -146,7 +146,7 @@ TEST_F(Projects, CloseAsksBeforeDroppingEdits)
     EXPECT_FALSE(LiveModel().ModuleExists(9, 10));
     EXPECT_EQ(ui.title, "KIV-VEK+");
     EXPECT_EQ(CurrentProjectPath(), "");
-    EXPECT_EQ(ui.questionTitles, (std::vector<std::string>{"T611", "T611", "T611"}));
+    EXPECT_EQ(ui.questionTitles, (std::vector<std::string>{"T1133", "T1133", "T1133"}));
     EXPECT_TRUE(CloseProject()) << "nothing unsaved is left to ask about";
     EXPECT_EQ(ui.questions.size(), 3u);
 }
