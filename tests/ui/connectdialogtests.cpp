@@ -190,6 +190,8 @@ TEST_F(ConnectDialogTest, ProfilesAreListedChosenAndReplacedByName)
     EXPECT_EQ(Settings().profiles[0], (ConnectionProfile{"Werk", "10.0.0.2", 4300, "bob"}));
 }
 
+namespace {
+
 // A robot step that names the new profile in the name dialog and confirms it.
 ModalRobot::Step NameProfile(const std::string& name)
 {
@@ -200,6 +202,8 @@ ModalRobot::Step NameProfile(const std::string& name)
         nameDialog.hide();
     };
 }
+
+}  // namespace
 
 // The user field takes what a profile keeps, in whole characters: the next character that does
 // not fit is refused as it is typed, so saving never cuts.

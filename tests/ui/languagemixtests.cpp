@@ -15,10 +15,10 @@
 
 namespace {
 
-const std::filesystem::path kResources = KIV_RESOURCES_DIR;
-const std::filesystem::path kSourceRoot = kResources.parent_path();
+const std::filesystem::path kMixResources = KIV_RESOURCES_DIR;
+const std::filesystem::path kMixSourceRoot = kMixResources.parent_path();
 
-std::string FileText(const std::filesystem::path& path)
+std::string MixFileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
@@ -38,7 +38,7 @@ const std::regex kEnglishEvidence(
 
 class ShippedWording : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { ASSERT_TRUE(LoadLanguageTexts(GetParam(), kResources).loaded); }
+    void SetUp() override { ASSERT_TRUE(LoadLanguageTexts(GetParam(), kMixResources).loaded); }
     void TearDown() override { ClearLanguageText(); }
 };
 
@@ -76,11 +76,11 @@ TEST(LiteralLabels, TheScreenCodeShowsNoWordingOfItsOwn)
     const std::regex word("[A-Za-z]{2}");
     int files = 0;
     for (const char* folder : {"ui", "kivelements"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot / folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(kMixSourceRoot / folder)) {
             if (entry.path().extension() != ".cpp")
                 continue;
             ++files;
-            std::istringstream lines(FileText(entry.path()));
+            std::istringstream lines(MixFileText(entry.path()));
             std::string line;
             for (int number = 1; std::getline(lines, line); ++number) {
                 for (auto it = std::sregex_iterator(line.begin(), line.end(), shown); it != std::sregex_iterator();
@@ -106,12 +106,12 @@ TEST(LiteralLabels, NoGermanWordingOutsideTheTextFiles)
     const std::set<std::string> dataFiles = {"feedbackform.cpp", "templatesinifile.cpp"};
     int files = 0;
     for (const char* folder : {"common", "telegramtexts", "database", "buscommunication", "kivelements", "ui"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot / folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(kMixSourceRoot / folder)) {
             if ((entry.path().extension() != ".cpp" && entry.path().extension() != ".h") ||
                 dataFiles.contains(entry.path().filename().string()))
                 continue;
             ++files;
-            std::istringstream lines(FileText(entry.path()));
+            std::istringstream lines(MixFileText(entry.path()));
             std::string line;
             for (int number = 1; std::getline(lines, line); ++number) {
                 if (line.find("LOG") != std::string::npos || line.find_first_not_of(' ') == line.find("//"))
@@ -133,10 +133,10 @@ TEST(LiteralLabels, SystemErrorWordingOnlyReachesTheLog)
 {
     const std::regex systemWording(R"(\b(?:std::)?(?:strerror|zip_strerror)\()");
     for (const char* folder : {"common", "database", "buscommunication", "kivelements", "ui"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot / folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(kMixSourceRoot / folder)) {
             if (entry.path().extension() != ".cpp")
                 continue;
-            std::istringstream lines(FileText(entry.path()));
+            std::istringstream lines(MixFileText(entry.path()));
             std::string line;
             for (int number = 1; std::getline(lines, line); ++number) {
                 if (std::regex_search(line, systemWording))
