@@ -25,6 +25,7 @@ namespace {
 constexpr int kFitChoiceArrow = 20;   // the drop-down arrow's width beside a choice's value
 constexpr int kFitItemInset = 6;      // a menu item's text stands 3 pixels in on either side
 constexpr int kFitLabelMargin = 6;    // a left or right aligned inside label keeps 3 pixels from each edge
+constexpr int kFitOutsideGap = 3;
 
 struct LabelRoom {
     int width;
@@ -101,7 +102,8 @@ int LabelRoomBeside(const Fl_Widget& widget, bool left, const std::vector<const 
         if (!left && r.x >= self.x + self.w)
             edge = std::min(edge, r.x);
     }
-    return left ? self.x - edge : edge - (self.x + self.w);
+    // The toolkit keeps an outside label 3 pixels off its widget.
+    return (left ? self.x - edge : edge - (self.x + self.w)) - kFitOutsideGap;
 }
 
 LabelRoom InsideLabelRoom(const Fl_Widget& widget)
