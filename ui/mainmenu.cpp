@@ -26,7 +26,9 @@ int SetWhen(bool on) { return on ? FL_MENU_VALUE : 0; }
 void MainWindow::AddMainMenu()
 {
     const SettingsIniFile& s = Settings();
-    const int language = GetLanguageIndex(s.language);
+    // A language the text files do not hold shows in English: that is the one marked.
+    const int stored = GetLanguageIndex(s.language);
+    const int language = TextFilesHoldLanguage(stored) ? stored : kEnglishLanguage;
     constexpr int kToggle = FL_MENU_TOGGLE;
     constexpr int kRadio = FL_MENU_RADIO;
     constexpr int kOff = FL_MENU_INACTIVE;

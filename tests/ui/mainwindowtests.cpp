@@ -146,26 +146,34 @@ TEST_F(MainWindowTest, OnA1280ScreenTheWindowAndItsColumnsTakeTheNarrowLayoutAnd
 
 // The online button says what a click does, not where the menu keeps it; the language menu
 // offers the languages the text files hold: all for texts written for every language, English
-// and German for the shipped files.
+// and German for the shipped files, and marks the language shown (English for one not held).
 TEST_F(MainWindowTest, TheOnlineTooltipAndTheLanguagesOffered)
 {
     struct Case {
         const char* texts;
+        const char* stored;   // the language in the settings
         std::vector<int> offered, missing;
+        int marked;
     };
-    for (const Case& c : {Case{"fixture", {1629, 1632, 1633, 1637}, {}},
-                          Case{"shipped", {1629, 1632}, {1633, 1637}}}) {
+    const std::string storedBefore = Settings().language;
+    for (const Case& c : {Case{"fixture", "SPA", {1629, 1632, 1633, 1637}, {}, 1633},
+                          Case{"shipped", "GER", {1629, 1632}, {1633, 1637}, 1632},
+                          Case{"shipped", "SPA", {1629, 1632}, {1633, 1637}, 1629}}) {
+        Settings().language = c.stored;
         if (std::string_view(c.texts) == "shipped")
-            ASSERT_TRUE(LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded);
+            ASSERT_TRUE(LoadLanguageTexts(c.stored, KIV_RESOURCES_DIR).loaded);
         MainWindow& window = Build();
         EXPECT_EQ(std::string(window.onlineButton->tooltip()), LangText(1646)) << c.texts;
         for (int text : c.offered)
             EXPECT_NE(Entry(text), nullptr) << c.texts << " " << LangText(text);
         for (int text : c.missing)
             EXPECT_EQ(Entry(text), nullptr) << c.texts << " " << LangText(text);
+        ASSERT_NE(Entry(c.marked), nullptr);
+        EXPECT_NE(Entry(c.marked)->value(), 0) << c.texts << " " << c.stored << ": the language shown is marked";
         SetMainWindowPtr(nullptr);
         window_.reset();
     }
+    Settings().language = storedBefore;
     UseFixtureLanguageTexts();
 }
 
