@@ -14,6 +14,7 @@
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
 #include "common/errorpost.h"
+#include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
@@ -35,6 +36,7 @@ constexpr std::uint32_t kAckBlocked = ModuleFlag::kItemsLeft | ModuleFlag::kRequ
 
 constexpr int kReportGroup = 4;
 constexpr int kUnaddressed = 255;
+constexpr int kOverheatingText = 1234;
 constexpr int kKeyView = 3;
 
 std::atomic<std::uint64_t> droppedTelegrams{0};
@@ -123,7 +125,7 @@ void InterpretGroupReport(const Received& r)
             StoreIndexedValue(model, r.s, r.m, command - 0x51, r.t);
         } else if (command == 0x64) {
             if (r[6] == 2) {
-                PostNotice(231, fmt::format("{}M{} {}", SegmentText(r.s), r.m, "Übertemperatur erkannt!"));
+                PostNotice(231, fmt::format("{}M{} {}", SegmentText(r.s), r.m, LangText(kOverheatingText)));
             } else if (r[6] == 4) {
                 if (AddDetectedSource(model, r.s, r.m, r.t))
                     PostNotice(220, fmt::format("{}M{} {}", SegmentText(r.s), r.m,

@@ -44,6 +44,7 @@
 namespace {
 
 // Module flags the handlers look at.
+constexpr int kSegmentDeletedText = 2021;
 constexpr std::uint32_t kReadMarksToDrop = ModuleFlag::kAnnounceRead | ModuleFlag::kReadComplete |
                                            ModuleFlag::kItemsLeft | ModuleFlag::kFullReadRequested |
                                            ModuleFlag::kReadPassRunning | ModuleFlag::kReadRunning;
@@ -697,7 +698,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
         FILE_LOG->info("Delete Segment finished");
         AwakeEvent event;
         event.code = AwakeCode::kInformation;
-        event.pointer = new std::string("Das Segment wurde komplett gel\xC3\xB6scht");
+        event.pointer = new std::string(LangText(kSegmentDeletedText));
         AwakeMailbox.Push(event);
         Ui().RebuildProjectTree();
         return;

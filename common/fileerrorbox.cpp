@@ -2,11 +2,11 @@
 #include "common/fileerrorbox.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/systemerrortext.h"
 #include "common/userinterface.h"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr int kCreateFolderErrorText = 190;
 void ShowSystemError(const std::string& path, int textNo, int systemError)
 {
     Ui().ShowMessageBox(MessageKind::Error,
-                        fmt::format("<{}>\n{}: {}", path, LangText(textNo), std::strerror(systemError)), {});
+                        fmt::format("<{}>\n{}: {}", path, LangText(textNo), SystemErrorText(systemError)), {});
 }
 
 }  // namespace

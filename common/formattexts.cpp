@@ -137,6 +137,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1048, " %s %g"},
     {1049, " %s %g"},
     {1059, " %s %d"},
+    {1061, " %s"},    // a projects folder that does not exist: its path
     {1062, " %s %d"},
     {1063, " %s %d"},
     {1065, " %s %s"},
@@ -220,6 +221,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {1789, " %s"},    // the firmware check's result page: the date the modules are older than
+    {1823, " %d"},    // a system error without a text of its own: its number
+    {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number

@@ -130,6 +130,22 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& text)
     return true;
 }
 
+// The languages whose code opens a text of one of the file's entries.
+std::uint32_t LanguagesOfFile(std::string_view text)
+{
+    std::uint32_t held = 0;
+    for (std::size_t id = 0; id < LanguageTable.size(); ++id) {
+        const std::string quoted = std::string(LanguageTable[id].code) + " \"";
+        for (std::size_t at = text.find(quoted); at != std::string_view::npos; at = text.find(quoted, at + 1)) {
+            if (at > 0 && (text[at - 1] == ',' || text[at - 1] == ' ')) {
+                held |= 1u << id;
+                break;
+            }
+        }
+    }
+    return held;
+}
+
 TextLoadResult AbortLoading(const std::string& details)
 {
     ClearLanguageText();
@@ -149,9 +165,11 @@ TextLoadResult LoadLanguageTexts(std::string_view code, const std::filesystem::p
     const std::filesystem::path folder = programFolder / "TextFiles";
     std::vector<std::string> names = ListTextFiles(folder);
     std::erase(names, "Blanko.txt");
+    SetHeldLanguages(0);
     if (names.empty())
         return AbortLoading(fmt::format("<{}>", folder.string()));
 
+    std::uint32_t held = 0;
     for (const std::string& name : names) {
         std::string text;
         if (!ReadTextFile(folder / name, text)) {
@@ -164,7 +182,10 @@ TextLoadResult LoadLanguageTexts(std::string_view code, const std::filesystem::p
             FILE_LOG->error("LoadLanguageTexts: {} holds no entry", name);
             return {false, 0};
         }
+        held |= LanguagesOfFile(text);
     }
+    // Files that hold only texts for all languages serve every language.
+    SetHeldLanguages(held != 0 ? held : (1u << LanguageTable.size()) - 1);
     FILE_LOG->info("LoadLanguageTexts {}: {} texts from {} files", CodeOf(SelectedLanguageId()),
                 LanguageText.size(), names.size());
     return {};

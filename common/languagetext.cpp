@@ -8,6 +8,7 @@ std::vector<std::string> LanguageText;
 
 namespace {
 std::atomic<int> selectedLanguage{kEnglishLanguage};
+std::atomic<std::uint32_t> heldLanguages{0};
 }  // namespace
 
 int GetLanguageIndex(std::string_view code)
@@ -29,6 +30,16 @@ int SelectedLanguageId()
 void SetSelectedLanguageId(int id)
 {
     selectedLanguage.store(id);
+}
+
+bool TextFilesHoldLanguage(int id)
+{
+    return id >= 0 && id < static_cast<int>(LanguageTable.size()) && (heldLanguages.load() >> id & 1u) != 0;
+}
+
+void SetHeldLanguages(std::uint32_t idBits)
+{
+    heldLanguages.store(idBits);
 }
 
 std::string LangText(int n)

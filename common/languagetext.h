@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ void ClearLanguageText();
 // The language the texts were loaded for.
 int SelectedLanguageId();
 void SetSelectedLanguageId(int id);
+
+// Whether the loaded text files hold texts of this language (an id of LanguageTable); a file
+// whose entries are all "ALL" texts serves every language.
+bool TextFilesHoldLanguage(int id);
+void SetHeldLanguages(std::uint32_t idBits);   // bit n: language id n
 
 // Language text n; a number beyond the loaded texts reads as an empty text.
 std::string LangText(int n);

@@ -8,6 +8,7 @@
 
 #include "common/inibase64.h"
 #include "common/logging.h"
+#include "common/utf8text.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::vector<std::string_view> SplitAtCommas(std::string_view text)
 
 std::string Field(const std::vector<std::string_view>& parts, std::size_t index, std::size_t limit)
 {
-    return index < parts.size() ? std::string(parts[index].substr(0, limit)) : std::string();
+    return index < parts.size() ? Utf8Prefix(std::string(parts[index]), limit) : std::string();
 }
 
 }  // namespace

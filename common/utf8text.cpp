@@ -16,3 +16,9 @@ void CutUtf8(std::string& text, std::size_t maxBytes)
         --cut;
     text.resize(cut);
 }
+
+std::string Utf8Prefix(std::string text, std::size_t maxBytes)
+{
+    CutUtf8(text, maxBytes);
+    return text;
+}

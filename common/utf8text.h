@@ -6,3 +6,5 @@
 
 // Cuts the text to at most maxBytes bytes without splitting a character.
 void CutUtf8(std::string& text, std::size_t maxBytes);
+// The text's longest beginning of at most maxBytes bytes that splits no character.
+std::string Utf8Prefix(std::string text, std::size_t maxBytes);

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "common/datetimetext.h"
+#include "common/langformat.h"
+#include "common/utf8text.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr std::size_t kDescriptionMax = 99;
 constexpr std::size_t kTypeMessageMax = 199;
+constexpr int kOlderFirmwareText = 1789;
+constexpr int kTypeCountText = 2020;
 constexpr int kFirmwareResultPage = 0;
 
 void CountIdentity(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
@@ -73,11 +77,9 @@ std::string FirmwareCheckDescription(std::int32_t newestDate)
     const int day = newestDate & 0xFF;
     const int month = (newestDate >> 8) & 0xFF;
     const int year = 1990 + ((newestDate >> 16) & 0xFF);
-    std::string text = fmt::format("Firmwaredatum älter als {:06X} ({:02d}.{:02d}.{:4d})",
-                                   static_cast<std::uint32_t>(newestDate) & 0xFFFFFF, day, month, year);
-    if (text.size() > kDescriptionMax)
-        text.resize(kDescriptionMax);
-    return text;
+    const std::string date = fmt::format("{:06X} ({:02d}.{:02d}.{:4d})",
+                                         static_cast<std::uint32_t>(newestDate) & 0xFFFFFF, day, month, year);
+    return Utf8Prefix(FormatLangText(kOlderFirmwareText, date), kDescriptionMax);
 }
 
 SearchCriteria FirmwareCheckCriteria(std::int32_t newestDate)
@@ -102,10 +104,7 @@ std::string FirmwareTypeList(const FirmwareCensus& census)
 
 std::string FirmwareTypeCountMessage(const FirmwareCensus& census)
 {
-    std::string text = fmt::format("{} unterschiedliche Modultypen im Bus gefunden.", census.typeCounts.size());
-    if (text.size() > kTypeMessageMax)
-        text.resize(kTypeMessageMax);
-    return text;
+    return Utf8Prefix(FormatLangText(kTypeCountText, static_cast<int>(census.typeCounts.size())), kTypeMessageMax);
 }
 
 FirmwareCensus RunFirmwareCheck(AllModuleData& model)

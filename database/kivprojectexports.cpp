@@ -17,7 +17,7 @@ bool ExportDbf(int segment, int module)
         return false;
     if (const std::size_t at = start.find(".kve"); at != std::string::npos)
         start = start.substr(0, at) + ".dbf";
-    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(616), "*.dbf", start);
+    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(2140), "*.dbf", start);
     if (!chosen || chosen->empty())
         return false;
     std::string base = *chosen;

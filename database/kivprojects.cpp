@@ -10,6 +10,7 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/userinterface.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
 #include "database/kivprojectquestions.h"
@@ -23,6 +24,9 @@ constexpr const char* kProjectExtension = ".kve";
 constexpr const char* kProjectPattern = "*.kve";
 constexpr std::size_t kOverwriteQuestionMax = 400;
 constexpr std::size_t kOpenFailureMax = 520;
+constexpr int kUnreadableFileText = 183;
+constexpr int kDamagedProjectText = 1788;
+constexpr int kUnsavedChangesTitle = 1133;
 
 std::string currentProjectPath;
 
@@ -78,14 +82,16 @@ bool ChooseProjectFile(int titleText, const std::string& start, std::string& pat
 }
 
 // Loads the file into the saved copy and then into the live model. A file that does not load
-// is named to the user together with the field the loader stopped at.
+// is named to the user with whether it could not be read or is damaged; the field the loader
+// stopped at goes to the log, in words of the file format no user has to know.
 bool LoadProject(const std::string& path)
 {
     std::string why;
     const bool loaded = ProjectPathExists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
     ModuleFeatures().Reset();
     if (!loaded) {
-        Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(267, path).substr(0, kOpenFailureMax), why);
+        Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(267, path), kOpenFailureMax),
+                            LangText(why.empty() || why == "open" ? kUnreadableFileText : kDamagedProjectText));
         return false;
     }
     SetProjectPath(path);
@@ -130,11 +136,11 @@ bool SaveProjectAs()
     else if (!GetProjectsFolder(start))
         return false;
     std::string path;
-    if (!ChooseProjectFile(616, start, path))
+    if (!ChooseProjectFile(2139, start, path))
         return false;
     if (ProjectPathExists(path)) {
-        const std::string text = ("<" + path + "> " + LangText(248)).substr(0, kOverwriteQuestionMax);
-        if (AskProjectQuestion(616, text, 1) != 0)
+        const std::string text = Utf8Prefix("<" + path + "> " + LangText(248), kOverwriteQuestionMax);
+        if (AskProjectQuestion(2139, text, 1) != 0)
             return false;
     }
     if (!SaveLiveModel(path))
@@ -157,7 +163,7 @@ bool CloseProject()
     LogCommand("CloseProject");
     Ui().CloseModuleViews();
     if (LiveModel().GetFlags(ModelFlag::kUnsaved) != 0) {
-        const int answer = AskProjectQuestion(611, LangText(612), 0);
+        const int answer = AskProjectQuestion(kUnsavedChangesTitle, LangText(612), 0);
         if (answer < 0 || (answer == 0 && !SaveProject()))
             return false;
     }

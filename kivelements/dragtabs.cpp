@@ -126,6 +126,7 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
     _dragged_widget = nullptr;
     if (tab == nullptr || dynamic_cast<KIVTabs*>(tab) != nullptr)
         return;
+    Fl_Window* own = window();
     Fl_Group* current = Fl_Group::current();
     Fl_Group::current(nullptr);
     if (auto* view = dynamic_cast<PoolGroup*>(tab)) {
@@ -166,8 +167,10 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
         value();
     }
     Fl_Group::current(current);
-    if (Fl_Window* main = Fl::first_window())
-        main->redraw();
+    // The remaining tabs move into the room the tab left: their window is drawn again whole, not
+    // only where the tab's label was. (The newest window is the one just made, not theirs.)
+    if (own != nullptr)
+        own->redraw();
 }
 
 int Fl_Drag_Tabs::HandleDropRelease()

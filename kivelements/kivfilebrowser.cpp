@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include <FL/fl_draw.H>
 #include <fmt/format.h>
 
+#include "common/utf8text.h"
 #include "kivelements/iconset.h"
 #include "platform/pathtext.h"
 
@@ -70,9 +72,7 @@ std::string DateText(std::time_t time)
 
 std::string Bounded(std::string line)
 {
-    if (line.size() > kMaxLine)
-        line.resize(kMaxLine);
-    return line;
+    return Utf8Prefix(std::move(line), kMaxLine);
 }
 
 }  // namespace

@@ -3,13 +3,22 @@
 
 #include <FL/Fl.H>
 
+#include "common/languagetext.h"
+
 namespace {
 
-constexpr const char* kChoose = "Auswählen";
-constexpr const char* kWaiting = "Warte...";
-constexpr const char* kRecorded = "Aufgezeichnet";
+constexpr int kHotkeyChooseText = 2214;
+constexpr int kHotkeyWaitingText = 2243;
+constexpr int kHotkeyRecordedText = 2252;
 
 }  // namespace
+
+void KIVHotkeyInput::ShowState()
+{
+    const int text = recording ? kHotkeyWaitingText : recordedKey == -1 ? kHotkeyChooseText : kHotkeyRecordedText;
+    copy_label(LangText(text).c_str());
+    redraw();
+}
 
 int KIVHotkeyInput::handle(int event)
 {
@@ -19,8 +28,7 @@ int KIVHotkeyInput::handle(int event)
         take_focus();   // the key presses that follow must come here
         [[fallthrough]];
     case FL_RELEASE:
-        label(recording ? kWaiting : kChoose);
-        redraw();
+        ShowState();
         return recording ? 1 : 0;
     case FL_FOCUS:
     case FL_UNFOCUS:
@@ -31,9 +39,8 @@ int KIVHotkeyInput::handle(int event)
         if (!recording)
             return 0;
         recordedKey = Fl::event_key();
-        label(recordedKey == -1 ? kChoose : kRecorded);
         recording = false;
-        redraw();
+        ShowState();
         return 1;
     default:
         return Fl_Button::handle(event);

@@ -8,6 +8,7 @@
 #include "common/languagetext.h"
 #include "common/templatetreeitems.h"
 #include "common/userinterface.h"
+#include "common/utf8text.h"
 #include "database/segmentdata.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
@@ -149,8 +150,7 @@ int PoolGroup::Cut()
 int PoolGroup::Delete()
 {
     std::string text = title + LangText(kDeleteQuestion);
-    if (text.size() > kDeleteTextLimit)
-        text.resize(kDeleteTextLimit);
+    CutUtf8(text, kDeleteTextLimit);
     if (Ui().ShowQuestion(LangText(kDeleteTitle), text, {LangText(kYesText), LangText(kNoText)}, 1) == 0)
         Load(segment, module, subIndex, kLoadDefaults);
     BringToFront();

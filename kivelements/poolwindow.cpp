@@ -22,7 +22,7 @@ constexpr int kInterfaceOverviewTitle = 1938;
 constexpr int kInterfaceFieldLabel = 281;
 constexpr int kSaveText = 391;
 constexpr int kSaveCloseText = 392;
-constexpr int kAbortText = 1903;
+constexpr int kAbortText = 239;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonRow = 34;
 

@@ -1,6 +1,7 @@
 // tabwindow.cpp — windows of their own for tabs dragged out of a tab area: panels, and module views.
 #include "kivelements/tabwindow.h"
 
+#include "common/utf8text.h"
 #include "kivelements/poolgroup.h"
 
 #include <FL/Fl.H>
@@ -38,7 +39,7 @@ void PoolWindow::SetView(PoolGroup* newView)
         add(newView);
     }
     if (view != nullptr)
-        copy_label(view->GetTitle().substr(0, 99).c_str());
+        copy_label(Utf8Prefix(view->GetTitle(), 99).c_str());
 }
 
 bool PoolWindow::CloseIfAllowed()

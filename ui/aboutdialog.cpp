@@ -23,11 +23,10 @@ constexpr int kBuildMonth = 10;
 constexpr int kBuildYear = 2025;
 constexpr std::size_t kUserNameChars = 49;
 
-constexpr const char* kContactLines[] = {
-    "KIV-VEK+",
-    "Configuration and commissioning of KIV installations",
-    "Support: use Help > Feedback to send a report",
-};
+constexpr int kPurposeText = 2360;
+constexpr int kSupportText = 1785;
+constexpr int kUserText = 1746;
+constexpr int kNoUserText = 2095;
 
 Fl_Box* TextBox(int x, int y, int w, int h, const std::string& text, Fl_Align align)
 {
@@ -52,18 +51,17 @@ AboutDialog::AboutDialog() : Fl_Window(0, 0, 420, 432)
     TextBox(180, 160, 200, 20, fmt::format("{:2d}.{:02d}.{:4d}", kBuildDay, kBuildMonth, kBuildYear),
             FL_ALIGN_RIGHT);
     (new Fl_Box(5, 184, 410, 88))->box(FL_ENGRAVED_FRAME);
-    for (int i = 0; i < 3; ++i) {
-        Fl_Box* line = TextBox(10, 192 + 24 * i, 400, 20, kContactLines[i], FL_ALIGN_CENTER);
-        if (i == 0)
-            line->labelfont(FL_BOLD);
-    }
+    TextBox(10, 192, 400, 20, "KIV-VEK+", FL_ALIGN_CENTER)->labelfont(FL_BOLD);
+    TextBox(10, 216, 400, 20, LangText(kPurposeText), FL_ALIGN_CENTER);
+    TextBox(10, 240, 400, 20, LangText(kSupportText), FL_ALIGN_CENTER);
     (new Fl_Box(5, 280, 410, 88))->box(FL_ENGRAVED_FRAME);
     std::string user = ConfiguredUserName();
     std::size_t bytes = 0;
     for (std::size_t chars = 0; chars < kUserNameChars && bytes < user.size(); ++chars)
         bytes += static_cast<std::size_t>(std::max(1, fl_utf8len1(user[bytes])));
     user.resize(std::min(bytes, user.size()));
-    TextBox(10, 336, 400, 20, fmt::format("{}: >{}<", LangText(1746), user), FL_ALIGN_CENTER);
+    TextBox(10, 336, 400, 20, fmt::format("{}: {}", LangText(kUserText), user.empty() ? LangText(kNoUserText) : user),
+            FL_ALIGN_CENTER);
     auto* ok = new KIV_Button_shortcut(180, 384, 60, 25, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);

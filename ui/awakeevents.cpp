@@ -22,6 +22,7 @@
 #include "common/mailboxes.h"
 #include "common/segmentprefix.h"
 #include "common/userinterface.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -234,8 +235,7 @@ void RunDeferred(AwakeEvent& event)
         break;
     case AwakeCode::kOwnIdInUse: {
         std::string text = FormatLangText(635, EventNumber(event));
-        if (text.size() > 299)
-            text.resize(299);
+        CutUtf8(text, 299);
         Ui().ShowMessageBox(MessageKind::Information, text, {});
         break;
     }

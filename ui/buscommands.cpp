@@ -86,7 +86,7 @@ public:
         window->onlineButton->color(FL_BACKGROUND_COLOR);
         window->onlineColor = FL_BACKGROUND_COLOR;
         window->statusBox->copy_label(LangText(346).c_str());
-        window->onlineButton->copy_tooltip(LangText(1599).c_str());
+        window->onlineButton->copy_tooltip(LangText(1646).c_str());
         window->onlineButton->redraw();
     }
 };

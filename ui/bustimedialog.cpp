@@ -104,7 +104,8 @@ void SetBusTimeDialog()
     auto* window = new Fl_Window(190, 176);
     window->copy_label(LangText(1799).c_str());
     AddDialogTopBar(window->w());
-    auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 10, 24, 170, 64, "Offset");
+    auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 10, 24, 170, 64, nullptr);
+    frame->copy_label(LangText(2338).c_str());
     frame->align(FL_ALIGN_TOP_LEFT);
     const auto spinner = [](int y, int limit, int text) {
         auto* field = new Fl_Spinner(90, y, 40, 18);

@@ -10,6 +10,7 @@
 #include "common/ownsegment.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
 #include "database/modelbusoperations.h"
@@ -112,8 +113,7 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
     }
     std::string title = fmt::format("{}{}M{}", LangText(kind == kStatusWindowKind ? 1719 : 1720),
                                     FormatSegmentPrefix(segment, false, 0, false), module);
-    if (title.size() > kTitleMax)
-        title.resize(kTitleMax);
+    CutUtf8(title, kTitleMax);
     const ToolWindowPlace place = ToolWindowPosition(mainWindow);
     UpdateIntervalWindow* window = toolWindows->MakeStatusWindow(kind, segment, module, title, place.x, place.y);
     if (!window)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -12,6 +13,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/langformat.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomments.h"
@@ -54,9 +56,7 @@ std::vector<int> SegmentIds()
 
 std::string Entry(std::string text)
 {
-    if (text.size() > kEntryChars)
-        text.resize(kEntryChars);
-    return text;
+    return Utf8Prefix(std::move(text), kEntryChars);
 }
 
 std::string SegmentEntry(int segment, int ownerSegment)

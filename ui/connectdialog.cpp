@@ -16,6 +16,7 @@
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -34,6 +35,7 @@ constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
 constexpr std::size_t kAccessCodeLength = 5;
 constexpr std::size_t kTooltipChars = 39;
+constexpr int kHostTooLongText = 2001;
 
 std::function<std::vector<AdapterRow>()> adapterLister;
 std::function<void(const std::string&)> helpOpener;
@@ -53,7 +55,7 @@ KIVInput* LanField(int y, int label, const std::string& start, int maxBytes)
     field->align(FL_ALIGN_LEFT);
     field->box(FL_THIN_DOWN_BOX);
     field->maxBytes = maxBytes + 1;   // counts the terminator
-    field->value(start.c_str());
+    field->value(Utf8Prefix(start, static_cast<std::size_t>(maxBytes)).c_str());
     return field;
 }
 
@@ -67,7 +69,7 @@ KIVLabel* LeftLabel(int y, int text)
 
 KIV_Button_shortcut* ConnectButton(int x, int y, int text, int tooltip, int key, Fl_Callback* callback)
 {
-    auto* button = new KIV_Button_shortcut(x, y, 140, 18, nullptr);
+    auto* button = new KIV_Button_shortcut(x, y, 215, 18, nullptr);
     button->copy_label(LangText(text).c_str());
     button->copy_tooltip(LangText(tooltip).c_str());
     button->shortcut(key);
@@ -87,13 +89,6 @@ std::string CouplerDesignator(const std::string& line)
 {
     const std::size_t cut = line.size() > 7 && line[7] == ' ' ? 7 : 8;
     return line.substr(0, std::min(cut, line.size()));
-}
-
-std::string Cut(std::string text, std::size_t bytes)
-{
-    if (text.size() > bytes)
-        text.resize(bytes);
-    return text;
 }
 
 // Letters, digits and signs: what a module accepts as a password character.
@@ -195,7 +190,7 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     host = LanField(72, 1491, settings.lastIp, kHostBytes);
     port = LanField(96, 1492, std::to_string(settings.lastPort), 5);
     port->numeric = true;
-    user = LanField(120, 1493, settings.lastIpUserName, kLoginBytes);
+    user = LanField(120, 1493, settings.lastIpUserName, static_cast<int>(kProfileUserMax));
     LeftLabel(144, 1494);
     password = new Fl_Secret_Input(170, 144, 140, 18);
     password->box(FL_THIN_DOWN_BOX);
@@ -223,17 +218,18 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     accessCode->box(FL_THIN_DOWN_BOX);
     accessCode->copy_tooltip(LangText(2311).c_str());
     accessCode->callback(CheckAccessCode);
-    exactSearch = new Fl_Check_Button(170, 256, 140, 18, "Exakte Modulsuche");
+    exactSearch = new Fl_Check_Button(170, 256, 140, 18);
+    exactSearch->copy_label(LangText(2337).c_str());
     exactSearch->hide();
 
     auto* connectFrame = new Fl_Box(FL_ENGRAVED_FRAME, 15, 312, 470, 72, nullptr);
     connectFrame->copy_label(LangText(1499).c_str());
     connectFrame->align(FL_ALIGN_TOP_LEFT);
-    auto* all = ConnectButton(30, 320, 1500, 1501, 0, cb_connectSearchAndRead);
+    auto* all = ConnectButton(25, 320, 1500, 1501, 0, cb_connectSearchAndRead);
     MakeOkButton(*all);
-    ConnectButton(330, 320, 1502, 1503, FL_F + 5, cb_connectAndSearch);
-    ConnectButton(30, 352, 346, 1504, FL_F + 3, cb_offline);
-    ConnectButton(330, 352, 1505, 1506, FL_F + 4, cb_connectOnly);
+    ConnectButton(260, 320, 1502, 1503, FL_F + 5, cb_connectAndSearch);
+    ConnectButton(25, 352, 346, 1504, FL_F + 3, cb_offline);
+    ConnectButton(260, 352, 1505, 1506, FL_F + 4, cb_connectOnly);
     auto* help = new Fl_Button(0, 0, 0, 0);
     help->shortcut(FL_F + 1);
     help->callback(cb_help);
@@ -286,9 +282,14 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
         return;
     ConnectionProfile profile;
     profile.name = name;
-    profile.host = Cut(self.host->value(), kProfileHostMax);
+    // The user field holds no more than a profile keeps; a longer host is refused, not cut.
+    profile.host = self.host->value();
+    if (profile.host.size() > kProfileHostMax) {
+        ShowMessageBox(kInformationBox, LangText(kHostTooLongText));
+        return;
+    }
     profile.port = std::atoi(self.port->value());
-    profile.user = Cut(self.user->value(), kProfileUserMax);
+    profile.user = self.user->value();
     auto same = std::find_if(settings.profiles.begin(), settings.profiles.end(),
                              [&name](const ConnectionProfile& p) { return p.name == name; });
     if (same != settings.profiles.end())
@@ -314,9 +315,9 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
             return false;
         SetConnectionOptions(search ? 1 : 0, read, properties, option, exact);
         connection.overLan = false;
-        connection.adapterName = Cut(text, kAdapterBytes);
+        connection.adapterName = Utf8Prefix(text, kAdapterBytes);
         const std::string tooltip = FormatLangText(1647, CouplerDesignator(text));
-        display->ShowConnecting(false, Cut(tooltip, kTooltipChars));
+        display->ShowConnecting(false, Utf8Prefix(tooltip, kTooltipChars));
         return true;
     }
     if (tabs->value() != lanTab)
@@ -419,8 +420,7 @@ void Connect::cb_help(Fl_Widget*, void*)
 {
     FILE_LOG->info("Connect::cb_help");
     std::string location = Settings().applicationPath + "/KivVekPlusHelp.chm::/Schnitstellensetup.htm";
-    if (location.size() > 259)
-        location.resize(259);
+    CutUtf8(location, 259);
     if (helpOpener)
         helpOpener(location);
 }

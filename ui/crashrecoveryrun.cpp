@@ -3,6 +3,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/utf8text.h"
 #include "database/crashrecovery.h"
 #include "ui/feedbackdialog.h"
 #include "ui/messageboxes.h"
@@ -36,7 +37,7 @@ bool RunRecoveryIfAsked(int argc, char** argv)
                            0) == 0;
     };
     steps.showBackupKept = [](const std::string& backup) {
-        ShowMessageBox(kInformationBox, FormatLangText(376, backup).substr(0, kNoticeMax));
+        ShowMessageBox(kInformationBox, Utf8Prefix(FormatLangText(376, backup), kNoticeMax));
     };
     steps.showFeedback = ShowFeedbackDialog;
     steps.restart = Restart() ? Restart() : ExecProgram;

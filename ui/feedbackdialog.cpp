@@ -21,6 +21,7 @@
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
 #include "common/ziparchive.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelcopies.h"
 #include "database/projectproperties.h"
@@ -40,6 +41,9 @@
 namespace {
 
 constexpr int kFeedbackWidth = 500;
+// The topic and place fields leave their labels room for "Where in words" in either language.
+constexpr int kFeedbackFieldX = 190;
+constexpr int kFeedbackLabelWidth = kFeedbackFieldX - 70 - 3;
 constexpr int kFeedbackHeight = 320;
 constexpr int kMaxHeight = 912;
 constexpr int kTopicCount = 9;
@@ -141,7 +145,7 @@ void WaitForScreen()
 // user-interface thread hands the text by its number (low byte first).
 void PostFolderError()
 {
-    constexpr int kText = 1652;
+    constexpr int kText = 1786;
     AwakeEvent event;
     event.code = kFolderErrorEvent;
     event.argument = {kText & 0xFF, kText >> 8, 0, 0};
@@ -168,7 +172,7 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     picture->image(LogoImage());
     new KIVLabel(70, 128, 360, 16, LangText(1654).c_str());
 
-    topic = new KIVIndexChoice(130, 160, 180, 20, 70, 50, LangText(1655).c_str());
+    topic = new KIVIndexChoice(kFeedbackFieldX, 160, 180, 20, 70, kFeedbackLabelWidth, LangText(1655).c_str());
     for (int i = 0; i < kTopicCount; ++i) {
         const std::string text = LangText(kFirstTopicText + i);
         topic->AddItem(16 * i + TopicFlags(text), TopicLabel(text));
@@ -176,12 +180,13 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     topic->value(2);   // the usual topic; its look is the window's start look
     topic->callback(cb_topic, this);
 
-    where = new KIVChoice(130, 188, 180, 20, 70, 50, LangText(1665).c_str());
+    where = new KIVChoice(kFeedbackFieldX, 188, 180, 20, 70, kFeedbackLabelWidth, LangText(1665).c_str());
     for (int n = kFirstWhereText; n <= kLastWhereText; ++n)
         where->add(MenuText(LangText(n)).c_str());
     where->value(0);
 
-    whereText = new KIVInput(130, 216, 300, 20, 70, 50, LangText(1666).c_str());
+    whereText = new KIVInput(kFeedbackFieldX, 216, 430 - kFeedbackFieldX, 20, 70, kFeedbackLabelWidth,
+                             LangText(1666).c_str());
     whereText->hint = LangText(1667);
     reproducible = CheckBox(252, 1692);
     before = FeedbackTextField(288, 312, 96, 1693);
@@ -195,7 +200,7 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     attachScreenshot = CheckBox(812, 1701);
 
     send = new KIV_Button_shortcut(130, 848, 180, 25);
-    send->copy_label(LangText(392).c_str());
+    send->copy_label(LangText(2094).c_str());
     MakeOkButton(*send);
     send->callback(cb_send, this);
     close = new KIV_Button_shortcut(330, 848, 100, 25);
@@ -249,7 +254,7 @@ void FeedbackDialog::Send()
     hide();
     std::string documents;
     if (!GetDocumentsFolder(documents)) {
-        ShowMessageBox(kErrorBox, LangText(1652));
+        ShowMessageBox(kErrorBox, LangText(1786));
         return;
     }
     const std::string folder = JoinPath(documents, "Feedback");
@@ -311,14 +316,14 @@ void FeedbackDialog::Send()
     }
     entries.push_back({(ProgramDataFolder() / "log_info.txt").string(), "log.txt"});
     if (!WriteZipArchive(archive, entries)) {
-        ShowMessageBox(kErrorBox, LangText(1652));
+        ShowMessageBox(kErrorBox, LangText(1787));
         return;
     }
     for (const std::string& path : loose) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }
-    const std::string question = FormatLangText(1653, archive).substr(0, kQuestionMax);
+    const std::string question = Utf8Prefix(FormatLangText(1653, archive), kQuestionMax);
     if (AskQuestion(LangText(1650).c_str(), question, LangText(240).c_str(), LangText(241).c_str(), nullptr, 0) == 0
         && FeedbackDialogHooks().spawn)
         FeedbackDialogHooks().spawn({"xdg-open", folder + "/"});

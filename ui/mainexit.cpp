@@ -36,7 +36,7 @@ bool AskToSave()
 {
     if (LiveModel().GetFlags(ModelFlag::kUnsaved) == 0)
         return true;
-    const std::string title = LangText(1589);
+    const std::string title = LangText(252);
     const std::string yes = LangText(240);
     const std::string no = LangText(241);
     const int answer = ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), "ESC", 0,

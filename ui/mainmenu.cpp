@@ -9,8 +9,7 @@
 namespace {
 
 struct MenuEntry {
-    int text;                 // language text of the label; 0: the literal label
-    const char* literal;
+    int text;                 // language text of the label
     int shortcut;
     int flags;
     Fl_Callback* callback;
@@ -27,71 +26,74 @@ int SetWhen(bool on) { return on ? FL_MENU_VALUE : 0; }
 void MainWindow::AddMainMenu()
 {
     const SettingsIniFile& s = Settings();
-    const int language = GetLanguageIndex(s.language);
+    // A language the text files do not hold shows in English: that is the one marked.
+    const int stored = GetLanguageIndex(s.language);
+    const int language = TextFilesHoldLanguage(stored) ? stored : kEnglishLanguage;
     constexpr int kToggle = FL_MENU_TOGGLE;
     constexpr int kRadio = FL_MENU_RADIO;
     constexpr int kOff = FL_MENU_INACTIVE;
     constexpr int kDivider = FL_MENU_DIVIDER;
-    // The firmware check joins the bus submenu by its literal path, which both shipped
-    // languages use for that submenu.
     const MenuEntry entries[] = {
-        {1579, nullptr, 0, 0, cb_newProject, nullptr, 0},
-        {1580, nullptr, 0, 0, cb_openProject, nullptr, 0},
-        {1581, nullptr, 0, 0, cb_projectSettings, nullptr, 0},
-        {1582, nullptr, 0, 0, cb_saveProject, nullptr, 0},
-        {1583, nullptr, 0, 0, cb_saveProjectAs, nullptr, 0},
-        {1584, nullptr, 0, 0, cb_exportCSV, nullptr, 0},
-        {1585, nullptr, 0, 0, cb_dbfExport, nullptr, 0},
-        {1586, nullptr, 0, kDivider, cb_exportXML, nullptr, 0},
-        {1587, nullptr, 0, FL_SUBMENU | kDivider, nullptr, nullptr, 0},
-        {1588, nullptr, 0, 0, cb_closeProject, nullptr, 0},
-        {1589, nullptr, FL_CTRL + 'q', 0, cb_quit, nullptr, 0},
-        {1592, nullptr, FL_CTRL + 'f', kDivider, cb_search, nullptr, 0},
-        {1593, nullptr, FL_CTRL + 'c', 0, cb_copy, nullptr, 0},
-        {1594, nullptr, FL_CTRL + 'x', 0, cb_cut, nullptr, 0},
-        {1595, nullptr, FL_CTRL + 'v', 0, cb_paste, nullptr, 0},
-        {1596, nullptr, FL_Delete, kDivider, cb_delete, nullptr, 0},
-        {1597, nullptr, FL_CTRL + 's', kDivider, cb_pgSave, nullptr, 0},
-        {1598, nullptr, FL_SHIFT + FL_Escape, 0, cb_closeAllTabs, nullptr, 0},
-        {1599, nullptr, FL_F + 4, 0, cb_connect, nullptr, 0},
-        {1606, nullptr, FL_F + 4, kOff, cb_disconnect, nullptr, 0},
-        {1600, nullptr, 0, kOff, cb_searchModules, nullptr, 1},
-        {1601, nullptr, 0, kOff, cb_searchModules, nullptr, 0},
-        {1602, nullptr, 0, kOff, cb_readModules, nullptr, 0},
-        {1603, nullptr, 0, kOff, cb_readLightScenes, nullptr, 0},
-        {1605, nullptr, FL_F + 3, 0, cb_cancel, nullptr, 0},
-        {1607, nullptr, 0, kDivider, cb_addSegment, nullptr, 0},
-        {1608, nullptr, FL_F + 5, kOff, cb_command, nullptr, 0},
-        {1609, nullptr, FL_F + 6, kOff, cb_status, nullptr, 0},
-        {1610, nullptr, FL_F + 7, kOff, cb_statusAnalog, nullptr, 0},
-        {1611, nullptr, FL_F + 9, 0, cb_diagnostic, nullptr, 0},
-        {1612, nullptr, 0, kOff, cb_50_200steps, nullptr, 0},
-        {1613, nullptr, 0, kOff, cb_setBusTime, nullptr, 0},
-        {0, "KIV Bus/Firmware prüfen", 0, 0, cb_checkFirmware, nullptr, 0},
-        {1616, nullptr, 0, kRadio | FL_MENU_VALUE, cb_viewChanged, nullptr, 0},
-        {1617, nullptr, 0, kRadio, cb_viewChanged, nullptr, 1},
-        {1618, nullptr, 0, kToggle | SetWhen(s.columnType >= 0), cb_colChanged, nullptr, 1},
-        {1619, nullptr, 0, kToggle | SetWhen(s.columnComment >= 0), cb_colChanged, nullptr, 2},
-        {1620, nullptr, 0, kToggle | SetWhen(s.columnPort >= 0), cb_colChanged, nullptr, 3},
-        {1621, nullptr, 0, kToggle | SetWhen(s.projectTreeShowProgress), cb_readOutProgress, nullptr, 0},
-        {1622, nullptr, 0, kToggle | SetWhen(Shown(s.messages)), cb_toggleMessageDisplay, nullptr, 0},
-        {1623, nullptr, 0, kToggle | SetWhen(Shown(s.templates)), cb_toggleTemplateDisplay, nullptr, 0},
-        {1624, nullptr, FL_F + 8, kToggle | SetWhen(Shown(s.busMonitor)), cb_toggleBusMonitorDisplay, nullptr, 0},
-        {1625, nullptr, 0, kToggle | FL_MENU_VALUE, cb_toggleSearchresultDisplay, nullptr, 0},
-        {1626, nullptr, FL_ALT + FL_SHIFT + 's', 0, cb_vekSettings, nullptr, 0},
-        {1627, nullptr, 0, kRadio | SetWhen(s.theme == 1), cb_theme, nullptr, 1},
-        {1628, nullptr, 0, kRadio | SetWhen(s.theme == 0), cb_theme, nullptr, 0},
-        {1629, nullptr, 0, kRadio | SetWhen(language == 1), cb_language, "ENG", 0},
-        {1632, nullptr, 0, kRadio | SetWhen(language == 0), cb_language, "GER", 0},
-        {1633, nullptr, 0, kRadio | SetWhen(language == 4), cb_language, "SPA", 0},
-        {1637, nullptr, 0, kRadio | SetWhen(language == 10), cb_language, "POL", 0},
-        {1642, nullptr, FL_F + 1, 0, cb_help, nullptr, 0},
-        {1644, nullptr, 0, 0, cb_feedback, nullptr, 0},
-        {1645, nullptr, 0, 0, cb_about, nullptr, 0},
+        {1579, 0, 0, cb_newProject, nullptr, 0},
+        {1580, 0, 0, cb_openProject, nullptr, 0},
+        {1581, 0, 0, cb_projectSettings, nullptr, 0},
+        {1582, 0, 0, cb_saveProject, nullptr, 0},
+        {1583, 0, 0, cb_saveProjectAs, nullptr, 0},
+        {1584, 0, 0, cb_exportCSV, nullptr, 0},
+        {1585, 0, 0, cb_dbfExport, nullptr, 0},
+        {1586, 0, kDivider, cb_exportXML, nullptr, 0},
+        {1587, 0, FL_SUBMENU | kDivider, nullptr, nullptr, 0},
+        {1588, 0, 0, cb_closeProject, nullptr, 0},
+        {1589, FL_CTRL + 'q', 0, cb_quit, nullptr, 0},
+        {1592, FL_CTRL + 'f', kDivider, cb_search, nullptr, 0},
+        {1593, FL_CTRL + 'c', 0, cb_copy, nullptr, 0},
+        {1594, FL_CTRL + 'x', 0, cb_cut, nullptr, 0},
+        {1595, FL_CTRL + 'v', 0, cb_paste, nullptr, 0},
+        {1596, FL_Delete, kDivider, cb_delete, nullptr, 0},
+        {1597, FL_CTRL + 's', kDivider, cb_pgSave, nullptr, 0},
+        {1598, FL_SHIFT + FL_Escape, 0, cb_closeAllTabs, nullptr, 0},
+        {1599, FL_F + 4, 0, cb_connect, nullptr, 0},
+        {1606, FL_F + 4, kOff, cb_disconnect, nullptr, 0},
+        {1600, 0, kOff, cb_searchModules, nullptr, 1},
+        {1601, 0, kOff, cb_searchModules, nullptr, 0},
+        {1602, 0, kOff, cb_readModules, nullptr, 0},
+        {1603, 0, kOff, cb_readLightScenes, nullptr, 0},
+        {1605, FL_F + 3, 0, cb_cancel, nullptr, 0},
+        {1607, 0, kDivider, cb_addSegment, nullptr, 0},
+        {1608, FL_F + 5, kOff, cb_command, nullptr, 0},
+        {1609, FL_F + 6, kOff, cb_status, nullptr, 0},
+        {1610, FL_F + 7, kOff, cb_statusAnalog, nullptr, 0},
+        {1611, FL_F + 9, 0, cb_diagnostic, nullptr, 0},
+        {1612, 0, kOff, cb_50_200steps, nullptr, 0},
+        {1613, 0, kOff, cb_setBusTime, nullptr, 0},
+        {2142, 0, 0, cb_checkFirmware, nullptr, 0},
+        {1616, 0, kRadio | FL_MENU_VALUE, cb_viewChanged, nullptr, 0},
+        {1617, 0, kRadio, cb_viewChanged, nullptr, 1},
+        {1618, 0, kToggle | SetWhen(s.columnType >= 0), cb_colChanged, nullptr, 1},
+        {1619, 0, kToggle | SetWhen(s.columnComment >= 0), cb_colChanged, nullptr, 2},
+        {1620, 0, kToggle | SetWhen(s.columnPort >= 0), cb_colChanged, nullptr, 3},
+        {1621, 0, kToggle | SetWhen(s.projectTreeShowProgress), cb_readOutProgress, nullptr, 0},
+        {1622, 0, kToggle | SetWhen(Shown(s.messages)), cb_toggleMessageDisplay, nullptr, 0},
+        {1623, 0, kToggle | SetWhen(Shown(s.templates)), cb_toggleTemplateDisplay, nullptr, 0},
+        {1624, FL_F + 8, kToggle | SetWhen(Shown(s.busMonitor)), cb_toggleBusMonitorDisplay, nullptr, 0},
+        {1625, 0, kToggle | FL_MENU_VALUE, cb_toggleSearchresultDisplay, nullptr, 0},
+        {1626, FL_ALT + FL_SHIFT + 's', 0, cb_vekSettings, nullptr, 0},
+        {1627, 0, kRadio | SetWhen(s.theme == 1), cb_theme, nullptr, 1},
+        {1628, 0, kRadio | SetWhen(s.theme == 0), cb_theme, nullptr, 0},
+        {1629, 0, kRadio | SetWhen(language == 1), cb_language, "ENG", 0},
+        {1632, 0, kRadio | SetWhen(language == 0), cb_language, "GER", 0},
+        {1633, 0, kRadio | SetWhen(language == 4), cb_language, "SPA", 0},
+        {1637, 0, kRadio | SetWhen(language == 10), cb_language, "POL", 0},
+        {1642, FL_F + 1, 0, cb_help, nullptr, 0},
+        {1644, 0, 0, cb_feedback, nullptr, 0},
+        {1645, 0, 0, cb_about, nullptr, 0},
     };
     static_assert(std::size(entries) == 53);
     for (const MenuEntry& entry : entries) {
-        const std::string label = entry.literal != nullptr ? entry.literal : LangText(entry.text);
+        // Only languages the text files hold are offered: any other would show English texts.
+        if (entry.callback == cb_language && !TextFilesHoldLanguage(GetLanguageIndex(entry.data)))
+            continue;
+        const std::string label = LangText(entry.text);
         void* data = entry.data != nullptr ? const_cast<char*>(entry.data) : reinterpret_cast<void*>(entry.number);
         menuBar->add(label.c_str(), entry.shortcut, entry.callback, data, entry.flags);
     }

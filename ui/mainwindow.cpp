@@ -17,6 +17,7 @@
 #include "common/projectsfolder.h"
 #include "common/searchpresetdefaults.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
@@ -44,6 +45,7 @@ MainWindow* theMainWindow = nullptr;
 
 constexpr Fl_Color kMarkYellow = 0xffd90000;
 constexpr int kStripHeight = 30;
+constexpr int kMenuBarMinWidth = 420;
 constexpr int kRecentLabelBytes = 390;
 constexpr std::size_t kFindLabelBytes = 99;
 
@@ -57,6 +59,16 @@ int WorkAreaWidth()
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_work_area(x, y, w, h, 0);
     return w;
+}
+
+// Where the bar draws the end of its last entry: it starts 6 pixels in and gives each entry its
+// label's width and 16 pixels.
+int MenuEntriesEnd(const Fl_Menu_Bar& bar)
+{
+    int end = 6;
+    for (const Fl_Menu_Item* item = bar.menu(); item != nullptr && item->text != nullptr; item = item->next())
+        end += item->measure(nullptr, &bar) + 16;
+    return end;
 }
 
 // Messages are saved into the open project's "Messages" folder, else the projects folder.
@@ -92,24 +104,27 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
     auto* bar = new Fl_Box(0, 0, w, 4);
     bar->box(FL_FLAT_BOX);
     bar->color(kMarkYellow);
-    menuBar = new Fl_Menu_Bar(0, 4, 420, 26);
+    menuBar = new Fl_Menu_Bar(0, 4, kMenuBarMinWidth, 26);
     menuBar->box(FL_FLAT_BOX);
     AddMainMenu();
-    onlineButton = new KIVOnlineButton(420, 6, 36, 22);
+    // The strip's other widgets start where the menu's entries end, which is later in German.
+    const int stripX = std::max(kMenuBarMinWidth, MenuEntriesEnd(*menuBar));
+    menuBar->size(stripX, menuBar->h());
+    onlineButton = new KIVOnlineButton(stripX, 6, 36, 22);
     onlineButton->lastSampleTicks = onlineButton->clock();
     for (auto& sample : onlineButton->samples)
         sample = {0, 100};
     onlineButton->image(GetThemedIcon(kIconOffline));
     onlineButton->color(FL_BACKGROUND_COLOR);
-    onlineButton->copy_tooltip(LangText(1599).c_str());
+    onlineButton->copy_tooltip(LangText(1646).c_str());
     onlineButton->callback(cb_indicator);
-    statusBox = new Fl_Box(456, 6, 80, 22);
+    statusBox = new Fl_Box(stripX + 36, 6, 90, 22);
     statusBox->copy_label(LangText(346).c_str());
     statusBox->box(FL_NO_BOX);
     statusBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     statusBox->labelcolor(FL_FOREGROUND_COLOR);
-    statusOutput1 = new Fl_Output(540, 4, 180, 26);
-    statusOutput2 = new Fl_Output(720, 4, w - 720, 26);
+    statusOutput1 = new Fl_Output(stripX + 130, 4, 170, 26);
+    statusOutput2 = new Fl_Output(stripX + 300, 4, w - stripX - 300, 26);
     for (Fl_Output* output : {statusOutput1, statusOutput2}) {
         output->box(FL_FLAT_BOX);
         output->color(FL_BACKGROUND_COLOR);
@@ -309,7 +324,7 @@ std::string TitleWithMark(const std::string& title, bool modified)
 void MainWindow::SetModifiedMark(bool modified)
 {
     const std::string title = label() != nullptr ? label() : "";
-    const std::string marked = TitleWithMark(title.substr(0, 299), modified);
+    const std::string marked = TitleWithMark(Utf8Prefix(title, 299), modified);
     if (marked != title)
         copy_label(marked.c_str());
 }
@@ -317,7 +332,7 @@ void MainWindow::SetModifiedMark(bool modified)
 int MainWindow::FindMenuIndex(const std::string& label) const
 {
     std::string path;
-    const std::string cut = label.substr(0, kFindLabelBytes);
+    const std::string cut = Utf8Prefix(label, kFindLabelBytes);
     for (std::size_t i = 0; i < cut.size(); ++i) {
         if (cut[i] == '\\' && i + 1 < cut.size() && cut[i + 1] == '/')
             continue;

@@ -64,9 +64,10 @@ void AddIcon(Fl_Image* icon)
     box->image(icon);
 }
 
+// The box keeps its label 3 pixels from either side: it is that much wider than the text.
 Fl_Box* AddTextBox(const std::string& text, int w, int h)
 {
-    auto* box = new Fl_Box(80, 32, w, h);
+    auto* box = new Fl_Box(80, 32, w + 6, h);
     box->box(FL_NO_BOX);
     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     box->copy_label(text.c_str());

@@ -112,7 +112,7 @@ void AddOkEscButtons(int y, bool& accepted)
 
 Fl_Box* ModuleLeftLabel(int y, const std::string& text)
 {
-    auto* box = new Fl_Box(10, y, 100, 18);
+    auto* box = new Fl_Box(4, y, 114, 18);
     box->copy_label(text.c_str());
     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     return box;
@@ -471,7 +471,7 @@ bool AddModuleDialog(std::uint8_t& type, LocalTime& date, bool& check)
         state.month->value(std::to_string(date.month).c_str());
     if (date.year != 1993)
         state.year->value(std::to_string(date.year).c_str());
-    auto* checkButton = new Fl_Check_Button(20, 160, 180, 18);
+    auto* checkButton = new Fl_Check_Button(20, 160, 220, 18);
     checkButton->copy_label(LangText(1779).c_str());
     checkButton->value(1);
     auto* ok = new KIV_Button_shortcut(130, 208, 100, 22, nullptr);

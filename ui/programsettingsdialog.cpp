@@ -2,6 +2,7 @@
 #include "ui/programsettingsdialog.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include <FL/Fl.H>
@@ -16,6 +17,7 @@
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr int kFolderMissingText = 267;
+constexpr int kFolderMissingText = 1061;
 constexpr std::size_t kNoticePathChars = 399;
 constexpr int kEmptyIPortGlobal = 10;
 constexpr int kEmptyIPortSegment = 5;
@@ -116,14 +118,22 @@ void LaptopModeToggled(Fl_Widget*, void* data)
     }
 }
 
+// The retention units as the days they stand for, with their labels; the largest first.
+struct RetentionUnit {
+    int days;
+    int text;
+};
+constexpr RetentionUnit kRetentionUnits[] = {{365, 1765}, {30, 1764}, {7, 1763}, {1, 1762}};
+
 void ShowRetention(SettingsDialog& dialog, int days)
 {
-    if (days == 0) {
-        dialog.retentionUnit->SelectValue(0);
-        dialog.retention->value("0");
-        return;
+    int unit = 1;
+    for (const RetentionUnit& candidate : kRetentionUnits) {
+        if (days != 0 && days % candidate.days == 0) {
+            unit = candidate.days;
+            break;
+        }
     }
-    const int unit = days % 30 == 0 ? 30 : days % 7 == 0 ? 7 : 1;
     dialog.retentionUnit->SelectValue(unit);
     dialog.retention->value(std::to_string(days / unit).c_str());
 }
@@ -161,7 +171,7 @@ void SetProjectDirField(Fl_Input& field, std::string path)
         path = cut == std::string::npos ? std::string() : path.substr(0, cut);
     }
     if (!path.empty() && !IsFolder(path)) {
-        ShowMessageBox(kInformationBox, FormatLangText(kFolderMissingText, path.substr(0, kNoticePathChars)));
+        ShowMessageBox(kInformationBox, FormatLangText(kFolderMissingText, Utf8Prefix(path, kNoticePathChars)));
         return;
     }
     Settings().projectDir = path;
@@ -193,19 +203,21 @@ void ProgramSettingsDialog()
     dialog.saveFormSizes = new Fl_Check_Button(20, 48, 200, 18);
     dialog.saveFormSizes->copy_label(LangText(1747).c_str());
     dialog.saveFormSizes->value(settings.saveFormSizes ? 1 : 0);
-    dialog.laptopMode = new Fl_Check_Button(20, 80, 200, 18, "Laptop Modus");
+    dialog.laptopMode = new Fl_Check_Button(20, 80, 200, 18);
+    dialog.laptopMode->copy_label(LangText(2143).c_str());
     dialog.laptopMode->value(settings.laptopModeActive ? 1 : 0);
     dialog.laptopWasOn = settings.laptopModeActive;
     dialog.laptopMode->callback(LaptopModeToggled, &dialog);
-    dialog.strength = new Fl_Hor_Slider(210, 80, 100, 18, "St\xC3\xA4rke");
+    dialog.strength = new Fl_Hor_Slider(210, 80, 100, 18);
+    dialog.strength->copy_label(LangText(2144).c_str());
     dialog.strength->align(FL_ALIGN_RIGHT);
     dialog.strength->bounds(33, 90);
     dialog.strength->step(1);
     dialog.strength->value(settings.laptopModeStrength);
-    dialog.hotkey = new KIVHotkeyInput(400, 80, 100, 18);
-    dialog.hotkey->tooltip("Hotkey");
+    dialog.hotkey = new KIVHotkeyInput(400, 80, 130, 18);
+    dialog.hotkey->copy_tooltip(LangText(2208).c_str());
     dialog.hotkey->recordedKey = settings.laptopModeHotkey;
-    dialog.hotkey->label(settings.laptopModeHotkey != -1 ? "Aufgezeichnet" : "Ausw\xC3\xA4hlen");
+    dialog.hotkey->ShowState();
 
     AddLabel(20, 112, 200, LangText(1756));
     AddFrame(5, 136, 590, 96);
@@ -213,25 +225,23 @@ void ProgramSettingsDialog()
     ShowNumber(*dialog.segmentRetry, settings.testSegPresentRetry);
     dialog.telegramRetry = NumberField(210, 176, 20, LangText(1759), 0, 255);
     ShowNumber(*dialog.telegramRetry, settings.telegramRetry);
-    dialog.busId = new KIVIndexChoice(520, 144, 40, 18, 330, 190, "KIV-VEK+ KIV-Bus-ID");
+    dialog.busId = new KIVIndexChoice(520, 144, 40, 18, 330, 190, LangText(2253).c_str());
     for (int id = 1; id <= 4; ++id)
         dialog.busId->AddItem(id, std::to_string(id));
     dialog.busId->SelectValue(settings.vekPlusId);
-    dialog.couplerDelay = NumberField(520, 176, 330, "VHZ Delay [mSec]", 1, 100);
+    dialog.couplerDelay = NumberField(520, 176, 330, LangText(2258), 1, 100);
     ShowNumber(*dialog.couplerDelay, settings.vhzDelay);
-    dialog.iPortGlobal = NumberField(210, 208, 20, "Globale IPort-Tunnel", 1, 50);
+    dialog.iPortGlobal = NumberField(210, 208, 20, LangText(2316), 1, 50);
     ShowNumber(*dialog.iPortGlobal, settings.iPortGlobal);
-    dialog.iPortSegment = NumberField(520, 208, 330, "IPort-Tunnel pro Segment", 1, 15);
+    dialog.iPortSegment = NumberField(520, 208, 330, LangText(2317), 1, 15);
     ShowNumber(*dialog.iPortSegment, settings.iPortSegment);
 
     AddLabel(20, 240, 200, LangText(1760));
     AddFrame(5, 264, 590, 32);
     dialog.retention = NumberField(330, 272, 20, LangText(1761), 0, 9999);
     dialog.retentionUnit = new KIVIndexChoice(380, 272, 110, 18);
-    dialog.retentionUnit->AddItem(0, LangText(1762));
-    dialog.retentionUnit->AddItem(1, LangText(1763));
-    dialog.retentionUnit->AddItem(7, LangText(1764));
-    dialog.retentionUnit->AddItem(30, LangText(1765));
+    for (auto unit = std::rbegin(kRetentionUnits); unit != std::rend(kRetentionUnits); ++unit)
+        dialog.retentionUnit->AddItem(unit->days, LangText(unit->text));
     ShowRetention(dialog, settings.retentionTimeErrorLog);
     window->end();
 

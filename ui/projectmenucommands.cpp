@@ -10,6 +10,7 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/userinterface.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/modelsearchexports.h"
@@ -68,8 +69,7 @@ bool ChooseExportFile(const ExportFileKind& kind, std::string& path)
     if (!Exists(path))
         return true;
     std::string text = fmt::format("<{}> {}", path, LangText(248));
-    if (text.size() > kOverwriteQuestionMax)
-        text.resize(kOverwriteQuestionMax);
+    CutUtf8(text, kOverwriteQuestionMax);
     return Ui().ShowQuestion(LangText(kind.questionTitle), text, {LangText(240), LangText(241)}, 1) == 0;
 }
 

@@ -157,7 +157,7 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     dialog.option->AddItem(0, LangText(1751));
     dialog.option->AddItem(1, LangText(1750));
     dialog.option->AddItem(2, LangText(1752));
-    dialog.check = new Fl_Check_Button(400, 112, 200, 18);
+    dialog.check = new Fl_Check_Button(360, 112, 230, 18);
     dialog.check->copy_label(LangText(1753).c_str());
     auto* commentLabel = new Fl_Box(17, 144, 90, 18);
     commentLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);

@@ -10,6 +10,7 @@
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "common/utf8text.h"
 #include "database/kivprojects.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
@@ -110,7 +111,7 @@ int ShowStartDialog()
     MakeEscButton(*AddStartButton(256, 252, cb_quitProgram, dialog));
     const std::string version = "KIV-VEK+ " + LangText(1510) + " 1.0.33";
     auto* versionLine = new Fl_Box(190, 304, 470, 16);
-    versionLine->copy_label(version.substr(0, 49).c_str());
+    versionLine->copy_label(Utf8Prefix(version, 49).c_str());
     versionLine->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
     window.end();
     PlaceStartWidget(window);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_.H>
 
@@ -50,13 +51,25 @@ void MarkOpenViewsForReload(KIVTabs* moduleArea)
         MarkNewData(entry.view);
 }
 
+// A panel's own window that no longer holds its panel (child 0 is its top bar) goes.
+void DropEmptyPanelWindow(Fl_Group* holder)
+{
+    auto* window = dynamic_cast<TabWindow*>(holder);
+    if (window == nullptr || window->children() > 1)
+        return;
+    window->hide();
+    Fl::delete_widget(window);
+}
+
 }  // namespace
 
 void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea)
 {
     if (marked) {
+        Fl_Group* holder = panel.parent();
         panelArea.add_tab(&panel);
         panel.show();
+        DropEmptyPanelWindow(holder);
         return;
     }
     panel.hide();
@@ -67,6 +80,7 @@ void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea)
         panel.copy_label(holder->label());
     holder->remove(panel);
     holder->do_callback(holder, holder->user_data());
+    DropEmptyPanelWindow(holder);
 }
 
 void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)

@@ -36,8 +36,8 @@ TEST_F(FirmwareCheck, CouplersOfBothFirmwaresCountAsTwoTypes)
     const FirmwareCensus census = TakeFirmwareCensus(model);
     EXPECT_EQ(census.newestDate, 0x210B02);
     EXPECT_EQ(FirmwareTypeList(census), "VH: 1x\nVHZ: 1x\n");
-    EXPECT_EQ(FirmwareTypeCountMessage(census), "2 unterschiedliche Modultypen im Bus gefunden.");
-    EXPECT_EQ(FirmwareCheckDescription(census.newestDate), "Firmwaredatum älter als 210B02 (02.11.2023)");
+    EXPECT_EQ(FirmwareTypeCountMessage(census), "T2020 2");
+    EXPECT_EQ(FirmwareCheckDescription(census.newestDate), "T1789 210B02 (02.11.2023)");
 }
 
 TEST_F(FirmwareCheck, LeftOutModulesStillSetTheDateAndComponentsCount)
@@ -73,7 +73,7 @@ TEST_F(FirmwareCheck, TheResultPageListsEveryModuleOlderThanTheNewest)
 
     const FirmwareCensus census = RunFirmwareCheck(model);
     EXPECT_EQ(census.typeCounts.size(), 1u);
-    EXPECT_EQ(ui.searchDescriptions[0], "Firmwaredatum älter als 210B02 (02.11.2023)");
+    EXPECT_EQ(ui.searchDescriptions[0], "T1789 210B02 (02.11.2023)");
     ASSERT_EQ(ui.searchLines[0].size(), 2u);
     EXPECT_EQ(model.searchResults[0].size(), 2u);
     const SearchCriteria criteria = FirmwareCheckCriteria(0x210B02);

@@ -146,12 +146,12 @@ TEST_F(Projects, CloseAsksBeforeDroppingEdits)
     EXPECT_FALSE(LiveModel().ModuleExists(9, 10));
     EXPECT_EQ(ui.title, "KIV-VEK+");
     EXPECT_EQ(CurrentProjectPath(), "");
-    EXPECT_EQ(ui.questionTitles, (std::vector<std::string>{"T611", "T611", "T611"}));
+    EXPECT_EQ(ui.questionTitles, (std::vector<std::string>{"T1133", "T1133", "T1133"}));
     EXPECT_TRUE(CloseProject()) << "nothing unsaved is left to ask about";
     EXPECT_EQ(ui.questions.size(), 3u);
 }
 
-TEST_F(Projects, OpeningADamagedFileNamesTheField)
+TEST_F(Projects, OpeningADamagedFileSaysSoInTheUsersLanguage)
 {
     const std::string path = SavedProject("kaputt.kve", 10);
     const std::string bytes = ReadFileText(path);
@@ -164,7 +164,7 @@ TEST_F(Projects, OpeningADamagedFileNamesTheField)
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(ui.shown[0].text, "T267 " + path);
-    EXPECT_FALSE(ui.shown[0].details.empty()) << "the loader's reason names the field";
+    EXPECT_EQ(ui.shown[0].details, "T1788") << "the file format's field names stay in the log";
     EXPECT_FALSE(LiveModel().ModuleExists(9, 20));
     EXPECT_EQ(CurrentProjectPath(), "");
 }

@@ -1,6 +1,8 @@
 // languagetexttests.cpp — reading language text files: entries, fallbacks, the translators' log and load failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "common/errorpost.h"
@@ -9,6 +11,7 @@
 #include "common/languagefile.h"
 #include "tests/support/languagefixture.h"
 #include "common/languagetext.h"
+#include "common/systemerrortext.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/workingfolder.h"
 
@@ -199,6 +202,47 @@ TEST_F(LanguageFiles, AFileWithoutEntryEndsTheProgramQuietly)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(LanguageText.empty());
     EXPECT_TRUE(ui_.shown.empty());
+}
+
+// The language menu offers what the files hold: a language with texts of its own, or every
+// language when the files hold only texts for all.
+TEST_F(LanguageFiles, HeldLanguagesAreThoseTheEntriesName)
+{
+    constexpr std::string_view kGermanOnly = "// de\n,GER \"ja\" /* 0 */\n";
+    struct Case {
+        std::vector<std::pair<const char*, std::string_view>> files;
+        std::vector<int> held;   // empty: every language
+    };
+    const Case cases[] = {
+        {{{"a.txt", kTextsA}, {"b.txt", kTextsB}}, {kGermanLanguage, kEnglishLanguage}},
+        {{{"a.txt", kGermanOnly}}, {kGermanLanguage}},
+        {{{"b.txt", kTextsB}}, {}},
+    };
+    const std::filesystem::path program = folder_.Folder() / "program";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(program / "TextFiles");
+        for (const auto& [name, text] : c.files)
+            WriteFile(program / "TextFiles" / name, text);
+        ASSERT_TRUE(LoadLanguageTexts("GER", program).loaded);
+        for (int id = 0; id < static_cast<int>(LanguageTable.size()); ++id) {
+            const bool expected = c.held.empty() || std::ranges::find(c.held, id) != c.held.end();
+            EXPECT_EQ(TextFilesHoldLanguage(id), expected) << c.files.front().first << " language " << id;
+        }
+    }
+    EXPECT_FALSE(TextFilesHoldLanguage(16));
+    EXPECT_FALSE(TextFilesHoldLanguage(-1));
+}
+
+TEST(SystemErrorTexts, FileErrorsReadInTheProgramsLanguage)
+{
+    UseFixtureLanguageTexts();
+    const std::pair<int, const char*> cases[] = {
+        {ENOENT, "T1790"}, {EACCES, "T1791"}, {EPERM, "T1791"}, {ENOSPC, "T1792"}, {EDQUOT, "T1792"},
+        {EROFS, "T1793"},  {EISDIR, "T1794"}, {ENOTDIR, "T1795"}, {ENAMETOOLONG, "T1796"}, {EBUSY, "T1797"},
+        {EIO, "T1798"},    {EXDEV, "T1823 18"}, {0, "T1823 0"},
+    };
+    for (const auto& [systemError, text] : cases)
+        EXPECT_EQ(SystemErrorText(systemError), text) << systemError;
 }
 
 TEST(LanguageFormat, ConversionsMustFitTheArguments)

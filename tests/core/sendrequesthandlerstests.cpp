@@ -248,7 +248,7 @@ TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, AwakeCode::kInformation);
-    EXPECT_EQ(*TakeAwakeText(events[0]), "Das Segment wurde komplett gel\xC3\xB6scht");
+    EXPECT_EQ(*TakeAwakeText(events[0]), "T2021");
 
     // With queued work it waits and counts; past its bound it gives up.
     DrainRequests();

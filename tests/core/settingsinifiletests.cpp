@@ -247,16 +247,19 @@ TEST_F(SettingsFile, ProfilesSplitAtEveryComma)
 {
     WriteFile("[Profiles]\r\n1=Büro,10.0.0.5\r\n2=,host,4114,user,\r\n3=a,,80,u\r\n"
               "4=" + std::string(40, 'n') + "," + std::string(40, 'h') + ",1," + std::string(40, 'u') + ",\r\n"
-              "5=\r\n6=after,the,end\r\n");
+              "5=" + std::string(28, 'n') + "\xC3\xA4,h,2," + std::string(18, 'u') + "\xC3\xBC\xC3\x9F,\r\n"
+              "6=\r\n7=after,the,end\r\n");
     SettingsIniFile settings;
     Prepare(settings);
     settings.Read();
-    ASSERT_EQ(settings.profiles.size(), 4u);
+    ASSERT_EQ(settings.profiles.size(), 5u);
     EXPECT_EQ(settings.profiles[0], (ConnectionProfile{"Büro", "10.0.0.5", 0, ""}));
     EXPECT_EQ(settings.profiles[1], (ConnectionProfile{"", "host", 4114, "user"}));
     EXPECT_EQ(settings.profiles[2], (ConnectionProfile{"a", "", 80, "u"}));
     EXPECT_EQ(settings.profiles[3], (ConnectionProfile{std::string(29, 'n'), std::string(29, 'h'), 1,
                                                        std::string(19, 'u')}));
+    // A limit inside a character leaves the whole character out, never a lone byte of it.
+    EXPECT_EQ(settings.profiles[4], (ConnectionProfile{std::string(28, 'n'), "h", 2, std::string(18, 'u')}));
 }
 
 TEST_F(SettingsFile, DamagedSearchPresetsAreLeftOut)

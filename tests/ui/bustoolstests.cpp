@@ -280,7 +280,7 @@ TEST_F(BusTools, FirmwareCheckShowsTheTypeBoxOnlyForSeveralTypes)
         CheckFirmwareCommand();
         EXPECT_TRUE(robot.Done());
     }
-    EXPECT_EQ(message, "2 unterschiedliche Modultypen im Bus gefunden.");
+    EXPECT_EQ(message, "T2020 2");
     EXPECT_EQ(list, "VH: 1x\nVHZ: 1x\n");
 }
 

@@ -15,6 +15,7 @@
 #include "kivelements/kivimagebutton.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselectbutton.h"
+#include "tests/support/languagefixture.h"
 #include "tests/ui/uievents.h"
 
 namespace {
@@ -86,19 +87,22 @@ TEST(HoverButton, ReportsEnterWithItsDataAndLeaveWithMinusOne)
 TEST(HotkeyInput, RecordsTheReleasedKey)
 {
     StartUi(kLightTheme);
+    UseFixtureLanguageTexts();
     Fl_Window window(200, 100);
-    KIVHotkeyInput hotkey(10, 10, 120, 25, "Auswählen");
+    KIVHotkeyInput hotkey(10, 10, 120, 25);
+    hotkey.ShowState();
+    EXPECT_STREQ(hotkey.label(), "T2214");
     window.end();
     window.show();
     Pump();
     Mouse(&window, FL_PUSH, 20, 20);
     EXPECT_TRUE(hotkey.recording);
-    EXPECT_STREQ(hotkey.label(), "Warte...");
+    EXPECT_STREQ(hotkey.label(), "T2243");
     EXPECT_EQ(PressKey(&window, FL_F + 5, ""), 1);   // swallowed while listening
     ReleaseKey(&window, FL_F + 5);
     EXPECT_FALSE(hotkey.recording);
     EXPECT_EQ(hotkey.recordedKey, FL_F + 5);
-    EXPECT_STREQ(hotkey.label(), "Aufgezeichnet");
+    EXPECT_STREQ(hotkey.label(), "T2252");
     ReleaseKey(&window, FL_F + 6);   // not listening: ignored
     EXPECT_EQ(hotkey.recordedKey, FL_F + 5);
 }

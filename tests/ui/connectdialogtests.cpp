@@ -190,6 +190,67 @@ TEST_F(ConnectDialogTest, ProfilesAreListedChosenAndReplacedByName)
     EXPECT_EQ(Settings().profiles[0], (ConnectionProfile{"Werk", "10.0.0.2", 4300, "bob"}));
 }
 
+namespace {
+
+// A robot step that names the new profile in the name dialog and confirms it.
+ModalRobot::Step NameProfile(const std::string& name)
+{
+    return [name](Fl_Window& nameDialog) {
+        for (int i = 0; i < nameDialog.children(); ++i)
+            if (auto* field = dynamic_cast<KIVInput*>(nameDialog.child(i)))
+                field->value(name.c_str());
+        nameDialog.hide();
+    };
+}
+
+}  // namespace
+
+// The user field takes what a profile keeps, in whole characters: the next character that does
+// not fit is refused as it is typed, so saving never cuts.
+TEST_F(ConnectDialogTest, TheUserFieldStopsAtWhatAProfileKeepsInWholeCharacters)
+{
+    struct Case {
+        std::string typed;
+        std::string kept;
+    };
+    const std::string x17(17, 'x');
+    const std::string x18(18, 'x');
+    const std::string x19(19, 'x');
+    for (const Case& c : {Case{"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
+                          Case{x17 + "\xC3\xA4", x17 + "\xC3\xA4"}, Case{x18 + "\xC3\xA4", x18},
+                          Case{x19 + "y", x19}}) {
+        dialog->user->value("");
+        dialog->user->take_focus();
+        TypeText(dialog, c.typed);
+        EXPECT_EQ(std::string(dialog->user->value()), c.kept) << c.typed.size() << " bytes typed";
+    }
+
+    dialog->user->value("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F");
+    {
+        ModalRobot robot({NameProfile("Werk")});
+        Connect::cb_saveProfile(dialog->profiles, nullptr);
+        EXPECT_TRUE(robot.Done());
+    }
+    ASSERT_EQ(Settings().profiles.size(), 1u);
+    EXPECT_EQ(Settings().profiles[0].user, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F");
+
+    // A host longer than a profile keeps is said, not cut.
+    dialog->host->value(std::string(30, 'h').c_str());
+    {
+        std::string notice;
+        ModalRobot robot({NameProfile("Lang"), [&notice](Fl_Window& box) {
+                              for (int i = 0; i < box.children(); ++i)
+                                  if (box.child(i)->label() && std::string(box.child(i)->label()) == "T2001")
+                                      notice = "T2001";
+                              box.hide();
+                          }});
+        Connect::cb_saveProfile(dialog->profiles, nullptr);
+        EXPECT_TRUE(robot.Done());
+        EXPECT_EQ(notice, "T2001");
+    }
+    EXPECT_EQ(Settings().profiles.size(), 1u);
+}
+
 TEST_F(ConnectDialogTest, OfflineOnAnEmptyProjectPlansSegmentFive)
 {
     AllModuleData& model = LiveModel();

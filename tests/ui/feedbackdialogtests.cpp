@@ -310,7 +310,7 @@ TEST_F(FeedbackTest, FailuresKeepTheLooseFilesAndTellTheUser)
     AwakeEvent event;
     ASSERT_TRUE(AwakeMailbox.TryPop(event));
     EXPECT_EQ(event.code, 1);
-    EXPECT_EQ(event.argument[0] | event.argument[1] << 8, 1652);
+    EXPECT_EQ(event.argument[0] | event.argument[1] << 8, 1786);
     fs::remove(folder_);
 }
 

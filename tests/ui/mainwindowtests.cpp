@@ -13,6 +13,7 @@
 
 #include "common/errormessage.h"
 #include "common/errorpost.h"
+#include "common/languagefile.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
@@ -23,6 +24,7 @@
 #include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivtabs.h"
+#include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtree.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -139,11 +141,44 @@ TEST_F(MainWindowTest, OnA1280ScreenTheWindowAndItsColumnsTakeTheNarrowLayoutAnd
     for (int text : {1579, 1589, 1599, 1605, 1611, 1645})
         EXPECT_TRUE(Entry(text)->active()) << text;
     EXPECT_EQ(Entry(1589)->shortcut(), FL_CTRL + 'q');
-    EXPECT_GE(window.FindMenuIndex("KIV Bus/Firmware prüfen"), 0);
+    EXPECT_TRUE(Entry(2142)->active());
     // The three panels stack in the right area in this order.
     ASSERT_EQ(window.rightTabs->children(), 3);
     EXPECT_EQ(window.rightTabs->child(0), window.messages);
     EXPECT_EQ(window.rightTabs->child(2), window.busMonitor);
+}
+
+// The online button says what a click does, not where the menu keeps it; the language menu
+// offers the languages the text files hold: all for texts written for every language, English
+// and German for the shipped files, and marks the language shown (English for one not held).
+TEST_F(MainWindowTest, TheOnlineTooltipAndTheLanguagesOffered)
+{
+    struct Case {
+        const char* texts;
+        const char* stored;   // the language in the settings
+        std::vector<int> offered, missing;
+        int marked;
+    };
+    const std::string storedBefore = Settings().language;
+    for (const Case& c : {Case{"fixture", "SPA", {1629, 1632, 1633, 1637}, {}, 1633},
+                          Case{"shipped", "GER", {1629, 1632}, {1633, 1637}, 1632},
+                          Case{"shipped", "SPA", {1629, 1632}, {1633, 1637}, 1629}}) {
+        Settings().language = c.stored;
+        if (std::string_view(c.texts) == "shipped")
+            ASSERT_TRUE(LoadLanguageTexts(c.stored, KIV_RESOURCES_DIR).loaded);
+        MainWindow& window = Build();
+        EXPECT_EQ(std::string(window.onlineButton->tooltip()), LangText(1646)) << c.texts;
+        for (int text : c.offered)
+            EXPECT_NE(Entry(text), nullptr) << c.texts << " " << LangText(text);
+        for (int text : c.missing)
+            EXPECT_EQ(Entry(text), nullptr) << c.texts << " " << LangText(text);
+        ASSERT_NE(Entry(c.marked), nullptr);
+        EXPECT_NE(Entry(c.marked)->value(), 0) << c.texts << " " << c.stored << ": the language shown is marked";
+        SetMainWindowPtr(nullptr);
+        window_.reset();
+    }
+    Settings().language = storedBefore;
+    UseFixtureLanguageTexts();
 }
 
 TEST(MainWindowLayout, ColumnsFollowTheWorkAreaAndTheWindowWidth)
@@ -292,8 +327,9 @@ TEST_F(MainWindowTest, QuittingWithUnsavedChangesKeepsRunningOnEscapeAndOnAFaile
     Build().show();
     LiveModel().SetFlags(ModelFlag::kUnsaved);
     {
-        ModalRobot robot({Click("ESC")});
+        ModalRobot robot({[](Fl_Window& question) { EXPECT_STREQ(question.label(), "T252"); }, Click("ESC")});
         EXPECT_FALSE(PrepareExit());
+        EXPECT_TRUE(robot.Done());
     }
     // A project file in a folder that does not exist cannot be saved.
     SetProjectPath((MakeTestFolder("nosave") / "missing" / "p.kve").string());

@@ -68,7 +68,8 @@ TEST_F(SettingsDialogTest, RetentionOpensInTheLargestUnitThatDividesIt)
         const char* number;
         int unit;
     };
-    for (const Case c : {Case{14, "2", 7}, Case{60, "2", 30}, Case{5, "5", 1}, Case{0, "0", 0}}) {
+    for (const Case c : {Case{14, "2", 7}, Case{60, "2", 30}, Case{5, "5", 1}, Case{0, "0", 1}, Case{730, "2", 365},
+                         Case{35, "5", 7}}) {
         Settings().retentionTimeErrorLog = c.days;
         std::string number;
         int unit = -2;
@@ -92,8 +93,8 @@ TEST_F(SettingsDialogTest, ClosingStoresDefaultsForEmptyFieldsAndTheChosenBusId)
     Settings().vekPlusId = 2;
     Settings().retentionTimeErrorLog = 14;
     ModalRobot robot({[](Fl_Window& dialog) {
-                          Find<KIVInput>(dialog, "Globale IPort-Tunnel")->value("");
-                          Find<KIVIndexChoice>(dialog, "KIV-VEK+ KIV-Bus-ID")->SelectValue(4);
+                          Find<KIVInput>(dialog, "T2316")->value("");
+                          Find<KIVIndexChoice>(dialog, "T2253")->SelectValue(4);
                           Find<KIVInput>(dialog, "T1761")->value("3");
                       },
                       Key(FL_Escape, "\x1b")});
@@ -103,22 +104,38 @@ TEST_F(SettingsDialogTest, ClosingStoresDefaultsForEmptyFieldsAndTheChosenBusId)
     EXPECT_EQ(Settings().retentionTimeErrorLog, 21);
     EXPECT_TRUE(fs::exists(fs::path(getenv("APPDATA")) / "KIV-VEK+" / "KIV-VEK+.ini"));
 
-    // The unit "none" stores 0 whatever the number says.
-    ModalRobot none({[](Fl_Window& dialog) {
-                         Find<KIVInput>(dialog, "T1761")->value("5");
-                         for (int i = 0; i < dialog.children(); ++i)
-                             if (auto* choice = dynamic_cast<KIVIndexChoice*>(dialog.child(i)); choice && !choice->label())
-                                 choice->SelectValue(0);
-                     },
-                     CloseBox()});
-    ProgramSettingsDialog();
-    EXPECT_EQ(Settings().retentionTimeErrorLog, 0);
 
     // A stored id no item carries selects nothing, and nothing selected keeps it.
     Settings().vekPlusId = 9;
     ModalRobot keep({CloseBox()});
     ProgramSettingsDialog();
     EXPECT_EQ(Settings().vekPlusId.load(), 9);
+}
+
+// Each unit stores what its label says: 2 weeks are 14 days, 0 in any unit keeps the log for ever.
+TEST_F(SettingsDialogTest, RetentionUnitsStoreTheDaysTheirLabelsSay)
+{
+    struct Case {
+        const char* unitLabel;
+        const char* number;
+        int days;
+    };
+    for (const Case c : {Case{"T1762", "5", 5}, Case{"T1763", "2", 14}, Case{"T1764", "3", 90},
+                         Case{"T1765", "2", 730}, Case{"T1763", "0", 0}}) {
+        ModalRobot robot({[&c](Fl_Window& dialog) {
+                              Find<KIVInput>(dialog, "T1761")->value(c.number);
+                              for (int i = 0; i < dialog.children(); ++i)
+                                  if (auto* choice = dynamic_cast<KIVIndexChoice*>(dialog.child(i));
+                                      choice && !choice->label()) {
+                                      const int item = choice->find_index(c.unitLabel);
+                                      ASSERT_GE(item, 0) << c.unitLabel;
+                                      choice->value(item);
+                                  }
+                          },
+                          CloseBox()});
+        ProgramSettingsDialog();
+        EXPECT_EQ(Settings().retentionTimeErrorLog, c.days) << c.unitLabel << " " << c.number;
+    }
 }
 
 TEST_F(SettingsDialogTest, CouplerDelayFromTenUpCanBeTypedAndStaysAtLeastTwo)
@@ -130,7 +147,7 @@ TEST_F(SettingsDialogTest, CouplerDelayFromTenUpCanBeTypedAndStaysAtLeastTwo)
     };
     for (const Case c : {Case{"15", 15}, Case{"100", 100}, Case{"1", 2}, Case{"", 0}}) {
         ModalRobot robot({[&c](Fl_Window& dialog) {
-                              auto* field = Find<KIVInput>(dialog, "VHZ Delay [mSec]");
+                              auto* field = Find<KIVInput>(dialog, "T2258");
                               field->value("");
                               field->take_focus();
                               TypeText(&dialog, c.typed);

@@ -185,17 +185,32 @@ TEST_F(DialogTest, RadioHelpersCountEveryChild)
 
 TEST_F(DialogTest, AboutShowsVersionDateAndACutUserName)
 {
-    SetConfiguredUserName(std::string(60, 'u'));
-    AboutDialog dialog;
-    std::vector<std::string> labels;
-    for (int i = 0; i < dialog.children(); ++i)
-        if (dialog.child(i)->label())
-            labels.emplace_back(dialog.child(i)->label());
-    auto has = [&labels](const std::string& text) { return std::ranges::find(labels, text) != labels.end(); };
-    EXPECT_TRUE(has("T1510 1.0.33"));
-    EXPECT_TRUE(has("23.10.2025"));
-    EXPECT_TRUE(has("T1746: >" + std::string(49, 'u') + "<"));
-    EXPECT_EQ(std::string(dialog.label()), "T1649");
+    const auto labelsOfAbout = [] {
+        AboutDialog dialog;
+        EXPECT_EQ(std::string(dialog.label()), "T1649");
+        std::vector<std::string> labels;
+        for (int i = 0; i < dialog.children(); ++i)
+            if (dialog.child(i)->label())
+                labels.emplace_back(dialog.child(i)->label());
+        return labels;
+    };
+    const struct {
+        std::string name;
+        std::string userLine;
+    } cases[] = {
+        {std::string(60, 'u'), "T1746: " + std::string(49, 'u')},
+        {std::string(48, 'u') + "\xC3\xA4\xC3\xB6", "T1746: " + std::string(48, 'u') + "\xC3\xA4"},   // whole characters
+        {"", "T1746: T2095"},   // no name: says so instead of an empty pair of marks
+    };
+    for (const auto& c : cases) {
+        SetConfiguredUserName(c.name);
+        const std::vector<std::string> labels = labelsOfAbout();
+        auto has = [&labels](const std::string& text) { return std::ranges::find(labels, text) != labels.end(); };
+        EXPECT_TRUE(has("T1510 1.0.33"));
+        EXPECT_TRUE(has("23.10.2025"));
+        EXPECT_TRUE(has("T2360"));
+        EXPECT_TRUE(has(c.userLine)) << c.userLine;
+    }
     SetConfiguredUserName("");
 
     ModalRobot robot({Key(FL_KP_Enter, "\r")});

@@ -174,10 +174,12 @@ TEST_F(MainWindowParts, ClosingADetachedPanelWindowClearsItsMark)
     SyncPanelMark(*Panel("Messages"), std::string(120, 'x').c_str(), *menu);
     EXPECT_TRUE(Marked("T1615Messages"));
 
-    // Marking brings the panel back into the panel area.
+    // Marking brings the panel back into the panel area; the emptied window goes.
+    Fl_Widget_Tracker emptied(detached);
     TogglePanel(*monitor, true, *panels);
     EXPECT_EQ(monitor->parent(), panels);
-    delete detached;
+    Pump(0.01);
+    EXPECT_TRUE(emptied.deleted());
 }
 
 TEST(SearchResultFold, CollapsesOnceAndReturnsAtLeast67High)

@@ -256,7 +256,7 @@ TEST_F(ViewFrame, FactorySubstitutesKindsTheModuleCannotShow)
     ASSERT_NE(interfaceView, nullptr);
     EXPECT_EQ(std::string(interfaceView->child(0)->label()), "T281");
     EXPECT_EQ(interfaceView->h(), 188 + 34);   // the row of frame buttons
-    EXPECT_EQ(std::string(interfaceView->child(interfaceView->children() - 1)->label()), "T1903");
+    EXPECT_EQ(std::string(interfaceView->child(interfaceView->children() - 1)->label()), "T239");
 }
 
 TEST_F(ViewFrame, RememberedKindReopensAndTheSameKeyGivesTheSameView)
