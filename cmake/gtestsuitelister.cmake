@@ -19,5 +19,10 @@ function(kiv_register_gtest_suites program prefix timeout environment)
     string(REGEX REPLACE "\\.$" "" suite "${suite}")
     add_test(${prefix}.${suite} ${program} --gtest_filter=${suite}.*)
     set_tests_properties(${prefix}.${suite} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+    # A suite that reads the screen back shares the display with no other test program: their
+    # windows could lie over its own.
+    if(suite MATCHES "OnScreen$")
+      set_tests_properties(${prefix}.${suite} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endforeach()
 endfunction()

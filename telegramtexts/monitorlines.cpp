@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/ownsender.h"
 #include "common/utf8text.h"
@@ -156,7 +157,7 @@ void MonitorLines::AddHiddenToRun()
     ++hiddenRun_;
     if ((options & MonitorOption::kSumHidden) == 0)
         return;
-    std::string summary = fmt::format("@C15@. [ Ausgeblendete Telegramme {: 6d} ]", hiddenRun_);
+    std::string summary = fmt::format("@C15@. [ {} {: 6d} ]", LangText(kHiddenTelegramsText), hiddenRun_);
     CutToMonitorLineRoom(summary);
     if (hiddenRun_ == 1 || lines.empty())
         lines.push_back({std::move(summary), -1, false});

@@ -30,6 +30,7 @@ constexpr int kMonitorPanelTop = 30;
 constexpr int kMonitorTitleText = 0;
 constexpr int kMonitorFilterTooltip = 1;
 constexpr int kMonitorClearTooltip = 7;
+constexpr int kFontMissingText = 408;
 constexpr int kMonitorRunningTooltip = 8;
 constexpr int kMonitorPausedTooltip = 9;
 constexpr int kMonitorLargerTooltip = 11;
@@ -95,7 +96,7 @@ void BusMonitor::CheckFont()
     if (height != 2)
         return;
     FILE_LOG->warn("MonitorFontMissing {}", browser_->textfont());
-    ShowMessageBox(kInformationBox, "Schriftart nicht gefunden");
+    ShowMessageBox(kInformationBox, LangText(kFontMissingText));
 }
 
 void BusMonitor::ShowCounters()

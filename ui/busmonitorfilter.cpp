@@ -47,11 +47,11 @@ constexpr std::array<FilterOptionButton, 13> kFilterOptionButtons{{
     {220, 352, MonitorOption::kStatus105, 45, nullptr},
     {20, 384, MonitorOption::kDate, 46, nullptr},
     {220, 384, MonitorOption::kAlternate, 47, nullptr},
-    {20, 416, MonitorOption::kCommands, 0, "Programmierkommandos"},
-    {220, 416, MonitorOption::kHex, 0, "Hex-Monitor"},
-    {20, 448, MonitorOption::kSumHidden, 0, "Ausgeblendete Telegramme"},
+    {20, 416, MonitorOption::kCommands, 404, nullptr},
+    {220, 416, MonitorOption::kHex, 405, nullptr},
+    {20, 448, MonitorOption::kSumHidden, kHiddenTelegramsText, nullptr},
     {220, 448, MonitorOption::kPings, 0, "Ping"},
-    {20, 480, MonitorOption::kGarbage, 0, "Müll-Bytes anzeigen"},
+    {20, 480, MonitorOption::kGarbage, 407, nullptr},
 }};
 
 // The low 8 bits of the number typed, 0 for none.

@@ -243,6 +243,12 @@ void MainWindow::BuildBody(int w, int h)
 MainWindow::~MainWindow()
 {
     RemoveTemplateScratch(true);
+    // A panel the View menu took away belongs to no window; the main window still owns it.
+    for (Fl_Widget* panel : {static_cast<Fl_Widget*>(messages), static_cast<Fl_Widget*>(templateTree),
+                             static_cast<Fl_Widget*>(busMonitor)}) {
+        if (panel != nullptr && panel->parent() == nullptr)
+            delete panel;
+    }
     if (theMainWindow == this)
         theMainWindow = nullptr;
     SetDialogMainWindow(nullptr);

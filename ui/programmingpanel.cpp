@@ -14,6 +14,7 @@ namespace {
 
 // Fifteen groups "XX" with a blank between them fill it exactly; the terminator is counted.
 constexpr int kProgrammingFieldBytes = 45;
+constexpr int kEnterProgModeText = 409;
 
 void OnProgrammingBytesChanged(Fl_Widget* field, void* statusLabel)
 {
@@ -37,7 +38,8 @@ Fl_Group* BuildProgrammingCommandPanel()
     field->callback(OnProgrammingBytesChanged, status);
     // The send button reads the field while this panel is shown.
     CommandEditor().ui.okButton->user_data(field);
-    auto* progMode = new Fl_Button(90, 130, 150, 18, "Enter ProgMode");
+    auto* progMode = new Fl_Button(90, 130, 150, 18);
+    progMode->copy_label(LangText(kEnterProgModeText).c_str());
     progMode->callback(EnterProgModeOfSource);
     // A group has no one module to put into programming mode.
     if (CommandEditor().group)

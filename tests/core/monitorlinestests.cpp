@@ -85,12 +85,12 @@ TEST_F(MonitorLinesTest, HiddenRunsAreSummedInOneLineThatTheNextShownTelegramEnd
     for (int i = 0; i < 5; ++i)
         monitor.AddRecord(Record(kCommandTelegram), 0);
     ASSERT_EQ(monitor.LineCount(), 1);
-    EXPECT_EQ(monitor.lines[0].text, "@C15@. [ Ausgeblendete Telegramme      5 ]");
+    EXPECT_EQ(monitor.lines[0].text, "@C15@. [ T406      5 ]");
     EXPECT_EQ(monitor.lines[0].entry, -1);
     monitor.AddRecord(Record(kAckTelegram), 0);
     monitor.AddRecord(Record(kCommandTelegram), 0);
     ASSERT_EQ(monitor.LineCount(), 3);
-    EXPECT_EQ(monitor.lines[2].text, "@C15@. [ Ausgeblendete Telegramme      1 ]");
+    EXPECT_EQ(monitor.lines[2].text, "@C15@. [ T406      1 ]");
     // Hidden telegrams are not counted; shown ones by category and in the total.
     EXPECT_EQ(monitor.counters.total, 1);
     EXPECT_EQ(monitor.counters.ack, 1);

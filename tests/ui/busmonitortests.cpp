@@ -151,16 +151,16 @@ TEST_F(BusMonitorTest, RecordsFromTheMailboxBecomeLinesColouredByClassWithHidden
     ASSERT_EQ(monitor->Browser()->size(), 4) << "the rebuild sums the hidden command";
     Feed({kCommandHex, kCommandHex, kCommandHex, kCommandHex, kCommandHex});
     ASSERT_EQ(monitor->Browser()->size(), 5);
-    EXPECT_EQ(Line(5), "@C15@. [ Ausgeblendete Telegramme      5 ]");
+    EXPECT_EQ(Line(5), "@C15@. [ T406      5 ]");
     Feed({kAckHex});
     Feed({kCommandHex});
     ASSERT_EQ(monitor->Browser()->size(), 7);
-    EXPECT_EQ(Line(7), "@C15@. [ Ausgeblendete Telegramme      1 ]");
+    EXPECT_EQ(Line(7), "@C15@. [ T406      1 ]");
 
     // Commands shown: the rebuild has no hidden run left.
     SetOption(kCommandsButton, true);
     EXPECT_EQ(monitor->Browser()->size(), 11);
-    EXPECT_EQ(monitor->Lines().lines.back().text.find("Ausgeblendete"), std::string::npos);
+    EXPECT_EQ(monitor->Lines().lines.back().text.find("T406"), std::string::npos);
 }
 
 TEST_F(BusMonitorTest, TheHexColumnMarksTheProgramsOwnTelegramsAndColumnsToggleBackByteForByte)

@@ -406,7 +406,7 @@ TEST_F(CommandEditorTest, ProgrammingModeIsForAModuleSourceOnly)
     bool fieldTakesFifteenGroups = false;
     bool fieldRefusesMore = false;
     SendFromProgram(9, true, {Click("T238"), ChooseCategory(Cat::kProgramming), [&](Fl_Window& editor) {
-                                  groupButtonActive = FindByLabel(editor, "Enter ProgMode")->active() != 0;
+                                  groupButtonActive = FindByLabel(editor, "T409")->active() != 0;
                                   const auto& field = static_cast<const KIVInput&>(PanelChild(1));
                                   const std::string full = "XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX";
                                   fieldTakesFifteenGroups = field.Accepts(full);
@@ -417,7 +417,7 @@ TEST_F(CommandEditorTest, ProgrammingModeIsForAModuleSourceOnly)
     EXPECT_TRUE(fieldTakesFifteenGroups);
     EXPECT_TRUE(fieldRefusesMore);
 
-    SendFromProgram(5, false, {ChooseCategory(Cat::kProgramming), Click("Enter ProgMode"), Click("ESC")});
+    SendFromProgram(5, false, {ChooseCategory(Cat::kProgramming), Click("T409"), Click("ESC")});
     EXPECT_FALSE(GlobalRequestQueue().TableEntries(0).empty()) << "the source is asked into programming mode";
 }
 

@@ -34,7 +34,7 @@ std::string MessagesTitle() { return LangText(1718); }
 std::string TemplatesTitle() { return LangText(1724); }
 std::string MonitorTitle() { return LangText(0); }
 
-class PanelDocking : public ::testing::Test {
+class PanelDockingOnScreen : public ::testing::Test {
 protected:
     // The shipped texts: a panel finds its View entry by its title behind "View/Panels/".
     void SetUp() override { ASSERT_TRUE(window_.Open("ENG", kLightTheme)); }
@@ -95,7 +95,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PanelDocking, ADetachedPanelLeavesNoHeaderBehindAndDocksBackUnderItsName)
+TEST_F(PanelDockingOnScreen, ADetachedPanelLeavesNoHeaderBehindAndDocksBackUnderItsName)
 {
     ASSERT_EQ(Headers(), (std::vector<std::string>{MessagesTitle(), TemplatesTitle(), MonitorTitle()}));
     TabWindow* detached = Detach(MessagesPanel());
@@ -113,7 +113,7 @@ TEST_F(PanelDocking, ADetachedPanelLeavesNoHeaderBehindAndDocksBackUnderItsName)
 
 // The marks follow the panels whichever way they go: closed in their own window, taken out and
 // put back through the menu, detached and then unmarked.
-TEST_F(PanelDocking, TheViewMarksFollowThePanels)
+TEST_F(PanelDockingOnScreen, TheViewMarksFollowThePanels)
 {
     TabWindow* detached = Detach(MessagesPanel());
     ASSERT_NE(detached, nullptr);
