@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+
+#include <spdlog/spdlog.h>
 
 #include "common/logging.h"
 #include "tests/support/filetext.h"
@@ -125,7 +128,11 @@ TEST_F(TemplateList, AHugeCountOverATinyFileReadsOnlyWhatItHolds)
 {
     MakeTemplateFiles({"a"});
     const std::filesystem::path log = ProgramDataFolder() / "log_info.txt";
-    const auto logSize = [&log] { return std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0; };
+    // Earlier tests' buffered lines are written out first, so only this read's lines count.
+    const auto logSize = [&log] {
+        spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
+        return std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+    };
     struct Case {
         const char* file;
         const char* shape;
