@@ -129,7 +129,12 @@ void ApplyStartChoice(int choice)
     }
 }
 
-int RunProgram(int argc, char** argv)
+bool SkipsStartDialog(int argc, char** argv)
+{
+    return argc >= 2 && std::string_view(argv[1]) == kNoStartDialogArgument;
+}
+
+MainWindow* StartProgram(int argc, char** argv)
 {
     InstallFatalSignalHandlers(argc, argv);
     MarkUserInterfaceThread();
@@ -147,7 +152,7 @@ int RunProgram(int argc, char** argv)
     InstallProgramServices();
     // After a crash the program comes back here first; that run ends without a main window.
     if (RunRecoveryIfAsked(argc, argv))
-        return 0;
+        return nullptr;
     Selector();
 
     const StartGeometry geometry = MainWindowStartGeometry();
@@ -170,7 +175,7 @@ int RunProgram(int argc, char** argv)
 
     if (argc < 2)
         ApplyStartChoice(ShowStartDialog());
-    else
+    else if (!SkipsStartDialog(argc, argv))
         OpenStartArgument(argv[1]);
 
     RestorePanel(*window, window->messages, settings.messages);
@@ -178,8 +183,15 @@ int RunProgram(int argc, char** argv)
     RestorePanel(*window, window->busMonitor, settings.busMonitor);
 
     window->redraw();
+    Fl::add_timeout(1.0, OnUiTimer);
+    return window;
+}
+
+int RunProgram(int argc, char** argv)
+{
+    if (StartProgram(argc, argv) == nullptr)
+        return 0;
     // Only so that Fl::awake wakes the event loop; no code takes the toolkit lock.
     Fl::lock();
-    Fl::add_timeout(1.0, OnUiTimer);
     return Fl::run();
 }

@@ -22,6 +22,7 @@
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/sessionsupport.h"
+#include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
 #include "ui/awakeevents.h"
 #include "ui/feedbackdialog.h"
@@ -29,27 +30,6 @@
 #include "ui/programseams.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
-
-namespace {
-
-// Takes out what the installation put in, so no later test in this process meets the program's
-// dialogs or timers; the model links every test process starts with go back in after a test.
-void RemoveProgramServices()
-{
-    SetTextModel(nullptr);
-    SetUserInterface(nullptr);
-    SetUiTimer(nullptr);
-    SetProjectTreeNotifier(nullptr);
-    SetModelBusLink(nullptr);
-    SetIPortTransferLink(nullptr);
-    SetModelQueries({});
-    SetViewFrameHooks({});
-    SetPanelWindowCallback(nullptr);
-    SetAwakeEventTargets(nullptr);
-    FeedbackDialogHooks().saveMessages = nullptr;
-}
-
-}  // namespace
 
 TEST(ProgramSeams, TheInstallationAndTheMainWindowFillEverySeam)
 {
@@ -71,6 +51,21 @@ TEST(ProgramSeams, TheInstallationAndTheMainWindowFillEverySeam)
     RemoveProgramServices();
     InstallLiveModelLinks();
     UnmarkUserInterfaceThread();
+}
+
+using ProgramStart = AssembledProgram;
+
+// What main runs fills every seam before the user can reach any screen; an entry point added
+// to the list and left out of the installation fails here.
+TEST_F(ProgramStart, TheStartUpFillsEverySeam)
+{
+    StartUi(1);
+    RemoveProgramServices();
+    Start();
+    for (ProgramSeam seam : kProgramSeams)
+        EXPECT_TRUE(ProgramSeamInstalled(seam)) << ProgramSeamName(seam) << " is left empty";
+    EXPECT_EQ(MainWindowPtr(), window);
+    EXPECT_TRUE(window->shown());
 }
 
 // The program's own timer and awake handling, under this test's event loop.
