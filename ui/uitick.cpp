@@ -100,9 +100,9 @@ void ShowOnlineColor(MainWindow& window, Fl_Color color)
     if (color == window.onlineButton->color())
         return;
     window.onlineButton->color(color);
-    const int text = color == kLostColor ? 244 : color == kBusyColor ? 347 : color == kOnlineColor ? 345 : 0;
-    if (text != 0)
-        window.statusBox->copy_label(LangText(text).c_str());
+    // Every colour has its word, so a failed attempt never leaves "busy" standing.
+    const int text = color == kLostColor ? 244 : color == kBusyColor ? 347 : color == kOnlineColor ? 345 : 346;
+    window.statusBox->copy_label(LangText(text).c_str());
     window.onlineButton->redraw();
 }
 

@@ -1,0 +1,92 @@
+// assembledconnecttests.cpp — failed connections from the window main starts: what the user reads, and the status after.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Tabs.H>
+
+#include <string>
+
+#include "common/languagetext.h"
+#include "common/settingsinifile.h"
+#include "kivelements/kivinput.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/support/loopbacklistener.h"
+#include "tests/ui/assembledprogram.h"
+#include "tests/ui/uievents.h"
+#include "ui/connectdialog.h"
+#include "ui/messages.h"
+
+namespace {
+
+class AssembledConnect : public AssembledProgram, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Opens the connect dialog from the menu and connects over the network tab.
+    void ConnectOverLan(std::uint16_t port, const char* password = "bus-pass")
+    {
+        PickMenu(1599);
+        Pump(0.1);
+        Connect* dialog = ConnectDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->tabs->value(dialog->lanTab);
+        dialog->host->value("127.0.0.1");
+        dialog->port->value(std::to_string(port).c_str());
+        dialog->user->value("installer");
+        dialog->password->value(password);
+        Connect::cb_connectOnly(dialog->host, nullptr);
+    }
+    // Lets the tick run until the messages tab shows the text; bounded.
+    bool MessagesShow(const std::string& text)
+    {
+        for (int turn = 0; turn < 200; ++turn) {
+            Tick();
+            const Fl_Browser& list = *window->messages->List();
+            for (int line = 1; line <= list.size(); ++line)
+                if (list.text(line) != nullptr && std::string(list.text(line)).find(text) != std::string::npos)
+                    return true;
+            Pump(0.02);
+        }
+        return false;
+    }
+    std::string StatusText() const { return window->statusBox->label() != nullptr ? window->statusBox->label() : ""; }
+};
+
+}  // namespace
+
+TEST_P(AssembledConnect, WithoutASecurityPasswordTheUserIsToldWhereToEnterIt)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword.clear();
+    LoopbackListener gateway;
+    ConnectOverLan(gateway.port);
+    EXPECT_TRUE(MessagesShow(LangText(222)));
+    EXPECT_EQ(StatusText(), LangText(346)) << "the attempt is over: offline, not busy";
+}
+
+TEST_P(AssembledConnect, ARefusedConnectionNamesHostAndPortAndLeavesBusy)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    std::uint16_t closed = 0;
+    {
+        LoopbackListener gone;
+        closed = gone.port;
+    }
+    ConnectOverLan(closed);
+    EXPECT_TRUE(MessagesShow(LangText(142) + "127.0.0.1:" + std::to_string(closed)));
+    EXPECT_NE(StatusText(), LangText(347));
+}
+
+TEST_P(AssembledConnect, AWrongGatewayPasswordShowsTheLoginRefusal)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port(), "not-the-pass");
+    EXPECT_TRUE(MessagesShow(LangText(109)));
+    for (int turn = 0; turn < 100 && StatusText() == LangText(347); ++turn)
+        Tick();
+    EXPECT_NE(StatusText(), LangText(347));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));
