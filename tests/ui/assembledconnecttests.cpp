@@ -3,21 +3,41 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Tabs.H>
+#include <FL/Fl_Window.H>
 
 #include <string>
 
+#include "buscommunication/busconnection.h"
 #include "common/languagetext.h"
+#include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "kivelements/kivinput.h"
 #include "tests/sim/jxtgateway.h"
+#include "tests/support/filetext.h"
 #include "tests/support/loopbacklistener.h"
 #include "tests/ui/assembledprogram.h"
+#include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/connectdialog.h"
 #include "ui/messages.h"
 
 namespace {
+
+// The first masked input of the window, searched through its groups.
+Fl_Input* FindSecretInput(Fl_Group& group)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (auto* input = dynamic_cast<Fl_Input*>(child); input && input->input_type() == FL_SECRET_INPUT)
+            return input;
+        if (Fl_Group* inner = child->as_group())
+            if (Fl_Input* found = FindSecretInput(*inner))
+                return found;
+    }
+    return nullptr;
+}
 
 class AssembledConnect : public AssembledProgram, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -87,6 +107,39 @@ TEST_P(AssembledConnect, AWrongGatewayPasswordShowsTheLoginRefusal)
     for (int turn = 0; turn < 100 && StatusText() == LangText(347); ++turn)
         Tick();
     EXPECT_NE(StatusText(), LangText(347));
+}
+
+TEST_P(AssembledConnect, ASecurityPasswordEnteredInTheSettingsIsKeptScrambledAndLogsIn)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword.clear();
+    bool masked = false;
+    {
+        ModalRobot robot({[&](Fl_Window& dialog) {
+            Fl_Input* field = FindSecretInput(dialog);
+            ASSERT_NE(field, nullptr) << "no masked field in the settings";
+            masked = true;
+            field->value("gateway-secret");
+            dialog.do_callback();
+        }});
+        PickMenu(1626);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(Settings().gatewaySecurityPassword, "gateway-secret");
+    const std::string ini = ReadFileText(ProgramDataFolder() / "KIV-VEK+.ini");
+    EXPECT_NE(ini.find("GatewaySecurityPassword="), std::string::npos);
+    EXPECT_EQ(ini.find("gateway-secret"), std::string::npos) << "stored in clear";
+
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port());
+    bool online = false;
+    for (int turn = 0; turn < 300 && !online; ++turn) {
+        Tick();
+        online = IsConnected();
+    }
+    EXPECT_TRUE(online);
+    EXPECT_TRUE(gateway.NativeMode()) << "the secure link was made with the password from the settings";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));

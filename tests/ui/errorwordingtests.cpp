@@ -57,7 +57,7 @@ constexpr Wording kWordings[] = {
     {kAdapterCategory, 1146, "", "not open for writing", "zum Schreiben nicht geöffnet"},
     {kLoginCategory, 2019, "", "login challenge", "Anmeldeaufforderung"},
     {kSecurityCategory, 3016, "", "key value of the gateway", "Schlüsselwert des Gateways"},
-    {kSecurityCategory, 3017, "", "program settings under Communication", "Programmeinstellungen unter Kommunikation"},
+    {kSecurityCategory, 3017, "", "Settings/Program settings", "Einstellungen/Programmeinstellungen"},
     {kSecurityCategory, 3023, "", "too long to encrypt", "zu lang zum Verschlüsseln"},
     {kSecurityCategory, 3024, "", "too long to decrypt", "zu lang zum Entschlüsseln"},
 };
