@@ -60,7 +60,7 @@ void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 void ShowStatistics(MainWindow& window, SessionBase& session)
 {
     const SessionStatistics stats = session.Statistics();
-    const int seconds = static_cast<int>(stats.connectTimeMs / 1000);
+    const int seconds = static_cast<int>(stats.connectedForMs / 1000);
     const std::string time = seconds < 3600 ? FormatLangText(1714, seconds / 60, seconds % 60)
                                             : FormatLangText(1715, seconds / 3600, seconds / 60 % 60, seconds % 60);
     const std::uint32_t count = stats.receivedCount;
@@ -69,6 +69,14 @@ void ShowStatistics(MainWindow& window, SessionBase& session)
     previousTelegramCount = count;
     window.statusOutput2->value(
         FormatLangText(1716, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
+}
+
+// Without a session there is nothing to count: the last session's figures go.
+void ClearStatistics(MainWindow& window)
+{
+    previousTelegramCount = 0;
+    if (window.statusOutput2->size() > 0)
+        window.statusOutput2->value("");
 }
 
 Fl_Color OnlineColor(SessionBase* session)
@@ -189,6 +197,8 @@ void RefreshMainWindow()
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (session != nullptr)
         ShowStatistics(*window, *session);
+    else
+        ClearStatistics(*window);
     const bool connected = session != nullptr && session->IsConnected();
     UpdateBusMenu(*window, connected, anyModules);
     ShowOnlineColor(*window, OnlineColor(session.get()));

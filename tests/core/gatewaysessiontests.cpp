@@ -161,6 +161,17 @@ TEST_F(GatewaySessionTest, AGatewayThatAcceptsButNeverAnswersEndsTheLoginWithATi
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, kLoginSilent));
 }
 
+TEST_F(GatewaySessionTest, TheStatisticsCountTheTimeSinceThisSessionConnected)
+{
+    JxtGateway gateway({});
+    ConnectOverGateway(gateway.Port());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    const std::int64_t before = CurrentSession()->Statistics().connectedForMs;
+    EXPECT_LT(before, 60000) << "the login took no minute of the session's clock";
+    clock.Advance(65000);
+    EXPECT_EQ(CurrentSession()->Statistics().connectedForMs - before, 65000);
+}
+
 TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocket)
 {
     JxtGateway gateway({});

@@ -4,12 +4,14 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
 #include <string>
 
 #include "buscommunication/busconnection.h"
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
@@ -140,6 +142,29 @@ TEST_P(AssembledConnect, ASecurityPasswordEnteredInTheSettingsIsKeptScrambledAnd
     }
     EXPECT_TRUE(online);
     EXPECT_TRUE(gateway.NativeMode()) << "the secure link was made with the password from the settings";
+}
+
+TEST_P(AssembledConnect, TheStatisticsShowThisSessionsTimeAndClearOnDisconnect)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port());
+    const auto statistics = [&] { return std::string(window->statusOutput2->value()); };
+    for (int turn = 0; turn < 300 && (!IsConnected() || statistics().empty()); ++turn)
+        Tick();
+    ASSERT_TRUE(IsConnected());
+    Tick();
+    // Seconds into this session, not the time since the machine started.
+    bool withinTheFirstMinute = false;
+    for (int second = 0; second < 60; ++second)
+        withinTheFirstMinute = withinTheFirstMinute || statistics().find(FormatLangText(1714, 0, second)) != std::string::npos;
+    EXPECT_TRUE(withinTheFirstMinute) << statistics();
+
+    PickMenu(1606);
+    Tick();
+    EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(statistics(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));
