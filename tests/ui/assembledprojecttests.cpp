@@ -1,6 +1,10 @@
-// assembledprojecttests.cpp — offline edits in the window main starts: the title's mark, and the project commands that ask to save or keep the project.
+// assembledprojecttests.cpp — the project in the window main starts: offline edits mark the title, the project commands ask to save or keep it, the template tree shows the folders on disk.
 #include <gtest/gtest.h>
 
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/templatetree.h"
+
+#include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>
 
 #include <filesystem>
@@ -93,6 +97,22 @@ TEST_P(AssembledProject, CancellingNewOrOpenKeepsTheProjectAndItsChanges)
         EXPECT_TRUE(LiveModel().ModuleExists(9, 10));
         EXPECT_EQ(Title(), "KIV-VEK+ : *haus.kve");
     }
+}
+
+TEST_P(AssembledProject, TheTemplateTreeShowsTheTemplateFoldersOnDiskWithIcons)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    TemplateTree& tree = *window->templateTree;
+    Fl_Tree_Item* standard = tree.find_item(LangText(259).c_str());
+    ASSERT_NE(standard, nullptr) << "the standard templates folder is missing from the tree";
+    for (int text : {260, 261}) {
+        const std::string path = LangText(259) + "/" + LangText(text);
+        Fl_Tree_Item* folder = tree.find_item(path.c_str());
+        ASSERT_NE(folder, nullptr) << path;
+        EXPECT_EQ(tree.Icon(folder), TemplateIcon::Folder);
+        EXPECT_NE(folder->usericon(), nullptr) << path << " shows no icon";
+    }
+    EXPECT_NE(standard->usericon(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledProject, ::testing::Values("ENG", "GER"));
