@@ -8,6 +8,7 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
 #include <string>
 
 #include "buscommunication/busconnection.h"
@@ -16,6 +17,8 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivonlinebutton.h"
+#include "kivelements/modelqueries.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/support/filetext.h"
 #include "tests/support/loopbacklistener.h"
@@ -165,6 +168,46 @@ TEST_P(AssembledConnect, TheStatisticsShowThisSessionsTimeAndClearOnDisconnect)
     Tick();
     EXPECT_FALSE(IsConnected());
     EXPECT_EQ(statistics(), "");
+}
+
+TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConnection)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port());
+    for (int turn = 0; turn < 300 && !IsConnected(); ++turn)
+        Tick();
+    ASSERT_TRUE(IsConnected());
+    Tick();
+    EXPECT_TRUE(QueryConnected()) << "the widget kit asks the program's own connection";
+
+    // Online the messages follow the newest line.
+    for (int line = 0; line < 200; ++line)
+        window->messages->AddMessage("line " + std::to_string(line) + "\n");
+    Pump(0.1);   // the list finds its top line when it is drawn
+    Fl_Browser& list = *window->messages->List();
+    EXPECT_TRUE(list.visible_r());
+    EXPECT_TRUE(list.displayed(list.size()));
+    EXPECT_FALSE(list.displayed(1));
+
+    // Every tick adds a sample to the online button's traffic bars.
+    EXPECT_TRUE(std::ranges::any_of(window->onlineButton->samples,
+                                    [](const KIVOnlineButton::Sample& s) { return s.milliseconds > 0; }));
+
+    // Setting the bus time opens its dialog once online.
+    std::string title;
+    {
+        ModalRobot robot({[&](Fl_Window& dialog) {
+            title = dialog.label() != nullptr ? dialog.label() : "";
+            dialog.do_callback();
+        }});
+        PickMenu(1613);
+        for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
+            Pump(0.05);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(title, LangText(1799));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));
