@@ -1,18 +1,26 @@
 // assembledmenutests.cpp — every built main-menu entry, picked in the window main starts, shows what its label promises.
 #include <gtest/gtest.h>
 
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/templatetree.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
 
 #include <string>
+#include <utility>
 
 #include "common/languagetext.h"
+#include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "kivelements/kivtabs.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/connectdialog.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -85,6 +93,40 @@ TEST_P(AssembledMenu, ConnectAndSearchShowTheirWindowAndPanel)
     EXPECT_TRUE(dialog->modal());
     dialog->hide();
     Pump(0.05);
+}
+
+TEST_P(AssembledMenu, ViewTogglesTakePanelsOutAndBackWithTheirMarks)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    struct Case {
+        int entry;
+        Fl_Widget* panel;
+    };
+    const Case cases[] = {{1622, window->messages}, {1623, window->templateTree}, {1624, window->busMonitor}};
+    const auto marked = [&](int entry) { return window->menuBar->menu()[window->FindMenuIndex(LangText(entry))].value() != 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LangText(c.entry));
+        ASSERT_EQ(c.panel->parent(), window->rightTabs);
+        ASSERT_TRUE(marked(c.entry));
+        PickMenu(c.entry);
+        Pump(0.02);
+        EXPECT_NE(c.panel->parent(), window->rightTabs);
+        EXPECT_FALSE(marked(c.entry));
+        PickMenu(c.entry);
+        Pump(0.02);
+        EXPECT_EQ(c.panel->parent(), window->rightTabs);
+        EXPECT_TRUE(marked(c.entry));
+    }
+}
+
+TEST_P(AssembledMenu, ThemeEntriesSwitchAndStoreTheTheme)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    for (const auto [entry, theme] : {std::pair{1627, 1}, std::pair{1628, 0}}) {
+        SCOPED_TRACE(LangText(entry));
+        PickMenu(entry);
+        EXPECT_EQ(Settings().theme, theme);
+    }
 }
 
 TEST_P(AssembledMenu, QuitWithChangesAsksAndEscapeKeepsTheProgram)
