@@ -52,6 +52,11 @@ bool EndsWithNoCase(const std::string& text, std::string_view end)
                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
 }
 
+bool SkipsStartDialog(int argc, char** argv)
+{
+    return argc >= 2 && std::string_view(argv[1]) == kNoStartDialogArgument;
+}
+
 // Shows a panel window that was detached at the last exit, then the main window again, so the
 // main window ends in front.
 void RestorePanel(MainWindow& main, Fl_Widget* panel, const WindowGeometry& record)
@@ -127,11 +132,6 @@ void ApplyStartChoice(int choice)
         SetSegmentFlags(model, kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
         RequestTreeRebuild();
     }
-}
-
-bool SkipsStartDialog(int argc, char** argv)
-{
-    return argc >= 2 && std::string_view(argv[1]) == kNoStartDialogArgument;
 }
 
 MainWindow* StartProgram(int argc, char** argv)
