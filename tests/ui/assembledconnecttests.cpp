@@ -4,6 +4,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
@@ -16,12 +17,14 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/modelqueries.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/support/filetext.h"
 #include "tests/support/loopbacklistener.h"
+#include "tests/support/modelfixture.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
@@ -72,6 +75,17 @@ protected:
             Pump(0.02);
         }
         return false;
+    }
+    // The firmware check's entry is found by what it runs: its label is a literal path.
+    void PickMenuWithCallback(Fl_Callback* callback)
+    {
+        const Fl_Menu_Item* menu = window->menuBar->menu();
+        for (int i = 0; i < window->menuBar->size(); ++i)
+            if (menu[i].label() != nullptr && menu[i].callback() == callback) {
+                window->menuBar->picked(&menu[i]);
+                return;
+            }
+        ADD_FAILURE() << "no menu entry runs this command";
     }
     std::string StatusText() const { return window->statusBox->label() != nullptr ? window->statusBox->label() : ""; }
 };
@@ -208,6 +222,22 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
         EXPECT_TRUE(robot.Done());
     }
     EXPECT_EQ(title, LangText(1799));
+
+    // Checking the firmware acts once online: two module types in the project give the notice.
+    AddKnownModule(LiveModel(), 9, 10, 11, 0x200101);
+    AddKnownModule(LiveModel(), 9, 20, 8, 0x230505);
+    std::string notice;
+    {
+        ModalRobot robot({[&](Fl_Window& dialog) {
+            notice = dialog.label() != nullptr ? dialog.label() : "";
+            dialog.do_callback();
+        }});
+        PickMenuWithCallback(MainWindow::cb_checkFirmware);
+        for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
+            Pump(0.05);
+        EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";
+    }
+    EXPECT_EQ(notice, LangText(79));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));
