@@ -23,6 +23,25 @@ namespace {
 
 constexpr double kReconnectSeconds = 2.0;
 
+// While this thread waits for the session thread, the mailboxes that only the user-interface
+// thread drains are closed: the session thread drops what it would push there instead of waiting
+// for room that nobody makes, so every wait ends as soon as the session thread moves on.
+class DrainedMailboxesClosed {
+public:
+    DrainedMailboxesClosed() { SetClosed(true); }
+    ~DrainedMailboxesClosed() { SetClosed(false); }
+    DrainedMailboxesClosed(const DrainedMailboxesClosed&) = delete;
+    DrainedMailboxesClosed& operator=(const DrainedMailboxesClosed&) = delete;
+
+private:
+    static void SetClosed(bool closed)
+    {
+        BusMoniMailbox.SetClosed(closed);
+        AwakeMailbox.SetClosed(closed);
+        ErrorMailbox.SetClosed(closed);
+    }
+};
+
 std::mutex connectionMutex;   // guards the session pointer, its thread's end flag and the factory
 std::shared_ptr<SessionBase> currentSession;
 SessionFactory sessionFactory;
@@ -54,6 +73,31 @@ bool ThreadRuns()
 void ReconnectTimerFired(void*)
 {
     ReconnectTimerCallback();
+}
+
+// Brings the session thread to its end and forgets the session. Each step changes only the state
+// it saw: a session thread that is ending by itself (a lost link stops it) must not be sent back
+// into a state nobody drives any more.
+void StopSessionThread(SessionBase& session)
+{
+    using namespace SessionState;
+    const DrainedMailboxesClosed closed;
+    if (ThreadRuns()) {
+        const std::uint32_t state = session.GetState();
+        if (state != kOnline && !(state & (kConnectionLost | kStop | kStopped)) &&
+            session.ChangeState(state, kClearQueues))
+            session.WaitForState(kOnline | kConnectionLost | kStopped, {});
+        const std::uint32_t now = session.GetState();
+        if ((now == kOnline || now == kConnectionLost) && session.ChangeState(now, kStop))
+            session.WaitForState(kStopped, {});
+        else if (now & kStop)
+            session.WaitForState(kStopped, {});
+    }
+    if (sessionThread.joinable())
+        sessionThread.join();
+    std::lock_guard lock(connectionMutex);
+    currentSession.reset();
+    sessionThreadDone.reset();
 }
 
 }  // namespace
@@ -137,44 +181,27 @@ void DisconnectBus()
     if (!session)
         return;
     FILE_LOG->info("DisconnectBus");
-    // The session thread may wait for room in mailboxes only this thread drains: closed, they
-    // drop what it pushes, so it always reaches its end.
-    BusMoniMailbox.SetClosed(true);
-    AwakeMailbox.SetClosed(true);
-    using namespace SessionState;
-    if (ThreadRuns()) {
-        // Each step changes only the state it saw: a session thread that is ending by itself
-        // (a lost link stops it) must not be sent back into a state nobody drives any more.
-        const std::uint32_t state = session->GetState();
-        if (state != kOnline && !(state & (kConnectionLost | kStop | kStopped)) &&
-            session->ChangeState(state, kClearQueues))
-            session->WaitForState(kOnline | kConnectionLost | kStopped, {});
-        const std::uint32_t now = session->GetState();
-        if ((now == kOnline || now == kConnectionLost) && session->ChangeState(now, kStop))
-            session->WaitForState(kStopped, {});
-        else if (now & kStop)
-            session->WaitForState(kStopped, {});
-    }
-    if (sessionThread.joinable())
-        sessionThread.join();
-    {
-        std::lock_guard lock(connectionMutex);
-        currentSession.reset();
-        sessionThreadDone.reset();
-    }
+    StopSessionThread(*session);
     session->NotifyStateWaiters();
-    BusMoniMailbox.SetClosed(false);
-    AwakeMailbox.SetClosed(false);
     Ui().EnableBusMenuEntries(1);
 }
 
 void CancelBusScan()
 {
     const std::shared_ptr<SessionBase> session = CurrentSession();
-    if (!session || !ThreadRuns() || session->GetState() == SessionState::kStopped)
+    if (!session || !ThreadRuns())
         return;
-    session->SetState(SessionState::kClearQueues);
-    WaitForState(SessionState::kOnline | SessionState::kConnectionLost);
+    using namespace SessionState;
+    // A session that is ending by itself is left to end: it is not sent back into a state its
+    // thread no longer drives.
+    const std::uint32_t state = session->GetState();
+    if ((state & (kStop | kStopped)) != 0)
+        return;
+    {
+        const DrainedMailboxesClosed closed;
+        if (session->ChangeState(state, kClearQueues))
+            WaitForState(kOnline | kConnectionLost);
+    }
     Ui().EnableScanMenuEntries();
 }
 
@@ -207,7 +234,8 @@ void WaitForState(std::uint32_t mask)
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (!session)
         return;
-    session->WaitForState(mask, [held = session.get()] { return CurrentSession().get() == held; });
+    // A session thread that has ended changes no state any more: the wait ends with it.
+    session->WaitForState(mask, [held = session.get()] { return CurrentSession().get() == held && ThreadRuns(); });
 }
 
 void UseOwnIdAsInterface()

@@ -1,6 +1,8 @@
 // ipdevice.cpp — resolving, connecting with a time-out, reading and writing the gateway's socket.
 #include "buscommunication/ipdevice.h"
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int kSocketFailed = 1013;
+constexpr int kConnectRefused = 1014;
 constexpr int kReuseFailed = 1015;
 constexpr int kNonBlockingFailed = 1016;
 constexpr int kReceiveFailed = 1017;
@@ -28,7 +31,7 @@ constexpr int kReadNotConnected = 1020;
 constexpr int kSendFailed = 1021;
 constexpr int kWriteWaitFailed = 1022;
 constexpr int kWriteNotConnected = 1023;
-constexpr int kConnectRefused = 1024;
+constexpr int kConnectError = 1024;
 constexpr int kConnectFailed = 1025;
 constexpr int kConnectWaitFailed = 1026;
 constexpr int kConnectTimedOut = 1027;
@@ -142,19 +145,25 @@ bool IpDevice::Connect(const std::string& host, std::uint16_t port)
         std::memcpy(&address_, found->ai_addr, sizeof address_);
     if (found)
         freeaddrinfo(found);
+    // The messages name the gateway as the user entered it.
+    const std::string where = fmt::format("{}:{}", host, port);
     if (!usable) {
-        PostWithHost(kError, kHostUnknown, host, 0);
+        PostWithHost(kError, kHostUnknown, where, 0);
         return false;
     }
     if (connect(socket_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0)
         return true;
+    if (errno == ECONNREFUSED) {
+        PostWithHost(kError, kConnectRefused, where, errno);
+        return false;
+    }
     if (errno != EINPROGRESS && errno != EALREADY && errno != EINTR) {
-        PostWithHost(kSevere, kConnectFailed, host, errno);
+        PostWithHost(kSevere, kConnectFailed, where, errno);
         return false;
     }
     const int ready = WaitFor(socket_, POLLOUT, connectTimeoutMs_);
     if (ready < 0) {
-        PostWithHost(kSevere, kConnectWaitFailed, host, errno);
+        PostWithHost(kSevere, kConnectWaitFailed, where, errno);
         return false;
     }
     if (ready == 0) {
@@ -167,7 +176,7 @@ bool IpDevice::Connect(const std::string& host, std::uint16_t port)
         pending = errno;
     if (pending == 0)
         return true;
-    PostWithHost(kError, kConnectRefused, host, pending);
+    PostWithHost(kError, pending == ECONNREFUSED ? kConnectRefused : kConnectError, where, pending);
     return false;
 }
 

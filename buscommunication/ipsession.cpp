@@ -26,6 +26,7 @@ constexpr int kInvalidLineHoldMs = 1000;
 constexpr int kCouplerDisconnected = 213;
 constexpr int kCouplerConnected = 214;
 constexpr int kLineTooLong = 1028;
+constexpr int kLoginSilent = 1039;
 
 std::int64_t MicrosecondsNow()
 {
@@ -86,6 +87,7 @@ bool IpSession::Connect()
     linkTimer.StartAt(kSilenceLimitMs, Now());
     while (GetState() == SessionState::kConnect) {
         if (linkTimer.IsExpiredAt(Now())) {
+            PostErrorMessage(kError, kConnectionCategory, kLoginSilent, login.Step());
             SetState(SessionState::kConnectionLost);
             break;
         }

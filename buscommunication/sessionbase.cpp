@@ -229,6 +229,7 @@ void SessionBase::ResetTiming()
     receivedCount_ = 0;
     repeatCount_ = 0;
     connectTimeMs_ = Now();
+    timingStarted_ = true;
     windowStartMs_ = connectTimeMs_;
     windowCount_ = 0;
     maxRate_ = 0;
@@ -267,7 +268,8 @@ void SessionBase::CountReceived()
 SessionStatistics SessionBase::Statistics()
 {
     std::lock_guard lock(stateMutex_);
-    return {receivedCount_, repeatCount_, failedCount_, connectTimeMs_, maxRate_, averageRate_, lastRates_};
+    return {receivedCount_, repeatCount_,  failedCount_, connectTimeMs_,
+            maxRate_,       averageRate_,  lastRates_,   timingStarted_ ? std::max<std::int64_t>(0, Now() - connectTimeMs_) : 0};
 }
 
 // ---- The session thread

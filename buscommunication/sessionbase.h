@@ -30,6 +30,8 @@ struct SessionStatistics {
     std::int32_t maxRate = 0;
     std::int32_t averageRate = 0;
     std::array<std::int32_t, 5> lastRates{};
+    // How long this session has been connected, on the session's clock.
+    std::int64_t connectedForMs = 0;
 };
 
 // The two transports derive from this class and fulfil its pure operations. The state word is
@@ -199,6 +201,7 @@ private:
     std::uint32_t repeatCount_ = 0;
     std::uint32_t failedCount_ = 0;
     std::int64_t connectTimeMs_ = 0;
+    bool timingStarted_ = false;   // the connection was made: connectTimeMs_ holds when
     std::int64_t windowStartMs_ = 0;
     std::uint32_t windowCount_ = 0;
     std::int32_t maxRate_ = 0;

@@ -13,6 +13,7 @@
 #include "common/coderange.h"
 #include "common/datetimestamp.h"
 #include "common/languagetext.h"
+#include "common/logging.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ constexpr CodeText kReservedCodes12[] = {{31, 39, 99}};
 
 constexpr CodeText kSessionCodes[] = {
     {211, 214, 108},
-    {215, 217, 112, Extra::Direct},
+    {215, 216, 112, Extra::Direct},
+    // Its own text: the shared one titles the question about a component that reported itself.
+    {217, 217, 410, Extra::Direct},
     {218, 218, 116, Extra::Direct},
     {220, 222, 117, Extra::Direct},
     {223, 223, 120},
@@ -52,8 +55,15 @@ constexpr CodeText kSessionCodes[] = {
 
 constexpr CodeText kDeviceCodeTexts[] = {{240, 249, 129, Extra::Direct}};
 
+// The codes that name the gateway carry its "host:port" as their extra text.
 constexpr CodeText kConnectionCodes[] = {
-    {1011, 1040, 139},
+    {1011, 1013, 139},
+    {1014, 1014, 142, Extra::Direct},
+    {1015, 1023, 143},
+    {1024, 1026, 152, Extra::Direct},
+    {1027, 1030, 155},
+    {1031, 1031, 159, Extra::Direct},
+    {1032, 1040, 160},
     {1045, 1046, 169},
     {1171, 1173, 171},
 };
@@ -65,8 +75,11 @@ constexpr CodeText kAdapterCodes[] = {
     {1073, 1076, 196},
     {1121, 1124, 174},
     {1129, 1132, 178},
-    {1135, 1141, 182},
-    {1143, 1143, 189},
+    {1135, 1135, 182},
+    // Read and write have their own texts: the shared file texts speak of files.
+    {1136, 1136, 411},
+    {1137, 1141, 184},
+    {1143, 1143, 412},
     {1144, 1146, 191},
 };
 
@@ -217,7 +230,7 @@ void ErrorMessage::WriteLogFile()
         return;
     const std::string line = FormatText(true);
     std::lock_guard lock(logFileMutex);
-    std::ofstream file(name, std::ios::binary | std::ios::app);
+    std::ofstream file(ProgramDataFile(name), std::ios::binary | std::ios::app);
     if (!file)
         return;
     if (file.tellp() == 0)

@@ -22,7 +22,7 @@ inline constexpr int kLoginCategory = 2001;      // secure gateway login
 inline constexpr int kSecurityCategory = 3001;   // security manager of the secure login
 
 // Worded in the user's language when made, and appended at once to "LogWarning.txt"
-// (severity 2) or "LogError.txt" (3 and 4) in the working folder.
+// (severity 2) or "LogError.txt" (3 and 4) in the program's per-user folder.
 class ErrorMessage {
 public:
     // `extra` (empty for none) is added to the detail by the codes that take one;

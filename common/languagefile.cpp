@@ -279,7 +279,7 @@ ExtractResult ExtractInRegion(std::string& out, std::string_view text, std::size
 void LogMissingText(std::string_view text, std::size_t entry, std::string_view fileName, int entryIndex,
                     ExtractResult kind)
 {
-    std::ofstream file(std::string(kMissingTextFile), std::ios::binary | std::ios::app);
+    std::ofstream file(ProgramDataFile(kMissingTextFile), std::ios::binary | std::ios::app);
     if (!file)
         return;
     std::string line = fmt::format("{}, {}, {}: ", fileName, entryIndex, CodeOf(SelectedLanguageId()));

@@ -37,6 +37,6 @@ bool ParseLanguageTextFile(std::string_view fileName, std::string_view text);
 // that starts at the comma at `entry`.
 ExtractResult ExtractLanguageText(std::string& out, std::string_view text, std::size_t entry, int languageId);
 
-// Appends one line for the translators to "misstxt.err" in the working folder.
+// Appends one line for the translators to "misstxt.err" in the program's per-user folder.
 void LogMissingText(std::string_view text, std::size_t entry, std::string_view fileName, int entryIndex,
                     ExtractResult kind);

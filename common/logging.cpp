@@ -38,6 +38,14 @@ std::filesystem::path ProgramDataFolder()
     return AppDataBaseFolder() / "KIV-VEK+";
 }
 
+std::filesystem::path ProgramDataFile(std::string_view name)
+{
+    const std::filesystem::path folder = ProgramDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder / name;
+}
+
 std::shared_ptr<spdlog::logger> FileLogger(const std::string& name)
 {
     if (auto existing = spdlog::get(name))

@@ -4,11 +4,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <spdlog/spdlog.h>
 
 // The program's application-data folder: AppDataBaseFolder() / "KIV-VEK+".
 std::filesystem::path ProgramDataFolder();
+
+// A file of the program's own (the error logs, the translators' list of missing texts) in that
+// folder, beside the settings file; the folder is made when it is missing. Never the working folder.
+std::filesystem::path ProgramDataFile(std::string_view name);
 
 // The logger named after a source file, created on first use; flushed at every message.
 // Usage: static auto log = FileLogger("mailbox");

@@ -40,14 +40,44 @@ bool TemplateFileExists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
-void RelabelBuiltInFolder(TemplateTreeItems& tree, TemplateTreeItems::Item item, const std::string& name)
+// A built-in folder's label in the user's language; any other name as it is.
+std::string FolderLabel(const std::string& name)
 {
     for (const BuiltInFolder& folder : kBuiltInFolders)
-        if (std::ranges::find(folder.labels, name) != std::end(folder.labels)) {
-            tree.SetLabel(item, LangText(folder.textNo));
-            return;
-        }
+        if (std::ranges::find(folder.labels, name) != std::end(folder.labels))
+            return LangText(folder.textNo);
+    return name;
 }
+
+void RelabelBuiltInFolder(TemplateTreeItems& tree, TemplateTreeItems::Item item, const std::string& name)
+{
+    const std::string label = FolderLabel(name);
+    if (label != name)
+        tree.SetLabel(item, label);
+}
+
+// The item after the whole subtree of `item` in pre-order.
+TemplateTreeItems::Item AfterSubtree(const TemplateTreeItems& tree, TemplateTreeItems::Item item)
+{
+    int pending = 1;
+    while (item != nullptr && pending > 0) {
+        pending += tree.ChildCount(item) - 1;
+        item = tree.Next(item);
+    }
+    return item;
+}
+
+TemplateTreeItems::Item FindFolderChild(const TemplateTreeItems& tree, TemplateTreeItems::Item parent,
+                                        const std::string& label)
+{
+    TemplateTreeItems::Item child = tree.Next(parent);
+    for (int i = 0; i < tree.ChildCount(parent) && child != nullptr; ++i, child = AfterSubtree(tree, child))
+        if (tree.Icon(child) == TemplateIcon::Folder && tree.Label(child) == label)
+            return child;
+    return nullptr;
+}
+
+constexpr int kDiskFolderLevels = 4;
 
 }  // namespace
 
@@ -87,8 +117,10 @@ void TemplatesIniFile::Read()
     SelectSection("[Settings]");
     entryCount_ = std::max(GetNumber("Entrys", 0), 0);
     PrepareFolders();
-    if (tree_)
+    if (tree_) {
         ReadEntries(tree_->Root());
+        AddFoldersOnDisk(tree_->Root(), templatesFolder_, kDiskFolderLevels);
+    }
     Release();
 }
 
@@ -148,6 +180,30 @@ void TemplatesIniFile::ReadEntries(TemplateTreeItems::Item root)
         log->warn("{} template entries in all are no file names and are left out", unsafe);
     if (missing > 0)
         log->warn("{} template entries are missing from the list", missing);
+}
+
+void TemplatesIniFile::AddFoldersOnDisk(TemplateTreeItems::Item parent, const std::string& folder, int levelsLeft)
+{
+    if (levelsLeft <= 0 || folder.empty())
+        return;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        // The trash is the tree's own item, made at every start.
+        if (entry.is_directory(ec) && IsSafeTemplateName(name) && JoinPath(folder, name) != trashFolder_)
+            names.push_back(name);
+    }
+    std::ranges::sort(names);
+    for (const std::string& name : names) {
+        const std::string label = FolderLabel(name);
+        TemplateTreeItems::Item item = FindFolderChild(*tree_, parent, label);
+        if (item == nullptr) {
+            item = tree_->AddItem(label, parent);
+            tree_->SetIcon(item, TemplateIcon::Folder);
+        }
+        AddFoldersOnDisk(item, JoinPath(folder, name), levelsLeft - 1);
+    }
 }
 
 bool TemplatesIniFile::Write()

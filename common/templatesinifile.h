@@ -29,6 +29,9 @@ private:
     void PrepareFolders();
     // Reads every stored entry into the tree under its root.
     void ReadEntries(TemplateTreeItems::Item root);
+    // The folders on disk below `folder` that the tree does not show under `parent` yet join it
+    // as folder items, sorted by name, down to a few levels.
+    void AddFoldersOnDisk(TemplateTreeItems::Item parent, const std::string& folder, int levelsLeft);
 
     TemplateTreeItems* tree_ = nullptr;
     int entryCounter_ = 0;

@@ -171,7 +171,8 @@ bool ExportCsv(AllModuleData& model, const std::string& path)
     return false;
 }
 
-bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath)
+bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath,
+                    std::vector<std::string>* written)
 {
     const std::string header = DbfHeader(GetLocalTime());
     std::vector<int> passes;
@@ -217,6 +218,8 @@ bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::st
             FILE_LOG->warn("ExportDbfFiles {} failed: {}", path, std::strerror(errno));
             return false;
         }
+        if (written != nullptr)
+            written->push_back(path);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // kivprojectexports.cpp — the project command that writes the module list as dBase III tables.
 #include <string>
+#include <vector>
 
 #include "common/filehelper.h"
 #include "common/languagetext.h"
@@ -8,6 +9,12 @@
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/modelsearchexports.h"
+
+namespace {
+
+constexpr int kNothingWrittenText = 413;
+
+}  // namespace
 
 bool ExportDbf(int segment, int module)
 {
@@ -22,8 +29,13 @@ bool ExportDbf(int segment, int module)
         return false;
     std::string base = *chosen;
     ReplaceFileExtension(base, std::nullopt);
-    if (ExportDbfFiles(LiveModel(), segment, module, base)) {
-        Ui().ShowMessageBox(MessageKind::Information, LangText(626), "");
+    std::vector<std::string> written;
+    if (ExportDbfFiles(LiveModel(), segment, module, base, &written)) {
+        // The user hears which tables were written, or that there was nothing to write.
+        std::string files;
+        for (const std::string& path : written)
+            files += path + "\n";
+        Ui().ShowMessageBox(MessageKind::Information, LangText(written.empty() ? kNothingWrittenText : 626), files);
         return true;
     }
     Ui().ShowMessageBox(MessageKind::Error, LangText(627), "");

@@ -181,11 +181,12 @@ bool CloseProject()
 bool OpenProject()
 {
     LogCommand("OpenProject");
-    if (!CloseProject())
-        return false;
+    // The open project stays until a file was chosen: a cancelled chooser changes nothing.
     std::string start;
     std::string path;
     if (!ChooserStart(start) || !ChooseProjectFile(617, start, path))
+        return false;
+    if (!CloseProject())
         return false;
     return LoadProject(path);
 }
@@ -201,12 +202,19 @@ bool OpenLastProject(const std::string& path)
 bool NewProject()
 {
     LogCommand("NewProject");
-    if (!CloseProject())
-        return false;
-    ModuleFeatures().Reset();
     std::string projects;
-    if (!GetProjectsFolder(projects) || !Ui().EditProjectProperties(true))
+    if (!GetProjectsFolder(projects))
         return false;
+    // The dialog fills the one properties record; the open project keeps its own until the new
+    // one is named and the open one closed, so a cancel at either step changes nothing.
+    const ProjectProperties open = projectProperties;
+    const bool named = Ui().EditProjectProperties(true);
+    const ProjectProperties chosen = projectProperties;
+    projectProperties = open;
+    if (!named || !CloseProject())
+        return false;
+    projectProperties = chosen;
+    ModuleFeatures().Reset();
     if (!EnsureFolderExists(projectProperties.folder))
         return false;
     if (projectProperties.name.empty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/searchpreset.h"
 #include "database/allmoduledata.h"
@@ -16,7 +17,9 @@ void SearchProject(AllModuleData& model, const SearchCriteria& criteria);
 [[nodiscard]] bool ExportCsv(AllModuleData& model, const std::string& path);
 // One dBase III table per hardware type (module -1), or one for the modules with that id;
 // files are base + "_" + short type name + ".dbf". Segment -1: all, else the stored id.
-// False when a file cannot be written; earlier files stay.
-[[nodiscard]] bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath);
+// False when a file cannot be written; earlier files stay. `written` (when given) receives the
+// path of every file written, none when no module matched.
+[[nodiscard]] bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath,
+                                  std::vector<std::string>* written = nullptr);
 // The whole project as an XML document; false when the file could not be written.
 [[nodiscard]] bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator);

@@ -239,4 +239,6 @@ void AddSegmentToProject()
     SetModuleName(model, segment, kPlaceholderId, name);
     SetModuleComment(model, segment, kPlaceholderId, comment);
     MarkModuleChanged(model, segment, -1);
+    // A user's edit of the project, unlike what a bus read brings in: it waits to be saved.
+    model.SetFlags(ModelFlag::kUnsaved);
 }

@@ -369,6 +369,9 @@ void Connect::ConnectWith(bool search, bool read, bool properties)
         return;
     hide();
     ConnectBus();
+    // No session was made (a refused security password): the attempt is over already.
+    if (!CurrentSession())
+        display->ShowOffline();
 }
 
 void Connect::cb_connectOnly(Fl_Widget* widget, void*)

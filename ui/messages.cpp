@@ -11,6 +11,7 @@
 #include "common/fileerrorbox.h"
 #include "common/filehelper.h"
 #include "common/languagetext.h"
+#include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
@@ -60,7 +61,7 @@ Messages::Messages(int x, int, int w, int h) : Fl_Group(x, kPanelTop, w, h)
     pauseButton_ = toolBar_->AddButton(kIconNoEntry, LangText(kPauseTooltip).c_str(), cb_pause, this);
     toolBar_->end();
     end();
-    PruneErrorLog("LogError.txt", Settings().retentionTimeErrorLog, GetLocalTime());
+    PruneErrorLog(ProgramDataFile("LogError.txt").string(), Settings().retentionTimeErrorLog, GetLocalTime());
 }
 
 void Messages::AddMessage(const std::string& text)

@@ -12,7 +12,7 @@ class KIVToolBar;
 
 class Messages : public Fl_Group {
 public:
-    // Placed at (x, 30); y is not used. Prunes "LogError.txt" in the working folder by the
+    // Placed at (x, 30); y is not used. Prunes "LogError.txt" in the per-user folder by the
     // setting "RetentionTimeErrorLog".
     Messages(int x, int y, int w, int h);
 

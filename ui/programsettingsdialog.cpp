@@ -1,4 +1,4 @@
-// programsettingsdialog.cpp — projects folder, window sizes, laptop mode, bus timing and log retention.
+// programsettingsdialog.cpp — projects folder, window sizes, laptop mode, bus timing, the gateway security password and log retention.
 #include "ui/programsettingsdialog.h"
 
 #include <cstdlib>
@@ -34,6 +34,8 @@ constexpr std::size_t kNoticePathChars = 399;
 constexpr int kEmptyIPortGlobal = 10;
 constexpr int kEmptyIPortSegment = 5;
 constexpr int kLowestCouplerDelay = 2;
+constexpr int kSecurityPasswordText = 414;
+constexpr int kSecurityPasswordBytes = 32;
 
 struct SettingsDialog {
     KIVInput* projectDir = nullptr;
@@ -47,6 +49,7 @@ struct SettingsDialog {
     KIVInput* couplerDelay = nullptr;
     KIVInput* iPortGlobal = nullptr;
     KIVInput* iPortSegment = nullptr;
+    KIVInput* securityPassword = nullptr;
     KIVInput* retention = nullptr;
     KIVIndexChoice* retentionUnit = nullptr;
     bool laptopWasOn = false;
@@ -154,6 +157,8 @@ void StoreSettings(const SettingsDialog& dialog)
     settings.vhzDelay = delay;
     settings.iPortGlobal = FieldNumber(*dialog.iPortGlobal, kEmptyIPortGlobal);
     settings.iPortSegment = FieldNumber(*dialog.iPortSegment, kEmptyIPortSegment);
+    // The settings file keeps it scrambled; the field never shows it.
+    settings.gatewaySecurityPassword = dialog.securityPassword->value();
     // With nothing selected the stored value stays: -1 is no bus id and no retention.
     if (const int busId = dialog.busId->GetSelectedValue(); busId >= 0)
         settings.vekPlusId = busId;
@@ -186,7 +191,7 @@ void ProgramSettingsDialog()
     ClosePopupMenus();
     SettingsIniFile& settings = Settings();
     SettingsDialog dialog;
-    auto* window = new Fl_Window(600, 304);
+    auto* window = new Fl_Window(600, 336);
     window->copy_label(LangText(1745).c_str());
     AddDialogTopBar(600);
 
@@ -220,7 +225,7 @@ void ProgramSettingsDialog()
     dialog.hotkey->ShowState();
 
     AddLabel(20, 112, 200, LangText(1756));
-    AddFrame(5, 136, 590, 96);
+    AddFrame(5, 136, 590, 128);
     dialog.segmentRetry = NumberField(210, 144, 20, LangText(1757), 0, 255);
     ShowNumber(*dialog.segmentRetry, settings.testSegPresentRetry);
     dialog.telegramRetry = NumberField(210, 176, 20, LangText(1759), 0, 255);
@@ -235,11 +240,15 @@ void ProgramSettingsDialog()
     ShowNumber(*dialog.iPortGlobal, settings.iPortGlobal);
     dialog.iPortSegment = NumberField(520, 208, 330, LangText(2317), 1, 15);
     ShowNumber(*dialog.iPortSegment, settings.iPortSegment);
+    dialog.securityPassword = new KIVInput(210, 240, 200, 18, 20, 190, LangText(kSecurityPasswordText).c_str());
+    dialog.securityPassword->type(FL_SECRET_INPUT);
+    dialog.securityPassword->maximum_size(kSecurityPasswordBytes);
+    dialog.securityPassword->value(settings.gatewaySecurityPassword.c_str());
 
-    AddLabel(20, 240, 200, LangText(1760));
-    AddFrame(5, 264, 590, 32);
-    dialog.retention = NumberField(330, 272, 20, LangText(1761), 0, 9999);
-    dialog.retentionUnit = new KIVIndexChoice(380, 272, 110, 18);
+    AddLabel(20, 272, 200, LangText(1760));
+    AddFrame(5, 296, 590, 32);
+    dialog.retention = NumberField(330, 304, 20, LangText(1761), 0, 9999);
+    dialog.retentionUnit = new KIVIndexChoice(380, 304, 110, 18);
     for (auto unit = std::rbegin(kRetentionUnits); unit != std::rend(kRetentionUnits); ++unit)
         dialog.retentionUnit->AddItem(unit->days, LangText(unit->text));
     ShowRetention(dialog, settings.retentionTimeErrorLog);

@@ -53,6 +53,11 @@ bool EndsWithNoCase(const std::string& text, std::string_view end)
                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
 }
 
+bool SkipsStartDialog(int argc, char** argv)
+{
+    return argc >= 2 && std::string_view(argv[1]) == kNoStartDialogArgument;
+}
+
 // Shows a panel window that was detached at the last exit, then the main window again, so the
 // main window ends in front.
 void RestorePanel(MainWindow& main, Fl_Widget* panel, const WindowGeometry& record)
@@ -130,7 +135,7 @@ void ApplyStartChoice(int choice)
     }
 }
 
-int RunProgram(int argc, char** argv)
+MainWindow* StartProgram(int argc, char** argv)
 {
     InstallFatalSignalHandlers(argc, argv);
     MarkUserInterfaceThread();
@@ -148,7 +153,7 @@ int RunProgram(int argc, char** argv)
     InstallProgramServices();
     // After a crash the program comes back here first; that run ends without a main window.
     if (RunRecoveryIfAsked(argc, argv))
-        return 0;
+        return nullptr;
     Selector();
 
     const StartGeometry geometry = MainWindowStartGeometry();
@@ -171,7 +176,7 @@ int RunProgram(int argc, char** argv)
 
     if (argc < 2)
         ApplyStartChoice(ShowStartDialog());
-    else
+    else if (!SkipsStartDialog(argc, argv))
         OpenStartArgument(argv[1]);
 
     RestorePanel(*window, window->messages, settings.messages);
@@ -179,8 +184,15 @@ int RunProgram(int argc, char** argv)
     RestorePanel(*window, window->busMonitor, settings.busMonitor);
 
     window->redraw();
+    Fl::add_timeout(1.0, OnUiTimer);
+    return window;
+}
+
+int RunProgram(int argc, char** argv)
+{
+    if (StartProgram(argc, argv) == nullptr)
+        return 0;
     // Only so that Fl::awake wakes the event loop; no code takes the toolkit lock.
     Fl::lock();
-    Fl::add_timeout(1.0, OnUiTimer);
     return Fl::run();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/userinterface.h"
@@ -27,5 +28,16 @@ bool OpenStartArgument(const std::string& argument);
 // Acts on the start dialog's choice: going online or starting an offline installation.
 void ApplyStartChoice(int choice);
 
-// The whole start: returns the event loop's result.
+class MainWindow;
+
+// The first argument that starts the program on its main window without the start dialog and
+// without a project, as after choosing nothing there.
+inline constexpr std::string_view kNoStartDialogArgument = "--no-start-dialog";
+
+// Everything up to the event loop: settings, theme, texts, every seam, the main window with its
+// panels, the start dialog or the start argument, and the tick. Null when the run ends without a
+// main window (the recovery run after a crash).
+MainWindow* StartProgram(int argc, char** argv);
+
+// The whole start: StartProgram, then the event loop; returns the event loop's result.
 int RunProgram(int argc, char** argv);

@@ -81,7 +81,7 @@ void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 void ShowStatistics(MainWindow& window, SessionBase& session)
 {
     const SessionStatistics stats = session.Statistics();
-    const int seconds = static_cast<int>(stats.connectTimeMs / 1000);
+    const int seconds = static_cast<int>(stats.connectedForMs / 1000);
     const std::string time = seconds < 3600 ? FormatLangText(1714, seconds / 60, seconds % 60)
                                             : FormatLangText(1715, seconds / 3600, seconds / 60 % 60, seconds % 60);
     const std::uint32_t count = stats.receivedCount;
@@ -90,6 +90,14 @@ void ShowStatistics(MainWindow& window, SessionBase& session)
     previousTelegramCount = count;
     window.statusOutput2->value(
         FormatLangText(1716, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
+}
+
+// Without a session there is nothing to count: the last session's figures go.
+void ClearStatistics(MainWindow& window)
+{
+    previousTelegramCount = 0;
+    if (window.statusOutput2->size() > 0)
+        window.statusOutput2->value("");
 }
 
 Fl_Color OnlineColor(SessionBase* session)
@@ -121,9 +129,9 @@ void ShowOnlineColor(MainWindow& window, Fl_Color color)
     if (color == window.onlineButton->color())
         return;
     window.onlineButton->color(color);
-    const int text = color == kLostColor ? 244 : color == kBusyColor ? 347 : color == kOnlineColor ? 345 : 0;
-    if (text != 0)
-        window.statusBox->copy_label(LangText(text).c_str());
+    // Every colour has its word, so a failed attempt never leaves "busy" standing.
+    const int text = color == kLostColor ? 244 : color == kBusyColor ? 347 : color == kOnlineColor ? 345 : 346;
+    window.statusBox->copy_label(LangText(text).c_str());
     window.onlineButton->redraw();
 }
 
@@ -222,6 +230,8 @@ void RefreshMainWindow()
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (session != nullptr)
         ShowStatistics(*window, *session);
+    else
+        ClearStatistics(*window);
     const bool connected = session != nullptr && session->IsConnected();
     UpdateBusMenu(*window, connected, anyModules);
     ShowOnlineColor(*window, OnlineColor(session.get()));

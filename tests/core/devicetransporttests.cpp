@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "common/errormessage.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/loopbacklistener.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/support/workingfolder.h"
@@ -48,25 +52,7 @@ protected:
 };
 
 // A plain listening socket on loopback.
-struct Listener {
-    Listener(int backlog = 4)
-    {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd, backlog);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~Listener() { close(fd); }
-    int Accept() const { return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); }
-
-    int fd = -1;
-    std::uint16_t port = 0;
-};
+using Listener = LoopbackListener;
 
 }  // namespace
 
@@ -290,5 +276,10 @@ TEST_F(AdapterTest, TcpConnectFailuresAreReportedWithTheirCodes)
     }
     device.SetPort(closedPort);
     EXPECT_FALSE(device.Open());
-    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, 1024));
+    // A refusal is told as one, with the host and port the user entered.
+    const std::string refused = ErrorMessage(kError, kConnectionCategory, 1014, "127.0.0.1:" + std::to_string(closedPort),
+                                             ECONNREFUSED).Detail();
+    const std::vector<std::string> texts = TakeErrorTexts();
+    EXPECT_TRUE(std::ranges::any_of(texts, [&](const std::string& t) { return t.find(refused) != std::string::npos; }))
+        << refused;
 }

@@ -8,6 +8,7 @@
 
 #include "common/errormessage.h"
 #include "common/errorpost.h"
+#include "common/logging.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "platform/localtime.h"
@@ -27,6 +28,8 @@ protected:
     {
         UseFixtureLanguageTexts();
         SetFixedLocalTime(kFixedTime);
+        for (const char* name : {"LogWarning.txt", "LogError.txt"})
+            std::filesystem::remove(ProgramDataFile(name));
         DrainErrorMessages([](const std::string&) {});
     }
     void TearDown() override
@@ -51,23 +54,23 @@ TEST_F(ErrorMessages, WarningsAndErrorsAreAppendedToTheirLogFiles)
 {
     ErrorMessage(kWarning, kConnectionCategory, 1011, {}, 10061);
     ErrorMessage(kWarning, kSessionCategory, 211, {}, 0);
-    EXPECT_EQ(ReadFileText("LogWarning.txt"),
+    EXPECT_EQ(ReadFileText(ProgramDataFile("LogWarning.txt")),
               "\xEF\xBB\xBF"
               "05.03.2024 07:08:09 T79: T85. T139 (Code: 10061)\n"
               "05.03.2024 07:08:09 T79: T108\n");
 
     ErrorMessage(kError, kInternalCategory, 21, {}, 0);
     ErrorMessage(kSevere, kInternalCategory, 22, {}, 0);
-    EXPECT_EQ(ReadFileText("LogError.txt"),
-              "\xEF\xBB\xBF"
-              "05.03.2024 07:08:09 T244: T368. T93 (Code: 0)\n"
-              "05.03.2024 07:08:09 T80: T368. T94 (Code: 0)\n");
+    const std::string errors = "\xEF\xBB\xBF"
+                               "05.03.2024 07:08:09 T244: T368. T93 (Code: 0)\n"
+                               "05.03.2024 07:08:09 T80: T368. T94 (Code: 0)\n";
+    EXPECT_EQ(ReadFileText(ProgramDataFile("LogError.txt")), errors);
 
     ErrorMessage(kInformation, kInternalCategory, 21, {}, 0);
     ErrorMessage(7, kInternalCategory, 21, {}, 0);
-    EXPECT_FALSE(std::filesystem::exists("LogInformation.txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2)
-        << "information and unknown severities write no file";
+    EXPECT_FALSE(std::filesystem::exists(ProgramDataFile("LogInformation.txt")));
+    EXPECT_EQ(ReadFileText(ProgramDataFile("LogError.txt")), errors) << "information and unknown severities write no line";
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "the logs lie beside the settings, not in the working folder";
 }
 
 TEST_F(ErrorMessages, HeadingAndDetailByCategoryAndCode)

@@ -182,7 +182,8 @@ TEST_F(FlatExports, DbfCommandAsksForTheFileAndReports)
     BuildProject();
     RecordingUi ui;
     ui.lastChooserFolder = folder.string();
-    ui.chosenFiles = {std::nullopt, (folder / "chosen.dbf").string(), (folder / "gone" / "x.dbf").string()};
+    ui.chosenFiles = {std::nullopt, (folder / "chosen.dbf").string(), (folder / "gone" / "x.dbf").string(),
+                      (folder / "empty.dbf").string()};
 
     EXPECT_FALSE(ExportDbf(-1, -1));   // cancelled
     EXPECT_TRUE(ui.shown.empty());
@@ -194,12 +195,22 @@ TEST_F(FlatExports, DbfCommandAsksForTheFileAndReports)
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].kind, MessageKind::Information);
     EXPECT_EQ(ui.shown[0].text, "T626");
+    EXPECT_EQ(ui.shown[0].details, (folder / ("chosen_" + ShortName(4) + ".dbf")).string() + "\n")
+        << "the notice names the table it wrote";
 
     EXPECT_FALSE(ExportDbf(-1, -1));
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].kind, MessageKind::Error);
     EXPECT_EQ(ui.shown[1].text, "T627");
+
+    // A project without modules writes nothing and says so.
     LiveModel().Clear();
+    EXPECT_TRUE(ExportDbf(-1, -1));
+    ASSERT_EQ(ui.shown.size(), 3u);
+    EXPECT_EQ(ui.shown[2].text, "T413");
+    EXPECT_EQ(ui.shown[2].details, "");
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("empty")) << entry.path();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/sim/couplerinterface.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/support/buslinkfixture.h"
+#include "tests/support/loopbacklistener.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/queuepump.h"
@@ -147,6 +148,28 @@ TEST_F(GatewaySessionTest, RefusalsEndTheLoginWithTheirMessage)
         EXPECT_FALSE(Session().IsSecure());
         DisconnectBus();
     }
+}
+
+TEST_F(GatewaySessionTest, AGatewayThatAcceptsButNeverAnswersEndsTheLoginWithATimeOutMessage)
+{
+    LoopbackListener silent;
+    TakeErrorTexts();
+    // The login waits on the link's clock, which the connection moves on until the login ends.
+    ConnectOverGateway(silent.port);
+    EXPECT_FALSE(IsConnected());
+    constexpr int kLoginSilent = 1039;
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, kLoginSilent));
+}
+
+TEST_F(GatewaySessionTest, TheStatisticsCountTheTimeSinceThisSessionConnected)
+{
+    JxtGateway gateway({});
+    ConnectOverGateway(gateway.Port());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    const std::int64_t before = CurrentSession()->Statistics().connectedForMs;
+    EXPECT_LT(before, 60000) << "the login took no minute of the session's clock";
+    clock.Advance(65000);
+    EXPECT_EQ(CurrentSession()->Statistics().connectedForMs - before, 65000);
 }
 
 TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocket)

@@ -211,6 +211,33 @@ TEST_F(Projects, NewProjectNamesTheFileAndMakesItsMonitorFolder)
     EXPECT_EQ(CurrentProjectPath(), "");
 }
 
+TEST_F(Projects, ACancelledNewOrOpenKeepsTheOpenProjectUnasked)
+{
+    struct Case {
+        const char* name;
+        bool (*command)();
+    };
+    const Case cases[] = {{"new project, dialog cancelled", NewProject}, {"open, chooser cancelled", OpenProject}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditLiveProject(20);
+        const std::string open = (folder / "open.kve").string();
+        SetProjectPath(open);
+        projectProperties.name = "open";
+        ui.propertiesConfirmed = false;
+        // The dialog has typed into the record before it was cancelled.
+        ui.editProperties = [](bool) { projectProperties.name = "typed"; };
+        ui.chosenFiles = {std::nullopt};
+        ui.questions.clear();
+        EXPECT_FALSE(c.command());
+        EXPECT_TRUE(LiveModel().ModuleExists(9, 20));
+        EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u) << "the edits are still unsaved";
+        EXPECT_EQ(CurrentProjectPath(), open);
+        EXPECT_EQ(projectProperties.name, "open");
+        EXPECT_TRUE(ui.questions.empty()) << "nothing was closed, so nothing asked to save";
+    }
+}
+
 class ProjectSettings : public Projects {
 protected:
     // Segment 9 (own) with modules 10 (unprogrammed edits), 11 (being programmed), 12 (nothing to

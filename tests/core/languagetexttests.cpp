@@ -11,6 +11,7 @@
 #include "common/languagefile.h"
 #include "tests/support/languagefixture.h"
 #include "common/languagetext.h"
+#include "common/logging.h"
 #include "common/systemerrortext.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/workingfolder.h"
@@ -36,9 +37,22 @@ constexpr std::string_view kTextsA =
     ",ENG \"a\\nb\" /* 4 */\n";
 constexpr std::string_view kTextsB = "// b\n,ALL \"b0\" /* 5 */\n";
 
+// The program's own files lie in its per-user folder, never in the working folder.
+std::filesystem::path MissingTextsLog() { return ProgramDataFile("misstxt.err"); }
+
 class LanguageFiles : public ::testing::Test {
 protected:
-    void TearDown() override { DrainErrorMessages([](const std::string&) {}); }
+    void SetUp() override
+    {
+        for (const char* name : {"misstxt.err", "LogError.txt"})
+            std::filesystem::remove(ProgramDataFile(name));
+    }
+    void TearDown() override
+    {
+        DrainErrorMessages([](const std::string&) {});
+        for (const char* name : {"misstxt.err", "LogError.txt"})
+            EXPECT_FALSE(std::filesystem::exists(folder_.Folder() / name)) << name << " in the working folder";
+    }
 
     std::filesystem::path ProgramFolderWith(std::initializer_list<std::pair<const char*, std::string_view>> files)
     {
@@ -91,10 +105,10 @@ TEST_F(LanguageFiles, FallbacksKeepTheNumberingAndLogMissingTexts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        std::filesystem::remove("misstxt.err");
+        std::filesystem::remove(MissingTextsLog());
         ASSERT_TRUE(LoadLanguageTexts(c.code, program).loaded);
         EXPECT_EQ(LanguageText, c.texts);
-        EXPECT_EQ(ReadFileText("misstxt.err"), c.missing);
+        EXPECT_EQ(ReadFileText(MissingTextsLog()), c.missing);
     }
     EXPECT_EQ(SelectedLanguageId(), kEnglishLanguage);
     EXPECT_EQ(LangText(5), "b0");
@@ -134,11 +148,11 @@ TEST_F(LanguageFiles, EntryScanTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove("misstxt.err");
+        std::filesystem::remove(MissingTextsLog());
         ClearLanguageText();
         EXPECT_EQ(ParseLanguageTextFile("t", c.file), c.ok);
         EXPECT_EQ(LanguageText, c.texts);
-        EXPECT_EQ(ReadFileText("misstxt.err"), *c.missing ? "\xEF\xBB\xBF" + std::string(c.missing) : "");
+        EXPECT_EQ(ReadFileText(MissingTextsLog()), *c.missing ? "\xEF\xBB\xBF" + std::string(c.missing) : "");
     }
 }
 
@@ -148,7 +162,7 @@ TEST_F(LanguageFiles, MissingLineIsCutToFitTheTranslatorsTool)
     const std::string file = "x,GER \"" + std::string(600, 'g') + "\"";
     ClearLanguageText();
     ASSERT_TRUE(ParseLanguageTextFile("long.txt", file));
-    const std::string log = ReadFileText("misstxt.err");
+    const std::string log = ReadFileText(MissingTextsLog());
     ASSERT_GT(log.size(), 3u);
     const std::string line = log.substr(3);
     EXPECT_EQ(line.size(), 510u);
@@ -191,7 +205,7 @@ TEST_F(LanguageFiles, AnUnreadableFileEndsTheProgramInsteadOfShiftingTheNumbers)
     EXPECT_TRUE(LanguageText.empty());
     ASSERT_EQ(ui_.shown.size(), 1u);
     EXPECT_EQ(ui_.shown[0].details, "Text file <a.txt> missing!");
-    EXPECT_NE(ReadFileText("LogError.txt").find("Text file <a.txt> missing! (Code: 0)"), std::string::npos);
+    EXPECT_NE(ReadFileText(ProgramDataFile("LogError.txt")).find("Text file <a.txt> missing! (Code: 0)"), std::string::npos);
 }
 
 TEST_F(LanguageFiles, AFileWithoutEntryEndsTheProgramQuietly)

@@ -79,7 +79,7 @@ TEST_F(TemplateList, TreeIsWrittenInPreOrderWithoutTheTrashAndReadBack)
     again.SetPath(listPath_.string());
     again.SetTree(&readBack);
     again.Read();
-    EXPECT_EQ(readBack.Shape(), "ROOT(A/(a b) z)");
+    EXPECT_EQ(readBack.Shape(), "ROOT(A/(a b) z T259/(T260/ T261/))");
 }
 
 TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
@@ -91,8 +91,16 @@ TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
     EXPECT_EQ(list_.TemplatesFolder(), templates.string());
     EXPECT_EQ(list_.TrashFolder(), (templates / "Trash").string());
-    EXPECT_EQ(tree_.Shape(), "ROOT");
+    // The folders on disk show in the tree, as folders.
+    EXPECT_EQ(tree_.Shape(), "ROOT(T259/(T260/ T261/))");
     EXPECT_TRUE(ui_.shown.empty());
+
+    // Once stored, the folders come from the list; the disk adds no second copy.
+    ASSERT_TRUE(list_.Write());
+    MemoryTemplateTree again;
+    list_.SetTree(&again);
+    list_.Read();
+    EXPECT_EQ(again.Shape(), "ROOT(T259/(T260/ T261/))");
 }
 
 TEST_F(TemplateList, MissingOrUnsafeTemplatesAreDroppedAndBuiltInFoldersRelabelled)
@@ -110,7 +118,7 @@ TEST_F(TemplateList, MissingOrUnsafeTemplatesAreDroppedAndBuiltInFoldersRelabell
                              "[Entry6]\r\nName=Szablony użytkownika\r\nFolder=1\r\nChildren=0\r\n"
                       "[Settings]\r\nEntrys=7\r\n");
     list_.Read();
-    EXPECT_EQ(tree_.Shape(), "ROOT(T263/(kept) Trash bin/ T262/)");
+    EXPECT_EQ(tree_.Shape(), "ROOT(T263/(kept) Trash bin/ T262/ T259/(T260/ T261/) sub/)");
 }
 
 TEST_F(TemplateList, CountsBeyondTheStoredEntriesStopReading)
@@ -120,7 +128,7 @@ TEST_F(TemplateList, CountsBeyondTheStoredEntriesStopReading)
                              "[Entry1]\r\nName=a\r\nFolder=0\r\n"
                       "[Settings]\r\nEntrys=2147483647\r\n");
     list_.Read();
-    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a))");
+    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a) T259/(T260/ T261/))");
 }
 
 // A count far beyond a tiny file visits only the sections it holds and logs the gap as one count.
@@ -138,10 +146,10 @@ TEST_F(TemplateList, AHugeCountOverATinyFileReadsOnlyWhatItHolds)
         const char* shape;
     };
     const Case cases[] = {
-        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT"},
-        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a)"},
+        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT(T259/(T260/ T261/))"},
+        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a T259/(T260/ T261/))"},
         {"[Entry0]\r\nName=F\r\nFolder=1\r\nChildren=3\r\n[Entry3]\r\nName=a\r\n[Entry4]\r\nName=a\r\n"
-         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a)"},
+         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a T259/(T260/ T261/))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

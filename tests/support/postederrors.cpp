@@ -16,8 +16,9 @@ std::vector<std::string> TakeErrorTexts()
 bool ShowsError(const std::vector<std::string>& texts, int category, int code)
 {
     std::string detail = ErrorMessage(kError, category, code, {}, 0).Detail();
-    // The value follows as " (Code: n)"; it differs with the system's error numbers.
+    // What follows the code's own text differs with the place (the extra text) and the system's
+    // error numbers (" (Code: n)").
     if (const std::size_t value = detail.rfind(" (Code: "); value != std::string::npos)
-        detail.resize(value + 8);
+        detail.resize(value);
     return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(detail) != std::string::npos; });
 }

@@ -6,5 +6,5 @@
 
 // Takes every waiting message as the messages tab would show it.
 std::vector<std::string> TakeErrorTexts();
-// True when one of the texts shows the message of category and code (with any value).
+// True when one of the texts shows the message of category and code (with any place and value).
 bool ShowsError(const std::vector<std::string>& texts, int category, int code);

@@ -10,6 +10,13 @@
 namespace {
 std::filesystem::path root;
 int folderCounter = 0;
+
+void MakeUserFolders()
+{
+    std::filesystem::create_directories(root / "appdata");
+    std::filesystem::create_directories(root / "profile" / "Documents");
+}
+
 }  // namespace
 
 std::filesystem::path UseTemporaryUserFolders()
@@ -18,10 +25,9 @@ std::filesystem::path UseTemporaryUserFolders()
     if (!mkdtemp(pattern.data()))
         std::abort();
     root = pattern;
+    MakeUserFolders();
     const std::filesystem::path appData = root / "appdata";
     const std::filesystem::path profile = root / "profile";
-    std::filesystem::create_directories(appData);
-    std::filesystem::create_directories(profile / "Documents");
     setenv("APPDATA", appData.c_str(), 1);
     setenv("USERPROFILE", profile.c_str(), 1);
     setenv("HOME", profile.c_str(), 1);
@@ -31,6 +37,14 @@ std::filesystem::path UseTemporaryUserFolders()
     tzset();
     std::filesystem::current_path(root);
     return root;
+}
+
+void EmptyTemporaryUserFolders()
+{
+    std::error_code ec;
+    for (const char* folder : {"appdata", "profile"})
+        std::filesystem::remove_all(root / folder, ec);
+    MakeUserFolders();
 }
 
 void RemoveTemporaryUserFolders()

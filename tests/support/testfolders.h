@@ -7,6 +7,10 @@
 // into it, pins TZ=Europe/Berlin and makes it the working folder. Returns the folder.
 std::filesystem::path UseTemporaryUserFolders();
 
+// Empties the temporary user folders and makes them anew, as on a fresh account. The folders keep
+// their paths, so paths the program has taken from the environment stay right.
+void EmptyTemporaryUserFolders();
+
 // Leaves the temporary folder and removes it with everything the run wrote there.
 void RemoveTemporaryUserFolders();
 

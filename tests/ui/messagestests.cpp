@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/modelqueries.h"
@@ -130,13 +131,13 @@ TEST_F(MessagesPanel, BuildingThePanelPrunesTheErrorLogByRetention)
                             "10.03.2026 08:00:00 E recent entry\n";
     for (const int retention : {30, 0}) {
         SCOPED_TRACE(retention);
-        ScopedWorkingFolder folder("errorlog");
-        WriteFileText(folder.Folder() / "LogError.txt", log);
+        const std::filesystem::path errorLog = ProgramDataFile("LogError.txt");
+        WriteFileText(errorLog, log);
         Settings().retentionTimeErrorLog = retention;
         Fl_Window window(400, 300);
         Messages messages(0, 0, 400, 200);
         window.end();
-        EXPECT_EQ(ReadFileText(folder.Folder() / "LogError.txt"),
+        EXPECT_EQ(ReadFileText(errorLog),
                   retention == 0 ? log : "\xEF\xBB\xBF"
                                          "10.03.2026 08:00:00 E recent entry\n");
         EXPECT_EQ(messages.List()->size(), 0);

@@ -23,6 +23,7 @@
 #include "tests/support/modellinks.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/ui/programservices.h"
+#include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
 #include "ui/awakeevents.h"
 #include "ui/feedbackdialog.h"
@@ -52,6 +53,21 @@ TEST(ProgramSeams, TheInstallationAndTheMainWindowFillEverySeam)
     RemoveProgramServices();
     InstallLiveModelLinks();
     UnmarkUserInterfaceThread();
+}
+
+using ProgramStart = AssembledProgram;
+
+// What main runs fills every seam before the user can reach any screen; an entry point added
+// to the list and left out of the installation fails here.
+TEST_F(ProgramStart, TheStartUpFillsEverySeam)
+{
+    StartUi(1);
+    RemoveProgramServices();
+    Start();
+    for (ProgramSeam seam : kProgramSeams)
+        EXPECT_TRUE(ProgramSeamInstalled(seam)) << ProgramSeamName(seam) << " is left empty";
+    EXPECT_EQ(MainWindowPtr(), window);
+    EXPECT_TRUE(window->shown());
 }
 
 // The program's own timer and awake handling, under this test's event loop.

@@ -63,11 +63,11 @@ TEST_F(ProjectMenu, QueuedRequestsAreQuestionedOnlyWhileOnline)
         const char* operation;   // what the operation asked of the window first; null: it did not run
     };
     const Case cases[] = {
-        {"offline with a queue: new goes on", ProjectMenuCommand::New, false, true, nullptr, true, "CloseViews"},
+        {"offline with a queue: new goes on", ProjectMenuCommand::New, false, true, nullptr, true, "NewProperties"},
         {"online, empty queue: close disconnects", ProjectMenuCommand::Close, true, false, nullptr, true, "CloseViews"},
         {"answer 1 keeps everything", ProjectMenuCommand::Open, true, true, "T239", false, nullptr},
         {"close box keeps everything", ProjectMenuCommand::Recent, true, true, "", false, nullptr},
-        {"answer 0: open disconnects first", ProjectMenuCommand::Open, true, true, "T238", true, "CloseViews"},
+        {"answer 0: open disconnects first", ProjectMenuCommand::Open, true, true, "T238", true, "chooser"},
         {"save never disconnects", ProjectMenuCommand::Save, true, true, "T238", false, "chooser"},
         {"save as never disconnects", ProjectMenuCommand::SaveAs, true, true, "T238", false, "chooser"},
         {"settings neither asks nor disconnects", ProjectMenuCommand::Settings, true, true, nullptr, false, "Properties"},

@@ -4,6 +4,9 @@ add_executable(kivui_tests ${UI_TEST_SOURCES})
 target_link_libraries(kivui_tests PRIVATE kivui kivsim kivtestsupport)
 target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures"
   KIV_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+# The assembled program's tests start it as main does, with its resources beside the binary.
+add_custom_command(TARGET kivui_tests POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources $<TARGET_FILE_DIR:kivui_tests>)
 kiv_test_program(kivui_tests <gtest/gtest.h> <FL/Fl.H> <FL/Fl_Window.H> <FL/Fl_Box.H> <FL/fl_draw.H>)
 # Each suite runs in a process of its own; its fixtures reset FLTK's global state between its
 # tests, so a hung dialog costs one suite's time-out and no test depends on the one before.

@@ -1,0 +1,243 @@
+// assembledconnecttests.cpp — failed connections from the window main starts: what the user reads, and the status after.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <string>
+
+#include "buscommunication/busconnection.h"
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivonlinebutton.h"
+#include "kivelements/modelqueries.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/support/filetext.h"
+#include "tests/support/loopbacklistener.h"
+#include "tests/support/modelfixture.h"
+#include "tests/ui/assembledprogram.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/uievents.h"
+#include "ui/connectdialog.h"
+#include "ui/messages.h"
+
+namespace {
+
+// The first masked input of the window, searched through its groups.
+Fl_Input* FindSecretInput(Fl_Group& group)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (auto* input = dynamic_cast<Fl_Input*>(child); input && input->input_type() == FL_SECRET_INPUT)
+            return input;
+        if (Fl_Group* inner = child->as_group())
+            if (Fl_Input* found = FindSecretInput(*inner))
+                return found;
+    }
+    return nullptr;
+}
+
+class AssembledConnect : public AssembledProgram, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Opens the connect dialog from the menu and connects over the network tab.
+    void ConnectOverLan(std::uint16_t port, const char* password = "bus-pass")
+    {
+        PickMenu(1599);
+        Pump(0.1);
+        Connect* dialog = ConnectDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->tabs->value(dialog->lanTab);
+        dialog->host->value("127.0.0.1");
+        dialog->port->value(std::to_string(port).c_str());
+        dialog->user->value("installer");
+        dialog->password->value(password);
+        Connect::cb_connectOnly(dialog->host, nullptr);
+    }
+    // Lets the tick run until the messages tab shows the text; bounded.
+    bool MessagesShow(const std::string& text)
+    {
+        for (int turn = 0; turn < 200; ++turn) {
+            Tick();
+            const Fl_Browser& list = *window->messages->List();
+            for (int line = 1; line <= list.size(); ++line)
+                if (list.text(line) != nullptr && std::string(list.text(line)).find(text) != std::string::npos)
+                    return true;
+            Pump(0.02);
+        }
+        return false;
+    }
+    // The firmware check's entry is found by what it runs: its label is a literal path.
+    void PickMenuWithCallback(Fl_Callback* callback)
+    {
+        const Fl_Menu_Item* menu = window->menuBar->menu();
+        for (int i = 0; i < window->menuBar->size(); ++i)
+            if (menu[i].label() != nullptr && menu[i].callback() == callback) {
+                window->menuBar->picked(&menu[i]);
+                return;
+            }
+        ADD_FAILURE() << "no menu entry runs this command";
+    }
+    std::string StatusText() const { return window->statusBox->label() != nullptr ? window->statusBox->label() : ""; }
+};
+
+}  // namespace
+
+TEST_P(AssembledConnect, WithoutASecurityPasswordTheUserIsToldWhereToEnterIt)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword.clear();
+    LoopbackListener gateway;
+    ConnectOverLan(gateway.port);
+    EXPECT_TRUE(MessagesShow(LangText(222)));
+    EXPECT_EQ(StatusText(), LangText(346)) << "the attempt is over: offline, not busy";
+}
+
+TEST_P(AssembledConnect, ARefusedConnectionNamesHostAndPortAndLeavesBusy)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    std::uint16_t closed = 0;
+    {
+        LoopbackListener gone;
+        closed = gone.port;
+    }
+    ConnectOverLan(closed);
+    EXPECT_TRUE(MessagesShow(LangText(142) + "127.0.0.1:" + std::to_string(closed)));
+    EXPECT_NE(StatusText(), LangText(347));
+}
+
+TEST_P(AssembledConnect, AWrongGatewayPasswordShowsTheLoginRefusal)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port(), "not-the-pass");
+    EXPECT_TRUE(MessagesShow(LangText(109)));
+    for (int turn = 0; turn < 100 && StatusText() == LangText(347); ++turn)
+        Tick();
+    EXPECT_NE(StatusText(), LangText(347));
+}
+
+TEST_P(AssembledConnect, ASecurityPasswordEnteredInTheSettingsIsKeptScrambledAndLogsIn)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword.clear();
+    bool masked = false;
+    {
+        ModalRobot robot({[&](Fl_Window& dialog) {
+            Fl_Input* field = FindSecretInput(dialog);
+            ASSERT_NE(field, nullptr) << "no masked field in the settings";
+            masked = true;
+            field->value("gateway-secret");
+            dialog.do_callback();
+        }});
+        PickMenu(1626);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(Settings().gatewaySecurityPassword, "gateway-secret");
+    const std::string ini = ReadFileText(ProgramDataFolder() / "KIV-VEK+.ini");
+    EXPECT_NE(ini.find("GatewaySecurityPassword="), std::string::npos);
+    EXPECT_EQ(ini.find("gateway-secret"), std::string::npos) << "stored in clear";
+
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port());
+    bool online = false;
+    for (int turn = 0; turn < 300 && !online; ++turn) {
+        Tick();
+        online = IsConnected();
+    }
+    EXPECT_TRUE(online);
+    EXPECT_TRUE(gateway.NativeMode()) << "the secure link was made with the password from the settings";
+}
+
+TEST_P(AssembledConnect, TheStatisticsShowThisSessionsTimeAndClearOnDisconnect)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port());
+    const auto statistics = [&] { return std::string(window->statusOutput2->value()); };
+    for (int turn = 0; turn < 300 && (!IsConnected() || statistics().empty()); ++turn)
+        Tick();
+    ASSERT_TRUE(IsConnected());
+    Tick();
+    // Seconds into this session, not the time since the machine started.
+    bool withinTheFirstMinute = false;
+    for (int second = 0; second < 60; ++second)
+        withinTheFirstMinute = withinTheFirstMinute || statistics().find(FormatLangText(1714, 0, second)) != std::string::npos;
+    EXPECT_TRUE(withinTheFirstMinute) << statistics();
+
+    PickMenu(1606);
+    Tick();
+    EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(statistics(), "");
+}
+
+TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConnection)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    JxtGateway gateway({});
+    ConnectOverLan(gateway.Port());
+    for (int turn = 0; turn < 300 && !IsConnected(); ++turn)
+        Tick();
+    ASSERT_TRUE(IsConnected());
+    Tick();
+    EXPECT_TRUE(QueryConnected()) << "the widget kit asks the program's own connection";
+
+    // Online the messages follow the newest line.
+    for (int line = 0; line < 200; ++line)
+        window->messages->AddMessage("line " + std::to_string(line) + "\n");
+    Pump(0.1);   // the list finds its top line when it is drawn
+    Fl_Browser& list = *window->messages->List();
+    EXPECT_TRUE(list.visible_r());
+    EXPECT_TRUE(list.displayed(list.size()));
+    EXPECT_FALSE(list.displayed(1));
+
+    // Every tick adds a sample to the online button's traffic bars.
+    EXPECT_TRUE(std::ranges::any_of(window->onlineButton->samples,
+                                    [](const KIVOnlineButton::Sample& s) { return s.milliseconds > 0; }));
+
+    // Setting the bus time opens its dialog once online.
+    std::string title;
+    {
+        ModalRobot robot({[&](Fl_Window& dialog) {
+            title = dialog.label() != nullptr ? dialog.label() : "";
+            dialog.do_callback();
+        }});
+        PickMenu(1613);
+        for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
+            Pump(0.05);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(title, LangText(1799));
+
+    // Checking the firmware acts once online: two module types in the project give the notice.
+    AddKnownModule(LiveModel(), 9, 10, 11, 0x200101);
+    AddKnownModule(LiveModel(), 9, 20, 8, 0x230505);
+    std::string notice;
+    {
+        ModalRobot robot({[&](Fl_Window& dialog) {
+            notice = dialog.label() != nullptr ? dialog.label() : "";
+            dialog.do_callback();
+        }});
+        PickMenuWithCallback(MainWindow::cb_checkFirmware);
+        for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
+            Pump(0.05);
+        EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";
+    }
+    EXPECT_EQ(notice, LangText(79));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));

@@ -1,0 +1,117 @@
+// assembledprogram.cpp — starting and taking down the whole program inside a UI test.
+#include "tests/ui/assembledprogram.h"
+
+#include <filesystem>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Bar.H>
+
+#include "buscommunication/busconnection.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/projecttreenotifier.h"
+#include "common/settingsinifile.h"
+#include "common/uithread.h"
+#include "common/uitimer.h"
+#include "common/userinterface.h"
+#include "database/allmoduledata.h"
+#include "database/iporttransferlink.h"
+#include "database/kivprojects.h"
+#include "database/modelbuslink.h"
+#include "kivelements/dragtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewmodel.h"
+#include "telegramtexts/textmodel.h"
+#include "tests/support/modellinks.h"
+#include "tests/support/testfolders.h"
+#include "tests/ui/uievents.h"
+#include "ui/awakeevents.h"
+#include "ui/buscommands.h"
+#include "ui/feedbackdialog.h"
+#include "ui/programstart.h"
+#include "ui/sendrequeststart.h"
+#include "ui/uitick.h"
+
+void RemoveProgramServices()
+{
+    SetTextModel(nullptr);
+    SetUserInterface(nullptr);
+    SetUiTimer(nullptr);
+    SetProjectTreeNotifier(nullptr);
+    SetModelBusLink(nullptr);
+    SetIPortTransferLink(nullptr);
+    SetModelQueries({});
+    SetViewFrameHooks({});
+    SetPanelWindowCallback(nullptr);
+    SetAwakeEventTargets(nullptr);
+    FeedbackDialogHooks().saveMessages = nullptr;
+}
+
+void AssembledProgram::SetUp()
+{
+    EmptyTemporaryUserFolders();
+}
+
+void AssembledProgram::TearDown()
+{
+    Fl::remove_timeout(OnUiTimer);
+    if (window != nullptr) {
+        MainWindow::cb_disconnect(nullptr, nullptr);
+        LiveModel().Clear();
+        LiveModel().ClearFlags(~0u);
+        SetProjectPath({});
+        window->hide();
+        SetMainWindowPtr(nullptr);
+        delete window;
+        window = nullptr;
+    }
+    StopSendRequestThread();
+    Pump(0.01);
+    RemoveProgramServices();
+    InstallLiveModelLinks();
+    UnmarkUserInterfaceThread();
+}
+
+MainWindow& AssembledProgram::Start(const std::vector<std::string>& arguments, const std::string& language)
+{
+    StartUi(0);
+    // A fresh account's first logger makes the program's folder; this process has its logger.
+    std::filesystem::create_directories(ProgramDataFolder());
+    Settings().language = language;
+    Settings().Write();
+    std::vector<std::string> words{"kivvekplus"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    window = StartProgram(static_cast<int>(words.size()), argv.data());
+    EXPECT_NE(window, nullptr);
+    Pump(0.05);
+    return *window;
+}
+
+void AssembledProgram::PickMenu(const std::string& path)
+{
+    const int index = window->FindMenuIndex(path);
+    ASSERT_GE(index, 0) << "no menu entry " << path;
+    const Fl_Menu_Item* item = &window->menuBar->menu()[index];
+    ASSERT_TRUE(item->active()) << path << " is not active";
+    window->menuBar->picked(item);
+}
+
+void AssembledProgram::PickMenu(int text)
+{
+    PickMenu(LangText(text));
+}
+
+std::string AssembledProgram::Title() const
+{
+    return window->label() != nullptr ? window->label() : "";
+}
+
+void AssembledProgram::Tick()
+{
+    RefreshMainWindow();
+    Pump(0.01);
+}

@@ -1,0 +1,37 @@
+// assembledprogram.h — the program as main starts it, in this process, on a fresh home folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/mainwindow.h"
+
+// Takes out every seam the installation filled, so no later test in this process meets the
+// program's dialogs or timers; the model links every test process starts with go back in.
+void RemoveProgramServices();
+
+// Each test gets a fresh temporary home folder; Start runs the program's own start-up with the
+// arguments given, in the language given, and the tear-down takes the whole program down again.
+class AssembledProgram : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The start-up of main with these arguments after the program name; the stored language is
+    // set first, as the settings dialog would have left it.
+    MainWindow& Start(const std::vector<std::string>& arguments, const std::string& language = "ENG");
+    // Without the start dialog and without a project.
+    MainWindow& Start() { return Start({"--no-start-dialog"}); }
+
+    // Picks the main-menu entry whose label is this language text, as a click on it would.
+    void PickMenu(int text);
+    void PickMenu(const std::string& path);
+    // The main window's title.
+    std::string Title() const;
+    // Lets the tick run (it fires every 0.1 s) at least once.
+    void Tick();
+
+    MainWindow* window = nullptr;
+};
