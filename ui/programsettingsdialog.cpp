@@ -240,7 +240,7 @@ void ProgramSettingsDialog()
     ShowNumber(*dialog.iPortGlobal, settings.iPortGlobal);
     dialog.iPortSegment = NumberField(520, 208, 330, LangText(2317), 1, 15);
     ShowNumber(*dialog.iPortSegment, settings.iPortSegment);
-    dialog.securityPassword = new KIVInput(210, 240, 200, 18, 20, 190, LangText(kSecurityPasswordText).c_str());
+    dialog.securityPassword = new KIVInput(240, 240, 170, 18, 20, 215, LangText(kSecurityPasswordText).c_str());
     dialog.securityPassword->type(FL_SECRET_INPUT);
     dialog.securityPassword->maximum_size(kSecurityPasswordBytes);
     dialog.securityPassword->value(settings.gatewaySecurityPassword.c_str());

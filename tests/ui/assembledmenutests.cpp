@@ -19,8 +19,10 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/busmonitor.h"
 #include "ui/connectdialog.h"
 #include "ui/messages.h"
+#include "ui/searchresults.h"
 
 namespace {
 
@@ -57,10 +59,10 @@ TEST_P(AssembledMenu, EachDialogEntryOpensItsDialog)
         {1579, 628},   // new project: the project properties
         {1580, 617},   // open: the project chooser
         {1581, 628},   // project properties
-        {1582, 616},   // save an unnamed project: the save chooser
-        {1583, 616},   // save as
+        {1582, 2139},  // save an unnamed project: the save chooser
+        {1583, 2139},  // save as
         {1584, 616},   // CSV export
-        {1585, 616},   // dBase export
+        {1585, 2140},  // dBase export
         {1586, 622},   // XML export
         {1593, 245},   // copy without a module view: the information box
         {1594, 245},   // cut

@@ -9,43 +9,18 @@
 #include "buscommunication/busconnection.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
-#include "common/projecttreenotifier.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
-#include "common/uitimer.h"
-#include "common/userinterface.h"
 #include "database/allmoduledata.h"
-#include "database/iporttransferlink.h"
 #include "database/kivprojects.h"
-#include "database/modelbuslink.h"
-#include "kivelements/dragtabs.h"
-#include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
-#include "telegramtexts/textmodel.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/testfolders.h"
+#include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
-#include "ui/awakeevents.h"
 #include "ui/buscommands.h"
-#include "ui/feedbackdialog.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
-
-void RemoveProgramServices()
-{
-    SetTextModel(nullptr);
-    SetUserInterface(nullptr);
-    SetUiTimer(nullptr);
-    SetProjectTreeNotifier(nullptr);
-    SetModelBusLink(nullptr);
-    SetIPortTransferLink(nullptr);
-    SetModelQueries({});
-    SetViewFrameHooks({});
-    SetPanelWindowCallback(nullptr);
-    SetAwakeEventTargets(nullptr);
-    FeedbackDialogHooks().saveMessages = nullptr;
-}
 
 void AssembledProgram::SetUp()
 {

@@ -8,10 +8,6 @@
 
 #include "ui/mainwindow.h"
 
-// Takes out every seam the installation filled, so no later test in this process meets the
-// program's dialogs or timers; the model links every test process starts with go back in.
-void RemoveProgramServices();
-
 // Each test gets a fresh temporary home folder; Start runs the program's own start-up with the
 // arguments given, in the language given, and the tear-down takes the whole program down again.
 class AssembledProgram : public ::testing::Test {
