@@ -29,6 +29,7 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/connectdialog.h"
+#include "ui/diagnosticwindow.h"
 #include "ui/messages.h"
 
 namespace {
@@ -238,6 +239,17 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
         EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";
     }
     EXPECT_EQ(notice, LangText(79));
+
+    // The diagnosis opens its window once online.
+    PickMenu(1611);
+    Pump(0.05);
+    Diagnostic* diagnosis = nullptr;
+    for (Fl_Window* shown = Fl::first_window(); shown != nullptr; shown = Fl::next_window(shown)) {
+        if (auto* window = dynamic_cast<Diagnostic*>(shown))
+            diagnosis = window;
+    }
+    ASSERT_NE(diagnosis, nullptr) << "no diagnosis window after " << LangText(1611);
+    diagnosis->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));
