@@ -22,6 +22,8 @@
 namespace {
 
 constexpr double kReconnectSeconds = 2.0;
+// How often a cancel looks at a state that keeps changing under it.
+constexpr int kCancelLooks = 3;
 
 std::mutex connectionMutex;   // guards the session pointer, its thread's end flag and the factory
 std::shared_ptr<SessionBase> currentSession;
@@ -102,8 +104,14 @@ std::uint32_t ConnectionOptionWord()
 
 void ConnectBus()
 {
-    if (const auto session = CurrentSession(); session && ThreadRuns() && session->IsConnected())
+    // A session whose thread still runs is connected, connecting or ending: its thread is
+    // joined only by DisconnectBus, and a second thread cannot take its place meanwhile.
+    if (CurrentSession() && ThreadRuns()) {
+        FILE_LOG->info("ConnectBus refused: a session is still running");
         return;
+    }
+    if (sessionThread.joinable())
+        sessionThread.join();   // it ended by itself
     SessionFactory factory;
     {
         std::lock_guard lock(connectionMutex);
@@ -170,12 +178,22 @@ void DisconnectBus()
 
 void CancelBusScan()
 {
+    using namespace SessionState;
     const std::shared_ptr<SessionBase> session = CurrentSession();
-    if (!session || !ThreadRuns() || session->GetState() == SessionState::kStopped)
+    if (!session || !ThreadRuns())
         return;
-    session->SetState(SessionState::kClearQueues);
-    WaitForState(SessionState::kOnline | SessionState::kConnectionLost);
-    Ui().EnableScanMenuEntries();
+    // Only the state seen is changed: a session that is losing its link or stopping ends as it
+    // is. A scan that moved on to its next state meanwhile is caught at the next look.
+    for (int look = 0; look < kCancelLooks; ++look) {
+        const std::uint32_t state = session->GetState();
+        if (state & (kConnectionLost | kStop | kStopped))
+            return;
+        if (session->ChangeState(state, kClearQueues)) {
+            WaitForState(kOnline | kConnectionLost | kStopped);
+            Ui().EnableScanMenuEntries();
+            return;
+        }
+    }
 }
 
 void ReconnectTimerCallback()
@@ -194,6 +212,12 @@ void ReconnectTimerCallback()
             return;   // a new loss arms the timer again
     }
     RemoveReconnectTimer();
+}
+
+void ResetRunningSessionTiming()
+{
+    if (const std::shared_ptr<SessionBase> session = CurrentSession(); session && ThreadRuns())
+        session->ResetTiming();
 }
 
 bool IsConnected()

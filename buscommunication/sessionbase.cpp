@@ -61,7 +61,9 @@ constexpr int kNextTableMs = 10;
 std::mutex receiveHandlerMutex;
 std::function<void(const Telegram&)> receiveHandler;
 
-void ReceiveThread(const std::atomic<bool>* stop)
+// Counts each telegram once it is worked off and wakes the session thread, which may be
+// waiting for an answer to reach the model.
+void ReceiveThread(const std::atomic<bool>* stop, std::atomic<std::uint64_t>* handled, std::shared_ptr<WakeSignal> wake)
 {
     MarkPostsNonBlocking(true);
     for (;;) {
@@ -75,6 +77,8 @@ void ReceiveThread(const std::atomic<bool>* stop)
         }
         if (handler)
             handler(telegram);
+        ++*handled;
+        wake->Raise();
     }
 }
 
@@ -278,7 +282,8 @@ void SessionBase::Run()
     for (;;) {
         bool acted = false;
         if (GetState() == kStart) {
-            SetState(kConnect);
+            // A disconnect may have come before this thread ran.
+            ChangeState(kStart, kConnect);
             acted = true;
         }
         if (GetState() == kConnect) {
@@ -410,6 +415,8 @@ void SessionBase::ClearQueues()
     queue.Clear();
     ResetScanState(model);
     SessionReceiveMailbox.Clear();
+    // What was cleared away is never worked off.
+    handedOver_ = receiveHandled_.load();
 }
 
 void SessionBase::StartReceiveThread()
@@ -417,7 +424,19 @@ void SessionBase::StartReceiveThread()
     if (receiveThread_.joinable())
         return;
     receiveStop = false;
-    receiveThread_ = std::thread(ReceiveThread, &receiveStop);
+    handedOver_ = receiveHandled_.load();
+    receiveThread_ = std::thread(ReceiveThread, &receiveStop, &receiveHandled_, wake_);
+}
+
+void SessionBase::HandOver(const Telegram& telegram)
+{
+    SessionReceiveMailbox.Push(telegram);
+    ++handedOver_;
+}
+
+bool SessionBase::ReceivedWorkedOff() const
+{
+    return !receiveThread_.joinable() || receiveHandled_.load() >= handedOver_;
 }
 
 void SessionBase::StopReceiveThread()

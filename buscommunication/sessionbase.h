@@ -165,6 +165,11 @@ private:
     void HandleInterfaceReport(const Telegram& telegram);
     void StartReceiveThread();
     void StopReceiveThread();
+    // To the receive-processing thread, counted so the scans can tell when it caught up.
+    void HandOver(const Telegram& telegram);
+    // True once every telegram handed over has been worked off into the model (always true
+    // while no receive-processing thread runs).
+    bool ReceivedWorkedOff() const;
     void PushGarbage(std::span<const std::uint8_t> bytes);
     void ScanReceiveBuffer();
 
@@ -212,6 +217,9 @@ private:
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
     std::thread receiveThread_;
+    // Telegrams handed to the receive-processing thread (session thread only) and worked off by it.
+    std::uint64_t handedOver_ = 0;
+    std::atomic<std::uint64_t> receiveHandled_{0};
 };
 
 // What the receive-processing thread does with each telegram; installed by the answer

@@ -49,6 +49,13 @@ void StartSegmentRead(int segment, bool searchRunning)
     PostSendRequest(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
 }
 
+// A segment that went while it was read (the project was closed) has nothing left to wait for.
+bool SegmentGone(AllModuleData& model, int segment)
+{
+    auto lock = model.Lock();
+    return model.GetSegmentUnlocked(segment) == nullptr;
+}
+
 // Asks again for what the modules whose read stayed incomplete miss; true when there were any.
 bool RereadIncompleteModules(const std::vector<int>& segments)
 {
@@ -107,6 +114,8 @@ bool SessionBase::WaitForSegmentsRead(const std::vector<int>& segments)
             if (!StillIn(SessionState::kModuleRead))
                 return false;
             SendNext();
+            if (SegmentGone(model, segment))
+                break;
             if (CheckSegmentReadComplete(model, segment)) {
                 ClearSegmentFlags(model, segment, SegmentFlag::kBeingRead);
                 break;

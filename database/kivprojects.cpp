@@ -13,6 +13,7 @@
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
 #include "database/kivprojectquestions.h"
+#include "database/modelbuslink.h"
 #include "platform/userfolders.h"
 #include "telegramtexts/modulefeaturetable.h"
 
@@ -169,6 +170,7 @@ bool CloseProject()
     projectProperties.name.clear();
     SetProjectPath({});
     Ui().ClearProjectPanels();
+    ModelBus().ResetSessionStatistics();
     return true;
 }
 

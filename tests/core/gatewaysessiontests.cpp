@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/connectiondefaults.h"
@@ -214,6 +215,45 @@ TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
     gateway.SendLine(std::string(JxtLineBuffer::kCapacity + 100, 'x'));
     ASSERT_TRUE(Eventually(IsSessionStopped));
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, 1028));
+}
+
+TEST_F(GatewaySessionTest, ASecondConnectWhileTheLoginRunsIsRefused)
+{
+    JxtGateway gateway({});
+    gateway.SetSilent(true);   // the banner comes, the login goes no further
+    UseGateway(gateway.Port());
+    ConnectBus();
+    const std::shared_ptr<SessionBase> first = CurrentSession();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Eventually([&] { return !gateway.Lines().empty(); }));
+    EXPECT_EQ(first->GetState(), SessionState::kConnect);
+    ConnectBus();
+    EXPECT_EQ(CurrentSession(), first);
+    DisconnectBus();
+    EXPECT_EQ(CurrentSession(), nullptr);
+    EXPECT_EQ(gateway.Connections(), 1);
+}
+
+// Lines that keep coming restart the silence watchdog; the login's own limit still ends it.
+TEST_F(GatewaySessionTest, ALoginThatNeverFinishesFailsAfterTheLoginLimit)
+{
+    JxtGateway::Options options;
+    options.keyMode = JxtGateway::KeyMode::Ignore;
+    JxtGateway gateway(options);
+    UseGateway(gateway.Port());
+    ConnectBus();
+    ASSERT_TRUE(Eventually([&] { return gateway.Lines().size() >= 4; }));   // up to "!NAE"
+    TakeErrorTexts();
+    const auto connecting = [] { return CurrentSession()->GetState() == SessionState::kConnect; };
+    constexpr int kSecondsLooked = IpSession::kLoginLimitMs / 1000 + 5;
+    for (int second = 0; second < kSecondsLooked && connecting(); ++second) {
+        gateway.SendLine("(busy)");
+        std::this_thread::sleep_for(30ms);
+        clock.Advance(1000);
+    }
+    ASSERT_TRUE(Eventually(IsSessionStopped)) << "state " << CurrentSession()->GetState();
+    EXPECT_TRUE(ReconnectAsked());
+    EXPECT_TRUE(TakeErrorTexts().empty());
 }
 
 TEST_F(GatewaySessionTest, ConnectionDefaultsRefuseShortSecurityPasswordsAndUnusablePorts)

@@ -546,3 +546,20 @@ TEST_F(ReadScanTest, ACancelDuringTheWaitEndsWithoutTheReadFinishedFlag)
     EXPECT_EQ(session.GetState(), SessionState::kClearQueues);
     EXPECT_FALSE(LiveModel().GetFlags(ModelFlag::kReadFinished));
 }
+
+TEST_F(ReadScanTest, AProjectClosedDuringTheReadEndsIt)
+{
+    ReadStandIn standIn({}, false);
+    auto scan = std::async(std::launch::async, [this] { session.ModuleRead(); });
+    for (int i = 0; i < 2000 && standIn.Posted().empty(); ++i)
+        std::this_thread::sleep_for(1ms);
+    LiveModel().Clear();
+    const bool ended = scan.wait_for(10s) == std::future_status::ready;
+    if (!ended) {
+        session.SetState(SessionState::kStop);
+        scan.wait();
+    }
+    standIn.Stop();
+    ASSERT_TRUE(ended) << "the read scan waited for segments that are gone";
+    EXPECT_EQ(session.GetState(), SessionState::kOnline);
+}

@@ -16,12 +16,14 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
+#include "tests/support/recordingui.h"
 #include "tests/support/recordinguitimer.h"
 #include "tests/support/sendrequests.h"
 #include "tests/support/sessionsupport.h"
@@ -498,4 +500,49 @@ TEST_F(SessionThreadTest, AFullMonitorMailboxDoesNotBlockTheDisconnect)
     ASSERT_TRUE(Eventually([] { return BusMoniMailbox.Count() == BusMoniMailbox.Capacity(); }));
     DisconnectBus();
     EXPECT_EQ(CurrentSession(), nullptr);
+}
+
+namespace {
+
+// Its end takes a while: the state already shows the loss while the thread still ends.
+class SlowStoppingSession : public ScriptedSession {
+public:
+    using ScriptedSession::ScriptedSession;
+    void Disconnect() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ScriptedSession::Disconnect();
+    }
+};
+
+}  // namespace
+
+TEST_F(SessionThreadTest, ACancelLeavesASessionThatIsLosingItsLinkToEnd)
+{
+    SetSessionFactory([this] { return std::make_shared<SlowStoppingSession>(transport); });
+    ConnectBus();
+    ASSERT_TRUE(Eventually([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    transport->FailWrites(true);
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    constexpr std::uint32_t kEnding = SessionState::kConnectionLost | SessionState::kStop;
+    ASSERT_TRUE(Eventually([&] { return session->GetState() == kEnding; }));
+    CancelBusScan();
+    ASSERT_TRUE(Eventually([&] { return session->GetState() == SessionState::kStopped; }))
+        << "state " << session->GetState();
+    EXPECT_TRUE(TickUntilTimerArmed()) << "the loss still asks for the reconnection";
+}
+
+TEST_F(SessionThreadTest, ClosingTheProjectStartsTheTelegramStatisticsAnewAndStaysConnected)
+{
+    RecordingUi ui;
+    ConnectBus();
+    ASSERT_TRUE(Eventually([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    for (int i = 0; i < 3; ++i)
+        transport->InjectTelegram(MakeRequest(kModule, 0x04, 0, kOwnId, {0x10, 0x01, static_cast<std::uint8_t>(i)}));
+    ASSERT_TRUE(Eventually([] { return CurrentSession()->Statistics().receivedCount == 3; }));
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);   // nothing to ask about
+    EXPECT_TRUE(CloseProject());
+    EXPECT_EQ(CurrentSession()->Statistics().receivedCount, 0u);
+    EXPECT_TRUE(IsConnected());
 }

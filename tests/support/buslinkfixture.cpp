@@ -33,6 +33,19 @@ void BusLinkTest::TearDown()
 
 void BusLinkTest::ConnectOverCoupler(const std::filesystem::path& links, const std::string& adapter)
 {
+    UseCoupler(links, adapter);
+    ConnectBus();
+}
+
+void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
+{
+    UseGateway(port, password);
+    ConnectBus();
+    ASSERT_TRUE(EventuallyPastLogin()) << "the gateway login did not end";
+}
+
+void BusLinkTest::UseCoupler(const std::filesystem::path& links, const std::string& adapter)
+{
     setenv("KIV_SERIAL_BY_ID", links.c_str(), 1);
     SetSessionFactory([this, adapter] {
         auto session = std::make_shared<Rs232Session>();
@@ -40,10 +53,9 @@ void BusLinkTest::ConnectOverCoupler(const std::filesystem::path& links, const s
         session->SetClock(clock.AsClock());
         return session;
     });
-    ConnectBus();
 }
 
-void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
+void BusLinkTest::UseGateway(int port, const std::string& password)
 {
     SetSessionFactory([this, port, password] {
         auto session = std::make_shared<IpSession>();
@@ -54,8 +66,6 @@ void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
         session->SetClock(clock.AsClock());
         return session;
     });
-    ConnectBus();
-    ASSERT_TRUE(EventuallyPastLogin()) << "the gateway login did not end";
 }
 
 bool BusLinkTest::EventuallyPastLogin()

@@ -27,6 +27,9 @@ protected:
     // and waits, bounded, until the login is over. The login measures the round trip with
     // telegrams one spacing apart on the link's clock, so the wait moves the clock on.
     void ConnectOverGateway(int port, const std::string& password = "bus-pass");
+    // The same links for the sessions the next ConnectBus calls make, without connecting.
+    void UseCoupler(const std::filesystem::path& links, const std::string& adapter);
+    void UseGateway(int port, const std::string& password = "bus-pass");
 
     // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.
     FakeClock clock;
