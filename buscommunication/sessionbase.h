@@ -115,6 +115,8 @@ public:
     bool IsInterfaceTimerExpired() const;
     // The longest the session thread sleeps while nothing else is due.
     static constexpr int kAnswerTickMs = 100;
+    // A module whose read stays incomplete gets this many more chances in a scan.
+    static constexpr int kRereadPasses = 2;
 
 protected:
     // The scans: each runs while its state lasts and ends by setting the state that follows it;

@@ -13,8 +13,6 @@
 
 namespace {
 
-// A module whose read stays incomplete gets this many more chances.
-constexpr int kRereadPasses = 2;
 // The read-pass bits a new read starts without.
 constexpr std::uint32_t kReadRestartBits = ModuleFlag::kFirmwareChecked | ModuleFlag::kDiffers |
                                            ModuleFlag::kFailed | ModuleFlag::kReadPassRunning |

@@ -155,12 +155,17 @@ void SessionBase::ReadSegmentCouplers(const std::vector<int>& segments)
         MarkForRead(model, segment, module, true);
         PostReadAll(segment, module);
     }
+    // A coupler whose requests keep failing (each failure reported by the queue) is given up
+    // after its re-reads, so the scan ends.
     for (const auto& [segment, module] : couplers) {
+        int rereads = 0;
         while (StillIn(SessionState::kSegmentBroadcast)) {
             SendNext();
             if (CheckModuleReadComplete(model, segment, module) == 2)
                 break;
             if (GetModuleFlags(model, segment, module, ModuleFlag::kRequestFailed)) {
+                if (rereads++ == kRereadPasses)
+                    break;
                 MarkMissingItemsForRead(model, segment, module);
                 MarkForRead(model, segment, module, true);
                 PostReadAll(segment, module);
