@@ -450,15 +450,17 @@ void SessionBase::StopReceiveThread()
 }
 
 // Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
-// due: the end of the send pause after a telegram went out, else the next answer tick.
+// due: the end of the send pause or hold (after a telegram went out, or when a wake-up came
+// while it ran), else the next look at the waiting telegrams, else the next answer tick.
 void SessionBase::WaitForWork(std::int64_t capMs)
 {
     RequestQueue& queue = GlobalRequestQueue();
     std::int64_t timeout = capMs;
-    if (sentLastStep_)
-        timeout = std::min<std::int64_t>(timeout, queue.MsUntilSendingAllowed());
+    const std::int64_t sendingAllowedIn = queue.MsUntilSendingAllowed();
+    if (sentLastStep_ || sendingAllowedIn > 0)
+        timeout = std::min<std::int64_t>(timeout, sendingAllowedIn);
     else if (!queue.IsEmpty())
-        timeout = std::min<std::int64_t>(timeout, std::max<std::int64_t>(queue.MsUntilSendingAllowed(), kNextTableMs));
+        timeout = std::min<std::int64_t>(timeout, kNextTableMs);
     if (timeout <= 0)
         return;
     pollfd fds[2] = {{GetDevice().PollHandle(), POLLIN, 0}, {wake_->Fd(), POLLIN, 0}};
