@@ -34,6 +34,9 @@ bool MoveUserFoldersToTemporary(const char* pattern)
     for (const char* name : {"APPDATA", "USERPROFILE", "HOME", "XDG_CONFIG_HOME"})
         setenv(name, folder.data(), 1);
     BenchUserFolder() = folder.data();
+    // Error logs go to the working folder: it is the temporary one as well.
+    std::error_code error;
+    std::filesystem::current_path(BenchUserFolder(), error);
     std::atexit(RemoveBenchUserFolder);
     return true;
 }
