@@ -256,6 +256,41 @@ TEST_F(GatewaySessionTest, ALoginThatNeverFinishesFailsAfterTheLoginLimit)
     EXPECT_TRUE(TakeErrorTexts().empty());
 }
 
+// Wherever the gateway stops in the login, the silence ends it.
+TEST_F(GatewaySessionTest, ALoginStalledAtAnyStepEndsAfterTheSilenceLimit)
+{
+    struct Case {
+        const char* what;
+        bool silent;
+        JxtGateway::KeyMode keyMode;
+        std::size_t linesBeforeStall;
+    } const cases[] = {
+        {"after the banner", true, JxtGateway::KeyMode::Exchange, 1},
+        {"at the key exchange", false, JxtGateway::KeyMode::Ignore, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JxtGateway::Options options;
+        options.keyMode = c.keyMode;
+        JxtGateway gateway(options);
+        gateway.SetSilent(c.silent);
+        UseGateway(gateway.Port());
+        ConnectBus();
+        ASSERT_TRUE(Eventually([&] { return gateway.Lines().size() >= c.linesBeforeStall; }));
+        EXPECT_EQ(CurrentSession()->GetState(), SessionState::kConnect);
+        clock.Advance(IpSession::kSilenceLimitMs + 1);
+        ASSERT_TRUE(Eventually(IsSessionStopped));
+        EXPECT_TRUE(ReconnectAsked());
+        DisconnectBus();
+    }
+}
+
+TEST_F(GatewaySessionTest, ConnectAndDisconnectCyclesLeaveDescriptorsAndThreadsAsTheyWere)
+{
+    JxtGateway gateway({});
+    ExpectConnectCyclesLeaveTheProcessAsItWas(10, [&] { ConnectOverGateway(gateway.Port()); });
+}
+
 TEST_F(GatewaySessionTest, ConnectionDefaultsRefuseShortSecurityPasswordsAndUnusablePorts)
 {
     ConnectionDefaults& defaults = GetConnectionDefaults();

@@ -12,6 +12,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/processcounts.h"
 #include "tests/support/sessionsupport.h"
 
 void BusLinkTest::SetUp()
@@ -66,6 +67,23 @@ void BusLinkTest::UseGateway(int port, const std::string& password)
         session->SetClock(clock.AsClock());
         return session;
     });
+}
+
+void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const std::function<void()>& connect)
+{
+    connect();
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    DisconnectBus();
+    const int descriptors = OpenDescriptorCount();
+    const int threads = ThreadCount();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        connect();
+        ASSERT_TRUE(Eventually(IsSessionOnline));
+        DisconnectBus();
+    }
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(ThreadCount(), threads);
 }
 
 bool BusLinkTest::EventuallyPastLogin()
