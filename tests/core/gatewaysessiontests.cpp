@@ -36,6 +36,14 @@ constexpr std::uint8_t kGatewayOwnId = kLinkOwnId;
 constexpr std::uint8_t kGatewayModule = 20;
 constexpr std::uint8_t kMeasurementSource = 3;
 
+// The module behind the gateway answers its 0x6E requests.
+std::vector<Telegram> AnswerGatewayModule(std::span<const std::uint8_t> request)
+{
+    if (request[4] != kGatewayModule || request[5] != 0x6E)
+        return {};
+    return {MakeRequest(kGatewayModule, kLengthBits12, 0, kGatewayOwnId, {0x6E, 0x78, 1, 2, 3})};
+}
+
 bool ReconnectAsked()
 {
     for (const AwakeEvent& event : DrainAll(AwakeMailbox))
@@ -67,11 +75,7 @@ protected:
 TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
 {
     JxtGateway gateway({});
-    gateway.SetResponder([](std::span<const std::uint8_t> request) -> std::vector<Telegram> {
-        if (request[4] != kGatewayModule || request[5] != 0x6E)
-            return {};
-        return {MakeRequest(kGatewayModule, kLengthBits12, 0, kGatewayOwnId, {0x6E, 0x78, 1, 2, 3})};
-    });
+    gateway.SetResponder(AnswerGatewayModule);
     ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     EXPECT_TRUE(Session().IsSecure());
@@ -204,6 +208,26 @@ TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
                                     [&](int code) { return ShowsError(texts, kConnectionCategory, code); }))
         << ::testing::PrintToString(texts);
     EXPECT_TRUE(ReconnectAsked());
+}
+
+// Lines that hold no telegram, or a telegram that is no frame, are passed over online; the
+// requests behind them still get their answers.
+TEST_F(GatewaySessionTest, GarbageLinesOnlineAreSurvived)
+{
+    JxtGateway gateway({});
+    gateway.SetResponder(AnswerGatewayModule);
+    ConnectOverGateway(gateway.Port());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    Telegram badChecksum = MakeRequest(kGatewayModule, kLengthBits8, 0, kGatewayOwnId, {0x10, 0x01, 0x02});
+    badChecksum.bytes[2] ^= 0x5A;
+    gateway.SendTelegram(badChecksum);
+    for (const std::string& line : {std::string(3, '\0'), std::string("#!!!!!!!!"), std::string("#QUJD"),
+                                    std::string("#") + std::string(40, 'A'), std::string("(unknown)")})
+        gateway.SendLine(line);
+    GlobalRequestQueue().Append(MakeRequest(kGatewayOwnId, 0x05, 0, kGatewayModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
+    EXPECT_TRUE(IsSessionOnline());
+    EXPECT_TRUE(TakeErrorTexts().empty());
 }
 
 TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
