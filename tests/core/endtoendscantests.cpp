@@ -327,6 +327,7 @@ TEST_P(EndToEndScanTest, ADisconnectDuringTheConnectEndsItBeforeTheSearchAndRead
         DisconnectBus();
         EXPECT_EQ(CurrentSession(), nullptr);
         EXPECT_FALSE(LiveModel().GetFlags(ModelFlag::kReadFinished));
+        EXPECT_TRUE(TakeErrorTexts().empty()) << "a disconnect is no failure";
     }
 }
 
