@@ -1,6 +1,7 @@
 // sessiontests.cpp — the bus session: sending steps, received-frame filtering, states, reconnection and thread teardown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -477,8 +478,11 @@ TEST_F(SessionThreadTest, ConnectAndDisconnectCyclesWithTrafficEndCleanly)
         for (int m = 0; m < 5; ++m)
             GlobalRequestQueue().Append(
                 MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
-        // The probe and the five requests go out; their echoes come back, then the answers.
-        ASSERT_TRUE(Eventually([&] { return transport->Written().size() >= 6; }));
+        // The five requests go out (beside the scan's, the query's and the probe's telegrams);
+        // their echoes come back, then the answers.
+        ASSERT_TRUE(Eventually([&] {
+            return std::ranges::count_if(transport->Written(), [](const Telegram& t) { return t.bytes[5] == 0x6E; }) == 5;
+        }));
         for (int m = 0; m < 5; ++m)
             transport->InjectTelegram(MakeRequest(static_cast<std::uint8_t>(30 + m), 0x0C, 0, kOwnId, {0x6E, 0x78, 1, 2, 3}));
         ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
