@@ -22,8 +22,9 @@
 namespace {
 
 constexpr double kReconnectSeconds = 2.0;
-// How often a cancel looks at a state that keeps changing under it.
+// How often a cancel or a disconnect looks at a state that keeps changing under it.
 constexpr int kCancelLooks = 3;
+constexpr int kDisconnectLooks = 8;
 
 std::mutex connectionMutex;   // guards the session pointer, its thread's end flag and the factory
 std::shared_ptr<SessionBase> currentSession;
@@ -51,6 +52,24 @@ bool ThreadRuns()
 {
     std::lock_guard lock(connectionMutex);
     return sessionThreadDone && !sessionThreadDone->load();
+}
+
+// One step of a disconnect: a scan or a connect is cleared first, an online or lost session is
+// stopped, and a stopping one is waited for.
+void DriveTowardsStopped(SessionBase& session)
+{
+    using namespace SessionState;
+    const std::uint32_t state = session.GetState();
+    if (state & kStopped)
+        return;
+    if (state & kStop) {
+        session.WaitForState(kStopped, {});
+    } else if (state == kOnline || state == kConnectionLost) {
+        if (session.ChangeState(state, kStop))
+            session.WaitForState(kStopped, {});
+    } else if (session.ChangeState(state, kClearQueues)) {
+        session.WaitForState(kOnline | kConnectionLost | kStopped, {});
+    }
 }
 
 void ReconnectTimerFired(void*)
@@ -149,20 +168,12 @@ void DisconnectBus()
     // drop what it pushes, so it always reaches its end.
     BusMoniMailbox.SetClosed(true);
     AwakeMailbox.SetClosed(true);
-    using namespace SessionState;
-    if (ThreadRuns()) {
-        // Each step changes only the state it saw: a session thread that is ending by itself
-        // (a lost link stops it) must not be sent back into a state nobody drives any more.
-        const std::uint32_t state = session->GetState();
-        if (state != kOnline && !(state & (kConnectionLost | kStop | kStopped)) &&
-            session->ChangeState(state, kClearQueues))
-            session->WaitForState(kOnline | kConnectionLost | kStopped, {});
-        const std::uint32_t now = session->GetState();
-        if ((now == kOnline || now == kConnectionLost) && session->ChangeState(now, kStop))
-            session->WaitForState(kStopped, {});
-        else if (now & kStop)
-            session->WaitForState(kStopped, {});
-    }
+    // Each step changes only the state it saw: a session thread that is ending by itself
+    // (a lost link stops it) must not be sent back into a state nobody drives any more. A state
+    // that changed under a step (the thread moved on from its start or its connect) is looked
+    // at again, so the thread is never joined while it still runs on.
+    for (int look = 0; look < kDisconnectLooks && ThreadRuns(); ++look)
+        DriveTowardsStopped(*session);
     if (sessionThread.joinable())
         sessionThread.join();
     {
