@@ -1,72 +1,145 @@
-// sessionidlebench.cpp — how much CPU the session thread spends per second while online and idle.
+// sessionidlebench.cpp — what an online, idle session costs per second over the pseudo-terminal
+// coupler and over the loopback gateway: CPU time and wake-ups of the session's own threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
+#include "bench/support/benchbusside.h"
 #include "buscommunication/busconnection.h"
-#include "buscommunication/iodevice.h"
-#include "buscommunication/sessionbase.h"
+#include "buscommunication/ipsession.h"
+#include "buscommunication/rs232session.h"
+#include "common/mailboxes.h"
+#include "common/ownsegment.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/sim/ptycoupler.h"
 
 namespace {
 
-// A link that connects and stays silent.
-class SilentDevice : public IoDevice {
-public:
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    bool Write(std::span<const std::uint8_t>) override { return true; }
-    int Read(std::span<std::uint8_t>) override { return 0; }
-    int PollHandle() const override { return -1; }
-};
+constexpr std::uint8_t kIdleBenchOwnId = 1;
+constexpr auto kOnlineLimit = std::chrono::seconds(30);
+// After the segment scan the session settles before it is measured.
+constexpr auto kSettle = std::chrono::seconds(1);
 
-class SilentSession : public SessionBase {
-public:
-    bool Connect() override
-    {
-        linkUp = 1;
-        SetState(SessionState::kSegmentBroadcast);
-        return true;
-    }
-    void Disconnect() override { SetState(SessionState::kStopped); }
-    int GetAnswerTimeout() override { return 0; }
-    IoDevice& GetDevice() override { return device_; }
-    bool IsConnected() override { return linkUp.load() != 0; }
-    bool IsLocalConnection() override { return true; }
-    void ReceiveLoop() override {}
-    bool SendTelegram(const Telegram&, int) override { return true; }
+const bool idleBenchFoldersMoved = MoveUserFoldersToTemporary("/tmp/kivsessionidlebench.XXXXXX");
 
-private:
-    SilentDevice device_;
-};
-
-double ProcessCpuMs()
+std::set<int> ThreadIds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+    std::set<int> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        ids.insert(std::stoi(entry.path().filename().string()));
+    return ids;
 }
 
-// Each iteration is one second of idle online time; the main thread only sleeps meanwhile, so
-// the process's CPU time is the session's (and its blocked receive thread's).
-void IdleOnlineSecond(benchmark::State& state)
-{
-    SetSessionFactory([] { return std::make_shared<SilentSession>(); });
-    ConnectBus();
-    for (int i = 0; i < 200 && !(CurrentSession() && CurrentSession()->GetState() == SessionState::kOnline); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// CPU time and the times the scheduler ran the threads, summed over the threads.
+struct ThreadUse {
     double cpuMs = 0;
+    double runs = 0;
+};
+
+ThreadUse UseOf(const std::set<int>& ids)
+{
+    ThreadUse use;
+    for (const int id : ids) {
+        std::ifstream in("/proc/self/task/" + std::to_string(id) + "/schedstat");
+        double cpuNs = 0;
+        double waitNs = 0;
+        double runs = 0;
+        if (in >> cpuNs >> waitNs >> runs) {
+            use.cpuMs += cpuNs / 1e6;
+            use.runs += runs;
+        }
+    }
+    return use;
+}
+
+bool IdleOnline()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    return session && IsConnected() && session->GetState() == SessionState::kOnline;
+}
+
+// Goes online through the factory, lets the session settle, then measures whole idle seconds of
+// the threads the connection started (the session thread and the receive-processing thread).
+void MeasureIdle(benchmark::State& state, SessionFactory factory)
+{
+    Settings().vekPlusId = kIdleBenchOwnId;
+    LiveModel().Clear();
+    SetOwnSegmentId(0);
+    SetConnectionOptionWord(0);
+    const std::set<int> before = ThreadIds();
+    SetSessionFactory(std::move(factory));
+    ConnectBus();
+    const auto start = std::chrono::steady_clock::now();
+    while (!IdleOnline() && std::chrono::steady_clock::now() - start < kOnlineLimit) {
+        DrainScreenMailboxes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!IdleOnline()) {
+        state.SkipWithError("the session did not come online");
+        DisconnectBus();
+        return;
+    }
+    std::this_thread::sleep_for(kSettle);
+    DrainScreenMailboxes();
+    std::set<int> sessionThreads;
+    for (const int id : ThreadIds())
+        if (!before.contains(id))
+            sessionThreads.insert(id);
+
+    ThreadUse total;
     for (auto _ : state) {
-        const double before = ProcessCpuMs();
+        const ThreadUse first = UseOf(sessionThreads);
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        cpuMs += ProcessCpuMs() - before;
+        const ThreadUse last = UseOf(sessionThreads);
+        total.cpuMs += last.cpuMs - first.cpuMs;
+        total.runs += last.runs - first.runs;
+        DrainScreenMailboxes();
     }
     DisconnectBus();
     SetSessionFactory({});
-    state.counters["session_cpu_ms_per_s"] = cpuMs / static_cast<double>(state.iterations());
+    const auto seconds = static_cast<double>(state.iterations());
+    state.counters["session_cpu_ms_per_s"] = total.cpuMs / seconds;
+    state.counters["session_wakeups_per_s"] = total.runs / seconds;
+    state.counters["session_threads"] = static_cast<double>(sessionThreads.size());
 }
-BENCHMARK(IdleOnlineSecond)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void IdleOverPtyCoupler(benchmark::State& state)
+{
+    PtyCoupler coupler("TFZ2", "123");
+    setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
+    const std::string adapter = coupler.AdapterName();
+    MeasureIdle(state, [adapter] {
+        auto session = std::make_shared<Rs232Session>();
+        session->Adapter().SetName(adapter);
+        return session;
+    });
+}
+
+void IdleOverGateway(benchmark::State& state)
+{
+    JxtGateway gateway({});
+    const int port = gateway.Port();
+    MeasureIdle(state, [port] {
+        auto session = std::make_shared<IpSession>();
+        session->SetLogin("installer", "bus-pass");
+        session->SetSecurityPassword("gateway-secret");
+        session->Transport().SetHost("127.0.0.1");
+        session->Transport().SetPort(port);
+        return session;
+    });
+}
+
+BENCHMARK(IdleOverPtyCoupler)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(IdleOverGateway)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -22,6 +22,9 @@
 namespace {
 
 constexpr double kReconnectSeconds = 2.0;
+// How often a cancel or a disconnect looks at a state that keeps changing under it.
+constexpr int kCancelLooks = 3;
+constexpr int kDisconnectLooks = 8;
 
 // While this thread waits for the session thread, the mailboxes that only the user-interface
 // thread drains are closed: the session thread drops what it would push there instead of waiting
@@ -70,6 +73,24 @@ bool ThreadRuns()
     return sessionThreadDone && !sessionThreadDone->load();
 }
 
+// One step of a disconnect: a scan or a connect is cleared first, an online or lost session is
+// stopped, and a stopping one is waited for.
+void DriveTowardsStopped(SessionBase& session)
+{
+    using namespace SessionState;
+    const std::uint32_t state = session.GetState();
+    if (state & kStopped)
+        return;
+    if (state & kStop) {
+        session.WaitForState(kStopped, {});
+    } else if (state == kOnline || state == kConnectionLost) {
+        if (session.ChangeState(state, kStop))
+            session.WaitForState(kStopped, {});
+    } else if (session.ChangeState(state, kClearQueues)) {
+        session.WaitForState(kOnline | kConnectionLost | kStopped, {});
+    }
+}
+
 void ReconnectTimerFired(void*)
 {
     ReconnectTimerCallback();
@@ -80,19 +101,13 @@ void ReconnectTimerFired(void*)
 // into a state nobody drives any more.
 void StopSessionThread(SessionBase& session)
 {
-    using namespace SessionState;
     const DrainedMailboxesClosed closed;
-    if (ThreadRuns()) {
-        const std::uint32_t state = session.GetState();
-        if (state != kOnline && !(state & (kConnectionLost | kStop | kStopped)) &&
-            session.ChangeState(state, kClearQueues))
-            session.WaitForState(kOnline | kConnectionLost | kStopped, {});
-        const std::uint32_t now = session.GetState();
-        if ((now == kOnline || now == kConnectionLost) && session.ChangeState(now, kStop))
-            session.WaitForState(kStopped, {});
-        else if (now & kStop)
-            session.WaitForState(kStopped, {});
-    }
+    // Each step changes only the state it saw: a session thread that is ending by itself
+    // (a lost link stops it) must not be sent back into a state nobody drives any more. A state
+    // that changed under a step (the thread moved on from its start or its connect) is looked
+    // at again, so the thread is never joined while it still runs on.
+    for (int look = 0; look < kDisconnectLooks && ThreadRuns(); ++look)
+        DriveTowardsStopped(session);
     if (sessionThread.joinable())
         sessionThread.join();
     std::lock_guard lock(connectionMutex);
@@ -146,8 +161,14 @@ std::uint32_t ConnectionOptionWord()
 
 void ConnectBus()
 {
-    if (const auto session = CurrentSession(); session && ThreadRuns() && session->IsConnected())
+    // A session whose thread still runs is connected, connecting or ending: its thread is
+    // joined only by DisconnectBus, and a second thread cannot take its place meanwhile.
+    if (CurrentSession() && ThreadRuns()) {
+        FILE_LOG->info("ConnectBus refused: a session is still running");
         return;
+    }
+    if (sessionThread.joinable())
+        sessionThread.join();   // it ended by itself
     SessionFactory factory;
     {
         std::lock_guard lock(connectionMutex);
@@ -188,21 +209,28 @@ void DisconnectBus()
 
 void CancelBusScan()
 {
+    using namespace SessionState;
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (!session || !ThreadRuns())
         return;
-    using namespace SessionState;
-    // A session that is ending by itself is left to end: it is not sent back into a state its
-    // thread no longer drives.
-    const std::uint32_t state = session->GetState();
-    if ((state & (kStop | kStopped)) != 0)
-        return;
-    {
-        const DrainedMailboxesClosed closed;
-        if (session->ChangeState(state, kClearQueues))
-            WaitForState(kOnline | kConnectionLost);
+    // Only the state seen is changed: a session that is losing its link or stopping ends as it
+    // is. A scan that moved on to its next state meanwhile is caught at the next look.
+    for (int look = 0; look < kCancelLooks; ++look) {
+        const std::uint32_t state = session->GetState();
+        if (state & (kConnectionLost | kStop | kStopped))
+            return;
+        bool changed = false;
+        {
+            const DrainedMailboxesClosed closed;
+            changed = session->ChangeState(state, kClearQueues);
+            if (changed)
+                WaitForState(kOnline | kConnectionLost | kStopped);
+        }
+        if (changed) {
+            Ui().EnableScanMenuEntries();
+            return;
+        }
     }
-    Ui().EnableScanMenuEntries();
 }
 
 void ReconnectTimerCallback()
@@ -221,6 +249,12 @@ void ReconnectTimerCallback()
             return;   // a new loss arms the timer again
     }
     RemoveReconnectTimer();
+}
+
+void ResetRunningSessionTiming()
+{
+    if (const std::shared_ptr<SessionBase> session = CurrentSession(); session && ThreadRuns())
+        session->ResetTiming();
 }
 
 bool IsConnected()

@@ -41,6 +41,8 @@ void ReconnectTimerCallback();
 
 // ---- Any thread
 bool IsConnected();
+// Starts the telegram statistics anew while a session thread runs; nothing otherwise.
+void ResetRunningSessionTiming();
 // The current session's WaitForState; returns at once without a session.
 void WaitForState(std::uint32_t mask);
 // 0 when not connected.

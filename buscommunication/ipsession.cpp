@@ -78,17 +78,20 @@ bool IpSession::Connect()
     bool result = false;
     lines_.Clear();
     if (!device_.Open()) {
-        SetState(SessionState::kConnectionLost);
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
         return false;
     }
     device_.SetReadTimeoutMs(kLoginReadTimeoutMs);
     JxtLogin login(security_, user_, password_);
-    // A gateway that falls silent during the login must not hold the session in it for ever.
+    // A gateway that falls silent during the login must not hold the session in it for ever,
+    // nor one that keeps talking without ever finishing it.
     linkTimer.StartAt(kSilenceLimitMs, Now());
+    TimeoutTimer loginLimit;
+    loginLimit.StartAt(kLoginLimitMs, Now());
     while (GetState() == SessionState::kConnect) {
-        if (linkTimer.IsExpiredAt(Now())) {
+        if (linkTimer.IsExpiredAt(Now()) || loginLimit.IsExpiredAt(Now())) {
             PostErrorMessage(kError, kConnectionCategory, kLoginSilent, login.Step());
-            SetState(SessionState::kConnectionLost);
+            ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
             break;
         }
         const std::span<std::uint8_t> room = lines_.FreeSpace();
@@ -99,7 +102,7 @@ bool IpSession::Connect()
         const int n = device_.Read(room);
         if (n < 0) {
             device_.Close();
-            SetState(SessionState::kConnectionLost);
+            ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
             probeTimer.StartAt(0, Now());
             linkTimer.StartAt(0, Now());
             break;
@@ -108,7 +111,7 @@ bool IpSession::Connect()
             if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
-                    SetState(SessionState::kConnectionLost);
+                    ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
             }
             continue;
         }
@@ -128,19 +131,19 @@ void IpSession::HandleLoginLine(JxtLogin& login, std::string_view line, bool& re
     if (reply.couplerConnected)
         linkUp = 1;
     if (!reply.text.empty() && !WriteText(reply.text)) {
-        SetState(SessionState::kConnectionLost);
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
         return;
     }
     switch (reply.outcome) {
     case LoginOutcome::LoggedIn:
         if (!SendPing())
-            SetState(SessionState::kConnectionLost);
+            ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
         break;
     case LoginOutcome::Lost:
-        SetState(SessionState::kConnectionLost);
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
         break;
     case LoginOutcome::Stop:
-        SetState(SessionState::kStop);
+        ChangeState(SessionState::kConnect, SessionState::kStop);
         break;
     case LoginOutcome::NativeMode:
         secureMode_ = true;
@@ -159,16 +162,16 @@ void IpSession::HandleLoginLine(JxtLogin& login, std::string_view line, bool& re
     if (login.Step() != JxtLogin::kMeasuring || reply.outcome == LoginOutcome::NativeMode)
         return;
     if (std::ranges::none_of(roundTrips_, [](std::int32_t us) { return us < 0; }))
-        SetState(SessionState::kSegmentBroadcast);
+        ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
     else if (telegramCounter_ > kMaxMeasurementTelegrams)
-        SetState(SessionState::kConnectionLost);
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
 }
 
 void IpSession::StartMeasurementOrSkip()
 {
     if (const int delay = Settings().vrtkDelay.load(); delay != 0) {
         roundTrips_.fill(delay);
-        SetState(SessionState::kSegmentBroadcast);
+        ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
         return;
     }
     lastMeasurementMs_ = Now();
@@ -209,9 +212,9 @@ bool IpSession::SendPing()
         return false;
     }
     ++telegramCounter_;
-    const std::int64_t now = Now();
-    probeTimer.StartAt(kPingEveryMs, now);
-    linkTimer.StartAt(kSilenceLimitMs, now);
+    // Only received bytes restart the silence watchdog: a ping that went out shows nothing of
+    // the gateway, and restarting it here would keep a silent gateway connected for ever.
+    probeTimer.StartAt(kPingEveryMs, Now());
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     static constexpr int kRoundTrips = 10;
     static constexpr int kPingEveryMs = 10000;
     static constexpr int kSilenceLimitMs = 15000;
+    // The whole login, measurement included, ends within this; else it fails like a silent one.
+    static constexpr int kLoginLimitMs = 15000;
     static constexpr int kSecureSendPauseMs = 60;
     // The login's measurement telegrams go out this far apart on the session's clock.
     static constexpr int kMeasurementEveryMs = 100;

@@ -1,6 +1,7 @@
 // modelbusrequests.cpp — the module records' requests, answered by the global request queue.
 #include "buscommunication/modelbusrequests.h"
 
+#include "buscommunication/busconnection.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/requestqueue.h"
@@ -59,6 +60,8 @@ public:
     void ReadIPortDevices(int segment, int module) override { ::ReadIPortDevices(segment, module); }
     void SendIdentityRequest(int segment, int module) override { ::SendIdentityRequest(segment, module, 1); }
     void SendEnterProgMode(int segment, int module) override { ::SendEnterProgMode(segment, module, 0, false); }
+
+    void ResetSessionStatistics() override { ResetRunningSessionTiming(); }
 };
 
 }  // namespace

@@ -428,6 +428,13 @@ bool RequestQueue::IsSegmentTimerExpired(int segment)
     return table && table->segmentTimer.IsExpiredAt(Now());
 }
 
+std::int64_t RequestQueue::MsUntilSegmentTimer(int segment)
+{
+    std::lock_guard lock(mutex_);
+    SegmentRequestTable* table = FindTable(TableSegmentByte(segment));
+    return table ? table->segmentTimer.RemainingMsAt(Now()) : 0;
+}
+
 int RequestQueue::GetRepeatCount(const Telegram& telegram)
 {
     Telegram wire = telegram;

@@ -122,6 +122,8 @@ public:
     void StartSegmentTimer(int segment, int ms);
     void StampSegmentTime(int segment);
     bool IsSegmentTimerExpired(int segment);
+    // Milliseconds until IsSegmentTimerExpired turns true; 0 when it is or no timer runs.
+    std::int64_t MsUntilSegmentTimer(int segment);
 
     // ---- Queries and removal
     // How often a waiting telegram equal to this one (byte 0 in normal bit order) was repeated.

@@ -42,7 +42,7 @@ bool Rs232Session::Connect()
     if (listed)
         device_.Open();
     if (!listed || !device_.IsOpen()) {
-        SetState(SessionState::kConnectionLost);
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
         return false;
     }
     RequestQueue& queue = GlobalRequestQueue();
@@ -56,13 +56,14 @@ bool Rs232Session::Connect()
         queue.SetSendPause(0);
     }
     bool result = false;
+    // A disconnect while connecting has changed the state: it stays, so the scans never start.
     if (SendKeepAliveProbe()) {
         linkUp = 1;
-        SetState(SessionState::kSegmentBroadcast);
+        ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
         result = true;
     } else {
         PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
-        SetState(SessionState::kConnectionLost);
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
     }
     linkTimer.StartAt(kSilenceLimitMs, Now());
     FILE_LOG->info("Connect {}: {}", device_.Name(), result);

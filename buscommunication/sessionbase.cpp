@@ -61,7 +61,9 @@ constexpr int kNextTableMs = 10;
 std::mutex receiveHandlerMutex;
 std::function<void(const Telegram&)> receiveHandler;
 
-void ReceiveThread(const std::atomic<bool>* stop)
+// Counts each telegram once it is worked off and wakes the session thread, which may be
+// waiting for an answer to reach the model.
+void ReceiveThread(const std::atomic<bool>* stop, std::atomic<std::uint64_t>* handled, std::shared_ptr<WakeSignal> wake)
 {
     MarkPostsNonBlocking(true);
     for (;;) {
@@ -75,6 +77,8 @@ void ReceiveThread(const std::atomic<bool>* stop)
         }
         if (handler)
             handler(telegram);
+        ++*handled;
+        wake->Raise();
     }
 }
 
@@ -280,7 +284,8 @@ void SessionBase::Run()
     for (;;) {
         bool acted = false;
         if (GetState() == kStart) {
-            SetState(kConnect);
+            // A disconnect may have come before this thread ran.
+            ChangeState(kStart, kConnect);
             acted = true;
         }
         if (GetState() == kConnect) {
@@ -412,6 +417,8 @@ void SessionBase::ClearQueues()
     queue.Clear();
     ResetScanState(model);
     SessionReceiveMailbox.Clear();
+    // What was cleared away is never worked off.
+    handedOver_ = receiveHandled_.load();
 }
 
 void SessionBase::StartReceiveThread()
@@ -419,7 +426,19 @@ void SessionBase::StartReceiveThread()
     if (receiveThread_.joinable())
         return;
     receiveStop = false;
-    receiveThread_ = std::thread(ReceiveThread, &receiveStop);
+    handedOver_ = receiveHandled_.load();
+    receiveThread_ = std::thread(ReceiveThread, &receiveStop, &receiveHandled_, wake_);
+}
+
+void SessionBase::HandOver(const Telegram& telegram)
+{
+    SessionReceiveMailbox.Push(telegram);
+    ++handedOver_;
+}
+
+bool SessionBase::ReceivedWorkedOff() const
+{
+    return !receiveThread_.joinable() || receiveHandled_.load() >= handedOver_;
 }
 
 void SessionBase::StopReceiveThread()
@@ -433,15 +452,17 @@ void SessionBase::StopReceiveThread()
 }
 
 // Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
-// due: the end of the send pause after a telegram went out, else the next answer tick.
+// due: the end of the send pause or hold (after a telegram went out, or when a wake-up came
+// while it ran), else the next look at the waiting telegrams, else the next answer tick.
 void SessionBase::WaitForWork(std::int64_t capMs)
 {
     RequestQueue& queue = GlobalRequestQueue();
     std::int64_t timeout = capMs;
-    if (sentLastStep_)
-        timeout = std::min<std::int64_t>(timeout, queue.MsUntilSendingAllowed());
+    const std::int64_t sendingAllowedIn = queue.MsUntilSendingAllowed();
+    if (sentLastStep_ || sendingAllowedIn > 0)
+        timeout = std::min<std::int64_t>(timeout, sendingAllowedIn);
     else if (!queue.IsEmpty())
-        timeout = std::min<std::int64_t>(timeout, std::max<std::int64_t>(queue.MsUntilSendingAllowed(), kNextTableMs));
+        timeout = std::min<std::int64_t>(timeout, kNextTableMs);
     if (timeout <= 0)
         return;
     pollfd fds[2] = {{GetDevice().PollHandle(), POLLIN, 0}, {wake_->Fd(), POLLIN, 0}};

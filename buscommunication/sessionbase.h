@@ -117,6 +117,8 @@ public:
     bool IsInterfaceTimerExpired() const;
     // The longest the session thread sleeps while nothing else is due.
     static constexpr int kAnswerTickMs = 100;
+    // A module whose read stays incomplete gets this many more chances in a scan.
+    static constexpr int kRereadPasses = 2;
 
 protected:
     // The scans: each runs while its state lasts and ends by setting the state that follows it;
@@ -167,6 +169,11 @@ private:
     void HandleInterfaceReport(const Telegram& telegram);
     void StartReceiveThread();
     void StopReceiveThread();
+    // To the receive-processing thread, counted so the scans can tell when it caught up.
+    void HandOver(const Telegram& telegram);
+    // True once every telegram handed over has been worked off into the model (always true
+    // while no receive-processing thread runs).
+    bool ReceivedWorkedOff() const;
     void PushGarbage(std::span<const std::uint8_t> bytes);
     void ScanReceiveBuffer();
 
@@ -215,6 +222,9 @@ private:
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
     std::thread receiveThread_;
+    // Telegrams handed to the receive-processing thread (session thread only) and worked off by it.
+    std::uint64_t handedOver_ = 0;
+    std::atomic<std::uint64_t> receiveHandled_{0};
 };
 
 // What the receive-processing thread does with each telegram; installed by the answer

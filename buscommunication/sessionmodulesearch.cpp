@@ -1,4 +1,5 @@
 // sessionmodulesearch.cpp — the module searches: the scan steps to whole segments, then every id still unknown.
+#include <algorithm>
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
@@ -128,8 +129,13 @@ bool SessionBase::RunScanSteps(const std::vector<int>& segments, bool loadedProj
                     busy.erase(busy.begin() + static_cast<std::ptrdiff_t>(i));
                 }
             }
-            if (!busy.empty())
-                ScanPause(kAnswerTickMs);
+            // The next look comes when the first step wait runs out, not a whole tick later.
+            if (!busy.empty()) {
+                std::int64_t dueInMs = kAnswerTickMs;
+                for (int segment : busy)
+                    dueInMs = std::min(dueInMs, queue.MsUntilSegmentTimer(segment));
+                ScanPause(dueInMs);
+            }
         }
         doneMask |= step;
     }

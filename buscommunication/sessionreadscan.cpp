@@ -13,8 +13,6 @@
 
 namespace {
 
-// A module whose read stays incomplete gets this many more chances.
-constexpr int kRereadPasses = 2;
 // The read-pass bits a new read starts without.
 constexpr std::uint32_t kReadRestartBits = ModuleFlag::kFirmwareChecked | ModuleFlag::kDiffers |
                                            ModuleFlag::kFailed | ModuleFlag::kReadPassRunning |
@@ -47,6 +45,13 @@ void StartSegmentRead(int segment, bool searchRunning)
         ClearModuleFlags(model, segment, module, kReadRestartBits);
     }
     PostSendRequest(SendRequestKind::SegmentLastUpdate, segment, 0, 0);
+}
+
+// A segment that went while it was read (the project was closed) has nothing left to wait for.
+bool SegmentGone(AllModuleData& model, int segment)
+{
+    auto lock = model.Lock();
+    return model.GetSegmentUnlocked(segment) == nullptr;
 }
 
 // Asks again for what the modules whose read stayed incomplete miss; true when there were any.
@@ -107,6 +112,8 @@ bool SessionBase::WaitForSegmentsRead(const std::vector<int>& segments)
             if (!StillIn(SessionState::kModuleRead))
                 return false;
             SendNext();
+            if (SegmentGone(model, segment))
+                break;
             if (CheckSegmentReadComplete(model, segment)) {
                 ClearSegmentFlags(model, segment, SegmentFlag::kBeingRead);
                 break;

@@ -196,7 +196,7 @@ void SessionBase::DispatchFrame(const Telegram& telegram)
     queue.ConfirmTransmitted(telegram);
     if (FilterReceived(telegram)) {
         queue.MatchAnswer(telegram);
-        SessionReceiveMailbox.Push(telegram);
+        HandOver(telegram);
     }
     PushMonitorRecord(telegram);
 }

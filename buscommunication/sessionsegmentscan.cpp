@@ -22,6 +22,8 @@ namespace {
 constexpr int kSingleSegment = kFirstSegmentId;
 // What a segment coupler gets beyond the answer time before the count of answers is looked at.
 constexpr int kSegmentWaitMs = 50;
+// How many pauses the receive processing gets to store the last answers of a module.
+constexpr int kSettleTicks = 3;
 
 // A placeholder segment 5 left from planning offline goes before the bus is asked, so that the
 // real segments take its place.
@@ -109,18 +111,31 @@ void SessionBase::SegmentBroadcast()
 }
 
 // The module's identity (when asked) and change stamp; once both are in, its identity counts
-// as received in this session.
+// as received in this session. The answers are looked at once more after the requests are gone:
+// the last answer usually completes the last request, and an identity left unmarked here is
+// never asked for again.
 void SessionBase::WaitForModuleAnswers(int segment, int module)
 {
     AllModuleData& model = LiveModel();
     RequestQueue& queue = GlobalRequestQueue();
-    while (StillIn(SessionState::kSegmentBroadcast) && queue.IsPending(segment, module, false, -1, -1, -1)) {
-        SendNext();
-        if (GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown) &&
-            GetItemStatus(model, segment, module, Item::kStampLast, ItemStatus::kReceived)) {
+    const auto answered = [&] {
+        return GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown) &&
+               GetItemStatus(model, segment, module, Item::kStampLast, ItemStatus::kReceived);
+    };
+    for (int settling = 0;;) {
+        const bool pending = queue.IsPending(segment, module, false, -1, -1, -1);
+        // Read before the items: what was worked off then is in the model when they are looked at.
+        const bool workedOff = ReceivedWorkedOff();
+        if (answered()) {
             SetItemStatusBits(model, segment, module, Item::kIdentity, ItemStatus::kReceived);
             return;
         }
+        if (!StillIn(SessionState::kSegmentBroadcast))
+            return;
+        // Once the requests are gone their last answers may still be on the way into the model.
+        if (!pending && (workedOff || ++settling > kSettleTicks))
+            return;
+        SendNext();
         ScanPause(kAnswerTickMs);
     }
 }
@@ -140,12 +155,17 @@ void SessionBase::ReadSegmentCouplers(const std::vector<int>& segments)
         MarkForRead(model, segment, module, true);
         PostReadAll(segment, module);
     }
+    // A coupler whose requests keep failing (each failure reported by the queue) is given up
+    // after its re-reads, so the scan ends.
     for (const auto& [segment, module] : couplers) {
+        int rereads = 0;
         while (StillIn(SessionState::kSegmentBroadcast)) {
             SendNext();
             if (CheckModuleReadComplete(model, segment, module) == 2)
                 break;
             if (GetModuleFlags(model, segment, module, ModuleFlag::kRequestFailed)) {
+                if (rereads++ == kRereadPasses)
+                    break;
                 MarkMissingItemsForRead(model, segment, module);
                 MarkForRead(model, segment, module, true);
                 PostReadAll(segment, module);

@@ -59,7 +59,8 @@ void SessionBase::SendNext()
         } while (result == PickResult::kUnanswered);
         queue.AdvanceCurrentTable();
     }
-    if (KeepAlive())
+    // A session disconnected before its connect ran has no device to supervise or read.
+    if (GetDevice().IsOpen() && KeepAlive())
         ReceiveLoop();
     queue.TickAnswerTimers();
 }

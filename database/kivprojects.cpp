@@ -14,6 +14,7 @@
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
 #include "database/kivprojectquestions.h"
+#include "database/modelbuslink.h"
 #include "platform/userfolders.h"
 #include "telegramtexts/modulefeaturetable.h"
 
@@ -175,6 +176,7 @@ bool CloseProject()
     projectProperties.name.clear();
     SetProjectPath({});
     Ui().ClearProjectPanels();
+    ModelBus().ResetSessionStatistics();
     return true;
 }
 

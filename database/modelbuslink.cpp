@@ -23,6 +23,7 @@ public:
     void ReadIPortDevices(int, int) override { Missing(); }
     void SendIdentityRequest(int, int) override { Missing(); }
     void SendEnterProgMode(int, int) override { Missing(); }
+    void ResetSessionStatistics() override { Missing(); }
 
 private:
     template <typename T = int>

@@ -40,6 +40,10 @@ public:
     virtual void SendIdentityRequest(int segment, int module) = 0;
     // Logs the module in before its devices are read anew.
     virtual void SendEnterProgMode(int segment, int module) = 0;
+
+    // ---- The session. A closed project starts the running session's telegram statistics anew;
+    // the connection stays.
+    virtual void ResetSessionStatistics() = 0;
 };
 
 // The program installs the bus layer's link at start; nullptr uninstalls it. Until one is

@@ -214,3 +214,9 @@ TEST_F(CouplerSessionTest, DeletingTheBusInterfaceMakesTheOwnIdTheInterface)
     EXPECT_EQ(CountUnprogComponents(LiveModel(), segment), 0);
     EXPECT_EQ(GetInterfaceId(), kCouplerOwnId);
 }
+
+TEST_F(CouplerSessionTest, ConnectAndDisconnectCyclesLeaveDescriptorsAndThreadsAsTheyWere)
+{
+    PtyCoupler coupler("TFZ2", "123");
+    ExpectConnectCyclesLeaveTheProcessAsItWas(20, [&] { ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName()); });
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "buscommunication/busconnection.h"
+#include "buscommunication/ipsession.h"
+#include "buscommunication/rs232session.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
@@ -183,34 +185,67 @@ protected:
         sendRequests.join();
     }
 
-    void Connect(Link link)
+    // The peer of the link is made on the first use and kept for the later connects.
+    void UseLink(Link link)
     {
         if (link == Link::Coupler) {
-            coupler = std::make_unique<PtyCoupler>("TFZ", "123");
-            coupler->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-            ConnectOverCoupler(coupler->LinkFolder(), coupler->AdapterName());
+            if (!coupler) {
+                coupler = std::make_unique<PtyCoupler>("TFZ", "123");
+                coupler->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+            }
+            UseCoupler(coupler->LinkFolder(), coupler->AdapterName());
         } else {
-            gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
-            gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-            ConnectOverGateway(gateway->Port());
+            if (!gateway) {
+                gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+                gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+            }
+            UseGateway(gateway->Port());
         }
     }
 
-    // Plays the user-interface tick's part (it empties the mailboxes the bus threads fill)
-    // until the read scan has finished and the session is back online; at most `seconds`.
-    bool WaitForReadFinished(int seconds)
+    void Connect(Link link)
+    {
+        UseLink(link);
+        if (link == Link::Coupler)
+            ConnectOverCoupler(coupler->LinkFolder(), coupler->AdapterName());
+        else
+            ConnectOverGateway(gateway->Port());
+    }
+
+    // Plays the user-interface tick's part (it empties the mailboxes the bus threads fill and
+    // arms the reconnection a lost link asks for) until the condition holds; at most `seconds`.
+    // A gateway login measures its round trips on the link's clock, so the clock moves on
+    // while a session logs in.
+    template <typename Condition>
+    bool WaitFor(Condition condition, int seconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            DrainAll(AwakeMailbox);
+            for (const AwakeEvent& event : DrainAll(AwakeMailbox))
+                HandleSessionAwakeEvent(event);
             DrainAll(BusMoniMailbox);
             for (std::string& text : TakeErrorTexts())
                 errors.push_back(std::move(text));
-            if (LiveModel().GetFlags(ModelFlag::kReadFinished) && IsSessionOnline())
+            if (condition())
                 return true;
+            if (const auto session = CurrentSession(); session && session->GetState() == SessionState::kConnect)
+                clock.Advance(IpSession::kMeasurementEveryMs + 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // Until the read scan has finished and the session is back online.
+    bool WaitForReadFinished(int seconds)
+    {
+        return WaitFor([] { return LiveModel().GetFlags(ModelFlag::kReadFinished) && IsSessionOnline(); }, seconds);
+    }
+
+    // The program asked for its reconnection: the link's loss was reported and nothing else
+    // will bring it back.
+    bool WaitForReconnectArmed(int seconds)
+    {
+        return WaitFor([this] { return !timer.Armed().empty() && IsSessionStopped(); }, seconds);
     }
 
     SimulatedModules bus{kLinkOwnId};
@@ -253,4 +288,80 @@ TEST_P(EndToEndScanTest, SearchAndReadOfTwoSegmentsIsHeldByTheModelAndByItsProje
     ExpectModelHolds(loaded, sims, false);
 }
 
+// A project made in this run holds its modules' identities as received in this run only; a
+// disconnect turns them into what the project knew, and the next scan asks for them again.
+TEST_P(EndToEndScanTest, ANewProjectComesOnlineAgainAfterADisconnectAndAfterALostLink)
+{
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+
+    // As the user's disconnect and a plain connect leave the project.
+    DisconnectBus();
+    ResetBusState(LiveModel(), true);
+    SetConnectionOptionWord(0);
+    Connect(GetParam());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+
+    if (GetParam() == Link::Coupler) {
+        coupler->SetSilent(true);
+        clock.Advance(Rs232Session::kSilenceLimitMs + 1);
+    } else {
+        gateway->DropClient();
+    }
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    if (coupler)
+        coupler->SetSilent(false);
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}
+
+// A disconnect wins over a connect at any moment of it: the session never goes on to search
+// and read the bus, which would keep the disconnect waiting for the whole read.
+TEST_P(EndToEndScanTest, ADisconnectDuringTheConnectEndsItBeforeTheSearchAndRead)
+{
+    UseLink(GetParam());
+    for (const int delayMs : {0, 1, 2, 5, 10, 20, 40}) {
+        SCOPED_TRACE(delayMs);
+        ConnectBus();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        DisconnectBus();
+        EXPECT_EQ(CurrentSession(), nullptr);
+        EXPECT_FALSE(LiveModel().GetFlags(ModelFlag::kReadFinished));
+        EXPECT_TRUE(TakeErrorTexts().empty()) << "a disconnect is no failure";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, EndToEndScanTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
+
+namespace {
+
+using EndToEndGatewayTest = EndToEndScanTest;
+
+std::int64_t PingCount(JxtGateway& gateway)
+{
+    const std::vector<std::string> lines = gateway.Lines();
+    return std::ranges::count_if(lines, [](const std::string& line) { return line.starts_with("^ping"); });
+}
+
+}  // namespace
+
+// Only received bytes keep a gateway link alive: the pings the program sends meanwhile do not.
+TEST_F(EndToEndGatewayTest, AGatewaySilentDuringTheReadIsLostAfter15SecondsAndReconnected)
+{
+    Connect(Link::Gateway);
+    ASSERT_TRUE(WaitFor(IsModuleReadRunning, 30)) << ::testing::PrintToString(errors);
+    gateway->SetSilent(true);
+    const std::int64_t pings = PingCount(*gateway);
+
+    // The link's clock stands still otherwise: the last byte came now.
+    clock.Advance(IpSession::kPingEveryMs + 1);
+    ASSERT_TRUE(WaitFor([&] { return PingCount(*gateway) > pings; }, 10));
+    EXPECT_TRUE(IsConnected());
+    clock.Advance(IpSession::kSilenceLimitMs - IpSession::kPingEveryMs);
+    ASSERT_TRUE(WaitForReconnectArmed(10)) << "state " << CurrentSession()->GetState();
+    EXPECT_FALSE(IsConnected());
+
+    gateway->SetSilent(false);
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}

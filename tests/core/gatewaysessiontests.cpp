@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/connectiondefaults.h"
@@ -35,6 +36,14 @@ using namespace std::chrono_literals;
 constexpr std::uint8_t kGatewayOwnId = kLinkOwnId;
 constexpr std::uint8_t kGatewayModule = 20;
 constexpr std::uint8_t kMeasurementSource = 3;
+
+// The module behind the gateway answers its 0x6E requests.
+std::vector<Telegram> AnswerGatewayModule(std::span<const std::uint8_t> request)
+{
+    if (request[4] != kGatewayModule || request[5] != 0x6E)
+        return {};
+    return {MakeRequest(kGatewayModule, kLengthBits12, 0, kGatewayOwnId, {0x6E, 0x78, 1, 2, 3})};
+}
 
 bool ReconnectAsked()
 {
@@ -67,11 +76,7 @@ protected:
 TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
 {
     JxtGateway gateway({});
-    gateway.SetResponder([](std::span<const std::uint8_t> request) -> std::vector<Telegram> {
-        if (request[4] != kGatewayModule || request[5] != 0x6E)
-            return {};
-        return {MakeRequest(kGatewayModule, kLengthBits12, 0, kGatewayOwnId, {0x6E, 0x78, 1, 2, 3})};
-    });
+    gateway.SetResponder(AnswerGatewayModule);
     ConnectOverGateway(gateway.Port());
     ASSERT_TRUE(Eventually(IsSessionOnline));
     EXPECT_TRUE(Session().IsSecure());
@@ -228,6 +233,26 @@ TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
     EXPECT_TRUE(ReconnectAsked());
 }
 
+// Lines that hold no telegram, or a telegram that is no frame, are passed over online; the
+// requests behind them still get their answers.
+TEST_F(GatewaySessionTest, GarbageLinesOnlineAreSurvived)
+{
+    JxtGateway gateway({});
+    gateway.SetResponder(AnswerGatewayModule);
+    ConnectOverGateway(gateway.Port());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    Telegram badChecksum = MakeRequest(kGatewayModule, kLengthBits8, 0, kGatewayOwnId, {0x10, 0x01, 0x02});
+    badChecksum.bytes[2] ^= 0x5A;
+    gateway.SendTelegram(badChecksum);
+    for (const std::string& line : {std::string(3, '\0'), std::string("#!!!!!!!!"), std::string("#QUJD"),
+                                    std::string("#") + std::string(40, 'A'), std::string("(unknown)")})
+        gateway.SendLine(line);
+    GlobalRequestQueue().Append(MakeRequest(kGatewayOwnId, 0x05, 0, kGatewayModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
+    EXPECT_TRUE(IsSessionOnline());
+    EXPECT_TRUE(TakeErrorTexts().empty());
+}
+
 TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
 {
     JxtGateway gateway({});
@@ -237,6 +262,80 @@ TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
     gateway.SendLine(std::string(JxtLineBuffer::kCapacity + 100, 'x'));
     ASSERT_TRUE(Eventually(IsSessionStopped));
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, 1028));
+}
+
+TEST_F(GatewaySessionTest, ASecondConnectWhileTheLoginRunsIsRefused)
+{
+    JxtGateway gateway({});
+    gateway.SetSilent(true);   // the banner comes, the login goes no further
+    UseGateway(gateway.Port());
+    ConnectBus();
+    const std::shared_ptr<SessionBase> first = CurrentSession();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Eventually([&] { return !gateway.Lines().empty(); }));
+    EXPECT_EQ(first->GetState(), SessionState::kConnect);
+    ConnectBus();
+    EXPECT_EQ(CurrentSession(), first);
+    DisconnectBus();
+    EXPECT_EQ(CurrentSession(), nullptr);
+    EXPECT_EQ(gateway.Connections(), 1);
+}
+
+// Lines that keep coming restart the silence watchdog; the login's own limit still ends it.
+TEST_F(GatewaySessionTest, ALoginThatNeverFinishesFailsAfterTheLoginLimit)
+{
+    JxtGateway::Options options;
+    options.keyMode = JxtGateway::KeyMode::Ignore;
+    JxtGateway gateway(options);
+    UseGateway(gateway.Port());
+    ConnectBus();
+    ASSERT_TRUE(Eventually([&] { return gateway.Lines().size() >= 4; }));   // up to "!NAE"
+    TakeErrorTexts();
+    const auto connecting = [] { return CurrentSession()->GetState() == SessionState::kConnect; };
+    constexpr int kSecondsLooked = IpSession::kLoginLimitMs / 1000 + 5;
+    for (int second = 0; second < kSecondsLooked && connecting(); ++second) {
+        gateway.SendLine("(busy)");
+        std::this_thread::sleep_for(30ms);
+        clock.Advance(1000);
+    }
+    ASSERT_TRUE(Eventually(IsSessionStopped)) << "state " << CurrentSession()->GetState();
+    EXPECT_TRUE(ReconnectAsked());
+    EXPECT_TRUE(TakeErrorTexts().empty());
+}
+
+// Wherever the gateway stops in the login, the silence ends it.
+TEST_F(GatewaySessionTest, ALoginStalledAtAnyStepEndsAfterTheSilenceLimit)
+{
+    struct Case {
+        const char* what;
+        bool silent;
+        JxtGateway::KeyMode keyMode;
+        std::size_t linesBeforeStall;
+    } const cases[] = {
+        {"after the banner", true, JxtGateway::KeyMode::Exchange, 1},
+        {"at the key exchange", false, JxtGateway::KeyMode::Ignore, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JxtGateway::Options options;
+        options.keyMode = c.keyMode;
+        JxtGateway gateway(options);
+        gateway.SetSilent(c.silent);
+        UseGateway(gateway.Port());
+        ConnectBus();
+        ASSERT_TRUE(Eventually([&] { return gateway.Lines().size() >= c.linesBeforeStall; }));
+        EXPECT_EQ(CurrentSession()->GetState(), SessionState::kConnect);
+        clock.Advance(IpSession::kSilenceLimitMs + 1);
+        ASSERT_TRUE(Eventually(IsSessionStopped));
+        EXPECT_TRUE(ReconnectAsked());
+        DisconnectBus();
+    }
+}
+
+TEST_F(GatewaySessionTest, ConnectAndDisconnectCyclesLeaveDescriptorsAndThreadsAsTheyWere)
+{
+    JxtGateway gateway({});
+    ExpectConnectCyclesLeaveTheProcessAsItWas(10, [&] { ConnectOverGateway(gateway.Port()); });
 }
 
 TEST_F(GatewaySessionTest, ConnectionDefaultsRefuseShortSecurityPasswordsAndUnusablePorts)

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -243,14 +244,11 @@ TEST_F(ScanTest, ALoadedProjectAsksKnownModulesOnlyForWhatIsNotValid)
     EXPECT_EQ(session.GetState(), SessionState::kModuleBroadcast);
 }
 
-TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
+// The send-request thread's part in the coupler read of a new project: every read it is asked
+// for ends at once, as `settle` leaves the module.
+std::vector<SendRequestItem> RunCouplerReadScan(ScriptedSession& session, const std::function<void(int)>& settle,
+                                                bool& ended)
 {
-    UseSegment(kScanOwnSegment);
-    // Not yet present, so no stamp is asked: the coupler read alone is seen.
-    AddModule(kScanOwnSegment, 20, 0, 12);
-    AddModule(kScanOwnSegment, 30, 0, 1);
-    AnswerBroadcasts(kScanOwnSegment);
-    // The send-request thread's part: the coupler's read completes on its first request.
     std::vector<SendRequestItem> posted;
     std::atomic<bool> stop{false};
     std::thread reader([&] {
@@ -258,24 +256,68 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
             SendRequestItem item;
             if (SendRequestMailbox.TryPop(item)) {
                 posted.push_back(item);
-                SetModuleFlags(LiveModel(), kScanOwnSegment, item.module, ModuleFlag::kReadComplete);
-                ClearModuleFlags(LiveModel(), kScanOwnSegment, item.module,
-                                             ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
+                settle(item.module);
             }
             std::this_thread::sleep_for(1ms);
         }
     });
     session.SetState(SessionState::kSegmentBroadcast);
-    const bool ended = RunBounded(session, &ScriptedSession::SegmentBroadcast);
+    ended = RunBounded(session, &ScriptedSession::SegmentBroadcast);
     stop = true;
     reader.join();
     // A read that was complete at once may end the scan before the reader took its request.
     for (SendRequestItem item; SendRequestMailbox.TryPop(item);)
         posted.push_back(item);
+    return posted;
+}
+
+TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
+{
+    UseSegment(kScanOwnSegment);
+    // Not yet present, so no stamp is asked: the coupler read alone is seen.
+    AddModule(kScanOwnSegment, 20, 0, 12);
+    AddModule(kScanOwnSegment, 30, 0, 1);
+    AnswerBroadcasts(kScanOwnSegment);
+    bool ended = false;
+    const std::vector<SendRequestItem> posted = RunCouplerReadScan(
+        session,
+        [](int module) {
+            SetModuleFlags(LiveModel(), kScanOwnSegment, module, ModuleFlag::kReadComplete);
+            ClearModuleFlags(LiveModel(), kScanOwnSegment, module, ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
+        },
+        ended);
     ASSERT_TRUE(ended);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::RequestAllData));
     EXPECT_EQ(posted[0].module, 20);
+    EXPECT_EQ(session.GetState(), SessionState::kOnline);
+}
+
+// Requests whose answers come without their echoes fail after their repeats, every time: the
+// coupler is read again only as often as the read scan would.
+TEST_F(ScanTest, ACouplerWhoseReadKeepsFailingIsGivenUpAfterItsRereads)
+{
+    UseSegment(kScanOwnSegment);
+    AddModule(kScanOwnSegment, 20, ModuleFlag::kPresent, 12);
+    AnswerBroadcasts(kScanOwnSegment);
+    constexpr int kCouplerItem = 37;
+    bool ended = false;
+    const std::vector<SendRequestItem> posted = RunCouplerReadScan(
+        session,
+        [](int module) {
+            AllModuleData& model = LiveModel();
+            auto lock = model.Lock();
+            ModuleData* record = model.GetModuleUnlocked(kScanOwnSegment, module);
+            record->items[kCouplerItem].status = ItemStatus::kStale;   // its request went unanswered
+            record->flags = (record->flags | ModuleFlag::kRequestFailed) &
+                            ~(ModuleFlag::kMarkedForRead | ModuleFlag::kReadRunning);
+        },
+        ended);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(std::ranges::count_if(posted, [](const SendRequestItem& item) {
+                  return item.kind == static_cast<std::int32_t>(SendRequestKind::RequestAllData) && item.module == 20;
+              }),
+              1 + SessionBase::kRereadPasses);
     EXPECT_EQ(session.GetState(), SessionState::kOnline);
 }
 
@@ -545,4 +587,21 @@ TEST_F(ReadScanTest, ACancelDuringTheWaitEndsWithoutTheReadFinishedFlag)
     standIn.Stop();
     EXPECT_EQ(session.GetState(), SessionState::kClearQueues);
     EXPECT_FALSE(LiveModel().GetFlags(ModelFlag::kReadFinished));
+}
+
+TEST_F(ReadScanTest, AProjectClosedDuringTheReadEndsIt)
+{
+    ReadStandIn standIn({}, false);
+    auto scan = std::async(std::launch::async, [this] { session.ModuleRead(); });
+    for (int i = 0; i < 2000 && standIn.Posted().empty(); ++i)
+        std::this_thread::sleep_for(1ms);
+    LiveModel().Clear();
+    const bool ended = scan.wait_for(10s) == std::future_status::ready;
+    if (!ended) {
+        session.SetState(SessionState::kStop);
+        scan.wait();
+    }
+    standIn.Stop();
+    ASSERT_TRUE(ended) << "the read scan waited for segments that are gone";
+    EXPECT_EQ(session.GetState(), SessionState::kOnline);
 }

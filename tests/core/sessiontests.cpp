@@ -1,6 +1,7 @@
 // sessiontests.cpp — the bus session: sending steps, received-frame filtering, states, reconnection and thread teardown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,12 +17,14 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
+#include "tests/support/recordingui.h"
 #include "tests/support/recordinguitimer.h"
 #include "tests/support/sendrequests.h"
 #include "tests/support/sessionsupport.h"
@@ -475,8 +478,11 @@ TEST_F(SessionThreadTest, ConnectAndDisconnectCyclesWithTrafficEndCleanly)
         for (int m = 0; m < 5; ++m)
             GlobalRequestQueue().Append(
                 MakeRequest(kOwnId, 0x05, 0, static_cast<std::uint8_t>(30 + m), {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
-        // The probe and the five requests go out; their echoes come back, then the answers.
-        ASSERT_TRUE(Eventually([&] { return transport->Written().size() >= 6; }));
+        // The five requests go out (beside the scan's, the query's and the probe's telegrams);
+        // their echoes come back, then the answers.
+        ASSERT_TRUE(Eventually([&] {
+            return std::ranges::count_if(transport->Written(), [](const Telegram& t) { return t.bytes[5] == 0x6E; }) == 5;
+        }));
         for (int m = 0; m < 5; ++m)
             transport->InjectTelegram(MakeRequest(static_cast<std::uint8_t>(30 + m), 0x0C, 0, kOwnId, {0x6E, 0x78, 1, 2, 3}));
         ASSERT_TRUE(Eventually([] { return GlobalRequestQueue().IsEmpty(); }));
@@ -498,4 +504,49 @@ TEST_F(SessionThreadTest, AFullMonitorMailboxDoesNotBlockTheDisconnect)
     ASSERT_TRUE(Eventually([] { return BusMoniMailbox.Count() == BusMoniMailbox.Capacity(); }));
     DisconnectBus();
     EXPECT_EQ(CurrentSession(), nullptr);
+}
+
+namespace {
+
+// Its end takes a while: the state already shows the loss while the thread still ends.
+class SlowStoppingSession : public ScriptedSession {
+public:
+    using ScriptedSession::ScriptedSession;
+    void Disconnect() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ScriptedSession::Disconnect();
+    }
+};
+
+}  // namespace
+
+TEST_F(SessionThreadTest, ACancelLeavesASessionThatIsLosingItsLinkToEnd)
+{
+    SetSessionFactory([this] { return std::make_shared<SlowStoppingSession>(transport); });
+    ConnectBus();
+    ASSERT_TRUE(Eventually([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    transport->FailWrites(true);
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    constexpr std::uint32_t kEnding = SessionState::kConnectionLost | SessionState::kStop;
+    ASSERT_TRUE(Eventually([&] { return session->GetState() == kEnding; }));
+    CancelBusScan();
+    ASSERT_TRUE(Eventually([&] { return session->GetState() == SessionState::kStopped; }))
+        << "state " << session->GetState();
+    EXPECT_TRUE(TickUntilTimerArmed()) << "the loss still asks for the reconnection";
+}
+
+TEST_F(SessionThreadTest, ClosingTheProjectStartsTheTelegramStatisticsAnewAndStaysConnected)
+{
+    RecordingUi ui;
+    ConnectBus();
+    ASSERT_TRUE(Eventually([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    for (int i = 0; i < 3; ++i)
+        transport->InjectTelegram(MakeRequest(kModule, 0x04, 0, kOwnId, {0x10, 0x01, static_cast<std::uint8_t>(i)}));
+    ASSERT_TRUE(Eventually([] { return CurrentSession()->Statistics().receivedCount == 3; }));
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);   // nothing to ask about
+    EXPECT_TRUE(CloseProject());
+    EXPECT_EQ(CurrentSession()->Statistics().receivedCount, 0u);
+    EXPECT_TRUE(IsConnected());
 }

@@ -147,6 +147,8 @@ void JxtGateway::Serve(int client)
 
 void JxtGateway::HandleLine(int client, const std::string& line)
 {
+    if (silent_.load())
+        return;
     if (line == "@secure") {
         if (!options_.offerSecureLogin) {
             Send(client, "Password:\n");
@@ -177,6 +179,8 @@ void JxtGateway::HandleLine(int client, const std::string& line)
             Send(client, "(NAK:key?)\n");
             return;
         }
+        if (options_.keyMode == KeyMode::Ignore)
+            return;
         if (options_.keyMode == KeyMode::Already) {
             Send(client, "(NAE:already)\n");
             return;
@@ -239,12 +243,11 @@ void JxtGateway::HandleTelegramLine(int client, const std::string& text)
     std::vector<Telegram> answers = AnswerInterfaceQuery(request);
     if (answers.empty() && responder)
         answers = responder(request);
-    if (echo_.load())
-        for (const Telegram& answer : answers) {
-            std::lock_guard lock(mutex_);
-            out.push_back(EncodeTelegramLine(
-                std::span(answer.bytes).first(static_cast<std::size_t>(GetTelegramLength(answer))), *security_));
-        }
+    for (const Telegram& answer : answers) {
+        std::lock_guard lock(mutex_);
+        out.push_back(EncodeTelegramLine(
+            std::span(answer.bytes).first(static_cast<std::size_t>(GetTelegramLength(answer))), *security_));
+    }
     for (const std::string& line : out)
         Send(client, line);
 }

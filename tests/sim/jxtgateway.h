@@ -18,8 +18,8 @@ class JXTSecurityManager;
 // encrypted echo, like the bus echoes every frame, then the responder's answers.
 class JxtGateway {
 public:
-    // How the gateway answers the program's "!NAE".
-    enum class KeyMode { Exchange, Refuse, Already };
+    // How the gateway answers the program's "!NAE" (Ignore: not at all).
+    enum class KeyMode { Exchange, Refuse, Already, Ignore };
 
     struct Options {
         std::string user = "installer";
@@ -37,7 +37,11 @@ public:
 
     std::uint16_t Port() const { return port_; }
     void SetResponder(FrameResponder responder);
+    // Without echoes the answers still come, as from a gateway that loses its own telegrams.
     void SetEcho(bool on) { echo_ = on; }
+    // A silent gateway keeps the connection and reads, but answers nothing: no login step, no
+    // pong, no echo, no answer. Lines the test sends still go out.
+    void SetSilent(bool on) { silent_ = on; }
 
     // To the connected client: a text line (LF added) or one telegram (wire form) as "#" line.
     void SendLine(const std::string& line);
@@ -63,6 +67,7 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> echo_{true};
+    std::atomic<bool> silent_{false};
     std::atomic<bool> drop_{false};
     std::atomic<int> connections_{0};
     std::atomic<bool> native_{false};

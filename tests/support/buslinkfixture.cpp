@@ -12,6 +12,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/processcounts.h"
 #include "tests/support/sessionsupport.h"
 
 void BusLinkTest::SetUp()
@@ -33,6 +34,19 @@ void BusLinkTest::TearDown()
 
 void BusLinkTest::ConnectOverCoupler(const std::filesystem::path& links, const std::string& adapter)
 {
+    UseCoupler(links, adapter);
+    ConnectBus();
+}
+
+void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
+{
+    UseGateway(port, password);
+    ConnectBus();
+    ASSERT_TRUE(EventuallyPastLogin()) << "the gateway login did not end";
+}
+
+void BusLinkTest::UseCoupler(const std::filesystem::path& links, const std::string& adapter)
+{
     setenv("KIV_SERIAL_BY_ID", links.c_str(), 1);
     SetSessionFactory([this, adapter] {
         auto session = std::make_shared<Rs232Session>();
@@ -40,10 +54,9 @@ void BusLinkTest::ConnectOverCoupler(const std::filesystem::path& links, const s
         session->SetClock(clock.AsClock());
         return session;
     });
-    ConnectBus();
 }
 
-void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
+void BusLinkTest::UseGateway(int port, const std::string& password)
 {
     SetSessionFactory([this, port, password] {
         auto session = std::make_shared<IpSession>();
@@ -54,8 +67,23 @@ void BusLinkTest::ConnectOverGateway(int port, const std::string& password)
         session->SetClock(clock.AsClock());
         return session;
     });
-    ConnectBus();
-    ASSERT_TRUE(EventuallyPastLogin()) << "the gateway login did not end";
+}
+
+void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const std::function<void()>& connect)
+{
+    connect();
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    DisconnectBus();
+    const int descriptors = OpenDescriptorCount();
+    const int threads = ThreadCount();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        connect();
+        ASSERT_TRUE(Eventually(IsSessionOnline));
+        DisconnectBus();
+    }
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(ThreadCount(), threads);
 }
 
 bool BusLinkTest::EventuallyPastLogin()

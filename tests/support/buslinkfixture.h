@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support/queuepump.h"
@@ -27,6 +28,13 @@ protected:
     // and waits, bounded, until the login is over. The login measures the round trip with
     // telegrams one spacing apart on the link's clock, so the wait moves the clock on.
     void ConnectOverGateway(int port, const std::string& password = "bus-pass");
+    // The same links for the sessions the next ConnectBus calls make, without connecting.
+    void UseCoupler(const std::filesystem::path& links, const std::string& adapter);
+    void UseGateway(int port, const std::string& password = "bus-pass");
+
+    // Connects with `connect`, waits until online and disconnects, `cycles` times after a first
+    // round: the process then holds as many descriptors and threads as after that first one.
+    void ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const std::function<void()>& connect);
 
     // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.
     FakeClock clock;

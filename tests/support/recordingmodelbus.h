@@ -38,6 +38,7 @@ public:
     void ReadIPortDevices(int segment, int module) override { Record("ReadIPortDevices", segment, module); }
     void SendIdentityRequest(int segment, int module) override { Record("SendIdentityRequest", segment, module); }
     void SendEnterProgMode(int segment, int module) override { Record("SendEnterProgMode", segment, module); }
+    void ResetSessionStatistics() override { Live().ResetSessionStatistics(); }
 
     // "ReadIPortDevices S5 M31" and so on, in call order.
     std::vector<std::string> calls;

@@ -1,0 +1,5 @@
+// processcounts.h — what the test process holds: open descriptors and threads.
+#pragma once
+
+int OpenDescriptorCount();
+int ThreadCount();
