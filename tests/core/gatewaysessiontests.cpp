@@ -300,7 +300,9 @@ TEST_F(GatewaySessionTest, ALoginThatNeverFinishesFailsAfterTheLoginLimit)
     }
     ASSERT_TRUE(Eventually(IsSessionStopped)) << "state " << CurrentSession()->GetState();
     EXPECT_TRUE(ReconnectAsked());
-    EXPECT_TRUE(TakeErrorTexts().empty());
+    // The user reads the same time-out as after a silent gateway.
+    constexpr int kLoginTimedOut = 1039;
+    EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, kLoginTimedOut));
 }
 
 // Wherever the gateway stops in the login, the silence ends it.

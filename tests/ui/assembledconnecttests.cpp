@@ -249,7 +249,8 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
             diagnosis = window;
     }
     ASSERT_NE(diagnosis, nullptr) << "no diagnosis window after " << LangText(1611);
-    diagnosis->hide();
+    // The program keeps it for the run; this test's run of the program ends here.
+    delete diagnosis;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));
