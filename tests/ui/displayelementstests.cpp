@@ -1,0 +1,506 @@
+// displayelementstests.cpp — the display page's elements in an editor frame on a real device view:
+// image and colour pickers, status icons, gauges and keys with their device records.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Color_Chooser.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Scroll.H>
+#include <FL/Fl_Window.H>
+
+#include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
+#include "kivelements/colorchooser.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/displayimages.h"
+#include "kivelements/imageselector.h"
+#include "kivelements/iconcanvas.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewpool.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/uievents.h"
+#include "ui/displayeditorframe.h"
+#include "ui/moduleiport.h"
+#include "ui/moduleiportdevice.h"
+#include "ui/moduleviews.h"
+#include "ui/wkxbeditorobj.h"
+
+namespace {
+
+constexpr int kDisplaySeg = 5;
+constexpr int kDisplayModule = 12;
+constexpr std::uint8_t kDisplayPanelType = 76;
+
+using Bytes = std::vector<int>;
+
+template <std::size_t N>
+Bytes RecordBytes(const ByteRecord<N>& record)
+{
+    return {record.bytes.begin(), record.bytes.end()};
+}
+
+Bytes KeyBytes(const IPortChannelRecord& r)
+{
+    return {r.first, r.second, r.channelMode, r.byte3, r.valid, r.bits5, r.bits6, r.bits7};
+}
+
+// Runs the action once the window shows inside a waiting call; a window still waiting after
+// 200 polls is hidden, so no test hangs.
+struct WhenShown {
+    Fl_Window* window = nullptr;
+    std::function<void()> action;
+    int polls = 0;
+    bool ran = false;
+
+    static void Poll(void* self)
+    {
+        auto* w = static_cast<WhenShown*>(self);
+        if (w->window->shown()) {
+            w->ran = true;
+            w->action();
+        } else if (++w->polls < 200) {
+            Fl::repeat_timeout(0.02, Poll, self);
+        } else {
+            w->window->hide();
+        }
+    }
+    void Arm() { Fl::add_timeout(0.02, Poll, this); }
+};
+
+// A device view of a display key panel whose display page holds a bare editor frame.
+class DisplayElements : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        RegisterModuleViews();
+        SetModelQueries({[] { return false; }, nullptr});
+        window = std::make_unique<Fl_Window>(0, 0, 1000, 800);
+        area = new KIVTabs(5, 5, 990, 790, 0, 0);
+        area->end();
+        window->end();
+        window->show();
+        SetModuleArea(area);
+        LiveModel().Clear();
+        AddKnownModule(LiveModel(), kDisplaySeg, kDisplayModule, 1, 0x160901);
+        SetIPortDevice(LiveModel(), kDisplaySeg, kDisplayModule, 0, kDisplayPanelType);
+        OpenAllocPoolGroup(kDisplaySeg, kDisplayModule, kIPortDeviceViewKind, 0, 0, area, 0);
+        view = dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
+        ASSERT_NE(view, nullptr);
+        Fl_Group* page = view->PageGroup(kDisplayPage);
+        page->begin();
+        editor = new DisplayEditorFrame(page->x(), page->y(), 700, 400);
+        page->end();
+        Fl_Group::current(nullptr);
+        view->SetChanged(false);
+    }
+    void TearDown() override
+    {
+        SetModuleArea(nullptr);
+        window.reset();
+        Pump(0.01);
+        ViewPool().clear();
+        SetModelQueries({});
+        LiveModel().Clear();
+    }
+
+    WKxBEditorObj* Element(int kind)
+    {
+        editor->begin();
+        auto* element = new WKxBEditorObj(editor->x() + 150, editor->y() + 40, 520, 250, kind, "Element");
+        editor->end();
+        Fl_Group::current(nullptr);
+        return element;
+    }
+
+    std::unique_ptr<Fl_Window> window;
+    KIVTabs* area = nullptr;
+    ModuleIPortDevice* view = nullptr;
+    DisplayEditorFrame* editor = nullptr;
+};
+
+// ---- Image picker ---------------------------------------------------------------------------
+
+class ImagePicker : public ::testing::Test {
+protected:
+    void SetUp() override { StartUi(kLightTheme); }
+
+    static Fl_Image* Picture(int w, int h) { return IconCanvas(w, h).ToImage(); }
+    // The i-th image button, the scroll's own scrollbars left out.
+    static Fl_Button* Button(ImageSelector& picker, int i)
+    {
+        for (int c = 0; c < picker.scroll->children(); ++c) {
+            Fl_Widget* w = picker.scroll->child(c);
+            if (w != &picker.scroll->scrollbar && w != &picker.scroll->hscrollbar && i-- == 0)
+                return static_cast<Fl_Button*>(w);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ImagePicker, ButtonsFollowTheImageSizeAndStepAlongTheScroll)
+{
+    Fl_Image* none = Picture(20, 20);
+    std::array<Fl_Image*, 3> table{Picture(10, 10), Picture(30, 40), Picture(18, 25)};
+    ImageSelector column(36, 200, Fl_Scroll::VERTICAL, "Images");
+    column.Fill(table.data(), 1, 2, none);
+    ASSERT_GE(column.scroll->children(), 3);
+    EXPECT_EQ(Button(column, 0)->image(), none);
+    EXPECT_EQ(Button(column, 0)->box(), FL_NO_BOX);
+    // Place p x (button width + 4), down the column: 1 x (30 + 4), then 2 x (22 + 4).
+    EXPECT_EQ(Button(column, 1)->w(), 30);
+    EXPECT_EQ(Button(column, 1)->h(), 40);
+    EXPECT_EQ(Button(column, 1)->y(), 34);
+    EXPECT_EQ(Button(column, 1)->box(), FL_BORDER_BOX);
+    EXPECT_EQ(Button(column, 2)->w(), 22);
+    EXPECT_EQ(Button(column, 2)->h(), 25);
+    EXPECT_EQ(Button(column, 2)->y(), 52);
+    EXPECT_EQ(Button(column, 2)->x(), 0);
+
+    ImageSelector row(130, 35, Fl_Scroll::HORIZONTAL, "Pointer");
+    row.Fill(table.data(), 0, 2, nullptr);
+    EXPECT_EQ(Button(row, 0)->x(), 0);
+    EXPECT_EQ(Button(row, 1)->x(), 34);   // place 1 x (30 + 4)
+    EXPECT_EQ(Button(row, 1)->y(), 0);
+}
+
+TEST_F(ImagePicker, PickReportsTheLastIndexOfAnImageAndTheNoneButton)
+{
+    Fl_Image* none = Picture(20, 20);
+    Fl_Image* twice = Picture(20, 20);
+    std::array<Fl_Image*, 5> table{twice, Picture(20, 20), twice, Picture(20, 20), twice};
+    ImageSelector picker(36, 200, Fl_Scroll::VERTICAL, "Images");
+    picker.Fill(table.data(), 1, 3, none);
+    picker.Pick(twice);
+    EXPECT_EQ(picker.result, 2);   // index 4 lies past start + count
+    picker.Pick(none);
+    EXPECT_EQ(picker.result, ImageSelector::kPickedNone);
+    Button(picker, 2)->do_callback();
+    EXPECT_EQ(picker.result, 2);
+}
+
+TEST_F(DisplayElements, IconPickerClosesOnAPickAndOnAClickOutside)
+{
+    WKxBEditorObj* icon = Element(kStatusIconElement);
+    icon->activeCheck->value(1);
+    WKxBEditorObj::ActiveRule(icon->activeCheck, nullptr);
+    ImageSelector& picker = *editor->iconPicker;
+
+    WhenShown pick{&picker, [&] { picker.Pick(DisplayIcon(false, 20)); }};
+    pick.Arm();
+    icon->modified = false;
+    icon->iconButtons[1]->do_callback();
+    EXPECT_TRUE(pick.ran);
+    EXPECT_EQ(icon->icons[1], 20);
+    EXPECT_EQ(icon->iconButtons[1]->image(), DisplayIcon(false, 20));
+    EXPECT_TRUE(icon->modified);
+    EXPECT_TRUE(view->changed);
+
+    // A press on the main window reaches the picker through its grab and closes it unpicked.
+    WhenShown outside{&picker, [&] { Mouse(window.get(), FL_PUSH, 900, 700); }};
+    outside.Arm();
+    icon->modified = false;
+    icon->iconButtons[1]->do_callback();
+    EXPECT_TRUE(outside.ran);
+    EXPECT_FALSE(picker.shown());
+    EXPECT_EQ(icon->icons[1], 20);
+    EXPECT_FALSE(icon->modified);
+}
+
+// ---- Colour picker --------------------------------------------------------------------------
+
+TEST_F(DisplayElements, ColourPopupKeepsTheTrueStartColourOnEscAndTakesTheChosenOneOnOk)
+{
+    WKxBEditorObj* gauge = Element(kGaugeElement);
+    Fl_Button& button = *gauge->gauge.colour[0];
+    ASSERT_EQ(button.color(), FL_WHITE);
+    {
+        ModalRobot robot({Key(FL_Escape)});
+        button.do_callback();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(ToolkitRgb(button.color()), 0xFFFFFF00u);   // white stays white, not black
+    EXPECT_TRUE(gauge->modified);
+    EXPECT_TRUE(view->changed);
+    {
+        ModalRobot robot({[](Fl_Window& popup) {
+            dynamic_cast<ColorChooser&>(popup).chooser->rgb(1.0, 217 / 255.0, 0.0);
+            Click("OK")(popup);
+        }});
+        button.do_callback();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(ToolkitRgb(button.color()), 0xFFD90000u);
+}
+
+// ---- Status icons ---------------------------------------------------------------------------
+
+TEST_F(DisplayElements, StatusIconStoresItsTargetTypeParameterAndIcons)
+{
+    WKxBEditorObj* icon = Element(kStatusIconElement);
+    icon->activeCheck->value(1);
+    WKxBEditorObj::ActiveRule(icon->activeCheck, nullptr);
+    icon->target = {0, 5, 20};
+    icon->typeChoice->value(1);
+    WKxBEditorObj::TypeRule(icon->typeChoice, icon->parameterChoice);
+    EXPECT_EQ(icon->parameterChoice->size() - 1, 8);
+    EXPECT_FALSE(icon->iconButtons[2]->visible());
+    icon->parameterChoice->value(4);
+    icon->icons = {10, 11, 12};
+    IPortPanelEntryRecord entry;
+    ASSERT_TRUE(icon->StorePanelEntry(entry));
+    EXPECT_EQ(RecordBytes(entry), (Bytes{0x00, 0x05, 0x14, 0x0E, 0x05, 0x0A, 0xFF, 0x0B, 0x0C}));
+
+    WKxBEditorObj* copy = Element(kStatusIconElement);
+    copy->LoadPanelEntry(entry);
+    EXPECT_EQ(copy->typeChoice->value(), 1);
+    EXPECT_EQ(copy->parameterChoice->value(), 4);
+    EXPECT_EQ(copy->icons, (std::array<int, 3>{10, 11, 12}));
+    IPortPanelEntryRecord again;
+    copy->StorePanelEntry(again);
+    EXPECT_EQ(RecordBytes(again), RecordBytes(entry));
+}
+
+TEST_F(DisplayElements, StatusIconCodesMapToTypeAndParameterBothWays)
+{
+    struct Case {
+        int code;
+        int parameterByte;
+        int type;
+        int parameter;
+    };
+    const Case cases[] = {{1, 0xFF, 0, 0}, {2, 0xFF, 0, 1}, {3, 0xFF, 0, 2}, {25, 0xFF, 0, 3},
+                          {14, 3, 1, 2},   {15, 8, 2, 7},   {16, 1, 3, 0}};
+    WKxBEditorObj* icon = Element(kStatusIconElement);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        IPortPanelEntryRecord entry;
+        entry.bytes = {0, 0, 7, static_cast<std::uint8_t>(c.code), static_cast<std::uint8_t>(c.parameterByte),
+                       4, 0xFF, 200, 0xFF};
+        icon->LoadPanelEntry(entry);
+        EXPECT_EQ(icon->typeChoice->value(), c.type);
+        EXPECT_EQ(icon->parameterChoice->value(), c.parameter);
+        // Bytes of 149 and more show the no-icon image.
+        EXPECT_EQ(icon->iconButtons[1]->image(), NoIconImage(false));
+        IPortPanelEntryRecord stored;
+        icon->StorePanelEntry(stored);
+        EXPECT_EQ(RecordBytes(stored), RecordBytes(entry));
+    }
+}
+
+TEST_F(DisplayElements, InactiveStatusIconLoadsDisabledKeepsItsFieldsAndStoresNothing)
+{
+    WKxBEditorObj* icon = Element(kStatusIconElement);
+    IPortPanelEntryRecord active;
+    active.bytes = {0, 5, 20, 15, 2, 30, 0xFF, 31, 32};
+    icon->LoadPanelEntry(active);
+    IPortPanelEntryRecord inactive;
+    inactive.bytes = {1, 9, 9, 0xFF, 9, 9, 9, 9, 9};
+    icon->LoadPanelEntry(inactive);
+    EXPECT_EQ(icon->activeCheck->value(), 0);
+    EXPECT_TRUE(icon->activeCheck->active());
+    EXPECT_FALSE(icon->typeChoice->active());
+    EXPECT_FALSE(icon->iconButtons[0]->active());
+    EXPECT_EQ(icon->target, (CommandTargetBytes{0, 5, 20}));
+    EXPECT_EQ(icon->typeChoice->value(), 2);
+    EXPECT_EQ(icon->icons, (std::array<int, 3>{30, 31, 32}));
+    IPortPanelEntryRecord stored;
+    stored.bytes.fill(0);
+    icon->StorePanelEntry(stored);
+    EXPECT_EQ(RecordBytes(stored), Bytes(9, 0xFF));
+}
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+TEST_F(DisplayElements, KeyAlternativeFunctionStoresOnlyItsCodeAndLoadsDisabled)
+{
+    WKxBEditorObj* key = Element(kKeyElement);
+    key->activeCheck->value(1);
+    WKxBEditorObj::ActiveRule(key->activeCheck, key->alternative);
+    key->target = {0, 3, 4};
+    key->alternative->value(1);
+    WKxBEditorObj::AlternativeRule(key->alternative, key->activeCheck);
+    IPortChannelRecord record;
+    ASSERT_TRUE(key->StoreKey(record));
+    EXPECT_EQ(KeyBytes(record), (Bytes{0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+    WKxBEditorObj* loaded = Element(kKeyElement);
+    loaded->LoadKey(record);
+    EXPECT_EQ(loaded->alternative->value(), 1);
+    EXPECT_TRUE(loaded->alternative->active());
+    EXPECT_EQ(loaded->activeCheck->value(), 0);
+    EXPECT_FALSE(loaded->activeCheck->active());
+    EXPECT_FALSE(loaded->targetField->active());
+    EXPECT_FALSE(loaded->keyModes[0]->active());
+}
+
+TEST_F(DisplayElements, KeyTypeAndParameterGiveTheFunctionCodeAndRowThree)
+{
+    struct Case {
+        int type;
+        int parameter;
+        Bytes bytes;
+    };
+    // Modes as preset: row 1 item 0, row 2 item 2, row 3 item 1.
+    const Case cases[] = {
+        {0, 2, {7, 8, 0x70, 0xFF, 0xFF, 0, 2, 1}},
+        {0, 0, {7, 8, 0x10, 0xFF, 0xFF, 0, 2, 1}},
+        {1, 3, {7, 8, 0x30, 4, 0xFF, 0, 2, 0xFF}},
+        {2, 7, {7, 8, 0x40, 8, 0xFF, 0, 2, 0xFF}},
+        {3, 1, {7, 8, 0x50, 2, 0xFF, 0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        WKxBEditorObj* key = Element(kKeyElement);
+        key->activeCheck->value(1);
+        WKxBEditorObj::ActiveRule(key->activeCheck, key->alternative);
+        key->target = {0, 7, 8};
+        key->typeChoice->value(c.type);
+        WKxBEditorObj::TypeRule(key->typeChoice, key->parameterChoice);
+        EXPECT_EQ(key->keyModes[2]->visible() != 0, c.type == 0 || c.type == 3);
+        key->parameterChoice->value(c.parameter);
+        IPortChannelRecord record;
+        key->StoreKey(record);
+        EXPECT_EQ(KeyBytes(record), c.bytes);
+
+        WKxBEditorObj* loaded = Element(kKeyElement);
+        loaded->LoadKey(record);
+        IPortChannelRecord again;
+        loaded->StoreKey(again);
+        EXPECT_EQ(KeyBytes(again), c.bytes);
+    }
+}
+
+// ---- Gauge ----------------------------------------------------------------------------------
+
+IPortExtraRecord GaugeRecord(std::uint16_t upper, std::uint16_t lower)
+{
+    IPortExtraRecord record;
+    record.bytes.fill(0xFF);
+    record[0] = 1;
+    record.Put<std::uint16_t>(2, upper);
+    record.Put<std::uint16_t>(4, lower);
+    record[6] = 2;
+    record[7] = 0;
+    record[8] = 1;
+    record[9] = 3;
+    record[11] = 5;
+    record.Put<std::uint16_t>(12, 0xFEA0);
+    record[16] = 0;
+    record[17] = 5;
+    record[18] = 20;
+    record.Put<std::int32_t>(20, -1);
+    return record;
+}
+
+class GaugeUnitReset : public DisplayElements {
+protected:
+    void SelectUnit(WKxBEditorObj& gauge, int unit)
+    {
+        gauge.gauge.unit->SelectValue(unit);
+        WKxBEditorObj::UnitChange(gauge.gauge.unit, nullptr);
+    }
+    void TearDown() override
+    {
+        WKxBEditorObj* gauge = Element(kGaugeElement);
+        SelectUnit(*gauge, 0);
+        DisplayElements::TearDown();
+    }
+};
+
+TEST_F(GaugeUnitReset, LimitsShowInTheProgramUnitAndAnUnitChangeReachesLaterGauges)
+{
+    struct Case {
+        int unit;
+        std::uint16_t raw;
+        std::string shown;
+    };
+    const Case cases[] = {{1, 1200, "20"}, {1, 990, ""}, {9, 1200, "120"}, {0, 1205, "1205"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        WKxBEditorObj* first = Element(kGaugeElement);
+        SelectUnit(*first, c.unit);
+        // A gauge built and loaded after the change shows the new unit.
+        WKxBEditorObj* later = Element(kGaugeElement);
+        later->LoadGauge(GaugeRecord(c.raw, 1000));
+        EXPECT_EQ(later->gauge.unit->GetSelectedValue(), c.unit);
+        EXPECT_EQ(later->gauge.upperValue->value(), c.shown);
+    }
+}
+
+TEST_F(GaugeUnitReset, UneditedGaugeStoresItsRecordUnchanged)
+{
+    WKxBEditorObj* first = Element(kGaugeElement);
+    SelectUnit(*first, 1);
+    WKxBEditorObj* gauge = Element(kGaugeElement);
+    const IPortExtraRecord record = GaugeRecord(1205, 990);
+    gauge->LoadGauge(record);
+    EXPECT_EQ(gauge->previewX, gauge->rightX);
+    IPortExtraRecord stored;
+    ASSERT_TRUE(gauge->StoreGauge(stored));
+    EXPECT_EQ(RecordBytes(stored), RecordBytes(record));
+
+    // Edited fields and colours are converted; the others keep their loaded values.
+    gauge->gauge.upperValue->value("21");
+    gauge->gauge.colour[0]->color(FL_WHITE);
+    ASSERT_TRUE(gauge->StoreGauge(stored));
+    EXPECT_EQ(stored.Get<std::uint16_t>(2), 1210);
+    EXPECT_EQ(stored.Get<std::uint16_t>(4), 990);
+    EXPECT_EQ(stored.Get<std::uint16_t>(12), 0xFFFF);
+}
+
+TEST_F(DisplayElements, GaugeWithSecondPointerAndDisabledGauge)
+{
+    WKxBEditorObj* gauge = Element(kGaugeElement);
+    EXPECT_FALSE(gauge->gauge.secondGroup->visible());
+    IPortExtraRecord record = GaugeRecord(0, 0);
+    record[7] = 1;
+    record[10] = 4;
+    record[24] = 1;
+    record[25] = 0;
+    record[26] = 9;
+    record.Put<std::uint16_t>(14, 0x7BEF);
+    record.Put<std::int32_t>(28, 17);
+    gauge->LoadGauge(record);
+    EXPECT_TRUE(gauge->gauge.secondGroup->visible());
+    EXPECT_EQ(ToolkitRgb(gauge->gauge.colour[1]->color()), 0x7B7D7B00u);
+    EXPECT_EQ(gauge->gauge.pointer[1]->image(), GaugePointerImages()[4]);
+    IPortExtraRecord stored;
+    ASSERT_TRUE(gauge->StoreGauge(stored));
+    EXPECT_EQ(RecordBytes(stored), RecordBytes(record));
+
+    gauge->deactivate();
+    stored.bytes.fill(0);
+    EXPECT_FALSE(gauge->StoreGauge(stored));
+    EXPECT_EQ(RecordBytes(stored), Bytes(32, 0));
+}
+
+// ---- Selection --------------------------------------------------------------------------------
+
+TEST_F(DisplayElements, DeselectedElementTakesOnlyTheFocus)
+{
+    WKxBEditorObj* key = Element(kKeyElement);
+    key->hide();
+    EXPECT_TRUE(key->deselected);
+    EXPECT_TRUE(key->visible());
+    EXPECT_EQ(key->handle(FL_PUSH), 0);
+    EXPECT_EQ(key->handle(FL_FOCUS), 1);
+    key->show();
+    EXPECT_FALSE(key->deselected);
+}
+
+}  // namespace
