@@ -62,7 +62,7 @@ WKxBEditorObj::WKxBEditorObj(int x, int y, int w, int h, int elementKind, const 
     case kStatusIconElement: BuildStatusIcon(); break;
     case kGaugeElement: BuildGauge(); break;
     case kKeyElement: BuildKey(); break;
-    default: break;
+    default: BuildTextRow(); break;
     }
     end();
     if (kind == kStatusIconElement || kind == kKeyElement)
@@ -73,6 +73,8 @@ WKxBEditorObj::WKxBEditorObj(int x, int y, int w, int h, int elementKind, const 
         ApplyActiveRule(*activeCheck, kind == kKeyElement ? alternative : nullptr);
     if (kind == kKeyElement)
         ApplyAlternativeRule();
+    if (kind == kTextRowElement)
+        ApplySourceRule(0);
     modified = false;
 }
 
@@ -99,7 +101,7 @@ void WKxBEditorObj::draw()
     case kStatusIconElement: PaintStatusIcon(px, py); break;
     case kGaugeElement: PaintGauge(px, py); break;
     case kKeyElement: PaintKey(px, py); break;
-    default: break;
+    default: PaintTextRow(px, py); break;
     }
     if (deselected)
         return;
@@ -168,22 +170,27 @@ void WKxBEditorObj::ShowTarget(KIVOutput& field, const CommandTargetBytes& bytes
     field.value(FormatTargetAddressText(ViewSegment(), ViewModule(), shown, chars + 1).c_str());
 }
 
+// Gauges and text rows have two targets, status icons and keys one.
+static const CommandTargetBytes* DisplayTargetOf(const WKxBEditorObj& element, int i)
+{
+    const bool twoTargets = element.kind == kGaugeElement || element.kind == kTextRowElement;
+    if (i == 0 && (twoTargets || element.kind == kStatusIconElement || element.kind == kKeyElement))
+        return &element.target;
+    if (i == 1 && twoTargets)
+        return &element.target2;
+    return nullptr;
+}
+
 std::uint8_t WKxBEditorObj::TargetSegment(int i) const
 {
-    if (kind == kStatusIconElement || kind == kKeyElement || (kind == kGaugeElement && i == 0))
-        return target[1];
-    if (kind == kGaugeElement && i == 1)
-        return target2[1];
-    return 0;
+    const CommandTargetBytes* bytes = DisplayTargetOf(*this, i);
+    return bytes ? (*bytes)[1] : 0;
 }
 
 std::uint8_t WKxBEditorObj::TargetModule(int i) const
 {
-    if (kind == kStatusIconElement || kind == kKeyElement || (kind == kGaugeElement && i == 0))
-        return target[2];
-    if (kind == kGaugeElement && i == 1)
-        return target2[2];
-    return 0;
+    const CommandTargetBytes* bytes = DisplayTargetOf(*this, i);
+    return bytes ? (*bytes)[2] : 0;
 }
 
 // Every child from the first after the title on follows the check, except the check itself.
@@ -306,7 +313,7 @@ void WKxBEditorObj::TargetPick(Fl_Widget* field, void*)
     WKxBEditorObj* element = FindDisplayElement(field);
     if (element == nullptr)
         return;
-    const bool second = element->kind == kGaugeElement && field == element->gauge.target[1];
+    const bool second = field == element->gauge.target[1] || field == element->row.target[1];
     CommandTargetBytes& bytes = second ? element->target2 : element->target;
     if (SelectCommandTarget(element->ViewSegment(), element->ViewModule(), bytes, element->title_,
                             TargetMode::ModuleOrGroup))

@@ -27,6 +27,36 @@ enum DisplayElementKind : int {
     kKeyElement = 3,
 };
 
+inline constexpr int kDisplayLanguages = 9;
+inline constexpr int kDisplayLines = 4;
+inline constexpr int kDisplayTextBytes = 64;      // one text, without its terminating zero
+inline constexpr int kDisplayPageBudget = 462;    // all texts of a page together
+inline constexpr int kRightToLeftLanguage = 5;
+
+// A value's scaling formula: A x + B, or e^(A x + B) + C.
+struct DisplayFormula {
+    bool on = false;
+    double a = 0;
+    double b = 0;
+    double c = 0;
+};
+
+// The widgets of a text row (kind 0); a split field keeps the language choice, the budget and line 0.
+struct TextRowWidgets {
+    std::array<KIVIndexChoice*, 2> source{};
+    std::array<KIVLabel*, 2> comment{};
+    std::array<KIVOutput*, 2> target{};
+    std::array<KIVIndexChoice*, 2> unit{};
+    std::array<Fl_Button*, 2> formula{};
+    KIVIndexChoice* language = nullptr;
+    Fl_Check_Button* largeText = nullptr;
+    KIVLabel* budget = nullptr;
+    std::array<KIVInput*, kDisplayLines> line{};
+    std::array<Fl_Widget*, kDisplayLines> colourLabel{};
+    std::array<Fl_Button*, kDisplayLines> colour{};
+    std::array<KIVIndexChoice*, kDisplayLines> alignment{};
+};
+
 // The widgets of a gauge (kind 2).
 struct GaugeWidgets {
     Fl_Button* scaleButton = nullptr;
@@ -64,6 +94,14 @@ public:
     bool StoreGauge(IPortExtraRecord& record) const;
     void LoadKey(const IPortChannelRecord& record);
     bool StoreKey(IPortChannelRecord& record) const;
+    // Text rows: sub -1 loads the whole row, 0-3 one line of the record into a split field.
+    void LoadPage(const IPortPageRecord& record, int sub);
+    bool StorePage(IPortPageRecord& record);
+    void SwitchLanguage(int language, int sub);
+    void LinkToPage(WKxBEditorObj* row, int sub);
+    void ApplySourceKinds(int value);
+    void FillUnitChoice(KIVIndexChoice& choice, int source, int valueIndex);
+    void ShowSourceComment(bool first);
 
     std::uint8_t TargetSegment(int i) const;
     std::uint8_t TargetModule(int i) const;
@@ -88,6 +126,12 @@ public:
     std::uint8_t scaleIndex = 0;
     CommandTargetBytes target2{};
     std::array<int, 2> pointers{};
+    std::array<DisplayFormula, 2> formulas{};
+    int currentLanguage = 0;
+    int lastEditedLine = 0;
+    std::array<std::array<int, kDisplayLines>, kDisplayLanguages> lengths{};
+    std::array<std::array<std::string, kDisplayLines>, kDisplayLanguages> texts{};
+    int splitLine = -1;   // the line of a split field
 
     Fl_Box* titleBox = nullptr;
     Fl_Check_Button* activeCheck = nullptr;
@@ -99,6 +143,7 @@ public:
     std::array<Fl_Button*, 3> iconButtons{};        // status icon
     std::array<KIVIndexChoice*, 3> keyModes{};           // key: rows 1, 2, 3
     GaugeWidgets gauge;
+    TextRowWidgets row;
 
     // The handlers of the property widgets.
     static void Edited(Fl_Widget* widget, void*);
@@ -114,12 +159,34 @@ public:
     static void SecondPointerRule(Fl_Widget* check, void* group);
     static void UnitChange(Fl_Widget* choice, void*);
     static void ColourPick(Fl_Widget* button, void*);
+    static void TextRule(Fl_Widget* field, void* line);
+    static void LanguageRule(Fl_Widget* choice, void* editor);
+    static void LargeTextRule(Fl_Widget* check, void*);
+    static void SourceRule(Fl_Widget* choice, void* valueIndex);
+    static void UnitRule(Fl_Widget* choice, void* formulaButton);
+    static void LinearFormulaPick(Fl_Widget* button, void* valueIndex);
+    static void ExponentialFormulaPick(Fl_Widget* button, void* valueIndex);
 
 private:
     void BuildStatusIcon();
     void BuildGauge();
     void BuildSecondPointer();
     void BuildKey();
+    void BuildTextRow();
+    void BuildTextLine(int line);
+    void ApplyTextRule(int line);
+    void ApplySourceRule(int valueIndex);
+    void ApplyUnitRule(int valueIndex);
+    void SaveLanguageFields(int language, int sub);
+    void ShowLanguageFields(int language, int sub);
+    void ShowLineWidgets(int line, bool shown);
+    void RefillSecondSource(int firstValue);
+    int TextLength(int language, const std::string& text) const;
+    std::array<std::array<int, kDisplayLines>, kDisplayLanguages>& LengthTable();
+    void LoadLineLook(const IPortPageRecord& record, int line, int widgetLine);
+    std::uint8_t StoredSourceCode(int valueIndex) const;
+    void SelectStoredSource(KIVIndexChoice& choice, std::uint8_t code);
+    void PaintTextRow(int px, int py) const;
     // The target field, the type and the parameter choice of a status icon or a key.
     void BuildTargetAndType(int targetY, int typeY, int typeWidth, int parameterY);
     void MarkModified();
@@ -153,12 +220,20 @@ private:
     std::array<std::string, 2> loadedGaugeText_{};
     std::array<std::uint16_t, 2> loadedGaugeRaw_{};
     int loadedUnit_ = 0;
+    // The line colours as loaded, packed and as shown.
+    std::array<std::uint16_t, kDisplayLines> loadedLineColour_{};
+    std::array<Fl_Color, kDisplayLines> loadedLineColourShown_{};
     // The colours as loaded, packed and as shown.
     std::array<std::uint16_t, 2> loadedColour_{};
     std::array<Fl_Color, 2> loadedColourShown_{};
     // The value sources as loaded: kept when their choice has no item for them.
     std::array<std::int32_t, 2> loadedSource_{-1, -1};
 };
+
+// Appends the display value list: items with their source codes.
+void FillValueSourceList(KIVIndexChoice& choice);
+// " #" appended to a text that is not empty and holds no '#'.
+std::string AppendValueMarker(const std::string& text);
 
 // The first element among the widget and its parents, or null.
 WKxBEditorObj* FindDisplayElement(Fl_Widget* widget);

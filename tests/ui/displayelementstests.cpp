@@ -17,6 +17,7 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
+#include "database/moduleareas.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colorchooser.h"
 #include "kivelements/colortheme.h"
@@ -33,6 +34,7 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/displayeditorframe.h"
+#include "ui/displayformuladialog.h"
 #include "ui/moduleiport.h"
 #include "ui/moduleiportdevice.h"
 #include "ui/moduleviews.h"
@@ -487,6 +489,239 @@ TEST_F(DisplayElements, GaugeWithSecondPointerAndDisabledGauge)
     stored.bytes.fill(0);
     EXPECT_FALSE(gauge->StoreGauge(stored));
     EXPECT_EQ(RecordBytes(stored), Bytes(32, 0));
+}
+
+// ---- Text rows --------------------------------------------------------------------------------
+
+class TextRows : public DisplayElements {
+protected:
+    WKxBEditorObj* TextRow() { return Element(kTextRowElement); }
+    static void Type(WKxBEditorObj& row, int line, const std::string& text)
+    {
+        KIVInput& field = *row.row.line[static_cast<std::size_t>(line)];
+        field.value(text.c_str());
+        field.do_callback();
+    }
+    static void ChooseSource(WKxBEditorObj& row, int which, int code)
+    {
+        KIVIndexChoice& choice = *row.row.source[static_cast<std::size_t>(which)];
+        choice.SelectValue(code);
+        ASSERT_EQ(choice.GetSelectedValue(), code);
+        choice.do_callback();
+    }
+    static std::string Line(const WKxBEditorObj& row, int line) { return row.row.line[static_cast<std::size_t>(line)]->value(); }
+    static std::string Budget(const WKxBEditorObj& row) { return row.row.budget->label(); }
+};
+
+TEST_F(TextRows, BudgetCountsEveryLanguageAndCutsWhatDoesNotFit)
+{
+    WKxBEditorObj* row = TextRow();
+    ChooseSource(*row, 0, 16);   // lines 0-2 shown
+    // Languages 0 to 2 with three full lines each: 9 x 64 = 576 would pass 462.
+    for (int language = 0; language < 3; ++language) {
+        row->SwitchLanguage(language, -1);
+        for (int line = 0; line < 3; ++line)
+            Type(*row, line, std::string(64, static_cast<char>('a' + language)));
+    }
+    // 7 x 64 = 448 fitted; the eighth text got 14 bytes, the ninth none.
+    EXPECT_EQ(Line(*row, 1), std::string(14, 'c'));
+    EXPECT_EQ(Line(*row, 2), "");
+    EXPECT_EQ(Budget(*row), "0 Byte");
+    Type(*row, 2, "x");
+    EXPECT_EQ(Line(*row, 2), "");
+    EXPECT_EQ(Budget(*row), "0 Byte");
+    // Languages not shown keep their texts and count.
+    row->SwitchLanguage(0, -1);
+    EXPECT_EQ(Line(*row, 2), std::string(64, 'a'));
+    Type(*row, 2, "short");
+    EXPECT_EQ(Budget(*row), "59 Byte");
+}
+
+TEST_F(TextRows, LongTextsAreCutToSixtyFourBytesAtAWholeCharacter)
+{
+    WKxBEditorObj* row = TextRow();
+    Type(*row, 0, std::string(70, 'p'));
+    EXPECT_EQ(Line(*row, 0), std::string(64, 'p'));
+    // 63 bytes and a two-byte umlaut: the umlaut does not fit and goes whole.
+    Type(*row, 0, std::string(63, 'a') + "\xC3\xA4");
+    EXPECT_EQ(Line(*row, 0), std::string(63, 'a'));
+    EXPECT_EQ(Budget(*row), "399 Byte");
+}
+
+TEST_F(TextRows, ValueSourcesMarkTheLinesAndFillTheUnits)
+{
+    WKxBEditorObj* row = TextRow();
+    EXPECT_FALSE(row->row.line[1]->visible());
+    EXPECT_FALSE(row->row.unit[0]->visible());
+    EXPECT_EQ(row->row.source[1]->size() - 1, 1);
+
+    Type(*row, 0, "Temp");
+    ChooseSource(*row, 0, 4);   // variable 0
+    EXPECT_EQ(Line(*row, 0), "Temp #");
+    ChooseSource(*row, 0, 5);
+    EXPECT_EQ(Line(*row, 0), "Temp #");   // a text holding '#' stays
+    EXPECT_TRUE(row->row.unit[0]->visible());
+    EXPECT_EQ(row->row.unit[0]->GetSelectedValue(), 0);
+    EXPECT_GT(row->row.source[1]->size() - 1, 1);
+
+    ChooseSource(*row, 0, 14);
+    EXPECT_TRUE(row->row.line[2]->visible());
+    EXPECT_FALSE(row->row.line[1]->visible());
+    EXPECT_EQ(std::string(row->row.line[0]->label()), "T1007");
+    EXPECT_EQ(std::string(row->row.line[2]->label()), "T1008");
+    EXPECT_EQ(row->row.unit[0]->size() - 1, 8);
+    EXPECT_EQ(row->row.unit[0]->value(), -1);
+    EXPECT_EQ(row->row.source[1]->size() - 1, 1);
+
+    ChooseSource(*row, 0, 17);
+    const KIVIndexChoice& durations = *row->row.unit[0];
+    ASSERT_EQ(durations.size() - 1, 1 + 60 + 89 + 49 + 44);
+    EXPECT_STREQ(durations.text(0), "Inf.");
+    EXPECT_STREQ(durations.text(1), "1 s");
+    EXPECT_STREQ(durations.text(durations.size() - 2), "44 d");
+    EXPECT_EQ(durations.GetSelectedValue(), 10);
+    EXPECT_STREQ(durations.text(durations.value()), "10 s");
+}
+
+TEST_F(TextRows, RegulatorSourcesStoreTheCodeOfTheirSourceVariable)
+{
+    struct Case {
+        int source;
+        int variable;
+        int stored;
+    };
+    const Case cases[] = {{18, 3, 82}, {18, 0, 80}, {18, 1, 18}, {19, 2, 19}, {19, 0, 100}, {19, 5, 104}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << " " << c.variable);
+        RegulatorRecord regulators{};
+        regulators.layout = 1;
+        regulators.regulators[c.source == 18 ? 0 : 1].byte8 = static_cast<std::uint8_t>(c.variable);
+        SetRegulators(LiveModel(), kDisplaySeg, kDisplayModule, regulators);
+        WKxBEditorObj* row = TextRow();
+        ChooseSource(*row, 0, c.source);
+        IPortPageRecord page;
+        ASSERT_TRUE(row->StorePage(page));
+        EXPECT_EQ(page[7], c.stored);
+        WKxBEditorObj* loaded = TextRow();
+        loaded->LoadPage(page, -1);
+        EXPECT_EQ(loaded->row.source[0]->GetSelectedValue(), c.source);
+    }
+}
+
+TEST_F(TextRows, PageRecordKeepsTextsLooksAndFormulas)
+{
+    WKxBEditorObj* row = TextRow();
+    ChooseSource(*row, 0, 16);
+    Type(*row, 0, "Null");
+    row->SwitchLanguage(8, -1);
+    Type(*row, 2, "Acht");
+    const int items[] = {0, 1, 2, -1};   // left, right, centred, none
+    for (int l = 0; l < 4; ++l)
+        row->row.alignment[static_cast<std::size_t>(l)]->value(items[l]);
+    row->formulas[1] = {true, 1.5, -2, 0};
+    IPortPageRecord page;
+    ASSERT_TRUE(row->StorePage(page));
+    EXPECT_EQ((Bytes{page[88], page[89], page[90], page[91]}), (Bytes{0xE4, 0, 0, 0}));
+    EXPECT_EQ(page.Get<std::uint16_t>(80), 0xFFFF);
+    EXPECT_EQ(page[7], 16);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&page[92])), "Null");
+    // Language 0 lines 1-3 and languages 1-7 are empty: 3 + 28 zeros, then language 8's line 2 after two more.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&page[92 + 5 + 31 + 2])), "Acht");
+
+    WKxBEditorObj* loaded = TextRow();
+    loaded->LoadPage(page, -1);
+    EXPECT_EQ(Line(*loaded, 0), "Null");
+    EXPECT_EQ(loaded->row.alignment[3]->value(), 2);   // no item for 3: the preset stays
+    EXPECT_TRUE(loaded->formulas[1].on);
+    EXPECT_EQ(loaded->formulas[1].a, 1.5);
+    loaded->SwitchLanguage(8, -1);
+    EXPECT_EQ(Line(*loaded, 2), "Acht");
+    IPortPageRecord again;
+    loaded->row.alignment[3]->value(-1);
+    loaded->StorePage(again);
+    EXPECT_EQ(RecordBytes(again), RecordBytes(page));
+}
+
+TEST_F(TextRows, EscOnAWhiteLineColourLeavesThePageUnchanged)
+{
+    IPortPageRecord page;
+    page.Put<std::uint16_t>(80, 0xFFFF);
+    page.Put<std::uint16_t>(82, 0xFEA0);
+    page.Put<std::uint32_t>(88, 0xAA);
+    page[7] = 0;
+    page[12] = 0xFF;
+    page[8] = 0xFF;
+    page[13] = 0xFF;
+    WKxBEditorObj* row = TextRow();
+    row->LoadPage(page, -1);
+    {
+        ModalRobot robot({Key(FL_Escape)});
+        row->row.colour[0]->do_callback();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(row->modified);
+    IPortPageRecord stored;
+    row->StorePage(stored);
+    EXPECT_EQ(RecordBytes(stored), RecordBytes(page));
+}
+
+TEST_F(TextRows, UntrustedTextAreaIsReadAndWrittenWithinItsBytes)
+{
+    IPortPageRecord page;
+    page.Put<std::uint32_t>(88, 0xAA);
+    page[8] = 0xFF;
+    page[12] = 0xFF;
+    page[13] = 0xFF;
+    std::fill(page.bytes.begin() + 92, page.bytes.end(), 'z');   // no zero anywhere
+    WKxBEditorObj* row = TextRow();
+    row->LoadPage(page, -1);
+    EXPECT_EQ(Line(*row, 0), std::string(64, 'z'));
+    for (int language = 0; language < 9; ++language) {
+        for (int line = 0; line < 4; ++line)
+            row->texts[static_cast<std::size_t>(language)][static_cast<std::size_t>(line)] = std::string(64, 'y');
+    }
+    row->SwitchLanguage(0, -1);
+    IPortPageRecord stored;
+    row->StorePage(stored);
+    EXPECT_EQ(stored[591], 0);
+}
+
+TEST_F(TextRows, SplitFieldEditsItsLineOfTheRowInTheCurrentLanguage)
+{
+    WKxBEditorObj* row = TextRow();
+    WKxBEditorObj* split = TextRow();
+    split->LinkToPage(row, 2);
+    EXPECT_FALSE(split->row.source[0]->visible());
+    EXPECT_TRUE(split->row.language->visible());
+    row->SwitchLanguage(3, -1);
+    split->SwitchLanguage(3, 2);
+    Type(*split, 0, "Mitte");
+    split->SwitchLanguage(0, 2);
+    EXPECT_EQ(row->texts[3][2], "Mitte");
+    EXPECT_EQ(row->lengths[3][2], 5);
+}
+
+TEST_F(TextRows, FormulaDialogTakesItsNumbersOnlyOnOk)
+{
+    DisplayFormula formula{true, 2, 3, 4};
+    {
+        ModalRobot robot({Key(FL_Escape)});
+        EXPECT_FALSE(ShowExponentialFormulaDialog(formula));
+    }
+    EXPECT_EQ(formula.c, 4);
+    {
+        ModalRobot robot({[](Fl_Window& dialog) {
+            auto* off = dynamic_cast<Fl_Check_Button*>(FindByLabel(dialog, "T1904"));
+            ASSERT_NE(off, nullptr);
+            off->value(1);
+            Click("OK")(dialog);
+        }});
+        EXPECT_TRUE(ShowLinearFormulaDialog(formula));
+    }
+    EXPECT_FALSE(formula.on);
+    EXPECT_EQ(formula.a, 2);
+    EXPECT_EQ(formula.b, 3);
+    EXPECT_EQ(formula.c, 0);
 }
 
 // ---- Selection --------------------------------------------------------------------------------
