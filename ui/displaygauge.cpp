@@ -123,6 +123,7 @@ void WKxBEditorObj::BuildGauge()
     new KIVLabel(x() + 270, y() + 144, 150, 18, LangText(1298).c_str());
     gauge.colour[0] = GaugeColourButton(x() + 320, y() + 144);
     gauge.source[0] = new KIVIndexChoice(x() + 120, y() + 164, 140, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
+    FillValueSourceList(*gauge.source[0]);
     gauge.source[0]->callback(Edited);
     gauge.pointer[0] = new Fl_Button(x() + 260, y() + 164, 22, 20);
     gauge.pointer[0]->callback(PointerPick, reinterpret_cast<void*>(std::intptr_t{0}));
@@ -144,6 +145,7 @@ void WKxBEditorObj::BuildSecondPointer()
     new KIVLabel(x() + 270, y() + 188, 150, 18, LangText(1298).c_str());
     gauge.colour[1] = GaugeColourButton(x() + 320, y() + 188);
     gauge.source[1] = new KIVIndexChoice(x() + 120, y() + 208, 140, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
+    FillValueSourceList(*gauge.source[1]);
     gauge.source[1]->callback(Edited);
     gauge.pointer[1] = new Fl_Button(x() + 260, y() + 208, 22, 20);
     gauge.pointer[1]->callback(PointerPick, reinterpret_cast<void*>(std::intptr_t{1}));

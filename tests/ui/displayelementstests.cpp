@@ -154,6 +154,27 @@ protected:
     }
 };
 
+TEST_F(ImagePicker, ImageSetsHoldTheirCountsAndVariants)
+{
+    EXPECT_EQ(DisplayIcons(true).size(), 197u);
+    EXPECT_EQ(DisplayIcons(false).size(), 179u);
+    EXPECT_EQ(DisplayIcon(true, 255), NoIconImage(true));
+    EXPECT_EQ(DisplayIcon(false, 179), NoIconImage(false));   // past the black variant
+    EXPECT_NE(DisplayIcon(true, 179), NoIconImage(true));
+    EXPECT_NE(NoIconImage(true), NoIconImage(false));
+    EXPECT_NE(InactiveIconImage(true), InactiveIconImage(false));
+    EXPECT_EQ(GaugePreviewImages()[kGaugeScales], GaugePlaceholder());
+    for (Fl_Image* image : GaugeScaleImages())
+        EXPECT_NE(image, nullptr);
+    for (Fl_Image* image : GaugePointerImages())
+        EXPECT_NE(image, nullptr);
+    for (SeparatorLine line : {kSeparatorA, kSeparatorB, kSeparatorC}) {
+        EXPECT_NE(SeparatorLineImage(line, true), SeparatorLineImage(line, false));
+        EXPECT_EQ(SeparatorLineImage(line, true)->w(), 1);
+    }
+    EXPECT_EQ(SeparatorLineImage(kSeparatorD, true), SeparatorLineImage(kSeparatorD, false));
+}
+
 TEST_F(ImagePicker, ButtonsFollowTheImageSizeAndStepAlongTheScroll)
 {
     Fl_Image* none = Picture(20, 20);
@@ -201,6 +222,14 @@ TEST_F(DisplayElements, IconPickerClosesOnAPickAndOnAClickOutside)
     icon->activeCheck->value(1);
     WKxBEditorObj::ActiveRule(icon->activeCheck, nullptr);
     ImageSelector& picker = *editor->iconPicker;
+
+    ASSERT_EQ(picker.start, DisplayEditorFrame::kFirstOfferedIcon);
+    ASSERT_EQ(picker.count, 143);
+    WhenShown none{&picker, [&] { picker.Pick(NoIconImage(false)); }};
+    none.Arm();
+    icon->iconButtons[1]->do_callback();
+    EXPECT_EQ(icon->icons[1], 255);
+    EXPECT_EQ(icon->iconButtons[1]->image(), NoIconImage(false));
 
     WhenShown pick{&picker, [&] { picker.Pick(DisplayIcon(false, 20)); }};
     pick.Arm();
@@ -442,6 +471,13 @@ TEST_F(GaugeUnitReset, LimitsShowInTheProgramUnitAndAnUnitChangeReachesLaterGaug
         EXPECT_EQ(later->gauge.unit->GetSelectedValue(), c.unit);
         EXPECT_EQ(later->gauge.upperValue->value(), c.shown);
     }
+    // The change converts the values the gauge shows.
+    WKxBEditorObj* gauge = Element(kGaugeElement);
+    gauge->gauge.upperValue->value("1200");
+    gauge->gauge.lowerValue->value("1000");
+    SelectUnit(*gauge, 1);
+    EXPECT_STREQ(gauge->gauge.upperValue->value(), "20.0");
+    EXPECT_STREQ(gauge->gauge.lowerValue->value(), "0.0");
 }
 
 TEST_F(GaugeUnitReset, UneditedGaugeStoresItsRecordUnchanged)
@@ -449,9 +485,15 @@ TEST_F(GaugeUnitReset, UneditedGaugeStoresItsRecordUnchanged)
     WKxBEditorObj* first = Element(kGaugeElement);
     SelectUnit(*first, 1);
     WKxBEditorObj* gauge = Element(kGaugeElement);
+    gauge->leftX = 4;
+    gauge->rightX = 151;
     const IPortExtraRecord record = GaugeRecord(1205, 990);
     gauge->LoadGauge(record);
-    EXPECT_EQ(gauge->previewX, gauge->rightX);
+    EXPECT_EQ(gauge->previewX, 151);
+    gauge->gauge.side->value(0);
+    WKxBEditorObj::SideRule(gauge->gauge.side, nullptr);
+    EXPECT_EQ(gauge->previewX, 4);
+    gauge->gauge.side->value(1);
     IPortExtraRecord stored;
     ASSERT_TRUE(gauge->StoreGauge(stored));
     EXPECT_EQ(RecordBytes(stored), RecordBytes(record));
