@@ -364,7 +364,14 @@ bool WKxBEditorObj::StorePage(IPortPageRecord& record)
 void WKxBEditorObj::PaintTextRow(int px, int py) const
 {
     const std::size_t line = splitLine >= 0 ? 0 : static_cast<std::size_t>(lastEditedLine);
-    const char* text = row.line[line]->value();
+    // Right-to-left texts show as the device will: shaped, their Arabic runs reversed.
+    std::string shown = row.line[line]->value();
+    if (currentLanguage == kRightToLeftLanguage) {
+        std::string reordered;
+        if (ReorderRtlText(shown, reordered, true) > 0)
+            shown = reordered;
+    }
+    const char* text = shown.c_str();
     const int size = row.largeText->value() != 0 ? 24 : 12;
     fl_font(16, size);
     const int textWidth = static_cast<int>(fl_width(text));

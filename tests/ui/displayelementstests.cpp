@@ -766,6 +766,25 @@ TEST_F(TextRows, FormulaDialogTakesItsNumbersOnlyOnOk)
     EXPECT_EQ(formula.c, 0);
 }
 
+// ---- Preview ----------------------------------------------------------------------------------
+
+TEST_F(DisplayElements, KeyPaintsItsMarkerInThePreviewUnlessDisabled)
+{
+    WKxBEditorObj* key = Element(kKeyElement);
+    key->previewX = 10;
+    key->previewY = 10;
+    key->previewW = 40;
+    key->previewH = 30;
+    // The marker's centre: preview origin (5, 32) + (10 + 20, 10 + 30 - 14 + 3).
+    const int mx = editor->x() + DisplayEditorFrame::kPreviewOffsetX + 30;
+    const int my = editor->y() + DisplayEditorFrame::kPreviewOffsetY + 29;
+    ASSERT_TRUE(editor->visible_r());
+    auto pixel = [&] { return WindowPixels(*window, mx, my, 1, 1); };
+    EXPECT_EQ(pixel(), (std::vector<unsigned char>{255, 0, 0}));
+    key->deactivate();
+    EXPECT_NE(pixel(), (std::vector<unsigned char>{255, 0, 0}));
+}
+
 // ---- Selection --------------------------------------------------------------------------------
 
 TEST_F(DisplayElements, DeselectedElementTakesOnlyTheFocus)
