@@ -31,6 +31,7 @@ constexpr int kGaugeUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr int kGaugeStyleTexts[] = {309, 1847, 1848, 1849, 1850, 1851};
 constexpr std::size_t kUpperSlot = 0;   // bytes 2-3, the field labelled with text 1857
 constexpr std::size_t kLowerSlot = 1;   // bytes 4-5, the field labelled with text 1856
+constexpr std::size_t kGaugeValueChars = 9;
 
 int& GaugeUnitSetting()
 {
@@ -39,7 +40,7 @@ int& GaugeUnitSetting()
 }
 
 // The number at the start of the text; 0 when there is none.
-double LeadingNumber(const char* text)
+double GaugeLeadingNumber(const char* text)
 {
     std::string number(text ? text : "");
     for (char& c : number) {
@@ -52,7 +53,7 @@ double LeadingNumber(const char* text)
 std::string GaugeValueText(double value, int unit)
 {
     std::string text = unit == 0 || unit == 5 ? fmt::format("{}", static_cast<int>(value)) : fmt::format("{:.1f}", value);
-    return text.substr(0, 9);
+    return text.substr(0, kGaugeValueChars);
 }
 
 KIVInput* GaugeNumberField(int x, int y, int labelX, int text)
@@ -210,7 +211,7 @@ void WKxBEditorObj::UnitChange(Fl_Widget* choice, void*)
     const int old = GaugeUnitSetting();
     const bool step = element->StepFlag();
     for (KIVInput* field : {element->gauge.lowerValue, element->gauge.upperValue}) {
-        const double converted = ConvertVariableValue(old, unit, true, step, LeadingNumber(field->value()));
+        const double converted = ConvertVariableValue(old, unit, true, step, GaugeLeadingNumber(field->value()));
         field->value(GaugeValueText(converted, unit).c_str());
     }
     GaugeUnitSetting() = unit;
@@ -230,7 +231,7 @@ std::uint16_t WKxBEditorObj::GaugeFieldRaw(const KIVInput& field, int slot) cons
     if (loadedGaugeText_[static_cast<std::size_t>(slot)] == field.value() && GaugeUnit() == loadedUnit_)
         return loadedGaugeRaw_[static_cast<std::size_t>(slot)];
     const int unit = gauge.unit->GetSelectedValue();
-    const double raw = ConvertVariableValue(unit, 0, true, StepFlag(), LeadingNumber(field.value()));
+    const double raw = ConvertVariableValue(unit, 0, true, StepFlag(), GaugeLeadingNumber(field.value()));
     return static_cast<std::uint16_t>(static_cast<long>(raw));
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kTypeTexts[] = {275, 285, 320, 321};
 constexpr int kKeyModeTexts[] = {1007, 305, 1008, 306};
-constexpr int kLabelX = 10;
-constexpr int kLabelWidth = 110;
+constexpr int kElementLabelX = 10;
+constexpr int kElementLabelWidth = 110;
 constexpr int kIconsWithoutPicture = 149;   // icon bytes from here on show the no-icon image
 
 // Entry byte 3 of a status icon of type item 0, by parameter item.
@@ -29,11 +29,11 @@ constexpr std::uint8_t kIconTypeCodes[] = {0, 14, 15, 16};
 constexpr std::uint8_t kKeyStateCodes[] = {0x10, 0x20, 0x70, 0x80};
 constexpr std::uint8_t kKeyTypeCodes[] = {0, 0x30, 0x40, 0x50};
 constexpr std::uint8_t kKeyAlternativeCode = 0x0F;
-constexpr std::uint8_t kUnsetByte = 0xFF;
+constexpr std::uint8_t kUnsetRecordByte = 0xFF;
 
 // The item of a code among the codes, or -1.
 template <std::size_t N>
-int CodeItem(const std::uint8_t (&codes)[N], std::uint8_t code)
+int DisplayCodeItem(const std::uint8_t (&codes)[N], std::uint8_t code)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (codes[i] == code)
@@ -58,21 +58,21 @@ void AddTextItems(KIVIndexChoice& choice, std::initializer_list<int> texts)
 
 std::uint8_t SelectedItemByte(const KIVIndexChoice& choice)
 {
-    return choice.value() < 0 ? kUnsetByte : static_cast<std::uint8_t>(choice.value());
+    return choice.value() < 0 ? kUnsetRecordByte : static_cast<std::uint8_t>(choice.value());
 }
 
 }  // namespace
 
 void WKxBEditorObj::BuildTargetAndType(int targetY, int typeY, int typeWidth, int parameterY)
 {
-    const int lx = x() + kLabelX;
-    targetField = new KIVOutput(x() + 120, y() + targetY, 240, 18, lx, kLabelWidth, LangText(314).c_str());
+    const int lx = x() + kElementLabelX;
+    targetField = new KIVOutput(x() + 120, y() + targetY, 240, 18, lx, kElementLabelWidth, LangText(314).c_str());
     targetField->SetClickCallback(TargetPick, nullptr);
     ShowTarget(*targetField, target, 50);
-    typeChoice = new KIVIndexChoice(x() + 120, y() + typeY, typeWidth, 20, lx, kLabelWidth, LangText(314).c_str());
+    typeChoice = new KIVIndexChoice(x() + 120, y() + typeY, typeWidth, 20, lx, kElementLabelWidth, LangText(314).c_str());
     AddTextItems(*typeChoice, {kTypeTexts[0], kTypeTexts[1], kTypeTexts[2], kTypeTexts[3]});
     typeChoice->value(0);
-    parameterChoice = new KIVIndexChoice(x() + 120, y() + parameterY, 140, 20, lx, kLabelWidth, LangText(322).c_str());
+    parameterChoice = new KIVIndexChoice(x() + 120, y() + parameterY, 140, 20, lx, kElementLabelWidth, LangText(322).c_str());
     parameterChoice->callback(EditedWithEditorRedraw, editor);
     typeChoice->callback(TypeRule, parameterChoice);
 }
@@ -104,14 +104,14 @@ void WKxBEditorObj::ShowIcon(int slot)
 
 bool WKxBEditorObj::LoadPanelEntry(const IPortPanelEntryRecord& entry)
 {
-    const bool on = entry[3] != kUnsetByte;
+    const bool on = entry[3] != kUnsetRecordByte;
     activeCheck->value(on ? 1 : 0);
     ApplyActiveRule(*activeCheck, nullptr);
     if (on) {
         target = {entry[0], entry[1], entry[2]};
         ShowTarget(*targetField, target, 50);
-        const int state = CodeItem(kIconStateCodes, entry[3]);
-        const int type = state >= 0 ? 0 : CodeItem(kIconTypeCodes, entry[3]);
+        const int state = DisplayCodeItem(kIconStateCodes, entry[3]);
+        const int type = state >= 0 ? 0 : DisplayCodeItem(kIconTypeCodes, entry[3]);
         if (type >= 0)
             typeChoice->value(type);
         ApplyTypeRule();
@@ -126,7 +126,7 @@ bool WKxBEditorObj::LoadPanelEntry(const IPortPanelEntryRecord& entry)
 
 bool WKxBEditorObj::StorePanelEntry(IPortPanelEntryRecord& entry) const
 {
-    entry.bytes.fill(kUnsetByte);
+    entry.bytes.fill(kUnsetRecordByte);
     if (activeCheck->value() == 0)
         return true;
     entry[0] = target[0];
@@ -173,15 +173,15 @@ void WKxBEditorObj::BuildKey()
 void WKxBEditorObj::LoadKey(const IPortChannelRecord& record)
 {
     const std::uint8_t code = record.channelMode;
-    activeCheck->value(code != kUnsetByte && code != kKeyAlternativeCode ? 1 : 0);
+    activeCheck->value(code != kUnsetRecordByte && code != kKeyAlternativeCode ? 1 : 0);
     alternative->value(code == kKeyAlternativeCode ? 1 : 0);
     if (code == kKeyAlternativeCode)
         ApplyAlternativeRule();
     ApplyActiveRule(*activeCheck, alternative);
     target = {0, record.first, record.second};
     ShowTarget(*targetField, target, 75);
-    const int state = CodeItem(kKeyStateCodes, code);
-    const int type = state >= 0 ? 0 : CodeItem(kKeyTypeCodes, code);
+    const int state = DisplayCodeItem(kKeyStateCodes, code);
+    const int type = state >= 0 ? 0 : DisplayCodeItem(kKeyTypeCodes, code);
     typeChoice->value(type > 0 ? type : 0);
     ApplyTypeRule();
     SelectDisplayItem(*parameterChoice, state >= 0 ? state : record.byte3 - 1);

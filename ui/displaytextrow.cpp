@@ -28,15 +28,15 @@ namespace {
 constexpr int kLineFieldBytes = 168;
 constexpr std::size_t kTextAreaStart = 92;
 constexpr std::size_t kTextAreaEnd = 592;     // one past the last byte of the text area
-constexpr int kRowHeight = 18;
-constexpr int kLargeRowHeight = 38;
+constexpr int kTextRowHeight = 18;
+constexpr int kLargeTextRowHeight = 38;
 constexpr int kNoAlignment = 3;
 constexpr std::uint32_t kLargeText = 1;
 // Items of the alignment choice and their codes: left 0, right 1, centred 2.
 constexpr int kAlignmentTexts[] = {1842, 1844, 1843};
 constexpr int kPresetAlignment = 2;
 
-void* LineData(int line) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(line)); }
+void* TextLineData(int line) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(line)); }
 
 // The 36 texts of the area, each at most 64 bytes; a text without its zero ends with the area.
 std::array<std::string, kDisplayLanguages * kDisplayLines> PageTexts(const IPortPageRecord& record)
@@ -73,7 +73,7 @@ void WKxBEditorObj::BuildTextRow()
         } else {
             row.source[i]->AddItem(255, " ");
         }
-        row.source[i]->callback(SourceRule, LineData(static_cast<int>(i)));
+        row.source[i]->callback(SourceRule, TextLineData(static_cast<int>(i)));
         row.comment[i] = new KIVLabel(x() + 360, y() + 24 + dy, 180, 20, i == 0 ? "kommentVar1" : "");
         row.target[i] = new KIVOutput(x() + 120, y() + 48 + dy, 120, 18, x() + 40, 150, LangText(314).c_str());
         row.target[i]->SetClickCallback(TargetPick, nullptr);
@@ -103,7 +103,7 @@ void WKxBEditorObj::BuildTextLine(int line)
     row.line[l] = new KIVInput(x() + 120, ly, 250, 18, x() + 10, 110, line == 0 ? "" : LangText(1822).c_str());
     row.line[l]->maxBytes = kLineFieldBytes + 1;
     row.line[l]->when(FL_WHEN_CHANGED);
-    row.line[l]->callback(TextRule, LineData(line));
+    row.line[l]->callback(TextRule, TextLineData(line));
     row.colourLabel[l] = new KIVLabel(x() + 380, ly, 40, 18, LangText(1298).c_str());
     row.colour[l] = new Fl_Button(x() + 420, ly, 20, 20);
     row.colour[l]->box(FL_BORDER_BOX);
@@ -242,7 +242,7 @@ void WKxBEditorObj::LinkToPage(WKxBEditorObj* textRow, int sub)
         if (!kept)
             w->hide();
     }
-    row.line[0]->user_data(LineData(sub));
+    row.line[0]->user_data(TextLineData(sub));
 }
 
 // The row's own preview height follows the check; rows above and below belong to the editor.
@@ -251,7 +251,7 @@ void WKxBEditorObj::LargeTextRule(Fl_Widget* check, void*)
     WKxBEditorObj* element = FindDisplayElement(check);
     if (element == nullptr)
         return;
-    element->previewH = element->row.largeText->value() != 0 ? kLargeRowHeight : kRowHeight;
+    element->previewH = element->row.largeText->value() != 0 ? kLargeTextRowHeight : kTextRowHeight;
     element->MarkModified();
 }
 
@@ -305,7 +305,7 @@ void WKxBEditorObj::LoadPage(const IPortPageRecord& record, int sub)
     ApplyUnitRule(0);
     ApplyUnitRule(1);
     row.largeText->value(record.Get<std::uint32_t>(0) == kLargeText ? 1 : 0);
-    previewH = row.largeText->value() != 0 ? kLargeRowHeight : kRowHeight;
+    previewH = row.largeText->value() != 0 ? kLargeTextRowHeight : kTextRowHeight;
     for (std::size_t i = 0; i < 2; ++i) {
         const std::size_t base = 16 + 32 * i;
         formulas[i] = {record[base] != 0, record.Get<double>(base + 8), record.Get<double>(base + 16),
@@ -373,7 +373,7 @@ void WKxBEditorObj::PaintTextRow(int px, int py) const
     }
     const char* text = shown.c_str();
     const int size = row.largeText->value() != 0 ? 24 : 12;
-    fl_font(16, size);
+    fl_font(kDisplayPreviewFont, size);
     const int textWidth = static_cast<int>(fl_width(text));
     const int rx = px + previewX;
     const int ry = py + previewY;

@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kNoSource = 0;
+constexpr int kNoDisplaySource = 0;
 constexpr int kBlankSource = 255;
 constexpr std::size_t kValueItemBytes = 29;
-constexpr std::size_t kCommentBytes = 1021;
+constexpr std::size_t kSourceCommentBytes = 1021;
 constexpr int kFirstThresholdSource = 60;
 constexpr int kLastThresholdSource = 75;
 constexpr int kRegulatorOneSource = 18;
@@ -36,7 +36,7 @@ constexpr int kPresetDuration = 10;
 constexpr int kLinearUnit = 7;
 constexpr int kExponentialUnit = 8;
 
-bool InRange(int v, int low, int high) { return v >= low && v <= high; }
+bool SourceCodeIn(int v, int low, int high) { return v >= low && v <= high; }
 
 void AddValueItem(KIVIndexChoice& choice, int code, std::string text)
 {
@@ -54,20 +54,20 @@ int SourceVariable(int code)
         return 1;
     if (code == 7)
         return 2;
-    return InRange(code, 30, 38) ? code - 27 : -1;
+    return SourceCodeIn(code, 30, 38) ? code - 27 : -1;
 }
 
 bool IsVariableLikeSource(int v)
 {
-    return InRange(v, 4, 13) || v == 18 || v == 19 || InRange(v, 21, 23) || InRange(v, 30, 38) ||
-           InRange(v, kFirstThresholdSource, kLastThresholdSource);
+    return SourceCodeIn(v, 4, 13) || v == 18 || v == 19 || SourceCodeIn(v, 21, 23) || SourceCodeIn(v, 30, 38) ||
+           SourceCodeIn(v, kFirstThresholdSource, kLastThresholdSource);
 }
 
 // Sources whose line texts show a value: a marker is appended to them.
 bool SourceShowsValue(int v)
 {
-    return InRange(v, 1, 13) || v == 18 || v == 19 || InRange(v, 21, 23) || v == 25 || InRange(v, 30, 38) ||
-           InRange(v, kFirstThresholdSource, kLastThresholdSource) || InRange(v, 120, 127);
+    return SourceCodeIn(v, 1, 13) || v == 18 || v == 19 || SourceCodeIn(v, 21, 23) || v == 25 || SourceCodeIn(v, 30, 38) ||
+           SourceCodeIn(v, kFirstThresholdSource, kLastThresholdSource) || SourceCodeIn(v, 120, 127);
 }
 
 std::optional<RegulatorRecord> ReadRegulators(int segment, int module)
@@ -89,7 +89,7 @@ int BehindSourceVariable(int v, int segment, int module)
             return -1;
         return regulators->regulators[v == 6 || v == 18 ? 0 : 1].byte8;
     }
-    if (InRange(v, kFirstThresholdSource, kLastThresholdSource)) {
+    if (SourceCodeIn(v, kFirstThresholdSource, kLastThresholdSource)) {
         ThresholdRegisterRecord threshold{};
         if (!GetThresholdRegister(LiveModel(), segment, module, (v - kFirstThresholdSource) / 4, threshold))
             return -1;
@@ -110,7 +110,7 @@ int UnitOfVariableKind(int kind)
     case 7: return 14;
     case 8: return 13;
     case 9: return 12;
-    default: return InRange(kind, -2, 13) ? 0 : -1;
+    default: return SourceCodeIn(kind, -2, 13) ? 0 : -1;
     }
 }
 
@@ -145,15 +145,15 @@ void AddDurationItems(KIVIndexChoice& choice)
         choice.AddItem(200 + d, fmt::format("{} d", d));
 }
 
-struct CommentElement {
+struct SourceCommentElement {
     int kind = 0;
     int number = 0;
     int sub = 0;
 };
 
-CommentElement CommentOfSource(int c, int u)
+SourceCommentElement CommentOfSource(int c, int u)
 {
-    if (InRange(c, 1, 3))
+    if (SourceCodeIn(c, 1, 3))
         return {1, c - 1, 0};
     if (c == 25)
         return {1, 3, 0};
@@ -171,9 +171,9 @@ CommentElement CommentOfSource(int c, int u)
         return {9, u - 1, 0};
     if (c == kDurationSource)
         return {10, 0, 0};
-    if (InRange(c, kFirstThresholdSource, kLastThresholdSource))
+    if (SourceCodeIn(c, kFirstThresholdSource, kLastThresholdSource))
         return {7, c - kFirstThresholdSource, (c - kFirstThresholdSource) / 4 + 1};
-    if (InRange(c, 120, 127))
+    if (SourceCodeIn(c, 120, 127))
         return {0, (c - 120) % 4, (c - 120) % 4 + 1};
     return {};
 }
@@ -284,7 +284,7 @@ void WKxBEditorObj::RefillSecondSource(int value)
     second.clear();
     second.values.clear();
     second.AddItem(kBlankSource, " ");
-    if (value == kNoSource || value == 14 || value == 15 || value == 16 || value == 24) {
+    if (value == kNoDisplaySource || value == 14 || value == 15 || value == 16 || value == 24) {
         second.value(-1);
         return;
     }
@@ -307,7 +307,7 @@ void WKxBEditorObj::FillUnitChoice(KIVIndexChoice& choice, int v, int valueIndex
         AddUnitItems(choice);
         choice.SelectValue(0);
         const bool inDevice = dynamic_cast<ModuleIPortDevice*>(FindPoolGroupOf(this)) != nullptr;
-        const bool noPreselection = InRange(v, 9, 13) || InRange(v, 21, 23);
+        const bool noPreselection = SourceCodeIn(v, 9, 13) || SourceCodeIn(v, 21, 23);
         if (inDevice && !noPreselection) {
             const int variable = BehindSourceVariable(v, segment, module);
             if (variable >= 0 && (SourceVariable(v) >= 0 || variable < 12 || variable == 15)) {
@@ -333,11 +333,11 @@ void WKxBEditorObj::ShowSourceComment(bool first)
     int segment = 0;
     int module = 0;
     DisplayValueModule(*this, static_cast<int>(i), ViewSegment(), ViewModule(), segment, module);
-    const CommentElement element =
+    const SourceCommentElement element =
         CommentOfSource(row.source[i]->GetSelectedValue(), row.unit[i]->GetSelectedValue());
     std::string comment;
     if (!GetElementComment(LiveModel(), segment, module, element.kind, element.number, element.sub, comment,
-                           kCommentBytes))
+                           kSourceCommentBytes))
         comment.clear();
     row.comment[i]->copy_label(comment.c_str());
     row.comment[i]->redraw();
@@ -383,9 +383,9 @@ std::uint8_t WKxBEditorObj::StoredSourceCode(int valueIndex) const
 void WKxBEditorObj::SelectStoredSource(KIVIndexChoice& choice, std::uint8_t code)
 {
     int v = code;
-    if (InRange(v, 80, 90))
+    if (SourceCodeIn(v, 80, 90))
         v = kRegulatorOneSource;
-    else if (InRange(v, 100, 110))
+    else if (SourceCodeIn(v, 100, 110))
         v = kRegulatorTwoSource;
     choice.SelectValue(v);
 }

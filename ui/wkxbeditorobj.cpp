@@ -2,10 +2,9 @@
 // handlers of its property widgets.
 #include "ui/wkxbeditorobj.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include <fmt/format.h>
-#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -13,10 +12,8 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
-#include "common/variablevalues.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
-#include "database/parameteraccess.h"
 #include "kivelements/colorchooser.h"
 #include "kivelements/displayimages.h"
 #include "kivelements/imageselector.h"
@@ -34,10 +31,8 @@ namespace {
 
 constexpr int kElementTitleWidth = 150;
 constexpr int kPickerGap = 2;
-constexpr int kShownGaugeValueChars = 9;
 constexpr int kDefaultParameterCount = 4;
 constexpr int kStateParameterCount = 8;
-constexpr int kUiFontSlot = 16;
 
 }  // namespace
 
@@ -133,7 +128,7 @@ void WKxBEditorObj::PaintKey(int px, int py) const
     const Fl_Color ink = LightBackground() ? FL_BLACK : FL_WHITE;
     const int rx = px + previewX;
     const int ry = py + previewY;
-    fl_font(kUiFontSlot, 12);
+    fl_font(kDisplayPreviewFont, 12);
     fl_color(ink);
     const int textWidth = static_cast<int>(fl_width(titleBox->label()));
     fl_draw(titleBox->label(), rx + 2 + (previewW - textWidth) / 2, ry + 17);

@@ -32,6 +32,7 @@ inline constexpr int kDisplayLines = 4;
 inline constexpr int kDisplayTextBytes = 64;      // one text, without its terminating zero
 inline constexpr int kDisplayPageBudget = 462;    // all texts of a page together
 inline constexpr int kRightToLeftLanguage = 5;
+inline constexpr int kDisplayPreviewFont = 16;   // the user-interface font slot
 
 // A value's scaling formula: A x + B, or e^(A x + B) + C.
 struct DisplayFormula {

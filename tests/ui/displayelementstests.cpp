@@ -46,15 +46,15 @@ constexpr int kDisplaySeg = 5;
 constexpr int kDisplayModule = 12;
 constexpr std::uint8_t kDisplayPanelType = 76;
 
-using Bytes = std::vector<int>;
+using DisplayBytes = std::vector<int>;
 
 template <std::size_t N>
-Bytes RecordBytes(const ByteRecord<N>& record)
+DisplayBytes RecordBytes(const ByteRecord<N>& record)
 {
     return {record.bytes.begin(), record.bytes.end()};
 }
 
-Bytes KeyBytes(const IPortChannelRecord& r)
+DisplayBytes KeyBytes(const IPortChannelRecord& r)
 {
     return {r.first, r.second, r.channelMode, r.byte3, r.valid, r.bits5, r.bits6, r.bits7};
 }
@@ -294,7 +294,7 @@ TEST_F(DisplayElements, StatusIconStoresItsTargetTypeParameterAndIcons)
     icon->icons = {10, 11, 12};
     IPortPanelEntryRecord entry;
     ASSERT_TRUE(icon->StorePanelEntry(entry));
-    EXPECT_EQ(RecordBytes(entry), (Bytes{0x00, 0x05, 0x14, 0x0E, 0x05, 0x0A, 0xFF, 0x0B, 0x0C}));
+    EXPECT_EQ(RecordBytes(entry), (DisplayBytes{0x00, 0x05, 0x14, 0x0E, 0x05, 0x0A, 0xFF, 0x0B, 0x0C}));
 
     WKxBEditorObj* copy = Element(kStatusIconElement);
     copy->LoadPanelEntry(entry);
@@ -325,7 +325,7 @@ TEST_F(DisplayElements, StatusIconCodesMapToTypeAndParameterBothWays)
         icon->LoadPanelEntry(entry);
         EXPECT_EQ(icon->typeChoice->value(), c.type);
         EXPECT_EQ(icon->parameterChoice->value(), c.parameter);
-        // Bytes of 149 and more show the no-icon image.
+        // DisplayBytes of 149 and more show the no-icon image.
         EXPECT_EQ(icon->iconButtons[1]->image(), NoIconImage(false));
         IPortPanelEntryRecord stored;
         icon->StorePanelEntry(stored);
@@ -352,7 +352,7 @@ TEST_F(DisplayElements, InactiveStatusIconLoadsDisabledKeepsItsFieldsAndStoresNo
     IPortPanelEntryRecord stored;
     stored.bytes.fill(0);
     icon->StorePanelEntry(stored);
-    EXPECT_EQ(RecordBytes(stored), Bytes(9, 0xFF));
+    EXPECT_EQ(RecordBytes(stored), DisplayBytes(9, 0xFF));
 }
 
 // ---- Keys -----------------------------------------------------------------------------------
@@ -367,7 +367,7 @@ TEST_F(DisplayElements, KeyAlternativeFunctionStoresOnlyItsCodeAndLoadsDisabled)
     WKxBEditorObj::AlternativeRule(key->alternative, key->activeCheck);
     IPortChannelRecord record;
     ASSERT_TRUE(key->StoreKey(record));
-    EXPECT_EQ(KeyBytes(record), (Bytes{0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(KeyBytes(record), (DisplayBytes{0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     WKxBEditorObj* loaded = Element(kKeyElement);
     loaded->LoadKey(record);
@@ -384,7 +384,7 @@ TEST_F(DisplayElements, KeyTypeAndParameterGiveTheFunctionCodeAndRowThree)
     struct Case {
         int type;
         int parameter;
-        Bytes bytes;
+        DisplayBytes bytes;
     };
     // Modes as preset: row 1 item 0, row 2 item 2, row 3 item 1.
     const Case cases[] = {
@@ -530,7 +530,7 @@ TEST_F(DisplayElements, GaugeWithSecondPointerAndDisabledGauge)
     gauge->deactivate();
     stored.bytes.fill(0);
     EXPECT_FALSE(gauge->StoreGauge(stored));
-    EXPECT_EQ(RecordBytes(stored), Bytes(32, 0));
+    EXPECT_EQ(RecordBytes(stored), DisplayBytes(32, 0));
 }
 
 // ---- Text rows --------------------------------------------------------------------------------
@@ -663,7 +663,7 @@ TEST_F(TextRows, PageRecordKeepsTextsLooksAndFormulas)
     row->formulas[1] = {true, 1.5, -2, 0};
     IPortPageRecord page;
     ASSERT_TRUE(row->StorePage(page));
-    EXPECT_EQ((Bytes{page[88], page[89], page[90], page[91]}), (Bytes{0xE4, 0, 0, 0}));
+    EXPECT_EQ((DisplayBytes{page[88], page[89], page[90], page[91]}), (DisplayBytes{0xE4, 0, 0, 0}));
     EXPECT_EQ(page.Get<std::uint16_t>(80), 0xFFFF);
     EXPECT_EQ(page[7], 16);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&page[92])), "Null");
