@@ -237,6 +237,8 @@ std::uint16_t WKxBEditorObj::GaugeFieldRaw(const KIVInput& field, int slot) cons
 
 void WKxBEditorObj::LoadGauge(const IPortExtraRecord& record)
 {
+    if (kind != kGaugeElement)
+        return;
     activeCheck->value(record[0] != 0 ? 1 : 0);
     ApplyActiveRule(*activeCheck, nullptr);
     scaleIndex = record[11];
@@ -293,7 +295,7 @@ std::int32_t WKxBEditorObj::GaugeSourceValue(int which) const
 
 bool WKxBEditorObj::StoreGauge(IPortExtraRecord& record) const
 {
-    if (!active())
+    if (kind != kGaugeElement || !active())
         return false;
     record.bytes.fill(0xFF);
     record[0] = 0;

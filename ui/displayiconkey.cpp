@@ -104,6 +104,8 @@ void WKxBEditorObj::ShowIcon(int slot)
 
 bool WKxBEditorObj::LoadPanelEntry(const IPortPanelEntryRecord& entry)
 {
+    if (kind != kStatusIconElement)
+        return false;
     const bool on = entry[3] != kUnsetRecordByte;
     activeCheck->value(on ? 1 : 0);
     ApplyActiveRule(*activeCheck, nullptr);
@@ -126,6 +128,8 @@ bool WKxBEditorObj::LoadPanelEntry(const IPortPanelEntryRecord& entry)
 
 bool WKxBEditorObj::StorePanelEntry(IPortPanelEntryRecord& entry) const
 {
+    if (kind != kStatusIconElement)
+        return false;
     entry.bytes.fill(kUnsetRecordByte);
     if (activeCheck->value() == 0)
         return true;
@@ -172,6 +176,8 @@ void WKxBEditorObj::BuildKey()
 
 void WKxBEditorObj::LoadKey(const IPortChannelRecord& record)
 {
+    if (kind != kKeyElement)
+        return;
     const std::uint8_t code = record.channelMode;
     activeCheck->value(code != kUnsetRecordByte && code != kKeyAlternativeCode ? 1 : 0);
     alternative->value(code == kKeyAlternativeCode ? 1 : 0);
@@ -193,6 +199,8 @@ void WKxBEditorObj::LoadKey(const IPortChannelRecord& record)
 
 bool WKxBEditorObj::StoreKey(IPortChannelRecord& record) const
 {
+    if (kind != kKeyElement)
+        return false;
     record = IPortChannelRecord{};
     if (alternative->value() != 0) {
         record.channelMode = kKeyAlternativeCode;

@@ -207,6 +207,8 @@ void WKxBEditorObj::ShowLanguageFields(int language, int sub)
 
 void WKxBEditorObj::SwitchLanguage(int language, int sub)
 {
+    if (kind != kTextRowElement || language < 0 || language >= kDisplayLanguages || sub >= kDisplayLines)
+        return;
     row.language->value(language);
     for (KIVInput* field : row.line)
         field->rightToLeft = language == kRightToLeftLanguage;
@@ -233,6 +235,8 @@ void WKxBEditorObj::LanguageRule(Fl_Widget* choice, void* frame)
 
 void WKxBEditorObj::LinkToPage(WKxBEditorObj* textRow, int sub)
 {
+    if (kind != kTextRowElement || sub < 0 || sub >= kDisplayLines)
+        return;
     linkedRow = textRow;
     splitLine = sub;
     for (int i = 1; i < children(); ++i) {
@@ -269,6 +273,8 @@ void WKxBEditorObj::LoadLineLook(const IPortPageRecord& record, int line, int wi
 
 void WKxBEditorObj::LoadPage(const IPortPageRecord& record, int sub)
 {
+    if (kind != kTextRowElement || sub >= kDisplayLines)
+        return;
     const auto pageTexts = PageTexts(record);
     lastEditedLine = 0;
     if (sub >= 0) {
@@ -316,6 +322,8 @@ void WKxBEditorObj::LoadPage(const IPortPageRecord& record, int sub)
 
 bool WKxBEditorObj::StorePage(IPortPageRecord& record)
 {
+    if (kind != kTextRowElement)
+        return false;
     record.bytes.fill(0);
     SwitchLanguage(currentLanguage, splitLine);
     std::uint32_t alignment = 0;

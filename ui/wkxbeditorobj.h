@@ -88,6 +88,7 @@ public:
     void show() override;
     void hide() override;
 
+    // Each kind loads and stores its own record; another kind's record is refused (false, nothing changed).
     bool LoadPanelEntry(const IPortPanelEntryRecord& entry);
     bool StorePanelEntry(IPortPanelEntryRecord& entry) const;
     void LoadGauge(const IPortExtraRecord& record);

@@ -785,6 +785,30 @@ TEST_F(DisplayElements, KeyPaintsItsMarkerInThePreviewUnlessDisabled)
     EXPECT_NE(pixel(), (std::vector<unsigned char>{255, 0, 0}));
 }
 
+TEST_F(DisplayElements, ElementsRefuseTheRecordsOfOtherKinds)
+{
+    WKxBEditorObj* icon = Element(kStatusIconElement);
+    WKxBEditorObj* gauge = Element(kGaugeElement);
+    WKxBEditorObj* key = Element(kKeyElement);
+    IPortPanelEntryRecord entry;
+    entry.bytes.fill(7);
+    EXPECT_FALSE(key->StorePanelEntry(entry));
+    EXPECT_FALSE(gauge->LoadPanelEntry(entry));
+    EXPECT_EQ(RecordBytes(entry), DisplayBytes(9, 7));
+    IPortExtraRecord extra;
+    extra.bytes.fill(7);
+    EXPECT_FALSE(icon->StoreGauge(extra));
+    EXPECT_EQ(RecordBytes(extra), DisplayBytes(32, 7));
+    IPortChannelRecord channel;
+    EXPECT_FALSE(gauge->StoreKey(channel));
+    IPortPageRecord page;
+    page.bytes.fill(7);
+    EXPECT_FALSE(key->StorePage(page));
+    icon->LoadPage(page, -1);
+    icon->SwitchLanguage(3, -1);
+    EXPECT_EQ(RecordBytes(page), DisplayBytes(592, 7));
+}
+
 // ---- Selection --------------------------------------------------------------------------------
 
 TEST_F(DisplayElements, DeselectedElementTakesOnlyTheFocus)
