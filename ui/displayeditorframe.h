@@ -11,9 +11,9 @@ public:
     // Where the preview starts inside the editor.
     static constexpr int kPreviewOffsetX = 5;
     static constexpr int kPreviewOffsetY = 32;
-    // The icon picker offers display icons 4-146 at first.
+    // The icon picker offers display icons 4-170 at first.
     static constexpr int kFirstOfferedIcon = 4;
-    static constexpr int kLastOfferedIcon = 146;
+    static constexpr int kLastOfferedIcon = 170;
 
     DisplayEditorFrame(int x, int y, int w, int h);
     ~DisplayEditorFrame() override;

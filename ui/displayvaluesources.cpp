@@ -33,6 +33,7 @@ constexpr int kRegulatorOneSource = 18;
 constexpr int kRegulatorTwoSource = 19;
 constexpr int kDurationSource = 17;
 constexpr int kPresetDuration = 10;
+constexpr int kEndlessText = 1883;
 constexpr int kLinearUnit = 7;
 constexpr int kExponentialUnit = 8;
 
@@ -116,14 +117,20 @@ int UnitOfVariableKind(int kind)
 
 void AddUnitItems(KIVIndexChoice& choice)
 {
-    choice.AddItem(0, LangText(503));
-    static constexpr std::pair<int, const char*> kUnits[] = {
-        {1, "°C"}, {2, "°F"}, {5, "lx(T-Port)"}, {9, "lx(I-Port)"}, {10, "S0-Zähler in kWh"},
-        {11, "S0-Zähler in W"}, {12, "m/s"}, {13, "ppm"}, {14, "Luftf. %"}, {15, "S0-Zähler in m³"},
-        {16, "S0-Zähler in l/h"}, {7, "linear"}, {8, "exponential"},
+    // Unit symbols stand as they are; the other units are worded per language.
+    struct DisplayUnitItem {
+        int value;
+        const char* symbol;
+        int text;
     };
-    for (const auto& [value, text] : kUnits)
-        choice.AddItem(value, text);
+    static constexpr DisplayUnitItem kUnitItems[] = {
+        {0, nullptr, 503},     {1, "°C", 0},          {2, "°F", 0},        {5, "lx(T-Port)", 0},
+        {9, "lx(I-Port)", 0},  {10, nullptr, 1884},   {11, nullptr, 1885}, {12, "m/s", 0},
+        {13, "ppm", 0},        {14, nullptr, 1889},   {15, nullptr, 1886}, {16, nullptr, 1888},
+        {7, nullptr, 1917},    {8, nullptr, 1919},
+    };
+    for (const DisplayUnitItem& item : kUnitItems)
+        choice.AddItem(item.value, item.symbol ? std::string(item.symbol) : LangText(item.text));
 }
 
 void AddNumberItems(KIVIndexChoice& choice, int count)
@@ -134,7 +141,7 @@ void AddNumberItems(KIVIndexChoice& choice, int count)
 
 void AddDurationItems(KIVIndexChoice& choice)
 {
-    choice.AddItem(0, "Inf.");
+    choice.AddItem(0, LangText(kEndlessText));
     for (int s = 1; s <= 60; ++s)
         choice.AddItem(s, fmt::format("{} s", s));
     for (int m = 1; m <= 89; ++m)

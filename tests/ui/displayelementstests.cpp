@@ -224,7 +224,7 @@ TEST_F(DisplayElements, IconPickerClosesOnAPickAndOnAClickOutside)
     ImageSelector& picker = *editor->iconPicker;
 
     ASSERT_EQ(picker.start, DisplayEditorFrame::kFirstOfferedIcon);
-    ASSERT_EQ(picker.count, 143);
+    ASSERT_EQ(picker.count, 167);
     WhenShown none{&picker, [&] { picker.Pick(NoIconImage(false)); }};
     none.Arm();
     icon->iconButtons[1]->do_callback();
@@ -618,7 +618,7 @@ TEST_F(TextRows, ValueSourcesMarkTheLinesAndFillTheUnits)
     ChooseSource(*row, 0, 17);
     const KIVIndexChoice& durations = *row->row.unit[0];
     ASSERT_EQ(durations.size() - 1, 1 + 60 + 89 + 49 + 44);
-    EXPECT_STREQ(durations.text(0), "Inf.");
+    EXPECT_STREQ(durations.text(0), "T1883");   // endless
     EXPECT_STREQ(durations.text(1), "1 s");
     EXPECT_STREQ(durations.text(durations.size() - 2), "44 d");
     EXPECT_EQ(durations.GetSelectedValue(), 10);
