@@ -32,6 +32,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/displayeditorframe.h"
 #include "ui/displayformuladialog.h"
@@ -91,14 +92,7 @@ protected:
         UseFixtureLanguageTexts();
         RegisterModuleViews();
         SetModelQueries({[] { return false; }, nullptr});
-        window = std::make_unique<Fl_Window>(0, 0, 1000, 800);
-        area = new KIVTabs(5, 5, 990, 790, 0, 0);
-        area->end();
-        window->end();
-        window->show();
-        SetModuleArea(area);
-        LiveModel().Clear();
-        AddKnownModule(LiveModel(), kDisplaySeg, kDisplayModule, 1, 0x160901);
+        window = ShowModuleArea(area, kDisplaySeg, kDisplayModule, 0x160901);
         SetIPortDevice(LiveModel(), kDisplaySeg, kDisplayModule, 0, kDisplayPanelType);
         OpenAllocPoolGroup(kDisplaySeg, kDisplayModule, kIPortDeviceViewKind, 0, 0, area, 0);
         view = dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
@@ -110,15 +104,7 @@ protected:
         Fl_Group::current(nullptr);
         view->SetChanged(false);
     }
-    void TearDown() override
-    {
-        SetModuleArea(nullptr);
-        window.reset();
-        Pump(0.01);
-        ViewPool().clear();
-        SetModelQueries({});
-        LiveModel().Clear();
-    }
+    void TearDown() override { CloseModuleArea(window); }
 
     WKxBEditorObj* Element(int kind)
     {
