@@ -17,6 +17,7 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
+#include "database/modelcomments.h"
 #include "database/moduleareas.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colorchooser.h"
@@ -609,6 +610,67 @@ TEST_F(TextRows, ValueSourcesMarkTheLinesAndFillTheUnits)
     EXPECT_STREQ(durations.text(durations.size() - 2), "44 d");
     EXPECT_EQ(durations.GetSelectedValue(), 10);
     EXPECT_STREQ(durations.text(durations.value()), "10 s");
+}
+
+TEST_F(TextRows, SourceCommentsComeFromTheTargetOrTheViewModule)
+{
+    SetElementComment(LiveModel(), kDisplaySeg, kDisplayModule, 4, 2, 0, "Outdoor");    // variable 2
+    SetElementComment(LiveModel(), kDisplaySeg, kDisplayModule, 7, 5, 2, "Sunlight");   // threshold 5 of register 1
+    WKxBEditorObj* row = TextRow();
+    ChooseSource(*row, 0, 7);
+    EXPECT_STREQ(row->row.comment[0]->label(), "Outdoor");
+    ChooseSource(*row, 1, 65);
+    EXPECT_STREQ(row->row.comment[1]->label(), "Sunlight");
+    // Another target module that does not exist shows no comment.
+    row->target2 = {0, kDisplaySeg, 40};
+    ChooseSource(*row, 1, 65);
+    EXPECT_STREQ(row->row.comment[1]->label(), "");
+}
+
+TEST_F(TextRows, LanguageChoiceSwitchesEveryTextRowOfTheEditor)
+{
+    WKxBEditorObj* first = TextRow();
+    WKxBEditorObj* second = TextRow();
+    Type(*first, 0, "eins");
+    Type(*second, 0, "zwei");
+    second->row.language->value(kRightToLeftLanguage);
+    second->row.language->do_callback();
+    EXPECT_EQ(first->currentLanguage, kRightToLeftLanguage);
+    EXPECT_EQ(first->row.language->value(), kRightToLeftLanguage);
+    EXPECT_TRUE(first->row.line[0]->rightToLeft);
+    EXPECT_EQ(Line(*first, 0), "");
+    EXPECT_TRUE(view->changed);
+    first->row.language->value(0);
+    first->row.language->do_callback();
+    EXPECT_FALSE(second->row.line[0]->rightToLeft);
+    EXPECT_EQ(Line(*first, 0), "eins");
+    EXPECT_EQ(Line(*second, 0), "zwei");
+}
+
+TEST_F(TextRows, LinearAndExponentialUnitsOfferTheirFormula)
+{
+    WKxBEditorObj* row = TextRow();
+    ChooseSource(*row, 0, 4);
+    EXPECT_FALSE(row->row.formula[0]->visible());
+    for (int unit : {7, 8}) {
+        SCOPED_TRACE(unit);
+        row->row.unit[0]->SelectValue(unit);
+        row->row.unit[0]->do_callback();
+        ASSERT_TRUE(row->row.formula[0]->visible());
+        bool linear = false;
+        ModalRobot robot({[&linear](Fl_Window& dialog) {
+            linear = dialog.w() == 300;
+            Click("OK")(dialog);
+        }});
+        row->modified = false;
+        row->row.formula[0]->do_callback();
+        EXPECT_TRUE(robot.Done());
+        EXPECT_EQ(linear, unit == 7);
+        EXPECT_TRUE(row->modified);
+    }
+    row->row.unit[0]->SelectValue(1);
+    row->row.unit[0]->do_callback();
+    EXPECT_FALSE(row->row.formula[0]->visible());
 }
 
 TEST_F(TextRows, RegulatorSourcesStoreTheCodeOfTheirSourceVariable)
