@@ -709,8 +709,12 @@ TEST_F(TextRows, PageRecordKeepsTextsLooksAndFormulas)
     for (int l = 0; l < 4; ++l)
         row->row.alignment[static_cast<std::size_t>(l)]->value(items[l]);
     row->formulas[1] = {true, 1.5, -2, 0};
+    row->row.largeText->value(1);
+    row->row.largeText->do_callback();
+    EXPECT_EQ(row->previewH, 38);
     IPortPageRecord page;
     ASSERT_TRUE(row->StorePage(page));
+    EXPECT_EQ((DisplayBytes{page[0], page[1], page[2], page[3]}), (DisplayBytes{1, 0, 0, 0}));
     EXPECT_EQ((DisplayBytes{page[88], page[89], page[90], page[91]}), (DisplayBytes{0xE4, 0, 0, 0}));
     EXPECT_EQ(page.Get<std::uint16_t>(80), 0xFFFF);
     EXPECT_EQ(page[7], 16);
@@ -722,6 +726,7 @@ TEST_F(TextRows, PageRecordKeepsTextsLooksAndFormulas)
     loaded->LoadPage(page, -1);
     EXPECT_EQ(Line(*loaded, 0), "Null");
     EXPECT_EQ(loaded->row.alignment[3]->value(), 2);   // no item for 3: the preset stays
+    EXPECT_EQ(loaded->row.largeText->value(), 1);
     EXPECT_TRUE(loaded->formulas[1].on);
     EXPECT_EQ(loaded->formulas[1].a, 1.5);
     loaded->SwitchLanguage(8, -1);
