@@ -158,7 +158,6 @@ void WKxBEditorObj::BuildKey()
     alternative->copy_label(LangText(1845).c_str());
     activeCheck->callback(ActiveRule, alternative);
     alternative->callback(AlternativeRule, activeCheck);
-    target[0] = 0;
     BuildTargetAndType(72, 96, 100, 120);
     // Rows 2, 1 and 3 from the top, each with its preset mode.
     constexpr int kRowOrder[] = {1, 0, 2};
