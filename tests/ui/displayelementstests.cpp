@@ -18,6 +18,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
+#include "database/variablekind.h"
 #include "database/moduleareas.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colorchooser.h"
@@ -671,6 +672,19 @@ TEST_F(TextRows, LinearAndExponentialUnitsOfferTheirFormula)
     row->row.unit[0]->SelectValue(1);
     row->row.unit[0]->do_callback();
     EXPECT_FALSE(row->row.formula[0]->visible());
+}
+
+TEST_F(TextRows, UnitFollowsTheKindOfTheVariableInADeviceView)
+{
+    VariablesRecord variables{};
+    variables.item6[2] = 13;   // variable 2 reads a temperature sensor
+    SetVariables(LiveModel(), kDisplaySeg, kDisplayModule, variables);
+    ASSERT_EQ(GetVariableKind(kDisplaySeg, kDisplayModule, 2), 1);
+    WKxBEditorObj* row = TextRow();
+    ChooseSource(*row, 0, 7);
+    EXPECT_EQ(row->row.unit[0]->GetSelectedValue(), 1);
+    ChooseSource(*row, 0, 4);   // variable 0: no sensor, no unit
+    EXPECT_EQ(row->row.unit[0]->GetSelectedValue(), 0);
 }
 
 TEST_F(TextRows, RegulatorSourcesStoreTheCodeOfTheirSourceVariable)
