@@ -222,7 +222,16 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
     {1789, " %s"},    // the firmware check's result page: the date the modules are older than
+    {1804, " %d"},    // a display element's title: its line
+    {1805, " %d"},    // a display element's title: its column
+    {1806, " %d"},    // a display element's title: its page
+    {1808, " %d"},    // a display element's title: its value
+    {1819, " %d"},    // a display row's value source: 1 or 2
     {1823, " %d"},    // a system error without a text of its own: its number
+    {1826, " %d"},    // a display value of a regulator: its number
+    {1827, " %d"},    // a display value of a regulator: its number
+    {1830, " %d"},    // a display value: its number
+    {1831, " %d"},    // a display value: its number
     {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number

@@ -12,6 +12,7 @@
 #include "common/logging.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/screenplace.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ std::string Lower(std::string_view text)
     std::string lower(text);
     std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
-}
-
-// Screen position of a widget: its window's place plus the widget's offset in it.
-void ScreenPosition(const Fl_Widget& widget, int& x, int& y)
-{
-    const Fl_Window* window = widget.window();   // none for a top-level window: its place is on the screen
-    x = widget.x() + (window ? window->x_root() : 0);
-    y = widget.y() + (window ? window->y_root() : 0);
 }
 
 // Stands for "no callback": the window system may still call a window's callback.

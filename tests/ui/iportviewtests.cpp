@@ -35,6 +35,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/eventsourcetext.h"
 #include "ui/iportcodes.h"
@@ -134,15 +135,7 @@ ModalRobot::Step OkAfterSeeing(const std::string& text, bool& seen)
 // A shown window whose tab area is the module area, over a project of module 12.
 std::unique_ptr<Fl_Window> ShowModuleArea(KIVTabs*& area)
 {
-    auto window = std::make_unique<Fl_Window>(0, 0, 1000, 800);
-    area = new KIVTabs(5, 5, 990, 790, 0, 0);
-    area->end();
-    window->end();
-    window->show();
-    SetModuleArea(area);
-    LiveModel().Clear();
-    AddKnownModule(LiveModel(), kSeg, 12, 1, kListingFirmware);
-    return window;
+    return ShowModuleArea(area, kSeg, 12, kListingFirmware);
 }
 
 class IPortViews : public ::testing::Test {
@@ -163,12 +156,7 @@ protected:
     {
         if (Selector().shown())
             Selector().Close();
-        SetModuleArea(nullptr);
-        window.reset();
-        Pump(0.01);
-        ViewPool().clear();
-        SetModelQueries({});
-        LiveModel().Clear();
+        CloseModuleArea(window);
     }
     template <typename View>
     View* Open(int id, int kind, int sub)
