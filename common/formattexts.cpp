@@ -223,6 +223,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
     {1789, " %s"},    // the firmware check's result page: the date the modules are older than
     {1823, " %d"},    // a system error without a text of its own: its number
+    {1955, " %d %s"}, // the key view's title: module and key name
+    {1959, " %d"},    // the key-target popup: entries beyond the six shown
     {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
