@@ -47,6 +47,8 @@ void cb_commentButton(Fl_Widget* button, void* result)
     dialog->do_callback();
 }
 
+void HideCommentDialog(Fl_Widget* dialog, void*) { dialog->hide(); }
+
 void* ResultData(int result) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(result)); }
 
 // The dialog's text after the button that ended it: the field's, or empty for Del.
@@ -129,7 +131,7 @@ ModuleComment::ModuleComment(const std::string& text, int freeBytes, const std::
     del->callback(cb_commentButton, ResultData(kCommentDelete));
     end();
     // Every button and the close box end the dialog; the close box leaves the result at ESC.
-    callback(HideWindowCallback);
+    callback(HideCommentDialog);
     PlaceDialog(*this, DialogPlace::OnWorkArea);
 }
 

@@ -616,9 +616,9 @@ bool ModuleKey::CheckPlausibility()
         const KeyEntry& entry = entries[static_cast<std::size_t>(i)];
         const bool noTarget = row->target->size() == 0;
         const bool noCommand = EntryLacksCommand(entry);
-        row->target->labelcolor(noTarget ? kMissingColor : FL_BLACK);
+        row->target->labelcolor(noTarget ? kMissingColor : FL_FOREGROUND_COLOR);
         for (KIVOutput* command : row->commands)
-            command->labelcolor(noCommand ? kMissingColor : FL_BLACK);
+            command->labelcolor(noCommand ? kMissingColor : FL_FOREGROUND_COLOR);
         fits = fits && !noTarget && !noCommand;
     }
     if (!fits)
