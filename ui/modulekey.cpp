@@ -134,7 +134,7 @@ void cb_keyTest(Fl_Widget* button, void* data)
 
 KIVOutput* AddKeyField(int x, int y, int w, int labelX, const char* label, int field)
 {
-    auto* output = label != nullptr ? new KIVOutput(x, y, w, 18, labelX, 70, label) : new KIVOutput(x, y, w, 18);
+    auto* output = label != nullptr ? new KIVOutput(x, y, w, 18, labelX, 84, label) : new KIVOutput(x, y, w, 18);
     output->SetClickCallback(cb_keyRowField, FieldData(field));
     output->color(FL_WHITE);
     return output;
@@ -189,7 +189,7 @@ struct KeyCommentElement {
 KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowPitch), index(rowIndex)
 {
     const std::string label = fmt::format("{} {:d}", LangText(kKeyEntryText), rowIndex + 1);
-    target = AddKeyField(x + 85, y + 8, 200, x + 15, label.c_str(), kRowTarget);
+    target = AddKeyField(x + 85, y + 8, 200, x, label.c_str(), kRowTarget);
     add = new Fl_Button(x + 295, y + 8, 30, 18, "+");
     add->copy_tooltip(LangText(kKeyAddText).c_str());
     add->callback(cb_keyAddEntry);
@@ -200,7 +200,7 @@ KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowP
     for (int k = 0; k < 3; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         const int fieldY = y + 32 + 24 * k;
-        commands[slot] = AddKeyField(x + 85, fieldY, 300, x + 15, LangText(kPressTexts[k]).c_str(), kRowCommand + k);
+        commands[slot] = AddKeyField(x + 85, fieldY, 300, x, LangText(kPressTexts[k]).c_str(), kRowCommand + k);
         commandComments[slot] = AddCommentField(x + 395, fieldY, 200, kRowCommandComment + k);
     }
     end();
