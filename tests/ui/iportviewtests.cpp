@@ -35,6 +35,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/eventsourcetext.h"
 #include "ui/iportcodes.h"
@@ -132,14 +133,10 @@ ModalRobot::Step OkAfterSeeing(const std::string& text, bool& seen)
 }
 
 // A shown window whose tab area is the module area, over a project of module 12.
-std::unique_ptr<Fl_Window> ShowModuleArea(KIVTabs*& area)
+std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area)
 {
-    auto window = std::make_unique<Fl_Window>(0, 0, 1000, 800);
-    area = new KIVTabs(5, 5, 990, 790, 0, 0);
-    area->end();
-    window->end();
-    window->show();
-    SetModuleArea(area);
+    auto window = std::make_unique<ModuleAreaWindow>(1000, 800);
+    area = window->area;
     LiveModel().Clear();
     AddKnownModule(LiveModel(), kSeg, 12, 1, kListingFirmware);
     return window;
@@ -163,7 +160,6 @@ protected:
     {
         if (Selector().shown())
             Selector().Close();
-        SetModuleArea(nullptr);
         window.reset();
         Pump(0.01);
         ViewPool().clear();
@@ -179,7 +175,7 @@ protected:
     ModuleIPort* OpenPort(int id = 12) { return Open<ModuleIPort>(id, kIPortViewKind, 0); }
     ModuleIPortDevice* OpenDevice(int slot, int id = 12) { return Open<ModuleIPortDevice>(id, kIPortDeviceViewKind, slot); }
 
-    std::unique_ptr<Fl_Window> window;
+    std::unique_ptr<ModuleAreaWindow> window;
     KIVTabs* area = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include "tests/sim/simulatedmodules.h"
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulekey.h"
 #include "ui/moduleviews.h"
@@ -52,12 +53,7 @@ protected:
         StartUi(kLightTheme);
         RegisterModuleViews();
         SetModelQueries({IsConnected, nullptr});
-        window = std::make_unique<Fl_Window>(0, 0, 800, 700);
-        area = new KIVTabs(5, 5, 790, 690, 0, 0);
-        area->end();
-        window->end();
-        window->show();
-        SetModuleArea(area);
+        shown = std::make_unique<ModuleAreaWindow>(800, 700);
         bus.Add(SimulatedModule{});
         sendRequests = std::thread(SendRequestThread);
     }
@@ -66,8 +62,7 @@ protected:
         BusLinkTest::TearDown();
         SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
         sendRequests.join();
-        SetModuleArea(nullptr);
-        window.reset();
+        shown.reset();
         Pump(0.01);
         ViewPool().clear();
         SetModelQueries({});
@@ -86,8 +81,7 @@ protected:
     SimulatedModules bus{kLinkOwnId};
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;
-    std::unique_ptr<Fl_Window> window;
-    KIVTabs* area = nullptr;
+    std::unique_ptr<ModuleAreaWindow> shown;
 };
 
 TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
@@ -97,7 +91,7 @@ TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
     list[0] = OnlineKeyEntry(21, {0x10, 1, 2});
     list[1] = OnlineKeyEntry(22, {0x10, 3, 4});
     SetKeyCommands(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 2, 4, list);
-    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kKeyViewKind, 0, kOnlineKeySub, area, kOnlineKeySub);
+    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kKeyViewKind, 0, kOnlineKeySub, shown->area, kOnlineKeySub);
     auto* view = dynamic_cast<ModuleKey*>(ViewPool().front().view);
     ASSERT_NE(view, nullptr);
 

@@ -37,6 +37,7 @@
 #include "tests/support/sendrequests.h"
 #include "tests/ui/fakeview.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/keyentrylist.h"
@@ -129,20 +130,15 @@ protected:
         SetToolWindows(&tools);
         SetModelQueries({[] { return keyViewOnline; }, nullptr});
         keyViewOnline = false;
-        window = std::make_unique<Fl_Window>(0, 0, 1000, 800);
-        area = new KIVTabs(5, 5, 990, 790, 0, 0);
-        area->end();
-        window->end();
-        window->show();
-        SetModuleArea(area);
+        shown = std::make_unique<ModuleAreaWindow>(1000, 800);
+        area = shown->area;
         LiveModel().Clear();
         DrainRequests();
         CommentUndoList().clear();
     }
     void TearDown() override
     {
-        SetModuleArea(nullptr);
-        window.reset();
+        shown.reset();
         Pump(0.01);
         ViewPool().clear();
         SetModelQueries({});
@@ -176,7 +172,7 @@ protected:
     }
 
     KeyToolWindows tools;
-    std::unique_ptr<Fl_Window> window;
+    std::unique_ptr<ModuleAreaWindow> shown;
     KIVTabs* area = nullptr;
 };
 
@@ -723,6 +719,40 @@ TEST_F(KeyTargetPopupTest, UsageAnswersReachOnlyTheKeyShownWhileTheOverviewIsOpe
     ui.SetKeyTargetTexts(kKeyViewSeg, kKeyViewMod, 1, 2, "T381", "timer\nsum 3");
     RunQueuedUiCalls();
     EXPECT_STREQ(popup.usageLine->label(), "timer, sum 3");
+}
+
+TEST_F(KeyTargetPopupTest, DraggingTheCaptionMovesThePopupAndPressingElsewhereDoesNot)
+{
+    ModuleKeyTableOverview& popup = OpenKeyTargetPopup();
+    popup.ShowKeyTargets(kKeyViewSeg, kKeyViewMod, 0, 0);
+    popup.position(100, 100);
+    popup.show();
+    Pump(0.05);
+    const int startX = popup.x();
+    const int startY = popup.y();
+    Mouse(&popup, FL_PUSH, 10, 50);   // on an entry, not the caption
+    Mouse(&popup, FL_DRAG, 40, 80);
+    Mouse(&popup, FL_RELEASE, 40, 80);
+    EXPECT_EQ(popup.x(), startX);
+    EXPECT_EQ(popup.y(), startY);
+    Mouse(&popup, FL_PUSH, 10, 10);
+    Mouse(&popup, FL_DRAG, 40, 30);
+    Mouse(&popup, FL_RELEASE, 40, 30);
+    EXPECT_EQ(popup.x(), startX + 30);
+    EXPECT_EQ(popup.y(), startY + 20);
+    popup.hide();
+}
+
+TEST_F(KeyTargetPopupTest, AThemeChangeBuildsThePopupAnewWithTheThemesIcons)
+{
+    ModuleKeyTableOverview* light = &OpenKeyTargetPopup();
+    EXPECT_EQ(&OpenKeyTargetPopup(), light) << "one popup while the theme stays";
+    auto* lightIcon = light->displays[0]->layout->child(0)->image();
+    StartUi(kDarkTheme);
+    ModuleKeyTableOverview& dark = OpenKeyTargetPopup();
+    EXPECT_NE(dark.displays[0]->layout->child(0)->image(), lightIcon);
+    EXPECT_EQ(KeyTargetPopup(), &dark);
+    StartUi(kLightTheme);
 }
 
 TEST(KeyUsageLine, SeveralUsersAreJoinedWithinSixtyFiveCharacters)
