@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Scroll.H>
@@ -644,6 +645,14 @@ TEST_F(KeyViews, KeyViewIsReachedByAResultHitARememberedClickAndTheBusThreads)
     RunQueuedUiCalls();
     SetUserInterface(nullptr);
     EXPECT_EQ(shownKey(), "12 5");
+
+    // Another view of the module jumps to a key of its own module.
+    auto* keyView = dynamic_cast<ModuleKey*>(ViewPool().front().view);
+    ASSERT_NE(keyView, nullptr);
+    EXPECT_EQ(OpenKeyViewAtKey(keyView->caption, 0x31), 1);
+    EXPECT_EQ(shownKey(), "12 49");
+    Fl_Box outside(0, 0, 10, 10);
+    EXPECT_EQ(OpenKeyViewAtKey(&outside, 0x31), 0);
 }
 
 // ---- Key-target popup ----------------------------------------------------------------------------
@@ -740,7 +749,13 @@ TEST_F(KeyTargetPopupTest, DraggingTheCaptionMovesThePopupAndPressingElsewhereDo
     Mouse(&popup, FL_RELEASE, 40, 30);
     EXPECT_EQ(popup.x(), startX + 30);
     EXPECT_EQ(popup.y(), startY + 20);
-    popup.hide();
+
+    // Leaving a key button arms the hide; coming back before it fires cancels it.
+    Fl::add_timeout(0.2, ModuleKeyTableOverview::HideLater, &popup);
+    popup.show();
+    EXPECT_FALSE(Fl::has_timeout(ModuleKeyTableOverview::HideLater, &popup));
+    ModuleKeyTableOverview::HideLater(&popup);
+    EXPECT_FALSE(popup.visible());
 }
 
 TEST_F(KeyTargetPopupTest, AThemeChangeBuildsThePopupAnewWithTheThemesIcons)
