@@ -260,6 +260,24 @@ TEST_F(KeyViews, CommentDialogDelRemovesWithUndoAndTheCloseBoxChangesNothing)
     EXPECT_EQ(CommentUndoList().front().viewKey, viewKey);
 }
 
+TEST_F(KeyViews, ElementCommentIsStoredUnderTheElementWithItsName)
+{
+    AddKnownModule(LiveModel(), kKeyViewSeg, kKeyViewMod, 1, kKeyLinkFirmware);
+    bool named = false;
+    ModalRobot robot({[&](Fl_Window& dialog) {
+                          named = FindByLabel(dialog, "T275 2") != nullptr;
+                          TypeText(&dialog, "Lamp");
+                      },
+                      Click("OK")});
+    EXPECT_TRUE(EditElementComment(1, 1, MakePoolKey(kKeyViewSeg, kKeyViewMod, 8, 0), 0));
+    EXPECT_TRUE(named);
+    std::string text;
+    GetElementComment(LiveModel(), kKeyViewSeg, kKeyViewMod, 1, 1, 0, text);
+    EXPECT_EQ(text, "Lamp");
+    ASSERT_EQ(CommentUndoList().size(), 1U);
+    EXPECT_EQ(CommentUndoList().front().elementId, EncodeCommentElementId(1, 1, 0, 0, 0).id);
+}
+
 TEST_F(KeyViews, GroupZeroIsNamedAsGroupOne)
 {
     LiveModel().CreateSegment(kKeyViewSeg, 30);
