@@ -232,6 +232,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1827, " %d"},    // a display value of a regulator: its number
     {1830, " %d"},    // a display value: its number
     {1831, " %d"},    // a display value: its number
+    {1955, " %d %s"}, // the key view's title: module and key name
+    {1959, " %d"},    // the key-target popup: entries beyond the six shown
     {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number

@@ -88,7 +88,7 @@ void AddFrameButtons(PoolGroup* view)
 {
     const int top = view->h() + 4;
     view->begin();
-    auto* save = new Fl_Button(view->x() + 10, top, 90, kButtonHeight);
+    auto* save = new Fl_Button(view->x() + 10, top, 100, kButtonHeight);
     save->copy_label(LangText(kSaveText).c_str());
     save->callback(cb_savePoolWindow, view);
     auto* saveClose = new Fl_Button((view->w() - 180) / 2, top, 180, kButtonHeight);

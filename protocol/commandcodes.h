@@ -5,6 +5,7 @@
 
 // The command byte of a telegram.
 namespace Command {
+inline constexpr std::uint8_t kSlotModes = 0x07;         // slot modes; the only command a key sends to the gateway
 inline constexpr std::uint8_t kLightScene = 0x10;        // light-scene tables of a module
 inline constexpr std::uint8_t kTunnel = 0x20;            // messages to and from the DALI gateway device
 inline constexpr std::uint8_t kDaliFrame = 0x21;         // one DALI forward frame on a module's DALI line

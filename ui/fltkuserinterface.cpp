@@ -14,6 +14,7 @@
 #include "ui/busmonitor.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
+#include "ui/keytargetpopup.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
@@ -23,6 +24,9 @@
 #include "ui/uitick.h"
 
 namespace {
+
+// The key-target popup belongs to the module overview: usage answers count while it is open.
+constexpr int kKeyPopupOverviewKind = 1;
 
 void NotBuilt(const char* call, int segment, int module)
 {
@@ -191,9 +195,14 @@ void FltkUserInterface::TakeTransponderCode(int segment, int module, const std::
     NotBuilt("TakeTransponderCode", segment, module);
 }
 
-void FltkUserInterface::SetKeyTargetTexts(int segment, int module, int, int, const std::string&, const std::string&)
+void FltkUserInterface::SetKeyTargetTexts(int segment, int module, int table, int key, const std::string& shortText,
+                                          const std::string& longText)
 {
-    NotBuilt("SetKeyTargetTexts", segment, module);
+    RunOnUiThread([=] {
+        ModuleKeyTableOverview* popup = KeyTargetPopup();
+        if (popup != nullptr && FindPoolGroupByKey(MakePoolKey(segment, module, kKeyPopupOverviewKind, 0)) != nullptr)
+            popup->SetTargetText(segment, module, shortText, longText, table, key);
+    });
 }
 
 void FltkUserInterface::ShowBusyText(const std::string& text, int ticks)

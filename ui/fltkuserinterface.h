@@ -29,6 +29,7 @@ public:
     void DescribeNewModule(int segment) override;
     void TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>& telegram,
                              int length) override;
+    // Reaches the key-target popup on the user-interface thread while the module's overview is open.
     void SetKeyTargetTexts(int segment, int module, int table, int key, const std::string& shortText,
                            const std::string& longText) override;
 

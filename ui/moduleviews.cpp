@@ -4,8 +4,11 @@
 #include "kivelements/kivselector.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewpool.h"
+#include "ui/commandtarget.h"
 #include "ui/moduleiport.h"
 #include "ui/moduleiportdevice.h"
+#include "ui/modulecomment.h"
+#include "ui/modulekey.h"
 
 namespace {
 
@@ -22,5 +25,7 @@ void RegisterModuleViews()
 {
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
+    RegisterViewKind(kKeyViewKind, MakeModuleKey);
+    SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

@@ -117,7 +117,7 @@ protected:
         return element;
     }
 
-    std::unique_ptr<Fl_Window> window;
+    std::unique_ptr<ModuleAreaWindow> window;
     KIVTabs* area = nullptr;
     ModuleIPortDevice* view = nullptr;
     DisplayEditorFrame* editor = nullptr;

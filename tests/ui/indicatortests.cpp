@@ -91,7 +91,7 @@ TEST_F(BusyWindowTest, BlockBouncesAndASecondCallDoesNotRestartIt)
 }
 
 std::int64_t fakeTicks = 0;
-std::int64_t FakeClock() { return fakeTicks; }
+std::int64_t FakeIndicatorClock() { return fakeTicks; }
 bool IndicatorOnline() { return true; }
 
 constexpr int kTicksPerMs = 10000;
@@ -99,7 +99,7 @@ constexpr int kTicksPerMs = 10000;
 TEST(OnlineButton, SamplesAreTimedByTheClock)
 {
     KIVOnlineButton button(0, 0, 60, 20);
-    button.clock = FakeClock;
+    button.clock = FakeIndicatorClock;
     fakeTicks = 500 * kTicksPerMs;
     button.lastSampleTicks = 400 * kTicksPerMs;
     EXPECT_EQ(button.AddTrafficSample(8), 100);

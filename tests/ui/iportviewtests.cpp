@@ -133,7 +133,7 @@ ModalRobot::Step OkAfterSeeing(const std::string& text, bool& seen)
 }
 
 // A shown window whose tab area is the module area, over a project of module 12.
-std::unique_ptr<Fl_Window> ShowModuleArea(KIVTabs*& area)
+std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area)
 {
     return ShowModuleArea(area, kSeg, 12, kListingFirmware);
 }
@@ -167,7 +167,7 @@ protected:
     ModuleIPort* OpenPort(int id = 12) { return Open<ModuleIPort>(id, kIPortViewKind, 0); }
     ModuleIPortDevice* OpenDevice(int slot, int id = 12) { return Open<ModuleIPortDevice>(id, kIPortDeviceViewKind, slot); }
 
-    std::unique_ptr<Fl_Window> window;
+    std::unique_ptr<ModuleAreaWindow> window;
     KIVTabs* area = nullptr;
 };
 

@@ -18,12 +18,15 @@
 #include "common/languagetext.h"
 #include "common/langformat.h"
 #include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
+#include "kivelements/viewpool.h"
 #include "telegramtexts/moduleidentity.h"
+#include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/labelfit.h"
 #include "tests/ui/modalrobot.h"
@@ -35,7 +38,9 @@
 #include "ui/filechooser.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
+#include "ui/modulecomment.h"
 #include "ui/moduledialogs.h"
+#include "ui/modulekey.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/searchpreseteditor.h"
 #include "ui/startdialog.h"
@@ -163,6 +168,7 @@ TEST_P(LabelFit, DialogsOnTheWay)
         {"file chooser", [&] { (void)ShowFileChooser(path, "*.kve", LangText(2139).c_str(), chosen); }},
         {"text input", [&] { InputTextDialog(30, LangText(1487).c_str(), name, 31); }},
         {"module id", [] { (void)InputModuleIdDialog(5); }},
+        {"comment", [] { (void)EditGroupComment(5, 1, 2); }},
         {"command target",
          [&] { (void)SelectCommandTarget(5, 1, target, LangText(1771), TargetMode::ModuleOrGroup); }},
         {"quit question",
@@ -179,6 +185,17 @@ TEST_P(LabelFit, DialogsOnTheWay)
         (void)ShowStartDialog();
         EXPECT_TRUE(robot.Done());
     }
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// A module view in the main window's module area, as a click opens it.
+TEST_P(LabelFit, KeyView)
+{
+    AddKnownModule(LiveModel(), 5, 20, 1, 0x160119);
+    OpenAllocPoolGroup(5, 20, kKeyViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    Record("key view", LabelOverflows(*window_));
+    LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
 }
 

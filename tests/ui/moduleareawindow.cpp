@@ -1,7 +1,5 @@
-// moduleareawindow.cpp — the module area in a window of its own, over a project of one module.
+// moduleareawindow.cpp — the test window that holds the module area.
 #include "tests/ui/moduleareawindow.h"
-
-#include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
 #include "kivelements/kivtabs.h"
@@ -10,22 +8,32 @@
 #include "tests/support/modelfixture.h"
 #include "tests/ui/uievents.h"
 
-std::unique_ptr<Fl_Window> ShowModuleArea(KIVTabs*& area, int segment, int module, std::int32_t firmware)
+ModuleAreaWindow::ModuleAreaWindow(int w, int h) : window(std::make_unique<Fl_Window>(0, 0, w, h))
 {
-    auto window = std::make_unique<Fl_Window>(0, 0, 1000, 800);
-    area = new KIVTabs(5, 5, 990, 790, 0, 0);
+    area = new KIVTabs(5, 5, w - 10, h - 10, 0, 0);
     area->end();
     window->end();
     window->show();
     SetModuleArea(area);
-    LiveModel().Clear();
-    AddKnownModule(LiveModel(), segment, module, 1, firmware);
-    return window;
 }
 
-void CloseModuleArea(std::unique_ptr<Fl_Window>& window)
+ModuleAreaWindow::~ModuleAreaWindow()
 {
     SetModuleArea(nullptr);
+    window.reset();
+}
+
+std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area, int segment, int module, std::int32_t firmware)
+{
+    auto shown = std::make_unique<ModuleAreaWindow>(1000, 800);
+    area = shown->area;
+    LiveModel().Clear();
+    AddKnownModule(LiveModel(), segment, module, 1, firmware);
+    return shown;
+}
+
+void CloseModuleArea(std::unique_ptr<ModuleAreaWindow>& window)
+{
     window.reset();
     Pump(0.01);
     ViewPool().clear();

@@ -4,10 +4,24 @@
 #include <cstdint>
 #include <memory>
 
-class Fl_Window;
+#include <FL/Fl_Window.H>
+
 class KIVTabs;
 
-// Clears the live model and adds one known module of type 1 with the firmware.
-std::unique_ptr<Fl_Window> ShowModuleArea(KIVTabs*& area, int segment, int module, std::int32_t firmware);
-// Takes the area away, closes the window and the views, removes the model queries and empties the model.
-void CloseModuleArea(std::unique_ptr<Fl_Window>& window);
+// Views the frame opens without a container of their own are filed in `area`. Destroying it
+// takes the area out of the frame first.
+class ModuleAreaWindow {
+public:
+    ModuleAreaWindow(int w, int h);
+    ~ModuleAreaWindow();
+    ModuleAreaWindow(const ModuleAreaWindow&) = delete;
+    ModuleAreaWindow& operator=(const ModuleAreaWindow&) = delete;
+
+    std::unique_ptr<Fl_Window> window;
+    KIVTabs* area = nullptr;
+};
+
+// A module area over a live model that holds just one known module of type 1 with the firmware.
+std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area, int segment, int module, std::int32_t firmware);
+// Closes the window and the views, removes the model queries and empties the model.
+void CloseModuleArea(std::unique_ptr<ModuleAreaWindow>& window);
