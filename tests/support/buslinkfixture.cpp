@@ -82,8 +82,9 @@ void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const st
         ASSERT_TRUE(Eventually(IsSessionOnline));
         DisconnectBus();
     }
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_EQ(ThreadCount(), threads);
+    // The simulated peer ends its side of the last connection a moment after the program.
+    EXPECT_TRUE(Eventually([&] { return OpenDescriptorCount() == descriptors; })) << OpenDescriptorCount();
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threads; })) << ThreadCount();
 }
 
 bool BusLinkTest::EventuallyPastLogin()

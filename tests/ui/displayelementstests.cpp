@@ -24,6 +24,7 @@
 #include "kivelements/colorchooser.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/displayimages.h"
+#include "kivelements/kivlabel.h"
 #include "kivelements/imageselector.h"
 #include "kivelements/iconcanvas.h"
 #include "kivelements/kivchoice.h"
@@ -129,7 +130,13 @@ class ImagePicker : public ::testing::Test {
 protected:
     void SetUp() override { StartUi(kLightTheme); }
 
-    static Fl_Image* Picture(int w, int h) { return IconCanvas(w, h).ToImage(); }
+    // Buttons show images without owning them: the test keeps them.
+    Fl_Image* Picture(int w, int h)
+    {
+        pictures_.emplace_back(IconCanvas(w, h).ToImage());
+        return pictures_.back().get();
+    }
+    std::vector<std::unique_ptr<Fl_Image>> pictures_;
     // The i-th image button, the scroll's own scrollbars left out.
     static Fl_Button* Button(ImageSelector& picker, int i)
     {
@@ -230,7 +237,7 @@ TEST_F(DisplayElements, IconPickerClosesOnAPickAndOnAClickOutside)
     EXPECT_TRUE(view->changed);
 
     // A press on the main window reaches the picker through its grab and closes it unpicked.
-    WhenShown outside{&picker, [&] { Mouse(window.get(), FL_PUSH, 900, 700); }};
+    WhenShown outside{&picker, [&] { Mouse(window->window.get(), FL_PUSH, 900, 700); }};
     outside.Arm();
     icon->modified = false;
     icon->iconButtons[1]->do_callback();
@@ -846,7 +853,7 @@ TEST_F(DisplayElements, KeyPaintsItsMarkerInThePreviewUnlessDisabled)
     const int mx = editor->x() + DisplayEditorFrame::kPreviewOffsetX + 30;
     const int my = editor->y() + DisplayEditorFrame::kPreviewOffsetY + 29;
     ASSERT_TRUE(editor->visible_r());
-    auto pixel = [&] { return WindowPixels(*window, mx, my, 1, 1); };
+    auto pixel = [&] { return WindowPixels(*window->window, mx, my, 1, 1); };
     EXPECT_EQ(pixel(), (std::vector<unsigned char>{255, 0, 0}));
     key->deactivate();
     EXPECT_NE(pixel(), (std::vector<unsigned char>{255, 0, 0}));

@@ -19,6 +19,7 @@
 #include "database/parameteraccess.h"
 #include "protocol/commandcodes.h"
 #include "kivelements/colortheme.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
