@@ -11,12 +11,14 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
     {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
     {267, " %s"},     // a project file that did not open: its path
+    {324, " %c"},     // a key table of the key and lock commands: its letter
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
     {376, " %s"},     // the crash backup kept: its path
     {384, " %s %d"},  // deleting a module: segment prefix, module id
     {389, " %s %d"},  // rebooting a module: segment prefix, module id
+    {502, " %d"},     // a key row of the lock states: its number
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
     {545, " %d"},     // variables 32..35: their number

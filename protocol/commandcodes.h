@@ -85,3 +85,24 @@ inline constexpr std::uint8_t kChangeStamp = 6;     // byte 7: the block of the 
 namespace DeviceBlockCode {
 inline constexpr std::uint8_t kDeleteDevice = 3;  // byte 12 names the device type
 }  // namespace DeviceBlockCode
+
+// Key sending and locks: the commands that press, delay or lock a module's keys and outputs.
+namespace KeyAndLockCode {
+inline constexpr std::uint8_t kSendKeysOld = 0x07;     // key sending of firmware before 0x0C0218
+inline constexpr std::uint8_t kSendKeys = 0x17;
+inline constexpr std::uint8_t kDelayedKeysA = 0x08;    // delayed sending of table A; also the key lock
+inline constexpr std::uint8_t kDelayedKeysB = 0x1B;
+inline constexpr std::uint8_t kDelayedKeysC = 0x1C;
+inline constexpr std::uint8_t kDelayedKeysD = 0x1D;
+inline constexpr std::uint8_t kLockKeysTimed = 0x09;
+inline constexpr std::uint8_t kLockOutputs = 0x0A;
+inline constexpr std::uint8_t kLockOutputsDimmed = 0x0B;
+inline constexpr std::uint8_t kLockStatesA = 0x19;
+inline constexpr std::uint8_t kLockStatesB = 0x0C;
+inline constexpr std::uint8_t kLockStatesC = 0x0D;
+inline constexpr std::uint8_t kLockStatesD = 0x11;
+inline constexpr std::uint8_t kLockRelays = 0x15;
+inline constexpr std::uint8_t kLockKeys = 0xFE;        // parameter 1 of the key lock
+inline constexpr std::uint8_t kLockKeysOrRelease = 0xFD;  // the second lock form; with 0 it lifts the lock
+inline constexpr std::uint8_t kLockForGood = 0xFF;     // parameter 2: no end time
+}  // namespace KeyAndLockCode

@@ -25,3 +25,7 @@ CommandPanelFamily ThresholdPanelFamily();
 CommandPanelFamily CountingPanelFamily();
 CommandPanelFamily ProgrammingPanelFamily();
 CommandPanelFamily KeyTablePanelFamily();
+CommandPanelFamily KeySendPanelFamily();
+CommandPanelFamily DelayedKeySendPanelFamily();
+CommandPanelFamily KeyLockPanelFamily();
+CommandPanelFamily LockTimePanelFamily();
