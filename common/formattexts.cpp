@@ -210,6 +210,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1249, " %d"},
     {1255, " %s %d"}, // editing for a module the project does not know: segment prefix and id
     {1256, " %s %d"}, // editing for a group without a known member: segment prefix and group
+    {1329, " %d %d"}, // the source of a threshold of a register: threshold and register numbers
+    {1330, " %d"},    // the source variable of a regulator: its number
     {1336, " %d"},    // a threshold register of the threshold commands: its number
     {1434, " %d"},    // a threshold of the threshold commands: its number
     {1525, " %s %d"}, // the re-read question: address text and id

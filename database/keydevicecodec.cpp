@@ -10,7 +10,7 @@ namespace {
 
 namespace Key = KeyAndLockCode;
 
-constexpr std::uint8_t kNoByte = 0xFF;
+constexpr std::uint8_t kNoDelayByte = 0xFF;
 constexpr std::array<int, kDelayUnitCount> kDelayUnitLimits{60, 90, 50, 45};
 constexpr std::array<int, kDelayUnitCount> kDelayUnitOffsets{0, 60, 150, 200};
 
@@ -40,12 +40,12 @@ constexpr int kStateInP1 = 2;   // state bit 1: the row's bit in parameter 1
 constexpr int kThresholdLocked = 1;
 constexpr int kThresholdLockedLow = 2;
 
-std::uint8_t Byte(int value)
+std::uint8_t KeyRecordByte(int value)
 {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-bool RegularFrom(const ModuleIdentity& target, std::int32_t firmware)
+bool RegularKeyTargetFrom(const ModuleIdentity& target, std::int32_t firmware)
 {
     return target.IsRegularModule() && target.GetFirmwareDate() >= firmware;
 }
@@ -55,9 +55,9 @@ void PutRowStates(const std::array<int, kKeyRows>& states, CommandRecord& record
     for (int i = 0; i < kKeyRows; ++i) {
         const int state = states[static_cast<std::size_t>(i)];
         if ((state & kStateInP2) != 0)
-            record[2] |= Byte(1 << i);
+            record[2] |= KeyRecordByte(1 << i);
         if ((state & kStateInP1) != 0)
-            record[1] |= Byte(1 << i);
+            record[1] |= KeyRecordByte(1 << i);
     }
 }
 
@@ -86,8 +86,8 @@ int LimitDelayCount(int typed, int unit)
 std::uint8_t EncodeDelayByte(const DelayCount& delay)
 {
     if (delay.unit < 0 || delay.unit >= kDelayUnitCount)
-        return kNoByte;
-    return Byte(delay.count + kDelayUnitOffsets[static_cast<std::size_t>(delay.unit)]);
+        return kNoDelayByte;
+    return KeyRecordByte(delay.count + kDelayUnitOffsets[static_cast<std::size_t>(delay.unit)]);
 }
 
 DelayCount DecodeDelayByte(std::uint8_t delayByte)
@@ -116,7 +116,7 @@ CommandRecord EncodeKeySend(const KeySendSettings& settings, int tableCount, boo
     CommandRecord record{newCode ? Key::kSendKeys : Key::kSendKeysOld, newCode ? std::uint8_t{0} : kOldKeySendMark,
                          settings.keys};
     for (int k = 0; k < std::min(tableCount, kKeyTablesMax); ++k)
-        record[1] |= Byte((settings.actions[static_cast<std::size_t>(k)] & kActionMask) << (kActionBits * k));
+        record[1] |= KeyRecordByte((settings.actions[static_cast<std::size_t>(k)] & kActionMask) << (kActionBits * k));
     return record;
 }
 
@@ -167,7 +167,7 @@ CommandRecord EncodeKeyLock(const KeyLockSettings& settings)
     if (settings.release)
         return {Key::kDelayedKeysA, Key::kLockKeysOrRelease, 0};
     return {Key::kDelayedKeysA, settings.secondForm ? Key::kLockKeysOrRelease : Key::kLockKeys,
-            settings.forGood ? Key::kLockForGood : Byte(LimitKeyLockSeconds(settings.seconds))};
+            settings.forGood ? Key::kLockForGood : KeyRecordByte(LimitKeyLockSeconds(settings.seconds))};
 }
 
 KeyLockSettings DecodeKeyLock(const CommandRecord& record)
@@ -189,15 +189,15 @@ KeyLockSettings DecodeKeyLock(const CommandRecord& record)
 bool LockKindOffered(int kind, const ModuleIdentity& target)
 {
     switch (kind) {
-    case LockKind::kRelayStates: return RegularFrom(target, kLockRelayFirmware);
-    case LockKind::kThresholds: return RegularFrom(target, kLockThresholdFirmware);
+    case LockKind::kRelayStates: return RegularKeyTargetFrom(target, kLockRelayFirmware);
+    case LockKind::kThresholds: return RegularKeyTargetFrom(target, kLockThresholdFirmware);
     default: return kind >= 0 && kind < LockKind::kCount;
     }
 }
 
 bool HasLockPercent(const ModuleIdentity& target)
 {
-    return RegularFrom(target, kLockPercentFirmware);
+    return RegularKeyTargetFrom(target, kLockPercentFirmware);
 }
 
 int LimitLockPercent(int typed)
@@ -227,17 +227,17 @@ CommandRecord EncodeLockTime(const LockTimeSettings& settings)
         record = {dimmed ? Key::kLockOutputsDimmed : Key::kLockOutputs, EncodeDelayByte(settings.delay),
                   settings.mask};
         if (dimmed && settings.percent >= 0)
-            record[2] |= Byte(LimitLockPercent(settings.percent) / kLockPercentStep << kPercentShift);
+            record[2] |= KeyRecordByte(LimitLockPercent(settings.percent) / kLockPercentStep << kPercentShift);
         break;
     }
     case LockKind::kThresholds:
-        record = {Command::kSetThreshold, Byte(kThresholdLockMark + (settings.reg & 3) * (1 << kRegisterShift)), 0};
+        record = {Command::kSetThreshold, KeyRecordByte(kThresholdLockMark + (settings.reg & 3) * (1 << kRegisterShift)), 0};
         for (int i = 0; i < kLockThresholdRows; ++i) {
             const int state = settings.states[static_cast<std::size_t>(i)];
             if (state == kThresholdLocked || state == kThresholdLockedLow)
-                record[1] |= Byte(1 << i);
+                record[1] |= KeyRecordByte(1 << i);
             if (state == kThresholdLockedLow)
-                record[2] |= Byte(1 << i | 1 << (i + kLockThresholdRows));
+                record[2] |= KeyRecordByte(1 << i | 1 << (i + kLockThresholdRows));
         }
         break;
     default: break;
@@ -260,7 +260,7 @@ LockTimeSettings DecodeLockTime(const CommandRecord& record, bool percentField)
                         : code == Key::kLockOutputs ? LockKind::kOutputs
                                                     : LockKind::kOutputsDimmed;
         settings.delay = DecodeDelayByte(p1);
-        settings.mask = settings.kind == LockKind::kOutputsDimmed ? Byte(p2 & kOutputBits) : p2;
+        settings.mask = settings.kind == LockKind::kOutputsDimmed ? KeyRecordByte(p2 & kOutputBits) : p2;
         if (settings.kind == LockKind::kOutputsDimmed && percentField)
             settings.percent = (p2 >> kPercentShift) * kLockPercentStep;
     } else if (code == Command::kSetThreshold) {

@@ -106,3 +106,16 @@ inline constexpr std::uint8_t kLockKeys = 0xFE;        // parameter 1 of the key
 inline constexpr std::uint8_t kLockKeysOrRelease = 0xFD;  // the second lock form; with 0 it lifts the lock
 inline constexpr std::uint8_t kLockForGood = 0xFF;     // parameter 2: no end time
 }  // namespace KeyAndLockCode
+
+// The LED commands of a module and of its key and display panels.
+namespace LedCode {
+inline constexpr std::uint8_t kBlinkSource = 0x02;   // parameter 1 is 1
+inline constexpr std::uint8_t kLed = 0x16;           // parameter 1: the state, or one of the forms below
+inline constexpr std::uint8_t kLedGroup = 0x18;      // a group of LEDs from one state to another
+inline constexpr std::uint8_t kAllOffNew = 0x10;
+inline constexpr std::uint8_t kAllOffOld = 0x12;
+inline constexpr std::uint8_t kPanelLeds = 0x20;
+inline constexpr std::uint8_t kPeriphery = 0x70;     // the display key panels' commands
+inline constexpr std::uint8_t kTimedLed = 0x80;      // plus the time code
+inline constexpr std::uint8_t kLevelFlags = 0xC0;    // plus the five group flags
+}  // namespace LedCode

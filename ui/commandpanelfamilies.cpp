@@ -22,6 +22,8 @@ constexpr FamilyRow kBuiltFamilies[] = {
     {Cat::kDelayedKeySend, DelayedKeySendPanelFamily},
     {Cat::kKeyLock, KeyLockPanelFamily},
     {Cat::kLockTime, LockTimePanelFamily},
+    {Cat::kLed, LedCommandPanelFamily},
+    {Cat::kLedLevel, LedLevelPanelFamily},
 };
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

@@ -29,3 +29,5 @@ CommandPanelFamily KeySendPanelFamily();
 CommandPanelFamily DelayedKeySendPanelFamily();
 CommandPanelFamily KeyLockPanelFamily();
 CommandPanelFamily LockTimePanelFamily();
+CommandPanelFamily LedCommandPanelFamily();
+CommandPanelFamily LedLevelPanelFamily();

@@ -22,6 +22,7 @@ constexpr int kCheckRowX = 100;
 constexpr int kCheckRowPitch = 24;
 constexpr int kCheckCaptionX = 97;
 constexpr int kToggleX = 160;
+constexpr int kMaskBits = 16;
 constexpr int kDelayUnitTexts[kDelayUnitCount] = {1419, 1420, 333, 1421};
 
 }  // namespace
@@ -46,30 +47,35 @@ Fl_Group* AddCheckRowGroup(const CheckRowGroup& layout)
     auto* toggle = new Fl_Button(kToggleX, layout.toggleY, layout.toggleWidth, 18);
     toggle->copy_label(LangText(1907).c_str());
     toggle->callback(ToggleAllCheckButtons);
-    new KIVLabel(kCheckCaptionX, layout.toggleY, 40, 18, LangText(layout.captionText).c_str());
+    new KIVLabel(kCheckCaptionX, layout.toggleY, 40, 18, layout.caption.c_str());
     group->end();
     return group;
 }
 
-std::uint8_t CheckedMask(const Fl_Group& group)
+std::uint16_t CheckedMask(const Fl_Group& group)
 {
-    std::uint8_t mask = 0;
+    std::uint16_t mask = 0;
     int bit = 0;
-    for (int i = 0; i < group.children() && bit < 8; ++i) {
+    for (int i = 0; i < group.children() && bit < kMaskBits; ++i) {
         const auto* check = dynamic_cast<const Fl_Check_Button*>(group.child(i));
         if (!check)
             continue;
         if (check->value() != 0)
-            mask |= static_cast<std::uint8_t>(1 << bit);
+            mask |= static_cast<std::uint16_t>(1 << bit);
         ++bit;
     }
     return mask;
 }
 
-void SetCheckedMask(Fl_Group& group, std::uint8_t mask)
+std::uint8_t KeyMask(const Fl_Group& group)
+{
+    return static_cast<std::uint8_t>(CheckedMask(group) & 0xFF);
+}
+
+void SetCheckedMask(Fl_Group& group, std::uint16_t mask)
 {
     int bit = 0;
-    for (int i = 0; i < group.children() && bit < 8; ++i) {
+    for (int i = 0; i < group.children() && bit < kMaskBits; ++i) {
         if (auto* check = dynamic_cast<Fl_Check_Button*>(group.child(i)))
             check->value((mask >> bit++) & 1);
     }

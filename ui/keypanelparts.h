@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "database/keydevicecodec.h"
 
@@ -14,19 +15,21 @@ class KIVIndexChoice;
 void DeleteChildrenFrom(Fl_Group& group, int keep);
 
 // A framed group of `count` check buttons "1".."n" at (100, firstY + 24i), its toggle-all button
-// at (160, toggleY, toggleWidth, 18) and a caption (text) left of the toggle button.
+// at (160, toggleY, toggleWidth, 18) and a caption left of the toggle button.
 struct CheckRowGroup {
     int x, y, w, h;
     int firstY;
     int count;
     int toggleY;
     int toggleWidth;
-    int captionText;
+    std::string caption;
 };
 Fl_Group* AddCheckRowGroup(const CheckRowGroup& layout);
-// Bit i for every set check button i among the group's first eight check buttons.
-std::uint8_t CheckedMask(const Fl_Group& group);
-void SetCheckedMask(Fl_Group& group, std::uint8_t mask);
+// Bit i for every set check button i among the group's check buttons (the first sixteen).
+std::uint16_t CheckedMask(const Fl_Group& group);
+void SetCheckedMask(Fl_Group& group, std::uint16_t mask);
+// The mask of a group of eight keys (or fewer outputs).
+std::uint8_t KeyMask(const Fl_Group& group);
 
 // The name of key table k ("A" + k within its language text).
 std::string KeyTableName(int table);

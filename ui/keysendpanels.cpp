@@ -76,7 +76,7 @@ void OnKeySendActionChanged(Fl_Widget* choice, void* tableData)
 Fl_Group* BuildKeySendPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
-    Fl_Group* keys = AddCheckRowGroup({90, 64, 420, 256, 96, kKeyRows, 288, 180, 289});
+    Fl_Group* keys = AddCheckRowGroup({90, 64, 420, 256, 96, kKeyRows, 288, 180, LangText(289)});
     keys->begin();
     auto* caption = new KIVLabel(140, 72, 410, 16, nullptr);
     caption->copy_label(KeyGroupCaption(KeySendTables()).c_str());
@@ -106,7 +106,7 @@ KIVIndexChoice& KeySendAction(Fl_Group& panel, int table)
 void EncodeKeySendPanel(Fl_Group& panel, CommandRecord& record)
 {
     KeySendSettings settings;
-    settings.keys = CheckedMask(static_cast<Fl_Group&>(*panel.child(kKeySendKeyGroup)));
+    settings.keys = KeyMask(static_cast<Fl_Group&>(*panel.child(kKeySendKeyGroup)));
     const int tables = KeySendTables();
     for (int k = 0; k < tables; ++k)
         settings.actions[static_cast<std::size_t>(k)] = std::max(KeySendAction(panel, k).GetSelectedValue(), 0);
@@ -153,7 +153,7 @@ void OnDelayedKeySendModeChanged(Fl_Widget* sendButton, void*)
         auto* caption = new KIVLabel(90, 112, 140, 18, nullptr);
         caption->copy_label((LangText(289) + " " + LangText(297)).c_str());
         caption->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        AddCheckRowGroup({90, 128, 420, 224, 136, kKeyRows, 328, 180, 289});
+        AddCheckRowGroup({90, 128, 420, 224, 136, kKeyRows, 328, 180, LangText(289)});
         panel.begin();
         AddDelayFields(1418, 180, 360, 40, 80, 220, 80);
         panel.end();
@@ -203,7 +203,7 @@ void EncodeDelayedKeySendPanel(Fl_Group& panel, CommandRecord& record)
     settings.table = static_cast<const Fl_Choice&>(*panel.child(kDelayedTable)).value();
     settings.cancel = !InSendMode(panel);
     if (!settings.cancel) {
-        settings.keys = CheckedMask(static_cast<Fl_Group&>(*panel.child(kDelayedKeyGroup)));
+        settings.keys = KeyMask(static_cast<Fl_Group&>(*panel.child(kDelayedKeyGroup)));
         settings.delay = ReadDelayFields(DelayedFields(panel));
     }
     record = EncodeDelayedKeySend(settings);

@@ -200,7 +200,7 @@ void AddLockTables(KIVIndexChoice& tables)
 
 void AddOutputWidgets()
 {
-    AddCheckRowGroup({90, 88, 420, 128, 96, std::clamp(LockTarget().GetOutputCount(), 0, kKeyRows), 192, 80, 276});
+    AddCheckRowGroup({90, 88, 420, 128, 96, std::clamp(LockTarget().GetOutputCount(), 0, kKeyRows), 192, 80, LangText(276)});
     AddDelayFields(1435, 210, 224, 50, 70, 270, 60);
 }
 
@@ -216,7 +216,7 @@ void BuildLockKindWidgets(int kind)
         break;
     }
     case LockKind::kKeys:
-        AddCheckRowGroup({90, 88, 420, 224, 96, kKeyRows, 288, 180, 289});
+        AddCheckRowGroup({90, 88, 420, 224, 96, kKeyRows, 288, 180, LangText(289)});
         AddDelayFields(1435, 170, 320, 50, 70, 230, 60);
         break;
     case LockKind::kOutputsDimmed:
@@ -322,7 +322,7 @@ void EncodeLockTimePanel(Fl_Group& panel, CommandRecord& record)
     case LockKind::kOutputsDimmed:
     case LockKind::kOutputs: {
         const int group = DelayGroupChild(settings.kind);
-        settings.mask = CheckedMask(static_cast<Fl_Group&>(*panel.child(group)));
+        settings.mask = KeyMask(static_cast<Fl_Group&>(*panel.child(group)));
         settings.delay = ReadDelayFields(LockDelayFields(panel, group));
         if (group != kLockFirstWidget) {
             auto& percent = static_cast<Fl_Input&>(*panel.child(kLockFirstWidget));

@@ -10,6 +10,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Spinner.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
@@ -23,6 +24,7 @@
 #include "tests/ui/commandeditorfixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "common/languagetext.h"
 #include "ui/commandeditor.h"
 #include "ui/commandeditorstate.h"
 #include "ui/commandpanelkit.h"
@@ -37,6 +39,8 @@ constexpr int kOwnSegment = kCommandEditorSegment;
 constexpr int kNewTarget = 7;       // firmware 0x160901: four key tables, the newer key code, every lock kind
 constexpr int kOldTarget = 8;       // firmware 0x090218: three key tables and the older key code
 constexpr int kPercentTarget = 9;   // firmware 0x080618: the first with the dimmed lock level
+constexpr int kLatestTarget = 5;     // firmware 0x200101: the LED level too
+constexpr int kOldLedTarget = 11;    // firmware 0x040101: the older all-off form
 constexpr int kTwoTableTarget = 10; // firmware 0x070101: lock states of tables B and C only, no dimmed lock level
 
 CommandRecord KeyPanelRecord(std::string_view hex)
@@ -45,39 +49,39 @@ CommandRecord KeyPanelRecord(std::string_view hex)
     return {bytes.at(0), bytes.at(1), bytes.at(2)};
 }
 
-Fl_Widget& Child(int n)
+Fl_Widget& KeyPanelChild(int n)
 {
     return *CommandEditor().ui.panel->child(n);
 }
 
-Fl_Group& GroupAt(int n)
+Fl_Group& KeyPanelGroup(int n)
 {
-    return static_cast<Fl_Group&>(Child(n));
+    return static_cast<Fl_Group&>(KeyPanelChild(n));
 }
 
-std::string TextAt(int n)
+std::string KeyPanelText(int n)
 {
-    return static_cast<Fl_Input&>(Child(n)).value();
+    return static_cast<Fl_Input&>(KeyPanelChild(n)).value();
 }
 
-int ItemAt(int n)
+int KeyPanelItem(int n)
 {
-    return static_cast<Fl_Choice&>(Child(n)).value();
+    return static_cast<Fl_Choice&>(KeyPanelChild(n)).value();
 }
 
-int CheckAt(Fl_Group& group, int n)
+int KeyPanelCheck(Fl_Group& group, int n)
 {
     return static_cast<Fl_Check_Button*>(group.child(n))->value();
 }
 
-Step Do(std::function<void()> action)
+Step KeyStep(std::function<void()> action)
 {
     return [action](Fl_Window&) { action(); };
 }
 
-Step Choose(int category)
+Step KeyChooseCategory(int category)
 {
-    return Do([category] {
+    return KeyStep([category] {
         KIVIndexChoice& choice = *CommandEditor().ui.categories;
         ASSERT_NE(choice.SelectValue(category) + (choice.GetSelectedValue() == category), 0);
         choice.do_callback();
@@ -85,36 +89,36 @@ Step Choose(int category)
 }
 
 // Selects a choice's item by value, as a click does, and runs its callback.
-Step Pick(int child, int value)
+Step KeyPick(int child, int value)
 {
-    return Do([child, value] {
-        auto& choice = static_cast<KIVIndexChoice&>(Child(child));
+    return KeyStep([child, value] {
+        auto& choice = static_cast<KIVIndexChoice&>(KeyPanelChild(child));
         choice.SelectValue(value);
         choice.do_callback();
     });
 }
 
-Step Type(int child, const char* text, bool enter = false)
+Step KeyType(int child, const char* text, bool enter = false)
 {
-    return Do([child, text, enter] {
-        auto& field = static_cast<Fl_Input&>(Child(child));
+    return KeyStep([child, text, enter] {
+        auto& field = static_cast<Fl_Input&>(KeyPanelChild(child));
         field.value(text);
         if (enter)
             field.do_callback();
     });
 }
 
-Step Check(int group, std::vector<int> buttons)
+Step KeyCheck(int group, std::vector<int> buttons)
 {
-    return Do([group, buttons] {
+    return KeyStep([group, buttons] {
         for (int n : buttons)
-            static_cast<Fl_Check_Button*>(GroupAt(group).child(n))->value(1);
+            static_cast<Fl_Check_Button*>(KeyPanelGroup(group).child(n))->value(1);
     });
 }
 
-Step Radio(int group, int button)
+Step KeyRadio(int group, int button)
 {
-    return Do([group, button] { ASSERT_TRUE(CheckRadioButton(GroupAt(group), button)); });
+    return KeyStep([group, button] { ASSERT_TRUE(CheckRadioButton(KeyPanelGroup(group), button)); });
 }
 
 class KeyDevicePanelTest : public CommandEditorFixture {
@@ -127,6 +131,7 @@ protected:
         AddKnownModule(LiveModel(), kOwnSegment, kOldTarget, 11, 0x090218);
         AddKnownModule(LiveModel(), kOwnSegment, kPercentTarget, 11, 0x080618);
         AddKnownModule(LiveModel(), kOwnSegment, kTwoTableTarget, 11, 0x070101);
+        AddKnownModule(LiveModel(), kOwnSegment, kOldLedTarget, 11, 0x040101);
     }
 
     // Edits module 5's slot addressed to the target, then presses OK.
@@ -153,49 +158,49 @@ TEST_F(KeyDevicePanelTest, SettingsEncodeAndTheRecordReopensWithThem)
     };
     const std::vector<Case> cases{
         {"keys 1-4, A action 1, B action 3", kNewTarget,
-         {Choose(Cat::kKeySend), Check(0, {0, 1, 2, 3}), Pick(1, 1), Pick(3, 3)}, "17 0D 0F", Cat::kKeySend,
-         [] { EXPECT_EQ(ItemAt(1), 1); EXPECT_EQ(ItemAt(3), 3); EXPECT_EQ(ItemAt(5), 0); EXPECT_EQ(CheckAt(GroupAt(0), 3), 1); }},
+         {KeyChooseCategory(Cat::kKeySend), KeyCheck(0, {0, 1, 2, 3}), KeyPick(1, 1), KeyPick(3, 3)}, "17 0D 0F", Cat::kKeySend,
+         [] { EXPECT_EQ(KeyPanelItem(1), 1); EXPECT_EQ(KeyPanelItem(3), 3); EXPECT_EQ(KeyPanelItem(5), 0); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(0), 3), 1); }},
         {"the same in the older code, three tables", kOldTarget,
-         {Choose(Cat::kKeySend), Check(0, {0, 1, 2, 3}), Pick(1, 1), Pick(3, 3)}, "07 4D 0F", Cat::kKeySend,
+         {KeyChooseCategory(Cat::kKeySend), KeyCheck(0, {0, 1, 2, 3}), KeyPick(1, 1), KeyPick(3, 3)}, "07 4D 0F", Cat::kKeySend,
          [] {
-             EXPECT_EQ(ItemAt(1), 1);
-             EXPECT_EQ(ItemAt(3), 3);
+             EXPECT_EQ(KeyPanelItem(1), 1);
+             EXPECT_EQ(KeyPanelItem(3), 3);
              EXPECT_EQ(CommandEditor().ui.panel->children(), 1 + 2 * 3) << "no table D in the older code";
-             EXPECT_EQ(CheckAt(GroupAt(0), 4), 0);
+             EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(0), 4), 0);
          }},
         {"table C, keys 1 and 8, 5 in unit 1", kNewTarget,
-         {Choose(Cat::kDelayedKeySend), Pick(1, 2), Check(3, {0, 7}), Type(4, "5"), Pick(5, 1)}, "1C 41 81",
+         {KeyChooseCategory(Cat::kDelayedKeySend), KeyPick(1, 2), KeyCheck(3, {0, 7}), KeyType(4, "5"), KeyPick(5, 1)}, "1C 41 81",
          Cat::kDelayedKeySend,
-         [] { EXPECT_EQ(ItemAt(1), 2); EXPECT_EQ(ItemAt(5), 1); EXPECT_EQ(TextAt(4), "5"); EXPECT_EQ(CheckAt(GroupAt(3), 7), 1); }},
-        {"cancelling table B", kNewTarget, {Choose(Cat::kDelayedKeySend), Pick(1, 1), Radio(0, 1)}, "1B 00 FF",
+         [] { EXPECT_EQ(KeyPanelItem(1), 2); EXPECT_EQ(KeyPanelItem(5), 1); EXPECT_EQ(KeyPanelText(4), "5"); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(3), 7), 1); }},
+        {"cancelling table B", kNewTarget, {KeyChooseCategory(Cat::kDelayedKeySend), KeyPick(1, 1), KeyRadio(0, 1)}, "1B 00 FF",
          Cat::kDelayedKeySend,
-         [] { EXPECT_EQ(ItemAt(1), 1); EXPECT_EQ(GetCheckedRadioIndex(GroupAt(0)), 1); EXPECT_EQ(CommandEditor().ui.panel->children(), 2); }},
-        {"a typed count over the unit's limit", kNewTarget, {Choose(Cat::kDelayedKeySend), Type(4, "75")}, "08 3C 00",
-         Cat::kDelayedKeySend, [] { EXPECT_EQ(TextAt(4), "60"); }},
-        {"lock for 30 s", kNewTarget, {Choose(Cat::kKeyLock), Type(1, "30")}, "08 FE 1E", Cat::kKeyLock,
-         [] { EXPECT_EQ(TextAt(1), "30"); EXPECT_EQ(CheckAt(*CommandEditor().ui.panel, 3), 0); }},
+         [] { EXPECT_EQ(KeyPanelItem(1), 1); EXPECT_EQ(GetCheckedRadioIndex(KeyPanelGroup(0)), 1); EXPECT_EQ(CommandEditor().ui.panel->children(), 2); }},
+        {"a typed count over the unit's limit", kNewTarget, {KeyChooseCategory(Cat::kDelayedKeySend), KeyType(4, "75")}, "08 3C 00",
+         Cat::kDelayedKeySend, [] { EXPECT_EQ(KeyPanelText(4), "60"); }},
+        {"lock for 30 s", kNewTarget, {KeyChooseCategory(Cat::kKeyLock), KeyType(1, "30")}, "08 FE 1E", Cat::kKeyLock,
+         [] { EXPECT_EQ(KeyPanelText(1), "30"); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 3), 0); }},
         {"lock for good", kNewTarget,
-         {Choose(Cat::kKeyLock), Type(1, "30"), Do([] { static_cast<Fl_Button&>(Child(3)).value(1); Child(3).do_callback(); }),
-          Do([] { EXPECT_FALSE(Child(1).active()); })},
-         "08 FE FF", Cat::kKeyLock, [] { EXPECT_EQ(CheckAt(*CommandEditor().ui.panel, 3), 1); EXPECT_FALSE(Child(1).active()); }},
-        {"lift the lock", kNewTarget, {Choose(Cat::kKeyLock), Radio(0, 1)}, "08 FD 00", Cat::kKeyLock,
-         [] { EXPECT_EQ(GetCheckedRadioIndex(GroupAt(0)), 1); EXPECT_EQ(CommandEditor().ui.panel->children(), 1); }},
+         {KeyChooseCategory(Cat::kKeyLock), KeyType(1, "30"), KeyStep([] { static_cast<Fl_Button&>(KeyPanelChild(3)).value(1); KeyPanelChild(3).do_callback(); }),
+          KeyStep([] { EXPECT_FALSE(KeyPanelChild(1).active()); })},
+         "08 FE FF", Cat::kKeyLock, [] { EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 3), 1); EXPECT_FALSE(KeyPanelChild(1).active()); }},
+        {"lift the lock", kNewTarget, {KeyChooseCategory(Cat::kKeyLock), KeyRadio(0, 1)}, "08 FD 00", Cat::kKeyLock,
+         [] { EXPECT_EQ(GetCheckedRadioIndex(KeyPanelGroup(0)), 1); EXPECT_EQ(CommandEditor().ui.panel->children(), 1); }},
         {"an empty lock time is no lifting", kNewTarget,
-         {Choose(Cat::kKeyLock), Do([] { static_cast<Fl_Button&>(Child(2)).value(1); })}, "08 FD 01", Cat::kKeyLock,
-         [] { EXPECT_EQ(GetCheckedRadioIndex(GroupAt(0)), 0); EXPECT_EQ(CheckAt(*CommandEditor().ui.panel, 2), 1); EXPECT_EQ(TextAt(1), "1"); }},
-        {"key states of table B", kNewTarget, {Choose(Cat::kLockTime), Pick(1, 1), Pick(2, 1), Pick(3, 3)}, "0C 02 03",
-         Cat::kLockTime, [] { EXPECT_EQ(ItemAt(0), 0); EXPECT_EQ(ItemAt(1), 1); EXPECT_EQ(ItemAt(2), 1); EXPECT_EQ(ItemAt(3), 3); EXPECT_EQ(ItemAt(4), 0); }},
+         {KeyChooseCategory(Cat::kKeyLock), KeyStep([] { static_cast<Fl_Button&>(KeyPanelChild(2)).value(1); })}, "08 FD 01", Cat::kKeyLock,
+         [] { EXPECT_EQ(GetCheckedRadioIndex(KeyPanelGroup(0)), 0); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 2), 1); EXPECT_EQ(KeyPanelText(1), "1"); }},
+        {"key states of table B", kNewTarget, {KeyChooseCategory(Cat::kLockTime), KeyPick(1, 1), KeyPick(2, 1), KeyPick(3, 3)}, "0C 02 03",
+         Cat::kLockTime, [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(KeyPanelItem(1), 1); EXPECT_EQ(KeyPanelItem(2), 1); EXPECT_EQ(KeyPanelItem(3), 3); EXPECT_EQ(KeyPanelItem(4), 0); }},
         {"all keys for 30 s", kNewTarget,
-         {Choose(Cat::kLockTime), Pick(0, 1), Check(1, {0, 1, 2, 3, 4, 5, 6, 7}), Type(2, "30")}, "09 1E FF",
-         Cat::kLockTime, [] { EXPECT_EQ(ItemAt(0), 1); EXPECT_EQ(TextAt(2), "30"); EXPECT_EQ(CheckAt(GroupAt(1), 7), 1); }},
+         {KeyChooseCategory(Cat::kLockTime), KeyPick(0, 1), KeyCheck(1, {0, 1, 2, 3, 4, 5, 6, 7}), KeyType(2, "30")}, "09 1E FF",
+         Cat::kLockTime, [] { EXPECT_EQ(KeyPanelItem(0), 1); EXPECT_EQ(KeyPanelText(2), "30"); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 7), 1); }},
         {"outputs 1 and 2 dimmed to 50 %", kPercentTarget,
-         {Choose(Cat::kLockTime), Pick(0, 2), Type(1, "50", true), Do([] { EXPECT_EQ(TextAt(1), "48"); }),
-          Check(2, {0, 1}), Type(3, "10"), Pick(4, 1)},
+         {KeyChooseCategory(Cat::kLockTime), KeyPick(0, 2), KeyType(1, "50", true), KeyStep([] { EXPECT_EQ(KeyPanelText(1), "48"); }),
+          KeyCheck(2, {0, 1}), KeyType(3, "10"), KeyPick(4, 1)},
          "0B 46 63", Cat::kLockTime,
-         [] { EXPECT_EQ(ItemAt(0), 2); EXPECT_EQ(TextAt(1), "48"); EXPECT_EQ(TextAt(3), "10"); EXPECT_EQ(ItemAt(4), 1); }},
-        {"thresholds of register 2", kNewTarget, {Choose(Cat::kLockTime), Pick(0, 5), Pick(1, 1), Pick(2, 1), Pick(4, 2)},
+         [] { EXPECT_EQ(KeyPanelItem(0), 2); EXPECT_EQ(KeyPanelText(1), "48"); EXPECT_EQ(KeyPanelText(3), "10"); EXPECT_EQ(KeyPanelItem(4), 1); }},
+        {"thresholds of register 2", kNewTarget, {KeyChooseCategory(Cat::kLockTime), KeyPick(0, 5), KeyPick(1, 1), KeyPick(2, 1), KeyPick(4, 2)},
          "2B 55 44", Cat::kLockTime,
-         [] { EXPECT_EQ(ItemAt(1), 1); EXPECT_EQ(ItemAt(2), 1); EXPECT_EQ(ItemAt(3), 0); EXPECT_EQ(ItemAt(4), 2); }},
+         [] { EXPECT_EQ(KeyPanelItem(1), 1); EXPECT_EQ(KeyPanelItem(2), 1); EXPECT_EQ(KeyPanelItem(3), 0); EXPECT_EQ(KeyPanelItem(4), 2); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +208,7 @@ TEST_F(KeyDevicePanelTest, SettingsEncodeAndTheRecordReopensWithThem)
         EXPECT_EQ(HexText(encoded), c.record);
         int category = -2;
         const CommandRecord reopened =
-            EditSlot(c.target, encoded, {Do([&] { category = CommandEditor().ui.categories->GetSelectedValue(); c.shown(); })});
+            EditSlot(c.target, encoded, {KeyStep([&] { category = CommandEditor().ui.categories->GetSelectedValue(); c.shown(); })});
         EXPECT_EQ(category, c.category);
         EXPECT_EQ(HexText(reopened), c.record) << "accepted unchanged";
     }
@@ -217,14 +222,14 @@ TEST_F(KeyDevicePanelTest, DecodedValuesShowAsTheyAre)
         std::function<void()> shown;
     };
     const Case cases[] = {
-        {"08 FA 01", kNewTarget, [] { EXPECT_EQ(ItemAt(5), 3); EXPECT_EQ(TextAt(4), "50") << "beyond the unit, not corrected"; }},
-        {"08 FD 1E", kNewTarget, [] { EXPECT_EQ(CheckAt(*CommandEditor().ui.panel, 2), 1); EXPECT_EQ(TextAt(1), "30"); }},
-        {"08 FE 00", kNewTarget, [] { EXPECT_EQ(GetCheckedRadioIndex(GroupAt(0)), 0); EXPECT_EQ(TextAt(1), ""); }},
-        {"0B 46 63", kTwoTableTarget, [] { EXPECT_EQ(ItemAt(0), 2); EXPECT_EQ(CheckAt(GroupAt(1), 1), 1) << "no percentage field"; }},
+        {"08 FA 01", kNewTarget, [] { EXPECT_EQ(KeyPanelItem(5), 3); EXPECT_EQ(KeyPanelText(4), "50") << "beyond the unit, not corrected"; }},
+        {"08 FD 1E", kNewTarget, [] { EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 2), 1); EXPECT_EQ(KeyPanelText(1), "30"); }},
+        {"08 FE 00", kNewTarget, [] { EXPECT_EQ(GetCheckedRadioIndex(KeyPanelGroup(0)), 0); EXPECT_EQ(KeyPanelText(1), ""); }},
+        {"0B 46 63", kTwoTableTarget, [] { EXPECT_EQ(KeyPanelItem(0), 2); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 1), 1) << "no percentage field"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
-        EditSlot(c.target, KeyPanelRecord(c.record), {Do(c.shown)});
+        EditSlot(c.target, KeyPanelRecord(c.record), {KeyStep(c.shown)});
     }
 }
 
@@ -246,11 +251,11 @@ TEST_F(KeyDevicePanelTest, TypedNumbersAreKeptWithinRangeOnEnter)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.category) + " " + c.typed);
         std::string kept;
-        std::vector<Step> steps{Choose(c.category)};
+        std::vector<Step> steps{KeyChooseCategory(c.category)};
         if (c.kindOrTable >= 0)
-            steps.push_back(Pick(0, c.kindOrTable));
-        steps.push_back(Type(c.field, c.typed, true));
-        steps.push_back(Do([&] { kept = TextAt(c.field); }));
+            steps.push_back(KeyPick(0, c.kindOrTable));
+        steps.push_back(KeyType(c.field, c.typed, true));
+        steps.push_back(KeyStep([&] { kept = KeyPanelText(c.field); }));
         EditSlot(kNewTarget, kEmptyCommandRecord, steps);
         EXPECT_EQ(kept, c.kept);
     }
@@ -262,12 +267,12 @@ TEST_F(KeyDevicePanelTest, ARecordWithoutAKeyTableIsNotAccepted)
     bool noteWithTable = true;
     const CommandRecord accepted = EditSlot(
         kTwoTableTarget, kEmptyCommandRecord,
-        {Choose(Cat::kLockTime), Do([&] {
-             EXPECT_EQ(ItemAt(1), -1) << "tables B and C, none chosen";
-             EXPECT_EQ(static_cast<Fl_Choice&>(Child(1)).size(), 3);   // two items and the end marker
+        {KeyChooseCategory(Cat::kLockTime), KeyStep([&] {
+             EXPECT_EQ(KeyPanelItem(1), -1) << "tables B and C, none chosen";
+             EXPECT_EQ(static_cast<Fl_Choice&>(KeyPanelChild(1)).size(), 3);   // two items and the end marker
              noteWithoutTable = UnavailableNoteShown();
          }),
-         Pick(1, 2), Pick(2, 1), Do([&] { noteWithTable = UnavailableNoteShown(); })});
+         KeyPick(1, 2), KeyPick(2, 1), KeyStep([&] { noteWithTable = UnavailableNoteShown(); })});
     EXPECT_TRUE(noteWithoutTable);
     EXPECT_FALSE(noteWithTable);
     EXPECT_EQ(HexText(accepted), "0D 00 01");
@@ -275,8 +280,8 @@ TEST_F(KeyDevicePanelTest, ARecordWithoutAKeyTableIsNotAccepted)
 
 TEST_F(KeyDevicePanelTest, TheProgramSendsTheEditedKeyCommands)
 {
-    ModalRobot robot({Choose(Cat::kKeyLock), Type(1, "30"), Click("T1447"), Choose(Cat::kKeySend), Check(0, {0}),
-                      Pick(1, 2), Click("T1447"), Click("ESC")});
+    ModalRobot robot({KeyChooseCategory(Cat::kKeyLock), KeyType(1, "30"), Click("T1447"), KeyChooseCategory(Cat::kKeySend), KeyCheck(0, {0}),
+                      KeyPick(1, 2), Click("T1447"), Click("ESC")});
     CommandRecord output{};
     EXPECT_FALSE(ShowCommandEditor(kOwnSegment, kNewTarget, kOwnSegment, kNewTarget, false, "T1772",
                                    CommandEditorFlag::kProgramSource, output, nullptr));
@@ -284,6 +289,104 @@ TEST_F(KeyDevicePanelTest, TheProgramSendsTheEditedKeyCommands)
     // Each send goes to the head of the queue.
     EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)),
               (std::vector<std::string>{"01 05 00 00 07 17 02 01", "01 05 00 00 07 08 FE 1E"}));
+}
+
+Step LedStep(int child, std::function<void(Fl_Spinner&)> change)
+{
+    return KeyStep([child, change] {
+        auto& spinner = static_cast<Fl_Spinner&>(KeyPanelChild(child));
+        change(spinner);
+        spinner.do_callback();
+    });
+}
+
+TEST_F(KeyDevicePanelTest, LedPanelsEncodeAndReopen)
+{
+    const auto spinnerAt = [](int child) { return static_cast<Fl_Spinner&>(KeyPanelChild(child)).value(); };
+    struct Case {
+        const char* name;
+        int target;
+        std::vector<Step> steps;
+        const char* record;
+        std::function<void()> shown;
+    };
+    const std::vector<Case> cases{
+        {"WK10B LED 3 in state 2", kLatestTarget, {KeyChooseCategory(Cat::kLed), KeyPick(1, 67), KeyPick(2, 2)},
+         "16 02 43", [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(1)).GetSelectedValue(), 67); EXPECT_EQ(KeyPanelItem(2), 2); }},
+        {"LEDs 1, 2 and 12 from state 2 to state 1", kLatestTarget,
+         {KeyChooseCategory(Cat::kLed), KeyPick(0, 1), KeyCheck(1, {0, 1, 11}), KeyPick(2, 1), KeyPick(4, 0x90)}, "18 98 03",
+         [] {
+             EXPECT_EQ(KeyPanelItem(0), 1);
+             EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(2)).GetSelectedValue(), 1);
+             EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(4)).GetSelectedValue(), 0x90);
+             EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 11), 1);
+             EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 2), 0);
+         }},
+        {"all off, second item", kNewTarget, {KeyChooseCategory(Cat::kLed), KeyPick(0, 2), KeyPick(1, 1)}, "16 10 F0",
+         [] { EXPECT_EQ(KeyPanelItem(0), 2); EXPECT_EQ(KeyPanelItem(1), 1); }},
+        {"all off on an older target", kOldLedTarget, {KeyChooseCategory(Cat::kLed), KeyPick(0, 2), KeyPick(1, 1)}, "16 12 F0",
+         [] { EXPECT_EQ(KeyPanelItem(0), 2); EXPECT_EQ(KeyPanelItem(1), 1); }},
+        {"panel LEDs 82", kLatestTarget, {KeyChooseCategory(Cat::kLed), KeyPick(0, 3), KeyPick(1, 82)}, "16 20 52",
+         [] { EXPECT_EQ(KeyPanelItem(0), 3); EXPECT_EQ(KeyPanelItem(1), 2); }},
+        {"blink source 16 number 3", kLatestTarget,
+         {KeyChooseCategory(Cat::kLed), KeyPick(0, 4), KeyPick(1, 16), LedStep(4, [](Fl_Spinner& s) { s.value(3); })}, "02 01 13",
+         [spinnerAt] { EXPECT_EQ(KeyPanelItem(1), 1); EXPECT_EQ(spinnerAt(4), 3); }},
+        {"value 20, check 1, 2.5 s", kLatestTarget,
+         {KeyChooseCategory(Cat::kLed), KeyPick(0, 5), KeyPick(1, 20),
+          KeyStep([] { static_cast<Fl_Check_Button&>(KeyPanelChild(3)).value(1); }),
+          LedStep(5, [](Fl_Spinner& s) { s.value(2.5); })},
+         "16 91 94", [spinnerAt] { EXPECT_EQ(KeyPanelItem(0), 5); EXPECT_DOUBLE_EQ(spinnerAt(5), 2.5); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 3), 1); }},
+        {"a time stepped up eight tenths from 0", kLatestTarget,
+         {KeyChooseCategory(Cat::kLed), KeyPick(0, 5), LedStep(5, [](Fl_Spinner& s) { s.value(0); }),
+          KeyStep([] {
+              auto& spinner = static_cast<Fl_Spinner&>(KeyPanelChild(5));
+              for (int i = 0; i < 8; ++i) {
+                  spinner.value(spinner.value() + spinner.step());
+                  spinner.do_callback();
+              }
+          })},
+         "16 88 10", [spinnerAt] { EXPECT_NEAR(spinnerAt(5), 0.8, 1e-9); }},
+        {"level 50 % for groups 1 and 3", kLatestTarget,
+         {KeyChooseCategory(Cat::kLedLevel), KeyPick(0, 28),
+          KeyStep([] { static_cast<Fl_Check_Button&>(KeyPanelChild(1)).value(1); static_cast<Fl_Check_Button&>(KeyPanelChild(3)).value(1); })},
+         "16 C5 1C", [] { EXPECT_EQ(KeyPanelItem(0), 5); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 3), 1); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 2), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRecord encoded = EditSlot(c.target, kEmptyCommandRecord, c.steps);
+        EXPECT_EQ(HexText(encoded), c.record);
+        EXPECT_EQ(HexText(EditSlot(c.target, encoded, {KeyStep(c.shown)})), c.record) << "accepted unchanged";
+    }
+}
+
+TEST_F(KeyDevicePanelTest, LedTimeStepsWidenFromTwoSeconds)
+{
+    double shown = 0;
+    double step = 0;
+    EditSlot(kLatestTarget, kEmptyCommandRecord,
+             {KeyChooseCategory(Cat::kLed), KeyPick(0, 5), LedStep(5, [](Fl_Spinner& s) { s.value(1.5); }),
+              LedStep(5, [](Fl_Spinner& s) { s.value(s.value() + s.step()); }), KeyStep([&] {
+                  shown = static_cast<Fl_Spinner&>(KeyPanelChild(5)).value();
+                  step = static_cast<Fl_Spinner&>(KeyPanelChild(5)).step();
+              })});
+    EXPECT_DOUBLE_EQ(shown, 2.0);
+    EXPECT_DOUBLE_EQ(step, 0.5);
+}
+
+TEST_F(KeyDevicePanelTest, LedTransitionsShowLowerCaseCopiesOfTheStateTexts)
+{
+    std::string firstTarget;
+    std::string firstSource;
+    EditSlot(kLatestTarget, kEmptyCommandRecord,
+             {KeyChooseCategory(Cat::kLed), KeyPick(0, 1), KeyPick(2, 3), KeyStep([&] {
+                  firstSource = static_cast<Fl_Choice&>(KeyPanelChild(2)).menu()[0].label();
+                  firstTarget = static_cast<Fl_Choice&>(KeyPanelChild(4)).menu()[0].label();
+              })});
+    EXPECT_EQ(firstSource, "t1316");
+    EXPECT_EQ(firstTarget, "t1008");
+    EXPECT_EQ(LangText(1007), "T1007");
+    EXPECT_EQ(LangText(305), "T305");
+    EXPECT_EQ(LangText(1316), "T1316");
 }
 
 }  // namespace
