@@ -119,3 +119,27 @@ inline constexpr std::uint8_t kPeriphery = 0x70;     // the display key panels' 
 inline constexpr std::uint8_t kTimedLed = 0x80;      // plus the time code
 inline constexpr std::uint8_t kLevelFlags = 0xC0;    // plus the five group flags
 }  // namespace LedCode
+
+// The beep command and its parameter 1; any other value of parameter 1 is a sound.
+namespace BeepCode {
+inline constexpr std::uint8_t kBeep = 0x40;
+inline constexpr std::uint8_t kPercent = 0xFE;
+inline constexpr std::uint8_t kPlain = 0xFD;
+}  // namespace BeepCode
+
+// The status commands (a group of elements to report) and the status messages.
+namespace StatusCommandCode {
+inline constexpr std::uint8_t kCode = 0x07;
+inline constexpr std::uint8_t kOutputsCode = 0x06;
+inline constexpr std::uint8_t kSensors = 0xFE;
+inline constexpr std::uint8_t kThresholds = 0xFD;
+inline constexpr std::uint8_t kRelays = 0xFC;
+inline constexpr std::uint8_t kOutputs = 0x01;
+inline constexpr std::uint8_t kRegulators = 0xFB;
+inline constexpr std::uint8_t kSums = 0xFA;
+inline constexpr std::uint8_t kRegisterForm = 0x80;   // parameter 2 on register targets, plus register x 16
+inline constexpr std::uint8_t kMessages = 0x68;
+inline constexpr std::uint8_t kMessageOutputs = 0xFF;
+inline constexpr std::uint8_t kMessageSums = 0xFE;
+inline constexpr std::uint8_t kMessageInputs = 0xFD;
+}  // namespace StatusCommandCode

@@ -24,6 +24,9 @@ constexpr FamilyRow kBuiltFamilies[] = {
     {Cat::kLockTime, LockTimePanelFamily},
     {Cat::kLed, LedCommandPanelFamily},
     {Cat::kLedLevel, LedLevelPanelFamily},
+    {Cat::kBeep, BeepPanelFamily},
+    {Cat::kStatusCommand, StatusCommandPanelFamily},
+    {Cat::kStatusMessage, StatusMessagePanelFamily},
 };
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

@@ -31,3 +31,6 @@ CommandPanelFamily KeyLockPanelFamily();
 CommandPanelFamily LockTimePanelFamily();
 CommandPanelFamily LedCommandPanelFamily();
 CommandPanelFamily LedLevelPanelFamily();
+CommandPanelFamily BeepPanelFamily();
+CommandPanelFamily StatusCommandPanelFamily();
+CommandPanelFamily StatusMessagePanelFamily();

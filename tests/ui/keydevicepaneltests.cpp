@@ -389,4 +389,46 @@ TEST_F(KeyDevicePanelTest, LedTransitionsShowLowerCaseCopiesOfTheStateTexts)
     EXPECT_EQ(LangText(1316), "T1316");
 }
 
+TEST_F(KeyDevicePanelTest, BeepAndStatusPanelsEncodeAndReopen)
+{
+    const auto setCheck = [](int child) {
+        return KeyStep([child] { static_cast<Fl_Check_Button&>(KeyPanelChild(child)).value(1); });
+    };
+    struct Case {
+        const char* name;
+        int target;
+        std::vector<Step> steps;
+        const char* record;
+        std::function<void()> shown;
+    };
+    const std::vector<Case> cases{
+        {"sound 3, five beeps", kLatestTarget, {KeyChooseCategory(Cat::kBeep), KeyPick(1, 3), KeyType(2, "5")}, "40 03 05",
+         [] { EXPECT_EQ(KeyPanelItem(1), 3); EXPECT_EQ(KeyPanelText(2), "5"); }},
+        {"twenty beeps with new beep firmware", kLatestTarget, {KeyChooseCategory(Cat::kBeep), KeyType(2, "20")}, "40 00 14",
+         [] { EXPECT_EQ(KeyPanelText(2), "20"); }},
+        {"twenty beeps below it", kNewTarget, {KeyChooseCategory(Cat::kBeep), KeyType(2, "20")}, "40 00 0F",
+         [] { EXPECT_EQ(KeyPanelText(2), "15"); EXPECT_EQ(static_cast<Fl_Choice&>(KeyPanelChild(0)).size(), 2) << "one mode"; }},
+        {"volume 250", kLatestTarget, {KeyChooseCategory(Cat::kBeep), KeyPick(0, 1), KeyType(1, "250")}, "40 FE 64",
+         [] { EXPECT_EQ(KeyPanelItem(0), 1); EXPECT_EQ(KeyPanelText(1), "100"); }},
+        {"binary sensors 1 and 8", kNewTarget, {KeyChooseCategory(Cat::kStatusCommand), KeyCheck(1, {0, 7})}, "07 FE 81",
+         [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 7), 1); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 1), 0); }},
+        {"register 3, thresholds 1 and 4", kNewTarget, {KeyChooseCategory(Cat::kStatusCommand), KeyPick(0, 3), KeyCheck(1, {0, 3})},
+         "07 FD A9", [] { EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(0)).GetSelectedValue(), 3); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 3), 1); }},
+        {"five thresholds of the single register", kOldTarget,
+         {KeyChooseCategory(Cat::kStatusCommand), KeyPick(0, 1), KeyCheck(1, {0, 1, 2, 3, 4})}, "07 FD 1F",
+         [] { EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(0)).GetSelectedValue(), 1); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 4), 1); }},
+        {"outputs 1 and 2", kNewTarget, {KeyChooseCategory(Cat::kStatusCommand), KeyPick(0, 6), KeyCheck(1, {0, 1})}, "06 01 03",
+         [] { EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(0)).GetSelectedValue(), 6); EXPECT_EQ(KeyPanelCheck(KeyPanelGroup(1), 1), 1); }},
+        {"messages of outputs 1 and 4 and the relays", kNewTarget,
+         {KeyChooseCategory(Cat::kStatusMessage), setCheck(1), setCheck(4), setCheck(5)}, "68 FF 16",
+         [] { EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 4), 1); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 6), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRecord encoded = EditSlot(c.target, kEmptyCommandRecord, c.steps);
+        EXPECT_EQ(HexText(encoded), c.record);
+        EXPECT_EQ(HexText(EditSlot(c.target, encoded, {KeyStep(c.shown)})), c.record) << "accepted unchanged";
+    }
+}
+
 }  // namespace
