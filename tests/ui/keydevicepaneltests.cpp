@@ -144,6 +144,24 @@ protected:
         EXPECT_TRUE(robot.Done());
         return slot;
     }
+
+    // Each case's steps encode its record, and the record reopens showing what was set.
+    struct PanelCase {
+        const char* name;
+        int target;
+        std::vector<Step> steps;
+        const char* record;
+        std::function<void()> shown;
+    };
+    void ExpectEncodesAndReopens(const std::vector<PanelCase>& cases)
+    {
+        for (const PanelCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const CommandRecord encoded = EditSlot(c.target, kEmptyCommandRecord, c.steps);
+            EXPECT_EQ(HexText(encoded), c.record);
+            EXPECT_EQ(HexText(EditSlot(c.target, encoded, {KeyStep(c.shown)})), c.record) << "accepted unchanged";
+        }
+    }
 };
 
 TEST_F(KeyDevicePanelTest, SettingsEncodeAndTheRecordReopensWithThem)
@@ -303,14 +321,7 @@ Step LedStep(int child, std::function<void(Fl_Spinner&)> change)
 TEST_F(KeyDevicePanelTest, LedPanelsEncodeAndReopen)
 {
     const auto spinnerAt = [](int child) { return static_cast<Fl_Spinner&>(KeyPanelChild(child)).value(); };
-    struct Case {
-        const char* name;
-        int target;
-        std::vector<Step> steps;
-        const char* record;
-        std::function<void()> shown;
-    };
-    const std::vector<Case> cases{
+    ExpectEncodesAndReopens({
         {"WK10B LED 3 in state 2", kLatestTarget, {KeyChooseCategory(Cat::kLed), KeyPick(1, 67), KeyPick(2, 2)},
          "16 02 43", [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(static_cast<KIVIndexChoice&>(KeyPanelChild(1)).GetSelectedValue(), 67); EXPECT_EQ(KeyPanelItem(2), 2); }},
         {"LEDs 1, 2 and 12 from state 2 to state 1", kLatestTarget,
@@ -350,13 +361,7 @@ TEST_F(KeyDevicePanelTest, LedPanelsEncodeAndReopen)
          {KeyChooseCategory(Cat::kLedLevel), KeyPick(0, 28),
           KeyStep([] { static_cast<Fl_Check_Button&>(KeyPanelChild(1)).value(1); static_cast<Fl_Check_Button&>(KeyPanelChild(3)).value(1); })},
          "16 C5 1C", [] { EXPECT_EQ(KeyPanelItem(0), 5); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 3), 1); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 2), 0); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CommandRecord encoded = EditSlot(c.target, kEmptyCommandRecord, c.steps);
-        EXPECT_EQ(HexText(encoded), c.record);
-        EXPECT_EQ(HexText(EditSlot(c.target, encoded, {KeyStep(c.shown)})), c.record) << "accepted unchanged";
-    }
+    });
 }
 
 TEST_F(KeyDevicePanelTest, LedTimeStepsWidenFromTwoSeconds)
@@ -394,14 +399,7 @@ TEST_F(KeyDevicePanelTest, BeepAndStatusPanelsEncodeAndReopen)
     const auto setCheck = [](int child) {
         return KeyStep([child] { static_cast<Fl_Check_Button&>(KeyPanelChild(child)).value(1); });
     };
-    struct Case {
-        const char* name;
-        int target;
-        std::vector<Step> steps;
-        const char* record;
-        std::function<void()> shown;
-    };
-    const std::vector<Case> cases{
+    ExpectEncodesAndReopens({
         {"sound 3, five beeps", kLatestTarget, {KeyChooseCategory(Cat::kBeep), KeyPick(1, 3), KeyType(2, "5")}, "40 03 05",
          [] { EXPECT_EQ(KeyPanelItem(1), 3); EXPECT_EQ(KeyPanelText(2), "5"); }},
         {"twenty beeps with new beep firmware", kLatestTarget, {KeyChooseCategory(Cat::kBeep), KeyType(2, "20")}, "40 00 14",
@@ -422,13 +420,7 @@ TEST_F(KeyDevicePanelTest, BeepAndStatusPanelsEncodeAndReopen)
         {"messages of outputs 1 and 4 and the relays", kNewTarget,
          {KeyChooseCategory(Cat::kStatusMessage), setCheck(1), setCheck(4), setCheck(5)}, "68 FF 16",
          [] { EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 4), 1); EXPECT_EQ(KeyPanelCheck(*CommandEditor().ui.panel, 6), 0); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CommandRecord encoded = EditSlot(c.target, kEmptyCommandRecord, c.steps);
-        EXPECT_EQ(HexText(encoded), c.record);
-        EXPECT_EQ(HexText(EditSlot(c.target, encoded, {KeyStep(c.shown)})), c.record) << "accepted unchanged";
-    }
+    });
 }
 
 }  // namespace
