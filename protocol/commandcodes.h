@@ -143,3 +143,18 @@ inline constexpr std::uint8_t kMessageOutputs = 0xFF;
 inline constexpr std::uint8_t kMessageSums = 0xFE;
 inline constexpr std::uint8_t kMessageInputs = 0xFD;
 }  // namespace StatusCommandCode
+
+// The DALI command (Command::kDaliFrame): parameter 1 the frame's address byte, parameter 2 its data byte.
+namespace DaliCode {
+inline constexpr std::uint8_t kSelectorBit = 0x01;      // the data byte is a command, not a level
+inline constexpr std::uint8_t kGroupAddress = 0x80;
+inline constexpr std::uint8_t kGroupNumberBits = 0x7E;
+inline constexpr std::uint8_t kBroadcast = 0xFE;
+inline constexpr std::uint8_t kTerminate = 0xA1;        // special command
+inline constexpr std::uint8_t kSetDtr = 0xA3;           // special command: the data transfer register
+inline constexpr std::uint8_t kMask = 0xFF;             // the direct level that changes nothing
+inline constexpr std::uint8_t kGoToScene = 0x10;        // plus the scene
+inline constexpr std::uint8_t kReset = 0x20;            // 0x21 stores the actual level in the DTR
+inline constexpr std::uint8_t kStoreFirst = 0x2A;       // the DTR as max, min, failure, power-on level, fade time, fade rate
+inline constexpr std::uint8_t kStoreScene = 0x40;       // plus the scene
+}  // namespace DaliCode

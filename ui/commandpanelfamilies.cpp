@@ -27,6 +27,7 @@ constexpr FamilyRow kBuiltFamilies[] = {
     {Cat::kBeep, BeepPanelFamily},
     {Cat::kStatusCommand, StatusCommandPanelFamily},
     {Cat::kStatusMessage, StatusMessagePanelFamily},
+    {Cat::kDali, DaliPanelFamily},
 };
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

@@ -34,3 +34,4 @@ CommandPanelFamily LedLevelPanelFamily();
 CommandPanelFamily BeepPanelFamily();
 CommandPanelFamily StatusCommandPanelFamily();
 CommandPanelFamily StatusMessagePanelFamily();
+CommandPanelFamily DaliPanelFamily();

@@ -94,10 +94,13 @@ TEST(LedCommandRecord, TransitionSourcesOfferTheirTargets)
     EXPECT_EQ(LedTransitionTargets(2), (std::array<int, 3>{0x20, 0x10, 0x30}));
     EXPECT_EQ(LedTransitionTargets(5)[2], 0xFF);
     // Every target a source offers leads back to that source.
-    for (int source = 0; source < kLedTransitionSources; ++source)
-        for (int to : LedTransitionTargets(source))
-            if (to != 0xFF)
+    for (int source = 0; source < kLedTransitionSources; ++source) {
+        for (int to : LedTransitionTargets(source)) {
+            if (to != 0xFF) {
                 EXPECT_EQ(LedTransitionSourceOf(to), source) << to;
+            }
+        }
+    }
     EXPECT_EQ(LedTransitionSourceOf(0xF0), -1);
 }
 

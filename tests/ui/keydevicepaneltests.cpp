@@ -423,4 +423,63 @@ TEST_F(KeyDevicePanelTest, BeepAndStatusPanelsEncodeAndReopen)
     });
 }
 
+TEST_F(KeyDevicePanelTest, DaliPanelEncodesAndReopens)
+{
+    ExpectEncodesAndReopens({
+        {"short address 5 at 50 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "50")}, "21 08 7F",
+         [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(KeyPanelText(1), "5"); EXPECT_EQ(KeyPanelItem(3), 0); EXPECT_EQ(KeyPanelText(4), "49.80"); }},
+        {"at 100 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "100")}, "21 08 FE",
+         [] { EXPECT_EQ(KeyPanelText(4), "99.61"); }},
+        {"group 3 off", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(0, 1), KeyType(1, "3"), KeyPick(3, 1)}, "21 85 00",
+         [] { EXPECT_EQ(KeyPanelItem(0), 1); EXPECT_EQ(KeyPanelText(1), "3"); EXPECT_EQ(KeyPanelItem(3), 1); }},
+        {"data transfer register 100", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(2, 2), KeyType(4, "100")}, "21 A3 64",
+         [] { EXPECT_EQ(KeyPanelItem(2), 2); EXPECT_EQ(KeyPanelItem(3), 0); EXPECT_EQ(KeyPanelText(4), "100"); }},
+        {"broadcast scene 3", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(0, 2), KeyPick(2, 1), KeyPick(3, 2), KeyPick(4, 2)},
+         "21 FF 12", [] { EXPECT_FALSE(KeyPanelChild(1).visible()); EXPECT_EQ(KeyPanelItem(3), 2); EXPECT_EQ(KeyPanelItem(4), 2); }},
+        // A frame whose selector bit is clear reopens as the level it carries.
+        {"raw 12 and 34", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(2, 3), KeyType(3, "12"), KeyType(4, "34")}, "21 0C 22",
+         [] { EXPECT_EQ(KeyPanelItem(2), 0); EXPECT_EQ(KeyPanelText(1), "7"); EXPECT_EQ(KeyPanelText(4), "13.33"); }},
+    });
+}
+
+TEST_F(KeyDevicePanelTest, DaliRecordsOpenOnTheirCommandOrRaw)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"21 0B 05", [] { EXPECT_EQ(KeyPanelText(1), "6"); EXPECT_EQ(KeyPanelItem(2), 0); EXPECT_EQ(KeyPanelItem(3), 6); }},
+        {"21 01 65", [] { EXPECT_EQ(KeyPanelItem(2), 3); EXPECT_EQ(KeyPanelText(3), "1"); EXPECT_EQ(KeyPanelText(4), "101"); }},
+    };
+    for (const auto& [record, shown] : cases) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(HexText(EditSlot(kLatestTarget, KeyPanelRecord(record), {KeyStep(shown)})), record);
+    }
+    // A decoded level that is typed over counts as typed.
+    EXPECT_EQ(HexText(EditSlot(kLatestTarget, KeyPanelRecord("21 08 7F"), {KeyType(4, "49.8")})), "21 08 7E");
+}
+
+TEST_F(KeyDevicePanelTest, ADaliAddressOutOfRangeHoldsOkAndSendsNothing)
+{
+    struct Case {
+        const char* typed;
+        bool held;
+    };
+    const Case cases[] = {{"", true}, {"0", true}, {"65", true}, {"64", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool held = !c.held;
+        CommandRecord encoded{};
+        EditSlot(kLatestTarget, kEmptyCommandRecord,
+                 {KeyChooseCategory(Cat::kDali), KeyStep([&] {
+                      auto& address = static_cast<Fl_Input&>(KeyPanelChild(1));
+                      address.value(c.typed);
+                      address.do_callback();
+                      held = UnavailableNoteShown();
+                      ASSERT_TRUE(EncodeCommandFromEditor(encoded));
+                      address.value("1");
+                      address.do_callback();
+                  })});
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(encoded[0] == 0xFF, c.held) << HexText(encoded);
+    }
+}
+
 }  // namespace
