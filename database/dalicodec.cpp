@@ -20,7 +20,6 @@ constexpr int kStoreSceneCommand = 7;
 constexpr int kSceneCommand = 2;
 constexpr int kTerminateCommand = 3;
 constexpr int kMaskCommand = 10;
-constexpr int kSceneBits = 0x0F;
 
 std::uint8_t DaliByte(int value)
 {
@@ -72,16 +71,16 @@ bool MatchCommand(std::uint8_t data, DaliSettings& s)
         SetCommand(s, DaliGroupOf::kLevel, kMaskCommand);
     else if (data == DaliBytes::kReset || data == DaliBytes::kReset + 1)
         SetCommand(s, DaliGroupOf::kScenes, data - DaliBytes::kReset);
-    else if (data >= DaliBytes::kGoToScene && data <= DaliBytes::kGoToScene + kSceneBits)
+    else if (data >= DaliBytes::kGoToScene && data <= DaliBytes::kGoToScene + DaliBytes::kSceneBits)
         SetCommand(s, DaliGroupOf::kScenes, kSceneCommand);
     else if (data >= DaliBytes::kStoreFirst && data < DaliBytes::kStoreFirst + 6)
         SetCommand(s, DaliGroupOf::kStore, data - DaliBytes::kStoreFirst + kStoreFirstCommand);
-    else if (data >= DaliBytes::kStoreScene && data <= DaliBytes::kStoreScene + kSceneBits)
+    else if (data >= DaliBytes::kStoreScene && data <= DaliBytes::kStoreScene + DaliBytes::kSceneBits)
         SetCommand(s, DaliGroupOf::kStore, kStoreSceneCommand);
     else
         return false;
     if (s.command == kSceneCommand || s.command == kStoreSceneCommand)
-        s.scene = data & kSceneBits;
+        s.scene = data & DaliBytes::kSceneBits;
     return true;
 }
 

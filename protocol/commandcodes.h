@@ -157,4 +157,5 @@ inline constexpr std::uint8_t kGoToScene = 0x10;        // plus the scene
 inline constexpr std::uint8_t kReset = 0x20;            // 0x21 stores the actual level in the DTR
 inline constexpr std::uint8_t kStoreFirst = 0x2A;       // the DTR as max, min, failure, power-on level, fade time, fade rate
 inline constexpr std::uint8_t kStoreScene = 0x40;       // plus the scene
+inline constexpr std::uint8_t kSceneBits = 0x0F;
 }  // namespace DaliCode
