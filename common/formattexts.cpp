@@ -216,6 +216,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1414, " %d"},    // a sum of the status messages: its number
     {1415, " %d"},    // an input of the status messages: its number
     {1434, " %d"},    // a threshold of the threshold commands: its number
+    {1480, " %d"},    // setting a counter of an S0 input: its number
+    {1482, " %d"},    // a channel of an S0 input: its number
     {1525, " %s %d"}, // the re-read question: address text and id
     {1527, " %s %d"}, // the read-or-send question: address text and id
     {1531, " %d %d"}, // changed module data: segment and id

@@ -159,3 +159,13 @@ inline constexpr std::uint8_t kStoreFirst = 0x2A;       // the DTR as max, min, 
 inline constexpr std::uint8_t kStoreScene = 0x40;       // plus the scene
 inline constexpr std::uint8_t kSceneBits = 0x0F;
 }  // namespace DaliCode
+
+// Commands for devices on a module's I-Port (the display key panels' commands are LED commands).
+namespace PeripheryCode {
+inline constexpr std::uint8_t kDeviceTest = 0x1F;
+inline constexpr std::uint8_t kWstvTest = 0x05;
+inline constexpr std::uint8_t kWstvTestOn = 0x01;
+inline constexpr std::uint8_t kS0 = 0x28;
+inline constexpr std::uint8_t kS0Channels = 0x0B;
+inline constexpr std::uint8_t kAllS0Channels = 0x0F;
+}  // namespace PeripheryCode

@@ -28,6 +28,7 @@ constexpr FamilyRow kBuiltFamilies[] = {
     {Cat::kStatusCommand, StatusCommandPanelFamily},
     {Cat::kStatusMessage, StatusMessagePanelFamily},
     {Cat::kDali, DaliPanelFamily},
+    {Cat::kPeriphery, PeripheryPanelFamily},
 };
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

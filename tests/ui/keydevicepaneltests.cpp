@@ -15,11 +15,15 @@
 
 #include "buscommunication/requestqueue.h"
 #include "database/allmoduledata.h"
+#include "buscommunication/sendrequesthandlers.h"
 #include "database/commandcategories.h"
+#include "database/parameteraccess.h"
+#include "telegramtexts/nametables.h"
 #include "kivelements/kivchoice.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/queuedframes.h"
+#include "tests/support/sendrequests.h"
 #include "tests/support/testmodules.h"
 #include "tests/ui/commandeditorfixture.h"
 #include "tests/ui/modalrobot.h"
@@ -480,6 +484,77 @@ TEST_F(KeyDevicePanelTest, ADaliAddressOutOfRangeHoldsOkAndSendsNothing)
         EXPECT_EQ(held, c.held);
         EXPECT_EQ(encoded[0] == 0xFF, c.held) << HexText(encoded);
     }
+}
+
+// Module 12 has a WSTV in slot 0 and a WK4B in slot 2, module 13 an S0 input in slot 1.
+class PeripheryPanelTest : public KeyDevicePanelTest {
+protected:
+    static constexpr int kPanels = 12;
+    static constexpr int kCounters = 13;
+    void SetUp() override
+    {
+        KeyDevicePanelTest::SetUp();
+        AddKnownModule(LiveModel(), kOwnSegment, kPanels, 11, 0x200101);
+        AddKnownModule(LiveModel(), kOwnSegment, kCounters, 11, 0x200101);
+        ASSERT_TRUE(SetIPortDevice(LiveModel(), kOwnSegment, kPanels, 0, 57));
+        ASSERT_TRUE(SetIPortDevice(LiveModel(), kOwnSegment, kPanels, 2, 64));
+        ASSERT_TRUE(SetIPortDevice(LiveModel(), kOwnSegment, kCounters, 1, 140));
+        DrainRequests();
+    }
+};
+
+TEST_F(PeripheryPanelTest, DevicesInSlotOrderAndTheirCommandsBothWays)
+{
+    const auto device = [] { return static_cast<KIVIndexChoice&>(KeyPanelChild(0)).GetSelectedValue(); };
+    std::vector<std::string> listed;
+    EditSlot(kPanels, kEmptyCommandRecord, {KeyChooseCategory(Cat::kPeriphery), KeyStep([&] {
+                 auto& devices = static_cast<Fl_Choice&>(KeyPanelChild(0));
+                 for (int i = 0; i < devices.size() - 1; ++i)
+                     listed.push_back(devices.menu()[i].label());
+             })});
+    EXPECT_EQ(listed, (std::vector<std::string>{GetPeripheryName(57, 0), GetPeripheryName(64, 0)}));
+    ExpectEncodesAndReopens({
+        {"the WK4B's third command", kPanels, {KeyChooseCategory(Cat::kPeriphery), KeyPick(0, 64), KeyStep([] { static_cast<Fl_Choice&>(KeyPanelChild(1)).value(2); })},
+         "16 70 03", [device] { EXPECT_EQ(device(), 64); EXPECT_EQ(KeyPanelItem(1), 2); }},
+        {"its ninth", kPanels, {KeyChooseCategory(Cat::kPeriphery), KeyPick(0, 64), KeyStep([] { static_cast<Fl_Choice&>(KeyPanelChild(1)).value(8); })},
+         "16 70 00", [device] { EXPECT_EQ(device(), 64); EXPECT_EQ(KeyPanelItem(1), 8); }},
+        {"the WSTV's test", kPanels, {KeyChooseCategory(Cat::kPeriphery)}, "1F 05 01", [device] { EXPECT_EQ(device(), 57); }},
+        {"all S0 channels", kCounters, {KeyChooseCategory(Cat::kPeriphery)}, "28 0B 0F", [device] { EXPECT_EQ(device(), 140); EXPECT_EQ(KeyPanelItem(1), 0); }},
+        {"S0 channel 3", kCounters, {KeyChooseCategory(Cat::kPeriphery), KeyStep([] { static_cast<Fl_Choice&>(KeyPanelChild(1)).value(3); })},
+         "28 0B 04", [device] { EXPECT_EQ(device(), 140); EXPECT_EQ(KeyPanelItem(1), 3); EXPECT_EQ(static_cast<Fl_Choice&>(KeyPanelChild(1)).size() - 1, 5) << "no counters in a slot"; }},
+    });
+}
+
+TEST_F(PeripheryPanelTest, TheProgramSetsACounterInsteadOfSendingATelegram)
+{
+    bool counterShown = false;
+    ModalRobot robot({KeyChooseCategory(Cat::kPeriphery), KeyStep([&] {
+                          auto& commands = static_cast<Fl_Choice&>(KeyPanelChild(1));
+                          ASSERT_EQ(commands.size() - 1, 9);
+                          commands.value(6);
+                          commands.do_callback();
+                          counterShown = KeyPanelChild(2).visible() != 0;
+                      }),
+                      KeyType(2, "1234"), Click("T1447"), Click("ESC")});
+    CommandRecord output{};
+    EXPECT_FALSE(ShowCommandEditor(kOwnSegment, kCounters, kOwnSegment, kCounters, false, "T1772",
+                                   CommandEditorFlag::kProgramSource, output, nullptr));
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(counterShown);
+    EXPECT_TRUE(GlobalRequestQueue().TableEntries(0).empty()) << "no telegram";
+    const std::vector<SendRequestItem> posted = DrainRequests();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].module, kCounters);
+    EXPECT_EQ(posted[0].param1, 1) << "the second counter";
+    // The handler gives up waiting for the device's answers at once on a clock that races ahead;
+    // its transfer step writes the captured value to the second counter's address (128 + 4).
+    std::int64_t clockMs = 0;
+    GlobalRequestQueue().SetClock([&clockMs] { return clockMs += 20000; });
+    HandleSetGZ4C(posted[0]);
+    GlobalRequestQueue().SetClock({});
+    const std::vector<std::string> frames = QueuedFrames(GlobalRequestQueue().TableEntries(0));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NE(frames[1].find("84 00 04 D2 04 00 00"), std::string::npos) << frames[1];
 }
 
 }  // namespace
