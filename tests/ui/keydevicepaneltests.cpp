@@ -557,4 +557,39 @@ TEST_F(PeripheryPanelTest, TheProgramSetsACounterInsteadOfSendingATelegram)
     EXPECT_NE(frames[1].find("84 00 04 D2 04 00 00"), std::string::npos) << frames[1];
 }
 
+TEST_F(PeripheryPanelTest, TheProgramsOwnEditorOffersEveryFamilyAndSendsItsDefaults)
+{
+    struct Case {
+        int category;
+        int target;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {Cat::kLed, kLatestTarget, "01 05 00 00 05 16 00 01"},
+        {Cat::kLedLevel, kLatestTarget, "01 05 00 00 05 16 C0 00"},
+        {Cat::kBeep, kLatestTarget, "01 05 00 00 05 40 00 01"},
+        {Cat::kStatusCommand, kLatestTarget, "01 05 00 00 05 07 FE 00"},
+        {Cat::kStatusMessage, kLatestTarget, "01 05 00 00 05 68 FF 00"},
+        {Cat::kKeySend, kLatestTarget, "01 05 00 00 05 17 00 00"},
+        {Cat::kDelayedKeySend, kLatestTarget, "01 05 00 00 05 08 01 00"},
+        {Cat::kKeyLock, kLatestTarget, "01 05 00 00 05 08 FE 01"},
+        {Cat::kLockTime, kLatestTarget, "01 05 00 00 05 19 00 00"},
+        {Cat::kDali, kLatestTarget, "01 05 00 00 05 21 00 00"},
+        {Cat::kPeriphery, kPanels, "01 05 00 00 0C 1F 05 01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        GlobalRequestQueue().Clear();
+        bool panelShown = false;
+        ModalRobot robot({KeyChooseCategory(c.category), KeyStep([&] { panelShown = CommandEditor().ui.panel != nullptr; }),
+                          Click("T1447"), Click("ESC")});
+        CommandRecord output{};
+        EXPECT_FALSE(ShowCommandEditor(kOwnSegment, c.target, kOwnSegment, c.target, false, "T1772",
+                                       CommandEditorFlag::kProgramSource, output, nullptr));
+        EXPECT_TRUE(robot.Done());
+        EXPECT_TRUE(panelShown);
+        EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)), std::vector<std::string>{c.frame});
+    }
+}
+
 }  // namespace
