@@ -11,12 +11,14 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
     {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
     {267, " %s"},     // a project file that did not open: its path
+    {324, " %c"},     // a key table of the key and lock commands: its letter
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
     {376, " %s"},     // the crash backup kept: its path
     {384, " %s %d"},  // deleting a module: segment prefix, module id
     {389, " %s %d"},  // rebooting a module: segment prefix, module id
+    {502, " %d"},     // a key row of the lock states: its number
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
     {545, " %d"},     // variables 32..35: their number
@@ -208,8 +210,14 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1249, " %d"},
     {1255, " %s %d"}, // editing for a module the project does not know: segment prefix and id
     {1256, " %s %d"}, // editing for a group without a known member: segment prefix and group
+    {1329, " %d %d"}, // the source of a threshold of a register: threshold and register numbers
+    {1330, " %d"},    // the source variable of a regulator: its number
     {1336, " %d"},    // a threshold register of the threshold commands: its number
+    {1414, " %d"},    // a sum of the status messages: its number
+    {1415, " %d"},    // an input of the status messages: its number
     {1434, " %d"},    // a threshold of the threshold commands: its number
+    {1480, " %d"},    // setting a counter of an S0 input: its number
+    {1482, " %d"},    // a channel of an S0 input: its number
     {1525, " %s %d"}, // the re-read question: address text and id
     {1527, " %s %d"}, // the read-or-send question: address text and id
     {1531, " %d %d"}, // changed module data: segment and id

@@ -26,7 +26,7 @@ constexpr std::array<std::int8_t, 110> kFamilyOfCode = [] {
     set({26, 36}, Cat::kMotor);
     set({27, 28, 29}, Cat::kDelayedKeySend);
     set({30}, Cat::kRegulator);
-    set({31}, Cat::kPeriphery);
+    set({31, 40}, Cat::kPeriphery);
     set({33}, Cat::kDali);
     set({41, 42}, Cat::kCounting);
     set({44}, Cat::kThreshold);

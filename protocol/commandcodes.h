@@ -86,3 +86,87 @@ inline constexpr std::uint8_t kChangeStamp = 6;     // byte 7: the block of the 
 namespace DeviceBlockCode {
 inline constexpr std::uint8_t kDeleteDevice = 3;  // byte 12 names the device type
 }  // namespace DeviceBlockCode
+
+// Key sending and locks: the commands that press, delay or lock a module's keys and outputs.
+namespace KeyAndLockCode {
+inline constexpr std::uint8_t kSendKeysOld = 0x07;     // key sending of firmware before 0x0C0218
+inline constexpr std::uint8_t kSendKeys = 0x17;
+inline constexpr std::uint8_t kDelayedKeysA = 0x08;    // delayed sending of table A; also the key lock
+inline constexpr std::uint8_t kDelayedKeysB = 0x1B;
+inline constexpr std::uint8_t kDelayedKeysC = 0x1C;
+inline constexpr std::uint8_t kDelayedKeysD = 0x1D;
+inline constexpr std::uint8_t kLockKeysTimed = 0x09;
+inline constexpr std::uint8_t kLockOutputs = 0x0A;
+inline constexpr std::uint8_t kLockOutputsDimmed = 0x0B;
+inline constexpr std::uint8_t kLockStatesA = 0x19;
+inline constexpr std::uint8_t kLockStatesB = 0x0C;
+inline constexpr std::uint8_t kLockStatesC = 0x0D;
+inline constexpr std::uint8_t kLockStatesD = 0x11;
+inline constexpr std::uint8_t kLockRelays = 0x15;
+inline constexpr std::uint8_t kLockKeys = 0xFE;        // parameter 1 of the key lock
+inline constexpr std::uint8_t kLockKeysOrRelease = 0xFD;  // the second lock form; with 0 it lifts the lock
+inline constexpr std::uint8_t kLockForGood = 0xFF;     // parameter 2: no end time
+}  // namespace KeyAndLockCode
+
+// The LED commands of a module and of its key and display panels.
+namespace LedCode {
+inline constexpr std::uint8_t kBlinkSource = 0x02;   // parameter 1 is 1
+inline constexpr std::uint8_t kLed = 0x16;           // parameter 1: the state, or one of the forms below
+inline constexpr std::uint8_t kLedGroup = 0x18;      // a group of LEDs from one state to another
+inline constexpr std::uint8_t kAllOffNew = 0x10;
+inline constexpr std::uint8_t kAllOffOld = 0x12;
+inline constexpr std::uint8_t kPanelLeds = 0x20;
+inline constexpr std::uint8_t kPeriphery = 0x70;     // the display key panels' commands
+inline constexpr std::uint8_t kTimedLed = 0x80;      // plus the time code
+inline constexpr std::uint8_t kLevelFlags = 0xC0;    // plus the five group flags
+}  // namespace LedCode
+
+// The beep command and its parameter 1; any other value of parameter 1 is a sound.
+namespace BeepCode {
+inline constexpr std::uint8_t kBeep = 0x40;
+inline constexpr std::uint8_t kPercent = 0xFE;
+inline constexpr std::uint8_t kPlain = 0xFD;
+}  // namespace BeepCode
+
+// The status commands (a group of elements to report) and the status messages.
+namespace StatusCommandCode {
+inline constexpr std::uint8_t kCode = 0x07;
+inline constexpr std::uint8_t kOutputsCode = 0x06;
+inline constexpr std::uint8_t kSensors = 0xFE;
+inline constexpr std::uint8_t kThresholds = 0xFD;
+inline constexpr std::uint8_t kRelays = 0xFC;
+inline constexpr std::uint8_t kOutputs = 0x01;
+inline constexpr std::uint8_t kRegulators = 0xFB;
+inline constexpr std::uint8_t kSums = 0xFA;
+inline constexpr std::uint8_t kRegisterForm = 0x80;   // parameter 2 on register targets, plus register x 16
+inline constexpr std::uint8_t kMessages = 0x68;
+inline constexpr std::uint8_t kMessageOutputs = 0xFF;
+inline constexpr std::uint8_t kMessageSums = 0xFE;
+inline constexpr std::uint8_t kMessageInputs = 0xFD;
+}  // namespace StatusCommandCode
+
+// The DALI command (Command::kDaliFrame): parameter 1 the frame's address byte, parameter 2 its data byte.
+namespace DaliCode {
+inline constexpr std::uint8_t kSelectorBit = 0x01;      // the data byte is a command, not a level
+inline constexpr std::uint8_t kGroupAddress = 0x80;
+inline constexpr std::uint8_t kGroupNumberBits = 0x7E;
+inline constexpr std::uint8_t kBroadcast = 0xFE;
+inline constexpr std::uint8_t kTerminate = 0xA1;        // special command
+inline constexpr std::uint8_t kSetDtr = 0xA3;           // special command: the data transfer register
+inline constexpr std::uint8_t kMask = 0xFF;             // the direct level that changes nothing
+inline constexpr std::uint8_t kGoToScene = 0x10;        // plus the scene
+inline constexpr std::uint8_t kReset = 0x20;            // 0x21 stores the actual level in the DTR
+inline constexpr std::uint8_t kStoreFirst = 0x2A;       // the DTR as max, min, failure, power-on level, fade time, fade rate
+inline constexpr std::uint8_t kStoreScene = 0x40;       // plus the scene
+inline constexpr std::uint8_t kSceneBits = 0x0F;
+}  // namespace DaliCode
+
+// Commands for devices on a module's I-Port (the display key panels' commands are LED commands).
+namespace PeripheryCode {
+inline constexpr std::uint8_t kDeviceTest = 0x1F;
+inline constexpr std::uint8_t kWstvTest = 0x05;
+inline constexpr std::uint8_t kWstvTestOn = 0x01;
+inline constexpr std::uint8_t kS0 = 0x28;
+inline constexpr std::uint8_t kS0Channels = 0x0B;
+inline constexpr std::uint8_t kAllS0Channels = 0x0F;
+}  // namespace PeripheryCode

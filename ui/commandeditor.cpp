@@ -407,6 +407,8 @@ bool EncodeCommandFromEditor(CommandRecord& record)
         record = kUnprogrammedCommandRecord;
     } else if (const CommandPanelFamily* family = FindCommandPanelFamily(category);
                family && family->encode && editor.ui.panel) {
+        if (family->actInstead && family->actInstead(*editor.ui.panel))
+            return false;
         family->encode(*editor.ui.panel, record);
     }
     editor.stored = record;

@@ -12,13 +12,24 @@ struct FamilyRow {
     CommandPanelFamily (*family)();
 };
 
-constexpr std::array<FamilyRow, 5> kBuiltFamilies{{
+constexpr FamilyRow kBuiltFamilies[] = {
     {Cat::kDynamicGroup, DynamicGroupPanelFamily},
     {Cat::kThreshold, ThresholdPanelFamily},
     {Cat::kCounting, CountingPanelFamily},
     {Cat::kProgramming, ProgrammingPanelFamily},
     {Cat::kKeyTable, KeyTablePanelFamily},
-}};
+    {Cat::kKeySend, KeySendPanelFamily},
+    {Cat::kDelayedKeySend, DelayedKeySendPanelFamily},
+    {Cat::kKeyLock, KeyLockPanelFamily},
+    {Cat::kLockTime, LockTimePanelFamily},
+    {Cat::kLed, LedCommandPanelFamily},
+    {Cat::kLedLevel, LedLevelPanelFamily},
+    {Cat::kBeep, BeepPanelFamily},
+    {Cat::kStatusCommand, StatusCommandPanelFamily},
+    {Cat::kStatusMessage, StatusMessagePanelFamily},
+    {Cat::kDali, DaliPanelFamily},
+    {Cat::kPeriphery, PeripheryPanelFamily},
+};
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()
 {

@@ -13,6 +13,9 @@ struct CommandPanelFamily {
     Fl_Group* (*build)() = nullptr;
     void (*encode)(Fl_Group& panel, CommandRecord& record) = nullptr;
     void (*decode)(Fl_Group& panel, const CommandRecord& record) = nullptr;
+    // A panel that can act instead of making a record: true when it did, and the editor then
+    // neither sends nor stores a record.
+    bool (*actInstead)(Fl_Group& panel) = nullptr;
 };
 
 // The family of a category; null while its panel is not built, and the category is then not
@@ -25,3 +28,14 @@ CommandPanelFamily ThresholdPanelFamily();
 CommandPanelFamily CountingPanelFamily();
 CommandPanelFamily ProgrammingPanelFamily();
 CommandPanelFamily KeyTablePanelFamily();
+CommandPanelFamily KeySendPanelFamily();
+CommandPanelFamily DelayedKeySendPanelFamily();
+CommandPanelFamily KeyLockPanelFamily();
+CommandPanelFamily LockTimePanelFamily();
+CommandPanelFamily LedCommandPanelFamily();
+CommandPanelFamily LedLevelPanelFamily();
+CommandPanelFamily BeepPanelFamily();
+CommandPanelFamily StatusCommandPanelFamily();
+CommandPanelFamily StatusMessagePanelFamily();
+CommandPanelFamily DaliPanelFamily();
+CommandPanelFamily PeripheryPanelFamily();

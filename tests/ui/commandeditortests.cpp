@@ -35,6 +35,7 @@
 #include "tests/support/modellinks.h"
 #include "tests/support/queuedframes.h"
 #include "tests/support/testmodules.h"
+#include "tests/ui/commandeditorfixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
@@ -54,14 +55,11 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr int kOwnSegment = 5;
+constexpr int kOwnSegment = kCommandEditorSegment;
 constexpr int kSlotFlags = CommandEditorFlag::kSlotMode;
 constexpr int kProgramFlags = CommandEditorFlag::kProgramSource | CommandEditorFlag::kProgrammingCommands;
 constexpr std::int32_t kCurrentFirmware = 0x200101;
 constexpr std::int32_t kOldFirmware = 0x100101;   // one threshold register, one counting variable
-
-bool editorOnline = true;
-bool EditorConnected() { return editorOnline; }
 
 CommandRecord EditorRecord(std::string_view hex)
 {
@@ -114,37 +112,13 @@ ModalRobot::Step ChooseCategory(int category)
     };
 }
 
-class CommandEditorTest : public ::testing::Test {
+class CommandEditorTest : public CommandEditorFixture {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        LiveModel().Clear();
-        savedOwnSegment = OwnSegmentId();
-        LiveModel().SetOwnSegment(kOwnSegment);
-        savedBusId = Settings().vekPlusId;
-        Settings().vekPlusId = 1;
-        InstallProgramServices();
-        SetModelQueries({EditorConnected, nullptr});
-        editorOnline = true;
-        GlobalRequestQueue().Clear();
-        CommandEditor().stored = kEmptyCommandRecord;   // the editor keeps it for the run
+        CommandEditorFixture::SetUp();
         AddKnownModule(LiveModel(), kOwnSegment, 5, 11, kCurrentFirmware);
         AddKnownModule(LiveModel(), kOwnSegment, 7, 11, kCurrentFirmware);
-    }
-    void TearDown() override
-    {
-        if (Fl_Window* window = CommandEditor().ui.window)
-            window->hide();
-        GlobalRequestQueue().Clear();
-        StopSendRequestThread();
-        RemoveProgramServices();
-        InstallLiveModelLinks();
-        Settings().vekPlusId = savedBusId;
-        LiveModel().Clear();
-        SetOwnSegmentId(savedOwnSegment);
-        Pump(0.01);
     }
 
     // The editor as a module view opens it: M5's slot addressed to the target.
@@ -164,9 +138,6 @@ protected:
                                        nullptr));
         EXPECT_TRUE(robot.Done());
     }
-
-    int savedOwnSegment = 0;
-    int savedBusId = 0;
 };
 
 TEST_F(CommandEditorTest, OpensOnTheRecordsFamilyAndOkGivesItBack)

@@ -64,13 +64,14 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, ShippedWording, ::testing::Values("EN
 
 // A label, tooltip or menu item the screen code writes as a literal bypasses the language texts.
 // Only language-neutral literals pass: key names, units, the program's name, bus and variable
-// names, a group's name that is never drawn, and the title of the box that reports missing text files.
+// names, the DALI terms, a group's name that is never drawn, and the title of the box that reports
+// missing text files.
 TEST(LiteralLabels, TheScreenCodeShowsNoWordingOfItsOwn)
 {
     const std::set<std::string> neutral = {"OK",      "ESC",     "Esc",     "Del",         "60 Hz",
                                            "50 Hz",   "KIV-VEK+", "VEK+",   "topBoxGroup", "Fatal error",
                                            "24 V AC", "24 V DC", "LED",     "DALI",        "TVar",
-                                           "R1Var",   "R2Var"};
+                                           "R1Var",   "R2Var",   "EVG",     "Byte1",       "Byte2"};
     // A literal in a call that sets what a widget shows, or as a widget's constructor label.
     const std::regex shown(
         R"re(\b(?:label|copy_label|tooltip|copy_tooltip|AddItem|add|fl_message|fl_alert|fl_choice)\((?:[^()"]*,\s*)?"([^"]*)")re"
