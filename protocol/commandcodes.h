@@ -85,3 +85,18 @@ inline constexpr std::uint8_t kChangeStamp = 6;     // byte 7: the block of the 
 namespace DeviceBlockCode {
 inline constexpr std::uint8_t kDeleteDevice = 3;  // byte 12 names the device type
 }  // namespace DeviceBlockCode
+
+// Command bytes of the actuator commands a command slot holds (record byte 0).
+namespace ActuatorCommand {
+inline constexpr std::uint8_t kOutputs = 0x01;         // several outputs, relay sets and motor outputs
+inline constexpr std::uint8_t kOutputA3 = 0x03;
+inline constexpr std::uint8_t kOutputA1 = 0x04;
+inline constexpr std::uint8_t kOutputA2 = 0x05;
+inline constexpr std::uint8_t kLightScene = 0x10;
+inline constexpr std::uint8_t kRelayStates = 0x13;
+inline constexpr std::uint8_t kRelayTimer = 0x14;
+inline constexpr std::uint8_t kShutterGroup = 0x1A;
+inline constexpr std::uint8_t kRegulator = 0x1E;
+inline constexpr std::uint8_t kOutputA4 = 0x23;
+inline constexpr std::uint8_t kShutterExtended = 0x24;
+}  // namespace ActuatorCommand
