@@ -209,6 +209,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1255, " %s %d"}, // editing for a module the project does not know: segment prefix and id
     {1256, " %s %d"}, // editing for a group without a known member: segment prefix and group
     {1336, " %d"},    // a threshold register of the threshold commands: its number
+    {1337, " %d"},    // a light scene of the light-scene commands: its number
     {1434, " %d"},    // a threshold of the threshold commands: its number
     {1525, " %s %d"}, // the re-read question: address text and id
     {1527, " %s %d"}, // the read-or-send question: address text and id

@@ -441,6 +441,11 @@ int OutputTimerChoice(std::uint8_t timerByte)
     return ((timerByte & kTimerChoiceBits) >> kTimerChoiceShift) - 1;
 }
 
+bool IsHeldOutputTimer(std::uint8_t p1)
+{
+    return p1 == kTimerHeldMark;
+}
+
 std::uint8_t RelativeLevelByte(int typedWhole)
 {
     return static_cast<std::uint8_t>(kRelativeLevelBase +

@@ -73,6 +73,8 @@ int NormaliseOutputTimerSeconds(std::optional<int> typed);
 std::uint8_t EncodeOutputTimerByte(int seconds, int choice);
 int OutputTimerSeconds(std::uint8_t timerByte);
 int OutputTimerChoice(std::uint8_t timerByte);   // -1 for none
+// Whether parameter 1 of a timer record is the held form.
+bool IsHeldOutputTimer(std::uint8_t p1);
 // The relative level's typed number is held to 2-100, so the byte never reads as a level.
 std::uint8_t RelativeLevelByte(int typedWhole);
 int RelativeLevelOfByte(std::uint8_t p1);

@@ -12,12 +12,16 @@ struct FamilyRow {
     CommandPanelFamily (*family)();
 };
 
-constexpr std::array<FamilyRow, 5> kBuiltFamilies{{
+constexpr std::array<FamilyRow, 9> kBuiltFamilies{{
     {Cat::kDynamicGroup, DynamicGroupPanelFamily},
     {Cat::kThreshold, ThresholdPanelFamily},
     {Cat::kCounting, CountingPanelFamily},
     {Cat::kProgramming, ProgrammingPanelFamily},
     {Cat::kKeyTable, KeyTablePanelFamily},
+    {Cat::kOutput, OutputPanelFamily},
+    {Cat::kFlicker, FlickerPanelFamily},
+    {Cat::kRelativeDim, RelativeDimPanelFamily},
+    {Cat::kLightScene, LightScenePanelFamily},
 }};
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

@@ -25,3 +25,8 @@ CommandPanelFamily ThresholdPanelFamily();
 CommandPanelFamily CountingPanelFamily();
 CommandPanelFamily ProgrammingPanelFamily();
 CommandPanelFamily KeyTablePanelFamily();
+// The actuator families: dimmer outputs, light scenes, motors, relays and regulators.
+CommandPanelFamily OutputPanelFamily();
+CommandPanelFamily FlickerPanelFamily();
+CommandPanelFamily RelativeDimPanelFamily();
+CommandPanelFamily LightScenePanelFamily();

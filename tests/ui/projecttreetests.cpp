@@ -31,6 +31,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"

@@ -1,0 +1,459 @@
+// actuatorpaneltests.cpp — the actuator panels of the command editor reached through the program's installation: records shown and written back, typed settings encoded, and the note that holds OK.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/requestqueue.h"
+#include "common/ownsegment.h"
+#include "common/rampcodes.h"
+#include "common/settingsinifile.h"
+#include "database/allmoduledata.h"
+#include "database/commandcategories.h"
+#include "database/modelcomponents.h"
+#include "database/parameteraccess.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivlabel.h"
+#include "kivelements/modelqueries.h"
+#include "telegramtexts/moduleidentity.h"
+#include "tests/support/hexbytes.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
+#include "tests/support/modellinks.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/programservices.h"
+#include "tests/ui/uievents.h"
+#include "ui/commandeditor.h"
+#include "ui/commandeditorstate.h"
+#include "ui/commandpanelkit.h"
+#include "ui/inputchecks.h"
+#include "ui/programseams.h"
+#include "ui/sendrequeststart.h"
+
+namespace {
+
+namespace Cat = CommandCategory;
+
+constexpr int kActuatorSegment = 5;
+constexpr int kTwoHundredStepTarget = 7;
+constexpr int kFiftyStepTarget = 9;
+constexpr std::int32_t kActuatorFirmware = 0x200101;
+
+bool actuatorOnline() { return true; }
+
+CommandRecord PanelRecord(std::string_view hex)
+{
+    const auto bytes = HexBytes(hex);
+    return {bytes.at(0), bytes.at(1), bytes.at(2)};
+}
+
+Fl_Group& Panel()
+{
+    return *CommandEditor().ui.panel;
+}
+
+Fl_Widget& Child(int n)
+{
+    return *Panel().child(n);
+}
+
+Fl_Group& GroupChild(int n)
+{
+    return static_cast<Fl_Group&>(Child(n));
+}
+
+std::string TextOf(Fl_Widget& input)
+{
+    return static_cast<Fl_Input&>(input).value();
+}
+
+bool IsSet(Fl_Widget& button)
+{
+    return static_cast<Fl_Button&>(button).value() != 0;
+}
+
+void SetAndRun(Fl_Widget& button, bool set)
+{
+    static_cast<Fl_Button&>(button).value(set ? 1 : 0);
+    button.do_callback();
+}
+
+void Type(Fl_Widget& input, const char* text)
+{
+    static_cast<Fl_Input&>(input).value(text);
+    input.do_callback();
+}
+
+void SelectItem(Fl_Widget& choice, int index)
+{
+    static_cast<Fl_Choice&>(choice).value(index);
+    choice.do_callback();
+}
+
+void SelectValue(Fl_Widget& choice, int value)
+{
+    auto& indexChoice = static_cast<KIVIndexChoice&>(choice);
+    indexChoice.SelectValue(value);
+    ASSERT_EQ(indexChoice.GetSelectedValue(), value);
+    choice.do_callback();
+}
+
+ModalRobot::Step Choose(int category)
+{
+    return [category](Fl_Window&) { SelectValue(*CommandEditor().ui.categories, category); };
+}
+
+int OutputMode()
+{
+    return static_cast<KIVIndexChoice&>(Child(0)).GetSelectedValue();
+}
+
+// The category-1 output check buttons A1-A4 as a mask.
+int CheckedOutputs()
+{
+    int mask = 0;
+    for (int i = 0; i < 4; ++i)
+        mask |= IsSet(Child(1 + i)) ? 1 << i : 0;
+    return mask;
+}
+
+void ChooseOutputs(int mask)
+{
+    for (int i = 0; i < 4; ++i)
+        SetAndRun(Child(1 + i), ((mask >> i) & 1) != 0);
+}
+
+class ActuatorPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        LiveModel().Clear();
+        savedOwnSegment = OwnSegmentId();
+        LiveModel().SetOwnSegment(kActuatorSegment);
+        savedBusId = Settings().vekPlusId;
+        Settings().vekPlusId = 1;
+        InstallProgramServices();
+        SetModelQueries({actuatorOnline, nullptr});
+        GlobalRequestQueue().Clear();
+        CommandEditor().stored = kEmptyCommandRecord;
+        AddKnownModule(LiveModel(), kActuatorSegment, 5, 11, kActuatorFirmware);
+        AddKnownModule(LiveModel(), kActuatorSegment, kTwoHundredStepTarget, 11, kActuatorFirmware);
+        AddKnownModule(LiveModel(), kActuatorSegment, kFiftyStepTarget, 11, kActuatorFirmware);
+        SetConfigWord(LiveModel(), kActuatorSegment, kTwoHundredStepTarget, 0);
+        SetConfigWord(LiveModel(), kActuatorSegment, kFiftyStepTarget, kStepModeBit);
+    }
+    void TearDown() override
+    {
+        if (Fl_Window* window = CommandEditor().ui.window)
+            window->hide();
+        GlobalRequestQueue().Clear();
+        StopSendRequestThread();
+        RemoveProgramServices();
+        InstallLiveModelLinks();
+        Settings().vekPlusId = savedBusId;
+        LiveModel().Clear();
+        SetOwnSegmentId(savedOwnSegment);
+        Pump(0.01);
+    }
+
+    // The editor as a module view opens it: M5's slot addressed to the target; OK at the end.
+    std::string Accepted(int target, std::string_view record, std::vector<ModalRobot::Step> steps)
+    {
+        CommandRecord slot = PanelRecord(record);
+        steps.push_back(Click("OK"));
+        ModalRobot robot(std::move(steps));
+        const bool accepted = ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, target, false, "T1447",
+                                                CommandEditorFlag::kSlotMode, slot, &slot);
+        EXPECT_TRUE(robot.Done());
+        return accepted ? HexText(slot) : "cancelled";
+    }
+
+    // The record shown and checked; ESC ends the editor.
+    void ExpectShown(int target, std::string_view record, const std::function<void()>& check)
+    {
+        CommandRecord slot = PanelRecord(record);
+        ModalRobot robot({[&](Fl_Window&) { check(); }, Click("ESC")});
+        EXPECT_FALSE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, target, false, "T1447",
+                                       CommandEditorFlag::kSlotMode, slot, &slot));
+        EXPECT_TRUE(robot.Done());
+    }
+
+    // The record shown, checked, and written back unchanged by OK.
+    void ExpectRoundTrip(int target, std::string_view record, const std::function<void()>& check)
+    {
+        SCOPED_TRACE(std::string(record) + " for M" + std::to_string(target));
+        int category = -2;
+        EXPECT_EQ(Accepted(target, record,
+                           {[&](Fl_Window&) {
+                               category = CommandEditor().ui.categories->GetSelectedValue();
+                               check();
+                           }}),
+                  record);
+        EXPECT_NE(category, Cat::kNone);
+    }
+
+    // The panel refuses OK with its note at the place given, and stays open until ESC.
+    void ExpectRefused(int target, std::vector<ModalRobot::Step> steps, int noteX, int noteY)
+    {
+        bool noteAtPlace = false;
+        bool boxShown = false;
+        steps.push_back([&](Fl_Window& editor) {
+            const KIVLabel* note = CommandEditor().ui.unavailableNote;
+            noteAtPlace = UnavailableNoteShown() && note->x() == noteX && note->y() == noteY;
+            FindByLabel(editor, "OK")->do_callback();
+        });
+        steps.push_back([&](Fl_Window& box) {
+            boxShown = FindByLabel(box, "T1257") != nullptr;
+            FindByLabel(box, "OK")->do_callback();
+        });
+        steps.push_back(Click("ESC"));
+        CommandRecord slot = kEmptyCommandRecord;
+        ModalRobot robot(std::move(steps));
+        EXPECT_FALSE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, target, false, "T1447",
+                                       CommandEditorFlag::kSlotMode, slot, &slot));
+        EXPECT_TRUE(robot.Done());
+        EXPECT_TRUE(noteAtPlace);
+        EXPECT_TRUE(boxShown);
+    }
+
+    int savedOwnSegment = 0;
+    int savedBusId = 0;
+};
+
+}  // namespace
+
+TEST_F(ActuatorPanelTest, OutputRecordsShowTheirModeOutputsAndTimes)
+{
+    const int t200 = kTwoHundredStepTarget;
+    ExpectRoundTrip(t200, "04 00 1E", [] {
+        EXPECT_EQ(OutputMode(), 0);
+        EXPECT_EQ(CheckedOutputs(), 0b0001);
+        EXPECT_EQ(TextOf(Child(5)), FormatRampTime(0x1E));
+    });
+    ExpectRoundTrip(t200, "05 C8 0A", [] {
+        EXPECT_EQ(OutputMode(), 1);
+        EXPECT_EQ(CheckedOutputs(), 0b0010);
+    });
+    ExpectRoundTrip(kFiftyStepTarget, "05 32 0A", [] { EXPECT_EQ(OutputMode(), 1); });
+    ExpectRoundTrip(t200, "01 FA FF", [] {
+        EXPECT_EQ(OutputMode(), 0);
+        EXPECT_EQ(CheckedOutputs(), 0b1111);
+        EXPECT_FALSE(IsSet(Child(6))) << "no ramp for all four";
+        EXPECT_FALSE(Child(5).active());
+        EXPECT_EQ(TextOf(Child(5)), "");
+    });
+    ExpectRoundTrip(t200, "01 00 00", [] {
+        EXPECT_EQ(CheckedOutputs(), 0b0011);
+        EXPECT_TRUE(IsSet(Child(6)));
+        EXPECT_EQ(TextOf(Child(5)), "0.5");
+    });
+    ExpectRoundTrip(t200, "01 FC FC", [] { EXPECT_EQ(TextOf(Child(5)), "0.0"); });
+    ExpectRoundTrip(t200, "04 FE 7F", [] {
+        EXPECT_EQ(OutputMode(), 7);
+        EXPECT_EQ(TextOf(Child(5)), "2400");
+        EXPECT_EQ(static_cast<Fl_Choice&>(Child(6)).value(), 0);
+    });
+    ExpectRoundTrip(t200, "04 E1 1E", [] {
+        EXPECT_EQ(OutputMode(), 6);
+        EXPECT_EQ(TextOf(Child(6)), "50");
+    });
+    ExpectRoundTrip(t200, "01 0A 14", [] {
+        EXPECT_EQ(OutputMode(), 3);
+        EXPECT_EQ(TextOf(Child(5)), "5.0");
+        EXPECT_EQ(TextOf(Child(6)), "10.0");
+    });
+    ExpectRoundTrip(t200, "01 F6 02", [] {
+        EXPECT_EQ(OutputMode(), 8);
+        EXPECT_TRUE(IsSet(Child(3)));
+    });
+    ExpectRoundTrip(t200, "01 F7 AF", [] {
+        EXPECT_EQ(OutputMode(), 10);
+        EXPECT_EQ(CheckedOutputs(), 0b0101);
+    });
+
+    ExpectShown(kFiftyStepTarget, "05 C8 0A", [] {
+        EXPECT_EQ(OutputMode(), 0) << "200 is no level of a 50-step target: the panel keeps its defaults";
+    });
+}
+
+TEST_F(ActuatorPanelTest, TypedOutputSettingsEncode)
+{
+    struct Case {
+        const char* name;
+        int target;
+        std::vector<ModalRobot::Step> steps;
+        const char* accepted;
+    };
+    const std::vector<Case> cases{
+        {"flicker A3, second speed, 50 %, count 5", kTwoHundredStepTarget,
+         {Choose(Cat::kFlicker), [](Fl_Window&) {
+              CheckRadioButton(GroupChild(0), 2);
+              CheckRadioButton(GroupChild(1), 1);
+              CheckRadioButton(GroupChild(2), 1);
+              Type(Child(3), "5");
+          }},
+         "03 65 FD"},
+        {"relative A2, second direction, 12.5", kTwoHundredStepTarget,
+         {Choose(Cat::kRelativeDim), [](Fl_Window&) {
+              CheckRadioButton(GroupChild(0), 1);
+              CheckRadioButton(GroupChild(1), 1);
+              Type(Child(2), "12.5");
+          }},
+         "05 19 FB"},
+        {"timer on A1 for 2400 s", kTwoHundredStepTarget,
+         {Choose(Cat::kOutput), [](Fl_Window&) {
+              SelectValue(Child(0), 7);
+              ChooseOutputs(0b0001);
+              Type(Child(5), "2400");
+          }},
+         "04 FE 7F"},
+        {"timer of 2000 s never spills into the minutes bit", kTwoHundredStepTarget,
+         {Choose(Cat::kOutput), [](Fl_Window&) {
+              SelectValue(Child(0), 7);
+              ChooseOutputs(0b0001);
+              Type(Child(5), "2000");
+          }},
+         "04 FE 7F"},
+        {"level 30 % on A4 at 50 steps", kFiftyStepTarget,
+         {Choose(Cat::kOutput), [](Fl_Window&) {
+              SelectValue(Child(0), 3);
+              ChooseOutputs(0b1000);
+              Type(Child(5), "");
+              Type(Child(6), "30");
+          }},
+         "23 0F 00"},
+        {"all four on with the ramp switched off", kTwoHundredStepTarget,
+         {Choose(Cat::kOutput), [](Fl_Window&) {
+              SelectValue(Child(0), 1);
+              ChooseOutputs(0b1111);
+              SetAndRun(Child(6), false);
+          }},
+         "01 F8 FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Accepted(c.target, "FF FF FF", c.steps), c.accepted);
+    }
+    ExpectRoundTrip(kTwoHundredStepTarget, "03 65 FD", [] {
+        EXPECT_EQ(GetCheckedRadioIndex(GroupChild(0)), 2);
+        EXPECT_EQ(GetCheckedRadioIndex(GroupChild(2)), 1);
+        EXPECT_EQ(TextOf(Child(3)), "5");
+    });
+    ExpectRoundTrip(kTwoHundredStepTarget, "05 C8 FC", [] {
+        EXPECT_EQ(GetCheckedRadioIndex(GroupChild(1)), 0);
+        EXPECT_EQ(TextOf(Child(2)), "100.0");
+    });
+}
+
+TEST_F(ActuatorPanelTest, OutputSetsTheModeCannotTakeHoldOk)
+{
+    const auto outputs = [](int mode, int mask) {
+        return std::vector<ModalRobot::Step>{Choose(Cat::kOutput), [=](Fl_Window&) {
+                                                 SelectValue(Child(0), mode);
+                                                 ChooseOutputs(mask);
+                                             }};
+    };
+    ExpectRefused(kTwoHundredStepTarget, outputs(0, 0), 90, 168);
+    ExpectRefused(kTwoHundredStepTarget, outputs(4, 0b1111), 90, 168);
+    ExpectRefused(kTwoHundredStepTarget, outputs(9, 0b0111), 100, 320);
+}
+
+TEST_F(ActuatorPanelTest, LightScenesEncodeEveryFormAndReadBack)
+{
+    enum { kModes = 0, kScenes = 1, kTargets = 2, kSet = 3, kRamp = 4, kNoRamp = 5 };
+    struct Case {
+        const char* record;
+        std::function<void()> type;
+    };
+    const Case cases[] = {
+        {"10 32 06", [] {
+             SetAndRun(*GroupChild(kSet).child(0), true);
+             SetAndRun(*GroupChild(kSet).child(1), true);
+             SelectItem(Child(kScenes), 2);
+             Type(Child(kRamp), "2");
+         }},
+        {"10 90 FF", [] {
+             SelectValue(Child(kModes), 1);
+             SetAndRun(*GroupChild(kSet).child(0), true);
+             SetAndRun(Child(kNoRamp), true);
+         }},
+        {"10 04 81", [] {
+             CheckRadioButton(GroupChild(kTargets), 1);
+             SetAndRun(*GroupChild(kSet).child(0), true);
+             SetAndRun(*GroupChild(kSet).child(7), true);
+             SelectItem(Child(kScenes), 4);
+         }},
+        {"10 FF 09", [] {
+             SelectValue(Child(kModes), 2);
+             SelectItem(Child(kScenes), 9);
+         }},
+        {"10 1F 00", [] {
+             SetAndRun(*GroupChild(kSet).child(0), true);
+             SelectItem(Child(kScenes), 10);
+             Type(Child(kRamp), "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kLightScene), [&](Fl_Window&) { c.type(); }}),
+                  c.record);
+        ExpectRoundTrip(kTwoHundredStepTarget, c.record, [] {});
+    }
+    ExpectRoundTrip(kTwoHundredStepTarget, "10 90 FF", [] {
+        EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(kModes)).GetSelectedValue(), 1);
+        EXPECT_FALSE(GroupChild(kTargets).child(1)->active()) << "mode 1 has no relays form";
+        EXPECT_TRUE(IsSet(*GroupChild(kSet).child(0)));
+        EXPECT_TRUE(IsSet(Child(kNoRamp)));
+        EXPECT_FALSE(Child(kRamp).active());
+    });
+    ExpectRoundTrip(kTwoHundredStepTarget, "10 1F 05", [] {
+        EXPECT_EQ(static_cast<Fl_Choice&>(Child(kScenes)).value(), 10);
+        EXPECT_EQ(TextOf(Child(kRamp)), FormatRampTime(5));
+    });
+    ExpectRoundTrip(kTwoHundredStepTarget, "10 FF 03", [] {
+        EXPECT_EQ(static_cast<Fl_Choice&>(Child(kScenes)).value(), 3);
+        EXPECT_STREQ(static_cast<Fl_Choice&>(Child(kScenes)).text(), "T1336 4");
+    });
+    ExpectRefused(kTwoHundredStepTarget, {Choose(Cat::kLightScene)}, 90, 224);
+}
+
+TEST_F(ActuatorPanelTest, TheThirdSceneOutputFollowsTheTargetsFirmware)
+{
+    struct Case {
+        std::int32_t firmware;
+        const char* label;
+        bool active;
+    };
+    const Case cases[] = {
+        {0x160101, "T275 3/4", true},
+        {0x160100, "T275 3", true},
+        {0x100601, "T275 3", true},
+        {0x100600, "T275 3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label + std::to_string(c.firmware));
+        AddKnownModule(LiveModel(), kActuatorSegment, 11, 11, c.firmware);
+        std::string label;
+        bool active = false;
+        std::string scene;
+        Accepted(11, "10 10 00", {[&](Fl_Window&) {
+                     Fl_Widget& third = *GroupChild(3).child(2);
+                     label = third.label();
+                     active = third.active() != 0;
+                     scene = static_cast<Fl_Choice&>(Child(1)).text(0);
+                 }});
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(active, c.active);
+        EXPECT_EQ(scene, "T1337 1");
+    }
+}
