@@ -560,6 +560,17 @@ std::array<int, kMotorPairs> DecodeMotorRelayPairs(const CommandRecord& record)
     return items;
 }
 
+MotorForm MotorFormOfCommand(const CommandRecord& record)
+{
+    switch (record[0]) {
+    case Code::kRelayStates: return MotorForm::RelayPairs;
+    case Code::kOutputs: return MotorForm::Outputs;
+    case Code::kShutterGroup: return MotorForm::ShutterGroup;
+    case Code::kShutterExtended: return MotorForm::Extended;
+    default: return MotorForm::Other;
+    }
+}
+
 std::optional<CommandRecord> EncodeMotorOutputAction(int action, int runOutput, int runMs)
 {
     switch (action) {
@@ -684,6 +695,11 @@ std::array<int, kRelayCount> DecodeRelayStates(const CommandRecord& record)
     for (int i = 0; i < kRelayCount; ++i)
         states[static_cast<std::size_t>(i)] = (record[1] >> i & 1) * 2 + (record[2] >> i & 1);
     return states;
+}
+
+bool IsRelayStatesCommand(const CommandRecord& record)
+{
+    return record[0] == Code::kRelayStates;
 }
 
 CommandRecord EncodeRelayMask(int mask)

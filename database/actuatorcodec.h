@@ -127,6 +127,10 @@ inline constexpr int kRelayPairItems = 5;
 CommandRecord EncodeMotorRelayPairs(const std::array<int, kMotorPairs>& items);
 std::array<int, kMotorPairs> DecodeMotorRelayPairs(const CommandRecord& record);
 
+// The motor command forms, by code.
+enum class MotorForm { RelayPairs, Outputs, ShutterGroup, Extended, Other };
+MotorForm MotorFormOfCommand(const CommandRecord& record);
+
 inline constexpr int kMotorOutputActions = 5;
 inline constexpr int kMotorRunAction = 4;
 // Action 0-3 on outputs 1 and 2, or 4: output 1 or 2 (runOutput 0, 1) runs for runMs.
@@ -173,6 +177,7 @@ inline constexpr int kRelayStates = 4;   // 0 "---" leaves the relay alone
 CommandRecord EncodeRelayStates(const std::array<int, kRelayCount>& states);
 std::array<int, kRelayCount> DecodeRelayStates(const CommandRecord& record);
 CommandRecord EncodeRelayMask(int mask);
+bool IsRelayStatesCommand(const CommandRecord& record);
 // True for the mask form, whose parameter 2 is the mask.
 bool IsRelayMaskCommand(const CommandRecord& record);
 

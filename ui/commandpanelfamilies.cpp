@@ -12,7 +12,7 @@ struct FamilyRow {
     CommandPanelFamily (*family)();
 };
 
-constexpr std::array<FamilyRow, 9> kBuiltFamilies{{
+constexpr std::array<FamilyRow, 12> kBuiltFamilies{{
     {Cat::kDynamicGroup, DynamicGroupPanelFamily},
     {Cat::kThreshold, ThresholdPanelFamily},
     {Cat::kCounting, CountingPanelFamily},
@@ -22,6 +22,9 @@ constexpr std::array<FamilyRow, 9> kBuiltFamilies{{
     {Cat::kFlicker, FlickerPanelFamily},
     {Cat::kRelativeDim, RelativeDimPanelFamily},
     {Cat::kLightScene, LightScenePanelFamily},
+    {Cat::kMotor, MotorPanelFamily},
+    {Cat::kRelay, RelayPanelFamily},
+    {Cat::kRelayTimer, RelayTimerPanelFamily},
 }};
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

@@ -30,3 +30,6 @@ CommandPanelFamily OutputPanelFamily();
 CommandPanelFamily FlickerPanelFamily();
 CommandPanelFamily RelativeDimPanelFamily();
 CommandPanelFamily LightScenePanelFamily();
+CommandPanelFamily MotorPanelFamily();
+CommandPanelFamily RelayPanelFamily();
+CommandPanelFamily RelayTimerPanelFamily();

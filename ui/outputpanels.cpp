@@ -573,7 +573,7 @@ Fl_Group* AddRadioRow(int height, std::initializer_list<std::pair<int, std::stri
     return section;
 }
 
-enum DimPanelChild { kOutputRadios = 0, kSpeedRadios = 1, kDepthRadios = 2, kFlickerCount = 3, kRelativeRadios = 1, kRelativePercent = 2 };
+enum DimPanelChild { kDimOutputRadiosChild = 0, kFlickerSpeedChild = 1, kFlickerDepthChild = 2, kFlickerCountChild = 3, kRelativeDirectionChild = 1, kRelativePercentChild = 2 };
 
 void NormaliseFlickerCount(Fl_Widget* input, void*)
 {
@@ -608,20 +608,20 @@ int CheckedIn(Fl_Group& panel, int child)
 void EncodeFlickerPanel(Fl_Group& panel, CommandRecord& record)
 {
     FlickerSettings s;
-    s.output = CheckedIn(panel, kOutputRadios) + 1;
-    s.speed = CheckedIn(panel, kSpeedRadios);
-    s.depth = CheckedIn(panel, kDepthRadios);
-    s.count = static_cast<int>(GetInputDouble(static_cast<Fl_Input*>(panel.child(kFlickerCount)), 0));
+    s.output = CheckedIn(panel, kDimOutputRadiosChild) + 1;
+    s.speed = CheckedIn(panel, kFlickerSpeedChild);
+    s.depth = CheckedIn(panel, kFlickerDepthChild);
+    s.count = static_cast<int>(GetInputDouble(static_cast<Fl_Input*>(panel.child(kFlickerCountChild)), 0));
     record = EncodeFlicker(s);
 }
 
 void DecodeFlickerPanel(Fl_Group& panel, const CommandRecord& record)
 {
     const FlickerSettings s = DecodeFlicker(record);
-    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kOutputRadios)), s.output - 1);
-    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kSpeedRadios)), s.speed);
-    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kDepthRadios)), s.depth);
-    static_cast<Fl_Input*>(panel.child(kFlickerCount))->value(std::to_string(s.count).c_str());
+    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kDimOutputRadiosChild)), s.output - 1);
+    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kFlickerSpeedChild)), s.speed);
+    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kFlickerDepthChild)), s.depth);
+    static_cast<Fl_Input*>(panel.child(kFlickerCountChild))->value(std::to_string(s.count).c_str());
 }
 
 Fl_Group* BuildRelativeDimPanel()
@@ -643,14 +643,14 @@ Fl_Group* BuildRelativeDimPanel()
 
 Fl_Input& RelativePercentInput(Fl_Group& panel)
 {
-    return static_cast<Fl_Input&>(*panel.child(kRelativePercent));
+    return static_cast<Fl_Input&>(*panel.child(kRelativePercentChild));
 }
 
 void EncodeRelativeDimPanel(Fl_Group& panel, CommandRecord& record)
 {
     RelativeDimSettings s;
-    s.output = CheckedIn(panel, kOutputRadios) + 1;
-    s.direction = CheckedIn(panel, kRelativeRadios);
+    s.output = CheckedIn(panel, kDimOutputRadiosChild) + 1;
+    s.direction = CheckedIn(panel, kRelativeDirectionChild);
     s.percent = GetInputDouble(&RelativePercentInput(panel), 0);
     record = EncodeRelativeDim(s);
 }
@@ -658,9 +658,9 @@ void EncodeRelativeDimPanel(Fl_Group& panel, CommandRecord& record)
 void DecodeRelativeDimPanel(Fl_Group& panel, const CommandRecord& record)
 {
     const RelativeDimSettings s = DecodeRelativeDim(record);
-    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kOutputRadios)), s.output - 1);
+    CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kDimOutputRadiosChild)), s.output - 1);
     if (s.direction >= 0)
-        CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kRelativeRadios)), s.direction);
+        CheckRadioButton(static_cast<Fl_Group&>(*panel.child(kRelativeDirectionChild)), s.direction);
     SetInputDouble(&RelativePercentInput(panel), s.percent, kNoInputValue, "%.1f");
 }
 

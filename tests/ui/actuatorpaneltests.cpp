@@ -18,6 +18,10 @@
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
 #include "database/modelcomponents.h"
+#include "database/moduleareas.h"
+#include "database/moduledata.h"
+#include "database/moduleitem.h"
+#include "database/actuatorcodec.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
@@ -111,7 +115,7 @@ ModalRobot::Step Choose(int category)
     return [category](Fl_Window&) { SelectValue(*CommandEditor().ui.categories, category); };
 }
 
-int OutputMode()
+int SelectedOutputModeItem()
 {
     return static_cast<KIVIndexChoice&>(Child(0)).GetSelectedValue();
 }
@@ -236,17 +240,17 @@ TEST_F(ActuatorPanelTest, OutputRecordsShowTheirModeOutputsAndTimes)
 {
     const int t200 = kTwoHundredStepTarget;
     ExpectRoundTrip(t200, "04 00 1E", [] {
-        EXPECT_EQ(OutputMode(), 0);
+        EXPECT_EQ(SelectedOutputModeItem(), 0);
         EXPECT_EQ(CheckedOutputs(), 0b0001);
         EXPECT_EQ(TextOf(Child(5)), FormatRampTime(0x1E));
     });
     ExpectRoundTrip(t200, "05 C8 0A", [] {
-        EXPECT_EQ(OutputMode(), 1);
+        EXPECT_EQ(SelectedOutputModeItem(), 1);
         EXPECT_EQ(CheckedOutputs(), 0b0010);
     });
-    ExpectRoundTrip(kFiftyStepTarget, "05 32 0A", [] { EXPECT_EQ(OutputMode(), 1); });
+    ExpectRoundTrip(kFiftyStepTarget, "05 32 0A", [] { EXPECT_EQ(SelectedOutputModeItem(), 1); });
     ExpectRoundTrip(t200, "01 FA FF", [] {
-        EXPECT_EQ(OutputMode(), 0);
+        EXPECT_EQ(SelectedOutputModeItem(), 0);
         EXPECT_EQ(CheckedOutputs(), 0b1111);
         EXPECT_FALSE(IsSet(Child(6))) << "no ramp for all four";
         EXPECT_FALSE(Child(5).active());
@@ -259,30 +263,30 @@ TEST_F(ActuatorPanelTest, OutputRecordsShowTheirModeOutputsAndTimes)
     });
     ExpectRoundTrip(t200, "01 FC FC", [] { EXPECT_EQ(TextOf(Child(5)), "0.0"); });
     ExpectRoundTrip(t200, "04 FE 7F", [] {
-        EXPECT_EQ(OutputMode(), 7);
+        EXPECT_EQ(SelectedOutputModeItem(), 7);
         EXPECT_EQ(TextOf(Child(5)), "2400");
         EXPECT_EQ(static_cast<Fl_Choice&>(Child(6)).value(), 0);
     });
     ExpectRoundTrip(t200, "04 E1 1E", [] {
-        EXPECT_EQ(OutputMode(), 6);
+        EXPECT_EQ(SelectedOutputModeItem(), 6);
         EXPECT_EQ(TextOf(Child(6)), "50");
     });
     ExpectRoundTrip(t200, "01 0A 14", [] {
-        EXPECT_EQ(OutputMode(), 3);
+        EXPECT_EQ(SelectedOutputModeItem(), 3);
         EXPECT_EQ(TextOf(Child(5)), "5.0");
         EXPECT_EQ(TextOf(Child(6)), "10.0");
     });
     ExpectRoundTrip(t200, "01 F6 02", [] {
-        EXPECT_EQ(OutputMode(), 8);
+        EXPECT_EQ(SelectedOutputModeItem(), 8);
         EXPECT_TRUE(IsSet(Child(3)));
     });
     ExpectRoundTrip(t200, "01 F7 AF", [] {
-        EXPECT_EQ(OutputMode(), 10);
+        EXPECT_EQ(SelectedOutputModeItem(), 10);
         EXPECT_EQ(CheckedOutputs(), 0b0101);
     });
 
     ExpectShown(kFiftyStepTarget, "05 C8 0A", [] {
-        EXPECT_EQ(OutputMode(), 0) << "200 is no level of a 50-step target: the panel keeps its defaults";
+        EXPECT_EQ(SelectedOutputModeItem(), 0) << "200 is no level of a 50-step target: the panel keeps its defaults";
     });
 }
 
@@ -456,4 +460,169 @@ TEST_F(ActuatorPanelTest, TheThirdSceneOutputFollowsTheTargetsFirmware)
         EXPECT_EQ(active, c.active);
         EXPECT_EQ(scene, "T1337 1");
     }
+}
+
+TEST_F(ActuatorPanelTest, MotorCommandsOfEverySubMode)
+{
+    enum { kModes = 0 };
+    const auto subMode = [](int n) { return [n](Fl_Window&) { CheckRadioButton(GroupChild(kModes), n); }; };
+    struct Case {
+        const char* name;
+        int target;
+        std::vector<ModalRobot::Step> steps;
+        const char* accepted;
+    };
+    const std::vector<Case> cases{
+        {"motor 1 down, motor 3 group", kTwoHundredStepTarget,
+         {Choose(Cat::kMotor), subMode(0), [](Fl_Window&) {
+              SelectItem(Child(1), 2);
+              SelectItem(Child(3), 4);
+          }},
+         "13 13 12"},
+        {"M1+2 as relay pairs", kTwoHundredStepTarget,
+         {Choose(Cat::kMotor), subMode(2), [](Fl_Window&) {
+              SelectValue(Child(1), 3);
+              SelectValue(Child(2), 2);
+          }},
+         "13 0F 0A"},
+        {"M3 position 101", kTwoHundredStepTarget,
+         {Choose(Cat::kMotor), subMode(2), [](Fl_Window&) {
+              SelectValue(Child(1), 5);
+              SelectValue(Child(2), 5);
+              Type(Child(3), "101");
+          }},
+         "1A 15 32"},
+        {"all motors to the end", kTwoHundredStepTarget,
+         {Choose(Cat::kMotor), subMode(2), [](Fl_Window&) {
+              SelectValue(Child(1), 4);
+              SelectValue(Child(2), 7);
+          }},
+         "1A 94 00"},
+        {"motors 1 and 2, function 3", kTwoHundredStepTarget,
+         {Choose(Cat::kMotor), subMode(3), [](Fl_Window&) {
+              SetAndRun(Child(1), true);
+              SetAndRun(Child(2), true);
+              SelectValue(Child(5), 3);
+              Type(Child(6), "55");
+              Type(Child(7), "100");
+          }},
+         "24 33 5A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Accepted(c.target, "FF FF FF", c.steps), c.accepted);
+    }
+    for (const auto& [ms, record] : {std::pair{"1000", "04 E9 06"}, {"2500", "04 E9 09"}, {"30000", "04 EE 20"}}) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                           {Choose(Cat::kMotor), subMode(1), [ms = ms](Fl_Window&) {
+                                SelectValue(Child(1), kMotorRunAction);
+                                Type(Child(3), ms);
+                            }}),
+                  record);
+    }
+    ExpectRefused(kTwoHundredStepTarget,
+                  {Choose(Cat::kMotor), subMode(1), [](Fl_Window&) {
+                       SelectValue(Child(1), kMotorRunAction);
+                       Type(Child(3), "");
+                   }},
+                  90, 264);
+
+    ExpectRoundTrip(kTwoHundredStepTarget, "1A 15 32", [] {
+        EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(2)).GetSelectedValue(), kShutterPositionAction);
+        EXPECT_EQ(TextOf(Child(3)), "100");
+    });
+    ExpectRoundTrip(kTwoHundredStepTarget, "1A 94 00",
+                    [] { EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(2)).GetSelectedValue(), 7); });
+    ExpectRoundTrip(kTwoHundredStepTarget, "24 33 5A", [] {
+        EXPECT_EQ(TextOf(Child(6)), "50");
+        EXPECT_EQ(TextOf(Child(7)), "100");
+    });
+    ExpectRoundTrip(kTwoHundredStepTarget, "01 E4 00",
+                    [] { EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(1)).GetSelectedValue(), 1); });
+
+    PPortRecord pport{};
+    pport.relayPart = 1;
+    pport.shutterMode1To4 = 1;
+    ModuleData& source = *LiveModel().GetModuleUnlocked(kActuatorSegment, 5);
+    source.items[Item::kPPort].MarkEdited(false);
+    source.SetPPortConfig(pport);
+    ExpectRoundTrip(kTwoHundredStepTarget, "13 13 12", [] {
+        EXPECT_EQ(GetCheckedRadioIndex(GroupChild(0)), 0) << "the source drives motors with its relays";
+        const int items[] = {2, 0, 4, 0};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(static_cast<Fl_Choice&>(Child(1 + k)).value(), items[k]);
+    });
+
+    AddKnownModule(LiveModel(), kActuatorSegment, 12, 25, kActuatorFirmware);
+    EXPECT_EQ(Accepted(12, "FF FF FF",
+                       {Choose(Cat::kMotor), subMode(3), [](Fl_Window&) {
+                            EXPECT_FALSE(Child(1).visible()) << "a single-motor target hides the motor choice";
+                            SetAndRun(Child(1), true);
+                            Type(Child(6), "");
+                        }}),
+              "24 18 FF");
+    ExpectRoundTrip(12, "24 18 FF", [] { EXPECT_EQ(TextOf(Child(6)), ""); });
+}
+
+TEST_F(ActuatorPanelTest, RelayStatesMasksAndTimes)
+{
+    const auto rowState = [](int relay) { return GetCheckedRadioIndex(GroupChild(9 + relay)); };
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kRelay), [](Fl_Window&) {
+                            CheckRadioButton(GroupChild(9), 2);
+                            CheckRadioButton(GroupChild(16), 3);
+                        }}),
+              "13 81 80");
+    ExpectRoundTrip(kTwoHundredStepTarget, "13 81 80", [&] {
+        EXPECT_EQ(rowState(0), 2);
+        EXPECT_EQ(rowState(7), 3);
+        for (int relay = 1; relay < 7; ++relay)
+            EXPECT_EQ(rowState(relay), 0);
+    });
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kRelay), [](Fl_Window&) {
+                            CheckRadioButton(GroupChild(0), 1);
+                            SetAndRun(Child(9), true);
+                            SetAndRun(Child(11), true);
+                        }}),
+              "01 F4 05");
+    ExpectRoundTrip(kTwoHundredStepTarget, "01 F4 05", [] {
+        EXPECT_EQ(GetCheckedRadioIndex(GroupChild(0)), 1);
+        EXPECT_TRUE(IsSet(Child(11)));
+    });
+
+    enum { kChecks = 0, kMinutes = 2, kSeconds = 3, kMillis = 4 };
+    const auto fields = [] {
+        return TextOf(Child(kMinutes)) + "|" + TextOf(Child(kSeconds)) + "|" + TextOf(Child(kMillis));
+    };
+    const auto step = [](const char* label) { FindByLabel(*CommandEditor().ui.window, label)->do_callback(); };
+    std::vector<std::string> shown;
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kRelayTimer), [&](Fl_Window&) {
+                            SetAndRun(*GroupChild(kChecks).child(0), true);
+                            SetAndRun(*GroupChild(kChecks).child(1), true);
+                            Type(Child(kSeconds), "1");
+                            Type(Child(kMillis), "500");
+                            step("<");
+                            shown.push_back(fields());
+                            step(">");
+                            step(">");
+                            shown.push_back(fields());
+                            step("<");
+                            Type(Child(kSeconds), "");
+                            Type(Child(kMillis), "");
+                            step("<");
+                            shown.push_back(fields());
+                            step(">");
+                            shown.push_back(fields());
+                            Type(Child(kSeconds), "1");
+                            Type(Child(kMillis), "500");
+                        }}),
+              "14 29 03");
+    EXPECT_EQ(shown, (std::vector<std::string>{"|1|440", "|1|560", "4||960", "||"}));
+    ExpectRoundTrip(kTwoHundredStepTarget, "14 29 03", [&] { EXPECT_EQ(fields(), "0|1|500"); });
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kRelayTimer), [](Fl_Window&) { Type(Child(kMillis), "945"); }}),
+              "14 20 00") << "a tie takes the higher code";
 }
