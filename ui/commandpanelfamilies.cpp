@@ -12,7 +12,7 @@ struct FamilyRow {
     CommandPanelFamily (*family)();
 };
 
-constexpr std::array<FamilyRow, 12> kBuiltFamilies{{
+constexpr std::array<FamilyRow, 13> kBuiltFamilies{{
     {Cat::kDynamicGroup, DynamicGroupPanelFamily},
     {Cat::kThreshold, ThresholdPanelFamily},
     {Cat::kCounting, CountingPanelFamily},
@@ -25,6 +25,7 @@ constexpr std::array<FamilyRow, 12> kBuiltFamilies{{
     {Cat::kMotor, MotorPanelFamily},
     {Cat::kRelay, RelayPanelFamily},
     {Cat::kRelayTimer, RelayTimerPanelFamily},
+    {Cat::kRegulator, RegulatorPanelFamily},
 }};
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

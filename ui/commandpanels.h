@@ -33,3 +33,4 @@ CommandPanelFamily LightScenePanelFamily();
 CommandPanelFamily MotorPanelFamily();
 CommandPanelFamily RelayPanelFamily();
 CommandPanelFamily RelayTimerPanelFamily();
+CommandPanelFamily RegulatorPanelFamily();

@@ -25,9 +25,11 @@
 #include "database/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
 #include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -160,6 +162,12 @@ protected:
     {
         if (Fl_Window* window = CommandEditor().ui.window)
             window->hide();
+        // The editor's window outlives the test: the next use starts on no category, as a first use does.
+        if (KIVIndexChoice* categories = CommandEditor().ui.categories) {
+            categories->SelectValue(Cat::kNone);
+            categories->do_callback();
+        }
+        CommandEditor().stored = kEmptyCommandRecord;
         GlobalRequestQueue().Clear();
         StopSendRequestThread();
         RemoveProgramServices();
@@ -174,7 +182,11 @@ protected:
     std::string Accepted(int target, std::string_view record, std::vector<ModalRobot::Step> steps)
     {
         CommandRecord slot = PanelRecord(record);
-        steps.push_back(Click("OK"));
+        steps.push_back([](Fl_Window& editor) {
+            // The note would answer OK with a message box; the test fails instead of waiting on it.
+            ASSERT_FALSE(UnavailableNoteShown()) << "the panel refuses OK";
+            FindByLabel(editor, "OK")->do_callback();
+        });
         ModalRobot robot(std::move(steps));
         const bool accepted = ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, target, false, "T1447",
                                                 CommandEditorFlag::kSlotMode, slot, &slot);
@@ -625,4 +637,88 @@ TEST_F(ActuatorPanelTest, RelayStatesMasksAndTimes)
     EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
                        {Choose(Cat::kRelayTimer), [](Fl_Window&) { Type(Child(kMillis), "945"); }}),
               "14 20 00") << "a tie takes the higher code";
+}
+
+TEST_F(ActuatorPanelTest, RegulatorFunctionsAndValuesInTheSourcesUnit)
+{
+    // M5's variables: 1 a temperature (tenths), 2 a humidity, 8 a plain value.
+    {
+        auto lock = LiveModel().Lock();
+        ModuleData& source = *LiveModel().GetModuleUnlocked(kActuatorSegment, 5);
+        VariablesRecord variables;
+        source.GetVariables(variables);
+        variables.item6 = {13, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(source.SetVariables(variables));
+    }
+    SetConfigWord(LiveModel(), kActuatorSegment, 5, 0);
+    const auto regulatorSources = [](std::uint8_t first, std::uint8_t second) {
+        auto lock = LiveModel().Lock();
+        ModuleData& source = *LiveModel().GetModuleUnlocked(kActuatorSegment, 5);
+        RegulatorRecord record{};
+        ASSERT_TRUE(source.GetRegulators(record));
+        record.regulators[0].byte8 = first;
+        record.regulators[1].byte8 = second;
+        ASSERT_TRUE(source.SetRegulators(record));
+    };
+    regulatorSources(0, 7);   // temperature, plain value
+
+    enum { kRadios = 0, kFunctions = 1, kParameter = 2, kPercent = 3 };
+    const auto regulator = [](int r) { return [r](Fl_Window&) { CheckRadioButton(GroupChild(kRadios), r); }; };
+    const auto function = [](int f) { return [f](Fl_Window&) { SelectValue(Child(kFunctions), f); }; };
+    const auto typeValue = [](const char* text) { return [text](Fl_Window&) { Type(Child(kParameter), text); }; };
+    struct Case {
+        const char* name;
+        int target;
+        std::vector<ModalRobot::Step> steps;
+        const char* accepted;
+    };
+    const std::vector<Case> cases{
+        {"regulator 2, function 3, \"2\"", kTwoHundredStepTarget,
+         {Choose(Cat::kRegulator), regulator(1), function(3), [](Fl_Window&) { SelectItem(Child(kParameter), 1); }},
+         "1E 4F 81"},
+        {"regulator 1, function 4, \"4\"", kTwoHundredStepTarget,
+         {Choose(Cat::kRegulator), function(4), [](Fl_Window&) { SelectItem(Child(kParameter), 3); }}, "1E 0F 03"},
+        {"50 % at 200 steps", kTwoHundredStepTarget,
+         {Choose(Cat::kRegulator), function(5), [](Fl_Window&) {
+              SetAndRun(Child(kParameter), true);
+              Type(Child(kPercent), "50");
+          }},
+         "1E 07 64"},
+        {"50 % at 50 steps", kFiftyStepTarget,
+         {Choose(Cat::kRegulator), function(5), [](Fl_Window&) {
+              SetAndRun(Child(kParameter), true);
+              Type(Child(kPercent), "50");
+          }},
+         "1E 07 19"},
+        {"-12.5 from the temperature", kTwoHundredStepTarget,
+         {Choose(Cat::kRegulator), function(0), typeValue("-12.5")}, "1E 18 7D"},
+        {"1500 from the plain value", kTwoHundredStepTarget,
+         {Choose(Cat::kRegulator), regulator(1), function(1), typeValue("1500")}, "1E 61 F4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Accepted(c.target, "FF FF FF", c.steps), c.accepted);
+    }
+    ExpectShown(kTwoHundredStepTarget, "1E 10 00", [] {
+        EXPECT_EQ(static_cast<KIVInput&>(Child(kParameter)).unitText, GetUnitSymbol(1)) << "regulator 1 reads a temperature";
+        EXPECT_EQ(TextOf(Child(kParameter)), "") << "a zero value shows empty";
+    });
+
+    ExpectRoundTrip(kTwoHundredStepTarget, "1E 18 7D", [] { EXPECT_EQ(TextOf(Child(kParameter)), "-12.5"); });
+    ExpectRoundTrip(kTwoHundredStepTarget, "1E 61 F4", [] { EXPECT_EQ(TextOf(Child(kParameter)), "1500.0"); });
+    ExpectRoundTrip(kFiftyStepTarget, "1E 07 19", [] {
+        EXPECT_TRUE(IsSet(Child(kParameter)));
+        EXPECT_EQ(TextOf(Child(kPercent)), "50.0");
+    });
+    ExpectRoundTrip(kTwoHundredStepTarget, "1E 4F FF", [] {
+        EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(kFunctions)).GetSelectedValue(), 6) << "no percentage form";
+    });
+
+    ExpectRefused(kTwoHundredStepTarget, {Choose(Cat::kRegulator), function(0), typeValue("300")}, 90, 168);
+    ExpectRefused(kTwoHundredStepTarget, {Choose(Cat::kRegulator), regulator(1), function(1), typeValue("500")}, 90, 168);
+
+    regulatorSources(1, 7);   // humidity
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kRegulator), function(1), typeValue("40")}),
+              "1E 20 50");
+    ExpectRoundTrip(kTwoHundredStepTarget, "1E 20 50", [] { EXPECT_EQ(TextOf(Child(kParameter)), "40.0"); });
 }
