@@ -722,3 +722,35 @@ TEST_F(ActuatorPanelTest, RegulatorFunctionsAndValuesInTheSourcesUnit)
               "1E 20 50");
     ExpectRoundTrip(kTwoHundredStepTarget, "1E 20 50", [] { EXPECT_EQ(TextOf(Child(kParameter)), "40.0"); });
 }
+
+TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)
+{
+    const int categories[] = {Cat::kOutput,     Cat::kFlicker, Cat::kRelativeDim, Cat::kLightScene,
+                              Cat::kMotor,      Cat::kRegulator, Cat::kRelay,     Cat::kRelayTimer};
+    for (int category : categories) {
+        SCOPED_TRACE(category);
+        GlobalRequestQueue().Clear();
+        CommandRecord encoded = kEmptyCommandRecord;
+        bool offered = false;
+        ModalRobot robot({[&](Fl_Window& editor) {
+                              offered = CommandEditor().ui.categories->SelectValue(category) != 0;
+                              CommandEditor().ui.categories->do_callback();
+                              if (category == Cat::kOutput || category == Cat::kLightScene)
+                                  SetAndRun(category == Cat::kOutput ? Child(1) : *GroupChild(3).child(0), true);
+                              ASSERT_FALSE(UnavailableNoteShown());
+                              EncodeCommandFromEditor(encoded);
+                              FindByLabel(editor, "T1447")->do_callback();
+                          },
+                          Click("ESC")});
+        CommandRecord output{};
+        ShowCommandEditor(kActuatorSegment, kTwoHundredStepTarget, kActuatorSegment, kTwoHundredStepTarget, false,
+                          "T1772", CommandEditorFlag::kProgramSource, output, nullptr);
+        EXPECT_TRUE(robot.Done());
+        EXPECT_TRUE(offered);
+        const auto entries = GlobalRequestQueue().TableEntries(0);
+        ASSERT_EQ(entries.size(), 1u);
+        const auto& bytes = entries[0].telegram.bytes;
+        EXPECT_EQ(HexText(std::span(bytes).subspan(5, 3)), HexText(encoded));
+        EXPECT_NE(HexText(encoded), "FF FF FF");
+    }
+}
