@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Group.H>
@@ -95,12 +96,14 @@ void ClearModeWidgets()
     w.slider = nullptr;
 }
 
+// The colour chooser rebuilds the widgets from its own callback, so they go at the next turn
+// of the event loop rather than at once.
 void RemovePanelChildrenFrom(Fl_Group& panel, int first)
 {
     while (panel.children() > first) {
         Fl_Widget* extra = panel.child(panel.children() - 1);
         panel.remove(extra);
-        delete extra;
+        Fl::delete_widget(extra);
     }
 }
 

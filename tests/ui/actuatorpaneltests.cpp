@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
@@ -135,6 +136,19 @@ void ChooseOutputs(int mask)
 {
     for (int i = 0; i < 4; ++i)
         SetAndRun(Child(1 + i), ((mask >> i) & 1) != 0);
+}
+
+// The colour chooser of the colour mode, after the four output check buttons and its title.
+Fl_Color_Chooser& Chooser()
+{
+    return static_cast<Fl_Color_Chooser&>(Child(6));
+}
+
+// Switches the chooser's display as its own mode choice does; the panel rebuilds.
+void ChooseColourDisplay(int mode)
+{
+    Chooser().mode(mode);
+    Chooser().do_callback();
 }
 
 class ActuatorPanelTest : public ::testing::Test {
@@ -348,6 +362,23 @@ TEST_F(ActuatorPanelTest, TypedOutputSettingsEncode)
               Type(Child(6), "30");
           }},
          "23 0F 00"},
+        {"colour on A2 shown as HSV sends the saturation", kTwoHundredStepTarget,
+         {Choose(Cat::kOutput), [](Fl_Window&) {
+              SelectValue(Child(0), 9);
+              ChooseOutputs(0b0010);
+              ChooseColourDisplay(3);
+              Chooser().rgb(1.0, 0.5, 0.5);
+          }},
+         "05 64 01"},
+        {"colour on A2 shown as bytes sends the green part", kTwoHundredStepTarget,
+         {Choose(Cat::kOutput), [](Fl_Window&) {
+              SelectValue(Child(0), 9);
+              ChooseOutputs(0b0010);
+              Chooser().rgb(1.0, 0.25, 0.5);
+              ChooseColourDisplay(1);
+              EXPECT_EQ(Child(1).y(), 150) << "A1 moves to the red row";
+          }},
+         "05 32 01"},
         {"all four on with the ramp switched off", kTwoHundredStepTarget,
          {Choose(Cat::kOutput), [](Fl_Window&) {
               SelectValue(Child(0), 1);
