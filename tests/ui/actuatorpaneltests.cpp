@@ -752,6 +752,11 @@ TEST_F(ActuatorPanelTest, RegulatorFunctionsAndValuesInTheSourcesUnit)
     EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kRegulator), function(1), typeValue("40")}),
               "1E 20 50");
     ExpectRoundTrip(kTwoHundredStepTarget, "1E 20 50", [] { EXPECT_EQ(TextOf(Child(kParameter)), "40.0"); });
+
+    regulatorSources(7, 1);   // the plain value on regulator 1
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kRegulator), function(1), typeValue("1500")}),
+              "1E 21 F4");
+    ExpectRoundTrip(kTwoHundredStepTarget, "1E 21 F4", [] { EXPECT_EQ(TextOf(Child(kParameter)), "1500.0"); });
 }
 
 TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)
