@@ -213,6 +213,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1329, " %d %d"}, // the source of a threshold of a register: threshold and register numbers
     {1330, " %d"},    // the source variable of a regulator: its number
     {1336, " %d"},    // a threshold register of the threshold commands: its number
+    {1337, " %d"},    // a light scene of the light-scene commands: its number
     {1414, " %d"},    // a sum of the status messages: its number
     {1415, " %d"},    // an input of the status messages: its number
     {1434, " %d"},    // a threshold of the threshold commands: its number

@@ -170,3 +170,17 @@ inline constexpr std::uint8_t kS0 = 0x28;
 inline constexpr std::uint8_t kS0Channels = 0x0B;
 inline constexpr std::uint8_t kAllS0Channels = 0x0F;
 }  // namespace PeripheryCode
+// Command bytes of the actuator commands a command slot holds (record byte 0).
+namespace ActuatorCommand {
+inline constexpr std::uint8_t kOutputs = 0x01;         // several outputs, relay sets and motor outputs
+inline constexpr std::uint8_t kOutputA3 = 0x03;
+inline constexpr std::uint8_t kOutputA1 = 0x04;
+inline constexpr std::uint8_t kOutputA2 = 0x05;
+inline constexpr std::uint8_t kLightScene = 0x10;
+inline constexpr std::uint8_t kRelayStates = 0x13;
+inline constexpr std::uint8_t kRelayTimer = 0x14;
+inline constexpr std::uint8_t kShutterGroup = 0x1A;
+inline constexpr std::uint8_t kRegulator = 0x1E;
+inline constexpr std::uint8_t kOutputA4 = 0x23;
+inline constexpr std::uint8_t kShutterExtended = 0x24;
+}  // namespace ActuatorCommand

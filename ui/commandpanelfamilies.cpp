@@ -29,6 +29,14 @@ constexpr FamilyRow kBuiltFamilies[] = {
     {Cat::kStatusMessage, StatusMessagePanelFamily},
     {Cat::kDali, DaliPanelFamily},
     {Cat::kPeriphery, PeripheryPanelFamily},
+    {Cat::kOutput, OutputPanelFamily},
+    {Cat::kFlicker, FlickerPanelFamily},
+    {Cat::kRelativeDim, RelativeDimPanelFamily},
+    {Cat::kLightScene, LightScenePanelFamily},
+    {Cat::kMotor, MotorPanelFamily},
+    {Cat::kRelay, RelayPanelFamily},
+    {Cat::kRelayTimer, RelayTimerPanelFamily},
+    {Cat::kRegulator, RegulatorPanelFamily},
 };
 
 std::array<CommandPanelFamily, Cat::kLast + 1> MakeFamilyTable()

@@ -39,3 +39,12 @@ CommandPanelFamily StatusCommandPanelFamily();
 CommandPanelFamily StatusMessagePanelFamily();
 CommandPanelFamily DaliPanelFamily();
 CommandPanelFamily PeripheryPanelFamily();
+// The actuator families: dimmer outputs, light scenes, motors, relays and regulators.
+CommandPanelFamily OutputPanelFamily();
+CommandPanelFamily FlickerPanelFamily();
+CommandPanelFamily RelativeDimPanelFamily();
+CommandPanelFamily LightScenePanelFamily();
+CommandPanelFamily MotorPanelFamily();
+CommandPanelFamily RelayPanelFamily();
+CommandPanelFamily RelayTimerPanelFamily();
+CommandPanelFamily RegulatorPanelFamily();
