@@ -2,6 +2,8 @@
 #include "ui/awaketargets.h"
 
 #include "common/logging.h"
+#include "telegramtexts/monitorrecordfile.h"
+#include "ui/recordingfolders.h"
 
 namespace {
 
@@ -30,17 +32,6 @@ void MainAwakeTargets::MergeCouplerRecording()
     FILE_LOG->warn("No bus monitor: the coupler recording is not merged");
 }
 
-std::string MainAwakeTargets::MakeRecordingFileName()
-{
-    FILE_LOG->info("No bus monitor: the recording file chooser starts without a proposed name");
-    return {};
-}
+std::string MainAwakeTargets::MakeRecordingFileName() { return ::MakeRecordingFileName(); }
 
-void MainAwakeTargets::ScrambleMonitorRecord(MonitorRecord&)
-{
-    // Called for every record of a file, on the user-interface thread: said once per run.
-    static bool told = false;
-    if (!told)
-        FILE_LOG->warn("No bus monitor: recording files are saved unscrambled");
-    told = true;
-}
+void MainAwakeTargets::ScrambleMonitorRecord(MonitorRecord& record) { ::ScrambleMonitorRecord(record); }

@@ -30,6 +30,9 @@ constexpr int kMonitorPanelTop = 30;
 constexpr int kMonitorTitleText = 0;
 constexpr int kMonitorFilterTooltip = 1;
 constexpr int kMonitorClearTooltip = 7;
+constexpr int kMonitorOpenTooltip = 6;
+constexpr int kMonitorSaveTooltip = 4;
+constexpr int kMonitorLiveTooltip = 5;
 constexpr int kFontMissingText = 408;
 constexpr int kMonitorRunningTooltip = 8;
 constexpr int kMonitorPausedTooltip = 9;
@@ -66,6 +69,9 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     toolBar_ = new KIVToolBar(x, h + 4, 182, 26);
     toolBar_->buttonWhen = FL_WHEN_CHANGED;
     toolBar_->AddButton(kIconWasteBin, LangText(kMonitorClearTooltip).c_str(), cb_clear, this);
+    openButton_ = toolBar_->AddButton(kIconOpenFolder, LangText(kMonitorOpenTooltip).c_str(), cb_open, this);
+    saveButton_ = toolBar_->AddButton(kIconDisk, LangText(kMonitorSaveTooltip).c_str(), cb_save, this);
+    liveButton_ = toolBar_->AddButton(kIconDiskRecord, LangText(kMonitorLiveTooltip).c_str(), cb_liveRecording, this);
     filterButton_ = toolBar_->AddButton(kIconFilter, LangText(kMonitorFilterTooltip).c_str(), cb_filter, this);
     pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(kMonitorRunningTooltip).c_str(), cb_pause, this);
     toolBar_->AddButton(kIconSmallT, LangText(kMonitorSmallerTooltip).c_str(), cb_smallerFont, this);
@@ -83,7 +89,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     ShowCounters();
 }
 
-BusMonitor::~BusMonitor() = default;
+BusMonitor::~BusMonitor() { Fl::remove_timeout(cb_liveBlink, this); }
 
 void BusMonitor::CheckFont()
 {
@@ -150,7 +156,7 @@ void BusMonitor::Clear()
     SetPaused(false);
     browser_->ScrollToEnd();
     ShowCounters();
-    fileLabel_->copy_label("");
+    SetFileLabel("");
 }
 
 void BusMonitor::ShowFilterButtonLook()
@@ -205,6 +211,24 @@ void BusMonitor::cb_clear(Fl_Widget* button, void* self)
 {
     if (MonitorButtonPressed(button))
         static_cast<BusMonitor*>(self)->Clear();
+}
+
+void BusMonitor::cb_open(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->ChooseAndLoadRecording();
+}
+
+void BusMonitor::cb_save(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->SaveRecording();
+}
+
+void BusMonitor::cb_liveRecording(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button) && IsConnected())
+        static_cast<BusMonitor*>(self)->ToggleLiveRecording();
 }
 
 void BusMonitor::cb_filter(Fl_Widget* button, void* self)
@@ -280,4 +304,16 @@ void FeedMainBusMonitor(const MonitorRecord& record)
 {
     if (BusMonitor* monitor = MainBusMonitor())
         monitor->AddLiveRecord(record);
+}
+
+bool SaveMainBusMonitor(const std::string& path)
+{
+    BusMonitor* monitor = MainBusMonitor();
+    return monitor != nullptr && monitor->SaveRecording(path);
+}
+
+bool LoadIntoMainBusMonitor(const std::string& path)
+{
+    BusMonitor* monitor = MainBusMonitor();
+    return monitor != nullptr && monitor->LoadRecording(path);
 }
