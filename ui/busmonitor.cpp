@@ -20,6 +20,7 @@
 #include "telegramtexts/modulefeaturetable.h"
 #include "ui/busmonitorbrowser.h"
 #include "ui/busmonitorfilter.h"
+#include "ui/busmonitorsearch.h"
 #include "ui/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
@@ -33,6 +34,7 @@ constexpr int kMonitorClearTooltip = 7;
 constexpr int kMonitorOpenTooltip = 6;
 constexpr int kMonitorSaveTooltip = 4;
 constexpr int kMonitorLiveTooltip = 5;
+constexpr int kMonitorSearchTooltip = 15;
 constexpr int kFontMissingText = 408;
 constexpr int kMonitorRunningTooltip = 8;
 constexpr int kMonitorPausedTooltip = 9;
@@ -55,6 +57,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
     Fl_Group::current(nullptr);
     filter_ = std::make_unique<BusMonitorFilter>(*this);
+    search_ = std::make_unique<BusMonitorSearch>(*this);
     Fl_Group::current(this);
 
     browser_ = new BusMonitorBrowser(x, 35, w, h - 31, lines_);
@@ -73,6 +76,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     saveButton_ = toolBar_->AddButton(kIconDisk, LangText(kMonitorSaveTooltip).c_str(), cb_save, this);
     liveButton_ = toolBar_->AddButton(kIconDiskRecord, LangText(kMonitorLiveTooltip).c_str(), cb_liveRecording, this);
     filterButton_ = toolBar_->AddButton(kIconFilter, LangText(kMonitorFilterTooltip).c_str(), cb_filter, this);
+    searchButton_ = toolBar_->AddButton(kIconMagnifier, LangText(kMonitorSearchTooltip).c_str(), cb_search, this);
     pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(kMonitorRunningTooltip).c_str(), cb_pause, this);
     toolBar_->AddButton(kIconSmallT, LangText(kMonitorSmallerTooltip).c_str(), cb_smallerFont, this);
     toolBar_->AddButton(kIconLargeT, LangText(kMonitorLargerTooltip).c_str(), cb_largerFont, this);
@@ -132,7 +136,7 @@ void BusMonitor::TakeTrigger()
 
 void BusMonitor::FollowEndIfLive()
 {
-    if (!lines_.paused && IsConnected())
+    if (!lines_.paused && IsConnected() && !search_->shown())
         browser_->ScrollToEnd();
     else
         browser_->redraw();
@@ -235,6 +239,12 @@ void BusMonitor::cb_filter(Fl_Widget* button, void* self)
 {
     if (MonitorButtonPressed(button))
         static_cast<BusMonitor*>(self)->ShowFilterWindow();
+}
+
+void BusMonitor::cb_search(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->search_->ShowAndWait();
 }
 
 void BusMonitor::cb_pause(Fl_Widget* button, void* self)

@@ -14,6 +14,7 @@ class Fl_Button;
 class Fl_Box;
 class BusMonitorBrowser;
 class BusMonitorFilter;
+class BusMonitorSearch;
 class KIVIconButton;
 class KIVToolBar;
 struct MonitorRecord;
@@ -60,12 +61,14 @@ public:
     MonitorLines& Lines() { return lines_; }
     BusMonitorBrowser* Browser() const { return browser_; }
     BusMonitorFilter* FilterWindow() const { return filter_.get(); }
+    BusMonitorSearch* SearchWindow() const { return search_.get(); }
     KIVToolBar* ToolBar() const { return toolBar_; }
     KIVIconButton* PauseButton() const { return pauseButton_; }
     KIVIconButton* FilterButton() const { return filterButton_; }
     KIVIconButton* OpenButton() const { return openButton_; }
     KIVIconButton* SaveButton() const { return saveButton_; }
     KIVIconButton* LiveRecordingButton() const { return liveButton_; }
+    KIVIconButton* SearchButton() const { return searchButton_; }
     Fl_Button* CounterButton() const { return counterButton_; }
     Fl_Box* FileLabel() const { return fileLabel_; }
 
@@ -79,6 +82,7 @@ private:
     static void cb_liveRecording(Fl_Widget* button, void* self);
     static void cb_liveBlink(void* self);
     static void cb_filter(Fl_Widget* button, void* self);
+    static void cb_search(Fl_Widget* button, void* self);
     static void cb_pause(Fl_Widget* button, void* self);
     static void cb_smallerFont(Fl_Widget* button, void* self);
     static void cb_largerFont(Fl_Widget* button, void* self);
@@ -101,10 +105,12 @@ private:
     KIVIconButton* liveButton_ = nullptr;
     int liveBlinkPair_ = 0;
     KIVIconButton* filterButton_ = nullptr;
+    KIVIconButton* searchButton_ = nullptr;
     KIVIconButton* pauseButton_ = nullptr;
     Fl_Box* fileLabel_ = nullptr;
     Fl_Button* counterButton_ = nullptr;
     std::unique_ptr<BusMonitorFilter> filter_;
+    std::unique_ptr<BusMonitorSearch> search_;
 };
 
 // The main window's monitor; null before the window is built.

@@ -184,6 +184,11 @@ void BusMonitorBrowser::ScrollToLine(int line)
     redraw();
 }
 
+void BusMonitorBrowser::ScrollLineToMiddle(int line)
+{
+    ScrollToLine(line - VisibleHeight() / std::max(1, LineHeight()) / 2);
+}
+
 void BusMonitorBrowser::LinesChanged()
 {
     // The toolkit keeps a pointer to the top item and its widest item; both may be gone.

@@ -21,6 +21,8 @@ public:
     void ScrollToEnd();
     // The line at the top of the view.
     void ScrollToLine(int line);
+    // The line in the middle of the view.
+    void ScrollLineToMiddle(int line);
     // Called after lines were added, removed or changed, so that the view takes in the new count.
     void LinesChanged();
 
