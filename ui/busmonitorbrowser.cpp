@@ -184,6 +184,22 @@ void BusMonitorBrowser::ScrollToLine(int line)
     redraw();
 }
 
+int BusMonitorBrowser::handle(int event)
+{
+    if (event == FL_PUSH) {
+        Fl_Browser_::handle(event);
+        return 1;
+    }
+    if (event != FL_RELEASE)
+        return Fl_Browser_::handle(event);
+    if (Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() == 0 && selection() != nullptr) {
+        lines_.SelectConversation(MonitorLineOf(selection()));
+        redraw();
+    }
+    Fl_Browser_::handle(event);
+    return 1;
+}
+
 void BusMonitorBrowser::ScrollLineToMiddle(int line)
 {
     ScrollToLine(line - VisibleHeight() / std::max(1, LineHeight()) / 2);

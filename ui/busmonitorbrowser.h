@@ -26,6 +26,9 @@ public:
     // Called after lines were added, removed or changed, so that the view takes in the new count.
     void LinesChanged();
 
+    // A left click (its release) holds the clicked line's conversation; see SelectConversation.
+    int handle(int event) override;
+
     int textsize() const { return textSize_; }
     void textsize(int size);
     int textfont() const { return textFont_; }

@@ -344,3 +344,20 @@ TEST_F(BusMonitorOnlineTest, TrafficOverTheCouplerBecomesLines)
     }
     EXPECT_TRUE(shows());
 }
+
+TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
+{
+    Feed({kOtherHex, kAckHex, "0C 04 00 00 0D 01 01 00"});
+    ASSERT_EQ(monitor->Lines().LineCount(), 3);
+    BusMonitorBrowser& list = *monitor->Browser();
+    const int x = list.x() + 40;
+    const int y = list.y() + 4 + list.textsize() / 2;
+    Fl::event_clicks(0);
+    Pump();   // the list finds its lines once it has been drawn
+    Mouse(window.get(), FL_PUSH, x, y);
+    Mouse(window.get(), FL_RELEASE, x, y);
+    const auto selected = [&](int line) { return monitor->Lines().lines[static_cast<std::size_t>(line - 1)].selected; };
+    EXPECT_TRUE(selected(1));
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(3));
+}
