@@ -66,6 +66,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     browser_->selection_color(kMonitorSelectionColour);
     browser_->textfont(FL_COURIER);
     browser_->textsize(std::clamp(Settings().busMonitorFontSize, kMonitorSmallestFont, kMonitorLargestFont));
+    browser_->onRightClick = [this](int pointerX, int pointerY) { ShowLinePopup(pointerX, pointerY); };
     resizable(browser_);
     CheckFont();
 

@@ -52,6 +52,15 @@ public:
     // the recording is on. True when it is on.
     bool StartLiveRecording(bool ask);
 
+    // The line menu of the current line at the pointer: filters for the clicked side or the
+    // conversation, the module's view, the telegram copied as hex.
+    void ShowLinePopup(int x, int y);
+    // Runs item `item` of the line menu for the current line, the clicked side being the target
+    // or the source.
+    void RunLineMenuItem(int item, bool targetClicked);
+    // Whether a click at x on the current line falls on its target (right of the arrow).
+    bool ClickedOnTarget(int x) const;
+
     // Pauses or resumes following the end, with the pause button's look.
     void SetPaused(bool paused);
     bool Paused() const { return lines_.paused; }
@@ -104,6 +113,7 @@ private:
     KIVIconButton* saveButton_ = nullptr;
     KIVIconButton* liveButton_ = nullptr;
     int liveBlinkPair_ = 0;
+    int highlightCounter_ = 0;
     KIVIconButton* filterButton_ = nullptr;
     KIVIconButton* searchButton_ = nullptr;
     KIVIconButton* pauseButton_ = nullptr;

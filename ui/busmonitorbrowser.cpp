@@ -195,10 +195,14 @@ int BusMonitorBrowser::handle(int event)
     if (Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() == 0 && selection() != nullptr) {
         lines_.SelectConversation(MonitorLineOf(selection()));
         redraw();
+    } else if (Fl::event_button() == FL_RIGHT_MOUSE && onRightClick) {
+        onRightClick(Fl::event_x(), Fl::event_y());
     }
     Fl_Browser_::handle(event);
     return 1;
 }
+
+int BusMonitorBrowser::CurrentLine() const { return selection() != nullptr ? MonitorLineOf(selection()) : 0; }
 
 void BusMonitorBrowser::ScrollLineToMiddle(int line)
 {

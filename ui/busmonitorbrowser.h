@@ -1,6 +1,8 @@
 // busmonitorbrowser.h — the bus monitor's list: a virtual list over the monitor's lines, drawing only the rows in view.
 #pragma once
 
+#include <functional>
+
 #include <FL/Fl_Browser_.H>
 
 class MonitorLines;
@@ -27,7 +29,12 @@ public:
     void LinesChanged();
 
     // A left click (its release) holds the clicked line's conversation; see SelectConversation.
+    // A right click runs onRightClick with the pointer's place.
     int handle(int event) override;
+    // The line of the current item (0 when none).
+    int CurrentLine() const;
+
+    std::function<void(int x, int y)> onRightClick;
 
     int textsize() const { return textSize_; }
     void textsize(int size);

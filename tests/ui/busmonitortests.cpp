@@ -361,3 +361,25 @@ TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
     EXPECT_TRUE(selected(2));
     EXPECT_FALSE(selected(3));
 }
+
+TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
+{
+    Feed({kOtherHex, "0C 04 00 00 0D 01 01 00"});
+    BusMonitorBrowser& list = *monitor->Browser();
+    Pump();
+    Fl::event_clicks(0);
+    Mouse(window.get(), FL_PUSH, list.x() + 40, list.y() + 4 + list.textsize() / 2);
+    Mouse(window.get(), FL_RELEASE, list.x() + 40, list.y() + 4 + list.textsize() / 2);
+    ASSERT_EQ(list.CurrentLine(), 1);
+    EXPECT_FALSE(monitor->ClickedOnTarget(list.x() + 2));
+    EXPECT_TRUE(monitor->ClickedOnTarget(list.x() + 1000)) << "right of the whole line";
+
+    Fl::add_timeout(0.0, [](void* filter) { static_cast<Fl_Window*>(filter)->hide(); }, monitor->FilterWindow());
+    monitor->RunLineMenuItem(3, true);   // hide everything to and from module 11
+    ASSERT_EQ(monitor->Lines().filters.Count(), 2u);
+    EXPECT_EQ(monitor->Lines().filters[0], (MonitorFilterEntry{kFilterHide, kSideModule, 0, 11, kSideAny, 0, 0}));
+    EXPECT_EQ(monitor->Lines().filters[1], (MonitorFilterEntry{kFilterHide, kSideAny, 0, 0, kSideModule, 0, 11}));
+    EXPECT_EQ(monitor->FilterButton()->iconPair, kIconFilterOn);
+    for (const MonitorLine& line : monitor->Lines().lines)
+        EXPECT_EQ(line.text.find("M 11"), std::string::npos) << line.text;
+}
