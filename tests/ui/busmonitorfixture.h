@@ -15,6 +15,7 @@
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "kivelements/colortheme.h"
+#include "kivelements/iconset.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
 #include "tests/support/languagefixture.h"

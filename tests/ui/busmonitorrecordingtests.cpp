@@ -197,3 +197,13 @@ TEST_F(BusMonitorRecordingTest, ARecordingGivenAtStartOpensAndTheFeedbackArchive
     EXPECT_EQ(monitor->Lines().entries.Count(), 3u);
     EXPECT_STREQ(monitor->FileLabel()->label(), "rec.BMO");
 }
+
+TEST_F(BusMonitorRecordingTest, TheLiveRecordingButtonDoesNothingOffline)
+{
+    RecordingUi ui;
+    ui.chosenFiles = {Path("live.bmo")};
+    Press(monitor->LiveRecordingButton());
+    EXPECT_TRUE(ui.chooserStarts.empty());
+    EXPECT_FALSE(LiveMonitorRecording().live);
+    EXPECT_EQ(monitor->LiveRecordingButton()->iconPair, kIconDiskRecord);
+}
