@@ -29,7 +29,7 @@ void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey) { NotBuilt("Refres
 
 void MainAwakeTargets::MergeCouplerRecording()
 {
-    FILE_LOG->warn("No bus monitor: the coupler recording is not merged");
+    FILE_LOG->warn("The merge of the coupler recording into the monitor is not built: not merged");
 }
 
 std::string MainAwakeTargets::MakeRecordingFileName() { return ::MakeRecordingFileName(); }
