@@ -7,6 +7,7 @@
 namespace {
 
 constexpr FormatTextEntry kFormatTexts[] = {
+    {24, " %d"},      // the monitor search's hits: their number
     {76, " %s %d"}, // the component question: address text and id
     {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
     {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again

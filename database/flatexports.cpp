@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "common/csvfield.h"
 #include "common/fileerrorbox.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
@@ -23,24 +24,6 @@
 namespace {
 
 constexpr int kCsvHeaderTexts[] = {281, 279, 1940, 1941, 283, 284, 1946};
-
-// A field holding the separator, a quote or a line break is quoted, its quotes doubled, so a
-// name or comment never splits its line or shifts the columns after it.
-void AppendCsvField(std::string& line, std::string_view field)
-{
-    if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
-        line += field;
-    } else {
-        line += '"';
-        for (char c : field) {
-            if (c == '"')
-                line += '"';
-            line += c;
-        }
-        line += '"';
-    }
-    line += ';';
-}
 
 void EndCsvLine(std::string& out) { out += "\r\n"; }
 

@@ -333,3 +333,42 @@ void MonitorLines::Clear()
 
 bool MonitorLines::TakeTrigger() { return std::exchange(triggered_, false); }
 bool MonitorLines::TakeCountersChanged() { return std::exchange(countersChanged_, false); }
+
+void MonitorLines::SelectConversation(int line)
+{
+    if (line < 1 || line > LineCount())
+        return;
+    const std::int32_t index = lines[static_cast<std::size_t>(line - 1)].entry;
+    if (index < 0)
+        return;
+    const MonitorEntry& clicked = entries[static_cast<std::size_t>(index)];
+    if (conversation.Matches(clicked.address)) {
+        conversation = MonitorConversation{};
+        for (MonitorLine& shown : lines)
+            shown.selected = false;
+    } else {
+        const TelegramClass& a = clicked.address;
+        conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked.record.telegram.bytes[5],
+                        clicked.record.telegram.bytes[6]};
+    }
+    // A conversation with the pseudo address 0 on either side would take in unrelated traffic.
+    if (conversation.source == 0 || conversation.target == 0)
+        return;
+    bool allBelong = true;
+    for (MonitorLine& shown : lines) {
+        if (shown.entry < 0)
+            continue;
+        if (conversation.Matches(entries[static_cast<std::size_t>(shown.entry)].address))
+            shown.selected = true;
+        else
+            allBelong = false;
+    }
+    if (!allBelong)
+        return;
+    for (MonitorLine& shown : lines) {
+        if (shown.entry < 0)
+            continue;
+        const auto& bytes = entries[static_cast<std::size_t>(shown.entry)].record.telegram.bytes;
+        shown.selected = bytes[5] == conversation.command && bytes[6] == conversation.data0;
+    }
+}

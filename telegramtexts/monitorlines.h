@@ -49,6 +49,11 @@ public:
     bool ChangeOption(std::uint32_t bit, bool on);
     // No entries, no lines, not paused, counters and the hidden run reset.
     void Clear();
+    // A click on a line: its conversation becomes the held one and its lines in both directions
+    // are selected; a click on the held one lets it go and deselects everything. When every line
+    // belongs to it, only the lines of the clicked command and first data byte stay selected.
+    // A line without an entry (a summary) does nothing.
+    void SelectConversation(int line);
 
     // Since the last call: a trigger paused the monitor (its line is the last, selected);
     // the counters changed while their text was to follow.

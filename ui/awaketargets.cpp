@@ -2,6 +2,8 @@
 #include "ui/awaketargets.h"
 
 #include "common/logging.h"
+#include "telegramtexts/monitorrecordfile.h"
+#include "ui/recordingfolders.h"
 
 namespace {
 
@@ -27,20 +29,9 @@ void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey) { NotBuilt("Refres
 
 void MainAwakeTargets::MergeCouplerRecording()
 {
-    FILE_LOG->warn("No bus monitor: the coupler recording is not merged");
+    FILE_LOG->warn("The merge of the coupler recording into the monitor is not built: not merged");
 }
 
-std::string MainAwakeTargets::MakeRecordingFileName()
-{
-    FILE_LOG->info("No bus monitor: the recording file chooser starts without a proposed name");
-    return {};
-}
+std::string MainAwakeTargets::MakeRecordingFileName() { return ::MakeRecordingFileName(); }
 
-void MainAwakeTargets::ScrambleMonitorRecord(MonitorRecord&)
-{
-    // Called for every record of a file, on the user-interface thread: said once per run.
-    static bool told = false;
-    if (!told)
-        FILE_LOG->warn("No bus monitor: recording files are saved unscrambled");
-    told = true;
-}
+void MainAwakeTargets::ScrambleMonitorRecord(MonitorRecord& record) { ::ScrambleMonitorRecord(record); }

@@ -20,6 +20,7 @@
 #include "telegramtexts/modulefeaturetable.h"
 #include "ui/busmonitorbrowser.h"
 #include "ui/busmonitorfilter.h"
+#include "ui/busmonitorsearch.h"
 #include "ui/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
@@ -30,6 +31,10 @@ constexpr int kMonitorPanelTop = 30;
 constexpr int kMonitorTitleText = 0;
 constexpr int kMonitorFilterTooltip = 1;
 constexpr int kMonitorClearTooltip = 7;
+constexpr int kMonitorOpenTooltip = 6;
+constexpr int kMonitorSaveTooltip = 4;
+constexpr int kMonitorLiveTooltip = 5;
+constexpr int kMonitorSearchTooltip = 15;
 constexpr int kFontMissingText = 408;
 constexpr int kMonitorRunningTooltip = 8;
 constexpr int kMonitorPausedTooltip = 9;
@@ -52,6 +57,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
     Fl_Group::current(nullptr);
     filter_ = std::make_unique<BusMonitorFilter>(*this);
+    search_ = std::make_unique<BusMonitorSearch>(*this);
     Fl_Group::current(this);
 
     browser_ = new BusMonitorBrowser(x, 35, w, h - 31, lines_);
@@ -60,13 +66,18 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     browser_->selection_color(kMonitorSelectionColour);
     browser_->textfont(FL_COURIER);
     browser_->textsize(std::clamp(Settings().busMonitorFontSize, kMonitorSmallestFont, kMonitorLargestFont));
+    browser_->onRightClick = [this](int pointerX, int pointerY) { ShowLinePopup(pointerX, pointerY); };
     resizable(browser_);
     CheckFont();
 
     toolBar_ = new KIVToolBar(x, h + 4, 182, 26);
     toolBar_->buttonWhen = FL_WHEN_CHANGED;
     toolBar_->AddButton(kIconWasteBin, LangText(kMonitorClearTooltip).c_str(), cb_clear, this);
+    openButton_ = toolBar_->AddButton(kIconOpenFolder, LangText(kMonitorOpenTooltip).c_str(), cb_open, this);
+    saveButton_ = toolBar_->AddButton(kIconDisk, LangText(kMonitorSaveTooltip).c_str(), cb_save, this);
+    liveButton_ = toolBar_->AddButton(kIconDiskRecord, LangText(kMonitorLiveTooltip).c_str(), cb_liveRecording, this);
     filterButton_ = toolBar_->AddButton(kIconFilter, LangText(kMonitorFilterTooltip).c_str(), cb_filter, this);
+    searchButton_ = toolBar_->AddButton(kIconMagnifier, LangText(kMonitorSearchTooltip).c_str(), cb_search, this);
     pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(kMonitorRunningTooltip).c_str(), cb_pause, this);
     toolBar_->AddButton(kIconSmallT, LangText(kMonitorSmallerTooltip).c_str(), cb_smallerFont, this);
     toolBar_->AddButton(kIconLargeT, LangText(kMonitorLargerTooltip).c_str(), cb_largerFont, this);
@@ -83,7 +94,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     ShowCounters();
 }
 
-BusMonitor::~BusMonitor() = default;
+BusMonitor::~BusMonitor() { Fl::remove_timeout(cb_liveBlink, this); }
 
 void BusMonitor::CheckFont()
 {
@@ -126,7 +137,7 @@ void BusMonitor::TakeTrigger()
 
 void BusMonitor::FollowEndIfLive()
 {
-    if (!lines_.paused && IsConnected())
+    if (!lines_.paused && IsConnected() && !search_->shown())
         browser_->ScrollToEnd();
     else
         browser_->redraw();
@@ -150,7 +161,7 @@ void BusMonitor::Clear()
     SetPaused(false);
     browser_->ScrollToEnd();
     ShowCounters();
-    fileLabel_->copy_label("");
+    SetFileLabel("");
 }
 
 void BusMonitor::ShowFilterButtonLook()
@@ -207,10 +218,34 @@ void BusMonitor::cb_clear(Fl_Widget* button, void* self)
         static_cast<BusMonitor*>(self)->Clear();
 }
 
+void BusMonitor::cb_open(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->ChooseAndLoadRecording();
+}
+
+void BusMonitor::cb_save(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->SaveRecording();
+}
+
+void BusMonitor::cb_liveRecording(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button) && IsConnected())
+        static_cast<BusMonitor*>(self)->ToggleLiveRecording();
+}
+
 void BusMonitor::cb_filter(Fl_Widget* button, void* self)
 {
     if (MonitorButtonPressed(button))
         static_cast<BusMonitor*>(self)->ShowFilterWindow();
+}
+
+void BusMonitor::cb_search(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->search_->ShowAndWait();
 }
 
 void BusMonitor::cb_pause(Fl_Widget* button, void* self)
@@ -280,4 +315,16 @@ void FeedMainBusMonitor(const MonitorRecord& record)
 {
     if (BusMonitor* monitor = MainBusMonitor())
         monitor->AddLiveRecord(record);
+}
+
+bool SaveMainBusMonitor(const std::string& path)
+{
+    BusMonitor* monitor = MainBusMonitor();
+    return monitor != nullptr && monitor->SaveRecording(path);
+}
+
+bool LoadIntoMainBusMonitor(const std::string& path)
+{
+    BusMonitor* monitor = MainBusMonitor();
+    return monitor != nullptr && monitor->LoadRecording(path);
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <FL/Fl_Group.H>
 
@@ -12,6 +14,7 @@ class Fl_Button;
 class Fl_Box;
 class BusMonitorBrowser;
 class BusMonitorFilter;
+class BusMonitorSearch;
 class KIVIconButton;
 class KIVToolBar;
 struct MonitorRecord;
@@ -37,6 +40,27 @@ public:
     // Shows the filter window and returns, with the number of held filter entries, once it is hidden.
     int ShowFilterWindow();
 
+    // Recording files. Loading replaces the entries with the file's records, marked not live;
+    // a missing or empty file, or one there is no room for, changes nothing.
+    bool LoadRecording(const std::string& path);
+    // Without a path the user picks one. ".txt" and ".csv" (exactly) export the lines as shown,
+    // any other name is saved as the ".bmo" of every entry. False when nothing was written.
+    bool SaveRecording(std::optional<std::string> path = std::nullopt);
+    // The file name of a loaded recording in the tool bar, its folder as the tooltip.
+    void SetFileLabel(const std::string& path);
+    // Off first; with ask, the user picks the live file (the last one is offered again) and
+    // the recording is on. True when it is on.
+    bool StartLiveRecording(bool ask);
+
+    // The line menu of the current line at the pointer: filters for the clicked side or the
+    // conversation, the module's view, the telegram copied as hex.
+    void ShowLinePopup(int x, int y);
+    // Runs item `item` of the line menu for the current line, the clicked side being the target
+    // or the source.
+    void RunLineMenuItem(int item, bool targetClicked);
+    // Whether a click at x on the current line falls on its target (right of the arrow).
+    bool ClickedOnTarget(int x) const;
+
     // Pauses or resumes following the end, with the pause button's look.
     void SetPaused(bool paused);
     bool Paused() const { return lines_.paused; }
@@ -46,9 +70,14 @@ public:
     MonitorLines& Lines() { return lines_; }
     BusMonitorBrowser* Browser() const { return browser_; }
     BusMonitorFilter* FilterWindow() const { return filter_.get(); }
+    BusMonitorSearch* SearchWindow() const { return search_.get(); }
     KIVToolBar* ToolBar() const { return toolBar_; }
     KIVIconButton* PauseButton() const { return pauseButton_; }
     KIVIconButton* FilterButton() const { return filterButton_; }
+    KIVIconButton* OpenButton() const { return openButton_; }
+    KIVIconButton* SaveButton() const { return saveButton_; }
+    KIVIconButton* LiveRecordingButton() const { return liveButton_; }
+    KIVIconButton* SearchButton() const { return searchButton_; }
     Fl_Button* CounterButton() const { return counterButton_; }
     Fl_Box* FileLabel() const { return fileLabel_; }
 
@@ -57,7 +86,12 @@ public:
 
 private:
     static void cb_clear(Fl_Widget*, void* self);
+    static void cb_open(Fl_Widget* button, void* self);
+    static void cb_save(Fl_Widget* button, void* self);
+    static void cb_liveRecording(Fl_Widget* button, void* self);
+    static void cb_liveBlink(void* self);
     static void cb_filter(Fl_Widget* button, void* self);
+    static void cb_search(Fl_Widget* button, void* self);
     static void cb_pause(Fl_Widget* button, void* self);
     static void cb_smallerFont(Fl_Widget* button, void* self);
     static void cb_largerFont(Fl_Widget* button, void* self);
@@ -67,18 +101,34 @@ private:
     void FollowEndIfLive();
     void TakeTrigger();
     void ShowFilterButtonLook();
+    void ChooseAndLoadRecording();
+    void ToggleLiveRecording();
+    void ShowLiveButton(int iconPair, int tooltip);
+    bool WriteRecordingFile(const std::string& path);
 
     MonitorLines lines_;
     BusMonitorBrowser* browser_ = nullptr;
     KIVToolBar* toolBar_ = nullptr;
+    KIVIconButton* openButton_ = nullptr;
+    KIVIconButton* saveButton_ = nullptr;
+    KIVIconButton* liveButton_ = nullptr;
+    int liveBlinkPair_ = 0;
+    int highlightCounter_ = 0;
     KIVIconButton* filterButton_ = nullptr;
+    KIVIconButton* searchButton_ = nullptr;
     KIVIconButton* pauseButton_ = nullptr;
     Fl_Box* fileLabel_ = nullptr;
     Fl_Button* counterButton_ = nullptr;
     std::unique_ptr<BusMonitorFilter> filter_;
+    std::unique_ptr<BusMonitorSearch> search_;
 };
 
 // The main window's monitor; null before the window is built.
 BusMonitor* MainBusMonitor();
 // The program's receiver of the records the user-interface tick drains from "BusMoni".
 void FeedMainBusMonitor(const MonitorRecord& record);
+// The main window's monitor list saved to the path (the feedback archive's copy); false when
+// there is no monitor, nothing in it, or the file could not be written.
+bool SaveMainBusMonitor(const std::string& path);
+// A recording given at start opens in the main window's monitor.
+bool LoadIntoMainBusMonitor(const std::string& path);

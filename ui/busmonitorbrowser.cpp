@@ -184,6 +184,31 @@ void BusMonitorBrowser::ScrollToLine(int line)
     redraw();
 }
 
+int BusMonitorBrowser::handle(int event)
+{
+    if (event == FL_PUSH) {
+        Fl_Browser_::handle(event);
+        return 1;
+    }
+    if (event != FL_RELEASE)
+        return Fl_Browser_::handle(event);
+    if (Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() == 0 && selection() != nullptr) {
+        lines_.SelectConversation(MonitorLineOf(selection()));
+        redraw();
+    } else if (Fl::event_button() == FL_RIGHT_MOUSE && onRightClick) {
+        onRightClick(Fl::event_x(), Fl::event_y());
+    }
+    Fl_Browser_::handle(event);
+    return 1;
+}
+
+int BusMonitorBrowser::CurrentLine() const { return selection() != nullptr ? MonitorLineOf(selection()) : 0; }
+
+void BusMonitorBrowser::ScrollLineToMiddle(int line)
+{
+    ScrollToLine(line - VisibleHeight() / std::max(1, LineHeight()) / 2);
+}
+
 void BusMonitorBrowser::LinesChanged()
 {
     // The toolkit keeps a pointer to the top item and its widest item; both may be gone.

@@ -1,6 +1,8 @@
 // busmonitorbrowser.h — the bus monitor's list: a virtual list over the monitor's lines, drawing only the rows in view.
 #pragma once
 
+#include <functional>
+
 #include <FL/Fl_Browser_.H>
 
 class MonitorLines;
@@ -21,8 +23,18 @@ public:
     void ScrollToEnd();
     // The line at the top of the view.
     void ScrollToLine(int line);
+    // The line in the middle of the view.
+    void ScrollLineToMiddle(int line);
     // Called after lines were added, removed or changed, so that the view takes in the new count.
     void LinesChanged();
+
+    // A left click (its release) holds the clicked line's conversation; see SelectConversation.
+    // A right click runs onRightClick with the pointer's place.
+    int handle(int event) override;
+    // The line of the current item (0 when none).
+    int CurrentLine() const;
+
+    std::function<void(int x, int y)> onRightClick;
 
     int textsize() const { return textSize_; }
     void textsize(int size);

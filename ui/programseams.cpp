@@ -61,6 +61,7 @@ std::string_view ProgramSeamName(ProgramSeam seam)
     case ProgramSeam::PanelWindowCallback: return "PanelWindowCallback";
     case ProgramSeam::AwakeEventTargets: return "AwakeEventTargets";
     case ProgramSeam::FeedbackMessages: return "FeedbackMessages";
+    case ProgramSeam::FeedbackBusMonitor: return "FeedbackBusMonitor";
     case ProgramSeam::MonitorRecordReceiver: return "MonitorRecordReceiver";
     case ProgramSeam::ToolWindows: return "ToolWindows";
     }
@@ -82,6 +83,7 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::PanelWindowCallback: return PanelWindowCallbackInstalled();
     case ProgramSeam::AwakeEventTargets: return AwakeEventTargetsInstalled();
     case ProgramSeam::FeedbackMessages: return static_cast<bool>(FeedbackDialogHooks().saveMessages);
+    case ProgramSeam::FeedbackBusMonitor: return static_cast<bool>(FeedbackDialogHooks().saveBusMonitor);
     case ProgramSeam::MonitorRecordReceiver: return MonitorRecordReceiverInstalled();
     case ProgramSeam::ToolWindows: return ToolWindowsInstalled();
     }
@@ -112,6 +114,7 @@ void InstallProgramServices()
     RegisterModuleViews();
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
+    FeedbackDialogHooks().saveBusMonitor = SaveMainBusMonitor;
     SetMonitorRecordReceiver(FeedMainBusMonitor);
     SetToolWindows(&CommandEditorToolWindows());
 }

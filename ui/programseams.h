@@ -20,6 +20,7 @@ enum class ProgramSeam {
     PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (kivelements/dragtabs.h)
     AwakeEventTargets,    // password dialog, device views and bus monitor the bus threads' events reach (ui/awakeevents.h)
     FeedbackMessages,     // the feedback archive saving the messages panel (ui/feedbackdialog.h)
+    FeedbackBusMonitor,   // the feedback archive saving the bus monitor's list as a recording (ui/feedbackdialog.h)
     MonitorRecordReceiver,  // the records the tick drains from "BusMoni" reaching the bus monitor (ui/uitick.h)
     ToolWindows,          // the command editor behind F5 and the module views' command fields (ui/toolwindows.h)
 };
@@ -29,7 +30,8 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::TextModel,       ProgramSeam::ModelBusLink,     ProgramSeam::IPortTransferLink,
     ProgramSeam::ModelQueries,
     ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
-    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages, ProgramSeam::MonitorRecordReceiver,
+    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages, ProgramSeam::FeedbackBusMonitor,
+    ProgramSeam::MonitorRecordReceiver,
     ProgramSeam::ToolWindows,
 };
 

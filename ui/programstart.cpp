@@ -103,9 +103,11 @@ StartGeometry MainWindowStartGeometry()
 
 bool OpenStartArgument(const std::string& argument)
 {
+    if (EndsWithNoCase(argument, ".bmo"))
+        return LoadIntoMainBusMonitor(argument);
     const bool project = EndsWithNoCase(argument, "kve") || argument.ends_with("kve.backup");
     if (!project)
-        return false;  // bus monitor recordings open once the monitor is there; the rest is ignored
+        return false;
     if (!LiveModel().LoadProjectFile(argument))
         return false;  // the loader has told the user
     SetProjectPath(argument);

@@ -312,3 +312,39 @@ TEST(MonitorEntryGrowth, TheFirstRecordMakesRoomFor200000AndTheLastFreeElementGr
     EXPECT_EQ(list.Capacity(), 240000u);
     EXPECT_EQ(MonitorEntryList::GrownCapacity(240000, 300000), 320000u);
 }
+
+TEST_F(MonitorLinesTest, AClickHoldsTheConversationBothWaysAndASecondLetsItGo)
+{
+    monitor.options |= MonitorOption::kCommands;
+    for (const char* hex : {kOtherTelegram, kAckTelegram, "0C 04 00 00 0D 01 01 00", kCommandTelegram})
+        monitor.AddRecord(Record(hex), 0);
+    ASSERT_EQ(monitor.LineCount(), 4);
+    const auto selected = [&] {
+        std::vector<bool> flags;
+        for (const MonitorLine& line : monitor.lines)
+            flags.push_back(line.selected);
+        return flags;
+    };
+    monitor.SelectConversation(1);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(monitor.conversation.command, 0x01);
+    monitor.AddRecord(Record(kAckTelegram), 0);
+    EXPECT_TRUE(monitor.lines.back().selected) << "new lines of the held conversation come selected";
+
+    monitor.SelectConversation(2);
+    EXPECT_EQ(selected(), (std::vector<bool>(5, false)));
+    EXPECT_EQ(monitor.conversation.sourceSegment, -1);
+}
+
+TEST_F(MonitorLinesTest, WhenEveryLineBelongsToTheConversationOnlyTheClickedCommandStaysSelected)
+{
+    monitor.options |= MonitorOption::kCommands;
+    for (const char* hex : {kOtherTelegram, kCommandTelegram, kOtherTelegram, kAckTelegram})
+        monitor.AddRecord(Record(hex), 0);
+    ASSERT_EQ(monitor.LineCount(), 4);
+    monitor.SelectConversation(3);
+    std::vector<bool> flags;
+    for (const MonitorLine& line : monitor.lines)
+        flags.push_back(line.selected);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false, true, false}));
+}

@@ -36,6 +36,7 @@
 #include "tests/support/monitorrecords.h"
 #include "tests/support/queuepump.h"
 #include "tests/support/sessionsupport.h"
+#include "tests/ui/busmonitorfixture.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor.h"
 #include "ui/busmonitorbrowser.h"
@@ -53,83 +54,6 @@ constexpr const char* kAckHex = "0A 00 00 00 0B 00";
 constexpr const char* kErrorHex = "0A 04 00 00 0B 64 01 00";
 constexpr const char* kCommandHex = "0A 04 00 00 0B 70 01 00";
 constexpr const char* kOtherHex = "0A 04 00 00 0B 01 01 00";
-
-// The main window as the program builds it, with the program's seams; records reach its
-// monitor only through "BusMoni" and the tick.
-class BusMonitorTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        MarkUserInterfaceThread();
-        saved_ = Settings().busMonitorFilterFlags;
-        savedFont_ = Settings().busMonitorFontSize;
-        Settings().busMonitorFilterFlags = 0x2217;
-        Settings().busMonitorFontSize = 14;
-        savedPlace_ = Settings().busMonitorFilter;
-        Settings().busMonitorFilter = {};
-        Settings().vekPlusId = 1;
-        SetOwnSegmentId(5);
-        LiveModel().Clear();
-        DrainAll(BusMoniMailbox);
-        InstallProgramServices();
-        SetLayoutWorkAreaWidth(1280);
-        window = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+");
-        SetMainWindowPtr(window.get());
-        window->show();
-        monitor = window->busMonitor;
-        window->rightTabs->value(monitor);
-        Pump(0.02);
-    }
-    void TearDown() override
-    {
-        window->hide();
-        SetMainWindowPtr(nullptr);
-        window.reset();
-        StopSendRequestThread();
-        SetLayoutWorkAreaWidth(0);
-        SetOwnSegmentId(0);
-        Settings().busMonitorFilterFlags = saved_;
-        Settings().busMonitorFontSize = savedFont_;
-        Settings().busMonitorFilter = savedPlace_;
-        LiveModel().Clear();
-        UnmarkUserInterfaceThread();
-    }
-
-    // Records through the mailbox, then one tick.
-    void Feed(std::initializer_list<const char*> hexes, LocalTime time = kMonitorTestNoon)
-    {
-        for (const char* hex : hexes)
-            BusMoniMailbox.TryPush(MonitorRecordFromHex(hex, time));
-        RefreshMainWindow();
-    }
-
-    std::string Line(int n) const { return monitor->Lines().lines[static_cast<std::size_t>(n - 1)].text; }
-
-    // A check button of the filter window, clicked to the given state.
-    void SetOption(std::size_t button, bool on)
-    {
-        Fl_Check_Button* check = monitor->FilterWindow()->optionButtons[button];
-        check->value(on ? 1 : 0);
-        check->do_callback();
-    }
-
-    // A tool bar button pressed (its callbacks act on the press) and released.
-    static void Press(Fl_Button* button)
-    {
-        button->value(1);
-        button->do_callback();
-        button->value(0);
-        button->do_callback();
-    }
-
-    std::unique_ptr<MainWindow> window;
-    BusMonitor* monitor = nullptr;
-    int saved_ = 0;
-    int savedFont_ = 0;
-    WindowGeometry savedPlace_;
-};
 
 constexpr std::size_t kCommandsButton = 8;
 constexpr std::size_t kHexButton = 9;
@@ -304,8 +228,9 @@ TEST_F(BusMonitorTest, TheEntryArrayMakesRoomFor200000AndGrowsAtThe200000thRecor
 TEST_F(BusMonitorTest, TheFontSizeStaysWithin3And30AndSurvivesARestart)
 {
     KIVToolBar& bar = *monitor->ToolBar();
-    auto* smaller = static_cast<Fl_Button*>(bar.child(3));
-    auto* larger = static_cast<Fl_Button*>(bar.child(4));
+    // Smaller, larger and help stand before the file label at the tool bar's end.
+    auto* smaller = static_cast<Fl_Button*>(bar.child(bar.children() - 4));
+    auto* larger = static_cast<Fl_Button*>(bar.child(bar.children() - 3));
     for (int i = 0; i < 15; ++i)
         Press(smaller);
     EXPECT_EQ(monitor->Browser()->textsize(), 3);
@@ -323,7 +248,7 @@ TEST_F(BusMonitorTest, TheHelpButtonOpensTheMonitorsPage)
 {
     std::string opened;
     SetHelpOpener([&](const std::string& path) { opened = path; });
-    Press(static_cast<Fl_Button*>(monitor->ToolBar()->child(5)));
+    Press(static_cast<Fl_Button*>(monitor->ToolBar()->child(monitor->ToolBar()->children() - 2)));
     SetHelpOpener(nullptr);
     EXPECT_TRUE(opened.ends_with("/Bus_Monitor2.htm")) << opened;
 }
@@ -418,4 +343,43 @@ TEST_F(BusMonitorOnlineTest, TrafficOverTheCouplerBecomesLines)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_TRUE(shows());
+}
+
+TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
+{
+    Feed({kOtherHex, kAckHex, "0C 04 00 00 0D 01 01 00"});
+    ASSERT_EQ(monitor->Lines().LineCount(), 3);
+    BusMonitorBrowser& list = *monitor->Browser();
+    const int x = list.x() + 40;
+    const int y = list.y() + 4 + list.textsize() / 2;
+    Fl::event_clicks(0);
+    Pump();   // the list finds its lines once it has been drawn
+    Mouse(window.get(), FL_PUSH, x, y);
+    Mouse(window.get(), FL_RELEASE, x, y);
+    const auto selected = [&](int line) { return monitor->Lines().lines[static_cast<std::size_t>(line - 1)].selected; };
+    EXPECT_TRUE(selected(1));
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(3));
+}
+
+TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
+{
+    Feed({kOtherHex, "0C 04 00 00 0D 01 01 00"});
+    BusMonitorBrowser& list = *monitor->Browser();
+    Pump();
+    Fl::event_clicks(0);
+    Mouse(window.get(), FL_PUSH, list.x() + 40, list.y() + 4 + list.textsize() / 2);
+    Mouse(window.get(), FL_RELEASE, list.x() + 40, list.y() + 4 + list.textsize() / 2);
+    ASSERT_EQ(list.CurrentLine(), 1);
+    EXPECT_FALSE(monitor->ClickedOnTarget(list.x() + 2));
+    EXPECT_TRUE(monitor->ClickedOnTarget(list.x() + 1000)) << "right of the whole line";
+
+    Fl::add_timeout(0.0, [](void* filter) { static_cast<Fl_Window*>(filter)->hide(); }, monitor->FilterWindow());
+    monitor->RunLineMenuItem(3, true);   // hide everything to and from module 11
+    ASSERT_EQ(monitor->Lines().filters.Count(), 2u);
+    EXPECT_EQ(monitor->Lines().filters[0], (MonitorFilterEntry{kFilterHide, kSideModule, 0, 11, kSideAny, 0, 0}));
+    EXPECT_EQ(monitor->Lines().filters[1], (MonitorFilterEntry{kFilterHide, kSideAny, 0, 0, kSideModule, 0, 11}));
+    EXPECT_EQ(monitor->FilterButton()->iconPair, kIconFilterOn);
+    for (const MonitorLine& line : monitor->Lines().lines)
+        EXPECT_EQ(line.text.find("M 11"), std::string::npos) << line.text;
 }

@@ -28,6 +28,7 @@ void RemoveProgramServices()
     SetPanelWindowCallback(nullptr);
     SetAwakeEventTargets(nullptr);
     FeedbackDialogHooks().saveMessages = nullptr;
+    FeedbackDialogHooks().saveBusMonitor = nullptr;
     SetToolWindows(nullptr);
     SetMonitorRecordReceiver(nullptr);
 }

@@ -21,6 +21,7 @@
 #include <FL/Fl_Output.H>
 
 #include "buscommunication/requestqueue.h"
+#include "kivelements/colortheme.h"
 #include "common/errormessage.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"

@@ -1,0 +1,40 @@
+// monitorrecordfile.h — the bus monitor's recording files: scrambled 36-byte records, their names, and the text and CSV exports of the lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/localtime.h"
+#include "protocol/monitorrecord.h"
+
+struct MonitorLine;
+
+inline constexpr std::size_t kMonitorRecordBytes = sizeof(MonitorRecord);
+
+// XORs every byte of the record with the program's own 36-byte key: obfuscation that keeps
+// a recording from being read as plain bytes, not protection. Its own inverse.
+void ScrambleMonitorRecord(MonitorRecord& record);
+
+// "BM_2025_01_07_09h05m.bmo" for that local time.
+std::string MakeDefaultRecordingName(const LocalTime& time);
+
+// The whole records of a file's bytes as stored (still scrambled); a record cut short at the
+// end is ignored.
+std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes);
+
+// The headings of the CSV export, in the order of its cells.
+struct MonitorCsvHeadings {
+    std::string date, time, hex, source, target, text;
+};
+
+// The lines as shown, without their format codes: UTF-8 byte-order mark, then one line each,
+// ended by CR LF.
+std::string MonitorTextExport(const std::vector<MonitorLine>& lines);
+// Byte-order mark, a heading row and one row per line, cut at the column places that the
+// options (date 0x100, hex 0x40, module names 0x8) give every line. Cells end with ";"; a cell
+// holding ";" or a quote is quoted. Rows end CR LF.
+std::string MonitorCsvExport(const std::vector<MonitorLine>& lines, std::uint32_t options,
+                             const MonitorCsvHeadings& headings);
