@@ -63,9 +63,6 @@ constexpr int kTimerLongestCounted = 1800;
 constexpr int kTimerLongestCount = 31;
 
 // Flicker and relative dimming.
-constexpr std::uint8_t kFlickerMark = 0xFD;
-constexpr std::uint8_t kRelativeUpMark = 0xFC;
-constexpr std::uint8_t kRelativeDownMark = 0xFB;
 constexpr std::uint8_t kFlickerCountBits = 0x0F;
 constexpr int kFlickerSpeedShift = 6;
 constexpr int kFlickerDepthShift = 4;
@@ -83,7 +80,6 @@ constexpr int kSpecialSceneItem = 10;
 constexpr std::uint8_t kSpecialSceneNumber = 15;
 
 // Motors and shutters.
-constexpr std::uint8_t kMotorMark = 0xE4;
 constexpr std::uint8_t kMotorStopMark = 0xFE;
 constexpr std::uint8_t kShutterGroupBits = 0x0F;
 constexpr std::uint8_t kShutterSimpleForm = 0x70;

@@ -36,12 +36,8 @@ constexpr std::array<std::int8_t, 110> kFamilyOfCode = [] {
     return table;
 }();
 
-constexpr std::uint8_t kMotorMark = 0xE4;
 constexpr std::uint8_t kBothMotorMarks = 0xFE;
 constexpr std::uint8_t kRelayMark = 0xF4;
-constexpr std::uint8_t kFlickerMark = 0xFD;
-constexpr std::uint8_t kRelativeMarkA = 0xFC;
-constexpr std::uint8_t kRelativeMarkB = 0xFB;
 constexpr std::uint8_t kKeyFormBits = 0xC0;
 constexpr std::uint8_t kKeyFormOfStatus = 0x40;
 constexpr std::uint8_t kLockKeysA = 0xFE;
@@ -63,7 +59,7 @@ int DimFamily(std::uint8_t p2)
 {
     if (p2 == kFlickerMark)
         return Cat::kFlicker;
-    return p2 == kRelativeMarkA || p2 == kRelativeMarkB ? Cat::kRelativeDim : Cat::kOutput;
+    return p2 == kRelativeUpMark || p2 == kRelativeDownMark ? Cat::kRelativeDim : Cat::kOutput;
 }
 
 int RelayFamily(std::uint8_t p1, std::uint8_t p2, const CommandRecordFacts& facts)

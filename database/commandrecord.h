@@ -17,6 +17,12 @@ inline bool IsEmptyCommandRecord(const CommandRecord& record)
     return record[0] == kEmptyCommandRecord[0];
 }
 
+// Parameter bytes that mark an output command's record as another family's form.
+inline constexpr std::uint8_t kMotorMark = 0xE4;          // an output pair driven as a motor
+inline constexpr std::uint8_t kFlickerMark = 0xFD;        // flicker
+inline constexpr std::uint8_t kRelativeUpMark = 0xFC;     // relative dimming up
+inline constexpr std::uint8_t kRelativeDownMark = 0xFB;   // relative dimming down
+
 // The command families the editor shows a record in: the values of its category choice.
 namespace CommandCategory {
 inline constexpr int kNone = -1;

@@ -6,6 +6,7 @@
 #include "common/languagetext.h"
 #include "common/usagetext.h"
 #include "common/utf8text.h"
+#include "database/actuatorcodec.h"
 #include "database/allmoduledata.h"
 #include "database/commandrecord.h"
 #include "database/keyusage.h"
@@ -19,7 +20,6 @@ namespace Kind = CommentKind;
 
 constexpr std::int32_t kVariableCommentFirmware = 0x160901;
 constexpr int kSeparatorBytes = 3;   // " / "
-constexpr int kRelayCount = 8;
 constexpr int kNoUseText = 332;
 constexpr int kKeySendPseudoModule = 4;
 constexpr int kLastGroup = 254;
