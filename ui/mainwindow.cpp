@@ -232,6 +232,7 @@ void MainWindow::BuildBody(int w, int h)
     templateTree->usericonmarginleft(0);
     templateTree->labelmarginleft(2);
     templateTree->connectorwidth(16);
+    templateTree->callback(TemplateTreeCallback);
     templateTree->end();
     busMonitor = new BusMonitor(panelX, kStripHeight, right, bodyHeight);
     Fl_Group::current(this);

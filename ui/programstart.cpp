@@ -160,6 +160,8 @@ int RunProgram(int argc, char** argv)
 
     TemplatesIni().SetTree(window->templateTree);
     TemplatesIni().Read();
+    window->templateTree->ListProjects();
+    window->templateTree->ListTemplates(ProgramFolder());
     if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {
         window->templateTree->recalc_tree();
         trash->open();

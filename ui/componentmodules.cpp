@@ -1,0 +1,251 @@
+// componentmodules.cpp — an unprogrammed component becomes a module of the project: empty, or with the data of the template slot.
+#include "ui/componentmodules.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include <FL/Fl.H>
+
+#include "buscommunication/doubleid.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+#include "database/itemtable.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/moduleflags.h"
+#include "database/moduleitem.h"
+#include "database/parameteraccess.h"
+#include "database/projectproperties.h"
+#include "kivelements/modelqueries.h"
+#include "protocol/sendrequestkind.h"
+#include "ui/mainwindow.h"
+#include "ui/moduledialogs.h"
+#include "ui/projecttree.h"
+#include "ui/uitick.h"
+
+namespace {
+
+constexpr std::size_t kTemplateNameLength = 60;
+constexpr std::size_t kTemplateCommentLength = 109;
+constexpr int kTemplateSegment = 128;
+constexpr int kTemplateModule = 1;
+constexpr int kNewerTypeTwelve = 212;
+constexpr std::int32_t kFirstTwoTwelveFirmware = 0x210B02;
+constexpr int kFiftyStepsMode = 1;
+constexpr double kDeletionWaitSeconds = 50.0;
+constexpr int kAfterLastAutomaticId = 241;
+
+int lastAutomaticId = 4;
+
+// The word a new module starts from, adjusted to the project's step mode and options.
+std::uint32_t AdjustNewModuleWord(std::uint32_t word)
+{
+    word = projectProperties.stepMode == kFiftyStepsMode ? word | kStepModeBit : word & ~kStepModeBit;
+    if (projectProperties.mains50Hz == 0)
+        word &= ~kFiftyHzBit;
+    if (projectProperties.checkOption == 0)
+        word &= ~kCheckOptionBits;
+    return word;
+}
+
+std::uint8_t RequestSegmentByte(AllModuleData& model, int segment)
+{
+    return static_cast<std::uint8_t>(segment == model.OwnSegment() ? 0 : segment);
+}
+
+std::array<std::uint8_t, 5> SerialOf(const UnprogComponent& component)
+{
+    std::array<std::uint8_t, 5> serial{};
+    std::copy_n(component.Serial().begin(), serial.size(), serial.begin());
+    return serial;
+}
+
+void PostNewId(AllModuleData& model, int segment, const UnprogComponent& component, int newId)
+{
+    const std::array<std::uint8_t, 5> serial = SerialOf(component);
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::NewId), RequestSegmentByte(model, segment),
+                                component.ModuleId(), static_cast<std::uint8_t>(newId),
+                                static_cast<std::uint8_t>(IndexOfUnprogComponent(model, segment, serial))});
+}
+
+// Offline the component stays in its list with the id it was given, which keeps it out of the tree.
+void KeepComponentWithNewId(AllModuleData& model, int segment, const UnprogComponent& component, int newId)
+{
+    const std::array<std::uint8_t, 5> serial = SerialOf(component);
+    ProjectTree* tree = MainProjectTree();
+    if (tree != nullptr) {
+        tree->Refresh();
+        tree->RemoveModuleItem(segment, kPlaceholderId, &serial);
+    }
+    AddUnprogComponent(model, segment, kPlaceholderId, static_cast<std::uint8_t>(newId), component.Answer());
+}
+
+// Every item counts as received, so that nothing of the fresh module is asked from the bus.
+void FinishNewModuleData(AllModuleData& model, int segment, int newId, bool clearStamp)
+{
+    SetChangeStamp(model, segment, newId, clearStamp);
+    ClearModuleFlags(model, segment, newId, ModuleFlag::kIdentityDecoded);
+    SetItemStatusBits(model, segment, newId, 1, ItemStatus::kReceived, kItemCount - 1);
+}
+
+ModuleIdentity TemplateIdentity(AllModuleData& model)
+{
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, kTemplateSegment, kTemplateModule);
+    return identity.value_or(ModuleIdentity{});
+}
+
+}  // namespace
+
+int CreateModuleFromComponent(int segment, const UnprogComponent& component, const std::string& name,
+                              const std::string& comment)
+{
+    AllModuleData& model = LiveModel();
+    ModuleIdentity identity;
+    identity.Decode(component.Answer());
+    std::uint8_t newId = 0;
+    std::string newName = name;
+    std::string newComment = comment;
+    if (!EditModuleProperties(identity, segment, component.ModuleId(), newId, newName, newComment))
+        return 0;
+    {
+        const auto lock = model.Lock();
+        ModuleData* module = model.CreateModuleUnlocked(segment, newId);
+        if (module == nullptr)
+            return 0;
+        module->MarkItemsForNewModule(identity);
+    }
+    ReceiveItem(model, segment, newId, 0, component.Answer());
+    SetModuleName(model, segment, newId, newName);
+    SetModuleComment(model, segment, newId, newComment);
+    SetConfigWord(model, segment, newId, AdjustNewModuleWord(kNewModuleConfigWord));
+    FinishNewModuleData(model, segment, newId, false);
+    if (QueryConnected() && !component.IsPlanned()) {
+        PostNewId(model, segment, component, newId);
+        const std::array<std::uint8_t, 5> serial = SerialOf(component);
+        if (ProjectTree* tree = MainProjectTree())
+            tree->RemoveModuleItem(segment, kPlaceholderId, &serial);
+        if (component.ModuleId() != kPlaceholderId)
+            SendVerifyDoubleId(segment, component.ModuleId(), newId, std::nullopt, &component);
+    } else {
+        KeepComponentWithNewId(model, segment, component, newId);
+    }
+    MarkProjectEdited();
+    return newId;
+}
+
+int CreateModuleFromTemplate(UnprogComponent component, int segment, int proposedId, bool planned)
+{
+    AllModuleData& model = LiveModel();
+    std::string name;
+    std::string comment;
+    GetModuleName(model, kTemplateSegment, kTemplateModule, name);
+    GetModuleComment(model, kTemplateSegment, kTemplateModule, comment);
+    name = name.substr(0, kTemplateNameLength);
+    comment = comment.substr(0, kTemplateCommentLength);
+    if (model.ModuleExists(segment, proposedId) &&
+        GetModuleFlags(model, segment, proposedId, ModuleFlag::kPresent) != 0)
+        proposedId = GetFirstFreeModuleId(model, segment);
+    ModuleIdentity identity;
+    if (planned) {
+        identity = TemplateIdentity(model);
+        const bool newerTwelve = identity.hardwareType == 12 && identity.firmwareDate >= kFirstTwoTwelveFirmware;
+        component.bytes[2 + 13] = static_cast<std::uint8_t>(newerTwelve ? kNewerTypeTwelve : identity.hardwareType);
+    } else {
+        identity.Decode(component.Answer());
+    }
+    std::uint8_t newId = static_cast<std::uint8_t>(proposedId);
+    if (!EditModuleProperties(identity, segment, component.ModuleId(), newId, name, comment)) {
+        if (planned) {
+            RemoveUnprogComponent(model, segment, component.Answer());
+            RequestTreeRebuild();
+        }
+        return 0;
+    }
+    if (!model.CreateModule(segment, newId))
+        return 0;
+    ClearModuleFlags(model, segment, newId,
+                     ModuleFlag::kFirmwareChecked | ModuleFlag::kDiffers | ModuleFlag::kRequestFailed |
+                         ModuleFlag::kDeviceFailed | ModuleFlag::kLoggedIn);
+    if (planned) {
+        std::array<std::uint8_t, 14> templateAnswer{};
+        GetItemData(model, kTemplateSegment, kTemplateModule, 0, templateAnswer);
+        std::copy_n(templateAnswer.begin() + 7, 3, component.bytes.begin() + 2 + 7);
+    }
+    ReceiveItem(model, segment, newId, 0, component.Answer());
+    SetModuleName(model, segment, newId, name);
+    SetModuleComment(model, segment, newId, comment);
+    ApplyTemplate(model, segment, newId);
+    SetModuleName(model, segment, newId, name);
+    SetModuleComment(model, segment, newId, comment);
+    std::uint32_t word = kNewModuleConfigWord;
+    GetConfigWord(model, kTemplateSegment, kTemplateModule, word);
+    SetConfigWord(model, segment, newId, AdjustNewModuleWord(word));
+    FinishNewModuleData(model, segment, newId, true);
+    if (QueryConnected()) {
+        PostNewId(model, segment, component, newId);
+        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendAllData),
+                                 static_cast<std::uint8_t>(segment), newId, 0, 0});
+    } else {
+        KeepComponentWithNewId(model, segment, component, newId);
+    }
+    MarkProjectEdited();
+    return newId;
+}
+
+void MarkProjectEdited()
+{
+    LiveModel().SetFlags(ModelFlag::kUnsaved);
+    if (MainWindow* window = MainWindowPtr())
+        window->SetModifiedMark(true);
+    if (ProjectTree* tree = MainProjectTree())
+        tree->Refresh();
+}
+
+bool WaitForModuleGone(int segment, int module)
+{
+    AllModuleData& model = LiveModel();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeletionWaitSeconds);
+    while (model.ModuleExists(segment, module)) {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        Fl::wait(std::min(left, 0.1));
+    }
+    return true;
+}
+
+void AutoDescribeNewModule(int index)
+{
+    AllModuleData& model = LiveModel();
+    {
+        const auto lock = model.Lock();
+        if (model.automaticProgramming == 0)
+            return;
+    }
+    const int own = model.OwnSegment();
+    UnprogComponent component;
+    if (!GetUnprogComponent(model, own, index, component))
+        return;
+    // One round through the ids at most: when none is free the component stays as it is.
+    int id = lastAutomaticId;
+    bool found = false;
+    for (int tries = 0; tries < kModuleSlotCount && !found; ++tries) {
+        id = id + 1 > kAfterLastAutomaticId ? kFirstModuleId : id + 1;
+        found = !model.ModuleExists(own, id);
+    }
+    if (!found) {
+        FILE_LOG->warn("no free module id for the new component {}", index);
+        return;
+    }
+    lastAutomaticId = id;
+    const int created = CreateModuleFromTemplate(component, own, id, false);
+    if (created != 0)
+        lastAutomaticId = created;
+    ProjectTree* tree = MainProjectTree();
+    if (created != 0 && tree != nullptr)
+        if (Fl_Tree_Item* row = tree->FindModuleItem(own, created))
+            tree->show_item_middle(row);
+}
