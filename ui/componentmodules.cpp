@@ -1,6 +1,11 @@
 // componentmodules.cpp — an unprogrammed component becomes a module of the project: empty, or with the data of the template slot.
 #include "ui/componentmodules.h"
 
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/templatetree.h"
+
+#include <filesystem>
+#include <system_error>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -9,7 +14,9 @@
 #include <FL/Fl.H>
 
 #include "buscommunication/doubleid.h"
+#include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/templatesinifile.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
@@ -20,8 +27,12 @@
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/modelqueries.h"
+#include "platform/pathtext.h"
+#include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/mainwindow.h"
+#include "ui/messageboxes.h"
+#include "ui/moduleclipboard.h"
 #include "ui/moduledialogs.h"
 #include "ui/projecttree.h"
 #include "ui/uitick.h"
@@ -38,7 +49,64 @@ constexpr int kFiftyStepsMode = 1;
 constexpr double kDeletionWaitSeconds = 50.0;
 constexpr int kAfterLastAutomaticId = 241;
 
+constexpr int kReplaceModuleText = 1571;
+constexpr int kDeletionTimeoutText = 233;
+constexpr int kOkText = 238;
+constexpr int kCancelText = 239;
+constexpr int kDeleteOnBusReason = 6;
+constexpr const char kDropScratchName[] = "tmp.kve";
+
 int lastAutomaticId = 4;
+
+bool RowBelongsTo(const Fl_Tree_Item* row, const Fl_Tree_Item* root)
+{
+    while (row != nullptr && row->parent() != nullptr)
+        row = row->parent();
+    return row == root;
+}
+
+// The dragged module or template goes into the template slot; a module of the tree travels
+// through a scratch file that goes again at once.
+bool LoadDropSource(ProjectTree& tree, Fl_Tree_Item* source, int& sourceModule)
+{
+    AllModuleData& model = LiveModel();
+    sourceModule = 0;
+    if (RowBelongsTo(source, tree.root())) {
+        int segment = -1;
+        if (KIVTreeItem::GetSegmentModule(source, segment, sourceModule) != 2)
+            return false;
+        const std::string scratch = JoinPath(TemplatesIni().TemplatesFolder(), kDropScratchName);
+        const bool loaded = model.SaveTemplateFile(scratch, CurrentUserName(), segment, sourceModule) &&
+                            model.LoadTemplateFile(scratch);
+        std::error_code ignored;
+        std::filesystem::remove(scratch, ignored);
+        return loaded;
+    }
+    MainWindow* window = MainWindowPtr();
+    TemplateTree* templates = window != nullptr ? window->templateTree : nullptr;
+    return templates != nullptr && RowBelongsTo(source, templates->root()) &&
+           model.LoadTemplateFile(templates->TemplatePath(source));
+}
+
+// Online a module is replaced: after the user agreed and a backup went into the trash, it is
+// deleted on the bus and answers again as a component with its serial.
+bool DeleteDropTarget(int segment, int module, int sourceModule)
+{
+    AllModuleData& model = LiveModel();
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
+    if (!identity.has_value())
+        return false;
+    std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
+    FILE_LOG->info("replace module {} {} by module {}", segment, module, sourceModule);
+    if (AskWarningQuestion(LangText(kReplaceModuleText), LangText(kOkText).c_str(), LangText(kCancelText).c_str()) != 0)
+        return false;
+    if (!BackUpModuleIntoTrash(model, segment, module))
+        return false;
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
+                             static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+                             kDeleteOnBusReason, 0});
+    return WaitForModuleGone(segment, module);
+}
 
 // The word a new module starts from, adjusted to the project's step mode and options.
 std::uint32_t AdjustNewModuleWord(std::uint32_t word)
@@ -204,14 +272,62 @@ void MarkProjectEdited()
         tree->Refresh();
 }
 
+bool ProjectTree::DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source)
+{
+    if (target == nullptr || source == nullptr || target == source || (RowBelongsTo(source, root()) && !dropOnSelf))
+        return false;
+    int segment = -1;
+    int module = -1;
+    const int parsed = KIVTreeItem::GetSegmentModule(target, segment, module);
+    if (parsed != 1 && parsed != 2)
+        return false;
+    const bool online = QueryConnected();
+    if (parsed == 2 && !online)
+        return false;
+    if (online && (parsed == 1 || (module != kPlaceholderId && !RowBelongsTo(source, root()))))
+        return false;
+    AllModuleData& model = LiveModel();
+    std::string name;
+    std::string comment;
+    if (parsed == 2 && module != kPlaceholderId) {
+        GetModuleName(model, segment, module, name);
+        GetModuleComment(model, segment, module, comment);
+    }
+    // The data is in the template slot before anything is deleted or planned, so that a file that
+    // does not load costs nothing.
+    int sourceModule = 0;
+    if (!LoadDropSource(*this, source, sourceModule))
+        return false;
+    UnprogComponent component;
+    const bool planned = !online;
+    if (planned) {
+        if (!CreatePlannedComponent(model, segment, component, TemplateIdentity(model).hardwareType))
+            return false;
+    } else {
+        if (module == kPlaceholderId)
+            ParseComponentSerial(target);
+        else if (!DeleteDropTarget(segment, module, sourceModule))
+            return false;
+        if (!FindUnprogComponent(model, segment, SelectedComponentSerial(), component))
+            return false;
+    }
+    if (!name.empty())
+        SetModuleName(model, kTemplateSegment, kTemplateModule, name);
+    if (!comment.empty())
+        SetModuleComment(model, kTemplateSegment, kTemplateModule, comment);
+    return CreateModuleFromTemplate(component, segment, sourceModule, planned) != 0;
+}
+
 bool WaitForModuleGone(int segment, int module)
 {
     AllModuleData& model = LiveModel();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeletionWaitSeconds);
     while (model.ModuleExists(segment, module)) {
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        if (left <= 0) {
+            ShowMessageBox(kWarningBox, LangText(kDeletionTimeoutText));
             return false;
+        }
         Fl::wait(std::min(left, 0.1));
     }
     return true;

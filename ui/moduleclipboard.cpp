@@ -63,26 +63,6 @@ void PostDeleteOnBus(int segment, int module)
                              static_cast<std::uint8_t>(module), kDeleteOnBusReason, 0});
 }
 
-// Saves the module into the template trash under its backup name and lists it there once.
-// False when the user, asked because the save failed or an older backup is overwritten, declines.
-bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
-{
-    const std::string name = ModuleBackupName(model, segment, module);
-    bool listed = false;
-    MainWindow* window = MainWindowPtr();
-    TemplateTree* tree = window != nullptr ? window->templateTree : nullptr;
-    if (Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr) {
-        for (int k = 0; k < trash->children() && !listed; ++k)
-            listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
-        if (!listed)
-            tree->KIVTree::AddItem(name, trash);
-    }
-    const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
-    const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
-    FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
-    return (saved && !listed) || ConfirmClipboardAction(kOverwriteTemplateText);
-}
-
 void PasteOffline(AllModuleData& model, int segment, int module)
 {
     std::array<std::uint8_t, 14> answer{};
@@ -108,6 +88,24 @@ void PasteOnline(AllModuleData& model, int segment, int module)
 }
 
 }  // namespace
+
+bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
+{
+    const std::string name = ModuleBackupName(model, segment, module);
+    bool listed = false;
+    MainWindow* window = MainWindowPtr();
+    TemplateTree* tree = window != nullptr ? window->templateTree : nullptr;
+    if (Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr) {
+        for (int k = 0; k < trash->children() && !listed; ++k)
+            listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
+        if (!listed)
+            tree->KIVTree::AddItem(name, trash);
+    }
+    const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
+    const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
+    FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
+    return (saved && !listed) || ConfirmClipboardAction(kOverwriteTemplateText);
+}
 
 std::string ModuleBackupName(AllModuleData& model, int segment, int module)
 {

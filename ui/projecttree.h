@@ -33,6 +33,10 @@ public:
 
     // Mouse moves preview the row under the mouse; presses, releases, leaving and the wheel hide it.
     int handle(int event) override;
+    // A module row of this tree or a template row dropped on a module, component or segment row
+    // programs the target with that module's or template's data; true when a module was made.
+    bool drop(Fl_Tree_Item* target, Fl_Tree_Item* source) override { return DropItem(target, source); }
+    bool DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source);
     // A border drag in the tree redraws the header bar; the widths are stored at exit.
     void ColumnWidthsChanged() override;
 

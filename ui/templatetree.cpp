@@ -122,12 +122,15 @@ void CollectTemplateRows(const Fl_Tree_Item* row, std::vector<std::string>& labe
     }
 }
 
-Fl_Tree_Item* ChildWithLabel(Fl_Tree_Item* parent, const std::string& label)
+// Any row below the parent, at any depth: a file of that name lies in the trash folder already.
+bool HoldsLabel(const Fl_Tree_Item* parent, const std::string& label)
 {
-    for (int k = 0; parent != nullptr && k < parent->children(); ++k)
-        if (parent->child(k)->label() != nullptr && label == parent->child(k)->label())
-            return parent->child(k);
-    return nullptr;
+    for (int k = 0; parent != nullptr && k < parent->children(); ++k) {
+        const Fl_Tree_Item* child = parent->child(k);
+        if ((child->label() != nullptr && label == child->label()) || HoldsLabel(child, label))
+            return true;
+    }
+    return false;
 }
 
 void PostCheckNewModules()
@@ -298,6 +301,9 @@ std::string CleanFileName(const std::string& name)
         else if (kDropped.find(c) == std::string_view::npos)
             clean += c;
     }
+    // The template list refuses a name with "..", which could climb out of its folder elsewhere.
+    for (std::size_t at = clean.find(".."); at != std::string::npos; at = clean.find(".."))
+        clean.replace(at, 2, "_");
     while (!clean.empty() && clean.back() == ' ')
         clean.pop_back();
     return IsSafeTemplateName(clean) ? clean : std::string();
@@ -411,7 +417,7 @@ void TemplateTree::DeleteRow(Fl_Widget*, void* data)
     auto* tree = static_cast<TemplateTree*>(data);
     Fl_Tree_Item* row = tree->currentRow;
     Fl_Tree_Item* trash = tree->trashRow_;
-    if (row == nullptr || trash == nullptr || row->label() == nullptr || ChildWithLabel(trash, row->label()))
+    if (row == nullptr || trash == nullptr || row->label() == nullptr || HoldsLabel(trash, row->label()))
         return;
     const TemplatesIniFile& list = TemplatesIni();
     const std::string label = row->label();

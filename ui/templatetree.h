@@ -68,5 +68,6 @@ private:
 void TemplateTreeCallback(Fl_Widget* widget, void* data);
 
 // Characters below 32 become "_", the characters a file name may not hold are dropped and
-// trailing blanks cut, so that the result names a file inside its folder.
+// trailing blanks cut and ".." becomes "_", so that the result names a file inside its folder;
+// empty when nothing is left.
 std::string CleanFileName(const std::string& name);
