@@ -35,11 +35,13 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/componentmenu.h"
 #include "ui/componentmodules.h"
 #include "ui/mainwindow.h"
 #include "ui/moduleclipboard.h"
 #include "ui/programseams.h"
 #include "ui/projecttree.h"
+#include "ui/segmentmenu.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
 
@@ -436,5 +438,131 @@ TEST_F(TemplateModules, OfflineATemplateOnASegmentPlansAComponentOnlineAModuleRe
     ModalRobot none({});
     EXPECT_FALSE(window->projectTree->DropItem(window->projectTree->FindModuleItem(5, 20), templateRow));
     EXPECT_TRUE(model.ModuleExists(5, 20));
+    EXPECT_TRUE(DrainRequests().empty());
+}
+
+namespace {
+
+// Reads the states of the open popup's entries from the tree, then closes the popup with Escape.
+struct MenuSnapshot {
+    ProjectTree* tree = nullptr;
+    std::vector<int> flags;
+    static void Take(void* self)
+    {
+        auto* snapshot = static_cast<MenuSnapshot*>(self);
+        if (snapshot->tree->openMenu == nullptr) {
+            Fl::repeat_timeout(0.02, Take, self);
+            return;
+        }
+        for (const Fl_Menu_Item* item = snapshot->tree->openMenu; item->label() != nullptr; ++item)
+            snapshot->flags.push_back(item->flags);
+        Fl::e_keysym = FL_Escape;
+        Fl::e_text = const_cast<char*>("\x1b");
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYBOARD, Fl::first_window());
+    }
+};
+
+class TreeMenus : public TemplateModules {
+protected:
+    std::vector<int> SegmentMenuFlags(int segment)
+    {
+        MenuSnapshot snapshot{window->projectTree, {}};
+        Fl::add_timeout(0.02, MenuSnapshot::Take, &snapshot);
+        window->projectTree->ShowSegmentMenu(segment, 10, 10);
+        Fl::remove_timeout(MenuSnapshot::Take, &snapshot);
+        return snapshot.flags;
+    }
+    static bool Active(int flags) { return (flags & (FL_MENU_INACTIVE | FL_MENU_INVISIBLE)) == 0; }
+    void GoOnline() { SetModelQueries({[] { return true; }, nullptr}); }
+};
+
+
+}  // namespace
+
+TEST_F(TreeMenus, SegmentEntriesFollowTheSegmentsAnswerAndTheConnection)
+{
+    AddModuleRow(10, "Licht");
+    struct Case {
+        const char* name;
+        std::uint32_t segmentFlags;
+        bool online;
+        bool scanActive;     // read, program, program all
+        bool searchActive;   // both searches
+        bool deleteShown;
+    };
+    const Case cases[] = {
+        {"never answered, offline", 0, false, false, false, false},
+        {"answered, offline", SegmentFlag::kAnswered, false, true, true, false},
+        {"answered, its scan runs", SegmentFlag::kAnswered | SegmentFlag::kSearchRunning, true, false, true, true},
+        {"answered, online", SegmentFlag::kAnswered, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        ClearSegmentFlags(LiveModel(), 5, ~0u);
+        SetSegmentFlags(LiveModel(), 5, c.segmentFlags);
+        SetModelQueries({c.online ? +[] { return true; } : +[] { return false; }, nullptr});
+        const std::vector<int> flags = SegmentMenuFlags(5);
+        ASSERT_EQ(flags.size(), 11u) << c.name;
+        for (int k : {0, 1, 2})
+            EXPECT_EQ(Active(flags[k]), c.scanActive) << c.name << " entry " << k;
+        for (int k : {5, 6})
+            EXPECT_EQ(Active(flags[k]), c.searchActive) << c.name << " entry " << k;
+        EXPECT_FALSE(Active(flags[3])) << c.name;   // nothing waits to be programmed
+        EXPECT_TRUE(Active(flags[4])) << c.name;
+        EXPECT_TRUE(Active(flags[7])) << c.name;
+        EXPECT_EQ(Active(flags[9]), c.deleteShown) << c.name;
+        EXPECT_TRUE(Active(flags[10])) << c.name;
+    }
+}
+
+TEST_F(TreeMenus, ProgramAllAndDeleteSegmentPostTheirRequests)
+{
+    AddModuleRow(10, "Licht");
+    AddModuleRow(11, "Flur");
+    AddModuleRow(12, "Absent");   // never answered: nothing to delete on the bus
+    SetModuleFlags(LiveModel(), 5, 10, ModuleFlag::kPresent);
+    SetModuleFlags(LiveModel(), 5, 11, ModuleFlag::kPresent);
+    GoOnline();
+    cb_programSegment(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(-1)));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{22, 255, 255, 1, 0}}));
+
+    ModalRobot robot({Click("T238")});
+    cb_deleteSegment(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(5)));
+    EXPECT_TRUE(robot.Done());
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{1, 5, 10, 7, 0}, {1, 5, 11, 7, 0}, {39, 5, 0, 0, 0}}));
+}
+
+TEST_F(TreeMenus, AComponentHeldByAProjectModuleIsProgrammedAsThatModule)
+{
+    AddModuleRow(17, "Küche");
+    AllModuleData& model = LiveModel();
+    std::array<std::uint8_t, 14> answer{};
+    GetItemData(model, 5, 17, 0, answer);
+    answer[0] = 0x7F;
+    ReceiveItem(model, 5, 17, 0, answer);
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
+    std::copy_n(answer.begin() + 1, 5, SelectedComponentSerial().begin());
+    GoOnline();
+    cb_programUnprogrammed(nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(17 << 16 | 5 << 8 | 255)));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{17, 0, 255, 17, 0}, {22, 5, 17, 0, 0}}));
+}
+
+TEST_F(TreeMenus, APlannedComponentGivenAnIdOnlineSendsNoData)
+{
+    AddModuleRow(10, "Licht");
+    AllModuleData& model = LiveModel();
+    UnprogComponent planned;
+    ASSERT_TRUE(CreatePlannedComponent(model, 5, planned, 11));
+    std::copy_n(planned.Serial().begin(), 5, SelectedComponentSerial().begin());
+    GoOnline();
+    ModalRobot robot({Key(FL_Enter, "\r")});
+    cb_changeUnprogID(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(5 * 256 + 255)));
+    EXPECT_TRUE(robot.Done());
+    EXPECT_EQ(CountUnprogComponents(model, 5), 0);
+    int made = 0;
+    for (int id = 5; id <= 254; ++id)
+        if (id != 10 && model.ModuleExists(5, id))
+            made = id;
+    EXPECT_NE(made, 0);
     EXPECT_TRUE(DrainRequests().empty());
 }
