@@ -566,3 +566,38 @@ TEST_F(TreeMenus, APlannedComponentGivenAnIdOnlineSendsNoData)
     EXPECT_NE(made, 0);
     EXPECT_TRUE(DrainRequests().empty());
 }
+
+TEST_F(TreeMenus, AutomaticDescriptionGivesTheNextFreeIdAndStopsWhenNoneIsLeft)
+{
+    AddModuleRow(5, "Erster");
+    Fl_Tree_Item* templateRow = AddTemplateRow("Vorlage");
+    templates->currentRow = templateRow;
+    TemplateTree::StartAutoProgramming(templates, templates);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{38, 0, 0, 0, 0}}));
+    AllModuleData& model = LiveModel();
+    std::array<std::uint8_t, 14> answer = {0x7F, 30, 6, 1, 0x12, 0x34, 1, 29, 5, 1, 0, 11, 4, 0x35};
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
+    {
+        ModalRobot robot({Key(FL_Enter, "\r")});
+        AutoDescribeNewModule(0);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(model.ModuleExists(5, 6));   // 5 is taken
+    std::string name;
+    GetModuleName(model, 5, 6, name);
+    EXPECT_EQ(name, "Vorlage");
+
+    // Every id the description hands out (5 to 241) taken: the component stays, no dialog opens.
+    for (int id = 7; id <= 241; ++id)
+        model.CreateModule(5, id);
+    answer[5] = 0x35;
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
+    const int components = CountUnprogComponents(model, 5);
+    AutoDescribeNewModule(components - 1);
+    EXPECT_EQ(CountUnprogComponents(model, 5), components);
+    EXPECT_FALSE(model.ModuleExists(5, 242));
+
+    // Loading another template switches the description off.
+    cb_copyModule(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(5 * 256 + 5)));
+    EXPECT_EQ(model.automaticProgramming, 0);
+}
