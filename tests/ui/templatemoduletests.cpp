@@ -601,3 +601,52 @@ TEST_F(TreeMenus, AutomaticDescriptionGivesTheNextFreeIdAndStopsWhenNoneIsLeft)
     cb_copyModule(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(5 * 256 + 5)));
     EXPECT_EQ(model.automaticProgramming, 0);
 }
+
+namespace {
+
+// Stands in for the bus layer: once the module was asked to go, it goes and its component answers.
+struct DeletedOnTheBus {
+    int segment;
+    int module;
+    std::array<std::uint8_t, 14> answer;
+    static void Run(void* self)
+    {
+        auto* bus = static_cast<DeletedOnTheBus*>(self);
+        AllModuleData& model = LiveModel();
+        model.DeleteModule(bus->segment, bus->module);
+        AddUnprogComponent(model, bus->segment, 255, 0, bus->answer);
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsName)
+{
+    Fl_Tree_Item* source = AddModuleRow(12, "Quelle");
+    Fl_Tree_Item* target = AddModuleRow(20, "Ziel");
+    AllModuleData& model = LiveModel();
+    DeletedOnTheBus bus{5, 20, {}};
+    GetItemData(model, 5, 20, 0, bus.answer);
+    bus.answer[0] = 0x7F;
+    bus.answer[5] = 0x20;
+    ReceiveItem(model, 5, 20, 0, bus.answer);
+    GoOnline();
+    Fl::add_timeout(0.1, DeletedOnTheBus::Run, &bus);
+    ModalRobot robot({Click("T238"), Key(FL_Enter, "\r")});
+    EXPECT_TRUE(window->projectTree->DropItem(target, source));
+    EXPECT_TRUE(robot.Done());
+    Fl::remove_timeout(DeletedOnTheBus::Run, &bus);
+
+    EXPECT_TRUE(fs::exists(TrashFolder() / "Ziel.kve"));
+    const std::vector<SendRequestItem> requests = DrainRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0], (SendRequestItem{kEnterProgMode, 5, 20, kDeleteReason, 0}));
+    EXPECT_EQ(requests[1].kind, 17);
+    EXPECT_EQ(requests[2].kind, 22);
+    const int made = requests[2].module;
+    ASSERT_TRUE(model.ModuleExists(5, made));
+    std::string name;
+    GetModuleName(model, 5, made, name);
+    EXPECT_EQ(name, "Ziel");
+    EXPECT_FALSE(fs::exists(TemplatesFolder() / "tmp.kve"));
+}
