@@ -1,20 +1,26 @@
 // segmentmenu.cpp — the menu of a segment row and its actions: read, program, search, add, check and delete a whole segment, export its lists.
 #include "ui/segmentmenu.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/doubleid.h"
+#include "buscommunication/requestentry.h"
+#include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
 #include "buscommunication/sessionstate.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/modelbusoperations.h"
@@ -24,7 +30,9 @@
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewsave.h"
 #include "platform/localtime.h"
+#include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 #include "ui/componentmenu.h"
 #include "ui/componentmodules.h"
 #include "ui/mainwindow.h"
@@ -52,6 +60,12 @@ constexpr int kRemoveQuestionText = 1732;
 constexpr int kOkButtonText = 238;
 constexpr int kCancelButtonText = 239;
 constexpr int kSegmentLabelSize = 16;
+constexpr int kInterfaceIdText = 1551;
+constexpr std::uint8_t kInterfaceSetId = 0x02;
+constexpr std::uint8_t kIdCheckValue = 0xFF;
+constexpr std::uint8_t kInterfaceProgModeReason = 2;
+constexpr double kInterfaceIdWaitSeconds = 50.0;
+constexpr std::array<int, 2> kInterfaceTypes = {34, 16};
 constexpr int kAllSegments = -1;
 constexpr int kAllViews = 21;
 constexpr std::uint8_t kAddedModuleType = 11;
@@ -93,6 +107,44 @@ bool AskSegmentQuestion(int text)
                        LangText(kCancelButtonText).c_str(), nullptr, 1) == 0;
 }
 
+// Only the USB interface still answering under the program's own id can take an id of its own.
+bool OffersInterfaceId(AllModuleData& model, int segment, std::uint32_t flags)
+{
+    const std::optional<ModuleIdentity> identity = GetInterfaceIdentity();
+    return segment == model.OwnSegment() && flags == SegmentFlag::kAnswered && identity.has_value() &&
+           std::find(kInterfaceTypes.begin(), kInterfaceTypes.end(), identity->hardwareType) != kInterfaceTypes.end() &&
+           GetInterfaceId() == OwnBusId();
+}
+
+Telegram InterfaceTelegram(std::uint8_t header, int target, std::uint8_t command, std::span<const std::uint8_t> data)
+{
+    Telegram telegram;
+    telegram.bytes[0] = OwnBusId();
+    telegram.bytes[1] = header;
+    telegram.bytes[4] = static_cast<std::uint8_t>(target);
+    telegram.bytes[5] = command;
+    std::copy(data.begin(), data.end(), telegram.bytes.begin() + 6);
+    FinaliseTelegram(telegram);
+    return telegram;
+}
+
+// Gives the interface the id, tells it its serial, and asks for it under the new id.
+void QueueInterfaceIdTelegrams(const ModuleIdentity& identity, int newId)
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    const std::array<std::uint8_t, 2> setId = {kInterfaceSetId, static_cast<std::uint8_t>(newId)};
+    const std::array<std::uint8_t, 2> check = {kIdCheckValue, 0x00};
+    const std::uint8_t withAnswer = newId != kPlaceholderId ? kHeaderAnswerWanted : 0;
+    queue.Append(InterfaceTelegram(kLengthBits8, OwnBusId(), Command::kInterface, setId), MatchMode::kNone, 0, 0,
+                 0);
+    queue.Append(InterfaceTelegram(kLengthBits12 | withAnswer, newId, Command::kParameter, identity.serial),
+                 MatchMode::kAck, 0, 0, 0);
+    queue.Append(InterfaceTelegram(kLengthBits12 | kHeaderAnswerWanted, newId, Command::kPasswordLogin, identity.serial),
+                 MatchMode::kAck, 0, 0, 0);
+    queue.Append(InterfaceTelegram(kLengthBits8, newId, Command::kParameter, check), MatchMode::kDataByte6Reply, 0,
+                 0, 0);
+}
+
 }  // namespace
 
 void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
@@ -114,6 +166,11 @@ void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
                                                LangText(kVerifyText), LangText(kDeleteText),
                                                LangText(kExportText)};
     void* data = reinterpret_cast<void*>(static_cast<std::intptr_t>(segment));
+    const bool interfaceEntry = OffersInterfaceId(model, segment, flags);
+    const std::optional<ModuleIdentity> interfaceIdentity = GetInterfaceIdentity();
+    const std::string interfaceLabel =
+        (interfaceIdentity ? std::string(interfaceIdentity->GetHardwareTypeName(false)) : std::string()) + " " +
+        LangText(kInterfaceIdText);
     auto entry = [&texts](int k, Fl_Callback* action, void* value, int state) {
         return Fl_Menu_Item{texts[k].c_str(), 0, action, value, state, 0, 0, kSegmentLabelSize, 0};
     };
@@ -129,6 +186,8 @@ void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
         entry(8, cb_verifySegmentDoubleId, data, SegmentHasSuspects(model, segment) ? 0 : FL_MENU_INACTIVE),
         entry(9, cb_deleteSegment, data, connected ? 0 : FL_MENU_INVISIBLE),
         entry(10, cb_dbfExport, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + 255)), 0),
+        {interfaceLabel.c_str(), 0, cb_changeInterfaceId, data, interfaceEntry ? 0 : FL_MENU_INVISIBLE, 0, 0,
+         kSegmentLabelSize, 0},
         {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
     PopUpRowMenu(items, x, y);
@@ -274,4 +333,32 @@ void cb_dbfExport(Fl_Widget*, void* data)
     const auto word = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
     const int module = word & 0xFF;
     ExportDbf(word >> 8 & 0xFF, module == 255 ? -1 : module);
+}
+
+void cb_changeInterfaceId(Fl_Widget*, void*)
+{
+    FILE_LOG->info("cb_changeInterfaceId");
+    const int interfaceId = GetInterfaceId();
+    const std::optional<ModuleIdentity> identity = GetInterfaceIdentity();
+    if (!QueryConnected() || interfaceId < 1 || interfaceId > kLastModuleId || !identity.has_value())
+        return;
+    AllModuleData& model = LiveModel();
+    std::uint8_t newId = static_cast<std::uint8_t>(GetFirstFreeModuleId(model, 0));
+    std::string name;
+    std::string comment;
+    if (!EditModuleProperties(*identity, 0, newId, newId, name, comment))
+        return;
+    QueueInterfaceIdTelegrams(*identity, newId);
+    // The queue gives the last request up after its retries; the limit here only guards a stuck queue.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kInterfaceIdWaitSeconds);
+    while (GlobalRequestQueue().IsPending(0, newId, false, Command::kParameter, kIdCheckValue, 0x00) &&
+           std::chrono::steady_clock::now() < deadline)
+        Fl::wait(0.1);
+    SetModuleName(model, 0, newId, name);
+    SetModuleComment(model, 0, newId, comment);
+    SetChangeStamp(model, 0, newId, true);
+    PostSegmentRequest(SendRequestKind::EnterProgMode, 0, newId, kInterfaceProgModeReason);
+    if (const std::shared_ptr<SessionBase> session = CurrentSession(); session != nullptr && QueryConnected())
+        session->SetInterfaceId(newId);
+    MarkProjectEdited();
 }

@@ -14,3 +14,5 @@ void cb_addModule(Fl_Widget* widget, void* data);
 void cb_verifySegmentDoubleId(Fl_Widget* widget, void* data);
 void cb_deleteSegment(Fl_Widget* widget, void* data);
 void cb_dbfExport(Fl_Widget* widget, void* data);
+// Gives the USB bus interface a module id of its own in the own segment.
+void cb_changeInterfaceId(Fl_Widget* widget, void* data);

@@ -1,5 +1,6 @@
 // templatemoduletests.cpp — the template tree's actions, the standard templates installed at start, modules made
-// from templates and components, and the module clipboard, on a main window with a temporary home folder.
+// from templates and components, the module clipboard and the component and segment menus, on a main window with
+// a temporary home folder (online over a simulated coupler where the interface gets its id).
 #include "ui/templatetree.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 
+#include "buscommunication/busconnection.h"
 #include "common/languagetext.h"
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
@@ -27,11 +29,15 @@
 #include "database/parameteraccess.h"
 #include "kivelements/iconset.h"
 #include "kivelements/modelqueries.h"
+#include "tests/sim/ptycoupler.h"
+#include "tests/support/buslinkfixture.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/modellinks.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/sendrequests.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
@@ -502,7 +508,8 @@ TEST_F(TreeMenus, SegmentEntriesFollowTheSegmentsAnswerAndTheConnection)
         SetSegmentFlags(LiveModel(), 5, c.segmentFlags);
         SetModelQueries({c.online ? +[] { return true; } : +[] { return false; }, nullptr});
         const std::vector<int> flags = SegmentMenuFlags(5);
-        ASSERT_EQ(flags.size(), 11u) << c.name;
+        ASSERT_EQ(flags.size(), 12u) << c.name;
+        EXPECT_FALSE(Active(flags[11])) << c.name;   // no interface of the program's own id
         for (int k : {0, 1, 2})
             EXPECT_EQ(Active(flags[k]), c.scanActive) << c.name << " entry " << k;
         for (int k : {5, 6})
@@ -582,14 +589,20 @@ TEST_F(TreeMenus, AutomaticDescriptionGivesTheNextFreeIdAndStopsWhenNoneIsLeft)
         AutoDescribeNewModule(0);
         EXPECT_TRUE(robot.Done());
     }
-    EXPECT_TRUE(model.ModuleExists(5, 6));   // 5 is taken
+    // The id follows the last one handed out in this run, skipping taken ones (5 is).
+    int made = 0;
+    for (int id = 6; id <= 241; ++id)
+        if (model.ModuleExists(5, id))
+            made = id;
+    ASSERT_NE(made, 0);
     std::string name;
-    GetModuleName(model, 5, 6, name);
+    GetModuleName(model, 5, made, name);
     EXPECT_EQ(name, "Vorlage");
 
     // Every id the description hands out (5 to 241) taken: the component stays, no dialog opens.
-    for (int id = 7; id <= 241; ++id)
-        model.CreateModule(5, id);
+    for (int id = 5; id <= 241; ++id)
+        if (!model.ModuleExists(5, id))
+            model.CreateModule(5, id);
     answer[5] = 0x35;
     ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
     const int components = CountUnprogComponents(model, 5);
@@ -649,4 +662,73 @@ TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsN
     GetModuleName(model, 5, made, name);
     EXPECT_EQ(name, "Ziel");
     EXPECT_FALSE(fs::exists(TemplatesFolder() / "tmp.kve"));
+}
+
+namespace {
+
+// Online over the simulated coupler, with the program's seams and a main window.
+class InterfaceIdOnline : public BusLinkTest {
+protected:
+    void SetUp() override
+    {
+        BusLinkTest::SetUp();
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        MarkUserInterfaceThread();
+        InstallProgramServices();
+        window = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+");
+        SetMainWindowPtr(window.get());
+    }
+    void TearDown() override
+    {
+        SetMainWindowPtr(nullptr);
+        window.reset();
+        BusLinkTest::TearDown();
+        StopSendRequestThread();
+        InstallLiveModelLinks();
+        UnmarkUserInterfaceThread();
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(InterfaceIdOnline, TheInterfaceIsToldItsNewIdAndSerialThenEntersProgrammingMode)
+{
+    PtyCoupler coupler("TFZ2", "123");
+    ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(Eventually([] { return GetInterfaceIdentity().has_value(); }));
+    const std::optional<ModuleIdentity> identity = GetInterfaceIdentity();
+    ASSERT_TRUE(identity.has_value());
+    AllModuleData& model = LiveModel();
+    if (model.OwnSegment() == 0) {
+        model.CreateSegment(5, 0);
+        model.SetOwnSegment(5);
+    }
+    for (int id = 5; id < 20; ++id)
+        model.CreateModule(model.OwnSegment(), id);
+    StopSendRequestThread();   // the posted request stays for the test to read
+    DrainRequests();
+    coupler.ClearReceived();
+
+    ModalRobot robot({Key(FL_Enter, "\r")});
+    cb_changeInterfaceId(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(model.OwnSegment())));
+    EXPECT_TRUE(robot.Done());
+
+    const auto sent = [&](std::uint8_t command, std::vector<std::uint8_t> data) {
+        for (const Telegram& frame : coupler.Frames())
+            if (frame.bytes[5] == command && std::equal(data.begin(), data.end(), frame.bytes.begin() + 6))
+                return true;
+        return false;
+    };
+    const std::vector<std::uint8_t> serial(identity->serial.begin(), identity->serial.end());
+    EXPECT_TRUE(Eventually([&] { return sent(0xFE, {0x02, 20}); }));
+    EXPECT_TRUE(sent(0x78, serial));
+    EXPECT_TRUE(sent(0x7F, serial));
+    EXPECT_TRUE(sent(0x78, {0xFF, 0x00}));
+    const std::vector<SendRequestItem> requests = DrainRequests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), SendRequestItem{1, 0, 20, 2, 0}), requests.end());
+    EXPECT_EQ(GetInterfaceId(), 20);
 }
