@@ -12,6 +12,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
     {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
     {267, " %s"},     // a project file that did not open: its path
+    {268, " %s"},     // a template file that could not be renamed or moved: the system's reason
     {324, " %c"},     // a key table of the key and lock commands: its letter
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number

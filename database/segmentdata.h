@@ -30,10 +30,12 @@ struct UnprogComponent {
     static constexpr std::uint8_t kLoginAsked = 0x1;
     static constexpr std::uint8_t kLoginAnswered = 0x2;
     static constexpr std::uint8_t kWantsPassword = 0x4;
+    static constexpr std::uint8_t kPlanned = 0x10;   // made offline as a placeholder, never on the bus
     std::array<std::uint8_t, 22> bytes{};
 
     std::uint8_t ModuleId() const { return bytes[0]; }
     std::uint8_t State() const { return bytes[1]; }
+    bool IsPlanned() const { return (bytes[21] & kPlanned) != 0; }
     std::span<const std::uint8_t, 14> Answer() const { return std::span<const std::uint8_t, 14>(bytes.data() + 2, 14); }
     std::span<const std::uint8_t, 6> Serial() const { return std::span<const std::uint8_t, 6>(bytes.data() + 3, 6); }
 };

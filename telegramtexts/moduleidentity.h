@@ -13,6 +13,10 @@ inline constexpr std::uint32_t kStepModeBit = 0x4000;
 inline constexpr std::int32_t kFirstWithStepModeBit = 0x160504;
 // Configuration word bit 15: the mains run at 50 Hz, not 60 Hz.
 inline constexpr std::uint32_t kFiftyHzBit = 0x8000;
+// Configuration word bits 22 and 23, cleared together when the project's check option is off.
+inline constexpr std::uint32_t kCheckOptionBits = 0xC00000;
+// The configuration word of a module made new from a component.
+inline constexpr std::uint32_t kNewModuleConfigWord = 0xC08FFD;
 
 // Every question about a module's features, answered from hardware type and firmware date
 // by one table of rules. Boolean rules give 0 or 1.

@@ -12,6 +12,7 @@
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "ui/busmonitor.h"
+#include "ui/componentmodules.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
 #include "ui/keytargetpopup.h"
@@ -188,7 +189,8 @@ void FltkUserInterface::RemoveTreeItem(int segment, int module)
     });
 }
 
-void FltkUserInterface::DescribeNewModule(int segment) { NotBuilt("DescribeNewModule", segment, 0); }
+// The bus hands over the first component of the segment's list.
+void FltkUserInterface::DescribeNewModule(int) { RunOnUiThread([] { AutoDescribeNewModule(0); }); }
 
 void FltkUserInterface::TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>&, int)
 {

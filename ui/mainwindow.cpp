@@ -29,6 +29,7 @@
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
 #include "ui/busmonitor.h"
+#include "ui/componentmenu.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
 #include "ui/linepreview.h"
@@ -189,6 +190,15 @@ void MainWindow::BuildBody(int w, int h)
     projectTree->selection_color(kMarkYellow);
     projectTree->showroot(0);
     projectTree->dropOnSelf = true;
+    projectTree->unprogrammedMenu = [tree = projectTree](int segment, int module, int x, int y) {
+        tree->ShowUnprogrammedMenu(segment, module, x, y);
+    };
+    projectTree->segmentMenu = [tree = projectTree](int segment, int, int x, int y) {
+        tree->ShowSegmentMenu(segment, x, y);
+    };
+    projectTree->componentClicked = [](int segment, int module) {
+        cb_changeUnprogID(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + module)));
+    };
     projectTreeHeader = new ProjectTreeHeader(0, kStripHeight, 2 * left, 20, *projectTree);
     leftGroup->resizable(projectTree);
     leftGroup->end();
@@ -232,6 +242,7 @@ void MainWindow::BuildBody(int w, int h)
     templateTree->usericonmarginleft(0);
     templateTree->labelmarginleft(2);
     templateTree->connectorwidth(16);
+    templateTree->callback(TemplateTreeCallback);
     templateTree->end();
     busMonitor = new BusMonitor(panelX, kStripHeight, right, bodyHeight);
     Fl_Group::current(this);

@@ -167,6 +167,8 @@ MainWindow* StartProgram(int argc, char** argv)
 
     TemplatesIni().SetTree(window->templateTree);
     TemplatesIni().Read();
+    window->templateTree->ListProjects();
+    window->templateTree->ListTemplates(ProgramFolder());
     if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {
         window->templateTree->recalc_tree();
         trash->open();

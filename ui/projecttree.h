@@ -33,6 +33,10 @@ public:
 
     // Mouse moves preview the row under the mouse; presses, releases, leaving and the wheel hide it.
     int handle(int event) override;
+    // A module row of this tree or a template row dropped on a module, component or segment row
+    // programs the target with that module's or template's data; true when a module was made.
+    bool drop(Fl_Tree_Item* target, Fl_Tree_Item* source) override { return DropItem(target, source); }
+    bool DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source);
     // A border drag in the tree redraws the header bar; the widths are stored at exit.
     void ColumnWidthsChanged() override;
 
@@ -87,6 +91,12 @@ public:
 
     // The view-mode menu of the header row.
     void ShowRootMenu(int x, int y);
+    // The menus of a component row (the component with the selected serial) and of a segment row.
+    void ShowUnprogrammedMenu(int segment, int id, int x, int y);
+    void ShowSegmentMenu(int segment, int x, int y);
+    // Hides the preview, keeps the menu as the open one while it pops up at (x, y), then runs the
+    // chosen entry's action with the tree as widget.
+    void PopUpRowMenu(Fl_Menu_Item* items, int x, int y);
 
     std::array<int, kTreeColumnCount> columnSettings{};
     int viewMode = kTreeBySegment;

@@ -174,6 +174,11 @@ void ProjectTree::ShowRootMenu(int x, int y)
          viewMode == kTreeByName ? FL_MENU_INACTIVE : 0, 0, 0, 16, 0},
         {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
+    PopUpRowMenu(items, x, y);
+}
+
+void ProjectTree::PopUpRowMenu(Fl_Menu_Item* items, int x, int y)
+{
     if (preview != nullptr)
         preview->ShowForItem(nullptr);
     openMenu = items;
