@@ -52,7 +52,7 @@ constexpr int kSearchText = 1548;
 constexpr int kSearchByIdText = 1549;
 constexpr int kAddModuleText = 1550;
 constexpr int kVerifyText = 1560;
-constexpr int kDeleteText = 1558;
+constexpr int kSegmentDeleteText = 1558;
 constexpr int kExportText = 625;
 constexpr int kAttentionTitleText = 236;
 constexpr int kDeleteQuestionText = 1731;
@@ -163,7 +163,7 @@ void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
                                                LangText(kProgramAllText), LangText(kProgramChangesText),
                                                LangText(kRemoveText), LangText(kSearchText),
                                                LangText(kSearchByIdText), LangText(kAddModuleText),
-                                               LangText(kVerifyText), LangText(kDeleteText),
+                                               LangText(kVerifyText), LangText(kSegmentDeleteText),
                                                LangText(kExportText)};
     void* data = reinterpret_cast<void*>(static_cast<std::intptr_t>(segment));
     const bool interfaceEntry = OffersInterfaceId(model, segment, flags);

@@ -36,7 +36,7 @@ constexpr int kNewNameText = 369;
 constexpr int kAutoDescribeText = 370;
 constexpr int kRenameText = 371;
 constexpr int kRenameFolderText = 372;
-constexpr int kDeleteText = 373;
+constexpr int kTemplateDeleteText = 373;
 constexpr int kDeleteFolderQuestionText = 374;
 constexpr int kTemplatesTabText = 1724;
 constexpr int kYesText = 240;
@@ -143,7 +143,7 @@ void ShowTemplateRowMenu(TemplateTree& tree, Fl_Tree_Item* row)
     const std::string newFolder = LangText(kNewFolderText);
     const std::string renameFolder = LangText(kRenameFolderText);
     const std::string renameTemplate = LangText(kRenameText);
-    const std::string remove = LangText(kDeleteText);
+    const std::string remove = LangText(kTemplateDeleteText);
     const std::string autoDescribe = LangText(kAutoDescribeText);
     auto entry = [&tree](const std::string& label, Fl_Callback* action) {
         return Fl_Menu_Item{label.c_str(), 0, action, &tree, 0, 0, 0, 0, 0};
@@ -422,7 +422,7 @@ void TemplateTree::DeleteRow(Fl_Widget*, void* data)
     const TemplatesIniFile& list = TemplatesIni();
     const std::string label = row->label();
     if (IsFolderRow(row)) {
-        const std::string title = LangText(kDeleteText);
+        const std::string title = LangText(kTemplateDeleteText);
         if (AskQuestion(title.c_str(), LangText(kDeleteFolderQuestionText), LangText(kYesText).c_str(),
                         LangText(kNoText).c_str(), nullptr, 1) != 0)
             return;

@@ -635,8 +635,10 @@ struct DeletedOnTheBus {
 
 TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsName)
 {
-    Fl_Tree_Item* source = AddModuleRow(12, "Quelle");
+    AddModuleRow(12, "Quelle");
     Fl_Tree_Item* target = AddModuleRow(20, "Ziel");
+    // The second row's rebuild made the first row anew.
+    Fl_Tree_Item* source = window->projectTree->FindModuleItem(5, 12);
     AllModuleData& model = LiveModel();
     DeletedOnTheBus bus{5, 20, {}};
     GetItemData(model, 5, 20, 0, bus.answer);
