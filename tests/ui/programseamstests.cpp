@@ -20,6 +20,7 @@
 #include "kivelements/viewmodel.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/buslinkfixture.h"
+#include "tests/support/languagefixture.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/ui/programservices.h"
@@ -36,6 +37,8 @@
 TEST(ProgramSeams, TheInstallationAndTheMainWindowFillEverySeam)
 {
     StartUi(1);
+    // The main window's menu is built from the language texts, as in the program.
+    UseFixtureLanguageTexts();
     MarkUserInterfaceThread();
     RemoveProgramServices();
     for (ProgramSeam seam : kProgramSeams)
