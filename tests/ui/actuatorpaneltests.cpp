@@ -35,6 +35,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
+#include "tests/ui/commandeditorfixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
@@ -49,12 +50,11 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr int kActuatorSegment = 5;
+constexpr int kActuatorSegment = kCommandEditorSegment;
 constexpr int kTwoHundredStepTarget = 7;
 constexpr int kFiftyStepTarget = 9;
 constexpr std::int32_t kActuatorFirmware = 0x200101;
 
-bool actuatorOnline() { return true; }
 
 CommandRecord PanelRecord(std::string_view hex)
 {
@@ -151,45 +151,16 @@ void ChooseColourDisplay(int mode)
     Chooser().do_callback();
 }
 
-class ActuatorPanelTest : public ::testing::Test {
+class ActuatorPanelTest : public CommandEditorFixture {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        LiveModel().Clear();
-        savedOwnSegment = OwnSegmentId();
-        LiveModel().SetOwnSegment(kActuatorSegment);
-        savedBusId = Settings().vekPlusId;
-        Settings().vekPlusId = 1;
-        InstallProgramServices();
-        SetModelQueries({actuatorOnline, nullptr});
-        GlobalRequestQueue().Clear();
-        CommandEditor().stored = kEmptyCommandRecord;
+        CommandEditorFixture::SetUp();
         AddKnownModule(LiveModel(), kActuatorSegment, 5, 11, kActuatorFirmware);
         AddKnownModule(LiveModel(), kActuatorSegment, kTwoHundredStepTarget, 11, kActuatorFirmware);
         AddKnownModule(LiveModel(), kActuatorSegment, kFiftyStepTarget, 11, kActuatorFirmware);
         SetConfigWord(LiveModel(), kActuatorSegment, kTwoHundredStepTarget, 0);
         SetConfigWord(LiveModel(), kActuatorSegment, kFiftyStepTarget, kStepModeBit);
-    }
-    void TearDown() override
-    {
-        if (Fl_Window* window = CommandEditor().ui.window)
-            window->hide();
-        // The editor's window outlives the test: the next use starts on no category, as a first use does.
-        if (KIVIndexChoice* categories = CommandEditor().ui.categories) {
-            categories->SelectValue(Cat::kNone);
-            categories->do_callback();
-        }
-        CommandEditor().stored = kEmptyCommandRecord;
-        GlobalRequestQueue().Clear();
-        StopSendRequestThread();
-        RemoveProgramServices();
-        InstallLiveModelLinks();
-        Settings().vekPlusId = savedBusId;
-        LiveModel().Clear();
-        SetOwnSegmentId(savedOwnSegment);
-        Pump(0.01);
     }
 
     // The editor as a module view opens it: M5's slot addressed to the target; OK at the end.
@@ -255,9 +226,6 @@ protected:
         EXPECT_TRUE(noteAtPlace);
         EXPECT_TRUE(boxShown);
     }
-
-    int savedOwnSegment = 0;
-    int savedBusId = 0;
 };
 
 }  // namespace

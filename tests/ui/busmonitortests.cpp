@@ -37,6 +37,7 @@
 #include "tests/support/queuepump.h"
 #include "tests/support/sessionsupport.h"
 #include "tests/ui/busmonitorfixture.h"
+#include "tests/ui/onlinemainwindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor.h"
 #include "ui/busmonitorbrowser.h"
@@ -295,32 +296,7 @@ TEST_F(BusMonitorTest, F8HidesAndShowsThePanel)
 namespace {
 
 // Online over the simulated coupler, with the program's tick and seams.
-class BusMonitorOnlineTest : public BusLinkTest {
-protected:
-    void SetUp() override
-    {
-        BusLinkTest::SetUp();
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        MarkUserInterfaceThread();
-        InstallProgramServices();
-        SetLayoutWorkAreaWidth(1280);
-        window = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+");
-        SetMainWindowPtr(window.get());
-    }
-    void TearDown() override
-    {
-        SetMainWindowPtr(nullptr);
-        window.reset();
-        BusLinkTest::TearDown();
-        StopSendRequestThread();
-        SetLayoutWorkAreaWidth(0);
-        InstallLiveModelLinks();
-        UnmarkUserInterfaceThread();
-    }
-
-    std::unique_ptr<MainWindow> window;
-};
+using BusMonitorOnlineTest = OnlineMainWindowTest;
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include "tests/support/sessionsupport.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
+#include "tests/ui/onlinemainwindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/componentmenu.h"
 #include "ui/componentmodules.h"
@@ -669,30 +670,7 @@ TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsN
 namespace {
 
 // Online over the simulated coupler, with the program's seams and a main window.
-class InterfaceIdOnline : public BusLinkTest {
-protected:
-    void SetUp() override
-    {
-        BusLinkTest::SetUp();
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        MarkUserInterfaceThread();
-        InstallProgramServices();
-        window = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+");
-        SetMainWindowPtr(window.get());
-    }
-    void TearDown() override
-    {
-        SetMainWindowPtr(nullptr);
-        window.reset();
-        BusLinkTest::TearDown();
-        StopSendRequestThread();
-        InstallLiveModelLinks();
-        UnmarkUserInterfaceThread();
-    }
-
-    std::unique_ptr<MainWindow> window;
-};
+using InterfaceIdOnline = OnlineMainWindowTest;
 
 }  // namespace
 
