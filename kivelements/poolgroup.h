@@ -7,9 +7,10 @@
 
 #include <FL/Fl_Group.H>
 
+#include "kivelements/viewkinds.h"
+
 class Fl_Widget;
 
-inline constexpr int kLastViewKind = 20;
 inline constexpr int kFirstClipboardKind = 4;   // kinds from here on take part in copy, paste, cut and delete
 // Where a view's Load and SaveContent find the clipboard module, and the load modes besides 0.
 inline constexpr int kViewClipboardSegment = 128;

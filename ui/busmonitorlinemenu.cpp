@@ -24,7 +24,6 @@ constexpr int kLineMenuOpenView = 0;
 constexpr int kLineMenuCopy = 5;
 constexpr int kLineMenuFirstConversation = 6;
 constexpr int kLineMenuItems = 10;
-constexpr int kLastOpenedViewKind = 22;
 constexpr std::array<int, kLineMenuItems> kLineMenuTexts = {1537, 1538, 1539, 1540, 1541, 0, 1542, 1543, 1544, 1545};
 constexpr const char* kLineMenuCopyLabel = "Telegramm kopieren (Dev)";
 constexpr std::string_view kLineArrow = "\u2192";
@@ -106,7 +105,7 @@ void BusMonitor::RunLineMenuItem(int item, bool targetClicked)
     ClickedSides sides = SidesOf(entry.address, targetClicked);
     if (item == kLineMenuOpenView) {
         OpenAllocPoolGroup(sides.clicked.segment == 0 ? OwnSegmentId() : sides.clicked.segment, sides.clicked.module,
-                           kLastOpenedViewKind, 1, 0, nullptr, 0);
+                           kRememberedKind, 1, 0, nullptr, 0);
         return;
     }
     if (item == kLineMenuCopy) {

@@ -34,7 +34,6 @@ constexpr int kCommentDialogHeight = 144;
 constexpr int kGroupNameCategory = 201;
 constexpr int kGroupNameSeverity = 3;
 constexpr int kGroupNameFullCode = 222;
-constexpr int kSettingsViewKind = 19;
 
 int StoredBytes(const char* utf8) { return static_cast<int>(Utf8ToCodePage(utf8).size()); }
 

@@ -15,8 +15,6 @@ class KIVIndexChoice;
 class KIVInput;
 class KIVLabel;
 
-inline constexpr int kIPortViewKind = 12;
-inline constexpr int kIPortDeviceViewKind = 13;
 inline constexpr int kIPortDeviceSlots = 5;
 inline constexpr int kIPortViewTitleText = 1946;   // the name both I-Port views carry
 

@@ -37,7 +37,6 @@ constexpr int kKeyTablePageText = 2163;
 constexpr int kDevicePageText = 2164;
 constexpr int kDisplayPageText = 2165;
 constexpr int kBinarySensorText = 284;
-constexpr int kBinarySensorViewKind = 11;
 constexpr int kStoreRefusedText = 364;
 constexpr std::size_t kDeviceTitleMax = 49;
 

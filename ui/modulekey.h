@@ -14,8 +14,6 @@ class Fl_Scroll;
 class KIVLabel;
 class KIVOutput;
 
-inline constexpr int kKeyViewKind = 3;
-
 // One entry of the key: its target, its three commands and the comments of all four.
 class KeyEntryRow : public Fl_Group {
 public:

@@ -13,6 +13,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
+#include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "ui/linepreview.h"
 #include "ui/projecttreeicons.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kClickCouplerOverviewKind = 2;
-constexpr int kClickInterfaceOverviewKind = 0;
 constexpr int kBySegmentText = 1566;
 constexpr int kByNameText = 1567;
 
@@ -46,8 +45,8 @@ void RunComponentClick(void* data)
 int ClickedViewKind(const ModuleIdentity& identity)
 {
     switch (identity.GetModuleClass()) {
-    case 2: return kClickCouplerOverviewKind;
-    case 0: return kClickInterfaceOverviewKind;
+    case 2: return kCouplerOverviewViewKind;
+    case 0: return kInterfaceOverviewViewKind;
     default: return kRememberedKind;
     }
 }
