@@ -144,14 +144,14 @@ void ModuleLamps::BuildRow(int lamp)
     const int dx = x() + 390 * (lamp % 2);
     const int top = y() + 32 + 64 * (lamp / 2);
     row.source = new KIVIndexedInput(dx + 220, top, 140, 18);
-    PutLampLabelBox(*row.source, dx + 210, 10, ">");
+    PutLampLabelBox(*row.source, dx + 204, 16, ">");
     row.source->color(FL_WHITE);
     row.source->selectedValue = -1;
     row.source->SetClickCallback(cb_lampSourceClicked, IndexAsData(lamp));
     row.source->color(FL_WHITE);
     row.group = new Fl_Group(dx + 5, top - 8, 390, 64);
     row.group->box(FL_ENGRAVED_FRAME);
-    row.number = new KIVLabel(dx + 20, top, 20, 16, nullptr);
+    row.number = new KIVLabel(dx + 16, top, 28, 16, nullptr);
     row.number->copy_label(std::to_string(lamp + 1).c_str());
     row.target = new KIVOutput(dx + 110, top, 90, 18, dx + 50, 60, LangText(kLampTargetText).c_str());
     row.target->copy_tooltip(LangText(kLampTargetTip).c_str());
@@ -163,8 +163,8 @@ void ModuleLamps::BuildRow(int lamp)
     row.comment->copy_tooltip(LangText(kLampCommentHint).c_str());
     row.comment->callback(cb_lampCommentClicked, IndexAsData(lamp));
     constexpr int kFieldX[3] = {50, 170, 310};
-    constexpr int kLabelX[3] = {20, 140, 260};
-    constexpr int kLabelWidth[3] = {30, 30, 50};
+    constexpr int kLabelX[3] = {20, 140, 250};
+    constexpr int kLabelWidth[3] = {30, 30, 60};
     for (std::size_t k = 0; k < row.states.size(); ++k) {
         auto* field = new KIVIndexedInput(dx + kFieldX[k], top + 24, 80, 18);
         PutLampLabelBox(*field, dx + kLabelX[k], kLabelWidth[k], LangText(kLampStateTexts[k]));

@@ -100,34 +100,34 @@ void ModuleSums::BuildRow(int sum)
     const int left = x();
     const int top = y() + 32 + 80 * sum;
     const int n = sum + 1;
-    row.used = new Fl_Check_Button(left + 20, top, 80, 16);
+    row.used = new Fl_Check_Button(left + 20, top, 100, 16);
     row.used->copy_label(fmt::format("{} {:d}", LangText(kSumsTitleText), n).c_str());
     row.used->callback(cb_sumToggled, IndexAsData(sum));
     row.group = new Fl_Group(left + 5, top - 8, 610, 80);
     row.group->box(FL_ENGRAVED_FRAME);
-    row.comment = new KIVOutput(left + 100, top, 160, 18);
+    row.comment = new KIVOutput(left + 125, top, 155, 18);
     row.comment->SetClickCallback(cb_sumComment, IndexAsData(sum));
     row.comment->color(FL_WHITE);
-    auto* operation = new KIVIndexChoice(left + 460, top, 150, 18, left + 290, 150, LangText(kSumOperationText).c_str());
+    auto* operation = new KIVIndexChoice(left + 405, top, 205, 18, left + 290, 110, LangText(kSumOperationText).c_str());
     for (int op = 0; op < kSumOperationCount; ++op)
         operation->AddItem(op, GetChannelModeText(op, false));
     operation->callback(PoolGroupChangedCallback, operation);
     row.operation = operation;
     for (int k = 0; k < kSumLedCount; ++k) {
-        auto* led = new Fl_Check_Button(left + 60 + 40 * k, top + 24, 40, 16);
+        auto* led = new Fl_Check_Button(left + 55 + 38 * k, top + 24, 38, 16);
         led->copy_label(fmt::format("{:02d}", k + 1).c_str());
         led->callback(PoolGroupChangedCallback, led);
         row.leds[static_cast<std::size_t>(k)] = led;
     }
-    row.toggleAll = new Fl_Button(left + 550, top + 24, 60, 18);
+    row.toggleAll = new Fl_Button(left + 515, top + 24, 95, 18);
     row.toggleAll->copy_label(LangText(kSumToggleAllText).c_str());
     row.toggleAll->callback(cb_sumToggleAll, IndexAsData(sum));
-    AddSumLabel(left + 20, top + 24, 40, 16, LangText(kSumLedsText));
-    constexpr int kLabelX[3] = {40, 230, 420};
+    AddSumLabel(left + 14, top + 24, 42, 16, LangText(kSumLedsText));
+    constexpr int kLabelX[3] = {10, 205, 400};
     for (std::size_t t = 0; t < row.keyButtons.size(); ++t) {
-        KIVLabel* label = AddSumLabel(left + kLabelX[t], top + 48, 50, 18, LangText(kSumKeyLabelTexts[t]));
+        KIVLabel* label = AddSumLabel(left + kLabelX[t], top + 48, 52, 18, LangText(kSumKeyLabelTexts[t]));
         label->copy_tooltip(LangText(kSumKeyLabelTips[t]).c_str());
-        auto* button = new Fl_Light_Button(left + kLabelX[t] + 60, top + 48, 100, 18);
+        auto* button = new Fl_Light_Button(left + kLabelX[t] + 54, top + 48, 140, 18);
         button->copy_label(fmt::format("C{:d} {}", n, LangText(kSumKeyButtonTexts[t])).c_str());
         button->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
         button->selection_color(FL_WHITE);

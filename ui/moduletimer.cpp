@@ -108,7 +108,7 @@ KIVInput* AddTimerField(int x, int y, int labelX, int labelWidth, int text)
 
 KIVLabel* AddTimerLimit(int x, int y, int text)
 {
-    auto* label = new KIVLabel(x, y, 150, 18, nullptr);
+    auto* label = new KIVLabel(x, y, 220, 18, nullptr);
     label->copy_label(LangText(text).c_str());
     label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
     return label;
@@ -133,9 +133,9 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
     running = new Fl_Check_Button(left + 10, top + 16, 120, 18);
     running->copy_label(LangText(kTimerRunsText).c_str());
     running->callback(cb_timerRunning);
-    tableChoice = new KIVChoice(left + 80, top + 48, 40, 18, left + 7, 70, LangText(kTimerTableText).c_str());
+    tableChoice = new KIVChoice(left + 115, top + 48, 40, 18, left + 7, 105, LangText(kTimerTableText).c_str());
     tableChoice->callback(cb_timerKeyChosen);
-    keyChoice = new KIVChoice(left + 200, top + 48, 40, 18, left + 147, 60, LangText(kTimerKeyText).c_str());
+    keyChoice = new KIVChoice(left + 240, top + 48, 40, 18, left + 177, 60, LangText(kTimerKeyText).c_str());
     keyChoice->add(" ");
     for (int key = 1; key <= 8; ++key)
         keyChoice->add(std::to_string(key).c_str());
@@ -145,7 +145,7 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
     caption->color(FL_WHITE);
     hours = AddTimerField(left + 80, top + 112, left + 10, 70, kTimerHoursText);
     minutes = AddTimerField(left + 210, top + 112, left + 150, 60, kTimerMinutesText);
-    seconds = AddTimerField(left + 340, top + 112, left + 270, 70, kTimerSecondsText);
+    seconds = AddTimerField(left + 340, top + 112, left + 262, 78, kTimerSecondsText);
     KIVLabel* shortest = AddTimerLimit(left + 80, top + 144, kTimerShortestText);
     KIVLabel* longest = AddTimerLimit(left + 80, top + 160, kTimerLongestText);
     switched_ = {tableChoice, keyChoice, caption, hours, minutes, seconds, shortest, longest};
