@@ -37,6 +37,7 @@
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
+#include "ui/modulecomment.h"
 #include "ui/modulelamps.h"
 #include "ui/modulesums.h"
 #include "ui/moduletimer.h"
@@ -342,6 +343,26 @@ TEST_F(FunctionViews, TimerDeleteShowsTheDefaultsUnmarked)
     TimerRecord stored;
     GetTimer(LiveModel(), kFnSeg, kFnMod, stored);
     EXPECT_EQ(stored.enabled, 1) << "the module keeps its timer until the view is saved";
+}
+
+TEST_F(FunctionViews, TimerPasteTakesTheCopiedTimerAndIsSavedInTheOtherModule)
+{
+    AddKnownModule(LiveModel(), kFnSeg, 21, 1, kSixSumsFirmware);
+    SetTimer(LiveModel(), kFnSeg, kFnMod, {1, 3, 6, 0, 12'300});
+    OpenTimer()->Copy();
+    ModuleTimer* target = OpenTimer(21);
+    target->Paste();
+    EXPECT_TRUE(target->changed);
+    EXPECT_EQ(target->running->value(), 1);
+    EXPECT_EQ(target->tableChoice->value(), 4);
+    EXPECT_EQ(target->keyChoice->value(), 7);
+    EXPECT_STREQ(target->seconds->value(), "12.3");
+    target->SaveContent(false);
+    TimerRecord stored;
+    ASSERT_TRUE(GetTimer(LiveModel(), kFnSeg, 21, stored));
+    EXPECT_EQ(stored.keyTable, 3);
+    EXPECT_EQ(stored.key, 6);
+    EXPECT_EQ(stored.timeMs, 12'300U);
 }
 
 TEST_F(FunctionViews, TimerCaptionShowsAndOpensTheChosenKey)
@@ -710,6 +731,58 @@ TEST_F(FunctionViews, SumsKeyButtonsColourTheCommandsOfTheirKeyInTableC)
     PoolGroup* opened = ViewPool().front().view;
     EXPECT_EQ(opened->kind, kKeyViewKind);
     EXPECT_EQ(opened->subIndex, 0x21);
+}
+
+TEST_F(FunctionViews, SumsCopyCarriesOperationsLedsAndCommentsOfTheSetSums)
+{
+    AddKnownModule(LiveModel(), kFnSeg, 21, 1, kSixSumsFirmware);
+    SumsRecord record;
+    record.operations[4] = 5;
+    record.ledMasks[4] = 0x421;
+    SetSums(LiveModel(), kFnSeg, kFnMod, record);
+    SetElementComment(LiveModel(), kFnSeg, kFnMod, 9, 4, 0, "garden");
+    SetElementComment(LiveModel(), kFnSeg, 21, 9, 4, 0, "old");
+    OpenSums()->Copy();
+    ModuleSums* target = OpenSums(21);
+    target->Paste();
+    EXPECT_TRUE(target->changed);
+    EXPECT_STREQ(target->rows[4].comment->value(), "garden");
+    EXPECT_EQ(ElementComment(9, 4, 21), "garden");
+    target->SaveContent(false);
+    SumsRecord stored;
+    ASSERT_TRUE(GetSums(LiveModel(), kFnSeg, 21, stored));
+    EXPECT_EQ(stored.operations[4], 5);
+    EXPECT_EQ(stored.ledMasks[4], 0x421);
+    EXPECT_EQ(stored.operations[0], 15);
+}
+
+TEST_F(FunctionViews, CommentButtonsEditTheLedAndSumComments)
+{
+    SumsRecord record;
+    record.operations[2] = 0;
+    SetSums(LiveModel(), kFnSeg, kFnMod, record);
+    const auto typeComment = [](const char* text) {
+        return [text](Fl_Window& dialog) { static_cast<ModuleComment&>(dialog).input->value(text); };
+    };
+    ModuleLamps* lamps = OpenLamps();
+    {
+        ModalRobot robot({typeComment("porch"), Click("OK")});
+        lamps->rows[7].comment->do_callback();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_STREQ(lamps->rows[7].comment->tooltip(), "porch");
+    EXPECT_EQ(ElementComment(8, 7), "porch");
+    EXPECT_TRUE(lamps->changed);
+
+    ModuleSums* sums = OpenSums();
+    {
+        ModalRobot robot({typeComment("night"), Click("OK")});
+        sums->rows[2].comment->do_callback();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_STREQ(sums->rows[2].comment->value(), "night");
+    EXPECT_EQ(ElementComment(9, 2), "night");
+    EXPECT_TRUE(sums->changed);
 }
 
 TEST_F(FunctionViews, SumsUnusedSumLosesItsCommentWithUndo)
