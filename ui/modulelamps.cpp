@@ -145,7 +145,6 @@ void ModuleLamps::BuildRow(int lamp)
     const int top = y() + 32 + 64 * (lamp / 2);
     row.source = new KIVIndexedInput(dx + 220, top, 140, 18);
     PutLampLabelBox(*row.source, dx + 204, 16, ">");
-    row.source->color(FL_WHITE);
     row.source->selectedValue = -1;
     row.source->SetClickCallback(cb_lampSourceClicked, IndexAsData(lamp));
     row.source->color(FL_WHITE);

@@ -49,7 +49,9 @@ std::int64_t LeadingWholeNumber(const std::string& text)
 {
     const std::string_view rest = SkipLeadingBlanks(text);
     std::int64_t value = 0;
-    std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return rest.front() == '-' ? -kLongestTimerPeriodMs : kLongestTimerPeriodMs;
     return value;
 }
 
@@ -150,6 +152,8 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
     KIVLabel* longest = AddTimerLimit(left + 80, top + 160, kTimerLongestText);
     switched_ = {tableChoice, keyChoice, caption, hours, minutes, seconds, shortest, longest};
     FillTableChoice(1);
+    tableChoice->value(0);
+    keyChoice->value(0);
     tableChoice->deactivate();
     keyChoice->deactivate();
     end();
@@ -157,12 +161,10 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
 
 void ModuleTimer::FillTableChoice(int tables)
 {
-    const int chosen = tableChoice->value();
     tableChoice->clear();
     tableChoice->add(" ");
     for (int table = 0; table < std::max(tables, 1); ++table)
         tableChoice->add(fmt::format("{:c}", static_cast<char>('A' + table)).c_str());
-    tableChoice->value(chosen < tableChoice->size() - 1 ? chosen : -1);
 }
 
 void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)

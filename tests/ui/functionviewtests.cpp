@@ -255,7 +255,8 @@ TEST(TimerPeriod, FieldsReadAsWholeHoursMinutesAndDecimalSeconds)
     };
     for (const Case& c : {Case{"0", "0", "0,5", 0}, Case{"0", "0", "0.5", 500}, Case{"0", "1", "2.3", 62'300},
                           Case{"1", "48", "20.0", 6'500'000}, Case{"2x", "5 min", "7.25s", 7'507'250},
-                          Case{"", "", "", 0}, Case{" 1", "0", "0.0004", 3'600'000}})
+                          Case{"", "", "", 0}, Case{" 1", "0", "0.0004", 3'600'000},
+                          Case{"99999999999999999999", "0", "0", 1000 * 3'600'000LL}})
         EXPECT_EQ(TimerPeriodFromFields(c.hours, c.minutes, c.seconds), c.ms)
             << c.hours << "|" << c.minutes << "|" << c.seconds;
 }
@@ -289,8 +290,9 @@ TEST_F(FunctionViews, TimerSaveClampsThePeriodAndWarnsOnlyForARunningTimer)
             if (c.warned)
                 robot.emplace(std::vector<ModalRobot::Step>{OkAfterNotice(FixtureText(1965), seen)});
             view->SaveContent(false);
-            if (robot)
+            if (robot) {
                 EXPECT_TRUE(robot->Done());
+            }
         }
         EXPECT_EQ(seen, c.warned) << c.h << " " << c.m << " " << c.s;
         TimerRecord stored;
