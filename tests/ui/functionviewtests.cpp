@@ -286,13 +286,10 @@ TEST_F(FunctionViews, TimerSaveClampsThePeriodAndWarnsOnlyForARunningTimer)
         SetTimerFields(*view, c.on, c.table, c.key, c.h, c.m, c.s);
         bool seen = false;
         {
-            std::optional<ModalRobot> robot;
-            if (c.warned)
-                robot.emplace(std::vector<ModalRobot::Step>{OkAfterNotice(FixtureText(1965), seen)});
+            // Answers a box if one comes, so a wrong warning fails instead of waiting.
+            ModalRobot robot({OkAfterNotice(FixtureText(1965), seen)});
             view->SaveContent(false);
-            if (robot) {
-                EXPECT_TRUE(robot->Done());
-            }
+            EXPECT_EQ(robot.Done(), c.warned) << c.h << " " << c.m << " " << c.s;
         }
         EXPECT_EQ(seen, c.warned) << c.h << " " << c.m << " " << c.s;
         TimerRecord stored;
