@@ -1,4 +1,4 @@
-// moduleviewparts.cpp — titles and the Escape skip shared by the function views.
+// moduleviewparts.cpp — the start of a function view's load, its element comments and the Escape skip.
 #include "ui/moduleviewparts.h"
 
 #include <fmt/format.h>

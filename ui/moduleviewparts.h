@@ -1,4 +1,4 @@
-// moduleviewparts.h — small pieces the function views of a module share: titles, callback data and the Escape skip after a dialog.
+// moduleviewparts.h — what the function views of a module share: the start of a load, element comments, callback data and the Escape skip after a dialog.
 #pragma once
 
 #include <cstdint>
