@@ -5,10 +5,14 @@
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewpool.h"
 #include "ui/commandtarget.h"
+#include "ui/modulecommands.h"
 #include "ui/moduleiport.h"
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/modulelamps.h"
+#include "ui/modulesums.h"
+#include "ui/moduletimer.h"
 
 namespace {
 
@@ -25,6 +29,10 @@ void RegisterModuleViews()
 {
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
+    RegisterViewKind(kLampsViewKind, MakeModuleLamps);
+    RegisterViewKind(kSumsViewKind, MakeModuleSums);
+    RegisterViewKind(kTimerViewKind, MakeModuleTimer);
+    RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;

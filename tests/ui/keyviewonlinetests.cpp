@@ -30,6 +30,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
+#include "ui/modulecommands.h"
 #include "ui/modulekey.h"
 #include "ui/moduleviews.h"
 #include "ui/toolwindows.h"
@@ -164,6 +165,42 @@ TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_GE(SentToModule(kOnlineKeyModule, Command::kText), 1);
+}
+
+// The commands view's test rows press keys of table E the same way: the release row of E1 sends
+// the release commands of both slots.
+TEST_F(KeyViewOnline, CommandsViewTestRowSendsItsKeysCommandsToBothTargets)
+{
+    ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, 0x200515);
+    {
+        auto lock = LiveModel().Lock();
+        module.flags |= ModuleFlag::kPresent;
+    }
+    KeyEntry first = OnlineKeyEntry(21, {0x10, 1, 2});
+    first.commands[2] = {0x10, 5, 5};
+    KeyEntry second = OnlineKeyEntry(22, {0x10, 3, 4});
+    second.commands[2] = {0x10, 6, 6};
+    SetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 4, 0, 0, first);
+    SetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 4, 0, 1, second);
+    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kCommandsViewKind, 0, 0, shown->area, 0);
+    auto* view = dynamic_cast<ModuleCommands*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+
+    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+    ConnectOverGateway(gateway->Port());
+    ASSERT_TRUE(IsConnected());
+
+    view->testButtons[kCommandRows - 1]->do_callback();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end &&
+           (SentTo(21, first.commands[2]) == 0 || SentTo(22, second.commands[2]) == 0)) {
+        clock.Advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(SentTo(21, first.commands[2]), 1);
+    EXPECT_GE(SentTo(22, second.commands[2]), 1);
+    EXPECT_EQ(SentTo(21, first.commands[0]), 0) << "only the release commands";
 }
 
 }  // namespace

@@ -199,6 +199,23 @@ TEST_P(LabelFit, KeyView)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
+// The timer, commands, LED outputs and logic sums views, each in front in the module area.
+TEST_P(LabelFit, FunctionViews)
+{
+    AddKnownModule(LiveModel(), 5, 20, 1, 0x200515);
+    const std::pair<const char*, int> views[] = {{"timer view", kTimerViewKind},
+                                                 {"commands view", kCommandsViewKind},
+                                                 {"LED outputs view", kLampsViewKind},
+                                                 {"logic sums view", kSumsViewKind}};
+    for (const auto& [name, kind] : views) {
+        OpenAllocPoolGroup(5, 20, kind, 0, 0, nullptr, 0);
+        Pump(0.01);
+        Record(name, LabelOverflows(*window_));
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LabelFit,
                          ::testing::Values(LookCase{"ENG", kLightTheme}, LookCase{"GER", kLightTheme},
                                            LookCase{"ENG", kDarkTheme}, LookCase{"GER", kDarkTheme}),

@@ -1,0 +1,45 @@
+// modulecommands.h — the commands view: three command groups of a module, kept in keys E8, E7 and E1, each with two targets.
+#pragma once
+
+#include <array>
+
+#include "database/moduleareas.h"
+#include "kivelements/poolgroup.h"
+#include "ui/toolwindows.h"
+
+class Fl_Button;
+class KIVOutput;
+
+inline constexpr int kCommandGroups = 3;
+inline constexpr int kCommandRows = 8;
+inline constexpr int kCommandSlots = 2;
+
+class ModuleCommands : public PoolGroup {
+public:
+    ModuleCommands();
+
+    // Mode 0 the module, 2 the clipboard module, 4 no entries.
+    void Load(int segment, int module, int subIndex, int mode) override;
+    // Slots with a target take it and the rows' commands over into their key entries; a slot
+    // without a target is emptied, so a removed target or a delete takes effect.
+    void SaveContent(bool toClipboard) override;
+
+    void EditTarget(int group, int slot);
+    // Refused with a notice while the slot has no target.
+    void EditCommand(int row, int slot);
+    // Sends the row's stored commands to both targets; offline a notice.
+    void TestRow(int row);
+
+    std::array<std::array<KIVOutput*, kCommandSlots>, kCommandGroups> targetFields{};
+    std::array<std::array<KIVOutput*, kCommandSlots>, kCommandRows> commandFields{};
+    std::array<Fl_Button*, kCommandRows> testButtons{};
+    std::array<std::array<CommandTargetBytes, kCommandSlots>, kCommandGroups> targets{};
+    std::array<std::array<KeyCommand, kCommandSlots>, kCommandRows> commands{};
+
+private:
+    void ShowTarget(int group, int slot);
+    void ShowCommand(int row, int slot);
+    bool SaveSlot(int group, int slot, bool toClipboard);
+};
+
+PoolGroup* MakeModuleCommands();
