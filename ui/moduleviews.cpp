@@ -9,6 +9,8 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/modulelightscenes.h"
+#include "ui/moduleoutputs.h"
 
 namespace {
 
@@ -23,8 +25,10 @@ void MarkPickingViewChanged(Fl_Widget* anchor)
 
 void RegisterModuleViews()
 {
+    RegisterViewKind(kOutputsViewKind, MakeModuleOutputs);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
+    RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
