@@ -68,6 +68,8 @@ public:
     void FillKindChoice(int output, int kind);
     void LoadOutputComment(int output, int mode);
     void ShowOutputCurve(int output);
+    // The record the widgets hold; status bits of the outputs shown are set or cleared in statusBits.
+    OutputRecord CollectOutputs(int& statusBits) const;
 
     KIVChoice* portMode = nullptr;
     Fl_Choice* moduleOption = nullptr;
@@ -93,7 +95,6 @@ private:
     void BuildOutputGroup(int i);
     void ShowOutputs(const OutputRecord& record, int statusBits, int mode);
     void ResetSteps();
-    OutputRecord CollectOutputs(int& statusBits) const;
 
     OutputGates gates_{};
 };
