@@ -75,7 +75,7 @@ ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
     for (auto& scene : sceneBytes)
         scene.fill(0xFF);
     caption = new KIVLabel(16, 16, 120, 18, nullptr);
-    comment = new KIVOutput(216, 16, 120, 18, 136, 75, LangText(kLightScenesCommentText).c_str());
+    comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(kLightScenesCommentText).c_str());
     comment->SetClickCallback(cb_lightScenesComment, nullptr);
     modeChoice = new Fl_Choice(602, 16, 120, 18);
     modeChoice->copy_label(LangText(kLightScenesModeText).c_str());

@@ -137,7 +137,8 @@ ModuleOutSetDali::ModuleOutSetDali(int x, int y, int dialogSegment, int dialogMo
     AddDaliFrame(264, 32, LangText(kDaliTestText));
     testTarget = AddDaliChoice(20, 272, 100, {LangText(kDaliDeviceText), LangText(kDaliGroupsText)});
     testNumber = AddDaliNumber(130, 272, nullptr);
-    testAction = AddDaliChoice(300, 272, 100, {LangText(2062), LangText(309), LangText(308), LangText(311)});
+    // A little wider than the buttons above it, so that every action fits in either language.
+    testAction = AddDaliChoice(300, 272, 110, {LangText(2062), LangText(309), LangText(308), LangText(311)});
     testAction->callback(cb_daliTestAction);
     end();
 }
