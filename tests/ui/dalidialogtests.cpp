@@ -1,0 +1,190 @@
+// dalidialogtests.cpp — the DALI settings dialog: what each section sends, what it refuses, and the identification blink.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/requestqueue.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/modellinks.h"
+#include "tests/support/queuedframes.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/programservices.h"
+#include "tests/ui/uievents.h"
+#include "ui/identifyblink.h"
+#include "ui/moduleoutsetdali.h"
+#include "ui/programseams.h"
+
+namespace {
+
+constexpr int kDaliSeg = 5;
+constexpr int kDaliModule = 20;
+
+// The DALI bytes (command, address, data) of the frames queued at the front and deferred.
+std::vector<std::string> DaliBodies(const std::vector<RequestEntry>& entries)
+{
+    std::vector<std::string> bodies;
+    for (const std::string& frame : QueuedFrames(entries))
+        bodies.push_back(frame.size() > 15 ? frame.substr(15) : frame);
+    return bodies;
+}
+
+class DaliDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        InstallProgramServices();
+        queue.Clear();
+        queue.SetPerSegmentMode(false);
+        UiIdentifyBlink() = IdentifyBlink{};
+        dialog = std::make_unique<ModuleOutSetDali>(10, 10, kDaliSeg, kDaliModule);
+        dialog->show();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        UiIdentifyBlink() = IdentifyBlink{};
+        queue.Clear();
+        RemoveProgramServices();
+        InstallLiveModelLinks();
+    }
+    std::vector<std::string> Front() { return DaliBodies(queue.TableEntries(0)); }
+    std::vector<std::string> Deferred() { return DaliBodies(queue.DeferredEntries(0)); }
+    bool NothingQueued() { return Front().empty() && Deferred().empty(); }
+
+    // Presses the button; a box that appears is answered with OK, and its text recorded.
+    std::string PressExpectingBox(void (ModuleOutSetDali::*press)())
+    {
+        std::string shown;
+        ModalRobot robot({[&shown](Fl_Window& box) {
+            for (int text : {2097, 2098})
+                if (FindByLabel(box, FixtureText(text)))
+                    shown = FixtureText(text);
+            Click("OK")(box);
+        }});
+        (dialog.get()->*press)();
+        EXPECT_TRUE(robot.Done()) << "no box was shown";
+        return shown;
+    }
+
+    RequestQueue& queue = GlobalRequestQueue();
+    std::unique_ptr<ModuleOutSetDali> dialog;
+};
+
+TEST_F(DaliDialogTest, NumbersOutsideTheirRangeAreRefusedWithTheirTextAndSendNothing)
+{
+    struct Case {
+        const char* name;
+        void (ModuleOutSetDali::*press)();
+        std::function<void(ModuleOutSetDali&)> fill;
+        int text;
+    };
+    const Case cases[] = {
+        {"address 0", &ModuleOutSetDali::OnShortAddressButton, [](ModuleOutSetDali& d) { d.addressNumber->value("0"); }, 2097},
+        {"address 65", &ModuleOutSetDali::OnShortAddressButton, [](ModuleOutSetDali& d) { d.addressNumber->value("65"); }, 2097},
+        {"delete group 17", &ModuleOutSetDali::OnShortAddressButton,
+         [](ModuleOutSetDali& d) {
+             d.addressAction->value(2);
+             d.addressNumber->value("17");
+         },
+         2098},
+        {"empty group field", &ModuleOutSetDali::OnGroupButton, [](ModuleOutSetDali& d) { d.groupNumber->value(""); }, 2098},
+        {"group member 65", &ModuleOutSetDali::OnGroupButton, [](ModuleOutSetDali& d) { d.groupAddress->value("65"); }, 2097},
+        {"fade to group 0", &ModuleOutSetDali::OnFadeButton,
+         [](ModuleOutSetDali& d) {
+             d.fadeTarget->value(1);
+             d.fadeNumber->value("0");
+         },
+         2098},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog = std::make_unique<ModuleOutSetDali>(10, 10, kDaliSeg, kDaliModule);
+        c.fill(*dialog);
+        EXPECT_EQ(PressExpectingBox(c.press), FixtureText(c.text));
+        EXPECT_TRUE(NothingQueued());
+    }
+}
+
+TEST_F(DaliDialogTest, AssignmentAsksFirstAndTheOtherSectionsSendAtOnce)
+{
+    dialog->addressNumber->value("4");
+    {
+        ModalRobot robot({Click(FixtureText(241))});
+        dialog->OnShortAddressButton();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(NothingQueued()) << "the second button still assigned the address";
+    {
+        ModalRobot robot({Click(FixtureText(240))});
+        dialog->OnShortAddressButton();
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(Deferred().back(), "21 07 20") << "short address 3 stored by broadcast";
+
+    // All devices: the address field goes, the group still counts.
+    queue.Clear();
+    dialog->groupTarget->value(1);
+    dialog->groupTarget->do_callback();
+    EXPECT_FALSE(dialog->groupAddress->visible());
+    dialog->groupNumber->value("10");
+    dialog->OnGroupButton();
+    EXPECT_EQ(Deferred(), std::vector<std::string>{"21 FF 69"});
+
+    struct FadeCase {
+        int kind;
+        const char* value;
+        std::vector<std::string> sent;
+    };
+    for (const FadeCase& c : {FadeCase{1, "0", {"21 A3 01", "21 FF 2F"}}, FadeCase{0, "0", {"21 A3 00", "21 FF 2E"}}}) {
+        queue.Clear();
+        dialog->fadeKind->value(c.kind);
+        dialog->fadeValue->value(c.value);
+        dialog->fadeTarget->value(2);
+        dialog->OnFadeButton();
+        EXPECT_EQ(Deferred(), c.sent) << (c.kind == 1 ? "fade rate " : "fade time ") << c.value;
+    }
+}
+
+TEST_F(DaliDialogTest, BlinkStepsEveryEleventhTickUntilALevelTestStopsIt)
+{
+    dialog->testNumber->value("6");
+    dialog->testAction->value(3);
+    dialog->testAction->do_callback();
+    EXPECT_EQ(dialog->testAction->value(), 0) << "the choice returns to its first entry";
+    EXPECT_EQ(UiIdentifyBlink().state, 0);
+    EXPECT_EQ(UiIdentifyBlink().address, 5);
+    EXPECT_TRUE(NothingQueued()) << "arming the blink sends nothing by itself";
+    for (int tick = 0; tick < 12; ++tick)
+        IdentifyBlinkTick();
+    // Each step goes to the head of the queue: the later level 0 stands before level 254.
+    EXPECT_EQ(Front(), (std::vector<std::string>{"21 0A 00", "21 0A FE"}));
+
+    queue.Clear();
+    dialog->testAction->value(2);
+    dialog->testAction->do_callback();
+    EXPECT_EQ(UiIdentifyBlink().state, -1);
+    EXPECT_EQ(Front(), std::vector<std::string>{"21 0A FE"});
+    for (int tick = 0; tick < 30; ++tick)
+        IdentifyBlinkTick();
+    EXPECT_EQ(Front().size(), 1u) << "the stopped blink went on";
+
+    queue.Clear();
+    dialog->testTarget->value(1);
+    dialog->testNumber->value("3");
+    dialog->testAction->value(1);
+    dialog->testAction->do_callback();
+    EXPECT_EQ(Front(), std::vector<std::string>{"21 84 00"}) << "level 0 to group 3";
+}
+
+}  // namespace
