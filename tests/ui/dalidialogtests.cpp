@@ -1,15 +1,28 @@
 // dalidialogtests.cpp — the DALI settings dialog: what each section sends, what it refuses, and the identification blink.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Window.H>
 
+#include "buscommunication/busconnection.h"
 #include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestthread.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+#include "database/moduleflags.h"
+#include "kivelements/modelqueries.h"
+#include "protocol/sendrequestkind.h"
+#include "tests/sim/jxtgateway.h"
+#include "tests/sim/simulatedmodules.h"
+#include "tests/support/buslinkfixture.h"
+#include "tests/support/modelfixture.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -185,6 +198,65 @@ TEST_F(DaliDialogTest, BlinkStepsEveryEleventhTickUntilALevelTestStopsIt)
     dialog->testAction->value(1);
     dialog->testAction->do_callback();
     EXPECT_EQ(Front(), std::vector<std::string>{"21 84 00"}) << "level 0 to group 3";
+}
+
+// The dialog's level test over the loopback gateway, sent by the real send-request thread.
+class DaliDialogOnline : public BusLinkTest {
+protected:
+    void SetUp() override
+    {
+        BusLinkTest::SetUp();
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        SetModelQueries({IsConnected, nullptr});
+        bus.Add(SimulatedModule{});
+        sendRequests = std::thread(SendRequestThread);
+    }
+    void TearDown() override
+    {
+        BusLinkTest::TearDown();
+        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
+        sendRequests.join();
+        SetModelQueries({});
+        UiIdentifyBlink() = IdentifyBlink{};
+        LiveModel().Clear();
+    }
+    // Telegrams the gateway got to the module that carry the DALI address byte and level.
+    int DaliLevelsSent(std::uint8_t address, std::uint8_t level)
+    {
+        int count = 0;
+        for (const Telegram& t : gateway->Telegrams())
+            count += t.bytes[4] == kDaliModule && t.bytes[5] == 0x21 && t.bytes[6] == address && t.bytes[7] == level;
+        return count;
+    }
+
+    SimulatedModules bus{kLinkOwnId};
+    std::unique_ptr<JxtGateway> gateway;
+    std::thread sendRequests;
+};
+
+TEST_F(DaliDialogOnline, LevelTestOnDeviceSixReachesTheLineAsAddressByteTen)
+{
+    ModuleData& module = AddKnownModule(LiveModel(), kDaliSeg, kDaliModule, 26, 0x1F0101);
+    {
+        auto lock = LiveModel().Lock();
+        module.flags |= ModuleFlag::kPresent;
+    }
+    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+    ConnectOverGateway(gateway->Port());
+    ASSERT_TRUE(IsConnected());
+
+    ModuleOutSetDali dialog(10, 10, kDaliSeg, kDaliModule);
+    dialog.testNumber->value("6");
+    dialog.testAction->value(2);
+    dialog.testAction->do_callback();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && DaliLevelsSent(0x0A, 0xFE) == 0) {
+        clock.Advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(DaliLevelsSent(0x0A, 0xFE), 1);
 }
 
 }  // namespace
