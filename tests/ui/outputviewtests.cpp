@@ -15,6 +15,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/dimmingcurves.h"
+#include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
@@ -31,10 +32,12 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
+#include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
+#include "ui/modulelightscenes.h"
 #include "ui/moduleoutcurve.h"
 #include "ui/moduleoutputs.h"
 #include "ui/moduleviews.h"
@@ -407,6 +410,26 @@ TEST_F(OutputViews, CurveFilesSaveLinearLoadBackAndRefuseOtherShapes)
     ASSERT_GE(afterRefusal.size(), 26u);
     EXPECT_EQ(afterRefusal[5], before[5]) << "a refused file changed the curve";
     EXPECT_EQ(view->userCurve, BuiltInDimmingCurve(kLinearDimmingCurve));
+}
+
+using AssembledOutputViews = AssembledProgram;
+
+// The program started as main starts it opens both kinds in its module area.
+TEST_F(AssembledOutputViews, TheProgramOpensTheOutputsAndLightScenesKinds)
+{
+    Start();
+    AddKnownModule(LiveModel(), kOutSeg, kOutModule, 1, kOutFirmware);
+    OpenAllocPoolGroup(kOutSeg, kOutModule, kOutputsViewKind, 0, 0, nullptr, 0);
+    auto* outputs = dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(kOutSeg, kOutModule, kOutputsViewKind, 0)));
+    ASSERT_NE(outputs, nullptr) << "kind 8 opened no outputs view";
+    EXPECT_EQ(outputs->title, "M 20 " + LangText(276));
+    EXPECT_TRUE(outputs->visible_r());
+    OpenAllocPoolGroup(kOutSeg, kOutModule, kLightScenesViewKind, 0, 4, nullptr, 4);
+    auto* scenes =
+        dynamic_cast<ModuleLightscenes*>(FindPoolGroupByKey(MakePoolKey(kOutSeg, kOutModule, kLightScenesViewKind, 4)));
+    ASSERT_NE(scenes, nullptr) << "kind 16 opened no light scenes view";
+    EXPECT_EQ(scenes->Table(), 4);
+    EXPECT_TRUE(scenes->visible_r());
 }
 
 }  // namespace
