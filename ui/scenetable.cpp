@@ -241,7 +241,8 @@ void SceneTable::OnTableEvent()
 
 int SceneTable::handle(int event)
 {
-    const bool escape = event == FL_SHORTCUT && Fl::event_key() == FL_Escape;
+    // The editor passes Escape on as a key of its parent, the window as a shortcut.
+    const bool escape = (event == FL_SHORTCUT || event == FL_KEYDOWN) && Fl::event_key() == FL_Escape;
     const bool tab = event == FL_KEYDOWN && Fl::event_key() == FL_Tab;
     // While a cell is edited Escape and Tab leave it unchanged; otherwise they keep their
     // meaning for the view's window.

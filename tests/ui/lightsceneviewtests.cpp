@@ -278,14 +278,17 @@ TEST_F(LightSceneViews, EnterStoresTheTypedValueEscapeKeepsTheOldOneAndSwatchesT
     ASSERT_NE(view, nullptr);
     SceneTable& table = *view->table;
 
-    table.StartEdit(4, 1);
-    EXPECT_STREQ(table.editor->value(), "0.7");
-    table.editor->value("9");
-    Fl::e_keysym = FL_Escape;
-    EXPECT_EQ(table.handle(FL_SHORTCUT), 1);
-    EXPECT_FALSE(table.IsEditing());
-    EXPECT_EQ(table.CellText(4, 1), "0.66s") << "Escape stored the typed ramp";
-    EXPECT_FALSE(view->changed);
+    // Escape reaches the table as a key passed on by the editor or as the window's shortcut.
+    for (int event : {FL_KEYDOWN, FL_SHORTCUT}) {
+        table.StartEdit(4, 1);
+        EXPECT_STREQ(table.editor->value(), "0.7");
+        table.editor->value("9");
+        Fl::e_keysym = FL_Escape;
+        EXPECT_EQ(table.handle(event), 1);
+        EXPECT_FALSE(table.IsEditing());
+        EXPECT_EQ(table.CellText(4, 1), "0.66s") << "Escape stored the typed ramp";
+        EXPECT_FALSE(view->changed);
+    }
 
     TypeIntoCell(table, 4, 0, "150");
     EXPECT_EQ(table.CellText(4, 0), "100%");
