@@ -74,6 +74,7 @@ ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
     title = LangText(kLightScenesTitleText);
     for (auto& scene : sceneBytes)
         scene.fill(0xFF);
+    startMode_ = lastLightSceneMode;
     caption = new KIVLabel(16, 16, 120, 18, nullptr);
     comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(kLightScenesCommentText).c_str());
     comment->SetClickCallback(cb_lightScenesComment, nullptr);
@@ -81,11 +82,10 @@ ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
     modeChoice->copy_label(LangText(kLightScenesModeText).c_str());
     for (int i = 0; i < 4; ++i)
         modeChoice->add(LangText(kLightScenesModeTexts[i]).c_str());
-    modeChoice->value(std::clamp(lastLightSceneMode, 0, 3));
+    modeChoice->value(0);
     modeChoice->callback(cb_lightScenesMode);
     table = new SceneTable(720, sceneBytes);
     table->box(FL_NO_BOX);
-    table->SetMode(modeChoice->value());
     end();
 }
 
@@ -100,6 +100,11 @@ void ModuleLightscenes::Load(int newSegment, int newModule, int newTable, int mo
     }
     if (OffersTunableWhite(segment, module) && modeChoice->size() - 1 <= kSceneTunableWhiteMode)
         modeChoice->add(LangText(kLightScenesModeTexts[kSceneTunableWhiteMode]).c_str());
+    // A new view starts in the mode the last one was left in, once it knows which modes it offers.
+    if (startMode_ >= 0) {
+        SelectMode(startMode_ < modeChoice->size() - 1 ? startMode_ : kSceneValuesMode);
+        startMode_ = -1;
+    }
     table->look.swapped = false;
     LoadTableComment(Table(), mode);
     caption->copy_label(FormatLangText(kLightScenesTableText, Table() + 1).c_str());

@@ -41,6 +41,7 @@ private:
 
     std::array<bool, kSceneRows> unread_{};   // the module gave no such scene at the last load
     SceneBytes loadedBytes_{};
+    int startMode_ = -1;   // the mode a new view starts in, until its first load
 };
 
 PoolGroup* MakeModuleLightscenes();

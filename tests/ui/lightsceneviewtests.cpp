@@ -246,6 +246,23 @@ TEST_F(LightSceneViews, ColourModeSwitchShowsTheSameValuesAgainAndIsRemembered)
     EXPECT_EQ(LastLightSceneMode(), 0);
 }
 
+TEST_F(LightSceneViews, NewViewStartsInTheLastModeWhenItsModuleOffersIt)
+{
+    AddSceneModule(23, 0x1E031D);   // the last firmware without tunable white
+    LastLightSceneMode() = kSceneTunableWhiteMode;
+    ModuleLightscenes* older = Open(23);
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(older->modeChoice->size() - 1, 4);
+    EXPECT_EQ(older->modeChoice->value(), kSceneValuesMode);
+    EXPECT_EQ(older->table->cols(), 8);
+
+    LastLightSceneMode() = kSceneTunableWhiteMode;
+    ModuleLightscenes* newer = Open();
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->modeChoice->value(), kSceneTunableWhiteMode);
+    EXPECT_EQ(newer->table->cols(), 6);
+}
+
 TEST_F(LightSceneViews, DaliDeviceMappingChoosesTheColourMode)
 {
     struct Case {
