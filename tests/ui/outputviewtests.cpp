@@ -38,6 +38,7 @@
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulelightscenes.h"
+#include "ui/modulecomment.h"
 #include "ui/moduleoutcurve.h"
 #include "ui/moduleoutputs.h"
 #include "ui/moduleviews.h"
@@ -253,6 +254,77 @@ TEST_F(OutputViews, HardwareAndFirmwareGateTheChoices)
         EXPECT_EQ(ChoiceText(*view->steps), c.steps);
         EXPECT_EQ(view->outputs[0].minimum->visible() != 0, c.minimumShown);
     }
+}
+
+TEST_F(OutputViews, DaliBoxFollowsItsCheckAndAddressingAndSavesIntoRecordAndWord)
+{
+    AddKnownModule(LiveModel(), kOutSeg, 40, 26, kOutFirmware);
+    SetConfigWord(LiveModel(), kOutSeg, 40, 0);
+    ModuleOutputs* view = Open(40);
+    ASSERT_NE(view, nullptr);
+    Choose(*view->portMode, 1);
+    EXPECT_TRUE(view->daliCheck->visible());
+    EXPECT_FALSE(view->daliBox->visible());
+    view->daliCheck->value(1);
+    view->daliCheck->do_callback();
+    EXPECT_TRUE(view->daliBox->visible() && view->daliAddressing->visible());
+    EXPECT_TRUE(view->daliOption2->visible());
+    EXPECT_FALSE(view->daliGroup->visible()) << "the group and the second option share one place";
+    Choose(*view->daliAddressing, 2);
+    EXPECT_FALSE(view->daliOption2->visible());
+    EXPECT_TRUE(view->daliGroup->visible());
+    view->daliGroup->value(6);
+    view->daliOption1->value(1);
+    view->SaveContent(false);
+
+    OutputRecord stored;
+    ASSERT_TRUE(GetOutputs(LiveModel(), kOutSeg, 40, stored));
+    EXPECT_EQ(stored.optionFlag, 1);
+    EXPECT_EQ(stored.optionValues[0], 2);
+    EXPECT_EQ(stored.optionValues[1], 6);
+    std::uint32_t word = 0;
+    ASSERT_TRUE(GetConfigWord(LiveModel(), kOutSeg, 40, word));
+    EXPECT_EQ(word & (kDaliOption1Bit | kDaliOption2Bit), kDaliOption1Bit);
+
+    Choose(*view->portMode, 2);
+    EXPECT_FALSE(view->daliCheck->visible() || view->daliBox->visible()) << "a motor has no DALI";
+    ModuleOutputs* plain = Open();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->daliCheck->visible()) << "type 1 drives no DALI line";
+}
+
+TEST_F(OutputViews, StatusChecksSetTheirOwnBitsOfThePortConfiguration)
+{
+    PortRecord before;
+    ASSERT_TRUE(GetPortConfig(LiveModel(), kOutSeg, kOutModule, before));
+    before.mask = 0x0D;   // output 1 and two bits of the port's own
+    SetPortConfig(LiveModel(), kOutSeg, kOutModule, before);
+    ASSERT_TRUE(GetPortConfig(LiveModel(), kOutSeg, kOutModule, before));
+    ASSERT_EQ(before.mask, 0x0D);
+    ModuleOutputs* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->outputs[0].status->value());
+    for (int i = 0; i < 4; ++i)
+        view->outputs[static_cast<std::size_t>(i)].status->value(i == 2);
+    view->SaveContent(false);
+    PortRecord after;
+    ASSERT_TRUE(GetPortConfig(LiveModel(), kOutSeg, kOutModule, after));
+    EXPECT_EQ(after.mask & 0x33, 0x10) << "output 3 is bit 4";
+    EXPECT_EQ(after.mask & ~0x33, before.mask & ~0x33) << "the other bits go back as read";
+    EXPECT_EQ(after.portType, before.portType);
+}
+
+TEST_F(OutputViews, CommentDialogWritesTheOutputsCommentAndMarksTheView)
+{
+    ModuleOutputs* view = Open();
+    ASSERT_NE(view, nullptr);
+    ModalRobot robot({[](Fl_Window& dialog) { static_cast<ModuleComment&>(dialog).input->value("stairs"); },
+                      Click("OK")});
+    view->outputs[1].comment->do_callback();
+    EXPECT_TRUE(robot.Done());
+    EXPECT_STREQ(view->outputs[1].comment->value(), "stairs");
+    EXPECT_EQ(OutputComment(kOutModule, 1), "stairs");
+    EXPECT_TRUE(view->changed);
 }
 
 TEST_F(OutputViews, UntouchedSaveWritesNothingAndEmptyNumbersSaveAs255)
