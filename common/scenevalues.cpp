@@ -65,7 +65,8 @@ std::optional<std::uint32_t> TunableWhiteSwatch(const SceneView& view, int colum
     // A channel without a temperature has no colour of its own, whatever its brightness.
     if (slots[kelvinSlot] == kSceneNoValue)
         return std::nullopt;
-    const int key = (SceneHundredsOfPercent(ScenePercent(slots[kelvinSlot], view.fiftySteps)) + kSwatchKelvinShift) * 100;
+    const double kelvinPercent = ScenePercent(slots[kelvinSlot], view.fiftySteps);
+    const int key = (SceneHundredsOfPercent(kelvinPercent) + kSwatchKelvinShift) * 100;
     const auto found = KelvinColourMap().find(key);
     if (found == KelvinColourMap().end())
         return std::nullopt;

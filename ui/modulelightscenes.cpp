@@ -1,4 +1,4 @@
-// modulelightscenes.cpp — the light scenes view: reads and writes the ten scenes of a table and picks the colour mode.
+// modulelightscenes.cpp — the light scenes view: reads and writes the ten scenes of a table, picks the colour mode.
 #include "ui/modulelightscenes.h"
 
 #include <algorithm>

@@ -128,7 +128,8 @@ ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOu
     valueSpinner = AddCurveSpinner(170, kCurveValueText, kCurveSpinnerMax, cb_curveValueSpinner);
     source = new KIVIndexChoice(300, 456, 100, 18, LangText(kCurveSourceText).c_str());
     for (int listed : kListedDimmingCurves)
-        source->AddItem(listed, listed == kUserDimmingCurve ? LangText(kCurveUserText) : BuiltInDimmingCurveName(listed));
+        source->AddItem(listed,
+                        listed == kUserDimmingCurve ? LangText(kCurveUserText) : BuiltInDimmingCurveName(listed));
     source->AddItem(kFileDimmingCurve, LangText(kCurveFileText));
     source->SelectValue(kUserDimmingCurve);
     source->callback(cb_curveSource);

@@ -92,19 +92,23 @@ bool IsDaliHardware(int type)
 }
 bool HasNoOutputMotorTime(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
 
-int OutputsOfWidget(Fl_Widget* widget) { return static_cast<int>(reinterpret_cast<std::intptr_t>(widget->user_data())); }
+// The output a widget's callback data or a group's user data names.
+int OutputsIndexOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
+void* OutputsIndexData(int i) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(i)); }
 ModuleOutputs* OutputsViewOf(Fl_Widget* widget) { return static_cast<ModuleOutputs*>(FindPoolGroupOf(widget)); }
 
 void cb_outputsMode(Fl_Widget* w, void*) { OutputsViewOf(w)->OnModeChanged(); }
 void cb_outputsSteps(Fl_Widget* w, void*) { OutputsViewOf(w)->OnStepsChanged(); }
 void cb_outputsKind(Fl_Widget* w, void*) { OutputsViewOf(w)->OnKindChanged(); }
-void cb_outputsCurveChoice(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCurveChoice(static_cast<int>(reinterpret_cast<std::intptr_t>(i))); }
-void cb_outputsCurveButton(Fl_Widget* w, void*) { OutputsViewOf(w)->OnCurveButton(OutputsOfWidget(w->parent())); }
+void cb_outputsCurveChoice(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCurveChoice(OutputsIndexOf(i)); }
+void cb_outputsCurveButton(Fl_Widget* w, void*)
+{
+    OutputsViewOf(w)->OnCurveButton(OutputsIndexOf(w->parent()->user_data()));
+}
 void cb_outputsDaliButton(Fl_Widget* w, void*) { OutputsViewOf(w)->OnDaliButton(); }
-void cb_outputsComment(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCommentClicked(static_cast<int>(reinterpret_cast<std::intptr_t>(i))); }
+void cb_outputsComment(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCommentClicked(OutputsIndexOf(i)); }
 void cb_outputsMarkChanged(Fl_Widget* w, void*) { PoolGroupChangedCallback(w, w); }
 
-void* OutputsIndexData(int i) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(i)); }
 
 KIVChoice* AddOutputsChoice(int x, int y, int w, int labelX, int labelText)
 {
@@ -138,7 +142,10 @@ void SelectOutputsEntry(Fl_Choice& choice, int index)
     choice.value(index >= 0 && index < choice.size() - 1 ? index : -1);
 }
 
-std::string OutputsNumberText(std::uint8_t value) { return value == kOutputsEmpty ? std::string() : std::to_string(value); }
+std::string OutputsNumberText(std::uint8_t value)
+{
+    return value == kOutputsEmpty ? std::string() : std::to_string(value);
+}
 
 std::uint8_t OutputsNumberByte(const KIVInput& field)
 {

@@ -111,7 +111,8 @@ ModuleOutSetDali::ModuleOutSetDali(int x, int y, int dialogSegment, int dialogMo
     copy_label(LangText(kDaliTitleText).c_str());
     AddDialogTopBar(420);
     AddDaliFrame(24, 64, LangText(kDaliAddressFrameText));
-    addressAction = AddDaliChoice(20, 32, 180, {LangText(kDaliAssignText), LangText(2087), LangText(2088), LangText(2089)});
+    addressAction =
+        AddDaliChoice(20, 32, 180, {LangText(kDaliAssignText), LangText(2087), LangText(2088), LangText(2089)});
     addressAction->callback(cb_daliAddressKind);
     addressNumber = AddDaliNumber(220, 32, "1 - 64 / 1 - 16");
     addressButton = AddDaliSendButton(64, cb_daliAddressButton);

@@ -113,7 +113,8 @@ std::string SceneTable::ColumnHeader(int column) const
     if (IsSceneSwatchColumn(look.mode, column))
         return LangText(kSceneSwatchText);
     switch (look.mode) {
-    case kSceneHsvMode: return LangText(column == 1 ? kSceneHueText : column == 2 ? kSceneSaturationText : kSceneBrightnessText);
+    case kSceneHsvMode:
+        return LangText(column == 1 ? kSceneHueText : column == 2 ? kSceneSaturationText : kSceneBrightnessText);
     case kSceneRgbwMode:
     case kSceneRgbMode: return LangText(kSceneColourTexts[column - 1]);
     case kSceneTunableWhiteMode:

@@ -1,4 +1,4 @@
-// dalidialogtests.cpp — the DALI settings dialog: what each section sends, what it refuses, and the identification blink.
+// dalidialogtests.cpp — the DALI settings dialog: what each section sends, what it refuses, the blink.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,16 +103,20 @@ TEST_F(DaliDialogTest, NumbersOutsideTheirRangeAreRefusedWithTheirTextAndSendNot
         int text;
     };
     const Case cases[] = {
-        {"address 0", &ModuleOutSetDali::OnShortAddressButton, [](ModuleOutSetDali& d) { d.addressNumber->value("0"); }, 2097},
-        {"address 65", &ModuleOutSetDali::OnShortAddressButton, [](ModuleOutSetDali& d) { d.addressNumber->value("65"); }, 2097},
+        {"address 0", &ModuleOutSetDali::OnShortAddressButton,
+         [](ModuleOutSetDali& d) { d.addressNumber->value("0"); }, 2097},
+        {"address 65", &ModuleOutSetDali::OnShortAddressButton,
+         [](ModuleOutSetDali& d) { d.addressNumber->value("65"); }, 2097},
         {"delete group 17", &ModuleOutSetDali::OnShortAddressButton,
          [](ModuleOutSetDali& d) {
              d.addressAction->value(2);
              d.addressNumber->value("17");
          },
          2098},
-        {"empty group field", &ModuleOutSetDali::OnGroupButton, [](ModuleOutSetDali& d) { d.groupNumber->value(""); }, 2098},
-        {"group member 65", &ModuleOutSetDali::OnGroupButton, [](ModuleOutSetDali& d) { d.groupAddress->value("65"); }, 2097},
+        {"empty group field", &ModuleOutSetDali::OnGroupButton,
+         [](ModuleOutSetDali& d) { d.groupNumber->value(""); }, 2098},
+        {"group member 65", &ModuleOutSetDali::OnGroupButton,
+         [](ModuleOutSetDali& d) { d.groupAddress->value("65"); }, 2097},
         {"fade to group 0", &ModuleOutSetDali::OnFadeButton,
          [](ModuleOutSetDali& d) {
              d.fadeTarget->value(1);

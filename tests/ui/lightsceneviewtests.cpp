@@ -1,4 +1,4 @@
-// lightsceneviewtests.cpp — the light scenes view and its scene table on the real view pool and model: output counts, copy and paste, colour modes, editing and saving.
+// lightsceneviewtests.cpp — the light scenes view and its scene table on the real view pool and model.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,7 +138,8 @@ protected:
     ModuleLightscenes* Open(int id = kSceneModule, int table = kSceneTable)
     {
         OpenAllocPoolGroup(kSceneSeg, id, kLightScenesViewKind, 0, table, area, table);
-        return dynamic_cast<ModuleLightscenes*>(FindPoolGroupByKey(MakePoolKey(kSceneSeg, id, kLightScenesViewKind, table)));
+        const std::uint32_t key = MakePoolKey(kSceneSeg, id, kLightScenesViewKind, table);
+        return dynamic_cast<ModuleLightscenes*>(FindPoolGroupByKey(key));
     }
 
     std::unique_ptr<ModuleAreaWindow> window;
@@ -171,12 +172,13 @@ TEST_F(LightSceneViews, SceneTheModuleDidNotGiveIsWrittenOnlyOnceEdited)
 {
     {
         auto lock = LiveModel().Lock();
-        SceneModule(kSceneModule).items[static_cast<std::size_t>(Item::kLightSceneFirst + 10 * kSceneTable + 7)].status = 0;
+        const int item = Item::kLightSceneFirst + 10 * kSceneTable + 7;
+        SceneModule(kSceneModule).items[static_cast<std::size_t>(item)].status = 0;
     }
     ModuleLightscenes* view = Open();
     ASSERT_NE(view, nullptr);
     view->SaveContent(false);
-    EXPECT_FALSE(SceneItemToWrite(kSceneModule, 7, kSceneTable)) << "an unknown scene was overwritten with the view's blanks";
+    EXPECT_FALSE(SceneItemToWrite(kSceneModule, 7, kSceneTable)) << "the view's blanks overwrote an unknown scene";
     EXPECT_TRUE(SceneItemToWrite(kSceneModule, 6, kSceneTable));
     TypeIntoCell(*view->table, 7, 0, "40");
     view->SaveContent(false);

@@ -1,4 +1,4 @@
-// outputviewtests.cpp — the outputs view on the real view pool and model: gates, port modes, steps, defaults, saving and the curve editor.
+// outputviewtests.cpp — the outputs view on the real view pool and model: gates, modes, steps, saving, curves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -218,7 +218,8 @@ TEST_F(OutputViews, PortModeRebuildsKindsAndNoneClearsTheCommentsUntilDiscarded)
     EXPECT_TRUE(view->changed);
     view->DiscardCommentChanges(true);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(OutputComment(kOutModule, i), "lamp " + std::to_string(i + 1)) << "discarding restores output " << i + 1;
+        EXPECT_EQ(OutputComment(kOutModule, i), "lamp " + std::to_string(i + 1))
+            << "discarding restores output " << i + 1;
 }
 
 TEST_F(OutputViews, HardwareAndFirmwareGateTheChoices)
@@ -492,7 +493,8 @@ TEST_F(AssembledOutputViews, TheProgramOpensTheOutputsAndLightScenesKinds)
     Start();
     AddKnownModule(LiveModel(), kOutSeg, kOutModule, 1, kOutFirmware);
     OpenAllocPoolGroup(kOutSeg, kOutModule, kOutputsViewKind, 0, 0, nullptr, 0);
-    auto* outputs = dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(kOutSeg, kOutModule, kOutputsViewKind, 0)));
+    auto* outputs =
+        dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(kOutSeg, kOutModule, kOutputsViewKind, 0)));
     ASSERT_NE(outputs, nullptr) << "kind 8 opened no outputs view";
     EXPECT_EQ(outputs->title, "M 20 " + LangText(276));
     EXPECT_TRUE(outputs->visible_r());
