@@ -48,6 +48,8 @@ constexpr int kOutputsStepsText = 2063;
 constexpr int kOutputsStepsQuestionText = 2064;
 constexpr int kOutputsKeyViewsOpenText = 2065;
 constexpr int kOutputsMotorKindText = 2068;
+constexpr int kOutputsStandardOptionText = 2069;
+constexpr int kOutputsExtendedOptionText = 2070;
 constexpr int kOutputsDaliButtonText = 2071;
 constexpr int kOutputsDaliButtonTip = 2072;
 constexpr int kOutputsNumberText = 2099;
@@ -218,7 +220,7 @@ ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
         portMode->add(LangText(text).c_str());
     portMode->callback(cb_outputsMode);
     moduleOption = new Fl_Choice(410, 16, 160, 18);
-    moduleOption->add(LangText(2069).c_str());
+    moduleOption->add(LangText(kOutputsStandardOptionText).c_str());
     moduleOption->callback(cb_outputsMarkChanged);
     steps = AddOutputsChoice(240, 40, 100, 120, kOutputsStepsText);
     steps->add("200");
@@ -331,7 +333,7 @@ void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mod
     gates_.fixedMotor ? portMode->deactivate() : portMode->activate();
     if (gates_.typeWithExtendedOption) {
         if (moduleOption->size() - 1 < 2)
-            moduleOption->add(LangText(2070).c_str());
+            moduleOption->add(LangText(kOutputsExtendedOptionText).c_str());
         SelectOutputsEntry(*moduleOption, record.rampFlag);
     } else {
         moduleOption->value(0);

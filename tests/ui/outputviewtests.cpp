@@ -12,6 +12,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Spinner.H>
 #include <FL/Fl_Window.H>
 
 #include "common/dimmingcurves.h"
@@ -447,6 +448,32 @@ TEST_F(OutputViews, CurveEditorHandsBackItsCurveOnlyWithOkAndTheOutputTakesTheUs
     EXPECT_EQ(view->outputs[2].curve->points[5], 0) << "the preview shows the new user curve";
 }
 
+TEST_F(OutputViews, CurveEditorSpinnersFollowTheMarkedPointAndStopBelowFullLevel)
+{
+    ModuleOutputs* view = Open();
+    ASSERT_NE(view, nullptr);
+    view->userCurve = BuiltInDimmingCurve(kHalogenDimmingCurve);
+    ModuleOutCurve editor(0, 0, view->userCurve, view);
+    EXPECT_EQ(editor.curve->markedPoint, 0);
+    editor.pointSpinner->value(25);
+    editor.pointSpinner->do_callback();
+    EXPECT_EQ(editor.curve->markedPoint, 25);
+    EXPECT_EQ(editor.valueSpinner->value(), 255);
+    editor.valueSpinner->value(editor.valueSpinner->maximum());
+    editor.valueSpinner->do_callback();
+    EXPECT_EQ(editor.curve->points[25], 254) << "the spinner reaches 254 only; the mouse sets 255";
+    editor.OnCurveDrawn(7 * 256 + 99);
+    EXPECT_EQ(editor.pointSpinner->value(), 7);
+    EXPECT_EQ(editor.valueSpinner->value(), 99);
+
+    editor.source->SelectValue(kLinearDimmingCurve);
+    editor.source->do_callback();
+    EXPECT_EQ(editor.curve->points[1], 10);
+    editor.source->SelectValue(kUserDimmingCurve);
+    editor.source->do_callback();
+    EXPECT_EQ(editor.curve->points[1], 4) << "the user curve is the view's, not the points drawn before";
+}
+
 TEST_F(OutputViews, CurveFilesSaveLinearLoadBackAndRefuseOtherShapes)
 {
     ModuleOutputs* view = Open();
@@ -466,6 +493,20 @@ TEST_F(OutputViews, CurveFilesSaveLinearLoadBackAndRefuseOtherShapes)
     const std::filesystem::path saved = CurveFolder() / "linear.dat";
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(std::filesystem::file_size(saved), 108u);
+
+    // Saving onto it asks first; the second button leaves the file as it was.
+    const auto fileBytes = [&saved] {
+        std::ifstream in(saved, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string linearBytes = fileBytes();
+    {
+        ModalRobot robot({Click("Del"), Click(FixtureText(2115)), ChooseFileName("linear"), Click(FixtureText(241)),
+                          Click("ESC")});
+        view->OnCurveButton(0);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(fileBytes(), linearBytes);
 
     std::ofstream(CurveFolder() / "long.dat", std::ios::binary) << std::string(112, '\0');
     const DimmingCurve before = view->userCurve;
