@@ -99,15 +99,17 @@ void TypeIntoCell(SceneTable& table, int row, int column, const char* text)
     table.editor->do_callback();
 }
 
-// A mouse press on the cell, as the user clicks it; true when the cell editor opened.
+// A mouse press on the cell (row -1: on the column's header), as the user clicks it; true when
+// the cell editor is open afterwards.
 bool ClickCell(SceneTable& table, int row, int column)
 {
     int x = table.x() + Fl::box_dx(table.box()) + table.row_header_width();
     for (int c = 0; c < column; ++c)
         x += table.col_width(c);
-    const int y = table.y() + Fl::box_dy(table.box()) + table.col_header_height() + row * table.row_height(0);
+    const int top = table.y() + Fl::box_dy(table.box());
     Fl::e_x = x + table.col_width(column) / 2;
-    Fl::e_y = y + table.row_height(row) / 2;
+    Fl::e_y = row < 0 ? top + table.col_header_height() / 2
+                      : top + table.col_header_height() + row * table.row_height(0) + table.row_height(row) / 2;
     Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
     Fl::e_number = FL_PUSH;
     table.handle(FL_PUSH);
@@ -319,6 +321,12 @@ TEST_F(LightSceneViews, EnterStoresTheTypedValueEscapeKeepsTheOldOneAndSwatchesT
     EXPECT_EQ(stored[1], 200);
     EXPECT_EQ(stored[3], 255);
     EXPECT_FALSE(view->changed);
+
+    // A click on a header ends the edit and keeps what was typed.
+    ASSERT_TRUE(ClickCell(table, 3, 0));
+    table.editor->value("20");
+    EXPECT_FALSE(ClickCell(table, -1, 2));
+    EXPECT_EQ(table.CellText(3, 0), "20%");
 
     ChooseColourMode(*view, 4);
     ASSERT_EQ(table.cols(), 6);
