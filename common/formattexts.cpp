@@ -243,9 +243,14 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1827, " %d"},    // a display value of a regulator: its number
     {1830, " %d"},    // a display value: its number
     {1831, " %d"},    // a display value: its number
+    {1921, " %d"},    // a light-scene table's caption: its number
+    {1922, " %d"},    // a light-scene row: the scene's number
+    {1923, " %d"},    // a light-scene value column: its output
+    {1924, " %d"},    // a light-scene ramp column: its output
     {1955, " %d %s"}, // the key view's title: module and key name
     {1959, " %d"},    // the key-target popup: entries beyond the six shown
     {2020, " %d"},    // the firmware check: how many module types the bus holds
+    {2111, " %d"},    // an output's status-command check box: its number
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number

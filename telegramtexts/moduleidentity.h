@@ -11,6 +11,9 @@
 // kFirstWithStepModeBit knows only those and always reads the bit as set.
 inline constexpr std::uint32_t kStepModeBit = 0x4000;
 inline constexpr std::int32_t kFirstWithStepModeBit = 0x160504;
+// Configuration word bits 9 and 10: the two DALI options of a DALI-capable module's outputs.
+inline constexpr std::uint32_t kDaliOption1Bit = 0x200;
+inline constexpr std::uint32_t kDaliOption2Bit = 0x400;
 // Configuration word bit 15: the mains run at 50 Hz, not 60 Hz.
 inline constexpr std::uint32_t kFiftyHzBit = 0x8000;
 // Configuration word bits 22 and 23, cleared together when the project's check option is off.

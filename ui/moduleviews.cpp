@@ -13,6 +13,8 @@
 #include "ui/modulelamps.h"
 #include "ui/modulesums.h"
 #include "ui/moduletimer.h"
+#include "ui/modulelightscenes.h"
+#include "ui/moduleoutputs.h"
 
 namespace {
 
@@ -27,12 +29,14 @@ void MarkPickingViewChanged(Fl_Widget* anchor)
 
 void RegisterModuleViews()
 {
+    RegisterViewKind(kOutputsViewKind, MakeModuleOutputs);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kLampsViewKind, MakeModuleLamps);
     RegisterViewKind(kSumsViewKind, MakeModuleSums);
     RegisterViewKind(kTimerViewKind, MakeModuleTimer);
     RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
+    RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;

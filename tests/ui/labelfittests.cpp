@@ -20,6 +20,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -41,6 +42,7 @@
 #include "ui/modulecomment.h"
 #include "ui/moduledialogs.h"
 #include "ui/modulekey.h"
+#include "ui/moduleoutputs.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/searchpreseteditor.h"
 #include "ui/startdialog.h"
@@ -212,6 +214,37 @@ TEST_P(LabelFit, FunctionViews)
         Pump(0.01);
         Record(name, LabelOverflows(*window_));
     }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The outputs view with its DALI box, its curve editor and DALI dialog, and the light scenes view,
+// on a DALI module that shows every widget they have.
+TEST_P(LabelFit, OutputAndLightSceneViews)
+{
+    AddKnownModule(LiveModel(), 5, 21, 26, 0x1F0101);
+    OutputRecord outputs;
+    outputs.kind = 1;
+    outputs.optionFlag = 1;
+    SetOutputs(LiveModel(), 5, 21, outputs);
+    OpenAllocPoolGroup(5, 21, kOutputsViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    Record("outputs view", LabelOverflows(*window_));
+    auto* view = dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(5, 21, kOutputsViewKind, 0)));
+    ASSERT_NE(view, nullptr);
+    {
+        ModalRobot robot({Measure("curve editor"), Click("ESC")});
+        view->OnCurveButton(0);
+        EXPECT_TRUE(robot.Done());
+    }
+    {
+        ModalRobot robot({Measure("DALI dialog"), CloseBox()});
+        view->OnDaliButton();
+        EXPECT_TRUE(robot.Done());
+    }
+    OpenAllocPoolGroup(5, 21, kLightScenesViewKind, 0, 2, nullptr, 2);
+    Pump(0.01);
+    Record("light scenes view", LabelOverflows(*window_));
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
 }
