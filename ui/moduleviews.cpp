@@ -9,6 +9,7 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/modulevariables.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void RegisterModuleViews()
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
+    RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

@@ -1,0 +1,376 @@
+// variablesviewtests.cpp — the variables view on the real view pool and model: requests, source assignment, sections, numbers, live values, save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Select_Browser.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/requestqueue.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/modellivevalues.h"
+#include "database/parameteraccess.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivselector.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewpool.h"
+#include "telegramtexts/nametables.h"
+#include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
+#include "tests/support/queuedframes.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/moduleareawindow.h"
+#include "tests/ui/uievents.h"
+#include "ui/modulevariables.h"
+#include "ui/moduleviews.h"
+
+namespace {
+
+constexpr int kVarSeg = 5;
+constexpr int kVarModule = 20;
+constexpr std::int32_t kVarFirmware = 0x170110;   // links and divider lines, no item 12
+bool variablesOnline = false;
+
+std::span<std::uint8_t, 62> RecordBytes(VariablesRecord& record)
+{
+    return std::span<std::uint8_t, 62>(reinterpret_cast<std::uint8_t*>(&record), 62);
+}
+
+VariablesRecord StoredVariables()
+{
+    VariablesRecord record;
+    GetVariables(LiveModel(), kVarSeg, kVarModule, record);
+    return record;
+}
+
+// Stores the sources (255 for the rest) of V1.. in the module.
+void StoreSources(const std::vector<std::uint8_t>& sources)
+{
+    VariablesRecord record = StoredVariables();
+    auto bytes = RecordBytes(record);
+    std::fill(bytes.begin(), bytes.begin() + 12, 0xFF);
+    std::copy(sources.begin(), sources.end(), bytes.begin());
+    SetVariables(LiveModel(), kVarSeg, kVarModule, record);
+}
+
+void SetDetected(const std::vector<std::uint8_t>& codes)
+{
+    auto lock = LiveModel().Lock();
+    auto& list = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->live.detectedSources;
+    list.fill(0xFF);
+    std::copy(codes.begin(), codes.end(), list.begin());
+}
+
+std::vector<std::uint8_t> Detected()
+{
+    auto lock = LiveModel().Lock();
+    const auto& list = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->live.detectedSources;
+    return {list.begin(), std::find(list.begin(), list.end(), 0xFF)};
+}
+
+// The deferred requests to the module's segment.
+std::vector<RequestEntry> VariableRequests()
+{
+    return GlobalRequestQueue().DeferredEntries(kVarSeg);
+}
+
+// Data bytes of a parameter item of the module as stored, from byte 2 on.
+std::vector<std::uint8_t> ItemData(int item, int count)
+{
+    auto lock = LiveModel().Lock();
+    const auto& data = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->items[item].data;
+    return {data.begin() + 2, data.begin() + 2 + count};
+}
+
+bool AllNone(const std::vector<std::uint8_t>& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; });
+}
+
+std::string VarComment(int row)
+{
+    std::string text;
+    GetElementComment(LiveModel(), kVarSeg, kVarModule, 4, row, 0, text);
+    return text;
+}
+
+// Picks the line of the value in the open pick list once it has opened inside a waiting call.
+int variablePick = 0;
+void PickVariableWhenOpen(void*)
+{
+    KIVSelector& selector = Selector();
+    if (!selector.shown()) {
+        Fl::repeat_timeout(0.02, PickVariableWhenOpen);
+        return;
+    }
+    for (int line = 1; line <= selector.browser->size(); ++line) {
+        if (selector.values[static_cast<std::size_t>(line - 1)] == variablePick) {
+            selector.browser->value(line);
+            KIVSelector::Choose(selector.browser, nullptr);
+            return;
+        }
+    }
+    selector.Close();
+}
+
+// Answers the next box with OK, keeping whether it showed the text.
+ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
+{
+    return [text, &seen](Fl_Window& window) {
+        seen = FindByLabel(window, text) != nullptr;
+        Click("OK")(window);
+    };
+}
+
+class VariablesView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUi(kLightTheme);
+        UseFixtureLanguageTexts();
+        RegisterModuleViews();
+        SetModelQueries({[] { return variablesOnline; }, nullptr});
+        variablesOnline = false;
+        window = ShowModuleArea(area, kVarSeg, kVarModule, kVarFirmware);
+        GlobalRequestQueue().Clear();
+    }
+    void TearDown() override
+    {
+        if (Selector().shown())
+            Selector().Close();
+        GlobalRequestQueue().Clear();
+        CloseModuleArea(window);
+    }
+    ModuleVariables* Open()
+    {
+        OpenAllocPoolGroup(kVarSeg, kVarModule, kVariablesViewKind, 0, 0, area, 0);
+        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleVariables*>(ViewPool().front().view);
+    }
+    void ChooseSource(ModuleVariables& view, int row, int code)
+    {
+        variablePick = code;
+        Fl::add_timeout(0.02, PickVariableWhenOpen);
+        view.ChooseSource(row);
+    }
+    std::string SourceName(int code) const { return GetSensorSourceName(kVarSeg, kVarModule, code); }
+
+    std::unique_ptr<ModuleAreaWindow> window;
+    KIVTabs* area = nullptr;
+};
+
+TEST_F(VariablesView, ConnectedLoadAsksForTheValuesOnceWithoutAwaitingAnAnswer)
+{
+    variablesOnline = true;
+    ASSERT_NE(Open(), nullptr);
+    std::vector<std::string> asked;
+    for (const RequestEntry& entry : VariableRequests()) {
+        const std::string frame = QueuedFrame(entry.telegram);
+        asked.push_back(frame.substr(frame.size() - 8));
+        EXPECT_NE(entry.flags & RequestFlag::kNoAnswer, 0) << frame;
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"28 88 FF", "28 8A FF"}));
+
+    GlobalRequestQueue().Clear();
+    variablesOnline = false;
+    ViewPool().front().view->Load(kVarSeg, kVarModule, 0, 0);
+    EXPECT_TRUE(VariableRequests().empty()) << "offline the view asks nothing";
+}
+
+TEST_F(VariablesView, DetectedSourcesFillFreeRowsFromTheLastAndStayListedUntilSaved)
+{
+    std::vector<std::uint8_t> sources(12, 0);
+    sources[8] = 0xFF;    // V9
+    sources[11] = 0xFF;   // V12
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sources[i] == 0)
+            sources[i] = static_cast<std::uint8_t>(132 + i);
+    StoreSources(sources);
+    SetDetected({112, 113});
+    bool seen = false;
+    ModalRobot robot({OkSeeing(FixtureText(2327).substr(0, 6) + SourceName(112) + ", " + SourceName(113), seen)});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(seen) << "the box names both codes";
+    EXPECT_EQ(view->rows[11].source->selectedValue, 112);
+    EXPECT_EQ(view->rows[8].source->selectedValue, 113);
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(Detected(), (std::vector<std::uint8_t>{112, 113})) << "shown is not stored";
+
+    view->SaveContent(false);
+    EXPECT_TRUE(Detected().empty());
+    EXPECT_EQ(StoredVariables().item6[11], 112);
+    EXPECT_EQ(StoredVariables().item6[8], 113);
+}
+
+TEST_F(VariablesView, DetectedSourceWithoutAFreeRowChangesNothing)
+{
+    std::vector<std::uint8_t> sources;
+    for (int i = 0; i < 12; ++i)
+        sources.push_back(static_cast<std::uint8_t>(132 + i));
+    StoreSources(sources);
+    SetDetected({112});
+    bool seen = false;
+    ModalRobot robot({OkSeeing(FixtureText(2328).substr(0, 6) + SourceName(112), seen)});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(view->changed);
+    EXPECT_EQ(Detected(), std::vector<std::uint8_t>{112});
+}
+
+TEST_F(VariablesView, IPortChannelsGoToFreeRowsUnlessAllAreSources)
+{
+    SetIPortDevice(LiveModel(), kVarSeg, kVarModule, 0, 112);
+    const auto channels = GetPeripheryChannels(112);
+    ASSERT_FALSE(channels.empty());
+    StoreSources({channels.begin(), channels.end()});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->changed) << "every channel is a source already";
+
+    StoreSources({});
+    bool seen = false;
+    ModalRobot robot({OkSeeing(FixtureText(2329).substr(0, 6) + GetPeripheryName(112, 0) + " " + SourceName(channels[0]) +
+                                   (channels.size() > 1 ? ", " + SourceName(channels[1]) : std::string()),
+                               seen)});
+    view->Load(kVarSeg, kVarModule, 0, 0);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(view->rows[11].source->selectedValue, channels[0]);
+}
+
+TEST_F(VariablesView, ChosenSourceTakesItAwayFromAnotherRowButZeroMayRepeat)
+{
+    StoreSources({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 16, 0});
+    SetElementComment(LiveModel(), kVarSeg, kVarModule, 4, 6, 0, "V7 note");
+    SetElementComment(LiveModel(), kVarSeg, kVarModule, 4, 7, 0, "V8 note");
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::string(view->rows[6].comment->value()), "V7 note");
+    EXPECT_TRUE(view->links[0].variable->active());
+
+    ChooseSource(*view, 2, 16);
+    EXPECT_EQ(view->rows[2].source->selectedValue, 16);
+    EXPECT_EQ(view->rows[6].source->selectedValue, 255);
+    EXPECT_EQ(VarComment(6), "");
+    EXPECT_EQ(std::string(view->rows[6].comment->value()), "");
+    EXPECT_TRUE(view->links[0].variable->active()) << "V3 uses link 1 now";
+
+    ChooseSource(*view, 0, 0);
+    EXPECT_EQ(view->rows[0].source->selectedValue, 0);
+    EXPECT_EQ(view->rows[7].source->selectedValue, 0) << "source 0 may serve several rows";
+    EXPECT_EQ(VarComment(7), "V8 note");
+    EXPECT_TRUE(view->changed);
+}
+
+TEST_F(VariablesView, FormulaNumbersAreKeptInRangeAndAnUnusedFormulaIsStoredEmpty)
+{
+    StoreSources({24, 112});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    VariableFormulaWidgets& formula = view->formulas[0];
+    ASSERT_TRUE(formula.factors[0]->active());
+    EXPECT_FALSE(view->formulas[1].offset->active());
+
+    struct Case {
+        KIVInput* field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {formula.factors[0], "15", "15"},   {formula.factors[0], "150", "0"}, {formula.factors[1], "-100", "-100"},
+        {formula.factors[2], "", "0"},      {formula.offset, "10001", "0"},   {formula.offset, "-10000", "-10000"},
+        {formula.divisor, "", "1"},         {formula.divisor, "101", "1"},    {formula.divisor, "100", "100"},
+    };
+    for (const Case& c : cases) {
+        c.field->value(c.typed);
+        c.field->do_callback();
+        EXPECT_STREQ(c.field->value(), c.shown) << "typed " << c.typed;
+    }
+
+    view->SaveContent(false);
+    VariablesRecord stored = StoredVariables();
+    EXPECT_EQ(RecordBytes(stored)[25], 0) << "factor a";
+    EXPECT_EQ(RecordBytes(stored)[32], 100) << "divisor e";
+
+    ChooseSource(*view, 0, 255);
+    EXPECT_FALSE(formula.factors[0]->active());
+    view->SaveContent(false);
+    EXPECT_TRUE(AllNone(ItemData(8, 9))) << "formula 1 of no variable is stored as none";
+}
+
+TEST_F(VariablesView, LiveValuesShowByKindAndMarkTheSpecialValues)
+{
+    variablesOnline = true;
+    StoreSources({112, 112, 112, 112});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    {
+        auto lock = LiveModel().Lock();
+        auto& values = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->liveValues;
+        values.fill(0xFFFF);
+        values[0] = 1234;
+        values[1] = 0x7F00;
+        values[2] = 0x8181;
+    }
+    view->RefreshLiveValues();
+
+    struct Case {
+        int row;
+        std::string text;
+        Fl_Color color;
+    };
+    const Case cases[] = {{0, "23.4", FL_FOREGROUND_COLOR}, {1, "T244", 88}, {2, "---", 88}, {3, "", FL_FOREGROUND_COLOR}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(view->rows[static_cast<std::size_t>(c.row)].value->value()), c.text) << "row " << c.row;
+        EXPECT_EQ(view->rows[static_cast<std::size_t>(c.row)].value->textcolor(), c.color) << "row " << c.row;
+    }
+    EXPECT_EQ(view->rows[0].value->unitText, GetUnitSymbol(1));
+}
+
+TEST_F(VariablesView, NothingUsedStoresEmptySectionsAndTheStartValuesOfTheExtraBlock)
+{
+    VariablesRecord record = StoredVariables();
+    auto bytes = RecordBytes(record);
+    std::fill(bytes.begin() + 24, bytes.begin() + 55, 0);
+    SetVariables(LiveModel(), kVarSeg, kVarModule, record);
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    view->SaveContent(false);
+    for (const int item : {8, 9})
+        EXPECT_TRUE(AllNone(ItemData(item, 9))) << "formula item " << item;
+    EXPECT_TRUE(AllNone(ItemData(10, 9))) << "links";
+    EXPECT_TRUE(AllNone(ItemData(11, 4))) << "divider lines";
+    VariablesRecord collected{};
+
+    // What the view hands over before the setter: taken from the clipboard module, which keeps every byte.
+    AddKnownModule(LiveModel(), 128, 0, 1, 0x170B01);
+    view->SaveContent(true);
+    GetVariables(LiveModel(), 128, 0, collected);
+    const auto clip = RecordBytes(collected);
+    EXPECT_EQ(std::vector<std::uint8_t>(clip.begin() + 56, clip.end()),
+              (std::vector<std::uint8_t>{0x04, 0x00, 0x06, 0x00, 0x1C, 0x02}));
+}
+
+TEST_F(VariablesView, ReloadsKeepTheRefreshTimerAndTheViewTakesItAlong)
+{
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 10; ++i)
+        view->Load(kVarSeg, kVarModule, 0, 0);
+    EXPECT_TRUE(Fl::has_timeout(ModuleVariables::RefreshTimer, view));
+    view->Unpool();
+    delete view;
+    EXPECT_FALSE(Fl::has_timeout(ModuleVariables::RefreshTimer, view)) << "a dead view's timer would fire into freed memory";
+}
+
+}  // namespace
