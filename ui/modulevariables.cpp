@@ -28,7 +28,6 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
@@ -704,12 +703,6 @@ void ModuleVariables::CheckNumberField(KIVInput& field)
             field.value(rule.replacement);
     }
     SetChanged(true);
-}
-
-void ModuleVariables::IgnoreNextEscape()
-{
-    if (auto* window = dynamic_cast<PoolWindow*>(parent()))
-        window->escapeReleasesToIgnore = 1;
 }
 
 void ModuleVariables::EditLinkAddress(int link)

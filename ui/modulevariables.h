@@ -99,7 +99,6 @@ private:
     void AssignDetectedSources();
     void AssignIPortChannels(const VariablesRecord& record);
     void ShowLink(int link);
-    void IgnoreNextEscape();
     VariablesRecord CollectRecord(bool toClipboard);
 };
 

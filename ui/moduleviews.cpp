@@ -9,6 +9,7 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/moduleregulators.h"
 #include "ui/modulevariables.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterModuleViews()
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
+    RegisterViewKind(kRegulatorsViewKind, MakeModuleRegulators);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }
