@@ -11,6 +11,7 @@
 #include "ui/modulekey.h"
 #include "ui/moduleregulators.h"
 #include "ui/modulevariables.h"
+#include "ui/modulevariablesold.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void RegisterModuleViews()
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
+    RegisterViewKind(kVariablesOldViewKind, MakeModuleVariablesOld);
     RegisterViewKind(kRegulatorsViewKind, MakeModuleRegulators);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
