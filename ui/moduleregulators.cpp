@@ -198,7 +198,7 @@ void ModuleRegulators::BuildRegulator(int r)
     w.mode = AddRegulatorChoice(c, 96, 200, 22, kRegulatorModeText);
     w.mode->callback(cb_regulatorMode, RegulatorData(r));
     w.setpoint = AddRegulatorField(c, 160, 60, 120, kRegulatorSetpointText, r);
-    w.unit = AddRegulatorChoice(c, 128, 200, 22, kRegulatorUnitText);
+    w.unit = AddRegulatorChoice(c, 128, 210, 22, kRegulatorUnitText);
     for (const int unit : kRegulatorUnits)
         w.unit->AddItem(unit, GetUnitLongName(unit));
     w.unit->callback(cb_regulatorUnit, RegulatorData(r));
@@ -207,7 +207,7 @@ void ModuleRegulators::BuildRegulator(int r)
     w.difference = AddRegulatorField(c, 256, 60, 120, kRegulatorDifferenceText, r);
     for (KIVInput* field : {w.setpoint, w.day, w.night, w.difference})
         field->SetUnit("", 30);
-    w.switchA = new KIVIndexChoice(x0 + 250, 224, 90, 22);
+    w.switchA = new KIVIndexChoice(x0 + 240, 224, 110, 22);
     w.switchA->AddItem(0, LangText(kRegulatorSwitchOffText));
     w.switchA->AddItem(1, LangText(kRegulatorSwitchOnText));
     w.switchA->callback(cb_regulatorSwitchA, RegulatorData(r));
@@ -245,13 +245,13 @@ void ModuleRegulators::BuildExtraGroup(RegulatorWidgets& w, int r, int x0, int c
     w.extra->AddItem(2, LangText(kRegulatorExtraSecondText));
     w.extra->callback(cb_regulatorExtra, RegulatorData(r));
     w.parameter1 = AddRegulatorPlainChoice(c, 480, 40, kRegulatorParameter1Text, {"1", "2", "3"});
-    w.parameter2First = AddRegulatorPlainChoice(c, 512, 40, kRegulatorParameter2FirstText,
+    w.parameter2First = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2FirstText,
                                                 {LangText(kRegulatorFirstLowText), "2", "3", "4", "5", "6", "7", "8",
                                                  "9", LangText(kRegulatorFirstHighText)});
     std::initializer_list<std::string> secondItems = {LangText(kRegulatorSecondLowText), "1", "2", "3", "4", "5",
                                                       "6", "7", "8", "9", "10", "11", "12", "13", "14",
                                                       LangText(kRegulatorSecondHighText)};
-    w.parameter2Second = AddRegulatorPlainChoice(c, 512, 40, kRegulatorParameter2SecondText, secondItems);
+    w.parameter2Second = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2SecondText, secondItems);
     w.parameter2Second->hide();
     w.extraGroup->end();
 }

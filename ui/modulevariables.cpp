@@ -223,7 +223,7 @@ ModuleVariables::ModuleVariables() : PoolGroup(0, 4, 750, 620)
 {
     kind = kVariablesViewKind;
     const bool expert = Settings().expertModeEnabled;
-    AddVariableHeader(20, 16, 20, LangText(kVariableNumberHeaderText));
+    AddVariableHeader(16, 16, 24, LangText(kVariableNumberHeaderText));
     AddVariableHeader(40, 16, 170, LangText(kVariableTypeHeaderText));
     stepHeader = AddVariableHeader(220, 16, 100, LangText(kVariableStepHeaderText));
     stepHeader->copy_tooltip(LangText(kVariableStepTip).c_str());
@@ -282,7 +282,7 @@ void ModuleVariables::BuildDividers()
         VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
         const int y = 432 + 32 * k;
         const std::string label = fmt::format("{:d}  >", k + 1);
-        line.divisor = AddVariablePick(370, y, 50, 360, 10, "\xC3\xB7", cb_variableDivisor, VariableData(k));
+        line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7", cb_variableDivisor, VariableData(k));
         line.divisor->SetUnit(LangText(kVariableValueHeaderText).c_str(), 60);
         line.variable = AddVariableReference(130, y, 100, 40, label.c_str(), kFirstDividerVariableSource + k, -1);
     }
@@ -298,14 +298,14 @@ void ModuleVariables::BuildFormulas()
         const int code = kFirstFormulaVariableSource + k;
         const std::string open = fmt::format("{:d}= (", k + 1);
         formula.variables[0] = AddVariableReference(130, y1, 100, 30, open.c_str(), code, -1);
-        formula.factors[0] = AddFormulaNumber(370, y1, 40, 360, 10, "\xC3\x97", "-100 .. +100");
-        formula.plusLabels[0] = AddVariableHeader(420, y1, 10, "+");
+        formula.factors[0] = AddFormulaNumber(370, y1, 40, 356, 14, "\xC3\x97", "-100 .. +100");
+        formula.plusLabels[0] = new Fl_Box(416, y1, 14, 18, "+");
         formula.variables[1] = AddVariableReference(430, y1, 0, 0, nullptr, code, -1);
-        formula.factors[1] = AddFormulaNumber(670, y1, 40, 660, 10, "\xC3\x97", "-100 .. +100");
-        formula.plusLabels[1] = AddVariableHeader(720, y1, 10, "+");
+        formula.factors[1] = AddFormulaNumber(670, y1, 40, 656, 14, "\xC3\x97", "-100 .. +100");
+        formula.plusLabels[1] = new Fl_Box(716, y1, 14, 18, "+");
         formula.variables[2] = AddVariableReference(130, y2, 0, 0, nullptr, code, -1);
-        formula.factors[2] = AddFormulaNumber(370, y2, 40, 360, 10, "\xC3\x97", "-100 .. +100");
-        formula.offset = AddFormulaNumber(430, y2, 60, 420, 10, "+", "-10000 .. +10000");
+        formula.factors[2] = AddFormulaNumber(370, y2, 40, 356, 14, "\xC3\x97", "-100 .. +100");
+        formula.offset = AddFormulaNumber(430, y2, 60, 416, 14, "+", "-10000 .. +10000");
         formula.divisor = AddFormulaNumber(520, y2, 30, 500, 30, ") \xC3\xB7", "1 .. +100");
         formula.divisor->when(FL_WHEN_RELEASE);
     }

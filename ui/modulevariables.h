@@ -45,7 +45,7 @@ struct VariableFormulaWidgets {
     std::array<KIVInput*, 3> factors{};
     KIVInput* offset = nullptr;
     KIVInput* divisor = nullptr;
-    std::array<KIVLabel*, 2> plusLabels{};
+    std::array<Fl_Box*, 2> plusLabels{};
 };
 
 class ModuleVariables : public PoolGroup {
