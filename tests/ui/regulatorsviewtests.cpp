@@ -172,6 +172,48 @@ TEST_F(RegulatorsView, SwitchedOffRegulatorIsStoredAsSetpointNoneAndDifferenceTe
     EXPECT_EQ(record.regulators[0].byte20, 7);
 }
 
+TEST_F(RegulatorsView, CommentsOfSwitchedOffRegulatorsAreClearedAndNeverCopied)
+{
+    window = ShowModuleArea(area, kRegSeg, kRegModule, kRegFirmware);
+    StoreTemperatureRegulator();
+    AddKnownModule(LiveModel(), 128, 0, 1, kRegFirmware);
+    SetElementComment(LiveModel(), kRegSeg, kRegModule, 5, 1, 0, "second one");
+    SetElementComment(LiveModel(), 128, 0, 5, 0, 0, "old clipboard");
+    OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
+    auto* view = dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+    std::string comment;
+    GetElementComment(LiveModel(), kRegSeg, kRegModule, 5, 1, 0, comment);
+    EXPECT_EQ(comment, "") << "a switched-off regulator loses its comment at the load";
+    EXPECT_FALSE(view->regulators[1].group->active());
+
+    view->SaveContent(true);
+    GetElementComment(LiveModel(), 128, 0, 5, 0, 0, comment);
+    EXPECT_EQ(comment, "") << "the hint of an empty comment is no comment";
+}
+
+TEST_F(RegulatorsView, SwitchingOnWithoutAnyVariableIsRefused)
+{
+    window = ShowModuleArea(area, kRegSeg, kRegModule, kRegFirmware);
+    StoreTemperatureRegulator();
+    VariablesRecord variables;
+    GetVariables(LiveModel(), kRegSeg, kRegModule, variables);
+    variables.item6.fill(0xFF);
+    SetVariables(LiveModel(), kRegSeg, kRegModule, variables);
+    bool seen = false;
+    ModalRobot robot({[&seen](Fl_Window& box) {
+        seen = FindByLabel(box, "T2035") != nullptr;
+        Click("OK")(box);
+    }});
+    OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
+    auto* view = dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(view->regulators[0].enable->value(), 0);
+    EXPECT_EQ(view->CollectRecord().regulators[0].value, kNoVariableValue);
+}
+
 TEST_F(RegulatorsView, IncompleteRegulatorIsRefusedWithRedLabels)
 {
     ModuleRegulators* view = Open();

@@ -20,7 +20,9 @@
 #include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -30,6 +32,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/modulevariables.h"
 #include "ui/moduleviews.h"
+#include "ui/viewframeanswers.h"
 
 namespace {
 
@@ -136,6 +139,8 @@ protected:
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
         RegisterModuleViews();
+        SetViewFrameHooks(MainViewFrameHooks());
+        CommentUndoList().clear();
         SetModelQueries({[] { return variablesOnline; }, nullptr});
         variablesOnline = false;
         window = ShowModuleArea(area, kVarSeg, kVarModule, kVarFirmware);
@@ -147,6 +152,7 @@ protected:
             Selector().Close();
         GlobalRequestQueue().Clear();
         CloseModuleArea(window);
+        SetViewFrameHooks({});
     }
     ModuleVariables* Open()
     {
@@ -359,6 +365,72 @@ TEST_F(VariablesView, NothingUsedStoresEmptySectionsAndTheStartValuesOfTheExtraB
     const auto clip = RecordBytes(collected);
     EXPECT_EQ(std::vector<std::uint8_t>(clip.begin() + 56, clip.end()),
               (std::vector<std::uint8_t>{0x04, 0x00, 0x06, 0x00, 0x1C, 0x02}));
+}
+
+TEST_F(VariablesView, LinkReferencesListTheLinkedModulesAssignedVariables)
+{
+    constexpr int kOther = 30;
+    AddKnownModule(LiveModel(), kVarSeg, kOther, 1, kVarFirmware);
+    VariablesRecord other;
+    GetVariables(LiveModel(), kVarSeg, kOther, other);
+    other.item6.fill(0xFF);
+    other.item6[1] = 112;   // V2
+    other.item6[4] = 16;    // V5 takes link 1 itself: no source for link 1
+    other.item6[6] = 17;    // V7
+    SetVariables(LiveModel(), kVarSeg, kOther, other);
+    StoreSources({16, 113, 0xFF, 114});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+
+    struct Case {
+        const char* what;
+        CommandTargetBytes target;
+        std::vector<int> offered;
+    };
+    const Case cases[] = {
+        {"another module", {0, kVarSeg, kOther}, {1, 6}},
+        {"the own module by number", {0, kVarSeg, kVarModule}, {1, 3}},
+        {"the own module as 0", {0, 0, 0}, {1, 3}},
+        {"a module without variables", {0, kVarSeg, 99}, {}},
+    };
+    for (const Case& c : cases) {
+        view->linkTargets[0] = c.target;
+        std::vector<int> offered;
+        std::string text;
+        for (int i = 0; i < 12; ++i)
+            if (view->ReferenceText(i, 0, 16, text))
+                offered.push_back(i);
+        EXPECT_EQ(offered, c.offered) << c.what;
+    }
+    view->linkTargets[0] = {0, kVarSeg, kOther};
+    std::string text;
+    ASSERT_TRUE(view->ReferenceText(1, 0, 16, text));
+    EXPECT_EQ(text, "V2 (" + GetSensorSourceName(kVarSeg, kOther, 112) + ")");
+}
+
+TEST_F(VariablesView, DeleteUnassignsEveryVariableAndKeepsTheRest)
+{
+    VariablesRecord record = StoredVariables();
+    record.item6.fill(0xFF);
+    record.item6[0] = 24;
+    record.item7.fill(5);
+    SetVariables(LiveModel(), kVarSeg, kVarModule, record);
+    SetElementComment(LiveModel(), kVarSeg, kVarModule, 4, 0, 0, "formula");
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    view->formulas[0].offset->value("12");
+
+    view->Load(kVarSeg, kVarModule, 0, 4);
+    for (const VariableRowWidgets& row : view->rows)
+        EXPECT_EQ(row.source->selectedValue, 255);
+    EXPECT_EQ(view->rows[0].step->selectedValue, 5) << "step codes stay";
+    EXPECT_STREQ(view->formulas[0].offset->value(), "12") << "the formula widgets keep their contents";
+    EXPECT_FALSE(view->formulas[0].offset->active());
+    EXPECT_EQ(VarComment(0), "");
+    EXPECT_TRUE(view->changed);
+
+    view->DiscardCommentChanges(true);
+    EXPECT_EQ(VarComment(0), "formula") << "the cleared comment can be restored";
 }
 
 TEST_F(VariablesView, ReloadsKeepTheRefreshTimerAndTheViewTakesItAlong)
