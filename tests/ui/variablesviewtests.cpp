@@ -41,12 +41,12 @@ constexpr int kVarModule = 20;
 constexpr std::int32_t kVarFirmware = 0x170110;   // links and divider lines, no item 12
 bool variablesOnline = false;
 
-std::span<std::uint8_t, 62> RecordBytes(VariablesRecord& record)
+std::span<std::uint8_t, 62> VariableRecordBytes(VariablesRecord& record)
 {
     return std::span<std::uint8_t, 62>(reinterpret_cast<std::uint8_t*>(&record), 62);
 }
 
-VariablesRecord StoredVariables()
+VariablesRecord StoredVariableRecord()
 {
     VariablesRecord record;
     GetVariables(LiveModel(), kVarSeg, kVarModule, record);
@@ -54,16 +54,16 @@ VariablesRecord StoredVariables()
 }
 
 // Stores the sources (255 for the rest) of V1.. in the module.
-void StoreSources(const std::vector<std::uint8_t>& sources)
+void StoreVariableSources(const std::vector<std::uint8_t>& sources)
 {
-    VariablesRecord record = StoredVariables();
-    auto bytes = RecordBytes(record);
+    VariablesRecord record = StoredVariableRecord();
+    auto bytes = VariableRecordBytes(record);
     std::fill(bytes.begin(), bytes.begin() + 12, 0xFF);
     std::copy(sources.begin(), sources.end(), bytes.begin());
     SetVariables(LiveModel(), kVarSeg, kVarModule, record);
 }
 
-void SetDetected(const std::vector<std::uint8_t>& codes)
+void SetDetectedSources(const std::vector<std::uint8_t>& codes)
 {
     auto lock = LiveModel().Lock();
     auto& list = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->live.detectedSources;
@@ -71,7 +71,7 @@ void SetDetected(const std::vector<std::uint8_t>& codes)
     std::copy(codes.begin(), codes.end(), list.begin());
 }
 
-std::vector<std::uint8_t> Detected()
+std::vector<std::uint8_t> DetectedSources()
 {
     auto lock = LiveModel().Lock();
     const auto& list = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->live.detectedSources;
@@ -85,19 +85,19 @@ std::vector<RequestEntry> VariableRequests()
 }
 
 // Data bytes of a parameter item of the module as stored, from byte 2 on.
-std::vector<std::uint8_t> ItemData(int item, int count)
+std::vector<std::uint8_t> VariableItemData(int item, int count)
 {
     auto lock = LiveModel().Lock();
     const auto& data = LiveModel().GetModuleUnlocked(kVarSeg, kVarModule)->items[item].data;
     return {data.begin() + 2, data.begin() + 2 + count};
 }
 
-bool AllNone(const std::vector<std::uint8_t>& bytes)
+bool AllBytesNone(const std::vector<std::uint8_t>& bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; });
 }
 
-std::string VarComment(int row)
+std::string VariableComment(int row)
 {
     std::string text;
     GetElementComment(LiveModel(), kVarSeg, kVarModule, 4, row, 0, text);
@@ -124,7 +124,7 @@ void PickVariableWhenOpen(void*)
 }
 
 // Answers the next box with OK, keeping whether it showed the text.
-ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
+ModalRobot::Step OkSeeingVariableBox(const std::string& text, bool& seen)
 {
     return [text, &seen](Fl_Window& window) {
         seen = FindByLabel(window, text) != nullptr;
@@ -197,10 +197,10 @@ TEST_F(VariablesView, DetectedSourcesFillFreeRowsFromTheLastAndStayListedUntilSa
     for (std::size_t i = 0; i < sources.size(); ++i)
         if (sources[i] == 0)
             sources[i] = static_cast<std::uint8_t>(132 + i);
-    StoreSources(sources);
-    SetDetected({112, 113});
+    StoreVariableSources(sources);
+    SetDetectedSources({112, 113});
     bool seen = false;
-    ModalRobot robot({OkSeeing(FixtureText(2327).substr(0, 6) + SourceName(112) + ", " + SourceName(113), seen)});
+    ModalRobot robot({OkSeeingVariableBox(FixtureText(2327).substr(0, 6) + SourceName(112) + ", " + SourceName(113), seen)});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(robot.Done());
@@ -208,12 +208,12 @@ TEST_F(VariablesView, DetectedSourcesFillFreeRowsFromTheLastAndStayListedUntilSa
     EXPECT_EQ(view->rows[11].source->selectedValue, 112);
     EXPECT_EQ(view->rows[8].source->selectedValue, 113);
     EXPECT_TRUE(view->changed);
-    EXPECT_EQ(Detected(), (std::vector<std::uint8_t>{112, 113})) << "shown is not stored";
+    EXPECT_EQ(DetectedSources(), (std::vector<std::uint8_t>{112, 113})) << "shown is not stored";
 
     view->SaveContent(false);
-    EXPECT_TRUE(Detected().empty());
-    EXPECT_EQ(StoredVariables().item6[11], 112);
-    EXPECT_EQ(StoredVariables().item6[8], 113);
+    EXPECT_TRUE(DetectedSources().empty());
+    EXPECT_EQ(StoredVariableRecord().item6[11], 112);
+    EXPECT_EQ(StoredVariableRecord().item6[8], 113);
 }
 
 TEST_F(VariablesView, DetectedSourceWithoutAFreeRowChangesNothing)
@@ -221,15 +221,15 @@ TEST_F(VariablesView, DetectedSourceWithoutAFreeRowChangesNothing)
     std::vector<std::uint8_t> sources;
     for (int i = 0; i < 12; ++i)
         sources.push_back(static_cast<std::uint8_t>(132 + i));
-    StoreSources(sources);
-    SetDetected({112});
+    StoreVariableSources(sources);
+    SetDetectedSources({112});
     bool seen = false;
-    ModalRobot robot({OkSeeing(FixtureText(2328).substr(0, 6) + SourceName(112), seen)});
+    ModalRobot robot({OkSeeingVariableBox(FixtureText(2328).substr(0, 6) + SourceName(112), seen)});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(view->changed);
-    EXPECT_EQ(Detected(), std::vector<std::uint8_t>{112});
+    EXPECT_EQ(DetectedSources(), std::vector<std::uint8_t>{112});
 }
 
 TEST_F(VariablesView, IPortChannelsGoToFreeRowsUnlessAllAreSources)
@@ -237,14 +237,14 @@ TEST_F(VariablesView, IPortChannelsGoToFreeRowsUnlessAllAreSources)
     SetIPortDevice(LiveModel(), kVarSeg, kVarModule, 0, 112);
     const auto channels = GetPeripheryChannels(112);
     ASSERT_FALSE(channels.empty());
-    StoreSources({channels.begin(), channels.end()});
+    StoreVariableSources({channels.begin(), channels.end()});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->changed) << "every channel is a source already";
 
-    StoreSources({});
+    StoreVariableSources({});
     bool seen = false;
-    ModalRobot robot({OkSeeing(FixtureText(2329).substr(0, 6) + GetPeripheryName(112, 0) + " " + SourceName(channels[0]) +
+    ModalRobot robot({OkSeeingVariableBox(FixtureText(2329).substr(0, 6) + GetPeripheryName(112, 0) + " " + SourceName(channels[0]) +
                                    (channels.size() > 1 ? ", " + SourceName(channels[1]) : std::string()),
                                seen)});
     view->Load(kVarSeg, kVarModule, 0, 0);
@@ -256,7 +256,7 @@ TEST_F(VariablesView, IPortChannelsGoToFreeRowsUnlessAllAreSources)
 
 TEST_F(VariablesView, ChosenSourceTakesItAwayFromAnotherRowButZeroMayRepeat)
 {
-    StoreSources({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 16, 0});
+    StoreVariableSources({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 16, 0});
     SetElementComment(LiveModel(), kVarSeg, kVarModule, 4, 6, 0, "V7 note");
     SetElementComment(LiveModel(), kVarSeg, kVarModule, 4, 7, 0, "V8 note");
     ModuleVariables* view = Open();
@@ -267,20 +267,20 @@ TEST_F(VariablesView, ChosenSourceTakesItAwayFromAnotherRowButZeroMayRepeat)
     ChooseSource(*view, 2, 16);
     EXPECT_EQ(view->rows[2].source->selectedValue, 16);
     EXPECT_EQ(view->rows[6].source->selectedValue, 255);
-    EXPECT_EQ(VarComment(6), "");
+    EXPECT_EQ(VariableComment(6), "");
     EXPECT_EQ(std::string(view->rows[6].comment->value()), "");
     EXPECT_TRUE(view->links[0].variable->active()) << "V3 uses link 1 now";
 
     ChooseSource(*view, 0, 0);
     EXPECT_EQ(view->rows[0].source->selectedValue, 0);
     EXPECT_EQ(view->rows[7].source->selectedValue, 0) << "source 0 may serve several rows";
-    EXPECT_EQ(VarComment(7), "V8 note");
+    EXPECT_EQ(VariableComment(7), "V8 note");
     EXPECT_TRUE(view->changed);
 }
 
 TEST_F(VariablesView, FormulaNumbersAreKeptInRangeAndAnUnusedFormulaIsStoredEmpty)
 {
-    StoreSources({24, 112});
+    StoreVariableSources({24, 112});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     VariableFormulaWidgets& formula = view->formulas[0];
@@ -304,20 +304,20 @@ TEST_F(VariablesView, FormulaNumbersAreKeptInRangeAndAnUnusedFormulaIsStoredEmpt
     }
 
     view->SaveContent(false);
-    VariablesRecord stored = StoredVariables();
-    EXPECT_EQ(RecordBytes(stored)[25], 0) << "factor a";
-    EXPECT_EQ(RecordBytes(stored)[32], 100) << "divisor e";
+    VariablesRecord stored = StoredVariableRecord();
+    EXPECT_EQ(VariableRecordBytes(stored)[25], 0) << "factor a";
+    EXPECT_EQ(VariableRecordBytes(stored)[32], 100) << "divisor e";
 
     ChooseSource(*view, 0, 255);
     EXPECT_FALSE(formula.factors[0]->active());
     view->SaveContent(false);
-    EXPECT_TRUE(AllNone(ItemData(8, 9))) << "formula 1 of no variable is stored as none";
+    EXPECT_TRUE(AllBytesNone(VariableItemData(8, 9))) << "formula 1 of no variable is stored as none";
 }
 
 TEST_F(VariablesView, LiveValuesShowByKindAndMarkTheSpecialValues)
 {
     variablesOnline = true;
-    StoreSources({112, 112, 112, 112});
+    StoreVariableSources({112, 112, 112, 112});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     {
@@ -345,24 +345,24 @@ TEST_F(VariablesView, LiveValuesShowByKindAndMarkTheSpecialValues)
 
 TEST_F(VariablesView, NothingUsedStoresEmptySectionsAndTheStartValuesOfTheExtraBlock)
 {
-    VariablesRecord record = StoredVariables();
-    auto bytes = RecordBytes(record);
+    VariablesRecord record = StoredVariableRecord();
+    auto bytes = VariableRecordBytes(record);
     std::fill(bytes.begin() + 24, bytes.begin() + 55, 0);
     SetVariables(LiveModel(), kVarSeg, kVarModule, record);
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     view->SaveContent(false);
     for (const int item : {8, 9})
-        EXPECT_TRUE(AllNone(ItemData(item, 9))) << "formula item " << item;
-    EXPECT_TRUE(AllNone(ItemData(10, 9))) << "links";
-    EXPECT_TRUE(AllNone(ItemData(11, 4))) << "divider lines";
+        EXPECT_TRUE(AllBytesNone(VariableItemData(item, 9))) << "formula item " << item;
+    EXPECT_TRUE(AllBytesNone(VariableItemData(10, 9))) << "links";
+    EXPECT_TRUE(AllBytesNone(VariableItemData(11, 4))) << "divider lines";
     VariablesRecord collected{};
 
     // What the view hands over before the setter: taken from the clipboard module, which keeps every byte.
     AddKnownModule(LiveModel(), 128, 0, 1, 0x170B01);
     view->SaveContent(true);
     GetVariables(LiveModel(), 128, 0, collected);
-    const auto clip = RecordBytes(collected);
+    const auto clip = VariableRecordBytes(collected);
     EXPECT_EQ(std::vector<std::uint8_t>(clip.begin() + 56, clip.end()),
               (std::vector<std::uint8_t>{0x04, 0x00, 0x06, 0x00, 0x1C, 0x02}));
 }
@@ -378,7 +378,7 @@ TEST_F(VariablesView, LinkReferencesListTheLinkedModulesAssignedVariables)
     other.item6[4] = 16;    // V5 takes link 1 itself: no source for link 1
     other.item6[6] = 17;    // V7
     SetVariables(LiveModel(), kVarSeg, kOther, other);
-    StoreSources({16, 113, 0xFF, 114});
+    StoreVariableSources({16, 113, 0xFF, 114});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
 
@@ -410,7 +410,7 @@ TEST_F(VariablesView, LinkReferencesListTheLinkedModulesAssignedVariables)
 
 TEST_F(VariablesView, DeleteUnassignsEveryVariableAndKeepsTheRest)
 {
-    VariablesRecord record = StoredVariables();
+    VariablesRecord record = StoredVariableRecord();
     record.item6.fill(0xFF);
     record.item6[0] = 24;
     record.item7.fill(5);
@@ -426,11 +426,11 @@ TEST_F(VariablesView, DeleteUnassignsEveryVariableAndKeepsTheRest)
     EXPECT_EQ(view->rows[0].step->selectedValue, 5) << "step codes stay";
     EXPECT_STREQ(view->formulas[0].offset->value(), "12") << "the formula widgets keep their contents";
     EXPECT_FALSE(view->formulas[0].offset->active());
-    EXPECT_EQ(VarComment(0), "");
+    EXPECT_EQ(VariableComment(0), "");
     EXPECT_TRUE(view->changed);
 
     view->DiscardCommentChanges(true);
-    EXPECT_EQ(VarComment(0), "formula") << "the cleared comment can be restored";
+    EXPECT_EQ(VariableComment(0), "formula") << "the cleared comment can be restored";
 }
 
 TEST_F(VariablesView, ReloadsKeepTheRefreshTimerAndTheViewTakesItAlong)
