@@ -31,6 +31,7 @@
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulevariables.h"
+#include "ui/variablesources.h"
 #include "ui/moduleviews.h"
 #include "ui/viewframeanswers.h"
 
@@ -431,6 +432,22 @@ TEST_F(VariablesView, DeleteUnassignsEveryVariableAndKeepsTheRest)
 
     view->DiscardCommentChanges(true);
     EXPECT_EQ(VariableComment(0), "formula") << "the cleared comment can be restored";
+}
+
+TEST_F(VariablesView, OnlineTheSourceListOffersWhatTheModulesDevicesSupply)
+{
+    const std::vector<std::uint8_t> always = {255, 0,   1,   2,   3,   4,   16,  17,  18,  24,  25,  32,  33,
+                                              39,  132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143};
+    EXPECT_EQ(VariableSourceCodes(kVarSeg, kVarModule, true), always) << "no device, no port";
+
+    const std::vector<std::uint8_t> offline = VariableSourceCodes(kVarSeg, kVarModule, false);
+    EXPECT_EQ(std::count(offline.begin(), offline.end(), 116), 2) << "offline every entry, twice where two families meet";
+    EXPECT_EQ(offline.back(), 233);
+
+    SetIPortDevice(LiveModel(), kVarSeg, kVarModule, 0, 123);
+    std::vector<std::uint8_t> withDevice = VariableSourceCodes(kVarSeg, kVarModule, true);
+    const std::vector<std::uint8_t> added(withDevice.begin() + 14, withDevice.end() - 12);
+    EXPECT_EQ(added, (std::vector<std::uint8_t>{116, 88, 144, 145, 146, 147})) << "device 123 supplies three families";
 }
 
 TEST_F(VariablesView, ReloadsKeepTheRefreshTimerAndTheViewTakesItAlong)
