@@ -11,12 +11,14 @@
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
+#include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
@@ -448,6 +450,31 @@ TEST_F(VariablesView, OnlineTheSourceListOffersWhatTheModulesDevicesSupply)
     std::vector<std::uint8_t> withDevice = VariableSourceCodes(kVarSeg, kVarModule, true);
     const std::vector<std::uint8_t> added(withDevice.begin() + 14, withDevice.end() - 12);
     EXPECT_EQ(added, (std::vector<std::uint8_t>{116, 88, 144, 145, 146, 147})) << "device 123 supplies three families";
+}
+
+TEST_F(VariablesView, StepColumnShowsOnlyInExpertModeAndNeverOffersStepTen)
+{
+    const bool saved = Settings().expertModeEnabled;
+    for (const bool expert : {false, true}) {
+        Settings().expertModeEnabled = expert;
+        ModuleVariables view;
+        EXPECT_EQ(view.stepHeader->visible() != 0, expert);
+        EXPECT_EQ(view.rows[0].step->visible() != 0, expert);
+    }
+    Settings().expertModeEnabled = saved;
+
+    VariablesRecord record = StoredVariableRecord();
+    record.item7[0] = 10;
+    SetVariables(LiveModel(), kVarSeg, kVarModule, record);
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::string(view->rows[0].step->value()), GetStepValueText(10)) << "a stored step 10 is shown";
+    view->ChooseStep(0);
+    const KIVSelector& selector = Selector();
+    const std::vector<int> offered(selector.values.begin(), selector.values.begin() + selector.browser->size());
+    EXPECT_EQ(offered.size(), 21u);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 10), 0);
+    EXPECT_EQ(offered.front(), 22);
 }
 
 TEST_F(VariablesView, ReloadsKeepTheRefreshTimerAndTheViewTakesItAlong)
