@@ -201,10 +201,7 @@ TEST_F(RegulatorsView, SwitchingOnWithoutAnyVariableIsRefused)
     variables.item6.fill(0xFF);
     SetVariables(LiveModel(), kRegSeg, kRegModule, variables);
     bool seen = false;
-    ModalRobot robot({[&seen](Fl_Window& box) {
-        seen = FindByLabel(box, "T2035") != nullptr;
-        Click("OK")(box);
-    }});
+    ModalRobot robot({OkSeeing("T2035", seen)});
     OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
     auto* view = dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
     ASSERT_NE(view, nullptr);
@@ -239,10 +236,7 @@ TEST_F(RegulatorsView, IncompleteRegulatorIsRefusedWithRedLabels)
         view->Load(kRegSeg, kRegModule, 0, 0);
         c.spoil(*view);
         bool seen = false;
-        ModalRobot robot({[&seen](Fl_Window& box) {
-            seen = FindByLabel(box, "T2283") != nullptr;
-            Click("OK")(box);
-        }});
+        ModalRobot robot({OkSeeing("T2283", seen)});
         EXPECT_FALSE(view->CheckPlausibility()) << c.what;
         EXPECT_TRUE(seen) << c.what;
         EXPECT_EQ(c.red(w)->labelcolor(), 88u) << c.what;

@@ -126,15 +126,6 @@ void PickVariableWhenOpen(void*)
     selector.Close();
 }
 
-// Answers the next box with OK, keeping whether it showed the text.
-ModalRobot::Step OkSeeingVariableBox(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
-}
-
 class VariablesView : public ::testing::Test {
 protected:
     void SetUp() override
@@ -203,7 +194,7 @@ TEST_F(VariablesView, DetectedSourcesFillFreeRowsFromTheLastAndStayListedUntilSa
     StoreVariableSources(sources);
     SetDetectedSources({112, 113});
     bool seen = false;
-    ModalRobot robot({OkSeeingVariableBox(FixtureText(2327).substr(0, 6) + SourceName(112) + ", " + SourceName(113), seen)});
+    ModalRobot robot({OkSeeing(FixtureText(2327).substr(0, 6) + SourceName(112) + ", " + SourceName(113), seen)});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(robot.Done());
@@ -227,7 +218,7 @@ TEST_F(VariablesView, DetectedSourceWithoutAFreeRowChangesNothing)
     StoreVariableSources(sources);
     SetDetectedSources({112});
     bool seen = false;
-    ModalRobot robot({OkSeeingVariableBox(FixtureText(2328).substr(0, 6) + SourceName(112), seen)});
+    ModalRobot robot({OkSeeing(FixtureText(2328).substr(0, 6) + SourceName(112), seen)});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(seen);
@@ -247,7 +238,7 @@ TEST_F(VariablesView, IPortChannelsGoToFreeRowsUnlessAllAreSources)
 
     StoreVariableSources({});
     bool seen = false;
-    ModalRobot robot({OkSeeingVariableBox(FixtureText(2329).substr(0, 6) + GetPeripheryName(112, 0) + " " + SourceName(channels[0]) +
+    ModalRobot robot({OkSeeing(FixtureText(2329).substr(0, 6) + GetPeripheryName(112, 0) + " " + SourceName(channels[0]) +
                                    (channels.size() > 1 ? ", " + SourceName(channels[1]) : std::string()),
                                seen)});
     view->Load(kVarSeg, kVarModule, 0, 0);
