@@ -255,6 +255,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number
     {2318, " %d"},    // a threshold register's display name: its number
+    {2327, " %s"},    // sources assigned to free variables: their names
+    {2328, " %s"},    // sources without a free variable: their names
+    {2329, " %s %s"},  // channels of an I-Port device assigned to variables: the device and the channels
     {2339, " %d"},    // a search result page's tab: its number
     {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
     {2368, " %s%d"},  // a command target missing from the project: segment text and module

@@ -64,6 +64,8 @@ public:
     void DiscardCommentChanges(bool restore);
     // Reloads an unchanged view whose module reports new data.
     void ReloadIfNewData();
+    // After a dialog of the view ended with Escape: the view's own window lets that release pass.
+    void IgnoreNextEscape();
     // Shows the view's tab or window and gives it the focus.
     void BringToFront();
     // Takes the view out of the view pool and raises the view used most recently.

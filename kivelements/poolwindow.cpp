@@ -256,6 +256,12 @@ void PoolGroup::BringToFront()
     }
 }
 
+void PoolGroup::IgnoreNextEscape()
+{
+    if (auto* window = dynamic_cast<PoolWindow*>(parent()))
+        window->escapeReleasesToIgnore = 1;
+}
+
 void PoolGroup::Unpool()
 {
     if (dynamic_cast<KIVTabs*>(parent()) != nullptr && PreviewView() == this)

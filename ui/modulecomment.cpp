@@ -16,8 +16,10 @@
 #include "database/allmoduledata.h"
 #include "database/commentelementid.h"
 #include "database/modelcomments.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
@@ -27,6 +29,9 @@ namespace {
 constexpr int kCommentRoomText = 331;
 constexpr int kCommentCaptionText = 284;
 constexpr int kGroupText = 301;
+constexpr int kViewCommentHintText = 284;
+constexpr Fl_Color kViewCommentHintLight = 33;
+constexpr Fl_Color kViewCommentHintDark = 52;
 constexpr int kGroupCaptionText = 302;
 constexpr std::size_t kCommentTextSize = 3100;
 constexpr int kCommentDialogWidth = 340;
@@ -210,3 +215,19 @@ bool EditGroupComment(int segment, int module, int group)
     AddCommentUndo(kGroupCommentElement, stored, MakePoolKey(segment, module, kSettingsViewKind, 0), earlier);
     return true;
 }
+
+void ShowCommentOrHint(KIVOutput& field, const std::string& text)
+{
+    if (text.empty()) {
+        field.value(LangText(kViewCommentHintText).c_str());
+        field.textfont(FL_HELVETICA_ITALIC);
+        field.textcolor(LightThemeFlag != 0 ? kViewCommentHintLight : kViewCommentHintDark);
+    } else {
+        field.value(text.c_str());
+        field.textfont(kUiFont);
+        field.textcolor(FL_FOREGROUND_COLOR);
+    }
+    field.redraw();
+}
+
+bool ShowsCommentHint(const KIVOutput& field) { return field.textfont() == FL_HELVETICA_ITALIC; }

@@ -17,11 +17,9 @@
 #include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
-#include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/tabwindow.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
 #include "protocol/sendrequestitem.h"
@@ -66,8 +64,6 @@ constexpr std::size_t kShownCommentSize = 150;
 constexpr std::size_t kCaptionMax = 119;
 constexpr std::size_t kFieldTextSize = 150;
 constexpr Fl_Color kMissingColor = 88;
-constexpr Fl_Color kHintColorLight = 33;
-constexpr Fl_Color kHintColorDark = 52;
 constexpr int kKeyTableComment = 13;
 constexpr int kKeyEntryComment = 14;
 constexpr int kKeyCommandComment = 15;
@@ -145,21 +141,6 @@ KIVOutput* AddCommentField(int x, int y, int w, int field)
     KIVOutput* output = AddKeyField(x, y, w, 0, nullptr, field);
     output->copy_tooltip(LangText(kCommentHintText).c_str());
     return output;
-}
-
-// A comment, or the grey italic hint where there is none.
-void ShowCommentText(KIVOutput& field, const std::string& text)
-{
-    if (text.empty()) {
-        field.value(LangText(kCommentHintText).c_str());
-        field.textfont(FL_HELVETICA_ITALIC);
-        field.textcolor(LightThemeFlag != 0 ? kHintColorLight : kHintColorDark);
-    } else {
-        field.value(text.c_str());
-        field.textfont(kUiFont);
-        field.textcolor(FL_FOREGROUND_COLOR);
-    }
-    field.redraw();
 }
 
 std::string CommandText(int segment, int module, const KeyCommand& command)
@@ -337,7 +318,7 @@ void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int co
         const KeyPosition clip = entry < 2 || elementKind == kKeyTableComment ? KeyPosition{0, 0} : holder;
         SetSubElementComment(model, kViewClipboardSegment, 0, elementKind, clip.table, clip.key, slot, command, text);
     }
-    ShowCommentText(field, text);
+    ShowCommentOrHint(field, text);
 }
 
 KeyEntryRow* ModuleKey::BuildEntryRow(int i)
@@ -352,9 +333,9 @@ KeyEntryRow* ModuleKey::BuildEntryRow(int i)
     Fl_Group::current(current);
     for (int k = 0; k < 3; ++k)
         row->commands[static_cast<std::size_t>(k)]->value(CommandText(segment, module, KeyCommand{}).c_str());
-    ShowCommentText(*row->entryComment, "");
+    ShowCommentOrHint(*row->entryComment, "");
     for (KIVOutput* comment : row->commandComments)
-        ShowCommentText(*comment, "");
+        ShowCommentOrHint(*comment, "");
     row->add->deactivate();
     scroll->insert(*row, i);
     rows.push_back(row);
@@ -384,12 +365,6 @@ void ModuleKey::FillEntryRow(int i, int mode)
         ShowComment(*row->commandComments[slot], kKeyCommandComment, i, k, mode);
     }
     row->redraw();
-}
-
-void ModuleKey::IgnoreNextEscape()
-{
-    if (auto* window = dynamic_cast<PoolWindow*>(parent()))
-        window->escapeReleasesToIgnore = 1;
 }
 
 bool ModuleKey::EditTarget(int i)

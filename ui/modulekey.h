@@ -89,7 +89,6 @@ private:
     void ClearEntryComments(int entry);
     void ShowRowButtons(int i);
     void ScrollToLastRow();
-    void IgnoreNextEscape();
     void PopupMenu(int r);
 };
 

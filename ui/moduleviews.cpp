@@ -15,6 +15,9 @@
 #include "ui/moduletimer.h"
 #include "ui/modulelightscenes.h"
 #include "ui/moduleoutputs.h"
+#include "ui/moduleregulators.h"
+#include "ui/modulevariables.h"
+#include "ui/modulevariablesold.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ void RegisterModuleViews()
     RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
     RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
+    RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
+    RegisterViewKind(kVariablesOldViewKind, MakeModuleVariablesOld);
+    RegisterViewKind(kRegulatorsViewKind, MakeModuleRegulators);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

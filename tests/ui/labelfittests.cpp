@@ -249,6 +249,28 @@ TEST_P(LabelFit, OutputAndLightSceneViews)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
+// The variables and regulators views, each with the widgets its firmware shows.
+TEST_P(LabelFit, VariablesAndRegulatorsViews)
+{
+    struct Shown {
+        const char* view;
+        int module;
+        std::int32_t firmware;
+        int kind;
+    };
+    for (const Shown& shown : {Shown{"variables view", 20, 0x170B01, kVariablesViewKind},
+                               Shown{"older variables view", 21, 0x150101, kVariablesViewKind},
+                               Shown{"regulators view with the extra function", 22, 0x200901, kRegulatorsViewKind},
+                               Shown{"regulators view with the older group", 23, 0x160701, kRegulatorsViewKind}}) {
+        AddKnownModule(LiveModel(), 5, shown.module, 1, shown.firmware);
+        OpenAllocPoolGroup(5, shown.module, shown.kind, 0, 0, nullptr, 0);
+        Pump(0.01);
+        Record(shown.view, LabelOverflows(*window_));
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LabelFit,
                          ::testing::Values(LookCase{"ENG", kLightTheme}, LookCase{"GER", kLightTheme},
                                            LookCase{"ENG", kDarkTheme}, LookCase{"GER", kDarkTheme}),

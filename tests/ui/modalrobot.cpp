@@ -133,3 +133,11 @@ ModalRobot::Step Click(const std::string& label)
         widget->do_callback();
     };
 }
+
+ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
+{
+    return [text, &seen](Fl_Window& box) {
+        seen = FindByLabel(box, text) != nullptr;
+        Click("OK")(box);
+    };
+}
