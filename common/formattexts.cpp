@@ -249,6 +249,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number
+    {2255, " %d"},    // the device-command page: the value the device reports
     {2318, " %d"},    // a threshold register's display name: its number
     {2339, " %d"},    // a search result page's tab: its number
     {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
