@@ -67,7 +67,7 @@ void ModuleIPortDevice::BuildColourMappingPanel(bool present)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    colours.mapping = build.Choice(x + 130, y + 48, 200, x + 10, 120, LangText(kColourMappingLabelText));
+    colours.mapping = build.Choice(x + 130, y + 48, 220, x + 10, 120, LangText(kColourMappingLabelText));
     colours.mapping->callback(cb_colourMapping);
     colours.mapping->AddItem(kColourMappingNone, LangText(kColourNoMappingText));
     for (const ColourMappingItem& item : kColourMappings)

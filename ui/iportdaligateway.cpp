@@ -180,29 +180,32 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    dali.read = DaliButton(x + 10, y + 40, 100, kDaliReadText);
+    dali.read = DaliButton(x + 10, y + 34, 100, kDaliReadText);
     dali.read->callback(cb_daliRead);
     for (int code = 0; code < 2; ++code) {
-        Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 40, 100, 2241 + code);
+        Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 34, 100, 2241 + code);
         button->callback(cb_daliGatewayCommand, reinterpret_cast<void*>(static_cast<std::intptr_t>(code)));
     }
-    dali.count = new KIVOutput(x + 410, y + 40, 30, 18, x + 340, 65, nullptr);
+    dali.count = new KIVOutput(x + 410, y + 34, 30, 18, x + 340, 65, nullptr);
     dali.count->copy_label(LangText(kDaliCountText).c_str());
     dali.count->SetUnit(" ", 40);
-    DaliGearLabel(x + 12, y + 66, 60)->copy_label(LangText(kDaliAddressColumnText).c_str());
-    DaliGearLabel(x + 36, y + 66, 300)->copy_label(fmt::format("{} (1 - 16)", LangText(kDaliGroupsText)).c_str());
-    DaliGearLabel(x + 356, y + 66, 120)
-        ->copy_label(fmt::format("{} / {}", LangText(kDaliFadeTimeText), LangText(kDaliFadeRateText)).c_str());
-    dali.table = new Fl_Scroll(x + 10, y + 86, 470, 376);
+    DaliGearLabel(x + 12, y + 72, 64)->copy_label(LangText(kDaliAddressColumnText).c_str());
+    DaliGearLabel(x + 76, y + 72, 270)->copy_label(fmt::format("{} (1 - 16)", LangText(kDaliGroupsText)).c_str());
+    Fl_Box* fadeHeader = DaliGearLabel(x + 346, y + 56, 134);
+    fadeHeader->size(134, 34);
+    fadeHeader->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    fadeHeader->copy_label(fmt::format("{} / {}", LangText(kDaliFadeTimeText), LangText(kDaliFadeRateText)).c_str());
+    dali.table = new Fl_Scroll(x + 10, y + 92, 470, 370);
     dali.table->box(FL_ENGRAVED_FRAME);
     dali.table->type(Fl_Scroll::VERTICAL_ALWAYS);
     dali.table->end();
 
     const int bx = x + 490;
     DaliFrame(bx, y + 60, 280, 64, LangText(kDaliDeleteBoxText));
-    dali.deleteKind = DaliChoice(bx + 10, y + 70, 150, {{kDaliToShort, 2087}, {kDaliToGroup, 2088}, {kDaliToAll, 2089}});
+    dali.deleteKind = DaliChoice(bx + 6, y + 70, 230, {{kDaliToShort, 2087}, {kDaliToGroup, 2088}, {kDaliToAll, 2089}});
     dali.deleteKind->callback(cb_daliTargetKind);
-    dali.deleteNumber = DaliNumber(bx + 170, y + 70, "1 - 64 / 1 - 16");
+    dali.deleteNumber = DaliNumber(bx + 240, y + 70, "1 - 64 / 1 - 16");
+    dali.deleteNumber->size(36, 20);
     DaliButton(bx + 10, y + 96, 100, kDaliSendText)->callback(cb_daliDelete);
 
     DaliFrame(bx, y + 148, 280, 88, LangText(kDaliGroupsText));
@@ -264,9 +267,9 @@ Fl_Group* ModuleIPortDevice::GetOrAddGearRow(int i)
     row->box(FL_ENGRAVED_FRAME);
     DaliGearLabel(rx + 2, ry + 2, 20)->copy_label(std::to_string(i + 1).c_str());
     for (int k = 0; k < kDaliGroups; ++k)
-        DaliGearLabel(rx + 24 + 20 * k, ry + 2, 20);
-    DaliGearLabel(rx + 346, ry + 2, 30);
-    DaliGearLabel(rx + 376, ry + 2, 40);
+        DaliGearLabel(rx + 60 + 17 * k, ry + 2, 17);
+    DaliGearLabel(rx + 336, ry + 2, 30);
+    DaliGearLabel(rx + 370, ry + 2, 60);
     row->end();
     table.add(row);
     Fl_Group::current(before);

@@ -106,15 +106,15 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
         row.row->box(FL_ENGRAVED_FRAME);
         RadioLabel(x + 10, ry + 4, 60, fmt::format("{}:", LangText(kRadioTypeText)));
         row.eep = RadioLabel(x + 75, ry + 4, 250);
-        RadioLabel(x + 335, ry + 4, 110, fmt::format("{}:", LangText(kRadioIdText)));
-        row.id = RadioLabel(x + 450, ry + 4, 100);
+        RadioLabel(x + 335, ry + 4, 130, fmt::format("{}:", LangText(kRadioIdText)));
+        row.id = RadioLabel(x + 470, ry + 4, 100);
         row.remove = new Fl_Button(x + 715, ry + 4, 50, 20, "Del");
         row.remove->callback(cb_radioDelete, reinterpret_cast<void*>(static_cast<std::intptr_t>(r)));
         row.manufacturer = RadioLabel(x + 75, ry + 26, 500);
         RadioLabel(x + 590, ry + 26, 80, LangText(kRadioLevelText));
         row.level = new KIVProgressBar(x + 675, ry + 27, 82, 16);
-        RadioLabel(x + 10, ry + 48, 60, fmt::format("{}:", LangText(kRadioAssignmentsText)));
-        row.assignments = RadioLabel(x + 75, ry + 48, 500);
+        RadioLabel(x + 10, ry + 48, 120, fmt::format("{}:", LangText(kRadioAssignmentsText)));
+        row.assignments = RadioLabel(x + 135, ry + 48, 500);
         row.row->end();
     }
     auto* box = new Fl_Group(x + 5, y + 400, 770, 64);
