@@ -95,7 +95,7 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    RadioLabel(x + 140, y + 8, 200, LangText(kRadioTitleText));
+    RadioLabel(x + 160, y + 8, 300, LangText(kRadioTitleText));
     radio.read = new Fl_Button(x + 620, y + 8, 150, 20);
     radio.read->copy_label(LangText(kRadioReadText).c_str());
     radio.read->callback(cb_radioRead);
@@ -178,7 +178,7 @@ void ModuleIPortDevice::FillRadioRow(int r, bool online)
 {
     RadioRowWidgets& row = radio.rows[static_cast<std::size_t>(r)];
     const RadioDeviceEntry entry = ReadRadioDeviceEntry(extSettings.bytes, r);
-    if (entry.id == kFreeRadioEntry) {
+    if (IsFreeRadioEntry(entry)) {
         row.row->hide();
         return;
     }

@@ -16,6 +16,10 @@ struct RadioDeviceEntry {
 // Entry `index` (0-4) of the list: five entries of 36 bytes, little-endian.
 RadioDeviceEntry ReadRadioDeviceEntry(std::span<const std::uint8_t> list, int index);
 
+// No radio device: an erased entry, or one the gateway never filled (a new gateway's list holds
+// zeros, and no radio device has id 0).
+inline bool IsFreeRadioEntry(const RadioDeviceEntry& entry) { return entry.id == kFreeRadioEntry || entry.id == 0; }
+
 // The text of a known profile; "EEP RR-FF-TT" for any other, or when its text is missing.
 std::string RadioEepText(std::uint32_t eep);
 

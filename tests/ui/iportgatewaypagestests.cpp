@@ -460,7 +460,7 @@ protected:
     ModuleIPortDevice* OpenRadio(std::array<std::uint8_t, 5> levels = {})
     {
         PutDevice<IPortFlashBlockDeviceNWXData>(5, [&](IPortFlashBlockDeviceNWXData& gateway) {
-            PutRadioEntries(gateway, {{0x0180A1B2, 0xA52001, 0x42}, {0xFFFF0001, 0xA51301, 11}, {0x00000007, 0xF60201, 0}});
+            PutRadioEntries(gateway, {{0x0180A1B2, 0xA52001, 0x42}, {0xFFFF0001, 0xA51301, 11}, {0x00000007, 0xF60201, 0}, {0, 0xF60201, 0}});
             std::copy_n(levels.begin(), 4, gateway.answerWord.begin());
             gateway.answerByte = levels[4];
         });
@@ -492,7 +492,7 @@ TEST_F(RadioPage, RowsNameEachRadioDeviceAndOfflineNothingCanBeSent)
         EXPECT_FALSE(row.remove->active()) << "offline a device cannot be deleted";
         EXPECT_EQ(row.level->percent, 0) << "offline no level is shown";
     }
-    EXPECT_FALSE(radio.rows[3].row->visible());
+    EXPECT_FALSE(radio.rows[3].row->visible()) << "an entry of id 0 was never filled";
     EXPECT_FALSE(radio.rows[4].row->visible());
     EXPECT_FALSE(radio.read->active());
     EXPECT_FALSE(radio.teachIn->active());
