@@ -1,6 +1,7 @@
 // iportdaligateway.cpp — the device view's DALI gateway page: the gear table and the commands to gear, groups and all.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include <FL/Fl_Box.H>
@@ -56,12 +57,27 @@ struct DaliChoiceItem {
     int text;
 };
 
-KIVIndexChoice* DaliChoice(int x, int y, int w, std::initializer_list<DaliChoiceItem> items)
+constexpr int kDaliGatewayCommandTexts[] = {2241, 2242};   // gateway codes 0 and 1
+constexpr DaliChoiceItem kDaliDeleteKinds[] = {{kDaliToShort, 2087}, {kDaliToGroup, 2088}, {kDaliToAll, 2089}};
+constexpr DaliChoiceItem kDaliGroupKinds[] = {{kDaliToShort, 2092}, {kDaliToAll, 2093}};
+constexpr DaliChoiceItem kDaliGroupOperations[] = {{0, 2244}, {1, 2245}};
+constexpr DaliChoiceItem kDaliFadeSettings[] = {{0, kDaliFadeTimeText}, {1, kDaliFadeRateText}};
+constexpr DaliChoiceItem kDaliFadeKinds[] = {{kDaliToShort, 2092}, {kDaliToGroup, 301}, {kDaliToAll, 2093}};
+constexpr DaliChoiceItem kDaliLevelKinds[] = {{kDaliToShort, 2092}, {kDaliToGroup, 2091}};
+constexpr DaliChoiceItem kDaliLevelActions[] = {
+    {kDaliLevelNone, 2062}, {kDaliLevelOff, 309}, {kDaliLevelMax, 308}, {kDaliLevelBlink, 311}};
+
+void AddDaliItems(KIVIndexChoice& choice, std::span<const DaliChoiceItem> items)
+{
+    for (const DaliChoiceItem& item : items)
+        choice.AddItem(item.value, LangText(item.text));
+    choice.value(0);
+}
+
+KIVIndexChoice* DaliChoice(int x, int y, int w, std::span<const DaliChoiceItem> items)
 {
     auto* choice = new KIVIndexChoice(x, y, w, 20);
-    for (const DaliChoiceItem& item : items)
-        choice->AddItem(item.value, LangText(item.text));
-    choice->value(0);
+    AddDaliItems(*choice, items);
     return choice;
 }
 
@@ -182,8 +198,8 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     PageBuilder build(*group);
     dali.read = DaliButton(x + 10, y + 34, 100, kDaliReadText);
     dali.read->callback(cb_daliRead);
-    for (int code = 0; code < 2; ++code) {
-        Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 34, 100, 2241 + code);
+    for (int code = 0; code < static_cast<int>(std::size(kDaliGatewayCommandTexts)); ++code) {
+        Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 34, 100, kDaliGatewayCommandTexts[code]);
         button->callback(cb_daliGatewayCommand, reinterpret_cast<void*>(static_cast<std::intptr_t>(code)));
     }
     dali.count = new KIVOutput(x + 410, y + 34, 30, 18, x + 340, 65, nullptr);
@@ -202,38 +218,35 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
 
     const int bx = x + 490;
     DaliFrame(bx, y + 60, 280, 64, LangText(kDaliDeleteBoxText));
-    dali.deleteKind = DaliChoice(bx + 6, y + 70, 230, {{kDaliToShort, 2087}, {kDaliToGroup, 2088}, {kDaliToAll, 2089}});
+    dali.deleteKind = DaliChoice(bx + 8, y + 70, 200, kDaliDeleteKinds);
     dali.deleteKind->callback(cb_daliTargetKind);
-    dali.deleteNumber = DaliNumber(bx + 240, y + 70, "1 - 64 / 1 - 16");
-    dali.deleteNumber->size(36, 20);
-    DaliButton(bx + 10, y + 96, 100, kDaliSendText)->callback(cb_daliDelete);
+    dali.deleteNumber = DaliNumber(bx + 216, y + 70, "1 - 64 / 1 - 16");
+    DaliButton(bx + 8, y + 96, 100, kDaliSendText)->callback(cb_daliDelete);
 
     DaliFrame(bx, y + 148, 280, 88, LangText(kDaliGroupsText));
-    dali.groupKind = DaliChoice(bx + 10, y + 158, 150, {{kDaliToShort, 2092}, {kDaliToAll, 2093}});
+    dali.groupKind = DaliChoice(bx + 8, y + 158, 200, kDaliGroupKinds);
     dali.groupKind->callback(cb_daliTargetKind);
-    dali.groupNumber = DaliNumber(bx + 170, y + 158, "1 - 64");
-    dali.groupOperation = DaliChoice(bx + 10, y + 184, 150, {{0, 2244}, {1, 2245}});
-    dali.groupField = DaliNumber(bx + 170, y + 184, "1 - 16");
-    DaliButton(bx + 10, y + 210, 100, kDaliSendText)->callback(cb_daliGroupMembership);
+    dali.groupNumber = DaliNumber(bx + 216, y + 158, "1 - 64");
+    dali.groupOperation = DaliChoice(bx + 8, y + 184, 200, kDaliGroupOperations);
+    dali.groupField = DaliNumber(bx + 216, y + 184, "1 - 16");
+    DaliButton(bx + 8, y + 210, 100, kDaliSendText)->callback(cb_daliGroupMembership);
 
     const std::string fadeTime = LangText(kDaliFadeTimeText);
     const std::string fadeRate = LangText(kDaliFadeRateText);
     DaliFrame(bx, y + 260, 280, 112, fmt::format("{} / {}", fadeTime, fadeRate));
-    dali.fadeSetting = DaliChoice(bx + 10, y + 270, 150, {{0, kDaliFadeTimeText}, {1, kDaliFadeRateText}});
-    dali.fadeValue = DaliNumber(bx + 170, y + 270, nullptr);
+    dali.fadeSetting = DaliChoice(bx + 8, y + 270, 200, kDaliFadeSettings);
+    dali.fadeValue = DaliNumber(bx + 216, y + 270, nullptr);
     dali.fadeValue->copy_tooltip(fmt::format("{}: 0 - 15\n{}: 1 - 15", fadeTime, fadeRate).c_str());
-    dali.fadeKind = new KIVIndexChoice(bx + 100, y + 296, 110, 20, bx + 10, 85, nullptr);
+    dali.fadeKind = new KIVIndexChoice(bx + 68, y + 296, 140, 20, bx + 8, 56, nullptr);
     dali.fadeKind->copy_label(LangText(kDaliFadeTargetText).c_str());
-    for (const DaliChoiceItem item : {DaliChoiceItem{kDaliToShort, 2092}, {kDaliToGroup, 301}, {kDaliToAll, 2093}})
-        dali.fadeKind->AddItem(item.value, LangText(item.text));
-    dali.fadeKind->value(0);
-    dali.fadeNumber = DaliNumber(bx + 220, y + 296, "1 - 64 / 1 - 16");
-    DaliButton(bx + 10, y + 334, 100, kDaliSendText)->callback(cb_daliFade);
+    AddDaliItems(*dali.fadeKind, kDaliFadeKinds);
+    dali.fadeNumber = DaliNumber(bx + 216, y + 296, "1 - 64 / 1 - 16");
+    DaliButton(bx + 8, y + 334, 100, kDaliSendText)->callback(cb_daliFade);
 
     DaliFrame(bx, y + 396, 280, 64, LangText(kDaliLevelBoxText));
-    dali.levelKind = DaliChoice(bx + 10, y + 406, 150, {{kDaliToShort, 2092}, {kDaliToGroup, 2091}});
-    dali.levelNumber = DaliNumber(bx + 170, y + 406, nullptr);
-    dali.levelAction = DaliChoice(bx + 10, y + 432, 150, {{kDaliLevelNone, 2062}, {kDaliLevelOff, 309}, {kDaliLevelMax, 308}, {kDaliLevelBlink, 311}});
+    dali.levelKind = DaliChoice(bx + 8, y + 406, 200, kDaliLevelKinds);
+    dali.levelNumber = DaliNumber(bx + 216, y + 406, nullptr);
+    dali.levelAction = DaliChoice(bx + 8, y + 432, 200, kDaliLevelActions);
     dali.levelAction->callback(cb_daliLevel);
 }
 

@@ -1,5 +1,6 @@
 // iportradiodevices.cpp — the device view's radio page: the gateway's radio devices, their levels, delete and teach-in.
 #include <array>
+#include <iterator>
 #include <string>
 
 #include <FL/Fl.H>
@@ -32,7 +33,7 @@ constexpr int kRadioListSubKind = 0;
 constexpr int kRadioLevelsSubKind = 1;
 constexpr int kRadioDeleteSubKind = 2;
 constexpr double kRadioLevelAnswerWait = 0.3;   // seconds the gateway takes to answer the level request
-constexpr int kRadioFirstTeachInStepText = 1119;
+constexpr int kRadioTeachInStepTexts[] = {1120, 1121, 1122, 1123};   // the gateway's steps 1-4
 
 constexpr int kRadioTitleText = 2248;
 constexpr int kRadioReadText = 10;
@@ -44,7 +45,11 @@ constexpr int kRadioIdText = 1149;
 constexpr int kRadioAssignmentsText = 344;
 
 // The gateway's teach-in kinds and the texts the choice shows for them.
-constexpr std::array<std::array<int, 2>, 4> kRadioTeachInKinds = {{{3, 2249}, {4, 2250}, {5, 552}, {9, 2251}}};
+struct RadioTeachInKind {
+    int kind;
+    int text;
+};
+constexpr RadioTeachInKind kRadioTeachInKinds[] = {{3, 2249}, {4, 2250}, {5, 552}, {9, 2251}};
 
 ModuleIPortDevice& RadioViewOf(Fl_Widget* widget) { return *static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget)); }
 
@@ -120,8 +125,8 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
     auto* box = new Fl_Group(x + 5, y + 400, 770, 64);
     box->box(FL_ENGRAVED_FRAME);
     radio.teachInKind = new KIVIndexChoice(x + 15, y + 422, 200, 20);
-    for (const auto& [kind, text] : kRadioTeachInKinds)
-        radio.teachInKind->AddItem(kind, LangText(text));
+    for (const RadioTeachInKind& item : kRadioTeachInKinds)
+        radio.teachInKind->AddItem(item.kind, LangText(item.text));
     radio.teachInKind->value(0);
     radio.teachInOption = build.Check(x + 230, y + 423, 300, LangText(kRadioTeachInOptionText));
     radio.teachIn = new Fl_Button(x + 640, y + 422, 120, 20);
@@ -224,9 +229,9 @@ void ModuleIPortDevice::ShowTeachInMessage(int step)
     }
     pendingTeachIn_ = -1;
     CloseTeachInPopup();
-    if (step < 1 || step > 4)
+    if (step < 1 || step > static_cast<int>(std::size(kRadioTeachInStepTexts)))
         return;
-    const std::string text = LangText(kRadioFirstTeachInStepText + step);
+    const std::string text = LangText(kRadioTeachInStepTexts[step - 1]);
     if (!text.empty() && text != " ")
         ShowMessageBox(kInformationBox, text);
 }

@@ -1,4 +1,7 @@
 // iportteachinpopup.cpp — the window that guides a radio teach-in while the gateway waits for a device.
+#include <algorithm>
+#include <iterator>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -14,7 +17,14 @@ namespace {
 constexpr int kTeachInPopupWidth = 500;
 constexpr int kTeachInPopupHeight = 112;
 constexpr int kTeachInPopupTitleText = 2268;
-constexpr int kTeachInPopupHeadText = 2258;
+constexpr int kTeachInPopupHeadText = 1703;
+
+// The kinds that have a popup, and what it tells the user first.
+struct TeachInPopupKind {
+    int kind;
+    int messageText;
+};
+constexpr TeachInPopupKind kTeachInPopupKinds[] = {{3, 2259}, {4, 2265}, {5, 2260}, {9, 2266}};
 
 ModuleIPortDevice& TeachInPopupOwner(Fl_Widget* widget)
 {
@@ -47,14 +57,10 @@ void TeachInFollowUpButton(int y, int text, int kind)
 
 void ModuleIPortDevice::BuildTeachInPopup(int kind)
 {
-    int message = 0;
-    switch (kind) {
-    case 3: message = 2259; break;
-    case 4: message = 2265; break;
-    case 5: message = 2260; break;
-    case 9: message = 2266; break;
-    default: return;
-    }
+    const auto* shown = std::ranges::find(kTeachInPopupKinds, kind, &TeachInPopupKind::kind);
+    if (shown == std::end(kTeachInPopupKinds))
+        return;
+    const int message = shown->messageText;
     Fl_Group* before = Fl_Group::current();
     Fl_Group::current(nullptr);
     auto* popup = new Fl_Window(kTeachInPopupWidth, kTeachInPopupHeight);
