@@ -76,7 +76,10 @@ void ModuleIPortDevice::BuildDeviceCommandPages(bool commandPage, bool flashPage
 
 void ModuleIPortDevice::ShowDeviceCommandPanel(bool show)
 {
-    CloseTeachInPopup();
+    // Only opening this page ends a teach-in: hiding it happens on every page switch, also the
+    // radio page's own, which keeps a running teach-in's popup.
+    if (show)
+        CloseTeachInPopup();
     Fl_Group* group = PageGroup(kCommandPage);
     if (command.value == nullptr)
         return;

@@ -502,6 +502,15 @@ TEST_F(RadioPage, RowsNameEachRadioDeviceAndOfflineNothingCanBeSent)
     view->StartTeachIn(3, true);
     EXPECT_TRUE(link.sent.empty()) << "offline nothing reaches the gateway";
     EXPECT_EQ(view->TeachInPopup(), nullptr);
+
+    // The page's check box is the settings' byte 44.
+    radio.teachInOption->value(1);
+    radio.teachInOption->do_callback();
+    EXPECT_TRUE(view->changed);
+    view->SaveContent(false);
+    IPortSettingsRecord stored;
+    LiveModel().GetIPortDeviceSettings(kGatewaySeg, kGatewayModule, 5, false, stored);
+    EXPECT_EQ(stored.flag1000, 1);
 }
 
 TEST_F(RadioPage, OnlineTheLevelsFollowTheGatewaysAnswer)
@@ -548,6 +557,8 @@ TEST_F(RadioPage, TeachInKeepsItsPopupAcrossAListRefreshUntilTheGatewayReports)
     const std::uint32_t key = view->PoolKey();
     targets.ShowRadioDevices(key);
     EXPECT_EQ(view->TeachInPopup(), popup) << "a refreshed list keeps the popup of kind 5";
+    view->ShowPage(kRadioPage);
+    EXPECT_EQ(view->TeachInPopup(), popup) << "so does showing the page again";
 
     Fl_Widget* followUp = FindByLabel(*popup, "T2267");
     ASSERT_NE(followUp, nullptr);
