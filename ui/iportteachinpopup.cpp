@@ -33,6 +33,9 @@ ModuleIPortDevice& TeachInPopupOwner(Fl_Widget* widget)
 
 void cb_teachInEscape(Fl_Widget* widget, void*) { TeachInPopupOwner(widget).CloseTeachInPopup(); }
 
+// The window's close box ends the popup as its "ESC" button does.
+void cb_teachInWindowClosed(Fl_Widget*, void* view) { static_cast<ModuleIPortDevice*>(view)->CloseTeachInPopup(); }
+
 void cb_teachInFollowUp(Fl_Widget* widget, void* kind)
 {
     TeachInPopupOwner(widget).StartTeachIn(static_cast<int>(reinterpret_cast<std::intptr_t>(kind)), false);
@@ -65,7 +68,7 @@ void ModuleIPortDevice::BuildTeachInPopup(int kind)
     Fl_Group::current(nullptr);
     auto* popup = new Fl_Window(kTeachInPopupWidth, kTeachInPopupHeight);
     popup->copy_label(LangText(kTeachInPopupTitleText).c_str());
-    popup->user_data(this);
+    popup->callback(cb_teachInWindowClosed, this);
     AddDialogTopBar(kTeachInPopupWidth);
     TeachInPopupText(10, 16, 18, kTeachInPopupHeadText);
     auto* escape = new Fl_Button(430, 16, 50, 18, "ESC");

@@ -577,10 +577,17 @@ TEST_F(RadioPage, TeachInKeepsItsPopupAcrossAListRefreshUntilTheGatewayReports)
     EXPECT_EQ(view->TeachInPopup(), nullptr);
     EXPECT_EQ(view->PendingTeachIn(), -1);
 
-    // A teach-in the gateway cannot take leaves no popup and nothing pending.
+    // The window's close box ends the popup and sends nothing; the gateway stays in its teach-in.
     EndTransfer();
     view->OnStartTeachIn();
     ASSERT_NE(view->TeachInPopup(), nullptr);
+    const std::size_t sent = link.sent.size();
+    view->TeachInPopup()->do_callback();
+    EXPECT_EQ(view->TeachInPopup(), nullptr);
+    EXPECT_EQ(view->PendingTeachIn(), 5);
+    EXPECT_EQ(link.sent.size(), sent);
+
+    // A teach-in the gateway cannot take leaves no popup and nothing pending.
     view->StartTeachIn(3, true);
     EXPECT_EQ(view->TeachInPopup(), nullptr) << "the transfer slot was still taken";
     EXPECT_EQ(view->PendingTeachIn(), -1);
