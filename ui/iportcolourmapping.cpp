@@ -95,6 +95,7 @@ void ModuleIPortDevice::ShowColourMappingPanel(bool show)
     UpdateColourMappingRows();
 }
 
+// The mark stays while the page is shown, so a second store after further edits collects them too.
 void ModuleIPortDevice::CollectColourMappingPanel()
 {
     if (!loaded_[kColourPage] || colours.mapping == nullptr)
@@ -106,7 +107,6 @@ void ModuleIPortDevice::CollectColourMappingPanel()
         const int value = SelectedChoiceValue(*colours.rows[static_cast<std::size_t>(row)], selected);
         extSettings[static_cast<std::size_t>(row + 1)] = selected ? static_cast<std::uint8_t>(value) : kColourNoGroup;
     }
-    loaded_[kColourPage] = false;
 }
 
 void ModuleIPortDevice::OnColourMappingChoice()

@@ -419,13 +419,17 @@ TEST_F(GatewayPages, ColourMappingUsesTheRowsItsMappingDrives)
     LiveModel().GetIPortDeviceExtSettings(kGatewaySeg, kGatewayModule, 178, false, stored);
     EXPECT_EQ((std::vector<int>{stored[0], stored[1], stored[2], stored[3], stored[4], stored[12]}),
               (std::vector<int>{4, 2, 255, 4, 255, 15}));
+    SelectChoiceValue(*colours.rows[11], 7);
+    view->SaveContent(false);
+    LiveModel().GetIPortDeviceExtSettings(kGatewaySeg, kGatewayModule, 178, false, stored);
+    EXPECT_EQ(stored[12], 7) << "a second store takes the edits made after the first";
 
     SelectChoiceValue(*colours.mapping, 1);
     colours.mapping->do_callback();
     EXPECT_STREQ(colours.rows[0]->label(), "KIV T275 1 ->");
     for (int row = 1; row < 4; ++row)
         EXPECT_EQ(colours.rows[static_cast<std::size_t>(row)]->GetSelectedValue(), 255) << row;
-    EXPECT_EQ(colours.rows[11]->GetSelectedValue(), 15) << "the key rows keep their groups";
+    EXPECT_EQ(colours.rows[11]->GetSelectedValue(), 7) << "the key rows keep their groups";
 }
 
 // ---- Radio devices page -------------------------------------------------------------------------
