@@ -532,9 +532,13 @@ TEST_F(RadioPage, OnlineTheLevelsFollowTheGatewaysAnswer)
     EXPECT_TRUE(view->radio.teachIn->active());
 
     EndTransfer();
+    view->radio.read->do_callback();
+    EXPECT_EQ(OpenedTransfers().back(), (std::pair<int, int>{5, 0})) << "the read button reads the list";
+    EndTransfer();
+    link.sent.clear();
     view->OnDeleteRadioDevice(1);
-    ASSERT_EQ(link.sent.size(), 2u);
-    EXPECT_EQ(link.sent[1].record[9], 2);
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].record[9], 2);
     {
         auto lock = LiveModel().Lock();
         EXPECT_EQ(static_cast<std::uint32_t>(GatewayModule().transferSlot->value), 0xFFFF0001u) << "the row's id";
