@@ -254,6 +254,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number
+    {2255, " %d"},    // the device-command page: the value the device reports
     {2318, " %d"},    // a threshold register's display name: its number
     {2327, " %s"},    // sources assigned to free variables: their names
     {2328, " %s"},    // sources without a free variable: their names

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNoOption = 0x10000;
 // What a device read anew loses: its earlier answers and results.
 constexpr std::uint16_t kBlockReadMarks = BlockFlag::kReceived | BlockFlag::kMarkCleared | BlockFlag::kError |
                                           BlockFlag::kAborted;
@@ -302,7 +301,7 @@ bool StartDeviceTransferByType(AllModuleData& model, int segment, int module, st
     m->transferOption = option;
     const bool sent = slot->module != 0 && m->ContinueTransfer(0);
     if (!sent) {
-        m->transferOption = kNoOption;
+        m->transferOption = kNoTransferOption;
         if (m->transferSlot == slot)
             m->FreeTransferSlot();
     }
@@ -318,7 +317,7 @@ std::uint32_t GetTransferOptionUnlocked(const AllModuleData& model, int segment,
 void ResetTransferOptionUnlocked(AllModuleData& model, int segment, int module)
 {
     if (ModuleData* m = model.GetModuleUnlocked(segment, module))
-        m->transferOption = kNoOption;
+        m->transferOption = kNoTransferOption;
 }
 
 std::uint32_t TakeTransferOption(AllModuleData& model, int segment, int module)
@@ -327,7 +326,7 @@ std::uint32_t TakeTransferOption(AllModuleData& model, int segment, int module)
     ModuleData* m = model.GetModuleUnlocked(segment, module);
     if (!m)
         return 0;
-    return std::exchange(m->transferOption, kNoOption);
+    return std::exchange(m->transferOption, kNoTransferOption);
 }
 
 void RemoveIPortDevicesUnlocked(AllModuleData& model, int segment, int module, bool keepSlot, int type)

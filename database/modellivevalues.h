@@ -52,6 +52,8 @@ void ResetType178DeviceTransfer(AllModuleData& model, int segment, int module);
 // sent at once. False when no slot is free or the device cannot take the transfer.
 bool StartDeviceTransfer(AllModuleData& model, int segment, int module, int deviceSlot, int kind,
                          TransferRecord* first = nullptr);
+// The transfer option word of a request no view waits on.
+inline constexpr std::uint32_t kNoTransferOption = 0x10000;
 // A transfer of the first device of `type`, by sub-kind (0 a plain read), with the option
 // word the views wait on; the option word goes back to none when nothing could be sent.
 bool StartDeviceTransferByType(AllModuleData& model, int segment, int module, std::uint8_t type, int subKind,

@@ -2,14 +2,20 @@
 #include "ui/awaketargets.h"
 
 #include "common/logging.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/viewpool.h"
 #include "telegramtexts/monitorrecordfile.h"
+#include "ui/moduleiportdevice.h"
 #include "ui/recordingfolders.h"
 
 namespace {
 
-void NotBuilt(const char* what, std::uint32_t viewKey)
+ModuleIPortDevice* DeviceViewOfKey(const char* what, std::uint32_t viewKey)
 {
-    FILE_LOG->warn("{} for view {:08X}: that view is not built", what, viewKey);
+    auto* view = dynamic_cast<ModuleIPortDevice*>(FindPoolGroupByKey(viewKey));
+    if (view == nullptr)
+        FILE_LOG->info("{} for view {:08X}: no such device view is open", what, viewKey);
+    return view;
 }
 
 }  // namespace
@@ -21,11 +27,23 @@ bool MainAwakeTargets::AskModulePassword(int segment, int module, bool forCompon
     return false;
 }
 
-void MainAwakeTargets::ShowTeachInMessage(std::uint32_t viewKey, int) { NotBuilt("ShowTeachInMessage", viewKey); }
+void MainAwakeTargets::ShowTeachInMessage(std::uint32_t viewKey, int step)
+{
+    if (ModuleIPortDevice* view = DeviceViewOfKey("ShowTeachInMessage", viewKey))
+        view->ShowTeachInMessage(step);
+}
 
-void MainAwakeTargets::ShowRadioDevices(std::uint32_t viewKey) { NotBuilt("ShowRadioDevices", viewKey); }
+void MainAwakeTargets::ShowRadioDevices(std::uint32_t viewKey)
+{
+    if (ModuleIPortDevice* view = DeviceViewOfKey("ShowRadioDevices", viewKey))
+        view->ShowRadioDevices(view->pageChoice->GetSelectedValue() == kRadioPage, true);
+}
 
-void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey) { NotBuilt("RefreshBitTable", viewKey); }
+void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey)
+{
+    if (ModuleIPortDevice* view = DeviceViewOfKey("RefreshBitTable", viewKey))
+        view->RefreshBitTable();
+}
 
 void MainAwakeTargets::MergeCouplerRecording()
 {

@@ -106,7 +106,7 @@ ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
     typeField->SetClickCallback(cb_deviceTypeClicked, nullptr);
     stateField = new KIVOutput(270, 16, 120, 20);
     stateField->textcolor(FL_BLACK);
-    pageChoice = new KIVIndexChoice(10, 48, 120, 20);
+    pageChoice = new KIVIndexChoice(10, 48, 140, 20);
     pageChoice->callback(cb_devicePageChosen);
     binarySensorButton = new Fl_Button(660, 45, 120, 20);
     binarySensorButton->copy_label(LangText(kBinarySensorText).c_str());
@@ -122,6 +122,25 @@ ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
     for (int page = 0; page < kIPortDevicePages; ++page)
         pages_[static_cast<std::size_t>(page)] = byChild[static_cast<std::size_t>(kPageChildOrder[page])];
     end();
+}
+
+ModuleIPortDevice::~ModuleIPortDevice()
+{
+    CloseTeachInPopup();
+    Fl::remove_timeout(RadioLevelsDue, this);
+}
+
+void ModuleIPortDevice::SetChanged(bool newChanged)
+{
+    if (!newChanged && changed && !QueryConnected()) {
+        // The edits are dropped: the working copies go back to what the project holds. The
+        // device record itself stays, so its data survives the discard.
+        FILE_LOG->info("SetChanged: S{} M{} slot {} reloads its device records", segment, module, slot_);
+        PoolGroup::SetChanged(false);
+        Load(segment, module, slot_, 0);
+        return;
+    }
+    PoolGroup::SetChanged(newChanged);
 }
 
 Fl_Group* ModuleIPortDevice::PageGroup(int page) const
@@ -194,6 +213,9 @@ void ModuleIPortDevice::ReadRecords(int mode)
         model.GetIPortDeviceExtendedBlock(sourceSegment, sourceModule, type, false, keyBlock);
     for (int i = 0; i < ChannelCount() && i < kIPortChannels; ++i)
         model.GetIPortDeviceChannel(sourceSegment, sourceModule, type, i, false, channels[static_cast<std::size_t>(i)]);
+    flashBlock = {};
+    if ((traits_.partFlags & SettingsBit::kFlashDump) != 0)
+        model.GetIPortDeviceBlock(sourceSegment, sourceModule, type, flashBlock);
 }
 
 void ModuleIPortDevice::BuildPages(int type, int mode)
@@ -206,6 +228,7 @@ void ModuleIPortDevice::BuildPages(int type, int mode)
     ReadTraits(type);
     ReadRecords(mode);
     loaded_.fill(false);
+    radioShown_ = false;
     const int remembered = pageChoice->value();
     pageChoice->clear();
     pageChoice->values.clear();
@@ -244,16 +267,24 @@ void ModuleIPortDevice::AddPageItems()
     if (modesPage)
         pageChoice->AddItem(kModesPage, LangText(kDevicePageText));
     BuildModesPanel(modesPage);
-    if ((flags & SettingsBit::kDaliGateway) != 0) {
+    const bool dali = (flags & SettingsBit::kDaliGateway) != 0;
+    if (dali) {
         pageChoice->AddItem(kColourPage, LangText(kDevicePageText));
         pageChoice->AddItem(kDaliPage, "DALI");
     }
-    if ((flags & SettingsBit::kRadioDevices) != 0)
+    BuildDaliGatewayPanel(dali);
+    BuildColourMappingPanel(dali);
+    const bool radioPage = (flags & SettingsBit::kRadioDevices) != 0;
+    if (radioPage)
         pageChoice->AddItem(kRadioPage, LangText(kDevicePageText));
-    if ((flags & SettingsBit::kDeviceCommands) != 0)
+    BuildRadioDevicesPanel(radioPage);
+    const bool commandPage = (flags & SettingsBit::kDeviceCommands) != 0;
+    if (commandPage)
         pageChoice->AddItem(kCommandPage, LangText(kDevicePageText));
-    if ((flags & SettingsBit::kFlashDump) != 0)
+    const bool flashPage = (flags & SettingsBit::kFlashDump) != 0;
+    if (flashPage)
         pageChoice->AddItem(kFlashDumpPage, LangText(kDevicePageText));
+    BuildDeviceCommandPages(commandPage, flashPage);
 }
 
 void ModuleIPortDevice::ShowPage(int page)
@@ -261,13 +292,22 @@ void ModuleIPortDevice::ShowPage(int page)
     ShowGeneralSettings(page == kGeneralPage);
     ShowChannelList(page == kChannelPage);
     ShowModesPanel(page == kModesPage);
-    // The other pages' groups: their panels fill them; the frame only shows the one chosen.
-    for (int other : {kKeyTablePage, kDisplayPage, kDaliPage, kColourPage, kRadioPage, kCommandPage, kFlashDumpPage}) {
+    // The flash dump collects while it is still the page shown, so a page switch keeps its edits.
+    if (page != kFlashDumpPage)
+        CollectFlashDump();
+    ShowDaliGatewayPanel(page == kDaliPage);
+    ShowColourMappingPanel(page == kColourPage);
+    ShowRadioDevices(page == kRadioPage, false);
+    ShowDeviceCommandPanel(page == kCommandPage);
+    ShowFlashDumpPanel(page == kFlashDumpPage);
+    // The key-table and display pages are filled elsewhere: the frame only shows the one chosen.
+    // A page the device lost stays hidden even where its panel has no widgets left to hide.
+    for (int other = 0; other < kIPortDevicePages; ++other) {
         Fl_Group* group = PageGroup(other);
-        if (other == page)
-            group->show();
-        else
+        if (other != page)
             group->hide();
+        else if (other == kKeyTablePage || other == kDisplayPage)
+            group->show();
     }
     redraw();
 }
@@ -291,6 +331,8 @@ bool ModuleIPortDevice::TogglePage(int page, bool show, bool built)
         CollectChannelList();
     else if (loaded && page == kModesPage)
         CollectModesPanel();
+    else if (loaded && page == kColourPage)
+        CollectColourMappingPanel();
     if (!show) {
         loaded = false;
         group->hide();
@@ -343,6 +385,8 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
     const std::uint32_t flags = traits_.partFlags;
     if ((flags & SettingsBit::kGeneralSettings) != 0 && !display) {
         CollectGeneralSettings();
+        if (radioShown_ && radio.teachInOption != nullptr)
+            settings.flag1000 = CheckByte(*radio.teachInOption);
         if ((flags & SettingsBit::kDimmingSteps) != 0) {
             std::uint32_t word = 0;
             GetConfigWord(model, segment, module, word);
@@ -354,7 +398,9 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
             model.SetIPortDeviceSettings(targetSegment, targetModule, type, settings);
     }
     if ((flags & SettingsBit::kExtSettings) != 0 && !display) {
-        if (type_ != 78 && type_ != 178)
+        if (type_ == 178)
+            CollectColourMappingPanel();
+        else if (type_ != 78)
             CollectModesPanel();
         IPortExtSettingsRecord held;
         const bool differs = !model.GetIPortDeviceExtSettings(targetSegment, targetModule, type, false, held) ||
@@ -362,6 +408,13 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
         if (toClipboard || differs)
             model.SetIPortDeviceExtSettings(targetSegment, targetModule, type, extSettings);
         closeDeviceViews = !toClipboard && differs && ClosesDeviceViewsOnChange(type_);
+    }
+    if ((flags & SettingsBit::kFlashDump) != 0) {
+        CollectFlashDump();
+        DkqBlockRecord held{flashBlock.address, {}};
+        if (toClipboard || !model.GetIPortDeviceBlock(targetSegment, targetModule, type, held) ||
+            held.address != flashBlock.address || held.bytes != flashBlock.bytes)
+            model.SetIPortDeviceBlock(targetSegment, targetModule, type, flashBlock);
     }
     if ((flags & SettingsBit::kExtendedBlock) != 0) {
         IPortExtendedBlockRecord held;
@@ -397,7 +450,7 @@ void ModuleIPortDevice::SaveContent(bool toClipboard)
     if (ShownStateOf(state_, false) == ShownDeviceState::Rejected) {
         FILE_LOG->info("SaveContent refused: device type {} in S{} M{} is not accepted", type_, segment, module);
         ShowMessageBox(kErrorBox, LangText(kStoreRefusedText));
-        PoolGroup::SetChanged(false);
+        SetChanged(false);
         return;
     }
     ClearViewModuleFlags(segment, module, ModuleFlag::kDeviceFailed);

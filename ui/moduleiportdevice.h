@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "database/dkqdevicedata.h"
 #include "database/iportdevicerecords.h"
 #include "kivelements/poolgroup.h"
 
@@ -11,12 +12,16 @@ class Fl_Box;
 class Fl_Button;
 class Fl_Check_Button;
 class Fl_Group;
+class Fl_Scroll;
 class Fl_Widget;
+class Fl_Window;
 class KIVIndexChoice;
 class KIVIndexedInput;
 class KIVInput;
 class KIVLabel;
+class KIVMultilineInput;
 class KIVOutput;
+class KIVProgressBar;
 
 // Page values of the page choice; each stands for one page group.
 enum IPortDevicePage : int {
@@ -110,9 +115,72 @@ struct ModesWidgets {
     ValueSourceWidgets source;
 };
 
+// The DALI gateway page: the gear table and the four command boxes.
+struct DaliGatewayWidgets {
+    Fl_Button* read = nullptr;
+    KIVOutput* count = nullptr;
+    Fl_Scroll* table = nullptr;
+    KIVIndexChoice* deleteKind = nullptr;         // short address, group, broadcast
+    KIVInput* deleteNumber = nullptr;
+    KIVIndexChoice* groupKind = nullptr;          // short address, broadcast
+    KIVInput* groupNumber = nullptr;
+    KIVIndexChoice* groupOperation = nullptr;     // add, remove
+    KIVInput* groupField = nullptr;
+    KIVIndexChoice* fadeSetting = nullptr;        // fade time, fade rate
+    KIVInput* fadeValue = nullptr;
+    KIVIndexChoice* fadeKind = nullptr;           // short address, group, broadcast
+    KIVInput* fadeNumber = nullptr;
+    KIVIndexChoice* levelKind = nullptr;          // short address, group
+    KIVInput* levelNumber = nullptr;
+    KIVIndexChoice* levelAction = nullptr;        // none, off, maximum, identify blink
+};
+
+inline constexpr int kColourMappingRows = 12;
+
+// The colour mapping page: bytes 0-12 of the extended settings.
+struct ColourMappingWidgets {
+    KIVIndexChoice* mapping = nullptr;
+    std::array<KIVIndexChoice*, kColourMappingRows> rows{};
+};
+
+inline constexpr int kRadioDeviceRows = 5;
+
+struct RadioRowWidgets {
+    Fl_Group* row = nullptr;
+    Fl_Box* eep = nullptr;
+    Fl_Box* id = nullptr;
+    Fl_Button* remove = nullptr;
+    Fl_Box* manufacturer = nullptr;
+    KIVProgressBar* level = nullptr;
+    Fl_Box* assignments = nullptr;
+};
+
+// The radio devices page.
+struct RadioWidgets {
+    Fl_Button* read = nullptr;
+    std::array<RadioRowWidgets, kRadioDeviceRows> rows{};
+    KIVIndexChoice* teachInKind = nullptr;
+    Fl_Check_Button* teachInOption = nullptr;    // settings byte 44
+    Fl_Button* teachIn = nullptr;
+};
+
+// The device-command and flash-dump pages.
+struct DeviceCommandWidgets {
+    Fl_Box* value = nullptr;
+    Fl_Button* run = nullptr;
+    KIVInput* flashAddress = nullptr;
+    KIVMultilineInput* flashData = nullptr;
+};
+
 class ModuleIPortDevice : public PoolGroup {
 public:
     ModuleIPortDevice();
+    ~ModuleIPortDevice() override;
+    ModuleIPortDevice(const ModuleIPortDevice&) = delete;
+    ModuleIPortDevice& operator=(const ModuleIPortDevice&) = delete;
+
+    // Clearing the mark offline on a changed view (a discard, a refused store) reloads the working copies.
+    void SetChanged(bool changed) override;
 
     void Load(int segment, int module, int slot, int mode) override;
     void SaveContent(bool toClipboard) override;
@@ -156,6 +224,50 @@ public:
     // Refills the dependent choice for the value kind and selects its first item.
     void OnValueKindChoice(bool markChanged);
 
+    // DALI gateway page.
+    void BuildDaliGatewayPanel(bool present);
+    void ShowDaliGatewayPanel(bool show);
+    // Shows the gear list the gateway device holds.
+    void RefreshBitTable();
+    Fl_Group* GetOrAddGearRow(int i);
+    void OnReadGearList();
+    void OnDaliGatewayCommandButton(int code);
+    // Hides the choice's number field while broadcast is chosen.
+    void OnDaliAddressKindChoice(KIVIndexChoice& choice);
+    void OnDeleteShortAddressButton();
+    void OnGroupMembershipButton();
+    void OnFadeButton();
+    void OnLevelChoice();
+
+    // Colour mapping page.
+    void BuildColourMappingPanel(bool present);
+    void ShowColourMappingPanel(bool show);
+    void CollectColourMappingPanel();
+    void OnColourMappingChoice();
+    void UpdateColourMappingRows();
+
+    // Radio devices page and teach-in.
+    void BuildRadioDevicesPanel(bool present);
+    void ShowRadioDevices(bool show, bool reload);
+    // Step 0 asks the gateway for its list; steps 1-4 are the gateway's teach-in reports.
+    void ShowTeachInMessage(int step);
+    void OnDeleteRadioDevice(int row);
+    void OnStartTeachIn();
+    void StartTeachIn(int kind, bool withPopup);
+    void CloseTeachInPopup();
+    // The levels of the rows shown, read from the gateway device.
+    void ShowRadioLevels();
+    // The time-out that reads the levels once the gateway had time to answer.
+    static void RadioLevelsDue(void* view);
+    int PendingTeachIn() const { return pendingTeachIn_; }
+    Fl_Window* TeachInPopup() const { return teachInPopup_; }
+
+    // Device command and flash dump pages.
+    void ShowDeviceCommandPanel(bool show);
+    void OnDeviceCommandButton();
+    void ShowFlashDumpPanel(bool show);
+    void CollectFlashDump();
+
     int Slot() const { return slot_; }
     int DeviceType() const { return type_; }
     const IPortDeviceTraits& Traits() const { return traits_; }
@@ -170,11 +282,16 @@ public:
     GeneralSettingsWidgets general;
     std::array<ChannelRowWidgets, kIPortChannels> channelRows{};
     ModesWidgets modes;
+    DaliGatewayWidgets dali;
+    ColourMappingWidgets colours;
+    RadioWidgets radio;
+    DeviceCommandWidgets command;
 
     IPortSettingsRecord settings{};
     IPortExtSettingsRecord extSettings{};
     IPortExtendedBlockRecord keyBlock{};
     std::array<IPortChannelRecord, kIPortChannels> channels{};
+    DkqBlockRecord flashBlock;
 
 private:
     void ShowDeviceState();
@@ -201,6 +318,11 @@ private:
     void BuildValueSource(class PageBuilder& build, int x, int y);
     void LoadValueSource();
     void CollectValueSource();
+    void BuildDeviceCommandPages(bool commandPage, bool flashPage);
+    void FillRadioRow(int row, bool online);
+    void BuildTeachInPopup(int kind);
+    // The gateway's list and levels, read again after a teach-in or a delete.
+    bool StartRadioTransfer(int subKind, std::uint32_t option, std::int32_t value);
 
     int slot_ = -1;
     int type_ = 255;
@@ -208,6 +330,9 @@ private:
     std::uint32_t state_ = 0;
     std::array<Fl_Group*, kIPortDevicePages> pages_{};
     std::array<bool, kIPortDevicePages> loaded_{};
+    bool radioShown_ = false;
+    int pendingTeachIn_ = -1;
+    Fl_Window* teachInPopup_ = nullptr;
 };
 
 PoolGroup* MakeModuleIPortDevice();

@@ -24,6 +24,7 @@
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
+#include "kivelements/kivchoice.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/moduleidentity.h"
@@ -41,6 +42,7 @@
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
 #include "ui/moduledialogs.h"
+#include "ui/moduleiportdevice.h"
 #include "ui/modulekey.h"
 #include "ui/moduleoutputs.h"
 #include "ui/projectpropertiesdialog.h"
@@ -266,6 +268,40 @@ TEST_P(LabelFit, VariablesAndRegulatorsViews)
         OpenAllocPoolGroup(5, shown.module, shown.kind, 0, 0, nullptr, 0);
         Pump(0.01);
         Record(shown.view, LabelOverflows(*window_));
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The gateway pages of the I-Port device view, each as its page choice shows it.
+TEST_P(LabelFit, IPortGatewayPages)
+{
+    struct Page {
+        std::uint8_t type;
+        int page;
+        const char* name;
+    };
+    const Page pages[] = {{178, kColourPage, "colour mapping"}, {178, kDaliPage, "DALI gateway"},
+                          {5, kRadioPage, "radio devices"},     {57, kCommandPage, "device command"},
+                          {78, kFlashDumpPage, "flash dump"}};
+    AddKnownModule(LiveModel(), 5, 20, 1, 0x160901);
+    for (const Page& page : pages) {
+        SetIPortDevice(LiveModel(), 5, 20, 0, page.type);
+        OpenAllocPoolGroup(5, 20, kIPortDeviceViewKind, 0, 0, nullptr, 0);
+        auto* view = dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
+        ASSERT_NE(view, nullptr);
+        for (int i = 0; i + 1 < view->pageChoice->size(); ++i) {
+            if (view->pageChoice->values[static_cast<std::size_t>(i)] == page.page) {
+                view->pageChoice->value(i);
+                view->pageChoice->do_callback();
+            }
+        }
+        ASSERT_TRUE(view->PageGroup(page.page)->visible()) << page.name;
+        Pump(0.01);
+        Record(page.name, LabelOverflows(*window_));
+        view->Unpool();
+        Fl::delete_widget(view);
+        Pump(0.01);
     }
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
