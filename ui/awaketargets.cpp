@@ -3,6 +3,7 @@
 
 #include "common/logging.h"
 #include "telegramtexts/monitorrecordfile.h"
+#include "ui/busmonitor.h"
 #include "ui/recordingfolders.h"
 
 namespace {
@@ -29,7 +30,10 @@ void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey) { NotBuilt("Refres
 
 void MainAwakeTargets::MergeCouplerRecording()
 {
-    FILE_LOG->warn("The merge of the coupler recording into the monitor is not built: not merged");
+    if (BusMonitor* monitor = MainBusMonitor())
+        monitor->MergeCouplerRecording();
+    else
+        FILE_LOG->warn("CouplerRecordingNotMerged: no monitor");
 }
 
 std::string MainAwakeTargets::MakeRecordingFileName() { return ::MakeRecordingFileName(); }

@@ -3,9 +3,8 @@
 
 #include "ui/awakeevents.h"
 
-// The password dialog, the I-Port device views and the merge of the coupler recording are not
-// built yet: the calls for them are logged and end as the user's "no" would (a declined password,
-// a recording left unmerged).
+// The password dialog and the I-Port device views are not built yet: the calls for them are
+// logged and end as the user's "no" would (a declined password).
 class MainAwakeTargets final : public AwakeEventTargets {
 public:
     bool AskModulePassword(int segment, int module, bool forComponent) override;
