@@ -4,15 +4,24 @@
 #include <algorithm>
 #include <ctime>
 
+#include "common/awakeevent.h"
+#include "common/langformat.h"
 #include "common/mailboxes.h"
+#include "common/userinterface.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
 // The coupler sends 30 telegrams per block; the last of them asks for the next block.
 constexpr std::int32_t kTelegramsPerBlock = 30;
 constexpr std::uint8_t kDateRecord = 240;
+constexpr std::size_t kReadoutRoom = 200000;
+constexpr int kReadingRecordingText = 72;
+constexpr int kReadingRecordingTicks = 10;
+constexpr std::uint8_t kSettingsKeepingType = 34;
+constexpr std::uint8_t kNewerUsbCouplerType = 212;
 
 LocalTime LocalTimeOf(std::int64_t seconds, int millisecond)
 {
@@ -36,9 +45,22 @@ bool StepLocked(CouplerRecordingState& state)
     return true;
 }
 
+void PushRecordingRequest(std::int32_t what)
+{
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, what, 8});
+}
+
+// The caller holds no lock: the count is read under the state's mutex.
 void PushBlockRequest()
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, kTelegramsPerBlock, 8});
+    std::size_t count = 0;
+    {
+        CouplerRecordingState& state = CouplerRecording();
+        std::lock_guard lock(state.mutex);
+        count = state.records.size();
+    }
+    PushRecordingRequest(CouplerRecordingRequest::kNextBlock);
+    Ui().ShowBusyText(FormatLangText(kReadingRecordingText, static_cast<int>(count)), kReadingRecordingTicks);
 }
 
 }  // namespace
@@ -47,6 +69,51 @@ CouplerRecordingState& CouplerRecording()
 {
     static CouplerRecordingState state;
     return state;
+}
+
+bool CouplerKeepsRecording(const ModuleIdentity& identity)
+{
+    const std::uint8_t type = identity.GetEffectiveHardwareType();
+    return type == kNewerUsbCouplerType || type == kSettingsKeepingType;
+}
+
+void StartCouplerReadout()
+{
+    {
+        CouplerRecordingState& state = CouplerRecording();
+        std::lock_guard lock(state.mutex);
+        state.records.reserve(kReadoutRoom);
+        state.startTime = static_cast<std::int64_t>(std::time(nullptr));
+        state.recordsRead = 0;
+    }
+    RequestCouplerRecordingBlock();
+}
+
+void RequestCouplerRecordingSettings()
+{
+    SendRequestMailbox.PushFront({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0,
+                                  CouplerRecordingRequest::kSettings, 8});
+}
+
+void SendCouplerRecordingSettings()
+{
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0,
+                             CouplerRecordingRequest::kTakeSettings, 20});
+}
+
+void StopCouplerReadout() { PushRecordingRequest(CouplerRecordingRequest::kEnd); }
+
+void EndCouplerReadout(bool cut)
+{
+    std::int32_t count = 0;
+    {
+        CouplerRecordingState& state = CouplerRecording();
+        std::lock_guard lock(state.mutex);
+        count = state.recordsRead;
+    }
+    Ui().ShowBusyText({}, 0);
+    AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kCouplerRecording, cut ? -count : count));
+    PushRecordingRequest(CouplerRecordingRequest::kEnd);
 }
 
 void RequestCouplerRecordingBlock()

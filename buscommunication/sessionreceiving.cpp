@@ -141,14 +141,7 @@ void SessionBase::HandleInterfaceReport(const Telegram& telegram)
     }
     case 0xFF:
         if (t[7] == 0xEE || t[7] == 0xFF) {
-            std::int32_t count = 0;
-            {
-                CouplerRecordingState& recording = CouplerRecording();
-                std::lock_guard lock(recording.mutex);
-                count = recording.recordsRead;
-            }
-            AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kCouplerRecording, t[7] == 0xEE ? -count : count));
-            SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, 0xFF, 8});
+            EndCouplerReadout(t[7] == 0xEE);
         } else {
             SetCouplerRecordingBase(static_cast<std::int64_t>((t[7] << 16) | (t[8] << 8) | t[9]) * 60);
             CouplerRecordingBlockStep();

@@ -8,6 +8,7 @@ namespace {
 
 constexpr FormatTextEntry kFormatTexts[] = {
     {24, " %d"},      // the monitor search's hits: their number
+    {72, " %d"},      // the coupler recording being read: records so far
     {76, " %s %d"}, // the component question: address text and id
     {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
     {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
@@ -216,6 +217,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1330, " %d"},    // the source variable of a regulator: its number
     {1336, " %d"},    // a threshold register of the threshold commands: its number
     {1337, " %d"},    // a light scene of the light-scene commands: its number
+    {1343, " %d"},    // the monitor's double click: the views it opened
     {1414, " %d"},    // a sum of the status messages: its number
     {1415, " %d"},    // an input of the status messages: its number
     {1434, " %d"},    // a threshold of the threshold commands: its number

@@ -29,6 +29,16 @@ inline constexpr std::uint8_t kDeviceBlock = 0x7C;       // I-Port device block 
 inline constexpr std::uint8_t kText = 0x7E;              // module texts and change stamps
 inline constexpr std::uint8_t kPasswordLogin = 0x7F;     // programming mode with password, and setting the password
 inline constexpr std::uint8_t kInterface = 0xFE;         // the coupler interface's query and report
+// What modules report to group 4, where the monitor finds the view that configures it.
+inline constexpr std::uint8_t kThresholdReport = 0x30;   // 0x30..0x3F, four per threshold register
+inline constexpr std::uint8_t kThresholdReportLast = 0x3F;
+inline constexpr std::uint8_t kVariableValueLast = 0x4B;
+inline constexpr std::uint8_t kRegulatorReport = 0x51;   // and 0x52
+inline constexpr std::uint8_t kRegulatorReportSecond = 0x52;
+inline constexpr std::uint8_t kRegulatorState = 0x66;
+inline constexpr std::uint8_t kTransponderCode = 0x67;
+inline constexpr std::uint8_t kOutputStatus = 0x68;      // byte 6's high nibble names the output kind
+inline constexpr std::uint8_t kKeyReport = 0x69;         // byte 7 names table and key
 }  // namespace Command
 
 // Byte 6 of a dynamic-group command; byte 7 names the group.

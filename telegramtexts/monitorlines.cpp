@@ -232,6 +232,30 @@ void MonitorLines::ApplyFilter()
     countersChanged_ = true;
 }
 
+bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
+{
+    MonitorEntryList merged;
+    if (!merged.Reserve(entries.Count() + records.size()))
+        return false;
+    std::size_t held = 0;
+    std::size_t read = 0;
+    while (held < entries.Count() || read < records.size()) {
+        const bool heldFirst =
+            read == records.size() ||
+            (held < entries.Count() &&
+             MonitorTimeKey(entries[held].record.time) <= MonitorTimeKey(records[read].time));
+        if (heldFirst) {
+            const MonitorEntry& entry = entries[held++];
+            merged.Append(entry.record, entry.repeatCount, entry.flags & MonitorEntryFlag::kNotLive);
+        } else {
+            merged.Append(records[read++], 0, MonitorEntryFlag::kNotLive);
+        }
+    }
+    entries = std::move(merged);
+    ApplyFilter();
+    return true;
+}
+
 std::string MonitorLines::RebuiltColumns(const MonitorEntry& entry, std::string body) const
 {
     if (entry.address.category == CategoryGarbage)

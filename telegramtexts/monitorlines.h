@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     void ComputeScrollAnchor(int topLine, bool followsEnd);
     // Rebuilds every line from the entries (after a filter or option change).
     void ApplyFilter();
+    // Takes records read back from elsewhere in among the entries by time (an entry before a
+    // record of the same time), marked not live, and rebuilds every line. False, with nothing
+    // changed, when there is no room for them all.
+    bool MergeRecords(std::span<const MonitorRecord> records);
     // Puts in or takes out the date, hex and module-name columns of every line, in place.
     void RebuildLineColumns();
     // Adds or removes the alternating background of every line, in place, as the option now says.

@@ -5,6 +5,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/monitorrecordfile.h"
+#include "ui/busmonitor.h"
 #include "ui/moduleiportdevice.h"
 #include "ui/recordingfolders.h"
 
@@ -47,7 +48,10 @@ void MainAwakeTargets::RefreshBitTable(std::uint32_t viewKey)
 
 void MainAwakeTargets::MergeCouplerRecording()
 {
-    FILE_LOG->warn("The merge of the coupler recording into the monitor is not built: not merged");
+    if (BusMonitor* monitor = MainBusMonitor())
+        monitor->MergeCouplerRecording();
+    else
+        FILE_LOG->warn("CouplerRecordingNotMerged: no monitor");
 }
 
 std::string MainAwakeTargets::MakeRecordingFileName() { return ::MakeRecordingFileName(); }

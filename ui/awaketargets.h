@@ -4,9 +4,8 @@
 #include "ui/awakeevents.h"
 
 // The I-Port device views take their events by view key; a key of no open device view reaches
-// nothing. The password dialog and the merge of the coupler recording are not built yet: the
-// calls for them are logged and end as the user's "no" would (a declined password, a recording
-// left unmerged).
+// nothing. The password dialog is not built yet: its call is logged and ends as the user's "no"
+// would (a declined password).
 class MainAwakeTargets final : public AwakeEventTargets {
 public:
     bool AskModulePassword(int segment, int module, bool forComponent) override;

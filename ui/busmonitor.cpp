@@ -35,6 +35,7 @@ constexpr int kMonitorOpenTooltip = 6;
 constexpr int kMonitorSaveTooltip = 4;
 constexpr int kMonitorLiveTooltip = 5;
 constexpr int kMonitorSearchTooltip = 15;
+constexpr int kMonitorCouplerTooltip = 71;
 constexpr int kFontMissingText = 408;
 constexpr int kMonitorRunningTooltip = 8;
 constexpr int kMonitorPausedTooltip = 9;
@@ -67,6 +68,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     browser_->textfont(FL_COURIER);
     browser_->textsize(std::clamp(Settings().busMonitorFontSize, kMonitorSmallestFont, kMonitorLargestFont));
     browser_->onRightClick = [this](int pointerX, int pointerY) { ShowLinePopup(pointerX, pointerY); };
+    browser_->onDoubleClick = [this](int line) { OpenSenderView(line); };
     resizable(browser_);
     CheckFont();
 
@@ -79,6 +81,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     filterButton_ = toolBar_->AddButton(kIconFilter, LangText(kMonitorFilterTooltip).c_str(), cb_filter, this);
     searchButton_ = toolBar_->AddButton(kIconMagnifier, LangText(kMonitorSearchTooltip).c_str(), cb_search, this);
     pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(kMonitorRunningTooltip).c_str(), cb_pause, this);
+    couplerButton_ = toolBar_->AddButton(kIconRecord, LangText(kMonitorCouplerTooltip).c_str(), cb_couplerRecording, this);
     toolBar_->AddButton(kIconSmallT, LangText(kMonitorSmallerTooltip).c_str(), cb_smallerFont, this);
     toolBar_->AddButton(kIconLargeT, LangText(kMonitorLargerTooltip).c_str(), cb_largerFont, this);
     toolBar_->AddButton(kIconHelp, LangText(kMonitorHelpTooltip).c_str(), cb_help, this);

@@ -61,6 +61,13 @@ public:
     // Whether a click at x on the current line falls on its target (right of the arrow).
     bool ClickedOnTarget(int x) const;
 
+    // The records read back from the coupler's own recording go in among the entries by time
+    // and the shared list is emptied; when there is no room for them nothing changes.
+    void MergeCouplerRecording();
+    // A double click: the views of the module that sent the line's telegram where the command
+    // is configured, else its overview.
+    void OpenSenderView(int line);
+
     // Pauses or resumes following the end, with the pause button's look.
     void SetPaused(bool paused);
     bool Paused() const { return lines_.paused; }
@@ -78,6 +85,7 @@ public:
     KIVIconButton* SaveButton() const { return saveButton_; }
     KIVIconButton* LiveRecordingButton() const { return liveButton_; }
     KIVIconButton* SearchButton() const { return searchButton_; }
+    KIVIconButton* CouplerRecordingButton() const { return couplerButton_; }
     Fl_Button* CounterButton() const { return counterButton_; }
     Fl_Box* FileLabel() const { return fileLabel_; }
 
@@ -93,6 +101,7 @@ private:
     static void cb_filter(Fl_Widget* button, void* self);
     static void cb_search(Fl_Widget* button, void* self);
     static void cb_pause(Fl_Widget* button, void* self);
+    static void cb_couplerRecording(Fl_Widget*, void*);
     static void cb_smallerFont(Fl_Widget* button, void* self);
     static void cb_largerFont(Fl_Widget* button, void* self);
     static void cb_help(Fl_Widget* button, void* self);
@@ -117,6 +126,7 @@ private:
     KIVIconButton* filterButton_ = nullptr;
     KIVIconButton* searchButton_ = nullptr;
     KIVIconButton* pauseButton_ = nullptr;
+    KIVIconButton* couplerButton_ = nullptr;
     Fl_Box* fileLabel_ = nullptr;
     Fl_Button* counterButton_ = nullptr;
     std::unique_ptr<BusMonitorFilter> filter_;

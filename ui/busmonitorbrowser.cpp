@@ -192,7 +192,9 @@ int BusMonitorBrowser::handle(int event)
     }
     if (event != FL_RELEASE)
         return Fl_Browser_::handle(event);
-    if (Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() == 0 && selection() != nullptr) {
+    if (Fl::event_clicks() != 0 && onDoubleClick) {
+        onDoubleClick(CurrentLine());
+    } else if (Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() == 0 && selection() != nullptr) {
         lines_.SelectConversation(MonitorLineOf(selection()));
         redraw();
     } else if (Fl::event_button() == FL_RIGHT_MOUSE && onRightClick) {

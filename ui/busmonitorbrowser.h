@@ -35,6 +35,8 @@ public:
     int CurrentLine() const;
 
     std::function<void(int x, int y)> onRightClick;
+    // A double click runs onDoubleClick with the current line.
+    std::function<void(int line)> onDoubleClick;
 
     int textsize() const { return textSize_; }
     void textsize(int size);

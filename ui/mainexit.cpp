@@ -22,6 +22,7 @@
 #include "kivelements/panelgeometry.h"
 #include "ui/busmonitor.h"
 #include "ui/busmonitorfilter.h"
+#include "ui/busmonitorsearch.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree.h"
 #include "ui/messageboxes.h"
@@ -55,6 +56,7 @@ void StoreLayout(MainWindow& window)
     s.centralWorkingArea = {0, 0, tabs.x(), tabs.y(), tabs.w(), tabs.h(), 0};
     GetWindowGeometry(window.busMonitor, s.busMonitor, true);
     GetWindowGeometry(window.busMonitor->FilterWindow(), s.busMonitorFilter, false);
+    GetWindowGeometry(window.busMonitor->SearchWindow(), s.busMonitorSearch, false);
     GetWindowGeometry(window.templateTree, s.templates, true);
     GetWindowGeometry(window.messages, s.messages, true);
     s.Write();

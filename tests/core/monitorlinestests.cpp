@@ -348,3 +348,26 @@ TEST_F(MonitorLinesTest, WhenEveryLineBelongsToTheConversationOnlyTheClickedComm
         flags.push_back(line.selected);
     EXPECT_EQ(flags, (std::vector<bool>{true, false, true, false}));
 }
+
+TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTimesAndShowNotLive)
+{
+    monitor.options = 0x2017;   // no alternating background, so only the not-live mark differs
+    monitor.AddRecord(Record(kOtherTelegram, At(2, 0)), 3);
+    monitor.AddRecord(Record(kOtherTelegram, At(4, 0)), 0);
+    const std::vector<MonitorRecord> read = {Record(kErrorTelegram, At(1, 0)), Record(kErrorTelegram, At(2, 0)),
+                                             Record(kErrorTelegram, At(5, 0))};
+    ASSERT_TRUE(monitor.MergeRecords(read));
+
+    ASSERT_EQ(monitor.entries.Count(), 5u);
+    const int expectedSeconds[] = {1, 2, 2, 4, 5};
+    const bool expectedRead[] = {true, false, true, false, true};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const MonitorEntry& entry = monitor.entries[i];
+        EXPECT_EQ(entry.record.time.second, expectedSeconds[i]) << i;
+        EXPECT_EQ((entry.flags & MonitorEntryFlag::kNotLive) != 0, expectedRead[i]) << i;
+    }
+    EXPECT_EQ(monitor.entries[1].repeatCount, 3);
+    ASSERT_EQ(monitor.LineCount(), 5);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Codes(monitor.lines[i]).find("@B36") != std::string::npos, expectedRead[i]) << i;
+}

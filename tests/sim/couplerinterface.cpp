@@ -6,7 +6,7 @@
 
 #include "protocol/telegramframe.h"
 
-std::vector<Telegram> AnswerInterfaceQuery(std::span<const std::uint8_t> request)
+std::vector<Telegram> AnswerInterfaceQuery(std::span<const std::uint8_t> request, std::span<const std::uint8_t> identity)
 {
     if (request.size() != 8 || request[5] != Command::kInterface || request[6] != 0x04 || request[0] != request[4])
         return {};
@@ -17,9 +17,7 @@ std::vector<Telegram> AnswerInterfaceQuery(std::span<const std::uint8_t> request
     b[3] = 0;
     b[4] = request[0];
     b[5] = Command::kInterface;
-    // Identity report: kind 0x7E, then serial number and hardware type as a module reports them.
-    const std::uint8_t identity[] = {0x7E, 0x21, 0x01, 0x01, 0x44, 0x55, 0x66, 0x0C};
-    std::ranges::copy(identity, b.begin() + 6);
+    std::ranges::copy(identity.first(std::min<std::size_t>(identity.size(), 14)), b.begin() + 6);
     FinaliseTelegram(answer);
     return {answer};
 }

@@ -52,6 +52,12 @@ PtyCoupler::~PtyCoupler()
         fs::remove_all(folder_, error);
 }
 
+void PtyCoupler::SetInterfaceIdentity(std::vector<std::uint8_t> identity)
+{
+    std::lock_guard lock(mutex_);
+    identity_ = std::move(identity);
+}
+
 void PtyCoupler::SetResponder(FrameResponder responder)
 {
     std::lock_guard lock(mutex_);
@@ -130,16 +136,18 @@ void PtyCoupler::Take(std::span<const std::uint8_t> bytes, int baud)
         // The echo goes back in wire form: FindTelegram turned byte 0 around in the buffer.
         wire[0] = ReverseByteBits(wire[0]);
         FrameResponder responder;
+        std::vector<std::uint8_t> identity;
         {
             std::lock_guard lock(mutex_);
             frames_.push_back(frame);
             responder = responder_;
+            identity = identity_;
         }
         if (silent_.load())
             continue;
         SendPaced(wire);
         const auto request = std::span(frame.bytes).first(static_cast<std::size_t>(found.length));
-        std::vector<Telegram> answers = AnswerInterfaceQuery(request);
+        std::vector<Telegram> answers = AnswerInterfaceQuery(request, identity);
         if (answers.empty() && responder)
             answers = responder(request);
         for (const Telegram& answer : answers)

@@ -35,6 +35,8 @@ public:
     std::string AdapterName() const { return product_ + " " + serial_; }
 
     void SetResponder(FrameResponder responder);
+    // The identity bytes the coupler reports to the id query (see AnswerInterfaceQuery).
+    void SetInterfaceIdentity(std::vector<std::uint8_t> identity);
     // A silent coupler neither echoes nor answers.
     void SetSilent(bool silent) { silent_ = silent; }
     // Bytes to the program as if they came from the bus, paced like the rest.
@@ -60,6 +62,7 @@ private:
     int slave_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<bool> silent_{false};
+    std::vector<std::uint8_t> identity_{std::begin(kSimCouplerIdentity), std::end(kSimCouplerIdentity)};   // guarded by mutex_
     std::atomic<std::size_t> bytesSent_{0};
     std::mutex mutex_;
     FrameResponder responder_;

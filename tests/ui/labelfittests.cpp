@@ -36,6 +36,9 @@
 #include "tests/ui/uievents.h"
 #include "ui/bustimedialog.h"
 #include "ui/commandtarget.h"
+#include "ui/couplerrecordingdialog.h"
+#include "tests/support/sessionsupport.h"
+#include "common/mailboxes.h"
 #include "ui/connectdialog.h"
 #include "ui/filechooser.h"
 #include "ui/mainwindow.h"
@@ -178,6 +181,7 @@ TEST_P(LabelFit, DialogsOnTheWay)
         {"quit question",
          [&] { (void)ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), "ESC", 0, nullptr); }},
         {"message box", [] { ShowMessageBox(kWarningBox, FormatLangText(267, std::string("/p.kve")), LangText(1788).c_str()); }},
+        {"coupler recording", [] { ShowCouplerRecordingDialog(5, 212); }},
     };
     for (const auto& [dialog, open] : dialogs) {
         ModalRobot robot({Measure(dialog), CloseBox()});
@@ -189,6 +193,7 @@ TEST_P(LabelFit, DialogsOnTheWay)
         (void)ShowStartDialog();
         EXPECT_TRUE(robot.Done());
     }
+    DrainAll(SendRequestMailbox);
     EXPECT_TRUE(found_.empty()) << Report();
 }
 

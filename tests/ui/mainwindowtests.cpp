@@ -33,6 +33,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor.h"
 #include "ui/busmonitorfilter.h"
+#include "ui/busmonitorsearch.h"
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree.h"
@@ -370,6 +371,7 @@ TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTh
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         std::ofstream((logs / name).string()) << "line\n";
     window.busMonitor->FilterWindow()->position(123, 234);
+    window.busMonitor->SearchWindow()->position(345, 456);
 
     ASSERT_TRUE(PrepareExit());
 
@@ -381,6 +383,8 @@ TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTh
     EXPECT_EQ(stored.mainWindow.height, 924);
     EXPECT_EQ(stored.busMonitorFilter.x, 123);
     EXPECT_EQ(stored.busMonitorFilter.y, 234);
+    EXPECT_EQ(stored.busMonitorSearch.x, 345);
+    EXPECT_EQ(stored.busMonitorSearch.y, 456);
     EXPECT_FALSE(std::filesystem::exists(trash));
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         EXPECT_FALSE(std::filesystem::exists(logs / name)) << name;
