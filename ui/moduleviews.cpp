@@ -1,23 +1,23 @@
 // moduleviews.cpp — which view the frame builds for which view kind, and what a pick in a view does to it.
-#include "ui/moduleviews.h"
 
 #include "kivelements/kivselector.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewpool.h"
 #include "ui/commandtarget.h"
 #include "ui/modulecommands.h"
+#include "ui/modulecomment.h"
 #include "ui/moduleiport.h"
 #include "ui/moduleiportdevice.h"
-#include "ui/modulecomment.h"
 #include "ui/modulekey.h"
 #include "ui/modulelamps.h"
-#include "ui/modulesums.h"
-#include "ui/moduletimer.h"
 #include "ui/modulelightscenes.h"
 #include "ui/moduleoutputs.h"
 #include "ui/moduleregulators.h"
+#include "ui/modulesums.h"
+#include "ui/moduletimer.h"
 #include "ui/modulevariables.h"
 #include "ui/modulevariablesold.h"
+#include "ui/moduleviews.h"
 
 namespace {
 
@@ -32,18 +32,18 @@ void MarkPickingViewChanged(Fl_Widget* anchor)
 
 void RegisterModuleViews()
 {
+    RegisterViewKind(kKeyViewKind, MakeModuleKey);
+    RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
+    RegisterViewKind(kVariablesOldViewKind, MakeModuleVariablesOld);
+    RegisterViewKind(kRegulatorsViewKind, MakeModuleRegulators);
     RegisterViewKind(kOutputsViewKind, MakeModuleOutputs);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kLampsViewKind, MakeModuleLamps);
     RegisterViewKind(kSumsViewKind, MakeModuleSums);
+    RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
     RegisterViewKind(kTimerViewKind, MakeModuleTimer);
     RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
-    RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
-    RegisterViewKind(kKeyViewKind, MakeModuleKey);
-    RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
-    RegisterViewKind(kVariablesOldViewKind, MakeModuleVariablesOld);
-    RegisterViewKind(kRegulatorsViewKind, MakeModuleRegulators);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }
