@@ -20,8 +20,9 @@ KIVChoice::KIVChoice(int x, int y, int w, int h, int labelX, int labelWidth, con
     visible_focus(1);
 }
 
-KIVChoice::KIVChoice(int x, int y, int w, int h, const char* label) : Fl_Choice(x, y, w, h, label)
+KIVChoice::KIVChoice(int x, int y, int w, int h, const char* label) : Fl_Choice(x, y, w, h, nullptr)
 {
+    copy_label(label);
     visible_focus(1);
 }
 

@@ -51,8 +51,9 @@ KIVInput::KIVInput(int x, int y, int w, int h, int labelX, int labelWidth, const
     box(FL_THIN_DOWN_BOX);
 }
 
-KIVInput::KIVInput(int x, int y, int w, int h, const char* label) : Fl_Input(x, y, w, h, label)
+KIVInput::KIVInput(int x, int y, int w, int h, const char* label) : Fl_Input(x, y, w, h, nullptr)
 {
+    copy_label(label);
     box(FL_THIN_DOWN_BOX);
 }
 

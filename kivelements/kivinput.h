@@ -13,7 +13,7 @@ class KIVInput : public Fl_Input {
 public:
     // Label drawn in a box at labelX, labelWidth wide, left of the field.
     KIVInput(int x, int y, int w, int h, int labelX, int labelWidth, const char* label);
-    // FLTK's own outside label and alignment; no label box.
+    // FLTK's own outside label (copied) and alignment; no label box.
     KIVInput(int x, int y, int w, int h, const char* label = nullptr);
 
     // Unit text drawn 5 pixels right of the field; none when text is null or empty.
