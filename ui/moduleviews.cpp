@@ -9,6 +9,7 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/modulethreshold.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void RegisterModuleViews()
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
+    RegisterViewKind(kThresholdViewKind, MakeModuleThreshold);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

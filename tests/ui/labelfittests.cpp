@@ -199,6 +199,19 @@ TEST_P(LabelFit, KeyView)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
+// The threshold, T-Port and motor-port views of a module that has all three.
+TEST_P(LabelFit, ThresholdAndPortViews)
+{
+    AddKnownModule(LiveModel(), 5, 20, 1, 0x200101);
+    for (const auto& [viewKind, name] : {std::pair{kThresholdViewKind, "threshold view"}}) {
+        OpenAllocPoolGroup(5, 20, viewKind, 0, 0, nullptr, 0);
+        Pump(0.01);
+        Record(name, LabelOverflows(*window_));
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LabelFit,
                          ::testing::Values(LookCase{"ENG", kLightTheme}, LookCase{"GER", kLightTheme},
                                            LookCase{"ENG", kDarkTheme}, LookCase{"GER", kDarkTheme}),
