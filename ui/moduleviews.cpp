@@ -9,6 +9,7 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/modulepport.h"
 #include "ui/modulethreshold.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterModuleViews()
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     RegisterViewKind(kThresholdViewKind, MakeModuleThreshold);
+    RegisterViewKind(kPPortViewKind, MakeModulePPort);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

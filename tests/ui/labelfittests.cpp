@@ -202,8 +202,8 @@ TEST_P(LabelFit, KeyView)
 // The threshold, T-Port and motor-port views of a module that has all three.
 TEST_P(LabelFit, ThresholdAndPortViews)
 {
-    AddKnownModule(LiveModel(), 5, 20, 1, 0x200101);
-    for (const auto& [viewKind, name] : {std::pair{kThresholdViewKind, "threshold view"}}) {
+    AddKnownModule(LiveModel(), 5, 20, 8, 0x200101);
+    for (const auto& [viewKind, name] : {std::pair{kThresholdViewKind, "threshold view"}, std::pair{kPPortViewKind, "motor-port view"}}) {
         OpenAllocPoolGroup(5, 20, viewKind, 0, 0, nullptr, 0);
         Pump(0.01);
         Record(name, LabelOverflows(*window_));
