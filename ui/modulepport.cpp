@@ -21,6 +21,7 @@
 #include "telegramtexts/moduleidentity.h"
 #include "ui/modulecomment.h"
 #include "ui/viewcomments.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ ModulePPort* PPortViewOf(Fl_Widget* widget) { return dynamic_cast<ModulePPort*>(
 template <std::size_t N>
 bool ListHolds(const int (&list)[N], int value) { return std::find(std::begin(list), std::end(list), value) != std::end(list); }
 
-void ShowIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget.hide(); }
-void ActivateIf(Fl_Widget& widget, bool active) { active ? widget.activate() : widget.deactivate(); }
+void ShowPPortIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget.hide(); }
+void ActivatePPortIf(Fl_Widget& widget, bool active) { active ? widget.activate() : widget.deactivate(); }
 
 void cb_pportRelays(Fl_Widget* button, void*)
 {
@@ -192,21 +193,13 @@ bool ModulePPort::RelayType() const
 
 void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-        title = fmt::format("M {:d} {}", module, LangText(kPPortTitleText));
-    }
+    if (mode == 0)
+        TakeViewAddress(*this, newSegment, newModule, newSubIndex, kPPortTitleText);
     AllModuleData& model = LiveModel();
-    {
-        auto lock = model.Lock();
-        ModuleData* data = model.GetModuleUnlocked(segment, module);
-        const ModuleIdentity identity = data != nullptr ? *data->GetIdentity() : ModuleIdentity{};
-        firmware_ = identity.firmwareDate;
-        hardwareType_ = identity.hardwareType;
-        extendedMotors_ = identity.HasExtendedMotorFunctions();
-    }
+    const ModuleIdentity identity = ViewModuleIdentity(*this);
+    firmware_ = identity.firmwareDate;
+    hardwareType_ = identity.hardwareType;
+    extendedMotors_ = identity.HasExtendedMotorFunctions();
     const ViewModuleAddress from = ViewLoadSource(segment, module, mode);
     PPortRecord config;
     GetPPortConfig(model, from.segment, from.module, config);
@@ -217,14 +210,14 @@ void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     if (config.relayPart != 0) {
         shutters1To4->value(config.shutterMode1To4 != 0 ? 1 : 0);
         shutters5To8->value(config.shutterMode5To8 != 0 ? 1 : 0);
-        ShowIf(*timeLimit, firmware_ >= kFirstWithTimeLimit && timeLimit->visible());
+        ShowPPortIf(*timeLimit, firmware_ >= kFirstWithTimeLimit && timeLimit->visible());
         timeLimit->value(config.timeLimit != 0 ? 1 : 0);
         switchDelay->value(config.switchDelay < std::size(kSwitchDelays) ? config.switchDelay : -1);
-        ShowIf(*positioning, firmware_ >= kFirstWithPositioning && positioning->visible());
+        ShowPPortIf(*positioning, firmware_ >= kFirstWithPositioning && positioning->visible());
         positioning->value(config.motorPositioning != 0 ? 1 : 0);
     }
     for (KIVLabel* header : motorHeaders)
-        ShowIf(*header, extendedMotors_);
+        ShowPPortIf(*header, extendedMotors_);
     if (!extendedMotors_) {
         for (int m = 0; m < kPPortMotors; ++m) {
             runTimes[static_cast<std::size_t>(m)]->hide();
@@ -265,17 +258,17 @@ void ModulePPort::UpdateRelayMode()
     }
     portFrame->show();
     const bool relayType = RelayType();
-    ShowIf(*relayTypeLabel, relayType);
+    ShowPPortIf(*relayTypeLabel, relayType);
     for (Fl_Widget* widget : {static_cast<Fl_Widget*>(shutters1To4), static_cast<Fl_Widget*>(shutters5To8)})
-        ShowIf(*widget, !relayType);
+        ShowPPortIf(*widget, !relayType);
     for (Fl_Widget* widget : {static_cast<Fl_Widget*>(timeLimit), static_cast<Fl_Widget*>(switchDelay),
                               static_cast<Fl_Widget*>(positioning)})
-        ShowIf(*widget, !relayType);
+        ShowPPortIf(*widget, !relayType);
     const bool relayRows = !relayType || on;
-    ShowIf(*optionA, relayRows);
-    ShowIf(*optionB, relayRows);
+    ShowPPortIf(*optionA, relayRows);
+    ShowPPortIf(*optionB, relayRows);
     for (KIVOutput* comment : relayComments)
-        ShowIf(*comment, relayRows);
+        ShowPPortIf(*comment, relayRows);
     if (!extendedMotors_) {
         for (KIVLabel* header : motorHeaders)
             header->hide();
@@ -299,13 +292,13 @@ void ModulePPort::UpdateShutterState()
     const bool upper = shutters5To8->value() != 0;
     for (Fl_Widget* widget : {static_cast<Fl_Widget*>(timeLimit), static_cast<Fl_Widget*>(switchDelay),
                               static_cast<Fl_Widget*>(positioning)})
-        ActivateIf(*widget, lower || upper);
+        ActivatePPortIf(*widget, lower || upper);
     if (!motorHeaders[0]->visible())
         return;
     for (int m = 0; m < kPPortMotors; ++m) {
         const bool active = m < 2 ? lower || SingleMotor() : upper;
-        ActivateIf(*runTimes[static_cast<std::size_t>(m)], active);
-        ActivateIf(*secondTimes[static_cast<std::size_t>(m)], active);
+        ActivatePPortIf(*runTimes[static_cast<std::size_t>(m)], active);
+        ActivatePPortIf(*secondTimes[static_cast<std::size_t>(m)], active);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "ui/modulecomment.h"
 #include "ui/toolwindows.h"
 #include "ui/viewcomments.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -276,12 +277,7 @@ void ModuleThreshold::BuildRow(int i)
 
 int ModuleThreshold::RegisterCount() const
 {
-    AllModuleData& model = LiveModel();
-    auto lock = model.Lock();
-    ModuleData* data = model.GetModuleUnlocked(segment, module);
-    if (data == nullptr)
-        return 1;
-    const ModuleIdentity& identity = *data->GetIdentity();
+    const ModuleIdentity identity = ViewModuleIdentity(*this);
     const int type = identity.hardwareType;
     const bool singlePaged = std::find(std::begin(kSinglePagedTypes), std::end(kSinglePagedTypes), type) !=
                              std::end(kSinglePagedTypes);
@@ -295,19 +291,11 @@ ThresholdKeyPlace ModuleThreshold::KeyPlace(int threshold) const
 
 void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-        title = fmt::format("M {:d} {}", module, LangText(kThresholdTitleText));
-    }
+    if (mode == 0)
+        TakeViewAddress(*this, newSegment, newModule, newSubIndex, kThresholdTitleText);
     ShowComment(-1, mode);
     AllModuleData& model = LiveModel();
-    {
-        auto lock = model.Lock();
-        ModuleData* data = model.GetModuleUnlocked(segment, module);
-        singleKeyTable = data != nullptr && data->GetIdentity()->GetKeyTableCount() == 1;
-    }
+    singleKeyTable = ViewModuleIdentity(*this).GetKeyTableCount() == 1;
     ThresholdRegisterRecord record;
     FillRecord(record, 0xFF);
     bool read = true;

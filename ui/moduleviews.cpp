@@ -11,6 +11,7 @@
 #include "ui/modulekey.h"
 #include "ui/modulepport.h"
 #include "ui/modulethreshold.h"
+#include "ui/moduletport.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void RegisterModuleViews()
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     RegisterViewKind(kThresholdViewKind, MakeModuleThreshold);
+    RegisterViewKind(kTPortViewKind, MakeModuleTPort);
     RegisterViewKind(kPPortViewKind, MakeModulePPort);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;

@@ -19,6 +19,7 @@
 #include "common/langformat.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
@@ -203,7 +204,17 @@ TEST_P(LabelFit, KeyView)
 TEST_P(LabelFit, ThresholdAndPortViews)
 {
     AddKnownModule(LiveModel(), 5, 20, 8, 0x200101);
-    for (const auto& [viewKind, name] : {std::pair{kThresholdViewKind, "threshold view"}, std::pair{kPPortViewKind, "motor-port view"}}) {
+    // A twelve-key panel with a value display, so the keypad picture and the display show.
+    PortRecord port;
+    GetPortConfig(LiveModel(), 5, 20, port);
+    port.portType = 197;
+    SetPortConfig(LiveModel(), 5, 20, port);
+    TPortSettings settings;
+    settings.value = 0x30;
+    SetTPortSettings(LiveModel(), 5, 20, settings);
+    const std::pair<int, const char*> views[] = {
+        {kThresholdViewKind, "threshold view"}, {kTPortViewKind, "T-Port view"}, {kPPortViewKind, "motor-port view"}};
+    for (const auto& [viewKind, name] : views) {
         OpenAllocPoolGroup(5, 20, viewKind, 0, 0, nullptr, 0);
         Pump(0.01);
         Record(name, LabelOverflows(*window_));
