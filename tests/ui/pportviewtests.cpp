@@ -175,3 +175,16 @@ TEST_F(PPortViews, PortOptionsAreTheirBitsOfTheConfigurationByte)
     GetPortConfig(LiveModel(), kPPortSeg, kPPortMod, port);
     EXPECT_EQ(port.mask, others | 0x08);
 }
+
+TEST_F(PPortViews, RelayTypeModulesShowTheirLabelInPlaceOfTheShutterButtons)
+{
+    ModulePPort* view = OpenWith(7, MotorRunTimes{});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->RelayType());
+    EXPECT_TRUE(view->relayTypeLabel->visible());
+    EXPECT_FALSE(view->shutters1To4->visible());
+    EXPECT_FALSE(view->switchDelay->visible());
+    EXPECT_TRUE(view->optionA->visible());
+    EXPECT_TRUE(view->relayComments[7]->visible());
+    EXPECT_FALSE(view->motorHeaders[0]->visible()) << "type 7 has no extended motor functions";
+}

@@ -342,3 +342,54 @@ TEST_F(ThresholdViews, PasteTakesTheClipboardRegisterIntoTheViewsOwnKeyPlaces)
     GetKeyCommand(LiveModel(), kThresholdSeg, 21, 5, 1, 0, entry);
     EXPECT_EQ(entry.target, 40);
 }
+
+TEST_F(ThresholdViews, FirmwareDecidesTheFormatAndThePaging)
+{
+    struct Case {
+        std::int32_t firmware;
+        std::uint8_t type;
+        bool single;
+        int registers;
+    };
+    const Case cases[] = {
+        {0x150101, 1, true, 1}, {0x160800, 1, false, 1}, {0x160901, 1, false, 4},
+    };
+    int id = 30;
+    for (const Case& c : cases) {
+        AddKnownModule(LiveModel(), kThresholdSeg, ++id, c.type, c.firmware);
+        OpenAllocPoolGroup(kThresholdSeg, id, kThresholdViewKind, 0, 0, area, 0);
+        auto* view = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->module, id);
+        EXPECT_EQ(view->singleRegister, c.single) << std::hex << c.firmware;
+        EXPECT_EQ(view->RegisterCount(), c.registers) << std::hex << c.firmware;
+        EXPECT_EQ(view->RowCount(), c.single ? 5 : 4) << std::hex << c.firmware;
+        EXPECT_EQ(view->source->visible() != 0, !c.single) << std::hex << c.firmware;
+        EXPECT_EQ(view->nextButton->visible() != 0, !c.single) << std::hex << c.firmware;
+        EXPECT_EQ(view->rows[4].threshold->visible() != 0, c.single) << std::hex << c.firmware;
+    }
+}
+
+TEST_F(ThresholdViews, DeletingTheSingleRegisterKeepsItsFormat)
+{
+    AddKnownModule(LiveModel(), kThresholdSeg, kThresholdMod, 1, 0x150101);
+    ThresholdRegisterRecord record = EmptyRegister();
+    record.layout = 1;
+    record.values[0] = 10;
+    record.limits[4] = 300;
+    SetThresholdRegister(LiveModel(), kThresholdSeg, kThresholdMod, 0, record);
+    ModuleThreshold* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->singleRegister);
+    EXPECT_EQ(Label(view->rows[4].threshold), "1.5");
+    EXPECT_STRNE(view->rows[4].threshold->value(), "");
+    view->Load(kThresholdSeg, kThresholdMod, 0, 4);
+    EXPECT_TRUE(view->singleRegister);
+    EXPECT_TRUE(view->rows[4].threshold->visible());
+    EXPECT_STREQ(view->rows[4].threshold->value(), "");
+    EXPECT_TRUE(view->changed);
+    view->SaveContent(false);
+    const ThresholdRegisterRecord stored = Stored(0);
+    EXPECT_EQ(stored.layout, 1);
+    EXPECT_EQ(stored.limits[4], 0xFFFF);
+}
