@@ -29,18 +29,8 @@ constexpr int kPPortSeg = 5;
 constexpr int kPPortMod = 30;
 constexpr std::int32_t kMotorFirmware = 0x1E0907;
 
-class PPortViews : public ::testing::Test {
+class PPortViews : public ModuleViewTest {
 protected:
-    void SetUp() override
-    {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        window = std::make_unique<ModuleAreaWindow>(1000, 800);
-        area = window->area;
-        LiveModel().Clear();
-    }
-    void TearDown() override { CloseModuleArea(window); }
     // A module of the type whose P-Port relays are in use, with shutters 1-4 and the run times.
     ModulePPort* OpenWith(std::uint8_t type, const MotorRunTimes& times, bool relaysOn = true)
     {
@@ -73,9 +63,6 @@ protected:
         GetMotorRunTimes(LiveModel(), kPPortSeg, kPPortMod, times);
         return times;
     }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 void Type(KIVInput& field, const char* text)

@@ -31,18 +31,8 @@ constexpr int kTPortSeg = 5;
 constexpr int kTPortMod = 40;
 constexpr std::int32_t kExtraKeyFirmware = 0x200101;
 
-class TPortViews : public ::testing::Test {
+class TPortViews : public ModuleViewTest {
 protected:
-    void SetUp() override
-    {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        window = std::make_unique<ModuleAreaWindow>(1000, 800);
-        area = window->area;
-        LiveModel().Clear();
-    }
-    void TearDown() override { CloseModuleArea(window); }
     // A module of the type and firmware with the device on its T-Port, its view open.
     ModuleTPort* OpenWith(std::uint8_t device, std::int32_t firmware = kExtraKeyFirmware, std::uint8_t type = 1)
     {
@@ -60,9 +50,6 @@ protected:
         GetTPortSettings(LiveModel(), kTPortSeg, kTPortMod, settings);
         return settings;
     }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 void PickDevice(ModuleTPort& view, int code)
