@@ -3,10 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <FL/Fl.H>
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Select_Browser.H>
 
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
@@ -14,9 +18,11 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/moduleareawindow.h"
@@ -156,4 +162,79 @@ TEST_F(TPortViews, SaveWritesTheKeypadMappingAndTheExtraKey)
     EXPECT_EQ(port.extraValues[0], 2);
     EXPECT_EQ(port.extraValues[1], 4);
     EXPECT_FALSE(view->changed);
+}
+
+namespace {
+
+// Picks the line of the value in the device list once it is open, as a click would.
+int tportPick = 0;
+std::vector<int> tportListed;
+void PickDeviceWhenOpen(void*)
+{
+    KIVSelector& selector = Selector();
+    if (!selector.shown()) {
+        Fl::repeat_timeout(0.02, PickDeviceWhenOpen);
+        return;
+    }
+    tportListed.assign(selector.values.begin(), selector.values.begin() + selector.browser->size());
+    for (int line = 1; line <= selector.browser->size(); ++line) {
+        if (selector.values[static_cast<std::size_t>(line - 1)] == tportPick) {
+            selector.browser->value(line);
+            KIVSelector::Choose(selector.browser, nullptr);
+            return;
+        }
+    }
+    selector.Close();
+}
+
+}  // namespace
+
+TEST_F(TPortViews, DeviceListOffersTheModulesDevicesAndTakesThePick)
+{
+    ModuleTPort* view = OpenWith(194);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->valueFrame->visible());
+    tportPick = 196;
+    Fl::add_timeout(0.02, PickDeviceWhenOpen);
+    view->device->do_callback();
+    ASSERT_FALSE(tportListed.empty());
+    EXPECT_EQ(tportListed.front(), 255);
+    std::vector<int> supported;
+    {
+        auto lock = LiveModel().Lock();
+        for (std::uint8_t code : LiveModel().GetModuleUnlocked(kTPortSeg, kTPortMod)->GetIdentity()->GetSupportedPeripheryTypes())
+            supported.push_back(code);
+    }
+    EXPECT_EQ(std::vector<int>(tportListed.begin() + 1, tportListed.end()), supported);
+    EXPECT_EQ(view->device->selectedValue, 196);
+    EXPECT_EQ(view->device->value(), GetDeviceCodeName(196));
+    EXPECT_TRUE(view->valueFrame->visible());
+    EXPECT_TRUE(view->keypad->visible());
+    EXPECT_TRUE(view->changed);
+}
+
+TEST_F(TPortViews, UnitChangeConvertsStartAsAValueAndStepAsADifference)
+{
+    ModuleTPort* view = OpenWith(197);
+    ASSERT_NE(view, nullptr);
+    VariablesRecord variables;
+    GetVariables(LiveModel(), kTPortSeg, kTPortMod, variables);
+    variables.item6.fill(0xFF);
+    variables.item6[0] = 13;   // a temperature
+    SetVariables(LiveModel(), kTPortSeg, kTPortMod, variables);
+    view->source->SelectValue(0x10);
+    view->source->do_callback();
+    EXPECT_EQ(view->displayUnit, 1);
+    EXPECT_FALSE(view->warning->visible());
+    view->start->value("20");
+    view->step->value("0,5");
+    view->start->do_callback();
+    view->unit->SelectValue(0);
+    view->unit->do_callback();
+    EXPECT_STREQ(view->start->value(), "1200.0") << "20 °C is the bus value 1200";
+    EXPECT_STREQ(view->step->value(), "5.0");
+    EXPECT_STREQ(view->endValue->value(), "1270.0");
+    view->source->SelectValue(0x11);
+    view->source->do_callback();
+    EXPECT_TRUE(view->warning->visible()) << "variable 2 reads from nothing";
 }
