@@ -15,6 +15,7 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewpool.h"
+#include "ui/iportpagewidgets.h"
 #include "ui/keymapping.h"
 #include "ui/messageboxes.h"
 #include "ui/modulekey.h"
@@ -192,8 +193,7 @@ void KeyboardDisplay::SetPanel(int panelType, const TPortMapping& mapping)
     tallHeight = picture->tallHeight;
     pictureWidth = static_cast<int>(picture->width * scale);
     pictureHeight = static_cast<int>(picture->height * scale);
-    layoutChoice->clear();
-    layoutChoice->values.clear();
+    ClearIndexChoice(*layoutChoice);
     for (const PanelLayoutItem& item : PanelLayoutItems(panelType))
         layoutChoice->AddItem(item.layout, item.text);
     layoutChoice->value(layoutChoice->size() > 1 ? 0 : -1);
@@ -243,8 +243,7 @@ void KeyboardDisplay::OnAssignmentChosen()
 void KeyboardDisplay::FillElementChoice()
 {
     ClearSelections();
-    elementChoice->clear();
-    elementChoice->values.clear();
+    ClearIndexChoice(*elementChoice);
     elementChoice->AddItem(-1, "---");
     if (buttonsRadio->value() != 0) {
         layout.selectedIndex = assignmentChoice->value();

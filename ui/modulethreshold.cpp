@@ -28,6 +28,7 @@
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
+#include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
 #include "ui/toolwindows.h"
@@ -449,8 +450,7 @@ bool ModuleThreshold::ChangeUnit(bool fromSource)
 
 void ModuleThreshold::FillSourceChoice(int selected)
 {
-    source->clear();
-    source->values.clear();
+    ClearIndexChoice(*source);
     source->AddItem(kNoThresholdSource, " ");
     VariablesRecord variables;
     GetVariables(LiveModel(), segment, module, variables);

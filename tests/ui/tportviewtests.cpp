@@ -238,3 +238,21 @@ TEST_F(TPortViews, UnitChangeConvertsStartAsAValueAndStepAsADifference)
     view->source->do_callback();
     EXPECT_TRUE(view->warning->visible()) << "variable 2 reads from nothing";
 }
+
+TEST_F(TPortViews, KeypadJumpsOpenTheKeyViewAtTheChosenButtonOrExtraKey)
+{
+    ModuleTPort* view = OpenWith(197);
+    ASSERT_NE(view, nullptr);
+    KeyboardDisplay& keypad = *view->keypad;
+    keypad.elementChoice->value(10);   // button 10 of "A,B+D": B2
+    keypad.elementChoice->do_callback();
+    keypad.elementButton->do_callback();
+    EXPECT_EQ(ViewPool().front().view->kind, kKeyViewKind);
+    EXPECT_EQ(ViewPool().front().view->subIndex, 0x11);
+    keypad.extraTable->SelectValue(3);
+    keypad.extraTable->do_callback();
+    keypad.extraKey->value(6);
+    keypad.extraButton->do_callback();
+    EXPECT_EQ(ViewPool().front().view->kind, kKeyViewKind);
+    EXPECT_EQ(ViewPool().front().view->subIndex, 0x36);
+}
