@@ -116,6 +116,12 @@ TEST_F(PPortViews, SingleMotorModuleShowsOneFieldKeptInTheFourthMotorsSlots)
     EXPECT_EQ(StoredTimes()[3], 250);
     EXPECT_EQ(StoredTimes()[0], 0);
     EXPECT_FALSE(view->changed);
+
+    Type(*view->runTimes[0], "1,05");
+    view->SaveContent(false);
+    EXPECT_EQ(StoredTimes()[3], 105);
+    view->Load(kPPortSeg, kPPortMod, 0, 0);
+    EXPECT_STREQ(view->runTimes[0]->value(), "1.05");
 }
 
 TEST_F(PPortViews, SavedTimesAreLimitedTo210Seconds)
