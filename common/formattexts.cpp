@@ -15,6 +15,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {267, " %s"},     // a project file that did not open: its path
     {268, " %s"},     // a template file that could not be renamed or moved: the system's reason
     {324, " %c"},     // a key table of the key and lock commands: its letter
+    {343, " %d %c%c"},  // a button of a push-button panel: its number and key
+    {344, " %d %c%c"},  // a button pair of a push-button panel: its number and key
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot

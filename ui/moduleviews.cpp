@@ -1,4 +1,5 @@
 // moduleviews.cpp — which view the frame builds for which view kind, and what a pick in a view does to it.
+#include "ui/moduleviews.h"
 
 #include "kivelements/kivselector.h"
 #include "kivelements/poolgroup.h"
@@ -12,12 +13,14 @@
 #include "ui/modulelamps.h"
 #include "ui/modulelightscenes.h"
 #include "ui/moduleoutputs.h"
+#include "ui/modulepport.h"
 #include "ui/moduleregulators.h"
 #include "ui/modulesums.h"
+#include "ui/modulethreshold.h"
 #include "ui/moduletimer.h"
+#include "ui/moduletport.h"
 #include "ui/modulevariables.h"
 #include "ui/modulevariablesold.h"
-#include "ui/moduleviews.h"
 
 namespace {
 
@@ -36,7 +39,10 @@ void RegisterModuleViews()
     RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
     RegisterViewKind(kVariablesOldViewKind, MakeModuleVariablesOld);
     RegisterViewKind(kRegulatorsViewKind, MakeModuleRegulators);
+    RegisterViewKind(kThresholdViewKind, MakeModuleThreshold);
     RegisterViewKind(kOutputsViewKind, MakeModuleOutputs);
+    RegisterViewKind(kTPortViewKind, MakeModuleTPort);
+    RegisterViewKind(kPPortViewKind, MakeModulePPort);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kLampsViewKind, MakeModuleLamps);

@@ -32,6 +32,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
 #include "ui/modulekey.h"
+#include "ui/modulethreshold.h"
 #include "ui/moduleviews.h"
 #include "ui/toolwindows.h"
 
@@ -204,3 +205,42 @@ TEST_F(KeyViewOnline, CommandsViewTestRowSendsItsKeysCommandsToBothTargets)
 }
 
 }  // namespace
+
+// The threshold view's test presses send what the threshold's key entries hold, not the view's edits.
+TEST_F(KeyViewOnline, ThresholdTestPressSendsTheReleaseCommandsOfItsKeyEntries)
+{
+    ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, 0x200101);
+    {
+        auto lock = LiveModel().Lock();
+        module.flags |= ModuleFlag::kPresent;
+    }
+    // Register 4, threshold 2: key table 6, key 5, both targets.
+    for (int slot = 0; slot < 2; ++slot) {
+        KeyEntry entry = OnlineKeyEntry(static_cast<std::uint8_t>(31 + slot), {0x10, 1, 1});
+        entry.commands[2] = KeyCommand{0x10, static_cast<std::uint8_t>(5 + slot), 0};
+        SetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 6, 5, slot, entry);
+    }
+    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kThresholdViewKind, 0, 3, shown->area, 3);
+    auto* view = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+    view->rows[1].below[0]->do_callback();   // an unsaved edit of the first target's command
+    ASSERT_TRUE(view->changed);
+
+    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+    ConnectOverGateway(gateway->Port());
+    ASSERT_TRUE(IsConnected());
+
+    view->rows[1].testBelow->do_callback();
+    const KeyCommand first{0x10, 5, 0};
+    const KeyCommand second{0x10, 6, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && (SentTo(31, first) == 0 || SentTo(32, second) == 0)) {
+        clock.Advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(SentTo(31, first), 1);
+    EXPECT_GE(SentTo(32, second), 1);
+    EXPECT_EQ(SentTo(31, KeyCommand{0x10, 7, 7}), 0) << "the view's unsaved command is not sent";
+    EXPECT_EQ(SentTo(31, KeyCommand{0x10, 1, 1}), 0) << "only the release commands";
+}

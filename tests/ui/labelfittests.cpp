@@ -19,6 +19,7 @@
 #include "common/langformat.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "database/kivprojects.h"
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
@@ -307,6 +308,29 @@ TEST_P(LabelFit, IPortGatewayPages)
         view->Unpool();
         Fl::delete_widget(view);
         Pump(0.01);
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The threshold, T-Port and motor-port views of a module that has all three.
+TEST_P(LabelFit, ThresholdAndPortViews)
+{
+    AddKnownModule(LiveModel(), 5, 20, 8, 0x200101);
+    // A twelve-key panel with a value display, so the keypad picture and the display show.
+    PortRecord port;
+    GetPortConfig(LiveModel(), 5, 20, port);
+    port.portType = 197;
+    SetPortConfig(LiveModel(), 5, 20, port);
+    TPortSettings settings;
+    settings.value = 0x30;
+    SetTPortSettings(LiveModel(), 5, 20, settings);
+    const std::pair<int, const char*> views[] = {
+        {kThresholdViewKind, "threshold view"}, {kTPortViewKind, "T-Port view"}, {kPPortViewKind, "motor-port view"}};
+    for (const auto& [viewKind, name] : views) {
+        OpenAllocPoolGroup(5, 20, viewKind, 0, 0, nullptr, 0);
+        Pump(0.01);
+        Record(name, LabelOverflows(*window_));
     }
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();

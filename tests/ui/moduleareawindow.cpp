@@ -4,9 +4,12 @@
 #include "database/allmoduledata.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/viewpool.h"
+#include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/uievents.h"
+#include "ui/moduleviews.h"
 
 ModuleAreaWindow::ModuleAreaWindow(int w, int h) : window(std::make_unique<Fl_Window>(0, 0, w, h))
 {
@@ -40,3 +43,15 @@ void CloseModuleArea(std::unique_ptr<ModuleAreaWindow>& window)
     SetModelQueries({});
     LiveModel().Clear();
 }
+
+void ModuleViewTest::SetUp()
+{
+    StartUi(kLightTheme);
+    UseFixtureLanguageTexts();
+    RegisterModuleViews();
+    window = std::make_unique<ModuleAreaWindow>(1000, 800);
+    area = window->area;
+    LiveModel().Clear();
+}
+
+void ModuleViewTest::TearDown() { CloseModuleArea(window); }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include <FL/Fl_Window.H>
 
 class KIVTabs;
@@ -25,3 +27,14 @@ public:
 std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area, int segment, int module, std::int32_t firmware);
 // Closes the window and the views, removes the model queries and empties the model.
 void CloseModuleArea(std::unique_ptr<ModuleAreaWindow>& window);
+
+// Module views on the real view pool: the toolkit started in the light theme, the fixture texts,
+// the views registered, an empty live model and a shown module area.
+class ModuleViewTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<ModuleAreaWindow> window;
+    KIVTabs* area = nullptr;
+};
