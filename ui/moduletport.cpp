@@ -46,7 +46,7 @@ constexpr int kNoDisplayText = 291;
 constexpr int kVariableText = 353;
 constexpr int kRegisterThresholdText = 1329;
 constexpr int kOlderThresholdText = 544;
-constexpr int kRegulatorText = 1330;
+constexpr int kTPortRegulatorSourceText = 1330;
 constexpr int kOutputText = 275;
 constexpr Fl_Color kWarningColor = 72;
 constexpr int kTPortUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -271,7 +271,7 @@ void ModuleTPort::FillSettingsSources()
             source->AddItem(kOlderThresholdSources + k, FormatLangText(kOlderThresholdText, std::to_string(k + 1)));
     }
     for (int r = 0; r < 2; ++r)
-        source->AddItem(kRegulatorSources + r, FormatLangText(kRegulatorText, r + 1));
+        source->AddItem(kRegulatorSources + r, FormatLangText(kTPortRegulatorSourceText, r + 1));
     for (int j = 0; j < 4; ++j)
         source->AddItem(kOutputSources + j, fmt::format("{} {:d}", LangText(kOutputText), j + 1));
     source->value(0);

@@ -8,6 +8,7 @@
 #include "kivelements/poolgroup.h"
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewmodel.h"
+#include "ui/modulecomment.h"
 
 namespace {
 
@@ -17,20 +18,6 @@ constexpr Fl_Color kCommentHintDark = 52;
 constexpr std::size_t kShownCommentBytes = 150;
 
 }  // namespace
-
-void ShowCommentOrHint(KIVOutput& field, const std::string& text)
-{
-    if (text.empty()) {
-        field.value(LangText(kNoCommentHintText).c_str());
-        field.textfont(FL_HELVETICA_ITALIC);
-        field.textcolor(LightThemeFlag != 0 ? kCommentHintLight : kCommentHintDark);
-    } else {
-        field.value(text.c_str());
-        field.textfont(kUiFont);
-        field.textcolor(FL_FOREGROUND_COLOR);
-    }
-    field.redraw();
-}
 
 std::string ShownComment(const KIVOutput& field)
 {

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "ui/modulecomment.h"
+
 class KIVOutput;
 class PoolGroup;
 
-// A comment, or the no-comment hint in grey italic where there is none.
-void ShowCommentOrHint(KIVOutput& field, const std::string& text);
 // The comment a field shows; empty while it shows the hint.
 std::string ShownComment(const KIVOutput& field);
 

@@ -211,7 +211,7 @@ TEST_F(ThresholdViews, FourthRegisterKeepsItsCommandsInTableSixAndTestsThem)
     const ThresholdRegisterRecord stored = Stored(3);
     EXPECT_EQ(stored.high[1], 6);
     EXPECT_EQ(stored.low[1], 5);
-    EXPECT_EQ(stored.limits[1], 1220);
+    EXPECT_EQ(std::uint16_t{stored.limits[1]}, 1220);
     EXPECT_EQ(StoredEntry(6, 5, 0).commands[1], entry.commands[1]) << "the stored commands stay";
 
     bool seen = false;
@@ -277,7 +277,7 @@ TEST_F(ThresholdViews, LightHysteresisIsTheBusNumberInDecimal)
     for (const Case& c : {Case{"010", 10}, Case{"", 0}, Case{"7", 7}}) {
         Type(*view->hysteresis, c.typed);
         view->SaveContent(false);
-        EXPECT_EQ(Stored(0).values[0], c.stored) << "\"" << c.typed << "\"";
+        EXPECT_EQ(std::uint16_t{Stored(0).values[0]}, c.stored) << "\"" << c.typed << "\"";
     }
 }
 
@@ -391,5 +391,5 @@ TEST_F(ThresholdViews, DeletingTheSingleRegisterKeepsItsFormat)
     view->SaveContent(false);
     const ThresholdRegisterRecord stored = Stored(0);
     EXPECT_EQ(stored.layout, 1);
-    EXPECT_EQ(stored.limits[4], 0xFFFF);
+    EXPECT_EQ(std::uint16_t{stored.limits[4]}, 0xFFFF);
 }
