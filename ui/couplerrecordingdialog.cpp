@@ -88,7 +88,7 @@ CouplerRecordingDialog::CouplerRecordingDialog(int hardwareType) : Fl_Double_Win
     AddDialogTopBar(kDialogWidth);
     AddDialogButton(16, kStartText, cb_startCouplerReadout, this);
     AddDialogButton(48, kStopText, cb_stopCouplerReadout, this);
-    new Fl_Box(FL_BORDER_FRAME, 10, 88, 290, 288, nullptr);
+    new Fl_Box(FL_ENGRAVED_FRAME, 10, 88, 290, 288, nullptr);
     const std::string caption = LangText(kSettingsCaptionText);
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     auto* captionBox = new Fl_Box(20, 80, static_cast<int>(fl_width(caption.c_str())) + 10, 16);
@@ -96,7 +96,7 @@ CouplerRecordingDialog::CouplerRecordingDialog(int hardwareType) : Fl_Double_Win
     captionBox->copy_label(caption.c_str());
     for (std::size_t i = 0; i < recordingBits.size(); ++i)
         recordingBits[i] = AddCheck(20, 104 + 24 * static_cast<int>(i), kRecordingBitWidth, kRecordingBitTexts[i]);
-    new Fl_Box(FL_BORDER_FRAME, 20, 208, 270, 112, nullptr);
+    new Fl_Box(FL_ENGRAVED_FRAME, 20, 208, 270, 112, nullptr);
     new Fl_Box(FL_FLAT_BOX, 22, 200, 100, 18, nullptr);
     restrictModules = AddCheck(20, 200, 80, kUseModulesText);
     restrictModules->callback(cb_restrictModules, this);
