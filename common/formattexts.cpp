@@ -243,9 +243,11 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1827, " %d"},    // a display value of a regulator: its number
     {1830, " %d"},    // a display value: its number
     {1831, " %d"},    // a display value: its number
+    {1863, " %d"},    // a switching time's row: its number
     {1955, " %d %s"}, // the key view's title: module and key name
     {1959, " %d"},    // the key-target popup: entries beyond the six shown
     {2020, " %d"},    // the firmware check: how many module types the bus holds
+    {2131, " %c %d"}, // the switching-time window's title: key table letter and key number
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number

@@ -234,8 +234,10 @@ void ModuleIPortDevice::AddPageItems()
     if (general)
         pageChoice->AddItem(kGeneralPage, LangText(kGeneralPageText));
     BuildGeneralSettings(general);
-    if ((flags & SettingsBit::kExtendedBlock) != 0)
+    const bool keyTables = (flags & SettingsBit::kExtendedBlock) != 0;
+    if (keyTables)
         pageChoice->AddItem(kKeyTablePage, LangText(kKeyTablePageText));
+    BuildKeyTables(keyTables);
     const bool channelList = ChannelCount() > 0 && !display;
     if (channelList)
         pageChoice->AddItem(kChannelPage, "LED");
@@ -261,8 +263,9 @@ void ModuleIPortDevice::ShowPage(int page)
     ShowGeneralSettings(page == kGeneralPage);
     ShowChannelList(page == kChannelPage);
     ShowModesPanel(page == kModesPage);
+    ShowKeyTables(page == kKeyTablePage);
     // The other pages' groups: their panels fill them; the frame only shows the one chosen.
-    for (int other : {kKeyTablePage, kDisplayPage, kDaliPage, kColourPage, kRadioPage, kCommandPage, kFlashDumpPage}) {
+    for (int other : {kDisplayPage, kDaliPage, kColourPage, kRadioPage, kCommandPage, kFlashDumpPage}) {
         Fl_Group* group = PageGroup(other);
         if (other == page)
             group->show();
@@ -291,6 +294,8 @@ bool ModuleIPortDevice::TogglePage(int page, bool show, bool built)
         CollectChannelList();
     else if (loaded && page == kModesPage)
         CollectModesPanel();
+    else if (loaded && page == kKeyTablePage)
+        CollectKeyTables();
     if (!show) {
         loaded = false;
         group->hide();
@@ -364,6 +369,7 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
         closeDeviceViews = !toClipboard && differs && ClosesDeviceViewsOnChange(type_);
     }
     if ((flags & SettingsBit::kExtendedBlock) != 0) {
+        CollectKeyTables();
         IPortExtendedBlockRecord held;
         if (toClipboard || !model.GetIPortDeviceExtendedBlock(targetSegment, targetModule, type, false, held) ||
             held.bytes != keyBlock.bytes)

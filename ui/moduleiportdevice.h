@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "database/iportdevicerecords.h"
 #include "kivelements/poolgroup.h"
@@ -110,6 +111,26 @@ struct ModesWidgets {
     ValueSourceWidgets source;
 };
 
+// One key row of the key-command page.
+struct KeyRowWidgets {
+    Fl_Check_Button* key = nullptr;                 // bit of byte 1
+    KIVInput* name = nullptr;
+    std::array<Fl_Check_Button*, 3> events{};       // bits of bytes 2, 3 and 4
+    std::array<KIVInput*, 3> texts{};
+    std::array<KIVOutput*, 3> times{};              // the event's switching times; a click edits them
+};
+
+// The widgets of the key-command page.
+struct KeyTableWidgets {
+    Fl_Check_Button* firstOption = nullptr;         // byte 5
+    Fl_Check_Button* secondOption = nullptr;        // byte 6
+    Fl_Button* holidays = nullptr;
+    Fl_Button* secondCalendar = nullptr;
+    KIVIndexChoice* table = nullptr;                // byte 0
+    Fl_Button* clearAll = nullptr;
+    std::array<KeyRowWidgets, 8> rows{};
+};
+
 class ModuleIPortDevice : public PoolGroup {
 public:
     ModuleIPortDevice();
@@ -156,6 +177,21 @@ public:
     // Refills the dependent choice for the value kind and selects its first item.
     void OnValueKindChoice(bool markChanged);
 
+    // Key-command page.
+    void BuildKeyTables(bool withWidgets);
+    void ShowKeyTables(bool on);
+    void CollectKeyTables();
+    // kind: 0-2 an event of the key, 4 the key itself.
+    void OnKeyCheckToggled(int key, int kind);
+    // Cuts the edited field so the key texts fit their area.
+    void LimitKeyTexts(KIVInput& edited);
+    void PackKeyTexts();
+    void EditSwitchingTimes(int key, int event);
+    std::string FormatSwitchingTimes(int key, int event) const;
+    void ClearKeyTables();
+    // mode 0: the holiday table; 1: the second calendar.
+    void EditCalendar(int mode);
+
     int Slot() const { return slot_; }
     int DeviceType() const { return type_; }
     const IPortDeviceTraits& Traits() const { return traits_; }
@@ -170,6 +206,7 @@ public:
     GeneralSettingsWidgets general;
     std::array<ChannelRowWidgets, kIPortChannels> channelRows{};
     ModesWidgets modes;
+    KeyTableWidgets keyTables;
 
     IPortSettingsRecord settings{};
     IPortExtSettingsRecord extSettings{};
@@ -199,6 +236,9 @@ private:
     void LoadEventRows();
     void CollectEventRows();
     void BuildValueSource(class PageBuilder& build, int x, int y);
+    void BuildKeyRow(class PageBuilder& build, int key, int x, int y);
+    void LoadKeyTables();
+    void ShowSwitchingTimes(int key, int event);
     void LoadValueSource();
     void CollectValueSource();
 
