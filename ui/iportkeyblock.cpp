@@ -11,7 +11,7 @@ constexpr std::size_t kSwitchingTimes = 7;
 constexpr std::size_t kKeyStride = 36;
 constexpr std::size_t kEventStride = 12;
 constexpr std::size_t kEntryStride = 3;
-constexpr int kMinuteBits = 0x7FF;
+constexpr int kMinuteBits = kNoSwitchingTime;   // all 11 minute bits of the word
 constexpr std::uint8_t kDayBits = 0x7F;
 
 }  // namespace
