@@ -124,11 +124,11 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     copy_label(LangText(mode == CalendarMode::Holidays ? kHolidayTitleText : kSecondCalendarTitleText).c_str());
     AddDialogTopBar(kCalendarWidth);
     previous = CalendarButton(40, 16, "<", cb_calendarStep, reinterpret_cast<void*>(std::intptr_t{-1}));
-    month = new KIVIndexChoice(70, 16, 100, 20);
+    month = new KIVIndexChoice(70, 16, 110, 20);   // wide enough for every month name
     for (int m = 0; m < 12; ++m)
         month->AddItem(m, LangText(kJanuaryText + m));
     month->callback(cb_calendarRefresh);
-    year = new KIVIndexChoice(180, 16, 100, 20);
+    year = new KIVIndexChoice(185, 16, 95, 20);
     year->callback(cb_calendarRefresh);
     next = CalendarButton(290, 16, ">", cb_calendarStep, reinterpret_cast<void*>(std::intptr_t{1}));
     EngravedBox(5, 40, 350, 176);
@@ -151,7 +151,7 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
         scope->AddItem(s, LangText(kScopeTexts + s));
     scope->value(kScopeAll);
     scope->copy_tooltip(LangText(kScopeText).c_str());
-    regions = new KIVIndexChoice(80, 248, 200, 20);
+    regions = new KIVIndexChoice(80, 248, 230, 20);   // the longest region name fits
     for (const HolidayRegion& region : HolidayRegions())
         regions->AddItem(static_cast<int>(region.mask), region.name != nullptr ? region.name : LangText(kAllRegionsText));
     regions->value(0);

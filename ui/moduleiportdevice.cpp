@@ -106,7 +106,7 @@ ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
     typeField->SetClickCallback(cb_deviceTypeClicked, nullptr);
     stateField = new KIVOutput(270, 16, 120, 20);
     stateField->textcolor(FL_BLACK);
-    pageChoice = new KIVIndexChoice(10, 48, 120, 20);
+    pageChoice = new KIVIndexChoice(10, 48, 140, 20);
     pageChoice->callback(cb_devicePageChosen);
     binarySensorButton = new Fl_Button(660, 45, 120, 20);
     binarySensorButton->copy_label(LangText(kBinarySensorText).c_str());

@@ -12,6 +12,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/calendar.h"
+#include "common/languagetext.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
 #include "database/modellivevalues.h"
@@ -26,6 +27,7 @@
 #include "platform/localtime.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
@@ -640,3 +642,37 @@ TEST_F(KeyTablePage, CalendarOkWritesItsTableAndMovesTheOtherCalendarWithTheBase
     view->SaveContent(false);
     EXPECT_EQ(ModelBlock().bytes, edited.bytes);
 }
+
+// ---- Reached in the assembled program -------------------------------------------------------
+
+class AssembledKeyTables : public AssembledProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AssembledKeyTables, DisplayPanelViewOffersTheKeyPageWhoseButtonsOpenTheCalendars)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    AddKnownModule(LiveModel(), kKeySeg, kKeyModule, 1, 0x160901);
+    for (const std::uint8_t type : {std::uint8_t{64}, std::uint8_t{76}}) {
+        SetIPortDevice(LiveModel(), kKeySeg, kKeyModule, 2, type);
+        OpenAllocPoolGroup(kKeySeg, kKeyModule, kIPortDeviceViewKind, 0, 2, ModuleArea(), 2);
+        auto* view = ViewPool().empty() ? nullptr : dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
+        ASSERT_NE(view, nullptr) << int(type);
+        view->Load(kKeySeg, kKeyModule, 2, 0);
+        EXPECT_EQ(view->pageChoice->values[1], kKeyTablePage) << int(type);
+        view->pageChoice->value(1);
+        view->pageChoice->do_callback();
+        EXPECT_STREQ(view->pageChoice->text(), LangText(2163).c_str());
+        ASSERT_TRUE(view->PageGroup(kKeyTablePage)->visible());
+        for (const auto& [button, title] : {std::pair{view->keyTables.holidays, 434}, std::pair{view->keyTables.secondCalendar, 435}}) {
+            bool seen = false;
+            ModalRobot robot({[&seen, title](Fl_Window& window) {
+                seen = std::string(window.label()) == LangText(title);
+                Click("ESC")(window);
+            }});
+            button->do_callback();
+            EXPECT_TRUE(robot.Done() && seen) << int(type) << " " << title;
+        }
+        EXPECT_FALSE(view->changed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, AssembledKeyTables, ::testing::Values("ENG", "GER"));
