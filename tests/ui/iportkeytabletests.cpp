@@ -417,7 +417,11 @@ TEST_F(KeyTablePage, TimerWindowShowsTheEntriesAndStoresWhatItShows)
     timer.rows[2].days[0]->value(1);
     timer.rows[2].minute->value("15");
     timer.rows[1].minute->value("");
+    timer.rows[3].hour->value("");
+    timer.rows[3].first->value(-1);
     timer.StoreRows(2, 1, stored);
+    EXPECT_EQ(BytesAt(stored, SwitchingTimeOffset(2, 1, 3), 3), (std::vector<std::uint8_t>{0xF7, 0xFF, 0x00}))
+        << "no hour, no choice, no day";
     EXPECT_EQ(BytesAt(stored, SwitchingTimeOffset(2, 1, 1), 3), (std::vector<std::uint8_t>{0x07, 0xFF, 0x00}))
         << "an empty minute is no time, whatever the choices";
     EXPECT_EQ(BytesAt(stored, SwitchingTimeOffset(2, 1, 2), 3), (std::vector<std::uint8_t>{0x27, 0xFF, 0x01}))
