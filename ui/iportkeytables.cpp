@@ -34,12 +34,12 @@ constexpr int kKeyRowHeight = 48;
 constexpr int kEventColumn = 190;      // distance of the event columns
 
 void* KeyEventData(int key, int kind) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(key << 8 | kind)); }
-int DataKey(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) >> 8; }
-int DataKind(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) & 0xFF; }
+int KeyOfTableData(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) >> 8; }
+int KindOfTableData(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) & 0xFF; }
 
 ModuleIPortDevice& KeyTablesViewOf(Fl_Widget* widget) { return *static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget)); }
 
-void cb_keyTablesCheck(Fl_Widget* widget, void* data) { KeyTablesViewOf(widget).OnKeyCheckToggled(DataKey(data), DataKind(data)); }
+void cb_keyTablesCheck(Fl_Widget* widget, void* data) { KeyTablesViewOf(widget).OnKeyCheckToggled(KeyOfTableData(data), KindOfTableData(data)); }
 
 void cb_keyTablesText(Fl_Widget* widget, void*)
 {
@@ -49,7 +49,7 @@ void cb_keyTablesText(Fl_Widget* widget, void*)
     view.SetChanged(true);
 }
 
-void cb_keyTablesTimes(Fl_Widget* widget, void* data) { KeyTablesViewOf(widget).EditSwitchingTimes(DataKey(data), DataKind(data)); }
+void cb_keyTablesTimes(Fl_Widget* widget, void* data) { KeyTablesViewOf(widget).EditSwitchingTimes(KeyOfTableData(data), KindOfTableData(data)); }
 
 void cb_keyTablesCalendar(Fl_Widget* widget, void* mode)
 {
@@ -88,7 +88,7 @@ KeyTexts PageKeyTexts(const KeyTableWidgets& widgets)
     return texts;
 }
 
-void SetActive(Fl_Widget& widget, bool active)
+void ActivateKeyWidget(Fl_Widget& widget, bool active)
 {
     if (active)
         widget.activate();
@@ -97,13 +97,13 @@ void SetActive(Fl_Widget& widget, bool active)
 }
 
 // Shows the text in an active field, or empties an inactive one.
-void ShowKeyText(KIVInput& field, bool active, const std::string& text)
+void ShowKeyTableText(KIVInput& field, bool active, const std::string& text)
 {
-    SetActive(field, active);
+    ActivateKeyWidget(field, active);
     field.value(active ? text.c_str() : "");
 }
 
-bool BitOf(std::uint8_t byte, int key) { return (byte >> key & 1) != 0; }
+bool KeyBitSet(std::uint8_t byte, int key) { return (byte >> key & 1) != 0; }
 
 }  // namespace
 
@@ -167,16 +167,16 @@ void ModuleIPortDevice::LoadKeyTables()
     const KeyTexts texts = ReadKeyTexts(keyBlock);
     for (int k = 0; k < kKeyBlockKeys; ++k) {
         KeyRowWidgets& row = keyTables.rows[static_cast<std::size_t>(k)];
-        const bool keyUsed = BitOf(bytes[KeyBlockByte::kKeyEnables], k);
+        const bool keyUsed = KeyBitSet(bytes[KeyBlockByte::kKeyEnables], k);
         row.key->value(keyUsed ? 1 : 0);
-        ShowKeyText(*row.name, keyUsed, texts[KeyTextIndex(k, 0)]);
+        ShowKeyTableText(*row.name, keyUsed, texts[KeyTextIndex(k, 0)]);
         for (int e = 0; e < kKeyBlockEvents; ++e) {
             const auto event = static_cast<std::size_t>(e);
-            const bool eventUsed = keyUsed && BitOf(bytes[KeyBlockByte::kShortEnables + event], k);
-            SetActive(*row.events[event], keyUsed);
+            const bool eventUsed = keyUsed && KeyBitSet(bytes[KeyBlockByte::kShortEnables + event], k);
+            ActivateKeyWidget(*row.events[event], keyUsed);
             row.events[event]->value(eventUsed ? 1 : 0);
-            ShowKeyText(*row.texts[event], eventUsed, texts[KeyTextIndex(k, 1 + e)]);
-            SetActive(*row.times[event], eventUsed);
+            ShowKeyTableText(*row.texts[event], eventUsed, texts[KeyTextIndex(k, 1 + e)]);
+            ActivateKeyWidget(*row.times[event], eventUsed);
             ShowSwitchingTimes(k, e);
         }
     }

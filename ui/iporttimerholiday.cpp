@@ -53,7 +53,7 @@ constexpr DateHolidayTip kDateHolidayTips[] = {
     {10, 3, 1641}, {10, 31, 1643}, {11, 1, 1862}, {12, 25, 416}, {12, 26, 417},
 };
 
-int DayOfYear(int year, int month, int day)
+int CalendarDayOfYear(int year, int month, int day)
 {
     int before = 0;
     for (int m = 1; m < month; ++m)
@@ -63,7 +63,7 @@ int DayOfYear(int year, int month, int day)
 
 int HolidayTipText(int year, int month, int day)
 {
-    const int dayOfYear = DayOfYear(year, month, day);
+    const int dayOfYear = CalendarDayOfYear(year, month, day);
     const int easter = GetEasterSundayDayOfYear(year);
     for (const EasterHolidayTip& tip : kEasterHolidayTips)
         if (dayOfYear - easter == tip.daysAfterEaster)
@@ -98,7 +98,7 @@ void cb_calendarClear(Fl_Widget* widget, void*) { HolidayWindowOf(widget).ClearD
 
 void cb_calendarAdd(Fl_Widget* widget, void*) { HolidayWindowOf(widget).AddPublicHolidays(); }
 
-Fl_Box* EngravedBox(int x, int y, int w, int h)
+Fl_Box* CalendarFrameBox(int x, int y, int w, int h)
 {
     auto* box = new Fl_Box(x, y, w, h);
     box->box(FL_ENGRAVED_FRAME);
@@ -131,7 +131,7 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     year = new KIVIndexChoice(185, 16, 95, 20);
     year->callback(cb_calendarRefresh);
     next = CalendarButton(290, 16, ">", cb_calendarStep, reinterpret_cast<void*>(std::intptr_t{1}));
-    EngravedBox(5, 40, 350, 176);
+    CalendarFrameBox(5, 40, 350, 176);
     for (int j = 0; j < 7; ++j) {
         auto* head = new KIVLabel(20 + 50 * j, 48, 50, 18, nullptr);
         head->copy_label(ShortDayName(j).c_str());
@@ -143,7 +143,7 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
         box->callback(cb_calendarDay, reinterpret_cast<void*>(static_cast<std::intptr_t>(d)));
         days[static_cast<std::size_t>(d - 1)] = box;
     }
-    EngravedBox(5, 216, 350, 64);
+    CalendarFrameBox(5, 216, 350, 64);
     add = CalendarButton(50, 224, "+", cb_calendarAdd, nullptr);
     add->copy_tooltip(LangText(kAddHolidaysText).c_str());
     scope = new KIVIndexChoice(80, 224, 200, 20);

@@ -30,7 +30,7 @@ constexpr int kTimerHeight = 304;
 constexpr int kRowHeight = 64;
 
 // The number in a time field, or -1 when it holds none or one beyond its range.
-int TimeFieldValue(const KIVInput& field, int highest)
+int SwitchingFieldValue(const KIVInput& field, int highest)
 {
     const char* text = field.value();
     char* end = nullptr;
@@ -44,11 +44,11 @@ int TimeFieldValue(const KIVInput& field, int highest)
 void cb_timerFieldLeft(Fl_Widget* widget, void* highest)
 {
     auto* field = static_cast<KIVInput*>(widget);
-    if (field->size() > 0 && TimeFieldValue(*field, static_cast<int>(reinterpret_cast<std::intptr_t>(highest))) < 0)
+    if (field->size() > 0 && SwitchingFieldValue(*field, static_cast<int>(reinterpret_cast<std::intptr_t>(highest))) < 0)
         field->value("");
 }
 
-KIVInput* TimeField(int x, int y, int labelX, int labelWidth, const std::string& label, int highest)
+KIVInput* SwitchingTimeField(int x, int y, int labelX, int labelWidth, const std::string& label, int highest)
 {
     auto* field = new KIVInput(x, y, 30, 18, labelX, labelWidth, nullptr);
     field->copy_label(label.c_str());
@@ -59,7 +59,7 @@ KIVInput* TimeField(int x, int y, int labelX, int labelWidth, const std::string&
     return field;
 }
 
-KIVIndexChoice* ThreeWayChoice(int y, int firstText, int selected)
+KIVIndexChoice* SwitchingChoice(int y, int firstText, int selected)
 {
     auto* choice = new KIVIndexChoice(370, y, 170, 20);
     for (int i = 0; i < 3; ++i)
@@ -68,7 +68,7 @@ KIVIndexChoice* ThreeWayChoice(int y, int firstText, int selected)
     return choice;
 }
 
-int ChosenIndex(const KIVIndexChoice& choice)
+int SwitchingChoiceIndex(const KIVIndexChoice& choice)
 {
     return choice.value() >= 0 ? choice.value() : 3;   // an unselected choice counts as the fourth value
 }
@@ -117,14 +117,14 @@ IPortTimerInput::IPortTimerInput(int tableIndex, int key, int event, const IPort
         auto* group = new Fl_Group(5, 8 + kRowHeight * i, 540, kRowHeight);
         group->box(FL_ENGRAVED_FRAME);
         const int y = 16 + kRowHeight * i;
-        row.hour = TimeField(210, y, 120, 85, FormatLangText(kTimeRowText, i + 1), 23);
-        row.minute = TimeField(260, y, 245, 12, ":", 59);
+        row.hour = SwitchingTimeField(210, y, 120, 85, FormatLangText(kTimeRowText, i + 1), 23);
+        row.minute = SwitchingTimeField(260, y, 245, 12, ":", 59);
         if (time.minuteOfDay != kNoSwitchingTime) {
             row.hour->value(fmt::format("{:02d}", time.minuteOfDay / 60).c_str());
             row.minute->value(fmt::format("{:02d}", time.minuteOfDay % 60).c_str());
         }
-        row.first = ThreeWayChoice(y, kFirstChoiceTexts, time.firstChoice);
-        row.second = ThreeWayChoice(y + 24, kSecondChoiceTexts, time.secondChoice);
+        row.first = SwitchingChoice(y, kFirstChoiceTexts, time.firstChoice);
+        row.second = SwitchingChoice(y + 24, kSecondChoiceTexts, time.secondChoice);
         for (int j = 0; j < 7; ++j) {
             auto* day = new Fl_Check_Button(10 + 50 * j, y + 24, 46, 18);
             day->copy_label(ShortDayName(j).c_str());
@@ -145,11 +145,11 @@ void IPortTimerInput::StoreRows(int key, int event, IPortExtendedBlockRecord& bl
     for (int i = 0; i < kTimesPerEvent; ++i) {
         const TimerRowWidgets& row = rows[static_cast<std::size_t>(i)];
         SwitchingTime time;
-        const int hour = TimeFieldValue(*row.hour, INT32_MAX);
-        const int minute = TimeFieldValue(*row.minute, INT32_MAX);
+        const int hour = SwitchingFieldValue(*row.hour, INT32_MAX);
+        const int minute = SwitchingFieldValue(*row.minute, INT32_MAX);
         time.minuteOfDay = hour < 0 || minute < 0 ? kNoSwitchingTime : hour * 60 + minute;
-        time.firstChoice = ChosenIndex(*row.first);
-        time.secondChoice = ChosenIndex(*row.second);
+        time.firstChoice = SwitchingChoiceIndex(*row.first);
+        time.secondChoice = SwitchingChoiceIndex(*row.second);
         for (int j = 0; j < 7; ++j)
             if (row.days[static_cast<std::size_t>(j)]->value() != 0)
                 time.days = static_cast<std::uint8_t>(time.days | 1 << j);
