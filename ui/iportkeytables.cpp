@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kKeyTableChoiceText = 2122;
-constexpr int kFirstOptionText = 2123;
-constexpr int kSecondOptionText = 2124;
+constexpr int kKeyPageFirstOptionText = 2123;
+constexpr int kKeyPageSecondOptionText = 2124;
 constexpr int kHolidayTableButtonText = 2125;
 constexpr int kSecondCalendarButtonText = 2126;
 constexpr int kKeyNameHintText = 2127;
@@ -117,8 +117,8 @@ void ModuleIPortDevice::BuildKeyTables(bool withWidgets)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    keyTables.firstOption = build.Check(x + 210, y + 16, 100, LangText(kFirstOptionText));
-    keyTables.secondOption = build.Check(x + 400, y + 16, 100, LangText(kSecondOptionText));
+    keyTables.firstOption = build.Check(x + 210, y + 16, 100, LangText(kKeyPageFirstOptionText));
+    keyTables.secondOption = build.Check(x + 400, y + 16, 100, LangText(kKeyPageSecondOptionText));
     keyTables.holidays = KeyTablesButton(x + 540, y + 16, kHolidayTableButtonText, cb_keyTablesCalendar, nullptr);
     keyTables.secondCalendar = KeyTablesButton(x + 660, y + 16, kSecondCalendarButtonText, cb_keyTablesCalendar,
                                                reinterpret_cast<void*>(std::intptr_t{1}));

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kTimerTitleText = 2131;
+constexpr int kSwitchingTitleText = 2131;
 constexpr int kTimeRowText = 1863;
 constexpr int kFirstChoiceTexts = 2132;    // three items
 constexpr int kSecondChoiceTexts = 2135;   // three items
@@ -27,7 +27,7 @@ constexpr int kEventNameTexts[kKeyBlockEvents] = {297, 299, 300};
 constexpr std::size_t kTimerTitleMax = 79;
 constexpr int kTimerWidth = 550;
 constexpr int kTimerHeight = 304;
-constexpr int kRowHeight = 64;
+constexpr int kSwitchingRowHeight = 64;
 
 // The number in a time field, or -1 when it holds none or one beyond its range.
 int SwitchingFieldValue(const KIVInput& field, int highest)
@@ -108,15 +108,15 @@ std::string ShortDayName(int day)
 IPortTimerInput::IPortTimerInput(int tableIndex, int key, int event, const IPortExtendedBlockRecord& block)
     : IPortDialogWindow(kTimerWidth, kTimerHeight)
 {
-    const std::string head = FormatLangText(kTimerTitleText, static_cast<char>('A' + tableIndex), key + 1);
+    const std::string head = FormatLangText(kSwitchingTitleText, static_cast<char>('A' + tableIndex), key + 1);
     copy_label((head.substr(0, kTimerTitleMax) + LangText(kEventNameTexts[event])).c_str());
     AddDialogTopBar(kTimerWidth);
     for (int i = 0; i < kTimesPerEvent; ++i) {
         TimerRowWidgets& row = rows[static_cast<std::size_t>(i)];
         const SwitchingTime time = ReadSwitchingTime(block, key, event, i);
-        auto* group = new Fl_Group(5, 8 + kRowHeight * i, 540, kRowHeight);
+        auto* group = new Fl_Group(5, 8 + kSwitchingRowHeight * i, 540, kSwitchingRowHeight);
         group->box(FL_ENGRAVED_FRAME);
-        const int y = 16 + kRowHeight * i;
+        const int y = 16 + kSwitchingRowHeight * i;
         row.hour = SwitchingTimeField(210, y, 120, 85, FormatLangText(kTimeRowText, i + 1), 23);
         row.minute = SwitchingTimeField(260, y, 245, 12, ":", 59);
         if (time.minuteOfDay != kNoSwitchingTime) {
