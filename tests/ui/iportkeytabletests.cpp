@@ -71,25 +71,25 @@ void FixClock(int year, int month, int day)
 }
 
 // Types the text into the field as the user would: the field's change callback runs.
-void TypeInto(KIVInput& field, const std::string& text)
+void TypeKeyText(KIVInput& field, const std::string& text)
 {
     field.value(text.c_str());
     field.do_callback();
 }
 
-void Toggle(Fl_Check_Button& check, bool on)
+void ToggleKeyCheck(Fl_Check_Button& check, bool on)
 {
     check.value(on ? 1 : 0);
     check.do_callback();
 }
 
-void ForgetEditMarks()
+void ForgetKeyModuleEdits()
 {
     auto lock = LiveModel().Lock();
     LiveModel().GetModuleUnlocked(kKeySeg, kKeyModule)->flags &= ~ModuleFlag::kEditMarks;
 }
 
-bool Edited()
+bool KeyModuleEdited()
 {
     auto lock = LiveModel().Lock();
     return (LiveModel().GetModuleUnlocked(kKeySeg, kKeyModule)->flags & ModuleFlag::kEditMarks) != 0;
@@ -221,15 +221,15 @@ TEST_F(KeyTablePage, KeysOneAndThreeKeepFourEmptyStringsForKeyTwoAndReloadInThei
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->PageGroup(kKeyTablePage)->visible());
     EXPECT_EQ(view->keyTables.table->value(), -1) << "byte 0 = 0 selects no table";
-    Toggle(*Row(*view, 0).key, true);
-    Toggle(*Row(*view, 2).key, true);
+    ToggleKeyCheck(*Row(*view, 0).key, true);
+    ToggleKeyCheck(*Row(*view, 2).key, true);
     EXPECT_FALSE(Row(*view, 1).name->active());
-    Toggle(*Row(*view, 0).events[0], true);
-    Toggle(*Row(*view, 2).events[2], true);
-    TypeInto(*Row(*view, 0).name, "Light");
-    TypeInto(*Row(*view, 0).texts[0], "on");
-    TypeInto(*Row(*view, 2).name, "Blind");
-    TypeInto(*Row(*view, 2).texts[2], "stop");
+    ToggleKeyCheck(*Row(*view, 0).events[0], true);
+    ToggleKeyCheck(*Row(*view, 2).events[2], true);
+    TypeKeyText(*Row(*view, 0).name, "Light");
+    TypeKeyText(*Row(*view, 0).texts[0], "on");
+    TypeKeyText(*Row(*view, 2).name, "Blind");
+    TypeKeyText(*Row(*view, 2).texts[2], "stop");
     EXPECT_TRUE(view->changed);
     view->SaveContent(false);
 
@@ -264,12 +264,12 @@ TEST_F(KeyTablePage, CheckingAnEventEmptiesItsTextAndUncheckingAKeyEmptiesTheRow
     EXPECT_STREQ(Row(*view, 0).texts[0]->value(), "open");
     EXPECT_STREQ(Row(*view, 0).texts[1]->value(), "") << "the long press is not enabled";
 
-    Toggle(*Row(*view, 0).events[1], true);
+    ToggleKeyCheck(*Row(*view, 0).events[1], true);
     EXPECT_STREQ(Row(*view, 0).texts[1]->value(), "");
     EXPECT_TRUE(Row(*view, 0).texts[1]->active());
     EXPECT_STREQ(Row(*view, 0).texts[2]->value(), "shut") << "another event kept its text";
 
-    Toggle(*Row(*view, 0).key, false);
+    ToggleKeyCheck(*Row(*view, 0).key, false);
     EXPECT_STREQ(Row(*view, 0).name->value(), "");
     for (std::size_t e = 0; e < 3; ++e) {
         EXPECT_STREQ(Row(*view, 0).texts[e]->value(), "") << e;
@@ -284,17 +284,17 @@ TEST_F(KeyTablePage, TypingBeyondTheAreaCutsTheEditedFieldAtAWholeCharacter)
     ModuleIPortDevice* view = OpenKeyPage();
     ASSERT_NE(view, nullptr);
     for (int k = 0; k < kKeyBlockKeys; ++k) {
-        Toggle(*Row(*view, k).key, true);
+        ToggleKeyCheck(*Row(*view, k).key, true);
         for (std::size_t e = 0; e < 3; ++e)
-            Toggle(*Row(*view, k).events[e], true);
+            ToggleKeyCheck(*Row(*view, k).events[e], true);
     }
     for (int k = 0; k < kKeyBlockKeys; ++k) {
-        TypeInto(*Row(*view, k).name, std::string(23, 'n'));
+        TypeKeyText(*Row(*view, k).name, std::string(23, 'n'));
         for (std::size_t e = 0; e < 3; ++e)
             if (k != 7 || e != 2)
-                TypeInto(*Row(*view, k).texts[e], std::string(23, 't'));
+                TypeKeyText(*Row(*view, k).texts[e], std::string(23, 't'));
     }
-    TypeInto(*Row(*view, 7).texts[2], std::string(22, 'r') + "\xC3\xA4\xC3\xA4");
+    TypeKeyText(*Row(*view, 7).texts[2], std::string(22, 'r') + "\xC3\xA4\xC3\xA4");
     EXPECT_EQ(std::string(Row(*view, 7).texts[2]->value()), std::string(22, 'r'));
     EXPECT_LE(KeyTextsSize(ReadKeyTexts(view->keyBlock)), kKeyTextAreaSize);
     EXPECT_EQ(ReadKeyTexts(view->keyBlock)[31], std::string(22, 'r'));
@@ -346,7 +346,7 @@ TEST_F(KeyTablePage, DelAllClearsKeysTimesAndTextsButKeepsOptionsAndCalendars)
     PutModelBlock(block);
     ModuleIPortDevice* view = OpenKeyPage();
     ASSERT_NE(view, nullptr);
-    Toggle(*view->keyTables.firstOption, false);
+    ToggleKeyCheck(*view->keyTables.firstOption, false);
     view->keyTables.clearAll->do_callback();
     EXPECT_TRUE(view->changed);
     view->SaveContent(false);
@@ -377,9 +377,9 @@ TEST_F(KeyTablePage, UntouchedPageStoresNothingAndEveryPanelTypeOffersIt)
         ASSERT_NE(view->keyTables.table, nullptr);
         EXPECT_STREQ(Row(*view, 0).name->value(), "Key");
         const IPortExtendedBlockRecord before = ModelBlock(type);
-        ForgetEditMarks();
+        ForgetKeyModuleEdits();
         view->SaveContent(false);
-        EXPECT_FALSE(Edited()) << int(type) << ": an untouched page wrote the block";
+        EXPECT_FALSE(KeyModuleEdited()) << int(type) << ": an untouched page wrote the block";
         EXPECT_EQ(ModelBlock(type).bytes, before.bytes) << int(type);
         view->keyTables.table->value(3);
         view->SaveContent(false);
