@@ -362,7 +362,7 @@ TEST_F(KeyTablePage, DelAllClearsKeysTimesAndTextsButKeepsOptionsAndCalendars)
     EXPECT_EQ(Row(*view, 0).key->value(), 0);
 }
 
-TEST_F(KeyTablePage, UntouchedPageStoresNothingAndEveryPanelTypeOffersIt)
+TEST_F(KeyTablePage, UntouchedPageStoresNothingAPickedTableIsStoredAndEveryPanelTypeOffersThePage)
 {
     for (std::uint8_t type : {std::uint8_t{76}, std::uint8_t{64}}) {
         SetIPortDevice(LiveModel(), kKeySeg, kKeyModule, 0, type);
@@ -381,9 +381,13 @@ TEST_F(KeyTablePage, UntouchedPageStoresNothingAndEveryPanelTypeOffersIt)
         view->SaveContent(false);
         EXPECT_FALSE(KeyModuleEdited()) << int(type) << ": an untouched page wrote the block";
         EXPECT_EQ(ModelBlock(type).bytes, before.bytes) << int(type);
-        view->keyTables.table->value(3);
+        view->keyTables.table->value(2);
         view->SaveContent(false);
-        EXPECT_EQ(ModelBlock(type).bytes[0], 4) << int(type) << ": table D";
+        EXPECT_EQ(ModelBlock(type).bytes[0], 3) << int(type) << ": table C";
+        view->keyTables.table->value(3);
+        view->ShowPage(kDisplayPage);
+        view->SaveContent(false);
+        EXPECT_EQ(ModelBlock(type).bytes[0], 4) << int(type) << ": table D, picked before another page was shown";
     }
 }
 
