@@ -1,6 +1,7 @@
 // iporttimerinput.cpp — the switching-time window: hour, minute, two calendar choices and weekdays for four times.
 #include "ui/iporttimerinput.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -145,9 +146,11 @@ void IPortTimerInput::StoreRows(int key, int event, IPortExtendedBlockRecord& bl
     for (int i = 0; i < kTimesPerEvent; ++i) {
         const TimerRowWidgets& row = rows[static_cast<std::size_t>(i)];
         SwitchingTime time;
-        const int hour = SwitchingFieldValue(*row.hour, INT32_MAX);
-        const int minute = SwitchingFieldValue(*row.minute, INT32_MAX);
-        time.minuteOfDay = hour < 0 || minute < 0 ? kNoSwitchingTime : hour * 60 + minute;
+        // A stored time beyond the day shows an hour of 24 or more and stays; what the eleven
+        // minute bits cannot hold is no time, so it never spills into the choices.
+        const int hour = SwitchingFieldValue(*row.hour, kNoSwitchingTime / 60);
+        const int minute = SwitchingFieldValue(*row.minute, 59);
+        time.minuteOfDay = hour < 0 || minute < 0 ? kNoSwitchingTime : std::min(hour * 60 + minute, kNoSwitchingTime);
         time.firstChoice = SwitchingChoiceIndex(*row.first);
         time.secondChoice = SwitchingChoiceIndex(*row.second);
         for (int j = 0; j < 7; ++j)

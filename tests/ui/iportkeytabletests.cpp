@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <FL/Fl.H>
@@ -430,6 +431,18 @@ TEST_F(KeyTablePage, TimerWindowShowsTheEntriesAndStoresWhatItShows)
         << "an empty minute is no time, whatever the choices";
     EXPECT_EQ(BytesAt(stored, SwitchingTimeOffset(2, 1, 2), 3), (std::vector<std::uint8_t>{0x27, 0xFF, 0x01}))
         << "no hour: no time, the choice and the day kept";
+
+    // Whatever a field holds when OK is pressed, only a minute of day the word can hold is stored.
+    for (const auto& [hour, minute, stored] : {std::tuple{"34", "06", 2046}, std::tuple{"34", "07", kNoSwitchingTime},
+                                                 std::tuple{"99", "00", kNoSwitchingTime},
+                                                 std::tuple{"07", "75", kNoSwitchingTime}}) {
+        timer.rows[0].hour->value(hour);
+        timer.rows[0].minute->value(minute);
+        IPortExtendedBlockRecord written;
+        timer.StoreRows(2, 1, written);
+        EXPECT_EQ(ReadSwitchingTime(written, 2, 1, 0).minuteOfDay, stored) << hour << ":" << minute;
+        EXPECT_EQ(ReadSwitchingTime(written, 2, 1, 0).firstChoice, 1) << "the choice kept its bits";
+    }
 
     // Leaving a field with something that is no hour or minute empties it.
     for (const auto& [text, kept] : {std::pair{"23", true}, std::pair{"24", false}, std::pair{"x", false}}) {
