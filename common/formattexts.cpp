@@ -247,6 +247,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1827, " %d"},    // a display value of a regulator: its number
     {1830, " %d"},    // a display value: its number
     {1831, " %d"},    // a display value: its number
+    {1863, " %d"},    // a switching time's row: its number
     {1921, " %d"},    // a light-scene table's caption: its number
     {1922, " %d"},    // a light-scene row: the scene's number
     {1923, " %d"},    // a light-scene value column: its output
@@ -255,6 +256,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1959, " %d"},    // the key-target popup: entries beyond the six shown
     {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2111, " %d"},    // an output's status-command check box: its number
+    {2131, " %c %d"}, // the switching-time window's title: key table letter and key number
     {2194, " %d"},    // an output mode of several channels: its number
     {2211, " %d"},    // a DMX start channel field: its number
     {2212, " %d"},    // a DMX channel unit: its number

@@ -257,8 +257,10 @@ void ModuleIPortDevice::AddPageItems()
     if (general)
         pageChoice->AddItem(kGeneralPage, LangText(kGeneralPageText));
     BuildGeneralSettings(general);
-    if ((flags & SettingsBit::kExtendedBlock) != 0)
+    const bool keyTables = (flags & SettingsBit::kExtendedBlock) != 0;
+    if (keyTables)
         pageChoice->AddItem(kKeyTablePage, LangText(kKeyTablePageText));
+    BuildKeyTables(keyTables);
     const bool channelList = ChannelCount() > 0 && !display;
     if (channelList)
         pageChoice->AddItem(kChannelPage, "LED");
@@ -300,7 +302,8 @@ void ModuleIPortDevice::ShowPage(int page)
     ShowRadioDevices(page == kRadioPage, false);
     ShowDeviceCommandPanel(page == kCommandPage);
     ShowFlashDumpPanel(page == kFlashDumpPage);
-    // The key-table and display pages are filled elsewhere: the frame only shows the one chosen.
+    ShowKeyTables(page == kKeyTablePage);
+    // The display page is filled elsewhere: the frame only shows it when chosen.
     // A page the device lost stays hidden even where its panel has no widgets left to hide.
     for (int other = 0; other < kIPortDevicePages; ++other) {
         Fl_Group* group = PageGroup(other);
@@ -333,6 +336,8 @@ bool ModuleIPortDevice::TogglePage(int page, bool show, bool built)
         CollectModesPanel();
     else if (loaded && page == kColourPage)
         CollectColourMappingPanel();
+    else if (loaded && page == kKeyTablePage)
+        CollectKeyTables();
     if (!show) {
         loaded = false;
         group->hide();
@@ -417,6 +422,7 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
             model.SetIPortDeviceBlock(targetSegment, targetModule, type, flashBlock);
     }
     if ((flags & SettingsBit::kExtendedBlock) != 0) {
+        CollectKeyTables();
         IPortExtendedBlockRecord held;
         if (toClipboard || !model.GetIPortDeviceExtendedBlock(targetSegment, targetModule, type, false, held) ||
             held.bytes != keyBlock.bytes)

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "database/dkqdevicedata.h"
 #include "database/iportdevicerecords.h"
@@ -170,6 +171,24 @@ struct DeviceCommandWidgets {
     Fl_Button* run = nullptr;
     KIVInput* flashAddress = nullptr;
     KIVMultilineInput* flashData = nullptr;
+// One key row of the key-command page.
+struct KeyRowWidgets {
+    Fl_Check_Button* key = nullptr;                 // bit of byte 1
+    KIVInput* name = nullptr;
+    std::array<Fl_Check_Button*, 3> events{};       // bits of bytes 2, 3 and 4
+    std::array<KIVInput*, 3> texts{};
+    std::array<KIVOutput*, 3> times{};              // the event's switching times; a click edits them
+};
+
+// The widgets of the key-command page.
+struct KeyTableWidgets {
+    Fl_Check_Button* firstOption = nullptr;         // byte 5
+    Fl_Check_Button* secondOption = nullptr;        // byte 6
+    Fl_Button* holidays = nullptr;
+    Fl_Button* secondCalendar = nullptr;
+    KIVIndexChoice* table = nullptr;                // byte 0
+    Fl_Button* clearAll = nullptr;
+    std::array<KeyRowWidgets, 8> rows{};
 };
 
 class ModuleIPortDevice : public PoolGroup {
@@ -267,6 +286,20 @@ public:
     void OnDeviceCommandButton();
     void ShowFlashDumpPanel(bool show);
     void CollectFlashDump();
+    // Key-command page.
+    void BuildKeyTables(bool withWidgets);
+    void ShowKeyTables(bool on);
+    void CollectKeyTables();
+    // kind: 0-2 an event of the key, 4 the key itself.
+    void OnKeyCheckToggled(int key, int kind);
+    // Cuts the edited field so the key texts fit their area.
+    void LimitKeyTexts(KIVInput& edited);
+    void PackKeyTexts();
+    void EditSwitchingTimes(int key, int event);
+    std::string FormatSwitchingTimes(int key, int event) const;
+    void ClearKeyTables();
+    // mode 0: the holiday table; 1: the second calendar.
+    void EditCalendar(int mode);
 
     int Slot() const { return slot_; }
     int DeviceType() const { return type_; }
@@ -286,6 +319,7 @@ public:
     ColourMappingWidgets colours;
     RadioWidgets radio;
     DeviceCommandWidgets command;
+    KeyTableWidgets keyTables;
 
     IPortSettingsRecord settings{};
     IPortExtSettingsRecord extSettings{};
@@ -316,6 +350,9 @@ private:
     void LoadEventRows();
     void CollectEventRows();
     void BuildValueSource(class PageBuilder& build, int x, int y);
+    void BuildKeyRow(class PageBuilder& build, int key, int x, int y);
+    void LoadKeyTables();
+    void ShowSwitchingTimes(int key, int event);
     void LoadValueSource();
     void CollectValueSource();
     void BuildDeviceCommandPages(bool commandPage, bool flashPage);

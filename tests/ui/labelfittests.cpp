@@ -42,6 +42,7 @@
 #include "common/mailboxes.h"
 #include "ui/connectdialog.h"
 #include "ui/filechooser.h"
+#include "ui/moduleiportdevice.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
@@ -332,6 +333,28 @@ TEST_P(LabelFit, ThresholdAndPortViews)
         Pump(0.01);
         Record(name, LabelOverflows(*window_));
     }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// A display key panel's key-command page and the two windows it opens.
+TEST_P(LabelFit, DisplayPanelKeyPageAndItsWindows)
+{
+    AddKnownModule(LiveModel(), 5, 21, 1, 0x160901);
+    SetIPortDevice(LiveModel(), 5, 21, 0, 76);
+    OpenAllocPoolGroup(5, 21, kIPortDeviceViewKind, 0, 0, nullptr, 0);
+    auto* view = ViewPool().empty() ? nullptr : dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+    view->ShowPage(kKeyTablePage);
+    Pump(0.01);
+    Record("key-command page", LabelOverflows(*window_));
+    for (const auto& [dialog, button] : {std::pair{"switching times", static_cast<Fl_Widget*>(view->keyTables.rows[0].times[0])},
+                                         std::pair{"holiday table", static_cast<Fl_Widget*>(view->keyTables.holidays)}}) {
+        ModalRobot robot({Measure(dialog), CloseBox()});
+        button->do_callback();
+        EXPECT_TRUE(robot.Done()) << dialog;
+    }
+    ViewPool().clear();
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
 }

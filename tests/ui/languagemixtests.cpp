@@ -106,7 +106,7 @@ TEST(LiteralLabels, NoGermanWordingOutsideTheTextFiles)
     const std::regex escapedUmlaut(R"(\\xC3\\x(A4|B6|BC|84|96|9C|9F))");
     // Words that are data, not wording: the support team's form keys, and the built-in template
     // folder names as any language stored them.
-    const std::set<std::string> dataFiles = {"feedbackform.cpp", "templatesinifile.cpp"};
+    const std::set<std::string> dataFiles = {"feedbackform.cpp", "templatesinifile.cpp", "holidayregions.cpp"};
     int files = 0;
     for (const char* folder : {"common", "telegramtexts", "database", "buscommunication", "kivelements", "ui"}) {
         for (const auto& entry : std::filesystem::directory_iterator(kMixSourceRoot / folder)) {
