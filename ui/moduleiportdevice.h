@@ -171,6 +171,8 @@ struct DeviceCommandWidgets {
     Fl_Button* run = nullptr;
     KIVInput* flashAddress = nullptr;
     KIVMultilineInput* flashData = nullptr;
+};
+
 // One key row of the key-command page.
 struct KeyRowWidgets {
     Fl_Check_Button* key = nullptr;                 // bit of byte 1
