@@ -196,6 +196,9 @@ void MainWindow::BuildBody(int w, int h)
     projectTree->segmentMenu = [tree = projectTree](int segment, int, int x, int y) {
         tree->ShowSegmentMenu(segment, x, y);
     };
+    projectTree->moduleMenu = [tree = projectTree](int segment, int module, int x, int y) {
+        tree->ShowModuleMenu(segment, module, x, y);
+    };
     projectTree->componentClicked = [](int segment, int module) {
         cb_changeUnprogID(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + module)));
     };

@@ -1,0 +1,15 @@
+// moduletools.h — the module menu's tool actions: status windows, bus-monitor filters, searches with a saved preset.
+#pragma once
+
+class Fl_Widget;
+
+// Action data as for every module-menu action; bits 16-23 hold the filter kind or the preset position.
+// The status windows need a connection; the others work offline too.
+void cb_status(Fl_Widget* widget, void* data);
+void cb_statusAnalog(Fl_Widget* widget, void* data);
+void cb_filter(Fl_Widget* widget, void* data);
+void cb_editCommonSearch(Fl_Widget* widget, void* data);
+
+// The entry kind a filter request of the menu adds; every request advances the highlight colour,
+// and a highlight (any kind above 3) takes the next of the four colour classes.
+int NextMonitorFilterKind(int requested);
