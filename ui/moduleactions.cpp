@@ -41,7 +41,7 @@ constexpr int kWriteChangesText = 1735;
 constexpr int kWriteChangesButtonText = 1736;
 constexpr int kAlwaysWriteChangesText = 1737;
 constexpr int kProgramAllTitleText = 1738;
-constexpr int kProgramAllText = 1739;
+constexpr int kProgramWholeModuleText = 1739;
 constexpr int kProgramAllButtonText = 1740;
 constexpr std::size_t kProgramQuestionBytes = 149;
 constexpr std::uint8_t kLightSceneReason = 1;
@@ -93,7 +93,7 @@ bool ConfirmWritingChanges(int segment, int module)
 
 bool ConfirmProgrammingAll(int segment, int module)
 {
-    return AskQuestion(LangText(kProgramAllTitleText).c_str(), ModuleQuestionText(kProgramAllText, segment, module),
+    return AskQuestion(LangText(kProgramAllTitleText).c_str(), ModuleQuestionText(kProgramWholeModuleText, segment, module),
                        LangText(kProgramAllButtonText).c_str(), LangText(kModuleQuestionCancelText).c_str(), nullptr, 1) == 0;
 }
 

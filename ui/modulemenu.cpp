@@ -2,6 +2,7 @@
 #include "ui/modulemenu.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "buscommunication/busconnection.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/searchpreset.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "common/utf8text.h"
@@ -82,7 +84,7 @@ bool TypeIn(const std::array<int, N>& types, int type)
 
 int Inactive(bool inactive) { return inactive ? FL_MENU_INACTIVE : 0; }
 
-Fl_Menu_Item MenuEntry(const std::string& label, Fl_Callback* action, void* data, int flags)
+Fl_Menu_Item ModuleMenuEntry(const std::string& label, Fl_Callback* action, void* data, int flags)
 {
     return {label.c_str(), 0, action, data, flags, 0, 0, kModuleMenuLabelSize, 0};
 }
@@ -263,12 +265,19 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
     std::vector<Fl_Menu_Item> headerLines;
     for (int k = 0; k < 2; ++k)
         if (!choices.labels[k].empty())
-            headerLines.push_back(MenuEntry(choices.labels[k], choices.actions[k], choices.data[k], choices.flags));
+            headerLines.push_back(ModuleMenuEntry(choices.labels[k], choices.actions[k], choices.data[k], choices.flags));
     headerLines.push_back(kMenuEnd);
 
     const std::string presetsEdit = LangText(kEditPresetsText);
+    const std::vector<SearchPreset>& presets = Settings().searchPresets;
+    std::vector<std::string> presetNames;
+    for (const SearchPreset& preset : presets)
+        presetNames.emplace_back(preset.name, strnlen(preset.name, sizeof preset.name));
     std::vector<Fl_Menu_Item> presetLines;
-    presetLines.push_back(MenuEntry(presetsEdit, cb_editCommonSearch, nullptr, 0));
+    for (std::size_t k = 0; k < presetNames.size(); ++k)
+        presetLines.push_back(ModuleMenuEntry(presetNames[k], cb_startSearch,
+                                        ModuleActionData(segment, module, static_cast<int>(k)), 0));
+    presetLines.push_back(ModuleMenuEntry(presetsEdit, cb_editCommonSearch, nullptr, 0));
     presetLines.push_back(kMenuEnd);
 
     const std::array<std::string, 4> filterTexts = {LangText(kFilterShowOnlyText), LangText(kFilterHighlightText),
@@ -276,17 +285,17 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
     const std::array<int, 4> filterKinds = {kFilterShowOnly, kFilterHighlight4, kFilterHide, kFilterRemove};
     std::vector<Fl_Menu_Item> filterLines;
     for (std::size_t k = 0; k < filterTexts.size(); ++k)
-        filterLines.push_back(MenuEntry(filterTexts[k], cb_filter, ModuleActionData(segment, module, filterKinds[k]), 0));
+        filterLines.push_back(ModuleMenuEntry(filterTexts[k], cb_filter, ModuleActionData(segment, module, filterKinds[k]), 0));
     filterLines.push_back(kMenuEnd);
 
     const std::array<std::string, 3> iPortTexts = {LangText(kIPortSyncText), LangText(kIPortReadText),
                                                    LangText(kIPortWriteText)};
     const int devicesShown = state.devices ? 0 : FL_MENU_INVISIBLE;
     std::vector<Fl_Menu_Item> iPortLines = {
-        MenuEntry(iPortTexts[0], cb_iPortSync, data,
+        ModuleMenuEntry(iPortTexts[0], cb_iPortSync, data,
                   ModuleSyncsIPortList(type, state.identity.firmwareDate) ? 0 : FL_MENU_INVISIBLE),
-        MenuEntry(iPortTexts[1], cb_iPortRead, data, devicesShown),
-        MenuEntry(iPortTexts[2], cb_iPortWrite, data, devicesShown),
+        ModuleMenuEntry(iPortTexts[1], cb_iPortRead, data, devicesShown),
+        ModuleMenuEntry(iPortTexts[2], cb_iPortWrite, data, devicesShown),
         kMenuEnd,
     };
 
@@ -313,10 +322,10 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
         FL_MENU_DIVIDER | (withStatus ? Inactive(!state.ReadActive()) : FL_MENU_INVISIBLE);
     const bool withHeaderLines = headerLines.size() > 1;
     auto entry = [&texts](int k, Fl_Callback* action, void* value, int entryFlags) {
-        return MenuEntry(texts[static_cast<std::size_t>(k)], action, value, entryFlags);
+        return ModuleMenuEntry(texts[static_cast<std::size_t>(k)], action, value, entryFlags);
     };
     Fl_Menu_Item items[] = {
-        MenuEntry(header, IgnoreModuleMenuChoice, withHeaderLines ? headerLines.data() : nullptr,
+        ModuleMenuEntry(header, IgnoreModuleMenuChoice, withHeaderLines ? headerLines.data() : nullptr,
                   FL_MENU_DIVIDER | (withHeaderLines ? FL_SUBMENU_POINTER : 0)),
         entry(0, cb_readModule, data, Inactive(!state.ReadActive())),
         entry(1, cb_programModule, data, Inactive(!state.ProgramActive())),

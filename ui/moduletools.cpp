@@ -8,7 +8,9 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/searchpreset.h"
 #include "common/segmentprefix.h"
+#include "common/settingsinifile.h"
 #include "kivelements/modelqueries.h"
 #include "telegramtexts/monitorfilter.h"
 #include "ui/busmonitor.h"
@@ -17,6 +19,7 @@
 #include "ui/mainwindow.h"
 #include "ui/moduleactions.h"
 #include "ui/searchpreseteditor.h"
+#include "ui/searchresults.h"
 #include "ui/toolwindows.h"
 
 namespace {
@@ -77,6 +80,36 @@ void cb_filter(Fl_Widget*, void* data)
     }
     monitor.ApplyFilter();
     monitor.ShowFilterWindow();
+}
+
+SearchCriteria AimPresetAt(const SearchCriteria& preset, int segment, int module)
+{
+    SearchCriteria aimed = preset;
+    if (aimed.targetSegment != -1) {
+        aimed.targetSegment = segment;
+        if (aimed.targetModule != -1)
+            aimed.targetModule = module;
+    }
+    if (aimed.filterSegment != -1) {
+        aimed.filterSegment = segment;
+        if (aimed.filterModule != -1)
+            aimed.filterModule = module;
+    }
+    return aimed;
+}
+
+void cb_startSearch(Fl_Widget*, void* data)
+{
+    FILE_LOG->info("cb_startSearch");
+    const ModuleAction action = ReadModuleAction(data);
+    const std::vector<SearchPreset>& presets = Settings().searchPresets;
+    MainWindow* window = MainWindowPtr();
+    if (static_cast<std::size_t>(action.argument) >= presets.size() || window == nullptr || window->searchPanel == nullptr)
+        return;
+    const SearchCriteria aimed =
+        AimPresetAt(presets[static_cast<std::size_t>(action.argument)].criteria, action.segment, action.module);
+    window->searchPanel->show();
+    window->searchPanel->SetCriteria(aimed);
 }
 
 void cb_editCommonSearch(Fl_Widget*, void*)

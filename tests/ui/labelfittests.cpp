@@ -36,6 +36,9 @@
 #include "ui/commandtarget.h"
 #include "ui/connectdialog.h"
 #include "ui/filechooser.h"
+#include "kivelements/kivchoice.h"
+#include "ui/kivsearch.h"
+#include "ui/searchresults.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
@@ -185,6 +188,22 @@ TEST_P(LabelFit, DialogsOnTheWay)
         (void)ShowStartDialog();
         EXPECT_TRUE(robot.Done());
     }
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The search form, opened through the menu, with the controls of every search kind in turn.
+TEST_P(LabelFit, SearchCriteriaWindow)
+{
+    PickMenu(1592);
+    Pump(0.01);
+    SearchCriteriaWindow* form = window_->searchPanel->criteria;
+    ASSERT_NE(form, nullptr);
+    for (int kind = 0; kind < kSearchKindCount; ++kind) {
+        form->kindChoice->value(kind);
+        form->kindChoice->do_callback();
+        Record("search kind " + std::to_string(kind), LabelOverflows(*form));
+    }
+    form->hide();
     EXPECT_TRUE(found_.empty()) << Report();
 }
 

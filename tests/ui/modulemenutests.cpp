@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
 
@@ -18,6 +19,8 @@
 #include "buscommunication/requestqueue.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
+#include "common/searchpreset.h"
+#include "common/searchpresetdefaults.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
@@ -30,6 +33,8 @@
 #include "database/moduleitem.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colortheme.h"
+#include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
 #include "protocol/commandcodes.h"
@@ -49,6 +54,7 @@
 #include "ui/busmonitor.h"
 #include "ui/componentmenu.h"
 #include "ui/iportactions.h"
+#include "ui/kivsearch.h"
 #include "ui/mainwindow.h"
 #include "ui/moduleactions.h"
 #include "ui/moduleidchange.h"
@@ -57,6 +63,7 @@
 #include "ui/programseams.h"
 #include "ui/projecttree.h"
 #include "ui/segmentmenu.h"
+#include "ui/searchresults.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
 
@@ -596,4 +603,177 @@ TEST_F(ModuleMenuOnline, ThePingedModuleAnswersAndTheUserIsTold)
     }));
     EXPECT_TRUE(told);
     EXPECT_EQ(GetModuleFlags(model, model.OwnSegment(), kMenuModule, ModuleFlag::kAnnounceRead), 0u);
+}
+
+namespace {
+
+// The criteria window opened from the main window's search panel.
+class ModuleSearchForm : public ModuleMenus {
+protected:
+    SearchCriteriaWindow& OpenForm()
+    {
+        window->searchPanel->show();
+        EXPECT_NE(window->searchPanel->criteria, nullptr);
+        return *window->searchPanel->criteria;
+    }
+    void ChooseKind(SearchCriteriaWindow& form, int kind)
+    {
+        form.kindChoice->value(kind);
+        form.kindChoice->do_callback();
+    }
+};
+
+}  // namespace
+
+TEST_F(ModuleSearchForm, APresetIsAimedAtTheModuleWhereItNamesOne)
+{
+    SearchCriteria defaults;
+    defaults.kind = SearchKind::kCommand;
+    defaults.targetSegment = 0;
+    defaults.targetModule = 0;
+    defaults.filterSegment = -1;
+    defaults.filterModule = -1;
+    struct Case {
+        const char* name;
+        std::array<int, 4> given;     // target segment and module, filter segment and module
+        std::array<int, 4> aimed;
+    };
+    const Case cases[] = {
+        {"a default preset", {0, 0, -1, -1}, {5, 20, -1, -1}},
+        {"any target segment: only the filter", {-1, 0, 0, 0}, {-1, 0, 5, 20}},
+        {"any module stays any", {0, -1, 0, -1}, {5, -1, 5, -1}},
+    };
+    for (const Case& c : cases) {
+        SearchCriteria preset = defaults;
+        preset.targetSegment = c.given[0];
+        preset.targetModule = c.given[1];
+        preset.filterSegment = c.given[2];
+        preset.filterModule = c.given[3];
+        const SearchCriteria aimed = AimPresetAt(preset, kMenuSegment, kMenuModule);
+        EXPECT_EQ((std::array<int, 4>{aimed.targetSegment, aimed.targetModule, aimed.filterSegment, aimed.filterModule}),
+                  c.aimed)
+            << c.name;
+    }
+
+    // From the menu: the default preset opens the form on commands aimed at S5 M20.
+    Settings().searchPresets.clear();
+    InitSearchPresets(Settings().searchPresets);
+    AddModule(kMenuModule, 11, kOnBus);
+    AddModule(kMenuModule, 11, kOnBus, 6);
+    const std::vector<TreeMenuLine> lines = OpenMenu();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMenuRowCount));
+    ASSERT_EQ(lines[kPresetsRow].sub.size(), Settings().searchPresets.size() + 1);
+    EXPECT_EQ(lines[kPresetsRow].sub[0].label, std::string(Settings().searchPresets[0].name));
+    lines[kPresetsRow].sub[0].Choose();
+    SearchCriteriaWindow& form = *window->searchPanel->criteria;
+    EXPECT_TRUE(form.shown());
+    EXPECT_EQ(form.kindChoice->value(), SearchKind::kCommand);
+    EXPECT_EQ(form.segmentChoice->GetSelectedValue(), 5);
+    EXPECT_EQ(form.moduleChoice->GetSelectedValue(), 20);
+    EXPECT_FALSE(form.elementChoice->visible()) << "any element type: no element number";
+    SearchCriteria record;
+    std::string description;
+    ASSERT_TRUE(form.BuildCriteria(record, description));
+    EXPECT_EQ(record.targetSegment, 5);
+    EXPECT_EQ(record.targetModule, 20);
+    EXPECT_EQ(record.elementType, -1);
+    EXPECT_EQ(record.value, -1);
+    EXPECT_EQ(Settings().searchPresets[0].criteria.targetSegment, 0) << "the saved preset stays as it was";
+}
+
+TEST_F(ModuleSearchForm, TextKindsCheckTheirEntryAndTheHistoryKeepsFiveTexts)
+{
+    AddModule(kMenuModule, 11, kOnBus);
+    SearchCriteriaWindow& form = OpenForm();
+    SearchCriteria record;
+    std::string description;
+    ChooseKind(form, SearchKind::kFirmware);
+    struct Case {
+        const char* entry;
+        bool valid;
+        const char* text;
+    };
+    const Case cases[] = {{"", false, ""}, {"1609", false, ""}, {"160901", true, "160901"}, {"16-09-01x", true, "160901"}};
+    for (const Case& c : cases) {
+        form.textEntry->value(c.entry);
+        EXPECT_EQ(form.BuildCriteria(record, description), c.valid) << c.entry;
+        if (c.valid)
+            EXPECT_STREQ(record.text, c.text) << c.entry;
+    }
+    form.textEntry->value("01.02.2024 10:00:00 meier");
+    ASSERT_TRUE(form.BuildCriteria(record, description));
+    EXPECT_GT(record.time, 0);
+    EXPECT_STREQ(record.text, "") << "with a date the firmware kind searches the date";
+
+    ChooseKind(form, SearchKind::kChangeStamp);
+    ASSERT_TRUE(form.BuildCriteria(record, description));
+    EXPECT_STREQ(record.text, "meier");
+    form.textEntry->value("meier");
+    ASSERT_TRUE(form.BuildCriteria(record, description));
+    EXPECT_LE(record.time, 0);
+
+    ChooseKind(form, SearchKind::kText);
+    for (const char* text : {"a", "b", "c", "d", "e", "f"}) {
+        form.textEntry->value(text);
+        ASSERT_TRUE(form.BuildCriteria(record, description));
+    }
+    EXPECT_EQ(form.history, (std::vector<std::string>{"f", "e", "d", "c", "b"}));
+    EXPECT_EQ(form.historyChoice->size() - 1, 5);
+}
+
+TEST_F(ModuleSearchForm, KeysAndAreasFollowTheChoicesBothWays)
+{
+    AddModule(kMenuModule, 11, kOnBus);
+    SearchCriteriaWindow& form = OpenForm();
+    SearchCriteria record;
+    std::string description;
+    ChooseKind(form, SearchKind::kKey);
+    const std::array<int, 7> tables = {-1, 0, 1, 2, 3, 7, 8};
+    for (int position = 0; position < 7; ++position) {
+        form.keyTableChoice->value(position);
+        form.keyChoice->value(position);
+        ASSERT_TRUE(form.BuildCriteria(record, description));
+        EXPECT_EQ(record.keyTable, tables[static_cast<std::size_t>(position)]);
+        EXPECT_EQ(record.value, position - 1);
+        form.keyTableChoice->value(3);
+        form.keyChoice->value(3);
+        form.SetCriteria(record);
+        EXPECT_EQ(form.keyTableChoice->value(), position) << "the table comes back";
+        EXPECT_EQ(form.keyChoice->value(), position) << "the key comes back";
+    }
+    EXPECT_FALSE(form.allAreasBox->visible()) << "keys search no areas";
+
+    ChooseKind(form, SearchKind::kReference);
+    form.elementTypeChoice->SelectValue(2);
+    form.elementTypeChoice->do_callback();
+    EXPECT_TRUE(form.elementChoice->visible());
+    form.areaBoxes[4]->value(0);
+    ASSERT_TRUE(form.BuildCriteria(record, description));
+    EXPECT_EQ(record.flags, 0u) << "only the variables box is shown, and it is cleared";
+    record.flags = SearchFlag::kVariables;
+    form.SetCriteria(record);
+    EXPECT_EQ(form.areaBoxes[4]->value(), 1);
+    EXPECT_EQ(form.allAreasBox->value(), 1);
+}
+
+TEST_F(ModuleSearchForm, ASearchFillsTheChosenPageAndHidesTheForm)
+{
+    AllModuleData& model = LiveModel();
+    model.CreateSegment(kMenuSegment, kPlaceholderId);   // planned offline: no coupler of its own
+    AddModule(kMenuModule, 11, kOnBus);
+    SetModuleName(model, kMenuSegment, kMenuModule, "Kellerlicht");
+    SearchCriteriaWindow& form = OpenForm();
+    EXPECT_FALSE(form.segmentFilter->visible()) << "a single segment without coupler: no segment filter";
+    form.textEntry->value("keller");
+    form.pageChoice->value(1);
+    form.searchButton->do_callback();
+    EXPECT_FALSE(form.shown());
+    Pump(0.05);
+    RefreshMainWindow();
+    const KIVSearchResult& page = *window->searchPanel->pages[1];
+    EXPECT_EQ(page.description, "keller");
+    EXPECT_EQ(window->searchPanel->tabs->value(), window->searchPanel->pages[1]);
+    // The hits reach the page through the program's seam, which this test records.
+    ASSERT_FALSE(ui_.searchLines[1].empty());
+    EXPECT_EQ(ui_.searchLines[1][0].rfind("Mod: 20\t", 0), 0u) << "no segment in a single-segment project";
 }
