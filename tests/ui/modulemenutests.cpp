@@ -37,6 +37,8 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/viewkinds.h"
+#include "kivelements/viewpool.h"
 #include "protocol/commandcodes.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/simulatedmodules.h"
@@ -46,6 +48,7 @@
 #include "tests/support/recordingui.h"
 #include "tests/support/sendrequests.h"
 #include "tests/support/sessionsupport.h"
+#include "tests/ui/fakeview.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/onlinemainwindow.h"
 #include "tests/ui/recordingtoolwindows.h"
@@ -60,6 +63,7 @@
 #include "ui/moduleidchange.h"
 #include "ui/modulemenu.h"
 #include "ui/moduletools.h"
+#include "ui/moduleviews.h"
 #include "ui/programseams.h"
 #include "ui/projecttree.h"
 #include "ui/segmentmenu.h"
@@ -92,6 +96,19 @@ std::uint8_t DeviceTypeOfKind(DeviceKind kind)
 }
 
 bool connectedInTest = false;
+
+// The module dialog's step: the id field takes the id, Enter confirms.
+ModalRobot::Step PickModuleId(int id)
+{
+    return [id](Fl_Window& dialog) {
+        for (int i = 0; i < dialog.children(); ++i)
+            if (auto* field = dynamic_cast<KIVIndexedInput*>(dialog.child(i))) {
+                field->selectedValue = id;
+                field->value(std::to_string(id).c_str());
+            }
+        Key(FL_Enter, "\r")(dialog);
+    };
+}
 
 class ModuleMenus : public ::testing::Test {
 protected:
@@ -127,6 +144,8 @@ protected:
         SetMainWindowPtr(nullptr);
         window->hide();
         window.reset();
+        ViewPool().clear();
+        RegisterModuleViews();
         Pump(0.01);
         Fl::remove_timeout(OnUiTimer);
         DrainRequests();
@@ -149,7 +168,7 @@ protected:
     {
         TreeMenuCapture capture{window->projectTree, {}};
         Fl::add_timeout(0.02, TreeMenuCapture::Take, &capture);
-        window->projectTree->ShowModuleMenu(segment, module, 10, 10);
+        window->projectTree->moduleMenu(segment, module, 10, 10);   // as the main window wired the right click
         Fl::remove_timeout(TreeMenuCapture::Take, &capture);
         return capture.lines;
     }
@@ -440,18 +459,8 @@ TEST_F(ModuleMenus, AnOfflineIdChangeMovesTheRecordAndMarksTheTitle)
     AllModuleData& model = LiveModel();
     AddModule(kMenuModule, 11, 0);
     SetModuleName(model, kMenuSegment, kMenuModule, "Flur");
-    const auto pickId = [](int id) {
-        return [id](Fl_Window& dialog) {
-            for (int i = 0; i < dialog.children(); ++i)
-                if (auto* field = dynamic_cast<KIVIndexedInput*>(dialog.child(i))) {
-                    field->selectedValue = id;
-                    field->value(std::to_string(id).c_str());
-                }
-            Key(FL_Enter, "\r")(dialog);
-        };
-    };
     {
-        ModalRobot robot({pickId(30)});
+        ModalRobot robot({PickModuleId(30)});
         cb_changeModuleId(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
         EXPECT_TRUE(robot.Done());
     }
@@ -468,12 +477,34 @@ TEST_F(ModuleMenus, AnOfflineIdChangeMovesTheRecordAndMarksTheTitle)
 
     connectedInTest = true;
     {
-        ModalRobot robot({pickId(31)});
+        ModalRobot robot({PickModuleId(31)});
         cb_changeModuleId(nullptr, ModuleActionData(kMenuSegment, 30));
         EXPECT_TRUE(robot.Done());
     }
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{1, 5, 30, 3, 0}}));
     EXPECT_TRUE(model.ModuleExists(kMenuSegment, 30)) << "online the bus layer moves the record";
+}
+
+TEST_F(ModuleMenus, AnIdChangeStopsWhileAViewKeepsEditsItCouldNotStore)
+{
+    AllModuleData& model = LiveModel();
+    AddModule(kMenuModule, 11, 0);
+    RegisterFakeViews();
+    OpenAllocPoolGroup(kMenuSegment, kMenuModule, kKeyViewKind, 0, 0, window->moduleTabs, 0);
+    ASSERT_FALSE(ViewPool().empty());
+    auto* view = dynamic_cast<FakeView*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+    view->SetChanged(true);
+    view->plausible = false;   // the user's "save" is refused, so the view stays with its edits
+    ui_.answers = {0};
+    {
+        ModalRobot robot({PickModuleId(30)});
+        cb_changeModuleId(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(model.ModuleExists(kMenuSegment, kMenuModule)) << "the edits would go to a vacated address";
+    EXPECT_FALSE(model.ModuleExists(kMenuSegment, 30));
+    view->SetChanged(false);
 }
 
 TEST_F(ModuleMenus, ADoubleSerialIsSettledOnTheIdOfTheChosenLine)
