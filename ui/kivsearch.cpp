@@ -11,6 +11,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Select_Browser.H>
 #include <fmt/format.h>
 
 #include "common/datetimetext.h"
@@ -21,14 +22,18 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "database/moduleareas.h"
+#include "database/moduledata.h"
 #include "database/modelsearchexports.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/viewpool.h"
+#include "telegramtexts/nametables.h"
 #include "ui/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/searchpreseteditor.h"
@@ -60,11 +65,10 @@ constexpr std::size_t kHistoryLength = 5;
 constexpr int kMoreAreasFirstBit = 3;
 constexpr const char* kCriteriaHelpPage = "Suchergebnmisse.htm";
 
-// The kind choice in kind order; the four kinds whose codes are picked from lists are not offered yet.
+// The kind choice in kind order.
 constexpr std::array<int, kSearchKindCount> kKindTexts = {1822, 289, 271, 314, 301, 2355, 2350, 1940,
                                                           1942, 1939, 2063, 2351, 2352, 0,   2353, 2354};
-constexpr std::array<int, 4> kPickedCodeKinds = {SearchKind::kVariableSource, SearchKind::kHardwareType,
-                                                 SearchKind::kIPortDevice, SearchKind::kTPortDevice};
+constexpr int kNoCode = 255;
 // Area boxes by bit position: text and the column and row of the box (row 1 holds the more box at column 1).
 struct AreaBox {
     int text;
@@ -217,6 +221,75 @@ void OnMoreAreas(Fl_Widget* widget, void*)
 
 void OnElementType(Fl_Widget* widget, void*) { CriteriaWindowOf(widget)->ArrangeAreas(); }
 
+void OnCodeEntryClicked(Fl_Widget* widget, void* window)
+{
+    static_cast<SearchCriteriaWindow*>(window)->PickCode(*static_cast<KIVIndexedInput*>(widget));
+}
+
+struct UsedCode {
+    int code = 0;
+    int segment = 0;   // where it was found first, for names that depend on the module
+    int module = 0;
+};
+
+void NoteCode(std::vector<UsedCode>& codes, int code, int segment, int module)
+{
+    if (code != kNoCode && std::none_of(codes.begin(), codes.end(), [code](const UsedCode& c) { return c.code == code; }))
+        codes.push_back({code, segment, module});
+}
+
+// The codes of the kind over the modules of the segment (-1 all), under one hold of the model mutex.
+std::vector<UsedCode> CollectUsedCodes(int kind, int segment)
+{
+    AllModuleData& model = LiveModel();
+    std::vector<UsedCode> codes;
+    if (kind == SearchKind::kHardwareType) {
+        for (const std::uint8_t type : GetHardwareTypesInUse(model, segment))
+            NoteCode(codes, type, segment, 0);
+        return codes;
+    }
+    const auto lock = model.Lock();
+    std::array<std::uint8_t, 128> segments{};
+    const int segmentCount = segment >= 0 ? 1 : GetSegmentIds(model, 0, segments);
+    if (segment >= 0)
+        segments[0] = static_cast<std::uint8_t>(segment);
+    for (int k = 0; k < segmentCount; ++k) {
+        const int s = segments[static_cast<std::size_t>(k)];
+        std::array<std::uint8_t, 256> ids{};
+        const int moduleCount = GetModuleIds(model, s, 0, 0, ids);
+        for (int n = 0; n < moduleCount; ++n) {
+            const int m = ids[static_cast<std::size_t>(n)];
+            ModuleData* record = model.GetModuleUnlocked(s, m);
+            if (record == nullptr)
+                continue;
+            if (kind == SearchKind::kVariableSource) {
+                VariablesRecord variables{};
+                if (record->GetVariables(variables) > 0)
+                    for (const std::uint8_t source : variables.item6)
+                        NoteCode(codes, source, s, m);
+            } else if (kind == SearchKind::kIPortDevice) {
+                for (const auto& device : record->devices)
+                    NoteCode(codes, device != nullptr ? device->type : 0, s, m);
+            } else if (kind == SearchKind::kTPortDevice) {
+                PortRecord port{};
+                if (record->GetPortConfig(port))
+                    NoteCode(codes, port.portType, s, m);
+            }
+        }
+    }
+    return codes;
+}
+
+std::string UsedCodeName(int kind, const UsedCode& used)
+{
+    switch (kind) {
+    case SearchKind::kVariableSource: return GetSensorSourceName(used.segment, used.module, used.code);
+    case SearchKind::kHardwareType: return std::string(GetModuleTypeName(used.code, true));
+    case SearchKind::kIPortDevice: return GetPeripheryName(used.code, 0);
+    default: return GetDeviceCodeName(used.code);
+    }
+}
+
 }  // namespace
 
 SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
@@ -227,8 +300,7 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     kindChoice->copy_label(LangText(kKindLabelText).c_str());
     for (int kind = 0; kind < kSearchKindCount; ++kind) {
         const std::string label = kind == SearchKind::kDali ? std::string("DALI") : LangText(kKindTexts[kind]);
-        const bool picked = std::find(kPickedCodeKinds.begin(), kPickedCodeKinds.end(), kind) != kPickedCodeKinds.end();
-        kindChoice->add(label.c_str(), 0, nullptr, nullptr, picked ? FL_MENU_INACTIVE : 0);
+        kindChoice->add(label.c_str(), 0, nullptr, nullptr, 0);
     }
     kindChoice->value(0);
     kindChoice->callback(OnKindChosen);
@@ -265,6 +337,16 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     for (const int text : kOptionTexts)
         optionChoice->add(LangText(text).c_str());
     optionChoice->value(0);
+    const auto codeEntry = [this](int width) {
+        auto* entry = new KIVIndexedInput(100, 48, width, 20, "->");
+        entry->SetClickCallback(OnCodeEntryClicked, this);
+        entry->selectedValue = kNoCode;
+        return entry;
+    };
+    sourceEntry = codeEntry(250);
+    hardwareEntry = codeEntry(120);
+    iPortDeviceEntry = codeEntry(170);
+    portDeviceEntry = codeEntry(170);
     comparisonChoice = new KIVIndexChoice(20, 48, 50, 20);
     for (std::size_t k = 0; k < kComparisons.size(); ++k)
         comparisonChoice->AddItem(kComparisons[k], kComparisonLabels[k]);
@@ -423,7 +505,8 @@ void SearchCriteriaWindow::Arrange()
 {
     for (Fl_Widget* control : std::initializer_list<Fl_Widget*>{
              textEntry, historyChoice, keyTableChoice, keyChoice, segmentChoice, moduleChoice, elementTypeChoice,
-             elementChoice, groupChoice, optionChoice, comparisonChoice, wholeWordBox, matchCaseBox, hint})
+             elementChoice, groupChoice, optionChoice, comparisonChoice, wholeWordBox, matchCaseBox, hint,
+             sourceEntry, hardwareEntry, iPortDeviceEntry, portDeviceEntry})
         control->hide();
     const int segments = SegmentCount();
     if (segments <= 1) {
@@ -442,6 +525,8 @@ void SearchCriteriaWindow::Arrange()
     ShowSearchControlIf(keyTableChoice, kind == SearchKind::kKey);
     ShowSearchControlIf(keyChoice, kind == SearchKind::kKey);
     ShowSearchControlIf(optionChoice, kind == SearchKind::kStepMode);
+    if (KIVIndexedInput* entry = CodeEntry(kind))
+        entry->show();
     if (UsesTarget(kind) && kind != SearchKind::kMissingTarget) {
         ShowSearchControlIf(segmentChoice, several);
         moduleChoice->show();
@@ -527,6 +612,16 @@ bool SearchCriteriaWindow::BuildCriteria(SearchCriteria& record, std::string& de
         break;
     }
     case SearchKind::kStepMode: record.value = optionChoice->value(); break;
+    case SearchKind::kVariableSource:
+    case SearchKind::kHardwareType:
+    case SearchKind::kIPortDevice:
+    case SearchKind::kTPortDevice: {
+        const KIVIndexedInput& chosen = *CodeEntry(record.kind);
+        if (chosen.value() == nullptr || chosen.value()[0] == '\0')
+            return false;
+        record.value = chosen.selectedValue;
+        break;
+    }
     case SearchKind::kStatusReceiver:
         record.targetSegment = segmentChoice->GetSelectedValue();
         record.targetModule = moduleChoice->GetSelectedValue();
@@ -573,6 +668,12 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
         return fmt::format("{} {} {} {}", LangText(kSegmentText), ChosenText(*segmentChoice), LangText(kCriteriaGroupText),
                            ChosenText(*groupChoice));
     case SearchKind::kStepMode: return fmt::format("{}: {}", LangText(2063), ChosenText(*optionChoice));
+    case SearchKind::kVariableSource:
+    case SearchKind::kHardwareType:
+    case SearchKind::kIPortDevice:
+    case SearchKind::kTPortDevice:
+        return fmt::format("{} {}", LangText(kKindTexts[static_cast<std::size_t>(record.kind)]),
+                           CodeEntry(record.kind)->value());
     case SearchKind::kDali: return "DALI";
     case SearchKind::kStatusReceiver:
         return fmt::format("{} {} {} {} : {}", LangText(kSegmentText), ChosenText(*segmentChoice),
@@ -580,6 +681,31 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
     case SearchKind::kMissingTarget: return LangText(2354);
     default: return entry;
     }
+}
+
+KIVIndexedInput* SearchCriteriaWindow::CodeEntry(int kind) const
+{
+    switch (kind) {
+    case SearchKind::kVariableSource: return sourceEntry;
+    case SearchKind::kHardwareType: return hardwareEntry;
+    case SearchKind::kIPortDevice: return iPortDeviceEntry;
+    case SearchKind::kTPortDevice: return portDeviceEntry;
+    default: return nullptr;
+    }
+}
+
+void SearchCriteriaWindow::PickCode(KIVIndexedInput& entry)
+{
+    const int kind = kindChoice->value();
+    KIVSelector& selector = Selector();
+    selector.browser->clear();
+    selector.values.clear();
+    for (const UsedCode& used : CollectUsedCodes(kind, segmentFilter->visible() ? segmentFilter->GetSelectedValue() : -1))
+        selector.AddItem(used.code, UsedCodeName(kind, used).c_str());
+    selector.Open(&entry, nullptr, -1, nullptr);
+    while (selector.shown())
+        Fl::wait(0.05);
+    redraw();
 }
 
 void SearchCriteriaWindow::RememberText(const std::string& text)

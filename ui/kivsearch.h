@@ -14,6 +14,7 @@ class Fl_Button;
 class Fl_Check_Button;
 class KIVChoice;
 class KIVIndexChoice;
+class KIVIndexedInput;
 class KIVInput;
 class KIVLabel;
 class KIV_Button_shortcut;
@@ -36,6 +37,10 @@ public:
     void RunSearch();
     // Appends the form as a preset and opens the presets dialog on it.
     void SaveAsPreset();
+    // The pick list of the codes the entry's kind takes, over the modules the segment filter admits.
+    void PickCode(KIVIndexedInput& entry);
+    // The entry of a kind whose code is picked; null for the other kinds.
+    KIVIndexedInput* CodeEntry(int kind) const;
     // The text first in the history, the oldest dropped beyond five.
     void RememberText(const std::string& text);
 
@@ -50,6 +55,11 @@ public:
     KIVIndexChoice* elementChoice = nullptr;
     KIVIndexChoice* groupChoice = nullptr;
     KIVChoice* optionChoice = nullptr;
+    // The entries of the kinds whose code is picked from the codes the project uses.
+    KIVIndexedInput* sourceEntry = nullptr;
+    KIVIndexedInput* hardwareEntry = nullptr;
+    KIVIndexedInput* iPortDeviceEntry = nullptr;
+    KIVIndexedInput* portDeviceEntry = nullptr;
     KIVIndexChoice* comparisonChoice = nullptr;
     Fl_Check_Button* wholeWordBox = nullptr;
     Fl_Check_Button* matchCaseBox = nullptr;

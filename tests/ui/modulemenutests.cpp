@@ -12,6 +12,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
 
@@ -36,6 +37,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivselector.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
@@ -807,4 +809,64 @@ TEST_F(ModuleSearchForm, ASearchFillsTheChosenPageAndHidesTheForm)
     // The hits reach the page through the program's seam, which this test records.
     ASSERT_FALSE(ui_.searchLines[1].empty());
     EXPECT_EQ(ui_.searchLines[1][0].rfind("Mod: 20\t", 0), 0u) << "no segment in a single-segment project";
+}
+
+namespace {
+
+// What the open pick list offered, then the line of `pick` chosen as a click would.
+struct CodePick {
+    int pick = 0;
+    std::vector<int> offered;
+    static void Run(void* self)
+    {
+        auto* step = static_cast<CodePick*>(self);
+        KIVSelector& selector = Selector();
+        if (!selector.shown()) {
+            Fl::repeat_timeout(0.02, Run, self);
+            return;
+        }
+        for (int line = 1; line <= selector.browser->size(); ++line) {
+            step->offered.push_back(selector.values[static_cast<std::size_t>(line - 1)]);
+            if (step->offered.back() == step->pick)
+                selector.browser->value(line);
+        }
+        KIVSelector::Choose(selector.browser, nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(ModuleSearchForm, CodeKindsOfferTheCodesTheProjectUses)
+{
+    AllModuleData& model = LiveModel();
+    AddModule(kMenuModule, 11, kOnBus);
+    AddModule(21, 20, kOnBus);
+    SetIPortDevice(model, kMenuSegment, 21, 2, DeviceTypeOfKind(DeviceKind::Flash));
+    SearchCriteriaWindow& form = OpenForm();
+    SearchCriteria record;
+    std::string description;
+    struct Case {
+        int kind;
+        int pick;
+        std::vector<int> offered;
+    };
+    const Case cases[] = {
+        {SearchKind::kHardwareType, 20, {11, 20}},
+        {SearchKind::kIPortDevice, DeviceTypeOfKind(DeviceKind::Flash), {0, DeviceTypeOfKind(DeviceKind::Flash)}},
+    };
+    for (const Case& c : cases) {
+        ChooseKind(form, c.kind);
+        KIVIndexedInput* entry = form.CodeEntry(c.kind);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->visible());
+        EXPECT_FALSE(form.BuildCriteria(record, description)) << "nothing picked yet";
+        CodePick step{c.pick, {}};
+        Fl::add_timeout(0.02, CodePick::Run, &step);
+        form.PickCode(*entry);
+        Fl::remove_timeout(CodePick::Run, &step);
+        std::sort(step.offered.begin(), step.offered.end());
+        EXPECT_EQ(step.offered, c.offered) << c.kind;
+        ASSERT_TRUE(form.BuildCriteria(record, description)) << c.kind;
+        EXPECT_EQ(record.value, c.pick);
+    }
 }
