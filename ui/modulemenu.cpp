@@ -76,6 +76,18 @@ constexpr std::array<int, 5> kWithoutStatusTypes = {12, 16, 33, 34, 212};
 
 void IgnoreModuleMenuChoice(Fl_Widget*, void*) {}
 
+// The check drops the modules that carry the selected component's serial; from a module row
+// that serial is the module's own, not the one a component row chose last.
+void VerifyModuleDoubleId(Fl_Widget* widget, void* data)
+{
+    const ModuleAction action = ReadModuleAction(data);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), action.segment, action.module);
+    if (!identity.has_value())
+        return;
+    std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
+    cb_verifyDoubleId(widget, data);
+}
+
 template <std::size_t N>
 bool TypeIn(const std::array<int, N>& types, int type)
 {
@@ -228,7 +240,7 @@ HeaderChoices ChooseHeaderLines(const ModuleMenuState& state)
     HeaderChoices choices;
     if (state.Has(ModuleFlag::kOtherComponentAnswered)) {
         choices.labels[0] = LangText(kDoubleIdText);
-        choices.actions[0] = cb_verifyDoubleId;
+        choices.actions[0] = VerifyModuleDoubleId;
         choices.data[0] = ModuleActionData(state.segment, state.module);
     } else if (state.Has(ModuleFlag::kDoubleIdUnsettled)) {
         ChooseDoubleSerialLines(state, choices);

@@ -328,9 +328,15 @@ TEST_F(ModuleMenus, HeaderLinesOfferWhatTheStateCallsFor)
     EXPECT_EQ(lines[kHeaderRow].sub[0].label, "T1520");
     EXPECT_EQ(lines[kHeaderRow].sub[0].action, cb_iPortRead);
 
+    // A double id is checked with the module's own serial, not that of the component row chosen last.
     lines = MenuOf(11, kOnBus | ModuleFlag::kOtherComponentAnswered, true);
     ASSERT_EQ(lines[kHeaderRow].sub.size(), 1u);
-    EXPECT_EQ(lines[kHeaderRow].sub[0].action, cb_verifyDoubleId);
+    EXPECT_EQ(lines[kHeaderRow].sub[0].label, "T1514");
+    SelectedComponentSerial() = {9, 9, 9, 9, 9};
+    lines[kHeaderRow].sub[0].Choose();
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), kMenuSegment, kMenuModule);
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_TRUE(std::equal(SelectedComponentSerial().begin(), SelectedComponentSerial().end(), identity->serial.begin()));
 
     // A double serial found under no other id: one line that does nothing.
     lines = MenuOf(11, kOnBus | ModuleFlag::kDoubleIdUnsettled, true);
