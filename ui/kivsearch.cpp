@@ -399,10 +399,11 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     auto* close = new Fl_Button(410, 312, 70, 20, "ESC");
     close->shortcut(FL_Escape);
     close->callback(OnClose);
+    // Without size, yet shown: a hidden button would not take its shortcut.
     auto* help = new Fl_Button(0, 0, 0, 0);
+    help->box(FL_NO_BOX);
     help->shortcut(FL_F + 1);
     help->callback(OnHelp);
-    help->hide();
     end();
     Arrange();
 }

@@ -58,6 +58,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor.h"
 #include "ui/componentmenu.h"
+#include "ui/helpcommand.h"
 #include "ui/iportactions.h"
 #include "ui/kivsearch.h"
 #include "ui/mainwindow.h"
@@ -875,4 +876,20 @@ TEST_F(ModuleSearchForm, CodeKindsOfferTheCodesTheProjectUses)
         ASSERT_TRUE(form.BuildCriteria(record, description)) << c.kind;
         EXPECT_EQ(record.value, c.pick);
     }
+}
+
+TEST_F(ModuleSearchForm, F1OpensTheSearchHelpAndEscapeHidesTheForm)
+{
+    AddModule(kMenuModule, 11, kOnBus);
+    SearchCriteriaWindow& form = OpenForm();
+    std::string opened;
+    SetHelpOpener([&](const std::string& path) { opened = path; });
+    Key(FL_F + 1)(form);
+    SetHelpOpener(nullptr);
+    EXPECT_TRUE(opened.ends_with("/Suchergebnmisse.htm")) << opened;
+    form.textEntry->value("kept");
+    Key(FL_Escape, "\x1b")(form);
+    EXPECT_FALSE(form.shown());
+    window->searchPanel->show();
+    EXPECT_STREQ(form.textEntry->value(), "kept") << "a later show keeps the entries";
 }
