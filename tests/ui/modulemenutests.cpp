@@ -893,3 +893,21 @@ TEST_F(ModuleSearchForm, F1OpensTheSearchHelpAndEscapeHidesTheForm)
     window->searchPanel->show();
     EXPECT_STREQ(form.textEntry->value(), "kept") << "a later show keeps the entries";
 }
+
+TEST_F(ModuleSearchForm, SavingAsPresetNamesItWithoutTheAddressAndKeepsIt)
+{
+    Settings().searchPresets.clear();
+    AddModule(kMenuModule, 11, kOnBus);
+    SearchCriteriaWindow& form = OpenForm();
+    ChooseKind(form, SearchKind::kCommand);
+    form.moduleChoice->SelectValue(kMenuModule);
+    {
+        // The rename dialog opens on the new preset; the presets dialog is then left unaccepted.
+        ModalRobot robot({Key(FL_Enter, "\r"), Key(FL_Escape, "\x1b")});
+        form.SaveAsPreset();
+        EXPECT_TRUE(robot.Done());
+    }
+    ASSERT_EQ(Settings().searchPresets.size(), 1u) << "the new preset stays whatever the dialog's outcome";
+    EXPECT_STREQ(Settings().searchPresets[0].name, "T271 T433");
+    EXPECT_EQ(Settings().searchPresets[0].criteria.targetModule, kMenuModule);
+}
