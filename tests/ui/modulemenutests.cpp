@@ -577,6 +577,10 @@ TEST_F(ModuleMenus, AStatusWindowIsMadeOncePerModuleAndKind)
     ASSERT_EQ(tools.registry.size(), 2u);
     EXPECT_EQ(tools.registry[0].second, 1);
     EXPECT_EQ(tools.registry[1].second, 60);
+
+    // The command entry opens the editor sending from the program to the module, own segment as 0.
+    cb_command(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
+    EXPECT_EQ(tools.editorCalls, std::vector<std::string>{"0 20 0 20 0 T1772 129"});
 }
 
 TEST_F(ModuleMenus, FiltersAddBothDirectionsAndHighlightsTakeTheColoursInTurn)
