@@ -229,6 +229,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1527, " %s %d"}, // the read-or-send question: address text and id
     {1531, " %d %d"}, // changed module data: segment and id
     {1532, " %d %d"},
+    {1569, " %d %s"}, // a line of a double serial number: module id and serial number
     {1574, " %d"},    // the step dialog's caption: the steps of the listed modules
     {1647, " %s"}, // the USB online tooltip: the coupler
     {1648, " %s"}, // the LAN online tooltip: profile or user@host
@@ -236,6 +237,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1714, " %d %d"},           // connection time below an hour: minutes and seconds
     {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
     {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {1735, " %s %d"}, // the question before writing a module's changes: segment prefix, module id
+    {1739, " %s %d"}, // the question before programming a whole module: segment prefix, module id
     {1789, " %s"},    // the firmware check's result page: the date the modules are older than
     {1804, " %d"},    // a display element's title: its line
     {1805, " %d"},    // a display element's title: its column

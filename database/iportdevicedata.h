@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kDiffersFromDevice = 0x40000;
 inline constexpr std::uint32_t kRereadAfterError = 0x80000;
 inline constexpr std::uint32_t kWaitingForDevice = 0x100000;
 inline constexpr std::uint32_t kAnswerSeen = 0x200000;
+// Any of the low 24 bits: the slot's device is in use.
+inline constexpr std::uint32_t kInUse = 0xFFFFFF;
 }  // namespace DeviceState
 
 // Which fields the device's records have (settingsBits).

@@ -18,6 +18,8 @@ inline constexpr std::uint8_t kSetThresholdLater = 0x2C; // the threshold modes 
 inline constexpr std::uint8_t kDynamicGroup = 0x64;      // a module joins or leaves a group
 inline constexpr std::uint8_t kSelectKeyTable = 0x6D;    // switches a module's key table
 inline constexpr std::uint8_t kVariableValue = 0x40;     // first of the variable commands 0x40..0x4B
+// With the data 00 03 a harmless request any module acknowledges: asks whether it is on the bus.
+inline constexpr std::uint8_t kPing = 0x40;
 // The last broadcast value; to one module it asks for a gateway coupler's bytes.
 inline constexpr std::uint8_t kCouplerBytes = 0x57;
 inline constexpr std::uint8_t kStatusControl = 0x6E;     // status control, and the I-Port device answers

@@ -90,10 +90,15 @@ void CommandTool(const char* selectedTreeLabel)
     CommandTargetBytes target{};
     if (!ChooseTarget(selectedTreeLabel, 1771, 0, target))
         return;
+    OpenFreeCommandEditor(target[1], target[2], target[0]);
+}
+
+void OpenFreeCommandEditor(int segment, int module, int group)
+{
     // The editor sends the edited command from the program itself; its output is not needed.
     CommandRecord output{};
-    (void)toolWindows->ShowCommandEditor(target[1], target[2], target[1], target[2], target[0], LangText(1772),
-                                         kCommandEditorFlags, output, nullptr);
+    (void)toolWindows->ShowCommandEditor(segment, module, segment, module, group, LangText(1772), kCommandEditorFlags,
+                                         output, nullptr);
 }
 
 void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWindow)
@@ -107,12 +112,19 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
         return;
     const int segment = target[1] == 0 || target[1] == OwnSegmentId() ? 0 : target[1];
     const int module = target[2];
+    const std::string title = fmt::format("{}{}M{}", LangText(kind == kStatusWindowKind ? 1719 : 1720),
+                                          FormatSegmentPrefix(segment, false, 0, false), module);
+    ShowModuleStatusWindow(kind, segment, module, title, mainWindow);
+}
+
+void ShowModuleStatusWindow(int kind, int segment, int module, std::string title, const Fl_Window* mainWindow)
+{
+    if (kind != kStatusWindowKind && kind != kAnalogStatusWindowKind)
+        return;
     if (UpdateIntervalWindow* open = toolWindows->FindWindow(segment, module, kind)) {
         open->Show();
         return;
     }
-    std::string title = fmt::format("{}{}M{}", LangText(kind == kStatusWindowKind ? 1719 : 1720),
-                                    FormatSegmentPrefix(segment, false, 0, false), module);
     CutUtf8(title, kTitleMax);
     const ToolWindowPlace place = ToolWindowPosition(mainWindow);
     UpdateIntervalWindow* window = toolWindows->MakeStatusWindow(kind, segment, module, title, place.x, place.y);

@@ -1,6 +1,8 @@
 // bustools.h — the bus tools of the main window: send one command, module status, analog status, bus diagnosis, the 50/200-step check.
 #pragma once
 
+#include <string>
+
 #include "ui/toolwindows.h"
 
 class Fl_Window;
@@ -19,8 +21,13 @@ ToolWindowPlace ToolWindowPosition(const Fl_Window* mainWindow);
 
 // F5: the command editor on the chosen module or group, sending from the program. Online only.
 void CommandTool(const char* selectedTreeLabel);
+// The command editor sending from the program to the module (segment 0: the own segment) or group.
+void OpenFreeCommandEditor(int segment, int module, int group);
 // F6 (kind 0) and F7 (kind 1): the module's status window; one per module and kind. Online only.
 void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWindow);
+// The status window of the kind for the module (segment 0: the own segment), brought to the front
+// when one is open already; a new one is titled `title` (cut to fit) and registered for updates.
+void ShowModuleStatusWindow(int kind, int segment, int module, std::string title, const Fl_Window* mainWindow);
 // F9: the diagnosis window, made once; registered for updates only while connected.
 void DiagnosticTool(const Fl_Window* mainWindow);
 // The survey of every module's dimming steps. Online only; never blocks.

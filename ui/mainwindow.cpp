@@ -32,11 +32,13 @@
 #include "ui/componentmenu.h"
 #include "ui/desktopscreens.h"
 #include "ui/filechooser.h"
+#include "ui/kivsearch.h"
 #include "ui/linepreview.h"
 #include "ui/mainexit.h"
 #include "ui/messages.h"
 #include "ui/projecttree.h"
 #include "ui/projecttreeheader.h"
+#include "ui/searchpreseteditor.h"
 #include "ui/searchresults.h"
 #include "ui/sendrequeststart.h"
 
@@ -148,6 +150,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
 
     UpdateLastProjectsMenu();
     InitSearchPresets();
+    SetSearchPanelOpener(OpenMainSearchPanel);
     SetDialogMainWindow(this);
     SetPopupMenuCloser(CloseMainPopupMenus);
     SetModuleArea(moduleTabs);
@@ -195,6 +198,9 @@ void MainWindow::BuildBody(int w, int h)
     };
     projectTree->segmentMenu = [tree = projectTree](int segment, int, int x, int y) {
         tree->ShowSegmentMenu(segment, x, y);
+    };
+    projectTree->moduleMenu = [tree = projectTree](int segment, int module, int x, int y) {
+        tree->ShowModuleMenu(segment, module, x, y);
     };
     projectTree->componentClicked = [](int segment, int module) {
         cb_changeUnprogID(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + module)));

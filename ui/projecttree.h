@@ -94,6 +94,8 @@ public:
     // The menus of a component row (the component with the selected serial) and of a segment row.
     void ShowUnprogrammedMenu(int segment, int id, int x, int y);
     void ShowSegmentMenu(int segment, int x, int y);
+    // The menu of a module row: every action on the one module; none for a module without identity.
+    void ShowModuleMenu(int segment, int module, int x, int y);
     // Hides the preview, keeps the menu as the open one while it pops up at (x, y), then runs the
     // chosen entry's action with the tree as widget.
     void PopUpRowMenu(Fl_Menu_Item* items, int x, int y);

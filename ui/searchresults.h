@@ -49,10 +49,24 @@ public:
     std::function<void(bool)> visibleMark;   // sets the menu's check mark for the results
 };
 
-// The module search panel; for now its result pages.
+class SearchCriteriaWindow;
+struct SearchCriteria;
+
+// The module search panel: its result pages, and the criteria window it opens in place of showing itself.
 class KIVSearch : public Fl_Group {
 public:
     KIVSearch(int x, int y, int w, int h);
+    ~KIVSearch() override;
+
+    // Makes the criteria window on first use, places it at the module area's top right, refills
+    // its segment lists and shows it.
+    void show() override;
+    // Hides the criteria window.
+    void hide() override;
+    // The form as a record and its description; false when it makes no valid search.
+    bool BuildCriteria(SearchCriteria& record, std::string& description);
+    // Loads the record into the form; call show() first.
+    void SetCriteria(const SearchCriteria& record);
 
     // Prepares the page; the firmware check and a search bring it to the front, the tick does not.
     void PreparePage(int page, const std::string& description, bool toFront);
@@ -62,6 +76,7 @@ public:
 
     SearchResultTabs* tabs = nullptr;
     std::array<KIVSearchResult*, 2> pages{};
+    SearchCriteriaWindow* criteria = nullptr;   // made on the first show
 };
 
 // Opens the view a result line stands for: line n (from 1) of the page in front.

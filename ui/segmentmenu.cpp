@@ -81,12 +81,6 @@ void PostSegmentRequest(SendRequestKind kind, int segment, int module, int param
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(param1), 0});
 }
 
-bool SessionStarting()
-{
-    const std::shared_ptr<SessionBase> session = CurrentSession();
-    return session != nullptr && session->GetState() <= SessionState::kModuleBroadcast;
-}
-
 bool SegmentHasSuspects(AllModuleData& model, int segment)
 {
     return CountUnprogComponents(model, segment) > 0 ||
@@ -146,6 +140,12 @@ void QueueInterfaceIdTelegrams(const ModuleIdentity& identity, int newId)
 }
 
 }  // namespace
+
+bool SessionStarting()
+{
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    return session != nullptr && session->GetState() <= SessionState::kModuleBroadcast;
+}
 
 void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
 {

@@ -3,6 +3,9 @@
 
 class Fl_Widget;
 
+// A bus session exists and is still starting: connecting or scanning for segments and modules.
+bool SessionStarting();
+
 // Action data: the segment id (program all: -1; dBase export: segment × 256 + module, 255 all).
 void cb_readSegment(Fl_Widget* widget, void* data);
 void cb_programSegment(Fl_Widget* widget, void* data);

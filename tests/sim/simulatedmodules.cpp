@@ -133,7 +133,8 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
         return {};
     const int length = GetTelegramLength(request);
     const bool login = b[5] == 0x7F || (b[5] == Command::kParameter && length != 8);
-    if (login) {
+    const bool ping = b[5] == Command::kPing && length == 8 && b[6] == 0x00 && b[7] == 0x03;
+    if (login || ping) {
         Telegram ack;
         FillTelegramHeader(ack, FrameSender{static_cast<std::uint8_t>(module->id), 0}, 0, ownBusId_, 0, false, kLengthBits6);
         ack.bytes[3] = module->segmentByte;

@@ -43,7 +43,8 @@ struct SimulatedModule {
 // gives the answers the addressed modules send, in normal bit order and without checksum.
 // Besides the requests to one module, the segment couplers answer the segment broadcast, and
 // every module of a segment answers the identity and text requests to all modules (group 3)
-// of its segment, as the bus scans send them.
+// of its segment, as the bus scans send them. A module acknowledges a login and the ping
+// (command 0x40 with the data 00 03) with a bare acknowledgement.
 class SimulatedModules {
 public:
     explicit SimulatedModules(std::uint8_t ownBusId) : ownBusId_(ownBusId) {}

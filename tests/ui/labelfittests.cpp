@@ -199,6 +199,22 @@ TEST_P(LabelFit, DialogsOnTheWay)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
+// The search form, opened through the menu, with the controls of every search kind in turn.
+TEST_P(LabelFit, SearchCriteriaWindow)
+{
+    PickMenu(1592);
+    Pump(0.01);
+    SearchCriteriaWindow* form = window_->searchPanel->criteria;
+    ASSERT_NE(form, nullptr);
+    for (int kind = 0; kind < kSearchKindCount; ++kind) {
+        form->kindChoice->value(kind);
+        form->kindChoice->do_callback();
+        Record("search kind " + std::to_string(kind), LabelOverflows(*form));
+    }
+    form->hide();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
 // A module view in the main window's module area, as a click opens it.
 TEST_P(LabelFit, KeyView)
 {

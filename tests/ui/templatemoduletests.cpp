@@ -43,6 +43,7 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/onlinemainwindow.h"
+#include "tests/ui/treemenucapture.h"
 #include "tests/ui/uievents.h"
 #include "ui/componentmenu.h"
 #include "ui/componentmodules.h"
@@ -452,35 +453,18 @@ TEST_F(TemplateModules, OfflineATemplateOnASegmentPlansAComponentOnlineAModuleRe
 
 namespace {
 
-// Reads the states of the open popup's entries from the tree, then closes the popup with Escape.
-struct MenuSnapshot {
-    ProjectTree* tree = nullptr;
-    std::vector<int> flags;
-    static void Take(void* self)
-    {
-        auto* snapshot = static_cast<MenuSnapshot*>(self);
-        if (snapshot->tree->openMenu == nullptr) {
-            Fl::repeat_timeout(0.02, Take, self);
-            return;
-        }
-        for (const Fl_Menu_Item* item = snapshot->tree->openMenu; item->label() != nullptr; ++item)
-            snapshot->flags.push_back(item->flags);
-        Fl::e_keysym = FL_Escape;
-        Fl::e_text = const_cast<char*>("\x1b");
-        Fl::e_length = 1;
-        Fl::handle(FL_KEYBOARD, Fl::first_window());
-    }
-};
-
 class TreeMenus : public TemplateModules {
 protected:
     std::vector<int> SegmentMenuFlags(int segment)
     {
-        MenuSnapshot snapshot{window->projectTree, {}};
-        Fl::add_timeout(0.02, MenuSnapshot::Take, &snapshot);
+        TreeMenuCapture capture{window->projectTree, {}};
+        Fl::add_timeout(0.02, TreeMenuCapture::Take, &capture);
         window->projectTree->ShowSegmentMenu(segment, 10, 10);
-        Fl::remove_timeout(MenuSnapshot::Take, &snapshot);
-        return snapshot.flags;
+        Fl::remove_timeout(TreeMenuCapture::Take, &capture);
+        std::vector<int> flags;
+        for (const TreeMenuLine& line : capture.lines)
+            flags.push_back(line.flags);
+        return flags;
     }
     static bool Active(int flags) { return (flags & (FL_MENU_INACTIVE | FL_MENU_INVISIBLE)) == 0; }
     void GoOnline() { SetModelQueries({[] { return true; }, nullptr}); }
