@@ -4,8 +4,8 @@
 
 #include <array>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +15,11 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
-#include "common/languagetext.h"
 #include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
 #include "database/kivprojects.h"
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
@@ -31,18 +31,17 @@
 #include "telegramtexts/moduleidentity.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/ui/labelfit.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/bustimedialog.h"
 #include "ui/commandtarget.h"
-#include "ui/couplerrecordingdialog.h"
-#include "tests/support/sessionsupport.h"
-#include "common/mailboxes.h"
 #include "ui/connectdialog.h"
+#include "ui/couplerrecordingdialog.h"
 #include "ui/filechooser.h"
-#include "ui/moduleiportdevice.h"
+#include "ui/kivsearch.h"
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
@@ -52,6 +51,7 @@
 #include "ui/moduleoutputs.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/searchpreseteditor.h"
+#include "ui/searchresults.h"
 #include "ui/startdialog.h"
 
 namespace {
