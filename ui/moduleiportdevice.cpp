@@ -28,6 +28,7 @@
 #include "ui/messageboxes.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/moduleiport.h"
+#include "ui/wkxbeditor.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
     typeField->SetClickCallback(cb_deviceTypeClicked, nullptr);
     stateField = new KIVOutput(270, 16, 120, 20);
     stateField->textcolor(FL_BLACK);
-    pageChoice = new KIVIndexChoice(10, 48, 120, 20);
+    pageChoice = new KIVIndexChoice(10, 48, 140, 20);
     pageChoice->callback(cb_devicePageChosen);
     binarySensorButton = new Fl_Button(660, 45, 120, 20);
     binarySensorButton->copy_label(LangText(kBinarySensorText).c_str());
@@ -205,6 +206,7 @@ void ModuleIPortDevice::BuildPages(int type, int mode)
                 .substr(0, kDeviceTitleMax);
     ReadTraits(type);
     ReadRecords(mode);
+    BuildDisplayEditor(IsDisplayKeyPanel(type), mode);
     loaded_.fill(false);
     const int remembered = pageChoice->value();
     pageChoice->clear();
@@ -363,6 +365,8 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
             model.SetIPortDeviceExtSettings(targetSegment, targetModule, type, extSettings);
         closeDeviceViews = !toClipboard && differs && ClosesDeviceViewsOnChange(type_);
     }
+    if (display && displayEditor != nullptr)
+        displayEditor->StoreToDevice(toClipboard);
     if ((flags & SettingsBit::kExtendedBlock) != 0) {
         IPortExtendedBlockRecord held;
         if (toClipboard || !model.GetIPortDeviceExtendedBlock(targetSegment, targetModule, type, false, held) ||

@@ -17,6 +17,7 @@ class KIVIndexedInput;
 class KIVInput;
 class KIVLabel;
 class KIVOutput;
+class WKxBEditor;
 
 // Page values of the page choice; each stands for one page group.
 enum IPortDevicePage : int {
@@ -126,6 +127,9 @@ public:
     // Fills the pick list with the device types; false (nothing filled) while online.
     bool FillDeviceTypeList();
 
+    // Display page of the display key panels: built once for the device type, loaded in the mode.
+    void BuildDisplayEditor(bool present, int mode);
+
     // General settings page.
     void BuildGeneralSettings(bool withWidgets);
     void ShowGeneralSettings(bool on);
@@ -170,6 +174,7 @@ public:
     GeneralSettingsWidgets general;
     std::array<ChannelRowWidgets, kIPortChannels> channelRows{};
     ModesWidgets modes;
+    WKxBEditor* displayEditor = nullptr;
 
     IPortSettingsRecord settings{};
     IPortExtSettingsRecord extSettings{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
@@ -19,6 +20,7 @@
 #include "common/langformat.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
@@ -40,10 +42,12 @@
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
 #include "ui/moduledialogs.h"
+#include "ui/moduleiportdevice.h"
 #include "ui/modulekey.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/searchpreseteditor.h"
 #include "ui/startdialog.h"
+#include "ui/wkxbeditor.h"
 
 namespace {
 
@@ -195,6 +199,29 @@ TEST_P(LabelFit, KeyView)
     OpenAllocPoolGroup(5, 20, kKeyViewKind, 0, 0, nullptr, 0);
     Pump(0.01);
     Record("key view", LabelOverflows(*window_));
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The display page of a display key panel's device view, with its command panel shown. The
+// elements' own panels lie in the element area and are left out here.
+TEST_P(LabelFit, DisplayPageOfTheDeviceView)
+{
+    AddKnownModule(LiveModel(), 5, 21, 1, 0x160901);
+    SetIPortDevice(LiveModel(), 5, 21, 0, 76);
+    OpenAllocPoolGroup(5, 21, kIPortDeviceViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    WKxBEditor* editor = nullptr;
+    for (const auto& entry : ViewPool()) {
+        if (auto* device = dynamic_cast<ModuleIPortDevice*>(entry.view); device && device->displayEditor)
+            editor = device->displayEditor;
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->elementArea->hide();
+    Record("display page", LabelOverflows(*window_));
+    editor->settings.commandButton->do_callback();
+    Pump(0.01);
+    Record("display command", LabelOverflows(*window_));
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
 }
