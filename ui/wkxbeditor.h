@@ -117,7 +117,7 @@ private:
     void OfferIconsForVersion(std::uint8_t version, std::uint8_t subVersion);
     void LoadSettings(const IPortSettingsRecord& general, const IPortExtSettingsRecord& ext);
     void LoadCommand(const IPortExtSettingsRecord& ext);
-    void LoadTextRows(int sourceSegment, int sourceModule, bool defaults);
+    void LoadTextRows(int sourceSegment, int sourceModule, bool defaults, bool pending);
     void StoreCommand(IPortExtSettingsRecord& ext) const;
     void StoreSettings(int segment, int module, bool toClipboard);
     void StoreTextRows(int segment, int module, bool toClipboard);

@@ -84,6 +84,8 @@ void WKxBEditor::LoadFromDevice(bool useDefaults, int mode)
     std::uint8_t subVersion = 0;
     GetIPortDeviceVersion(model, view->segment, view->module, deviceType, version, subVersion);
     OfferIconsForVersion(version, subVersion);
+    // What a paste or the defaults bring is not in the device yet: the store is to write it.
+    const bool pending = defaults || mode == kViewLoadClipboard || mode == kViewLoadDefaults;
     IPortExtSettingsRecord ext;
     if (model.GetIPortDeviceExtSettings(sourceSegment, sourceModule, deviceType, defaults, ext)) {
         LoadCommand(ext);
@@ -113,17 +115,15 @@ void WKxBEditor::LoadFromDevice(bool useDefaults, int mode)
         if (!model.GetIPortDevicePanelEntry(sourceSegment, sourceModule, deviceType, i, defaults, entry))
             continue;
         Element(i)->LoadPanelEntry(entry);
-        if (!defaults)
-            Element(i)->modified = false;
+        Element(i)->modified = pending;
     }
-    LoadTextRows(sourceSegment, sourceModule, defaults);
+    LoadTextRows(sourceSegment, sourceModule, defaults, pending);
     WKxBEditorObj& gauge = *Element(kDisplayGaugeElement);
     IPortExtraRecord extra;
     if (model.GetIPortDeviceExtraRecord(sourceSegment, sourceModule, deviceType, defaults, extra)) {
         gauge.activate();
         gauge.LoadGauge(extra);
-        if (!defaults)
-            gauge.modified = false;
+        gauge.modified = pending;
     } else {
         gauge.deactivate();
     }
@@ -133,8 +133,7 @@ void WKxBEditor::LoadFromDevice(bool useDefaults, int mode)
             continue;
         WKxBEditorObj& element = *Element(kFirstDisplayKey + k);
         element.LoadKey(key);
-        if (!defaults)
-            element.modified = false;
+        element.modified = pending;
     }
     view->SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
@@ -155,7 +154,7 @@ void WKxBEditor::LoadSettings(const IPortSettingsRecord& general, const IPortExt
         settings.separators->value(separator);
 }
 
-void WKxBEditor::LoadTextRows(int sourceSegment, int sourceModule, bool defaults)
+void WKxBEditor::LoadTextRows(int sourceSegment, int sourceModule, bool defaults, bool pending)
 {
     AllModuleData& model = LiveModel();
     for (int r = 0; r < kDisplayTextRows; ++r) {
@@ -163,18 +162,17 @@ void WKxBEditor::LoadTextRows(int sourceSegment, int sourceModule, bool defaults
         if (!model.GetIPortDevicePage(sourceSegment, sourceModule, deviceType, r, defaults, page))
             continue;
         WKxBEditorObj& row = *pageRows[static_cast<std::size_t>(r)];
-        row.modified = false;
         ReorderRightToLeftLines(page, false);
         row.LoadPage(page, -1);
         ApplyLargeTextRule(row);
+        row.modified = pending;
         row.redraw();
         if (r != kDisplayTextRows - 1)
             continue;
         for (int s = 0; s < kDisplaySplitFields; ++s) {
             WKxBEditorObj& field = *Element(kFirstDisplaySplitField + s);
             field.LoadPage(page, s);
-            if (!defaults)
-                field.modified = false;
+            field.modified = pending;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -25,6 +26,7 @@
 #include "kivelements/colorchooser.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/displayimages.h"
+#include "kivelements/imageselector.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
@@ -524,6 +526,59 @@ TEST_F(DisplayEditor, ADisplayTemplateCarriesTheConfigurationToTheOtherPanelType
     EXPECT_EQ(Page(kSquarePanel, 2, kOtherPanelModule).bytes, before.bytes);
 }
 
+TEST_F(DisplayEditor, CopyAndPasteCarryTheDisplayWithItsRightToLeftLinesToAnotherPanel)
+{
+    WKxBEditor* editor = Open(kTallPanel);
+    ASSERT_NE(editor, nullptr);
+    ModuleIPortDevice* source = view;
+    std::string onDevice;
+    ASSERT_GT(ReorderRtlText("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", onDevice, true), 0);
+    IPortPageRecord page = Page(kTallPanel, 1);
+    DisplayPageTexts texts = ReadDisplayPageTexts(page);
+    texts[kDisplayLines * kRightToLeftLanguage + 2] = onDevice;
+    WriteDisplayPageTexts(page, texts);
+    LiveModel().SetIPortDevicePage(kPanelSeg, kPanelModule, kTallPanel, 1, page);
+    editor->LoadFromDevice(false, 0);
+    Type(*editor->pageRows[1], 0, "kopiert");
+    Store();
+    source->Copy();
+
+    WKxBEditor* target = Open(kTallPanel, kOtherPanelModule);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(view, source);
+    view->Paste();
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(target->pageRows[1]->texts[0][0], "kopiert");
+    view->SaveContent(false);
+    EXPECT_EQ(Page(kTallPanel, 1, kOtherPanelModule).bytes, Page(kTallPanel, 1).bytes);
+    EXPECT_EQ(ReadDisplayPageTexts(Page(kTallPanel, 1, kOtherPanelModule))[kDisplayLines * kRightToLeftLanguage + 2],
+              onDevice);
+}
+
+TEST_F(DisplayEditor, FirmwareVersionChoosesTheOfferedIconsAndTheLightBackground)
+{
+    struct VersionCase {
+        std::uint8_t subVersion;
+        int icons;          // 0: left as it was
+        bool lightVariant;
+        bool lightCheck;
+    };
+    int module = kPanelModule;
+    for (const VersionCase& c : {VersionCase{10, 103, false, false}, VersionCase{11, 133, false, false},
+                                 VersionCase{12, 0, false, false}, VersionCase{13, 143, false, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.subVersion));
+        WKxBEditor* editor = Open(kTallPanel, module++, c.subVersion);
+        ASSERT_NE(editor, nullptr);
+        const int before = editor->iconPicker->count;
+        editor->LoadFromDevice(false, 0);
+        EXPECT_EQ(editor->iconPicker->count, c.icons == 0 ? before : c.icons);
+        if (c.icons != 0) {
+            EXPECT_EQ(editor->iconPicker->table, DisplayIcons(c.lightVariant).data());
+        }
+        EXPECT_EQ(editor->settings.lightBackground->visible() != 0, c.lightCheck);
+    }
+}
+
 TEST_F(DisplayEditor, ResetAsksAndLoadsTheDefaults)
 {
     WKxBEditor* editor = Open(kTallPanel);
@@ -538,6 +593,9 @@ TEST_F(DisplayEditor, ResetAsksAndLoadsTheDefaults)
     EXPECT_EQ(ui.questionTitles.back(), "T1899");
     EXPECT_NE(editor->pageRows[0]->texts[0][0], "weg");
     EXPECT_TRUE(view->changed);
+    // The defaults reach the device with the next store.
+    view->SaveContent(false);
+    EXPECT_NE(ReadDisplayPageTexts(Page(kTallPanel, 0))[0], "weg");
 }
 
 // ---- Preview -------------------------------------------------------------------------------------
