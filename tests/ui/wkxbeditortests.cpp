@@ -18,6 +18,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/displaycolors.h"
+#include "common/templatesinifile.h"
 #include "database/allmoduledata.h"
 #include "database/iportflashdevicedata.h"
 #include "database/moduledata.h"
@@ -123,6 +124,13 @@ protected:
         KIVInput& field = *row.row.line[static_cast<std::size_t>(line)];
         field.value(text.c_str());
         field.do_callback();
+    }
+    // The time stamp of the device image in slot 0.
+    static std::uint64_t Stamp(int module)
+    {
+        auto lock = LiveModel().Lock();
+        ModuleData* data = LiveModel().GetModuleUnlocked(kPanelSeg, module);
+        return data != nullptr && data->devices[0] ? data->devices[0]->GetTimeStamp() : 0;
     }
     void Store()
     {
@@ -391,7 +399,9 @@ TEST_F(DisplayEditor, ASecondStoreWithoutEditsLeavesPagesIconsGaugeAndKeysAlone)
     gauge.activeCheck->do_callback();
     gauge.gauge.style->value(1);
     gauge.gauge.style->do_callback();
+    EXPECT_EQ(Stamp(kPanelModule), 0u);
     Store();
+    EXPECT_NE(Stamp(kPanelModule), 0u);
     EXPECT_EQ(ReadDisplayPageTexts(Page(kTallPanel, 0))[0], "Hallo");
     IPortPanelEntryRecord entry;
     ASSERT_TRUE(LiveModel().GetIPortDevicePanelEntry(kPanelSeg, kPanelModule, kTallPanel, 0, false, entry));
@@ -487,14 +497,19 @@ TEST_F(DisplayEditor, ADisplayTemplateCarriesTheConfigurationToTheOtherPanelType
     Store();
     const std::filesystem::path folder = MakeTestFolder("displaytemplates");
     ui.chosenFiles.push_back((folder / "Panel.kve").string());
-    editor->SaveTemplate();
+    Pick(*editor, 1861);
     const std::filesystem::path file = folder / "Panel.wkxb";
     ASSERT_TRUE(std::filesystem::exists(file));
+    // The chooser proposes the template's comment as a file name in the templates folder.
+    const std::filesystem::path proposed(ui.chooserStarts.front());
+    EXPECT_EQ(proposed.parent_path(), std::filesystem::path(TemplatesIni().TemplatesFolder()));
+    EXPECT_EQ(proposed.extension(), ".wkxb");
+    EXPECT_EQ(proposed.stem().string().rfind("T1723 ", 0), 0u) << proposed;
     // Saving over it asks first; "No" keeps the file as it is.
     const auto written = std::filesystem::last_write_time(file);
     ui.chosenFiles.push_back(file.string());
     ui.answers.push_back(1);
-    editor->SaveTemplate();
+    Pick(*editor, 1861);
     EXPECT_EQ(ui.questionTitles.back(), "T249");
     EXPECT_EQ(std::filesystem::last_write_time(file), written);
 
@@ -502,8 +517,9 @@ TEST_F(DisplayEditor, ADisplayTemplateCarriesTheConfigurationToTheOtherPanelType
     ASSERT_NE(square, nullptr);
     ui.chosenFiles.push_back(file.string());
     ui.answers.push_back(0);
-    square->LoadTemplate();
+    Pick(*square, 1860);
     EXPECT_TRUE(view->changed);
+    EXPECT_EQ(ui.chooserStarts.back(), TemplatesIni().TemplatesFolder());
     for (int p = 0; p < kDisplayTextRows; ++p)
         EXPECT_EQ(Page(kSquarePanel, p, kOtherPanelModule).bytes, Page(kTallPanel, p).bytes) << p;
     for (int i = 0; i < kDisplayStatusIcons; ++i) {
@@ -520,7 +536,7 @@ TEST_F(DisplayEditor, ADisplayTemplateCarriesTheConfigurationToTheOtherPanelType
     const IPortPageRecord before = Page(kSquarePanel, 2, kOtherPanelModule);
     ui.chosenFiles.push_back((folder / "missing.wkxb").string());
     ui.answers.push_back(0);
-    square->LoadTemplate();
+    Pick(*square, 1860);
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown.back().text, "T251");
     EXPECT_EQ(Page(kSquarePanel, 2, kOtherPanelModule).bytes, before.bytes);
@@ -586,10 +602,10 @@ TEST_F(DisplayEditor, ResetAsksAndLoadsTheDefaults)
     Type(*editor->pageRows[0], 0, "weg");
     Store();
     ui.answers.push_back(1);
-    editor->ResetToDefaults();
+    Pick(*editor, 1859);
     EXPECT_EQ(editor->pageRows[0]->texts[0][0], "weg");
     ui.answers.push_back(0);
-    editor->ResetToDefaults();
+    Pick(*editor, 1859);
     EXPECT_EQ(ui.questionTitles.back(), "T1899");
     EXPECT_NE(editor->pageRows[0]->texts[0][0], "weg");
     EXPECT_TRUE(view->changed);
