@@ -166,19 +166,17 @@ void WKxBEditor::SetLayout(int newLayout)
     // The rows follow their checks again, so no row stays disabled by what the other layout allowed.
     for (int r = 0; r < kDisplayTextRows - 1; ++r)
         SetActive(*pageRows[static_cast<std::size_t>(r)], true);
-    for (WKxBEditorObj* row : pageRows) {
+    // The rule marks nothing, so an edit made before the switch still reaches the device.
+    for (WKxBEditorObj* row : pageRows)
         ApplyLargeTextRule(*row);
-        if (four)
-            row->modified = false;
-    }
     WKxBEditorObj& gauge = *Element(kDisplayGaugeElement);
     gauge.leftX = rowLeft - kSpacing - kGaugeWidth;
     gauge.rightX = rowLeft + kRowWidth + kSpacing;
     const int gaugeHeight = four ? 3 * kSpacing + 4 * kRowHeight : 3 * kRowHeight + 2 * kSpacing;
     PlaceElement(kDisplayGaugeElement, gauge.leftX, rowTop, kGaugeWidth, gaugeHeight);
     gauge.ApplySide();
-    gauge.modified = false;
     FillSeparatorChoice();
+    ShowLayoutInMenu();
     for (int k = 0; k < kDisplayKeys; ++k) {
         PlaceElement(kFirstDisplayKey + k, kFirstKeyX + (kKeyWidth + kKeyGap) * (k % 2),
                      kFirstKeyY + (kKeyHeight + kKeyGap) * (k / 2), kKeyWidth, kKeyHeight);

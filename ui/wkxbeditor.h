@@ -111,6 +111,8 @@ private:
     void BuildCommandPanel();
     void BuildSettingsArea();
     void FillSeparatorChoice();
+    // The layout items of the menu follow the layout the editor shows.
+    void ShowLayoutInMenu();
     void ApplyLargeTextRule(WKxBEditorObj& row);
     void PlaceElement(int index, int px, int py, int pw, int ph);
     int RowIndexForLargeText(const WKxBEditorObj& row) const;

@@ -134,6 +134,13 @@ int WKxBEditor::MenuItemIndex(const char* label) const
     return -1;
 }
 
+void WKxBEditor::ShowLayoutInMenu()
+{
+    const int index = MenuItemIndex(LangText(layout == 4 ? kLayoutFourText : kLayoutThreeText).c_str());
+    if (index >= 0)
+        const_cast<Fl_Menu_Item*>(menu->menu())[index].setonly();
+}
+
 bool WKxBEditor::LayoutFourChosen() const
 {
     const int index = MenuItemIndex(LangText(kLayoutFourText).c_str());

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Menu_Bar.H>
 
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
@@ -90,15 +89,6 @@ void WKxBEditor::LoadFromDevice(bool useDefaults, int mode)
     if (model.GetIPortDeviceExtSettings(sourceSegment, sourceModule, deviceType, defaults, ext)) {
         LoadCommand(ext);
         SetLayout(ext[kLayoutByte] != 0 ? 4 : 3);
-        const int fourth = MenuItemIndex(LangText(1865).c_str());
-        const int third = MenuItemIndex(LangText(1864).c_str());
-        Fl_Menu_Item* items = const_cast<Fl_Menu_Item*>(menu->menu());
-        if (fourth >= 0 && third >= 0) {
-            if (layout == 4)
-                items[fourth].setonly();
-            else
-                items[third].setonly();
-        }
         SelectPanelMode(ext[kPanelModeByte]);
         LoadSettings(general, ext);
         const bool lightOffered = version == 0 && subVersion >= kLightBackgroundSubVersion;

@@ -217,12 +217,25 @@ TEST_F(DisplayEditor, LayoutsPlaceTheElementsAndSwitchRowThreeAgainstTheSplitFie
         EXPECT_EQ(editor->Element(kFirstDisplayKey + 5)->previewX, 24 + 65);
         EXPECT_EQ(editor->Element(kFirstDisplayKey + 5)->previewY, 180 + 100);
     }
-    // The gauge on the right side keeps its side through a layout change.
+    // The gauge on the right side keeps its side through a layout change, and edits made before
+    // the change are stored.
     WKxBEditorObj& gauge = *editor->Element(kDisplayGaugeElement);
+    gauge.activeCheck->value(1);
+    gauge.activeCheck->do_callback();
     gauge.gauge.side->value(1);
     gauge.gauge.side->do_callback();
+    Type(*editor->pageRows[0], 0, "vorher");
     Pick(*editor, 1864);
     EXPECT_EQ(gauge.previewX, 151);
+    Pick(*editor, 1865);
+    Store();
+    EXPECT_EQ(ReadDisplayPageTexts(Page(kTallPanel, 0))[0], "vorher");
+    IPortExtraRecord extra;
+    ASSERT_TRUE(LiveModel().GetIPortDeviceExtraRecord(kPanelSeg, kPanelModule, kTallPanel, false, extra));
+    EXPECT_EQ(extra[8], 1);
+    // A layout set by a load shows in the menu, which the store reads.
+    editor->SetLayout(3);
+    EXPECT_FALSE(editor->LayoutFourChosen());
 }
 
 TEST_F(DisplayEditor, LargeTextTakesTheRowBelowAndTheCheckAbove)
