@@ -71,7 +71,7 @@ WKxBEditor* FindWKxBEditor(Fl_Widget* widget) { return dynamic_cast<WKxBEditor*>
 
 WKxBEditor::WKxBEditor(int x, int y) : DisplayEditorFrame(x, y, kWidth, kHeight)
 {
-    box(FL_FLAT_BOX);
+    // No box of its own: the view's page choice lies under the editor's top left corner.
     deviceType = ViewDeviceType(Fl_Group::current());
     previewH = kPreviewBottom - kPreviewOffsetY;
     previewW = previewH / 2;
@@ -83,7 +83,8 @@ WKxBEditor::WKxBEditor(int x, int y) : DisplayEditorFrame(x, y, kWidth, kHeight)
     BuildCommandPanel();
     BuildSettingsArea();
     // Wide enough for a two-digit major version.
-    versionLabel = new Fl_Box(x + kPreviewOffsetX + previewW - 70, y + kPreviewOffsetY + previewH, 60, 32, "aa.bb");
+    versionLabel = new Fl_Box(FL_FLAT_BOX, x + kPreviewOffsetX + previewW - 70, y + kPreviewOffsetY + previewH, 60, 32,
+                              "aa.bb");
     end();
     SetLayout(3);
 }

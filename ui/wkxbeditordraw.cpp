@@ -88,7 +88,6 @@ void WKxBEditor::FlipLineColours()
 
 void WKxBEditor::draw()
 {
-    draw_box();
     const int px = x() + kPreviewOffsetX;
     const int py = y() + kPreviewOffsetY;
     fl_rectf(px, py, previewW, previewH, lightBackground ? FL_WHITE : FL_BLACK);

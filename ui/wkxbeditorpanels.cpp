@@ -76,6 +76,7 @@ Fl_Check_Button* EditorCheck(int x, int y, int w, int text, Fl_Callback* callbac
 void WKxBEditor::BuildSettingsArea()
 {
     settingsArea = new Fl_Group(x() + 180, y() + 280, 580, kHeight - 240);
+    settingsArea->box(FL_FLAT_BOX);
     const int sx = settingsArea->x();
     const int sy = settingsArea->y();
     settings.enabled = EditorCheck(sx, sy, 250, 2175, SettingEdited);
