@@ -105,7 +105,7 @@ void WKxBEditorObj::BuildTextRow()
     row.largeText = new Fl_Check_Button(x() + 270, y() + 128, 140, 18);
     row.largeText->copy_label(LangText(1821).c_str());
     row.largeText->callback(LargeTextRule);
-    row.budget = new KIVLabel(x() + 440, y() + 128, 60, 18, fmt::format("{} Byte", kDisplayPageBudget).c_str());
+    row.budget = new KIVLabel(x() + 440, y() + 128, 75, 18, fmt::format("{} Byte", kDisplayPageBudget).c_str());
     for (int line = 0; line < kDisplayLines; ++line)
         BuildTextLine(line);
 }
@@ -114,16 +114,16 @@ void WKxBEditorObj::BuildTextLine(int line)
 {
     const auto l = static_cast<std::size_t>(line);
     const int ly = y() + 152 + 24 * line;
-    row.line[l] = new KIVInput(x() + 120, ly, 250, 18, x() + 10, 110, line == 0 ? "" : LangText(1822).c_str());
+    row.line[l] = new KIVInput(x() + 120, ly, 230, 18, x() + 10, 110, line == 0 ? "" : LangText(1822).c_str());
     row.line[l]->maxBytes = kLineFieldBytes + 1;
     row.line[l]->when(FL_WHEN_CHANGED);
     row.line[l]->callback(TextRule, TextLineData(line));
-    row.colourLabel[l] = new KIVLabel(x() + 380, ly, 40, 18, LangText(1298).c_str());
+    row.colourLabel[l] = new KIVLabel(x() + 355, ly, 60, 18, LangText(1298).c_str());
     row.colour[l] = new Fl_Button(x() + 420, ly, 20, 20);
     row.colour[l]->box(FL_BORDER_BOX);
     row.colour[l]->color(FL_WHITE);
     row.colour[l]->callback(ColourPick);
-    row.alignment[l] = new KIVIndexChoice(x() + 480, ly, 70, 20);
+    row.alignment[l] = new KIVIndexChoice(x() + 445, ly, 125, 20);
     for (int item = 0; item < 3; ++item)
         row.alignment[l]->AddItem(item, LangText(kAlignmentTexts[item]));
     row.alignment[l]->value(kPresetAlignment);

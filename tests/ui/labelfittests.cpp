@@ -203,8 +203,8 @@ TEST_P(LabelFit, KeyView)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
-// The display page of a display key panel's device view, with its command panel shown. The
-// elements' own panels lie in the element area and are left out here.
+// The display page of a display key panel's device view, with every element's panel (they lie on
+// top of each other) and then with the display's command panel shown.
 TEST_P(LabelFit, DisplayPageOfTheDeviceView)
 {
     AddKnownModule(LiveModel(), 5, 21, 1, 0x160901);
@@ -217,7 +217,6 @@ TEST_P(LabelFit, DisplayPageOfTheDeviceView)
             editor = device->displayEditor;
     }
     ASSERT_NE(editor, nullptr);
-    editor->elementArea->hide();
     Record("display page", LabelOverflows(*window_));
     editor->settings.commandButton->do_callback();
     Pump(0.01);
