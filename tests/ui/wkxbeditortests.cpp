@@ -184,6 +184,24 @@ TEST_F(DisplayEditor, BothPanelTypesOpenOnTheDisplayPageWithTheirPreviewKeysAndP
     EXPECT_EQ(view->displayEditor->PanelMode(), 15);
 }
 
+TEST_F(DisplayEditor, AnotherDeviceTypeGetsItsOwnEditorOrNone)
+{
+    WKxBEditor* tall = Open(kTallPanel);
+    ASSERT_NE(tall, nullptr);
+    SetIPortDevice(LiveModel(), kPanelSeg, kPanelModule, 0, kSquarePanel);
+    view->BuildPages(kSquarePanel, 0);
+    ASSERT_NE(view->displayEditor, nullptr);
+    EXPECT_EQ(view->displayEditor->deviceType, kSquarePanel);
+    EXPECT_EQ(view->displayEditor->previewH, 168);
+    EXPECT_EQ(view->PageGroup(kDisplayPage)->children(), 1);
+    constexpr std::uint8_t kKeyPanel = 100;
+    SetIPortDevice(LiveModel(), kPanelSeg, kPanelModule, 0, kKeyPanel);
+    view->BuildPages(kKeyPanel, 0);
+    EXPECT_EQ(view->displayEditor, nullptr);
+    EXPECT_EQ(view->PageGroup(kDisplayPage)->children(), 0);
+    Pump(0.02);
+}
+
 TEST_F(DisplayEditor, LayoutsPlaceTheElementsAndSwitchRowThreeAgainstTheSplitFields)
 {
     WKxBEditor* editor = Open(kTallPanel);
