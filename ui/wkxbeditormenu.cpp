@@ -104,7 +104,8 @@ void cb_displayPanelMode(Fl_Widget* menu, void*)
 
 void WKxBEditor::BuildMenu()
 {
-    menu = new Fl_Menu_Bar(x() + 180, y() + 8, 100, 18);
+    // Wide enough for the title in either language.
+    menu = new Fl_Menu_Bar(x() + 180, y() + 8, 140, 18);
     const std::string top = MenuPathPart(LangText(2165)) + "/";
     auto add = [this, &top](int text, Fl_Callback* callback, void* data, int flags) {
         menu->add((top + MenuPathPart(LangText(text))).c_str(), 0, callback, data, flags);

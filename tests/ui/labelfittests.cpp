@@ -211,13 +211,15 @@ TEST_P(LabelFit, DisplayPageOfTheDeviceView)
     SetIPortDevice(LiveModel(), 5, 21, 0, 76);
     OpenAllocPoolGroup(5, 21, kIPortDeviceViewKind, 0, 0, nullptr, 0);
     Pump(0.01);
-    WKxBEditor* editor = nullptr;
+    ModuleIPortDevice* view = nullptr;
     for (const auto& entry : ViewPool()) {
         if (auto* device = dynamic_cast<ModuleIPortDevice*>(entry.view); device && device->displayEditor)
-            editor = device->displayEditor;
+            view = device;
     }
-    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(view, nullptr);
+    WKxBEditor* editor = view->displayEditor;
     Record("display page", LabelOverflows(*window_));
+    Record("display menu", MenuBarOverflows(*editor->menu, *view->binarySensorButton));
     editor->settings.commandButton->do_callback();
     Pump(0.01);
     Record("display command", LabelOverflows(*window_));
