@@ -600,6 +600,11 @@ TEST_F(DisplayEditor, CopyAndPasteCarryTheDisplayWithItsRightToLeftLinesToAnothe
     EXPECT_EQ(Page(kTallPanel, 1, kOtherPanelModule).bytes, Page(kTallPanel, 1).bytes);
     EXPECT_EQ(ReadDisplayPageTexts(Page(kTallPanel, 1, kOtherPanelModule))[kDisplayLines * kRightToLeftLanguage + 2],
               onDevice);
+    // A cut loads the defaults, which hold no gauge record: the gauge is disabled until the next load.
+    view->Cut();
+    EXPECT_TRUE(view->changed);
+    EXPECT_EQ(view->displayEditor, target);
+    EXPECT_FALSE(target->Element(kDisplayGaugeElement)->active());
 }
 
 TEST_F(DisplayEditor, FirmwareVersionChoosesTheOfferedIconsAndTheLightBackground)
