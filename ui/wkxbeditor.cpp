@@ -15,29 +15,29 @@
 
 namespace {
 
-constexpr int kPanelX = 180;
-constexpr int kPanelY = 32;
-constexpr int kPanelW = 580;
-constexpr int kPanelH = 240;
-constexpr int kIconSize = 20;
-constexpr int kGaugeWidth = 13;
-constexpr int kKeyWidth = 55;
-constexpr int kKeyHeight = 40;
-constexpr int kKeyGap = 10;
+constexpr int kPropertyAreaX = 180;
+constexpr int kPropertyAreaY = 32;
+constexpr int kPropertyAreaW = 580;
+constexpr int kPropertyAreaH = 240;
+constexpr int kPreviewIconSize = 20;
+constexpr int kPreviewGaugeWidth = 13;
+constexpr int kPreviewKeyWidth = 55;
+constexpr int kPreviewKeyHeight = 40;
+constexpr int kPreviewKeyGap = 10;
 constexpr int kFirstKeyX = 24;
 constexpr int kFirstKeyY = 180;
-constexpr int kSplitWidth = 64;
+constexpr int kSplitFieldWidth = 64;
 constexpr int kLargeRowHeight = WKxBEditor::kSpacing + 2 * WKxBEditor::kRowHeight;
 // The top of the icon row and of the first text row in layouts 3 and 4.
-constexpr int kIconTop[2] = {43, 33};
-constexpr int kRowTop[2] = {65, 55};
+constexpr int kPreviewIconTop[2] = {43, 33};
+constexpr int kPreviewRowTop[2] = {65, 55};
 // Split fields of layout 3: two above the rows, two below.
 constexpr int kSplitPlace[kDisplaySplitFields][2] = {{19, 13}, {85, 13}, {19, 135}, {85, 135}};
 constexpr std::uint8_t kSquareDisplayType = 64;
 // The preview of the tall display reaches down to here; it is half as wide as high.
 constexpr int kPreviewBottom = 368;
 
-void SetActive(Fl_Widget& widget, bool on)
+void SetEditorWidgetActive(Fl_Widget& widget, bool on)
 {
     if (on)
         widget.activate();
@@ -45,9 +45,9 @@ void SetActive(Fl_Widget& widget, bool on)
         widget.deactivate();
 }
 
-void SetShownAndActive(Fl_Widget& widget, bool on)
+void SetEditorWidgetShown(Fl_Widget& widget, bool on)
 {
-    SetActive(widget, on);
+    SetEditorWidgetActive(widget, on);
     if (on)
         widget.show();
     else
@@ -91,7 +91,7 @@ WKxBEditor::WKxBEditor(int x, int y) : DisplayEditorFrame(x, y, kWidth, kHeight)
 
 void WKxBEditor::BuildElements()
 {
-    elementArea = new Fl_Group(x() + kPanelX, y() + kPanelY, kPanelW, kPanelH);
+    elementArea = new Fl_Group(x() + kPropertyAreaX, y() + kPropertyAreaY, kPropertyAreaW, kPropertyAreaH);
     elementArea->box(FL_UP_BOX);
     const int ex = elementArea->x();
     const int ey = elementArea->y();
@@ -112,7 +112,7 @@ void WKxBEditor::BuildElements()
             kind = kKeyElement;
             title = FormatLangText(1806, i - kFirstDisplayKey + 1);
         }
-        auto* element = new WKxBEditorObj(ex, ey, kPanelW, kPanelH, kind, title.c_str());
+        auto* element = new WKxBEditorObj(ex, ey, kPropertyAreaW, kPropertyAreaH, kind, title.c_str());
         element->hide();
     }
     elementArea->end();
@@ -124,7 +124,7 @@ void WKxBEditor::BuildElements()
         for (int k = 0; k < kDisplayKeys; ++k)
             Element(kFirstDisplayKey + k)->deactivate();
     }
-    SetShownAndActive(*pageRows[3]->row.largeText, false);
+    SetEditorWidgetShown(*pageRows[3]->row.largeText, false);
 }
 
 WKxBEditorObj* WKxBEditor::Element(int index) const
@@ -152,35 +152,35 @@ void WKxBEditor::SetLayout(int newLayout)
 {
     const bool four = newLayout == 4;
     rowLeft = (previewW - kRowWidth) / 2;
-    rowTop = kRowTop[four ? 1 : 0];
+    rowTop = kPreviewRowTop[four ? 1 : 0];
     for (int i = 0; i < kDisplayStatusIcons; ++i)
-        PlaceElement(i, rowLeft + (kIconSize + kSpacing) * i, kIconTop[four ? 1 : 0], kIconSize, kIconSize);
+        PlaceElement(i, rowLeft + (kPreviewIconSize + kSpacing) * i, kPreviewIconTop[four ? 1 : 0], kPreviewIconSize, kPreviewIconSize);
     for (int r = 0; r < kDisplayTextRows; ++r)
         PlaceElement(kFirstDisplayTextRow + r, rowLeft, rowTop + (kRowHeight + kSpacing) * r, kRowWidth, kRowHeight);
     for (int s = 0; s < kDisplaySplitFields; ++s) {
-        PlaceElement(kFirstDisplaySplitField + s, kSplitPlace[s][0], kSplitPlace[s][1], kSplitWidth, kRowHeight);
-        SetActive(*Element(kFirstDisplaySplitField + s), !four);
+        PlaceElement(kFirstDisplaySplitField + s, kSplitPlace[s][0], kSplitPlace[s][1], kSplitFieldWidth, kRowHeight);
+        SetEditorWidgetActive(*Element(kFirstDisplaySplitField + s), !four);
     }
-    SetActive(*pageRows[3], four);
-    SetShownAndActive(*pageRows[2]->row.largeText, four);
+    SetEditorWidgetActive(*pageRows[3], four);
+    SetEditorWidgetShown(*pageRows[2]->row.largeText, four);
     layout = four ? 4 : 3;
     // The rows follow their checks again, so no row stays disabled by what the other layout allowed.
     for (int r = 0; r < kDisplayTextRows - 1; ++r)
-        SetActive(*pageRows[static_cast<std::size_t>(r)], true);
+        SetEditorWidgetActive(*pageRows[static_cast<std::size_t>(r)], true);
     // The rule marks nothing, so an edit made before the switch still reaches the device.
     for (WKxBEditorObj* row : pageRows)
         ApplyLargeTextRule(*row);
     WKxBEditorObj& gauge = *Element(kDisplayGaugeElement);
-    gauge.leftX = rowLeft - kSpacing - kGaugeWidth;
+    gauge.leftX = rowLeft - kSpacing - kPreviewGaugeWidth;
     gauge.rightX = rowLeft + kRowWidth + kSpacing;
     const int gaugeHeight = four ? 3 * kSpacing + 4 * kRowHeight : 3 * kRowHeight + 2 * kSpacing;
-    PlaceElement(kDisplayGaugeElement, gauge.leftX, rowTop, kGaugeWidth, gaugeHeight);
+    PlaceElement(kDisplayGaugeElement, gauge.leftX, rowTop, kPreviewGaugeWidth, gaugeHeight);
     gauge.ApplySide();
     FillSeparatorChoice();
     ShowLayoutInMenu();
     for (int k = 0; k < kDisplayKeys; ++k) {
-        PlaceElement(kFirstDisplayKey + k, kFirstKeyX + (kKeyWidth + kKeyGap) * (k % 2),
-                     kFirstKeyY + (kKeyHeight + kKeyGap) * (k / 2), kKeyWidth, kKeyHeight);
+        PlaceElement(kFirstDisplayKey + k, kFirstKeyX + (kPreviewKeyWidth + kPreviewKeyGap) * (k % 2),
+                     kFirstKeyY + (kPreviewKeyHeight + kPreviewKeyGap) * (k / 2), kPreviewKeyWidth, kPreviewKeyHeight);
     }
     redraw();
 }
@@ -223,9 +223,9 @@ void WKxBEditor::ApplyLargeTextRule(WKxBEditorObj& row)
     if (r < 0)
         return;
     if (r > 0)
-        SetShownAndActive(*pageRows[static_cast<std::size_t>(r - 1)]->row.largeText, !large);
+        SetEditorWidgetShown(*pageRows[static_cast<std::size_t>(r - 1)]->row.largeText, !large);
     if (r + 1 < kDisplayTextRows && !(layout == 3 && r == 2))
-        SetActive(*pageRows[static_cast<std::size_t>(r + 1)], !large);
+        SetEditorWidgetActive(*pageRows[static_cast<std::size_t>(r + 1)], !large);
 }
 
 void WKxBEditor::LargeTextChanged(WKxBEditorObj& row)

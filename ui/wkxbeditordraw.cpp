@@ -14,24 +14,24 @@
 
 namespace {
 
-constexpr int kNoLine = -1;
-constexpr int kPreviewRows = 4;
-using RowLines = std::array<int, kPreviewRows>;
-constexpr RowLines kLayoutThreeLines[] = {
-    {kSeparatorC, kNoLine, kNoLine, kNoLine},
-    {kSeparatorA, kSeparatorB, kNoLine, kNoLine},
-    {kSeparatorA, kSeparatorA, kSeparatorA, kNoLine},
-    {kSeparatorB, kNoLine, kSeparatorA, kNoLine},
+constexpr int kNoSeparatorLine = -1;
+constexpr int kSeparatorRows = 4;
+using SeparatorRowLines = std::array<int, kSeparatorRows>;
+constexpr SeparatorRowLines kLayoutThreeLines[] = {
+    {kSeparatorC, kNoSeparatorLine, kNoSeparatorLine, kNoSeparatorLine},
+    {kSeparatorA, kSeparatorB, kNoSeparatorLine, kNoSeparatorLine},
+    {kSeparatorA, kSeparatorA, kSeparatorA, kNoSeparatorLine},
+    {kSeparatorB, kNoSeparatorLine, kSeparatorA, kNoSeparatorLine},
 };
-constexpr RowLines kLayoutFourLines[] = {
-    {kSeparatorD, kNoLine, kNoLine, kNoLine},
-    {kSeparatorA, kSeparatorC, kNoLine, kNoLine},
-    {kSeparatorA, kSeparatorA, kSeparatorB, kNoLine},
+constexpr SeparatorRowLines kLayoutFourLines[] = {
+    {kSeparatorD, kNoSeparatorLine, kNoSeparatorLine, kNoSeparatorLine},
+    {kSeparatorA, kSeparatorC, kNoSeparatorLine, kNoSeparatorLine},
+    {kSeparatorA, kSeparatorA, kSeparatorB, kNoSeparatorLine},
     {kSeparatorA, kSeparatorA, kSeparatorA, kSeparatorA},
-    {kSeparatorA, kSeparatorB, kNoLine, kSeparatorA},
-    {kSeparatorB, kNoLine, kSeparatorB, kNoLine},
-    {kSeparatorB, kNoLine, kSeparatorA, kSeparatorA},
-    {kSeparatorC, kNoLine, kNoLine, kSeparatorA},
+    {kSeparatorA, kSeparatorB, kNoSeparatorLine, kSeparatorA},
+    {kSeparatorB, kNoSeparatorLine, kSeparatorB, kNoSeparatorLine},
+    {kSeparatorB, kNoSeparatorLine, kSeparatorA, kSeparatorA},
+    {kSeparatorC, kNoSeparatorLine, kNoSeparatorLine, kSeparatorA},
 };
 constexpr double kLightLimit = 0.8;
 constexpr double kDarkLimit = 0.2;
@@ -44,7 +44,7 @@ bool previousDrawnLightBackground = false;
 
 std::array<int, 4> SeparatorLinesOf(int layout, int style)
 {
-    const RowLines none{kNoLine, kNoLine, kNoLine, kNoLine};
+    const SeparatorRowLines none{kNoSeparatorLine, kNoSeparatorLine, kNoSeparatorLine, kNoSeparatorLine};
     if (style < 0)
         return none;
     const auto index = static_cast<std::size_t>(style);
@@ -55,12 +55,12 @@ std::array<int, 4> SeparatorLinesOf(int layout, int style)
 
 void WKxBEditor::DrawSeparatorLines() const
 {
-    const RowLines lines = SeparatorLinesOf(layout, settings.separators->value());
+    const SeparatorRowLines lines = SeparatorLinesOf(layout, settings.separators->value());
     const int px = x() + kPreviewOffsetX + rowLeft;
     const int py = y() + kPreviewOffsetY + rowTop;
-    for (int k = 0; k < kPreviewRows; ++k) {
+    for (int k = 0; k < kSeparatorRows; ++k) {
         const int line = lines[static_cast<std::size_t>(k)];
-        if (line == kNoLine)
+        if (line == kNoSeparatorLine)
             continue;
         Fl_Image* image = SeparatorLineImage(static_cast<SeparatorLine>(line), lightBackground);
         for (int i = 0; i < kRowWidth; ++i)

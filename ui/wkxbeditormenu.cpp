@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kTemplateModule = 1;
+constexpr int kDisplayTemplateModule = 1;
 constexpr const char* kDisplayTemplatePattern = "*.wkxb";
 constexpr const char* kDisplayTemplateExtension = ".wkxb";
 constexpr std::size_t kTemplateCommentMax = 100;
@@ -38,7 +38,7 @@ constexpr PanelModeItem kTallPanelModes[] = {{1866, 0}, {1869, 1}, {1867, 2}, {1
 constexpr PanelModeItem kSquarePanelModes[] = {{1872, 10}, {1873, 11}};
 constexpr int kFreeLayoutMode = 15;
 
-void* ModeData(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
+void* MenuValueData(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
 
 // A menu path takes '/' as a submenu separator and '\' as an escape: both are escaped.
 std::string MenuPathPart(const std::string& label)
@@ -113,16 +113,16 @@ void WKxBEditor::BuildMenu()
     add(1859, cb_displayReset, nullptr, 0);
     add(1860, cb_displayLoadTemplate, nullptr, 0);
     add(1861, cb_displaySaveTemplate, nullptr, FL_MENU_DIVIDER);
-    add(kLayoutThreeText, cb_displayLayout, ModeData(3), FL_MENU_RADIO);
-    add(kLayoutFourText, cb_displayLayout, ModeData(4), FL_MENU_RADIO | FL_MENU_VALUE | FL_MENU_DIVIDER);
+    add(kLayoutThreeText, cb_displayLayout, MenuValueData(3), FL_MENU_RADIO);
+    add(kLayoutFourText, cb_displayLayout, MenuValueData(4), FL_MENU_RADIO | FL_MENU_VALUE | FL_MENU_DIVIDER);
     if (deviceType == 64) {
         for (const PanelModeItem& item : kSquarePanelModes)
-            add(item.text, cb_displayPanelMode, ModeData(item.value), FL_MENU_RADIO);
+            add(item.text, cb_displayPanelMode, MenuValueData(item.value), FL_MENU_RADIO);
     } else {
         for (const PanelModeItem& item : kTallPanelModes)
-            add(item.text, cb_displayPanelMode, ModeData(item.value), FL_MENU_RADIO);
+            add(item.text, cb_displayPanelMode, MenuValueData(item.value), FL_MENU_RADIO);
     }
-    add(kFreeLayoutText, cb_displayPanelMode, ModeData(kFreeLayoutMode), FL_MENU_RADIO | FL_MENU_VALUE);
+    add(kFreeLayoutText, cb_displayPanelMode, MenuValueData(kFreeLayoutMode), FL_MENU_RADIO | FL_MENU_VALUE);
 }
 
 int WKxBEditor::MenuItemIndex(const char* label) const
@@ -200,7 +200,7 @@ void WKxBEditor::LoadTemplate()
         Ui().ShowMessageBox(MessageKind::Warning, LangText(251), "");
         return;
     }
-    model.CopyIPortDeviceConfig(kPseudoSegmentId, kTemplateModule, view->segment, view->module, deviceType, true);
+    model.CopyIPortDeviceConfig(kPseudoSegmentId, kDisplayTemplateModule, view->segment, view->module, deviceType, true);
     // The copy marks no new data, so the view is loaded anew: a store from the widgets as they
     // were would overwrite what the template brought.
     view->SetChanged(false);
@@ -217,16 +217,16 @@ void WKxBEditor::SaveTemplate()
     AllModuleData& model = LiveModel();
     {
         auto lock = model.Lock();
-        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kTemplateModule))
+        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kDisplayTemplateModule))
             held->Reset();
     }
-    model.CopyIPortDeviceConfig(view->segment, view->module, kPseudoSegmentId, kTemplateModule, deviceType, false);
+    model.CopyIPortDeviceConfig(view->segment, view->module, kPseudoSegmentId, kDisplayTemplateModule, deviceType, false);
     std::string comment = LangText(1723) + " " + GetPeripheryName(deviceType, 1);
     if (comment.size() > kTemplateCommentMax)
         comment.resize(kTemplateCommentMax);
     {
         auto lock = model.Lock();
-        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kTemplateModule))
+        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kDisplayTemplateModule))
             held->SetComment(comment);
     }
     const std::string proposed =
@@ -238,7 +238,7 @@ void WKxBEditor::SaveTemplate()
     name = name.substr(0, name.find('.'));
     {
         auto lock = model.Lock();
-        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kTemplateModule))
+        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kDisplayTemplateModule))
             held->SetName(name);
     }
     ReplaceFileExtension(*path, kDisplayTemplateExtension);
@@ -246,7 +246,7 @@ void WKxBEditor::SaveTemplate()
     if (std::filesystem::exists(*path, ec) &&
         Ui().ShowQuestion(LangText(249), "<" + *path + "> " + LangText(248), {LangText(240), LangText(241)}, 1) != 0)
         return;
-    if (!model.SaveTemplateFile(*path, CurrentUserName(), kPseudoSegmentId, kTemplateModule)) {
+    if (!model.SaveTemplateFile(*path, CurrentUserName(), kPseudoSegmentId, kDisplayTemplateModule)) {
         FILE_LOG->info("SaveTemplate failed {}", *path);
         Ui().ShowMessageBox(MessageKind::Error, LangText(250), "");
     }

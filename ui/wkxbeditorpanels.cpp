@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int kCommandTypes = 4;
+constexpr int kDisplayCommandTypes = 4;
 // Type codes of the first type, by parameter; the other types have one code each.
 constexpr std::uint8_t kOutputTypeCodes[] = {1, 2, 3, 25};
-constexpr std::uint8_t kOtherTypeCodes[kCommandTypes] = {0, 14, 15, 16};
-constexpr int kCommandTypeTexts[kCommandTypes] = {275, 285, 320, 321};
-constexpr int kCommandParameters[kCommandTypes] = {4, 8, 8, 6};
+constexpr std::uint8_t kOtherTypeCodes[kDisplayCommandTypes] = {0, 14, 15, 16};
+constexpr int kCommandTypeTexts[kDisplayCommandTypes] = {275, 285, 320, 321};
+constexpr int kCommandParameters[kDisplayCommandTypes] = {4, 8, 8, 6};
 struct CommandAction {
     int value;
     int text;
@@ -32,7 +32,7 @@ constexpr CommandAction kKeyActions[] = {{0, 1812}, {2, 1813}};
 constexpr CommandAction kInputActions[] = {{0, 1814}, {2, 1815}};
 constexpr CommandAction kSumActions[] = {{0, 1816}, {1, 1818}, {2, 1817}};
 constexpr int kSwitchOffDelays[] = {0, 10, 30, 60, 120, 300, 600};
-constexpr std::uint8_t kNoCode = 0xFF;
+constexpr std::uint8_t kNoCommandCode = 0xFF;
 constexpr std::size_t kCommandTargetByte = 5;
 constexpr std::size_t kCommandCodeByte = 8;
 constexpr std::size_t kCommandParameterByte = 9;
@@ -42,14 +42,14 @@ constexpr std::size_t kCommandDimByte = 15;
 
 int CommandTypeOfCode(std::uint8_t code)
 {
-    for (int t = 1; t < kCommandTypes; ++t) {
+    for (int t = 1; t < kDisplayCommandTypes; ++t) {
         if (kOtherTypeCodes[t] == code)
             return t;
     }
     return 0;
 }
 
-void AddActions(KIVIndexChoice& choice, int type)
+void AddCommandActions(KIVIndexChoice& choice, int type)
 {
     auto add = [&choice](const auto& actions) {
         for (const CommandAction& action : actions)
@@ -63,7 +63,7 @@ void AddActions(KIVIndexChoice& choice, int type)
     }
 }
 
-Fl_Check_Button* EditorCheck(int x, int y, int w, int text, Fl_Callback* callback)
+Fl_Check_Button* DisplayEditorCheck(int x, int y, int w, int text, Fl_Callback* callback)
 {
     auto* check = new Fl_Check_Button(x, y, w, 18);
     check->copy_label(LangText(text).c_str());
@@ -79,8 +79,8 @@ void WKxBEditor::BuildSettingsArea()
     settingsArea->box(FL_FLAT_BOX);
     const int sx = settingsArea->x();
     const int sy = settingsArea->y();
-    settings.enabled = EditorCheck(sx, sy, 250, 2175, SettingEdited);
-    settings.extEnabled = EditorCheck(sx, sy + 20, 250, 2178, SettingEdited);
+    settings.enabled = DisplayEditorCheck(sx, sy, 250, 2175, SettingEdited);
+    settings.extEnabled = DisplayEditorCheck(sx, sy + 20, 250, 2178, SettingEdited);
     settings.option = new KIVIndexChoice(sx + 280, sy + 40, 95, 20, sx + 170, 105, LangText(2050).c_str());
     for (int text : {297, 298, 299})
         settings.option->AddItem(text - 297, LangText(text));
@@ -96,7 +96,7 @@ void WKxBEditor::BuildSettingsArea()
     settings.commandButton = new Fl_Button(sx + 280, sy + 20, 120, 18);
     settings.commandButton->copy_label(LangText(1893).c_str());
     settings.commandButton->callback(ShowCommandPanel);
-    settings.lightBackground = EditorCheck(sx + 440, sy, 140, 1894, LightBackgroundRule);
+    settings.lightBackground = DisplayEditorCheck(sx + 440, sy, 140, 1894, LightBackgroundRule);
     settingsArea->end();
 }
 
@@ -110,11 +110,11 @@ void WKxBEditor::BuildCommandPanel()
     title->copy_label(LangText(1893).c_str());
     title->labelfont(FL_BOLD);
     title->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    command.active = EditorCheck(cx + 10, cy + 28, 200, 351, CommandActiveRule);
+    command.active = DisplayEditorCheck(cx + 10, cy + 28, 200, 351, CommandActiveRule);
     command.target = new KIVOutput(cx + 180, cy + 52, 200, 18, cx + 10, 165, LangText(314).c_str());
     command.target->SetClickCallback(CommandTargetPick, nullptr);
     command.type = new KIVIndexChoice(cx + 180, cy + 76, 160, 20, cx + 10, 165, LangText(314).c_str());
-    for (int t = 0; t < kCommandTypes; ++t)
+    for (int t = 0; t < kDisplayCommandTypes; ++t)
         command.type->AddItem(t, LangText(kCommandTypeTexts[t]));
     command.type->value(0);
     command.type->callback(CommandTypeRule);
@@ -127,7 +127,7 @@ void WKxBEditor::BuildCommandPanel()
         command.time->AddItem(seconds, fmt::format("{}s", seconds));
     command.time->value(0);
     command.time->callback(CommandEdited);
-    command.dim = EditorCheck(cx + 180, cy + 172, 250, 1892, CommandEdited);
+    command.dim = DisplayEditorCheck(cx + 180, cy + 172, 250, 1892, CommandEdited);
     commandPanel->end();
     commandPanel->hide();
     ApplyCommandTypeRule();
@@ -182,12 +182,12 @@ void WKxBEditor::ApplyCommandTypeRule()
     command.parameter->values.clear();
     command.action->clear();
     command.action->values.clear();
-    if (type < 0 || type >= kCommandTypes)
+    if (type < 0 || type >= kDisplayCommandTypes)
         return;
     for (int p = 1; p <= kCommandParameters[type]; ++p)
         command.parameter->AddItem(p, fmt::format("{}", p));
     command.parameter->value(0);
-    AddActions(*command.action, type);
+    AddCommandActions(*command.action, type);
 }
 
 void WKxBEditor::CommandEdited(Fl_Widget* widget, void*)
@@ -228,7 +228,7 @@ void WKxBEditor::CommandTargetPick(Fl_Widget* field, void*)
 
 void WKxBEditor::LoadCommand(const IPortExtSettingsRecord& ext)
 {
-    command.active->value(ext[kCommandCodeByte] != kNoCode ? 1 : 0);
+    command.active->value(ext[kCommandCodeByte] != kNoCommandCode ? 1 : 0);
     ApplyCommandActiveRule();
     for (std::size_t i = 0; i < commandTarget.size(); ++i)
         commandTarget[i] = ext[kCommandTargetByte + i];
@@ -261,25 +261,25 @@ void WKxBEditor::StoreCommand(IPortExtSettingsRecord& ext) const
     if (command.active->value() == 0) {
         ext[kCommandTargetByte] = 0;
         for (std::size_t i = kCommandTargetByte + 1; i <= kCommandActionByte; ++i)
-            ext[i] = kNoCode;
+            ext[i] = kNoCommandCode;
         ext.Put<std::int32_t>(kCommandTimeByte, 0);
         ext[kCommandDimByte] = 0;
         return;
     }
     for (std::size_t i = 0; i < commandTarget.size(); ++i)
         ext[kCommandTargetByte + i] = commandTarget[i];
-    ext[kCommandCodeByte] = kNoCode;
-    ext[kCommandParameterByte] = kNoCode;
+    ext[kCommandCodeByte] = kNoCommandCode;
+    ext[kCommandParameterByte] = kNoCommandCode;
     const int type = command.type->value();
     const int parameter = command.parameter->value();
     if (type == 0 && parameter >= 0 && parameter < static_cast<int>(std::size(kOutputTypeCodes))) {
         ext[kCommandCodeByte] = kOutputTypeCodes[parameter];
-    } else if (type > 0 && type < kCommandTypes) {
+    } else if (type > 0 && type < kDisplayCommandTypes) {
         ext[kCommandCodeByte] = kOtherTypeCodes[type];
         ext[kCommandParameterByte] = static_cast<std::uint8_t>(parameter + 1);
     }
     const int action = command.action->GetSelectedValue();
-    ext[kCommandActionByte] = action < 0 ? kNoCode : static_cast<std::uint8_t>(action);
+    ext[kCommandActionByte] = action < 0 ? kNoCommandCode : static_cast<std::uint8_t>(action);
     ext.Put<std::int32_t>(kCommandTimeByte, command.time->GetSelectedValue());
     ext[kCommandDimByte] = command.dim->value() != 0 ? 1 : 0;
 }

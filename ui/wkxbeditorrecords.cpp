@@ -27,10 +27,10 @@ constexpr std::size_t kSymbolSetByte = 3;
 constexpr std::size_t kSeparatorByte = 4;
 constexpr std::size_t kReservedByte = 16;
 constexpr std::size_t kLightBackgroundByte = 17;
-constexpr std::uint8_t kNoItem = 0xFF;
+constexpr std::uint8_t kNoSettingItem = 0xFF;
 
 template <typename Record>
-bool SameRecord(const Record& a, const Record& b)
+bool SameDisplayRecord(const Record& a, const Record& b)
 {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
@@ -49,7 +49,7 @@ void ReorderRightToLeftLines(IPortPageRecord& record, bool shape)
     WriteDisplayPageTexts(record, pageTexts);
 }
 
-std::uint8_t ItemByte(int index) { return index < 0 ? kNoItem : static_cast<std::uint8_t>(index); }
+std::uint8_t SettingItemByte(int index) { return index < 0 ? kNoSettingItem : static_cast<std::uint8_t>(index); }
 
 }  // namespace
 
@@ -135,10 +135,10 @@ void WKxBEditor::LoadSettings(const IPortSettingsRecord& general, const IPortExt
     settings.extEnabled->value(ext[kExtEnabledByte] != 0 ? 1 : 0);
     if (general.mode >= 0 && general.mode < settings.option->size() - 1)
         settings.option->value(general.mode);
-    settings.symbolSet->value(ext[kSymbolSetByte] == kNoItem ? -1 : ext[kSymbolSetByte]);
+    settings.symbolSet->value(ext[kSymbolSetByte] == kNoSettingItem ? -1 : ext[kSymbolSetByte]);
     const int separatorItems = settings.separators->size() - 1;
     const std::uint8_t separator = ext[kSeparatorByte];
-    if (separator == kNoItem)
+    if (separator == kNoSettingItem)
         settings.separators->value(separatorItems - 1);
     else if (separator < separatorItems)
         settings.separators->value(separator);
@@ -206,7 +206,7 @@ void WKxBEditor::StoreToDevice(bool toClipboard)
             continue;
         IPortChannelRecord held;
         if (toClipboard || !model.GetIPortDeviceChannel(segment, module, deviceType, k, false, held) ||
-            !SameRecord(held, key))
+            !SameDisplayRecord(held, key))
             model.SetIPortDeviceChannel(segment, module, deviceType, k, key);
         if (!toClipboard)
             element.modified = false;
@@ -224,9 +224,9 @@ void WKxBEditor::StoreSettings(int segment, int module, bool toClipboard)
     IPortExtSettingsRecord ext = held;
     ext[kExtEnabledByte] = settings.extEnabled->value() != 0 ? 1 : 0;
     ext[kLayoutByte] = LayoutFourChosen() ? 1 : 0;
-    ext[kPanelModeByte] = ItemByte(PanelMode());
-    ext[kSymbolSetByte] = ItemByte(settings.symbolSet->value());
-    ext[kSeparatorByte] = ItemByte(settings.separators->value());
+    ext[kPanelModeByte] = SettingItemByte(PanelMode());
+    ext[kSymbolSetByte] = SettingItemByte(settings.symbolSet->value());
+    ext[kSeparatorByte] = SettingItemByte(settings.separators->value());
     StoreCommand(ext);
     ext[kReservedByte] = 0;
     ext[kLightBackgroundByte] = lightBackground ? 1 : 0;
@@ -241,7 +241,7 @@ void WKxBEditor::StoreSettings(int segment, int module, bool toClipboard)
     std::uint32_t word = 0;
     GetConfigWord(model, segment, module, word);
     general.flag800 = (word & kStepModeBit) != 0 ? 1 : 0;
-    if (toClipboard || !generalRead || !SameRecord(heldGeneral, general))
+    if (toClipboard || !generalRead || !SameDisplayRecord(heldGeneral, general))
         model.SetIPortDeviceSettings(segment, module, deviceType, general);
 }
 
