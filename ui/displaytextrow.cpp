@@ -200,7 +200,8 @@ void WKxBEditorObj::SaveLanguageFields(int language, int sub)
         return;
     }
     own[static_cast<std::size_t>(sub)] = Utf8Prefix(row.line[0]->value(), kDisplayTextBytes);
-    if (linkedRow)
+    // A disabled split field (its row is edited whole) must not put back what it showed before.
+    if (linkedRow && active())
         linkedRow->texts[static_cast<std::size_t>(language)][static_cast<std::size_t>(sub)] =
             own[static_cast<std::size_t>(sub)];
 }

@@ -151,6 +151,11 @@ void WKxBEditor::PlaceElement(int index, int px, int py, int pw, int ph)
 void WKxBEditor::SetLayout(int newLayout)
 {
     const bool four = newLayout == 4;
+    // The bottom row's lines move to the side that is edited now, so no edit is lost.
+    if (four && layout == 3)
+        CopySplitFieldsIntoRow();
+    else if (!four && layout == 4)
+        CopyRowIntoSplitFields();
     rowLeft = (previewW - kRowWidth) / 2;
     rowTop = kPreviewRowTop[four ? 1 : 0];
     for (int i = 0; i < kDisplayStatusIcons; ++i)

@@ -124,6 +124,7 @@ private:
     void StoreSettings(int segment, int module, bool toClipboard);
     void StoreTextRows(int segment, int module, bool toClipboard);
     void CopySplitFieldsIntoRow();
+    void CopyRowIntoSplitFields();
     void FlipLineColours();
     void DrawSeparatorLines() const;
 

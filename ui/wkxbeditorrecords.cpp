@@ -259,6 +259,23 @@ void WKxBEditor::CopySplitFieldsIntoRow()
     }
 }
 
+// Back to layout 3: the split fields take the bottom row's lines in every language.
+void WKxBEditor::CopyRowIntoSplitFields()
+{
+    WKxBEditorObj& row = *pageRows[kDisplayTextRows - 1];
+    row.SwitchLanguage(row.currentLanguage, -1);
+    for (int s = 0; s < kDisplaySplitFields; ++s) {
+        WKxBEditorObj& field = *Element(kFirstDisplaySplitField + s);
+        const auto line = static_cast<std::size_t>(s);
+        for (std::size_t language = 0; language < kDisplayLanguages; ++language)
+            field.texts[language][line] = row.texts[language][line];
+        field.row.line[0]->value(row.row.line[line]->value());
+        field.row.colour[0]->color(row.row.colour[line]->color());
+        field.row.alignment[0]->value(row.row.alignment[line]->value());
+        field.modified = field.modified || row.modified;
+    }
+}
+
 void WKxBEditor::StoreTextRows(int segment, int module, bool toClipboard)
 {
     AllModuleData& model = LiveModel();

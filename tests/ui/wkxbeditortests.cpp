@@ -322,6 +322,32 @@ TEST_F(DisplayEditor, LayoutThreeStoresTheSplitFieldsAsRowThreeAndLayoutFourItsM
     EXPECT_EQ(editor->layout, 4);
 }
 
+TEST_F(DisplayEditor, TheBottomRowKeepsItsEditsAcrossLayoutsAndLanguages)
+{
+    WKxBEditor* editor = Open(kTallPanel);
+    ASSERT_NE(editor, nullptr);
+    WKxBEditorObj& row = *editor->pageRows[3];
+    WKxBEditorObj& firstField = *editor->Element(kFirstDisplaySplitField);
+    Pick(*editor, 1864);
+    Type(firstField, 0, "links");
+    Pick(*editor, 1865);
+    EXPECT_EQ(std::string(row.row.line[0]->value()), "links");
+    Type(row, 1, "rechts");
+    // A language switch in layout 4 leaves the row's lines to the row.
+    row.row.language->value(1);
+    row.row.language->do_callback();
+    row.row.language->value(0);
+    row.row.language->do_callback();
+    EXPECT_EQ(std::string(row.row.line[0]->value()), "links");
+    EXPECT_EQ(std::string(row.row.line[1]->value()), "rechts");
+    Pick(*editor, 1864);
+    EXPECT_EQ(std::string(editor->Element(kFirstDisplaySplitField + 1)->row.line[0]->value()), "rechts");
+    Store();
+    const DisplayPageTexts texts = ReadDisplayPageTexts(Page(kTallPanel, 3));
+    EXPECT_EQ(texts[0], "links");
+    EXPECT_EQ(texts[1], "rechts");
+}
+
 TEST_F(DisplayEditor, GeneralSettingsReachTheirBytesAndComeBack)
 {
     WKxBEditor* editor = Open(kTallPanel);
