@@ -29,10 +29,10 @@ DisplayEditorFrame::~DisplayEditorFrame()
     delete pointerPicker;
 }
 
-void DisplayEditorFrame::OfferIcons(int first, int last)
+void DisplayEditorFrame::OfferIcons(int first, int last, bool lightVariant)
 {
     iconPicker->scroll->clear();
-    iconPicker->Fill(DisplayIcons(lightBackground).data(), first, last - first + 1, NoIconImage(lightBackground));
+    iconPicker->Fill(DisplayIcons(lightVariant).data(), first, last - first + 1, NoIconImage(lightVariant));
 }
 
 void DisplayEditorFrame::HidePickers()

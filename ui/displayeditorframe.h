@@ -5,6 +5,7 @@
 #include <FL/Fl_Group.H>
 
 class ImageSelector;
+class WKxBEditorObj;
 
 class DisplayEditorFrame : public Fl_Group {
 public:
@@ -21,7 +22,10 @@ public:
     DisplayEditorFrame& operator=(const DisplayEditorFrame&) = delete;
 
     // Refills the icon picker with icons first-last of the background variant, the no-icon image first.
-    void OfferIcons(int first, int last);
+    void OfferIcons(int first, int last) { OfferIcons(first, last, lightBackground); }
+    void OfferIcons(int first, int last, bool lightVariant);
+    // A text row's large-text check changed: the rows around it follow in an editor that knows its rows.
+    virtual void LargeTextChanged(WKxBEditorObj& row) { static_cast<void>(row); }
     void HidePickers();
 
     bool lightBackground = false;

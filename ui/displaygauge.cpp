@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kGaugeLabelX = 10;
-constexpr int kGaugeLabelWidth = 110;
+constexpr int kGaugeLabelWidth = 113;
 constexpr int kGaugeUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr int kGaugeStyleTexts[] = {309, 1847, 1848, 1849, 1850, 1851};
 constexpr std::size_t kUpperSlot = 0;   // bytes 2-3, the field labelled with text 1857
@@ -94,7 +94,7 @@ int WKxBEditorObj::GaugeUnit() { return GaugeUnitSetting(); }
 void WKxBEditorObj::BuildGauge()
 {
     const int lx = x() + kGaugeLabelX;
-    activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 80, 18);
+    activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 200, 18);
     activeCheck->copy_label(LangText(351).c_str());
     activeCheck->callback(ActiveRule, nullptr);
     new KIVLabel(x() + 400, y() + 24, 120, 18, LangText(1852).c_str());
@@ -106,13 +106,13 @@ void WKxBEditorObj::BuildGauge()
     gauge.side->AddItem(1, LangText(1855));
     gauge.side->value(0);
     gauge.side->callback(SideRule);
-    gauge.style = new KIVIndexChoice(x() + 120, y() + 72, 110, 20, lx, kGaugeLabelWidth, LangText(1846).c_str());
+    gauge.style = new KIVIndexChoice(x() + 120, y() + 72, 150, 20, lx, kGaugeLabelWidth, LangText(1846).c_str());
     for (std::size_t i = 0; i < std::size(kGaugeStyleTexts); ++i)
         gauge.style->AddItem(static_cast<int>(i), LangText(kGaugeStyleTexts[i]));
     gauge.style->value(0);
     gauge.style->callback(Edited);
     gauge.lowerValue = GaugeNumberField(x() + 120, y() + 96, lx, 1856);
-    gauge.unit = new KIVIndexChoice(x() + 230, y() + 96, 70, 20);
+    gauge.unit = new KIVIndexChoice(x() + 230, y() + 96, 210, 20);
     for (int unit : kGaugeUnits)
         gauge.unit->AddItem(unit, GetUnitLongName(unit));
     gauge.unit->SelectValue(GaugeUnit());
@@ -123,12 +123,12 @@ void WKxBEditorObj::BuildGauge()
     ShowTarget(*gauge.target[0], target, 50);
     new KIVLabel(x() + 270, y() + 144, 150, 18, LangText(1298).c_str());
     gauge.colour[0] = GaugeColourButton(x() + 320, y() + 144);
-    gauge.source[0] = new KIVIndexChoice(x() + 120, y() + 164, 140, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
+    gauge.source[0] = new KIVIndexChoice(x() + 120, y() + 164, 180, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
     FillValueSourceList(*gauge.source[0]);
     gauge.source[0]->callback(Edited);
-    gauge.pointer[0] = new Fl_Button(x() + 260, y() + 164, 22, 20);
+    gauge.pointer[0] = new Fl_Button(x() + 300, y() + 164, 22, 20);
     gauge.pointer[0]->callback(PointerPick, reinterpret_cast<void*>(std::intptr_t{0}));
-    gauge.secondPointer = new Fl_Check_Button(x() + 290, y() + 164, 120, 18);
+    gauge.secondPointer = new Fl_Check_Button(x() + 330, y() + 164, 120, 18);
     gauge.secondPointer->copy_label(PointerLabel(2, false).c_str());
     BuildSecondPointer();
     gauge.secondPointer->callback(SecondPointerRule, gauge.secondGroup);
@@ -145,10 +145,10 @@ void WKxBEditorObj::BuildSecondPointer()
     ShowTarget(*gauge.target[1], target2, 50);
     new KIVLabel(x() + 270, y() + 188, 150, 18, LangText(1298).c_str());
     gauge.colour[1] = GaugeColourButton(x() + 320, y() + 188);
-    gauge.source[1] = new KIVIndexChoice(x() + 120, y() + 208, 140, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
+    gauge.source[1] = new KIVIndexChoice(x() + 120, y() + 208, 180, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
     FillValueSourceList(*gauge.source[1]);
     gauge.source[1]->callback(Edited);
-    gauge.pointer[1] = new Fl_Button(x() + 260, y() + 208, 22, 20);
+    gauge.pointer[1] = new Fl_Button(x() + 300, y() + 208, 22, 20);
     gauge.pointer[1]->callback(PointerPick, reinterpret_cast<void*>(std::intptr_t{1}));
     gauge.secondGroup->end();
 }

@@ -72,14 +72,14 @@ void WKxBEditorObj::BuildTargetAndType(int targetY, int typeY, int typeWidth, in
     typeChoice = new KIVIndexChoice(x() + 120, y() + typeY, typeWidth, 20, lx, kElementLabelWidth, LangText(314).c_str());
     AddTextItems(*typeChoice, {kTypeTexts[0], kTypeTexts[1], kTypeTexts[2], kTypeTexts[3]});
     typeChoice->value(0);
-    parameterChoice = new KIVIndexChoice(x() + 120, y() + parameterY, 140, 20, lx, kElementLabelWidth, LangText(322).c_str());
+    parameterChoice = new KIVIndexChoice(x() + 120, y() + parameterY, 180, 20, lx, kElementLabelWidth, LangText(322).c_str());
     parameterChoice->callback(EditedWithEditorRedraw, editor);
     typeChoice->callback(TypeRule, parameterChoice);
 }
 
 void WKxBEditorObj::BuildStatusIcon()
 {
-    activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 80, 18);
+    activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 200, 18);
     activeCheck->copy_label(LangText(351).c_str());
     activeCheck->callback(ActiveRule, nullptr);
     BuildTargetAndType(48, 72, 140, 96);
@@ -152,13 +152,13 @@ bool WKxBEditorObj::StorePanelEntry(IPortPanelEntryRecord& entry) const
 
 void WKxBEditorObj::BuildKey()
 {
-    activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 80, 18);
+    activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 200, 18);
     activeCheck->copy_label(LangText(351).c_str());
-    alternative = new Fl_Check_Button(x() + 10, y() + 48, 80, 18);
+    alternative = new Fl_Check_Button(x() + 10, y() + 48, 200, 18);
     alternative->copy_label(LangText(1845).c_str());
     activeCheck->callback(ActiveRule, alternative);
     alternative->callback(AlternativeRule, activeCheck);
-    BuildTargetAndType(72, 96, 100, 120);
+    BuildTargetAndType(72, 96, 140, 120);
     // Rows 2, 1 and 3 from the top, each with its preset mode.
     constexpr int kRowOrder[] = {1, 0, 2};
     constexpr int kPresetModes[] = {0, 2, 1};
@@ -166,7 +166,7 @@ void WKxBEditorObj::BuildKey()
         const auto row = static_cast<std::size_t>(kRowOrder[place]);
         const int rowY = y() + 152 + 24 * place;
         rowLabels[row] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(1809 + kRowOrder[place]).c_str());
-        keyModes[row] = new KIVIndexChoice(x() + 120, rowY, 140, 20);
+        keyModes[row] = new KIVIndexChoice(x() + 120, rowY, 200, 20);
         AddTextItems(*keyModes[row], {kKeyModeTexts[0], kKeyModeTexts[1], kKeyModeTexts[2], kKeyModeTexts[3]});
         keyModes[row]->value(kPresetModes[row]);
         keyModes[row]->callback(Edited);

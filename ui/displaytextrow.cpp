@@ -38,10 +38,17 @@ constexpr int kPresetAlignment = 2;
 
 void* TextLineData(int line) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(line)); }
 
-// The 36 texts of the area, each at most 64 bytes; a text without its zero ends with the area.
-std::array<std::string, kDisplayLanguages * kDisplayLines> PageTexts(const IPortPageRecord& record)
+Fl_Color LineColourOf(std::uint16_t packed)
 {
-    std::array<std::string, kDisplayLanguages * kDisplayLines> result{};
+    return packed == 0 ? FL_BLACK : RgbToToolkit(UnpackRgb565(packed));
+}
+
+}  // namespace
+
+// A text without its zero ends with the area.
+DisplayPageTexts ReadDisplayPageTexts(const IPortPageRecord& record)
+{
+    DisplayPageTexts result{};
     std::size_t at = kTextAreaStart;
     for (std::string& text : result) {
         const auto* start = reinterpret_cast<const char*>(record.bytes.data() + at);
@@ -52,12 +59,19 @@ std::array<std::string, kDisplayLanguages * kDisplayLines> PageTexts(const IPort
     return result;
 }
 
-Fl_Color LineColourOf(std::uint16_t packed)
+// Every text with its zero; a text that would pass the area's last byte is cut to fit.
+void WriteDisplayPageTexts(IPortPageRecord& record, const DisplayPageTexts& pageTexts)
 {
-    return packed == 0 ? FL_BLACK : RgbToToolkit(UnpackRgb565(packed));
+    std::fill(record.bytes.begin() + kTextAreaStart, record.bytes.end(), std::uint8_t{0});
+    std::size_t at = kTextAreaStart;
+    for (const std::string& text : pageTexts) {
+        if (at >= kTextAreaEnd)
+            break;
+        const std::string fitted = Utf8Prefix(text, kTextAreaEnd - at - 1);
+        std::memcpy(record.bytes.data() + at, fitted.data(), fitted.size());
+        at += fitted.size() + 1;
+    }
 }
-
-}  // namespace
 
 void WKxBEditorObj::BuildTextRow()
 {
@@ -87,11 +101,11 @@ void WKxBEditorObj::BuildTextRow()
     for (int language = 0; language < kDisplayLanguages; ++language)
         row.language->AddItem(language, LangText(1833 + language));
     row.language->value(0);
-    row.language->callback(LanguageRule, editor);
+    row.language->callback(LanguageRule);
     row.largeText = new Fl_Check_Button(x() + 270, y() + 128, 140, 18);
     row.largeText->copy_label(LangText(1821).c_str());
     row.largeText->callback(LargeTextRule);
-    row.budget = new KIVLabel(x() + 440, y() + 128, 60, 18, fmt::format("{} Byte", kDisplayPageBudget).c_str());
+    row.budget = new KIVLabel(x() + 440, y() + 128, 75, 18, fmt::format("{} Byte", kDisplayPageBudget).c_str());
     for (int line = 0; line < kDisplayLines; ++line)
         BuildTextLine(line);
 }
@@ -100,16 +114,16 @@ void WKxBEditorObj::BuildTextLine(int line)
 {
     const auto l = static_cast<std::size_t>(line);
     const int ly = y() + 152 + 24 * line;
-    row.line[l] = new KIVInput(x() + 120, ly, 250, 18, x() + 10, 110, line == 0 ? "" : LangText(1822).c_str());
+    row.line[l] = new KIVInput(x() + 120, ly, 230, 18, x() + 10, 110, line == 0 ? "" : LangText(1822).c_str());
     row.line[l]->maxBytes = kLineFieldBytes + 1;
     row.line[l]->when(FL_WHEN_CHANGED);
     row.line[l]->callback(TextRule, TextLineData(line));
-    row.colourLabel[l] = new KIVLabel(x() + 380, ly, 40, 18, LangText(1298).c_str());
+    row.colourLabel[l] = new KIVLabel(x() + 355, ly, 60, 18, LangText(1298).c_str());
     row.colour[l] = new Fl_Button(x() + 420, ly, 20, 20);
     row.colour[l]->box(FL_BORDER_BOX);
     row.colour[l]->color(FL_WHITE);
     row.colour[l]->callback(ColourPick);
-    row.alignment[l] = new KIVIndexChoice(x() + 480, ly, 70, 20);
+    row.alignment[l] = new KIVIndexChoice(x() + 445, ly, 125, 20);
     for (int item = 0; item < 3; ++item)
         row.alignment[l]->AddItem(item, LangText(kAlignmentTexts[item]));
     row.alignment[l]->value(kPresetAlignment);
@@ -186,7 +200,8 @@ void WKxBEditorObj::SaveLanguageFields(int language, int sub)
         return;
     }
     own[static_cast<std::size_t>(sub)] = Utf8Prefix(row.line[0]->value(), kDisplayTextBytes);
-    if (linkedRow)
+    // A disabled split field (its row is edited whole) must not put back what it showed before.
+    if (linkedRow && active())
         linkedRow->texts[static_cast<std::size_t>(language)][static_cast<std::size_t>(sub)] =
             own[static_cast<std::size_t>(sub)];
 }
@@ -218,10 +233,12 @@ void WKxBEditorObj::SwitchLanguage(int language, int sub)
     lastEditedLine = 0;
 }
 
-void WKxBEditorObj::LanguageRule(Fl_Widget* choice, void* frame)
+// Every text row beside the one whose choice changed follows it.
+void WKxBEditorObj::LanguageRule(Fl_Widget* choice, void*)
 {
     const int language = static_cast<KIVIndexChoice*>(choice)->value();
-    auto* host = static_cast<Fl_Group*>(frame);
+    WKxBEditorObj* own = FindDisplayElement(choice);
+    Fl_Group* host = own != nullptr ? own->parent() : nullptr;
     if (host == nullptr || language < 0)
         return;
     for (int i = 0; i < host->children(); ++i) {
@@ -256,6 +273,8 @@ void WKxBEditorObj::LargeTextRule(Fl_Widget* check, void*)
     if (element == nullptr)
         return;
     element->previewH = element->row.largeText->value() != 0 ? kLargeTextRowHeight : kTextRowHeight;
+    if (element->editor)
+        element->editor->LargeTextChanged(*element);
     element->MarkModified();
 }
 
@@ -275,7 +294,7 @@ void WKxBEditorObj::LoadPage(const IPortPageRecord& record, int sub)
 {
     if (kind != kTextRowElement || sub >= kDisplayLines)
         return;
-    const auto pageTexts = PageTexts(record);
+    const auto pageTexts = ReadDisplayPageTexts(record);
     lastEditedLine = 0;
     if (sub >= 0) {
         for (std::size_t i = 0; i < kDisplayLanguages; ++i) {
@@ -355,17 +374,12 @@ bool WKxBEditorObj::StorePage(IPortPageRecord& record)
         record.Put<double>(base + 16, formulas[i].b);
         record.Put<double>(base + 24, formulas[i].c);
     }
-    // Every text with its zero; a text that would pass the area's last byte is cut to fit.
-    std::size_t at = kTextAreaStart;
-    for (const auto& language : texts) {
-        for (const std::string& text : language) {
-            if (at >= kTextAreaEnd)
-                break;
-            const std::string fitted = Utf8Prefix(text, kTextAreaEnd - at - 1);
-            std::memcpy(record.bytes.data() + at, fitted.data(), fitted.size());
-            at += fitted.size() + 1;
-        }
+    DisplayPageTexts pageTexts{};
+    for (std::size_t i = 0; i < kDisplayLanguages; ++i) {
+        for (std::size_t l = 0; l < kDisplayLines; ++l)
+            pageTexts[kDisplayLines * i + l] = texts[i][l];
     }
+    WriteDisplayPageTexts(record, pageTexts);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "ui/messageboxes.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/moduleiport.h"
+#include "ui/wkxbeditor.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ void ModuleIPortDevice::BuildPages(int type, int mode)
                 .substr(0, kDeviceTitleMax);
     ReadTraits(type);
     ReadRecords(mode);
+    BuildDisplayEditor(IsDisplayKeyPanel(type), mode);
     loaded_.fill(false);
     radioShown_ = false;
     const int remembered = pageChoice->value();
@@ -421,6 +423,8 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
             held.address != flashBlock.address || held.bytes != flashBlock.bytes)
             model.SetIPortDeviceBlock(targetSegment, targetModule, type, flashBlock);
     }
+    if (display && displayEditor != nullptr)
+        displayEditor->StoreToDevice(toClipboard);
     if ((flags & SettingsBit::kExtendedBlock) != 0) {
         CollectKeyTables();
         IPortExtendedBlockRecord held;

@@ -23,6 +23,7 @@ class KIVLabel;
 class KIVMultilineInput;
 class KIVOutput;
 class KIVProgressBar;
+class WKxBEditor;
 
 // Page values of the page choice; each stands for one page group.
 enum IPortDevicePage : int {
@@ -215,6 +216,9 @@ public:
     // Fills the pick list with the device types; false (nothing filled) while online.
     bool FillDeviceTypeList();
 
+    // Display page of the display key panels: built once for the device type, loaded in the mode.
+    void BuildDisplayEditor(bool present, int mode);
+
     // General settings page.
     void BuildGeneralSettings(bool withWidgets);
     void ShowGeneralSettings(bool on);
@@ -322,6 +326,7 @@ public:
     RadioWidgets radio;
     DeviceCommandWidgets command;
     KeyTableWidgets keyTables;
+    WKxBEditor* displayEditor = nullptr;
 
     IPortSettingsRecord settings{};
     IPortExtSettingsRecord extSettings{};

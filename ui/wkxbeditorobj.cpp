@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kElementTitleWidth = 150;
+constexpr int kElementTitleWidth = 250;
 constexpr int kPickerGap = 2;
 constexpr int kDefaultParameterCount = 4;
 constexpr int kStateParameterCount = 8;

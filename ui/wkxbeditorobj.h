@@ -104,6 +104,8 @@ public:
     void ApplySourceKinds(int value);
     void FillUnitChoice(KIVIndexChoice& choice, int source, int valueIndex);
     void ShowSourceComment(bool first);
+    // A gauge's preview x follows its side choice.
+    void ApplySide();
 
     std::uint8_t TargetSegment(int i) const;
     std::uint8_t TargetModule(int i) const;
@@ -162,7 +164,7 @@ public:
     static void UnitChange(Fl_Widget* choice, void*);
     static void ColourPick(Fl_Widget* button, void*);
     static void TextRule(Fl_Widget* field, void* line);
-    static void LanguageRule(Fl_Widget* choice, void* editor);
+    static void LanguageRule(Fl_Widget* choice, void*);
     static void LargeTextRule(Fl_Widget* check, void*);
     static void SourceRule(Fl_Widget* choice, void* valueIndex);
     static void UnitRule(Fl_Widget* choice, void* formulaButton);
@@ -205,7 +207,6 @@ private:
     void ShowIcon(int slot);
     void ShowScale();
     void ShowPointer(int which);
-    void ApplySide();
     void ApplySecondPointer();
     std::int32_t GaugeSourceValue(int which) const;
     void LoadGaugeColour(int which, std::uint16_t packed);
@@ -231,6 +232,12 @@ private:
     // The value sources as loaded: kept when their choice has no item for them.
     std::array<std::int32_t, 2> loadedSource_{-1, -1};
 };
+
+// The 36 texts of a page record's text area, language by language, four lines each.
+using DisplayPageTexts = std::array<std::string, kDisplayLanguages * kDisplayLines>;
+DisplayPageTexts ReadDisplayPageTexts(const IPortPageRecord& record);
+// Writes the texts packed with their zeros into the text area; the rest of the area becomes 0.
+void WriteDisplayPageTexts(IPortPageRecord& record, const DisplayPageTexts& pageTexts);
 
 // Appends the display value list: items with their source codes.
 void FillValueSourceList(KIVIndexChoice& choice);

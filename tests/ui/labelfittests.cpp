@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
@@ -53,6 +54,7 @@
 #include "ui/searchpreseteditor.h"
 #include "ui/searchresults.h"
 #include "ui/startdialog.h"
+#include "ui/wkxbeditor.h"
 
 namespace {
 
@@ -371,6 +373,30 @@ TEST_P(LabelFit, DisplayPanelKeyPageAndItsWindows)
         EXPECT_TRUE(robot.Done()) << dialog;
     }
     ViewPool().clear();
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The display page of a display key panel's device view, with every element's panel (they lie on
+// top of each other) and then with the display's command panel shown.
+TEST_P(LabelFit, DisplayPageOfTheDeviceView)
+{
+    AddKnownModule(LiveModel(), 5, 21, 1, 0x160901);
+    SetIPortDevice(LiveModel(), 5, 21, 0, 76);
+    OpenAllocPoolGroup(5, 21, kIPortDeviceViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    ModuleIPortDevice* view = nullptr;
+    for (const auto& entry : ViewPool()) {
+        if (auto* device = dynamic_cast<ModuleIPortDevice*>(entry.view); device && device->displayEditor)
+            view = device;
+    }
+    ASSERT_NE(view, nullptr);
+    WKxBEditor* editor = view->displayEditor;
+    Record("display page", LabelOverflows(*window_));
+    Record("display menu", MenuBarOverflows(*editor->menu, *view->binarySensorButton));
+    editor->settings.commandButton->do_callback();
+    Pump(0.01);
+    Record("display command", LabelOverflows(*window_));
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
 }
