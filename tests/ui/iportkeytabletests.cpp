@@ -84,18 +84,6 @@ void ToggleKeyCheck(Fl_Check_Button& check, bool on)
     check.do_callback();
 }
 
-void ForgetKeyModuleEdits()
-{
-    auto lock = LiveModel().Lock();
-    LiveModel().GetModuleUnlocked(kKeySeg, kKeyModule)->flags &= ~ModuleFlag::kEditMarks;
-}
-
-bool KeyModuleEdited()
-{
-    auto lock = LiveModel().Lock();
-    return (LiveModel().GetModuleUnlocked(kKeySeg, kKeyModule)->flags & ModuleFlag::kEditMarks) != 0;
-}
-
 bool DayMarked(const std::uint8_t* table, int yearIndex, int month, int day)
 {
     return (table[CalendarDayByte(yearIndex, month, day)] & CalendarDayBit(day)) != 0;
@@ -378,10 +366,10 @@ TEST_F(KeyTablePage, UntouchedPageStoresNothingAPickedTableIsStoredAndEveryPanel
         ASSERT_NE(view->keyTables.table, nullptr);
         EXPECT_STREQ(Row(*view, 0).name->value(), "Key");
         const IPortExtendedBlockRecord before = ModelBlock(type);
-        ForgetKeyModuleEdits();
+        // The display page of the same view stamps the device's clock on every store, so the
+        // module's edit marks say nothing here: the block itself must be as it was.
         view->SaveContent(false);
-        EXPECT_FALSE(KeyModuleEdited()) << int(type) << ": an untouched page wrote the block";
-        EXPECT_EQ(ModelBlock(type).bytes, before.bytes) << int(type);
+        EXPECT_EQ(ModelBlock(type).bytes, before.bytes) << int(type) << ": an untouched page wrote the block";
         view->keyTables.table->value(2);
         view->SaveContent(false);
         EXPECT_EQ(ModelBlock(type).bytes[0], 3) << int(type) << ": table C";
