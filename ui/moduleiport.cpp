@@ -24,6 +24,7 @@
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/iportcodes.h"
 #include "ui/iportdevicestate.h"
 #include "ui/messageboxes.h"
@@ -115,7 +116,7 @@ void cb_iportDeviceList(Fl_Widget* widget, void*)
 void cb_iportDeviceSlot(Fl_Widget* widget, void* slot)
 {
     PoolGroup* view = FindPoolGroupOf(widget);
-    const int index = static_cast<int>(reinterpret_cast<std::intptr_t>(slot));
+    const int index = DataAsIndex(slot);
     OpenAllocPoolGroup(view->segment, view->module, kIPortDeviceViewKind, 0, index, ModuleArea(), index);
 }
 
@@ -191,7 +192,7 @@ void ModuleIPort::BuildDeviceRows()
         state->copy_label(number.c_str());
         state->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_IMAGE_NEXT_TO_TEXT);
         auto* button = new Fl_Button(50, y, 160, 22);
-        button->callback(cb_iportDeviceSlot, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+        button->callback(cb_iportDeviceSlot, IndexAsData(i));
         deviceStates[static_cast<std::size_t>(i)] = state;
         deviceButtons[static_cast<std::size_t>(i)] = button;
     }
