@@ -19,6 +19,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "ui/callbackindex.h"

@@ -81,15 +81,6 @@ std::vector<std::string> Bodies(const std::vector<RequestEntry>& entries)
     return bodies;
 }
 
-// Answers the next box with OK, recording whether it showed the text.
-ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
-}
-
 int PageIndexOf(const KIVIndexChoice& choice, int page)
 {
     for (int i = 0; i + 1 < choice.size(); ++i)

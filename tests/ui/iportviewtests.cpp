@@ -34,6 +34,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
@@ -123,52 +124,33 @@ std::vector<int> ChoiceValues(const KIVIndexChoice& choice)
     return {choice.values.begin(), choice.values.begin() + (choice.size() - 1)};
 }
 
-// Answers the next box with OK, recording whether it showed the text.
-ModalRobot::Step OkAfterSeeing(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
-}
-
 // A shown window whose tab area is the module area, over a project of module 12.
 std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area)
 {
     return ShowModuleArea(area, kSeg, 12, kListingFirmware);
 }
 
-class IPortViews : public ::testing::Test {
+class IPortViews : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
+        ModuleViewTest::SetUp();
         SetModelQueries({[] { return iportOnline; }, nullptr});
         iportOnline = false;
-        window = ShowModuleArea(area);
-        SendRequestItem drained;
-        while (SendRequestMailbox.TryPop(drained)) {
-        }
+        AddKnownModule(LiveModel(), kSeg, 12, 1, kListingFirmware);
+        DrainRequests();
     }
     void TearDown() override
     {
         if (Selector().shown())
             Selector().Close();
-        CloseModuleArea(window);
+        ModuleViewTest::TearDown();
     }
-    template <typename View>
-    View* Open(int id, int kind, int sub)
+    ModuleIPort* OpenPort(int id = 12) { return OpenModuleView<ModuleIPort>(area, kSeg, id, kIPortViewKind); }
+    ModuleIPortDevice* OpenDevice(int slot, int id = 12)
     {
-        OpenAllocPoolGroup(kSeg, id, kind, 0, sub, area, sub);
-        return ViewPool().empty() ? nullptr : dynamic_cast<View*>(ViewPool().front().view);
+        return OpenModuleView<ModuleIPortDevice>(area, kSeg, id, kIPortDeviceViewKind, slot);
     }
-    ModuleIPort* OpenPort(int id = 12) { return Open<ModuleIPort>(id, kIPortViewKind, 0); }
-    ModuleIPortDevice* OpenDevice(int slot, int id = 12) { return Open<ModuleIPortDevice>(id, kIPortDeviceViewKind, slot); }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 // ---- I-Port view (kind 12) --------------------------------------------------------------------
@@ -225,7 +207,7 @@ TEST_F(IPortViews, CodeFieldsRefuseWhatIsNoCodeAndStoreTheGrid)
 
     for (const char* refused : {"0999", "1150", "4444"}) {
         bool seen = false;
-        ModalRobot robot({OkAfterSeeing(FixtureText(2161), seen)});
+        ModalRobot robot({OkSeeing(FixtureText(2161), seen)});
         view->codeFields[2]->value(refused);
         view->codeFields[2]->do_callback();
         EXPECT_TRUE(seen) << refused << " was not refused with the message";
@@ -466,7 +448,7 @@ TEST_F(IPortViews, StoreWritesOnlyWhatDiffersAndRefusesARejectedDevice)
     ForgetWrites(12);
     bool seen = false;
     {
-        ModalRobot robot({OkAfterSeeing(FixtureText(364), seen)});
+        ModalRobot robot({OkSeeing(FixtureText(364), seen)});
         rejected->SaveContent(false);
     }
     EXPECT_TRUE(seen);
@@ -561,7 +543,7 @@ TEST_F(IPortViews, FunctionThreeOnEveryRowIsRefused)
     });
     ModuleIPortDevice* view = OpenDevice(0);
     bool seen = false;
-    ModalRobot robot({OkAfterSeeing(FixtureText(2187), seen)});
+    ModalRobot robot({OkSeeing(FixtureText(2187), seen)});
     view->general.function[2]->SelectValue(3);
     view->general.function[2]->do_callback();
     EXPECT_TRUE(seen);

@@ -29,12 +29,12 @@
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
 #include "ui/modulekey.h"
 #include "ui/modulethreshold.h"
 #include "ui/moduleviews.h"
-#include "ui/toolwindows.h"
 
 namespace {
 
@@ -53,18 +53,6 @@ KeyEntry OnlineKeyEntry(std::uint8_t target, KeyCommand longPress)
     return entry;
 }
 
-// The command editor answers with the record the test gives.
-class OnlineKeyTools : public ToolWindows {
-public:
-    bool ShowCommandEditor(int, int, int, int, int, const std::string&, int, CommandRecord& output,
-                           const CommandRecord*) override
-    {
-        output = next;
-        return true;
-    }
-    CommandRecord next{0x10, 7, 7};
-};
-
 class KeyViewOnline : public BusLinkTest {
 protected:
     void SetUp() override
@@ -73,6 +61,7 @@ protected:
         StartUi(kLightTheme);
         RegisterModuleViews();
         SetModelQueries({IsConnected, nullptr});
+        tools.nextCommand = CommandRecord{0x10, 7, 7};
         SetToolWindows(&tools);
         shown = std::make_unique<ModuleAreaWindow>(800, 700);
         bus.Add(SimulatedModule{});
@@ -109,7 +98,7 @@ protected:
         return count;
     }
 
-    OnlineKeyTools tools;
+    ScriptedToolWindows tools;
     SimulatedModules bus{kLinkOwnId};
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;

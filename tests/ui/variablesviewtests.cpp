@@ -16,12 +16,10 @@
 #include "database/modelcomments.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
-#include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
-#include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
@@ -35,14 +33,12 @@
 #include "ui/modulevariables.h"
 #include "ui/variablesources.h"
 #include "ui/moduleviews.h"
-#include "ui/viewframeanswers.h"
 
 namespace {
 
 constexpr int kVarSeg = 5;
 constexpr int kVarModule = 20;
 constexpr std::int32_t kVarFirmware = 0x170110;   // links and divider lines, no item 12
-bool variablesOnline = false;
 
 std::span<std::uint8_t, 62> VariableRecordBytes(VariablesRecord& record)
 {
@@ -126,32 +122,22 @@ void PickVariableWhenOpen(void*)
     selector.Close();
 }
 
-class VariablesView : public ::testing::Test {
+class VariablesView : public ModuleViewFrameTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        SetViewFrameHooks(MainViewFrameHooks());
-        CommentUndoList().clear();
-        SetModelQueries({[] { return variablesOnline; }, nullptr});
-        variablesOnline = false;
-        window = ShowModuleArea(area, kVarSeg, kVarModule, kVarFirmware);
+        ModuleViewFrameTest::SetUp();
+        AddKnownModule(LiveModel(), kVarSeg, kVarModule, 1, kVarFirmware);
         GlobalRequestQueue().Clear();
     }
     void TearDown() override
     {
-        if (Selector().shown())
-            Selector().Close();
         GlobalRequestQueue().Clear();
-        CloseModuleArea(window);
-        SetViewFrameHooks({});
+        ModuleViewFrameTest::TearDown();
     }
     ModuleVariables* Open()
     {
-        OpenAllocPoolGroup(kVarSeg, kVarModule, kVariablesViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleVariables*>(ViewPool().front().view);
+        return OpenModuleView<ModuleVariables>(area, kVarSeg, kVarModule, kVariablesViewKind);
     }
     void ChooseSource(ModuleVariables& view, int row, int code)
     {
@@ -160,14 +146,11 @@ protected:
         view.ChooseSource(row);
     }
     std::string SourceName(int code) const { return GetSensorSourceName(kVarSeg, kVarModule, code); }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 TEST_F(VariablesView, ConnectedLoadAsksForTheValuesOnceWithoutAwaitingAnAnswer)
 {
-    variablesOnline = true;
+    viewOnline = true;
     ASSERT_NE(Open(), nullptr);
     std::vector<std::string> asked;
     for (const RequestEntry& entry : VariableRequests()) {
@@ -178,7 +161,7 @@ TEST_F(VariablesView, ConnectedLoadAsksForTheValuesOnceWithoutAwaitingAnAnswer)
     EXPECT_EQ(asked, (std::vector<std::string>{"28 88 FF", "28 8A FF"}));
 
     GlobalRequestQueue().Clear();
-    variablesOnline = false;
+    viewOnline = false;
     ViewPool().front().view->Load(kVarSeg, kVarModule, 0, 0);
     EXPECT_TRUE(VariableRequests().empty()) << "offline the view asks nothing";
 }
@@ -310,7 +293,7 @@ TEST_F(VariablesView, FormulaNumbersAreKeptInRangeAndAnUnusedFormulaIsStoredEmpt
 
 TEST_F(VariablesView, LiveValuesShowByKindAndMarkTheSpecialValues)
 {
-    variablesOnline = true;
+    viewOnline = true;
     StoreVariableSources({112, 112, 112, 112});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
