@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "common/mailboxes.h"
@@ -32,6 +30,7 @@
 #include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
 #include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
@@ -79,23 +78,8 @@ std::vector<std::string> ChoiceLabels(const Fl_Choice& choice)
 // Picks the line of the value in the open pick list, as a click would.
 void PickFunctionViewValue(int value)
 {
-    KIVSelector& selector = Selector();
-    ASSERT_TRUE(selector.shown());
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == value) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-    FAIL() << "the pick list offers no " << value;
-}
-
-std::vector<int> OfferedValues()
-{
-    KIVSelector& selector = Selector();
-    return {selector.values.begin(), selector.values.begin() + selector.browser->size()};
+    ASSERT_TRUE(Selector().shown());
+    EXPECT_TRUE(PickOffered(value)) << "the pick list offers no " << value;
 }
 
 KeyEntry CommandsEntry(std::uint8_t target, std::uint8_t code)
@@ -505,7 +489,7 @@ TEST_F(FunctionViews, LampsSourceListEndsWithTheSumsOfTheSourceModule)
     for (const Case& c : {Case{21, 0x54}, Case{kFnMod, 0x56}, Case{40, 0x56}, Case{22, 0x47}}) {
         view->targets[0] = {0, kFnSeg, static_cast<std::uint8_t>(c.sourceModule)};
         view->OnSourceClicked(0);
-        const std::vector<int> offered = OfferedValues();
+        const std::vector<int> offered = OfferedPicks();
         Selector().Close();
         ASSERT_FALSE(offered.empty());
         EXPECT_EQ(offered.front(), kLampNotInUse);

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "common/devicetimezone.h"
@@ -37,6 +35,7 @@
 #include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
 #include "tests/ui/uievents.h"
 #include "ui/eventsourcetext.h"
 #include "ui/iportcodes.h"
@@ -88,36 +87,6 @@ bool Written(int id)
     return (Module(id).flags & ModuleFlag::kEditMarks) != 0;
 }
 
-// Picks the line of the value in the open pick list, as a click would; -1 closes it unpicked.
-void PickValue(int value)
-{
-    KIVSelector& selector = Selector();
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == value) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-}
-
-// Picks once the list has opened inside a waiting call.
-int pendingPick = 0;
-void PickWhenOpen(void*)
-{
-    if (!Selector().shown()) {
-        Fl::repeat_timeout(0.02, PickWhenOpen);
-        return;
-    }
-    PickValue(pendingPick);
-}
-
-std::vector<int> SelectorValues()
-{
-    KIVSelector& selector = Selector();
-    return {selector.values.begin(), selector.values.begin() + selector.browser->size()};
-}
 
 std::vector<int> ChoiceValues(const KIVIndexChoice& choice)
 {
@@ -410,22 +379,22 @@ TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)
     EXPECT_FALSE(Selector().shown()) << "online the type list opened";
     iportOnline = false;
     ASSERT_TRUE(view->FillDeviceTypeList());
-    const std::vector<int> offered = SelectorValues();
+    const std::vector<int> offered = OfferedPicks();
     ASSERT_EQ(offered.size(), 80u);
     EXPECT_EQ(std::vector<int>(offered.begin(), offered.begin() + 4), (std::vector<int>{0, 100, 101, 40}));
     EXPECT_EQ(offered.back(), 154);
 
-    pendingPick = 5;
-    Fl::add_timeout(0.02, PickWhenOpen);
-    view->PickDeviceType();
-    Fl::remove_timeout(PickWhenOpen);
+    {
+        PickOnceOpen pick(5);
+        view->PickDeviceType();
+    }
     EXPECT_FALSE(view->changed) << "picking the current type marked the view";
     EXPECT_EQ(view->DeviceType(), 5);
 
-    pendingPick = 72;
-    Fl::add_timeout(0.02, PickWhenOpen);
-    view->PickDeviceType();
-    Fl::remove_timeout(PickWhenOpen);
+    {
+        PickOnceOpen pick(72);
+        view->PickDeviceType();
+    }
     std::uint32_t state = 0;
     EXPECT_EQ(GetIPortDeviceState(LiveModel(), kSeg, 12, 0, state), 72);
     EXPECT_EQ(view->DeviceType(), 72);
@@ -575,7 +544,7 @@ TEST_F(IPortViews, ChannelRowsNumberOutputsAndInputs)
         }
     }
     view->FillChannelCodeList(2);
-    EXPECT_EQ(SelectorValues(), (std::vector<int>{255, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23}))
+    EXPECT_EQ(OfferedPicks(), (std::vector<int>{255, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23}))
         << "an input offers more than its codes";
 }
 
@@ -587,12 +556,12 @@ TEST_F(IPortViews, ChannelCodeAndModePicksReachTheRecord)
     ChannelRowWidgets& row = view->channelRows[0];
     EXPECT_FALSE(row.row->active()) << "code 255 leaves the row inactive";
     view->OnChannelCodeClicked(0);
-    PickValue(17);
+    PickOffered(17);
     EXPECT_TRUE(row.row->active());
     EXPECT_FALSE(row.modes[2]->visible()) << "code 17 has no third mode";
     view->OnChannelModeClicked(*row.modes[0], 0);
-    EXPECT_EQ(SelectorValues(), (std::vector<int>{0, 2})) << "type 54 offers modes 0 and 2";
-    PickValue(2);
+    EXPECT_EQ(OfferedPicks(), (std::vector<int>{0, 2})) << "type 54 offers modes 0 and 2";
+    PickOffered(2);
     view->SaveContent(false);
     IPortChannelRecord stored;
     LiveModel().GetIPortDeviceChannel(kSeg, 12, 54, 0, false, stored);
@@ -628,10 +597,10 @@ protected:
     }
     std::array<std::uint8_t, 12> PickZone(ModuleIPortDevice& view, int zone)
     {
-        pendingPick = zone;
-        Fl::add_timeout(0.02, PickWhenOpen);
-        view.OnTimeZoneClicked();
-        Fl::remove_timeout(PickWhenOpen);
+        {
+            PickOnceOpen pick(zone);
+            view.OnTimeZoneClicked();
+        }
         std::array<std::uint8_t, 12> bytes{};
         std::copy_n(view.extSettings.bytes.begin(), bytes.size(), bytes.begin());
         return bytes;
@@ -733,10 +702,10 @@ TEST_F(IPortViews, EventRowsStoreNumbersChoiceAndSources)
     EXPECT_TRUE(view->changed) << "a typed number leaves the view unchanged, so it is lost on closing";
     row.choice->SelectValue(2);
     row.numberB->value("");
-    pendingPick = 57;
-    Fl::add_timeout(0.02, PickWhenOpen);
-    view->OnEventSourceClicked(*row.source2);
-    Fl::remove_timeout(PickWhenOpen);
+    {
+        PickOnceOpen pick(57);
+        view->OnEventSourceClicked(*row.source2);
+    }
     view->SaveContent(false);
     IPortExtSettingsRecord stored;
     LiveModel().GetIPortDeviceExtSettings(kSeg, 12, 72, false, stored);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
@@ -18,7 +17,6 @@
 #include "database/parameteraccess.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
@@ -29,6 +27,7 @@
 #include "tests/support/queuedframes.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulevariables.h"
 #include "ui/variablesources.h"
@@ -103,25 +102,6 @@ std::string VariableComment(int row)
     return text;
 }
 
-// Picks the line of the value in the open pick list once it has opened inside a waiting call.
-int variablePick = 0;
-void PickVariableWhenOpen(void*)
-{
-    KIVSelector& selector = Selector();
-    if (!selector.shown()) {
-        Fl::repeat_timeout(0.02, PickVariableWhenOpen);
-        return;
-    }
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == variablePick) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-}
-
 class VariablesView : public ModuleViewFrameTest {
 protected:
     void SetUp() override
@@ -141,8 +121,7 @@ protected:
     }
     void ChooseSource(ModuleVariables& view, int row, int code)
     {
-        variablePick = code;
-        Fl::add_timeout(0.02, PickVariableWhenOpen);
+        PickOnceOpen pick(code);
         view.ChooseSource(row);
     }
     std::string SourceName(int code) const { return GetSensorSourceName(kVarSeg, kVarModule, code); }
@@ -444,8 +423,7 @@ TEST_F(VariablesView, StepColumnShowsOnlyInExpertModeAndNeverOffersStepTen)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(std::string(view->rows[0].step->value()), GetStepValueText(10)) << "a stored step 10 is shown";
     view->ChooseStep(0);
-    const KIVSelector& selector = Selector();
-    const std::vector<int> offered(selector.values.begin(), selector.values.begin() + selector.browser->size());
+    const std::vector<int> offered = OfferedPicks();
     EXPECT_EQ(offered.size(), 21u);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 10), 0);
     EXPECT_EQ(offered.front(), 22);
