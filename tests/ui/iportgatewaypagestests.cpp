@@ -40,6 +40,7 @@
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/sendrequests.h"
 #include "tests/support/testmodules.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
@@ -89,16 +90,14 @@ int PageIndexOf(const KIVIndexChoice& choice, int page)
     return -1;
 }
 
-class GatewayPages : public ::testing::Test {
+class GatewayPages : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
+        ModuleViewTest::SetUp();
         SetModelQueries({[] { return gatewayOnline; }, nullptr});
         gatewayOnline = false;
-        window = ShowModuleArea(area, kGatewaySeg, kGatewayModule, kGatewayFirmware);
+        AddKnownModule(LiveModel(), kGatewaySeg, kGatewayModule, 1, kGatewayFirmware);
         LiveModel().SetOwnSegment(kGatewaySeg);
         {
             auto lock = LiveModel().Lock();
@@ -107,14 +106,12 @@ protected:
         queue.Clear();
         queue.SetPerSegmentMode(false);
         UiIdentifyBlink() = IdentifyBlink{};
-        SendRequestItem drained;
-        while (SendRequestMailbox.TryPop(drained)) {
-        }
+        DrainRequests();
     }
     void TearDown() override
     {
         UiIdentifyBlink() = IdentifyBlink{};
-        CloseModuleArea(window);
+        ModuleViewTest::TearDown();
         queue.Clear();
     }
 
@@ -131,8 +128,7 @@ protected:
     }
     ModuleIPortDevice* OpenDevice()
     {
-        OpenAllocPoolGroup(kGatewaySeg, kGatewayModule, kIPortDeviceViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
+        return OpenModuleView<ModuleIPortDevice>(area, kGatewaySeg, kGatewayModule, kIPortDeviceViewKind);
     }
     // Picks the page in the page choice as the user does.
     static void ChoosePage(ModuleIPortDevice& view, int page)
@@ -164,8 +160,6 @@ protected:
         return opened;
     }
 
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
     RecordingLink link;
     TransferLimits limits{15, 5};
     RequestQueue& queue = GlobalRequestQueue();

@@ -77,8 +77,7 @@ protected:
         window = ShowModuleArea(area, kRegSeg, kRegModule, firmware);
         if (regulatorOn)
             StoreTemperatureRegulator();
-        OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
+        return OpenModuleView<ModuleRegulators>(area, kRegSeg, kRegModule, kRegulatorsViewKind);
     }
 
     std::unique_ptr<ModuleAreaWindow> window;

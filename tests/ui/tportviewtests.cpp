@@ -44,8 +44,7 @@ protected:
         GetPortConfig(LiveModel(), kTPortSeg, kTPortMod, port);
         port.portType = device;
         SetPortConfig(LiveModel(), kTPortSeg, kTPortMod, port);
-        OpenAllocPoolGroup(kTPortSeg, kTPortMod, kTPortViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleTPort*>(ViewPool().front().view);
+        return OpenModuleView<ModuleTPort>(area, kTPortSeg, kTPortMod, kTPortViewKind);
     }
     TPortSettings StoredSettings()
     {
