@@ -28,6 +28,7 @@
 #include "ui/iportcodes.h"
 #include "ui/iportdevicestate.h"
 #include "ui/messageboxes.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -203,13 +204,9 @@ void ModuleIPort::BuildDeviceRows()
 
 void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kIPortViewTitleText);
+    title = title.substr(0, kIPortTitleMax);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
-    title = fmt::format("M {:d} {}", module, LangText(kIPortViewTitleText)).substr(0, kIPortTitleMax);
     LoadSettings(source.segment, source.module, mode);
     LoadDeviceList();
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);

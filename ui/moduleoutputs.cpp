@@ -31,6 +31,7 @@
 #include "ui/moduleoutcurve.h"
 #include "ui/moduleoutsetdali.h"
 #include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -308,12 +309,7 @@ void ModuleOutputs::BuildOutputGroup(int i)
 
 void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = fmt::format("M {:d} {}", module, LangText(kOutputsTitleText));
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOutputsTitleText);
     gates_ = OutputGatesOf(segment, module);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();

@@ -31,6 +31,7 @@
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
 #include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -283,12 +284,7 @@ bool ModuleRegulators::HasOlderGroup() const
 
 void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = fmt::format("M {:d} {}", module, LangText(kRegulatorsTitleText));
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kRegulatorsTitleText);
     CutUtf8(title, kRegulatorTitleSize);
     AllModuleData& model = LiveModel();
     std::uint32_t config = 0;

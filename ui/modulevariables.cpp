@@ -39,6 +39,7 @@
 #include "ui/messageboxes.h"
 #include "ui/variablesources.h"
 #include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -312,12 +313,8 @@ void ModuleVariables::BuildFormulas()
 
 void ModuleVariables::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = CutVariableText(fmt::format("M {:d} {}", module, LangText(kVariablesTitleText)), kVariablesTitleSize);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kVariablesTitleText);
+    title = CutVariableText(title, kVariablesTitleSize);
     VariablesRecord record;
     std::ranges::fill(VariableBytes(record), 0xFF);
     int parts = 1;
