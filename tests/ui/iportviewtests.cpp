@@ -278,8 +278,7 @@ TEST(IPortViewReach, ProgramRegistrationOpensBothKindsAndTheDeviceRowsOpenTheDev
     auto window = ShowModuleArea(area);
     PutDevice(12, 3, 68);
 
-    OpenAllocPoolGroup(kSeg, 12, kIPortViewKind, 0, 0, area, 0);
-    auto* port = dynamic_cast<ModuleIPort*>(ViewPool().front().view);
+    auto* port = OpenModuleView<ModuleIPort>(area, kSeg, 12, kIPortViewKind);
     ASSERT_NE(port, nullptr) << "kind 12 did not open the I-Port view";
     port->deviceButtons[3]->do_callback();
     auto* device = dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);

@@ -276,8 +276,7 @@ TEST_F(ThresholdViews, PasteTakesTheClipboardRegisterIntoTheViewsOwnKeyPlaces)
     view->Copy();
     AddKnownModule(LiveModel(), kThresholdSeg, 21, 1, kPagedFirmware);
     UseVariableSource(kTemperatureSource, 21);
-    OpenAllocPoolGroup(kThresholdSeg, 21, kThresholdViewKind, 0, 0, area, 0);
-    auto* other = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+    auto* other = OpenModuleView<ModuleThreshold>(area, kThresholdSeg, 21, kThresholdViewKind);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(other, view);
     other->Paste();
@@ -305,8 +304,7 @@ TEST_F(ThresholdViews, FirmwareDecidesTheFormatAndThePaging)
     int id = 30;
     for (const Case& c : cases) {
         AddKnownModule(LiveModel(), kThresholdSeg, ++id, c.type, c.firmware);
-        OpenAllocPoolGroup(kThresholdSeg, id, kThresholdViewKind, 0, 0, area, 0);
-        auto* view = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+        auto* view = OpenModuleView<ModuleThreshold>(area, kThresholdSeg, id, kThresholdViewKind);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->module, id);
         EXPECT_EQ(view->singleRegister, c.single) << std::hex << c.firmware;
