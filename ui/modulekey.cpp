@@ -62,7 +62,6 @@ constexpr int kRowsWithoutScrolling = 4;
 constexpr int kContinuationTable = 9;
 constexpr int kNoGroupNumber = 3;
 constexpr int kCommandEditorSlots = 127;
-constexpr std::size_t kShownCommentSize = 150;
 constexpr std::size_t kCaptionMax = 119;
 constexpr std::size_t kFieldTextSize = 150;
 constexpr Fl_Color kMissingColor = 88;
@@ -310,7 +309,7 @@ void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int co
         SetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, slot, command, "");
     } else {
         GetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, slot, command, text,
-                             kShownCommentSize);
+                             kViewCommentShownBytes);
     }
     if (mode == 1) {
         // In the clipboard the key is A1; entries beyond the second keep the continuation keys

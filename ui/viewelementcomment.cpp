@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kViewCommentShownBytes = 150;
 constexpr int kViewCommentHintText = 284;
 constexpr Fl_Color kViewCommentHintLight = 33;
 constexpr Fl_Color kViewCommentHintDark = 52;

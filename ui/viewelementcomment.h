@@ -1,10 +1,14 @@
 // viewelementcomment.h — the element comment a module view shows: loaded by load mode, edited in the dialog, shown in a field with the hint where there is none.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class KIVOutput;
 class PoolGroup;
+
+// The room of a view's comment field: comments longer than 149 bytes are shown cut.
+inline constexpr std::size_t kViewCommentShownBytes = 150;
 
 // The comment of the view's element (kind, number, sub) as a load in the mode leaves it: mode 0
 // reads it; mode 2 takes the clipboard module's comment of the same element into the module; any
