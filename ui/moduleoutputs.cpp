@@ -96,7 +96,6 @@ bool IsDaliHardware(int type)
 }
 bool HasNoOutputMotorTime(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
 
-// The output a widget's callback data or a group's user data names.
 ModuleOutputs* OutputsViewOf(Fl_Widget* widget) { return static_cast<ModuleOutputs*>(FindPoolGroupOf(widget)); }
 
 void cb_outputsMode(Fl_Widget* w, void*) { OutputsViewOf(w)->OnModeChanged(); }
