@@ -10,6 +10,7 @@
 #include "kivelements/tabwindow.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/commandtarget.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/moduleiportdevice.h"
@@ -28,9 +29,7 @@ constexpr std::size_t kChannelCodeTextSize = 40;
 // Codes 0 to 3 have a third mode.
 constexpr int kLastCodeWithThirdMode = 3;
 
-int ChannelOf(const Fl_Widget* widget) { return static_cast<int>(reinterpret_cast<std::intptr_t>(widget->user_data())); }
-
-void* ChannelData(int channel) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(channel)); }
+int ChannelOf(const Fl_Widget* widget) { return DataAsIndex(widget->user_data()); }
 
 std::string ChannelCodeText(int code, int type, std::size_t size)
 {
@@ -55,8 +54,7 @@ void cb_channelModeClicked(Fl_Widget* widget, void*)
 
 void cb_channelTargetClicked(Fl_Widget* widget, void* channel)
 {
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))
-        ->OnChannelTargetClicked(static_cast<int>(reinterpret_cast<std::intptr_t>(channel)));
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnChannelTargetClicked(DataAsIndex(channel));
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ void ModuleIPortDevice::BuildChannelList(bool present)
         const int x = group->x() + 5 + (i % 2) * 380;
         const int y = group->y() + 30 + (i / 2) * 64;
         row.code = build.Indexed(x + 100, y + 6, 140, LangText(kChannelCodeText));
-        row.code->SetClickCallback(cb_channelCodeClicked, ChannelData(i));
+        row.code->SetClickCallback(cb_channelCodeClicked, IndexAsData(i));
         row.code->hide();
         row.row = new Fl_Group(x, y, 375, 62);
         row.row->box(FL_ENGRAVED_FRAME);
@@ -83,11 +81,11 @@ void ModuleIPortDevice::BuildChannelList(bool present)
         row.number->copy_label(std::to_string(i + 1).c_str());
         row.target = new KIVOutput(x + 262, y + 6, 110, 18, ">");
         row.target->copy_tooltip(LangText(kChannelTargetTip).c_str());
-        row.target->SetClickCallback(cb_channelTargetClicked, ChannelData(i));
+        row.target->SetClickCallback(cb_channelTargetClicked, IndexAsData(i));
         for (std::size_t m = 0; m < row.modes.size(); ++m) {
             auto* field = new KIVIndexedInput(x + 60 + static_cast<int>(m) * 110, y + 34, 70, 18);
             field->copy_label(LangText(kChannelModeTexts[m]).c_str());
-            field->SetClickCallback(cb_channelModeClicked, ChannelData(i));
+            field->SetClickCallback(cb_channelModeClicked, IndexAsData(i));
             row.modes[m] = field;
         }
         row.row->end();

@@ -20,6 +20,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/viewmodel.h"
+#include "ui/callbackindex.h"
 #include "ui/identifyblink.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
@@ -127,7 +128,7 @@ ModuleIPortDevice& DaliViewOf(Fl_Widget* widget) { return *static_cast<ModuleIPo
 void cb_daliRead(Fl_Widget* widget, void*) { DaliViewOf(widget).OnReadGearList(); }
 void cb_daliGatewayCommand(Fl_Widget* widget, void* code)
 {
-    DaliViewOf(widget).OnDaliGatewayCommandButton(static_cast<int>(reinterpret_cast<std::intptr_t>(code)));
+    DaliViewOf(widget).OnDaliGatewayCommandButton(DataAsIndex(code));
 }
 void cb_daliTargetKind(Fl_Widget* widget, void*)
 {
@@ -200,7 +201,7 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     dali.read->callback(cb_daliRead);
     for (int code = 0; code < static_cast<int>(std::size(kDaliGatewayCommandTexts)); ++code) {
         Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 34, 100, kDaliGatewayCommandTexts[code]);
-        button->callback(cb_daliGatewayCommand, reinterpret_cast<void*>(static_cast<std::intptr_t>(code)));
+        button->callback(cb_daliGatewayCommand, IndexAsData(code));
     }
     dali.count = new KIVOutput(x + 410, y + 34, 30, 18, x + 340, 65, nullptr);
     dali.count->copy_label(LangText(kDaliCountText).c_str());

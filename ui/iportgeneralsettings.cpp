@@ -8,6 +8,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/tabwindow.h"
 #include "telegramtexts/addresstext.h"
+#include "ui/callbackindex.h"
 #include "ui/commandtarget.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
@@ -73,16 +74,14 @@ void FillFunctionChoice(KIVIndexChoice& choice, const std::vector<FunctionItem>&
 void cb_generalFunctionChosen(Fl_Widget* widget, void* row)
 {
     auto* view = static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget));
-    view->UpdateFunctionRow(static_cast<int>(reinterpret_cast<std::intptr_t>(row)), false);
+    view->UpdateFunctionRow(DataAsIndex(row), false);
     view->SetChanged(true);
 }
 
 void cb_generalRowTarget(Fl_Widget* widget, void* row)
 {
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->PickRowTarget(static_cast<int>(reinterpret_cast<std::intptr_t>(row)));
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->PickRowTarget(DataAsIndex(row));
 }
-
-void* RowData(int row) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(row)); }
 
 }  // namespace
 
@@ -106,7 +105,7 @@ void ModuleIPortDevice::BuildGeneralSettings(bool withWidgets)
         const auto row = static_cast<std::size_t>(k);
         const int rowY = y + 144 + 32 * k;
         general.function[row] = build.Choice(x + 130, rowY, 100, x + 30, 100, "");
-        general.function[row]->callback(cb_generalFunctionChosen, RowData(k));
+        general.function[row]->callback(cb_generalFunctionChosen, IndexAsData(k));
         general.step[row] = build.Choice(x + 320, rowY, 50, x + 270, 50, LangText(kStepText));
         for (const auto& [value, text] : {std::pair{1, "3"}, std::pair{2, "5"}, std::pair{0, "10"}, std::pair{3, "16"}})
             general.step[row]->AddItem(value, text);
@@ -114,7 +113,7 @@ void ModuleIPortDevice::BuildGeneralSettings(bool withWidgets)
         for (int c = 0; c < 4; ++c)
             general.count[row]->AddItem(c, std::to_string(c + 1));
         general.target[row] = build.Output(x + 540, rowY, 200, x + 520, 20, "->");
-        general.target[row]->SetClickCallback(cb_generalRowTarget, RowData(k));
+        general.target[row]->SetClickCallback(cb_generalRowTarget, IndexAsData(k));
     }
     general.debounce = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(kDebounceText));
     int debounceIndex = 0;

@@ -21,6 +21,7 @@
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
 #include "ui/moduleiportdevice.h"
@@ -56,7 +57,7 @@ ModuleIPortDevice& RadioViewOf(Fl_Widget* widget) { return *static_cast<ModuleIP
 void cb_radioRead(Fl_Widget* widget, void*) { RadioViewOf(widget).ShowTeachInMessage(0); }
 void cb_radioDelete(Fl_Widget* widget, void* row)
 {
-    RadioViewOf(widget).OnDeleteRadioDevice(static_cast<int>(reinterpret_cast<std::intptr_t>(row)));
+    RadioViewOf(widget).OnDeleteRadioDevice(DataAsIndex(row));
 }
 void cb_radioTeachIn(Fl_Widget* widget, void*) { RadioViewOf(widget).OnStartTeachIn(); }
 
@@ -114,7 +115,7 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
         RadioLabel(x + 335, ry + 4, 130, fmt::format("{}:", LangText(kRadioIdText)));
         row.id = RadioLabel(x + 470, ry + 4, 100);
         row.remove = new Fl_Button(x + 715, ry + 4, 50, 20, "Del");
-        row.remove->callback(cb_radioDelete, reinterpret_cast<void*>(static_cast<std::intptr_t>(r)));
+        row.remove->callback(cb_radioDelete, IndexAsData(r));
         row.manufacturer = RadioLabel(x + 75, ry + 26, 500);
         RadioLabel(x + 590, ry + 26, 80, LangText(kRadioLevelText));
         row.level = new KIVProgressBar(x + 675, ry + 27, 82, 16);

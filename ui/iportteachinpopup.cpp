@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivchoice.h"
+#include "ui/callbackindex.h"
 #include "ui/moduleiportdevice.h"
 
 namespace {
@@ -38,7 +39,7 @@ void cb_teachInWindowClosed(Fl_Widget*, void* view) { static_cast<ModuleIPortDev
 
 void cb_teachInFollowUp(Fl_Widget* widget, void* kind)
 {
-    TeachInPopupOwner(widget).StartTeachIn(static_cast<int>(reinterpret_cast<std::intptr_t>(kind)), false);
+    TeachInPopupOwner(widget).StartTeachIn(DataAsIndex(kind), false);
 }
 
 Fl_Box* TeachInPopupText(int x, int y, int h, int text)
@@ -53,7 +54,7 @@ void TeachInFollowUpButton(int y, int text, int kind)
 {
     auto* button = new Fl_Button(150, y, 200, 18);
     button->copy_label(LangText(text).c_str());
-    button->callback(cb_teachInFollowUp, reinterpret_cast<void*>(static_cast<std::intptr_t>(kind)));
+    button->callback(cb_teachInFollowUp, IndexAsData(kind));
 }
 
 }  // namespace

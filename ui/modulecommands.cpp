@@ -18,8 +18,9 @@
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
+#include "ui/callbackindex.h"
 #include "ui/messageboxes.h"
-#include "ui/moduleviewparts.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void ModuleCommands::EditTarget(int group, int slot)
     const std::string heading = fmt::format("{} - {}", LangText(kCommandGroupPlaces[group].labelText),
                                             targetFields[group][slot]->label());
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, kCommandsTargetGroup)) {
-        IgnoreNextEscapeRelease(*this);
+        IgnoreNextEscape();
         return;
     }
     targets[group][slot] = target;
@@ -212,7 +213,7 @@ void ModuleCommands::EditCommand(int row, int slot)
     const int targetSegment = target[1] == 0 ? segment : target[1];
     if (!InstalledToolWindows().ShowCommandEditor(segment, module, targetSegment, target[2], target[0], targetText,
                                                   kCommandsEditorSlots, edited, &current)) {
-        IgnoreNextEscapeRelease(*this);
+        IgnoreNextEscape();
         return;
     }
     command = {edited[0], edited[1], edited[2]};

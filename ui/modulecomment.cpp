@@ -16,22 +16,19 @@
 #include "database/allmoduledata.h"
 #include "database/commentelementid.h"
 #include "database/modelcomments.h"
-#include "kivelements/colortheme.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
-#include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
+#include "ui/callbackindex.h"
 
 namespace {
 
 constexpr int kCommentRoomText = 331;
 constexpr int kCommentCaptionText = 284;
 constexpr int kGroupText = 301;
-constexpr int kViewCommentHintText = 284;
-constexpr Fl_Color kViewCommentHintLight = 33;
-constexpr Fl_Color kViewCommentHintDark = 52;
 constexpr int kGroupCaptionText = 302;
 constexpr std::size_t kCommentTextSize = 3100;
 constexpr int kCommentDialogWidth = 340;
@@ -47,13 +44,11 @@ ModuleComment* DialogOf(Fl_Widget* widget) { return static_cast<ModuleComment*>(
 void cb_commentButton(Fl_Widget* button, void* result)
 {
     ModuleComment* dialog = DialogOf(button);
-    dialog->result = static_cast<int>(reinterpret_cast<std::intptr_t>(result));
+    dialog->result = DataAsIndex(result);
     dialog->do_callback();
 }
 
 void HideCommentDialog(Fl_Widget* dialog, void*) { dialog->hide(); }
-
-void* ResultData(int result) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(result)); }
 
 // The dialog's text after the button that ended it: the field's, or empty for Del.
 std::string DialogText(const ModuleComment& dialog)
@@ -126,13 +121,13 @@ ModuleComment::ModuleComment(const std::string& text, int freeBytes, const std::
     input->value(text.c_str());
     auto* ok = new KIV_Button_shortcut(110, 112, 50, 18, "OK");
     MakeOkButton(*ok);
-    ok->callback(cb_commentButton, ResultData(kCommentOk));
+    ok->callback(cb_commentButton, IndexAsData(kCommentOk));
     auto* esc = new Fl_Button(170, 112, 50, 18, "ESC");
     MakeEscButton(*esc);
-    esc->callback(cb_commentButton, ResultData(kCommentEsc));
+    esc->callback(cb_commentButton, IndexAsData(kCommentEsc));
     auto* del = new Fl_Button(290, 112, 40, 18, "Del");
     del->shortcut(FL_Delete);
-    del->callback(cb_commentButton, ResultData(kCommentDelete));
+    del->callback(cb_commentButton, IndexAsData(kCommentDelete));
     end();
     // Every button and the close box end the dialog; the close box leaves the result at ESC.
     callback(HideCommentDialog);
@@ -215,19 +210,3 @@ bool EditGroupComment(int segment, int module, int group)
     AddCommentUndo(kGroupCommentElement, stored, MakePoolKey(segment, module, kSettingsViewKind, 0), earlier);
     return true;
 }
-
-void ShowCommentOrHint(KIVOutput& field, const std::string& text)
-{
-    if (text.empty()) {
-        field.value(LangText(kViewCommentHintText).c_str());
-        field.textfont(FL_HELVETICA_ITALIC);
-        field.textcolor(LightThemeFlag != 0 ? kViewCommentHintLight : kViewCommentHintDark);
-    } else {
-        field.value(text.c_str());
-        field.textfont(kUiFont);
-        field.textcolor(FL_FOREGROUND_COLOR);
-    }
-    field.redraw();
-}
-
-bool ShowsCommentHint(const KIVOutput& field) { return field.textfont() == FL_HELVETICA_ITALIC; }

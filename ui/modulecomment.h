@@ -8,7 +8,6 @@
 #include <FL/Fl_Window.H>
 
 class Fl_Output;
-class KIVOutput;
 
 // The comment field: refuses typing beyond the dialog's maximum, counted in the bytes the store
 // keeps (Windows-1252, so "ä" costs one), and shows the room left after every key.
@@ -49,7 +48,3 @@ bool EditSubElementComment(int kind, int number, std::uint32_t viewKey, int sub,
 // The name of a group, kept in the store of the segment's coupler; group 0 is stored as 1.
 bool EditGroupComment(int segment, int module, int group);
 
-// A comment in a view's comment field, or the grey italic hint where there is none.
-void ShowCommentOrHint(KIVOutput& field, const std::string& text);
-// True while the field shows the hint, not a comment.
-bool ShowsCommentHint(const KIVOutput& field);

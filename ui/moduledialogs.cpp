@@ -24,6 +24,7 @@
 #include "kivelements/kivselector.h"
 #include "telegramtexts/identitytext.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ KIVInput* ModuleTextField(int x, int y, int label, int limit, const std::string&
     field->align(FL_ALIGN_LEFT);
     field->box(FL_THIN_DOWN_BOX);
     field->when(FL_WHEN_CHANGED);
-    field->callback(LimitFieldLength, reinterpret_cast<void*>(static_cast<std::intptr_t>(limit)));
+    field->callback(LimitFieldLength, IndexAsData(limit));
     field->value(LimitText(start, limit).c_str());
     return field;
 }
@@ -278,7 +279,7 @@ void LimitFieldLength(Fl_Widget* widget, void* n)
 {
     auto* field = static_cast<Fl_Input*>(widget);
     const std::string text = field->value();
-    const std::string limited = LimitText(text, static_cast<int>(reinterpret_cast<std::intptr_t>(n)));
+    const std::string limited = LimitText(text, DataAsIndex(n));
     if (limited != text)
         field->value(limited.c_str());
 }

@@ -24,9 +24,11 @@
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/iportcodes.h"
 #include "ui/iportdevicestate.h"
 #include "ui/messageboxes.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -115,7 +117,7 @@ void cb_iportDeviceList(Fl_Widget* widget, void*)
 void cb_iportDeviceSlot(Fl_Widget* widget, void* slot)
 {
     PoolGroup* view = FindPoolGroupOf(widget);
-    const int index = static_cast<int>(reinterpret_cast<std::intptr_t>(slot));
+    const int index = DataAsIndex(slot);
     OpenAllocPoolGroup(view->segment, view->module, kIPortDeviceViewKind, 0, index, ModuleArea(), index);
 }
 
@@ -191,7 +193,7 @@ void ModuleIPort::BuildDeviceRows()
         state->copy_label(number.c_str());
         state->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_IMAGE_NEXT_TO_TEXT);
         auto* button = new Fl_Button(50, y, 160, 22);
-        button->callback(cb_iportDeviceSlot, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+        button->callback(cb_iportDeviceSlot, IndexAsData(i));
         deviceStates[static_cast<std::size_t>(i)] = state;
         deviceButtons[static_cast<std::size_t>(i)] = button;
     }
@@ -202,13 +204,9 @@ void ModuleIPort::BuildDeviceRows()
 
 void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kIPortViewTitleText);
+    title = title.substr(0, kIPortTitleMax);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
-    title = fmt::format("M {:d} {}", module, LangText(kIPortViewTitleText)).substr(0, kIPortTitleMax);
     LoadSettings(source.segment, source.module, mode);
     LoadDeviceList();
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);

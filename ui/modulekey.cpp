@@ -26,10 +26,12 @@
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
+#include "ui/callbackindex.h"
 #include "ui/keyentrylist.h"
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
 #include "ui/toolwindows.h"
+#include "ui/viewelementcomment.h"
 
 namespace {
 
@@ -60,7 +62,6 @@ constexpr int kRowsWithoutScrolling = 4;
 constexpr int kContinuationTable = 9;
 constexpr int kNoGroupNumber = 3;
 constexpr int kCommandEditorSlots = 127;
-constexpr std::size_t kShownCommentSize = 150;
 constexpr std::size_t kCaptionMax = 119;
 constexpr std::size_t kFieldTextSize = 150;
 constexpr Fl_Color kMissingColor = 88;
@@ -70,8 +71,6 @@ constexpr int kKeyCommandComment = 15;
 
 // What a click on a field of a row edits.
 enum KeyRowField { kRowTarget = 0, kRowCommand = 1, kRowEntryComment = 4, kRowCommandComment = 5 };
-
-void* FieldData(int field) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(field)); }
 
 ModuleKey* KeyViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleKey*>(FindPoolGroupOf(widget)); }
 
@@ -85,7 +84,7 @@ void cb_keyRowField(Fl_Widget* field, void* data)
     auto* row = dynamic_cast<KeyEntryRow*>(field->parent());
     if (view == nullptr || row == nullptr)
         return;
-    const int what = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    const int what = DataAsIndex(data);
     if (what == kRowTarget) {
         view->EditTarget(row->index);
     } else if (what < kRowEntryComment) {
@@ -117,7 +116,7 @@ void cb_keyDeleteEntry(Fl_Widget* button, void*)
 
 void cb_keyStep(Fl_Widget* button, void* data)
 {
-    const int step = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    const int step = DataAsIndex(data);
     if (ModuleKey* view = KeyViewOf(button))
         view->StepKey(step == 0 || step == 3, step < 2);
 }
@@ -125,13 +124,13 @@ void cb_keyStep(Fl_Widget* button, void* data)
 void cb_keyTest(Fl_Widget* button, void* data)
 {
     if (ModuleKey* view = KeyViewOf(button))
-        view->TestKey(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+        view->TestKey(DataAsIndex(data));
 }
 
 KIVOutput* AddKeyField(int x, int y, int w, int labelX, const char* label, int field)
 {
     auto* output = label != nullptr ? new KIVOutput(x, y, w, 18, labelX, 84, label) : new KIVOutput(x, y, w, 18);
-    output->SetClickCallback(cb_keyRowField, FieldData(field));
+    output->SetClickCallback(cb_keyRowField, IndexAsData(field));
     output->color(FL_WHITE);
     return output;
 }
@@ -196,7 +195,7 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
         auto* button = new Fl_Button(x() + 20 + 150 * i, y() + 16, 140, 18);
         button->copy_label(LangText(kKeyStepTexts[i]).c_str());
         button->shortcut(kStepShortcuts[i]);
-        button->callback(cb_keyStep, FieldData(i));
+        button->callback(cb_keyStep, IndexAsData(i));
         stepButtons[static_cast<std::size_t>(i)] = button;
     }
     caption = new KIVLabel(x() + 20, y() + 40, 360, 18, nullptr);
@@ -211,7 +210,7 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
     for (int k = 0; k < 3; ++k) {
         auto* button = new Fl_Button(x() + 90 + 130 * k, y() + 72, 120, 18);
         button->copy_label(LangText(kPressTexts[k]).c_str());
-        button->callback(cb_keyTest, FieldData(k));
+        button->callback(cb_keyTest, IndexAsData(k));
         testButtons[static_cast<std::size_t>(k)] = button;
     }
     scroll = new Fl_Scroll(x() + 4, y() + 96, w() - 4, 464);
@@ -310,7 +309,7 @@ void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int co
         SetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, slot, command, "");
     } else {
         GetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, slot, command, text,
-                             kShownCommentSize);
+                             kViewCommentShownBytes);
     }
     if (mode == 1) {
         // In the clipboard the key is A1; entries beyond the second keep the continuation keys

@@ -14,10 +14,11 @@
 #include "kivelements/kivselector.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
-#include "ui/modulecomment.h"
-#include "ui/moduleviewparts.h"
+#include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ void ModuleLamps::ShowThirdState(int lamp, int code)
 void ModuleLamps::LoadLampComment(int lamp, int mode)
 {
     std::string& comment = comments[static_cast<std::size_t>(lamp)];
-    comment = LoadViewElementComment(*this, kLampCommentKind, lamp, mode);
+    comment = LoadViewElementComment(*this, kLampCommentKind, lamp, 0, mode);
     rows[static_cast<std::size_t>(lamp)].comment->copy_tooltip(
         comment.empty() ? LangText(kLampCommentHint).c_str() : comment.c_str());
 }
@@ -282,7 +283,7 @@ void ModuleLamps::OnTargetClicked(int lamp)
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, chosen, LangText(kLampTargetTip),
                                                     kLampTargetAnyModule) ||
         chosen == target) {
-        IgnoreNextEscapeRelease(*this);
+        IgnoreNextEscape();
         return;
     }
     target = chosen;
@@ -292,12 +293,8 @@ void ModuleLamps::OnTargetClicked(int lamp)
 
 void ModuleLamps::OnCommentClicked(int lamp)
 {
-    if (!EditElementComment(kLampCommentKind, lamp, PoolKey(), 0)) {
-        IgnoreNextEscapeRelease(*this);
-        return;
-    }
-    SetChanged(true);
-    LoadLampComment(lamp, 0);
+    if (EditViewElementComment(*this, kLampCommentKind, lamp, 0))
+        LoadLampComment(lamp, 0);
 }
 
 void ModuleLamps::SaveContent(bool toClipboard)

@@ -17,7 +17,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/moduleidentity.h"
-#include "ui/viewcommentfield.h"
+#include "ui/viewelementcomment.h"
 
 namespace {
 
@@ -197,11 +197,15 @@ void ModuleLightscenes::SaveContent(bool toClipboard)
     SetChanged(false);
 }
 
-void ModuleLightscenes::OnCommentClicked() { EditViewComment(*this, *comment, kLightScenesCommentKind, Table()); }
+void ModuleLightscenes::OnCommentClicked()
+{
+    if (EditViewElementComment(*this, kLightScenesCommentKind, Table(), 0))
+        LoadTableComment(Table(), 0);
+}
 
 void ModuleLightscenes::LoadTableComment(int tableNumber, int mode)
 {
-    LoadViewComment(*this, *comment, kLightScenesCommentKind, tableNumber, mode);
+    comment->value(LoadViewElementComment(*this, kLightScenesCommentKind, tableNumber, 0, mode).c_str());
 }
 
 PoolGroup* MakeModuleLightscenes() { return new ModuleLightscenes(); }

@@ -2,7 +2,6 @@
 #include "ui/moduleoutcurve.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 
 #include <FL/Fl_Box.H>
@@ -18,6 +17,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivcurvebutton.h"
 #include "platform/pathtext.h"
+#include "ui/callbackindex.h"
 #include "ui/filechooser.h"
 #include "ui/messageboxes.h"
 #include "ui/moduleoutputs.h"
@@ -43,7 +43,7 @@ ModuleOutCurve* CurveEditorOf(Fl_Widget* widget) { return static_cast<ModuleOutC
 
 void cb_curveDrawn(Fl_Widget* w, void* data)
 {
-    CurveEditorOf(w)->OnCurveDrawn(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+    CurveEditorOf(w)->OnCurveDrawn(DataAsIndex(data));
 }
 void cb_curvePointSpinner(Fl_Widget* w, void*) { CurveEditorOf(w)->OnPointSpinner(); }
 void cb_curveValueSpinner(Fl_Widget* w, void*) { CurveEditorOf(w)->OnValueSpinner(); }

@@ -26,10 +26,12 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/moduleidentity.h"
+#include "ui/callbackindex.h"
 #include "ui/messageboxes.h"
 #include "ui/moduleoutcurve.h"
 #include "ui/moduleoutsetdali.h"
-#include "ui/viewcommentfield.h"
+#include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -94,23 +96,19 @@ bool IsDaliHardware(int type)
 }
 bool HasNoOutputMotorTime(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
 
-// The output a widget's callback data or a group's user data names.
-int OutputsIndexOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
-void* OutputsIndexData(int i) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(i)); }
 ModuleOutputs* OutputsViewOf(Fl_Widget* widget) { return static_cast<ModuleOutputs*>(FindPoolGroupOf(widget)); }
 
 void cb_outputsMode(Fl_Widget* w, void*) { OutputsViewOf(w)->OnModeChanged(); }
 void cb_outputsSteps(Fl_Widget* w, void*) { OutputsViewOf(w)->OnStepsChanged(); }
 void cb_outputsKind(Fl_Widget* w, void*) { OutputsViewOf(w)->OnKindChanged(); }
-void cb_outputsCurveChoice(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCurveChoice(OutputsIndexOf(i)); }
+void cb_outputsCurveChoice(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCurveChoice(DataAsIndex(i)); }
 void cb_outputsCurveButton(Fl_Widget* w, void*)
 {
-    OutputsViewOf(w)->OnCurveButton(OutputsIndexOf(w->parent()->user_data()));
+    OutputsViewOf(w)->OnCurveButton(DataAsIndex(w->parent()->user_data()));
 }
 void cb_outputsDaliButton(Fl_Widget* w, void*) { OutputsViewOf(w)->OnDaliButton(); }
-void cb_outputsComment(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCommentClicked(OutputsIndexOf(i)); }
+void cb_outputsComment(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCommentClicked(DataAsIndex(i)); }
 void cb_outputsMarkChanged(Fl_Widget* w, void*) { PoolGroupChangedCallback(w, w); }
-
 
 KIVChoice* AddOutputsChoice(int x, int y, int w, int labelX, int labelText)
 {
@@ -282,7 +280,7 @@ void ModuleOutputs::BuildOutputGroup(int i)
     const int y0 = 160 + 80 * i;
     o.group = new Fl_Group(5, 152 + 80 * i, 630, 80);
     o.group->box(FL_ENGRAVED_FRAME);
-    o.group->user_data(OutputsIndexData(i));
+    o.group->user_data(IndexAsData(i));
     o.kind = new KIVIndexChoice(120, y0, 150, 18, 20, 95,
                                 fmt::format("{} {:d}", LangText(kOutputsOutputText), i + 1).c_str());
     o.kind->callback(cb_outputsKind);
@@ -294,7 +292,7 @@ void ModuleOutputs::BuildOutputGroup(int i)
     o.curve->copy_tooltip(LangText(kOutputsCurveTip).c_str());
     o.curve->callback(cb_outputsCurveButton);
     o.comment = new KIVOutput(120, y0 + 24, 150, 18);
-    o.comment->SetClickCallback(cb_outputsComment, OutputsIndexData(i));
+    o.comment->SetClickCallback(cb_outputsComment, IndexAsData(i));
     o.minimum = AddOutputsNumber(410, y0 + 24, 30, 330, kOutputsMinimumText, 100);
     o.minimum->SetUnit("- 100%", 60);
     o.status = new Fl_Check_Button(120, y0 + 48, 150, 18);
@@ -304,18 +302,13 @@ void ModuleOutputs::BuildOutputGroup(int i)
     for (int listed : kListedDimmingCurves)
         o.curveChoice->AddItem(listed, listed == kUserDimmingCurve ? LangText(kOutputsUserCurveText)
                                                                    : BuiltInDimmingCurveName(listed));
-    o.curveChoice->callback(cb_outputsCurveChoice, OutputsIndexData(i));
+    o.curveChoice->callback(cb_outputsCurveChoice, IndexAsData(i));
     o.group->end();
 }
 
 void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = fmt::format("M {:d} {}", module, LangText(kOutputsTitleText));
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOutputsTitleText);
     gates_ = OutputGatesOf(segment, module);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
@@ -545,7 +538,7 @@ void ModuleOutputs::OnCurveButton(int output)
             SetChanged(true);
         }
     } else {
-        IgnoreNextViewEscape(*this);
+        IgnoreNextEscape();
     }
     delete editor;
     for (OutputGroupWidgets& o : outputs)
@@ -563,18 +556,20 @@ void ModuleOutputs::OnDaliButton()
                                         module);
     Fl_Group::current(current);
     RunOutputsDialog(*dialog);
-    IgnoreNextViewEscape(*this);
+    IgnoreNextEscape();
     delete dialog;
 }
 
 void ModuleOutputs::OnCommentClicked(int output)
 {
-    EditViewComment(*this, *outputs[static_cast<std::size_t>(output)].comment, kOutputsCommentKind, output);
+    if (EditViewElementComment(*this, kOutputsCommentKind, output, 0))
+        LoadOutputComment(output, 0);
 }
 
 void ModuleOutputs::LoadOutputComment(int output, int mode)
 {
-    LoadViewComment(*this, *outputs[static_cast<std::size_t>(output)].comment, kOutputsCommentKind, output, mode);
+    outputs[static_cast<std::size_t>(output)].comment->value(
+        LoadViewElementComment(*this, kOutputsCommentKind, output, 0, mode).c_str());
 }
 
 OutputRecord ModuleOutputs::CollectOutputs(int& statusBits) const

@@ -19,8 +19,9 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/moduleidentity.h"
+#include "ui/callbackindex.h"
 #include "ui/modulecomment.h"
-#include "ui/viewcomments.h"
+#include "ui/viewelementcomment.h"
 #include "ui/viewmodule.h"
 
 namespace {
@@ -83,7 +84,7 @@ void cb_pportShutters(Fl_Widget* button, void*)
 void cb_pportRelayComment(Fl_Widget* field, void* data)
 {
     if (ModulePPort* view = PPortViewOf(field))
-        view->EditRelayComment(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+        view->EditRelayComment(DataAsIndex(data));
 }
 
 void cb_pportMotorTime(Fl_Widget* field, void*)
@@ -160,7 +161,7 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
         const int c = n % 4;
         auto* comment = new KIVOutput(X + 30 + 130 * c, Y + (n < 4 ? 320 : 344), 100, 18, X + 20 + 130 * c, 20, nullptr);
         comment->copy_label(fmt::format("{:d}", n + 1).c_str());
-        comment->SetClickCallback(cb_pportRelayComment, reinterpret_cast<void*>(static_cast<std::intptr_t>(n)));
+        comment->SetClickCallback(cb_pportRelayComment, IndexAsData(n));
         relayComments[static_cast<std::size_t>(n)] = comment;
     }
     motorHeaders[0] = new KIVLabel(X + 300, Y + 32, 200, 18, nullptr);
@@ -193,8 +194,7 @@ bool ModulePPort::RelayType() const
 
 void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0)
-        TakeViewAddress(*this, newSegment, newModule, newSubIndex, kPPortTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kPPortTitleText);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     firmware_ = identity.firmwareDate;
@@ -304,17 +304,14 @@ void ModulePPort::UpdateShutterState()
 
 void ModulePPort::ShowRelayComment(int relay, int mode)
 {
-    ShowViewElementComment(*this, *relayComments[static_cast<std::size_t>(relay)], kRelayComment, relay, 0, mode);
+    ShowCommentOrHint(*relayComments[static_cast<std::size_t>(relay)],
+                      LoadViewElementComment(*this, kRelayComment, relay, 0, mode));
 }
 
 void ModulePPort::EditRelayComment(int relay)
 {
-    if (!EditElementComment(kRelayComment, relay, PoolKey(), 0)) {
-        IgnoreNextEscapeOf(*this);
-        return;
-    }
-    SetChanged(true);
-    ShowRelayComment(relay, 0);
+    if (EditViewElementComment(*this, kRelayComment, relay, 0))
+        ShowRelayComment(relay, 0);
 }
 
 void ModulePPort::OnMotorTimeEdited(KIVInput& field)

@@ -26,10 +26,12 @@
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/inputchecks.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
-#include "ui/modulecomment.h"
+#include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -102,24 +104,22 @@ ModuleRegulators& RegulatorsViewOf(Fl_Widget* widget)
 {
     return *static_cast<ModuleRegulators*>(FindPoolGroupOf(widget));
 }
-int RegulatorOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
-void* RegulatorData(int r) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(r)); }
 
-void cb_regulatorEnable(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EnableToggled(RegulatorOf(r)); }
-void cb_regulatorSource(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SourceChosen(RegulatorOf(r)); }
-void cb_regulatorMode(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ModeChosen(RegulatorOf(r)); }
-void cb_regulatorUnit(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UnitChosen(RegulatorOf(r)); }
+void cb_regulatorEnable(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EnableToggled(DataAsIndex(r)); }
+void cb_regulatorSource(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SourceChosen(DataAsIndex(r)); }
+void cb_regulatorMode(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ModeChosen(DataAsIndex(r)); }
+void cb_regulatorUnit(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UnitChosen(DataAsIndex(r)); }
 void cb_regulatorValue(Fl_Widget* w, void* r)
 {
-    RegulatorsViewOf(w).ValueEdited(RegulatorOf(r), *static_cast<KIVInput*>(w));
+    RegulatorsViewOf(w).ValueEdited(DataAsIndex(r), *static_cast<KIVInput*>(w));
 }
-void cb_regulatorSwitchA(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SwitchAChosen(RegulatorOf(r)); }
-void cb_regulatorActuator(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ActuatorChosen(RegulatorOf(r)); }
-void cb_regulatorLevel(Fl_Widget* w, void* r) { RegulatorsViewOf(w).LevelEdited(RegulatorOf(r)); }
-void cb_regulatorTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(RegulatorOf(r), false); }
-void cb_regulatorSecondTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(RegulatorOf(r), true); }
-void cb_regulatorComment(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditComment(RegulatorOf(r)); }
-void cb_regulatorExtra(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UpdateExtraFunction(RegulatorOf(r)); }
+void cb_regulatorSwitchA(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SwitchAChosen(DataAsIndex(r)); }
+void cb_regulatorActuator(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ActuatorChosen(DataAsIndex(r)); }
+void cb_regulatorLevel(Fl_Widget* w, void* r) { RegulatorsViewOf(w).LevelEdited(DataAsIndex(r)); }
+void cb_regulatorTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(DataAsIndex(r), false); }
+void cb_regulatorSecondTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(DataAsIndex(r), true); }
+void cb_regulatorComment(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditComment(DataAsIndex(r)); }
+void cb_regulatorExtra(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UpdateExtraFunction(DataAsIndex(r)); }
 void cb_regulatorRamp(Fl_Widget* w, void*)
 {
     CheckRampTimeInput(*static_cast<KIVInput*>(w));
@@ -144,7 +144,7 @@ KIVInput* AddRegulatorField(int c, int y, int w, int labelWidth, int text, int r
 {
     auto* field = new KIVInput(c, y, w, 18, c - 120, labelWidth, LangText(text).c_str());
     field->when(FL_WHEN_CHANGED);
-    field->callback(cb_regulatorValue, RegulatorData(r));
+    field->callback(cb_regulatorValue, IndexAsData(r));
     return field;
 }
 
@@ -188,20 +188,20 @@ void ModuleRegulators::BuildRegulator(int r)
     const int c = 140 + x0;
     w.enable = new Fl_Check_Button(c - 120, 32, 120, 16);
     w.enable->copy_label(fmt::format("{} {:d}", LangText(kRegulatorText), r + 1).c_str());
-    w.enable->callback(cb_regulatorEnable, RegulatorData(r));
+    w.enable->callback(cb_regulatorEnable, IndexAsData(r));
     w.group = new Fl_Group(x0 + 5, 24, 350, 528);
     w.group->box(FL_ENGRAVED_FRAME);
     w.comment = new KIVOutput(c, 32, 200, 22);
-    w.comment->SetClickCallback(cb_regulatorComment, RegulatorData(r));
+    w.comment->SetClickCallback(cb_regulatorComment, IndexAsData(r));
     w.source = AddRegulatorChoice(c, 64, 200, 22, kRegulatorSourceText);
-    w.source->callback(cb_regulatorSource, RegulatorData(r));
+    w.source->callback(cb_regulatorSource, IndexAsData(r));
     w.mode = AddRegulatorChoice(c, 96, 200, 22, kRegulatorModeText);
-    w.mode->callback(cb_regulatorMode, RegulatorData(r));
+    w.mode->callback(cb_regulatorMode, IndexAsData(r));
     w.setpoint = AddRegulatorField(c, 160, 60, 120, kRegulatorSetpointText, r);
     w.unit = AddRegulatorChoice(c, 128, 210, 22, kRegulatorUnitText);
     for (const int unit : kRegulatorUnits)
         w.unit->AddItem(unit, GetUnitLongName(unit));
-    w.unit->callback(cb_regulatorUnit, RegulatorData(r));
+    w.unit->callback(cb_regulatorUnit, IndexAsData(r));
     w.day = AddRegulatorField(c, 192, 60, 140, kRegulatorDayText, r);
     w.night = AddRegulatorField(c, 224, 60, 140, kRegulatorNightText, r);
     w.difference = AddRegulatorField(c, 256, 60, 120, kRegulatorDifferenceText, r);
@@ -210,17 +210,17 @@ void ModuleRegulators::BuildRegulator(int r)
     w.switchA = new KIVIndexChoice(x0 + 240, 224, 110, 22);
     w.switchA->AddItem(0, LangText(kRegulatorSwitchOffText));
     w.switchA->AddItem(1, LangText(kRegulatorSwitchOnText));
-    w.switchA->callback(cb_regulatorSwitchA, RegulatorData(r));
+    w.switchA->callback(cb_regulatorSwitchA, IndexAsData(r));
     w.switchB = new Fl_Check_Button(c, 288, 120, 16);
     w.switchB->copy_label(LangText(kRegulatorSwitchBText).c_str());
     w.switchB->callback(PoolGroupChangedCallback);
     new Fl_Box(FL_ENGRAVED_FRAME, x0 + 10, 312, 340, 128, nullptr);
     w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(kRegulatorTargetText).c_str());
-    w.target->SetClickCallback(cb_regulatorTarget, RegulatorData(r));
+    w.target->SetClickCallback(cb_regulatorTarget, IndexAsData(r));
     w.actuator = AddRegulatorChoice(c, 352, 100, 22, kRegulatorActuatorText);
     for (const int code : kRegulatorActuators)
         w.actuator->AddItem(code, GetRegulatorSourceText(code));
-    w.actuator->callback(cb_regulatorActuator, RegulatorData(r));
+    w.actuator->callback(cb_regulatorActuator, IndexAsData(r));
     w.ramp = new KIVInput(c, 384, 50, 18, c - 120, 120, LangText(kRegulatorRampText).c_str());
     w.ramp->SetUnit("s", 10);
     // A time is checked once typed out: on every key "1." would already turn into "1".
@@ -229,7 +229,7 @@ void ModuleRegulators::BuildRegulator(int r)
     w.level = new KIVInput(c, 416, 50, 18, c - 120, 120, LangText(kRegulatorLevelText).c_str());
     w.level->SetUnit(LangText(kRegulatorLevelUnitText).c_str(), 10);
     w.level->when(FL_WHEN_CHANGED);
-    w.level->callback(cb_regulatorLevel, RegulatorData(r));
+    w.level->callback(cb_regulatorLevel, IndexAsData(r));
     BuildExtraGroup(w, r, x0, c);
     BuildOlderGroup(w, r, x0, c);
     w.group->end();
@@ -243,7 +243,7 @@ void ModuleRegulators::BuildExtraGroup(RegulatorWidgets& w, int r, int x0, int c
     w.extra->AddItem(kRegulatorNone, LangText(kRegulatorExtraNoneText));
     w.extra->AddItem(1, LangText(kRegulatorExtraFirstText));
     w.extra->AddItem(2, LangText(kRegulatorExtraSecondText));
-    w.extra->callback(cb_regulatorExtra, RegulatorData(r));
+    w.extra->callback(cb_regulatorExtra, IndexAsData(r));
     w.parameter1 = AddRegulatorPlainChoice(c, 480, 40, kRegulatorParameter1Text, {"1", "2", "3"});
     w.parameter2First = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2FirstText,
                                                 {LangText(kRegulatorFirstLowText), "2", "3", "4", "5", "6", "7", "8",
@@ -267,7 +267,7 @@ void ModuleRegulators::BuildOlderGroup(RegulatorWidgets& w, int r, int x0, int c
     w.sign->callback(PoolGroupChangedCallback);
     w.slot = AddRegulatorPlainChoice(c, 480, 100, kRegulatorSlotText, {"TVar", "R1Var", "R2Var"});
     w.secondTarget = new KIVOutput(c, 512, 200, 18, c - 120, 120, LangText(kRegulatorSecondTargetText).c_str());
-    w.secondTarget->SetClickCallback(cb_regulatorSecondTarget, RegulatorData(r));
+    w.secondTarget->SetClickCallback(cb_regulatorSecondTarget, IndexAsData(r));
     w.olderGroup->end();
 }
 
@@ -284,12 +284,7 @@ bool ModuleRegulators::HasOlderGroup() const
 
 void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = fmt::format("M {:d} {}", module, LangText(kRegulatorsTitleText));
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kRegulatorsTitleText);
     CutUtf8(title, kRegulatorTitleSize);
     AllModuleData& model = LiveModel();
     std::uint32_t config = 0;
@@ -442,17 +437,8 @@ bool ModuleRegulators::UpdateUnit(int r, bool fromSource)
 
 void ModuleRegulators::ShowRegulatorComment(int r, int mode)
 {
-    AllModuleData& model = LiveModel();
-    std::string text;
-    if (mode == 0) {
-        GetElementComment(model, segment, module, kRegulatorElementKind, r, 0, text);
-    } else {
-        RememberComment(kRegulatorElementKind, r, 0, 0, 0);
-        if (mode == kViewLoadClipboard)
-            GetElementComment(model, kViewClipboardSegment, 0, kRegulatorElementKind, r, 0, text);
-        SetElementComment(model, segment, module, kRegulatorElementKind, r, 0, text);
-    }
-    ShowCommentOrHint(*regulators[static_cast<std::size_t>(r)].comment, text);
+    ShowCommentOrHint(*regulators[static_cast<std::size_t>(r)].comment,
+                      LoadViewElementComment(*this, kRegulatorElementKind, r, 0, mode));
 }
 
 void ModuleRegulators::UpdateExtraFunction(int r)
@@ -581,12 +567,8 @@ void ModuleRegulators::EditTarget(int r, bool second)
 
 void ModuleRegulators::EditComment(int r)
 {
-    if (!EditElementComment(kRegulatorElementKind, r, PoolKey(), 0)) {
-        IgnoreNextEscape();
-        return;
-    }
-    SetChanged(true);
-    ShowRegulatorComment(r, 0);
+    if (EditViewElementComment(*this, kRegulatorElementKind, r, 0))
+        ShowRegulatorComment(r, 0);
 }
 
 bool ModuleRegulators::CheckPlausibility()

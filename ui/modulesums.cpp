@@ -21,9 +21,10 @@
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
-#include "ui/modulecomment.h"
+#include "ui/callbackindex.h"
 #include "ui/modulekey.h"
-#include "ui/moduleviewparts.h"
+#include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -237,17 +238,14 @@ void ModuleSums::OnToggleAll(int sum)
 
 void ModuleSums::OnCommentClicked(int sum)
 {
-    if (!EditElementComment(kSumCommentKind, sum, PoolKey(), 0)) {
-        IgnoreNextEscapeRelease(*this);
-        return;
-    }
-    SetChanged(true);
-    LoadSumComment(sum, 0);
+    if (EditViewElementComment(*this, kSumCommentKind, sum, 0))
+        LoadSumComment(sum, 0);
 }
 
 void ModuleSums::LoadSumComment(int sum, int mode)
 {
-    rows[static_cast<std::size_t>(sum)].comment->value(LoadViewElementComment(*this, kSumCommentKind, sum, mode).c_str());
+    rows[static_cast<std::size_t>(sum)].comment->value(
+        LoadViewElementComment(*this, kSumCommentKind, sum, 0, mode).c_str());
 }
 
 SumsRecord ModuleSums::CollectRecord() const

@@ -28,11 +28,12 @@
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
+#include "ui/callbackindex.h"
 #include "ui/iportpagewidgets.h"
 #include "ui/messageboxes.h"
 #include "ui/modulecomment.h"
 #include "ui/toolwindows.h"
-#include "ui/viewcomments.h"
+#include "ui/viewelementcomment.h"
 #include "ui/viewmodule.h"
 
 namespace {
@@ -75,9 +76,6 @@ enum ThresholdRowField { kRowTargetField = 0, kRowAboveField = 1, kRowBelowField
 
 ModuleThreshold* ThresholdViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleThreshold*>(FindPoolGroupOf(widget)); }
 
-void* ThresholdData(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
-int ThresholdDataValue(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
-
 // A row field's user data: field kind, row and slot in one number.
 int RowFieldData(int field, int row, int slot) { return field * 100 + row * 10 + slot; }
 
@@ -119,7 +117,7 @@ KIVInput* NumberField(int x, int y, int w, int h, int labelX, int labelWidth, co
 void cb_thresholdStep(Fl_Widget* button, void* data)
 {
     if (ModuleThreshold* view = ThresholdViewOf(button))
-        view->StepRegister(ThresholdDataValue(data) != 0);
+        view->StepRegister(DataAsIndex(data) != 0);
 }
 
 void cb_thresholdSource(Fl_Widget* choice, void*)
@@ -143,7 +141,7 @@ void cb_thresholdHysteresis(Fl_Widget* field, void*)
 void cb_thresholdValue(Fl_Widget* field, void* data)
 {
     if (ModuleThreshold* view = ThresholdViewOf(field))
-        view->OnThresholdChanged(ThresholdDataValue(data));
+        view->OnThresholdChanged(DataAsIndex(data));
 }
 
 void cb_thresholdRegisterComment(Fl_Widget* field, void*)
@@ -157,7 +155,7 @@ void cb_thresholdRowField(Fl_Widget* field, void* data)
     ModuleThreshold* view = ThresholdViewOf(field);
     if (view == nullptr)
         return;
-    const int value = ThresholdDataValue(data);
+    const int value = DataAsIndex(data);
     const int what = value / 100;
     const int row = value / 10 % 10;
     const int slot = value % 10;
@@ -180,7 +178,7 @@ KIVOutput* RowOutput(int x, int y, int w, int labelX, int labelWidth, const std:
     auto* field = label.empty() ? new KIVOutput(x, y, w, 18) : new KIVOutput(x, y, w, 18, labelX, labelWidth, nullptr);
     if (!label.empty())
         field->copy_label(label.c_str());
-    field->SetClickCallback(cb_thresholdRowField, ThresholdData(data));
+    field->SetClickCallback(cb_thresholdRowField, IndexAsData(data));
     return field;
 }
 
@@ -209,10 +207,10 @@ ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
     const int Y = y();
     previousButton = new Fl_Button(X + 185, Y + 24, 200, 22);
     previousButton->copy_label(LangText(kPreviousRegisterText).c_str());
-    previousButton->callback(cb_thresholdStep, ThresholdData(0));
+    previousButton->callback(cb_thresholdStep, IndexAsData(0));
     nextButton = new Fl_Button(X + 405, Y + 24, 200, 22);
     nextButton->copy_label(LangText(kNextRegisterText).c_str());
-    nextButton->callback(cb_thresholdStep, ThresholdData(1));
+    nextButton->callback(cb_thresholdStep, IndexAsData(1));
     source = new KIVIndexChoice(X + 60, Y + 56, 200, 22);
     source->copy_label(LangText(kThresholdSourceText).c_str());
     source->callback(cb_thresholdSource);
@@ -273,7 +271,7 @@ void ModuleThreshold::BuildRow(int i)
     // After the frame, so that a click on the field reaches it whether the frame is active or not.
     row.threshold = NumberField(X + 110, y, 60, 18, X + 80, 100, "");
     row.threshold->when(FL_WHEN_CHANGED);
-    row.threshold->callback(cb_thresholdValue, ThresholdData(i));
+    row.threshold->callback(cb_thresholdValue, IndexAsData(i));
 }
 
 int ModuleThreshold::RegisterCount() const
@@ -292,8 +290,7 @@ ThresholdKeyPlace ModuleThreshold::KeyPlace(int threshold) const
 
 void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0)
-        TakeViewAddress(*this, newSegment, newModule, newSubIndex, kThresholdTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kThresholdTitleText);
     ShowComment(-1, mode);
     AllModuleData& model = LiveModel();
     singleKeyTable = ViewModuleIdentity(*this).GetKeyTableCount() == 1;
@@ -502,10 +499,10 @@ void ModuleThreshold::UpdateBelowLabels(int only)
 void ModuleThreshold::ShowComment(int row, int mode)
 {
     if (row < 0)
-        ShowViewElementComment(*this, *registerComment, kRegisterComment, Register(), 0, mode);
+        ShowCommentOrHint(*registerComment, LoadViewElementComment(*this, kRegisterComment, Register(), 0, mode));
     else
-        ShowViewElementComment(*this, *rows[static_cast<std::size_t>(row)].comment, kThresholdComment, Register(), row,
-                               mode);
+        ShowCommentOrHint(*rows[static_cast<std::size_t>(row)].comment,
+                          LoadViewElementComment(*this, kThresholdComment, Register(), row, mode));
 }
 
 void ModuleThreshold::OnSourceChanged()
@@ -549,14 +546,10 @@ void ModuleThreshold::OnThresholdChanged(int i)
 
 void ModuleThreshold::EditComment(int row)
 {
-    const bool changedComment = row < 0 ? EditElementComment(kRegisterComment, Register(), PoolKey(), 0)
-                                        : EditElementComment(kThresholdComment, Register(), PoolKey(), row);
-    if (!changedComment) {
-        IgnoreNextEscapeOf(*this);
-        return;
-    }
-    SetChanged(true);
-    ShowComment(row, 0);
+    const bool changedComment = row < 0 ? EditViewElementComment(*this, kRegisterComment, Register(), 0)
+                                        : EditViewElementComment(*this, kThresholdComment, Register(), row);
+    if (changedComment)
+        ShowComment(row, 0);
 }
 
 bool ModuleThreshold::EditTarget(int row, int slot)
@@ -567,7 +560,7 @@ bool ModuleThreshold::EditTarget(int row, int slot)
     const std::string heading = fmt::format("{} {:d}.{:d} {} {:d}", LangText(kThresholdTitleText), Register() + 1,
                                             row + 1, LangText(kThresholdTargetText), slot + 1);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
-        IgnoreNextEscapeOf(*this);
+        IgnoreNextEscape();
         return false;
     }
     held.groupFlag = target[0];
@@ -592,7 +585,7 @@ void ModuleThreshold::EditCommand(int row, int slot, bool above)
     CommandRecord edited = current;
     if (!InstalledToolWindows().ShowCommandEditor(segment, module, segment, module, 0, caption, kThresholdEditorSlots,
                                                   edited, &current)) {
-        IgnoreNextEscapeOf(*this);
+        IgnoreNextEscape();
         return;
     }
     if (edited == current)

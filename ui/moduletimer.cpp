@@ -16,7 +16,7 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/viewpool.h"
 #include "ui/messageboxes.h"
-#include "ui/moduleviewparts.h"
+#include "ui/viewmodule.h"
 
 namespace {
 

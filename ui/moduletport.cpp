@@ -186,8 +186,7 @@ bool ModuleTPort::NewerSources() const
 
 void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0)
-        TakeViewAddress(*this, newSegment, newModule, newSubIndex, kTPortTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTPortTitleText);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     firmware_ = identity.firmwareDate;

@@ -34,10 +34,12 @@
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
-#include "ui/messageboxes.h"
+#include "ui/callbackindex.h"
 #include "ui/iportpagewidgets.h"
-#include "ui/modulecomment.h"
+#include "ui/messageboxes.h"
 #include "ui/variablesources.h"
+#include "ui/viewelementcomment.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -61,7 +63,6 @@ constexpr int kVariableStepWordText = 274;
 constexpr int kVariableFastStepText = 933;
 constexpr Fl_Color kVariableValueRed = 88;
 constexpr int kVariableElementKind = 4;
-constexpr std::size_t kVariableCommentSize = 150;
 constexpr std::size_t kVariableNameSize = 75;
 constexpr std::size_t kReferenceNameSize = 30;
 constexpr std::size_t kVariablesTitleSize = 49;
@@ -126,14 +127,12 @@ std::string VariableDivisorText(int code) { return code >= 2 && code <= 8 ? GetP
 
 // Every field of a pick list, a dialog or a number check calls into the view around it.
 ModuleVariables& VariablesViewOf(Fl_Widget* widget) { return *static_cast<ModuleVariables*>(FindPoolGroupOf(widget)); }
-int VariableIndex(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
-void* VariableData(int index) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(index)); }
 
-void cb_variableSource(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseSource(VariableIndex(row)); }
-void cb_variableStep(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseStep(VariableIndex(row)); }
-void cb_variableComment(Fl_Widget* w, void* row) { VariablesViewOf(w).EditComment(VariableIndex(row)); }
-void cb_variableLink(Fl_Widget* w, void* link) { VariablesViewOf(w).EditLinkAddress(VariableIndex(link)); }
-void cb_variableDivisor(Fl_Widget* w, void* line) { VariablesViewOf(w).ChooseDivisor(VariableIndex(line)); }
+void cb_variableSource(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseSource(DataAsIndex(row)); }
+void cb_variableStep(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseStep(DataAsIndex(row)); }
+void cb_variableComment(Fl_Widget* w, void* row) { VariablesViewOf(w).EditComment(DataAsIndex(row)); }
+void cb_variableLink(Fl_Widget* w, void* link) { VariablesViewOf(w).EditLinkAddress(DataAsIndex(link)); }
+void cb_variableDivisor(Fl_Widget* w, void* line) { VariablesViewOf(w).ChooseDivisor(DataAsIndex(line)); }
 void cb_variableReference(Fl_Widget* w, void*) { VariablesViewOf(w).ChooseReference(*static_cast<KIVIndexedInput*>(w)); }
 void cb_variableNumber(Fl_Widget* w, void*) { VariablesViewOf(w).CheckNumberField(*static_cast<KIVInput*>(w)); }
 
@@ -160,7 +159,8 @@ KIVIndexedInput* AddVariablePick(int x, int y, int w, int labelX, int labelWidth
 // A reference field carries its calling source code in the high byte, its link (0xFF none) in the low.
 KIVIndexedInput* AddVariableReference(int x, int y, int labelX, int labelWidth, const char* label, int code, int link)
 {
-    return AddVariablePick(x, y, 220, labelX, labelWidth, label, cb_variableReference, VariableData(code << 8 | (link & 0xFF)));
+    return AddVariablePick(x, y, 220, labelX, labelWidth, label, cb_variableReference,
+                           IndexAsData(code << 8 | (link & 0xFF)));
 }
 
 KIVInput* AddFormulaNumber(int x, int y, int w, int labelX, int labelWidth, const char* label, const char* tip)
@@ -249,15 +249,15 @@ void ModuleVariables::BuildRows(bool expert)
         VariableRowWidgets& row = rows[static_cast<std::size_t>(n - 1)];
         const int y = 24 + 24 * n;
         const std::string number = std::to_string(n);
-        row.source = AddVariablePick(40, y, 170, 20, 20, number.c_str(), cb_variableSource, VariableData(n - 1));
-        row.step = AddVariablePick(220, y, 55, 0, 0, nullptr, cb_variableStep, VariableData(n - 1));
+        row.source = AddVariablePick(40, y, 170, 20, 20, number.c_str(), cb_variableSource, IndexAsData(n - 1));
+        row.step = AddVariablePick(220, y, 55, 0, 0, nullptr, cb_variableStep, IndexAsData(n - 1));
         row.step->copy_tooltip(LangText(kVariableStepTip).c_str());
         if (!expert)
             row.step->hide();
         row.value = new KIVOutput(290, y, 60, 18);
         row.value->SetUnit("", 30);
         row.comment = new KIVOutput(390, y, 340, 18);
-        row.comment->SetClickCallback(cb_variableComment, VariableData(n - 1));
+        row.comment->SetClickCallback(cb_variableComment, IndexAsData(n - 1));
     }
 }
 
@@ -270,7 +270,7 @@ void ModuleVariables::BuildLinks()
         const std::string label = fmt::format("{:d}  >", k + 1);
         link.address = new KIVOutput(130, y, 280, 18, 100, 40, label.c_str());
         link.address->copy_tooltip(LangText(kVariableLinkAddressTip).c_str());
-        link.address->SetClickCallback(cb_variableLink, VariableData(k));
+        link.address->SetClickCallback(cb_variableLink, IndexAsData(k));
         link.variable = AddVariableReference(440, y, 420, 20, "\xE2\x86\x92", kFirstLinkVariableSource + k, k);
     }
 }
@@ -282,7 +282,7 @@ void ModuleVariables::BuildDividers()
         VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
         const int y = 432 + 32 * k;
         const std::string label = fmt::format("{:d}  >", k + 1);
-        line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7", cb_variableDivisor, VariableData(k));
+        line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7", cb_variableDivisor, IndexAsData(k));
         line.divisor->SetUnit(LangText(kVariableValueHeaderText).c_str(), 60);
         line.variable = AddVariableReference(130, y, 100, 40, label.c_str(), kFirstDividerVariableSource + k, -1);
     }
@@ -313,12 +313,8 @@ void ModuleVariables::BuildFormulas()
 
 void ModuleVariables::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = CutVariableText(fmt::format("M {:d} {}", module, LangText(kVariablesTitleText)), kVariablesTitleSize);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kVariablesTitleText);
+    title = CutVariableText(title, kVariablesTitleSize);
     VariablesRecord record;
     std::ranges::fill(VariableBytes(record), 0xFF);
     int parts = 1;
@@ -420,18 +416,8 @@ void ModuleVariables::ShowLink(int k)
 
 void ModuleVariables::ShowVariableComment(int row, int mode)
 {
-    AllModuleData& model = LiveModel();
-    std::string text;
-    if (mode == 0) {
-        GetElementComment(model, segment, module, kVariableElementKind, row, 0, text, kVariableCommentSize);
-    } else {
-        RememberComment(kVariableElementKind, row, 0, 0, 0);
-        if (mode == kViewLoadClipboard)
-            GetElementComment(model, kViewClipboardSegment, 0, kVariableElementKind, row, 0, text,
-                              kVariableCommentSize);
-        SetElementComment(model, segment, module, kVariableElementKind, row, 0, text);
-    }
-    rows[static_cast<std::size_t>(row)].comment->value(text.c_str());
+    rows[static_cast<std::size_t>(row)].comment->value(
+        LoadViewElementComment(*this, kVariableElementKind, row, 0, mode).c_str());
 }
 
 void ModuleVariables::AssignDetectedSources()
@@ -725,12 +711,8 @@ void ModuleVariables::EditLinkAddress(int link)
 
 void ModuleVariables::EditComment(int row)
 {
-    if (!EditElementComment(kVariableElementKind, row, PoolKey(), 0)) {
-        IgnoreNextEscape();
-        return;
-    }
-    SetChanged(true);
-    ShowVariableComment(row, 0);
+    if (EditViewElementComment(*this, kVariableElementKind, row, 0))
+        ShowVariableComment(row, 0);
 }
 
 VariablesRecord ModuleVariables::CollectRecord(bool toClipboard)

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include <fmt/format.h>
-
 #include "common/languagetext.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
@@ -13,6 +11,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/nametables.h"
+#include "ui/viewmodule.h"
 
 namespace {
 
@@ -75,12 +74,7 @@ void ModuleVariablesOld::FirstChosen()
 
 void ModuleVariablesOld::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
-        segment = newSegment;
-        module = newModule;
-        subIndex = newSubIndex;
-    }
-    title = fmt::format("M {:d} {}", module, LangText(kOldVariablesTitleText));
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOldVariablesTitleText);
     CutUtf8(title, kOldVariablesTitleSize);
     VariablesOldRecord record;
     bool read = true;

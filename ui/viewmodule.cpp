@@ -7,12 +7,14 @@
 #include "database/allmoduledata.h"
 #include "kivelements/poolgroup.h"
 
-void TakeViewAddress(PoolGroup& view, int segment, int module, int subIndex, int titleText)
+void BeginFunctionViewLoad(PoolGroup& view, int segment, int module, int subIndex, int mode, int titleText)
 {
-    view.segment = segment;
-    view.module = module;
-    view.subIndex = subIndex;
-    view.title = fmt::format("M {:d} {}", module, LangText(titleText));
+    if (mode == 0) {
+        view.segment = segment;
+        view.module = module;
+        view.subIndex = subIndex;
+    }
+    view.title = fmt::format("M {:d} {}", view.module, LangText(titleText));
 }
 
 ModuleIdentity ViewModuleIdentity(const PoolGroup& view)

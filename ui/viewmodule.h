@@ -5,8 +5,9 @@
 
 class PoolGroup;
 
-// Mode 0 of a load: the view shows this module from now on, titled "M <module> <text>".
-void TakeViewAddress(PoolGroup& view, int segment, int module, int subIndex, int titleText);
+// The start of a view's load: mode 0 takes the address (the view shows this module from now on);
+// every mode sets the title "M <module> <name of the view>".
+void BeginFunctionViewLoad(PoolGroup& view, int segment, int module, int subIndex, int mode, int titleText);
 
 // The identity of the view's module; an empty one when the module is missing.
 ModuleIdentity ViewModuleIdentity(const PoolGroup& view);

@@ -2,16 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "common/mailboxes.h"
@@ -19,12 +16,10 @@
 #include "database/modelcomments.h"
 #include "database/moduleflags.h"
 #include "database/parameteraccess.h"
-#include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
-#include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "protocol/sendrequestitem.h"
@@ -35,6 +30,8 @@
 #include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
+#include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
 #include "ui/modulecomment.h"
@@ -42,8 +39,6 @@
 #include "ui/modulesums.h"
 #include "ui/moduletimer.h"
 #include "ui/moduleviews.h"
-#include "ui/toolwindows.h"
-#include "ui/viewframeanswers.h"
 
 namespace {
 
@@ -51,35 +46,6 @@ constexpr int kFnSeg = 5;
 constexpr int kFnMod = 20;
 constexpr std::int32_t kSixSumsFirmware = 0x200515;
 constexpr std::int32_t kFourSumsFirmware = 0x160901;
-bool functionViewsOnline = false;
-
-// The target dialog and the command editor answer what the test sets, and record the calls.
-class FunctionViewTools : public ToolWindows {
-public:
-    bool SelectCommandTarget(int, int, CommandTargetBytes& target, const std::string&, int mode) override
-    {
-        targetMode = mode;
-        if (!nextTarget)
-            return false;
-        target = *nextTarget;
-        return true;
-    }
-    bool ShowCommandEditor(int, int, int targetSegment, int targetModule, int groupFlag, const std::string& caption,
-                           int, CommandRecord& output, const CommandRecord*) override
-    {
-        editorCalls.push_back({targetSegment, targetModule, groupFlag});
-        editorCaption = caption;
-        if (!nextCommand)
-            return false;
-        output = *nextCommand;
-        return true;
-    }
-    std::optional<CommandTargetBytes> nextTarget;
-    std::optional<CommandRecord> nextCommand;
-    int targetMode = -1;
-    std::vector<std::array<int, 3>> editorCalls;   // target segment, module or group, group flag
-    std::string editorCaption;
-};
 
 void ForgetFunctionViewWrites(int id = kFnMod)
 {
@@ -112,32 +78,8 @@ std::vector<std::string> ChoiceLabels(const Fl_Choice& choice)
 // Picks the line of the value in the open pick list, as a click would.
 void PickFunctionViewValue(int value)
 {
-    KIVSelector& selector = Selector();
-    ASSERT_TRUE(selector.shown());
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == value) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-    FAIL() << "the pick list offers no " << value;
-}
-
-std::vector<int> OfferedValues()
-{
-    KIVSelector& selector = Selector();
-    return {selector.values.begin(), selector.values.begin() + selector.browser->size()};
-}
-
-// Answers the next box with OK, recording whether it showed the text.
-ModalRobot::Step OkAfterNotice(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
+    ASSERT_TRUE(Selector().shown());
+    EXPECT_TRUE(PickOffered(value)) << "the pick list offers no " << value;
 }
 
 KeyEntry CommandsEntry(std::uint8_t target, std::uint8_t code)
@@ -151,44 +93,22 @@ KeyEntry CommandsEntry(std::uint8_t target, std::uint8_t code)
     return entry;
 }
 
-class FunctionViews : public ::testing::Test {
+class FunctionViews : public ModuleViewFrameTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        SetViewFrameHooks(MainViewFrameHooks());
-        SetToolWindows(&tools);
-        SetModelQueries({[] { return functionViewsOnline; }, nullptr});
-        functionViewsOnline = false;
-        window = ShowModuleArea(area, kFnSeg, kFnMod, kSixSumsFirmware);
-        DrainRequests();
-        CommentUndoList().clear();
-    }
-    void TearDown() override
-    {
-        if (Selector().shown())
-            Selector().Close();
-        CloseModuleArea(window);
-        SetToolWindows(nullptr);
-        CommentUndoList().clear();
-        DrainRequests();
+        ModuleViewFrameTest::SetUp();
+        AddKnownModule(LiveModel(), kFnSeg, kFnMod, 1, kSixSumsFirmware);
     }
     template <typename View>
     View* Open(int kind, int id = kFnMod)
     {
-        OpenAllocPoolGroup(kFnSeg, id, kind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<View*>(ViewPool().front().view);
+        return OpenModuleView<View>(area, kFnSeg, id, kind);
     }
     ModuleTimer* OpenTimer(int id = kFnMod) { return Open<ModuleTimer>(kTimerViewKind, id); }
     ModuleCommands* OpenCommands(int id = kFnMod) { return Open<ModuleCommands>(kCommandsViewKind, id); }
     ModuleLamps* OpenLamps(int id = kFnMod) { return Open<ModuleLamps>(kLampsViewKind, id); }
     ModuleSums* OpenSums(int id = kFnMod) { return Open<ModuleSums>(kSumsViewKind, id); }
-
-    FunctionViewTools tools;
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 // ---- Timer view (kind 18) ----------------------------------------------------------------------
@@ -287,7 +207,7 @@ TEST_F(FunctionViews, TimerSaveClampsThePeriodAndWarnsOnlyForARunningTimer)
         bool seen = false;
         {
             // Answers a box if one comes, so a wrong warning fails instead of waiting.
-            ModalRobot robot({OkAfterNotice(FixtureText(1965), seen)});
+            ModalRobot robot({OkSeeing(FixtureText(1965), seen)});
             view->SaveContent(false);
             EXPECT_EQ(robot.Done(), c.warned) << c.h << " " << c.m << " " << c.s;
         }
@@ -410,7 +330,7 @@ TEST_F(FunctionViews, CommandsEditingNeedsATargetAndTakesTheEditorsCommand)
     ModuleCommands* view = OpenCommands();
     bool seen = false;
     {
-        ModalRobot robot({OkAfterNotice(FixtureText(92), seen)});
+        ModalRobot robot({OkSeeing(FixtureText(92), seen)});
         view->commandFields[3][1]->do_callback();
         EXPECT_TRUE(robot.Done());
     }
@@ -448,13 +368,13 @@ TEST_F(FunctionViews, CommandsTestButtonsPostTheirKeyAndPressOnlyOnline)
     ModuleCommands* view = OpenCommands();
     bool seen = false;
     {
-        ModalRobot robot({OkAfterNotice(FixtureText(399), seen)});
+        ModalRobot robot({OkSeeing(FixtureText(399), seen)});
         view->testButtons[0]->do_callback();
     }
     EXPECT_TRUE(seen);
     EXPECT_TRUE(DrainRequests().empty());
 
-    functionViewsOnline = true;
+    viewOnline = true;
     for (Fl_Button* button : view->testButtons)
         button->do_callback();
     const auto test = [](int key, int press) {
@@ -569,7 +489,7 @@ TEST_F(FunctionViews, LampsSourceListEndsWithTheSumsOfTheSourceModule)
     for (const Case& c : {Case{21, 0x54}, Case{kFnMod, 0x56}, Case{40, 0x56}, Case{22, 0x47}}) {
         view->targets[0] = {0, kFnSeg, static_cast<std::uint8_t>(c.sourceModule)};
         view->OnSourceClicked(0);
-        const std::vector<int> offered = OfferedValues();
+        const std::vector<int> offered = OfferedPicks();
         Selector().Close();
         ASSERT_FALSE(offered.empty());
         EXPECT_EQ(offered.front(), kLampNotInUse);

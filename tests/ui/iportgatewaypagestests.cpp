@@ -40,6 +40,7 @@
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/sendrequests.h"
 #include "tests/support/testmodules.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
@@ -81,15 +82,6 @@ std::vector<std::string> Bodies(const std::vector<RequestEntry>& entries)
     return bodies;
 }
 
-// Answers the next box with OK, recording whether it showed the text.
-ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
-}
-
 int PageIndexOf(const KIVIndexChoice& choice, int page)
 {
     for (int i = 0; i + 1 < choice.size(); ++i)
@@ -98,16 +90,14 @@ int PageIndexOf(const KIVIndexChoice& choice, int page)
     return -1;
 }
 
-class GatewayPages : public ::testing::Test {
+class GatewayPages : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
+        ModuleViewTest::SetUp();
         SetModelQueries({[] { return gatewayOnline; }, nullptr});
         gatewayOnline = false;
-        window = ShowModuleArea(area, kGatewaySeg, kGatewayModule, kGatewayFirmware);
+        AddKnownModule(LiveModel(), kGatewaySeg, kGatewayModule, 1, kGatewayFirmware);
         LiveModel().SetOwnSegment(kGatewaySeg);
         {
             auto lock = LiveModel().Lock();
@@ -116,14 +106,12 @@ protected:
         queue.Clear();
         queue.SetPerSegmentMode(false);
         UiIdentifyBlink() = IdentifyBlink{};
-        SendRequestItem drained;
-        while (SendRequestMailbox.TryPop(drained)) {
-        }
+        DrainRequests();
     }
     void TearDown() override
     {
         UiIdentifyBlink() = IdentifyBlink{};
-        CloseModuleArea(window);
+        ModuleViewTest::TearDown();
         queue.Clear();
     }
 
@@ -140,8 +128,7 @@ protected:
     }
     ModuleIPortDevice* OpenDevice()
     {
-        OpenAllocPoolGroup(kGatewaySeg, kGatewayModule, kIPortDeviceViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
+        return OpenModuleView<ModuleIPortDevice>(area, kGatewaySeg, kGatewayModule, kIPortDeviceViewKind);
     }
     // Picks the page in the page choice as the user does.
     static void ChoosePage(ModuleIPortDevice& view, int page)
@@ -173,8 +160,6 @@ protected:
         return opened;
     }
 
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
     RecordingLink link;
     TransferLimits limits{15, 5};
     RequestQueue& queue = GlobalRequestQueue();

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "common/devicetimezone.h"
@@ -34,8 +32,10 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
+#include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
 #include "tests/ui/uievents.h"
 #include "ui/eventsourcetext.h"
 #include "ui/iportcodes.h"
@@ -87,49 +87,10 @@ bool Written(int id)
     return (Module(id).flags & ModuleFlag::kEditMarks) != 0;
 }
 
-// Picks the line of the value in the open pick list, as a click would; -1 closes it unpicked.
-void PickValue(int value)
-{
-    KIVSelector& selector = Selector();
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == value) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-}
-
-// Picks once the list has opened inside a waiting call.
-int pendingPick = 0;
-void PickWhenOpen(void*)
-{
-    if (!Selector().shown()) {
-        Fl::repeat_timeout(0.02, PickWhenOpen);
-        return;
-    }
-    PickValue(pendingPick);
-}
-
-std::vector<int> SelectorValues()
-{
-    KIVSelector& selector = Selector();
-    return {selector.values.begin(), selector.values.begin() + selector.browser->size()};
-}
 
 std::vector<int> ChoiceValues(const KIVIndexChoice& choice)
 {
     return {choice.values.begin(), choice.values.begin() + (choice.size() - 1)};
-}
-
-// Answers the next box with OK, recording whether it showed the text.
-ModalRobot::Step OkAfterSeeing(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
 }
 
 // A shown window whose tab area is the module area, over a project of module 12.
@@ -138,37 +99,27 @@ std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area)
     return ShowModuleArea(area, kSeg, 12, kListingFirmware);
 }
 
-class IPortViews : public ::testing::Test {
+class IPortViews : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
+        ModuleViewTest::SetUp();
         SetModelQueries({[] { return iportOnline; }, nullptr});
         iportOnline = false;
-        window = ShowModuleArea(area);
-        SendRequestItem drained;
-        while (SendRequestMailbox.TryPop(drained)) {
-        }
+        AddKnownModule(LiveModel(), kSeg, 12, 1, kListingFirmware);
+        DrainRequests();
     }
     void TearDown() override
     {
         if (Selector().shown())
             Selector().Close();
-        CloseModuleArea(window);
+        ModuleViewTest::TearDown();
     }
-    template <typename View>
-    View* Open(int id, int kind, int sub)
+    ModuleIPort* OpenPort(int id = 12) { return OpenModuleView<ModuleIPort>(area, kSeg, id, kIPortViewKind); }
+    ModuleIPortDevice* OpenDevice(int slot, int id = 12)
     {
-        OpenAllocPoolGroup(kSeg, id, kind, 0, sub, area, sub);
-        return ViewPool().empty() ? nullptr : dynamic_cast<View*>(ViewPool().front().view);
+        return OpenModuleView<ModuleIPortDevice>(area, kSeg, id, kIPortDeviceViewKind, slot);
     }
-    ModuleIPort* OpenPort(int id = 12) { return Open<ModuleIPort>(id, kIPortViewKind, 0); }
-    ModuleIPortDevice* OpenDevice(int slot, int id = 12) { return Open<ModuleIPortDevice>(id, kIPortDeviceViewKind, slot); }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 // ---- I-Port view (kind 12) --------------------------------------------------------------------
@@ -225,7 +176,7 @@ TEST_F(IPortViews, CodeFieldsRefuseWhatIsNoCodeAndStoreTheGrid)
 
     for (const char* refused : {"0999", "1150", "4444"}) {
         bool seen = false;
-        ModalRobot robot({OkAfterSeeing(FixtureText(2161), seen)});
+        ModalRobot robot({OkSeeing(FixtureText(2161), seen)});
         view->codeFields[2]->value(refused);
         view->codeFields[2]->do_callback();
         EXPECT_TRUE(seen) << refused << " was not refused with the message";
@@ -327,8 +278,7 @@ TEST(IPortViewReach, ProgramRegistrationOpensBothKindsAndTheDeviceRowsOpenTheDev
     auto window = ShowModuleArea(area);
     PutDevice(12, 3, 68);
 
-    OpenAllocPoolGroup(kSeg, 12, kIPortViewKind, 0, 0, area, 0);
-    auto* port = dynamic_cast<ModuleIPort*>(ViewPool().front().view);
+    auto* port = OpenModuleView<ModuleIPort>(area, kSeg, 12, kIPortViewKind);
     ASSERT_NE(port, nullptr) << "kind 12 did not open the I-Port view";
     port->deviceButtons[3]->do_callback();
     auto* device = dynamic_cast<ModuleIPortDevice*>(ViewPool().front().view);
@@ -428,22 +378,22 @@ TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)
     EXPECT_FALSE(Selector().shown()) << "online the type list opened";
     iportOnline = false;
     ASSERT_TRUE(view->FillDeviceTypeList());
-    const std::vector<int> offered = SelectorValues();
+    const std::vector<int> offered = OfferedPicks();
     ASSERT_EQ(offered.size(), 80u);
     EXPECT_EQ(std::vector<int>(offered.begin(), offered.begin() + 4), (std::vector<int>{0, 100, 101, 40}));
     EXPECT_EQ(offered.back(), 154);
 
-    pendingPick = 5;
-    Fl::add_timeout(0.02, PickWhenOpen);
-    view->PickDeviceType();
-    Fl::remove_timeout(PickWhenOpen);
+    {
+        PickOnceOpen pick(5);
+        view->PickDeviceType();
+    }
     EXPECT_FALSE(view->changed) << "picking the current type marked the view";
     EXPECT_EQ(view->DeviceType(), 5);
 
-    pendingPick = 72;
-    Fl::add_timeout(0.02, PickWhenOpen);
-    view->PickDeviceType();
-    Fl::remove_timeout(PickWhenOpen);
+    {
+        PickOnceOpen pick(72);
+        view->PickDeviceType();
+    }
     std::uint32_t state = 0;
     EXPECT_EQ(GetIPortDeviceState(LiveModel(), kSeg, 12, 0, state), 72);
     EXPECT_EQ(view->DeviceType(), 72);
@@ -466,7 +416,7 @@ TEST_F(IPortViews, StoreWritesOnlyWhatDiffersAndRefusesARejectedDevice)
     ForgetWrites(12);
     bool seen = false;
     {
-        ModalRobot robot({OkAfterSeeing(FixtureText(364), seen)});
+        ModalRobot robot({OkSeeing(FixtureText(364), seen)});
         rejected->SaveContent(false);
     }
     EXPECT_TRUE(seen);
@@ -561,7 +511,7 @@ TEST_F(IPortViews, FunctionThreeOnEveryRowIsRefused)
     });
     ModuleIPortDevice* view = OpenDevice(0);
     bool seen = false;
-    ModalRobot robot({OkAfterSeeing(FixtureText(2187), seen)});
+    ModalRobot robot({OkSeeing(FixtureText(2187), seen)});
     view->general.function[2]->SelectValue(3);
     view->general.function[2]->do_callback();
     EXPECT_TRUE(seen);
@@ -593,7 +543,7 @@ TEST_F(IPortViews, ChannelRowsNumberOutputsAndInputs)
         }
     }
     view->FillChannelCodeList(2);
-    EXPECT_EQ(SelectorValues(), (std::vector<int>{255, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23}))
+    EXPECT_EQ(OfferedPicks(), (std::vector<int>{255, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23}))
         << "an input offers more than its codes";
 }
 
@@ -605,12 +555,12 @@ TEST_F(IPortViews, ChannelCodeAndModePicksReachTheRecord)
     ChannelRowWidgets& row = view->channelRows[0];
     EXPECT_FALSE(row.row->active()) << "code 255 leaves the row inactive";
     view->OnChannelCodeClicked(0);
-    PickValue(17);
+    PickOffered(17);
     EXPECT_TRUE(row.row->active());
     EXPECT_FALSE(row.modes[2]->visible()) << "code 17 has no third mode";
     view->OnChannelModeClicked(*row.modes[0], 0);
-    EXPECT_EQ(SelectorValues(), (std::vector<int>{0, 2})) << "type 54 offers modes 0 and 2";
-    PickValue(2);
+    EXPECT_EQ(OfferedPicks(), (std::vector<int>{0, 2})) << "type 54 offers modes 0 and 2";
+    PickOffered(2);
     view->SaveContent(false);
     IPortChannelRecord stored;
     LiveModel().GetIPortDeviceChannel(kSeg, 12, 54, 0, false, stored);
@@ -646,10 +596,10 @@ protected:
     }
     std::array<std::uint8_t, 12> PickZone(ModuleIPortDevice& view, int zone)
     {
-        pendingPick = zone;
-        Fl::add_timeout(0.02, PickWhenOpen);
-        view.OnTimeZoneClicked();
-        Fl::remove_timeout(PickWhenOpen);
+        {
+            PickOnceOpen pick(zone);
+            view.OnTimeZoneClicked();
+        }
         std::array<std::uint8_t, 12> bytes{};
         std::copy_n(view.extSettings.bytes.begin(), bytes.size(), bytes.begin());
         return bytes;
@@ -751,10 +701,10 @@ TEST_F(IPortViews, EventRowsStoreNumbersChoiceAndSources)
     EXPECT_TRUE(view->changed) << "a typed number leaves the view unchanged, so it is lost on closing";
     row.choice->SelectValue(2);
     row.numberB->value("");
-    pendingPick = 57;
-    Fl::add_timeout(0.02, PickWhenOpen);
-    view->OnEventSourceClicked(*row.source2);
-    Fl::remove_timeout(PickWhenOpen);
+    {
+        PickOnceOpen pick(57);
+        view->OnEventSourceClicked(*row.source2);
+    }
     view->SaveContent(false);
     IPortExtSettingsRecord stored;
     LiveModel().GetIPortDeviceExtSettings(kSeg, 12, 72, false, stored);

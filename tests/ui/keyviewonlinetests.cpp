@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -29,12 +30,12 @@
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
 #include "ui/modulekey.h"
 #include "ui/modulethreshold.h"
 #include "ui/moduleviews.h"
-#include "ui/toolwindows.h"
 
 namespace {
 
@@ -53,18 +54,6 @@ KeyEntry OnlineKeyEntry(std::uint8_t target, KeyCommand longPress)
     return entry;
 }
 
-// The command editor answers with the record the test gives.
-class OnlineKeyTools : public ToolWindows {
-public:
-    bool ShowCommandEditor(int, int, int, int, int, const std::string&, int, CommandRecord& output,
-                           const CommandRecord*) override
-    {
-        output = next;
-        return true;
-    }
-    CommandRecord next{0x10, 7, 7};
-};
-
 class KeyViewOnline : public BusLinkTest {
 protected:
     void SetUp() override
@@ -73,6 +62,7 @@ protected:
         StartUi(kLightTheme);
         RegisterModuleViews();
         SetModelQueries({IsConnected, nullptr});
+        tools.nextCommand = CommandRecord{0x10, 7, 7};
         SetToolWindows(&tools);
         shown = std::make_unique<ModuleAreaWindow>(800, 700);
         bus.Add(SimulatedModule{});
@@ -109,7 +99,31 @@ protected:
         return count;
     }
 
-    OnlineKeyTools tools;
+    // The module of the firmware, found on the bus.
+    void AddPresentModule(std::int32_t firmware)
+    {
+        ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, firmware);
+        auto lock = LiveModel().Lock();
+        module.flags |= ModuleFlag::kPresent;
+    }
+    // Connects over a loopback gateway the simulated modules answer behind.
+    void ConnectThroughGateway()
+    {
+        gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+        gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+        ConnectOverGateway(gateway->Port());
+    }
+    // Runs the send-request clock on until `done` holds, for 20 seconds at the most.
+    void AdvanceUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end && !done()) {
+            clock.Advance(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    ScriptedToolWindows tools;
     SimulatedModules bus{kLinkOwnId};
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;
@@ -118,31 +132,20 @@ protected:
 
 TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
 {
-    ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, 0x160119);
-    {
-        auto lock = LiveModel().Lock();
-        module.flags |= ModuleFlag::kPresent;   // found on the bus
-    }
+    AddPresentModule(0x160119);
     KeyCommandList list{};
     list[0] = OnlineKeyEntry(21, {0x10, 1, 2});
     list[1] = OnlineKeyEntry(22, {0x10, 3, 4});
     SetKeyCommands(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 2, 4, list);
-    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kKeyViewKind, 0, kOnlineKeySub, shown->area, kOnlineKeySub);
-    auto* view = dynamic_cast<ModuleKey*>(ViewPool().front().view);
+    auto* view =
+        OpenModuleView<ModuleKey>(shown->area, kOnlineKeySegment, kOnlineKeyModule, kKeyViewKind, kOnlineKeySub);
     ASSERT_NE(view, nullptr);
 
-    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
-    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-    ConnectOverGateway(gateway->Port());
+    ConnectThroughGateway();
     ASSERT_TRUE(IsConnected());
 
     view->testButtons[1]->do_callback();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end &&
-           (SentTo(21, list[0].commands[1]) == 0 || SentTo(22, list[1].commands[1]) == 0)) {
-        clock.Advance(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    AdvanceUntil([&] { return SentTo(21, list[0].commands[1]) != 0 && SentTo(22, list[1].commands[1]) != 0; });
     EXPECT_GE(SentTo(21, list[0].commands[1]), 1);
     EXPECT_GE(SentTo(22, list[1].commands[1]), 1);
     EXPECT_EQ(SentTo(21, list[0].commands[0]), 0) << "only the long commands";
@@ -160,11 +163,7 @@ TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
     ASSERT_TRUE(GetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 2, 4, 1, stored));
     EXPECT_EQ(stored.commands[2], (KeyCommand{0x10, 7, 7}));
     EXPECT_NE(GetItemStatus(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, KeyEntryItem(2, 4, 1), ItemStatus::kToWrite), 0);
-    const auto stampEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < stampEnd && SentToModule(kOnlineKeyModule, Command::kText) == 0) {
-        clock.Advance(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    AdvanceUntil([&] { return SentToModule(kOnlineKeyModule, Command::kText) != 0; });
     EXPECT_GE(SentToModule(kOnlineKeyModule, Command::kText), 1);
 }
 
@@ -172,33 +171,21 @@ TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
 // the release commands of both slots.
 TEST_F(KeyViewOnline, CommandsViewTestRowSendsItsKeysCommandsToBothTargets)
 {
-    ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, 0x200515);
-    {
-        auto lock = LiveModel().Lock();
-        module.flags |= ModuleFlag::kPresent;
-    }
+    AddPresentModule(0x200515);
     KeyEntry first = OnlineKeyEntry(21, {0x10, 1, 2});
     first.commands[2] = {0x10, 5, 5};
     KeyEntry second = OnlineKeyEntry(22, {0x10, 3, 4});
     second.commands[2] = {0x10, 6, 6};
     SetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 4, 0, 0, first);
     SetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 4, 0, 1, second);
-    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kCommandsViewKind, 0, 0, shown->area, 0);
-    auto* view = dynamic_cast<ModuleCommands*>(ViewPool().front().view);
+    auto* view = OpenModuleView<ModuleCommands>(shown->area, kOnlineKeySegment, kOnlineKeyModule, kCommandsViewKind);
     ASSERT_NE(view, nullptr);
 
-    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
-    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-    ConnectOverGateway(gateway->Port());
+    ConnectThroughGateway();
     ASSERT_TRUE(IsConnected());
 
     view->testButtons[kCommandRows - 1]->do_callback();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end &&
-           (SentTo(21, first.commands[2]) == 0 || SentTo(22, second.commands[2]) == 0)) {
-        clock.Advance(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    AdvanceUntil([&] { return SentTo(21, first.commands[2]) != 0 && SentTo(22, second.commands[2]) != 0; });
     EXPECT_GE(SentTo(21, first.commands[2]), 1);
     EXPECT_GE(SentTo(22, second.commands[2]), 1);
     EXPECT_EQ(SentTo(21, first.commands[0]), 0) << "only the release commands";
@@ -209,36 +196,26 @@ TEST_F(KeyViewOnline, CommandsViewTestRowSendsItsKeysCommandsToBothTargets)
 // The threshold view's test presses send what the threshold's key entries hold, not the view's edits.
 TEST_F(KeyViewOnline, ThresholdTestPressSendsTheReleaseCommandsOfItsKeyEntries)
 {
-    ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, 0x200101);
-    {
-        auto lock = LiveModel().Lock();
-        module.flags |= ModuleFlag::kPresent;
-    }
+    AddPresentModule(0x200101);
     // Register 4, threshold 2: key table 6, key 5, both targets.
     for (int slot = 0; slot < 2; ++slot) {
         KeyEntry entry = OnlineKeyEntry(static_cast<std::uint8_t>(31 + slot), {0x10, 1, 1});
         entry.commands[2] = KeyCommand{0x10, static_cast<std::uint8_t>(5 + slot), 0};
         SetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 6, 5, slot, entry);
     }
-    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kThresholdViewKind, 0, 3, shown->area, 3);
-    auto* view = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+    auto* view =
+        OpenModuleView<ModuleThreshold>(shown->area, kOnlineKeySegment, kOnlineKeyModule, kThresholdViewKind, 3);
     ASSERT_NE(view, nullptr);
     view->rows[1].below[0]->do_callback();   // an unsaved edit of the first target's command
     ASSERT_TRUE(view->changed);
 
-    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
-    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
-    ConnectOverGateway(gateway->Port());
+    ConnectThroughGateway();
     ASSERT_TRUE(IsConnected());
 
     view->rows[1].testBelow->do_callback();
     const KeyCommand first{0x10, 5, 0};
     const KeyCommand second{0x10, 6, 0};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && (SentTo(31, first) == 0 || SentTo(32, second) == 0)) {
-        clock.Advance(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    AdvanceUntil([&] { return SentTo(31, first) != 0 && SentTo(32, second) != 0; });
     EXPECT_GE(SentTo(31, first), 1);
     EXPECT_GE(SentTo(32, second), 1);
     EXPECT_EQ(SentTo(31, KeyCommand{0x10, 7, 7}), 0) << "the view's unsaved command is not sent";

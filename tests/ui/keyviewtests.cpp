@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivlayout.h"
 #include "kivelements/kivtabs.h"
-#include "kivelements/modelqueries.h"
 #include "kivelements/uicallqueue.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
@@ -39,6 +37,7 @@
 #include "tests/ui/fakeview.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/keyentrylist.h"
@@ -47,43 +46,12 @@
 #include "ui/modulekey.h"
 #include "ui/moduleviews.h"
 #include "ui/searchresults.h"
-#include "ui/toolwindows.h"
-#include "ui/viewframeanswers.h"
 
 namespace {
 
 constexpr int kKeyViewSeg = 5;
 constexpr int kKeyViewMod = 12;
 constexpr std::int32_t kKeyLinkFirmware = 0x160119;
-bool keyViewOnline = false;
-
-// The target dialog and the command editor answer what the test sets, and record the calls.
-class KeyToolWindows : public ToolWindows {
-public:
-    bool SelectCommandTarget(int, int, CommandTargetBytes& target, const std::string&, int) override
-    {
-        ++targetCalls;
-        if (!nextTarget)
-            return false;
-        target = *nextTarget;
-        return true;
-    }
-    bool ShowCommandEditor(int, int, int, int targetModule, int, const std::string&, int flags, CommandRecord& output,
-                           const CommandRecord*) override
-    {
-        editorTarget = targetModule;
-        editorFlags = flags;
-        if (!nextCommand)
-            return false;
-        output = *nextCommand;
-        return true;
-    }
-    std::optional<CommandTargetBytes> nextTarget;
-    std::optional<CommandRecord> nextCommand;
-    int targetCalls = 0;
-    int editorTarget = -1;
-    int editorFlags = 0;
-};
 
 KeyEntry KeyListEntry(std::uint8_t target, KeyCommand shortPress, std::uint8_t group = 0)
 {
@@ -111,47 +79,15 @@ KeyCommandList LinkedKeyList(int count)
     return list;
 }
 
-// Answers the next box with OK, recording the text it showed.
-ModalRobot::Step OkAfterKeyNotice(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
-}
-
-class KeyViews : public ::testing::Test {
+class KeyViews : public ModuleViewFrameTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        SetViewFrameHooks(MainViewFrameHooks());
-        SetToolWindows(&tools);
-        SetModelQueries({[] { return keyViewOnline; }, nullptr});
-        keyViewOnline = false;
-        shown = std::make_unique<ModuleAreaWindow>(1000, 800);
-        area = shown->area;
-        LiveModel().Clear();
-        DrainRequests();
-        CommentUndoList().clear();
-    }
-    void TearDown() override
-    {
-        shown.reset();
-        Pump(0.01);
-        ViewPool().clear();
-        SetModelQueries({});
-        SetToolWindows(nullptr);
-        LiveModel().Clear();
-        CommentUndoList().clear();
-        DrainRequests();
+        ModuleViewFrameTest::SetUp();
     }
     ModuleKey* Open(int id, int sub = 0)
     {
-        OpenAllocPoolGroup(kKeyViewSeg, id, kKeyViewKind, 0, sub, area, sub);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleKey*>(ViewPool().front().view);
+        return OpenModuleView<ModuleKey>(area, kKeyViewSeg, id, kKeyViewKind, sub);
     }
     // A module with an entry list on A1, its view open.
     ModuleKey* OpenWith(std::int32_t firmware, const KeyCommandList& list, int id = kKeyViewMod)
@@ -171,10 +107,6 @@ protected:
         auto lock = LiveModel().Lock();
         return LiveModel().GetModuleUnlocked(kKeyViewSeg, id)->CountFreeTimedKeySlots();
     }
-
-    KeyToolWindows tools;
-    std::unique_ptr<ModuleAreaWindow> shown;
-    KIVTabs* area = nullptr;
 };
 
 // ---- Comment dialog -----------------------------------------------------------------------------
@@ -350,7 +282,7 @@ TEST_F(KeyViews, ThirdEntryTakesAContinuationKeyAndNoneLeftIsRefused)
     ASSERT_TRUE(view->AddEntry(2));
     bool seen = false;
     {
-        ModalRobot robot({OkAfterKeyNotice("T1958", seen)});
+        ModalRobot robot({OkSeeing("T1958", seen)});
         EXPECT_FALSE(view->AddEntry(3));
     }
     EXPECT_TRUE(seen);
@@ -429,7 +361,7 @@ TEST_F(KeyViews, GroupThreeIsWarnedButKept)
     tools.nextTarget = CommandTargetBytes{1, 0, 3};
     bool seen = false;
     {
-        ModalRobot robot({OkAfterKeyNotice("T1973", seen)});
+        ModalRobot robot({OkSeeing("T1973", seen)});
         EXPECT_TRUE(view->EditTarget(0));
     }
     EXPECT_TRUE(seen);
@@ -445,12 +377,13 @@ TEST_F(KeyViews, ACommandClickWithoutTargetAsksForTheTargetFirst)
     tools.nextCommand = CommandRecord{0x10, 2, 3};
     view->rows[0]->commands[1]->do_callback();
     EXPECT_EQ(tools.targetCalls, 1);
-    EXPECT_EQ(tools.editorTarget, -1) << "no editor without a target";
+    EXPECT_TRUE(tools.editorCalls.empty()) << "no editor without a target";
     EXPECT_EQ(view->entries[0].valid, 0);
 
     tools.nextTarget = CommandTargetBytes{0, 0, 21};
     view->rows[0]->commands[1]->do_callback();
-    EXPECT_EQ(tools.editorTarget, 21);
+    ASSERT_EQ(tools.editorCalls.size(), 1U);
+    EXPECT_EQ(tools.editorCalls[0][1], 21);
     EXPECT_EQ(tools.editorFlags, 127);
     EXPECT_EQ(view->entries[0].commands[1], (KeyCommand{0x10, 2, 3}));
     EXPECT_EQ(view->entries[0].valid, 1);
@@ -468,7 +401,7 @@ TEST_F(KeyViews, LaterRowWithTargetButNoCommandFailsThePlausibilityCheck)
     view->entries[1].commands[0] = KeyCommand{};
     bool seen = false;
     {
-        ModalRobot robot({OkAfterKeyNotice("T2283", seen)});
+        ModalRobot robot({OkSeeing("T2283", seen)});
         EXPECT_FALSE(view->CheckPlausibility());
     }
     EXPECT_TRUE(seen);
@@ -505,7 +438,7 @@ TEST_F(KeyViews, PastingAKeyTheModuleCannotHoldIsRefusedWithItsReason)
             EXPECT_EQ(target->RowCount(), c.entries);
             EXPECT_EQ(target->entries[static_cast<std::size_t>(c.entries - 1)].target, 20 + c.entries - 1);
         } else {
-            ModalRobot robot({OkAfterKeyNotice(c.shown, seen)});
+            ModalRobot robot({OkSeeing(c.shown, seen)});
             target->Paste();
             EXPECT_TRUE(seen);
             EXPECT_EQ(target->RowCount(), 1) << "the view keeps its content";
@@ -625,12 +558,12 @@ TEST_F(KeyViews, TestButtonsAskTheBusOnlyWhenConnected)
     ASSERT_NE(view, nullptr);
     bool seen = false;
     {
-        ModalRobot robot({OkAfterKeyNotice("T399", seen)});
+        ModalRobot robot({OkSeeing("T399", seen)});
         view->testButtons[1]->do_callback();
     }
     EXPECT_TRUE(seen);
     EXPECT_TRUE(DrainRequests().empty());
-    keyViewOnline = true;
+    viewOnline = true;
     view->testButtons[1]->do_callback();
     const std::vector<SendRequestItem> sent = DrainRequests();
     ASSERT_EQ(sent.size(), 1U);

@@ -118,21 +118,19 @@ bool ClickCell(SceneTable& table, int row, int column)
     return table.IsEditing();
 }
 
-class LightSceneViews : public ::testing::Test {
+class LightSceneViews : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
+        ModuleViewTest::SetUp();
         InstallProgramServices();
-        RegisterModuleViews();
         LastLightSceneMode() = 0;
-        window = ShowModuleArea(area, kSceneSeg, kSceneModule, kSceneFirmware);
+        AddKnownModule(LiveModel(), kSceneSeg, kSceneModule, 1, kSceneFirmware);
         SetConfigWord(LiveModel(), kSceneSeg, kSceneModule, 0);
     }
     void TearDown() override
     {
-        CloseModuleArea(window);
+        ModuleViewTest::TearDown();
         RemoveProgramServices();
         InstallLiveModelLinks();
         LastLightSceneMode() = 0;
@@ -143,9 +141,6 @@ protected:
         const std::uint32_t key = MakePoolKey(kSceneSeg, id, kLightScenesViewKind, table);
         return dynamic_cast<ModuleLightscenes*>(FindPoolGroupByKey(key));
     }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 TEST_F(LightSceneViews, TwoOutputModuleFillsOnlyItsBytesAndEverySaveWritesAllScenes)

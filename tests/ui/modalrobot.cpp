@@ -134,10 +134,12 @@ ModalRobot::Step Click(const std::string& label)
     };
 }
 
-ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
+ModalRobot::Step ClickSeeing(const std::string& text, const std::string& button, bool& seen)
 {
-    return [text, &seen](Fl_Window& box) {
+    return [text, button, &seen](Fl_Window& box) {
         seen = FindByLabel(box, text) != nullptr;
-        Click("OK")(box);
+        Click(button)(box);
     };
 }
+
+ModalRobot::Step OkSeeing(const std::string& text, bool& seen) { return ClickSeeing(text, "OK", seen); }

@@ -40,5 +40,7 @@ ModalRobot::Step Key(int key, const std::string& text = "");
 ModalRobot::Step CloseBox();
 // Presses the button with the label: runs its callback.
 ModalRobot::Step Click(const std::string& label);
+// Answers a box with the button, keeping in `seen` whether it showed the text.
+ModalRobot::Step ClickSeeing(const std::string& text, const std::string& button, bool& seen);
 // Answers a message box with OK, keeping in `seen` whether it showed the text.
 ModalRobot::Step OkSeeing(const std::string& text, bool& seen);

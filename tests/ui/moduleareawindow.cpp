@@ -2,14 +2,20 @@
 #include "tests/ui/moduleareawindow.h"
 
 #include "database/allmoduledata.h"
+#include "kivelements/colortheme.h"
+#include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/colortheme.h"
+#include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/sendrequests.h"
 #include "tests/ui/uievents.h"
 #include "ui/moduleviews.h"
+#include "ui/toolwindows.h"
+#include "ui/viewframeanswers.h"
 
 ModuleAreaWindow::ModuleAreaWindow(int w, int h) : window(std::make_unique<Fl_Window>(0, 0, w, h))
 {
@@ -55,3 +61,27 @@ void ModuleViewTest::SetUp()
 }
 
 void ModuleViewTest::TearDown() { CloseModuleArea(window); }
+
+bool ModuleViewFrameTest::viewOnline = false;
+
+void ModuleViewFrameTest::SetUp()
+{
+    ModuleViewTest::SetUp();
+    SetViewFrameHooks(MainViewFrameHooks());
+    SetToolWindows(&tools);
+    viewOnline = false;
+    SetModelQueries({[] { return viewOnline; }, nullptr});
+    DrainRequests();
+    CommentUndoList().clear();
+}
+
+void ModuleViewFrameTest::TearDown()
+{
+    if (Selector().shown())
+        Selector().Close();
+    ModuleViewTest::TearDown();
+    SetToolWindows(nullptr);
+    SetViewFrameHooks({});
+    CommentUndoList().clear();
+    DrainRequests();
+}

@@ -8,6 +8,9 @@
 
 #include <FL/Fl_Window.H>
 
+#include "kivelements/viewpool.h"
+#include "tests/ui/scriptedtoolwindows.h"
+
 class KIVTabs;
 
 // Views the frame opens without a container of their own are filed in `area`. Destroying it
@@ -28,6 +31,15 @@ std::unique_ptr<ModuleAreaWindow> ShowModuleArea(KIVTabs*& area, int segment, in
 // Closes the window and the views, removes the model queries and empties the model.
 void CloseModuleArea(std::unique_ptr<ModuleAreaWindow>& window);
 
+// Opens the module's view of the kind (sub: its slot, register or table) as a click in the
+// program opens it; the view the pool holds first, or null when none opened.
+template <typename View>
+View* OpenModuleView(KIVTabs* area, int segment, int module, int kind, int sub = 0)
+{
+    OpenAllocPoolGroup(segment, module, kind, 0, sub, area, sub);
+    return ViewPool().empty() ? nullptr : dynamic_cast<View*>(ViewPool().front().view);
+}
+
 // Module views on the real view pool: the toolkit started in the light theme, the fixture texts,
 // the views registered, an empty live model and a shown module area.
 class ModuleViewTest : public ::testing::Test {
@@ -37,4 +49,16 @@ protected:
 
     std::unique_ptr<ModuleAreaWindow> window;
     KIVTabs* area = nullptr;
+};
+
+// Module views in the frame of the main window, offline until a test sets `viewOnline`: the
+// frame's hooks, the scripted tool windows, and no requests, pick list or comment undo left from
+// before or after.
+class ModuleViewFrameTest : public ModuleViewTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ScriptedToolWindows tools;
+    static bool viewOnline;
 };

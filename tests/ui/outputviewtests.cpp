@@ -81,15 +81,6 @@ std::string OutputComment(int id, int output)
     return text;
 }
 
-// Answers the next box with the button, recording whether it showed the text.
-ModalRobot::Step ClickAfterSeeing(const std::string& text, const std::string& button, bool& seen)
-{
-    return [text, button, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click(button)(window);
-    };
-}
-
 // Answers the next box with the button, recording whether a label of it held the text.
 ModalRobot::Step ClickAfterFinding(const std::string& text, const std::string& button, bool& seen)
 {
@@ -137,22 +128,20 @@ std::filesystem::path CurveFolder()
     return std::filesystem::path(documents) / kDimmingCurveFolder;
 }
 
-class OutputViews : public ::testing::Test {
+class OutputViews : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
+        ModuleViewTest::SetUp();
         InstallProgramServices();
-        RegisterModuleViews();
-        window = ShowModuleArea(area, kOutSeg, kOutModule, kOutFirmware);
+        AddKnownModule(LiveModel(), kOutSeg, kOutModule, 1, kOutFirmware);
         savedStepMode = projectProperties.stepMode;
         projectProperties.stepMode = 2;
     }
     void TearDown() override
     {
         projectProperties.stepMode = savedStepMode;
-        CloseModuleArea(window);
+        ModuleViewTest::TearDown();
         RemoveProgramServices();
         InstallLiveModelLinks();
     }
@@ -166,8 +155,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
     int savedStepMode = 0;
 };
 
@@ -415,7 +402,7 @@ TEST_F(OutputViews, StepAnswerWritesTheBitAtOnceUnlessRefusedOrAKeyViewWouldDisa
     OpenAllocPoolGroup(kOutSeg, kOutModule, kKeyViewKind, 0, 0, area, 0);
     bool refused = false;
     {
-        ModalRobot robot({Click(FixtureText(240)), ClickAfterSeeing(FixtureText(2065), "OK", refused)});
+        ModalRobot robot({Click(FixtureText(240)), ClickSeeing(FixtureText(2065), "OK", refused)});
         Choose(*view->steps, 0);
         EXPECT_TRUE(robot.Done());
     }

@@ -44,8 +44,7 @@ protected:
         SetPPortConfig(LiveModel(), kPPortSeg, kPPortMod, config);
         SetMotorRunTimes(LiveModel(), kPPortSeg, kPPortMod, times);
         ForgetWrites();
-        OpenAllocPoolGroup(kPPortSeg, kPPortMod, kPPortViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModulePPort*>(ViewPool().front().view);
+        return OpenModuleView<ModulePPort>(area, kPPortSeg, kPPortMod, kPPortViewKind);
     }
     void ForgetWrites()
     {

@@ -77,8 +77,7 @@ protected:
         window = ShowModuleArea(area, kRegSeg, kRegModule, firmware);
         if (regulatorOn)
             StoreTemperatureRegulator();
-        OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
+        return OpenModuleView<ModuleRegulators>(area, kRegSeg, kRegModule, kRegulatorsViewKind);
     }
 
     std::unique_ptr<ModuleAreaWindow> window;
@@ -179,8 +178,7 @@ TEST_F(RegulatorsView, CommentsOfSwitchedOffRegulatorsAreClearedAndNeverCopied)
     AddKnownModule(LiveModel(), 128, 0, 1, kRegFirmware);
     SetElementComment(LiveModel(), kRegSeg, kRegModule, 5, 1, 0, "second one");
     SetElementComment(LiveModel(), 128, 0, 5, 0, 0, "old clipboard");
-    OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
-    auto* view = dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
+    auto* view = OpenModuleView<ModuleRegulators>(area, kRegSeg, kRegModule, kRegulatorsViewKind);
     ASSERT_NE(view, nullptr);
     std::string comment;
     GetElementComment(LiveModel(), kRegSeg, kRegModule, 5, 1, 0, comment);
@@ -202,8 +200,7 @@ TEST_F(RegulatorsView, SwitchingOnWithoutAnyVariableIsRefused)
     SetVariables(LiveModel(), kRegSeg, kRegModule, variables);
     bool seen = false;
     ModalRobot robot({OkSeeing("T2035", seen)});
-    OpenAllocPoolGroup(kRegSeg, kRegModule, kRegulatorsViewKind, 0, 0, area, 0);
-    auto* view = dynamic_cast<ModuleRegulators*>(ViewPool().front().view);
+    auto* view = OpenModuleView<ModuleRegulators>(area, kRegSeg, kRegModule, kRegulatorsViewKind);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(robot.Done());
     EXPECT_TRUE(seen);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <FL/Fl_Button.H>
@@ -13,11 +12,9 @@
 #include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
-#include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
-#include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "protocol/sendrequestitem.h"
@@ -27,11 +24,10 @@
 #include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulethreshold.h"
 #include "ui/moduleviews.h"
-#include "ui/toolwindows.h"
-#include "ui/viewframeanswers.h"
 
 namespace {
 
@@ -40,34 +36,6 @@ constexpr int kThresholdMod = 20;
 constexpr std::int32_t kPagedFirmware = 0x200101;
 constexpr std::uint8_t kTemperatureSource = 13;
 constexpr std::uint8_t kLightSource = 88;
-bool thresholdOnline = false;
-
-class ThresholdToolWindows : public ToolWindows {
-public:
-    bool SelectCommandTarget(int, int, CommandTargetBytes& target, const std::string&, int) override
-    {
-        ++targetCalls;
-        if (!nextTarget)
-            return false;
-        target = *nextTarget;
-        return true;
-    }
-    bool ShowCommandEditor(int, int, int, int, int, const std::string& caption, int, CommandRecord& output,
-                           const CommandRecord*) override
-    {
-        ++editorCalls;
-        editorCaption = caption;
-        if (!nextCommand)
-            return false;
-        output = *nextCommand;
-        return true;
-    }
-    std::optional<CommandTargetBytes> nextTarget;
-    std::optional<CommandRecord> nextCommand;
-    int targetCalls = 0;
-    int editorCalls = 0;
-    std::string editorCaption;
-};
 
 ThresholdRegisterRecord EmptyRegister()
 {
@@ -86,32 +54,16 @@ void UseVariableSource(std::uint8_t code, int module = kThresholdMod)
     SetVariables(LiveModel(), kThresholdSeg, module, variables);
 }
 
-class ThresholdViews : public ::testing::Test {
+class ThresholdViews : public ModuleViewFrameTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        SetViewFrameHooks(MainViewFrameHooks());
-        SetToolWindows(&tools);
-        SetModelQueries({[] { return thresholdOnline; }, nullptr});
-        thresholdOnline = false;
-        window = ShowModuleArea(area, kThresholdSeg, kThresholdMod, kPagedFirmware);
-        DrainRequests();
-        CommentUndoList().clear();
-    }
-    void TearDown() override
-    {
-        CloseModuleArea(window);
-        SetToolWindows(nullptr);
-        CommentUndoList().clear();
-        DrainRequests();
+        ModuleViewFrameTest::SetUp();
+        AddKnownModule(LiveModel(), kThresholdSeg, kThresholdMod, 1, kPagedFirmware);
     }
     ModuleThreshold* Open(int reg)
     {
-        OpenAllocPoolGroup(kThresholdSeg, kThresholdMod, kThresholdViewKind, 0, reg, area, reg);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+        return OpenModuleView<ModuleThreshold>(area, kThresholdSeg, kThresholdMod, kThresholdViewKind, reg);
     }
     // Register reg with its source V1 of the code, the hysteresis and threshold 2.
     ModuleThreshold* OpenRegister(int reg, std::uint8_t sourceCode, std::uint16_t hysteresis, std::uint16_t second)
@@ -136,10 +88,6 @@ protected:
         GetKeyCommand(LiveModel(), kThresholdSeg, kThresholdMod, table, key, slot, entry);
         return entry;
     }
-
-    ThresholdToolWindows tools;
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 std::string Label(const Fl_Widget* widget) { return widget->label() != nullptr ? widget->label() : ""; }
@@ -224,7 +172,7 @@ TEST_F(ThresholdViews, FourthRegisterKeepsItsCommandsInTableSixAndTestsThem)
     }
     EXPECT_TRUE(seen);
     EXPECT_TRUE(DrainRequests().empty());
-    thresholdOnline = true;
+    viewOnline = true;
     row.testAbove->do_callback();
     row.testBelow->do_callback();
     const auto kind = static_cast<std::int32_t>(SendRequestKind::TestKey);
@@ -304,7 +252,7 @@ TEST_F(ThresholdViews, CommandWithoutTargetAsksForTheTargetFirst)
     ASSERT_NE(view, nullptr);
     view->rows[1].above[1]->do_callback();
     EXPECT_EQ(tools.targetCalls, 1);
-    EXPECT_EQ(tools.editorCalls, 0) << "a cancelled target leaves the command alone";
+    EXPECT_TRUE(tools.editorCalls.empty()) << "a cancelled target leaves the command alone";
 
     tools.nextTarget = CommandTargetBytes{0, 0, 33};
     tools.nextCommand = CommandRecord{0x10, 5, 6};
@@ -328,8 +276,7 @@ TEST_F(ThresholdViews, PasteTakesTheClipboardRegisterIntoTheViewsOwnKeyPlaces)
     view->Copy();
     AddKnownModule(LiveModel(), kThresholdSeg, 21, 1, kPagedFirmware);
     UseVariableSource(kTemperatureSource, 21);
-    OpenAllocPoolGroup(kThresholdSeg, 21, kThresholdViewKind, 0, 0, area, 0);
-    auto* other = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+    auto* other = OpenModuleView<ModuleThreshold>(area, kThresholdSeg, 21, kThresholdViewKind);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(other, view);
     other->Paste();
@@ -357,8 +304,7 @@ TEST_F(ThresholdViews, FirmwareDecidesTheFormatAndThePaging)
     int id = 30;
     for (const Case& c : cases) {
         AddKnownModule(LiveModel(), kThresholdSeg, ++id, c.type, c.firmware);
-        OpenAllocPoolGroup(kThresholdSeg, id, kThresholdViewKind, 0, 0, area, 0);
-        auto* view = dynamic_cast<ModuleThreshold*>(ViewPool().front().view);
+        auto* view = OpenModuleView<ModuleThreshold>(area, kThresholdSeg, id, kThresholdViewKind);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->module, id);
         EXPECT_EQ(view->singleRegister, c.single) << std::hex << c.firmware;

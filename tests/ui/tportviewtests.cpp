@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <FL/Fl.H>
-
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Select_Browser.H>
 
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
@@ -18,7 +15,6 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/moduleidentity.h"
@@ -26,6 +22,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
 #include "tests/ui/uievents.h"
 #include "ui/keyboarddisplay.h"
 #include "ui/moduletport.h"
@@ -47,8 +44,7 @@ protected:
         GetPortConfig(LiveModel(), kTPortSeg, kTPortMod, port);
         port.portType = device;
         SetPortConfig(LiveModel(), kTPortSeg, kTPortMod, port);
-        OpenAllocPoolGroup(kTPortSeg, kTPortMod, kTPortViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleTPort*>(ViewPool().front().view);
+        return OpenModuleView<ModuleTPort>(area, kTPortSeg, kTPortMod, kTPortViewKind);
     }
     TPortSettings StoredSettings()
     {
@@ -164,48 +160,23 @@ TEST_F(TPortViews, SaveWritesTheKeypadMappingAndTheExtraKey)
     EXPECT_FALSE(view->changed);
 }
 
-namespace {
-
-// Picks the line of the value in the device list once it is open, as a click would.
-int tportPick = 0;
-std::vector<int> tportListed;
-void PickDeviceWhenOpen(void*)
-{
-    KIVSelector& selector = Selector();
-    if (!selector.shown()) {
-        Fl::repeat_timeout(0.02, PickDeviceWhenOpen);
-        return;
-    }
-    tportListed.assign(selector.values.begin(), selector.values.begin() + selector.browser->size());
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == tportPick) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-}
-
-}  // namespace
-
 TEST_F(TPortViews, DeviceListOffersTheModulesDevicesAndTakesThePick)
 {
     ModuleTPort* view = OpenWith(194);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->valueFrame->visible());
-    tportPick = 196;
-    Fl::add_timeout(0.02, PickDeviceWhenOpen);
+    PickOnceOpen pick(196);
     view->device->do_callback();
-    ASSERT_FALSE(tportListed.empty());
-    EXPECT_EQ(tportListed.front(), 255);
+    const std::vector<int>& listed = pick.Offered();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), 255);
     std::vector<int> supported;
     {
         auto lock = LiveModel().Lock();
         for (std::uint8_t code : LiveModel().GetModuleUnlocked(kTPortSeg, kTPortMod)->GetIdentity()->GetSupportedPeripheryTypes())
             supported.push_back(code);
     }
-    EXPECT_EQ(std::vector<int>(tportListed.begin() + 1, tportListed.end()), supported);
+    EXPECT_EQ(std::vector<int>(listed.begin() + 1, listed.end()), supported);
     EXPECT_EQ(view->device->selectedValue, 196);
     EXPECT_EQ(view->device->value(), GetDeviceCodeName(196));
     EXPECT_TRUE(view->valueFrame->visible());

@@ -26,21 +26,17 @@ constexpr int kOldSeg = 5;
 constexpr int kOldModule = 22;
 constexpr std::int32_t kOldFirmware = 0x150101;
 
-class VariablesOldView : public ::testing::Test {
+class VariablesOldView : public ModuleViewTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
+        ModuleViewTest::SetUp();
         SetModelQueries({[] { return false; }, nullptr});
-        window = ShowModuleArea(area, kOldSeg, kOldModule, kOldFirmware);
+        AddKnownModule(LiveModel(), kOldSeg, kOldModule, 1, kOldFirmware);
     }
-    void TearDown() override { CloseModuleArea(window); }
     ModuleVariablesOld* Open()
     {
-        OpenAllocPoolGroup(kOldSeg, kOldModule, kVariablesViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleVariablesOld*>(ViewPool().front().view);
+        return OpenModuleView<ModuleVariablesOld>(area, kOldSeg, kOldModule, kVariablesViewKind);
     }
     // The port's first data bytes: none (0xFF) or a device, and its code.
     void SetPortDevice(std::uint8_t present, std::uint8_t code)
@@ -50,9 +46,6 @@ protected:
         data[0] = present;
         data[1] = code;
     }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 TEST_F(VariablesOldView, FirstChoiceLeadsTheSecondAndBothAreSaved)

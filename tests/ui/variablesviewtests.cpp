@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
@@ -16,12 +15,9 @@
 #include "database/modelcomments.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
-#include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
-#include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
@@ -31,18 +27,17 @@
 #include "tests/support/queuedframes.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/picklist.h"
 #include "tests/ui/uievents.h"
 #include "ui/modulevariables.h"
 #include "ui/variablesources.h"
 #include "ui/moduleviews.h"
-#include "ui/viewframeanswers.h"
 
 namespace {
 
 constexpr int kVarSeg = 5;
 constexpr int kVarModule = 20;
 constexpr std::int32_t kVarFirmware = 0x170110;   // links and divider lines, no item 12
-bool variablesOnline = false;
 
 std::span<std::uint8_t, 62> VariableRecordBytes(VariablesRecord& record)
 {
@@ -107,67 +102,34 @@ std::string VariableComment(int row)
     return text;
 }
 
-// Picks the line of the value in the open pick list once it has opened inside a waiting call.
-int variablePick = 0;
-void PickVariableWhenOpen(void*)
-{
-    KIVSelector& selector = Selector();
-    if (!selector.shown()) {
-        Fl::repeat_timeout(0.02, PickVariableWhenOpen);
-        return;
-    }
-    for (int line = 1; line <= selector.browser->size(); ++line) {
-        if (selector.values[static_cast<std::size_t>(line - 1)] == variablePick) {
-            selector.browser->value(line);
-            KIVSelector::Choose(selector.browser, nullptr);
-            return;
-        }
-    }
-    selector.Close();
-}
-
-class VariablesView : public ::testing::Test {
+class VariablesView : public ModuleViewFrameTest {
 protected:
     void SetUp() override
     {
-        StartUi(kLightTheme);
-        UseFixtureLanguageTexts();
-        RegisterModuleViews();
-        SetViewFrameHooks(MainViewFrameHooks());
-        CommentUndoList().clear();
-        SetModelQueries({[] { return variablesOnline; }, nullptr});
-        variablesOnline = false;
-        window = ShowModuleArea(area, kVarSeg, kVarModule, kVarFirmware);
+        ModuleViewFrameTest::SetUp();
+        AddKnownModule(LiveModel(), kVarSeg, kVarModule, 1, kVarFirmware);
         GlobalRequestQueue().Clear();
     }
     void TearDown() override
     {
-        if (Selector().shown())
-            Selector().Close();
         GlobalRequestQueue().Clear();
-        CloseModuleArea(window);
-        SetViewFrameHooks({});
+        ModuleViewFrameTest::TearDown();
     }
     ModuleVariables* Open()
     {
-        OpenAllocPoolGroup(kVarSeg, kVarModule, kVariablesViewKind, 0, 0, area, 0);
-        return ViewPool().empty() ? nullptr : dynamic_cast<ModuleVariables*>(ViewPool().front().view);
+        return OpenModuleView<ModuleVariables>(area, kVarSeg, kVarModule, kVariablesViewKind);
     }
     void ChooseSource(ModuleVariables& view, int row, int code)
     {
-        variablePick = code;
-        Fl::add_timeout(0.02, PickVariableWhenOpen);
+        PickOnceOpen pick(code);
         view.ChooseSource(row);
     }
     std::string SourceName(int code) const { return GetSensorSourceName(kVarSeg, kVarModule, code); }
-
-    std::unique_ptr<ModuleAreaWindow> window;
-    KIVTabs* area = nullptr;
 };
 
 TEST_F(VariablesView, ConnectedLoadAsksForTheValuesOnceWithoutAwaitingAnAnswer)
 {
-    variablesOnline = true;
+    viewOnline = true;
     ASSERT_NE(Open(), nullptr);
     std::vector<std::string> asked;
     for (const RequestEntry& entry : VariableRequests()) {
@@ -178,7 +140,7 @@ TEST_F(VariablesView, ConnectedLoadAsksForTheValuesOnceWithoutAwaitingAnAnswer)
     EXPECT_EQ(asked, (std::vector<std::string>{"28 88 FF", "28 8A FF"}));
 
     GlobalRequestQueue().Clear();
-    variablesOnline = false;
+    viewOnline = false;
     ViewPool().front().view->Load(kVarSeg, kVarModule, 0, 0);
     EXPECT_TRUE(VariableRequests().empty()) << "offline the view asks nothing";
 }
@@ -310,7 +272,7 @@ TEST_F(VariablesView, FormulaNumbersAreKeptInRangeAndAnUnusedFormulaIsStoredEmpt
 
 TEST_F(VariablesView, LiveValuesShowByKindAndMarkTheSpecialValues)
 {
-    variablesOnline = true;
+    viewOnline = true;
     StoreVariableSources({112, 112, 112, 112});
     ModuleVariables* view = Open();
     ASSERT_NE(view, nullptr);
@@ -461,8 +423,7 @@ TEST_F(VariablesView, StepColumnShowsOnlyInExpertModeAndNeverOffersStepTen)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(std::string(view->rows[0].step->value()), GetStepValueText(10)) << "a stored step 10 is shown";
     view->ChooseStep(0);
-    const KIVSelector& selector = Selector();
-    const std::vector<int> offered(selector.values.begin(), selector.values.begin() + selector.browser->size());
+    const std::vector<int> offered = OfferedPicks();
     EXPECT_EQ(offered.size(), 21u);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 10), 0);
     EXPECT_EQ(offered.front(), 22);
