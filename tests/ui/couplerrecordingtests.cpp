@@ -108,7 +108,7 @@ TEST_F(CouplerRecordingOnlineTest, TheDialogShowsSendsAndReadsOutAndTheReadOutIs
     ModalRobot mergeRobot({[](Fl_Window&) {}, Click("T69")});
     monitor.CouplerRecordingButton()->do_callback();
     EXPECT_TRUE(dialogRobot.Done());
-    EXPECT_TRUE(HasFrame(coupler, 20, 0x0B));
+    EXPECT_TRUE(Eventually([&] { return HasFrame(coupler, 20, 0x0B); }));
     for (int i = 0; i < 400 && NotLiveLines(monitor) < 2; ++i) {
         RefreshMainWindow();
         Fl::wait(0.01);
