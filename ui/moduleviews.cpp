@@ -9,6 +9,7 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
 #include "ui/modulekey.h"
+#include "ui/moduleoverview.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void MarkPickingViewChanged(Fl_Widget* anchor)
 
 void RegisterModuleViews()
 {
+    RegisterViewKind(kOverviewViewKind, MakeModuleOverview);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
