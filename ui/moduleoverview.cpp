@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kOverviewWidth = 690;
 constexpr int kOverviewHeight = 512;
-constexpr int kOverviewSegmentText = 0;
+constexpr int kOverviewSegmentText = 281;   // "Segment", as the interface overview names it
 constexpr int kOverviewKeysText = 1954;
 constexpr int kOverviewThresholdsText = 1950;
 constexpr int kOverviewLightScenesText = 293;

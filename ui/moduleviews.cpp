@@ -5,6 +5,7 @@
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewpool.h"
 #include "ui/commandtarget.h"
+#include "ui/coupleroverviews.h"
 #include "ui/moduleiport.h"
 #include "ui/moduleiportdevice.h"
 #include "ui/modulecomment.h"
@@ -24,7 +25,9 @@ void MarkPickingViewChanged(Fl_Widget* anchor)
 
 void RegisterModuleViews()
 {
+    RegisterViewKind(kInterfaceOverviewViewKind, MakeModuleInterfaceOverview);
     RegisterViewKind(kOverviewViewKind, MakeModuleOverview);
+    RegisterViewKind(kCouplerOverviewViewKind, MakeModuleVhOverview);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);

@@ -17,6 +17,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Item.H>
 
 #include "buscommunication/busconnection.h"
 #include "common/languagetext.h"
@@ -27,6 +28,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "database/parameteraccess.h"
+#include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/modelqueries.h"
 #include "tests/sim/ptycoupler.h"
