@@ -250,7 +250,7 @@ std::string ThresholdRegisterText(int segment, int module, int reg, int threshol
         text += "\n";
     for (int i = 0; i < thresholds; ++i) {
         std::string comment;
-        GetSubElementComment(model, segment, module, kOverviewThresholdComment, reg, i, 0, 0, comment, kOverviewThresholdCommentSize);
+        GetElementComment(model, segment, module, kOverviewThresholdComment, reg, i, comment, kOverviewThresholdCommentSize);
         if (!comment.empty())
             text += fmt::format("{:d}: {}\n", i + 1, comment);
     }
@@ -575,7 +575,7 @@ void ModuleOverview::KeyClicked(Fl_Widget& button, int sub, int mouseButton)
     if (ModuleKeyTableOverview* popup = KeyTargetPopup())
         popup->hide();
     if (mouseButton == FL_RIGHT_MOUSE)
-        ShowOverviewKeyMenu(*this, sub / 16, sub % 16, Fl::event_x_root(), Fl::event_y_root());
+        ShowOverviewKeyMenu(*this, sub / 16, sub % 16, Fl::event_x(), Fl::event_y());
     else
         OpenKeyViewAtKey(&button, sub);
 }

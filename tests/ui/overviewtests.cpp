@@ -12,13 +12,17 @@
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
+#include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
+#include "database/moduleitem.h"
 #include "database/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
@@ -34,6 +38,7 @@
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/keytargetpopup.h"
+#include "ui/moduleiport.h"
 #include "ui/moduleoverview.h"
 #include "ui/moduleviews.h"
 #include "ui/overviewkeymenu.h"
@@ -272,6 +277,115 @@ TEST_F(Overviews, FunctionButtonsShowTheirUsageAndOpenTheirKind)
     }
     view->deviceButtons[3]->do_callback();
     EXPECT_EQ(FrontKey(), MakePoolKey(kOvSeg, kOvMod, kIPortDeviceViewKind, 3));
+    view->iPortButton->do_callback();
+    EXPECT_NE(dynamic_cast<ModuleIPort*>(ViewPool().front().view), nullptr) << "the I-Port button reaches the I-Port view";
+}
+
+TEST_F(Overviews, DeviceSlotsShowTheFirstStateThatApplies)
+{
+    struct Case {
+        std::uint8_t type;
+        std::uint32_t state;
+        const char* tooltip;   // null: none
+        const char* name;
+    };
+    const Case rounds[][kOverviewDeviceSlots] = {
+        {{68, DeviceState::kUnreachable | DeviceState::kFailed, "T365", nullptr},
+         {178, DeviceState::kUnreachable, "T366 5", nullptr},
+         {68, DeviceState::kFailed | DeviceState::kDone, "T244", nullptr},
+         {68, DeviceState::kUnknownType | DeviceState::kPresent, "T364", nullptr},
+         {0, 0, nullptr, "- -"}},
+        {{68, DeviceState::kDone, "T350", nullptr},
+         {68, DeviceState::kPresent, "T345", nullptr},
+         {68, DeviceState::kReadRunning, nullptr, nullptr},
+         {0, 0, nullptr, "- -"},
+         {0, 0, nullptr, "- -"}},
+    };
+    ModuleOverview* view = Open();
+    ASSERT_NE(view, nullptr);
+    for (const auto& round : rounds) {
+        for (int slot = 0; slot < kOverviewDeviceSlots; ++slot) {
+            const Case& c = round[slot];
+            if (c.type != 0)
+                PutDevice(kOvMod, slot, c.type, c.state);
+            else
+                SetIPortDevice(LiveModel(), kOvSeg, kOvMod, slot, 0);
+        }
+        view->Load(kOvSeg, kOvMod, 0, 0);
+        for (int slot = 0; slot < kOverviewDeviceSlots; ++slot) {
+            const Case& c = round[slot];
+            const char* tooltip = view->deviceLabels[static_cast<std::size_t>(slot)]->tooltip();
+            EXPECT_EQ(tooltip != nullptr ? std::string(tooltip) : "<none>", c.tooltip != nullptr ? c.tooltip : "<none>")
+                << "slot " << slot << " state " << std::hex << c.state;
+            const std::string name = c.name != nullptr ? c.name : GetPeripheryName(c.type, 0);
+            EXPECT_EQ(std::string(view->deviceButtons[static_cast<std::size_t>(slot)]->label()), name);
+        }
+    }
+}
+
+TEST_F(Overviews, ThresholdButtonsAreMarkedByTheirUseAndCarryTheirComments)
+{
+    ModuleOverview* view = Open();
+    ASSERT_NE(view, nullptr);
+    const auto put = [](int reg, std::uint8_t source, std::initializer_list<std::uint16_t> limits) {
+        ThresholdRegisterRecord record{};
+        GetThresholdRegister(LiveModel(), kOvSeg, kOvMod, reg, record);
+        record.mode = source;
+        record.values[0] = 10;
+        int i = 0;
+        for (const std::uint16_t limit : limits)
+            record.limits[i++] = limit;
+        SetThresholdRegister(LiveModel(), kOvSeg, kOvMod, reg, record);
+    };
+    put(0, 1, {100, 200, 300, 400});
+    put(1, 1, {100, 0xFFFF, 0xFFFF, 0xFFFF});
+    put(2, 255, {100, 200, 300, 400});
+    SetElementComment(LiveModel(), kOvSeg, kOvMod, 6, 0, 0, "Heizung");
+    SetElementComment(LiveModel(), kOvSeg, kOvMod, 7, 0, 1, "warm");
+    SetElementComment(LiveModel(), kOvSeg, kOvMod, 6, 2, 0, "unused");
+    view->Load(kOvSeg, kOvMod, 0, 0);
+
+    EXPECT_EQ(view->thresholdButtons[0]->color(), 0x044BFF00u) << "all four thresholds used";
+    EXPECT_EQ(view->thresholdButtons[1]->color(), 0x02C0FF00u);
+    EXPECT_EQ(view->thresholdButtons[2]->color(), 49u) << "a register without source";
+    ASSERT_NE(view->thresholdButtons[0]->tooltip(), nullptr);
+    EXPECT_STREQ(view->thresholdButtons[0]->tooltip(), "Heizung\n2: warm\n");
+    EXPECT_EQ(view->thresholdButtons[1]->tooltip(), nullptr) << "no comments, no tooltip";
+    EXPECT_EQ(view->thresholdButtons[2]->tooltip(), nullptr) << "an unmarked register shows no comment";
+}
+
+TEST_F(Overviews, LightScenesLeftForLaterAreReadOnlineInsteadOfOpened)
+{
+    ModuleOverview* view = Open();
+    ASSERT_NE(view, nullptr);
+    view->sceneButtons[3]->do_callback();
+    EXPECT_EQ(FrontKey(), MakePoolKey(kOvSeg, kOvMod, kLightScenesViewKind, 3)) << "read scenes open at once";
+
+    SetModuleFlags(LiveModel(), kOvSeg, kOvMod, ModuleFlag::kPresent);
+    SetItemStatusBits(LiveModel(), kOvSeg, kOvMod, Item::kLightSceneFirst, ItemStatus::kOnDemand);
+    struct Case {
+        bool online;
+        const char* answer;
+        bool opened;
+    };
+    for (const Case& c : {Case{false, "T240", true}, Case{true, "T241", true}, Case{true, "T240", false}}) {
+        SCOPED_TRACE(std::string(c.online ? "online " : "offline ") + c.answer);
+        overviewOnline = c.online;
+        OpenAllocPoolGroup(kOvSeg, kOvMod, kOverviewViewKind, 0, 0, area, 0);
+        bool asked = false;
+        {
+            ModalRobot robot({[&asked, &c](Fl_Window& window) {
+                asked = FindByLabel(window, "T2033") != nullptr;
+                Click(c.answer)(window);
+            }});
+            view->sceneButtons[4]->do_callback();
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(FrontKey() == MakePoolKey(kOvSeg, kOvMod, kLightScenesViewKind, 4), c.opened);
+        EXPECT_EQ(GetItemStatus(LiveModel(), kOvSeg, kOvMod, Item::kLightSceneFirst, ItemStatus::kToRequest) != 0,
+                  !c.opened)
+            << "the scenes are marked for reading instead";
+    }
 }
 
 TEST_F(Overviews, VariablesOpenTheFormOfTheFirmware)
