@@ -20,9 +20,12 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {352, " %d"},
     {353, " %d"},     // a variable's display name: its number
     {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
+    {366, " %d"},     // a DALI gateway that does not answer: its segment
     {376, " %s"},     // the crash backup kept: its path
     {384, " %s %d"},  // deleting a module: segment prefix, module id
     {389, " %s %d"},  // rebooting a module: segment prefix, module id
+    {440, " %c%d"},   // cutting a key a key view holds: its letter and number
+    {441, " %c%d"},   // deleting a key a key view holds: its letter and number
     {502, " %d"},     // a key row of the lock states: its number
     {543, " %d"},     // a variable beyond the named ones: its number
     {544, " %s"},     // a variable of a register: its label
@@ -257,6 +260,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1924, " %d"},    // a light-scene ramp column: its output
     {1955, " %d %s"}, // the key view's title: module and key name
     {1959, " %d"},    // the key-target popup: entries beyond the six shown
+    {2019, " %c%d"},  // pasting onto a key a key view holds: its letter and number
     {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2111, " %d"},    // an output's status-command check box: its number
     {2131, " %c %d"}, // the switching-time window's title: key table letter and key number

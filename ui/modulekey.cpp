@@ -239,11 +239,7 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
         GetKeyCommands(model, kViewClipboardSegment, 0, 0, 0, pasted);
         const int check = CheckKeyCommands(model, segment, module, Table(), Key(), pasted);
         if (check != KeyCheck::kFits) {
-            const int reason = check == KeyCheck::kNoSecondAction ? kKeyPasteNoSecondText
-                               : check == KeyCheck::kNoLinks      ? kKeyPasteNoLinksText
-                               : check == KeyCheck::kTooFewSlots  ? kKeyPasteNoSlotsText
-                                                                  : 0;
-            ShowMessageBox(kErrorBox, LangText(kKeyPasteRefusedText) + (reason != 0 ? LangText(reason) : ""));
+            ShowMessageBox(kErrorBox, KeyCheckRefusalText(check));
             return;
         }
         FreeTimedKeySlot(model, segment, module, Table(), Key());
@@ -743,6 +739,15 @@ int ModuleKey::handle(int event)
 }
 
 PoolGroup* MakeModuleKey() { return new ModuleKey(); }
+
+std::string KeyCheckRefusalText(int check)
+{
+    const int reason = check == KeyCheck::kNoSecondAction ? kKeyPasteNoSecondText
+                       : check == KeyCheck::kNoLinks      ? kKeyPasteNoLinksText
+                       : check == KeyCheck::kTooFewSlots  ? kKeyPasteNoSlotsText
+                                                          : 0;
+    return LangText(kKeyPasteRefusedText) + (reason != 0 ? LangText(reason) : "");
+}
 
 int OpenKeyViewAtKey(Fl_Widget* widget, int sub)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <FL/Fl_Group.H>
@@ -97,3 +98,6 @@ PoolGroup* MakeModuleKey();
 // From a widget inside another module view: opens the key view of that view's module at the
 // key (table x 16 + key). 0 when the widget is in no view.
 int OpenKeyViewAtKey(Fl_Widget* widget, int sub);
+
+// Why a key list cannot be pasted where the check gave this code: the refusal and its reason.
+std::string KeyCheckRefusalText(int check);

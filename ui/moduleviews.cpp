@@ -5,6 +5,7 @@
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewpool.h"
 #include "ui/commandtarget.h"
+#include "ui/coupleroverviews.h"
 #include "ui/modulecommands.h"
 #include "ui/modulecomment.h"
 #include "ui/moduleiport.h"
@@ -13,6 +14,7 @@
 #include "ui/modulelamps.h"
 #include "ui/modulelightscenes.h"
 #include "ui/moduleoutputs.h"
+#include "ui/moduleoverview.h"
 #include "ui/modulepport.h"
 #include "ui/moduleregulators.h"
 #include "ui/modulesums.h"
@@ -35,6 +37,9 @@ void MarkPickingViewChanged(Fl_Widget* anchor)
 
 void RegisterModuleViews()
 {
+    RegisterViewKind(kInterfaceOverviewViewKind, MakeModuleInterfaceOverview);
+    RegisterViewKind(kOverviewViewKind, MakeModuleOverview);
+    RegisterViewKind(kCouplerOverviewViewKind, MakeModuleVhOverview);
     RegisterViewKind(kKeyViewKind, MakeModuleKey);
     RegisterViewKind(kVariablesViewKind, MakeModuleVariables);
     RegisterViewKind(kVariablesOldViewKind, MakeModuleVariablesOld);

@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/templatesinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
@@ -37,6 +38,8 @@ void AssembledProgram::TearDown()
         SetProjectPath({});
         window->hide();
         SetMainWindowPtr(nullptr);
+        // The templates file keeps the tree it fills; the tree goes with the window.
+        TemplatesIni().SetTree(nullptr);
         delete window;
         window = nullptr;
     }

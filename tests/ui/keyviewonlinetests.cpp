@@ -18,12 +18,13 @@
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
 #include "database/parameteraccess.h"
-#include "protocol/commandcodes.h"
 #include "kivelements/colortheme.h"
+#include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
+#include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/simulatedmodules.h"
@@ -34,8 +35,11 @@
 #include "tests/ui/uievents.h"
 #include "ui/modulecommands.h"
 #include "ui/modulekey.h"
+#include "ui/moduleoverview.h"
 #include "ui/modulethreshold.h"
 #include "ui/moduleviews.h"
+#include "ui/overviewkeymenu.h"
+#include "ui/toolwindows.h"
 
 namespace {
 
@@ -220,4 +224,39 @@ TEST_F(KeyViewOnline, ThresholdTestPressSendsTheReleaseCommandsOfItsKeyEntries)
     EXPECT_GE(SentTo(32, second), 1);
     EXPECT_EQ(SentTo(31, KeyCommand{0x10, 7, 7}), 0) << "the view's unsaved command is not sent";
     EXPECT_EQ(SentTo(31, KeyCommand{0x10, 1, 1}), 0) << "only the release commands";
+}
+
+// The overview's key menu online: a pasted key is programmed into the module at once.
+TEST_F(KeyViewOnline, KeyPastedFromTheOverviewMenuIsProgrammedAtOnce)
+{
+    ModuleData& module = AddKnownModule(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 1, 0x160119);
+    {
+        auto lock = LiveModel().Lock();
+        module.flags |= ModuleFlag::kPresent;
+    }
+    KeyCommandList list{};
+    list[0] = OnlineKeyEntry(21, {0x10, 1, 2});
+    SetKeyCommands(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 0, 0, list);
+    OpenAllocPoolGroup(kOnlineKeySegment, kOnlineKeyModule, kOverviewViewKind, 0, 0, shown->area, 0);
+    auto* view = dynamic_cast<ModuleOverview*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+
+    gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
+    gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+    ConnectOverGateway(gateway->Port());
+    ASSERT_TRUE(IsConnected());
+
+    RunOverviewKeyMenuEntry(*view, kCopyKey * 256 + 0x00);
+    RunOverviewKeyMenuEntry(*view, kPasteKey * 256 + kOnlineKeySub);
+    KeyEntry stored;
+    ASSERT_TRUE(GetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 2, 4, 0, stored));
+    EXPECT_EQ(stored.target, 21);
+    EXPECT_NE(GetItemStatus(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, KeyEntryItem(2, 4, 0), ItemStatus::kToWrite), 0);
+    EXPECT_EQ(view->keyButtons[2][4]->color(), kKeyOneEntryColor) << "the overview shows the pasted key";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && SentToModule(kOnlineKeyModule, Command::kKeyTable) == 0) {
+        clock.Advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(SentToModule(kOnlineKeyModule, Command::kKeyTable), 1) << "the key went to the module";
 }

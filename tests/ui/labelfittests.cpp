@@ -401,6 +401,29 @@ TEST_P(LabelFit, DisplayPageOfTheDeviceView)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
+TEST_P(LabelFit, ModuleOverview)
+{
+    AddKnownModule(LiveModel(), 5, 20, 1, 0x160119);
+    OpenAllocPoolGroup(5, 20, kOverviewViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    Record("module overview", LabelOverflows(*window_));
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+TEST_P(LabelFit, CouplerAndInterfaceOverviews)
+{
+    AddKnownModule(LiveModel(), 5, 20, 12, 0x210B01);
+    AddKnownModule(LiveModel(), 5, 21, 16, 0x210101);
+    for (const int module : {20, 21}) {
+        OpenAllocPoolGroup(5, module, kOverviewViewKind, 0, 0, nullptr, 0);
+        Pump(0.01);
+        Record(module == 20 ? "coupler overview" : "interface overview", LabelOverflows(*window_));
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LabelFit,
                          ::testing::Values(LookCase{"ENG", kLightTheme}, LookCase{"GER", kLightTheme},
                                            LookCase{"ENG", kDarkTheme}, LookCase{"GER", kDarkTheme}),

@@ -36,6 +36,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/uicallqueue.h"
@@ -50,6 +51,7 @@
 #include "ui/identifyblink.h"
 #include "ui/linepreview.h"
 #include "ui/mainwindow.h"
+#include "ui/modulebaseoverview.h"
 #include "ui/monitorrecording.h"
 #include "ui/programseams.h"
 #include "ui/projecttree.h"
@@ -363,6 +365,20 @@ TEST_F(ProjectTreeTest, LeftClickOpensTheOverviewsAndTheViewUsedLast)
         ASSERT_FALSE(ViewPool().empty());
         EXPECT_EQ(ViewPool().front().key, MakePoolKey(5, c.module, c.kind, 0)) << "module " << c.module;
     }
+}
+
+TEST_F(ProjectTreeTest, ANameSavedInTheOverviewShowsInTheTreeAtOnce)
+{
+    AddHouse();
+    Tick();
+    tree->open(tree->root()->child(0), 0);
+    Click(tree->FindModuleItem(5, 10));
+    ASSERT_FALSE(ViewPool().empty());
+    auto* overview = dynamic_cast<ModuleBaseOverview*>(ViewPool().front().view);
+    ASSERT_NE(overview, nullptr);
+    overview->name->value("Diele");
+    overview->SaveContent(false);
+    EXPECT_NE(Label(5, 10).find("\tDiele\t"), std::string::npos) << Label(5, 10);
 }
 
 TEST_F(ProjectTreeTest, HeaderBarSortsResizesAndTogglesAllSegments)
