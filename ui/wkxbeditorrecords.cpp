@@ -12,6 +12,7 @@
 #include "database/parameteraccess.h"
 #include "kivelements/arabicshaping.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
 #include "telegramtexts/moduleidentity.h"
 #include "ui/moduleiportdevice.h"
