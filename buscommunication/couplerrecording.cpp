@@ -45,7 +45,7 @@ bool StepLocked(CouplerRecordingState& state)
     return true;
 }
 
-void PushRecordingRequest(std::int32_t what)
+void PushRecordingRequest(std::uint8_t what)
 {
     SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, what, 8});
 }

@@ -113,6 +113,11 @@ constexpr KelvinRow kKelvinRows[] = {
     {12000, 195, 209, 255},
 };
 
+std::array<double, 3> GivenColour(const KelvinRow& row)
+{
+    return {static_cast<double>(row.r), static_cast<double>(row.g), static_cast<double>(row.b)};
+}
+
 // The given rows stand as they are. Between two of them the fit supplies the shape, and its
 // difference from the given rows is interpolated linearly, so every row joins its neighbours.
 std::map<int, std::uint32_t> BuildKelvinColourMap()
@@ -123,8 +128,8 @@ std::map<int, std::uint32_t> BuildKelvinColourMap()
         const KelvinRow& high = kKelvinRows[i + 1];
         const std::array<double, 3> lowFit = FittedKelvinColour(low.kelvin);
         const std::array<double, 3> highFit = FittedKelvinColour(high.kelvin);
-        const std::array<double, 3> lowGiven = {double{low.r}, double{low.g}, double{low.b}};
-        const std::array<double, 3> highGiven = {double{high.r}, double{high.g}, double{high.b}};
+        const std::array<double, 3> lowGiven = GivenColour(low);
+        const std::array<double, 3> highGiven = GivenColour(high);
         for (int kelvin = low.kelvin; kelvin < high.kelvin; kelvin += 100) {
             const double share = static_cast<double>(kelvin - low.kelvin) / (high.kelvin - low.kelvin);
             const std::array<double, 3> fit = FittedKelvinColour(kelvin);

@@ -116,10 +116,10 @@ void BusMonitor::RunLineMenuItem(int item, bool targetClicked)
     const int action = item < kLineMenuFirstConversation ? item : item - kLineMenuCopy;
     if (item < kLineMenuFirstConversation)
         sides.other = {};
-    const std::uint8_t kind = action == 1   ? kFilterShowOnly
+    const std::uint8_t kind = action == 1   ? std::uint8_t{kFilterShowOnly}
                             : action == 2   ? NextMonitorHighlightKind(highlightCounter_)
-                            : action == 3   ? kFilterHide
-                                            : kFilterRemove;
+                            : action == 3   ? std::uint8_t{kFilterHide}
+                                            : std::uint8_t{kFilterRemove};
     for (const MonitorFilterEntry& filterEntry :
          MonitorSideFilterEntries(kind, sides.clicked, sides.other, OwnSegmentId(), OwnBusId()))
         lines_.filters.Add(filterEntry);

@@ -114,6 +114,9 @@ void SetBusTimeDialog()
         field->range(-limit, limit);
         field->step(1);
         field->value(0);
+        // Enter belongs to the OK button: the field takes every change at once instead of
+        // keeping the key for itself.
+        field->child(0)->when(FL_WHEN_CHANGED | FL_WHEN_RELEASE);
         return field;
     };
     dialog.hours = spinner(32, 23, 333);

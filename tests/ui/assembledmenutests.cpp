@@ -124,7 +124,7 @@ TEST_P(AssembledMenu, ViewTogglesTakePanelsOutAndBackWithTheirMarks)
 TEST_P(AssembledMenu, ThemeEntriesSwitchAndStoreTheTheme)
 {
     Start({"--no-start-dialog"}, GetParam());
-    for (const auto [entry, theme] : {std::pair{1627, 1}, std::pair{1628, 0}}) {
+    for (const auto& [entry, theme] : {std::pair{1627, 1}, std::pair{1628, 0}}) {
         SCOPED_TRACE(LangText(entry));
         PickMenu(entry);
         EXPECT_EQ(Settings().theme, theme);

@@ -56,10 +56,11 @@ protected:
     // Two clicks on the first line, the second one a double click.
     void DoubleClickFirstLine()
     {
+        // The display's late events may still lay the window out: the line's place is taken after them.
+        Pump();
         BusMonitorBrowser& list = *monitor->Browser();
         const int x = list.x() + 40;
         const int y = list.y() + 4 + list.textsize() / 2;
-        Pump();
         Fl::event_clicks(0);
         Mouse(window.get(), FL_PUSH, x, y);
         Mouse(window.get(), FL_RELEASE, x, y);

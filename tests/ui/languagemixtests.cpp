@@ -142,9 +142,10 @@ TEST(LiteralLabels, SystemErrorWordingOnlyReachesTheLog)
             std::istringstream lines(MixFileText(entry.path()));
             std::string line;
             for (int number = 1; std::getline(lines, line); ++number) {
-                if (std::regex_search(line, systemWording))
+                if (std::regex_search(line, systemWording)) {
                     EXPECT_NE(line.find("LOG"), std::string::npos)
                         << entry.path().filename().string() << ":" << number << ": " << line;
+                }
             }
         }
     }

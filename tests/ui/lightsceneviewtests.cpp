@@ -282,8 +282,9 @@ TEST_F(LightSceneViews, DaliDeviceMappingChoosesTheColourMode)
         EXPECT_EQ(view->modeChoice->value(), c.mode);
         EXPECT_EQ(view->table->cols(), c.columns);
         EXPECT_EQ(view->table->look.swapped, c.swapped);
-        if (c.mode == 4)
+        if (c.mode == 4) {
             EXPECT_EQ(view->table->CellText(0, 1), c.swapped ? "39.0%" : "100.0%") << "channel 1 brightness";
+        }
     }
 }
 

@@ -165,8 +165,9 @@ TEST_F(MainWindowTest, TheOnlineTooltipAndTheLanguagesOffered)
                           Case{"shipped", "GER", {1629, 1632}, {1633, 1637}, 1632},
                           Case{"shipped", "SPA", {1629, 1632}, {1633, 1637}, 1629}}) {
         Settings().language = c.stored;
-        if (std::string_view(c.texts) == "shipped")
+        if (std::string_view(c.texts) == "shipped") {
             ASSERT_TRUE(LoadLanguageTexts(c.stored, KIV_RESOURCES_DIR).loaded);
+        }
         MainWindow& window = Build();
         EXPECT_EQ(std::string(window.onlineButton->tooltip()), LangText(1646)) << c.texts;
         for (int text : c.offered)

@@ -246,7 +246,14 @@ TEST_F(ModuleDialogTest, BusTimeOkQueuesTheTelegramAndKeepsTheDialogOpen)
     SetFixedLocalTime(clock);
     RequestQueue& queue = GlobalRequestQueue();
     queue.Clear();
-    ModalRobot robot({Key(FL_Enter, "\r"), [](Fl_Window& dialog) { EXPECT_TRUE(dialog.shown()); },
+    // Enter typed in the hours field, where the dialog opens with the keyboard, still sends.
+    const auto enterInHours = [](Fl_Window& dialog) {
+        auto* hours = FindByLabel(dialog, "T333");
+        ASSERT_NE(hours, nullptr);
+        hours->as_group()->child(0)->take_focus();
+        Key(FL_Enter, "\r")(dialog);
+    };
+    ModalRobot robot({enterInHours, [](Fl_Window& dialog) { EXPECT_TRUE(dialog.shown()); },
                       Key(FL_Escape, "\x1b")});
     SetBusTimeDialog();
     const std::vector<RequestEntry> entries = queue.TableEntries(3);

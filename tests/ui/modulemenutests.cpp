@@ -741,8 +741,9 @@ TEST_F(ModuleSearchForm, TextKindsCheckTheirEntryAndTheHistoryKeepsFiveTexts)
     for (const Case& c : cases) {
         form.textEntry->value(c.entry);
         EXPECT_EQ(form.BuildCriteria(record, description), c.valid) << c.entry;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_STREQ(record.text, c.text) << c.entry;
+        }
     }
     form.textEntry->value("01.02.2024 10:00:00 meier");
     ASSERT_TRUE(form.BuildCriteria(record, description));

@@ -243,8 +243,9 @@ TEST_F(Overviews, DeviceRowsShowOnlyForDevicesThatTakeKeys)
         for (std::size_t key = 0; key < 8; ++key)
             EXPECT_EQ(view->deviceKeyButtons[row][key]->visible() != 0, (rowMask >> key & 1) != 0) << row << key;
     }
-    if ((mask & 1) != 0)
+    if ((mask & 1) != 0) {
         EXPECT_EQ(view->deviceKeyButtons[0][0]->color(), 0x02C0FF00u) << "H1 is coloured by key table 7";
+    }
 }
 
 // ---- Function buttons -----------------------------------------------------------------------------
