@@ -244,9 +244,12 @@ TEST_F(TransponderLearnOnline, TheGatewaysTelegramFillsTheArmedRow)
     view->rows[2].learn->do_callback();
     view->rows[4].learn->do_callback();
 
-    // The other module's code differs: had the row taken it, it would show 99887766.
-    gateway.SendTelegram(MakeRequest(kShortCodeMod, kLengthBits12, 0, kLinkOwnId, {0x67, 1, 0, 0x99, 0x88, 0x77, 0x66}));
-    gateway.SendTelegram(MakeRequest(kCodeMod, kLengthBits12, 0, kLinkOwnId, {0x67, 1, 0, 0x12, 0x34, 0xAB, 0xCD}));
+    // Modules report a read code to group 4. The other module's code differs: had the row taken
+    // it, it would show 99887766.
+    constexpr std::uint8_t kReportHeader = kLengthBits12 | kHeaderGroupTarget;
+    constexpr std::uint8_t kReportGroupId = 4;
+    gateway.SendTelegram(MakeRequest(kShortCodeMod, kReportHeader, 0, kReportGroupId, {0x67, 1, 0, 0x99, 0x88, 0x77, 0x66}));
+    gateway.SendTelegram(MakeRequest(kCodeMod, kReportHeader, 0, kReportGroupId, {0x67, 1, 0, 0x12, 0x34, 0xAB, 0xCD}));
     EXPECT_TRUE(Eventually([&] {
         Pump(0.05);
         return std::string(view->rows[4].code->value()) == "1234ABCD";
