@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 
@@ -98,6 +99,22 @@ TEST_F(TransponderView, ValidateCodeNormalisesAndExplainsWhatIsWrong)
         EXPECT_EQ(robot.Done(), c.notice != nullptr) << "a notice only for a failure";
         EXPECT_EQ(seen, c.notice != nullptr);
     }
+}
+
+TEST_F(TransponderView, ATypedCodeIsCheckedWhenTheFieldIsLeft)
+{
+    ModuleTransponder* view = Open();
+    KIVInput& field = *view->rows[1].code;
+    bool seen = false;
+    ModalRobot robot({OkSeeing("T2007 2\nT2010", seen)});
+    Fl::focus(&field);
+    field.value("12345");
+    field.do_callback();
+    EXPECT_TRUE(view->changed);
+    EXPECT_FALSE(robot.Done()) << "no notice while the user types";
+    Fl::focus(view->rows[2].code);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(TransponderView, CheckPlausibilityStopsAtTheFirstIncompleteRow)
