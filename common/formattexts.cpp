@@ -260,6 +260,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {1924, " %d"},    // a light-scene ramp column: its output
     {1955, " %d %s"}, // the key view's title: module and key name
     {1959, " %d"},    // the key-target popup: entries beyond the six shown
+    {2005, " %d"},    // a transponder code without key: its row
+    {2006, " %d"},    // a transponder key or comment without code: its row
+    {2007, " %d"},    // a transponder code that does not fit: its row
     {2019, " %c%d"},  // pasting onto a key a key view holds: its letter and number
     {2020, " %d"},    // the firmware check: how many module types the bus holds
     {2111, " %d"},    // an output's status-command check box: its number

@@ -1,9 +1,11 @@
 // fltkuserinterface.cpp — forwards the core's boxes and questions to the modal dialogs.
 #include "ui/fltkuserinterface.h"
 
+#include <algorithm>
+#include <span>
+
 #include <FL/Fl_Output.H>
 
-#include "common/logging.h"
 #include "database/projectproperties.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"
@@ -19,6 +21,7 @@
 #include "ui/mainwindow.h"
 #include "ui/messageboxes.h"
 #include "ui/messages.h"
+#include "ui/moduletransponder.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/projecttree.h"
 #include "ui/searchresults.h"
@@ -28,11 +31,6 @@ namespace {
 
 // The key-target popup belongs to the module overview: usage answers count while it is open.
 constexpr int kKeyPopupOverviewKind = 1;
-
-void NotBuilt(const char* call, int segment, int module)
-{
-    FILE_LOG->warn("{} for S{} M{}: the view it serves is not built", call, segment, module);
-}
 
 int BoxKind(MessageKind kind)
 {
@@ -192,9 +190,13 @@ void FltkUserInterface::RemoveTreeItem(int segment, int module)
 // The bus hands over the first component of the segment's list.
 void FltkUserInterface::DescribeNewModule(int) { RunOnUiThread([] { AutoDescribeNewModule(0); }); }
 
-void FltkUserInterface::TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>&, int)
+// Receive thread: the code only reaches the learn buffer; the learning view's timer takes it on
+// the user-interface thread.
+void FltkUserInterface::TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>& telegram,
+                                            int length)
 {
-    NotBuilt("TakeTransponderCode", segment, module);
+    ModuleTransponder::TakeReceivedCode(segment, module,
+                                        std::span(telegram).first(static_cast<std::size_t>(std::clamp(length, 0, 20))));
 }
 
 void FltkUserInterface::SetKeyTargetTexts(int segment, int module, int table, int key, const std::string& shortText,

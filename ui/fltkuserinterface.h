@@ -25,8 +25,8 @@ public:
     void RemoveTreeItem(int segment, int module) override;
     void ShowBusyText(const std::string& text, int ticks) override;
     void RunOnUserInterfaceThread(std::function<void()> call) override;
-    // The views these reach are not built yet: each call is logged so it does not vanish.
     void DescribeNewModule(int segment) override;
+    // Fills the learn buffer of the transponder view that learns; touches no widget.
     void TakeTransponderCode(int segment, int module, const std::array<std::uint8_t, 20>& telegram,
                              int length) override;
     // Reaches the key-target popup on the user-interface thread while the module's overview is open.

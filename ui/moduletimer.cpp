@@ -14,7 +14,6 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewpool.h"
 #include "ui/messageboxes.h"
 #include "ui/viewmodule.h"
 
@@ -151,20 +150,12 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
     KIVLabel* shortest = AddTimerLimit(left + 80, top + 144, kTimerShortestText);
     KIVLabel* longest = AddTimerLimit(left + 80, top + 160, kTimerLongestText);
     switched_ = {tableChoice, keyChoice, caption, hours, minutes, seconds, shortest, longest};
-    FillTableChoice(1);
+    FillKeyTableChoice(*tableChoice, 1);
     tableChoice->value(0);
     keyChoice->value(0);
     tableChoice->deactivate();
     keyChoice->deactivate();
     end();
-}
-
-void ModuleTimer::FillTableChoice(int tables)
-{
-    tableChoice->clear();
-    tableChoice->add(" ");
-    for (int table = 0; table < std::max(tables, 1); ++table)
-        tableChoice->add(fmt::format("{:c}", static_cast<char>('A' + table)).c_str());
 }
 
 void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -183,7 +174,7 @@ void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)
     running->value(record.enabled != 0 ? 1 : 0);
     running->do_callback();
     SetChanged(false);
-    FillTableChoice(tables);
+    FillKeyTableChoice(*tableChoice, tables);
     const bool on = record.enabled != 0;
     tableChoice->value(on && record.keyTable + 1 < tableChoice->size() - 1 ? record.keyTable + 1 : 0);
     keyChoice->value(on && record.key < 8 ? record.key + 1 : 0);
@@ -219,12 +210,7 @@ void ModuleTimer::ShowChosenKeyCaption()
 
 void ModuleTimer::OpenChosenKey()
 {
-    const int table = tableChoice->value() - 1;
-    const int key = keyChoice->value() - 1;
-    if (table < 0 || key < 0)
-        return;
-    const int sub = table * 16 + key;
-    OpenAllocPoolGroup(segment, module, kKeyViewKind, 0, sub, ModuleArea(), sub);
+    OpenViewModuleKey(*this, tableChoice->value() - 1, keyChoice->value() - 1);
 }
 
 std::int32_t ModuleTimer::ReadTime()

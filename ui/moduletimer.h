@@ -48,7 +48,6 @@ public:
     KIVInput* seconds = nullptr;
 
 private:
-    void FillTableChoice(int tables);
     void ShowPeriod(std::uint32_t periodMs);
 
     // The widgets the check box switches, in child order.

@@ -6,6 +6,7 @@
 #include "kivelements/viewpool.h"
 #include "ui/commandtarget.h"
 #include "ui/coupleroverviews.h"
+#include "ui/modulebinsensor.h"
 #include "ui/modulecommands.h"
 #include "ui/modulecomment.h"
 #include "ui/moduleiport.h"
@@ -21,6 +22,7 @@
 #include "ui/modulethreshold.h"
 #include "ui/moduletimer.h"
 #include "ui/moduletport.h"
+#include "ui/moduletransponder.h"
 #include "ui/modulevariables.h"
 #include "ui/modulevariablesold.h"
 
@@ -55,6 +57,8 @@ void RegisterModuleViews()
     RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
     RegisterViewKind(kTimerViewKind, MakeModuleTimer);
     RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
+    RegisterViewKind(kBinarySensorViewKind, MakeModuleBinSensor);
+    RegisterViewKind(kTransponderViewKind, MakeModuleTransponder);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

@@ -3,6 +3,7 @@
 
 #include "telegramtexts/moduleidentity.h"
 
+class Fl_Choice;
 class PoolGroup;
 
 // The start of a view's load: mode 0 takes the address (the view shows this module from now on);
@@ -11,3 +12,10 @@ void BeginFunctionViewLoad(PoolGroup& view, int segment, int module, int subInde
 
 // The identity of the view's module; an empty one when the module is missing.
 ModuleIdentity ViewModuleIdentity(const PoolGroup& view);
+
+// A key-table choice: " ", then one letter per base key table of the module ("A" at least).
+void FillKeyTableChoice(Fl_Choice& choice, int tables);
+
+// Opens the key view of the view's module on key (table, key) in the module area; nothing while
+// table or key is negative (not chosen).
+void OpenViewModuleKey(const PoolGroup& view, int table, int key);

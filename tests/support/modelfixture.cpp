@@ -1,6 +1,8 @@
 // modelfixture.cpp — small projects for tests.
 #include "tests/support/modelfixture.h"
 
+#include "database/moduleflags.h"
+
 ModuleData& AddKnownModule(AllModuleData& model, int segment, int id, std::uint8_t type, std::int32_t firmware)
 {
     model.CreateSegment(segment, 0);
@@ -14,4 +16,16 @@ ModuleData& AddKnownModule(AllModuleData& model, int segment, int id, std::uint8
         item.data.fill(0xFF);
     }
     return *module;
+}
+
+void ForgetModuleEdits(AllModuleData& model, int segment, int id)
+{
+    auto lock = model.Lock();
+    model.GetModuleUnlocked(segment, id)->flags &= ~ModuleFlag::kEditMarks;
+}
+
+bool ModuleEdited(AllModuleData& model, int segment, int id)
+{
+    auto lock = model.Lock();
+    return (model.GetModuleUnlocked(segment, id)->flags & ModuleFlag::kEditMarks) != 0;
 }

@@ -42,7 +42,8 @@ protected:
 TEST_F(AssembledFunctionViews, EachKindOpensInTheModuleAreaAndATimerSaveMarksTheProject)
 {
     MainWindow& main = StartWithModule();
-    for (int kind : {kLampsViewKind, kSumsViewKind, kTimerViewKind, kCommandsViewKind}) {
+    for (int kind : {kLampsViewKind, kSumsViewKind, kTimerViewKind, kCommandsViewKind, kBinarySensorViewKind,
+                     kTransponderViewKind}) {
         OpenAllocPoolGroup(9, 10, kind, 0, 0, nullptr, 0);
         Pump(0.01);
         ASSERT_FALSE(ViewPool().empty());

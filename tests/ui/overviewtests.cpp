@@ -270,7 +270,7 @@ TEST_F(Overviews, FunctionButtonsShowTheirUsageAndOpenTheirKind)
         {&ModuleOverview::iPortButton, kIPortViewKind},           {&ModuleOverview::lampsButton, kLampsViewKind},
         {&ModuleOverview::sumsButton, kSumsViewKind},             {&ModuleOverview::timerButton, kTimerViewKind},
         {&ModuleOverview::settingsButton, kSettingsViewKind},     {&ModuleOverview::commandsButton, kCommandsViewKind},
-        {&ModuleOverview::regulatorsButton, kRegulatorsViewKind},
+        {&ModuleOverview::regulatorsButton, kRegulatorsViewKind}, {&ModuleOverview::transponderButton, kTransponderViewKind},
     };
     for (const Case& c : cases) {
         (view->*c.button)->do_callback();
