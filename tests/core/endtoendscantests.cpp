@@ -98,11 +98,15 @@ int SegmentOf(const SimulatedModule& sim)
 // counts as received in this session.
 void ExpectModelHolds(AllModuleData& model, const std::vector<SimulatedModule>& sims, bool live)
 {
-    std::array<std::uint8_t, 2> segments{};
-    ASSERT_EQ(GetSegmentIds(model, 0, segments), 2);
-    EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kEndToEndOwnSegment, kFarSegment}));
-    EXPECT_EQ(GetModuleIds(model, kEndToEndOwnSegment, 0, 0) + GetModuleIds(model, kFarSegment, 0, 0),
-              static_cast<int>(sims.size()));
+    {
+        // The session may still be writing its login flags: the ids are read under the model's lock.
+        auto lock = model.Lock();
+        std::array<std::uint8_t, 2> segments{};
+        ASSERT_EQ(GetSegmentIds(model, 0, segments), 2);
+        EXPECT_EQ((std::vector<int>{segments[0], segments[1]}), (std::vector<int>{kEndToEndOwnSegment, kFarSegment}));
+        EXPECT_EQ(GetModuleIds(model, kEndToEndOwnSegment, 0, 0) + GetModuleIds(model, kFarSegment, 0, 0),
+                  static_cast<int>(sims.size()));
+    }
     for (const SimulatedModule& sim : sims) {
         const int segment = SegmentOf(sim);
         SCOPED_TRACE(::testing::Message() << "S" << segment << " M" << int{sim.id});
