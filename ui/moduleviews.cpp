@@ -17,6 +17,7 @@
 #include "ui/moduleoverview.h"
 #include "ui/modulepport.h"
 #include "ui/moduleregulators.h"
+#include "ui/modulesettings.h"
 #include "ui/modulesums.h"
 #include "ui/modulethreshold.h"
 #include "ui/moduletimer.h"
@@ -55,6 +56,7 @@ void RegisterModuleViews()
     RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
     RegisterViewKind(kTimerViewKind, MakeModuleTimer);
     RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
+    RegisterViewKind(kSettingsViewKind, MakeModuleSettings);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }
