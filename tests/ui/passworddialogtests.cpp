@@ -1,6 +1,8 @@
 // passworddialogtests.cpp — the password change and question dialogs, the character check of every password input and the password field of the coupler overview.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,9 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
+#include <spdlog/sinks/ostream_sink.h>
 
+#include "common/logging.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
@@ -217,20 +221,26 @@ TEST_F(PasswordDialogs, AskForAllModulesGivesTheAccessCodeAndAsksNoMore)
 {
     Connect& connect = MakeConnectDialog("T1646", 0, 0);
     connect.accessCode->value("");
+    std::ostringstream log;
+    const auto logger = FileLogger("modulepassworddialogs");
+    logger->sinks().push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
     {
         ModalRobot robot({[](Fl_Window& window) {
             auto* forAll = dynamic_cast<Fl_Check_Button*>(FindByLabel(window, "Für alle Module verwenden"));
             ASSERT_NE(forAll, nullptr);
             forAll->value(1);
-            Enter({"xy1"})(window);
+            Enter({"Qz7#"})(window);
         }});
         EXPECT_TRUE(AskModulePassword(kPasswordSeg, kPasswordMod, false));
     }
     {
         auto lock = LiveModel().Lock();
-        EXPECT_EQ(LiveModel().PasswordForAllUnlocked(), (ModulePassword{'x', 'y', '1', ' ', ' '}));
+        EXPECT_EQ(LiveModel().PasswordForAllUnlocked(), (ModulePassword{'Q', 'z', '7', '#', ' '}));
     }
-    EXPECT_STREQ(connect.accessCode->value(), "xy1");
+    EXPECT_STREQ(connect.accessCode->value(), "Qz7#");
+    logger->sinks().pop_back();
+    EXPECT_NE(log.str().find("S5 M20"), std::string::npos) << "the log names the module";
+    EXPECT_EQ(log.str().find("Qz7#"), std::string::npos) << "the code never reaches the log";
     EXPECT_NE(LiveModel().GetFlags(ModelFlag::kPasswordForAll), 0u);
     ModalRobot none({});
     EXPECT_FALSE(AskModulePassword(kPasswordSeg, kPasswordMod, false)) << "no question follows";
