@@ -327,14 +327,16 @@ bool AskModulePassword(int segment, int module, bool isComponent)
 void ClickModulePasswordField(PoolGroup& view)
 {
     Fl_Widget_Tracker tracker(&view);
-    if (!QueryConnected()) {
-        ShowMessageBox(kInformationBox, LangText(kPwOfflineText));
-        return;
-    }
     const int segment = view.segment;
     const int module = view.module;
     ModulePassword fresh{};
-    if (!ChangeModulePassword(segment, module, fresh)) {
+    bool changed = false;
+    if (QueryConnected())
+        changed = ChangeModulePassword(segment, module, fresh);
+    else
+        ShowMessageBox(kInformationBox, LangText(kPwOfflineText));
+    if (!changed) {
+        // The Escape that closed the dialog must not close the view's window as well.
         if (!tracker.deleted())
             view.IgnoreNextEscape();
         return;

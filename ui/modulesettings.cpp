@@ -90,7 +90,12 @@ void cb_settingsGroupList(Fl_Widget* widget, void*)
         view->EditGroupName();
 }
 
-void cb_settingsMains(Fl_Widget*, void*) { ShowMessageBox(kInformationBox, LangText(kSetMainsNoticeText)); }
+void cb_settingsMains(Fl_Widget* widget, void*)
+{
+    ShowMessageBox(kInformationBox, LangText(kSetMainsNoticeText));
+    if (ModuleSettings* view = SettingsViewOf(widget))
+        view->IgnoreNextEscape();
+}
 
 Fl_Check_Button* AddSettingsCheck(int x, int y, int w, int text, Fl_Callback* callback)
 {
@@ -186,7 +191,7 @@ ModuleSettings::ModuleSettings() : PoolGroup(0, 4, 560, 380)
     for (const int text : kSetConditionItemTexts)
         condition->replace(condition->add("x"), LangText(text).c_str());   // add() would read '/' as a submenu
     condition->callback(PoolGroupChangedCallback, condition);
-    mains = new KIVOutput(left + 470, top + 48, 50, 18, left + 360, 105, LangText(kSetMainsText).c_str());
+    mains = new KIVOutput(left + 470, top + 48, 50, 18, left + 305, 160, LangText(kSetMainsText).c_str());
     mains->SetClickCallback(cb_settingsMains, nullptr);
     mains->color(FL_WHITE);
     inverted = AddSettingsCheck(left + 20, top + 80, 410, kSetInvertedText, PoolGroupChangedCallback);
