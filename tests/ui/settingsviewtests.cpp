@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
@@ -22,6 +23,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
+#include "tests/ui/uievents.h"
 #include "ui/modulesettings.h"
 
 namespace {
@@ -134,6 +136,59 @@ TEST_F(SettingsView, ConfigurationBitsLoadAndStoreKeepingTheOthers)
     view->Load(kSettingsSeg, kSettingsMod, 0, 0);
     EXPECT_TRUE(view->option1->active()) << "a later load of an active module frees them again";
     EXPECT_TRUE(view->option1->value());
+}
+
+TEST_F(SettingsView, CopyAndPasteCarryWordAndGroupsToAnotherModule)
+{
+    ModuleSettings* source = Open();
+    ASSERT_NE(source, nullptr);
+    SettingsRecord groups;
+    groups.groupCount = 1;
+    groups.byte1 = 11;
+    groups.groups[0] = 42;
+    SetSettingsRecord(LiveModel(), kSettingsSeg, kSettingsMod, groups);
+    SetConfigWord(LiveModel(), kSettingsSeg, kSettingsMod, 0x40F8E3);
+    source->Load(kSettingsSeg, kSettingsMod, 0, 0);
+    source->Copy();
+
+    AddKnownModule(LiveModel(), kSettingsSeg, 21, 1, kReceiverFirmware);
+    SetSettingsRecord(LiveModel(), kSettingsSeg, 21, SettingsRecord{});
+    auto* target = OpenModuleView<ModuleSettings>(area, kSettingsSeg, 21, kSettingsViewKind);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(target, source);
+    target->Paste();
+    EXPECT_TRUE(target->changed);
+    EXPECT_EQ(Lines(*target->groupList), std::vector<std::string>{"42 "});
+    target->SaveContent(false);
+    std::uint32_t word = 0;
+    ASSERT_TRUE(GetConfigWord(LiveModel(), kSettingsSeg, 21, word));
+    EXPECT_EQ(word & 0xFF, 0xE3u);
+    SettingsRecord stored;
+    ASSERT_TRUE(GetSettingsRecord(LiveModel(), kSettingsSeg, 21, stored));
+    EXPECT_EQ(stored.groupCount, 1);
+    EXPECT_EQ(stored.groups[0], 42);
+}
+
+TEST_F(SettingsView, DoubleClickNamesTheGroup)
+{
+    LiveModel().CreateSegment(kSettingsSeg, 30);
+    AddKnownModule(LiveModel(), kSettingsSeg, 30, 1, kReceiverFirmware);
+    ModuleSettings* view = Open();
+    ASSERT_NE(view, nullptr);
+    SettingsRecord groups;
+    groups.groupCount = 1;
+    groups.byte1 = 11;
+    groups.groups[0] = 42;
+    SetSettingsRecord(LiveModel(), kSettingsSeg, kSettingsMod, groups);
+    view->Load(kSettingsSeg, kSettingsMod, 0, 0);
+    view->groupList->value(1);
+    {
+        ModalRobot robot({[](Fl_Window& dialog) { TypeText(&dialog, "Hall"); }, Click("OK")});
+        Fl::event_clicks(1);
+        view->groupList->do_callback();
+    }
+    EXPECT_EQ(Lines(*view->groupList), std::vector<std::string>{"42 Hall"});
+    EXPECT_TRUE(view->changed);
 }
 
 TEST_F(SettingsView, MainsFrequencyIsReportedFromItsFirmwareOn)
