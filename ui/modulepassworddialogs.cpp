@@ -33,8 +33,6 @@
 #include "ui/connectdialog.h"
 #include "ui/messageboxes.h"
 
-static_assert(sizeof(ModulePassword) == sizeof(ModulePasswordBytes));
-
 namespace {
 
 constexpr int kPwPasswordTitleText = 2304;
