@@ -49,7 +49,7 @@ constexpr int kPwMismatchText = 442;
 constexpr int kPwWrongCurrentText = 443;
 constexpr std::uint8_t kPwPasswordChangeReason = 5;   // why the module is asked into programming mode
 constexpr std::size_t kPwShownNameBytes = 29;
-constexpr const char* kPwForAllModulesLabel = "Für alle Module verwenden";
+constexpr int kPwForAllModulesText = 444;
 constexpr const char* kPwCancelMark = "\n";
 
 // The code the question dialog stored last; it presets the next question. Memory only.
@@ -298,7 +298,7 @@ bool AskModulePassword(int segment, int module, bool isComponent)
     dialog.showButton = AddShowButton(200, 48);
     dialog.showButton->callback(cb_askShow, &dialog);
     dialog.forAll = new Fl_Check_Button(20, 80, 230, 18);
-    dialog.forAll->copy_label(kPwForAllModulesLabel);
+    dialog.forAll->copy_label(LangText(kPwForAllModulesText).c_str());
     AddOkAndEsc(112, cb_askAccept, cb_askCancel, &dialog);
     window->end();
     PlaceDialog(*window, DialogPlace::OnWorkArea);

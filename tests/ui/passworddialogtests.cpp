@@ -226,7 +226,7 @@ TEST_F(PasswordDialogs, AskForAllModulesGivesTheAccessCodeAndAsksNoMore)
     logger->sinks().push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
     {
         ModalRobot robot({[](Fl_Window& window) {
-            auto* forAll = dynamic_cast<Fl_Check_Button*>(FindByLabel(window, "Für alle Module verwenden"));
+            auto* forAll = dynamic_cast<Fl_Check_Button*>(FindByLabel(window, "T444"));
             ASSERT_NE(forAll, nullptr);
             forAll->value(1);
             Enter({"Qz7#"})(window);
@@ -267,7 +267,7 @@ TEST_F(PasswordDialogs, AskCancelledForAllStopsQuestionsAndAComponentTakesItsCod
 
     {
         ModalRobot robot({[](Fl_Window& window) {
-            dynamic_cast<Fl_Check_Button*>(FindByLabel(window, "Für alle Module verwenden"))->value(1);
+            dynamic_cast<Fl_Check_Button*>(FindByLabel(window, "T444"))->value(1);
             Click("ESC")(window);
         }});
         EXPECT_FALSE(AskModulePassword(kPasswordSeg, kPasswordMod, false));
