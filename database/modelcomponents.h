@@ -40,6 +40,9 @@ int IndexOfUnprogComponent(AllModuleData& model, int segment, std::span<const st
 std::optional<UnprogComponent> GetUnprogComponentPtr(AllModuleData& model, int segment,
                                                      std::span<const std::uint8_t, 5> serial);
 int CountUnprogComponents(AllModuleData& model, int segment);
+// The first component under the id whose login waits for a password takes the code for it; its
+// login counts as not asked yet. False when no component waits.
+bool GiveUnprogComponentPassword(AllModuleData& model, int segment, int id, const ModulePassword& code);
 // A placeholder for a module planned offline, with a serial of the day no module or component
 // holds (counting down from 0xFFFE); false when the day's serials are used up.
 bool CreatePlannedComponent(AllModuleData& model, int segment, UnprogComponent& out, std::uint8_t hardwareType,

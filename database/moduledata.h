@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/modulepassword.h"
 #include "common/searchpreset.h"
 #include "common/timeouttimer.h"
 #include "database/iportdevicedata.h"
@@ -32,8 +33,7 @@ inline constexpr int kDeviceSlotCount = 5;
 enum class ItemAnswer { Received, Double, Echo, Missing, Late, Unwanted, Dropped };
 // A module's comment store at its largest, with room for its end mark.
 inline constexpr int kCommentStoreSize = 1021;
-inline constexpr int kPasswordLength = 5;
-using ModulePassword = std::array<std::uint8_t, kPasswordLength>;
+using ModulePassword = ModulePasswordBytes;
 
 // Entries 3..7 of the module's timed keys.
 struct TimedKeySlotTable {

@@ -166,6 +166,24 @@ int CountUnprogComponents(AllModuleData& model, int segment)
     return seg ? static_cast<int>(seg->components.size()) : 0;
 }
 
+bool GiveUnprogComponentPassword(AllModuleData& model, int segment, int id, const ModulePassword& code)
+{
+    constexpr std::uint8_t kWaiting = UnprogComponent::kLoginAsked | UnprogComponent::kWantsPassword;
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
+    if (!seg)
+        return false;
+    for (UnprogComponent& component : seg->components) {
+        std::uint8_t& flags = component.bytes[21];
+        if (component.ModuleId() != id || (flags & kWaiting) != kWaiting)
+            continue;
+        std::ranges::copy(code, component.bytes.begin() + 16);
+        flags = static_cast<std::uint8_t>(flags & ~UnprogComponent::kLoginAsked);
+        return true;
+    }
+    return false;
+}
+
 IdCheckRecord* GetDoubleIdRecordUnlocked(const AllModuleData& model, int segment, int index)
 {
     SegmentData* seg = model.GetSegmentUnlocked(segment);

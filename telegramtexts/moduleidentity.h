@@ -16,6 +16,15 @@ inline constexpr std::uint32_t kDaliOption1Bit = 0x200;
 inline constexpr std::uint32_t kDaliOption2Bit = 0x400;
 // Configuration word bit 15: the mains run at 50 Hz, not 60 Hz.
 inline constexpr std::uint32_t kFiftyHzBit = 0x8000;
+// Configuration word bits of the module settings view: the active function (bit 5) with its two
+// options (bits 0 and 1), its condition (bit 2 alone, or bits 2 and 3 together) and bit 6, set
+// while the view's inverted box is clear.
+inline constexpr std::uint32_t kSettingsOption1Bit = 0x01;
+inline constexpr std::uint32_t kSettingsOption2Bit = 0x02;
+inline constexpr std::uint32_t kSettingsConditionLowBit = 0x04;
+inline constexpr std::uint32_t kSettingsConditionHighBit = 0x08;
+inline constexpr std::uint32_t kSettingsActiveBit = 0x20;
+inline constexpr std::uint32_t kSettingsInvertedClearBit = 0x40;
 // Configuration word bits 22 and 23, cleared together when the project's check option is off.
 inline constexpr std::uint32_t kCheckOptionBits = 0xC00000;
 // The configuration word of a module made new from a component.

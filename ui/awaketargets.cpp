@@ -7,6 +7,7 @@
 #include "telegramtexts/monitorrecordfile.h"
 #include "ui/busmonitor.h"
 #include "ui/moduleiportdevice.h"
+#include "ui/modulepassworddialogs.h"
 #include "ui/recordingfolders.h"
 
 namespace {
@@ -23,9 +24,7 @@ ModuleIPortDevice* DeviceViewOfKey(const char* what, std::uint32_t viewKey)
 
 bool MainAwakeTargets::AskModulePassword(int segment, int module, bool forComponent)
 {
-    FILE_LOG->warn("No password dialog: the password of S{} M{}{} counts as declined", segment, module,
-                forComponent ? " (component)" : "");
-    return false;
+    return ::AskModulePassword(segment, module, forComponent);
 }
 
 void MainAwakeTargets::ShowTeachInMessage(std::uint32_t viewKey, int step)

@@ -4,8 +4,7 @@
 #include "ui/awakeevents.h"
 
 // The I-Port device views take their events by view key; a key of no open device view reaches
-// nothing. The password dialog is not built yet: its call is logged and ends as the user's "no"
-// would (a declined password).
+// nothing.
 class MainAwakeTargets final : public AwakeEventTargets {
 public:
     bool AskModulePassword(int segment, int module, bool forComponent) override;

@@ -15,6 +15,7 @@
 #include "buscommunication/connectiondefaults.h"
 #include "common/langformat.h"
 #include "common/logging.h"
+#include "common/modulepassword.h"
 #include "common/settingsinifile.h"
 #include "common/utf8text.h"
 #include "common/userinterface.h"
@@ -27,13 +28,13 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/messageboxes.h"
+#include "ui/modulepassworddialogs.h"
 
 namespace {
 
 constexpr int kOfflineSegment = 5;
 constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
-constexpr std::size_t kAccessCodeLength = 5;
 constexpr std::size_t kTooltipChars = 39;
 constexpr int kHostTooLongText = 2001;
 
@@ -91,32 +92,6 @@ std::string CouplerDesignator(const std::string& line)
     return line.substr(0, std::min(cut, line.size()));
 }
 
-// Letters, digits and signs: what a module accepts as a password character.
-bool IsAccessCodeChar(char c)
-{
-    return c > ' ' && c < 0x7F;
-}
-
-void CheckAccessCode(Fl_Widget* widget, void*)
-{
-    auto* field = static_cast<Fl_Input*>(widget);
-    const std::string code = field->value();
-    if (code.size() > kAccessCodeLength) {
-        field->value("");
-        return;
-    }
-    for (const char c : code) {
-        if (IsAccessCodeChar(c))
-            continue;
-        std::string allowed;
-        for (char a = '!'; a < 0x7F; ++a)
-            allowed += a;
-        field->value("");
-        ShowMessageBox(kErrorBox, LangText(329) + "\n" + LangText(330) + "\n" + allowed);
-        return;
-    }
-}
-
 }  // namespace
 
 void SetUsbAdapterLister(std::function<std::vector<AdapterRow>()> lister)
@@ -160,15 +135,9 @@ std::vector<std::string> AdapterLines(const std::vector<AdapterRow>& rows)
 
 std::array<std::uint8_t, 5> AccessCodeBytes(const std::string& text)
 {
-    std::array<std::uint8_t, 5> code{};
-    if (text.empty()) {
-        code.fill(0xFF);
-        return code;
-    }
-    code.fill(' ');
-    for (std::size_t i = 0; i < code.size() && i < text.size(); ++i)
-        code[i] = static_cast<std::uint8_t>(text[i]);
-    return code;
+    ModulePasswordBytes none{};
+    none.fill(kNoModulePasswordByte);
+    return ModulePasswordFromInput(text).value_or(none);
 }
 
 Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
@@ -217,7 +186,7 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     accessCode = new Fl_Secret_Input(170, 232, 140, 18);
     accessCode->box(FL_THIN_DOWN_BOX);
     accessCode->copy_tooltip(LangText(2311).c_str());
-    accessCode->callback(CheckAccessCode);
+    accessCode->callback(cb_checkPasswordInput);
     exactSearch = new Fl_Check_Button(170, 256, 140, 18);
     exactSearch->copy_label(LangText(2337).c_str());
     exactSearch->hide();

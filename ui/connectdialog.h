@@ -41,7 +41,7 @@ ConnectionDisplay& CurrentConnectionDisplay();
 bool HasConnectionDisplay();   // false while nothing shows the connection
 
 // The module access code as the model keeps it: five 0xFF for none, else the first five
-// characters padded with blanks.
+// characters in the code page, padded with blanks.
 std::array<std::uint8_t, 5> AccessCodeBytes(const std::string& text);
 
 class Connect : public Fl_Window {

@@ -14,6 +14,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/messageboxes.h"
+#include "ui/modulepassworddialogs.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ ModuleVhOverview::ModuleVhOverview() : ModuleBaseOverview(620, 416)
     couplingOffOption = AddCouplerCheck(180, 256, 100, 18, kCouplerOffText);
     password = new KIVOutput(110, 288, 50, 18, 10, 95, LangText(kCouplerPasswordText).c_str());
     password->copy_tooltip(LangText(kCouplerPasswordTip).c_str());
+    password->SetClickCallback(cb_modulePasswordField, nullptr);
     behaviourChoice = AddCouplerChoice(320, 120, kCouplerBehaviourText, kCouplerBehaviourItems);
     functionChoice = AddCouplerChoice(352, 180, kCouplerFunctionText, kCouplerSwitchItems);
     modeChoice = AddCouplerChoice(384, 180, kCouplerModeText, kCouplerSwitchItems);

@@ -18,6 +18,7 @@
 #include "ui/moduleoverview.h"
 #include "ui/modulepport.h"
 #include "ui/moduleregulators.h"
+#include "ui/modulesettings.h"
 #include "ui/modulesums.h"
 #include "ui/modulethreshold.h"
 #include "ui/moduletimer.h"
@@ -50,15 +51,16 @@ void RegisterModuleViews()
     RegisterViewKind(kOutputsViewKind, MakeModuleOutputs);
     RegisterViewKind(kTPortViewKind, MakeModuleTPort);
     RegisterViewKind(kPPortViewKind, MakeModulePPort);
+    RegisterViewKind(kBinarySensorViewKind, MakeModuleBinSensor);
     RegisterViewKind(kIPortViewKind, MakeModuleIPort);
     RegisterViewKind(kIPortDeviceViewKind, MakeModuleIPortDevice);
     RegisterViewKind(kLampsViewKind, MakeModuleLamps);
     RegisterViewKind(kSumsViewKind, MakeModuleSums);
     RegisterViewKind(kLightScenesViewKind, MakeModuleLightscenes);
-    RegisterViewKind(kTimerViewKind, MakeModuleTimer);
-    RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
-    RegisterViewKind(kBinarySensorViewKind, MakeModuleBinSensor);
     RegisterViewKind(kTransponderViewKind, MakeModuleTransponder);
+    RegisterViewKind(kTimerViewKind, MakeModuleTimer);
+    RegisterViewKind(kSettingsViewKind, MakeModuleSettings);
+    RegisterViewKind(kCommandsViewKind, MakeModuleCommands);
     SetGroupCommentEditor(EditGroupComment);
     KIVSelector::markViewChanged = MarkPickingViewChanged;
 }

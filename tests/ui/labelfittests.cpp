@@ -22,6 +22,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/moduleflags.h"
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
@@ -50,6 +51,7 @@
 #include "ui/moduleiportdevice.h"
 #include "ui/modulekey.h"
 #include "ui/moduleoutputs.h"
+#include "ui/modulepassworddialogs.h"
 #include "ui/projectpropertiesdialog.h"
 #include "ui/searchpreseteditor.h"
 #include "ui/searchresults.h"
@@ -419,6 +421,28 @@ TEST_P(LabelFit, CouplerAndInterfaceOverviews)
         OpenAllocPoolGroup(5, module, kOverviewViewKind, 0, 0, nullptr, 0);
         Pump(0.01);
         Record(module == 20 ? "coupler overview" : "interface overview", LabelOverflows(*window_));
+    }
+    LiveModel().Clear();
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The settings view with its status receivers, and the two password dialogs it leads to.
+TEST_P(LabelFit, SettingsViewAndPasswordDialogs)
+{
+    AddKnownModule(LiveModel(), 5, 20, 1, 0x160119);
+    LiveModel().ClearFlags(ModelFlag::kPasswordForAll);
+    OpenAllocPoolGroup(5, 20, kSettingsViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    Record("settings view", LabelOverflows(*window_));
+    ModulePassword password{};
+    const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
+        {"password change", [&password] { (void)ChangeModulePassword(5, 20, password); }},
+        {"password question", [] { (void)AskModulePassword(5, 20, false); }},
+    };
+    for (const auto& [dialog, open] : dialogs) {
+        ModalRobot robot({Measure(dialog), CloseBox()});
+        open();
+        EXPECT_TRUE(robot.Done()) << dialog;
     }
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
