@@ -10,6 +10,9 @@
 
 namespace {
 
+// The first id a status message may go to: a server's.
+constexpr int kFirstStatusReceiverId = 1;
+
 constexpr int kLampCount = 12;
 constexpr int kLampsPerItem = 3;
 constexpr std::uint32_t kTimeUnitMs = 100;
@@ -130,7 +133,8 @@ void SetStatusReceivers(AllModuleData& model, int segment, int module, const Sta
         const int wanted = std::min({static_cast<int>(record.validCount), room, kStatusReceiverMax});
         for (int i = 0; i < wanted; ++i) {
             const std::uint8_t id = record.ids[i];
-            if (id < kFirstModuleId || id > kLastModuleId)
+            // The servers at ids 1-4 take status messages too: the settings view offers them.
+            if (id < kFirstStatusReceiverId || id > kLastModuleId)
                 break;
             d[2 + i] = id;
         }

@@ -154,16 +154,16 @@ TEST_F(Access, TransponderCodes)
     EXPECT_STREQ(back.text.data(), "0A1B2C3D");
 }
 
-TEST_F(Access, StatusReceiversStopAtTheFirstForeignId)
+TEST_F(Access, StatusReceiversTakeServersAndModulesUpToTheFirstForeignId)
 {
     Put(10, 20, kParameterFirmware);
     SetItem(10, 53, ParameterData({0xFF, 6}));
     StatusReceivers r;
-    r.count = 4;
-    r.validCount = 3;
-    r.ids = {10, 3, 20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    r.count = 5;
+    r.validCount = 5;
+    r.ids = {1, 3, 20, 0, 30, 0xFF, 0xFF, 0xFF};
     SetStatusReceivers(model, kParameterSegment, 10, r);
-    EXPECT_EQ(Item(10, 53).data, ParameterData({0xFF, 4, 10}));
+    EXPECT_EQ(Item(10, 53).data, ParameterData({0xFF, 5, 1, 3, 20})) << "the servers 1 and 3 are kept";
     ExpectEdited(10, 53);
 
     Put(11, 20, 0x0D0A1F);   // too old: only the segment is marked

@@ -289,6 +289,11 @@ TEST_F(SettingsView, ReceiversAreOfferedFromTheirFirmwareOn)
     view->AddReceiver();
     EXPECT_EQ(tools.targetMode, 3);
     EXPECT_EQ(Lines(*view->receiverList), (std::vector<std::string>{"2 QXW", "3 Vek+", "4 VRTK", "21 Flur", "30 "}));
+    view->SaveContent(false);
+    StatusReceivers withServers;
+    ASSERT_TRUE(GetStatusReceivers(LiveModel(), kSettingsSeg, kSettingsMod, withServers));
+    EXPECT_EQ(withServers.validCount, 5) << "the servers are stored with the modules";
+    EXPECT_EQ(withServers.ids[0], 2);
 
     // "None" only hides the list: the receivers are kept and stored as they are.
     view->receiverChoice->value(0);
