@@ -6,25 +6,22 @@ cd "$(dirname "$0")/.."
 
 floors=(platform protocol common telegramtexts database buscommunication kivelements ui)
 
-rank() {
-  local i
-  for i in "${!floors[@]}"; do
-    [ "${floors[$i]}" = "$1" ] && { echo "$i"; return; }
-  done
-  echo -1
-}
-
-status=0
-for folder in "${floors[@]}"; do
-  own=$(rank "$folder")
-  while IFS=: read -r file line text; do
-    target=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<< "$text")
-    above=$(rank "$target")
-    if [ "$above" -gt "$own" ]; then
-      echo "$file:$line: $folder includes $target: $text"
-      status=1
-    fi
-  done < <(grep -rnE '^#include "[a-z]+/' "$folder" || true)
-done
-[ $status -eq 0 ] && echo "floors: no folder includes a higher one"
-exit $status
+# One pass over every include line: "file:line:text", the folder is the file's first component.
+if grep -rnE '^#include "[a-z]+/' "${floors[@]}" | awk -v floors="${floors[*]}" '
+  BEGIN { n = split(floors, names, " "); for (i = 1; i <= n; i++) rank[names[i]] = i }
+  {
+    file = $0; sub(/:.*/, "", file)
+    rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+    text = substr(rest, length(line) + 2)
+    folder = file; sub(/\/.*/, "", folder)
+    match(text, /"[a-z]+\//); target = substr(text, RSTART + 1, RLENGTH - 2)
+    if ((target in rank) && rank[target] > rank[folder]) {
+      printf "%s:%s: %s includes %s: %s\n", file, line, folder, target, text
+      bad = 1
+    }
+  }
+  END { exit bad }'; then
+  echo "floors: no folder includes a higher one"
+else
+  exit 1
+fi

@@ -30,6 +30,19 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/test
 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300
 
-# The core tests once more under ThreadSanitizer, in one process; any report fails the run.
+# The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
+# wait for their peers, so the shards share the cores well); any report fails the run.
 cd ../..
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/kivcore_tests --gtest_brief=1
+shards=3
+pids=()
+for ((shard = 0; shard < shards; ++shard)); do
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build/tsan/tests/kivcore_tests --gtest_brief=1 > "build/tsan/shard$shard.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for ((shard = 0; shard < shards; ++shard)); do
+  wait "${pids[$shard]}" || failed=1
+  cat "build/tsan/shard$shard.log"
+done
+exit "$failed"
