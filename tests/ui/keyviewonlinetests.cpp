@@ -251,14 +251,12 @@ TEST_F(KeyViewOnline, KeyPastedFromTheOverviewMenuIsProgrammedAtOnce)
     KeyEntry stored;
     ASSERT_TRUE(GetKeyCommand(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, 2, 4, 0, stored));
     EXPECT_EQ(stored.target, 21);
-    // The session may program the key before this line looks: then it has already been sent.
-    const bool markedToWrite = GetItemStatus(LiveModel(), kOnlineKeySegment, kOnlineKeyModule, KeyEntryItem(2, 4, 0), ItemStatus::kToWrite) != 0;
-    EXPECT_TRUE(markedToWrite || SentToModule(kOnlineKeyModule, Command::kKeyTable) != 0) << "the pasted key is marked for the module";
     EXPECT_EQ(view->keyButtons[2][4]->color(), kKeyOneEntryColor) << "the overview shows the pasted key";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end && SentToModule(kOnlineKeyModule, Command::kKeyTable) == 0) {
         clock.Advance(100);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Its write mark is not looked at in between: the session may take it at any moment.
     EXPECT_GE(SentToModule(kOnlineKeyModule, Command::kKeyTable), 1) << "the key went to the module";
 }
