@@ -15,6 +15,7 @@
 #include "ui/callbackindex.h"
 #include "ui/viewelementcomment.h"
 #include "ui/viewmodule.h"
+#include "ui/viewrowcallback.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ constexpr std::size_t kBinSensorLabelBytes = 39;
 constexpr const char* kBinSensorZdqName = "KIV-ZDQ";
 constexpr const char* kBinSensorG8Name = "KIV-G8F//-G8C";
 constexpr const char* kBinSensorMore = ", ...";
-
-ModuleBinSensor* BinSensorViewOf(Fl_Widget* widget)
-{
-    return dynamic_cast<ModuleBinSensor*>(FindPoolGroupOf(widget));
-}
-
-void cb_binSensorComment(Fl_Widget* widget, void* data)
-{
-    if (ModuleBinSensor* view = BinSensorViewOf(widget))
-        view->EditComment(DataAsIndex(data));
-}
 
 // One more device on an input: a label names two devices at most and then ends in ", ...".
 void AddDeviceName(std::string& label, const std::string& name)
@@ -72,7 +62,7 @@ ModuleBinSensor::ModuleBinSensor() : PoolGroup(0, 4, 500, 300)
     for (int i = 0; i < kBinarySensorInputs; ++i) {
         const int rowY = top + 48 + 32 * i;
         auto* comment = new KIVOutput(left + 30, rowY, 150, 18, left + 20, 10, std::to_string(i + 1).c_str());
-        comment->SetClickCallback(cb_binSensorComment, IndexAsData(i));
+        comment->SetClickCallback(ViewRowCallback<ModuleBinSensor, &ModuleBinSensor::EditComment>, IndexAsData(i));
         comment->color(FL_WHITE);
         comments[static_cast<std::size_t>(i)] = comment;
         auto* device = new KIVLabel(left + 190, rowY, 300, 18, nullptr);

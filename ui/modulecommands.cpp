@@ -21,6 +21,7 @@
 #include "ui/callbackindex.h"
 #include "ui/messageboxes.h"
 #include "ui/viewmodule.h"
+#include "ui/viewrowcallback.h"
 
 namespace {
 
@@ -88,12 +89,6 @@ void cb_commandsCommand(Fl_Widget* widget, void* data)
         view->EditCommand(index / kCommandSlots, index % kCommandSlots);
 }
 
-void cb_commandsTest(Fl_Widget* widget, void* data)
-{
-    if (ModuleCommands* view = CommandsViewOf(widget))
-        view->TestRow(DataAsIndex(data));
-}
-
 KIVOutput* AddCommandsField(int x, int y, int w, int labelX, int labelWidth, const std::string& label,
                             Fl_Callback* callback, int data)
 {
@@ -137,7 +132,7 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
                                                CommandFieldData(r, 1));
         auto* test = new Fl_Button(left + 745, rowTop, 15, 18, "T");
         test->copy_tooltip(LangText(kCommandsTestTip).c_str());
-        test->callback(cb_commandsTest, IndexAsData(r));
+        test->callback(ViewRowCallback<ModuleCommands, &ModuleCommands::TestRow>, IndexAsData(r));
         testButtons[r] = test;
     }
     end();

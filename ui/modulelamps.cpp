@@ -19,6 +19,7 @@
 #include "ui/messageboxes.h"
 #include "ui/viewelementcomment.h"
 #include "ui/viewmodule.h"
+#include "ui/viewrowcallback.h"
 
 namespace {
 
@@ -85,12 +86,6 @@ void ShowIndexedValue(KIVIndexedInput& field, int value, const std::string& text
 
 ModuleLamps* LampsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleLamps*>(FindPoolGroupOf(widget)); }
 
-void cb_lampSourceClicked(Fl_Widget* widget, void* data)
-{
-    if (ModuleLamps* view = LampsViewOf(widget))
-        view->OnSourceClicked(DataAsIndex(data));
-}
-
 void cb_lampSourceChosen(Fl_Widget* anchor, void*)
 {
     if (ModuleLamps* view = LampsViewOf(anchor))
@@ -101,18 +96,6 @@ void cb_lampStateClicked(Fl_Widget* widget, void*)
 {
     if (ModuleLamps* view = LampsViewOf(widget))
         view->OnStateClicked(*static_cast<KIVIndexedInput*>(widget));
-}
-
-void cb_lampTargetClicked(Fl_Widget* widget, void* data)
-{
-    if (ModuleLamps* view = LampsViewOf(widget))
-        view->OnTargetClicked(DataAsIndex(data));
-}
-
-void cb_lampCommentClicked(Fl_Widget* widget, void* data)
-{
-    if (ModuleLamps* view = LampsViewOf(widget))
-        view->OnCommentClicked(DataAsIndex(data));
 }
 
 }  // namespace
@@ -147,7 +130,7 @@ void ModuleLamps::BuildRow(int lamp)
     row.source = new KIVIndexedInput(dx + 220, top, 140, 18);
     PutLampLabelBox(*row.source, dx + 204, 16, ">");
     row.source->selectedValue = -1;
-    row.source->SetClickCallback(cb_lampSourceClicked, IndexAsData(lamp));
+    row.source->SetClickCallback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnSourceClicked>, IndexAsData(lamp));
     row.source->color(FL_WHITE);
     row.group = new Fl_Group(dx + 5, top - 8, 390, 64);
     row.group->box(FL_ENGRAVED_FRAME);
@@ -155,13 +138,13 @@ void ModuleLamps::BuildRow(int lamp)
     row.number->copy_label(std::to_string(lamp + 1).c_str());
     row.target = new KIVOutput(dx + 110, top, 90, 18, dx + 50, 60, LangText(kLampTargetText).c_str());
     row.target->copy_tooltip(LangText(kLampTargetTip).c_str());
-    row.target->SetClickCallback(cb_lampTargetClicked, IndexAsData(lamp));
+    row.target->SetClickCallback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnTargetClicked>, IndexAsData(lamp));
     row.target->color(FL_WHITE);
     row.comment = new Fl_Button(dx + 370, top, 16, 16);
     row.comment->image(GetThemedIcon(kIconSpeechBubble));
     row.comment->box(FL_NO_BOX);
     row.comment->copy_tooltip(LangText(kLampCommentHint).c_str());
-    row.comment->callback(cb_lampCommentClicked, IndexAsData(lamp));
+    row.comment->callback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnCommentClicked>, IndexAsData(lamp));
     constexpr int kFieldX[3] = {50, 170, 310};
     constexpr int kLabelX[3] = {20, 140, 250};
     constexpr int kLabelWidth[3] = {30, 30, 60};

@@ -25,6 +25,7 @@
 #include "ui/modulekey.h"
 #include "ui/viewelementcomment.h"
 #include "ui/viewmodule.h"
+#include "ui/viewrowcallback.h"
 
 namespace {
 
@@ -43,24 +44,6 @@ constexpr std::size_t kSumFirstTipBytes = 200;
 constexpr std::size_t kSumSecondTipBytes = 100;
 
 ModuleSums* SumsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleSums*>(FindPoolGroupOf(widget)); }
-
-void cb_sumToggled(Fl_Widget* widget, void* data)
-{
-    if (ModuleSums* view = SumsViewOf(widget))
-        view->OnSumToggled(DataAsIndex(data));
-}
-
-void cb_sumComment(Fl_Widget* widget, void* data)
-{
-    if (ModuleSums* view = SumsViewOf(widget))
-        view->OnCommentClicked(DataAsIndex(data));
-}
-
-void cb_sumToggleAll(Fl_Widget* widget, void* data)
-{
-    if (ModuleSums* view = SumsViewOf(widget))
-        view->OnToggleAll(DataAsIndex(data));
-}
 
 void cb_sumKey(Fl_Widget* widget, void* data)
 {
@@ -103,11 +86,11 @@ void ModuleSums::BuildRow(int sum)
     const int n = sum + 1;
     row.used = new Fl_Check_Button(left + 20, top, 100, 16);
     row.used->copy_label(fmt::format("{} {:d}", LangText(kSumsTitleText), n).c_str());
-    row.used->callback(cb_sumToggled, IndexAsData(sum));
+    row.used->callback(ViewRowCallback<ModuleSums, &ModuleSums::OnSumToggled>, IndexAsData(sum));
     row.group = new Fl_Group(left + 5, top - 8, 610, 80);
     row.group->box(FL_ENGRAVED_FRAME);
     row.comment = new KIVOutput(left + 125, top, 155, 18);
-    row.comment->SetClickCallback(cb_sumComment, IndexAsData(sum));
+    row.comment->SetClickCallback(ViewRowCallback<ModuleSums, &ModuleSums::OnCommentClicked>, IndexAsData(sum));
     row.comment->color(FL_WHITE);
     auto* operation = new KIVIndexChoice(left + 405, top, 205, 18, left + 290, 110, LangText(kSumOperationText).c_str());
     for (int op = 0; op < kSumOperationCount; ++op)
@@ -122,7 +105,7 @@ void ModuleSums::BuildRow(int sum)
     }
     row.toggleAll = new Fl_Button(left + 515, top + 24, 95, 18);
     row.toggleAll->copy_label(LangText(kSumToggleAllText).c_str());
-    row.toggleAll->callback(cb_sumToggleAll, IndexAsData(sum));
+    row.toggleAll->callback(ViewRowCallback<ModuleSums, &ModuleSums::OnToggleAll>, IndexAsData(sum));
     AddSumLabel(left + 14, top + 24, 42, 16, LangText(kSumLedsText));
     constexpr int kLabelX[3] = {10, 205, 400};
     for (std::size_t t = 0; t < row.keyButtons.size(); ++t) {

@@ -23,6 +23,7 @@
 #include "ui/messageboxes.h"
 #include "ui/viewelementcomment.h"
 #include "ui/viewmodule.h"
+#include "ui/viewrowcallback.h"
 
 namespace {
 
@@ -62,41 +63,6 @@ public:
     }
     bool typed = false;
 };
-
-ModuleTransponder* TransponderViewOf(Fl_Widget* widget)
-{
-    return dynamic_cast<ModuleTransponder*>(FindPoolGroupOf(widget));
-}
-
-void cb_transponderCode(Fl_Widget* widget, void* data)
-{
-    if (ModuleTransponder* view = TransponderViewOf(widget))
-        view->OnCodeEdited(DataAsIndex(data));
-}
-
-void cb_transponderKeyChosen(Fl_Widget* widget, void* data)
-{
-    if (ModuleTransponder* view = TransponderViewOf(widget))
-        view->OnKeyChosen(DataAsIndex(data));
-}
-
-void cb_transponderLearn(Fl_Widget* widget, void* data)
-{
-    if (ModuleTransponder* view = TransponderViewOf(widget))
-        view->OnLearnClicked(DataAsIndex(data));
-}
-
-void cb_transponderCaption(Fl_Widget* widget, void* data)
-{
-    if (ModuleTransponder* view = TransponderViewOf(widget))
-        view->OpenRowKey(DataAsIndex(data));
-}
-
-void cb_transponderComment(Fl_Widget* widget, void* data)
-{
-    if (ModuleTransponder* view = TransponderViewOf(widget))
-        view->EditComment(DataAsIndex(data));
-}
 
 void cb_transponderLearnTimer(void* self)
 {
@@ -154,26 +120,26 @@ void ModuleTransponder::BuildRow(int row)
     number->copy_label(std::to_string(row + 1).c_str());
     number->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
     widgets.comment = new KIVOutput(left + 40, top, 150, 18);
-    widgets.comment->SetClickCallback(cb_transponderComment, IndexAsData(row));
+    widgets.comment->SetClickCallback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::EditComment>, IndexAsData(row));
     widgets.comment->color(FL_WHITE);
     widgets.code = new TransponderCodeField(left + 200, top, 80, 18);
     widgets.code->copy_tooltip(LangText(kTransponderCodeTip).c_str());
     widgets.code->when(FL_WHEN_CHANGED);
-    widgets.code->callback(cb_transponderCode, IndexAsData(row));
+    widgets.code->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnCodeEdited>, IndexAsData(row));
     widgets.learn = new Fl_Button(left + 285, top, 18, 18);
     widgets.learn->box(FL_NO_BOX);
-    widgets.learn->callback(cb_transponderLearn, IndexAsData(row));
+    widgets.learn->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnLearnClicked>, IndexAsData(row));
     ShowLearnIdle(row);
     widgets.table = new KIVChoice(left + 310, top, 40, 18);
-    widgets.table->callback(cb_transponderKeyChosen, IndexAsData(row));
+    widgets.table->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnKeyChosen>, IndexAsData(row));
     FillKeyTableChoice(*widgets.table, 1);
     widgets.key = new KIVChoice(left + 350, top, 40, 18);
     widgets.key->add(" ");
     for (int key = 1; key <= kTransponderKeys; ++key)
         widgets.key->add(std::to_string(key).c_str());
-    widgets.key->callback(cb_transponderKeyChosen, IndexAsData(row));
+    widgets.key->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnKeyChosen>, IndexAsData(row));
     widgets.caption = new KIVOutput(left + 400, top, 300, 18);
-    widgets.caption->SetClickCallback(cb_transponderCaption, IndexAsData(row));
+    widgets.caption->SetClickCallback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OpenRowKey>, IndexAsData(row));
     widgets.caption->color(FL_WHITE);
 }
 
