@@ -21,7 +21,7 @@
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "kivelements/colortheme.h"
-#include "ui/busmonitor.h"
+#include "ui/busmonitor/busmonitor.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"

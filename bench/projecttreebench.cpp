@@ -13,7 +13,7 @@
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "ui/mainwindow.h"
-#include "ui/projecttree.h"
+#include "ui/projecttree/projecttree.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
 

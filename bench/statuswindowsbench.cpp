@@ -17,9 +17,9 @@
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
-#include "ui/diagnosticwindow.h"
-#include "ui/statusanalogwindow.h"
-#include "ui/statuswindow.h"
+#include "ui/status/diagnosticwindow.h"
+#include "ui/status/statusanalogwindow.h"
+#include "ui/status/statuswindow.h"
 
 namespace {
 

@@ -6,7 +6,8 @@ find_package(X11 REQUIRED)
 
 file(GLOB UI_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/kivelements/*.cpp
-  ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+  ${CMAKE_SOURCE_DIR}/ui/*.cpp
+  ${CMAKE_SOURCE_DIR}/ui/*/*.cpp)
 add_library(kivui STATIC ${UI_SOURCES})
 target_include_directories(kivui SYSTEM PUBLIC ${FLTK_HEADER_DIR})
 target_link_libraries(kivui PUBLIC kivcore ${FLTK_IMAGES_LIBRARY} ${FLTK_LIBRARY} X11::X11)

@@ -5,10 +5,10 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/monitorrecordfile.h"
-#include "ui/busmonitor.h"
-#include "ui/moduleiportdevice.h"
-#include "ui/modulepassworddialogs.h"
-#include "ui/recordingfolders.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/iport/moduleiportdevice.h"
+#include "ui/dialogs/modulepassworddialogs.h"
+#include "ui/busmonitor/recordingfolders.h"
 
 namespace {
 

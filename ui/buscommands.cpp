@@ -19,9 +19,9 @@
 #include "database/modelcomponents.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
-#include "ui/connectdialog.h"
+#include "ui/dialogs/connectdialog.h"
 #include "ui/mainwindow.h"
-#include "ui/moduledialogs.h"
+#include "ui/dialogs/moduledialogs.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "common/languagetext.h"
 #include "common/utf8text.h"
 #include "database/crashrecovery.h"
-#include "ui/feedbackdialog.h"
-#include "ui/messageboxes.h"
+#include "ui/dialogs/feedbackdialog.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "database/allmoduledata.h"
 #include "database/firmwarecheck.h"
 #include "kivelements/modelqueries.h"
-#include "ui/messageboxes.h"
+#include "ui/kit/messageboxes.h"
 
 void CheckFirmwareCommand()
 {

@@ -1,7 +1,7 @@
 // mainexit.cpp — quitting: the save question, the bus, the layout, the threads and the temporary files.
 #include "ui/mainexit.h"
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
-#include "ui/templatetree.h"
+#include "ui/projecttree/templatetree.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,15 +20,15 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/panelgeometry.h"
-#include "ui/busmonitor.h"
-#include "ui/busmonitorfilter.h"
-#include "ui/busmonitorsearch.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorfilter.h"
+#include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/mainwindow.h"
-#include "ui/projecttree.h"
-#include "ui/messageboxes.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/kit/messageboxes.h"
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"
-#include "ui/windowstate.h"
+#include "ui/kit/windowstate.h"
 
 namespace {
 

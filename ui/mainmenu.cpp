@@ -4,7 +4,7 @@
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
 #include "ui/mainwindow.h"
-#include "ui/treeviewmenu.h"
+#include "ui/projecttree/treeviewmenu.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // mainwindow.cpp — builds the main window from the stored layout and keeps its menu and title in step.
 #include "ui/mainwindow.h"
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
-#include "ui/templatetree.h"
+#include "ui/projecttree/templatetree.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,18 +28,18 @@
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
-#include "ui/busmonitor.h"
-#include "ui/componentmenu.h"
-#include "ui/desktopscreens.h"
-#include "ui/filechooser.h"
-#include "ui/kivsearch.h"
-#include "ui/linepreview.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/projecttree/componentmenu.h"
+#include "ui/kit/desktopscreens.h"
+#include "ui/kit/filechooser.h"
+#include "ui/dialogs/kivsearch.h"
+#include "ui/kit/linepreview.h"
 #include "ui/mainexit.h"
 #include "ui/messages.h"
-#include "ui/projecttree.h"
-#include "ui/projecttreeheader.h"
-#include "ui/searchpreseteditor.h"
-#include "ui/searchresults.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/projecttree/projecttreeheader.h"
+#include "ui/dialogs/searchpreseteditor.h"
+#include "ui/dialogs/searchresults.h"
 #include "ui/sendrequeststart.h"
 
 namespace {

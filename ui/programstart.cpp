@@ -2,7 +2,7 @@
 #include "database/moduleflags.h"
 #include "ui/programstart.h"
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
-#include "ui/templatetree.h"
+#include "ui/projecttree/templatetree.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,17 +28,17 @@
 #include "kivelements/kivselector.h"
 #include "kivelements/tabwindow.h"
 #include "platform/userfolders.h"
-#include "ui/busmonitor.h"
+#include "ui/busmonitor/busmonitor.h"
 #include "ui/crashrecoveryrun.h"
-#include "ui/desktopscreens.h"
-#include "ui/feedbackdialog.h"
-#include "ui/filechooser.h"
+#include "ui/kit/desktopscreens.h"
+#include "ui/dialogs/feedbackdialog.h"
+#include "ui/kit/filechooser.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/programseams.h"
-#include "ui/startdialog.h"
+#include "ui/dialogs/startdialog.h"
 #include "ui/uitick.h"
-#include "ui/windowstate.h"
+#include "ui/kit/windowstate.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "database/kivprojects.h"
 #include "database/modelsearchexports.h"
 #include "kivelements/modelqueries.h"
-#include "ui/messageboxes.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 

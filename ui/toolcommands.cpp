@@ -1,7 +1,7 @@
 // toolcommands.cpp — the main window's project, edit, tool, view and help commands, bound to the operations they run.
 #include "ui/toolcommands.h"
 // Before any toolkit header: the X11 headers behind the tree items define a macro None.
-#include "ui/templatetree.h"
+#include "ui/projecttree/templatetree.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,19 +22,19 @@
 #include "kivelements/modelqueries.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewsave.h"
-#include "ui/aboutdialog.h"
-#include "ui/busmonitor.h"
-#include "ui/bustimedialog.h"
-#include "ui/bustools.h"
-#include "ui/feedbackdialog.h"
+#include "ui/dialogs/aboutdialog.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/dialogs/bustimedialog.h"
+#include "ui/status/bustools.h"
+#include "ui/dialogs/feedbackdialog.h"
 #include "ui/firmwarecheckcommand.h"
-#include "ui/helpcommand.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
-#include "ui/programsettingsdialog.h"
+#include "ui/dialogs/programsettingsdialog.h"
 #include "ui/projectmenucommands.h"
-#include "ui/projecttree.h"
-#include "ui/searchresults.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/dialogs/searchresults.h"
 #include "ui/viewcommands.h"
 
 namespace {

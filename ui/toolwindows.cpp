@@ -1,10 +1,10 @@
 // toolwindows.cpp — the bus tools' services as the program has them: target dialog, status and diagnosis windows on the update thread.
 #include "ui/toolwindows.h"
 
-#include "ui/commandtarget.h"
-#include "ui/diagnosticwindow.h"
-#include "ui/statusanalogwindow.h"
-#include "ui/statuswindow.h"
+#include "ui/commandeditor/commandtarget.h"
+#include "ui/status/diagnosticwindow.h"
+#include "ui/status/statusanalogwindow.h"
+#include "ui/status/statuswindow.h"
 
 bool ToolWindows::SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& target,
                                       const std::string& heading, int mode)

@@ -7,7 +7,7 @@
 #include "kivelements/kivtree.h"
 #include "kivelements/uicallqueue.h"
 #include "ui/mainwindow.h"
-#include "ui/projecttree.h"
+#include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
 
 namespace {

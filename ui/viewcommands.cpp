@@ -25,7 +25,7 @@
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
-#include "ui/messageboxes.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "database/modelcomments.h"
 #include "kivelements/kivtree.h"
 #include "ui/mainwindow.h"
-#include "ui/projecttree.h"
+#include "ui/projecttree/projecttree.h"
 
 namespace {
 

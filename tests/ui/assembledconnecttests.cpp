@@ -28,8 +28,8 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
-#include "ui/connectdialog.h"
-#include "ui/diagnosticwindow.h"
+#include "ui/dialogs/connectdialog.h"
+#include "ui/status/diagnosticwindow.h"
 #include "ui/messages.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
-#include "ui/moduletimer.h"
+#include "ui/views/moduletimer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
-#include "ui/templatetree.h"
+#include "ui/projecttree/templatetree.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
@@ -19,10 +19,10 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
-#include "ui/busmonitor.h"
-#include "ui/connectdialog.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/dialogs/connectdialog.h"
 #include "ui/messages.h"
-#include "ui/searchresults.h"
+#include "ui/dialogs/searchresults.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "tests/support/modelfixture.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
-#include "ui/modulepport.h"
-#include "ui/modulethreshold.h"
-#include "ui/moduletport.h"
+#include "ui/views/modulepport.h"
+#include "ui/views/modulethreshold.h"
+#include "ui/views/moduletport.h"
 
 namespace {
 

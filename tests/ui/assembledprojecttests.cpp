@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
-#include "ui/templatetree.h"
+#include "ui/projecttree/templatetree.h"
 
 #include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>

@@ -33,11 +33,11 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/buscommands.h"
-#include "ui/connectdialog.h"
+#include "ui/dialogs/connectdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
-#include "ui/startdialog.h"
+#include "ui/dialogs/startdialog.h"
 
 namespace {
 

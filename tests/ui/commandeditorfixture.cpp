@@ -15,7 +15,7 @@
 #include "tests/support/modellinks.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
-#include "ui/commandeditorstate.h"
+#include "ui/commandeditor/commandeditorstate.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
 

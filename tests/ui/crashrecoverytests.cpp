@@ -25,7 +25,7 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/crashrecoveryrun.h"
-#include "ui/feedbackdialog.h"
+#include "ui/dialogs/feedbackdialog.h"
 
 extern char** environ;
 

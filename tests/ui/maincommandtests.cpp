@@ -18,7 +18,7 @@
 #include "tests/support/recordingui.h"
 #include "tests/ui/uievents.h"
 #include "ui/mainwindow.h"
-#include "ui/searchresults.h"
+#include "ui/dialogs/searchresults.h"
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"
 

@@ -18,7 +18,7 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/fltkuserinterface.h"
-#include "ui/messageboxes.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/support/recordingui.h"
 #include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
-#include "ui/busmonitor.h"
+#include "ui/busmonitor/busmonitor.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 

@@ -12,7 +12,7 @@
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/uievents.h"
-#include "ui/desktopscreens.h"
+#include "ui/kit/desktopscreens.h"
 
 namespace {
 

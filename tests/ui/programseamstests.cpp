@@ -27,7 +27,7 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
 #include "ui/awakeevents.h"
-#include "ui/feedbackdialog.h"
+#include "ui/dialogs/feedbackdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/programstart.h"

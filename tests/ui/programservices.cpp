@@ -11,7 +11,7 @@
 #include "kivelements/viewmodel.h"
 #include "telegramtexts/textmodel.h"
 #include "ui/awakeevents.h"
-#include "ui/feedbackdialog.h"
+#include "ui/dialogs/feedbackdialog.h"
 #include "ui/toolwindows.h"
 #include "ui/uitick.h"
 

@@ -23,12 +23,12 @@
 #include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
-#include "ui/bustools.h"
-#include "ui/globalstepconfig.h"
+#include "ui/status/bustools.h"
+#include "ui/dialogs/globalstepconfig.h"
 #include "ui/mainwindow.h"
 #include "ui/sendrequeststart.h"
-#include "ui/statusanalogwindow.h"
-#include "ui/statuswindow.h"
+#include "ui/status/statusanalogwindow.h"
+#include "ui/status/statuswindow.h"
 #include "ui/uitick.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 
-#include "ui/projecttree.h"
+#include "ui/projecttree/projecttree.h"
 
 struct TreeMenuLine {
     std::string label;

@@ -1,5 +1,5 @@
 # uitests.cmake — the user-interface tests: one GoogleTest program, run in-process under a virtual X server.
-file(GLOB UI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+file(GLOB UI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*/*.cpp)
 add_executable(kivui_tests ${UI_TEST_SOURCES})
 target_link_libraries(kivui_tests PRIVATE kivui kivsim kivtestsupport)
 target_compile_definitions(kivui_tests PRIVATE KIV_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/../fixtures"

@@ -30,7 +30,7 @@
 #include "tests/ui/fakeview.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
-#include "ui/helpcommand.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/viewcommands.h"
 
 namespace {

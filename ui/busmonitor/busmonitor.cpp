@@ -1,0 +1,333 @@
+// busmonitor.cpp — the bus monitor panel: the live feed, clearing, pausing, the font size and the panel's own events.
+#include "ui/busmonitor/busmonitor.h"
+
+#include <algorithm>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/requestqueue.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivtoolbar.h"
+#include "kivelements/panelevents.h"
+#include "telegramtexts/modulefeaturetable.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitorfilter.h"
+#include "ui/busmonitor/busmonitorsearch.h"
+#include "ui/kit/helpcommand.h"
+#include "ui/mainwindow.h"
+#include "ui/kit/messageboxes.h"
+
+namespace {
+
+constexpr int kMonitorPanelTop = 30;
+constexpr int kMonitorTitleText = 0;
+constexpr int kMonitorFilterTooltip = 1;
+constexpr int kMonitorClearTooltip = 7;
+constexpr int kMonitorOpenTooltip = 6;
+constexpr int kMonitorSaveTooltip = 4;
+constexpr int kMonitorLiveTooltip = 5;
+constexpr int kMonitorSearchTooltip = 15;
+constexpr int kMonitorCouplerTooltip = 71;
+constexpr int kFontMissingText = 408;
+constexpr int kMonitorRunningTooltip = 8;
+constexpr int kMonitorPausedTooltip = 9;
+constexpr int kMonitorLargerTooltip = 11;
+constexpr int kMonitorSmallerTooltip = 12;
+constexpr int kMonitorHelpTooltip = 13;
+constexpr int kMonitorSmallestFont = 3;
+constexpr int kMonitorLargestFont = 30;
+constexpr int kMonitorSelectionColour = 92;
+constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
+
+bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
+
+}  // namespace
+
+BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop, w, h)
+{
+    copy_label(LangText(kMonitorTitleText).c_str());
+    ModuleFeatures().Reset();
+    lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
+    Fl_Group::current(nullptr);
+    filter_ = std::make_unique<BusMonitorFilter>(*this);
+    search_ = std::make_unique<BusMonitorSearch>(*this);
+    Fl_Group::current(this);
+
+    browser_ = new BusMonitorBrowser(x, 35, w, h - 31, lines_);
+    browser_->box(FL_THIN_DOWN_BOX);
+    browser_->color(FL_WHITE);
+    browser_->selection_color(kMonitorSelectionColour);
+    browser_->textfont(FL_COURIER);
+    browser_->textsize(std::clamp(Settings().busMonitorFontSize, kMonitorSmallestFont, kMonitorLargestFont));
+    browser_->onRightClick = [this](int pointerX, int pointerY) { ShowLinePopup(pointerX, pointerY); };
+    browser_->onDoubleClick = [this](int line) { OpenSenderView(line); };
+    resizable(browser_);
+    CheckFont();
+
+    toolBar_ = new KIVToolBar(x, h + 4, 182, 26);
+    toolBar_->buttonWhen = FL_WHEN_CHANGED;
+    toolBar_->AddButton(kIconWasteBin, LangText(kMonitorClearTooltip).c_str(), cb_clear, this);
+    openButton_ = toolBar_->AddButton(kIconOpenFolder, LangText(kMonitorOpenTooltip).c_str(), cb_open, this);
+    saveButton_ = toolBar_->AddButton(kIconDisk, LangText(kMonitorSaveTooltip).c_str(), cb_save, this);
+    liveButton_ = toolBar_->AddButton(kIconDiskRecord, LangText(kMonitorLiveTooltip).c_str(), cb_liveRecording, this);
+    filterButton_ = toolBar_->AddButton(kIconFilter, LangText(kMonitorFilterTooltip).c_str(), cb_filter, this);
+    searchButton_ = toolBar_->AddButton(kIconMagnifier, LangText(kMonitorSearchTooltip).c_str(), cb_search, this);
+    pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(kMonitorRunningTooltip).c_str(), cb_pause, this);
+    couplerButton_ = toolBar_->AddButton(kIconRecord, LangText(kMonitorCouplerTooltip).c_str(), cb_couplerRecording, this);
+    toolBar_->AddButton(kIconSmallT, LangText(kMonitorSmallerTooltip).c_str(), cb_smallerFont, this);
+    toolBar_->AddButton(kIconLargeT, LangText(kMonitorLargerTooltip).c_str(), cb_largerFont, this);
+    toolBar_->AddButton(kIconHelp, LangText(kMonitorHelpTooltip).c_str(), cb_help, this);
+    fileLabel_ = new Fl_Box(0, 0, 300, 26);
+    fileLabel_->box(FL_NO_BOX);
+    fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    toolBar_->end();
+
+    counterButton_ = new Fl_Button(x + w - 120, h + 4, 100, 26);
+    counterButton_->box(FL_NO_BOX);
+    end();
+    lines_.counters.Reset();
+    ShowCounters();
+}
+
+BusMonitor::~BusMonitor() { Fl::remove_timeout(cb_liveBlink, this); }
+
+void BusMonitor::CheckFont()
+{
+    if (fl_display == nullptr)
+        return;
+    fl_font(browser_->textfont(), browser_->textsize());
+    int width = 0;
+    int height = 0;
+    fl_measure("TestTeqt!", width, height, 0);
+    if (height != 2)
+        return;
+    FILE_LOG->warn("MonitorFontMissing {}", browser_->textfont());
+    ShowMessageBox(kInformationBox, LangText(kFontMissingText));
+}
+
+void BusMonitor::ShowCounters()
+{
+    counterButton_->copy_label(lines_.counters.Label().c_str());
+    counterButton_->copy_tooltip(lines_.counters.Tooltip().c_str());
+    counterButton_->redraw();
+}
+
+void BusMonitor::SetPaused(bool paused)
+{
+    lines_.paused = paused;
+    pauseButton_->iconPair = paused ? kIconNoEntry : kIconFollow;
+    pauseButton_->image(GetThemedIcon(pauseButton_->iconPair));
+    pauseButton_->copy_tooltip(LangText(paused ? kMonitorPausedTooltip : kMonitorRunningTooltip).c_str());
+    pauseButton_->redraw();
+    redraw();
+}
+
+void BusMonitor::TakeTrigger()
+{
+    if (!lines_.TakeTrigger())
+        return;
+    SetPaused(true);
+    browser_->ScrollToEnd();
+}
+
+void BusMonitor::FollowEndIfLive()
+{
+    if (!lines_.paused && IsConnected() && !search_->shown())
+        browser_->ScrollToEnd();
+    else
+        browser_->redraw();
+}
+
+void BusMonitor::AddLiveRecord(const MonitorRecord& record)
+{
+    const int repeats = GlobalRequestQueue().GetRepeatCount(record.telegram);
+    if (!lines_.AddRecord(record, repeats))
+        return;
+    TakeTrigger();
+    if (lines_.TakeCountersChanged())
+        ShowCounters();
+    FollowEndIfLive();
+}
+
+void BusMonitor::Clear()
+{
+    lines_.Clear();
+    browser_->LinesChanged();
+    SetPaused(false);
+    browser_->ScrollToEnd();
+    ShowCounters();
+    SetFileLabel("");
+}
+
+void BusMonitor::ShowFilterButtonLook()
+{
+    filterButton_->iconPair = lines_.filters.Count() > 0 ? kIconFilterOn : kIconFilter;
+    filterButton_->image(GetThemedIcon(filterButton_->iconPair));
+    filterButton_->redraw();
+}
+
+void BusMonitor::ApplyFilter()
+{
+    ShowFilterButtonLook();
+    lines_.ComputeScrollAnchor(browser_->topline(), !lines_.paused && IsConnected());
+    lines_.ApplyFilter();
+    browser_->LinesChanged();
+    TakeTrigger();
+    lines_.TakeCountersChanged();
+    ShowCounters();
+    if (!lines_.paused && IsConnected())
+        browser_->ScrollToEnd();
+    else
+        browser_->ScrollToLine(lines_.ScrollLine());
+}
+
+void BusMonitor::RebuildLineColumns()
+{
+    if (Fl_Window* window = this->window())
+        window->cursor(FL_CURSOR_WAIT);
+    lines_.RebuildLineColumns();
+    if (Fl_Window* window = this->window())
+        window->cursor(FL_CURSOR_DEFAULT);
+    browser_->redraw();
+}
+
+int BusMonitor::ShowFilterWindow()
+{
+    filter_->ShowAndWait();
+    return static_cast<int>(lines_.filters.Count());
+}
+
+void BusMonitor::ChangeFontSize(int step)
+{
+    const int size = std::clamp(browser_->textsize() + step, kMonitorSmallestFont, kMonitorLargestFont);
+    Settings().busMonitorFontSize = size;
+    Settings().Write();
+    browser_->textsize(size);
+    if (!lines_.paused)
+        browser_->ScrollToEnd();
+}
+
+void BusMonitor::cb_clear(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->Clear();
+}
+
+void BusMonitor::cb_open(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->ChooseAndLoadRecording();
+}
+
+void BusMonitor::cb_save(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->SaveRecording();
+}
+
+void BusMonitor::cb_liveRecording(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button) && IsConnected())
+        static_cast<BusMonitor*>(self)->ToggleLiveRecording();
+}
+
+void BusMonitor::cb_filter(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->ShowFilterWindow();
+}
+
+void BusMonitor::cb_search(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->search_->ShowAndWait();
+}
+
+void BusMonitor::cb_pause(Fl_Widget* button, void* self)
+{
+    if (!MonitorButtonPressed(button))
+        return;
+    auto* monitor = static_cast<BusMonitor*>(self);
+    monitor->SetPaused(!monitor->lines_.paused);
+    if (!monitor->lines_.paused)
+        monitor->browser_->ScrollToEnd();
+}
+
+void BusMonitor::cb_smallerFont(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->ChangeFontSize(-1);
+}
+
+void BusMonitor::cb_largerFont(Fl_Widget* button, void* self)
+{
+    if (MonitorButtonPressed(button))
+        static_cast<BusMonitor*>(self)->ChangeFontSize(1);
+}
+
+void BusMonitor::cb_help(Fl_Widget* button, void*)
+{
+    if (MonitorButtonPressed(button))
+        ShowHelpPage(kMonitorHelpPage);
+}
+
+int BusMonitor::handle(int event)
+{
+    const int taken = PanelEdgeAndDragEvent(*this, event, toolBar_->y() - 26, x());
+    if (taken >= 0)
+        return taken;
+    if (event == FL_MOUSEWHEEL) {
+        // The wheel still scrolls the list: the children see it after this.
+        if (Fl::event_dy() < 0 && !lines_.paused) {
+            SetPaused(true);
+        } else if (Fl::event_dy() > 0 && lines_.paused && browser_->LastLineShown()) {
+            SetPaused(false);
+            browser_->ScrollToEnd();
+        }
+    }
+    return Fl_Group::handle(event);
+}
+
+void BusMonitor::draw()
+{
+    Fl_Group::draw();
+    if (!lines_.paused)
+        return;
+    const Fl_Widget& list = *browser_;
+    fl_color(fl_rgb_color(0, 145, 255));
+    fl_rect(list.x() + 1, list.y(), list.w() - 17, list.h() - 16);
+    fl_color(fl_rgb_color(80, 179, 255));
+    fl_rect(list.x() + 2, list.y() + 1, list.w() - 19, list.h() - 18);
+}
+
+BusMonitor* MainBusMonitor()
+{
+    MainWindow* window = MainWindowPtr();
+    return window != nullptr ? window->busMonitor : nullptr;
+}
+
+void FeedMainBusMonitor(const MonitorRecord& record)
+{
+    if (BusMonitor* monitor = MainBusMonitor())
+        monitor->AddLiveRecord(record);
+}
+
+bool SaveMainBusMonitor(const std::string& path)
+{
+    BusMonitor* monitor = MainBusMonitor();
+    return monitor != nullptr && monitor->SaveRecording(path);
+}
+
+bool LoadIntoMainBusMonitor(const std::string& path)
+{
+    BusMonitor* monitor = MainBusMonitor();
+    return monitor != nullptr && monitor->LoadRecording(path);
+}

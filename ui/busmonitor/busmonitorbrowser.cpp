@@ -1,0 +1,219 @@
+// busmonitorbrowser.cpp — drawing and scrolling of the monitor's lines straight from the line array.
+#include "ui/busmonitor/busmonitorbrowser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "telegramtexts/monitorlines.h"
+
+namespace {
+
+// Line numbers travel in the item pointers; 0 is no item.
+void* MonitorItemOf(int line) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(line)); }
+int MonitorLineOf(const void* item) { return static_cast<int>(reinterpret_cast<std::intptr_t>(item)); }
+
+struct MonitorLineLook {
+    Fl_Color text = FL_FOREGROUND_COLOR;
+    Fl_Color background = FL_BACKGROUND2_COLOR;
+    bool hasBackground = false;
+    std::size_t bodyStart = 0;
+};
+
+// Reads the leading "@C<n>" and "@B<n>" codes up to "@."; a line whose codes are not closed
+// shows them as text.
+MonitorLineLook ReadLineLook(const std::string& text)
+{
+    MonitorLineLook look;
+    std::size_t i = 0;
+    while (i + 1 < text.size() && text[i] == '@') {
+        const char code = text[i + 1];
+        if (code == '.') {
+            look.bodyStart = i + 2;
+            return look;
+        }
+        if (code != 'C' && code != 'B')
+            break;
+        char* end = nullptr;
+        const unsigned long colour = std::strtoul(text.c_str() + i + 2, &end, 10);
+        if (code == 'C') {
+            look.text = static_cast<Fl_Color>(colour);
+        } else {
+            look.background = static_cast<Fl_Color>(colour);
+            look.hasBackground = true;
+        }
+        i = static_cast<std::size_t>(end - text.c_str());
+    }
+    return MonitorLineLook{};
+}
+
+}  // namespace
+
+BusMonitorBrowser::BusMonitorBrowser(int x, int y, int w, int h, MonitorLines& lines)
+    : Fl_Browser_(x, y, w, h), lines_(lines)
+{
+    type(FL_MULTI_BROWSER);
+    has_scrollbar(BOTH_ALWAYS);
+}
+
+int BusMonitorBrowser::size() const { return lines_.LineCount(); }
+
+int BusMonitorBrowser::LineHeight() const
+{
+    fl_font(textFont_, textSize_);
+    return fl_height() + 2;
+}
+
+int BusMonitorBrowser::VisibleHeight() const
+{
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    const_cast<BusMonitorBrowser*>(this)->bbox(bx, by, bw, bh);
+    return bh;
+}
+
+void BusMonitorBrowser::textsize(int size)
+{
+    textSize_ = size;
+    LinesChanged();
+}
+
+void* BusMonitorBrowser::item_first() const { return size() > 0 ? MonitorItemOf(1) : nullptr; }
+
+void* BusMonitorBrowser::item_next(void* item) const
+{
+    const int line = MonitorLineOf(item) + 1;
+    return line <= size() ? MonitorItemOf(line) : nullptr;
+}
+
+void* BusMonitorBrowser::item_prev(void* item) const
+{
+    const int line = MonitorLineOf(item) - 1;
+    return line >= 1 ? MonitorItemOf(line) : nullptr;
+}
+
+void* BusMonitorBrowser::item_last() const { return size() > 0 ? MonitorItemOf(size()) : nullptr; }
+
+void* BusMonitorBrowser::item_at(int line) const
+{
+    return line >= 1 && line <= size() ? MonitorItemOf(line) : nullptr;
+}
+
+int BusMonitorBrowser::item_height(void*) const { return LineHeight(); }
+int BusMonitorBrowser::item_quick_height(void*) const { return LineHeight(); }
+int BusMonitorBrowser::incr_height() const { return LineHeight(); }
+int BusMonitorBrowser::full_height() const { return size() * LineHeight(); }
+
+const char* BusMonitorBrowser::item_text(void* item) const
+{
+    const int line = MonitorLineOf(item);
+    if (line < 1 || line > size())
+        return nullptr;
+    return lines_.lines[static_cast<std::size_t>(line - 1)].text.c_str();
+}
+
+int BusMonitorBrowser::item_width(void* item) const
+{
+    const char* text = item_text(item);
+    if (text == nullptr)
+        return 0;
+    const std::string& line = lines_.lines[static_cast<std::size_t>(MonitorLineOf(item) - 1)].text;
+    const MonitorLineLook look = ReadLineLook(line);
+    fl_font(textFont_, textSize_);
+    return static_cast<int>(fl_width(text + look.bodyStart, static_cast<int>(line.size() - look.bodyStart))) + 6;
+}
+
+void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
+{
+    const int line = MonitorLineOf(item);
+    if (line < 1 || line > size())
+        return;
+    const MonitorLine& shown = lines_.lines[static_cast<std::size_t>(line - 1)];
+    const MonitorLineLook look = ReadLineLook(shown.text);
+    Fl_Color textColour = look.text;
+    if (shown.selected) {
+        fl_color(selection_color());
+        fl_rectf(x, y, w, h);
+        textColour = fl_contrast(textColour, selection_color());
+    } else if (look.hasBackground) {
+        fl_color(look.background);
+        fl_rectf(x, y, w, h);
+    }
+    fl_font(textFont_, textSize_);
+    fl_color(active_r() ? textColour : fl_inactive(textColour));
+    fl_draw(shown.text.c_str() + look.bodyStart, static_cast<int>(shown.text.size() - look.bodyStart), x + 3,
+            y + h - fl_descent() - 1);
+}
+
+void BusMonitorBrowser::item_select(void* item, int value)
+{
+    const int line = MonitorLineOf(item);
+    if (line >= 1 && line <= size())
+        lines_.lines[static_cast<std::size_t>(line - 1)].selected = value != 0;
+}
+
+int BusMonitorBrowser::item_selected(void* item) const
+{
+    const int line = MonitorLineOf(item);
+    return line >= 1 && line <= size() && lines_.lines[static_cast<std::size_t>(line - 1)].selected ? 1 : 0;
+}
+
+int BusMonitorBrowser::topline() const
+{
+    if (size() == 0)
+        return 0;
+    return std::clamp(position() / LineHeight() + 1, 1, size());
+}
+
+bool BusMonitorBrowser::LastLineShown() const
+{
+    return position() + VisibleHeight() >= full_height();
+}
+
+void BusMonitorBrowser::ScrollToEnd()
+{
+    position(std::max(0, full_height() - VisibleHeight()));
+    redraw();
+}
+
+void BusMonitorBrowser::ScrollToLine(int line)
+{
+    position(std::clamp((line - 1) * LineHeight(), 0, std::max(0, full_height() - VisibleHeight())));
+    redraw();
+}
+
+int BusMonitorBrowser::handle(int event)
+{
+    if (event == FL_PUSH) {
+        Fl_Browser_::handle(event);
+        return 1;
+    }
+    if (event != FL_RELEASE)
+        return Fl_Browser_::handle(event);
+    if (Fl::event_clicks() != 0 && onDoubleClick) {
+        onDoubleClick(CurrentLine());
+    } else if (Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() == 0 && selection() != nullptr) {
+        lines_.SelectConversation(MonitorLineOf(selection()));
+        redraw();
+    } else if (Fl::event_button() == FL_RIGHT_MOUSE && onRightClick) {
+        onRightClick(Fl::event_x(), Fl::event_y());
+    }
+    Fl_Browser_::handle(event);
+    return 1;
+}
+
+int BusMonitorBrowser::CurrentLine() const { return selection() != nullptr ? MonitorLineOf(selection()) : 0; }
+
+void BusMonitorBrowser::ScrollLineToMiddle(int line)
+{
+    ScrollToLine(line - VisibleHeight() / std::max(1, LineHeight()) / 2);
+}
+
+void BusMonitorBrowser::LinesChanged()
+{
+    // The toolkit keeps a pointer to the top item and its widest item; both may be gone.
+    new_list();
+    redraw();
+}

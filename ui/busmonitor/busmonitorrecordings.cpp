@@ -1,0 +1,242 @@
+// busmonitorrecordings.cpp — the bus monitor's recording files: open, save, exports, file label and the live recording.
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include "common/fileerrorbox.h"
+#include "common/filehelper.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/userinterface.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivtoolbar.h"
+#include "platform/localtime.h"
+#include "telegramtexts/monitorrecordfile.h"
+#include "ui/awakeevents.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/monitorrecording.h"
+#include "ui/busmonitor/recordingfolders.h"
+
+namespace {
+
+constexpr int kLiveStopTooltip = 3;
+constexpr int kLiveStartTooltip = 5;
+constexpr int kLiveChooserTitle = 16;
+constexpr int kSaveChooserTitle = 17;
+constexpr int kOpenChooserTitle = 18;
+constexpr int kCsvDateHeading = 46;
+constexpr int kCsvTimeHeading = 1402;
+constexpr int kCsvHexHeading = 52;
+constexpr int kCsvSourceHeading = 53;
+constexpr int kCsvTargetHeading = 54;
+constexpr int kCsvTextHeading = 55;
+constexpr int kEmptyFileLabelWidth = 10;
+constexpr double kLiveBlinkSeconds = 1.0;
+
+// Shows the wait cursor on the monitor's window for as long as it lives.
+class RecordingWaitCursor {
+public:
+    explicit RecordingWaitCursor(Fl_Widget& widget) : window_(widget.window())
+    {
+        if (window_ != nullptr)
+            window_->cursor(FL_CURSOR_WAIT);
+    }
+    ~RecordingWaitCursor()
+    {
+        if (window_ != nullptr)
+            window_->cursor(FL_CURSOR_DEFAULT);
+    }
+    RecordingWaitCursor(const RecordingWaitCursor&) = delete;
+    RecordingWaitCursor& operator=(const RecordingWaitCursor&) = delete;
+
+private:
+    Fl_Window* window_;
+};
+
+bool WriteRecordingText(const std::string& path, const std::string& text)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+        ShowFileWriteError(path);
+        return false;
+    }
+    if (std::fclose(file.release()) != 0) {
+        ShowFileWriteError(path);
+        return false;
+    }
+    return true;
+}
+
+MonitorCsvHeadings RecordingCsvHeadings()
+{
+    return {LangText(kCsvDateHeading),   LangText(kCsvTimeHeading),   LangText(kCsvHexHeading),
+            LangText(kCsvSourceHeading), LangText(kCsvTargetHeading), LangText(kCsvTextHeading)};
+}
+
+}  // namespace
+
+bool BusMonitor::LoadRecording(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t length = std::filesystem::file_size(path, error);
+    if (error || length < kMonitorRecordBytes)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(length / kMonitorRecordBytes);
+    if (!ReserveEntries(count)) {
+        FILE_LOG->warn("RecordingTooLarge {} records of {}", count, path);
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(count * kMonitorRecordBytes, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    {
+        RecordingWaitCursor wait(*this);
+        lines_.entries.Clear();
+        for (MonitorRecord& record : ReadMonitorRecords(bytes)) {
+            ScrambleForRecording(record);
+            lines_.entries.Append(record, 0, MonitorEntryFlag::kNotLive);
+        }
+        ApplyFilter();
+    }
+    SetFileLabel(path);
+    return true;
+}
+
+bool BusMonitor::WriteRecordingFile(const std::string& path)
+{
+    std::string bytes;
+    bytes.reserve(lines_.entries.Count() * kMonitorRecordBytes);
+    for (std::size_t i = 0; i < lines_.entries.Count(); ++i) {
+        MonitorRecord record = lines_.entries[i].record;
+        ScrambleForRecording(record);
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return WriteRecordingText(path, bytes);
+}
+
+bool BusMonitor::SaveRecording(std::optional<std::string> path)
+{
+    if (lines_.entries.Count() == 0)
+        return false;
+    if (!path) {
+        path = Ui().ChooseFile(LangText(kSaveChooserTitle), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
+        if (!path || path->empty())
+            return false;
+    }
+    RecordingWaitCursor wait(*this);
+    if (path->ends_with(".txt"))
+        return !lines_.lines.empty() && WriteRecordingText(*path, MonitorTextExport(lines_.lines));
+    if (path->ends_with(".csv"))
+        return !lines_.lines.empty() &&
+               WriteRecordingText(*path, MonitorCsvExport(lines_.lines, lines_.options, RecordingCsvHeadings()));
+    ReplaceFileExtension(*path, ".bmo");
+    return WriteRecordingFile(*path);
+}
+
+void BusMonitor::ChooseAndLoadRecording()
+{
+    openButton_->deactivate();
+    std::optional<std::string> path = Ui().ChooseFile(LangText(kOpenChooserTitle), "*.bmo", MonitorSaveFolder());
+    openButton_->activate();
+    if (!path || path->empty())
+        return;
+    ReplaceFileExtension(*path, ".bmo");
+    LoadRecording(*path);
+}
+
+void BusMonitor::SetFileLabel(const std::string& path)
+{
+    if (path.empty()) {
+        fileLabel_->copy_label("");
+        fileLabel_->copy_tooltip("");
+        fileLabel_->size(kEmptyFileLabelWidth, fileLabel_->h());
+        toolBar_->redraw();
+        return;
+    }
+    std::string folder = path;
+    const std::string name = SplitFolderAndFileName(folder);
+    if (name.empty())
+        return;
+    fileLabel_->copy_label(name.c_str());
+    fileLabel_->copy_tooltip(folder.c_str());
+    int width = 0;
+    int height = 0;
+    fileLabel_->measure_label(width, height);
+    fileLabel_->size(width, fileLabel_->h());
+    toolBar_->redraw();
+}
+
+bool BusMonitor::StartLiveRecording(bool ask)
+{
+    MonitorRecordingState& live = LiveMonitorRecording();
+    live.live = false;
+    if (!ask)
+        return false;
+    std::string start = live.path;
+    if (start.empty() || !std::filesystem::exists(start)) {
+        const std::string folder = MonitorLiveFolder();
+        if (folder.empty() || !CreateFolder(folder)) {
+            ShowCreateFolderError(folder);
+            return false;
+        }
+        start = folder + "/" + MakeDefaultRecordingName(GetLocalTime());
+    }
+    std::optional<std::string> path = Ui().ChooseFile(LangText(kLiveChooserTitle), "*.bmo", start);
+    if (!path || path->empty())
+        return false;
+    ReplaceFileExtension(*path, ".bmo");
+    live.path = *path;
+    live.live = true;
+    FILE_LOG->info("LiveRecording {}", live.path);
+    return true;
+}
+
+void BusMonitor::ShowLiveButton(int iconPair, int tooltip)
+{
+    liveButton_->iconPair = iconPair;
+    liveButton_->image(GetThemedIcon(iconPair));
+    if (tooltip >= 0)
+        liveButton_->copy_tooltip(LangText(tooltip).c_str());
+    liveButton_->redraw();
+}
+
+void BusMonitor::ToggleLiveRecording()
+{
+    if (Fl::has_timeout(cb_liveBlink, this)) {
+        Fl::remove_timeout(cb_liveBlink, this);
+        LiveMonitorRecording().live = false;
+        ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
+        return;
+    }
+    liveButton_->deactivate();
+    const bool on = StartLiveRecording(true);
+    liveButton_->activate();
+    if (!on)
+        return;
+    ShowLiveButton(kIconDiskRecord, kLiveStopTooltip);
+    liveBlinkPair_ = kIconRedCircle;
+    Fl::add_timeout(kLiveBlinkSeconds, cb_liveBlink, this);
+}
+
+void BusMonitor::cb_liveBlink(void* self)
+{
+    auto* monitor = static_cast<BusMonitor*>(self);
+    if (!LiveMonitorRecording().live) {
+        // The recording ended without the button (its file stopped opening).
+        monitor->ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
+        return;
+    }
+    monitor->ShowLiveButton(monitor->liveBlinkPair_, -1);
+    monitor->liveBlinkPair_ = monitor->liveBlinkPair_ == kIconRedCircle ? kIconEmptyCircle : kIconRedCircle;
+    Fl::repeat_timeout(kLiveBlinkSeconds, cb_liveBlink, self);
+}

@@ -1,0 +1,167 @@
+// busmonitorsearch.cpp — the search window of the bus monitor.
+#include "ui/busmonitor/busmonitorsearch.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/settingsinifile.h"
+#include "common/userinterface.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "telegramtexts/monitorsearch.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
+
+namespace {
+
+constexpr int kSearchWindowWidth = 400;
+constexpr int kSearchWindowHeight = 160;
+constexpr int kSearchTitleText = 21;
+constexpr int kSearchMatchCaseText = 19;
+constexpr int kSearchWholeWordsText = 20;
+constexpr int kSearchForwardTooltip = 22;
+constexpr int kSearchBackTooltip = 23;
+constexpr int kSearchHitsText = 24;
+constexpr int kSearchNoFurtherHitText = 25;
+constexpr int kSearchHintText = 26;
+constexpr double kSearchDelaySeconds = 0.5;
+constexpr long kSearchBack = 0;
+constexpr long kSearchForward = 1;
+
+}  // namespace
+
+BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
+    : Fl_Double_Window(kSearchWindowWidth, kSearchWindowHeight), monitor_(monitor)
+{
+    copy_label(LangText(kSearchTitleText).c_str());
+    const WindowGeometry& place = Settings().busMonitorSearch;
+    position(place.x >= 0 ? place.x : Fl::w() / 2, place.y >= 0 ? place.y : Fl::h() / 2);
+
+    auto* bar = new Fl_Box(0, 0, kSearchWindowWidth, 4);
+    bar->box(FL_FLAT_BOX);
+    bar->color(fl_rgb_color(255, 217, 0));
+    input = new KIVInput(10, 32, 380, 18);
+    input->box(FL_THIN_DOWN_BOX);
+    input->hint = LangText(kSearchHintText);
+    input->when(FL_WHEN_CHANGED);
+    input->callback(cb_input, this);
+    result = new KIVLabel(17, 64, 380, 18, "");
+    result->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    matchCase = new Fl_Check_Button(20, 96, 100, 18);
+    matchCase->copy_label(LangText(kSearchMatchCaseText).c_str());
+    matchCase->value(1);
+    matchCase->callback(cb_option, this);
+    wholeWords = new Fl_Check_Button(200, 96, 100, 18);
+    wholeWords->copy_label(LangText(kSearchWholeWordsText).c_str());
+    wholeWords->value(1);
+    wholeWords->callback(cb_option, this);
+    backButton = new Fl_Button(160, 128, 30, 18, "<");
+    backButton->copy_tooltip(LangText(kSearchBackTooltip).c_str());
+    backButton->callback(cb_step, reinterpret_cast<void*>(kSearchBack));
+    forwardButton = new Fl_Button(210, 128, 30, 18, ">");
+    forwardButton->copy_tooltip(LangText(kSearchForwardTooltip).c_str());
+    forwardButton->shortcut(FL_Enter);
+    forwardButton->callback(cb_step, reinterpret_cast<void*>(kSearchForward));
+    end();
+}
+
+BusMonitorSearch::~BusMonitorSearch() { Fl::remove_timeout(cb_searchTimer, this); }
+
+bool BusMonitorSearch::LineExists(int line) const
+{
+    return line >= 1 && line <= monitor_.Lines().LineCount();
+}
+
+void BusMonitorSearch::ShowAndWait()
+{
+    show();
+    input->take_focus();
+    Search();
+    while (shown())
+        Fl::wait();
+    Fl::remove_timeout(cb_searchTimer, this);
+    result->copy_label("");
+    ClearHits();
+}
+
+void BusMonitorSearch::ClearHits()
+{
+    MonitorLines& lines = monitor_.Lines();
+    for (int line : hits_)
+        if (LineExists(line))
+            RemoveMonitorHitMark(lines.lines[static_cast<std::size_t>(line - 1)].text);
+    if (!hits_.empty())
+        monitor_.Browser()->redraw();
+    hits_.clear();
+    current_ = -1;
+}
+
+void BusMonitorSearch::Search()
+{
+    ClearHits();
+    result->copy_label("");
+    const std::string text = input->value();
+    MonitorLines& lines = monitor_.Lines();
+    if (text.empty() || lines.lines.empty())
+        return;
+    cursor(FL_CURSOR_WAIT);
+    for (int n = 1; n <= lines.LineCount(); ++n) {
+        std::string& line = lines.lines[static_cast<std::size_t>(n - 1)].text;
+        if (!MonitorLineHasText(line, text, matchCase->value() != 0, wholeWords->value() != 0))
+            continue;
+        hits_.push_back(n);
+        MarkMonitorHit(line);
+    }
+    cursor(FL_CURSOR_DEFAULT);
+    result->copy_label(FormatLangText(kSearchHitsText, static_cast<int>(hits_.size())).c_str());
+    if (hits_.empty())
+        return;
+    current_ = 0;
+    ShowCurrentHit();
+}
+
+void BusMonitorSearch::ShowCurrentHit()
+{
+    const int line = hits_[static_cast<std::size_t>(current_)];
+    if (LineExists(line))
+        MarkMonitorCurrentHit(monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].text, true);
+    if (!monitor_.Paused())
+        monitor_.SetPaused(true);
+    monitor_.Browser()->ScrollLineToMiddle(line);
+}
+
+void BusMonitorSearch::Step(bool forward)
+{
+    if (hits_.empty())
+        return;
+    const int next = current_ + (forward ? 1 : -1);
+    if (next < 0 || next >= static_cast<int>(hits_.size())) {
+        Ui().ShowMessageBox(MessageKind::Information, LangText(kSearchNoFurtherHitText), {});
+        return;
+    }
+    const int line = hits_[static_cast<std::size_t>(current_)];
+    if (LineExists(line))
+        MarkMonitorCurrentHit(monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].text, false);
+    current_ = next;
+    ShowCurrentHit();
+}
+
+void BusMonitorSearch::cb_input(Fl_Widget*, void* self)
+{
+    Fl::remove_timeout(cb_searchTimer, self);
+    Fl::add_timeout(kSearchDelaySeconds, cb_searchTimer, self);
+}
+
+void BusMonitorSearch::cb_searchTimer(void* self) { static_cast<BusMonitorSearch*>(self)->Search(); }
+
+void BusMonitorSearch::cb_option(Fl_Widget*, void* self) { static_cast<BusMonitorSearch*>(self)->Search(); }
+
+void BusMonitorSearch::cb_step(Fl_Widget* button, void* direction)
+{
+    auto* search = static_cast<BusMonitorSearch*>(button->window());
+    search->Step(reinterpret_cast<long>(direction) == kSearchForward);
+}

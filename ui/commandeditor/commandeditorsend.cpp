@@ -1,0 +1,66 @@
+// commandeditorsend.cpp — the editor's send, test-send and help buttons.
+#include "ui/commandeditor/commandeditorsend.h"
+
+#include <string>
+
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+
+#include "buscommunication/editorcommands.h"
+#include "common/languagetext.h"
+#include "database/commandcategories.h"
+#include "kivelements/kivchoice.h"
+#include "ui/commandeditor/commandeditor.h"
+#include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandpanelkit.h"
+#include "ui/kit/helpcommand.h"
+#include "ui/kit/messageboxes.h"
+
+namespace {
+
+// OK and the send buttons refuse while the panel shows its "not complete" note.
+bool RefusedAsIncomplete()
+{
+    if (!UnavailableNoteShown())
+        return false;
+    ShowMessageBox(kErrorBox, LangText(1257));
+    return true;
+}
+
+}  // namespace
+
+void SendEditedCommand(Fl_Widget* button, void*)
+{
+    if (RefusedAsIncomplete())
+        return;
+    const CommandEditorState& editor = CommandEditor();
+    // From the program, the chosen module or group is source and target alike.
+    const EditorCommandTarget target{editor.sourceSegment, editor.sourceModule, editor.group};
+    const bool answer = editor.ui.answerCheck->value() != 0;
+    if (editor.ui.categories->GetSelectedValue() == CommandCategory::kProgramming) {
+        if (const auto* field = static_cast<const Fl_Input*>(button->user_data()))
+            SendEditorRawBytes(target, ParseRawCommandBytes(field->value()), answer);
+        return;
+    }
+    CommandRecord record{};
+    if (EncodeCommandFromEditor(record))
+        SendEditorRecord(target, record, answer);
+}
+
+void TestSendEditedCommand(Fl_Widget*, void*)
+{
+    if (RefusedAsIncomplete())
+        return;
+    const CommandEditorState& editor = CommandEditor();
+    CommandRecord record{};
+    if (EncodeCommandFromEditor(record))
+        TestSendEditorRecord({editor.targetSegment, editor.targetNumber, editor.group}, record);
+}
+
+void ShowCommandHelp(Fl_Widget*, void* categoryChoice)
+{
+    const auto* choice = static_cast<const KIVIndexChoice*>(categoryChoice);
+    const CommandCategoryInfo* info = FindCommandCategory(choice->GetSelectedValue());
+    if (info && !info->helpPage.empty())
+        ShowHelpPage(std::string(info->helpPage));
+}

@@ -1,0 +1,94 @@
+// globalstepconfig.cpp — the dimming-step dialog: listing, proposal, the question and the two refusals.
+#include "ui/dialogs/globalstepconfig.h"
+
+#include <fmt/format.h>
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
+#include "database/steplisting.h"
+#include "kivelements/iconset.h"
+#include "kivelements/viewsave.h"
+#include "ui/kit/intervalwindowparts.h"
+#include "ui/kit/messageboxes.h"
+
+namespace {
+
+constexpr int kChoose200 = 0;
+constexpr int kChoose50 = 1;
+constexpr int kLeaveSteps = 2;
+constexpr int kStepColumnWidths[] = {75, 150, 150, 0};
+constexpr Fl_Align kCaptionAlign = 29;   // top, left, right, inside
+
+}  // namespace
+
+GlobalStepConfig::GlobalStepConfig(const std::string& title, int x, int y) : Fl_Window(x, y, kWidth, kHeight)
+{
+    copy_label(title.c_str());
+    const StepListing listing = ListStepModes(LiveModel());
+    listMode_ = listing.mode;
+    AddTopStripe(*this);
+    caption = AddWindowLabel(0, 4, w(), 64, FormatLangText(1574, listMode_ == kStepListManyOld ? 200 : 50));
+    caption->box(FL_NO_BOX);
+    caption->align(kCaptionAlign);
+    list = new Fl_Browser(0, 36, w(), 224);
+    list->column_widths(kStepColumnWidths);
+    list->column_char('\t');
+    list->add(fmt::format("{}\t{}\t{}", LangText(326), LangText(283), LangText(284)).c_str());
+    for (const std::string& line : listing.lines)
+        list->add(line.c_str());
+    choice = new Fl_Choice(10, 268, 380, 20);
+    for (int text : {1576, 1575, 1577})
+        choice->add(LangText(text).c_str());
+    choice->value(listMode_);
+    ok = new Fl_Button(400, 268, 80, 20, "OK");
+    ok->callback(cb_ok, this);
+    end();
+}
+
+void GlobalStepConfig::Apply(int index)
+{
+    if (index == kLeaveSteps)
+        return;
+    const std::string yes = LangText(240);
+    const std::string no = LangText(241);
+    const int answer = ShowQuestion(LangText(628).c_str(), FormatLangText(632, index == kChoose200 ? 200 : 50),
+                                    yes.c_str(), no.c_str(), nullptr, 0, GetThemedIcon(kIconQuestion));
+    if (answer != 0)
+        return;
+    AllModuleData& model = LiveModel();
+    if (index == kChoose200 && !AllModulesSupportConfigBit14(model)) {
+        ShowMessageBox(kErrorBox, LangText(634));
+        return;
+    }
+    if (HasOpenKeyViewForConfigBit14(model, index)) {
+        ShowMessageBox(kErrorBox, LangText(2065));
+        return;
+    }
+    SetConfigBit14(model, -1, -1, index);
+    RefreshOpenPoolWindows(-1, -1);
+}
+
+void GlobalStepConfig::cb_ok(Fl_Widget*, void* data)
+{
+    auto* dialog = static_cast<GlobalStepConfig*>(data);
+    dialog->hide();
+    dialog->Apply(dialog->choice->value());
+    Fl::delete_widget(dialog);
+}
+
+GlobalStepConfig* OpenGlobalStepConfig(const Fl_Window* mainWindow)
+{
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    Fl::screen_work_area(wx, wy, ww, wh);
+    const int x = mainWindow ? mainWindow->x() + mainWindow->w() / 2 - GlobalStepConfig::kWidth / 2 : 0;
+    auto* dialog = new GlobalStepConfig(LangText(1573), x, (wh - GlobalStepConfig::kHeight) / 2);
+    dialog->show();
+    return dialog;
+}

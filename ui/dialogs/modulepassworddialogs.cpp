@@ -1,0 +1,354 @@
+// modulepassworddialogs.cpp — the password change and password question dialogs, the password inputs' check and the password-field click.
+#include "ui/dialogs/modulepassworddialogs.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/modulepassword.h"
+#include "common/segmentprefix.h"
+#include "common/utf8text.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/moduleflags.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/kivlabel.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/poolgroup.h"
+#include "protocol/sendrequestkind.h"
+#include "ui/dialogs/connectdialog.h"
+#include "ui/kit/messageboxes.h"
+
+namespace {
+
+constexpr int kPwPasswordTitleText = 2304;
+constexpr int kPwOfflineText = 2305;
+constexpr int kPwShowTip = 2306;
+constexpr int kPwHideTip = 2307;
+constexpr int kPwCurrentPasswordText = 2308;
+constexpr int kPwNewPasswordText = 2309;
+constexpr int kPwRepeatPasswordText = 2310;
+constexpr int kPwPasswordInputTip = 2311;
+constexpr int kPwPasswordText = 1494;
+constexpr int kPwModuleText = 279;
+constexpr int kPwMismatchText = 442;
+constexpr int kPwWrongCurrentText = 443;
+constexpr std::uint8_t kPwPasswordChangeReason = 5;   // why the module is asked into programming mode
+constexpr std::size_t kPwShownNameBytes = 29;
+constexpr int kPwForAllModulesText = 444;
+constexpr const char* kPwCancelMark = "\n";
+
+// The code the question dialog stored last; it presets the next question. Memory only.
+std::string& LastEnteredCode()
+{
+    static std::string code;
+    return code;
+}
+
+Fl_Input* AddPasswordInput(int x, int y, bool* emptied)
+{
+    auto* input = new Fl_Input(x, y, 50, 18);
+    input->type(FL_SECRET_INPUT);
+    input->maximum_size(static_cast<int>(kModulePasswordLength));
+    input->box(FL_THIN_DOWN_BOX);
+    input->color(FL_WHITE);
+    input->copy_tooltip(LangText(kPwPasswordInputTip).c_str());
+    input->callback(cb_checkPasswordInput, emptied);
+    return input;
+}
+
+KIVLabel* AddPasswordLabel(int y, int text)
+{
+    auto* label = new KIVLabel(20, y, 200, 18, nullptr);
+    label->copy_label(LangText(text).c_str());
+    label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    return label;
+}
+
+Fl_Button* AddShowButton(int x, int y)
+{
+    auto* button = new Fl_Button(x, y, 18, 18);
+    button->box(FL_NO_BOX);
+    button->image(GetThemedIcon(kIconEye));
+    button->copy_tooltip(LangText(kPwShowTip).c_str());
+    return button;
+}
+
+// Shows the inputs' characters or hides them again; the button tells what a press will do.
+void SetPasswordsShown(Fl_Button& button, std::initializer_list<Fl_Input*> inputs, bool shown)
+{
+    for (Fl_Input* input : inputs) {
+        input->type(shown ? FL_NORMAL_INPUT : FL_SECRET_INPUT);
+        input->redraw();
+    }
+    button.image(GetThemedIcon(shown ? kIconEyeStruck : kIconEye));
+    button.copy_tooltip(LangText(shown ? kPwHideTip : kPwShowTip).c_str());
+    button.redraw();
+}
+
+bool IsPasswordShown(const Fl_Input& input) { return input.input_type() != FL_SECRET_INPUT; }
+
+struct PasswordChangeDialog {
+    int segment = 0;
+    int module = 0;
+    Fl_Input* current = nullptr;
+    Fl_Input* fresh = nullptr;
+    Fl_Input* repeat = nullptr;
+    KIVLabel* repeatLabel = nullptr;
+    Fl_Button* showButton = nullptr;
+    bool emptied = false;
+    bool accepted = false;
+};
+
+bool IsModulesCurrentPassword(const PasswordChangeDialog& dialog)
+{
+    ModulePassword held{};
+    held.fill(kNoModulePasswordByte);
+    GetModulePassword(LiveModel(), dialog.segment, dialog.module, held, ModuleData::PasswordKind::Current);
+    const std::optional<ModulePasswordBytes> given = ModulePasswordFromInput(dialog.current->value());
+    return given && *given == held;
+}
+
+void cb_changeAccept(Fl_Widget* button, void* data)
+{
+    auto& dialog = *static_cast<PasswordChangeDialog*>(data);
+    // The press that took the focus from an input the check just emptied only lets the user see it.
+    if (std::exchange(dialog.emptied, false))
+        return;
+    for (Fl_Input* input : {dialog.current, dialog.fresh, dialog.repeat})
+        if (!CheckPasswordField(*input))
+            return;
+    // In show mode the repetition is hidden: the user sees what is typed.
+    if (dialog.repeat->visible() && std::strcmp(dialog.fresh->value(), dialog.repeat->value()) != 0) {
+        ShowMessageBox(kErrorBox, LangText(kPwMismatchText));
+        return;
+    }
+    // A wrong current password is said at once, while the user can still correct it.
+    if (!IsModulesCurrentPassword(dialog)) {
+        ShowMessageBox(kErrorBox, LangText(kPwWrongCurrentText));
+        return;
+    }
+    dialog.accepted = true;
+    button->window()->hide();
+}
+
+void cb_changeCancel(Fl_Widget* button, void* data)
+{
+    auto& dialog = *static_cast<PasswordChangeDialog*>(data);
+    for (Fl_Input* input : {dialog.current, dialog.fresh, dialog.repeat})
+        input->value(kPwCancelMark);
+    button->window()->hide();
+}
+
+void cb_changeShow(Fl_Widget*, void* data)
+{
+    auto& dialog = *static_cast<PasswordChangeDialog*>(data);
+    const bool show = !IsPasswordShown(*dialog.current);
+    SetPasswordsShown(*dialog.showButton, {dialog.current, dialog.fresh}, show);
+    if (show) {
+        dialog.repeatLabel->hide();
+        dialog.repeat->hide();
+    } else {
+        dialog.repeatLabel->show();
+        dialog.repeat->show();
+    }
+}
+
+struct PasswordAskDialog {
+    Fl_Input* code = nullptr;
+    Fl_Button* showButton = nullptr;
+    Fl_Check_Button* forAll = nullptr;
+    bool emptied = false;
+};
+
+void cb_askAccept(Fl_Widget* button, void* data)
+{
+    auto& dialog = *static_cast<PasswordAskDialog*>(data);
+    if (!std::exchange(dialog.emptied, false) && CheckPasswordField(*dialog.code))
+        button->window()->hide();
+}
+
+void cb_askCancel(Fl_Widget* button, void* data)
+{
+    static_cast<PasswordAskDialog*>(data)->code->value(kPwCancelMark);
+    button->window()->hide();
+}
+
+void cb_askShow(Fl_Widget*, void* data)
+{
+    auto& dialog = *static_cast<PasswordAskDialog*>(data);
+    SetPasswordsShown(*dialog.showButton, {dialog.code}, !IsPasswordShown(*dialog.code));
+}
+
+Fl_Window* MakePasswordWindow(int height)
+{
+    ClosePopupMenus();
+    auto* window = new Fl_Window(350, height);
+    window->copy_label(LangText(kPwPasswordTitleText).c_str());
+    AddDialogTopBar(window->w());
+    return window;
+}
+
+void AddOkAndEsc(int y, Fl_Callback* accept, Fl_Callback* cancel, void* data)
+{
+    auto* ok = new KIV_Button_shortcut(20, y, 50, 18, "OK");
+    MakeOkButton(*ok);
+    ok->callback(accept, data);
+    auto* esc = new Fl_Button(280, y, 50, 18, "ESC");
+    MakeEscButton(*esc);
+    esc->callback(cancel, data);
+}
+
+std::string PasswordQuestionHeading(int segment, int module)
+{
+    std::string name;
+    GetModuleName(LiveModel(), segment, module, name);
+    return fmt::format("{}{} {} {}", FormatSegmentPrefix(segment, false, 2, false), LangText(kPwModuleText), module,
+                       Utf8Prefix(name, kPwShownNameBytes));
+}
+
+// The code stands for every module from now on, the connect dialog's access code included.
+void UseCodeForAllModules(const ModulePasswordBytes& code)
+{
+    SetPasswordForAll(LiveModel(), code);
+    if (Connect* connect = ConnectDialog())
+        connect->accessCode->value(ModulePasswordInputText(code).c_str());
+}
+
+}  // namespace
+
+bool CheckPasswordField(Fl_Input& input)
+{
+    switch (CheckPasswordInput(input.value())) {
+    case PasswordInputVerdict::Keep:
+        return true;
+    case PasswordInputVerdict::TooLong:
+        input.value("");
+        return false;
+    case PasswordInputVerdict::Refused:
+        ShowMessageBox(kErrorBox, RefusedPasswordCharacterText());
+        input.value("");
+        return false;
+    }
+    return false;
+}
+
+void cb_checkPasswordInput(Fl_Widget* input, void* emptied)
+{
+    if (!CheckPasswordField(*static_cast<Fl_Input*>(input)) && emptied != nullptr)
+        *static_cast<bool*>(emptied) = true;
+}
+
+bool ChangeModulePassword(int segment, int module, ModulePassword& password)
+{
+    PasswordChangeDialog dialog;
+    dialog.segment = segment;
+    dialog.module = module;
+    Fl_Window* window = MakePasswordWindow(160);
+    new Fl_Box(FL_ENGRAVED_FRAME, 15, 8, 320, 32, nullptr);
+    AddPasswordLabel(16, kPwCurrentPasswordText);
+    dialog.current = AddPasswordInput(230, 16, &dialog.emptied);
+    new Fl_Box(FL_ENGRAVED_FRAME, 15, 56, 320, 64, nullptr);
+    AddPasswordLabel(64, kPwNewPasswordText);
+    dialog.fresh = AddPasswordInput(230, 64, &dialog.emptied);
+    dialog.repeatLabel = AddPasswordLabel(96, kPwRepeatPasswordText);
+    dialog.repeat = AddPasswordInput(230, 96, &dialog.emptied);
+    AddOkAndEsc(128, cb_changeAccept, cb_changeCancel, &dialog);
+    dialog.showButton = AddShowButton(300, 16);
+    dialog.showButton->callback(cb_changeShow, &dialog);
+    window->end();
+    PlaceDialog(*window, DialogPlace::OnWorkArea);
+    RunModalLoop(*window);
+    const std::optional<ModulePasswordBytes> fresh = ModulePasswordFromInput(dialog.fresh->value());
+    Fl::delete_widget(window);
+    if (!dialog.accepted || !fresh)
+        return false;
+    password = *fresh;
+    return true;
+}
+
+bool AskModulePassword(int segment, int module, bool isComponent)
+{
+    AllModuleData& model = LiveModel();
+    if (model.GetFlags(ModelFlag::kPasswordForAll) != 0)
+        return false;
+    PasswordAskDialog dialog;
+    Fl_Window* window = MakePasswordWindow(144);
+    auto* heading = new Fl_Box(20, 16, 310, 18);
+    heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    heading->copy_label(PasswordQuestionHeading(segment, module).c_str());
+    dialog.code = AddPasswordInput(130, 48, &dialog.emptied);
+    dialog.code->copy_label(LangText(kPwPasswordText).c_str());
+    dialog.code->align(FL_ALIGN_LEFT);
+    dialog.code->value(LastEnteredCode().c_str());
+    dialog.showButton = AddShowButton(200, 48);
+    dialog.showButton->callback(cb_askShow, &dialog);
+    dialog.forAll = new Fl_Check_Button(20, 80, 230, 18);
+    dialog.forAll->copy_label(LangText(kPwForAllModulesText).c_str());
+    AddOkAndEsc(112, cb_askAccept, cb_askCancel, &dialog);
+    window->end();
+    PlaceDialog(*window, DialogPlace::OnWorkArea);
+    RunModalLoop(*window);
+    const std::optional<ModulePasswordBytes> code = ModulePasswordFromInput(dialog.code->value());
+    const bool forAll = dialog.forAll->value() != 0;
+    Fl::delete_widget(window);
+    if (forAll)
+        model.SetFlags(ModelFlag::kPasswordForAll);
+    if (!code || (*code)[0] == kNoModulePasswordByte)
+        return false;
+    if (forAll) {
+        UseCodeForAllModules(*code);
+        FILE_LOG->info("AskModulePassword: the code given for S{} M{} is used for all modules", segment, module);
+    }
+    if (isComponent)
+        GiveUnprogComponentPassword(model, segment, module, *code);
+    else
+        SetModulePassword(model, segment, module, *code, ModuleData::PasswordKind::Current);
+    LastEnteredCode() = ModulePasswordInputText(*code);
+    return true;
+}
+
+void ClickModulePasswordField(PoolGroup& view)
+{
+    Fl_Widget_Tracker tracker(&view);
+    const int segment = view.segment;
+    const int module = view.module;
+    ModulePassword fresh{};
+    bool changed = false;
+    if (QueryConnected())
+        changed = ChangeModulePassword(segment, module, fresh);
+    else
+        ShowMessageBox(kInformationBox, LangText(kPwOfflineText));
+    if (!changed) {
+        // The Escape that closed the dialog must not close the view's window as well.
+        if (!tracker.deleted())
+            view.IgnoreNextEscape();
+        return;
+    }
+    SetModulePassword(LiveModel(), segment, module, fresh, ModuleData::PasswordKind::New);
+    FILE_LOG->info("ClickModulePasswordField: S{} M{} takes a new password in programming mode", segment, module);
+    if (QueryConnected())
+        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
+                                    static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+                                    kPwPasswordChangeReason, 0});
+}
+
+void cb_modulePasswordField(Fl_Widget* field, void*)
+{
+    if (PoolGroup* view = FindPoolGroupOf(field))
+        ClickModulePasswordField(*view);
+}

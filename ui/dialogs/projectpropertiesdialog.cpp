@@ -1,0 +1,217 @@
+// projectpropertiesdialog.cpp — the project's own record edited in one window; texts in the block are Windows-1252.
+#include "ui/dialogs/projectpropertiesdialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
+#include <FL/Fl_Window.H>
+
+#include "common/fileerrorbox.h"
+#include "common/filehelper.h"
+#include "common/languagetext.h"
+#include "common/projectsfolder.h"
+#include "common/textencoding.h"
+#include "common/utf8text.h"
+#include "database/projectproperties.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "ui/kit/filechooser.h"
+
+namespace {
+
+constexpr std::size_t kPathBytes = 259;
+constexpr std::size_t kCommentBytes = 2360;
+
+// The nine address texts behind the comment, in block order, with where they stand.
+struct AddressField {
+    std::size_t size;
+    int text;
+    int x, y, w;
+};
+constexpr std::array<AddressField, 9> kAddressFields{{
+    {50, 1766, 100, 240, 60},
+    {100, 1767, 320, 240, 240},
+    {20, 1768, 100, 272, 140},
+    {100, 1769, 320, 272, 240},
+    {100, 1770, 100, 336, 250},
+    {50, 1766, 100, 368, 60},
+    {100, 1767, 320, 368, 240},
+    {20, 1768, 100, 400, 140},
+    {100, 1769, 320, 400, 240},
+}};
+static_assert(kCommentBytes + 50 + 100 + 20 + 100 + 100 + 50 + 100 + 20 + 100 == kProjectBlockSize);
+
+struct PropertiesDialog {
+    KIVInput* name = nullptr;
+    KIVInput* folder = nullptr;
+    KIVIndexChoice* mains = nullptr;
+    KIVIndexChoice* option = nullptr;
+    Fl_Check_Button* check = nullptr;
+    Fl_Text_Buffer* comment = nullptr;
+    std::array<KIVInput*, 9> addresses{};
+};
+
+// A zero-terminated Windows-1252 field of the block, as UTF-8.
+std::string ReadBlockText(const ProjectProperties& properties, std::size_t offset, std::size_t size)
+{
+    const char* start = reinterpret_cast<const char*>(properties.block.data() + offset);
+    return CodePageToUtf8(std::string_view(start, strnlen(start, size)));
+}
+
+// Cut to the field with room for its zero; every code-page character is one byte.
+void WriteBlockText(ProjectProperties& properties, std::size_t offset, std::size_t size, const std::string& utf8)
+{
+    std::string text = Utf8ToCodePage(utf8);
+    if (text.size() > size - 1)
+        text.resize(size - 1);
+    std::memset(properties.block.data() + offset, 0, size);
+    std::memcpy(properties.block.data() + offset, text.data(), text.size());
+}
+
+std::string BoundedNumber(std::string text)
+{
+    CutUtf8(text, kPathBytes);
+    return text;
+}
+
+void EmptyFolderAndHide(Fl_Widget*, void* data)
+{
+    auto& dialog = *static_cast<PropertiesDialog*>(data);
+    dialog.folder->value("");
+    dialog.folder->window()->hide();
+}
+
+void ChooseFolder(Fl_Widget*, void* data)
+{
+    auto& dialog = *static_cast<PropertiesDialog*>(data);
+    std::string path = dialog.folder->value();
+    std::string name = dialog.name->value();
+    std::string folder;
+    if (!ShowFileChooser(path, "*.*", LangText(1744).c_str(), folder, &name, kPathBytes + 1))
+        return;
+    // Only the last extension goes: "Haus 1.2.kve" names the project "Haus 1.2".
+    ReplaceFileExtension(name, std::nullopt);
+    dialog.folder->value(folder.c_str());
+    dialog.name->value(name.c_str());
+}
+
+KIVInput* PropertiesTextField(int x, int y, int w, const std::string& label, std::size_t bytes)
+{
+    const int labelX = x == 320 ? 260 : 20;
+    auto* field = new KIVInput(x, y, w, 18, labelX, x - labelX - 4, label.c_str());
+    field->maxBytes = static_cast<int>(bytes);
+    return field;
+}
+
+void Store(const PropertiesDialog& dialog, ProjectProperties& properties)
+{
+    const std::string folder = BoundedNumber(dialog.folder->value());
+    if (IsFolder(folder) || CreateFolder(folder))
+        properties.folder = folder;
+    else
+        ShowCreateFolderError(folder);
+    properties.name = BoundedNumber(dialog.name->value());
+    properties.mains50Hz = dialog.mains->GetSelectedValue() == 0 ? 0 : 1;
+    properties.stepMode = dialog.option->value();
+    properties.checkOption = dialog.check->value() != 0 ? 1 : 0;
+    char* comment = dialog.comment->text();
+    WriteBlockText(properties, 0, kCommentBytes, comment);
+    std::free(comment);
+    std::size_t offset = kCommentBytes;
+    for (std::size_t i = 0; i < kAddressFields.size(); ++i) {
+        WriteBlockText(properties, offset, kAddressFields[i].size, dialog.addresses[i]->value());
+        offset += kAddressFields[i].size;
+    }
+}
+
+}  // namespace
+
+bool EditProjectProperties(ProjectProperties& properties, bool isNew)
+{
+    ClosePopupMenus();
+    PropertiesDialog dialog;
+    auto* window = new Fl_Window(600, 480);
+    window->copy_label(LangText(628).c_str());
+    AddDialogTopBar(600);
+    (new Fl_Box(5, 8, 590, 304))->box(FL_ENGRAVED_FRAME);
+    dialog.name = PropertiesTextField(100, 16, 460, LangText(283), kPathBytes + 1);
+    dialog.folder = PropertiesTextField(100, 48, 460, LangText(257), kPathBytes + 1);
+    auto* folderButton = new Fl_Button(560, 48, 18, 18);
+    folderButton->image(GetThemedIcon(kIconOpenFolder));
+    folderButton->callback(ChooseFolder, &dialog);
+    dialog.mains = new KIVIndexChoice(240, 80, 110, 18, 20, 200, LangText(1748).c_str());
+    dialog.mains->AddItem(0, "60 Hz");
+    dialog.mains->AddItem(1, "50 Hz");
+    dialog.option = new KIVIndexChoice(240, 112, 110, 18, 20, 200, LangText(1749).c_str());
+    dialog.option->AddItem(0, LangText(1751));
+    dialog.option->AddItem(1, LangText(1750));
+    dialog.option->AddItem(2, LangText(1752));
+    dialog.check = new Fl_Check_Button(360, 112, 230, 18);
+    dialog.check->copy_label(LangText(1753).c_str());
+    auto* commentLabel = new Fl_Box(17, 144, 90, 18);
+    commentLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    commentLabel->copy_label(LangText(284).c_str());
+    dialog.comment = new Fl_Text_Buffer;
+    auto* editor = new Fl_Text_Editor(100, 144, 460, 80);
+    editor->box(FL_DOWN_BOX);
+    editor->buffer(dialog.comment);
+    (new Fl_Box(5, 328, 590, 112))->box(FL_ENGRAVED_FRAME);
+    std::size_t offset = kCommentBytes;
+    for (std::size_t i = 0; i < kAddressFields.size(); ++i) {
+        const AddressField& field = kAddressFields[i];
+        dialog.addresses[i] = PropertiesTextField(field.x, field.y, field.w, LangText(field.text), field.size);
+        dialog.addresses[i]->value(ReadBlockText(properties, offset, field.size).c_str());
+        offset += field.size;
+    }
+    auto* ok = new KIV_Button_shortcut(20, 448, 50, 18, "OK");
+    MakeOkButton(*ok);
+    ok->callback(HideWindowCallback);
+    auto* esc = new Fl_Button(480, 448, 50, 18, "ESC");
+    MakeEscButton(*esc);
+    esc->callback(EmptyFolderAndHide, &dialog);
+    window->callback(EmptyFolderAndHide, &dialog);
+    window->end();
+
+    dialog.comment->text(ReadBlockText(properties, 0, kCommentBytes).c_str());
+    if (isNew) {
+        std::string folder = properties.folder;
+        if (folder.empty())
+            GetProjectsFolder(folder);
+        dialog.folder->value(folder.c_str());
+        dialog.mains->SelectValue(1);
+        dialog.option->value(0);
+        dialog.check->value(1);
+    } else {
+        dialog.name->value(properties.name.c_str());
+        dialog.folder->value(properties.folder.c_str());
+        dialog.mains->SelectValue(properties.mains50Hz != 0 ? 1 : 0);
+        if (properties.stepMode >= 0 && properties.stepMode <= 2)
+            dialog.option->value(properties.stepMode);
+        dialog.check->value(properties.checkOption != 0 ? 1 : 0);
+    }
+
+    // Stays above the main window without blocking it; the call still waits for it to close.
+    PlaceDialog(*window, DialogPlace::OnWorkArea);
+    window->set_non_modal();
+    window->show();
+    while (window->shown())
+        Fl::wait();
+    const bool stored = dialog.folder->value()[0] != '\0';
+    if (stored)
+        Store(dialog, properties);
+    // The editor lets its buffer go in its destructor, so the window goes first, at once.
+    delete window;
+    delete dialog.comment;
+    return stored;
+}

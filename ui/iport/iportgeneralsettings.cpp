@@ -1,0 +1,303 @@
+// iportgeneralsettings.cpp — the device view's general settings page: the widgets a device's part flags ask for.
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Group.H>
+
+#include "common/languagetext.h"
+#include "database/iportdevicedata.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/tabwindow.h"
+#include "telegramtexts/addresstext.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/commandeditor/commandtarget.h"
+#include "ui/kit/iportpagewidgets.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/iport/moduleiportdevice.h"
+
+namespace {
+
+constexpr int kKeyModeText = 2174;
+constexpr int kTwoWayText = 290;
+constexpr int kStepText = 2188;
+constexpr int kCountText = 275;
+constexpr int kDebounceText = 2043;
+constexpr int kSupplyText = 2201;
+constexpr int kInputModeText = 2203;
+constexpr int kAllRowsRefusedText = 2187;
+constexpr int kFunctionThree = 3;   // the function that uses step, count and target
+constexpr std::size_t kRowTargetTextSize = 75;
+
+struct GeneralOptionBox {
+    std::uint32_t bit;
+    int text;
+    int dx;
+    int dy;
+};
+// In the order of the widgets' array; the fifth sits on the last line.
+constexpr GeneralOptionBox kGeneralOptionBoxes[] = {
+    {DeviceOption::kFirst, 336, 10, 272},  {DeviceOption::kSecond, 601, 130, 272},
+    {DeviceOption::kThird, 602, 270, 272}, {DeviceOption::kFourth, 558, 390, 272},
+    {DeviceOption::kFifth, 2205, 10, 304},
+};
+
+bool HasFunctionRows(int type) { return type >= 66 && type <= 69; }
+
+struct FunctionItem {
+    int value;
+    int text;
+};
+// Row 1's label and items by device type; rows 2 and 3 exist for types 66 to 69 only.
+struct FunctionRowSet {
+    int label;
+    std::vector<FunctionItem> items;
+};
+FunctionRowSet FirstFunctionRow(int type)
+{
+    if (type >= 29 && type <= 31)
+        return {2179, {{1, 2184}, {2, 2185}}};
+    if (type == 33 || type == 34)
+        return {2179, {{0, 2183}, {1, 2184}}};
+    if (type == 66 || type == 67)
+        return {2180, {{0, 2183}, {1, 2184}, {3, 2186}}};
+    return {2180, {{1, 2184}}};
+}
+const std::vector<FunctionItem> kLaterFunctionItems = {{0, 2183}, {1, 2184}, {3, 2186}};
+constexpr int kLaterFunctionLabels[] = {2181, 2182};
+
+void FillFunctionChoice(KIVIndexChoice& choice, const std::vector<FunctionItem>& items)
+{
+    ClearIndexChoice(choice);
+    for (const FunctionItem& item : items)
+        choice.AddItem(item.value, LangText(item.text));
+}
+
+void cb_generalFunctionChosen(Fl_Widget* widget, void* row)
+{
+    auto* view = static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget));
+    view->UpdateFunctionRow(DataAsIndex(row), false);
+    view->SetChanged(true);
+}
+
+void cb_generalRowTarget(Fl_Widget* widget, void* row)
+{
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->PickRowTarget(DataAsIndex(row));
+}
+
+}  // namespace
+
+void ModuleIPortDevice::BuildGeneralSettings(bool withWidgets)
+{
+    if (!BeginPageBuild(kGeneralPage, withWidgets)) {
+        if (!withWidgets)
+            general = {};
+        return;
+    }
+    Fl_Group* group = PageGroup(kGeneralPage);
+    const int x = group->x();
+    const int y = group->y();
+    PageBuilder build(*group);
+    general.keyMode = build.Choice(x + 270, y + 48, 100, x + 10, 100, LangText(kKeyModeText));
+    general.keyOption = build.Check(x + 10, y + 80, 250, LangText(2175));
+    general.hintOption = build.Check(x + 270, y + 80, 250, LangText(2176));
+    general.hintOption->copy_tooltip(LangText(2177).c_str());
+    general.twoWay = build.Choice(x + 130, y + 112, 100, x + 30, 100, LangText(kTwoWayText));
+    for (int k = 0; k < kIPortFunctionRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        const int rowY = y + 144 + 32 * k;
+        general.function[row] = build.Choice(x + 130, rowY, 100, x + 30, 100, "");
+        general.function[row]->callback(cb_generalFunctionChosen, IndexAsData(k));
+        general.step[row] = build.Choice(x + 320, rowY, 50, x + 270, 50, LangText(kStepText));
+        for (const auto& [value, text] : {std::pair{1, "3"}, std::pair{2, "5"}, std::pair{0, "10"}, std::pair{3, "16"}})
+            general.step[row]->AddItem(value, text);
+        general.count[row] = build.Choice(x + 460, rowY, 50, x + 400, 60, LangText(kCountText));
+        for (int c = 0; c < 4; ++c)
+            general.count[row]->AddItem(c, std::to_string(c + 1));
+        general.target[row] = build.Output(x + 540, rowY, 200, x + 520, 20, "->");
+        general.target[row]->SetClickCallback(cb_generalRowTarget, IndexAsData(k));
+    }
+    general.debounce = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(kDebounceText));
+    int debounceIndex = 0;
+    for (const char* text : {"25 ms", "100 ms", "300 ms", "500 ms"})
+        general.debounce->AddItem(debounceIndex++, text);
+    general.inputMode = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(kInputModeText));
+    general.supply = build.Choice(x + 340, y + 240, 100, x + 270, 70, LangText(kSupplyText));
+    general.supply->AddItem(0, LangText(2202));
+    general.supply->AddItem(1, "24 V AC");
+    general.supply->AddItem(2, "24 V DC");
+    general.inputOption = build.Check(x + 270, y + 240, 250, LangText(2204));
+    for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i) {
+        const GeneralOptionBox& box = kGeneralOptionBoxes[i];
+        general.options[i] = build.Check(x + box.dx, y + box.dy, box.dx == 10 && box.dy == 304 ? 250 : 110,
+                                         LangText(box.text));
+    }
+    general.lateOption = build.Check(x + 270, y + 304, 250, LangText(2206));
+}
+
+void ModuleIPortDevice::ShowGeneralSettings(bool on)
+{
+    if (!TogglePage(kGeneralPage, on, general.keyMode != nullptr))
+        return;
+    Fl_Group* group = PageGroup(kGeneralPage);
+    for (int i = 0; i < group->children(); ++i)
+        group->child(i)->hide();
+    const std::uint32_t flags = traits_.partFlags;
+    if (traits_.keys > 0 || (flags & SettingsBit::kKeyMode) != 0) {
+        ClearIndexChoice(*general.keyMode);
+        if ((flags & SettingsBit::kKeyMode) != 0)
+            general.keyMode->AddItem(0, LangText(2166));
+        for (int value = 1; value <= 3; ++value)
+            general.keyMode->AddItem(value, LangText(2166 + value));
+        ShowChoiceValue(*general.keyMode, settings.mode);
+    }
+    if ((flags & SettingsBit::kKeyOption) != 0)
+        ShowCheck(*general.keyOption, settings.flag0);
+    if ((flags & SettingsBit::kHintOption) != 0)
+        ShowCheck(*general.hintOption, settings.flag10);
+    if ((flags & SettingsBit::kTwoWayOption) != 0) {
+        ClearIndexChoice(*general.twoWay);
+        const bool first = type_ == 31 || type_ == 66 || type_ == 68;
+        const bool second = type_ == 67 || type_ == 69;
+        general.twoWay->AddItem(0, first ? LangText(2218) : second ? LangText(2219) : "?");
+        general.twoWay->AddItem(1, LangText(2220));
+        ShowChoiceValue(*general.twoWay, settings.flag7);
+    }
+    if ((flags & SettingsBit::kFunctionRows) != 0)
+        LoadFunctionRows();
+    if ((flags & SettingsBit::kLateOption) != 0)
+        ShowCheck(*general.lateOption, settings.flag100);
+    if ((flags & SettingsBit::kDebounce) != 0)
+        ShowChoiceValue(*general.debounce, settings.value20);
+    if ((flags & SettingsBit::kSupply) != 0)
+        ShowChoiceValue(*general.supply, settings.value40);
+    if ((flags & SettingsBit::kInputMode) != 0) {
+        ClearIndexChoice(*general.inputMode);
+        if (type_ == 26 || type_ == 27) {
+            general.inputMode->AddItem(0, LangText(2171));
+            general.inputMode->AddItem(1, LangText(2168));
+            general.inputMode->AddItem(2, LangText(2172));
+        } else {
+            for (int value = 3; value >= 0; --value)
+                general.inputMode->AddItem(value, LangText(2173 - value));
+        }
+        ShowChoiceValue(*general.inputMode, settings.value80);
+    }
+    if ((flags & SettingsBit::kInputOption) != 0)
+        ShowCheck(*general.inputOption, settings.flag200);
+    if ((flags & SettingsBit::kOptionBits) != 0)
+        for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i)
+            if ((traits_.optionMask & kGeneralOptionBoxes[i].bit) != 0)
+                ShowCheck(*general.options[i], (settings.options & kGeneralOptionBoxes[i].bit) != 0 ? 1 : 0);
+    group->redraw();
+}
+
+void ModuleIPortDevice::LoadFunctionRows()
+{
+    const FunctionRowSet first = FirstFunctionRow(type_);
+    KIVIndexChoice& row1 = *general.function[0];
+    FillFunctionChoice(row1, first.items);
+    row1.copy_label(LangText(first.label).c_str());
+    ShowChoiceValue(row1, settings.ledMode1);
+    if (!HasFunctionRows(type_))
+        return;
+    const std::uint8_t functions[kIPortFunctionRows] = {settings.ledMode1, settings.ledMode2, settings.ledMode3};
+    for (int k = 0; k < kIPortFunctionRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        if (k > 0) {
+            FillFunctionChoice(*general.function[row], kLaterFunctionItems);
+            general.function[row]->copy_label(LangText(kLaterFunctionLabels[k - 1]).c_str());
+            ShowChoiceValue(*general.function[row], functions[k]);
+        }
+        SelectChoiceValue(*general.step[row], settings.ledDetails[row][2]);
+        SelectChoiceValue(*general.count[row], settings.ledDetails[row][3]);
+        UpdateFunctionRow(k, true);
+    }
+}
+
+void ModuleIPortDevice::UpdateFunctionRow(int row, bool withText)
+{
+    if (!HasFunctionRows(type_) || row < 0 || row >= kIPortFunctionRows)
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    KIVIndexChoice& function = *general.function[r];
+    bool usesTarget = function.GetSelectedValue() == kFunctionThree;
+    if (usesTarget) {
+        bool allThree = true;
+        for (KIVIndexChoice* choice : general.function)
+            allThree = allThree && choice->GetSelectedValue() == kFunctionThree;
+        if (allThree) {
+            ShowMessageBox(kInformationBox, LangText(kAllRowsRefusedText));
+            function.SelectValue(1);
+            usesTarget = false;
+        }
+    }
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(general.step[r]), static_cast<Fl_Widget*>(general.count[r]),
+                              static_cast<Fl_Widget*>(general.target[r])})
+        usesTarget ? widget->show() : widget->hide();
+    if (withText) {
+        const CommandTarget target{0, settings.ledDetails[r][0], settings.ledDetails[r][1]};
+        general.target[r]->value(FormatTargetAddressText(segment, module, target, kRowTargetTextSize).c_str());
+    }
+}
+
+void ModuleIPortDevice::PickRowTarget(int row)
+{
+    if (row < 0 || row >= kIPortFunctionRows)
+        return;
+    auto& details = settings.ledDetails[static_cast<std::size_t>(row)];
+    CommandTargetBytes target{0, details[0], details[1]};
+    if (SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule)) {
+        details[0] = target[1];
+        details[1] = target[2];
+        UpdateFunctionRow(row, true);
+        SetChanged(true);
+    } else if (auto* holder = dynamic_cast<PoolWindow*>(parent())) {
+        holder->escapeReleasesToIgnore = 1;
+    }
+}
+
+void ModuleIPortDevice::CollectFunctionRows()
+{
+    TakeChoiceValue(*general.function[0], settings.ledMode1);
+    if (!HasFunctionRows(type_))
+        return;
+    TakeChoiceValue(*general.function[1], settings.ledMode2);
+    TakeChoiceValue(*general.function[2], settings.ledMode3);
+    for (std::size_t row = 0; row < kIPortFunctionRows; ++row) {
+        TakeChoiceValue(*general.step[row], settings.ledDetails[row][2]);
+        TakeChoiceValue(*general.count[row], settings.ledDetails[row][3]);
+    }
+}
+
+void ModuleIPortDevice::CollectGeneralSettings()
+{
+    if (!loaded_[kGeneralPage] || general.keyMode == nullptr)
+        return;
+    const std::uint32_t flags = traits_.partFlags;
+    if (traits_.keys > 0 || (flags & SettingsBit::kKeyMode) != 0)
+        TakeChoiceValue(*general.keyMode, settings.mode);
+    if ((flags & SettingsBit::kKeyOption) != 0)
+        settings.flag0 = CheckByte(*general.keyOption);
+    if ((flags & SettingsBit::kHintOption) != 0)
+        settings.flag10 = CheckByte(*general.hintOption);
+    if ((flags & SettingsBit::kTwoWayOption) != 0 && general.twoWay->value() >= 0)
+        settings.flag7 = general.twoWay->value() != 0 ? 1 : 0;
+    if ((flags & SettingsBit::kFunctionRows) != 0)
+        CollectFunctionRows();
+    if ((flags & SettingsBit::kLateOption) != 0)
+        settings.flag100 = CheckByte(*general.lateOption);
+    if ((flags & SettingsBit::kDebounce) != 0)
+        TakeChoiceValue(*general.debounce, settings.value20);
+    if ((flags & SettingsBit::kSupply) != 0)
+        TakeChoiceValue(*general.supply, settings.value40);
+    if ((flags & SettingsBit::kInputMode) != 0)
+        TakeChoiceValue(*general.inputMode, settings.value80);
+    if ((flags & SettingsBit::kInputOption) != 0)
+        settings.flag200 = CheckByte(*general.inputOption);
+    if ((flags & SettingsBit::kOptionBits) != 0) {
+        std::uint16_t bits = 0;
+        for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i)
+            if ((traits_.optionMask & kGeneralOptionBoxes[i].bit) != 0 && general.options[i]->value() != 0)
+                bits = static_cast<std::uint16_t>(bits | kGeneralOptionBoxes[i].bit);
+        settings.options = bits;
+    }
+}

@@ -1,0 +1,171 @@
+// iportmodevaluesource.cpp — the modes page's value source: a module variable or a kind of value, and three options.
+#include <FL/Fl_Check_Button.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "telegramtexts/nametables.h"
+#include "ui/kit/iportpagewidgets.h"
+#include "ui/iport/moduleiportdevice.h"
+
+namespace {
+
+constexpr int kNoVariable = 15;
+constexpr int kNoVariableText = 2221;
+constexpr int kSourceSwitchText = 2222;
+constexpr int kVariableText = 2223;
+constexpr int kValueKindText = 2224;
+constexpr int kPairKind = 3;   // the value kind whose dependent choice has two items
+constexpr std::size_t kSourceNameMax = 34;
+constexpr std::size_t kSourceNameCut = 33;
+constexpr int kModuleVariables = 12;
+constexpr std::uint8_t kNoSource = 0xFF;
+
+void cb_valueSourceVariable(Fl_Widget* widget, void*)
+{
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnVariableChoice();
+}
+
+void cb_valueSourceSwitch(Fl_Widget* widget, void*)
+{
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnSourceSwitch(*static_cast<Fl_Check_Button*>(widget));
+}
+
+void cb_valueSourceKind(Fl_Widget* widget, void*)
+{
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnValueKindChoice(true);
+}
+
+KIVIndexChoice* AddTwoItemChoice(PageBuilder& build, int x, int y, int label, int first, int second)
+{
+    KIVIndexChoice* choice = build.Choice(x + 130, y, 200, x + 10, 120, LangText(label));
+    choice->AddItem(0, LangText(first));
+    choice->AddItem(1, LangText(second));
+    return choice;
+}
+
+// 1 for any item but the first; a choice without a selection keeps the byte.
+void TakeOtherThanFirst(const KIVIndexChoice& choice, std::uint8_t& byte)
+{
+    if (choice.value() >= 0)
+        byte = choice.value() != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
+{
+    ValueSourceWidgets& source = modes.source;
+    source.variable = build.Choice(x + 130, y + 48, 250, x + 10, 120, LangText(kVariableText));
+    source.variable->callback(cb_valueSourceVariable);
+    source.fromVariable = build.Check(x + 400, y + 48, 200, LangText(kSourceSwitchText));
+    source.kind = build.Choice(x + 130, y + 80, 150, x + 10, 120, LangText(kValueKindText));
+    int kindIndex = 0;
+    for (int text : {1407, 1408, 1409, 2269})
+        source.kind->AddItem(kindIndex++, LangText(text));
+    source.kind->callback(cb_valueSourceKind);
+    source.fromKind = build.Check(x + 400, y + 80, 200, LangText(kSourceSwitchText));
+    for (Fl_Check_Button* check : {source.fromVariable, source.fromKind})
+        check->callback(cb_valueSourceSwitch);
+    source.dependent = build.Choice(x + 130, y + 112, 150, x + 10, 120, "");
+    source.byte1 = AddTwoItemChoice(build, x, y + 144, 2225, 2226, 2227);
+    source.byte2 = AddTwoItemChoice(build, x, y + 176, 2228, 2232, 2231);
+    source.byte4 = AddTwoItemChoice(build, x, y + 208, 2229, 309, 2230);
+}
+
+void ModuleIPortDevice::LoadValueSource()
+{
+    ValueSourceWidgets& source = modes.source;
+    const IPortExtSettingsRecord& record = extSettings;
+    ClearIndexChoice(*source.variable);
+    VariablesRecord variables{};
+    if (GetVariables(LiveModel(), segment, module, variables) != 0) {
+        source.variable->AddItem(kNoVariable, LangText(kNoVariableText));
+        for (int v = 0; v < kModuleVariables; ++v) {
+            const std::uint8_t code = variables.item6[static_cast<std::size_t>(v)];
+            if (code == kNoSource)
+                continue;
+            std::string name = GetSensorSourceName(segment, module, code);
+            if (name.size() > kSourceNameMax)
+                name.resize(kSourceNameCut);
+            source.variable->AddItem(v, fmt::format("V{:d} ({})", v + 1, name));
+        }
+    }
+    ShowChoiceValue(*source.variable, record[0] & 0xF);
+    ShowCheck(*source.fromVariable, record[3] == 0 ? 1 : 0);
+    ShowCheck(*source.fromKind, record[3] != 0 ? 1 : 0);
+    const bool noVariable = source.variable->GetSelectedValue() == kNoVariable;
+    if (noVariable) {
+        source.fromVariable->value(0);
+        source.fromKind->value(1);
+    }
+    for (Fl_Check_Button* check : {source.fromVariable, source.fromKind})
+        noVariable ? check->deactivate() : check->activate();
+    ShowChoiceValue(*source.kind, record[0] >> 6);
+    OnValueKindChoice(false);
+    SelectChoiceValue(*source.dependent, record[0] >> 4 & 3);
+    source.dependent->show();
+    if (type_ == 31)
+        ShowChoiceValue(*source.byte1, record[1] != 0 ? 1 : 0);
+    ShowChoiceValue(*source.byte2, record[2] != 0 ? 1 : 0);
+    ShowChoiceValue(*source.byte4, record[4] != 0 ? 1 : 0);
+}
+
+void ModuleIPortDevice::CollectValueSource()
+{
+    const ValueSourceWidgets& source = modes.source;
+    IPortExtSettingsRecord& record = extSettings;
+    unsigned byte0 = record[0];
+    if (source.variable->value() >= 0)
+        byte0 = (byte0 & ~0xFU) | (static_cast<unsigned>(source.variable->GetSelectedValue()) & 0xF);
+    if (source.kind->value() >= 0)
+        byte0 = (byte0 & 0x3FU) | static_cast<unsigned>(source.kind->value()) << 6;
+    if (source.dependent->value() >= 0)
+        byte0 = (byte0 & ~0x30U) | (static_cast<unsigned>(source.dependent->value()) & 3) << 4;
+    record[0] = static_cast<std::uint8_t>(byte0);
+    record[3] = source.fromVariable->value() != 0 ? 0 : 1;
+    if (type_ == 31)
+        TakeOtherThanFirst(*source.byte1, record.bytes[1]);
+    TakeOtherThanFirst(*source.byte2, record.bytes[2]);
+    TakeOtherThanFirst(*source.byte4, record.bytes[4]);
+}
+
+void ModuleIPortDevice::OnVariableChoice()
+{
+    ValueSourceWidgets& source = modes.source;
+    if (source.variable->GetSelectedValue() == kNoVariable) {
+        source.fromVariable->value(0);
+        source.fromKind->value(1);
+        source.fromVariable->deactivate();
+        source.fromKind->deactivate();
+    } else {
+        source.fromVariable->activate();
+        source.fromKind->activate();
+    }
+    SetChanged(true);
+}
+
+void ModuleIPortDevice::OnSourceSwitch(Fl_Check_Button& clicked)
+{
+    ValueSourceWidgets& source = modes.source;
+    const bool ticked = clicked.value() != 0;
+    Fl_Check_Button& other = &clicked == source.fromVariable ? *source.fromKind : *source.fromVariable;
+    clicked.value(ticked ? 1 : 0);
+    other.value(ticked ? 0 : 1);
+    SetChanged(true);
+}
+
+void ModuleIPortDevice::OnValueKindChoice(bool markChanged)
+{
+    ValueSourceWidgets& source = modes.source;
+    ClearIndexChoice(*source.dependent);
+    const bool pair = source.kind->value() == kPairKind;
+    const std::string text = LangText(pair ? 286 : 294);
+    for (int n = 1; n <= (pair ? 2 : 4); ++n)
+        source.dependent->AddItem(n - 1, fmt::format("{} {:d}", text, n));
+    source.dependent->value(0);
+    if (markChanged)
+        SetChanged(true);
+}

@@ -1,0 +1,354 @@
+// moduleiport.cpp — the I-Port view: mode and options, access codes, device slots and the device-list request.
+#include "ui/iport/moduleiport.h"
+
+#include <algorithm>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Group.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "database/allmoduledata.h"
+#include "database/modellivevalues.h"
+#include "database/parameteraccess.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewpool.h"
+#include "protocol/sendrequestitem.h"
+#include "protocol/sendrequestkind.h"
+#include "telegramtexts/nametables.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/iport/iportcodes.h"
+#include "ui/iport/iportdevicestate.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kIPortInvertedOptionText = 2147;
+constexpr int kIPortLateOptionText = 2148;
+constexpr int kIPortModeText = 2146;
+constexpr int kIPortMode5Text = 2149;
+constexpr int kIPortMode3Text = 2152;
+constexpr int kIPortMode2Text = 2155;
+constexpr int kIPortMode2OptionText = 2158;
+constexpr int kIPortCodeGridText = 2159;
+constexpr int kIPortCodeGridTip = 2160;
+constexpr int kIPortCodeRefusedText = 2161;
+constexpr int kIPortDeviceListText = 2210;
+constexpr int kIPortListReason = 12;   // why the module is asked into programming mode: its device list
+constexpr int kIPortCodeCount = 12;
+constexpr std::size_t kIPortTitleMax = 49;
+
+// Hardware without a device list, and the last firmware that keeps none.
+constexpr bool HasNoIPortDeviceList(int hardwareType)
+{
+    return hardwareType == 12 || hardwareType == 16 || hardwareType == 31 || hardwareType == 33 ||
+           hardwareType == 34 || hardwareType == 212;
+}
+constexpr std::int32_t kLastFirmwareWithoutDeviceList = 0x160100;
+
+struct IPortModeItem {
+    int value;
+    int text;
+};
+constexpr IPortModeItem kIPortModeItems[] = {{15, 309}, {5, 491}, {3, 493}, {2, 494}};
+
+// The icon of a device slot's state; its tooltip is the state's text, none for a plain slot.
+int SlotStateIcon(ShownDeviceState shown)
+{
+    switch (shown) {
+    case ShownDeviceState::Rejected: return kIconCircleCross;
+    case ShownDeviceState::Failed: return kIconSmallWarning;
+    case ShownDeviceState::Done: return kIconCheck;
+    case ShownDeviceState::Present: return kIconFilledCircle;
+    default: return kIconPlaceholder;
+    }
+}
+
+bool SameIPortSettings(const IPortSettings& a, const IPortSettings& b)
+{
+    return a.mode == b.mode && a.options == b.options && a.flags == b.flags;
+}
+
+// The selected index, or nothing selected when the choice has no such item.
+void SelectIPortChoiceIndex(Fl_Choice& choice, int index)
+{
+    choice.value(index >= 0 && index < choice.size() - 1 ? index : -1);
+}
+
+std::uint8_t IPortChoiceByte(const Fl_Choice& choice) { return choice.value() != 0 ? 1 : 0; }
+
+void cb_iportModeChosen(Fl_Widget* widget, void*)
+{
+    auto* view = static_cast<ModuleIPort*>(FindPoolGroupOf(widget));
+    view->ShowModeWidgets(view->modeChoice->GetSelectedValue());
+    view->SetChanged(true);
+}
+
+void cb_iportCodeGridToggled(Fl_Widget* widget, void*)
+{
+    auto* view = static_cast<ModuleIPort*>(FindPoolGroupOf(widget));
+    if (view->codeGridOption->value() != 0)
+        view->codeGrid->show();
+    else
+        view->codeGrid->hide();
+    view->SetChanged(true);
+}
+
+void cb_iportCodeEntered(Fl_Widget* widget, void*)
+{
+    auto* view = static_cast<ModuleIPort*>(FindPoolGroupOf(widget));
+    view->CheckCodeInput(*static_cast<KIVInput*>(widget));
+}
+
+void cb_iportDeviceList(Fl_Widget* widget, void*)
+{
+    static_cast<ModuleIPort*>(FindPoolGroupOf(widget))->RequestDeviceList();
+}
+
+void cb_iportDeviceSlot(Fl_Widget* widget, void* slot)
+{
+    PoolGroup* view = FindPoolGroupOf(widget);
+    const int index = DataAsIndex(slot);
+    OpenAllocPoolGroup(view->segment, view->module, kIPortDeviceViewKind, 0, index, ModuleArea(), index);
+}
+
+Fl_Check_Button* AddIPortCheck(int x, int y, int w, int text)
+{
+    auto* check = new Fl_Check_Button(x, y, w, 18);
+    check->copy_label(LangText(text).c_str());
+    check->callback(PoolGroupChangedCallback, check);
+    return check;
+}
+
+KIVChoice* AddIPortTwoWayChoice(int y, int w, int label, int first, int second)
+{
+    auto* choice = new KIVIndexChoice(100, y, w, 20, 0, 100, nullptr);
+    choice->copy_label(LangText(label).c_str());
+    choice->AddItem(0, LangText(first));
+    choice->AddItem(1, LangText(second));
+    choice->callback(PoolGroupChangedCallback, choice);
+    choice->hide();
+    return choice;
+}
+
+}  // namespace
+
+ModuleIPort::ModuleIPort() : PoolGroup(0, 4, 520, 412)
+{
+    kind = kIPortViewKind;
+    invertedOption = AddIPortCheck(10, 16, 250, kIPortInvertedOptionText);
+    lateOption = AddIPortCheck(10, 48, 250, kIPortLateOptionText);
+    modeChoice = new KIVIndexChoice(100, 80, 170, 20, 0, 100, nullptr);
+    modeChoice->copy_label(LangText(kIPortModeText).c_str());
+    for (const IPortModeItem& item : kIPortModeItems)
+        modeChoice->AddItem(item.value, LangText(item.text));
+    modeChoice->callback(cb_iportModeChosen);
+    mode5Choice = AddIPortTwoWayChoice(112, 100, kIPortMode5Text, 2150, 2151);
+    mode3Choice = AddIPortTwoWayChoice(112, 300, kIPortMode3Text, 2153, 2154);
+    mode2Choice = AddIPortTwoWayChoice(112, 150, kIPortMode2Text, 2156, 2157);
+    mode2Option = AddIPortCheck(100, 144, 200, kIPortMode2OptionText);
+    codeGridOption = AddIPortCheck(100, 176, 200, kIPortCodeGridText);
+    codeGridOption->callback(cb_iportCodeGridToggled);
+    BuildCodeGrid();
+    BuildDeviceRows();
+    end();
+}
+
+void ModuleIPort::BuildCodeGrid()
+{
+    codeGrid = new Fl_Group(295, 88, 220, 112);
+    codeGrid->box(FL_ENGRAVED_FRAME);
+    codeGrid->copy_tooltip(LangText(kIPortCodeGridTip).c_str());
+    for (int i = 0; i < kIPortCodeCount; ++i) {
+        const std::string label = std::to_string(i + 1);
+        auto* field = new KIVInput(320 + (i % 3) * 70, 96 + (i / 3) * 24, 40, 18);
+        field->copy_label(label.c_str());
+        field->numeric = true;
+        field->minValue = 0;
+        field->maxValue = 4443;
+        field->maxChars = 4;
+        field->tooltip("1112 - 4443");
+        field->callback(cb_iportCodeEntered);
+        codeFields[static_cast<std::size_t>(i)] = field;
+    }
+    codeGrid->end();
+}
+
+void ModuleIPort::BuildDeviceRows()
+{
+    deviceFrame = new Fl_Box(FL_ENGRAVED_FRAME, 5, 232, 220, 176, nullptr);
+    for (int i = 0; i < kIPortDeviceSlots; ++i) {
+        const int y = 237 + i * 32;
+        const std::string number = fmt::format("{:d} ", i + 1);
+        auto* state = new KIVLabel(20, y + 3, 30, 22, nullptr);
+        state->copy_label(number.c_str());
+        state->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_IMAGE_NEXT_TO_TEXT);
+        auto* button = new Fl_Button(50, y, 160, 22);
+        button->callback(cb_iportDeviceSlot, IndexAsData(i));
+        deviceStates[static_cast<std::size_t>(i)] = state;
+        deviceButtons[static_cast<std::size_t>(i)] = button;
+    }
+    deviceListButton = new Fl_Button(50, 208, 160, 22);
+    deviceListButton->copy_label(LangText(kIPortDeviceListText).c_str());
+    deviceListButton->callback(cb_iportDeviceList);
+}
+
+void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kIPortViewTitleText);
+    title = title.substr(0, kIPortTitleMax);
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    LoadSettings(source.segment, source.module, mode);
+    LoadDeviceList();
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+}
+
+void ModuleIPort::LoadSettings(int sourceSegment, int sourceModule, int mode)
+{
+    AllModuleData& model = LiveModel();
+    IPortSettings record;
+    if (!GetIPortSettings(model, sourceSegment, sourceModule, record) && mode != kViewLoadDefaults)
+        FILE_LOG->info("LoadSettings: no I-Port settings in S{} M{}", sourceSegment, sourceModule);
+    loaded_ = record;
+    invertedOption->value(record.flags[8] == 0);
+    lateOption->value(record.flags[7] != 0);
+    modeChoice->value(-1);
+    modeChoice->SelectValue(record.mode);
+    SelectIPortChoiceIndex(*mode5Choice, record.options[4]);
+    SelectIPortChoiceIndex(*mode3Choice, record.options[3]);
+    SelectIPortChoiceIndex(*mode2Choice, record.options[1]);
+    mode2Option->value(record.options[0] != 0);
+    codeGridOption->value(record.options[2] != 0);
+
+    IPortCodes codes;
+    if (!GetIPortCodes(model, sourceSegment, sourceModule, codes))
+        codes.fill(kNoIPortCode);
+    for (std::size_t i = 0; i < codeFields.size(); ++i)
+        codeFields[i]->value(IPortCodeText(codes[i]).c_str());
+    ShowModeWidgets(record.mode);
+}
+
+void ModuleIPort::LoadDeviceList()
+{
+    AllModuleData& model = LiveModel();
+    int hardwareType = 0;
+    std::int32_t firmware = 0;
+    {
+        auto lock = model.Lock();
+        if (ModuleData* data = model.GetModuleUnlocked(segment, module)) {
+            hardwareType = data->GetIdentity()->hardwareType;
+            firmware = data->GetIdentity()->GetFirmwareDate();
+        }
+    }
+    const bool listed = !HasNoIPortDeviceList(hardwareType) && firmware > kLastFirmwareWithoutDeviceList;
+    const auto showList = [listed](Fl_Widget* widget) { listed ? widget->show() : widget->hide(); };
+    showList(deviceFrame);
+    for (int i = 0; i < kIPortDeviceSlots; ++i) {
+        KIVLabel* state = deviceStates[static_cast<std::size_t>(i)];
+        Fl_Button* button = deviceButtons[static_cast<std::size_t>(i)];
+        showList(state);
+        showList(button);
+        if (!listed)
+            continue;
+        std::uint32_t bits = 0;
+        const int type = GetIPortDeviceState(model, segment, module, i, bits);
+        const ShownDeviceState shown = ShownStateOf(bits, false);
+        state->image(GetThemedIcon(SlotStateIcon(shown)));
+        state->copy_tooltip(shown != ShownDeviceState::Plain ? LangText(ShownStateText(shown)).c_str() : nullptr);
+        button->copy_label(type != 0 && type != 255 ? GetPeripheryName(type, 0).c_str() : "- -");
+    }
+    redraw();
+}
+
+void ModuleIPort::ShowModeWidgets(int mode)
+{
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(mode5Choice), static_cast<Fl_Widget*>(mode3Choice),
+                              static_cast<Fl_Widget*>(mode2Choice), static_cast<Fl_Widget*>(mode2Option),
+                              static_cast<Fl_Widget*>(codeGridOption), static_cast<Fl_Widget*>(codeGrid)})
+        widget->hide();
+    if (mode == 2) {
+        mode2Choice->show();
+        mode2Option->show();
+        codeGridOption->show();
+        if (codeGridOption->value() != 0)
+            codeGrid->show();
+    } else if (mode == 3) {
+        mode3Choice->show();
+    } else if (mode == 5) {
+        mode5Choice->show();
+    }
+    redraw();
+}
+
+void ModuleIPort::CheckCodeInput(KIVInput& field)
+{
+    if (!IsAcceptedIPortCodeInput(field.value())) {
+        ShowMessageBox(kInformationBox, LangText(kIPortCodeRefusedText));
+        field.value("");
+    }
+    SetChanged(true);
+}
+
+void ModuleIPort::RequestDeviceList()
+{
+    if (!QueryConnected())
+        return;
+    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
+                                static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+                                static_cast<std::uint8_t>(kIPortListReason), 0});
+}
+
+IPortSettings ModuleIPort::CollectSettings() const
+{
+    IPortSettings record = loaded_;
+    const int mode = modeChoice->GetSelectedValue();
+    record.mode = static_cast<std::uint8_t>(mode < 0 ? 255 : mode);
+    record.options[0] = mode2Option->value() != 0 ? 1 : 0;
+    record.options[1] = IPortChoiceByte(*mode2Choice);
+    record.options[2] = codeGridOption->value() != 0 ? 1 : 0;
+    record.options[3] = IPortChoiceByte(*mode3Choice);
+    record.options[4] = IPortChoiceByte(*mode5Choice);
+    record.flags[7] = lateOption->value() != 0 ? 1 : 0;
+    record.flags[8] = invertedOption->value() != 0 ? 0 : 1;
+    return record;
+}
+
+IPortCodes ModuleIPort::CollectCodes() const
+{
+    IPortCodes codes{};
+    for (std::size_t i = 0; i < codeFields.size(); ++i)
+        codes[i] = PackIPortCode(codeFields[i]->value());
+    return codes;
+}
+
+void ModuleIPort::SaveContent(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    const int targetSegment = toClipboard ? kViewClipboardSegment : segment;
+    const int targetModule = toClipboard ? 0 : module;
+    const IPortSettings settings = CollectSettings();
+    IPortSettings held;
+    if (toClipboard || !GetIPortSettings(model, targetSegment, targetModule, held) || !SameIPortSettings(held, settings))
+        SetIPortSettings(model, targetSegment, targetModule, settings);
+    const IPortCodes codes = CollectCodes();
+    if (toClipboard) {
+        SetIPortCodes(model, targetSegment, targetModule, codes);
+        return;
+    }
+    IPortCodes heldCodes;
+    if (!GetIPortCodes(model, targetSegment, targetModule, heldCodes) || heldCodes != codes)
+        SetIPortCodes(model, targetSegment, targetModule, codes);
+    loaded_ = settings;
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleIPort() { return new ModuleIPort(); }

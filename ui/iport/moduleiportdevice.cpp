@@ -1,0 +1,485 @@
+// moduleiportdevice.cpp — the device view's frame: type and state, the page choice, the type pick and the store.
+#include "ui/iport/moduleiportdevice.h"
+
+#include <cstring>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Select_Browser.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "database/allmoduledata.h"
+#include "database/iportdevicedata.h"
+#include "database/modellivevalues.h"
+#include "database/moduleflags.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivselector.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewmodel.h"
+#include "kivelements/viewpool.h"
+#include "telegramtexts/nametables.h"
+#include "ui/iport/iportdevicestate.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/kit/iportpagewidgets.h"
+#include "ui/iport/moduleiport.h"
+#include "ui/displayeditor/wkxbeditor.h"
+
+namespace {
+
+constexpr int kDeviceTypeLabelText = 2145;
+constexpr int kGeneralPageText = 2162;
+constexpr int kKeyTablePageText = 2163;
+constexpr int kDevicePageText = 2164;
+constexpr int kDisplayPageText = 2165;
+constexpr int kBinarySensorText = 284;
+constexpr int kStoreRefusedText = 364;
+constexpr std::size_t kDeviceTitleMax = 49;
+
+// The types the type pick list offers, in its order, after the empty slot.
+constexpr std::uint8_t kPickableDeviceTypes[] = {
+    100, 101, 40,  80,  84,  128, 129, 132, 133, 130, 131, 134, 135, 136, 137, 140, 141, 122, 97, 178,
+    56,  144, 146, 5,   34,  57,  6,   88,  89,  90,  91,  68,  69,  72,  73,  116, 117, 118, 119, 16,
+    20,  17,  21,  18,  22,  19,  23,  33,  76,  64,  66,  67,  123, 124, 125, 126, 120, 31,  29,  30,
+    78,  83,  85,  86,  87,  70,  71,  112, 113, 114, 26,  27,  54,  36,  32,  92,  104, 42,  154,
+};
+
+// The page group of each page value, as child 4 + n of the view.
+constexpr int kPageChildOrder[kIPortDevicePages] = {0, 1, 2, 4, 3, 5, 6, 7, 8, 9};
+
+bool IsDisplayKeyPanel(int type) { return type == 76 || type == 64; }
+
+// Types whose changed extended settings renumber the module's devices: their views must close.
+bool ClosesDeviceViewsOnChange(int type) { return type == 130 || type == 131 || (type >= 134 && type <= 141); }
+
+Fl_Color DeviceStateColour(ShownDeviceState shown)
+{
+    constexpr Fl_Color kStateRed = 88;
+    constexpr Fl_Color kStateYellow = 95;
+    constexpr Fl_Color kStateGreen = 63;
+    constexpr Fl_Color kStateWhite = 255;
+    switch (shown) {
+    case ShownDeviceState::Rejected:
+    case ShownDeviceState::Failed: return kStateRed;
+    case ShownDeviceState::Unreachable:
+    case ShownDeviceState::Present: return kStateYellow;
+    case ShownDeviceState::Done: return kStateGreen;
+    default: return kStateWhite;
+    }
+}
+
+template <typename Record>
+bool SameDeviceRecord(const Record& a, const Record& b)
+{
+    return std::memcmp(&a, &b, sizeof(Record)) == 0;
+}
+
+void cb_deviceTypeClicked(Fl_Widget* widget, void*)
+{
+    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->PickDeviceType();
+}
+
+void cb_devicePageChosen(Fl_Widget* widget, void*)
+{
+    auto* view = static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget));
+    view->ShowPage(view->pageChoice->GetSelectedValue());
+}
+
+void cb_deviceBinarySensor(Fl_Widget* widget, void*)
+{
+    PoolGroup* view = FindPoolGroupOf(widget);
+    OpenAllocPoolGroup(view->segment, view->module, kBinarySensorViewKind, 0, 0, ModuleArea(), 0);
+}
+
+}  // namespace
+
+ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
+{
+    kind = kIPortDeviceViewKind;
+    title = LangText(kIPortViewTitleText);
+    typeField = new KIVIndexedInput(70, 16, 170, 20);
+    typeField->copy_label(LangText(kDeviceTypeLabelText).c_str());
+    typeField->SetClickCallback(cb_deviceTypeClicked, nullptr);
+    stateField = new KIVOutput(270, 16, 120, 20);
+    stateField->textcolor(FL_BLACK);
+    pageChoice = new KIVIndexChoice(10, 48, 140, 20);
+    pageChoice->callback(cb_devicePageChosen);
+    binarySensorButton = new Fl_Button(660, 45, 120, 20);
+    binarySensorButton->copy_label(LangText(kBinarySensorText).c_str());
+    binarySensorButton->callback(cb_deviceBinarySensor);
+    binarySensorButton->hide();
+    std::array<Fl_Group*, kIPortDevicePages> byChild{};
+    for (Fl_Group*& group : byChild) {
+        group = new Fl_Group(5, 40, 780, 468);
+        group->box(FL_ENGRAVED_FRAME);
+        group->end();
+        group->hide();
+    }
+    for (int page = 0; page < kIPortDevicePages; ++page)
+        pages_[static_cast<std::size_t>(page)] = byChild[static_cast<std::size_t>(kPageChildOrder[page])];
+    end();
+}
+
+ModuleIPortDevice::~ModuleIPortDevice()
+{
+    CloseTeachInPopup();
+    Fl::remove_timeout(RadioLevelsDue, this);
+}
+
+void ModuleIPortDevice::SetChanged(bool newChanged)
+{
+    if (!newChanged && changed && !QueryConnected()) {
+        // The edits are dropped: the working copies go back to what the project holds. The
+        // device record itself stays, so its data survives the discard.
+        FILE_LOG->info("SetChanged: S{} M{} slot {} reloads its device records", segment, module, slot_);
+        PoolGroup::SetChanged(false);
+        Load(segment, module, slot_, 0);
+        return;
+    }
+    PoolGroup::SetChanged(newChanged);
+}
+
+Fl_Group* ModuleIPortDevice::PageGroup(int page) const
+{
+    return page >= 0 && page < kIPortDevicePages ? pages_[static_cast<std::size_t>(page)] : nullptr;
+}
+
+void ModuleIPortDevice::Load(int newSegment, int newModule, int slot, int mode)
+{
+    if (mode == 0) {
+        segment = newSegment;
+        module = newModule;
+    }
+    subIndex = slot;
+    slot_ = slot;
+    AllModuleData& model = LiveModel();
+    state_ = 0;
+    type_ = GetIPortDeviceState(model, segment, module, slot_, state_);
+    typeField->selectedValue = type_;
+    typeField->value(GetPeripheryName(type_, 1).c_str());
+    ShowDeviceState();
+    BuildPages(type_, mode);
+    std::uint8_t mask = 0;
+    int found = -1;
+    {
+        auto lock = model.Lock();
+        found = FindIPortDeviceSlotUnlocked(model, segment, module, static_cast<std::uint8_t>(type_));
+    }
+    if (found >= 0)
+        GetIPortDeviceAddressMask(model, segment, module, found, mask);
+    if (mask != 0)
+        binarySensorButton->show();
+    else
+        binarySensorButton->hide();
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+}
+
+void ModuleIPortDevice::ShowDeviceState()
+{
+    const ShownDeviceState shown = ShownStateOf(state_, true);
+    stateField->color(DeviceStateColour(shown));
+    stateField->value(LangText(ShownStateText(shown)).c_str());
+    stateField->redraw();
+}
+
+void ModuleIPortDevice::ReadTraits(int type)
+{
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    traits_ = {};
+    ModuleData* data = model.GetModuleUnlocked(segment, module);
+    const int slot = data != nullptr ? data->FindIPortDeviceSlot(static_cast<std::uint8_t>(type)) : -1;
+    if (slot < 0)
+        return;
+    const IPortDeviceData& device = *data->devices[static_cast<std::size_t>(slot)];
+    traits_ = {device.optionMask, device.settingsBits, device.outputCount, device.inputCount, device.keyCount};
+}
+
+void ModuleIPortDevice::ReadRecords(int mode)
+{
+    // Mode 4 reads a module that never exists: only the extended settings change, to zeros.
+    const auto [sourceSegment, sourceModule] = ViewLoadSource(segment, module, mode);
+    AllModuleData& model = LiveModel();
+    const auto type = static_cast<std::uint8_t>(type_);
+    if ((traits_.partFlags & SettingsBit::kGeneralSettings) != 0)
+        model.GetIPortDeviceSettings(sourceSegment, sourceModule, type, false, settings);
+    if ((traits_.partFlags & SettingsBit::kExtSettings) != 0)
+        model.GetIPortDeviceExtSettings(sourceSegment, sourceModule, type, false, extSettings);
+    if ((traits_.partFlags & SettingsBit::kExtendedBlock) != 0)
+        model.GetIPortDeviceExtendedBlock(sourceSegment, sourceModule, type, false, keyBlock);
+    for (int i = 0; i < ChannelCount() && i < kIPortChannels; ++i)
+        model.GetIPortDeviceChannel(sourceSegment, sourceModule, type, i, false, channels[static_cast<std::size_t>(i)]);
+    flashBlock = {};
+    if ((traits_.partFlags & SettingsBit::kFlashDump) != 0)
+        model.GetIPortDeviceBlock(sourceSegment, sourceModule, type, flashBlock);
+}
+
+void ModuleIPortDevice::BuildPages(int type, int mode)
+{
+    type_ = type;
+    const std::string base = fmt::format("M {:d} {}", module, LangText(kIPortViewTitleText));
+    title = (type != 0 && type != 255 ? fmt::format("{} - {}", base, GetPeripheryName(type, 1))
+                                      : fmt::format("{} - {} {:d}", base, LangText(kDeviceTypeLabelText), slot_ + 1))
+                .substr(0, kDeviceTitleMax);
+    ReadTraits(type);
+    ReadRecords(mode);
+    BuildDisplayEditor(IsDisplayKeyPanel(type), mode);
+    loaded_.fill(false);
+    radioShown_ = false;
+    const int remembered = pageChoice->value();
+    pageChoice->clear();
+    pageChoice->values.clear();
+    pageChoice->value(-1);
+    if (traits_.partFlags == 0 && traits_.keys == 0 && ChannelCount() == 0) {
+        pageChoice->hide();
+        ShowPage(-1);
+        return;
+    }
+    AddPageItems();
+    const int items = pageChoice->size() - 1;
+    const int index = remembered < 0 ? 0 : remembered;
+    if (index < items)
+        pageChoice->value(index);
+    pageChoice->show();
+    ShowPage(pageChoice->GetSelectedValue());
+}
+
+void ModuleIPortDevice::AddPageItems()
+{
+    const std::uint32_t flags = traits_.partFlags;
+    const bool display = IsDisplayKeyPanel(type_);
+    if (display)
+        pageChoice->AddItem(kDisplayPage, LangText(kDisplayPageText));
+    const bool general = (flags & SettingsBit::kGeneralSettings) != 0 && !display;
+    if (general)
+        pageChoice->AddItem(kGeneralPage, LangText(kGeneralPageText));
+    BuildGeneralSettings(general);
+    const bool keyTables = (flags & SettingsBit::kExtendedBlock) != 0;
+    if (keyTables)
+        pageChoice->AddItem(kKeyTablePage, LangText(kKeyTablePageText));
+    BuildKeyTables(keyTables);
+    const bool channelList = ChannelCount() > 0 && !display;
+    if (channelList)
+        pageChoice->AddItem(kChannelPage, "LED");
+    BuildChannelList(channelList);
+    const bool modesPage = (flags & SettingsBit::kExtSettings) != 0 && !display && type_ != 178;
+    if (modesPage)
+        pageChoice->AddItem(kModesPage, LangText(kDevicePageText));
+    BuildModesPanel(modesPage);
+    const bool dali = (flags & SettingsBit::kDaliGateway) != 0;
+    if (dali) {
+        pageChoice->AddItem(kColourPage, LangText(kDevicePageText));
+        pageChoice->AddItem(kDaliPage, "DALI");
+    }
+    BuildDaliGatewayPanel(dali);
+    BuildColourMappingPanel(dali);
+    const bool radioPage = (flags & SettingsBit::kRadioDevices) != 0;
+    if (radioPage)
+        pageChoice->AddItem(kRadioPage, LangText(kDevicePageText));
+    BuildRadioDevicesPanel(radioPage);
+    const bool commandPage = (flags & SettingsBit::kDeviceCommands) != 0;
+    if (commandPage)
+        pageChoice->AddItem(kCommandPage, LangText(kDevicePageText));
+    const bool flashPage = (flags & SettingsBit::kFlashDump) != 0;
+    if (flashPage)
+        pageChoice->AddItem(kFlashDumpPage, LangText(kDevicePageText));
+    BuildDeviceCommandPages(commandPage, flashPage);
+}
+
+void ModuleIPortDevice::ShowPage(int page)
+{
+    ShowGeneralSettings(page == kGeneralPage);
+    ShowChannelList(page == kChannelPage);
+    ShowModesPanel(page == kModesPage);
+    // The flash dump collects while it is still the page shown, so a page switch keeps its edits.
+    if (page != kFlashDumpPage)
+        CollectFlashDump();
+    ShowDaliGatewayPanel(page == kDaliPage);
+    ShowColourMappingPanel(page == kColourPage);
+    ShowRadioDevices(page == kRadioPage, false);
+    ShowDeviceCommandPanel(page == kCommandPage);
+    ShowFlashDumpPanel(page == kFlashDumpPage);
+    ShowKeyTables(page == kKeyTablePage);
+    // The display page is filled elsewhere: the frame only shows it when chosen.
+    // A page the device lost stays hidden even where its panel has no widgets left to hide.
+    for (int other = 0; other < kIPortDevicePages; ++other) {
+        Fl_Group* group = PageGroup(other);
+        if (other != page)
+            group->hide();
+        else if (other == kKeyTablePage || other == kDisplayPage)
+            group->show();
+    }
+    redraw();
+}
+
+bool ModuleIPortDevice::BeginPageBuild(int page, bool present)
+{
+    Fl_Group* group = PageGroup(page);
+    if (!present)
+        group->clear();
+    return present && group->children() == 0;
+}
+
+bool ModuleIPortDevice::TogglePage(int page, bool show, bool built)
+{
+    Fl_Group* group = PageGroup(page);
+    bool& loaded = loaded_[static_cast<std::size_t>(page)];
+    // Collected before it hides or loads again, so a page switch or a second pick keeps its edits.
+    if (loaded && page == kGeneralPage)
+        CollectGeneralSettings();
+    else if (loaded && page == kChannelPage)
+        CollectChannelList();
+    else if (loaded && page == kModesPage)
+        CollectModesPanel();
+    else if (loaded && page == kColourPage)
+        CollectColourMappingPanel();
+    else if (loaded && page == kKeyTablePage)
+        CollectKeyTables();
+    if (!show) {
+        loaded = false;
+        group->hide();
+        return false;
+    }
+    if (!built)
+        return false;
+    group->show();
+    loaded = true;
+    return true;
+}
+
+bool ModuleIPortDevice::FillDeviceTypeList()
+{
+    if (QueryConnected())
+        return false;
+    KIVSelector& selector = EmptySelector();
+    selector.AddItem(0, " ");
+    for (const std::uint8_t type : kPickableDeviceTypes)
+        selector.AddItem(type, GetPeripheryName(type, 1).c_str());
+    return true;
+}
+
+void ModuleIPortDevice::PickDeviceType()
+{
+    if (!FillDeviceTypeList())
+        return;
+    const bool wasChanged = changed;
+    OpenSelectorAndWait(*typeField);
+    const int picked = typeField->selectedValue;
+    if (picked == type_) {
+        typeField->value(GetPeripheryName(type_, 1).c_str());
+        if (!wasChanged)
+            SetChanged(false);
+        return;
+    }
+    FILE_LOG->info("PickDeviceType S{} M{} slot {}: {} -> {}", segment, module, slot_, type_, picked);
+    SetIPortDevice(LiveModel(), segment, module, slot_, static_cast<std::uint8_t>(picked));
+    BuildPages(picked, 0);
+    SetChanged(true);
+    if (Fl_Window* holder = window())
+        holder->redraw();
+}
+
+void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool toClipboard, bool& closeDeviceViews)
+{
+    AllModuleData& model = LiveModel();
+    const auto type = static_cast<std::uint8_t>(type_);
+    const bool display = IsDisplayKeyPanel(type_);
+    const std::uint32_t flags = traits_.partFlags;
+    if ((flags & SettingsBit::kGeneralSettings) != 0 && !display) {
+        CollectGeneralSettings();
+        if (radioShown_ && radio.teachInOption != nullptr)
+            settings.flag1000 = CheckByte(*radio.teachInOption);
+        if ((flags & SettingsBit::kDimmingSteps) != 0) {
+            std::uint32_t word = 0;
+            GetConfigWord(model, segment, module, word);
+            settings.flag800 = static_cast<std::uint8_t>(word >> 14 & 1);
+        }
+        IPortSettingsRecord held;
+        if (toClipboard || !model.GetIPortDeviceSettings(targetSegment, targetModule, type, false, held) ||
+            !SameDeviceRecord(held, settings))
+            model.SetIPortDeviceSettings(targetSegment, targetModule, type, settings);
+    }
+    if ((flags & SettingsBit::kExtSettings) != 0 && !display) {
+        if (type_ == 178)
+            CollectColourMappingPanel();
+        else if (type_ != 78)
+            CollectModesPanel();
+        IPortExtSettingsRecord held;
+        const bool differs = !model.GetIPortDeviceExtSettings(targetSegment, targetModule, type, false, held) ||
+                             held.bytes != extSettings.bytes;
+        if (toClipboard || differs)
+            model.SetIPortDeviceExtSettings(targetSegment, targetModule, type, extSettings);
+        closeDeviceViews = !toClipboard && differs && ClosesDeviceViewsOnChange(type_);
+    }
+    if ((flags & SettingsBit::kFlashDump) != 0) {
+        CollectFlashDump();
+        DkqBlockRecord held{flashBlock.address, {}};
+        if (toClipboard || !model.GetIPortDeviceBlock(targetSegment, targetModule, type, held) ||
+            held.address != flashBlock.address || held.bytes != flashBlock.bytes)
+            model.SetIPortDeviceBlock(targetSegment, targetModule, type, flashBlock);
+    }
+    if (display && displayEditor != nullptr)
+        displayEditor->StoreToDevice(toClipboard);
+    if ((flags & SettingsBit::kExtendedBlock) != 0) {
+        CollectKeyTables();
+        IPortExtendedBlockRecord held;
+        if (toClipboard || !model.GetIPortDeviceExtendedBlock(targetSegment, targetModule, type, false, held) ||
+            held.bytes != keyBlock.bytes)
+            model.SetIPortDeviceExtendedBlock(targetSegment, targetModule, type, keyBlock);
+    }
+    if (!display && ChannelCount() > 0) {
+        CollectChannelList();
+        for (int i = 0; i < ChannelCount() && i < kIPortChannels; ++i) {
+            const IPortChannelRecord& record = channels[static_cast<std::size_t>(i)];
+            IPortChannelRecord held;
+            if (toClipboard || !model.GetIPortDeviceChannel(targetSegment, targetModule, type, i, false, held) ||
+                !SameDeviceRecord(held, record))
+                model.SetIPortDeviceChannel(targetSegment, targetModule, type, i, record);
+        }
+    }
+}
+
+void ModuleIPortDevice::HoldTypeInClipboard()
+{
+    constexpr int kClipboardDeviceSlot = 1;   // slot 0 keeps the clipboard's display key panel
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0);
+    const auto type = static_cast<std::uint8_t>(type_);
+    if (clipboard != nullptr && clipboard->FindIPortDeviceSlot(type) < 0)
+        clipboard->SetIPortDevice(kClipboardDeviceSlot, type);
+}
+
+void ModuleIPortDevice::SaveContent(bool toClipboard)
+{
+    if (ShownStateOf(state_, false) == ShownDeviceState::Rejected) {
+        FILE_LOG->info("SaveContent refused: device type {} in S{} M{} is not accepted", type_, segment, module);
+        ShowMessageBox(kErrorBox, LangText(kStoreRefusedText));
+        SetChanged(false);
+        return;
+    }
+    ClearViewModuleFlags(segment, module, ModuleFlag::kDeviceFailed);
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        ModuleData* data = model.GetModuleUnlocked(segment, module);
+        const int slot = data != nullptr ? data->FindIPortDeviceSlot(static_cast<std::uint8_t>(type_)) : -1;
+        if (slot < 0)
+            return;
+        data->devices[static_cast<std::size_t>(slot)]->state &= ~DeviceState::kFailed;
+    }
+    if (toClipboard)
+        HoldTypeInClipboard();
+    bool closeDeviceViews = false;
+    StoreRecords(toClipboard ? kViewClipboardSegment : segment, toClipboard ? 0 : module, toClipboard, closeDeviceViews);
+    PoolGroup::SetChanged(false);
+    if (closeDeviceViews && ModuleArea() != nullptr)
+        ModuleArea()->CloseModuleViews(segment, module, 0, kIPortDeviceViewKind);
+}
+
+PoolGroup* MakeModuleIPortDevice() { return new ModuleIPortDevice(); }

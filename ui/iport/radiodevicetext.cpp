@@ -1,0 +1,58 @@
+// radiodevicetext.cpp — reading a radio device entry and naming its profile and level.
+#include "ui/iport/radiodevicetext.h"
+
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+
+namespace {
+
+constexpr std::size_t kRadioEntryLength = 36;
+
+struct RadioEepName {
+    std::uint32_t eep;
+    int text;
+};
+constexpr RadioEepName kRadioEepNames[] = {
+    {0xA50205, 556}, {0xA50402, 565}, {0xA50601, 338}, {0xA50801, 561}, {0xA50904, 566}, {0xA51201, 567},
+    {0xA52001, 568}, {0xA53808, 2107}, {0xA53F7F, 569}, {0xD50001, 320}, {0xF60201, 547}, {0xF60301, 549},
+    {0xF61000, 559}, {0xF6FF01, 552},
+};
+
+std::uint32_t RadioLittleEndian(std::span<const std::uint8_t> bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+}  // namespace
+
+RadioDeviceEntry ReadRadioDeviceEntry(std::span<const std::uint8_t> list, int index)
+{
+    const std::size_t at = static_cast<std::size_t>(index) * kRadioEntryLength;
+    if (index < 0 || at + kRadioEntryLength > list.size())
+        return {};
+    const auto entry = list.subspan(at, kRadioEntryLength);
+    return {RadioLittleEndian(entry.subspan(0, 4)), RadioLittleEndian(entry.subspan(4, 4)),
+            static_cast<int>(RadioLittleEndian(entry.subspan(8, 2)))};
+}
+
+std::string RadioEepText(std::uint32_t eep)
+{
+    for (const RadioEepName& name : kRadioEepNames) {
+        if (name.eep != eep)
+            continue;
+        std::string text = LangText(name.text);
+        if (!text.empty() && text != " ")
+            return text;
+        break;
+    }
+    return fmt::format("EEP {:02X}-{:02X}-{:02X}", eep >> 16 & 0xFF, eep >> 8 & 0xFF, eep & 0xFF);
+}
+
+int RadioLevelPercent(std::uint8_t level)
+{
+    return (level & 0xFC) == 0 ? 0 : ((level & 3) + 1) * 25;
+}

@@ -1,0 +1,177 @@
+// moduleclipboard.cpp — a module's whole configuration copied, pasted onto another module, deleted on the bus or removed from the project.
+#include "ui/projecttree/moduleclipboard.h"
+
+// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
+#include "ui/projecttree/templatetree.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include <FL/Fl.H>
+
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/mailboxes.h"
+#include "common/templatesinifile.h"
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/moduleflags.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/poolgroup.h"
+#include "kivelements/viewsave.h"
+#include "platform/pathtext.h"
+#include "platform/userfolders.h"
+#include "protocol/sendrequestkind.h"
+#include "ui/projecttree/componentmodules.h"
+#include "ui/mainwindow.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/projecttree/projecttree.h"
+
+namespace {
+
+constexpr int kAttentionText = 236;
+constexpr int kPasteQuestionText = 1572;
+constexpr int kDeleteQuestionText = 1728;
+constexpr int kOverwriteTemplateText = 1729;
+constexpr int kRemoveQuestionText = 1730;
+constexpr std::size_t kBackupNameLength = 39;
+constexpr const char kClipboardFileName[] = "copyPaste.kve";
+constexpr int kAllViewKinds = 21;
+
+int ClipboardSegment(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) >> 8 & 0xFF; }
+int ClipboardModule(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) & 0xFF; }
+
+// OK answers go on; the second button and the close box end the action.
+bool ConfirmClipboardAction(int text)
+{
+    const std::string title = LangText(kAttentionText);
+    return ShowQuestion(title.c_str(), LangText(text), LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str(),
+                        nullptr, 1, nullptr) == 0;
+}
+
+void PasteOffline(AllModuleData& model, int segment, int module)
+{
+    std::array<std::uint8_t, 14> answer{};
+    GetItemData(model, segment, module, 0, answer);
+    model.DeleteModule(segment, module);
+    model.CreateModule(segment, module);
+    ReceiveItem(model, segment, module, 0, answer);
+    ClearModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded);
+    ApplyTemplate(model, segment, module);
+    MarkModuleChanged(model, segment, module);
+}
+
+void PasteOnline(AllModuleData& model, int segment, int module)
+{
+    if (!BackUpModuleIntoTrash(model, segment, module))
+        return;
+    PostDeleteOnBus(segment, module);
+    if (!WaitForModuleGone(segment, module))
+        return;
+    UnprogComponent component;
+    if (FindUnprogComponent(model, segment, SelectedComponentSerial(), component))
+        CreateModuleFromTemplate(component, segment, module, false);
+}
+
+}  // namespace
+
+bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
+{
+    const std::string name = ModuleBackupName(model, segment, module);
+    bool listed = false;
+    MainWindow* window = MainWindowPtr();
+    TemplateTree* tree = window != nullptr ? window->templateTree : nullptr;
+    if (Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr) {
+        for (int k = 0; k < trash->children() && !listed; ++k)
+            listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
+        if (!listed)
+            tree->KIVTree::AddItem(name, trash);
+    }
+    const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
+    const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
+    FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
+    return (saved && !listed) || ConfirmClipboardAction(kOverwriteTemplateText);
+}
+
+std::string ModuleBackupName(AllModuleData& model, int segment, int module)
+{
+    std::string name;
+    GetModuleName(model, segment, module, name);
+    name = CleanFileName(name.substr(0, kBackupNameLength));
+    if (!name.empty())
+        return name;
+    name = "M " + std::to_string(module);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
+    if (identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0)
+        name += " " + std::string(identity->GetHardwareTypeName(false));
+    return CleanFileName(name);
+}
+
+void cb_copyModule(Fl_Widget*, void* data)
+{
+    FILE_LOG->info("cb_copyModule");
+    ShowWaitCursor();
+    AllModuleData& model = LiveModel();
+    const std::string path = JoinPath(TemplatesIni().TemplatesFolder(), kClipboardFileName);
+    if (!model.SaveTemplateFile(path, CurrentUserName(), ClipboardSegment(data), ClipboardModule(data)))
+        return;
+    if (!model.LoadTemplateFile(path))
+        FILE_LOG->warn("the copied module did not load back from {}", path);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+void cb_pasteModule(Fl_Widget*, void* data)
+{
+    FILE_LOG->info("cb_pasteModule");
+    const int segment = ClipboardSegment(data);
+    const int module = ClipboardModule(data);
+    if (!ConfirmClipboardAction(kPasteQuestionText))
+        return;
+    AllModuleData& model = LiveModel();
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
+    if (!identity.has_value())
+        return;
+    std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
+    if (QueryConnected())
+        PasteOnline(model, segment, module);
+    else
+        PasteOffline(model, segment, module);
+}
+
+void cb_deleteModule(Fl_Widget*, void* data)
+{
+    FILE_LOG->info("cb_deleteModule");
+    const int segment = ClipboardSegment(data);
+    const int module = ClipboardModule(data);
+    if (!ConfirmClipboardAction(kDeleteQuestionText))
+        return;
+    ShowWaitCursor();
+    if (BackUpModuleIntoTrash(LiveModel(), segment, module))
+        PostDeleteOnBus(segment, module);
+}
+
+void cb_removeModule(Fl_Widget*, void* data)
+{
+    FILE_LOG->info("cb_removeModule");
+    const int segment = ClipboardSegment(data);
+    const int module = ClipboardModule(data);
+    if (!ConfirmClipboardAction(kRemoveQuestionText))
+        return;
+    AllModuleData& model = LiveModel();
+    if (!BackUpModuleIntoTrash(model, segment, module))
+        return;
+    if (MainWindow* window = MainWindowPtr(); window != nullptr && window->moduleTabs != nullptr)
+        window->moduleTabs->CloseModuleViews(segment, module, 0, kAllViewKinds);
+    ClosePoolWindows(segment, module);
+    if (ProjectTree* tree = MainProjectTree())
+        tree->RemoveModuleItem(segment, module);
+    model.DeleteModule(segment, module);
+    MarkModuleChanged(model, segment, -1);
+    MarkProjectEdited();
+}

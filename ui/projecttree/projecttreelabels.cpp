@@ -1,0 +1,277 @@
+// projecttreelabels.cpp — builds the project tree's row labels from the model, each text cut to its column's limit.
+#include "ui/projecttree/projecttreelabels.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
+#include "database/moduleareas.h"
+#include "database/moduleflags.h"
+#include "database/parameteraccess.h"
+#include "database/segmentdata.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
+
+namespace {
+
+constexpr std::size_t kTreeNameChars = 60;
+constexpr std::size_t kTreeCommentChars = 108;
+constexpr std::size_t kTreeLevelChars = 299;
+constexpr std::int32_t kTreeFiveSlotFirmware = 0x160101;
+constexpr std::int32_t kTreePPortDeviceFirmware = 0x090100;
+constexpr int kTreeOldSlotCount = 3;
+constexpr int kTreeSlotCount = 5;
+constexpr std::uint8_t kTreeNoPortDevice = 255;
+constexpr std::uint8_t kTreeEmptySlot = 255;
+constexpr std::uint8_t kTreeNoComponentId = 255;
+constexpr std::uint8_t kTreePPortSensorDevice = 1;
+constexpr const char* kPPortDeviceName = "G8C/H / GV4";
+constexpr int kOwnSegmentMarkText = 1713;
+
+// What a module row shows, read under one lock.
+struct TreeModuleFacts {
+    bool exists = false;
+    bool hasIdentity = false;
+    ModuleIdentity identity;
+    std::string name;
+    std::string comment;
+};
+
+// Keeps at most `chars` characters of a UTF-8 text, never splitting one.
+std::string CutTreeText(std::string text, std::size_t chars)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (count == chars) {
+            text.resize(i);
+            break;
+        }
+        ++count;
+    }
+    return text;
+}
+
+TreeModuleFacts ReadTreeModuleFacts(AllModuleData& model, int segment, int module)
+{
+    TreeModuleFacts facts;
+    auto lock = model.Lock();
+    ModuleData* record = model.GetModuleUnlocked(segment, module);
+    if (record == nullptr)
+        return facts;
+    facts.exists = true;
+    facts.identity = *record->GetIdentity();
+    facts.hasIdentity = (record->flags & ModuleFlag::kIdentityDecoded) != 0;
+    record->GetName(facts.name);
+    record->GetComment(facts.comment);
+    facts.name = CutTreeText(facts.name, kTreeNameChars);
+    facts.comment = CutTreeText(facts.comment, kTreeCommentChars);
+    return facts;
+}
+
+std::string TreeTypeColumn(const TreeModuleFacts& facts)
+{
+    if (!facts.hasIdentity)
+        return {};
+    return std::string(GetModuleTypeName(facts.identity.GetEffectiveHardwareType(), false));
+}
+
+bool TypeWithoutPeriphery(int type)
+{
+    return type == 12 || type == 16 || type == 31 || type == 33 || type == 34 || type == 212;
+}
+
+std::string TreeComponentTypeName(const UnprogComponent& component)
+{
+    ModuleIdentity identity;
+    identity.Decode(component.Answer());
+    return std::string(GetModuleTypeName(identity.GetEffectiveHardwareType(), false));
+}
+
+// The counts of a segment row: present modules, all modules and, when there are any, components.
+std::string TreeSegmentCounts(AllModuleData& model, int segment)
+{
+    const int present = GetModuleIdsLocked(model, segment, ModuleFlag::kPresent, 0);
+    const int all = GetModuleIdsLocked(model, segment, 0, 0);
+    const int components = CountUnprogComponents(model, segment);
+    if (components == 0)
+        return fmt::format("({}/{})", present, all);
+    return fmt::format("({}/{}/{})", present, all, components);
+}
+
+// The columns after the name of a by-name row: comment, periphery, then the hidden ids.
+std::string TreeTrailingColumns(AllModuleData& model, const TreeModuleFacts& facts, int segment, int module,
+                            const TreeColumnsShown& columns)
+{
+    std::string text;
+    if (columns.comment)
+        text += facts.comment + '\t';
+    if (columns.port)
+        text += FormatPeripheryColumn(model, segment, module) + '\t';
+    return text + fmt::format("{}\t{}", segment, module);
+}
+
+}  // namespace
+
+int ShownSegmentNumber(AllModuleData& model, int segment)
+{
+    if (segment == 5 && GetSegmentFlags(model, 5, SegmentFlag::kPlaceholderCoupler) != 0)
+        return 0;
+    return segment;
+}
+
+std::string SegmentRowPrefix(int shownSegment) { return fmt::format("S {:3d}\t", shownSegment); }
+
+std::string ModuleRowPrefix(int module) { return fmt::format("{:3d}\t", module); }
+
+std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColumnsShown& columns)
+{
+    const int own = model.OwnSegment();
+    const std::string mark = own > 0 && own == segment ? LangText(kOwnSegmentMarkText) + ' ' : std::string();
+    const std::string counts = mark + TreeSegmentCounts(model, segment);
+    std::string name;
+    GetSegmentName(model, segment, name);
+    std::string label = SegmentRowPrefix(ShownSegmentNumber(model, segment));
+    if (columns.type)
+        label += (!columns.comment && !columns.port ? counts : std::string()) + '\t';
+    label += CutTreeText(name, kTreeNameChars) + '\t';
+    if (columns.comment)
+        label += counts + '\t';
+    if (columns.port)
+        label += (!columns.comment ? counts : std::string()) + '\t';
+    return label + fmt::format("{}\t-1", segment);
+}
+
+std::string FormatModuleItem(AllModuleData& model, int segment, int module, const TreeColumnsShown& columns)
+{
+    const TreeModuleFacts facts = ReadTreeModuleFacts(model, segment, module);
+    std::string label = ModuleRowPrefix(module);
+    if (columns.type)
+        label += TreeTypeColumn(facts) + '\t';
+    label += facts.name + '\t';
+    return label + TreeTrailingColumns(model, facts, segment, module, columns);
+}
+
+std::string FormatUnprogrammedItem(const UnprogComponent& component, int segment, const TreeColumnsShown& columns,
+                                   std::string& prefix)
+{
+    const std::uint8_t id = component.ModuleId();
+    prefix = id == kTreeNoComponentId ? std::string("? \t") : fmt::format("? {:3d}\t", id);
+    if (columns.type)
+        prefix += TreeComponentTypeName(component) + '\t';
+    prefix += SerialText(ComponentSerial(component));
+    std::string label = prefix + '\t';
+    if (columns.comment)
+        label += '\t';
+    if (columns.port)
+        label += '\t';
+    return label + fmt::format("{}\t{}", segment, id);
+}
+
+std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
+{
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
+    std::vector<std::string> parts;
+    const bool known =
+        identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
+    if (known && !TypeWithoutPeriphery(identity->hardwareType) &&
+        !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
+        const int slots = identity->firmwareDate < kTreeFiveSlotFirmware ? kTreeOldSlotCount : kTreeSlotCount;
+        for (int slot = 0; slot < slots; ++slot) {
+            std::uint32_t state = 0;
+            const int type = GetIPortDeviceState(model, segment, module, slot, state);
+            if (type != 0 && type != kTreeEmptySlot)
+                parts.push_back(GetPeripheryName(type, 0));
+        }
+    }
+    PortRecord port;
+    if (GetPortConfig(model, segment, module, port) && port.portType != kTreeNoPortDevice)
+        parts.push_back(GetDeviceCodeName(port.portType));
+    PPortRecord pport;
+    if (known && identity->HasPPort() && GetPPortConfig(model, segment, module, pport) &&
+        identity->firmwareDate > kTreePPortDeviceFirmware && pport.sensorPart != 0 &&
+        pport.sensorKind == kTreePPortSensorDevice)
+        parts.push_back(kPPortDeviceName);
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : ",") + part;
+    return text;
+}
+
+TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const TreeColumnsShown& columns)
+{
+    const TreeModuleFacts facts = ReadTreeModuleFacts(model, segment, module);
+    const int shown = ShownSegmentNumber(model, segment);
+    TreePath path;
+    std::string typeName;
+    if (!facts.name.empty()) {
+        std::size_t start = 0;
+        while (start < facts.name.size() && path.size() < kTreePathLevels) {
+            const std::size_t blank = facts.name.find(' ', start);
+            const std::string word = facts.name.substr(start, blank == std::string::npos ? blank : blank - start);
+            if (!word.empty())
+                path.push_back(CutTreeText(word, kTreeLevelChars));
+            if (blank == std::string::npos)
+                break;
+            start = blank + 1;
+        }
+        if (facts.hasIdentity)
+            typeName = facts.identity.GetHardwareTypeName(false);
+    }
+    if (path.empty()) {
+        path.push_back(fmt::format("S {:3d}", shown));
+        path.push_back(fmt::format("M {:3d}", module));
+        typeName = TreeTypeColumn(facts);
+    }
+    path.back() += '\t' + (columns.type ? typeName + '\t' : std::string()) +
+                   fmt::format("S{:3d} M{:3d}\t", shown, module) + TreeTrailingColumns(model, facts, segment, module, columns);
+    return path;
+}
+
+TreePath ComponentRowPath(AllModuleData& model, const UnprogComponent& component, int segment,
+                          const TreeColumnsShown& columns)
+{
+    std::string row = SerialText(ComponentSerial(component)) + '\t';
+    if (columns.type)
+        row += TreeComponentTypeName(component) + '\t';
+    row += fmt::format("S{:3d}", ShownSegmentNumber(model, segment));
+    if (component.ModuleId() != kTreeNoComponentId)
+        row += fmt::format(" M{:3d}", component.ModuleId());
+    row += '\t';
+    if (columns.comment)
+        row += '\t';
+    if (columns.port)
+        row += '\t';
+    row += fmt::format("{}\t{}", segment, component.ModuleId());
+    return {"?", row};
+}
+
+std::string SerialText(const std::array<std::uint8_t, 5>& serial)
+{
+    return fmt::format("{:02X}{:02X}{:02X}-{:02X}{:02X}", serial[0], serial[1], serial[2], serial[3], serial[4]);
+}
+
+bool ParseSerialText(const char* text, std::array<std::uint8_t, 5>& serial)
+{
+    unsigned b[5] = {};
+    if (text == nullptr || std::sscanf(text, "%02X%02X%02X-%02X%02X", &b[0], &b[1], &b[2], &b[3], &b[4]) != 5)
+        return false;
+    for (std::size_t i = 0; i < serial.size(); ++i)
+        serial[i] = static_cast<std::uint8_t>(b[i]);
+    return true;
+}
+
+std::array<std::uint8_t, 5> ComponentSerial(const UnprogComponent& component)
+{
+    std::array<std::uint8_t, 5> serial{};
+    const auto answer = component.Answer();
+    for (std::size_t i = 0; i < serial.size(); ++i)
+        serial[i] = answer[i + 1];
+    return serial;
+}

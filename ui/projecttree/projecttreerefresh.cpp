@@ -1,0 +1,195 @@
+// projecttreerefresh.cpp — the tick's tree work: rows only for what changed, all of them on a rebuild, then open state and order.
+#include "ui/projecttree/projecttree.h"
+
+#include <algorithm>
+
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/moduleflags.h"
+#include "database/segmentdata.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivtabs.h"
+#include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
+#include "ui/projecttree/projecttreeicons.h"
+
+namespace {
+
+// Only components that are neither being given an id nor answered elsewhere get a row.
+bool TreeComponentHasRow(const UnprogComponent& component)
+{
+    return component.State() == 0 || component.State() == 255;
+}
+
+// Takes one changed bit of a segment under the model mutex.
+bool TakeTreeSegmentChanged(AllModuleData& model, int segment)
+{
+    auto lock = model.Lock();
+    SegmentData* data = model.GetSegmentUnlocked(segment);
+    if (data == nullptr || (data->flags & SegmentFlag::kChanged) == 0)
+        return false;
+    data->flags &= ~SegmentFlag::kChanged;
+    return true;
+}
+
+bool TakeTreeModuleChanged(AllModuleData& model, int segment, int module)
+{
+    auto lock = model.Lock();
+    ModuleData* data = model.GetModuleUnlocked(segment, module);
+    if (data == nullptr || (data->flags & ModuleFlag::kStateChanged) == 0)
+        return false;
+    data->flags &= ~ModuleFlag::kStateChanged;
+    return true;
+}
+
+// Calls `visit` for every group row (a row with children) with its open key. A row without a
+// label counts as the row before it; what does not parse counts as segment 0, module 0.
+template <typename Visit>
+void ForEachGroupKey(ProjectTree& tree, Visit visit)
+{
+    int segment = 0;
+    int module = 0;
+    for (Fl_Tree_Item* item = tree.first(); item != nullptr; item = tree.next(item)) {
+        if (item == tree.root())
+            continue;
+        if (item->label() != nullptr) {
+            KIVTreeItem::GetSegmentModule(item, segment, module);
+            segment = std::max(segment, 0);
+            module = std::max(module, 0);
+        }
+        if (item->has_children())
+            visit(item, OpenGroupKey(segment, module));
+    }
+}
+
+}  // namespace
+
+std::vector<int> ProjectTree::PrepareRebuild()
+{
+    std::vector<int> keys;
+    ForEachGroupKey(*this, [&](Fl_Tree_Item* item, int key) {
+        if (item->is_open())
+            keys.push_back(key);
+    });
+    ForgetItem(nullptr);
+    clear();
+    ForgetItem(nullptr);
+    BuildColumnHeader(true);
+    if (root() != nullptr)
+        root()->usericon(SortArrow());
+    return keys;
+}
+
+void ProjectTree::RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, bool rebuild,
+                                   const TreeColumnsShown& columns)
+{
+    AllModuleData& model = LiveModel();
+    Fl_Image* icon = GetThemedIcon(ModuleStatusIcon(model, segment, module));
+    Fl_Tree_Item* row = nullptr;
+    if (viewMode == kTreeBySegment) {
+        row = FindOrAddItem(FormatModuleItem(model, segment, module, columns), ModuleRowPrefix(module), segmentRow);
+    } else if (viewMode == kTreeByName) {
+        row = InsertByPath(ModuleRowPath(model, segment, module, columns), segment, module, nullptr, 0, false);
+        // A renamed module may have left its old row and emptied groups behind; a rebuild
+        // starts from an empty tree and has none.
+        if (row != nullptr && !rebuild)
+            RemoveDuplicateItems(row, nullptr);
+    }
+    if (row != nullptr)
+        row->usericon(icon);
+}
+
+void ProjectTree::RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns)
+{
+    AllModuleData& model = LiveModel();
+    const int components = CountUnprogComponents(model, segment);
+    for (int c = 0; c < components; ++c) {
+        UnprogComponent component;
+        {
+            auto lock = model.Lock();
+            if (!GetUnprogComponentUnlocked(model, segment, c, component))
+                continue;
+        }
+        if (!TreeComponentHasRow(component))
+            continue;
+        if (viewMode == kTreeBySegment) {
+            std::string prefix;
+            const std::string label = FormatUnprogrammedItem(component, segment, columns, prefix);
+            FindOrAddItem(label, prefix, segmentRow);
+        } else if (viewMode == kTreeByName) {
+            InsertByPath(ComponentRowPath(model, component, segment, columns), segment, 255, nullptr, 0, false);
+        }
+    }
+}
+
+bool ProjectTree::RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild)
+{
+    AllModuleData& model = LiveModel();
+    if (!TakeTreeSegmentChanged(model, segment) && !rebuild)
+        return false;
+    const TreeColumnsShown columns = ColumnsShown();
+    Fl_Tree_Item* segmentRow = nullptr;
+    if (viewMode == kTreeBySegment) {
+        segmentRow = FindOrAddItem(FormatSegmentItem(model, segment, columns),
+                                   SegmentRowPrefix(ShownSegmentNumber(model, segment)), nullptr);
+        segmentRow->usericon(segmentRow->is_open() ? nullptr : GetSegmentStatusIcon(segment));
+    }
+    for (const std::uint8_t module : modules)
+        if (TakeTreeModuleChanged(model, segment, module) || rebuild)
+            RefreshModuleRow(segment, module, segmentRow, rebuild, columns);
+    RefreshComponentRows(segment, segmentRow, columns);
+    return true;
+}
+
+void ProjectTree::FinishRefresh(const std::vector<int>& openKeys)
+{
+    redraw();
+    if (KIVTabs* area = ModuleArea())
+        area->refreshAllTabs(-1, -1);
+    RefreshOpenPoolWindows(-1, -1);
+    ClearAllPgNewData();
+    if (!keepOpen || !openKeys.empty())
+        CollapseAllSegments();
+    if (keepOpen && !openKeys.empty())
+        ForEachGroupKey(*this, [&](Fl_Tree_Item* item, int key) {
+            if (std::find(openKeys.begin(), openKeys.end(), key) != openKeys.end())
+                open(item, 0);
+        });
+    ShowClosedSegmentIcons();
+    std::lock_guard<std::mutex> lock(treeMutex);
+    SortAndStripe();
+}
+
+int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
+{
+    AllModuleData& model = LiveModel();
+    std::array<std::uint8_t, 256> segments{};
+    const int segmentCount = GetSegmentIdsLocked(model, 0, segments);
+    int anyModules = -1;
+    bool processed = false;
+    for (int i = 0; i < segmentCount; ++i) {
+        const int segment = segments[static_cast<std::size_t>(i)];
+        std::array<std::uint8_t, 256> modules{};
+        const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
+        anyModules = moduleCount > 0 ? 1 : std::max(anyModules, 0);
+        processed = RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)),
+                                       rebuild) ||
+                    processed;
+    }
+    if (processed)
+        FinishRefresh(openKeys);
+    return anyModules;
+}
+
+void ProjectTree::ShowClosedSegmentIcons()
+{
+    Fl_Tree_Item* top = root();
+    for (int i = 0; top != nullptr && i < top->children(); ++i) {
+        Fl_Tree_Item* row = top->child(i);
+        int segment = -1;
+        int module = -1;
+        if (KIVTreeItem::GetSegmentModule(row, segment, module) == 1)
+            row->usericon(row->is_open() ? nullptr : GetSegmentStatusIcon(segment));
+    }
+}

@@ -1,0 +1,245 @@
+// coupleroverviews.cpp — the coupler overview (segment id, coupling, behaviour choices, password) and the interface overview.
+#include "ui/views/coupleroverviews.h"
+
+#include <cstdlib>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Check_Button.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/dialogs/modulepassworddialogs.h"
+
+namespace {
+
+constexpr int kCouplerSegmentText = 281;
+constexpr int kCouplerOwnIdText = 1988;
+constexpr int kCouplerOffText = 1989;
+constexpr int kCouplerPasswordText = 1494;
+constexpr int kCouplerPasswordTip = 2311;
+constexpr int kCouplerBehaviourText = 1990;
+constexpr int kCouplerFunctionText = 1998;
+constexpr int kCouplerModeText = 1999;
+constexpr int kCouplerActiveText = 1991;
+constexpr int kCouplerNoSegmentIdText = 2034;
+constexpr int kCouplerFirstSegmentId = 5;
+constexpr int kCouplerLastSegmentId = 127;
+constexpr std::uint8_t kCouplerOwnId = 255;      // byte 1: the coupler takes its own module id
+constexpr std::uint8_t kCouplerNoChoice = 255;
+constexpr int kCouplerLockedValue = 6;           // the behaviour only the newer couplers know
+constexpr std::int32_t kFirstNewerCouplerFirmware = 0x210B02;
+constexpr int kOlderCouplerType = 12;
+constexpr std::uint8_t kNoPasswordByte = 0xFF;
+
+struct CouplerChoiceItem {
+    int value;
+    int text;
+};
+constexpr CouplerChoiceItem kCouplerBehaviourItems[] = {{6, 1997}, {0, 1992}, {1, 1993}, {2, 1994}, {3, 1995}, {4, 1996}};
+constexpr CouplerChoiceItem kCouplerSwitchItems[] = {{0, 309}, {2, 2002}, {3, 2003}};
+
+template <std::size_t N>
+KIVIndexChoice* AddCouplerChoice(int y, int w, int label, const CouplerChoiceItem (&items)[N])
+{
+    auto* choice = new KIVIndexChoice(360, y, w, 18, 20, 160, LangText(label).c_str());
+    for (const CouplerChoiceItem& item : items)
+        choice->AddItem(item.value, LangText(item.text));
+    choice->callback(PoolGroupChangedCallback, choice);
+    return choice;
+}
+
+Fl_Check_Button* AddCouplerCheck(int x, int y, int w, int h, int text)
+{
+    auto* check = new Fl_Check_Button(x, y, w, h);
+    check->copy_label(LangText(text).c_str());
+    check->callback(PoolGroupChangedCallback, check);
+    return check;
+}
+
+// Takes the first item of the value out of the choice for good.
+void RemoveCouplerChoiceValue(KIVIndexChoice& choice, int value)
+{
+    const int items = choice.size() - 1;
+    for (int i = 0; i < items; ++i) {
+        if (choice.values[static_cast<std::size_t>(i)] != value)
+            continue;
+        const int selected = choice.value();
+        choice.remove(i);
+        choice.values.erase(choice.values.begin() + i);
+        choice.value(selected > i ? selected - 1 : selected == i ? -1 : selected);
+        return;
+    }
+}
+
+std::uint8_t CouplerChoiceByte(const KIVIndexChoice& choice)
+{
+    const int value = choice.GetSelectedValue();
+    return value < 0 ? kCouplerNoChoice : static_cast<std::uint8_t>(value);
+}
+
+// The model reports a stored "own id" as the module id, and a coupling switched off with an id
+// above the segment ids: neither is a segment id to edit.
+std::string CouplerIdText(int id)
+{
+    return id == kCouplerOwnId || id > kCouplerLastSegmentId ? std::string() : fmt::format("{:d}", id);
+}
+
+// Whether storing `wanted` would change what the coupler does: the own id counts as the module
+// id, and while the coupling is off its id is not stored.
+bool SameCouplerMeaning(const CouplerSettings& held, const CouplerSettings& wanted, int module)
+{
+    const auto id = [module](const CouplerSettings& r) { return r.couplerId == kCouplerOwnId ? module : r.couplerId; };
+    return held.enabled == wanted.enabled && (wanted.enabled == 0 || id(held) == id(wanted)) &&
+           held.mode == wanted.mode && held.option == wanted.option && held.byte4 == wanted.byte4 &&
+           held.flag5 == wanted.flag5;
+}
+
+void cb_couplerOwnId(Fl_Widget* widget, void*)
+{
+    if (auto* view = dynamic_cast<ModuleVhOverview*>(FindPoolGroupOf(widget)))
+        view->OwnIdToggled();
+}
+
+}  // namespace
+
+ModuleInterfaceOverview::ModuleInterfaceOverview() : ModuleBaseOverview(620, 224)
+{
+    kind = kInterfaceOverviewViewKind;
+    ownChildren_ = children();
+}
+
+KIVOutput* ModuleInterfaceOverview::SegmentField() const
+{
+    return children() > ownChildren_ ? dynamic_cast<KIVOutput*>(child(ownChildren_)) : nullptr;
+}
+
+void ModuleInterfaceOverview::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    ModuleBaseOverview::Load(newSegment, newModule, newSubIndex, mode);
+    if (KIVOutput* field = SegmentField())
+        ShowOverviewSegment(*field, segment);
+}
+
+ModuleVhOverview::ModuleVhOverview() : ModuleBaseOverview(620, 416)
+{
+    kind = kCouplerOverviewViewKind;
+    begin();
+    new Fl_Box(FL_ENGRAVED_FRAME, 5, 216, 610, 192, nullptr);
+    segmentId = new KIVInput(110, 224, 50, 18, 10, 95, LangText(kCouplerSegmentText).c_str());
+    segmentId->numeric = true;
+    segmentId->minValue = kCouplerFirstSegmentId;
+    segmentId->maxValue = kCouplerLastSegmentId;
+    segmentId->maxChars = 3;
+    segmentId->callback(PoolGroupChangedCallback, segmentId);
+    segmentId->when(FL_WHEN_CHANGED);
+    ownIdOption = AddCouplerCheck(180, 224, 100, 18, kCouplerOwnIdText);
+    ownIdOption->callback(cb_couplerOwnId);
+    couplingOffOption = AddCouplerCheck(180, 256, 100, 18, kCouplerOffText);
+    password = new KIVOutput(110, 288, 50, 18, 10, 95, LangText(kCouplerPasswordText).c_str());
+    password->copy_tooltip(LangText(kCouplerPasswordTip).c_str());
+    password->SetClickCallback(cb_modulePasswordField, nullptr);
+    behaviourChoice = AddCouplerChoice(320, 120, kCouplerBehaviourText, kCouplerBehaviourItems);
+    functionChoice = AddCouplerChoice(352, 180, kCouplerFunctionText, kCouplerSwitchItems);
+    modeChoice = AddCouplerChoice(384, 180, kCouplerModeText, kCouplerSwitchItems);
+    activeOption = AddCouplerCheck(355, 224, 170, 20, kCouplerActiveText);
+    end();
+}
+
+void ModuleVhOverview::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    ModuleBaseOverview::Load(newSegment, newModule, newSubIndex, mode);
+    AllModuleData& model = LiveModel();
+    const ModuleIdentity identity = GetModuleIdentity(model, segment, module).value_or(ModuleIdentity{});
+    const bool newer = identity.GetFirmwareDate() >= kFirstNewerCouplerFirmware;
+    olderCoupler_ = identity.hardwareType == kOlderCouplerType && !newer;
+    GetSegmentCouplerSettings(model, segment, module, loaded_);
+
+    // An older coupler told to take its own id reads back with its module id.
+    const bool ownId = loaded_.couplerId == kCouplerOwnId || (olderCoupler_ && loaded_.couplerId == module);
+    segmentId->value(CouplerIdText(loaded_.couplerId).c_str());
+    ownIdOption->value(ownId ? 1 : 0);
+    if (ownId)
+        segmentId->deactivate();
+    else
+        segmentId->activate();
+    if (olderCoupler_) {
+        ownIdOption->show();
+        ownIdOption->activate();
+    } else {
+        ownIdOption->hide();
+        ownIdOption->deactivate();
+    }
+    couplingOffOption->value(loaded_.enabled == 0 ? 1 : 0);
+
+    ModulePassword held{};
+    held.fill(kNoPasswordByte);
+    GetModulePassword(model, segment, module, held, ModuleData::PasswordKind::Current);
+    password->value(held[0] != kNoPasswordByte ? "*****" : "");
+
+    if (!newer)
+        RemoveCouplerChoiceValue(*behaviourChoice, kCouplerLockedValue);
+    behaviourChoice->SelectValue(loaded_.mode);
+    functionChoice->SelectValue(loaded_.option);
+    modeChoice->SelectValue(loaded_.byte4);
+    if (newer) {
+        activeOption->activate();
+        activeOption->value(loaded_.flag5 != 0 ? 1 : 0);
+    } else {
+        activeOption->deactivate();
+    }
+    SetChanged(false);
+    redraw();
+}
+
+CouplerSettings ModuleVhOverview::CollectSettings() const
+{
+    CouplerSettings record;
+    const std::string id = segmentId->value();
+    record.couplerId = ownIdOption->value() != 0 || id.empty() ? kCouplerOwnId
+                                                               : static_cast<std::uint8_t>(std::atoi(id.c_str()));
+    record.enabled = couplingOffOption->value() != 0 ? 0 : 1;
+    record.mode = CouplerChoiceByte(*behaviourChoice);
+    record.option = CouplerChoiceByte(*functionChoice);
+    record.byte4 = CouplerChoiceByte(*modeChoice);
+    // The older couplers show no such box: their byte goes back as it was read.
+    record.flag5 = olderCoupler_ ? loaded_.flag5 : static_cast<std::uint8_t>(activeOption->value() != 0 ? 1 : 0);
+    return record;
+}
+
+void ModuleVhOverview::SaveContent(bool)
+{
+    SaveNameAndComment();
+    AllModuleData& model = LiveModel();
+    const CouplerSettings record = CollectSettings();
+    CouplerSettings held;
+    if (!GetSegmentCouplerSettings(model, segment, module, held) || !SameCouplerMeaning(held, record, module))
+        SetSegmentCouplerSettings(model, segment, module, record);
+    loaded_ = record;
+    SetChanged(false);
+}
+
+void ModuleVhOverview::OwnIdToggled()
+{
+    if (ownIdOption->value() != 0) {
+        if (module > kCouplerLastSegmentId) {
+            ownIdOption->value(0);
+            ShowMessageBox(kErrorBox, LangText(kCouplerNoSegmentIdText));
+            return;
+        }
+        segmentId->deactivate();
+    } else {
+        segmentId->value(module == kCouplerOwnId ? "" : fmt::format("{:d}", module).c_str());
+        segmentId->activate();
+    }
+    SetChanged(true);
+}
+
+PoolGroup* MakeModuleInterfaceOverview() { return new ModuleInterfaceOverview(); }
+
+PoolGroup* MakeModuleVhOverview() { return new ModuleVhOverview(); }

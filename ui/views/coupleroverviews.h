@@ -1,0 +1,50 @@
+// coupleroverviews.h — the overviews of segment couplers (kind 2: identity, coupling settings, password) and bus interfaces (kind 0).
+#pragma once
+
+#include "database/moduleareas.h"
+#include "ui/views/modulebaseoverview.h"
+
+class Fl_Check_Button;
+class KIVIndexChoice;
+
+// The identity part and the segment number, in the field the view frame adds to it.
+class ModuleInterfaceOverview : public ModuleBaseOverview {
+public:
+    ModuleInterfaceOverview();
+
+    void Load(int segment, int module, int subIndex, int mode) override;
+    // The segment field, once the frame has added it; null before.
+    KIVOutput* SegmentField() const;
+
+private:
+    int ownChildren_ = 0;
+};
+
+class ModuleVhOverview : public ModuleBaseOverview {
+public:
+    ModuleVhOverview();
+
+    void Load(int segment, int module, int subIndex, int mode) override;
+    // Name and comment, then the coupling settings when they differ from the module's.
+    void SaveContent(bool toClipboard) override;
+    // The check box "own module id as segment id" was set or cleared by the user.
+    void OwnIdToggled();
+
+    KIVInput* segmentId = nullptr;
+    Fl_Check_Button* ownIdOption = nullptr;
+    Fl_Check_Button* couplingOffOption = nullptr;
+    KIVOutput* password = nullptr;
+    KIVIndexChoice* behaviourChoice = nullptr;   // byte 2
+    KIVIndexChoice* functionChoice = nullptr;    // byte 3
+    KIVIndexChoice* modeChoice = nullptr;        // byte 4
+    Fl_Check_Button* activeOption = nullptr;     // byte 5
+
+private:
+    CouplerSettings CollectSettings() const;
+
+    CouplerSettings loaded_{};
+    bool olderCoupler_ = false;
+};
+
+PoolGroup* MakeModuleInterfaceOverview();
+PoolGroup* MakeModuleVhOverview();

@@ -1,0 +1,118 @@
+// modulebaseoverview.cpp — the identity part of the overviews: loading it from the model and saving name and comment.
+#include "ui/views/modulebaseoverview.h"
+
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "kivelements/kivinput.h"
+#include "telegramtexts/identitytext.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/uitick.h"
+
+namespace {
+
+constexpr int kBaseOverviewTitleText = 1938;
+constexpr int kBaseOverviewModuleNumberText = 279;
+constexpr int kBaseOverviewNameText = 283;
+constexpr int kBaseOverviewCommentText = 284;
+constexpr int kBaseOverviewTypeText = 1939;
+constexpr int kBaseOverviewSerialText = 1940;
+constexpr int kBaseOverviewFirmwareText = 1941;
+constexpr int kBaseOverviewProjectStampsText = 1943;
+constexpr int kBaseOverviewModuleStampText = 1944;
+constexpr int kBaseOverviewNameChars = 20;
+constexpr int kBaseOverviewCommentChars = 36;
+
+template <typename Field>
+Field* AddOverviewField(int x, int y, int w, int h, int text)
+{
+    auto* field = new Field(x, y, w, h);
+    field->copy_label(LangText(text).c_str());
+    return field;
+}
+
+}  // namespace
+
+ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
+{
+    title = LangText(kBaseOverviewTitleText);
+    moduleNumber = new KIVOutput(110, 16, 30, 18, 10, 95, LangText(kBaseOverviewModuleNumberText).c_str());
+    name = new KIVInput(110, 48, 230, 18, 10, 95, LangText(kBaseOverviewNameText).c_str());
+    name->maxChars = kBaseOverviewNameChars;
+    name->callback(PoolGroupChangedCallback, name);
+    name->when(FL_WHEN_CHANGED);
+    comment = AddOverviewField<KIVMultilineInput>(110, 72, 230, 34, kBaseOverviewCommentText);
+    comment->maxChars = kBaseOverviewCommentChars;
+    comment->callback(PoolGroupChangedCallback, comment);
+    comment->when(FL_WHEN_CHANGED);
+    typeName = new KIVOutput(470, 48, 60, 18, 355, 110, LangText(kBaseOverviewTypeText).c_str());
+    serialNumber = new KIVOutput(470, 72, 160, 18, 355, 110, LangText(kBaseOverviewSerialText).c_str());
+    firmware = new KIVOutput(470, 96, 160, 18, 355, 110, LangText(kBaseOverviewFirmwareText).c_str());
+    projectStamps = AddOverviewField<KIVMultilineOutput>(110, 128, 230, 34, kBaseOverviewProjectStampsText);
+    moduleStamp = AddOverviewField<KIVMultilineOutput>(110, 168, 230, 34, kBaseOverviewModuleStampText);
+    for (Fl_Widget* field : {static_cast<Fl_Widget*>(comment), static_cast<Fl_Widget*>(projectStamps),
+                             static_cast<Fl_Widget*>(moduleStamp)})
+        field->align(FL_ALIGN_LEFT | FL_ALIGN_TOP);
+    end();
+}
+
+void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    if (mode == 0) {
+        segment = newSegment;
+        module = newModule;
+        subIndex = newSubIndex;
+    }
+    AllModuleData& model = LiveModel();
+    moduleNumber->value(fmt::format("{:d}", module).c_str());
+    std::string text;
+    GetModuleName(model, segment, module, text);
+    name->value(text.c_str());
+    GetModuleComment(model, segment, module, text);
+    comment->value(text.c_str());
+    const ModuleIdentity identity = GetModuleIdentity(model, segment, module).value_or(ModuleIdentity{});
+    typeName->value(std::string(identity.GetHardwareTypeName(false)).c_str());
+    serialNumber->value(FormatSerialNumber(identity.serial).c_str());
+    firmware->value(FormatFirmwareDate(identity.GetFirmwareDate()).c_str());
+    std::string last;
+    std::string previous;
+    GetChangeStampText(model, segment, module, ModuleData::StampKind::Last, last, false);
+    GetChangeStampText(model, segment, module, ModuleData::StampKind::Previous, previous, false);
+    projectStamps->value((last + "\n" + previous).c_str());
+    GetChangeStampText(model, segment, module, ModuleData::StampKind::Own, text, false);
+    moduleStamp->value(text.c_str());
+    title = fmt::format("M {:d} {}", module, LangText(kBaseOverviewTitleText));
+}
+
+void ModuleBaseOverview::SaveNameAndComment()
+{
+    AllModuleData& model = LiveModel();
+    std::string held;
+    GetModuleName(model, segment, module, held);
+    if (held != name->value())
+        SetModuleName(model, segment, module, name->value());
+    GetModuleComment(model, segment, module, held);
+    if (held != comment->value())
+        SetModuleComment(model, segment, module, comment->value());
+    RequestTreeRebuild();
+    if (ProjectTree* tree = MainProjectTree())
+        tree->Refresh();
+}
+
+void ModuleBaseOverview::SaveContent(bool)
+{
+    SaveNameAndComment();
+    SetChanged(false);
+}
+
+void ShowOverviewSegment(KIVOutput& field, int segment)
+{
+    field.value(fmt::format("{:d}", segment).c_str());
+    if (GetSegmentIds(LiveModel(), 0) == 1)
+        field.hide();
+    else
+        field.show();
+}

@@ -1,0 +1,158 @@
+// modulebinsensor.cpp — the binary-sensor view (kind 11): input comments, feeding devices and the G8F/G8C sampling time.
+#include "ui/views/modulebinsensor.h"
+
+#include <cstring>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/modellivevalues.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "telegramtexts/nametables.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+#include "ui/kit/viewrowcallback.h"
+
+namespace {
+
+constexpr int kBinSensorTitleText = 1948;
+constexpr int kBinSensorSamplingText = 2043;
+constexpr int kBinSensorCommentKind = 3;
+constexpr int kBinSensorIPortSlots = 5;
+constexpr std::uint8_t kBinSensorZdqType = 31;
+constexpr std::size_t kBinSensorFirstZdqInput = 5;   // inputs 6 to 8
+constexpr std::size_t kBinSensorLabelBytes = 39;
+constexpr const char* kBinSensorZdqName = "KIV-ZDQ";
+constexpr const char* kBinSensorG8Name = "KIV-G8F//-G8C";
+constexpr const char* kBinSensorMore = ", ...";
+
+// One more device on an input: a label names two devices at most and then ends in ", ...".
+void AddDeviceName(std::string& label, const std::string& name)
+{
+    if (label.find(kBinSensorMore) != std::string::npos)
+        return;
+    if (label.find(',') != std::string::npos) {
+        label += kBinSensorMore;
+        return;
+    }
+    if (!label.empty())
+        label += ", ";
+    label += name;
+}
+
+}  // namespace
+
+ModuleBinSensor::ModuleBinSensor() : PoolGroup(0, 4, 500, 300)
+{
+    kind = kBinarySensorViewKind;
+    title = LangText(kBinSensorTitleText);
+    const int left = x();
+    const int top = y();
+    sampling = new KIVChoice(left + 20, top + 16, 80, 18);
+    sampling->copy_label(LangText(kBinSensorSamplingText).c_str());
+    sampling->align(FL_ALIGN_RIGHT);
+    sampling->add("20 ms");
+    sampling->add("500 ms");
+    sampling->callback(PoolGroupChangedCallback, sampling);
+    sampling->hide();
+    for (int i = 0; i < kBinarySensorInputs; ++i) {
+        const int rowY = top + 48 + 32 * i;
+        auto* comment = new KIVOutput(left + 30, rowY, 150, 18, left + 20, 10, std::to_string(i + 1).c_str());
+        comment->SetClickCallback(ViewRowCallback<ModuleBinSensor, &ModuleBinSensor::EditComment>, IndexAsData(i));
+        comment->color(FL_WHITE);
+        comments[static_cast<std::size_t>(i)] = comment;
+        auto* device = new KIVLabel(left + 190, rowY, 300, 18, nullptr);
+        device->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+        devices[static_cast<std::size_t>(i)] = device;
+    }
+    end();
+}
+
+std::array<std::string, kBinarySensorInputs> ModuleBinSensor::DeviceLabels(const PPortRecord& record)
+{
+    std::array<std::string, kBinarySensorInputs> labels;
+    const ModuleIdentity identity = ViewModuleIdentity(*this);
+    if (identity.hardwareType == kBinSensorZdqType) {
+        for (std::size_t i = kBinSensorFirstZdqInput; i < labels.size(); ++i)
+            labels[i] = kBinSensorZdqName;
+        return labels;
+    }
+    if (record.sensorPart == 0)
+        return labels;
+    if (record.sensorKind == 1) {
+        labels.fill(kBinSensorG8Name);
+        sampling->show();
+        sampling->value(record.sensorOption < 2 ? static_cast<int>(record.sensorOption) : -1);
+        return labels;
+    }
+    if (!identity.SupportsIPort())
+        return labels;
+    for (int slot = 0; slot < kBinSensorIPortSlots; ++slot) {
+        std::uint8_t mask = 0;
+        const int type = GetIPortDeviceAddressMask(LiveModel(), segment, module, slot, mask);
+        for (std::size_t k = 0; k < labels.size(); ++k)
+            if (mask >> k & 1)
+                AddDeviceName(labels[k], GetPeripheryName(type, 0));
+    }
+    return labels;
+}
+
+void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kBinSensorTitleText);
+    AllModuleData& model = LiveModel();
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    PPortRecord record;
+    GetPPortConfig(model, source.segment, source.module, record);
+    sampling->hide();
+    std::array<std::string, kBinarySensorInputs> labels = DeviceLabels(record);
+    for (int i = 0; i < kBinarySensorInputs; ++i) {
+        std::string& label = labels[static_cast<std::size_t>(i)];
+        if (label.size() > kBinSensorLabelBytes)
+            label.resize(kBinSensorLabelBytes);
+        devices[static_cast<std::size_t>(i)]->copy_label(label.c_str());
+        ShowComment(i, mode);
+    }
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    redraw();
+}
+
+void ModuleBinSensor::ShowComment(int input, int mode)
+{
+    ShowCommentOrHint(*comments[static_cast<std::size_t>(input)],
+                      LoadViewElementComment(*this, kBinSensorCommentKind, input, 0, mode));
+}
+
+void ModuleBinSensor::EditComment(int input)
+{
+    if (EditViewElementComment(*this, kBinSensorCommentKind, input, 0))
+        ShowComment(input, 0);
+}
+
+void ModuleBinSensor::SaveContent(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    PPortRecord record;
+    GetPPortConfig(model, segment, module, record);
+    if (sampling->visible())
+        record.sensorOption = static_cast<std::uint32_t>(sampling->value());
+    if (toClipboard) {
+        SetPPortConfig(model, kViewClipboardSegment, 0, record);
+        for (int i = 0; i < kBinarySensorInputs; ++i) {
+            const std::string comment =
+                record.sensorPart != 0 ? ShownComment(*comments[static_cast<std::size_t>(i)]) : std::string();
+            SetElementComment(model, kViewClipboardSegment, 0, kBinSensorCommentKind, i, 0, comment);
+        }
+        return;
+    }
+    PPortRecord held;
+    if (!GetPPortConfig(model, segment, module, held) || std::memcmp(&held, &record, sizeof record) != 0)
+        SetPPortConfig(model, segment, module, record);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleBinSensor() { return new ModuleBinSensor(); }

@@ -1,0 +1,310 @@
+// modulelamps.cpp — the LED outputs view (kind 14): source, source module, three states and a comment per LED.
+#include "ui/views/modulelamps.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/parameteraccess.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "kivelements/kivselector.h"
+#include "telegramtexts/addresstext.h"
+#include "telegramtexts/nametables.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/kit/iportpagewidgets.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+#include "ui/kit/viewrowcallback.h"
+
+namespace {
+
+constexpr int kLampsTitleText = 1951;
+constexpr int kLampTargetText = 314;
+constexpr int kLampTargetTip = 325;
+constexpr int kLampCommentHint = 284;
+constexpr int kLampStateTexts[3] = {308, 309, 1918};
+constexpr int kLampStateCount = 4;
+constexpr int kLampCommentKind = 8;
+constexpr int kLampTargetAnyModule = 2;
+constexpr std::size_t kLampTargetTextSize = 76;
+constexpr int kLampSourceListSize = 27;
+constexpr int kLampSumsWhenUnknown = 6;
+constexpr int kLampFirstSum = 0x51;
+constexpr int kLampSumsOfFourEnd = 0x54;
+constexpr int kLampSumsOfSixEnd = 0x56;
+
+// Sources whose LED takes a third state: outputs and logic sums.
+bool HasThirdState(int code)
+{
+    const int high = code & 0xF0;
+    return code != kLampNotInUse && (high == 0x10 || high == 0x20 || high == 0x50 || high == 0x70 || high == 0x80);
+}
+
+std::string LampSourceText(int code)
+{
+    return code == kLampNotInUse ? std::string(" ") : FormatChannelCodeText(code, -1);
+}
+
+// What the module reads back: a source segment with bit 7 set leaves the LED unused, every
+// other byte 0xFF.
+LampRecord AsReadBack(const LampRecord& record)
+{
+    if ((record.mode & 0x80) == 0)
+        return record;
+    LampRecord unused;
+    unused.mode = record.mode;
+    return unused;
+}
+
+bool SameLampRecord(const LampRecord& a, const LampRecord& b)
+{
+    return a.mode == b.mode && a.command == b.command && a.states == b.states;
+}
+
+std::string LampStateText(int state) { return state >= 0 && state < kLampStateCount ? GetChannelModeText(state, false) : ""; }
+
+// A label in a box left of the field, as the program's labelled fields draw it.
+void PutLampLabelBox(KIVInput& field, int labelX, int labelWidth, const std::string& label)
+{
+    field.copy_label(label.c_str());
+    field.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    field.labelOffset = labelX - field.x() - 3;
+    field.labelWidth = labelWidth;
+    field.labelHeight = field.h();
+}
+
+void ShowIndexedValue(KIVIndexedInput& field, int value, const std::string& text)
+{
+    field.selectedValue = value;
+    field.value(text.c_str());
+}
+
+ModuleLamps* LampsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleLamps*>(FindPoolGroupOf(widget)); }
+
+void cb_lampSourceChosen(Fl_Widget* anchor, void*)
+{
+    if (ModuleLamps* view = LampsViewOf(anchor))
+        view->OnSourceChosen(DataAsIndex(anchor->user_data()));
+}
+
+void cb_lampStateClicked(Fl_Widget* widget, void*)
+{
+    if (ModuleLamps* view = LampsViewOf(widget))
+        view->OnStateClicked(*static_cast<KIVIndexedInput*>(widget));
+}
+
+}  // namespace
+
+std::vector<int> LampSourceCodes(int sumCount)
+{
+    std::vector<int> codes = {kLampNotInUse, 0x10, 0x20, 0x70, 0x80};
+    for (int n = 0; n < 8; ++n)
+        codes.push_back(0x30 + n);
+    for (int n = 0; n < 8; ++n)
+        codes.push_back(0x40 + n);
+    const int lastSum = sumCount > 4 ? kLampSumsOfSixEnd : sumCount > 0 ? kLampSumsOfFourEnd : 0;
+    for (int code = kLampFirstSum; code <= lastSum; ++code)
+        codes.push_back(code);
+    return codes;
+}
+
+ModuleLamps::ModuleLamps() : PoolGroup(0, 4, 790, 412)
+{
+    kind = kLampsViewKind;
+    title = LangText(kLampsTitleText);
+    for (int i = 0; i < kLampCountShown; ++i)
+        BuildRow(i);
+    end();
+}
+
+void ModuleLamps::BuildRow(int lamp)
+{
+    LampRowWidgets& row = rows[static_cast<std::size_t>(lamp)];
+    const int dx = x() + 390 * (lamp % 2);
+    const int top = y() + 32 + 64 * (lamp / 2);
+    row.source = new KIVIndexedInput(dx + 220, top, 140, 18);
+    PutLampLabelBox(*row.source, dx + 204, 16, ">");
+    row.source->selectedValue = -1;
+    row.source->SetClickCallback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnSourceClicked>, IndexAsData(lamp));
+    row.source->color(FL_WHITE);
+    row.group = new Fl_Group(dx + 5, top - 8, 390, 64);
+    row.group->box(FL_ENGRAVED_FRAME);
+    row.number = new KIVLabel(dx + 16, top, 28, 16, nullptr);
+    row.number->copy_label(std::to_string(lamp + 1).c_str());
+    row.target = new KIVOutput(dx + 110, top, 90, 18, dx + 50, 60, LangText(kLampTargetText).c_str());
+    row.target->copy_tooltip(LangText(kLampTargetTip).c_str());
+    row.target->SetClickCallback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnTargetClicked>, IndexAsData(lamp));
+    row.target->color(FL_WHITE);
+    row.comment = new Fl_Button(dx + 370, top, 16, 16);
+    row.comment->image(GetThemedIcon(kIconSpeechBubble));
+    row.comment->box(FL_NO_BOX);
+    row.comment->copy_tooltip(LangText(kLampCommentHint).c_str());
+    row.comment->callback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnCommentClicked>, IndexAsData(lamp));
+    constexpr int kFieldX[3] = {50, 170, 310};
+    constexpr int kLabelX[3] = {20, 140, 250};
+    constexpr int kLabelWidth[3] = {30, 30, 60};
+    for (std::size_t k = 0; k < row.states.size(); ++k) {
+        auto* field = new KIVIndexedInput(dx + kFieldX[k], top + 24, 80, 18);
+        PutLampLabelBox(*field, dx + kLabelX[k], kLabelWidth[k], LangText(kLampStateTexts[k]));
+        field->selectedValue = -1;
+        field->SetClickCallback(cb_lampStateClicked, nullptr);
+        field->color(FL_WHITE);
+        row.states[k] = field;
+    }
+    row.group->end();
+    row.group->deactivate();
+}
+
+void ModuleLamps::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kLampsTitleText);
+    targets.fill({0xFF, 0xFF, 0xFF});
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    AllModuleData& model = LiveModel();
+    for (int i = 0; i < kLampCountShown; ++i) {
+        LampRowWidgets& row = rows[static_cast<std::size_t>(i)];
+        row.group->deactivate();
+        LampRecord record;
+        if (!GetLamp(model, source.segment, source.module, i, record) && mode != kViewLoadDefaults)
+            continue;
+        targets[static_cast<std::size_t>(i)] = {0, record.mode, record.command[0]};
+        LoadLampComment(i, mode);
+        const int code = record.command[1];
+        ShowIndexedValue(*row.source, code, LampSourceText(code));
+        const bool used = code != kLampNotInUse;
+        if (used)
+            row.group->activate();
+        ShowTarget(i);
+        const std::uint8_t shownStates[3] = {record.states[1], record.states[0], record.states[2]};
+        for (std::size_t k = 0; k < row.states.size(); ++k) {
+            const int state = used ? shownStates[k] : kLampNotInUse;
+            ShowIndexedValue(*row.states[k], state, LampStateText(state));
+        }
+        ShowThirdState(i, code);
+    }
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    redraw();
+}
+
+void ModuleLamps::ShowTarget(int lamp)
+{
+    const CommandTargetBytes& bytes = targets[static_cast<std::size_t>(lamp)];
+    LampRowWidgets& row = rows[static_cast<std::size_t>(lamp)];
+    const bool used = row.source->selectedValue != kLampNotInUse && row.source->selectedValue >= 0;
+    const std::string text =
+        used ? FormatTargetAddressText(segment, module, {bytes[0], bytes[1], bytes[2]}, kLampTargetTextSize) : "";
+    row.target->value(text.c_str());
+}
+
+void ModuleLamps::ShowThirdState(int lamp, int code)
+{
+    KIVIndexedInput& third = *rows[static_cast<std::size_t>(lamp)].states[2];
+    if (HasThirdState(code))
+        third.activate();
+    else
+        third.deactivate();
+}
+
+void ModuleLamps::LoadLampComment(int lamp, int mode)
+{
+    std::string& comment = comments[static_cast<std::size_t>(lamp)];
+    comment = LoadViewElementComment(*this, kLampCommentKind, lamp, 0, mode);
+    rows[static_cast<std::size_t>(lamp)].comment->copy_tooltip(
+        comment.empty() ? LangText(kLampCommentHint).c_str() : comment.c_str());
+}
+
+void ModuleLamps::FillSourceList(int lamp)
+{
+    const CommandTargetBytes& bytes = targets[static_cast<std::size_t>(lamp)];
+    int sums = kLampSumsWhenUnknown;
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        if (ModuleData* data = model.GetModuleUnlocked(bytes[1], bytes[2]))
+            sums = data->GetIdentity()->GetSumCount();
+    }
+    KIVSelector& selector = EmptySelector();
+    selector.ReserveValues(kLampSourceListSize);
+    for (int code : LampSourceCodes(sums))
+        selector.AddItem(code, LampSourceText(code).c_str());
+}
+
+void ModuleLamps::OnSourceClicked(int lamp)
+{
+    FillSourceList(lamp);
+    LampRowWidgets& row = rows[static_cast<std::size_t>(lamp)];
+    Selector().Open(row.source, row.group, kLampNotInUse, cb_lampSourceChosen);
+}
+
+void ModuleLamps::OnSourceChosen(int lamp)
+{
+    const int code = rows[static_cast<std::size_t>(lamp)].source->selectedValue;
+    if (code == kLampNotInUse)
+        LoadLampComment(lamp, kViewLoadDefaults);
+    ShowThirdState(lamp, code);
+    ShowTarget(lamp);
+}
+
+void ModuleLamps::OnStateClicked(KIVIndexedInput& field)
+{
+    KIVSelector& selector = EmptySelector();
+    selector.ReserveValues(kLampStateCount);
+    for (int state = 0; state < kLampStateCount; ++state)
+        selector.AddItem(state, LampStateText(state).c_str());
+    selector.Open(&field, nullptr, -1, nullptr);
+}
+
+void ModuleLamps::OnTargetClicked(int lamp)
+{
+    CommandTargetBytes& target = targets[static_cast<std::size_t>(lamp)];
+    CommandTargetBytes chosen = target;
+    if (!InstalledToolWindows().SelectCommandTarget(segment, module, chosen, LangText(kLampTargetTip),
+                                                    kLampTargetAnyModule) ||
+        chosen == target) {
+        IgnoreNextEscape();
+        return;
+    }
+    target = chosen;
+    SetChanged(true);
+    ShowTarget(lamp);
+}
+
+void ModuleLamps::OnCommentClicked(int lamp)
+{
+    if (EditViewElementComment(*this, kLampCommentKind, lamp, 0))
+        LoadLampComment(lamp, 0);
+}
+
+void ModuleLamps::SaveContent(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    for (int i = 0; i < kLampCountShown; ++i) {
+        const LampRowWidgets& row = rows[static_cast<std::size_t>(i)];
+        const CommandTargetBytes& bytes = targets[static_cast<std::size_t>(i)];
+        LampRecord record;
+        record.mode = bytes[1];
+        record.command[0] = bytes[2];
+        record.command[1] = static_cast<std::uint8_t>(row.source->selectedValue);
+        record.states[1] = static_cast<std::uint8_t>(row.states[0]->selectedValue);
+        record.states[0] = static_cast<std::uint8_t>(row.states[1]->selectedValue);
+        record.states[2] = static_cast<std::uint8_t>(row.states[2]->selectedValue);
+        if (toClipboard) {
+            SetLamp(model, kViewClipboardSegment, 0, i, record);
+            SetElementComment(model, kViewClipboardSegment, 0, kLampCommentKind, i, 0, comments[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        LampRecord held;
+        const bool read = GetLamp(model, segment, module, i, held);
+        if (!read || !SameLampRecord(held, AsReadBack(record)))
+            SetLamp(model, segment, module, i, record);
+    }
+    if (!toClipboard)
+        SetChanged(false);
+}
+
+PoolGroup* MakeModuleLamps() { return new ModuleLamps(); }

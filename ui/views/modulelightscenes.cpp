@@ -1,0 +1,211 @@
+// modulelightscenes.cpp — the light scenes view: reads and writes the ten scenes of a table, picks the colour mode.
+#include "ui/views/modulelightscenes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <FL/Fl_Choice.H>
+#include <fmt/format.h>
+
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/iportdevicerecords.h"
+#include "database/modelcomments.h"
+#include "database/parameteraccess.h"
+#include "database/parameterrecords.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "telegramtexts/moduleidentity.h"
+#include "ui/views/viewelementcomment.h"
+
+namespace {
+
+constexpr int kLightScenesTitleText = 293;
+constexpr int kLightScenesTableText = 1921;
+constexpr int kLightScenesKeyTableText = 1972;
+constexpr int kLightScenesCommentText = 284;
+constexpr int kLightScenesModeText = 1925;
+constexpr int kLightScenesModeTexts[] = {1926, 1927, 1930, 1931, 1932};
+constexpr int kLightScenesCommentKind = 11;
+constexpr std::uint8_t kLightScenesDaliDevice = 6;
+constexpr std::size_t kDaliMappingOffset = 4;
+constexpr std::int32_t kLastFirmwareWithoutTunableWhite = 0x1E031D;
+
+int lastLightSceneMode = kSceneValuesMode;
+
+bool OffersTunableWhite(int segment, int module)
+{
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    ModuleData* data = model.GetModuleUnlocked(segment, module);
+    if (!data)
+        return false;
+    const ModuleIdentity& identity = *data->GetIdentity();
+    const int type = identity.GetEffectiveHardwareType();
+    return identity.GetFirmwareDate() > kLastFirmwareWithoutTunableWhite && type != 12 && type != 16 && type != 33 &&
+           type != 34 && type != 212;
+}
+
+struct DaliMappingMode {
+    std::uint32_t mapping;
+    int mode;
+    bool swapped;
+};
+// The colour mapping of the module's DALI device decides how its scenes read.
+constexpr DaliMappingMode kDaliMappingModes[] = {
+    {1, kSceneRgbwMode, false},
+    {2, kSceneHsvMode, false},
+    {11, kSceneTunableWhiteMode, true},
+    {12, kSceneTunableWhiteMode, false},
+};
+
+ModuleLightscenes* LightScenesOf(Fl_Widget* widget) { return static_cast<ModuleLightscenes*>(FindPoolGroupOf(widget)); }
+void cb_lightScenesMode(Fl_Widget* w, void*) { LightScenesOf(w)->OnModeChanged(); }
+void cb_lightScenesComment(Fl_Widget* w, void*) { LightScenesOf(w)->OnCommentClicked(); }
+
+}  // namespace
+
+int& LastLightSceneMode() { return lastLightSceneMode; }
+
+ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
+{
+    kind = kLightScenesViewKind;
+    title = LangText(kLightScenesTitleText);
+    for (auto& scene : sceneBytes)
+        scene.fill(0xFF);
+    startMode_ = lastLightSceneMode;
+    caption = new KIVLabel(16, 16, 120, 18, nullptr);
+    comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(kLightScenesCommentText).c_str());
+    comment->SetClickCallback(cb_lightScenesComment, nullptr);
+    modeChoice = new Fl_Choice(602, 16, 120, 18);
+    modeChoice->copy_label(LangText(kLightScenesModeText).c_str());
+    for (int i = 0; i < 4; ++i)
+        modeChoice->add(LangText(kLightScenesModeTexts[i]).c_str());
+    modeChoice->value(0);
+    modeChoice->callback(cb_lightScenesMode);
+    table = new SceneTable(720, sceneBytes);
+    table->box(FL_NO_BOX);
+    end();
+}
+
+void ModuleLightscenes::Load(int newSegment, int newModule, int newTable, int mode)
+{
+    if (mode == 0) {
+        segment = newSegment;
+        module = newModule;
+        subIndex = newTable;
+        title = fmt::format("{:d} {} {} {:d}", module, LangText(kLightScenesTitleText),
+                            LangText(kLightScenesKeyTableText), Table() + 1);
+    }
+    if (OffersTunableWhite(segment, module) && modeChoice->size() - 1 <= kSceneTunableWhiteMode)
+        modeChoice->add(LangText(kLightScenesModeTexts[kSceneTunableWhiteMode]).c_str());
+    // A new view starts in the mode the last one was left in, once it knows which modes it offers.
+    if (startMode_ >= 0) {
+        SelectMode(startMode_ < modeChoice->size() - 1 ? startMode_ : kSceneValuesMode);
+        startMode_ = -1;
+    }
+    table->look.swapped = false;
+    LoadTableComment(Table(), mode);
+    caption->copy_label(FormatLangText(kLightScenesTableText, Table() + 1).c_str());
+    std::uint32_t word = 0;
+    GetConfigWord(LiveModel(), segment, module, word);
+    table->look.fiftySteps = (word & kStepModeBit) != 0;
+    ReadScenes(mode);
+    TakeDaliDeviceMode();
+    table->LoadFromView();
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+}
+
+void ModuleLightscenes::ReadScenes(int mode)
+{
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    for (int s = 0; s < kSceneRows; ++s) {
+        const auto scene = static_cast<std::size_t>(s);
+        LightSceneRecord record;
+        const bool read = GetLightScene(LiveModel(), source.segment, source.module, s, Table(), record);
+        outputCount = record[0];
+        unread_[scene] = !read && mode != kViewLoadDefaults;
+        if (!unread_[scene])
+            std::copy_n(record.begin() + 1, std::clamp(outputCount, 0, 4) * 2, sceneBytes[scene].begin());
+    }
+    loadedBytes_ = sceneBytes;
+}
+
+void ModuleLightscenes::TakeDaliDeviceMode()
+{
+    IPortExtSettingsRecord settings;
+    if (!LiveModel().GetIPortDeviceExtSettings(segment, module, kLightScenesDaliDevice, false, settings)) {
+        lastLightSceneMode = modeChoice->value();
+        table->SetMode(modeChoice->value());
+        return;
+    }
+    const auto mapping = settings.Get<std::uint32_t>(kDaliMappingOffset);
+    int mode = kSceneValuesMode;
+    for (const DaliMappingMode& entry : kDaliMappingModes) {
+        if (entry.mapping == mapping) {
+            mode = entry.mode;
+            table->look.swapped = entry.swapped;
+        }
+    }
+    SelectMode(mode);
+}
+
+void ModuleLightscenes::SelectMode(int mode)
+{
+    modeChoice->value(mode < modeChoice->size() - 1 ? mode : -1);
+    table->SetMode(mode);
+}
+
+void ModuleLightscenes::OnModeChanged()
+{
+    table->FinishEditIfOpen();
+    table->StoreToView();
+    lastLightSceneMode = modeChoice->value();
+    table->SetMode(modeChoice->value() < 0 ? kSceneValuesMode : modeChoice->value());
+    table->LoadFromView();
+    SetChanged(true);
+}
+
+void ModuleLightscenes::SaveContent(bool toClipboard)
+{
+    table->FinishEditIfOpen();
+    table->StoreToView();
+    AllModuleData& model = LiveModel();
+    const int targetSegment = toClipboard ? kViewClipboardSegment : segment;
+    const int targetModule = toClipboard ? 0 : module;
+    const int count = std::clamp(outputCount, 0, 4) * 2;
+    for (int s = 0; s < kSceneRows; ++s) {
+        const auto scene = static_cast<std::size_t>(s);
+        // A scene the module did not give is written only once the user has filled it in.
+        if (!toClipboard && unread_[scene] && sceneBytes[scene] == loadedBytes_[scene])
+            continue;
+        // Byte 9 of a four-output scene is not the view's: it keeps the module's value.
+        LightSceneRecord record;
+        GetLightScene(model, segment, module, s, Table(), record);
+        record[0] = static_cast<std::uint8_t>(outputCount);
+        std::copy_n(sceneBytes[scene].begin(), count, record.begin() + 1);
+        SetLightScene(model, targetSegment, targetModule, s, Table(), record);
+        if (!toClipboard)
+            unread_[scene] = false;
+    }
+    loadedBytes_ = toClipboard ? loadedBytes_ : sceneBytes;
+    if (toClipboard) {
+        SetElementComment(model, kViewClipboardSegment, 0, kLightScenesCommentKind, Table(), 0, comment->value());
+        return;
+    }
+    SetChanged(false);
+}
+
+void ModuleLightscenes::OnCommentClicked()
+{
+    if (EditViewElementComment(*this, kLightScenesCommentKind, Table(), 0))
+        LoadTableComment(Table(), 0);
+}
+
+void ModuleLightscenes::LoadTableComment(int tableNumber, int mode)
+{
+    comment->value(LoadViewElementComment(*this, kLightScenesCommentKind, tableNumber, 0, mode).c_str());
+}
+
+PoolGroup* MakeModuleLightscenes() { return new ModuleLightscenes(); }

@@ -1,0 +1,648 @@
+// moduleoutputs.cpp — the outputs view: port mode, range, steps, motor options, DALI box and the four output groups.
+#include "ui/views/moduleoutputs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "common/langformat.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/parameteraccess.h"
+#include "database/projectproperties.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivcurvebutton.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "telegramtexts/moduleidentity.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/moduleoutcurve.h"
+#include "ui/views/moduleoutsetdali.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kOutputsTitleText = 276;
+constexpr int kOutputsOffText = 309;
+constexpr int kOutputsOutputText = 275;
+constexpr int kOutputsGroupText = 301;
+constexpr int kOutputsVariableText = 353;
+constexpr int kOutputsCommandText = 1253;
+constexpr int kOutputsValueUnitText = 1419;
+constexpr int kOutputsStepsTitleText = 236;
+constexpr int kOutputsYesText = 240;
+constexpr int kOutputsNoText = 241;
+constexpr int kOutputsPortModeText = 2062;
+constexpr int kOutputsStepsText = 2063;
+constexpr int kOutputsStepsQuestionText = 2064;
+constexpr int kOutputsKeyViewsOpenText = 2065;
+constexpr int kOutputsMotorKindText = 2068;
+constexpr int kOutputsStandardOptionText = 2069;
+constexpr int kOutputsExtendedOptionText = 2070;
+constexpr int kOutputsDaliButtonText = 2071;
+constexpr int kOutputsDaliButtonTip = 2072;
+constexpr int kOutputsNumberText = 2099;
+constexpr int kOutputsNumberTip = 2100;
+constexpr int kOutputsRangeText = 2102;
+constexpr int kOutputsRangeTip = 2103;
+constexpr int kOutputsRangeVariantText = 2104;
+constexpr int kOutputsAutoOffText = 2105;
+constexpr int kOutputsMotorTimeText = 2106;
+constexpr int kOutputsMinimumText = 2110;
+constexpr int kOutputsStatusText = 2111;
+constexpr int kOutputsCurveText = 2112;
+constexpr int kOutputsUserCurveText = 2113;
+constexpr int kOutputsCurveTip = 2119;
+constexpr int kOutputsOptionText = 2272;
+constexpr int kOutputsCommentKind = 1;
+constexpr int kMotorKind = 4;
+constexpr int kMotorPortMode = 2;
+constexpr std::uint8_t kOutputsEmpty = 255;
+constexpr int kDaliGroupCount = 15;
+constexpr int kCurveEditorWidth = 700;
+constexpr int kCurveEditorHeight = 480;
+constexpr int kDaliDialogWidth = 420;
+constexpr int kDaliDialogHeight = 256;
+// The status-command flag of each output in the port configuration's byte.
+constexpr std::array<std::uint8_t, kOutputGroups> kOutputStatusBits = {0x01, 0x02, 0x10, 0x20};
+
+struct OutputKindEntry {
+    int value;
+    int text;
+};
+constexpr OutputKindEntry kOutputKinds[] = {{0, 2107}, {1, 2101}, {2, 2108}, {3, 2109}};
+struct MotorTimeEntry {
+    int value;
+    const char* text;
+};
+constexpr MotorTimeEntry kMotorTimes[] = {{0, "70 ms"}, {3, "200 ms"}, {1, "500 ms"}, {2, "1000 ms"}};
+
+bool IsDaliHardware(int type)
+{
+    return type == 8 || type == 11 || type == 17 || type == 21 || type == 22 || type == 24 || type == 26 || type == 28;
+}
+bool HasNoOutputMotorTime(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
+
+ModuleOutputs* OutputsViewOf(Fl_Widget* widget) { return static_cast<ModuleOutputs*>(FindPoolGroupOf(widget)); }
+
+void cb_outputsMode(Fl_Widget* w, void*) { OutputsViewOf(w)->OnModeChanged(); }
+void cb_outputsSteps(Fl_Widget* w, void*) { OutputsViewOf(w)->OnStepsChanged(); }
+void cb_outputsKind(Fl_Widget* w, void*) { OutputsViewOf(w)->OnKindChanged(); }
+void cb_outputsCurveChoice(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCurveChoice(DataAsIndex(i)); }
+void cb_outputsCurveButton(Fl_Widget* w, void*)
+{
+    OutputsViewOf(w)->OnCurveButton(DataAsIndex(w->parent()->user_data()));
+}
+void cb_outputsDaliButton(Fl_Widget* w, void*) { OutputsViewOf(w)->OnDaliButton(); }
+void cb_outputsComment(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCommentClicked(DataAsIndex(i)); }
+void cb_outputsMarkChanged(Fl_Widget* w, void*) { PoolGroupChangedCallback(w, w); }
+
+KIVChoice* AddOutputsChoice(int x, int y, int w, int labelX, int labelText)
+{
+    auto* choice = new KIVChoice(x, y, w, 18, labelX, x - labelX - 5, LangText(labelText).c_str());
+    choice->callback(PoolGroupChangedCallback);
+    return choice;
+}
+
+KIVIndexChoice* AddOutputsIndexChoice(int x, int y, int w, int labelX, int labelText)
+{
+    auto* choice = new KIVIndexChoice(x, y, w, 18, labelX, x - labelX - 5, LangText(labelText).c_str());
+    choice->callback(PoolGroupChangedCallback);
+    return choice;
+}
+
+KIVInput* AddOutputsNumber(int x, int y, int w, int labelX, int labelText, int maxValue)
+{
+    auto* field = new KIVInput(x, y, w, 18, labelX, x - labelX - 5, LangText(labelText).c_str());
+    field->numeric = true;
+    field->minValue = 0;
+    field->maxValue = maxValue;
+    field->maxChars = 3;
+    field->when(FL_WHEN_CHANGED);
+    field->callback(PoolGroupChangedCallback);
+    return field;
+}
+
+// Selects the entry, or none when the choice has no such entry.
+void SelectOutputsEntry(Fl_Choice& choice, int index)
+{
+    choice.value(index >= 0 && index < choice.size() - 1 ? index : -1);
+}
+
+std::string OutputsNumberText(std::uint8_t value)
+{
+    return value == kOutputsEmpty ? std::string() : std::to_string(value);
+}
+
+std::uint8_t OutputsNumberByte(const KIVInput& field)
+{
+    const char* text = field.value();
+    return text[0] == '\0' ? kOutputsEmpty : static_cast<std::uint8_t>(std::atoi(text));
+}
+
+std::uint8_t OutputsEntryByte(int entry) { return static_cast<std::uint8_t>(entry < 0 ? kOutputsEmpty : entry); }
+
+// What a missing module shows: the defaults of a module that holds no outputs record.
+OutputRecord DefaultOutputRecord()
+{
+    OutputRecord record;
+    record.dimmingCurve = 1;
+    record.motorMode = 3;
+    for (OutputChannel& channel : record.outputs)
+        channel.curve = kHalogenDimmingCurve;
+    return record;
+}
+
+// The dialogs of the view open in the middle of the main window, half way down the screen.
+int OutputsDialogX(int width)
+{
+    if (Fl_Window* main = DialogMainWindow())
+        return main->x() + main->w() / 2 - width / 2;
+    return (Fl::w() - width) / 2;
+}
+
+// Runs a dialog of the view until it is hidden.
+void RunOutputsDialog(Fl_Window& dialog)
+{
+    dialog.show();
+    while (dialog.shown())
+        Fl::wait();
+}
+
+}  // namespace
+
+OutputGates OutputGatesOf(int segment, int module)
+{
+    OutputGates gates;
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    ModuleData* data = model.GetModuleUnlocked(segment, module);
+    if (!data)
+        return gates;
+    const ModuleIdentity& identity = *data->GetIdentity();
+    const std::int32_t firmware = identity.GetFirmwareDate();
+    gates.hardwareType = identity.GetEffectiveHardwareType();
+    gates.outputCount = identity.GetOutputCount();
+    gates.daliCapable = firmware >= 0x100714 && IsDaliHardware(gates.hardwareType);
+    gates.fixedMotor = gates.hardwareType == 25 || gates.hardwareType == 27 || gates.hardwareType == 31;
+    gates.extendedOptions = firmware >= 0x120101;
+    gates.changeableSteps = firmware >= kFirstWithStepModeBit;
+    gates.motorTime = firmware >= 0x190C01 && !HasNoOutputMotorTime(gates.hardwareType);
+    gates.minimum = firmware >= 0x1A0A03;
+    gates.daliAddressing = firmware >= 0x1C0805;
+    gates.statusCommands = identity.HasOutputStatusCommands();
+    gates.typeWithExtendedOption = gates.hardwareType == 26 || gates.hardwareType == 29;
+    return gates;
+}
+
+ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
+{
+    kind = kOutputsViewKind;
+    title = LangText(kOutputsTitleText);
+    userCurve.fill(0xFF);
+    portMode = AddOutputsChoice(120, 16, 160, 20, kOutputsPortModeText);
+    for (int text : {kOutputsOffText, 2066, 2067})
+        portMode->add(LangText(text).c_str());
+    portMode->callback(cb_outputsMode);
+    moduleOption = new Fl_Choice(410, 16, 160, 18);
+    moduleOption->add(LangText(kOutputsStandardOptionText).c_str());
+    moduleOption->callback(cb_outputsMarkChanged);
+    steps = AddOutputsChoice(240, 40, 100, 120, kOutputsStepsText);
+    steps->add("200");
+    steps->add("50");
+    steps->callback(cb_outputsSteps);
+    number = AddOutputsNumber(520, 40, 50, 410, kOutputsNumberText, 254);
+    number->SetUnit(LangText(kOutputsValueUnitText).c_str(), 30);
+    number->copy_tooltip(LangText(kOutputsNumberTip).c_str());
+    range = AddOutputsIndexChoice(240, 64, 160, 120, kOutputsRangeText);
+    const char* ranges[] = {"0 - 200", "0 - 255", "0 - 1000"};
+    for (int i = 0; i < 3; ++i)
+        range->AddItem(i + 1, ranges[i]);
+    for (int i = 0; i < 3; ++i)
+        range->AddItem(i + 5, fmt::format("{} {}", ranges[i], LangText(kOutputsRangeVariantText)));
+    range->copy_tooltip(LangText(kOutputsRangeTip).c_str());
+    autoOff = AddOutputsChoice(240, 88, 100, 120, kOutputsAutoOffText);
+    for (const char* entry : {"----", "70 s", "140 s"})
+        autoOff->add(entry);
+    motorTime = AddOutputsIndexChoice(520, 88, 100, 410, kOutputsMotorTimeText);
+    for (const MotorTimeEntry& entry : kMotorTimes)
+        motorTime->AddItem(entry.value, entry.text);
+    BuildDaliBox();
+    daliCheck = new Fl_Check_Button(20, 208, 100, 18, "DALI");
+    daliCheck->callback([](Fl_Widget* w, void*) { OutputsViewOf(w)->OnKindChanged(); });
+    for (int i = 0; i < kOutputGroups; ++i)
+        BuildOutputGroup(i);
+    end();
+}
+
+void ModuleOutputs::BuildDaliBox()
+{
+    daliBox = new Fl_Group(5, 88, 630, 64);
+    daliBox->box(FL_ENGRAVED_FRAME);
+    new KIVLabel(20, 96, 100, 18, "DALI");
+    daliAddressing = AddOutputsChoice(240, 96, 160, 120, 2073);
+    for (int text : {2077, 2074, 2075})
+        daliAddressing->add(LangText(text).c_str());
+    daliAddressing->callback(cb_outputsKind);
+    daliOption1 = AddOutputsChoice(520, 96, 100, 430, 2076);
+    for (int text : {2077, 2078})
+        daliOption1->add(LangText(text).c_str());
+    daliOption2 = AddOutputsChoice(240, 120, 160, 120, 2079);
+    for (int text : {2082, 2080})
+        daliOption2->add(LangText(text).c_str());
+    daliGroup = AddOutputsChoice(240, 120, 160, 120, 2079);
+    for (int group = 1; group <= kDaliGroupCount; ++group)
+        daliGroup->add(fmt::format("{} {:d}", LangText(kOutputsGroupText), group).c_str());
+    daliGroup->add(LangText(2081).c_str());
+    daliButton = new Fl_Button(520, 120, 100, 18);
+    daliButton->copy_label(LangText(kOutputsDaliButtonText).c_str());
+    daliButton->copy_tooltip(LangText(kOutputsDaliButtonTip).c_str());
+    daliButton->callback(cb_outputsDaliButton);
+    daliBox->end();
+}
+
+void ModuleOutputs::BuildOutputGroup(int i)
+{
+    OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
+    const int y0 = 160 + 80 * i;
+    o.group = new Fl_Group(5, 152 + 80 * i, 630, 80);
+    o.group->box(FL_ENGRAVED_FRAME);
+    o.group->user_data(IndexAsData(i));
+    o.kind = new KIVIndexChoice(120, y0, 150, 18, 20, 95,
+                                fmt::format("{} {:d}", LangText(kOutputsOutputText), i + 1).c_str());
+    o.kind->callback(cb_outputsKind);
+    o.option = AddOutputsChoice(410, y0, 100, 330, kOutputsOptionText);
+    o.option->add(LangText(kOutputsCommandText).c_str());
+    o.curve = new KIVCurveButton(520, y0, 106, 66);
+    o.curve->pointCount = kCurvePoints;
+    o.curve->box(FL_THIN_DOWN_BOX);
+    o.curve->copy_tooltip(LangText(kOutputsCurveTip).c_str());
+    o.curve->callback(cb_outputsCurveButton);
+    o.comment = new KIVOutput(120, y0 + 24, 150, 18);
+    o.comment->SetClickCallback(cb_outputsComment, IndexAsData(i));
+    o.minimum = AddOutputsNumber(410, y0 + 24, 30, 330, kOutputsMinimumText, 100);
+    o.minimum->SetUnit("- 100%", 60);
+    o.status = new Fl_Check_Button(120, y0 + 48, 150, 18);
+    o.status->copy_label(FormatLangText(kOutputsStatusText, i + 1).c_str());
+    o.status->callback(PoolGroupChangedCallback);
+    o.curveChoice = AddOutputsIndexChoice(410, y0 + 48, 100, 330, kOutputsCurveText);
+    for (int listed : kListedDimmingCurves)
+        o.curveChoice->AddItem(listed, listed == kUserDimmingCurve ? LangText(kOutputsUserCurveText)
+                                                                   : BuiltInDimmingCurveName(listed));
+    o.curveChoice->callback(cb_outputsCurveChoice, IndexAsData(i));
+    o.group->end();
+}
+
+void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOutputsTitleText);
+    gates_ = OutputGatesOf(segment, module);
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    AllModuleData& model = LiveModel();
+    OutputRecord record;
+    GetOutputs(model, source.segment, source.module, record);
+    if (mode == kViewLoadDefaults)
+        record = DefaultOutputRecord();
+    GetOutputExtras(model, source.segment, source.module, userCurve);
+    PortRecord port;
+    GetPortConfig(model, source.segment, source.module, port);
+    std::uint32_t word = 0;
+    GetConfigWord(model, source.segment, source.module, word);
+
+    SelectOutputsEntry(*portMode, record.kind);
+    gates_.fixedMotor ? portMode->deactivate() : portMode->activate();
+    if (gates_.typeWithExtendedOption) {
+        if (moduleOption->size() - 1 < 2)
+            moduleOption->add(LangText(kOutputsExtendedOptionText).c_str());
+        SelectOutputsEntry(*moduleOption, record.rampFlag);
+    } else {
+        moduleOption->value(0);
+    }
+    if (!gates_.changeableSteps) {
+        steps->value(1);
+        steps->deactivate();
+    } else {
+        steps->value((word & kStepModeBit) != 0 ? 1 : 0);
+        projectProperties.stepMode == 2 ? steps->activate() : steps->deactivate();
+    }
+    number->value(OutputsNumberText(record.extra).c_str());
+    range->value(-1);
+    range->SelectValue(record.dimmingCurve + 4 * record.flag);
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(number), static_cast<Fl_Widget*>(range)})
+        gates_.extendedOptions ? widget->show() : widget->hide();
+    SelectOutputsEntry(*autoOff, record.motorOption);
+    // Shown or not, the choice holds the module's value, so an untouched view saves it back.
+    motorTime->value(-1);
+    motorTime->SelectValue(record.motorMode);
+    SelectOutputsEntry(*daliAddressing, gates_.daliAddressing ? record.optionValues[0] : 0);
+    daliOption1->value((word & kDaliOption1Bit) != 0 ? 1 : 0);
+    daliOption2->value((word & kDaliOption2Bit) != 0 ? 1 : 0);
+    SelectOutputsEntry(*daliGroup, record.optionValues[1]);
+    daliCheck->value(record.optionFlag != 0);
+    ShowOutputs(record, port.mask, mode);
+    UpdateVisibility();
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+}
+
+void ModuleOutputs::ShowOutputs(const OutputRecord& record, int statusBits, int mode)
+{
+    for (int i = 0; i < kOutputGroups; ++i) {
+        OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
+        if (i >= gates_.outputCount) {
+            o.group->hide();
+            continue;
+        }
+        const OutputChannel& channel = record.outputs[static_cast<std::size_t>(i)];
+        FillKindChoice(i, channel.mode);
+        LoadOutputComment(i, mode);
+        if (gates_.statusCommands) {
+            o.status->value((statusBits & kOutputStatusBits[static_cast<std::size_t>(i)]) != 0);
+            o.status->show();
+        } else {
+            o.status->hide();
+        }
+        if (gates_.extendedOptions && o.option->size() - 1 < 2)
+            o.option->add(FormatLangText(kOutputsVariableText, i + 1).c_str());
+        SelectOutputsEntry(*o.option, channel.disabled);
+        o.minimum->value(OutputsNumberText(channel.extra).c_str());
+        gates_.minimum ? o.minimum->show() : o.minimum->hide();
+        o.curveChoice->value(-1);
+        o.curveChoice->SelectValue(channel.curve);
+        ShowOutputCurve(i);
+    }
+}
+
+void ModuleOutputs::FillKindChoice(int output, int outputKind)
+{
+    KIVIndexChoice& choice = *outputs[static_cast<std::size_t>(output)].kind;
+    if (choice.size() > 1 && choice.GetSelectedValue() == outputKind)
+        return;
+    choice.clear();
+    choice.values.clear();
+    if (outputKind == kMotorKind) {
+        choice.AddItem(kMotorKind, LangText(kOutputsMotorKindText));
+    } else {
+        for (const OutputKindEntry& entry : kOutputKinds)
+            choice.AddItem(entry.value, LangText(entry.text));
+    }
+    choice.SelectValue(outputKind);
+}
+
+void ModuleOutputs::UpdateVisibility()
+{
+    moduleOption->activate();
+    if (gates_.extendedOptions) {
+        number->activate();
+        range->activate();
+    }
+    autoOff->hide();
+    motorTime->hide();
+    daliBox->hide();
+    bool dali = false;
+    if (gates_.daliCapable) {
+        daliCheck->activate();
+        daliCheck->show();
+        dali = daliCheck->value() != 0;
+    } else {
+        daliCheck->hide();
+    }
+    for (int i = 0; i < kOutputGroups; ++i) {
+        OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
+        if (i >= gates_.outputCount) {
+            o.group->hide();
+            continue;
+        }
+        o.group->show();
+        o.kind->show();
+        const bool curveShown = gates_.extendedOptions && o.kind->GetSelectedValue() == 0;
+        for (Fl_Widget* widget : {static_cast<Fl_Widget*>(o.curve), static_cast<Fl_Widget*>(o.curveChoice)})
+            curveShown ? widget->show() : widget->hide();
+        o.group->activate();
+    }
+    const int mode = portMode->value();
+    if (mode == 0) {
+        moduleOption->deactivate();
+        if (gates_.extendedOptions) {
+            number->deactivate();
+            range->deactivate();
+        }
+        daliCheck->deactivate();
+        for (OutputGroupWidgets& o : outputs)
+            o.group->deactivate();
+    } else if (mode == kMotorPortMode) {
+        autoOff->show();
+        if (gates_.motorTime)
+            motorTime->show();
+        daliCheck->hide();
+        for (int i = 0; i < 2; ++i) {
+            outputs[static_cast<std::size_t>(i)].curve->hide();
+            outputs[static_cast<std::size_t>(i)].curveChoice->hide();
+        }
+    } else if (dali) {
+        daliBox->show();
+        gates_.daliAddressing ? daliAddressing->show() : daliAddressing->hide();
+        const bool broadcast = daliAddressing->value() == 0;
+        broadcast ? daliOption2->show() : daliOption2->hide();
+        broadcast ? daliGroup->hide() : daliGroup->show();
+    }
+    redraw();
+}
+
+void ModuleOutputs::OnModeChanged()
+{
+    const int mode = portMode->value();
+    if (mode == kMotorPortMode || mode == 1) {
+        for (int i = 0; i < 2; ++i)
+            FillKindChoice(i, mode == kMotorPortMode ? kMotorKind : 0);
+    } else if (mode == 0) {
+        for (int i = 0; i < kOutputGroups; ++i)
+            LoadOutputComment(i, kViewLoadDefaults);
+    }
+    UpdateVisibility();
+    SetChanged(true);
+}
+
+void ModuleOutputs::ResetSteps()
+{
+    std::uint32_t word = 0;
+    GetConfigWord(LiveModel(), segment, module, word);
+    steps->value((word & kStepModeBit) != 0 ? 1 : 0);
+}
+
+void ModuleOutputs::OnStepsChanged()
+{
+    const int chosen = steps->value();
+    const int answer = AskQuestion(LangText(kOutputsStepsTitleText).c_str(), LangText(kOutputsStepsQuestionText),
+                                   LangText(kOutputsYesText).c_str(), LangText(kOutputsNoText).c_str(), nullptr, 1);
+    if (answer != 0) {
+        ResetSteps();
+        return;
+    }
+    AllModuleData& model = LiveModel();
+    if (HasOpenKeyViewForConfigBit14(model, chosen)) {
+        ShowMessageBox(kErrorBox, LangText(kOutputsKeyViewsOpenText));
+        ResetSteps();
+        return;
+    }
+    SetChanged(true);
+    SetConfigBit14(model, segment, module, chosen);
+}
+
+void ModuleOutputs::OnKindChanged()
+{
+    UpdateVisibility();
+    SetChanged(true);
+}
+
+void ModuleOutputs::OnCurveChoice(int output)
+{
+    ShowOutputCurve(output);
+    SetChanged(true);
+}
+
+void ModuleOutputs::ShowOutputCurve(int output)
+{
+    OutputGroupWidgets& o = outputs[static_cast<std::size_t>(output)];
+    const int curve = o.curveChoice->GetSelectedValue();
+    o.curve->SetCurve(curve == kUserDimmingCurve ? userCurve : BuiltInDimmingCurve(curve));
+    o.curve->redraw();
+}
+
+void ModuleOutputs::OnCurveButton(int output)
+{
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    auto* editor = new ModuleOutCurve(OutputsDialogX(kCurveEditorWidth), (Fl::h() - kCurveEditorHeight) / 2, userCurve,
+                                      this);
+    Fl_Group::current(current);
+    RunOutputsDialog(*editor);
+    if (editor->result) {
+        DimmingCurve edited{};
+        for (std::size_t i = 0; i < edited.size(); ++i)
+            edited[i] = static_cast<std::uint8_t>(editor->curve->points[i] & 0xFF);
+        if (edited != userCurve) {
+            userCurve = edited;
+            SetChanged(true);
+        }
+    } else {
+        IgnoreNextEscape();
+    }
+    delete editor;
+    for (OutputGroupWidgets& o : outputs)
+        o.curve->redraw();
+    KIVIndexChoice& choice = *outputs[static_cast<std::size_t>(output)].curveChoice;
+    choice.SelectValue(kUserDimmingCurve);
+    choice.do_callback();
+}
+
+void ModuleOutputs::OnDaliButton()
+{
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    auto* dialog = new ModuleOutSetDali(OutputsDialogX(kDaliDialogWidth), (Fl::h() - kDaliDialogHeight) / 2, segment,
+                                        module);
+    Fl_Group::current(current);
+    RunOutputsDialog(*dialog);
+    IgnoreNextEscape();
+    delete dialog;
+}
+
+void ModuleOutputs::OnCommentClicked(int output)
+{
+    if (EditViewElementComment(*this, kOutputsCommentKind, output, 0))
+        LoadOutputComment(output, 0);
+}
+
+void ModuleOutputs::LoadOutputComment(int output, int mode)
+{
+    outputs[static_cast<std::size_t>(output)].comment->value(
+        LoadViewElementComment(*this, kOutputsCommentKind, output, 0, mode).c_str());
+}
+
+OutputRecord ModuleOutputs::CollectOutputs(int& statusBits) const
+{
+    OutputRecord record;
+    record.kind = OutputsEntryByte(portMode->value());
+    record.rampFlag = gates_.typeWithExtendedOption && moduleOption->value() > 0 ? 1 : 0;
+    record.extra = OutputsNumberByte(*number);
+    const int rangeValue = range->GetSelectedValue();
+    record.dimmingCurve = static_cast<std::uint8_t>(rangeValue & 3);
+    record.flag = static_cast<std::uint8_t>((rangeValue & 4) != 0 ? 1 : 0);
+    record.motorOption = OutputsEntryByte(autoOff->value());
+    record.motorMode = OutputsEntryByte(motorTime->GetSelectedValue());
+    if (gates_.daliCapable) {
+        record.optionValues[0] = OutputsEntryByte(daliAddressing->value());
+        record.optionValues[1] = OutputsEntryByte(daliGroup->value());
+    }
+    if (record.kind == 1)
+        record.optionFlag = daliCheck->value() != 0 ? 1 : 0;
+    for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i) {
+        const OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
+        OutputChannel& channel = record.outputs[static_cast<std::size_t>(i)];
+        channel.mode = OutputsEntryByte(o.kind->GetSelectedValue());
+        channel.disabled = gates_.extendedOptions && o.option->value() > 0 ? 1 : 0;
+        channel.extra = OutputsNumberByte(*o.minimum);
+        channel.curve = OutputsEntryByte(o.curveChoice->GetSelectedValue());
+        if (gates_.statusCommands) {
+            const std::uint8_t bit = kOutputStatusBits[static_cast<std::size_t>(i)];
+            statusBits = o.status->value() != 0 ? statusBits | bit : statusBits & ~bit;
+        }
+    }
+    return record;
+}
+
+void ModuleOutputs::SaveContent(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    PortRecord port;
+    GetPortConfig(model, segment, module, port);
+    int statusBits = port.mask;
+    const OutputRecord record = CollectOutputs(statusBits);
+    const bool statusChanged = statusBits != port.mask;
+    port.mask = static_cast<std::uint8_t>(statusBits);
+
+    std::uint32_t heldWord = 0;
+    const bool hasWord = GetConfigWord(model, segment, module, heldWord);
+    std::uint32_t word = steps->value() != 0 ? heldWord | kStepModeBit : heldWord & ~kStepModeBit;
+    const bool option1 = gates_.daliCapable && daliOption1->value() == 1;
+    const bool option2 = gates_.daliCapable && daliOption2->value() == 1;
+    word = option1 ? word | kDaliOption1Bit : word & ~kDaliOption1Bit;
+    word = option2 ? word | kDaliOption2Bit : word & ~kDaliOption2Bit;
+
+    if (toClipboard) {
+        SetConfigWord(model, kViewClipboardSegment, 0, word);
+        SetPortConfig(model, kViewClipboardSegment, 0, port);
+        SetOutputs(model, kViewClipboardSegment, 0, record);
+        SetOutputExtras(model, kViewClipboardSegment, 0, userCurve);
+        for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i)
+            SetElementComment(model, kViewClipboardSegment, 0, kOutputsCommentKind, i, 0,
+                              outputs[static_cast<std::size_t>(i)].comment->value());
+        return;
+    }
+    if (!hasWord || word != heldWord)
+        SetConfigWord(model, segment, module, word);
+    if (statusChanged)
+        SetPortConfig(model, segment, module, port);
+    OutputRecord held;
+    if (!GetOutputs(model, segment, module, held) || std::memcmp(&held, &record, sizeof(record)) != 0)
+        SetOutputs(model, segment, module, record);
+    DimmingCurve heldCurve{};
+    if (!GetOutputExtras(model, segment, module, heldCurve) || heldCurve != userCurve)
+        SetOutputExtras(model, segment, module, userCurve);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleOutputs() { return new ModuleOutputs(); }

@@ -1,0 +1,232 @@
+// moduleoutsetdali.cpp — the DALI settings dialog: each button or test choice sends its DALI commands at once.
+#include "ui/views/moduleoutsetdali.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+
+#include "buscommunication/iportbuilders.h"
+#include "common/languagetext.h"
+#include "common/ownsegment.h"
+#include "kivelements/dialogframe.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "ui/kit/identifyblink.h"
+#include "ui/kit/messageboxes.h"
+
+namespace {
+
+constexpr int kDaliTitleText = 2083;
+constexpr int kDaliAddressFrameText = 2084;
+constexpr int kDaliAssignText = 2085;
+constexpr int kDaliAssignQuestionText = 2086;
+constexpr int kDaliSendText = 2090;
+constexpr int kDaliGroupsText = 2091;
+constexpr int kDaliDeviceText = 2092;
+constexpr int kDaliAllText = 2093;
+constexpr int kDaliTestText = 2096;
+constexpr int kDaliAddressRangeText = 2097;
+constexpr int kDaliGroupRangeText = 2098;
+constexpr int kDaliGroupText = 301;
+constexpr int kDaliYesText = 240;
+constexpr int kDaliNoText = 241;
+constexpr int kDaliAddresses = 64;
+constexpr int kDaliGroups = 16;
+constexpr int kDaliBroadcast = -1;
+
+enum DaliAddressAction { kAssignAddress, kDeleteAddress, kDeleteGroupAddresses, kResetAllAddresses };
+enum DaliTestAction { kDaliTestNone, kDaliTestOff, kDaliTestOn, kDaliTestBlink };
+
+ModuleOutSetDali* DaliDialogOf(Fl_Widget* widget)
+{
+    return static_cast<ModuleOutSetDali*>(widget->window());
+}
+
+Fl_Box* AddDaliFrame(int y, int h, const std::string& label)
+{
+    auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 5, y, 410, h, nullptr);
+    frame->copy_label(label.c_str());
+    frame->align(FL_ALIGN_TOP_LEFT);
+    return frame;
+}
+
+Fl_Choice* AddDaliChoice(int x, int y, int w, std::initializer_list<std::string> entries)
+{
+    auto* choice = new Fl_Choice(x, y, w, 20);
+    for (const std::string& entry : entries)
+        choice->add(entry.c_str());
+    choice->value(0);
+    return choice;
+}
+
+KIVInput* AddDaliNumber(int x, int y, const char* tip)
+{
+    auto* field = new KIVInput(x, y, 30, 20);
+    field->value("1");
+    field->numeric = true;
+    field->maxChars = 2;
+    field->tooltip(tip);
+    return field;
+}
+
+Fl_Button* AddDaliSendButton(int y, Fl_Callback* callback)
+{
+    auto* button = new Fl_Button(300, y, 100, 20);
+    button->copy_label(LangText(kDaliSendText).c_str());
+    button->callback(callback);
+    return button;
+}
+
+// The field's number; -1 when it is empty.
+int DaliNumber(const KIVInput& field)
+{
+    const char* text = field.value();
+    return text[0] == '\0' ? -1 : std::atoi(text);
+}
+
+// True when n is a device's number (1..64) or, for groups, a group's (1..16); else the user is told.
+bool DaliNumberInRange(int n, bool group)
+{
+    if (n >= 1 && n <= (group ? kDaliGroups : kDaliAddresses))
+        return true;
+    ShowMessageBox(kErrorBox, LangText(group ? kDaliGroupRangeText : kDaliAddressRangeText));
+    return false;
+}
+
+void cb_daliAddressKind(Fl_Widget* w, void*) { DaliDialogOf(w)->OnShortAddressKind(); }
+void cb_daliGroupTargetKind(Fl_Widget* w, void*) { DaliDialogOf(w)->OnGroupTargetKind(); }
+void cb_daliAddressButton(Fl_Widget* w, void*) { DaliDialogOf(w)->OnShortAddressButton(); }
+void cb_daliGroupButton(Fl_Widget* w, void*) { DaliDialogOf(w)->OnGroupButton(); }
+void cb_daliFadeButton(Fl_Widget* w, void*) { DaliDialogOf(w)->OnFadeButton(); }
+void cb_daliTestAction(Fl_Widget* w, void*) { DaliDialogOf(w)->OnTestAction(); }
+
+}  // namespace
+
+ModuleOutSetDali::ModuleOutSetDali(int x, int y, int dialogSegment, int dialogModule)
+    : Fl_Window(x, y, 420, 304), segment(dialogSegment), module(dialogModule)
+{
+    copy_label(LangText(kDaliTitleText).c_str());
+    AddDialogTopBar(420);
+    AddDaliFrame(24, 64, LangText(kDaliAddressFrameText));
+    addressAction =
+        AddDaliChoice(20, 32, 180, {LangText(kDaliAssignText), LangText(2087), LangText(2088), LangText(2089)});
+    addressAction->callback(cb_daliAddressKind);
+    addressNumber = AddDaliNumber(220, 32, "1 - 64 / 1 - 16");
+    addressButton = AddDaliSendButton(64, cb_daliAddressButton);
+
+    AddDaliFrame(104, 64, LangText(kDaliGroupsText));
+    groupTarget = AddDaliChoice(20, 112, 100, {LangText(kDaliDeviceText), LangText(kDaliAllText)});
+    groupTarget->callback(cb_daliGroupTargetKind);
+    groupAddress = AddDaliNumber(130, 112, "1 - 64");
+    groupAction = AddDaliChoice(170, 112, 180, {LangText(2244), LangText(2245)});
+    groupNumber = AddDaliNumber(360, 112, "1 - 16");
+    groupButton = AddDaliSendButton(144, cb_daliGroupButton);
+
+    AddDaliFrame(184, 64, "Fade time / Fade rate");
+    fadeKind = AddDaliChoice(20, 192, 100, {"Fade time", "Fade rate"});
+    fadeValue = AddDaliNumber(130, 192, "Fade time: 0 - 15\nFade rate: 1 - 15");
+    fadeTarget = new KIVChoice(250, 192, 100, 20, 170, 75, LangText(2247).c_str());
+    for (int text : {kDaliDeviceText, kDaliGroupText, kDaliAllText})
+        fadeTarget->add(LangText(text).c_str());
+    fadeTarget->value(0);
+    fadeNumber = AddDaliNumber(360, 192, "1 - 64 / 1 - 16");
+    fadeButton = AddDaliSendButton(224, cb_daliFadeButton);
+
+    AddDaliFrame(264, 32, LangText(kDaliTestText));
+    testTarget = AddDaliChoice(20, 272, 100, {LangText(kDaliDeviceText), LangText(kDaliGroupsText)});
+    testNumber = AddDaliNumber(130, 272, nullptr);
+    // A little wider than the buttons above it, so that every action fits in either language.
+    testAction = AddDaliChoice(300, 272, 110, {LangText(2062), LangText(309), LangText(308), LangText(311)});
+    testAction->callback(cb_daliTestAction);
+    end();
+}
+
+void ModuleOutSetDali::OnShortAddressKind()
+{
+    addressAction->value() == kResetAllAddresses ? addressNumber->hide() : addressNumber->show();
+}
+
+void ModuleOutSetDali::OnGroupTargetKind()
+{
+    groupTarget->value() == 1 ? groupAddress->hide() : groupAddress->show();
+}
+
+void ModuleOutSetDali::OnShortAddressButton()
+{
+    const int action = addressAction->value();
+    const int n = DaliNumber(*addressNumber);
+    if (action != kResetAllAddresses && !DaliNumberInRange(n, action == kDeleteGroupAddresses))
+        return;
+    switch (action) {
+    case kAssignAddress:
+        if (AskQuestion(LangText(kDaliAssignText).c_str(), LangText(kDaliAssignQuestionText),
+                        LangText(kDaliYesText).c_str(), LangText(kDaliNoText).c_str(), nullptr, 1) == 0)
+            SendDaliAssignShortAddress(segment, module, n - 1);
+        break;
+    case kDeleteAddress: SendDaliDeleteShortAddress(segment, module, n - 1, false); break;
+    case kDeleteGroupAddresses: SendDaliDeleteShortAddress(segment, module, n - 1, true); break;
+    default: SendDaliDeleteShortAddress(segment, module, kDaliBroadcast, false); break;
+    }
+}
+
+void ModuleOutSetDali::OnGroupButton()
+{
+    const bool allDevices = groupTarget->value() == 1;
+    const int device = DaliNumber(*groupAddress);
+    const int group = DaliNumber(*groupNumber);
+    if ((!allDevices && !DaliNumberInRange(device, false)) || !DaliNumberInRange(group, true))
+        return;
+    const int target = allDevices ? kDaliBroadcast : device - 1;
+    const int line = segment == OwnSegmentId() ? 0 : segment;
+    if (groupAction->value() == 1)
+        SendDaliRemoveFromGroup(line, module, target, group - 1);
+    else
+        SendDaliAddToGroup(line, module, target, group - 1);
+}
+
+void ModuleOutSetDali::OnFadeButton()
+{
+    const bool rate = fadeKind->value() == 1;
+    const int typed = DaliNumber(*fadeValue);
+    int value = typed < 0 ? 15 : typed & 0x0F;
+    if (rate && value == 0)
+        value = 1;
+    const int targetKind = fadeTarget->value();
+    const bool group = targetKind == 1;
+    int target = kDaliBroadcast;
+    if (targetKind != 2) {
+        const int n = DaliNumber(*fadeNumber);
+        if (!DaliNumberInRange(n, group))
+            return;
+        target = n - 1;
+    }
+    if (rate)
+        SendDaliFadeRate(segment, module, value, target, group);
+    else
+        SendDaliFadeTime(segment, module, value, target, group);
+}
+
+void ModuleOutSetDali::OnTestAction()
+{
+    const int action = testAction->value();
+    testAction->value(kDaliTestNone);
+    if (action == kDaliTestNone)
+        return;
+    const bool group = testTarget->value() == 1;
+    const int n = DaliNumber(*testNumber);
+    if (!DaliNumberInRange(n, group))
+        return;
+    IdentifyBlink& blink = UiIdentifyBlink();
+    if (action == kDaliTestBlink) {
+        blink = IdentifyBlink{0, 0, segment, module, n - 1, group};
+        return;
+    }
+    blink.state = -1;
+    if (action == kDaliTestOn)
+        SendDaliLevelMax(segment, module, n - 1, group);
+    else
+        SendDaliLevelOff(segment, module, n - 1, group);
+}

@@ -1,0 +1,389 @@
+// modulepport.cpp — the motor-port view (kind 10): relays and shutters of the P-Port, two port options, relay comments and motor run times.
+#include "ui/views/modulepport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Group.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "telegramtexts/moduleidentity.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/views/modulecomment.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kPPortTitleText = 1947;
+constexpr int kRelaysText = 285;
+constexpr int kRelayTypeText = 2044;
+constexpr int kShutters1To4Text = 2036;
+constexpr int kShutters5To8Text = 2037;
+constexpr int kTimeLimitText = 2038;
+constexpr int kSwitchDelayText = 2039;
+constexpr int kPositioningText = 2040;
+constexpr int kOptionAText = 2041;
+constexpr int kOptionBText = 2042;
+constexpr int kMotorHeaderTexts[] = {2045, 2046, 2047};
+constexpr int kMotorText = 2068;
+constexpr int kRelayComment = 2;
+constexpr std::uint8_t kOptionABit = 0x4;
+constexpr std::uint8_t kOptionBBit = 0x8;
+constexpr std::int32_t kFirstWithTimeLimit = 0x10060F;
+constexpr std::int32_t kFirstWithPositioning = 0x09041A;
+constexpr std::int32_t kLastWithoutRelayType = 0x0A0500;
+constexpr int kRelayTypes[] = {7, 11, 17, 18, 19, 23, 25, 26, 27, 31};
+constexpr int kSingleMotorTypes[] = {25, 27, 31};
+constexpr const char* kSwitchDelays[] = {"1,1 s", "500 ms", "300 ms", "100 ms"};
+constexpr const char* kRunTimeTip = "0 | 0.5 - 200.0 s";
+constexpr const char* kSecondTimeTip = "0 | 0.5 - 50.0 s";
+constexpr int kRunTimeMax = 200;
+constexpr int kSecondTimeMax = 50;
+constexpr double kStoredTimeMax = 210;
+constexpr int kShownTimeMin = 50;
+constexpr int kSingleMotorSlot = 3;
+constexpr std::uint8_t kNoDelay = 255;
+
+ModulePPort* PPortViewOf(Fl_Widget* widget) { return dynamic_cast<ModulePPort*>(FindPoolGroupOf(widget)); }
+
+template <std::size_t N>
+bool ListHolds(const int (&list)[N], int value) { return std::find(std::begin(list), std::end(list), value) != std::end(list); }
+
+void ShowPPortIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget.hide(); }
+void ActivatePPortIf(Fl_Widget& widget, bool active) { active ? widget.activate() : widget.deactivate(); }
+
+void cb_pportRelays(Fl_Widget* button, void*)
+{
+    if (ModulePPort* view = PPortViewOf(button)) {
+        view->UpdateRelayMode();
+        view->UpdateShutterState();
+        view->SetChanged(true);
+    }
+}
+
+void cb_pportShutters(Fl_Widget* button, void*)
+{
+    if (ModulePPort* view = PPortViewOf(button)) {
+        view->UpdateShutterState();
+        view->SetChanged(true);
+    }
+}
+
+void cb_pportRelayComment(Fl_Widget* field, void* data)
+{
+    if (ModulePPort* view = PPortViewOf(field))
+        view->EditRelayComment(DataAsIndex(data));
+}
+
+void cb_pportMotorTime(Fl_Widget* field, void*)
+{
+    if (ModulePPort* view = PPortViewOf(field))
+        view->OnMotorTimeEdited(*static_cast<KIVInput*>(field));
+}
+
+Fl_Check_Button* PortCheck(int x, int y, int text, Fl_Callback* callback)
+{
+    auto* button = new Fl_Check_Button(x, y, 250, 18);
+    button->copy_label(LangText(text).c_str());
+    button->callback(callback);
+    return button;
+}
+
+KIVInput* MotorTimeField(int x, int y, int labelX, const std::string& label, int maximum, const char* tip)
+{
+    auto* field = new KIVInput(x, y, 50, 18, labelX, 60, nullptr);
+    field->copy_label(label.c_str());
+    field->numeric = true;
+    field->allowDecimals = true;
+    field->minValue = 0;
+    field->maxValue = maximum;
+    field->SetUnit("s", 30);
+    field->copy_tooltip(tip);
+    field->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
+    field->callback(cb_pportMotorTime);
+    return field;
+}
+
+double ReadTimeText(const char* text)
+{
+    std::string copy(text);
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+}  // namespace
+
+int MotorTimeHundredths(const char* text)
+{
+    const double seconds = *text == '\0' ? 0.001 : ReadTimeText(text);
+    // A small lift keeps typed hundredths whole that binary fractions put just below.
+    return static_cast<int>(std::trunc(seconds * 100 + 1e-6));
+}
+
+std::string MotorTimeText(int hundredths)
+{
+    return hundredths >= kShownTimeMin ? fmt::format("{:.2f}", hundredths / 100.0) : std::string("0");
+}
+
+ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
+{
+    kind = kPPortViewKind;
+    title = LangText(kPPortTitleText);
+    const int X = x();
+    const int Y = y();
+    portFrame = new Fl_Group(X + 5, Y + 24, 530, 352);
+    portFrame->box(FL_ENGRAVED_FRAME);
+    shutters1To4 = PortCheck(X + 20, Y + 80, kShutters1To4Text, cb_pportShutters);
+    shutters5To8 = PortCheck(X + 20, Y + 128, kShutters5To8Text, cb_pportShutters);
+    timeLimit = PortCheck(X + 20, Y + 176, kTimeLimitText, PoolGroupChangedCallback);
+    switchDelay = new KIVChoice(X + 20, Y + 200, 80, 18);
+    switchDelay->copy_label(LangText(kSwitchDelayText).c_str());
+    switchDelay->align(FL_ALIGN_RIGHT);
+    for (const char* delay : kSwitchDelays)
+        switchDelay->add(delay, 0, nullptr, nullptr, FL_MENU_VALUE);
+    switchDelay->callback(PoolGroupChangedCallback);
+    positioning = PortCheck(X + 20, Y + 224, kPositioningText, PoolGroupChangedCallback);
+    optionA = PortCheck(X + 20, Y + 272, kOptionAText, PoolGroupChangedCallback);
+    optionB = PortCheck(X + 20, Y + 296, kOptionBText, PoolGroupChangedCallback);
+    for (int n = 0; n < kPPortRelays; ++n) {
+        const int c = n % 4;
+        auto* comment = new KIVOutput(X + 30 + 130 * c, Y + (n < 4 ? 320 : 344), 100, 18, X + 20 + 130 * c, 20, nullptr);
+        comment->copy_label(fmt::format("{:d}", n + 1).c_str());
+        comment->SetClickCallback(cb_pportRelayComment, IndexAsData(n));
+        relayComments[static_cast<std::size_t>(n)] = comment;
+    }
+    motorHeaders[0] = new KIVLabel(X + 300, Y + 32, 200, 18, nullptr);
+    motorHeaders[1] = new KIVLabel(X + 300, Y + 56, 130, 18, nullptr);
+    motorHeaders[2] = new KIVLabel(X + 440, Y + 56, 80, 18, nullptr);
+    for (std::size_t h = 0; h < motorHeaders.size(); ++h)
+        motorHeaders[h]->copy_label(LangText(kMotorHeaderTexts[h]).c_str());
+    for (int m = 0; m < kPPortMotors; ++m) {
+        const int y = Y + 80 + 24 * m;
+        const auto slot = static_cast<std::size_t>(m);
+        runTimes[slot] = MotorTimeField(X + 360, y, X + 300, fmt::format("{} {:d}", LangText(kMotorText), m + 1),
+                                        kRunTimeMax, kRunTimeTip);
+        secondTimes[slot] = MotorTimeField(X + 440, y, X + 380, " ", kSecondTimeMax, kSecondTimeTip);
+    }
+    portFrame->end();
+    // The relays button and the relay-type label stay beside the frame, which they show and hide.
+    relays = PortCheck(X + 20, Y + 32, kRelaysText, cb_pportRelays);
+    relayTypeLabel = new KIVLabel(X + 20, Y + 56, 250, 18, nullptr);
+    relayTypeLabel->copy_label(LangText(kRelayTypeText).c_str());
+    relayTypeLabel->hide();
+    end();
+}
+
+bool ModulePPort::SingleMotor() const { return ListHolds(kSingleMotorTypes, hardwareType_); }
+
+bool ModulePPort::RelayType() const
+{
+    return ListHolds(kRelayTypes, hardwareType_) && firmware_ > kLastWithoutRelayType;
+}
+
+void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kPPortTitleText);
+    AllModuleData& model = LiveModel();
+    const ModuleIdentity identity = ViewModuleIdentity(*this);
+    firmware_ = identity.firmwareDate;
+    hardwareType_ = identity.hardwareType;
+    extendedMotors_ = identity.HasExtendedMotorFunctions();
+    const ViewModuleAddress from = ViewLoadSource(segment, module, mode);
+    PPortRecord config;
+    GetPPortConfig(model, from.segment, from.module, config);
+    PortRecord port;
+    GetPortConfig(model, from.segment, from.module, port);
+    relays->value(config.relayPart != 0 ? 1 : 0);
+    UpdateRelayMode();
+    if (config.relayPart != 0) {
+        shutters1To4->value(config.shutterMode1To4 != 0 ? 1 : 0);
+        shutters5To8->value(config.shutterMode5To8 != 0 ? 1 : 0);
+        ShowPPortIf(*timeLimit, firmware_ >= kFirstWithTimeLimit && timeLimit->visible());
+        timeLimit->value(config.timeLimit != 0 ? 1 : 0);
+        switchDelay->value(config.switchDelay < std::size(kSwitchDelays) ? config.switchDelay : -1);
+        ShowPPortIf(*positioning, firmware_ >= kFirstWithPositioning && positioning->visible());
+        positioning->value(config.motorPositioning != 0 ? 1 : 0);
+    }
+    for (KIVLabel* header : motorHeaders)
+        ShowPPortIf(*header, extendedMotors_);
+    if (!extendedMotors_) {
+        for (int m = 0; m < kPPortMotors; ++m) {
+            runTimes[static_cast<std::size_t>(m)]->hide();
+            secondTimes[static_cast<std::size_t>(m)]->hide();
+        }
+    } else {
+        MotorRunTimes times{};
+        if (GetMotorRunTimes(model, from.segment, from.module, times) || mode == kViewLoadDefaults) {
+            if (SingleMotor()) {
+                times[0] = times[kSingleMotorSlot];
+                times[4] = times[4 + kSingleMotorSlot];
+                times[kSingleMotorSlot] = 0;
+                times[4 + kSingleMotorSlot] = 0;
+            }
+            for (int m = 0; m < kPPortMotors; ++m) {
+                const auto slot = static_cast<std::size_t>(m);
+                runTimes[slot]->value(fmt::format("{:.2f}", times[slot] / 100.0).c_str());
+                secondTimes[slot]->value(fmt::format("{:.2f}", times[slot + 4] / 100.0).c_str());
+            }
+        }
+    }
+    UpdateShutterState();
+    optionA->value((port.mask & kOptionABit) != 0 ? 1 : 0);
+    optionB->value((port.mask & kOptionBBit) != 0 ? 1 : 0);
+    for (int n = 0; n < kPPortRelays; ++n)
+        ShowRelayComment(n, mode);
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    redraw();
+}
+
+void ModulePPort::UpdateRelayMode()
+{
+    const bool on = relays->value() != 0;
+    if (!on && !SingleMotor()) {
+        relayTypeLabel->hide();
+        portFrame->hide();
+        return;
+    }
+    portFrame->show();
+    const bool relayType = RelayType();
+    ShowPPortIf(*relayTypeLabel, relayType);
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(shutters1To4), static_cast<Fl_Widget*>(shutters5To8)})
+        ShowPPortIf(*widget, !relayType);
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(timeLimit), static_cast<Fl_Widget*>(switchDelay),
+                              static_cast<Fl_Widget*>(positioning)})
+        ShowPPortIf(*widget, !relayType);
+    const bool relayRows = !relayType || on;
+    ShowPPortIf(*optionA, relayRows);
+    ShowPPortIf(*optionB, relayRows);
+    for (KIVOutput* comment : relayComments)
+        ShowPPortIf(*comment, relayRows);
+    if (!extendedMotors_) {
+        for (KIVLabel* header : motorHeaders)
+            header->hide();
+        for (int m = 0; m < kPPortMotors; ++m) {
+            runTimes[static_cast<std::size_t>(m)]->hide();
+            secondTimes[static_cast<std::size_t>(m)]->hide();
+        }
+    } else if (SingleMotor()) {
+        runTimes[0]->copy_label(LangText(kMotorText).c_str());
+        for (int m = 1; m < kPPortMotors; ++m) {
+            runTimes[static_cast<std::size_t>(m)]->hide();
+            secondTimes[static_cast<std::size_t>(m)]->hide();
+        }
+    }
+    redraw();
+}
+
+void ModulePPort::UpdateShutterState()
+{
+    const bool lower = shutters1To4->value() != 0;
+    const bool upper = shutters5To8->value() != 0;
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(timeLimit), static_cast<Fl_Widget*>(switchDelay),
+                              static_cast<Fl_Widget*>(positioning)})
+        ActivatePPortIf(*widget, lower || upper);
+    if (!motorHeaders[0]->visible())
+        return;
+    for (int m = 0; m < kPPortMotors; ++m) {
+        const bool active = m < 2 ? lower || SingleMotor() : upper;
+        ActivatePPortIf(*runTimes[static_cast<std::size_t>(m)], active);
+        ActivatePPortIf(*secondTimes[static_cast<std::size_t>(m)], active);
+    }
+}
+
+void ModulePPort::ShowRelayComment(int relay, int mode)
+{
+    ShowCommentOrHint(*relayComments[static_cast<std::size_t>(relay)],
+                      LoadViewElementComment(*this, kRelayComment, relay, 0, mode));
+}
+
+void ModulePPort::EditRelayComment(int relay)
+{
+    if (EditViewElementComment(*this, kRelayComment, relay, 0))
+        ShowRelayComment(relay, 0);
+}
+
+void ModulePPort::OnMotorTimeEdited(KIVInput& field)
+{
+    field.value(MotorTimeText(MotorTimeHundredths(field.value())).c_str());
+    SetChanged(true);
+}
+
+void ModulePPort::SaveContent(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    PPortRecord config;
+    GetPPortConfig(model, segment, module, config);
+    const PPortRecord configBefore = config;
+    PortRecord port;
+    GetPortConfig(model, segment, module, port);
+    const PortRecord portBefore = port;
+    const bool on = relays->value() != 0;
+    config.relayPart = on ? 1 : 0;
+    if (on) {
+        config.shutterMode1To4 = static_cast<std::uint8_t>(shutters1To4->value());
+        config.shutterMode5To8 = static_cast<std::uint8_t>(shutters5To8->value());
+        if (firmware_ >= kFirstWithTimeLimit)
+            config.timeLimit = static_cast<std::uint8_t>(timeLimit->value());
+        config.switchDelay = switchDelay->value() >= 0 ? static_cast<std::uint8_t>(switchDelay->value()) : kNoDelay;
+        if (firmware_ >= kFirstWithPositioning)
+            config.motorPositioning = static_cast<std::uint8_t>(positioning->value());
+    }
+    port.mask = static_cast<std::uint8_t>((port.mask & ~(kOptionABit | kOptionBBit)) |
+                                          (optionA->value() != 0 ? kOptionABit : 0) |
+                                          (optionB->value() != 0 ? kOptionBBit : 0));
+    if (toClipboard) {
+        for (int n = 0; n < kPPortRelays; ++n)
+            SetElementComment(model, kViewClipboardSegment, 0, kRelayComment, n, 0,
+                              on ? ShownComment(*relayComments[static_cast<std::size_t>(n)]) : std::string{});
+    }
+    if (extendedMotors_) {
+        MotorRunTimes times{};
+        for (int m = 0; m < kPPortMotors; ++m) {
+            const auto slot = static_cast<std::size_t>(m);
+            const auto stored = [](const KIVInput& field) {
+                return static_cast<std::int32_t>(std::clamp(ReadTimeText(field.value()), 0.0, kStoredTimeMax) * 100 + 1e-6);
+            };
+            times[slot] = stored(*runTimes[slot]);
+            times[slot + 4] = stored(*secondTimes[slot]);
+        }
+        if (SingleMotor()) {
+            times[kSingleMotorSlot] = times[0];
+            times[4 + kSingleMotorSlot] = times[4];
+            times[0] = 0;
+            times[4] = 0;
+        }
+        MotorRunTimes current{};
+        if (toClipboard)
+            SetMotorRunTimes(model, kViewClipboardSegment, 0, times);
+        else if (!GetMotorRunTimes(model, segment, module, current) || current != times)
+            SetMotorRunTimes(model, segment, module, times);
+    }
+    if (toClipboard) {
+        {
+            auto lock = model.Lock();
+            if (ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0))
+                clipboard->SetPPortConfig(config);
+        }
+        SetPortConfig(model, kViewClipboardSegment, 0, port);
+        return;
+    }
+    if (std::memcmp(&config, &configBefore, sizeof config) != 0)
+        SetPPortConfig(model, segment, module, config);
+    if (std::memcmp(&port, &portBefore, sizeof port) != 0)
+        SetPortConfig(model, segment, module, port);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModulePPort() { return new ModulePPort(); }

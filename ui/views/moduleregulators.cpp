@@ -1,0 +1,678 @@
+// moduleregulators.cpp — the regulators view: both regulators, their firmware gates, units, targets, checks and save.
+#include "ui/views/moduleregulators.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Group.H>
+#include <fmt/format.h>
+
+#include "common/decimaltext.h"
+#include "common/languagetext.h"
+#include "common/rampcodes.h"
+#include "common/utf8text.h"
+#include "common/variablevalues.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/modelcomponents.h"
+#include "database/moduleusage.h"
+#include "database/parameteraccess.h"
+#include "database/variablekind.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "telegramtexts/addresstext.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/kit/inputchecks.h"
+#include "ui/kit/iportpagewidgets.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kRegulatorsTitleText = 286;
+constexpr int kRegulatorText = 2269;
+constexpr int kRegulatorSourceText = 2270;
+constexpr int kRegulatorModeText = 2271;
+constexpr int kRegulatorSetpointText = 2272;
+constexpr int kRegulatorFixedModeText = 2273;
+constexpr int kRegulatorDayText = 2274;
+constexpr int kRegulatorNightText = 2275;
+constexpr int kRegulatorDifferenceText = 2276;
+constexpr int kRegulatorSwitchOnText = 2277;
+constexpr int kRegulatorSwitchOffText = 2278;
+constexpr int kRegulatorSwitchBText = 2279;
+constexpr int kRegulatorRampText = 2280;
+constexpr int kRegulatorLevelText = 2281;
+constexpr int kRegulatorLevelUnitText = 2282;
+constexpr int kRegulatorIncompleteText = 2283;
+constexpr int kRegulatorExtraText = 2284;
+constexpr int kRegulatorExtraNoneText = 309;
+constexpr int kRegulatorExtraFirstText = 1447;
+constexpr int kRegulatorExtraSecondText = 2285;
+constexpr int kRegulatorParameter1Text = 2286;
+constexpr int kRegulatorParameter2FirstText = 2287;
+constexpr int kRegulatorFirstLowText = 2288;
+constexpr int kRegulatorFirstHighText = 2289;
+constexpr int kRegulatorParameter2SecondText = 2290;
+constexpr int kRegulatorSecondLowText = 2291;
+constexpr int kRegulatorSecondHighText = 2292;
+constexpr int kRegulatorSignText = 313;
+constexpr int kRegulatorSlotText = 312;
+constexpr int kRegulatorSecondTargetText = 314;
+constexpr int kRegulatorTargetText = 271;
+constexpr int kRegulatorActuatorText = 272;
+constexpr int kRegulatorNoTargetText = 273;
+constexpr int kRegulatorUnitText = 355;
+constexpr int kRegulatorNoVariablesText = 2035;
+constexpr int kRegulatorUnassignedText = 556;
+constexpr int kRegulatorElementKind = 5;
+constexpr std::size_t kRegulatorTitleSize = 49;
+constexpr std::size_t kRegulatorTargetSize = 75;
+constexpr std::size_t kRegulatorSourceNameSize = 50;
+constexpr Fl_Color kRegulatorRed = 88;
+constexpr std::uint16_t kNoVariableValueDifference = 10;
+constexpr std::uint8_t kRegulatorNone = 0xFF;
+constexpr int kRegulatorUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int kRegulatorActuators[] = {1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kRegulatorLevelKind = 6;
+constexpr std::uint16_t kFullLevelDoubled = 50;
+constexpr std::uint16_t kFullLevel = 200;
+
+// Firmware gates; hardware of the excluded types passes none.
+constexpr std::int32_t kFirstOlderGroupFirmware = 0x0A0A05;
+constexpr std::int32_t kLastOlderGroupFirmware = 0x160701;
+constexpr std::int32_t kLastWithoutExtraFunction = 0x200900;
+
+bool IsRegulatorExcludedHardware(int type)
+{
+    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
+}
+
+struct OlderSource {
+    int code;
+    const char* name;
+};
+constexpr OlderSource kOlderSources[] = {{7, "R1Var"}, {6, "R2Var"}, {5, "TVar"}, {1, nullptr}, {2, nullptr}, {3, nullptr}};
+
+ModuleRegulators& RegulatorsViewOf(Fl_Widget* widget)
+{
+    return *static_cast<ModuleRegulators*>(FindPoolGroupOf(widget));
+}
+
+void cb_regulatorEnable(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EnableToggled(DataAsIndex(r)); }
+void cb_regulatorSource(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SourceChosen(DataAsIndex(r)); }
+void cb_regulatorMode(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ModeChosen(DataAsIndex(r)); }
+void cb_regulatorUnit(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UnitChosen(DataAsIndex(r)); }
+void cb_regulatorValue(Fl_Widget* w, void* r)
+{
+    RegulatorsViewOf(w).ValueEdited(DataAsIndex(r), *static_cast<KIVInput*>(w));
+}
+void cb_regulatorSwitchA(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SwitchAChosen(DataAsIndex(r)); }
+void cb_regulatorActuator(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ActuatorChosen(DataAsIndex(r)); }
+void cb_regulatorLevel(Fl_Widget* w, void* r) { RegulatorsViewOf(w).LevelEdited(DataAsIndex(r)); }
+void cb_regulatorTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(DataAsIndex(r), false); }
+void cb_regulatorSecondTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(DataAsIndex(r), true); }
+void cb_regulatorComment(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditComment(DataAsIndex(r)); }
+void cb_regulatorExtra(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UpdateExtraFunction(DataAsIndex(r)); }
+void cb_regulatorRamp(Fl_Widget* w, void*)
+{
+    CheckRampTimeInput(*static_cast<KIVInput*>(w));
+    RegulatorsViewOf(w).SetChanged(true);
+}
+
+KIVIndexChoice* AddRegulatorChoice(int c, int y, int w, int h, int text)
+{
+    return new KIVIndexChoice(c, y, w, h, c - 123, 120, LangText(text).c_str());
+}
+
+KIVChoice* AddRegulatorPlainChoice(int c, int y, int w, int text, std::initializer_list<std::string> items)
+{
+    auto* choice = new KIVChoice(c, y, w, 18, c - 123, 120, LangText(text).c_str());
+    for (const std::string& item : items)
+        choice->add(item.c_str());
+    choice->callback(PoolGroupChangedCallback);
+    return choice;
+}
+
+KIVInput* AddRegulatorField(int c, int y, int w, int labelWidth, int text, int r)
+{
+    auto* field = new KIVInput(c, y, w, 18, c - 120, labelWidth, LangText(text).c_str());
+    field->when(FL_WHEN_CHANGED);
+    field->callback(cb_regulatorValue, IndexAsData(r));
+    return field;
+}
+
+// An index choice's selection by index; an index it lacks leaves it without one.
+void SelectRegulatorIndex(Fl_Choice& choice, int index)
+{
+    choice.value(index >= 0 && index < choice.size() - 1 ? index : -1);
+}
+
+std::uint8_t ChoiceByte(const KIVIndexChoice& choice)
+{
+    const int value = choice.GetSelectedValue();
+    return static_cast<std::uint8_t>(value < 0 ? kRegulatorNone : value);
+}
+
+bool EndsInDecimalPoint(const char* text)
+{
+    const std::size_t length = std::char_traits<char>::length(text);
+    return length > 0 && (text[length - 1] == '.' || text[length - 1] == ',');
+}
+
+void ShowAsLevel(KIVInput& field, std::uint16_t raw, bool doubled)
+{
+    field.value(raw == kNoVariableValue ? "" : FormatTrimmedDecimals(doubled ? raw * 2.0 : raw * 0.5).c_str());
+}
+
+}  // namespace
+
+ModuleRegulators::ModuleRegulators() : PoolGroup(0, 4, 710, 556)
+{
+    kind = kRegulatorsViewKind;
+    for (int r = 0; r < kRegulatorCount; ++r)
+        BuildRegulator(r);
+    end();
+}
+
+void ModuleRegulators::BuildRegulator(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    const int x0 = 350 * r;
+    const int c = 140 + x0;
+    w.enable = new Fl_Check_Button(c - 120, 32, 120, 16);
+    w.enable->copy_label(fmt::format("{} {:d}", LangText(kRegulatorText), r + 1).c_str());
+    w.enable->callback(cb_regulatorEnable, IndexAsData(r));
+    w.group = new Fl_Group(x0 + 5, 24, 350, 528);
+    w.group->box(FL_ENGRAVED_FRAME);
+    w.comment = new KIVOutput(c, 32, 200, 22);
+    w.comment->SetClickCallback(cb_regulatorComment, IndexAsData(r));
+    w.source = AddRegulatorChoice(c, 64, 200, 22, kRegulatorSourceText);
+    w.source->callback(cb_regulatorSource, IndexAsData(r));
+    w.mode = AddRegulatorChoice(c, 96, 200, 22, kRegulatorModeText);
+    w.mode->callback(cb_regulatorMode, IndexAsData(r));
+    w.setpoint = AddRegulatorField(c, 160, 60, 120, kRegulatorSetpointText, r);
+    w.unit = AddRegulatorChoice(c, 128, 210, 22, kRegulatorUnitText);
+    for (const int unit : kRegulatorUnits)
+        w.unit->AddItem(unit, GetUnitLongName(unit));
+    w.unit->callback(cb_regulatorUnit, IndexAsData(r));
+    w.day = AddRegulatorField(c, 192, 60, 140, kRegulatorDayText, r);
+    w.night = AddRegulatorField(c, 224, 60, 140, kRegulatorNightText, r);
+    w.difference = AddRegulatorField(c, 256, 60, 120, kRegulatorDifferenceText, r);
+    for (KIVInput* field : {w.setpoint, w.day, w.night, w.difference})
+        field->SetUnit("", 30);
+    w.switchA = new KIVIndexChoice(x0 + 240, 224, 110, 22);
+    w.switchA->AddItem(0, LangText(kRegulatorSwitchOffText));
+    w.switchA->AddItem(1, LangText(kRegulatorSwitchOnText));
+    w.switchA->callback(cb_regulatorSwitchA, IndexAsData(r));
+    w.switchB = new Fl_Check_Button(c, 288, 120, 16);
+    w.switchB->copy_label(LangText(kRegulatorSwitchBText).c_str());
+    w.switchB->callback(PoolGroupChangedCallback);
+    new Fl_Box(FL_ENGRAVED_FRAME, x0 + 10, 312, 340, 128, nullptr);
+    w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(kRegulatorTargetText).c_str());
+    w.target->SetClickCallback(cb_regulatorTarget, IndexAsData(r));
+    w.actuator = AddRegulatorChoice(c, 352, 100, 22, kRegulatorActuatorText);
+    for (const int code : kRegulatorActuators)
+        w.actuator->AddItem(code, GetRegulatorSourceText(code));
+    w.actuator->callback(cb_regulatorActuator, IndexAsData(r));
+    w.ramp = new KIVInput(c, 384, 50, 18, c - 120, 120, LangText(kRegulatorRampText).c_str());
+    w.ramp->SetUnit("s", 10);
+    // A time is checked once typed out: on every key "1." would already turn into "1".
+    w.ramp->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
+    w.ramp->callback(cb_regulatorRamp);
+    w.level = new KIVInput(c, 416, 50, 18, c - 120, 120, LangText(kRegulatorLevelText).c_str());
+    w.level->SetUnit(LangText(kRegulatorLevelUnitText).c_str(), 10);
+    w.level->when(FL_WHEN_CHANGED);
+    w.level->callback(cb_regulatorLevel, IndexAsData(r));
+    BuildExtraGroup(w, r, x0, c);
+    BuildOlderGroup(w, r, x0, c);
+    w.group->end();
+}
+
+void ModuleRegulators::BuildExtraGroup(RegulatorWidgets& w, int r, int x0, int c)
+{
+    w.extraGroup = new Fl_Group(x0 + 10, 440, 340, 96);
+    w.extraGroup->box(FL_ENGRAVED_FRAME);
+    w.extra = new KIVIndexChoice(c, 448, 110, 18, c - 123, 120, LangText(kRegulatorExtraText).c_str());
+    w.extra->AddItem(kRegulatorNone, LangText(kRegulatorExtraNoneText));
+    w.extra->AddItem(1, LangText(kRegulatorExtraFirstText));
+    w.extra->AddItem(2, LangText(kRegulatorExtraSecondText));
+    w.extra->callback(cb_regulatorExtra, IndexAsData(r));
+    w.parameter1 = AddRegulatorPlainChoice(c, 480, 40, kRegulatorParameter1Text, {"1", "2", "3"});
+    w.parameter2First = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2FirstText,
+                                                {LangText(kRegulatorFirstLowText), "2", "3", "4", "5", "6", "7", "8",
+                                                 "9", LangText(kRegulatorFirstHighText)});
+    std::initializer_list<std::string> secondItems = {LangText(kRegulatorSecondLowText), "1", "2", "3", "4", "5",
+                                                      "6", "7", "8", "9", "10", "11", "12", "13", "14",
+                                                      LangText(kRegulatorSecondHighText)};
+    w.parameter2Second = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2SecondText, secondItems);
+    w.parameter2Second->hide();
+    w.extraGroup->end();
+}
+
+void ModuleRegulators::BuildOlderGroup(RegulatorWidgets& w, int r, int x0, int c)
+{
+    w.olderGroup = new Fl_Group(x0 + 10, 440, 340, 96);
+    w.olderGroup->box(FL_ENGRAVED_FRAME);
+    w.sign = new KIVIndexChoice(c, 448, 40, 18, c - 123, 120, LangText(kRegulatorSignText).c_str());
+    w.sign->AddItem(3, "");
+    w.sign->AddItem(1, "+");
+    w.sign->AddItem(2, "-");
+    w.sign->callback(PoolGroupChangedCallback);
+    w.slot = AddRegulatorPlainChoice(c, 480, 100, kRegulatorSlotText, {"TVar", "R1Var", "R2Var"});
+    w.secondTarget = new KIVOutput(c, 512, 200, 18, c - 120, 120, LangText(kRegulatorSecondTargetText).c_str());
+    w.secondTarget->SetClickCallback(cb_regulatorSecondTarget, IndexAsData(r));
+    w.olderGroup->end();
+}
+
+bool ModuleRegulators::HasExtraFunction() const
+{
+    return !IsRegulatorExcludedHardware(hardwareType_) && firmware_ > kLastWithoutExtraFunction;
+}
+
+bool ModuleRegulators::HasOlderGroup() const
+{
+    return !IsRegulatorExcludedHardware(hardwareType_) && firmware_ >= kFirstOlderGroupFirmware &&
+           firmware_ <= kLastOlderGroupFirmware;
+}
+
+void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kRegulatorsTitleText);
+    CutUtf8(title, kRegulatorTitleSize);
+    AllModuleData& model = LiveModel();
+    std::uint32_t config = 0;
+    GetConfigWord(model, segment, module, config);
+    doubleFlag = (config & kStepModeBit) != 0;
+    targets.fill({0, kRegulatorNone, kRegulatorNone});
+    secondTargets.fill({0, kRegulatorNone, kRegulatorNone});
+    const auto identity = GetModuleIdentity(model, segment, module);
+    hardwareType_ = identity ? identity->hardwareType : 0;
+    firmware_ = identity ? identity->GetFirmwareDate() : 0;
+
+    RegulatorRecord record;
+    std::fill_n(reinterpret_cast<std::uint8_t*>(&record), sizeof(record), kRegulatorNone);
+    if (mode != kViewLoadDefaults) {
+        const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+        GetRegulators(model, source.segment, source.module, record);
+    }
+    newFormat = record.layout != 0;
+    for (RegulatorWidgets& w : regulators) {
+        HasExtraFunction() ? w.extraGroup->show() : w.extraGroup->hide();
+        HasOlderGroup() ? w.olderGroup->show() : w.olderGroup->hide();
+    }
+    for (int r = 0; r < kRegulatorCount; ++r)
+        ShowRegulator(r, record.regulators[static_cast<std::size_t>(r)], mode);
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    redraw();
+}
+
+void ModuleRegulators::ShowRegulator(int r, const RegulatorBlock& block, int mode)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    FillSourceChoices(r, block.byte8);
+    for (KIVInput* field : {w.night, w.day, w.level})
+        newFormat ? field->show() : field->hide();
+    if (block.value == kNoVariableValue) {
+        w.enable->value(0);
+        EnableToggled(r);
+        return;
+    }
+    w.enable->value(1);
+    EnableToggled(r);
+    ShowRegulatorComment(r, mode);
+    UpdateUnit(r, true);
+    int& unit = units[static_cast<std::size_t>(r)];
+    if (mode != 0 && unit == -1)
+        unit = 0;
+    w.mode->SelectValue(block.step);
+    if (w.mode->GetSelectedValue() == kFixedSetpointMode) {
+        w.setpoint->value(FormatVariableValue(block.value, true, unit, doubleFlag).c_str());
+        w.setpoint->activate();
+    } else {
+        w.setpoint->value("");
+        w.setpoint->deactivate();
+    }
+    w.night->value(FormatVariableValue(block.value3, true, unit, doubleFlag).c_str());
+    w.day->value(FormatVariableValue(block.value2, true, unit, doubleFlag).c_str());
+    w.difference->value(FormatVariableValue(block.time, false, unit, doubleFlag).c_str());
+    w.switchA->SelectValue(block.flag);
+    w.switchB->value(block.active != 0 ? 1 : 0);
+    w.ramp->value(FormatRampTime(block.byte23).c_str());
+    w.actuator->SelectValue(block.nibble22);
+    ActuatorChosen(r);
+    targets[static_cast<std::size_t>(r)] = {block.flag21, block.byte18, block.byte20};
+    ShowTarget(*w.target, targets[static_cast<std::size_t>(r)]);
+    if (newFormat)
+        ShowAsLevel(*w.level, block.byte24 == kRegulatorNone ? kNoVariableValue : block.byte24, doubleFlag);
+    if (HasExtraFunction()) {
+        w.extra->SelectValue(block.optionKind);
+        SelectRegulatorIndex(*w.parameter1, block.optionValues[0] - 1);
+        if (block.optionKind == 1)
+            SelectRegulatorIndex(*w.parameter2First, block.optionValues[1] - 1);
+        else if (block.optionKind == 2)
+            SelectRegulatorIndex(*w.parameter2Second, block.optionValues[1]);
+        UpdateExtraFunction(r);
+    } else if (HasOlderGroup()) {
+        secondTargets[static_cast<std::size_t>(r)] = {0, block.targetSegment, block.targetModule};
+        ShowTarget(*w.secondTarget, secondTargets[static_cast<std::size_t>(r)]);
+        w.sign->SelectValue(block.olderBits76);
+        SelectRegulatorIndex(*w.slot, block.olderBits54);
+    }
+}
+
+void ModuleRegulators::ShowTarget(KIVOutput& output, const CommandTargetBytes& target)
+{
+    const CommandTarget shown{target[0], target[1], target[2]};
+    const std::string text = FormatTargetAddressText(segment, module, shown, kRegulatorTargetSize);
+    output.value(text.empty() ? LangText(kRegulatorNoTargetText).c_str() : text.c_str());
+}
+
+void ModuleRegulators::FillSourceChoices(int r, int current)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    ClearIndexChoice(*w.source);
+    ClearIndexChoice(*w.mode);
+    w.mode->AddItem(kFixedSetpointMode, LangText(kRegulatorFixedModeText));
+    w.mode->value(0);
+    newFormat ? w.mode->show() : w.mode->hide();
+    if (!newFormat) {
+        for (const OlderSource& source : kOlderSources)
+            w.source->AddItem(source.code, source.name != nullptr ? source.name : GetRegulatorSourceText(source.code));
+        w.source->value(-1);
+        w.source->SelectValue(current);
+        return;
+    }
+    VariablesRecord variables;
+    if (GetVariables(LiveModel(), segment, module, variables) == 0)
+        return;
+    for (int i = 0; i < 12; ++i) {
+        const std::uint8_t source = variables.item6[static_cast<std::size_t>(i)];
+        if (source == kRegulatorNone && i != current)
+            continue;
+        std::string name = GetSensorSourceName(segment, module, source);
+        CutUtf8(name, kRegulatorSourceNameSize - 1);
+        const std::string text = source == kRegulatorNone
+                                     ? fmt::format("V{:d} {}", i + 1, LangText(kRegulatorUnassignedText))
+                                     : fmt::format("V{:d} ({})", i + 1, name);
+        w.source->AddItem(i, text);
+        w.mode->AddItem(i, text);
+        if (w.source->size() == 2 || i == current)
+            w.source->value(w.source->size() - 2);
+    }
+}
+
+bool ModuleRegulators::UpdateUnit(int r, bool fromSource)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    int unit = -1;
+    if (fromSource) {
+        unit = GetVariableKind(LiveModel(), segment, module, w.source->GetSelectedValue());
+        w.unit->activate();
+    } else {
+        unit = w.unit->GetSelectedValue();
+    }
+    int& current = units[static_cast<std::size_t>(r)];
+    if (unit == -1 || unit == current)
+        return false;
+    w.unit->value(-1);
+    w.unit->SelectValue(unit);
+    const std::string symbol = GetUnitSymbol(unit);
+    for (KIVInput* field : {w.setpoint, w.night, w.day, w.difference}) {
+        field->SetUnit(symbol.c_str(), -1);
+        if (field->size() == 0)
+            continue;
+        const bool absolute = field != w.difference;
+        field->value(NormalizeVariableValueText(field->value(), current, unit, absolute, doubleFlag).c_str());
+    }
+    current = unit;
+    return true;
+}
+
+void ModuleRegulators::ShowRegulatorComment(int r, int mode)
+{
+    ShowCommentOrHint(*regulators[static_cast<std::size_t>(r)].comment,
+                      LoadViewElementComment(*this, kRegulatorElementKind, r, 0, mode));
+}
+
+void ModuleRegulators::UpdateExtraFunction(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    if (w.extra->value() < 0) {
+        w.extra->SelectValue(kRegulatorNone);
+        w.parameter1->value(0);
+        w.parameter2First->value(0);
+        w.parameter2Second->value(0);
+    }
+    const int function = w.extra->GetSelectedValue();
+    KIVChoice* shown = function == 2 ? w.parameter2Second : w.parameter2First;
+    KIVChoice* hidden = function == 2 ? w.parameter2First : w.parameter2Second;
+    shown->show();
+    hidden->hide();
+    if (function == 1 || function == 2) {
+        w.parameter1->activate();
+        shown->activate();
+    } else {
+        w.parameter1->deactivate();
+        shown->deactivate();
+    }
+    SetChanged(true);
+}
+
+void ModuleRegulators::EnableToggled(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    if (w.enable->value() != 0) {
+        if (newFormat) {
+            const ModuleUsageSummary usage = GetModuleUsageSummary(LiveModel(), segment, module);
+            if (usage[UsageResource::Variables].used == 0) {
+                ShowMessageBox(kErrorBox, LangText(kRegulatorNoVariablesText));
+                w.enable->value(0);
+                return;
+            }
+        }
+        w.group->activate();
+        UpdateUnit(r, true);
+        if (HasExtraFunction())
+            UpdateExtraFunction(r);
+    } else {
+        w.group->deactivate();
+        ShowRegulatorComment(r, kViewLoadDefaults);
+    }
+    SetChanged(true);
+}
+
+void ModuleRegulators::SourceChosen(int r)
+{
+    UpdateUnit(r, true);
+    SetChanged(true);
+}
+
+void ModuleRegulators::ModeChosen(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    w.mode->GetSelectedValue() == kFixedSetpointMode ? w.setpoint->activate() : w.setpoint->deactivate();
+    SetChanged(true);
+}
+
+void ModuleRegulators::UnitChosen(int r)
+{
+    if (UpdateUnit(r, false))
+        SetChanged(true);
+}
+
+void ModuleRegulators::ValueEdited(int r, KIVInput& field)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    const char* text = field.value();
+    if (&field == w.setpoint && text[0] == '\0')
+        ShowRegulatorComment(r, kViewLoadDefaults);
+    if (EndsInDecimalPoint(text))
+        return;
+    // An emptied value stays empty, so the check refuses it: 0xFFFF would switch the regulator off.
+    if (text[0] != '\0') {
+        const bool absolute = &field != w.difference;
+        const int unit = units[static_cast<std::size_t>(r)];
+        const auto raw = ParseVariableValue(text, absolute, unit, doubleFlag);
+        field.value(raw ? FormatVariableValue(static_cast<std::int16_t>(*raw), absolute, unit, doubleFlag).c_str() : "");
+    }
+    SetChanged(true);
+}
+
+void ModuleRegulators::SwitchAChosen(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    if (w.switchA->GetSelectedValue() == 0)
+        w.switchB->value(1);
+    SetChanged(true);
+}
+
+void ModuleRegulators::ActuatorChosen(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    const int code = w.actuator->GetSelectedValue();
+    code < 0 || code <= 4 ? w.ramp->show() : w.ramp->hide();
+    LevelEdited(r);
+}
+
+void ModuleRegulators::LevelEdited(int r)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    std::uint16_t raw = ParseVariableValue(w.level->value(), true, kRegulatorLevelKind, doubleFlag).value_or(0);
+    if (w.actuator->GetSelectedValue() > 5 && raw != 0 && raw != kNoVariableValue)
+        raw = doubleFlag ? kFullLevelDoubled : kFullLevel;
+    ShowAsLevel(*w.level, raw, doubleFlag);
+    SetChanged(true);
+}
+
+void ModuleRegulators::EditTarget(int r, bool second)
+{
+    CommandTargetBytes& target = (second ? secondTargets : targets)[static_cast<std::size_t>(r)];
+    CommandTargetBytes copy = target;
+    if (!SelectCommandTarget(segment, module, copy, "", TargetMode::ModuleOrGroup)) {
+        IgnoreNextEscape();
+        return;
+    }
+    target = copy;
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    ShowTarget(second ? *w.secondTarget : *w.target, target);
+    SetChanged(true);
+}
+
+void ModuleRegulators::EditComment(int r)
+{
+    if (EditViewElementComment(*this, kRegulatorElementKind, r, 0))
+        ShowRegulatorComment(r, 0);
+}
+
+bool ModuleRegulators::CheckPlausibility()
+{
+    bool complete = true;
+    for (std::size_t r = 0; r < regulators.size(); ++r) {
+        RegulatorWidgets& w = regulators[r];
+        const bool on = w.enable->value() != 0;
+        const auto mark = [&](Fl_Widget* widget, bool fails) {
+            widget->labelcolor(on && fails ? kRegulatorRed : FL_FOREGROUND_COLOR);
+            complete = complete && !(on && fails);
+        };
+        mark(w.source, w.source->value() < 0);
+        mark(w.setpoint, w.mode->GetSelectedValue() == kFixedSetpointMode && w.setpoint->size() == 0);
+        mark(w.difference, w.difference->size() == 0);
+        const int actuator = w.actuator->GetSelectedValue();
+        mark(w.actuator, !((actuator >= 1 && actuator <= 4) || (actuator >= 8 && actuator <= 15)));
+        mark(w.target, targets[r][2] == kRegulatorNone);
+    }
+    if (!complete)
+        ShowMessageBox(kErrorBox, LangText(kRegulatorIncompleteText));
+    redraw();
+    return complete;
+}
+
+void ModuleRegulators::CollectBlock(int r, RegulatorBlock& block) const
+{
+    const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    if (w.enable->value() == 0 || w.source->value() < 0) {
+        block.value = kNoVariableValue;
+        block.time = kNoVariableValueDifference;
+        return;
+    }
+    const int unit = units[static_cast<std::size_t>(r)];
+    const auto read = [&](const KIVInput& field, bool absolute) {
+        return ParseVariableValue(field.value(), absolute, unit, doubleFlag).value_or(kNoVariableValue);
+    };
+    block.byte8 = ChoiceByte(*w.source);
+    block.step = ChoiceByte(*w.mode);
+    block.value = block.step == kFixedSetpointMode ? read(*w.setpoint, true) : 0;
+    block.value3 = read(*w.night, true);
+    block.value2 = read(*w.day, true);
+    block.time = read(*w.difference, false);
+    block.flag = w.switchA->GetSelectedValue() != 0 ? 1 : 0;
+    block.active = w.switchB->value() != 0 ? 1 : 0;
+    std::string ramp = w.ramp->value();
+    block.byte23 = kNoRampTime;
+    ParseRampTimeText(ramp, block.byte23);
+    block.nibble22 = ChoiceByte(*w.actuator);
+    const CommandTargetBytes& target = targets[static_cast<std::size_t>(r)];
+    block.byte18 = target[1];
+    block.flag19 = 0;
+    block.byte20 = target[2];
+    block.flag21 = target[0];
+    block.byte24 = newFormat ? static_cast<std::uint8_t>(
+                                   ParseVariableValue(w.level->value(), true, kRegulatorLevelKind, doubleFlag).value_or(
+                                       kRegulatorNone))
+                             : kRegulatorNone;
+    if (HasExtraFunction()) {
+        const std::uint8_t function = ChoiceByte(*w.extra);
+        block.optionKind = function;
+        block.optionValues[0] = static_cast<std::uint8_t>(w.parameter1->value() + 1);
+        if (function == 1)
+            block.optionValues[1] = static_cast<std::uint8_t>(w.parameter2First->value() + 1);
+        else if (function == 2 && w.parameter2Second->value() >= 0)
+            block.optionValues[1] = static_cast<std::uint8_t>(w.parameter2Second->value());
+    } else if (HasOlderGroup()) {
+        block.olderBits76 = ChoiceByte(*w.sign);
+        block.olderBits54 = static_cast<std::uint8_t>(w.slot->value() < 0 ? kRegulatorNone : w.slot->value());
+        const CommandTargetBytes& second = secondTargets[static_cast<std::size_t>(r)];
+        block.targetModule = second[2];
+        block.targetSegment = second[1];
+    }
+}
+
+RegulatorRecord ModuleRegulators::CollectRecord() const
+{
+    RegulatorRecord record;
+    std::fill_n(reinterpret_cast<std::uint8_t*>(&record), sizeof(record), kRegulatorNone);
+    record.layout = newFormat ? 1 : 0;
+    for (int r = 0; r < kRegulatorCount; ++r)
+        CollectBlock(r, record.regulators[static_cast<std::size_t>(r)]);
+    return record;
+}
+
+void ModuleRegulators::SaveContent(bool toClipboard)
+{
+    const RegulatorRecord record = CollectRecord();
+    AllModuleData& model = LiveModel();
+    if (toClipboard) {
+        for (int r = 0; r < kRegulatorCount; ++r) {
+            const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+            const bool shown = w.enable->value() != 0 && !ShowsCommentHint(*w.comment);
+            SetElementComment(model, kViewClipboardSegment, 0, kRegulatorElementKind, r, 0,
+                              shown ? w.comment->value() : "");
+        }
+        SetRegulators(model, kViewClipboardSegment, 0, record);
+        return;
+    }
+    RegulatorRecord held;
+    const bool read = GetRegulators(model, segment, module, held);
+    if (!read || std::memcmp(&held, &record, sizeof(record)) != 0)
+        SetRegulators(model, segment, module, record);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleRegulators() { return new ModuleRegulators(); }

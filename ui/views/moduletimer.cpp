@@ -1,0 +1,246 @@
+// moduletimer.cpp — the timer view (kind 18): the running flag, the key the timer presses and its period.
+#include "ui/views/moduletimer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include <FL/Fl_Check_Button.H>
+#include <fmt/format.h>
+
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kTimerTitleText = 1953;
+constexpr int kTimerRunsText = 351;
+constexpr int kTimerTableText = 323;
+constexpr int kTimerKeyText = 289;
+constexpr int kTimerCaptionText = 297;
+constexpr int kTimerHoursText = 333;
+constexpr int kTimerMinutesText = 334;
+constexpr int kTimerSecondsText = 335;
+constexpr int kTimerOutOfRangeText = 1965;
+constexpr int kTimerShortestText = 450;
+constexpr int kTimerLongestText = 451;
+constexpr std::int64_t kMsPerHour = 3'600'000;
+constexpr std::int64_t kMsPerMinute = 60'000;
+
+// The view's own marker on a field's callback: every change of the text is an edit.
+void* const kTimerAlwaysChanged = reinterpret_cast<void*>(1);
+
+std::string_view SkipLeadingBlanks(const std::string& text)
+{
+    std::string_view rest(text);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    return rest;
+}
+
+std::int64_t LeadingWholeNumber(const std::string& text)
+{
+    const std::string_view rest = SkipLeadingBlanks(text);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return rest.front() == '-' ? -kLongestTimerPeriodMs : kLongestTimerPeriodMs;
+    return value;
+}
+
+// Seconds with up to three decimals as whole milliseconds, counted in decimal digits, so
+// "2.3" is 2300 and never a binary 2299.99...
+std::int64_t LeadingSecondsAsMs(const std::string& text)
+{
+    std::string_view rest = SkipLeadingBlanks(text);
+    const bool negative = !rest.empty() && rest.front() == '-';
+    if (negative)
+        rest.remove_prefix(1);
+    std::int64_t ms = 0;
+    std::size_t at = 0;
+    for (; at < rest.size() && rest[at] >= '0' && rest[at] <= '9'; ++at)
+        ms = std::min<std::int64_t>(ms * 10 + (rest[at] - '0'), kLongestTimerPeriodMs);
+    ms *= 1000;
+    if (at < rest.size() && rest[at] == '.') {
+        std::int64_t unit = 100;
+        for (++at; at < rest.size() && rest[at] >= '0' && rest[at] <= '9' && unit > 0; ++at, unit /= 10)
+            ms += (rest[at] - '0') * unit;
+    }
+    return negative ? -ms : ms;
+}
+
+ModuleTimer* TimerViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleTimer*>(FindPoolGroupOf(widget)); }
+
+void cb_timerRunning(Fl_Widget* widget, void*)
+{
+    if (ModuleTimer* view = TimerViewOf(widget)) {
+        view->ShowRunning();
+        view->SetChanged(true);
+    }
+}
+
+void cb_timerKeyChosen(Fl_Widget* widget, void*)
+{
+    if (ModuleTimer* view = TimerViewOf(widget)) {
+        view->SetChanged(true);
+        view->ShowChosenKeyCaption();
+    }
+}
+
+void cb_timerCaption(Fl_Widget* widget, void*)
+{
+    if (ModuleTimer* view = TimerViewOf(widget))
+        view->OpenChosenKey();
+}
+
+KIVInput* AddTimerField(int x, int y, int labelX, int labelWidth, int text)
+{
+    auto* field = new KIVInput(x, y, 40, 18, labelX, labelWidth, LangText(text).c_str());
+    field->when(FL_WHEN_CHANGED);
+    field->callback(PoolGroupChangedCallback, kTimerAlwaysChanged);
+    return field;
+}
+
+KIVLabel* AddTimerLimit(int x, int y, int text)
+{
+    auto* label = new KIVLabel(x, y, 220, 18, nullptr);
+    label->copy_label(LangText(text).c_str());
+    label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    return label;
+}
+
+}  // namespace
+
+std::int64_t TimerPeriodFromFields(const std::string& hoursText, const std::string& minutesText,
+                                   const std::string& secondsText)
+{
+    const std::int64_t hoursValue = std::clamp<std::int64_t>(LeadingWholeNumber(hoursText), -1000, 1000);
+    const std::int64_t minutesValue = std::clamp<std::int64_t>(LeadingWholeNumber(minutesText), -100000, 100000);
+    return (hoursValue * 60 + minutesValue) * kMsPerMinute + LeadingSecondsAsMs(secondsText);
+}
+
+ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
+{
+    kind = kTimerViewKind;
+    title = LangText(kTimerTitleText);
+    const int left = x();
+    const int top = y();
+    running = new Fl_Check_Button(left + 10, top + 16, 120, 18);
+    running->copy_label(LangText(kTimerRunsText).c_str());
+    running->callback(cb_timerRunning);
+    tableChoice = new KIVChoice(left + 115, top + 48, 40, 18, left + 7, 105, LangText(kTimerTableText).c_str());
+    tableChoice->callback(cb_timerKeyChosen);
+    keyChoice = new KIVChoice(left + 240, top + 48, 40, 18, left + 177, 60, LangText(kTimerKeyText).c_str());
+    keyChoice->add(" ");
+    for (int key = 1; key <= 8; ++key)
+        keyChoice->add(std::to_string(key).c_str());
+    keyChoice->callback(cb_timerKeyChosen);
+    caption = new KIVOutput(left + 80, top + 80, 300, 18, left + 10, 70, LangText(kTimerCaptionText).c_str());
+    caption->SetClickCallback(cb_timerCaption, nullptr);
+    caption->color(FL_WHITE);
+    hours = AddTimerField(left + 80, top + 112, left + 10, 70, kTimerHoursText);
+    minutes = AddTimerField(left + 210, top + 112, left + 150, 60, kTimerMinutesText);
+    seconds = AddTimerField(left + 340, top + 112, left + 262, 78, kTimerSecondsText);
+    KIVLabel* shortest = AddTimerLimit(left + 80, top + 144, kTimerShortestText);
+    KIVLabel* longest = AddTimerLimit(left + 80, top + 160, kTimerLongestText);
+    switched_ = {tableChoice, keyChoice, caption, hours, minutes, seconds, shortest, longest};
+    FillKeyTableChoice(*tableChoice, 1);
+    tableChoice->value(0);
+    keyChoice->value(0);
+    tableChoice->deactivate();
+    keyChoice->deactivate();
+    end();
+}
+
+void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTimerTitleText);
+    AllModuleData& model = LiveModel();
+    int tables = 1;
+    {
+        auto lock = model.Lock();
+        if (ModuleData* data = model.GetModuleUnlocked(segment, module))
+            tables = data->GetIdentity()->GetBaseKeyTableCount();
+    }
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    TimerRecord record;
+    GetTimer(model, source.segment, source.module, record);
+    running->value(record.enabled != 0 ? 1 : 0);
+    running->do_callback();
+    SetChanged(false);
+    FillKeyTableChoice(*tableChoice, tables);
+    const bool on = record.enabled != 0;
+    tableChoice->value(on && record.keyTable + 1 < tableChoice->size() - 1 ? record.keyTable + 1 : 0);
+    keyChoice->value(on && record.key < 8 ? record.key + 1 : 0);
+    ShowChosenKeyCaption();
+    ShowPeriod(record.timeMs);
+    redraw();
+}
+
+void ModuleTimer::ShowPeriod(std::uint32_t periodMs)
+{
+    const std::int64_t within = periodMs % kMsPerHour;
+    const std::int64_t wholeMinutes = within / kMsPerMinute;
+    hours->value(std::to_string(periodMs / kMsPerHour).c_str());
+    minutes->value(std::to_string(wholeMinutes).c_str());
+    seconds->value(fmt::format("{:2.1f}", static_cast<double>(within - wholeMinutes * kMsPerMinute) / 1000.0).c_str());
+}
+
+void ModuleTimer::ShowRunning()
+{
+    for (Fl_Widget* widget : switched_) {
+        if (running->value() != 0)
+            widget->activate();
+        else
+            widget->deactivate();
+    }
+}
+
+void ModuleTimer::ShowChosenKeyCaption()
+{
+    ShowElementCaption(tableChoice->value() - 1, keyChoice->value() - 1, *caption);
+    caption->redraw();
+}
+
+void ModuleTimer::OpenChosenKey()
+{
+    OpenViewModuleKey(*this, tableChoice->value() - 1, keyChoice->value() - 1);
+}
+
+std::int32_t ModuleTimer::ReadTime()
+{
+    const std::int64_t period = TimerPeriodFromFields(hours->value(), minutes->value(), seconds->value());
+    const std::int64_t clamped = std::clamp<std::int64_t>(period, kShortestTimerPeriodMs, kLongestTimerPeriodMs);
+    if (clamped != period && running->value() != 0)
+        ShowMessageBox(kErrorBox, LangText(kTimerOutOfRangeText));
+    return static_cast<std::int32_t>(clamped);
+}
+
+void ModuleTimer::SaveContent(bool toClipboard)
+{
+    const std::int32_t period = ReadTime();
+    TimerRecord record;
+    if (running->value() != 0 && tableChoice->value() > 0 && keyChoice->value() > 0) {
+        record.enabled = 1;
+        record.keyTable = static_cast<std::uint8_t>(tableChoice->value() - 1);
+        record.key = static_cast<std::uint8_t>(keyChoice->value() - 1);
+        record.timeMs = static_cast<std::uint32_t>(period);
+    }
+    AllModuleData& model = LiveModel();
+    if (toClipboard) {
+        SetTimer(model, kViewClipboardSegment, 0, record);
+        return;
+    }
+    TimerRecord held;
+    if (!GetTimer(model, segment, module, held) || std::memcmp(&held, &record, sizeof record) != 0)
+        SetTimer(model, segment, module, record);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleTimer() { return new ModuleTimer(); }

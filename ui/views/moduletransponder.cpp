@@ -1,0 +1,371 @@
+// moduletransponder.cpp — the transponder view (kind 17): sixteen codes with their keys and comments, and learning a code a module reads.
+#include "ui/views/moduletransponder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <fmt/format.h>
+
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/parameteraccess.h"
+#include "database/transponderlearn.h"
+#include "kivelements/iconset.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+#include "ui/kit/viewrowcallback.h"
+
+namespace {
+
+constexpr int kTransponderTitleText = 288;
+constexpr int kTransponderHeaderTexts[5] = {270, 284, 1966, 289, 457};
+constexpr int kTransponderHeaderX[5] = {10, 40, 200, 310, 410};
+constexpr int kTransponderCodeTip = 2004;
+constexpr int kTransponderLearnTip = 1968;
+constexpr int kTransponderLearningTip = 1969;
+constexpr int kTransponderNoKeyText = 2011;
+constexpr int kTransponderRowText = 2007;
+constexpr int kTransponderSixDigitsText = 2008;
+constexpr int kTransponderHexDigitsText = 2009;
+constexpr int kTransponderSixOrEightText = 2010;
+constexpr int kTransponderNoKeyForCodeText = 2005;
+constexpr int kTransponderNoCodeText = 2006;
+constexpr int kTransponderCommentKind = 10;
+constexpr int kTransponderKeys = 8;
+constexpr std::int32_t kTransponderLastShortCodeFirmware = 0x120901;
+constexpr std::size_t kTransponderShortDigits = 6;
+constexpr std::size_t kTransponderLongDigits = 8;
+constexpr double kTransponderLearnSeconds = 0.5;
+
+// A code field explains a typed code when the user leaves it; text that arrives while the field
+// has no focus (a middle-click paste) is checked at once.
+class TransponderCodeField : public KIVInput {
+public:
+    using KIVInput::KIVInput;
+    int handle(int event) override
+    {
+        const int used = KIVInput::handle(event);
+        if (event == FL_UNFOCUS && typed) {
+            typed = false;
+            do_callback();
+        }
+        return used;
+    }
+    bool typed = false;
+};
+
+void cb_transponderLearnTimer(void* self)
+{
+    if (static_cast<ModuleTransponder*>(self)->TakeLearntCode())
+        Fl::repeat_timeout(kTransponderLearnSeconds, cb_transponderLearnTimer, self);
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+std::string LearntCodeText(const LearntTransponderCode& code)
+{
+    std::string text;
+    for (int i = 0; i < code.length; ++i)
+        text += fmt::format("{:02X}", code.bytes[static_cast<std::size_t>(i)]);
+    return text;
+}
+
+// Unused slots compare equal whatever their other bytes hold.
+bool SameTransponderCode(const TransponderCode& a, const TransponderCode& b)
+{
+    if (a.used == 0 || b.used == 0)
+        return a.used == b.used;
+    return a.kind == b.kind && a.number == b.number && std::strcmp(a.text.data(), b.text.data()) == 0;
+}
+
+}  // namespace
+
+ModuleTransponder::ModuleTransponder() : PoolGroup(0, 4, 710, 428)
+{
+    kind = kTransponderViewKind;
+    title = LangText(kTransponderTitleText);
+    for (std::size_t h = 0; h < std::size(kTransponderHeaderTexts); ++h) {
+        auto* header = new KIVLabel(x() + kTransponderHeaderX[h], y() + 16, 80, 18, nullptr);
+        header->copy_label(LangText(kTransponderHeaderTexts[h]).c_str());
+        header->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    }
+    for (int row = 0; row < kTransponderRows; ++row)
+        BuildRow(row);
+    end();
+}
+
+ModuleTransponder::~ModuleTransponder()
+{
+    Fl::remove_timeout(cb_transponderLearnTimer, this);
+    if (learningRow >= 0)
+        TransponderLearning().ClearFor(segment, module);
+}
+
+void ModuleTransponder::BuildRow(int row)
+{
+    TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+    const int left = x();
+    const int top = y() + 48 + 24 * row;
+    auto* number = new KIVLabel(left + 10, top, 30, 18, nullptr);
+    number->copy_label(std::to_string(row + 1).c_str());
+    number->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    widgets.comment = new KIVOutput(left + 40, top, 150, 18);
+    widgets.comment->SetClickCallback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::EditComment>, IndexAsData(row));
+    widgets.comment->color(FL_WHITE);
+    widgets.code = new TransponderCodeField(left + 200, top, 80, 18);
+    widgets.code->copy_tooltip(LangText(kTransponderCodeTip).c_str());
+    widgets.code->when(FL_WHEN_CHANGED);
+    widgets.code->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnCodeEdited>, IndexAsData(row));
+    widgets.learn = new Fl_Button(left + 285, top, 18, 18);
+    widgets.learn->box(FL_NO_BOX);
+    widgets.learn->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnLearnClicked>, IndexAsData(row));
+    ShowLearnIdle(row);
+    widgets.table = new KIVChoice(left + 310, top, 40, 18);
+    widgets.table->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnKeyChosen>, IndexAsData(row));
+    FillKeyTableChoice(*widgets.table, 1);
+    widgets.key = new KIVChoice(left + 350, top, 40, 18);
+    widgets.key->add(" ");
+    for (int key = 1; key <= kTransponderKeys; ++key)
+        widgets.key->add(std::to_string(key).c_str());
+    widgets.key->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnKeyChosen>, IndexAsData(row));
+    widgets.caption = new KIVOutput(left + 400, top, 300, 18);
+    widgets.caption->SetClickCallback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OpenRowKey>, IndexAsData(row));
+    widgets.caption->color(FL_WHITE);
+}
+
+void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    if (mode == 0 && (newSegment != segment || newModule != module))
+        StopLearning();
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTransponderTitleText);
+    const int tables = ViewModuleIdentity(*this).GetBaseKeyTableCount();
+    AllModuleData& model = LiveModel();
+    for (int row = 0; row < kTransponderRows; ++row) {
+        TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+        ShowComment(row, mode);
+        TransponderCode record;
+        if (mode == kViewLoadClipboard)
+            GetTransponderCode(model, kViewClipboardSegment, 0, row, record);
+        else if (mode != kViewLoadDefaults)
+            GetTransponderCode(model, segment, module, row, record);
+        const bool used = record.used != 0;
+        widgets.code->value(used ? record.text.data() : "");
+        FillKeyTableChoice(*widgets.table, tables);
+        widgets.table->value(used && record.number + 1 < widgets.table->size() - 1 ? record.number + 1 : 0);
+        widgets.key->value(used && record.kind < kTransponderKeys ? record.kind + 1 : 0);
+        ShowCaption(row);
+    }
+    redraw();
+}
+
+void ModuleTransponder::ShowComment(int row, int mode)
+{
+    ShowCommentOrHint(*rows[static_cast<std::size_t>(row)].comment,
+                      LoadViewElementComment(*this, kTransponderCommentKind, row, 0, mode));
+}
+
+void ModuleTransponder::EditComment(int row)
+{
+    if (EditViewElementComment(*this, kTransponderCommentKind, row, 0))
+        ShowComment(row, 0);
+}
+
+void ModuleTransponder::ShowCaption(int row)
+{
+    TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+    const int table = widgets.table->value() - 1;
+    const int key = widgets.key->value() - 1;
+    if (table >= 0 && key >= 0) {
+        ShowElementCaption(table, key, *widgets.caption);
+        widgets.caption->activate();
+    } else {
+        widgets.caption->value(LangText(kTransponderNoKeyText).c_str());
+        widgets.caption->deactivate();
+    }
+    widgets.caption->redraw();
+}
+
+void ModuleTransponder::OnKeyChosen(int row)
+{
+    SetChanged(true);
+    ShowCaption(row);
+}
+
+void ModuleTransponder::OpenRowKey(int row)
+{
+    const TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+    OpenViewModuleKey(*this, widgets.table->value() - 1, widgets.key->value() - 1);
+}
+
+// Every edit of a code marks the view changed, also one the check then normalises or empties:
+// the field no longer shows what the module holds.
+void ModuleTransponder::OnCodeEdited(int row)
+{
+    auto& field = static_cast<TransponderCodeField&>(*rows[static_cast<std::size_t>(row)].code);
+    SetChanged(true);
+    if (Fl::focus() == &field) {
+        field.typed = true;
+        return;
+    }
+    ValidateCode(row, false);
+}
+
+bool ModuleTransponder::LongCodesAllowed() const
+{
+    return ViewModuleIdentity(*this).firmwareDate > kTransponderLastShortCodeFirmware;
+}
+
+int ModuleTransponder::ValidateCode(int row, bool silent)
+{
+    KIVInput& field = *rows[static_cast<std::size_t>(row)].code;
+    const std::string entered = field.value();
+    if (entered.empty())
+        return 0;
+    const bool longCodes = LongCodesAllowed();
+    std::string text = entered.substr(0, longCodes ? kTransponderLongDigits : kTransponderShortDigits);
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string rowText = FormatLangText(kTransponderRowText, row + 1);
+    if (!std::ranges::all_of(text, IsHexDigit)) {
+        field.value("");
+        if (!silent)
+            ShowMessageBox(kInformationBox, rowText + "\n" + entered + "\n" + LangText(kTransponderHexDigitsText));
+        return kTransponderBadCharacter;
+    }
+    field.value(text.c_str());
+    if (text.size() == kTransponderShortDigits || text.size() == kTransponderLongDigits)
+        return 0;
+    if (!silent)
+        ShowMessageBox(kInformationBox,
+                       rowText + "\n" + LangText(longCodes ? kTransponderSixOrEightText : kTransponderSixDigitsText));
+    return static_cast<int>(longCodes ? kTransponderLongDigits : kTransponderShortDigits);
+}
+
+bool ModuleTransponder::CheckPlausibility()
+{
+    for (int row = 0; row < kTransponderRows; ++row) {
+        const TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+        const int result = ValidateCode(row, true);
+        const bool hasCode = widgets.code->size() > 0;
+        const bool hasKey = widgets.table->value() > 0 && widgets.key->value() > 0;
+        const bool hasOther = !ShowsCommentHint(*widgets.comment) || widgets.table->value() > 0 || widgets.key->value() > 0;
+        std::string text;
+        if (result == kTransponderBadCharacter)
+            text = FormatLangText(kTransponderRowText, row + 1) + "\n" + LangText(kTransponderHexDigitsText);
+        else if (result != 0)
+            text = FormatLangText(kTransponderRowText, row + 1) + "\n" +
+                   LangText(result == static_cast<int>(kTransponderShortDigits) ? kTransponderSixDigitsText
+                                                                                : kTransponderSixOrEightText);
+        else if (hasCode && !hasKey)
+            text = FormatLangText(kTransponderNoKeyForCodeText, row + 1);
+        else if (!hasCode && hasOther)
+            text = FormatLangText(kTransponderNoCodeText, row + 1);
+        if (!text.empty()) {
+            ShowMessageBox(kErrorBox, text);
+            redraw();
+            return false;
+        }
+    }
+    redraw();
+    return true;
+}
+
+void ModuleTransponder::SaveContent(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    for (int row = 0; row < kTransponderRows; ++row) {
+        const TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+        // A quick save skips the check: a code that is not whole is stored as an unused slot,
+        // never as bytes the module would misread.
+        const bool valid = ValidateCode(row, true) == 0 && widgets.code->size() > 0;
+        TransponderCode record;
+        if (valid && widgets.table->value() > 0 && widgets.key->value() > 0) {
+            record.used = 1;
+            record.number = static_cast<std::uint8_t>(widgets.table->value() - 1);
+            record.kind = static_cast<std::uint8_t>(widgets.key->value() - 1);
+            std::strncpy(record.text.data(), widgets.code->value(), kTransponderLongDigits);
+        }
+        if (toClipboard) {
+            SetTransponderCode(model, kViewClipboardSegment, 0, row, record);
+            SetElementComment(model, kViewClipboardSegment, 0, kTransponderCommentKind, row, 0,
+                              ShownComment(*widgets.comment));
+            continue;
+        }
+        TransponderCode held;
+        if (!GetTransponderCode(model, segment, module, row, held) || !SameTransponderCode(held, record))
+            SetTransponderCode(model, segment, module, row, record);
+    }
+    if (!toClipboard)
+        SetChanged(false);
+}
+
+void ModuleTransponder::TakeReceivedCode(int segment, int module, std::span<const std::uint8_t> telegram)
+{
+    TransponderLearning().Offer(segment, module, telegram);
+}
+
+void ModuleTransponder::ShowLearnIdle(int row)
+{
+    Fl_Button& button = *rows[static_cast<std::size_t>(row)].learn;
+    button.image(GetThemedIcon(kIconEmptyCircle));
+    button.copy_tooltip(LangText(kTransponderLearnTip).c_str());
+    button.redraw();
+}
+
+// Arming a row moves the learning to it; a second click on the learning row ends it.
+void ModuleTransponder::OnLearnClicked(int row)
+{
+    const bool arm = learningRow != row;
+    StopLearning();
+    TransponderLearning().Clear();
+    if (!arm)
+        return;
+    Fl_Button& button = *rows[static_cast<std::size_t>(row)].learn;
+    button.image(GetThemedIcon(kIconRedCircle));
+    button.copy_tooltip(LangText(kTransponderLearningTip).c_str());
+    button.redraw();
+    learningRow = row;
+    TransponderLearning().Arm(segment, module);
+    Fl::add_timeout(kTransponderLearnSeconds, cb_transponderLearnTimer, this);
+}
+
+void ModuleTransponder::StopLearning()
+{
+    Fl::remove_timeout(cb_transponderLearnTimer, this);
+    if (learningRow < 0)
+        return;
+    TransponderLearning().ClearFor(segment, module);
+    ShowLearnIdle(learningRow);
+    learningRow = -1;
+}
+
+bool ModuleTransponder::TakeLearntCode()
+{
+    if (learningRow < 0)
+        return false;
+    if (!TransponderLearning().IsArmedFor(segment, module)) {
+        // Another view took the learning over.
+        ShowLearnIdle(learningRow);
+        learningRow = -1;
+        return false;
+    }
+    const std::optional<LearntTransponderCode> code = TransponderLearning().Take();
+    if (!code)
+        return true;
+    rows[static_cast<std::size_t>(learningRow)].code->value(LearntCodeText(*code).c_str());
+    SetChanged(true);
+    ShowLearnIdle(learningRow);
+    learningRow = -1;
+    return false;
+}
+
+PoolGroup* MakeModuleTransponder() { return new ModuleTransponder(); }

@@ -1,0 +1,797 @@
+// modulevariables.cpp — the variables view: rows, links, divider lines, formulas, source assignment, live values, save.
+#include "ui/views/modulevariables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <fmt/format.h>
+
+#include "buscommunication/requestentry.h"
+#include "buscommunication/requestqueue.h"
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/ownsender.h"
+#include "common/settingsinifile.h"
+#include "common/utf8text.h"
+#include "common/variablevalues.h"
+#include "database/allmoduledata.h"
+#include "database/modelcomments.h"
+#include "database/modelcomponents.h"
+#include "database/modellivevalues.h"
+#include "database/parameteraccess.h"
+#include "database/variablekind.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivlabel.h"
+#include "kivelements/kivselector.h"
+#include "kivelements/modelqueries.h"
+#include "kivelements/viewpool.h"
+#include "protocol/commandcodes.h"
+#include "protocol/commandframe.h"
+#include "telegramtexts/addresstext.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
+#include "ui/kit/callbackindex.h"
+#include "ui/kit/iportpagewidgets.h"
+#include "ui/kit/messageboxes.h"
+#include "ui/views/variablesources.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kVariablesTitleText = 1949;
+constexpr int kVariableNumberHeaderText = 270;
+constexpr int kVariableTypeHeaderText = 1226;
+constexpr int kVariableStepHeaderText = 2321;
+constexpr int kVariableStepTip = 2322;
+constexpr int kVariableValueHeaderText = 2326;
+constexpr int kVariableCommentHeaderText = 284;
+constexpr int kVariableLinkSectionText = 2323;
+constexpr int kVariableDividerSectionText = 2324;
+constexpr int kVariableFormulaSectionText = 2325;
+constexpr int kVariableLinkAddressTip = 325;
+constexpr int kVariablesAssignedText = 2327;
+constexpr int kVariablesNothingAssignedText = 2328;
+constexpr int kVariableChannelsAssignedText = 2329;
+constexpr int kVariableErrorText = 244;
+constexpr int kVariableSlowStepText = 1281;
+constexpr int kVariableStepWordText = 274;
+constexpr int kVariableFastStepText = 933;
+constexpr Fl_Color kVariableValueRed = 88;
+constexpr int kVariableElementKind = 4;
+constexpr std::size_t kVariableNameSize = 75;
+constexpr std::size_t kReferenceNameSize = 30;
+constexpr std::size_t kVariablesTitleSize = 49;
+constexpr double kVariablesFirstRefresh = 2.0;
+constexpr double kVariablesRefresh = 10.0;
+constexpr std::uint8_t kVariableValueRequestNew[2][2] = {{0x88, 0xFF}, {0x8A, 0xFF}};
+constexpr std::uint8_t kVariableValueRequestOld[2] = {0x08, 0x07};
+constexpr int kVariableIPortSlots = 5;
+
+// Record bytes: where each part of the view lives.
+constexpr int kVariableStepBytes = 12;
+constexpr int kVariableFormulaBytes = 24;
+constexpr int kVariableFormulaSize = 9;
+constexpr int kVariableLinkBytes = 42;
+constexpr int kVariableDividerBytes = 51;
+constexpr int kVariableItem12Bytes = 55;
+constexpr int kVariablesRecordSize = 62;
+
+// Source codes that take their value from the view's other sections.
+constexpr int kFirstLinkVariableSource = 16;
+constexpr int kFirstFormulaVariableSource = 24;
+constexpr int kFirstDividerVariableSource = 32;
+
+// A record without the extra block of item 12 gets these three values (bytes 56-61).
+constexpr std::uint16_t kVariableItem12Defaults[3] = {4, 6, 540};
+
+// Range and replacement of the formula's number fields.
+struct FormulaNumberRule {
+    int low;
+    int high;
+    const char* replacement;
+};
+constexpr FormulaNumberRule kFormulaFactorRule{-100, 100, "0"};
+constexpr FormulaNumberRule kFormulaOffsetRule{-10000, 10000, "0"};
+constexpr FormulaNumberRule kFormulaDivisorRule{1, 100, "1"};
+
+std::span<std::uint8_t, kVariablesRecordSize> VariableBytes(VariablesRecord& record)
+{
+    return std::span<std::uint8_t, kVariablesRecordSize>(reinterpret_cast<std::uint8_t*>(&record), kVariablesRecordSize);
+}
+
+std::uint8_t PickedCode(const KIVIndexedInput& field) { return static_cast<std::uint8_t>(field.selectedValue); }
+
+void SetVariablePick(KIVIndexedInput& field, int value, const std::string& text)
+{
+    field.selectedValue = value;
+    field.value(text.c_str());
+}
+
+std::string CutVariableText(std::string text, std::size_t size)
+{
+    CutUtf8(text, size - 1);
+    return text;
+}
+
+std::string VariableSourceName(int segment, int module, int code, std::size_t size)
+{
+    return CutVariableText(GetSensorSourceName(segment, module, code), size);
+}
+
+std::string VariableDivisorText(int code) { return code >= 2 && code <= 8 ? GetPowerOfTwoText(code) : " "; }
+
+// Every field of a pick list, a dialog or a number check calls into the view around it.
+ModuleVariables& VariablesViewOf(Fl_Widget* widget) { return *static_cast<ModuleVariables*>(FindPoolGroupOf(widget)); }
+
+void cb_variableSource(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseSource(DataAsIndex(row)); }
+void cb_variableStep(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseStep(DataAsIndex(row)); }
+void cb_variableComment(Fl_Widget* w, void* row) { VariablesViewOf(w).EditComment(DataAsIndex(row)); }
+void cb_variableLink(Fl_Widget* w, void* link) { VariablesViewOf(w).EditLinkAddress(DataAsIndex(link)); }
+void cb_variableDivisor(Fl_Widget* w, void* line) { VariablesViewOf(w).ChooseDivisor(DataAsIndex(line)); }
+void cb_variableReference(Fl_Widget* w, void*) { VariablesViewOf(w).ChooseReference(*static_cast<KIVIndexedInput*>(w)); }
+void cb_variableNumber(Fl_Widget* w, void*) { VariablesViewOf(w).CheckNumberField(*static_cast<KIVInput*>(w)); }
+
+// The label drawn in a box left of the field.
+void PlaceVariableLabelBox(KIVInput& field, int labelX, int labelWidth, const char* label)
+{
+    field.labelHeight = field.h();
+    field.labelOffset = labelX - field.x() - 3;
+    field.labelWidth = labelWidth;
+    field.copy_label(label);
+}
+
+KIVIndexedInput* AddVariablePick(int x, int y, int w, int labelX, int labelWidth, const char* label, Fl_Callback* callback,
+                         void* data)
+{
+    auto* field = new KIVIndexedInput(x, y, w, 18);
+    if (label != nullptr)
+        PlaceVariableLabelBox(*field, labelX, labelWidth, label);
+    field->SetClickCallback(callback, data);
+    SetVariablePick(*field, kNoVariableCode, " ");
+    return field;
+}
+
+// A reference field carries its calling source code in the high byte, its link (0xFF none) in the low.
+KIVIndexedInput* AddVariableReference(int x, int y, int labelX, int labelWidth, const char* label, int code, int link)
+{
+    return AddVariablePick(x, y, 220, labelX, labelWidth, label, cb_variableReference,
+                           IndexAsData(code << 8 | (link & 0xFF)));
+}
+
+KIVInput* AddFormulaNumber(int x, int y, int w, int labelX, int labelWidth, const char* label, const char* tip)
+{
+    auto* field = new KIVInput(x, y, w, 18, labelX, labelWidth, label);
+    field->tooltip(tip);
+    field->when(FL_WHEN_CHANGED);
+    field->callback(cb_variableNumber);
+    return field;
+}
+
+KIVLabel* AddVariableHeader(int x, int y, int w, const std::string& text)
+{
+    auto* label = new KIVLabel(x, y, w, 18, nullptr);
+    label->copy_label(text.c_str());
+    label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    return label;
+}
+
+void AddVariableSection(int y, int h, int textWidth, int text)
+{
+    new Fl_Box(FL_ENGRAVED_FRAME, 5, y, 740, h, nullptr);
+    AddVariableHeader(20, y + 8, textWidth, LangText(text));
+}
+
+const FormulaNumberRule& FormulaRuleOf(const VariableFormulaWidgets& formula, const KIVInput* field)
+{
+    if (field == formula.offset)
+        return kFormulaOffsetRule;
+    return field == formula.divisor ? kFormulaDivisorRule : kFormulaFactorRule;
+}
+
+// The number a formula field stores: its integer, 0xFF (0xFFFF for the offset) when empty.
+int FormulaFieldNumber(const KIVInput& field, int empty)
+{
+    const char* text = field.value();
+    return text[0] == '\0' ? empty : std::atoi(text);
+}
+
+std::string JoinVariableSourceNames(int segment, int module, std::span<const std::uint8_t> codes)
+{
+    std::string list;
+    for (const std::uint8_t code : codes) {
+        if (!list.empty())
+            list += ", ";
+        list += GetSensorSourceName(segment, module, code);
+    }
+    return list;
+}
+
+void ShowVariableValue(KIVOutput& field, const std::string& text, Fl_Color color)
+{
+    field.value(text.c_str());
+    field.textcolor(color);
+}
+
+}  // namespace
+
+ModuleVariables::ModuleVariables() : PoolGroup(0, 4, 750, 620)
+{
+    kind = kVariablesViewKind;
+    const bool expert = Settings().expertModeEnabled;
+    AddVariableHeader(16, 16, 24, LangText(kVariableNumberHeaderText));
+    AddVariableHeader(40, 16, 170, LangText(kVariableTypeHeaderText));
+    stepHeader = AddVariableHeader(220, 16, 100, LangText(kVariableStepHeaderText));
+    stepHeader->copy_tooltip(LangText(kVariableStepTip).c_str());
+    AddVariableHeader(290, 16, 60, LangText(kVariableValueHeaderText));
+    AddVariableHeader(390, 16, 260, LangText(kVariableCommentHeaderText));
+    BuildRows(expert);
+    if (!expert)
+        stepHeader->hide();
+    BuildLinks();
+    BuildDividers();
+    BuildFormulas();
+    end();
+}
+
+ModuleVariables::~ModuleVariables()
+{
+    Fl::remove_timeout(ModuleVariables::RefreshTimer, this);
+}
+
+void ModuleVariables::BuildRows(bool expert)
+{
+    for (int n = 1; n <= kModuleVariables; ++n) {
+        VariableRowWidgets& row = rows[static_cast<std::size_t>(n - 1)];
+        const int y = 24 + 24 * n;
+        const std::string number = std::to_string(n);
+        row.source = AddVariablePick(40, y, 170, 20, 20, number.c_str(), cb_variableSource, IndexAsData(n - 1));
+        row.step = AddVariablePick(220, y, 55, 0, 0, nullptr, cb_variableStep, IndexAsData(n - 1));
+        row.step->copy_tooltip(LangText(kVariableStepTip).c_str());
+        if (!expert)
+            row.step->hide();
+        row.value = new KIVOutput(290, y, 60, 18);
+        row.value->SetUnit("", 30);
+        row.comment = new KIVOutput(390, y, 340, 18);
+        row.comment->SetClickCallback(cb_variableComment, IndexAsData(n - 1));
+    }
+}
+
+void ModuleVariables::BuildLinks()
+{
+    AddVariableSection(344, 80, 190, kVariableLinkSectionText);
+    for (int k = 0; k < kVariableLinks; ++k) {
+        VariableLinkWidgets& link = links[static_cast<std::size_t>(k)];
+        const int y = 352 + 24 * k;
+        const std::string label = fmt::format("{:d}  >", k + 1);
+        link.address = new KIVOutput(130, y, 280, 18, 100, 40, label.c_str());
+        link.address->copy_tooltip(LangText(kVariableLinkAddressTip).c_str());
+        link.address->SetClickCallback(cb_variableLink, IndexAsData(k));
+        link.variable = AddVariableReference(440, y, 420, 20, "\xE2\x86\x92", kFirstLinkVariableSource + k, k);
+    }
+}
+
+void ModuleVariables::BuildDividers()
+{
+    AddVariableSection(424, 64, 190, kVariableDividerSectionText);
+    for (int k = 0; k < kVariableDividers; ++k) {
+        VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
+        const int y = 432 + 32 * k;
+        const std::string label = fmt::format("{:d}  >", k + 1);
+        line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7", cb_variableDivisor, IndexAsData(k));
+        line.divisor->SetUnit(LangText(kVariableValueHeaderText).c_str(), 60);
+        line.variable = AddVariableReference(130, y, 100, 40, label.c_str(), kFirstDividerVariableSource + k, -1);
+    }
+}
+
+void ModuleVariables::BuildFormulas()
+{
+    AddVariableSection(488, 112, 100, kVariableFormulaSectionText);
+    for (int k = 0; k < kVariableFormulas; ++k) {
+        VariableFormulaWidgets& formula = formulas[static_cast<std::size_t>(k)];
+        const int y1 = 496 + 48 * k;
+        const int y2 = y1 + 24;
+        const int code = kFirstFormulaVariableSource + k;
+        const std::string open = fmt::format("{:d}= (", k + 1);
+        formula.variables[0] = AddVariableReference(130, y1, 100, 30, open.c_str(), code, -1);
+        formula.factors[0] = AddFormulaNumber(370, y1, 40, 356, 14, "\xC3\x97", "-100 .. +100");
+        formula.plusLabels[0] = new Fl_Box(416, y1, 14, 18, "+");
+        formula.variables[1] = AddVariableReference(430, y1, 0, 0, nullptr, code, -1);
+        formula.factors[1] = AddFormulaNumber(670, y1, 40, 656, 14, "\xC3\x97", "-100 .. +100");
+        formula.plusLabels[1] = new Fl_Box(716, y1, 14, 18, "+");
+        formula.variables[2] = AddVariableReference(130, y2, 0, 0, nullptr, code, -1);
+        formula.factors[2] = AddFormulaNumber(370, y2, 40, 356, 14, "\xC3\x97", "-100 .. +100");
+        formula.offset = AddFormulaNumber(430, y2, 60, 416, 14, "+", "-10000 .. +10000");
+        formula.divisor = AddFormulaNumber(520, y2, 30, 500, 30, ") \xC3\xB7", "1 .. +100");
+        formula.divisor->when(FL_WHEN_RELEASE);
+    }
+}
+
+void ModuleVariables::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kVariablesTitleText);
+    title = CutVariableText(title, kVariablesTitleSize);
+    VariablesRecord record;
+    std::ranges::fill(VariableBytes(record), 0xFF);
+    int parts = 1;
+    if (mode != kViewLoadDefaults) {
+        const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+        parts = GetVariables(LiveModel(), source.segment, source.module, record);
+    }
+    if (parts > 0) {
+        if (QueryConnected())
+            RequestValues();
+        for (int n = 0; n < kModuleVariables; ++n)
+            ShowVariableComment(n, mode);
+        ShowRecord(record, parts);
+        AssignDetectedSources();
+        AssignIPortChannels(record);
+        if (mode == kViewLoadClipboard || mode == kViewLoadDefaults)
+            SetChanged(true);
+    }
+    UpdateSectionStates();
+    // One timer per view: a new load starts the count again instead of adding a second chain.
+    Fl::remove_timeout(ModuleVariables::RefreshTimer, this);
+    Fl::add_timeout(kVariablesFirstRefresh, ModuleVariables::RefreshTimer, this);
+    redraw();
+}
+
+void ModuleVariables::RequestValues() const
+{
+    std::vector<std::array<std::uint8_t, 2>> requests;
+    const auto identity = GetModuleIdentity(LiveModel(), segment, module);
+    if (identity && identity->HasNewVariables())
+        requests = {{kVariableValueRequestNew[0][0], kVariableValueRequestNew[0][1]}, {kVariableValueRequestNew[1][0], kVariableValueRequestNew[1][1]}};
+    else
+        requests = {{kVariableValueRequestOld[0], kVariableValueRequestOld[1]}};
+    for (const auto& bytes : requests) {
+        const Telegram telegram = FinalisedFrame8(OwnSender(), segment, module, kHeaderAnswerWanted,
+                                                  Command::kMeasuredValue, bytes[0], bytes[1]);
+        GlobalRequestQueue().AddDeferred(telegram, MatchMode::kNone, 0, 0);
+    }
+}
+
+void ModuleVariables::ShowRecord(const VariablesRecord& shown, int parts)
+{
+    VariablesRecord record = shown;
+    const auto bytes = VariableBytes(record);
+    for (int n = 0; n < kModuleVariables; ++n) {
+        VariableRowWidgets& row = rows[static_cast<std::size_t>(n)];
+        const std::uint8_t source = bytes[static_cast<std::size_t>(n)];
+        SetVariablePick(*row.source, source, VariableSourceName(segment, module, source, kVariableNameSize));
+        if (parts >= 2) {
+            const std::uint8_t step = bytes[static_cast<std::size_t>(kVariableStepBytes + n)];
+            SetVariablePick(*row.step, step, GetStepValueText(step));
+        }
+    }
+    if (parts >= 4) {
+        for (int k = 0; k < kVariableLinks; ++k) {
+            const auto at = static_cast<std::size_t>(kVariableLinkBytes + 3 * k);
+            linkTargets[static_cast<std::size_t>(k)] = {0, bytes[at + 1], bytes[at + 2]};
+            links[static_cast<std::size_t>(k)].variable->selectedValue = bytes[at];
+            ShowLink(k);
+        }
+        for (int k = 0; k < kVariableDividers; ++k) {
+            const auto at = static_cast<std::size_t>(kVariableDividerBytes + 2 * k);
+            VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
+            SetVariablePick(*line.divisor, bytes[at + 1], VariableDivisorText(bytes[at + 1]));
+            std::string text = " ";
+            ReferenceText(bytes[at], -1, kFirstDividerVariableSource + k, text);
+            SetVariablePick(*line.variable, bytes[at], text);
+        }
+    }
+    if (parts < 3)
+        return;
+    for (int k = 0; k < kVariableFormulas; ++k) {
+        VariableFormulaWidgets& formula = formulas[static_cast<std::size_t>(k)];
+        const std::span<const std::uint8_t> f = bytes.subspan(static_cast<std::size_t>(kVariableFormulaBytes + kVariableFormulaSize * k),
+                                                              kVariableFormulaSize);
+        for (std::size_t v = 0; v < 3; ++v) {
+            std::string text = " ";
+            ReferenceText(f[2 * v], -1, kFirstFormulaVariableSource + k, text);
+            SetVariablePick(*formula.variables[v], f[2 * v], text);
+            formula.factors[v]->value(fmt::format("{:d}", static_cast<std::int8_t>(f[2 * v + 1])).c_str());
+        }
+        const auto offset = static_cast<std::int16_t>(f[6] | f[7] << 8);
+        formula.offset->value(fmt::format("{:d}", offset).c_str());
+        formula.divisor->value(f[8] == 0xFF ? "" : fmt::format("{:d}", f[8]).c_str());
+    }
+}
+
+void ModuleVariables::ShowLink(int k)
+{
+    const auto at = static_cast<std::size_t>(k);
+    const CommandTargetBytes& target = linkTargets[at];
+    const CommandTarget shown{target[0], target[1], target[2]};
+    links[at].address->value(FormatTargetAddressText(segment, module, shown, kVariableNameSize).c_str());
+    KIVIndexedInput& variable = *links[at].variable;
+    std::string text = " ";
+    ReferenceText(variable.selectedValue, k, kFirstLinkVariableSource + k, text);
+    variable.value(text.c_str());
+}
+
+void ModuleVariables::ShowVariableComment(int row, int mode)
+{
+    rows[static_cast<std::size_t>(row)].comment->value(
+        LoadViewElementComment(*this, kVariableElementKind, row, 0, mode).c_str());
+}
+
+void ModuleVariables::AssignDetectedSources()
+{
+    std::array<std::uint8_t, 12> detected{};
+    {
+        AllModuleData& model = LiveModel();
+        auto lock = model.Lock();
+        const ModuleData* data = model.GetModuleUnlocked(segment, module);
+        if (data == nullptr)
+            return;
+        detected = data->live.detectedSources;
+    }
+    const auto end = std::ranges::find(detected, 0xFF);
+    const std::span<const std::uint8_t> codes(detected.begin(), end);
+    if (codes.empty())
+        return;
+    // The codes stay in the module's list until a save stores them: a discarded view loses none.
+    std::size_t next = 0;
+    for (int n = kModuleVariables - 1; n >= 0 && next < codes.size(); --n) {
+        KIVIndexedInput& source = *rows[static_cast<std::size_t>(n)].source;
+        if (PickedCode(source) != kNoVariableCode)
+            continue;
+        SetVariablePick(source, codes[next], VariableSourceName(segment, module, codes[next], kVariableNameSize));
+        ++next;
+        SetChanged(true);
+    }
+    const std::string list = JoinVariableSourceNames(segment, module, codes);
+    if (next > 0)
+        ShowMessageBox(kInformationBox, FormatLangText(kVariablesAssignedText, list));
+    else
+        ShowMessageBox(kErrorBox, FormatLangText(kVariablesNothingAssignedText, list));
+}
+
+void ModuleVariables::AssignIPortChannels(const VariablesRecord& read)
+{
+    VariablesRecord record = read;
+    const auto sources = VariableBytes(record).first(kModuleVariables);
+    for (int slot = 0; slot < kVariableIPortSlots; ++slot) {
+        std::uint32_t state = 0;
+        const int type = GetIPortDeviceState(LiveModel(), segment, module, slot, state);
+        if (type == 0 || type == 0xFF)
+            continue;
+        std::vector<std::uint8_t> candidates;
+        for (const std::uint8_t code : GetPeripheryChannels(type))
+            if (std::ranges::find(sources, code) == sources.end())
+                candidates.push_back(code);
+        if (candidates.empty())
+            continue;
+        bool assigned = false;
+        for (const std::uint8_t code : candidates) {
+            for (int n = kModuleVariables - 1; n >= 0; --n) {
+                KIVIndexedInput& source = *rows[static_cast<std::size_t>(n)].source;
+                if (PickedCode(source) == code)
+                    break;
+                if (PickedCode(source) == kNoVariableCode) {
+                    SetVariablePick(source, code, VariableSourceName(segment, module, code, kVariableNameSize));
+                    assigned = true;
+                    SetChanged(true);
+                    break;
+                }
+            }
+        }
+        if (assigned)
+            ShowMessageBox(kInformationBox, FormatLangText(kVariableChannelsAssignedText, GetPeripheryName(type, 0),
+                                                           JoinVariableSourceNames(segment, module, candidates)));
+    }
+}
+
+bool ModuleVariables::ReferenceText(int i, int link, int code, std::string& text) const
+{
+    text = " ";
+    if (i < 0 || i >= kModuleVariables)
+        return false;
+    if (link >= 0) {
+        const CommandTargetBytes& target = linkTargets[static_cast<std::size_t>(link)];
+        const int linkSegment = target[1] != 0 ? target[1] : segment;
+        const int linkModule = target[2] != 0 ? target[2] : module;
+        if (linkSegment != segment || linkModule != module) {
+            VariablesRecord record;
+            if (GetVariables(LiveModel(), linkSegment, linkModule, record) == 0)
+                return false;
+            const std::uint8_t source = VariableBytes(record)[static_cast<std::size_t>(i)];
+            if (source == kNoVariableCode || source == code)
+                return false;
+            text = fmt::format("V{:d} ({})", i + 1, VariableSourceName(linkSegment, linkModule, source, kReferenceNameSize));
+            return true;
+        }
+    }
+    const std::uint8_t source = PickedCode(*rows[static_cast<std::size_t>(i)].source);
+    if (source == kNoVariableCode || source == code)
+        return false;
+    text = fmt::format("V{:d} ({})", i + 1, VariableSourceName(segment, module, source, kReferenceNameSize));
+    return true;
+}
+
+void ModuleVariables::RefreshTimer(void* view)
+{
+    static_cast<ModuleVariables*>(view)->RefreshLiveValues();
+}
+
+void ModuleVariables::RefreshLiveValues()
+{
+    Fl::repeat_timeout(kVariablesRefresh, ModuleVariables::RefreshTimer, this);
+    AllModuleData& model = LiveModel();
+    VariablesRecord record;
+    if (!QueryConnected() || GetVariables(model, segment, module, record) == 0)
+        return;
+    std::uint32_t config = 0;
+    GetConfigWord(model, segment, module, config);
+    std::array<std::uint8_t, 24> block{};
+    if (!GetLiveValueBlock(model, segment, module, block))
+        return;
+    const auto sources = VariableBytes(record);
+    for (int i = 0; i < kModuleVariables; ++i) {
+        KIVOutput& field = *rows[static_cast<std::size_t>(i)].value;
+        std::uint16_t raw = 0;
+        std::memcpy(&raw, block.data() + 2 * i, sizeof(raw));   // the block is kept in machine order
+        if (raw == kNoVariableValue) {
+            ShowVariableValue(field, "", FL_FOREGROUND_COLOR);
+        } else if (raw == kVariableValueError || raw == kVariableValueErrorShort) {
+            ShowVariableValue(field, LangText(kVariableErrorText), kVariableValueRed);
+        } else if (raw == kVariableValueMissing) {
+            ShowVariableValue(field, "---", kVariableValueRed);
+        } else {
+            const int kind = GetVariableKind(model, segment, module, i);
+            const std::uint8_t source = sources[static_cast<std::size_t>(i)];
+            const bool doubled = (config & kStepModeBit) != 0 && (source < 1 || source > 4);
+            ShowVariableValue(field, CutVariableText(FormatVariableValue(raw, true, kind, doubled), kReferenceNameSize), FL_FOREGROUND_COLOR);
+            field.SetUnit(GetUnitSymbol(kind).c_str(), -1);
+        }
+        field.redraw();
+    }
+}
+
+void ModuleVariables::UpdateSectionStates()
+{
+    std::array<bool, kVariableLinks> linkUsed{};
+    std::array<bool, kVariableDividers> dividerUsed{};
+    std::array<bool, kVariableFormulas> formulaUsed{};
+    for (const VariableRowWidgets& row : rows) {
+        const int source = row.source->selectedValue;
+        if (source >= kFirstLinkVariableSource && source < kFirstLinkVariableSource + kVariableLinks)
+            linkUsed[static_cast<std::size_t>(source - kFirstLinkVariableSource)] = true;
+        if (source >= kFirstDividerVariableSource && source < kFirstDividerVariableSource + kVariableDividers)
+            dividerUsed[static_cast<std::size_t>(source - kFirstDividerVariableSource)] = true;
+        if (source >= kFirstFormulaVariableSource && source < kFirstFormulaVariableSource + kVariableFormulas)
+            formulaUsed[static_cast<std::size_t>(source - kFirstFormulaVariableSource)] = true;
+    }
+    const auto enable = [](Fl_Widget* widget, bool on) { on ? widget->activate() : widget->deactivate(); };
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        enable(links[k].address, linkUsed[k]);
+        enable(links[k].variable, linkUsed[k]);
+    }
+    for (std::size_t k = 0; k < dividers.size(); ++k) {
+        enable(dividers[k].variable, dividerUsed[k]);
+        enable(dividers[k].divisor, dividerUsed[k]);
+    }
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        VariableFormulaWidgets& formula = formulas[k];
+        for (std::size_t v = 0; v < 3; ++v) {
+            enable(formula.variables[v], formulaUsed[k]);
+            enable(formula.factors[v], formulaUsed[k]);
+        }
+        enable(formula.offset, formulaUsed[k]);
+        enable(formula.divisor, formulaUsed[k]);
+        enable(formula.plusLabels[0], formulaUsed[k]);
+        enable(formula.plusLabels[1], formulaUsed[k]);
+    }
+}
+
+void ModuleVariables::ClearVariable(int row)
+{
+    VariableRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
+    SetVariablePick(*widgets.source, kNoVariableCode, " ");
+    ShowVariableComment(row, kViewLoadDefaults);
+}
+
+void ModuleVariables::ChooseSource(int row)
+{
+    KIVSelector& selector = EmptySelector();
+    const std::vector<std::uint8_t> codes = VariableSourceCodes(segment, module, QueryConnected());
+    selector.ReserveValues(static_cast<int>(codes.size()));
+    for (const std::uint8_t code : codes) {
+        const std::string text = code == kNoVariableCode ? " " : VariableSourceName(segment, module, code, 50);
+        selector.AddItem(code, text.c_str());
+    }
+    KIVIndexedInput& field = *rows[static_cast<std::size_t>(row)].source;
+    OpenSelectorAndWait(field);
+    const int chosen = field.selectedValue;
+    for (int n = 0; n < kModuleVariables; ++n) {
+        const int source = rows[static_cast<std::size_t>(n)].source->selectedValue;
+        if (n != row && chosen != 0 && source == chosen)
+            ClearVariable(n);
+        else if (source == kNoVariableCode)
+            ClearVariable(n);
+    }
+    UpdateSectionStates();
+    redraw();
+}
+
+void ModuleVariables::ChooseStep(int row)
+{
+    KIVSelector& selector = EmptySelector();
+    selector.ReserveValues(22);
+    selector.AddItem(22, GetStepValueText(22).c_str());
+    for (int code = 1; code <= 21; ++code) {
+        std::string text = GetStepValueText(code);
+        if (code == 1)
+            text = fmt::format("{}        ({})", text, LangText(kVariableSlowStepText));
+        else if (code == 11)
+            text = fmt::format("{}   ({})", text, LangText(kVariableStepWordText));
+        else if (code == 21)
+            text = fmt::format("{}  ({})", text, LangText(kVariableFastStepText));
+        // PickedCode 10 is shown when a module holds it, but is not offered.
+        if (code != 10)
+            selector.AddItem(code, text.c_str());
+    }
+    selector.Open(rows[static_cast<std::size_t>(row)].step, nullptr, -1, nullptr);
+    redraw();
+}
+
+void ModuleVariables::ChooseDivisor(int line)
+{
+    KIVSelector& selector = EmptySelector();
+    selector.ReserveValues(8);
+    selector.AddItem(kNoVariableCode, " ");
+    for (int code = 2; code <= 8; ++code)
+        selector.AddItem(code, VariableDivisorText(code).c_str());
+    selector.Open(dividers[static_cast<std::size_t>(line)].divisor, nullptr, -1, nullptr);
+    redraw();
+}
+
+void ModuleVariables::ChooseReference(KIVIndexedInput& field)
+{
+    const auto data = static_cast<int>(field.argument());
+    const int code = data >> 8;
+    const int link = (data & 0xFF) == 0xFF ? -1 : data & 0xFF;
+    KIVSelector& selector = EmptySelector();
+    selector.ReserveValues(13);
+    selector.AddItem(kNoVariableCode, " ");
+    for (int i = 0; i < kModuleVariables; ++i) {
+        std::string text;
+        if (ReferenceText(i, link, code, text))
+            selector.AddItem(i, text.c_str());
+    }
+    OpenSelectorAndWait(field);
+    if (field.selectedValue != kNoVariableCode)
+        return;
+    for (VariableFormulaWidgets& formula : formulas)
+        for (std::size_t v = 0; v < 3; ++v)
+            if (formula.variables[v] == &field)
+                formula.factors[v]->value("");
+    for (VariableDividerWidgets& line : dividers)
+        if (line.variable == &field)
+            SetVariablePick(*line.divisor, kNoVariableCode, " ");
+}
+
+void ModuleVariables::CheckNumberField(KIVInput& field)
+{
+    for (const VariableFormulaWidgets& formula : formulas) {
+        const bool ours = std::ranges::find(formula.factors, &field) != formula.factors.end() ||
+                          &field == formula.offset || &field == formula.divisor;
+        if (!ours)
+            continue;
+        const FormulaNumberRule& rule = FormulaRuleOf(formula, &field);
+        const int value = FormulaFieldNumber(field, 65535);
+        if (value < rule.low || value > rule.high)
+            field.value(rule.replacement);
+    }
+    SetChanged(true);
+}
+
+void ModuleVariables::EditLinkAddress(int link)
+{
+    CommandTargetBytes& target = linkTargets[static_cast<std::size_t>(link)];
+    const CommandTargetBytes before = target;
+    if (!SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule) || target[2] == 0xFF) {
+        target = before;
+        IgnoreNextEscape();
+        return;
+    }
+    if (target == before)
+        return;
+    SetChanged(true);
+    const std::size_t at = static_cast<std::size_t>(link);
+    const CommandTarget shown{target[0], target[1], target[2]};
+    links[at].address->value(FormatTargetAddressText(segment, module, shown, kVariableNameSize).c_str());
+    links[at].variable->value(" ");
+}
+
+void ModuleVariables::EditComment(int row)
+{
+    if (EditViewElementComment(*this, kVariableElementKind, row, 0))
+        ShowVariableComment(row, 0);
+}
+
+VariablesRecord ModuleVariables::CollectRecord(bool toClipboard)
+{
+    AllModuleData& model = LiveModel();
+    VariablesRecord record;
+    const auto bytes = VariableBytes(record);
+    // VariableBytes 55-61 name nothing on the screen: they go back as the module holds them, and a
+    // module without them gets the values a new module starts with.
+    GetVariables(model, segment, module, record);
+    const bool heldExtra = std::ranges::any_of(bytes.subspan(kVariableItem12Bytes), [](std::uint8_t b) { return b != 0xFF; });
+    std::fill(bytes.begin(), bytes.begin() + kVariableItem12Bytes, 0xFF);
+    if (!heldExtra)
+        std::memcpy(bytes.data() + kVariableItem12Bytes + 1, kVariableItem12Defaults, sizeof(kVariableItem12Defaults));
+    std::array<bool, kVariableLinks> linkUsed{};
+    std::array<bool, kVariableDividers> dividerUsed{};
+    std::array<bool, kVariableFormulas> formulaUsed{};
+    for (int n = 0; n < kModuleVariables; ++n) {
+        const VariableRowWidgets& row = rows[static_cast<std::size_t>(n)];
+        const std::uint8_t source = PickedCode(*row.source);
+        bytes[static_cast<std::size_t>(n)] = source;
+        bytes[static_cast<std::size_t>(kVariableStepBytes + n)] = PickedCode(*row.step);
+        if (source != kNoVariableCode)
+            RemoveDetectedSource(model, segment, module, source);
+        if (source >= kFirstLinkVariableSource && source < kFirstLinkVariableSource + kVariableLinks)
+            linkUsed[static_cast<std::size_t>(source - kFirstLinkVariableSource)] = true;
+        if (source >= kFirstDividerVariableSource && source < kFirstDividerVariableSource + kVariableDividers)
+            dividerUsed[static_cast<std::size_t>(source - kFirstDividerVariableSource)] = true;
+        if (source >= kFirstFormulaVariableSource && source < kFirstFormulaVariableSource + kVariableFormulas)
+            formulaUsed[static_cast<std::size_t>(source - kFirstFormulaVariableSource)] = true;
+        if (toClipboard)
+            SetElementComment(model, kViewClipboardSegment, 0, kVariableElementKind, n, 0, row.comment->value());
+    }
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        if (!linkUsed[k])
+            continue;
+        const std::size_t at = kVariableLinkBytes + 3 * k;
+        bytes[at] = PickedCode(*links[k].variable);
+        bytes[at + 1] = linkTargets[k][1];
+        bytes[at + 2] = linkTargets[k][2];
+    }
+    for (std::size_t k = 0; k < dividers.size(); ++k) {
+        if (!dividerUsed[k])
+            continue;
+        bytes[kVariableDividerBytes + 2 * k] = PickedCode(*dividers[k].variable);
+        bytes[kVariableDividerBytes + 2 * k + 1] = PickedCode(*dividers[k].divisor);
+    }
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        if (!formulaUsed[k])
+            continue;
+        const VariableFormulaWidgets& formula = formulas[k];
+        const std::size_t at = kVariableFormulaBytes + kVariableFormulaSize * k;
+        for (std::size_t v = 0; v < 3; ++v) {
+            bytes[at + 2 * v] = PickedCode(*formula.variables[v]);
+            bytes[at + 2 * v + 1] = static_cast<std::uint8_t>(FormulaFieldNumber(*formula.factors[v], 0xFF));
+        }
+        const auto offset = static_cast<std::uint16_t>(FormulaFieldNumber(*formula.offset, 0xFFFF));
+        bytes[at + 6] = static_cast<std::uint8_t>(offset & 0xFF);
+        bytes[at + 7] = static_cast<std::uint8_t>(offset >> 8);
+        bytes[at + 8] = static_cast<std::uint8_t>(FormulaFieldNumber(*formula.divisor, 0xFF));
+    }
+    return record;
+}
+
+void ModuleVariables::SaveContent(bool toClipboard)
+{
+    VariablesRecord record = CollectRecord(toClipboard);
+    AllModuleData& model = LiveModel();
+    if (toClipboard) {
+        auto lock = model.Lock();
+        if (ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0))
+            clipboard->SetVariables(record);
+        return;
+    }
+    VariablesRecord held;
+    const bool read = GetVariables(model, segment, module, held) > 0;
+    if (!read || !std::ranges::equal(VariableBytes(held), VariableBytes(record)))
+        SetVariables(model, segment, module, record);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleVariables() { return new ModuleVariables(); }

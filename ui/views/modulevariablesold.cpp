@@ -1,0 +1,123 @@
+// modulevariablesold.cpp — the older variables view: the two slot choices, their labels and their save.
+#include "ui/views/modulevariablesold.h"
+
+#include <cstring>
+
+#include "common/languagetext.h"
+#include "common/utf8text.h"
+#include "database/allmoduledata.h"
+#include "database/moduleareas.h"
+#include "database/parameteraccess.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivlabel.h"
+#include "telegramtexts/nametables.h"
+#include "ui/views/viewmodule.h"
+
+namespace {
+
+constexpr int kOldVariablesTitleText = 1949;
+constexpr int kOldVariablesHeaderText = 2330;
+constexpr int kOldVariablesFirstText = 2331;
+constexpr int kOldVariablesSecondText = 2332;
+constexpr std::size_t kOldVariablesTitleSize = 49;
+constexpr int kFirstTVar = 0;
+constexpr int kFirstR1Var = 64;
+constexpr int kSecondTVar = 48;
+constexpr int kSecondR1Var = 32;
+constexpr int kSecondR2Var = 16;
+constexpr std::uint8_t kNoPortDevice = 0xFF;
+constexpr const char* kSensorPortName = "KX/WKX";
+
+void cb_oldVariablesFirst(Fl_Widget* widget, void*)
+{
+    static_cast<ModuleVariablesOld*>(FindPoolGroupOf(widget))->FirstChosen();
+}
+
+std::uint8_t OldChoiceByte(const KIVIndexChoice& choice)
+{
+    const int value = choice.GetSelectedValue();
+    return static_cast<std::uint8_t>(value < 0 ? 0xFF : value);
+}
+
+bool SameOldRecord(const VariablesOldRecord& a, const VariablesOldRecord& b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+}  // namespace
+
+ModuleVariablesOld::ModuleVariablesOld() : PoolGroup(0, 4, 770, 508)
+{
+    kind = kVariablesOldViewKind;
+    auto* header = new KIVLabel(40, 16, 170, 18, nullptr);
+    header->copy_label(LangText(kOldVariablesHeaderText).c_str());
+    header->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    first = new KIVIndexChoice(250, 48, 80, 18, 40, 170, LangText(kOldVariablesFirstText).c_str());
+    first->AddItem(kFirstTVar, "TVar");
+    first->AddItem(kFirstR1Var, "R1Var");
+    first->value(0);
+    first->callback(cb_oldVariablesFirst);
+    second = new KIVIndexChoice(250, 72, 80, 18, 40, 170, LangText(kOldVariablesSecondText).c_str());
+    second->AddItem(kSecondTVar, "TVar");
+    second->AddItem(kSecondR1Var, "R1Var");
+    second->AddItem(kSecondR2Var, "R2Var");
+    second->value(0);
+    second->callback(PoolGroupChangedCallback);
+    end();
+}
+
+void ModuleVariablesOld::FirstChosen()
+{
+    second->SelectValue(first->GetSelectedValue() == kFirstTVar ? kSecondTVar : kSecondR1Var);
+    SetChanged(true);
+}
+
+void ModuleVariablesOld::Load(int newSegment, int newModule, int newSubIndex, int mode)
+{
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOldVariablesTitleText);
+    CutUtf8(title, kOldVariablesTitleSize);
+    VariablesOldRecord record;
+    bool read = true;
+    if (mode != kViewLoadDefaults) {
+        const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+        read = GetVariablesOld(LiveModel(), source.segment, source.module, record);
+    }
+    if (!read) {
+        first->SelectValue(kFirstTVar);
+        second->SelectValue(kSecondTVar);
+        redraw();
+        return;
+    }
+    // A device on the port, or a port without sensors, fixes the first value on R1Var.
+    if (record.low == 0 || record.value != kNoPortDevice) {
+        first->deactivate();
+        first->copy_label(GetDeviceCodeName(record.value).c_str());
+        first->SelectValue(kFirstR1Var);
+    } else {
+        first->activate();
+        first->copy_label(kSensorPortName);
+        first->SelectValue(record.bit6);
+    }
+    second->SelectValue(record.bits45);
+    redraw();
+}
+
+void ModuleVariablesOld::SaveContent(bool toClipboard)
+{
+    VariablesOldRecord record;
+    record.value = 0;
+    record.bits45 = OldChoiceByte(*second);
+    record.bit6 = OldChoiceByte(*first);
+    record.low = 0;
+    AllModuleData& model = LiveModel();
+    if (toClipboard) {
+        SetVariablesOld(model, kViewClipboardSegment, 0, record);
+        return;
+    }
+    VariablesOldRecord held;
+    if (!GetVariablesOld(model, segment, module, held) || !SameOldRecord(held, record))
+        SetVariablesOld(model, segment, module, record);
+    SetChanged(false);
+}
+
+PoolGroup* MakeModuleVariablesOld() { return new ModuleVariablesOld(); }
