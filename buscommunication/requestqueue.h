@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buscommunication/requestentry.h"
+#include "common/checkedmutex.h"
 #include "common/timeouttimer.h"
 #include "protocol/telegram.h"
 
@@ -72,7 +73,7 @@ public:
     bool WaitForKey(std::uint16_t key);
 
     // ---- The session thread
-    [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+    [[nodiscard]] std::unique_lock<CheckedMutex> Lock() { return std::unique_lock(mutex_); }
     // The caller holds Lock(). Outside per-segment mode, and for ids outside 5..127, table 0.
     SegmentRequestTable& GetSegmentTable(int segmentByte);
     // The caller holds Lock(). wake: entries completed or went, so waiters are to be woken.
@@ -96,7 +97,13 @@ public:
     void SetStoreListener(std::function<void()> listener);
     // Starts table 0's send-pause timer after a telegram went out.
     void StartSendPause();
-    void WakeWaiters() { condition_.notify_all(); }
+    // Wakes every waiter to look at the time again. Passing through the mutex first means a waiter
+    // is either already waiting or has yet to look, so no wake is lost.
+    void WakeWaiters()
+    {
+        std::lock_guard lock(mutex_);
+        condition_.notify_all();
+    }
 
     // The echo of an own telegram (byte 0 in normal bit order); an echo equal to no sent
     // entry changes nothing.
@@ -158,8 +165,8 @@ private:
     void Repeat(SegmentRequestTable& table, int index, int& result);
     void FinishPick(SegmentRequestTable& table, int index, int result, int retryCount, bool& wake);
 
-    std::mutex mutex_;
-    std::condition_variable condition_;
+    CheckedMutex mutex_;
+    CheckedCondition condition_;
     Clock clock_;
     bool closed_ = false;
     std::uint16_t nextKey_ = 1;

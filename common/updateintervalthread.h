@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/checkedmutex.h"
+
 // Bus work a window's slow work gathered; it runs after the window and registry mutexes are
 // released, so a full request queue never stalls the tick or a close.
 using GatheredRequests = std::vector<std::function<void()>>;
@@ -93,7 +95,7 @@ public:
     void Run(const Wait& wait);
 
 private:
-    mutable std::mutex registryMutex_;
+    mutable CheckedMutex registryMutex_;
     std::mutex waitMutex_;
     std::condition_variable wake_;
     std::vector<Entry> registry_;

@@ -28,7 +28,8 @@ inline constexpr int kKey = 13;         // number: key table, sub-number: key
 inline constexpr int kKeyAction = 15;   // table, key, then the action (0 short, 1 long, 2 release)
 }  // namespace CommentKind
 
-// Collects up to twelve lines of at most 80 bytes for one target module.
+// Collects up to twelve lines of at most 80 bytes for one target module. Each line reads its comment
+// under the model mutex, which it takes itself: the caller must not hold it.
 class CommentLineCollector {
 public:
     // identity: the target's; null collects nothing.

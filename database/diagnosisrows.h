@@ -16,6 +16,8 @@ inline constexpr int kDiagnosisColumns = 15;   // one more in mode 1
 
 using DiagnosisRow = std::vector<std::string>;
 
+// The sweep, the progress and the rows take the model mutex themselves; callers must not hold it.
+
 // Empties the model's pending set and fills it with the modules of the segments that the mode
 // takes (present, firmware not being checked); with `everySegment` false the segments being
 // read are left out. Returns the requests to post, after the model mutex is released.

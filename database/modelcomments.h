@@ -13,6 +13,8 @@
 // the entry (253, group) in the store of the segment's coupler, group 0 read as 1. Getters
 // give an empty text and true for a missing module, and cut the text to size - 1 bytes
 // without splitting a character (size counts a terminator, as the callers' fields do).
+// Each function takes the model mutex itself and must not be called with it held, except the
+// ones whose names end in Unlocked, which expect the caller to hold it.
 inline constexpr std::size_t kAnyTextSize = static_cast<std::size_t>(-1);
 bool ReadCommentStore(AllModuleData& model, int segment, int module, std::span<std::uint8_t, kCommentStoreSize> buffer,
                       int& length);

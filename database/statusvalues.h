@@ -25,5 +25,6 @@ struct ModuleStatusValues {
     std::array<std::uint32_t, 8> blockB{};
 };
 
-// False, leaving `out` as it was, when the module has no record.
+// False, leaving `out` as it was, when the module has no record. Takes the model mutex itself for
+// one hold; the caller must not hold it.
 bool GetModuleStatusValues(AllModuleData& model, int segment, int module, ModuleStatusValues& out);

@@ -21,5 +21,5 @@ struct StepListing {
 };
 
 // Over the segments that answered the broadcast and their modules that answered; a module
-// whose configuration word is not known counts but is never listed.
+// whose configuration word is not known counts but is never listed. Takes the model mutex itself.
 StepListing ListStepModes(AllModuleData& model);

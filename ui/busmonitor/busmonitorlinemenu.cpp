@@ -47,9 +47,7 @@ bool IsProgramItself(MonitorLineSide side)
 
 bool ModuleInProject(MonitorLineSide side)
 {
-    AllModuleData& model = LiveModel();
-    auto lock = model.Lock();
-    return model.ModuleExists(side.segment == 0 ? OwnSegmentId() : side.segment, side.module);
+    return LiveModel().ModuleExists(side.segment == 0 ? OwnSegmentId() : side.segment, side.module);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/monitorrecords.h"
 #include "tests/support/queuepump.h"
@@ -358,4 +359,41 @@ TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
     EXPECT_EQ(monitor->FilterButton()->iconPair, kIconFilterOn);
     for (const MonitorLine& line : monitor->Lines().lines)
         EXPECT_EQ(line.text.find("M 11"), std::string::npos) << line.text;
+}
+
+namespace {
+
+// Closes the popup menu with Escape once it holds the grab; counts the waits in `count`.
+void CloseOpenPopup(void* count)
+{
+    int& waits = *static_cast<int*>(count);
+    if (Fl::grab() == nullptr && ++waits < 250) {
+        Fl::repeat_timeout(0.02, CloseOpenPopup, count);
+        return;
+    }
+    Fl::e_keysym = FL_Escape;
+    Fl::e_text = const_cast<char*>("\x1b");
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, Fl::grab() != nullptr ? Fl::grab() : Fl::first_window());
+}
+
+}  // namespace
+
+// The line menu asks the project whether the clicked module is in it; that must not take the
+// model lock twice (it hung the program for good).
+TEST_F(BusMonitorTest, TheLineMenuOverAModuleOfTheProjectOpensAndCloses)
+{
+    AddKnownModule(LiveModel(), 5, 11, 1, 0x160119);
+    Feed({kOtherHex});
+    BusMonitorBrowser& list = *monitor->Browser();
+    Pump();
+    Fl::event_clicks(0);
+    Mouse(window.get(), FL_PUSH, list.x() + 40, list.y() + 4 + list.textsize() / 2);
+    Mouse(window.get(), FL_RELEASE, list.x() + 40, list.y() + 4 + list.textsize() / 2);
+    ASSERT_EQ(list.CurrentLine(), 1);
+
+    int waits = 0;
+    Fl::add_timeout(0.02, CloseOpenPopup, &waits);
+    monitor->ShowLinePopup(list.x() + 1000, list.y() + 4 + list.textsize() / 2);
+    EXPECT_LT(waits, 250) << "the line menu never opened";
 }
