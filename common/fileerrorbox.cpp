@@ -14,11 +14,21 @@ namespace {
 constexpr int kReadErrorText = 183;
 constexpr int kWriteErrorText = 189;
 constexpr int kCreateFolderErrorText = 190;
+constexpr int kFolderRefusesFilesText = 2387;
 
-void ShowSystemError(const std::string& path, int textNo, int systemError)
+void ShowSystemError(const std::string& path, int textNo, int systemError, const std::string& advice = {})
 {
     Ui().ShowMessageBox(MessageKind::Error,
-                        fmt::format("<{}>\n{}: {}", path, LangText(textNo), SystemErrorText(systemError)), {});
+                        fmt::format("<{}>\n{}: {}{}", path, LangText(textNo), SystemErrorText(systemError), advice), {});
+}
+
+// Saves write a new file beside the target and rename it over the old one, so a refused write
+// means the folder takes no new files: the user must save elsewhere.
+std::string WriteAdvice(int systemError)
+{
+    if (systemError != EACCES && systemError != EROFS && systemError != EPERM)
+        return {};
+    return "\n" + LangText(kFolderRefusesFilesText);
 }
 
 }  // namespace
@@ -35,12 +45,12 @@ void ShowFileReadError(const std::string& path)
 
 void ShowFileWriteError(const std::string& path, int systemError)
 {
-    ShowSystemError(path, kWriteErrorText, systemError);
+    ShowSystemError(path, kWriteErrorText, systemError, WriteAdvice(systemError));
 }
 
 void ShowFileWriteError(const std::string& path)
 {
-    ShowSystemError(path, kWriteErrorText, errno);
+    ShowFileWriteError(path, errno);
 }
 
 void ShowCreateFolderError(const std::string& path)

@@ -1,4 +1,4 @@
-// durablefile.cpp — temporary file, fsync, rename and folder sync of a save; in place where the folder refuses new files.
+// durablefile.cpp — temporary file, fsync, rename and folder sync of a save.
 #include "platform/durablefile.h"
 
 #include <cerrno>
@@ -22,12 +22,7 @@ DurableFile::DurableFile(std::string path) : path_(std::move(path)), temp_(path_
     fd_ = FileSteps().OpenForWrite(temp_, true);
     if (fd_ < 0) {
         error_ = errno;
-        // Without the right to make files here, a target that is writable itself takes the bytes.
-        fd_ = FileSteps().OpenForWrite(path_, false);
-        if (fd_ < 0)
-            return;
-        inPlace_ = true;
-        error_ = 0;
+        return;
     }
     // Every buffered write goes through the steps, so the order of the calls can be seen.
     file_ = fopencookie(this, "wb", cookie_io_functions_t{nullptr, &DurableFile::WriteCookie, nullptr, nullptr});
@@ -44,7 +39,7 @@ DurableFile::~DurableFile()
         std::fclose(file_);
     if (fd_ >= 0)
         FileSteps().Close(fd_);
-    if (!done_ && !inPlace_)
+    if (!done_)
         FileSteps().Remove(temp_);
 }
 
@@ -79,10 +74,6 @@ bool DurableFile::Commit(bool written)
     fd_ = -1;
     if (!FileSteps().Close(fd))
         return Fail();
-    if (inPlace_) {
-        done_ = true;
-        return true;
-    }
     if (!FileSteps().Rename(temp_, path_))
         return Fail();
     done_ = true;

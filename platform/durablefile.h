@@ -7,8 +7,8 @@
 
 // One save. The bytes go to path + ".tmp"; Commit flushes them, syncs the file, renames it over
 // the target and syncs the folder, so a save reported as done keeps its bytes, and a failed one
-// keeps the old file. A folder that refuses new files but holds a writable target gets the
-// bytes written into the target in place.
+// keeps the old file. A folder that refuses new files refuses the save: writing into the target
+// in place would leave a cut file behind a failure or a kill.
 class DurableFile {
 public:
     explicit DurableFile(std::string path);
@@ -20,7 +20,6 @@ public:
     std::FILE* File() const { return file_; }
     // The errno of the first failure; 0 while none.
     int Error() const { return error_; }
-    bool InPlace() const { return inPlace_; }
     // Finishes the save; false when `written` is false or any step fails.
     bool Commit(bool written);
 
@@ -33,7 +32,6 @@ private:
     int fd_ = -1;
     std::FILE* file_ = nullptr;
     int error_ = 0;
-    bool inPlace_ = false;
     bool done_ = false;
 };
 

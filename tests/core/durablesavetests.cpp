@@ -1,4 +1,4 @@
-// durablesavetests.cpp — saves reach the disk before they replace the old file, and fall back to writing in place.
+// durablesavetests.cpp — saves reach the disk before they replace the old file, and never write over it in place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,28 +73,40 @@ TEST(DurableSave, EverySaveSyncsTheFileThenRenamesThenSyncsTheFolder)
     EXPECT_TRUE(ui.shown.empty());
 }
 
-// A folder that refuses new files: a writable target is written in place; without a target
-// there is nothing to write into and the save fails.
-TEST(DurableSave, AFolderThatRefusesNewFilesGetsTheTargetWrittenInPlace)
+// A folder that refuses new files refuses the save and keeps the old file: writing into the target
+// in place would leave it cut by a failure or a kill.
+TEST(DurableSave, AFolderThatRefusesNewFilesRefusesTheSaveAndKeepsTheOldFile)
 {
     const std::filesystem::path folder = MakeTestFolder("durable");
     const std::string path = (folder / "w.ini").string();
     WriteFileText(path, "an older and longer text");
-    {
-        FileStepRecorder recorder;
-        recorder.failing = "open";
-        recorder.failingName = "w.ini.tmp";
-        ASSERT_TRUE(WriteFileDurably(path, "new"));
-        EXPECT_EQ(recorder.steps, (Strings{"open w.ini.tmp", "open w.ini", "write w.ini", "fsync w.ini", "close w.ini"}));
-    }
-    EXPECT_EQ(ReadFileText(path), "new");
-
-    const std::string absent = (folder / "absent.ini").string();
     FileStepRecorder recorder;
     recorder.failing = "open";
-    recorder.failingName = "absent.ini.tmp";
-    EXPECT_FALSE(WriteFileDurably(absent, "new"));
-    EXPECT_FALSE(std::filesystem::exists(absent));
+    recorder.failingName = "w.ini.tmp";
+    errno = 0;
+    EXPECT_FALSE(WriteFileDurably(path, "new"));
+    EXPECT_NE(errno, 0);
+    EXPECT_EQ(recorder.steps, (Strings{"open w.ini.tmp", "remove w.ini.tmp"}));
+    EXPECT_EQ(ReadFileText(path), "an older and longer text");
+}
+
+// The project save in such a folder tells the user why, and where to go: elsewhere.
+TEST(DurableSave, AProjectSaveInAFolderThatRefusesNewFilesSaysSaveElsewhere)
+{
+    UseFixtureLanguageTexts();
+    RecordingUi ui;
+    const std::filesystem::path folder = MakeTestFolder("durable");
+    const std::string path = (folder / "Haus.kve").string();
+    WriteFileText(path, "old");
+    AllModuleData model;
+    FileStepRecorder recorder;
+    recorder.failing = "open";
+    recorder.failingName = "Haus.kve.tmp";
+    recorder.failWith = EACCES;
+    EXPECT_FALSE(model.SaveProjectFile(path, "u"));
+    EXPECT_EQ(ReadFileText(path), "old");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].text.find("T2387"), std::string::npos) << ui.shown[0].text;
 }
 
 // Any failed step before the rename leaves the old file as it was and no temporary file.

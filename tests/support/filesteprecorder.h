@@ -14,8 +14,9 @@
 // a run of writes to one file is one step.
 struct FileStepRecorder : FileSystemSteps {
     std::vector<std::string> steps;
-    std::string failing;    // a step kind ("open", "write", "fsync", ...) that fails with EIO
+    std::string failing;    // a step kind ("open", "write", "fsync", ...) that fails with failWith
     std::string failingName;  // only for this file name when not empty
+    int failWith = EIO;
 
     FileStepRecorder() : previous_(SetFileSystemSteps(this)) {}
     ~FileStepRecorder() override { SetFileSystemSteps(previous_); }
@@ -38,7 +39,7 @@ struct FileStepRecorder : FileSystemSteps {
         if (steps.empty() || steps.back() != step)
             steps.push_back(step);
         if (Fails("write", names_[fd])) {
-            errno = EIO;
+            errno = failWith;
             return false;
         }
         return FileSystemSteps::Write(fd, data, size);
@@ -49,7 +50,7 @@ struct FileStepRecorder : FileSystemSteps {
         const bool fails = Record("close", names_[fd]);
         const bool closed = FileSystemSteps::Close(fd);   // the descriptor is gone either way
         if (fails)
-            errno = EIO;
+            errno = failWith;
         return !fails && closed;
     }
     bool Rename(const std::string& from, const std::string& to) override
@@ -75,7 +76,7 @@ private:
         steps.push_back(kind + " " + name);
         if (!Fails(kind, name))
             return false;
-        errno = EIO;
+        errno = failWith;
         return true;
     }
 
