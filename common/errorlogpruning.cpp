@@ -31,7 +31,7 @@ std::optional<Stamp> ReadStamp(const std::string& line)
 bool PruneErrorLog(const std::string& path, int retentionDays, const LocalTime& today)
 {
     static auto log = FileLogger("errorlogpruning");
-    if (retentionDays == 0)
+    if (retentionDays <= 0)
         return true;
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -31,6 +31,7 @@ TEST(ErrorLogPruning, KeepsRecentAndUnreadableLinesAndAMarkOnlyWhenPresent)
         {"line breaks kept as written", 30, "20.03.2026 08:00:00 a\r\n01.01.2020 08:00:00 b\r\n",
          "20.03.2026 08:00:00 a\r\n"},
         {"retention 0 touches nothing", 0, "01.01.2020 08:00:00 old", "01.01.2020 08:00:00 old"},
+        {"a negative retention touches nothing", -1, "01.01.2020 08:00:00 old", "01.01.2020 08:00:00 old"},
     };
     const std::filesystem::path folder = MakeTestFolder("pruning");
     for (const Case& c : cases) {
