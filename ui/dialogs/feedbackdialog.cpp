@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -119,13 +120,17 @@ bool IsFile(const std::string& path)
 }
 
 // The settings as they are now, written once to another file.
+// The copy leaves out the security password the gateway shares with the program: the archive
+// goes to other people, and the settings keep that password only scrambled.
 bool WriteSettingsCopy(const std::string& path)
 {
     SettingsIniFile& settings = Settings();
     const std::string kept = settings.Path();
+    std::string sharedSecret = std::exchange(settings.gatewaySecurityPassword, {});
     settings.SetPath(path);
     const bool written = settings.Write();
     settings.SetPath(kept);
+    settings.gatewaySecurityPassword = std::move(sharedSecret);
     return written;
 }
 

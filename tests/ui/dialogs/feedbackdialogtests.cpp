@@ -206,6 +206,12 @@ TEST_F(FeedbackTest, SendPacksFormDataAndLogAndLeavesTheProjectUnsaved)
     ASSERT_EQ(ui.title, "KIV-VEK+ : *P.kve");
     Settings().applicationUser = "Tester";
     Settings().lastIpPassword = "GatewaySecret-77";
+    // The gateway's shared password is kept scrambled in the settings, but the archive goes to
+    // other people: its copy of the settings leaves the key out.
+    struct SharedSecretCleared {
+        ~SharedSecretCleared() { Settings().gatewaySecurityPassword.clear(); }
+    } sharedSecretCleared;
+    Settings().gatewaySecurityPassword = "Shared-Secret-9";
 
     FeedbackDialog dialog;
     dialog.topic->value(3);   // digit 2: no reproducible box
@@ -238,8 +244,11 @@ TEST_F(FeedbackTest, SendPacksFormDataAndLogAndLeavesTheProjectUnsaved)
     EXPECT_EQ(entries[0].bytes,
               "\xEF\xBB\xBFVersion: KIV-VEK+ 1.0.33\r\nProjekt: P\r\nName: Tester\r\nThema: Topic3\r\nWo: T1670\r\n"
               "WoTxt: tree\r\nRepr: Nein\r\nVorher: line 1\nline 2\r\nErgebnis: R\r\nErwartung: E\r\nSonstiges: O\r\n");
-    for (const ArchiveEntry& entry : entries)
+    for (const ArchiveEntry& entry : entries) {
         EXPECT_EQ(entry.bytes.find("GatewaySecret-77"), std::string::npos) << entry.name;
+        EXPECT_EQ(entry.bytes.find("GatewaySecurityPassword"), std::string::npos) << entry.name;
+    }
+    EXPECT_EQ(Settings().gatewaySecurityPassword, "Shared-Secret-9");
     // The copy holds the unsaved state; the project itself stays unsaved.
     AllModuleData copy;
     const auto project = std::ranges::find(entries, std::string("P.kve"), &ArchiveEntry::name);
