@@ -21,6 +21,7 @@ void ViewStore::Comment(int kind, int number, int sub, std::string_view text)
 
 void ViewStore::Finish()
 {
+    // The frame's mark itself: what a view does when its edits are dropped is no part of a store.
     if (!toClipboard_)
-        view_.SetChanged(false);
+        view_.PoolGroup::SetChanged(false);
 }
