@@ -17,6 +17,7 @@ class Fl_Menu_Bar;
 class KIVIndexChoice;
 class KIVOutput;
 class ModuleIPortDevice;
+class ViewStore;
 
 // Element indexes of the editor, in their order inside the element area.
 inline constexpr int kDisplayStatusIcons = 6;
@@ -71,7 +72,7 @@ public:
     // Mode 0 reads the view's module, 2 the clipboard module, 4 the defaults.
     void LoadFromDevice(bool useDefaults, int mode);
     // Writes what changed into the view's module, or everything into the clipboard module.
-    void StoreToDevice(bool toClipboard);
+    void StoreToDevice(ViewStore& store);
 
     WKxBEditorObj* Element(int index) const;
     ModuleIPortDevice* View() const;
@@ -121,8 +122,8 @@ private:
     void LoadCommand(const IPortExtSettingsRecord& ext);
     void LoadTextRows(int sourceSegment, int sourceModule, bool defaults, bool pending);
     void StoreCommand(IPortExtSettingsRecord& ext) const;
-    void StoreSettings(int segment, int module, bool toClipboard);
-    void StoreTextRows(int segment, int module, bool toClipboard);
+    void StoreSettings(ViewStore& store);
+    void StoreTextRows(ViewStore& store);
     void CopySplitFieldsIntoRow();
     void CopyRowIntoSplitFields();
     void FlipLineColours();

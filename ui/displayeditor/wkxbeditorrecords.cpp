@@ -2,8 +2,6 @@
 // writes back, record by record, only what changed.
 #include "ui/displayeditor/wkxbeditor.h"
 
-#include <cstring>
-
 #include <fmt/format.h>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
@@ -14,7 +12,9 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
+#include "ui/iport/iportdevicestore.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/displayeditor/wkxbeditorobj.h"
 
@@ -29,12 +29,6 @@ constexpr std::size_t kSeparatorByte = 4;
 constexpr std::size_t kReservedByte = 16;
 constexpr std::size_t kLightBackgroundByte = 17;
 constexpr std::uint8_t kNoSettingItem = 0xFF;
-
-template <typename Record>
-bool SameDisplayRecord(const Record& a, const Record& b)
-{
-    return std::memcmp(&a, &b, sizeof(Record)) == 0;
-}
 
 // The device keeps the right-to-left lines in display order; the editor edits them in reading
 // order. Reordering twice gives the text back, so the same step serves both ways.
@@ -168,61 +162,47 @@ void WKxBEditor::LoadTextRows(int sourceSegment, int sourceModule, bool defaults
     }
 }
 
-void WKxBEditor::StoreToDevice(bool toClipboard)
+void WKxBEditor::StoreToDevice(ViewStore& store)
 {
-    ModuleIPortDevice* view = View();
-    if (view == nullptr)
-        return;
-    const int segment = toClipboard ? kViewClipboardSegment : view->segment;
-    const int module = toClipboard ? 0 : view->module;
-    AllModuleData& model = LiveModel();
-    StoreSettings(segment, module, toClipboard);
+    // The clipboard takes every element, the device only those edited since they were stored.
+    const bool all = store.ToClipboard();
+    StoreSettings(store);
     for (int i = 0; i < kDisplayStatusIcons; ++i) {
         WKxBEditorObj& element = *Element(i);
         IPortPanelEntryRecord entry;
-        if (!(toClipboard || element.modified) || !element.StorePanelEntry(entry))
+        if (!(all || element.modified) || !element.StorePanelEntry(entry))
             continue;
-        IPortPanelEntryRecord held;
-        if (toClipboard || !model.GetIPortDevicePanelEntry(segment, module, deviceType, i, false, held) ||
-            held.bytes != entry.bytes)
-            model.SetIPortDevicePanelEntry(segment, module, deviceType, i, entry);
-        if (!toClipboard)
+        store.Put(entry, GetDevicePanelEntry, SetDevicePanelEntry, deviceType, i);
+        if (!all)
             element.modified = false;
     }
-    StoreTextRows(segment, module, toClipboard);
+    StoreTextRows(store);
     WKxBEditorObj& gauge = *Element(kDisplayGaugeElement);
     IPortExtraRecord extra;
-    if ((toClipboard || gauge.modified) && gauge.active() && gauge.StoreGauge(extra)) {
-        IPortExtraRecord held;
-        if (toClipboard || !model.GetIPortDeviceExtraRecord(segment, module, deviceType, false, held) ||
-            held.bytes != extra.bytes)
-            model.SetIPortDeviceExtraRecord(segment, module, deviceType, extra);
-        if (!toClipboard)
+    if ((all || gauge.modified) && gauge.active() && gauge.StoreGauge(extra)) {
+        store.Put(extra, GetDeviceExtraRecord, SetDeviceExtraRecord, deviceType);
+        if (!all)
             gauge.modified = false;
     }
     for (int k = 0; k < kDisplayKeys; ++k) {
         WKxBEditorObj& element = *Element(kFirstDisplayKey + k);
         IPortChannelRecord key;
-        if (!(toClipboard || element.modified) || !element.StoreKey(key))
+        if (!(all || element.modified) || !element.StoreKey(key))
             continue;
-        IPortChannelRecord held;
-        if (toClipboard || !model.GetIPortDeviceChannel(segment, module, deviceType, k, false, held) ||
-            !SameDisplayRecord(held, key))
-            model.SetIPortDeviceChannel(segment, module, deviceType, k, key);
-        if (!toClipboard)
+        store.Put(key, GetDeviceChannel, SetDeviceChannel, deviceType, k);
+        if (!all)
             element.modified = false;
     }
-    if (!toClipboard)
-        model.SetIPortDeviceClock(segment, module, deviceType);
+    if (!store.ToClipboard())
+        store.Model().SetIPortDeviceClock(store.Segment(), store.Module(), deviceType);
 }
 
-// The bytes the editor does not set keep what the device holds.
-void WKxBEditor::StoreSettings(int segment, int module, bool toClipboard)
+// The bytes the editor does not set keep what the device the store goes to holds.
+void WKxBEditor::StoreSettings(ViewStore& store)
 {
-    AllModuleData& model = LiveModel();
-    IPortExtSettingsRecord held;
-    const bool extRead = model.GetIPortDeviceExtSettings(segment, module, deviceType, false, held);
-    IPortExtSettingsRecord ext = held;
+    AllModuleData& model = store.Model();
+    IPortExtSettingsRecord ext;
+    model.GetIPortDeviceExtSettings(store.Segment(), store.Module(), deviceType, false, ext);
     ext[kExtEnabledByte] = settings.extEnabled->value() != 0 ? 1 : 0;
     ext[kLayoutByte] = LayoutFourChosen() ? 1 : 0;
     ext[kPanelModeByte] = SettingItemByte(PanelMode());
@@ -231,19 +211,16 @@ void WKxBEditor::StoreSettings(int segment, int module, bool toClipboard)
     StoreCommand(ext);
     ext[kReservedByte] = 0;
     ext[kLightBackgroundByte] = lightBackground ? 1 : 0;
-    if (toClipboard || !extRead || held.bytes != ext.bytes)
-        model.SetIPortDeviceExtSettings(segment, module, deviceType, ext);
+    store.Put(ext, GetDeviceExtSettings, SetDeviceExtSettings, deviceType);
 
-    IPortSettingsRecord heldGeneral;
-    const bool generalRead = model.GetIPortDeviceSettings(segment, module, deviceType, false, heldGeneral);
-    IPortSettingsRecord general = heldGeneral;
+    IPortSettingsRecord general;
+    model.GetIPortDeviceSettings(store.Segment(), store.Module(), deviceType, false, general);
     general.mode = settings.option->value();
     general.flag0 = settings.enabled->value() != 0 ? 1 : 0;
     std::uint32_t word = 0;
-    GetConfigWord(model, segment, module, word);
+    GetConfigWord(model, store.Segment(), store.Module(), word);
     general.flag800 = (word & kStepModeBit) != 0 ? 1 : 0;
-    if (toClipboard || !generalRead || !SameDisplayRecord(heldGeneral, general))
-        model.SetIPortDeviceSettings(segment, module, deviceType, general);
+    store.Put(general, GetDeviceSettings, SetDeviceSettings, deviceType);
 }
 
 // In layout 3 the bottom row is edited in its four split fields: the row takes their lines.
@@ -277,22 +254,19 @@ void WKxBEditor::CopyRowIntoSplitFields()
     }
 }
 
-void WKxBEditor::StoreTextRows(int segment, int module, bool toClipboard)
+void WKxBEditor::StoreTextRows(ViewStore& store)
 {
-    AllModuleData& model = LiveModel();
+    const bool all = store.ToClipboard();
     if (layout == 3)
         CopySplitFieldsIntoRow();
     for (int r = 0; r < kDisplayTextRows; ++r) {
         WKxBEditorObj& row = *pageRows[static_cast<std::size_t>(r)];
         IPortPageRecord page;
-        if (!(toClipboard || row.modified) || !row.StorePage(page))
+        if (!(all || row.modified) || !row.StorePage(page))
             continue;
         ReorderRightToLeftLines(page, true);
-        IPortPageRecord held;
-        if (toClipboard || !model.GetIPortDevicePage(segment, module, deviceType, r, false, held) ||
-            held.bytes != page.bytes)
-            model.SetIPortDevicePage(segment, module, deviceType, r, page);
-        if (toClipboard)
+        store.Put(page, GetDevicePage, SetDevicePage, deviceType, r);
+        if (all)
             continue;
         row.modified = false;
         if (r == kDisplayTextRows - 1) {

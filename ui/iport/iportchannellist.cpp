@@ -14,6 +14,7 @@
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -29,32 +30,15 @@ constexpr std::size_t kChannelCodeTextSize = 40;
 // Codes 0 to 3 have a third mode.
 constexpr int kLastCodeWithThirdMode = 3;
 
-int ChannelOf(const Fl_Widget* widget) { return DataAsIndex(widget->user_data()); }
-
 std::string ChannelCodeText(int code, int type, std::size_t size)
 {
     return FormatChannelCodeText(code, type).substr(0, size - 1);
 }
 
-void cb_channelCodeClicked(Fl_Widget* widget, void*)
+// The selector hands over the field it was opened on; the field's data names its channel.
+void cb_channelCodePicked(Fl_Widget* anchor, void*)
 {
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnChannelCodeClicked(ChannelOf(widget));
-}
-
-void cb_channelCodePicked(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->UpdateChannelRow(ChannelOf(widget));
-}
-
-void cb_channelModeClicked(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))
-        ->OnChannelModeClicked(*static_cast<KIVIndexedInput*>(widget), ChannelOf(widget));
-}
-
-void cb_channelTargetClicked(Fl_Widget* widget, void* channel)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnChannelTargetClicked(DataAsIndex(channel));
+    ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::UpdateChannelRow>(anchor, anchor->user_data());
 }
 
 }  // namespace
@@ -73,7 +57,8 @@ void ModuleIPortDevice::BuildChannelList(bool present)
         const int x = group->x() + 5 + (i % 2) * 380;
         const int y = group->y() + 30 + (i / 2) * 64;
         row.code = build.Indexed(x + 100, y + 6, 140, LangText(kChannelCodeText));
-        row.code->SetClickCallback(cb_channelCodeClicked, IndexAsData(i));
+        row.code->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnChannelCodeClicked>,
+                                   IndexAsData(i));
         row.code->hide();
         row.row = new Fl_Group(x, y, 375, 62);
         row.row->box(FL_ENGRAVED_FRAME);
@@ -81,11 +66,13 @@ void ModuleIPortDevice::BuildChannelList(bool present)
         row.number->copy_label(std::to_string(i + 1).c_str());
         row.target = new KIVOutput(x + 262, y + 6, 110, 18, ">");
         row.target->copy_tooltip(LangText(kChannelTargetTip).c_str());
-        row.target->SetClickCallback(cb_channelTargetClicked, IndexAsData(i));
+        row.target->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnChannelTargetClicked>,
+                                     IndexAsData(i));
         for (std::size_t m = 0; m < row.modes.size(); ++m) {
             auto* field = new KIVIndexedInput(x + 60 + static_cast<int>(m) * 110, y + 34, 70, 18);
             field->copy_label(LangText(kChannelModeTexts[m]).c_str());
-            field->SetClickCallback(cb_channelModeClicked, IndexAsData(i));
+            field->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnChannelModeClicked>,
+                                    IndexAsData(i));
             row.modes[m] = field;
         }
         row.row->end();

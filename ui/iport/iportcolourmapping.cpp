@@ -8,6 +8,7 @@
 #include "kivelements/kivchoice.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ int ColourUsedOutputRows(int mapping)
     }
 }
 
-void cb_colourMapping(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnColourMappingChoice();
-}
-
 }  // namespace
 
 void ModuleIPortDevice::BuildColourMappingPanel(bool present)
@@ -68,7 +64,7 @@ void ModuleIPortDevice::BuildColourMappingPanel(bool present)
     const int y = group->y();
     PageBuilder build(*group);
     colours.mapping = build.Choice(x + 130, y + 48, 220, x + 10, 120, LangText(kColourMappingLabelText));
-    colours.mapping->callback(cb_colourMapping);
+    colours.mapping->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnColourMappingChoice>);
     colours.mapping->AddItem(kColourMappingNone, LangText(kColourNoMappingText));
     for (const ColourMappingItem& item : kColourMappings)
         colours.mapping->AddItem(item.value, item.name);

@@ -25,6 +25,7 @@
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -123,22 +124,6 @@ int DaliTypedNumber(const KIVInput& field)
     return text == nullptr || *text == '\0' ? -1 : std::atoi(text);
 }
 
-ModuleIPortDevice& DaliViewOf(Fl_Widget* widget) { return *static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget)); }
-
-void cb_daliRead(Fl_Widget* widget, void*) { DaliViewOf(widget).OnReadGearList(); }
-void cb_daliGatewayCommand(Fl_Widget* widget, void* code)
-{
-    DaliViewOf(widget).OnDaliGatewayCommandButton(DataAsIndex(code));
-}
-void cb_daliTargetKind(Fl_Widget* widget, void*)
-{
-    DaliViewOf(widget).OnDaliAddressKindChoice(*static_cast<KIVIndexChoice*>(widget));
-}
-void cb_daliDelete(Fl_Widget* widget, void*) { DaliViewOf(widget).OnDeleteShortAddressButton(); }
-void cb_daliGroupMembership(Fl_Widget* widget, void*) { DaliViewOf(widget).OnGroupMembershipButton(); }
-void cb_daliFade(Fl_Widget* widget, void*) { DaliViewOf(widget).OnFadeButton(); }
-void cb_daliLevel(Fl_Widget* widget, void*) { DaliViewOf(widget).OnLevelChoice(); }
-
 std::vector<Fl_Group*> DaliGearRows(Fl_Scroll& table)
 {
     std::vector<Fl_Group*> rows;
@@ -198,10 +183,10 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     const int y = group->y();
     PageBuilder build(*group);
     dali.read = DaliButton(x + 10, y + 34, 100, kDaliReadText);
-    dali.read->callback(cb_daliRead);
+    dali.read->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnReadGearList>);
     for (int code = 0; code < static_cast<int>(std::size(kDaliGatewayCommandTexts)); ++code) {
         Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 34, 100, kDaliGatewayCommandTexts[code]);
-        button->callback(cb_daliGatewayCommand, IndexAsData(code));
+        button->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDaliGatewayCommandButton>, IndexAsData(code));
     }
     dali.count = new KIVOutput(x + 410, y + 34, 30, 18, x + 340, 65, nullptr);
     dali.count->copy_label(LangText(kDaliCountText).c_str());
@@ -220,17 +205,19 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     const int bx = x + 490;
     DaliFrame(bx, y + 60, 280, 64, LangText(kDaliDeleteBoxText));
     dali.deleteKind = DaliChoice(bx + 8, y + 70, 200, kDaliDeleteKinds);
-    dali.deleteKind->callback(cb_daliTargetKind);
+    dali.deleteKind->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDaliAddressKindChoice>);
     dali.deleteNumber = DaliNumber(bx + 216, y + 70, "1 - 64 / 1 - 16");
-    DaliButton(bx + 8, y + 96, 100, kDaliSendText)->callback(cb_daliDelete);
+    DaliButton(bx + 8, y + 96, 100, kDaliSendText)
+        ->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeleteShortAddressButton>);
 
     DaliFrame(bx, y + 148, 280, 88, LangText(kDaliGroupsText));
     dali.groupKind = DaliChoice(bx + 8, y + 158, 200, kDaliGroupKinds);
-    dali.groupKind->callback(cb_daliTargetKind);
+    dali.groupKind->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDaliAddressKindChoice>);
     dali.groupNumber = DaliNumber(bx + 216, y + 158, "1 - 64");
     dali.groupOperation = DaliChoice(bx + 8, y + 184, 200, kDaliGroupOperations);
     dali.groupField = DaliNumber(bx + 216, y + 184, "1 - 16");
-    DaliButton(bx + 8, y + 210, 100, kDaliSendText)->callback(cb_daliGroupMembership);
+    DaliButton(bx + 8, y + 210, 100, kDaliSendText)
+        ->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnGroupMembershipButton>);
 
     const std::string fadeTime = LangText(kDaliFadeTimeText);
     const std::string fadeRate = LangText(kDaliFadeRateText);
@@ -242,13 +229,13 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     dali.fadeKind->copy_label(LangText(kDaliFadeTargetText).c_str());
     AddDaliItems(*dali.fadeKind, kDaliFadeKinds);
     dali.fadeNumber = DaliNumber(bx + 216, y + 296, "1 - 64 / 1 - 16");
-    DaliButton(bx + 8, y + 334, 100, kDaliSendText)->callback(cb_daliFade);
+    DaliButton(bx + 8, y + 334, 100, kDaliSendText)->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnFadeButton>);
 
     DaliFrame(bx, y + 396, 280, 64, LangText(kDaliLevelBoxText));
     dali.levelKind = DaliChoice(bx + 8, y + 406, 200, kDaliLevelKinds);
     dali.levelNumber = DaliNumber(bx + 216, y + 406, nullptr);
     dali.levelAction = DaliChoice(bx + 8, y + 432, 200, kDaliLevelActions);
-    dali.levelAction->callback(cb_daliLevel);
+    dali.levelAction->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnLevelChoice>);
 }
 
 void ModuleIPortDevice::ShowDaliGatewayPanel(bool show)

@@ -16,6 +16,7 @@
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ constexpr int kCommandFlashAddressText = 295;
 constexpr int kCommandFlashDataText = 88;
 constexpr std::uint8_t kCommandDeviceType = 57;
 constexpr int kDeviceCommandSubKind = 4;
-
-void cb_deviceCommandRun(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnDeviceCommandButton();
-}
 
 // Every change of either input marks the view changed at once.
 void cb_flashDumpEdited(Fl_Widget* widget, void*)
@@ -52,7 +48,7 @@ void ModuleIPortDevice::BuildDeviceCommandPages(bool commandPage, bool flashPage
         command.value->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         command.run = new Fl_Button(group->x() + 10, group->y() + 80, 150, 20);
         command.run->copy_label(LangText(kDeviceCommandText).c_str());
-        command.run->callback(cb_deviceCommandRun);
+        command.run->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeviceCommandButton>);
     } else if (!commandPage) {
         command.value = nullptr;
         command.run = nullptr;

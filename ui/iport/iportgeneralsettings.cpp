@@ -13,6 +13,7 @@
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -73,14 +74,10 @@ void FillFunctionChoice(KIVIndexChoice& choice, const std::vector<FunctionItem>&
 
 void cb_generalFunctionChosen(Fl_Widget* widget, void* row)
 {
-    auto* view = static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget));
-    view->UpdateFunctionRow(DataAsIndex(row), false);
-    view->SetChanged(true);
-}
-
-void cb_generalRowTarget(Fl_Widget* widget, void* row)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->PickRowTarget(DataAsIndex(row));
+    if (auto* view = ViewAround<ModuleIPortDevice>(widget)) {
+        view->UpdateFunctionRow(DataAsIndex(row), false);
+        view->SetChanged(true);
+    }
 }
 
 }  // namespace
@@ -113,7 +110,8 @@ void ModuleIPortDevice::BuildGeneralSettings(bool withWidgets)
         for (int c = 0; c < 4; ++c)
             general.count[row]->AddItem(c, std::to_string(c + 1));
         general.target[row] = build.Output(x + 540, rowY, 200, x + 520, 20, "->");
-        general.target[row]->SetClickCallback(cb_generalRowTarget, IndexAsData(k));
+        general.target[row]->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::PickRowTarget>,
+                                              IndexAsData(k));
     }
     general.debounce = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(kDebounceText));
     int debounceIndex = 0;

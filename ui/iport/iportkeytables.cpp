@@ -16,6 +16,7 @@
 #include "ui/iport/iporttimerholiday.h"
 #include "ui/iport/iporttimerinput.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -37,26 +38,26 @@ void* KeyEventData(int key, int kind) { return reinterpret_cast<void*>(static_ca
 int KeyOfTableData(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) >> 8; }
 int KindOfTableData(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) & 0xFF; }
 
-ModuleIPortDevice& KeyTablesViewOf(Fl_Widget* widget) { return *static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget)); }
-
-void cb_keyTablesCheck(Fl_Widget* widget, void* data) { KeyTablesViewOf(widget).OnKeyCheckToggled(KeyOfTableData(data), KindOfTableData(data)); }
+void cb_keyTablesCheck(Fl_Widget* widget, void* data)
+{
+    if (auto* view = ViewAround<ModuleIPortDevice>(widget))
+        view->OnKeyCheckToggled(KeyOfTableData(data), KindOfTableData(data));
+}
 
 void cb_keyTablesText(Fl_Widget* widget, void*)
 {
-    ModuleIPortDevice& view = KeyTablesViewOf(widget);
-    view.LimitKeyTexts(*static_cast<KIVInput*>(widget));
-    view.PackKeyTexts();
-    view.SetChanged(true);
+    if (auto* view = ViewAround<ModuleIPortDevice>(widget)) {
+        view->LimitKeyTexts(*static_cast<KIVInput*>(widget));
+        view->PackKeyTexts();
+        view->SetChanged(true);
+    }
 }
 
-void cb_keyTablesTimes(Fl_Widget* widget, void* data) { KeyTablesViewOf(widget).EditSwitchingTimes(KeyOfTableData(data), KindOfTableData(data)); }
-
-void cb_keyTablesCalendar(Fl_Widget* widget, void* mode)
+void cb_keyTablesTimes(Fl_Widget* widget, void* data)
 {
-    KeyTablesViewOf(widget).EditCalendar(static_cast<int>(reinterpret_cast<std::intptr_t>(mode)));
+    if (auto* view = ViewAround<ModuleIPortDevice>(widget))
+        view->EditSwitchingTimes(KeyOfTableData(data), KindOfTableData(data));
 }
-
-void cb_keyTablesClearAll(Fl_Widget* widget, void*) { KeyTablesViewOf(widget).ClearKeyTables(); }
 
 Fl_Button* KeyTablesButton(int x, int y, int text, Fl_Callback* callback, void* data)
 {
@@ -119,9 +120,10 @@ void ModuleIPortDevice::BuildKeyTables(bool withWidgets)
     PageBuilder build(*group);
     keyTables.firstOption = build.Check(x + 210, y + 16, 100, LangText(kKeyPageFirstOptionText));
     keyTables.secondOption = build.Check(x + 400, y + 16, 100, LangText(kKeyPageSecondOptionText));
-    keyTables.holidays = KeyTablesButton(x + 540, y + 16, kHolidayTableButtonText, cb_keyTablesCalendar, nullptr);
-    keyTables.secondCalendar = KeyTablesButton(x + 660, y + 16, kSecondCalendarButtonText, cb_keyTablesCalendar,
-                                               reinterpret_cast<void*>(std::intptr_t{1}));
+    keyTables.holidays = KeyTablesButton(x + 540, y + 16, kHolidayTableButtonText,
+                                       ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::EditCalendar>, IndexAsData(0));
+    keyTables.secondCalendar = KeyTablesButton(x + 660, y + 16, kSecondCalendarButtonText,
+                                             ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::EditCalendar>, IndexAsData(1));
     keyTables.table = build.Choice(x + 130, y + 48, 60, x + 20, 100, LangText(kKeyTableChoiceText));
     for (int i = 0; i < 4; ++i)
         keyTables.table->AddItem(i, std::string(1, static_cast<char>('A' + i)));
@@ -129,7 +131,8 @@ void ModuleIPortDevice::BuildKeyTables(bool withWidgets)
         auto* head = new KIVLabel(x + 230 + kEventColumn * e, y + 48, 100, 18, nullptr);
         head->copy_label(LangText(kEventHeadTexts[e]).c_str());
     }
-    keyTables.clearAll = KeyTablesButton(x + 660, y + 48, kClearAllText, cb_keyTablesClearAll, nullptr);
+    keyTables.clearAll = KeyTablesButton(x + 660, y + 48, kClearAllText,
+                                        ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::ClearKeyTables>, nullptr);
     for (int k = 0; k < kKeyBlockKeys; ++k)
         BuildKeyRow(build, k, x, y + 72 + kKeyRowHeight * k);
 }

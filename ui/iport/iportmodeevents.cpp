@@ -13,6 +13,7 @@
 #include "ui/kit/eventsourcetext.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ constexpr int kEventSource1Text = 378;
 constexpr int kEventSource2Text = 379;
 constexpr std::uint8_t kEventEmpty = 0xFF;
 constexpr int kEventRowPitch = 64;
-
-void cb_eventSourceClicked(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnEventSourceClicked(*static_cast<KIVIndexedInput*>(widget));
-}
 
 void ShowEventNumber(KIVInput& field, std::uint8_t value)
 {
@@ -74,7 +70,7 @@ void ModuleIPortDevice::BuildEventRows(PageBuilder& build, int x, int y)
         row.source1 = build.Indexed(x + 360, top, 250, LangText(kEventSource1Text));
         row.source2 = build.Indexed(x + 360, top + 28, 250, LangText(kEventSource2Text));
         for (KIVIndexedInput* source : {row.source1, row.source2})
-            source->SetClickCallback(cb_eventSourceClicked, nullptr);
+            source->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnEventSourceClicked>, nullptr);
     }
 }
 

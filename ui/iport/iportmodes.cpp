@@ -17,6 +17,7 @@
 #include "kivelements/kivselector.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr std::uint16_t kDmxFirstEmptyValue = 0xFFFE;
 constexpr int kZoneIdByte = 8;
 constexpr int kNoZonePick = -2;        // the zone field's number while its list is open
 constexpr std::uint8_t kNoNumber = 0xFF;
-
-void cb_modesTimeZone(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnTimeZoneClicked();
-}
-
-void cb_modesDmxInput(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnDmxChannelInput(*static_cast<KIVInput*>(widget));
-}
 
 std::uint32_t ZoneIdOf(const IPortExtSettingsRecord& record)
 {
@@ -106,7 +97,7 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
         field->maxChars = 5;
         field->tooltip("1 - 512");
         field->when(FL_WHEN_CHANGED);
-        field->callback(cb_modesDmxInput);
+        field->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDmxChannelInput>);
         if (second)
             field->SetUnit(FormatLangText(2212, row + 1).c_str(), 110);
         modes.dmx[static_cast<std::size_t>(k)] = field;
@@ -114,7 +105,7 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
     BuildEventRows(build, x, y);
     BuildValueSource(build, x, y);
     modes.timeZone = build.Indexed(x + 130, y + 48, 500, "");
-    modes.timeZone->SetClickCallback(cb_modesTimeZone, nullptr);
+    modes.timeZone->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnTimeZoneClicked>, nullptr);
     modes.threeWay = build.Choice(x + 130, y + 48, 200, x + 10, 120, LangText(2233));
     for (int i = 0; i < 3; ++i)
         modes.threeWay->AddItem(i, LangText(2238 + i));

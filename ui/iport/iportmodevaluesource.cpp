@@ -9,6 +9,7 @@
 #include "telegramtexts/nametables.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -23,19 +24,10 @@ constexpr std::size_t kSourceNameCut = 33;
 constexpr int kModuleVariables = 12;
 constexpr std::uint8_t kNoSource = 0xFF;
 
-void cb_valueSourceVariable(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnVariableChoice();
-}
-
-void cb_valueSourceSwitch(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnSourceSwitch(*static_cast<Fl_Check_Button*>(widget));
-}
-
 void cb_valueSourceKind(Fl_Widget* widget, void*)
 {
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->OnValueKindChoice(true);
+    if (auto* view = ViewAround<ModuleIPortDevice>(widget))
+        view->OnValueKindChoice(true);
 }
 
 KIVIndexChoice* AddTwoItemChoice(PageBuilder& build, int x, int y, int label, int first, int second)
@@ -59,7 +51,7 @@ void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
 {
     ValueSourceWidgets& source = modes.source;
     source.variable = build.Choice(x + 130, y + 48, 250, x + 10, 120, LangText(kVariableText));
-    source.variable->callback(cb_valueSourceVariable);
+    source.variable->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnVariableChoice>);
     source.fromVariable = build.Check(x + 400, y + 48, 200, LangText(kSourceSwitchText));
     source.kind = build.Choice(x + 130, y + 80, 150, x + 10, 120, LangText(kValueKindText));
     int kindIndex = 0;
@@ -68,7 +60,7 @@ void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
     source.kind->callback(cb_valueSourceKind);
     source.fromKind = build.Check(x + 400, y + 80, 200, LangText(kSourceSwitchText));
     for (Fl_Check_Button* check : {source.fromVariable, source.fromKind})
-        check->callback(cb_valueSourceSwitch);
+        check->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnSourceSwitch>);
     source.dependent = build.Choice(x + 130, y + 112, 150, x + 10, 120, "");
     source.byte1 = AddTwoItemChoice(build, x, y + 144, 2225, 2226, 2227);
     source.byte2 = AddTwoItemChoice(build, x, y + 176, 2228, 2232, 2231);

@@ -26,6 +26,7 @@
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/iport/radiodevicetext.h"
+#include "ui/kit/viewrowcallback.h"
 
 namespace {
 
@@ -51,15 +52,6 @@ struct RadioTeachInKind {
     int text;
 };
 constexpr RadioTeachInKind kRadioTeachInKinds[] = {{3, 2249}, {4, 2250}, {5, 552}, {9, 2251}};
-
-ModuleIPortDevice& RadioViewOf(Fl_Widget* widget) { return *static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget)); }
-
-void cb_radioRead(Fl_Widget* widget, void*) { RadioViewOf(widget).ShowTeachInMessage(0); }
-void cb_radioDelete(Fl_Widget* widget, void* row)
-{
-    RadioViewOf(widget).OnDeleteRadioDevice(DataAsIndex(row));
-}
-void cb_radioTeachIn(Fl_Widget* widget, void*) { RadioViewOf(widget).OnStartTeachIn(); }
 
 Fl_Box* RadioLabel(int x, int y, int w, const std::string& text = {})
 {
@@ -104,7 +96,7 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
     RadioLabel(x + 160, y + 8, 300, LangText(kRadioTitleText));
     radio.read = new Fl_Button(x + 620, y + 8, 150, 20);
     radio.read->copy_label(LangText(kRadioReadText).c_str());
-    radio.read->callback(cb_radioRead);
+    radio.read->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::ShowTeachInMessage>, IndexAsData(0));
     for (int r = 0; r < kRadioDeviceRows; ++r) {
         RadioRowWidgets& row = radio.rows[static_cast<std::size_t>(r)];
         const int ry = y + 36 + 74 * r;
@@ -115,7 +107,7 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
         RadioLabel(x + 335, ry + 4, 130, fmt::format("{}:", LangText(kRadioIdText)));
         row.id = RadioLabel(x + 470, ry + 4, 100);
         row.remove = new Fl_Button(x + 715, ry + 4, 50, 20, "Del");
-        row.remove->callback(cb_radioDelete, IndexAsData(r));
+        row.remove->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeleteRadioDevice>, IndexAsData(r));
         row.manufacturer = RadioLabel(x + 75, ry + 26, 500);
         RadioLabel(x + 590, ry + 26, 80, LangText(kRadioLevelText));
         row.level = new KIVProgressBar(x + 675, ry + 27, 82, 16);
@@ -132,7 +124,7 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
     radio.teachInOption = build.Check(x + 230, y + 423, 300, LangText(kRadioTeachInOptionText));
     radio.teachIn = new Fl_Button(x + 640, y + 422, 120, 20);
     radio.teachIn->copy_label(LangText(kRadioTeachInText).c_str());
-    radio.teachIn->callback(cb_radioTeachIn);
+    radio.teachIn->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnStartTeachIn>);
     box->end();
 }
 

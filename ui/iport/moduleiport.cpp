@@ -21,6 +21,7 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/nametables.h"
@@ -28,6 +29,7 @@
 #include "ui/iport/iportcodes.h"
 #include "ui/iport/iportdevicestate.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
 
 namespace {
@@ -86,39 +88,13 @@ void SelectIPortChoiceIndex(Fl_Choice& choice, int index)
 
 std::uint8_t IPortChoiceByte(const Fl_Choice& choice) { return choice.value() != 0 ? 1 : 0; }
 
-void cb_iportModeChosen(Fl_Widget* widget, void*)
+// A choice of two items showing the byte as the first or the second (none for other values).
+template <typename At>
+void BindTwoWayChoice(FieldBindings<IPortShown>& fields, Fl_Choice* choice, At at)
 {
-    auto* view = static_cast<ModuleIPort*>(FindPoolGroupOf(widget));
-    view->ShowModeWidgets(view->modeChoice->GetSelectedValue());
-    view->SetChanged(true);
-}
-
-void cb_iportCodeGridToggled(Fl_Widget* widget, void*)
-{
-    auto* view = static_cast<ModuleIPort*>(FindPoolGroupOf(widget));
-    if (view->codeGridOption->value() != 0)
-        view->codeGrid->show();
-    else
-        view->codeGrid->hide();
-    view->SetChanged(true);
-}
-
-void cb_iportCodeEntered(Fl_Widget* widget, void*)
-{
-    auto* view = static_cast<ModuleIPort*>(FindPoolGroupOf(widget));
-    view->CheckCodeInput(*static_cast<KIVInput*>(widget));
-}
-
-void cb_iportDeviceList(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPort*>(FindPoolGroupOf(widget))->RequestDeviceList();
-}
-
-void cb_iportDeviceSlot(Fl_Widget* widget, void* slot)
-{
-    PoolGroup* view = FindPoolGroupOf(widget);
-    const int index = DataAsIndex(slot);
-    OpenAllocPoolGroup(view->segment, view->module, kIPortDeviceViewKind, 0, index, ModuleArea(), index);
+    fields.Bind<Fl_Choice>(
+        choice, [at](Fl_Choice& c, const IPortShown& shown) { SelectIPortChoiceIndex(c, at(shown)); },
+        [at](const Fl_Choice& c, IPortShown& shown) { at(shown) = IPortChoiceByte(c); });
 }
 
 Fl_Check_Button* AddIPortCheck(int x, int y, int w, int text)
@@ -151,16 +127,45 @@ ModuleIPort::ModuleIPort() : PoolGroup(0, 4, 520, 412)
     modeChoice->copy_label(LangText(kIPortModeText).c_str());
     for (const IPortModeItem& item : kIPortModeItems)
         modeChoice->AddItem(item.value, LangText(item.text));
-    modeChoice->callback(cb_iportModeChosen);
+    modeChoice->callback(ViewCallback<ModuleIPort, &ModuleIPort::ModeChosen>);
     mode5Choice = AddIPortTwoWayChoice(112, 100, kIPortMode5Text, 2150, 2151);
     mode3Choice = AddIPortTwoWayChoice(112, 300, kIPortMode3Text, 2153, 2154);
     mode2Choice = AddIPortTwoWayChoice(112, 150, kIPortMode2Text, 2156, 2157);
     mode2Option = AddIPortCheck(100, 144, 200, kIPortMode2OptionText);
     codeGridOption = AddIPortCheck(100, 176, 200, kIPortCodeGridText);
-    codeGridOption->callback(cb_iportCodeGridToggled);
+    codeGridOption->callback(ViewCallback<ModuleIPort, &ModuleIPort::CodeGridToggled>);
     BuildCodeGrid();
     BuildDeviceRows();
     end();
+    BindFields();
+}
+
+void ModuleIPort::BindFields()
+{
+    const auto flag = [](std::size_t i) { return [i](auto& shown) -> auto& { return shown.settings.flags[i]; }; };
+    const auto option = [](std::size_t i) { return [i](auto& shown) -> auto& { return shown.settings.options[i]; }; };
+    BindCheck(fields_, invertedOption, flag(8), true);
+    BindCheck(fields_, lateOption, flag(7));
+    fields_.Bind<KIVIndexChoice>(
+        modeChoice,
+        [](KIVIndexChoice& choice, const IPortShown& shown) {
+            choice.value(-1);
+            choice.SelectValue(shown.settings.mode);
+        },
+        [](const KIVIndexChoice& choice, IPortShown& shown) {
+            const int mode = choice.GetSelectedValue();
+            shown.settings.mode = static_cast<std::uint8_t>(mode < 0 ? 255 : mode);
+        });
+    BindTwoWayChoice(fields_, mode5Choice, option(4));
+    BindTwoWayChoice(fields_, mode3Choice, option(3));
+    BindTwoWayChoice(fields_, mode2Choice, option(1));
+    BindCheck(fields_, mode2Option, option(0));
+    BindCheck(fields_, codeGridOption, option(2));
+    for (std::size_t i = 0; i < codeFields.size(); ++i)
+        fields_.Bind<KIVInput>(
+            codeFields[i],
+            [i](KIVInput& field, const IPortShown& shown) { field.value(IPortCodeText(shown.codes[i]).c_str()); },
+            [i](const KIVInput& field, IPortShown& shown) { shown.codes[i] = PackIPortCode(field.value()); });
 }
 
 void ModuleIPort::BuildCodeGrid()
@@ -177,7 +182,7 @@ void ModuleIPort::BuildCodeGrid()
         field->maxValue = 4443;
         field->maxChars = 4;
         field->tooltip("1112 - 4443");
-        field->callback(cb_iportCodeEntered);
+        field->callback(ViewCallback<ModuleIPort, &ModuleIPort::CheckCodeInput>);
         codeFields[static_cast<std::size_t>(i)] = field;
     }
     codeGrid->end();
@@ -193,13 +198,13 @@ void ModuleIPort::BuildDeviceRows()
         state->copy_label(number.c_str());
         state->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_IMAGE_NEXT_TO_TEXT);
         auto* button = new Fl_Button(50, y, 160, 22);
-        button->callback(cb_iportDeviceSlot, IndexAsData(i));
+        button->callback(ViewRowCallback<ModuleIPort, &ModuleIPort::OpenDeviceSlot>, IndexAsData(i));
         deviceStates[static_cast<std::size_t>(i)] = state;
         deviceButtons[static_cast<std::size_t>(i)] = button;
     }
     deviceListButton = new Fl_Button(50, 208, 160, 22);
     deviceListButton->copy_label(LangText(kIPortDeviceListText).c_str());
-    deviceListButton->callback(cb_iportDeviceList);
+    deviceListButton->callback(ViewCallback<ModuleIPort, &ModuleIPort::RequestDeviceList>);
 }
 
 void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -215,26 +220,14 @@ void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 void ModuleIPort::LoadSettings(int sourceSegment, int sourceModule, int mode)
 {
     AllModuleData& model = LiveModel();
-    IPortSettings record;
-    if (!GetIPortSettings(model, sourceSegment, sourceModule, record) && mode != kViewLoadDefaults)
+    IPortShown shown;
+    if (!GetIPortSettings(model, sourceSegment, sourceModule, shown.settings) && mode != kViewLoadDefaults)
         FILE_LOG->info("LoadSettings: no I-Port settings in S{} M{}", sourceSegment, sourceModule);
-    loaded_ = record;
-    invertedOption->value(record.flags[8] == 0);
-    lateOption->value(record.flags[7] != 0);
-    modeChoice->value(-1);
-    modeChoice->SelectValue(record.mode);
-    SelectIPortChoiceIndex(*mode5Choice, record.options[4]);
-    SelectIPortChoiceIndex(*mode3Choice, record.options[3]);
-    SelectIPortChoiceIndex(*mode2Choice, record.options[1]);
-    mode2Option->value(record.options[0] != 0);
-    codeGridOption->value(record.options[2] != 0);
-
-    IPortCodes codes;
-    if (!GetIPortCodes(model, sourceSegment, sourceModule, codes))
-        codes.fill(kNoIPortCode);
-    for (std::size_t i = 0; i < codeFields.size(); ++i)
-        codeFields[i]->value(IPortCodeText(codes[i]).c_str());
-    ShowModeWidgets(record.mode);
+    loaded_ = shown.settings;
+    if (!GetIPortCodes(model, sourceSegment, sourceModule, shown.codes))
+        shown.codes.fill(kNoIPortCode);
+    fields_.Load(shown);
+    ShowModeWidgets(shown.settings.mode);
 }
 
 void ModuleIPort::LoadDeviceList()
@@ -289,6 +282,26 @@ void ModuleIPort::ShowModeWidgets(int mode)
     redraw();
 }
 
+void ModuleIPort::ModeChosen()
+{
+    ShowModeWidgets(modeChoice->GetSelectedValue());
+    SetChanged(true);
+}
+
+void ModuleIPort::CodeGridToggled()
+{
+    if (codeGridOption->value() != 0)
+        codeGrid->show();
+    else
+        codeGrid->hide();
+    SetChanged(true);
+}
+
+void ModuleIPort::OpenDeviceSlot(int slot)
+{
+    OpenAllocPoolGroup(segment, module, kIPortDeviceViewKind, 0, slot, ModuleArea(), slot);
+}
+
 void ModuleIPort::CheckCodeInput(KIVInput& field)
 {
     if (!IsAcceptedIPortCodeInput(field.value())) {
@@ -307,48 +320,21 @@ void ModuleIPort::RequestDeviceList()
                                 static_cast<std::uint8_t>(kIPortListReason), 0});
 }
 
-IPortSettings ModuleIPort::CollectSettings() const
+IPortShown ModuleIPort::Collect() const
 {
-    IPortSettings record = loaded_;
-    const int mode = modeChoice->GetSelectedValue();
-    record.mode = static_cast<std::uint8_t>(mode < 0 ? 255 : mode);
-    record.options[0] = mode2Option->value() != 0 ? 1 : 0;
-    record.options[1] = IPortChoiceByte(*mode2Choice);
-    record.options[2] = codeGridOption->value() != 0 ? 1 : 0;
-    record.options[3] = IPortChoiceByte(*mode3Choice);
-    record.options[4] = IPortChoiceByte(*mode5Choice);
-    record.flags[7] = lateOption->value() != 0 ? 1 : 0;
-    record.flags[8] = invertedOption->value() != 0 ? 0 : 1;
-    return record;
-}
-
-IPortCodes ModuleIPort::CollectCodes() const
-{
-    IPortCodes codes{};
-    for (std::size_t i = 0; i < codeFields.size(); ++i)
-        codes[i] = PackIPortCode(codeFields[i]->value());
-    return codes;
+    IPortShown shown{loaded_, {}};
+    fields_.Store(shown);
+    return shown;
 }
 
 void ModuleIPort::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
-    const int targetSegment = toClipboard ? kViewClipboardSegment : segment;
-    const int targetModule = toClipboard ? 0 : module;
-    const IPortSettings settings = CollectSettings();
-    IPortSettings held;
-    if (toClipboard || !GetIPortSettings(model, targetSegment, targetModule, held) || !SameIPortSettings(held, settings))
-        SetIPortSettings(model, targetSegment, targetModule, settings);
-    const IPortCodes codes = CollectCodes();
-    if (toClipboard) {
-        SetIPortCodes(model, targetSegment, targetModule, codes);
-        return;
-    }
-    IPortCodes heldCodes;
-    if (!GetIPortCodes(model, targetSegment, targetModule, heldCodes) || heldCodes != codes)
-        SetIPortCodes(model, targetSegment, targetModule, codes);
-    loaded_ = settings;
-    SetChanged(false);
+    const IPortShown shown = Collect();
+    loaded_ = shown.settings;
+    ViewStore store(*this, toClipboard);
+    store.PutCompared(SameIPortSettings, shown.settings, GetIPortSettings, SetIPortSettings);
+    store.Put(shown.codes, GetIPortCodes, SetIPortCodes);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleIPort() { return new ModuleIPort(); }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "database/parameterrecords.h"
+#include "kivelements/fieldbindings.h"
 #include "kivelements/poolgroup.h"
 
 class Fl_Box;
@@ -16,6 +17,12 @@ class KIVInput;
 class KIVLabel;
 
 inline constexpr int kIPortDeviceSlots = 5;
+
+// What the fields of the I-Port view show: the settings and the access codes.
+struct IPortShown {
+    IPortSettings settings;
+    IPortCodes codes{};
+};
 inline constexpr int kIPortViewTitleText = 1946;   // the name both I-Port views carry
 
 class ModuleIPort : public PoolGroup {
@@ -27,6 +34,11 @@ public:
 
     // Shows the options of the mode (15, 5, 3 or 2) and hides the others.
     void ShowModeWidgets(int mode);
+    // The mode choice or the code-grid box as the user changed it: the view is changed.
+    void ModeChosen();
+    void CodeGridToggled();
+    // Opens the view of the device in the slot.
+    void OpenDeviceSlot(int slot);
     // Refuses a field that holds no code and no code in the making, and empties it.
     void CheckCodeInput(KIVInput& field);
     // Asks the module for its device list; offline nothing happens.
@@ -50,11 +62,12 @@ public:
 private:
     void BuildCodeGrid();
     void BuildDeviceRows();
+    void BindFields();
     void LoadSettings(int sourceSegment, int sourceModule, int mode);
     void LoadDeviceList();
-    IPortSettings CollectSettings() const;
-    IPortCodes CollectCodes() const;
+    IPortShown Collect() const;
 
+    FieldBindings<IPortShown> fields_;
     // Bytes 6 to 12 name nothing on the screen; they go back as the module gave them.
     IPortSettings loaded_{};
 };

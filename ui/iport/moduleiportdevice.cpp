@@ -1,8 +1,6 @@
 // moduleiportdevice.cpp — the device view's frame: type and state, the page choice, the type pick and the store.
 #include "ui/iport/moduleiportdevice.h"
 
-#include <cstring>
-
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
@@ -23,10 +21,13 @@
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/nametables.h"
 #include "ui/iport/iportdevicestate.h"
+#include "ui/iport/iportdevicestore.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/kit/iportpagewidgets.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/iport/moduleiport.h"
 #include "ui/displayeditor/wkxbeditor.h"
 
@@ -73,29 +74,6 @@ Fl_Color DeviceStateColour(ShownDeviceState shown)
     }
 }
 
-template <typename Record>
-bool SameDeviceRecord(const Record& a, const Record& b)
-{
-    return std::memcmp(&a, &b, sizeof(Record)) == 0;
-}
-
-void cb_deviceTypeClicked(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget))->PickDeviceType();
-}
-
-void cb_devicePageChosen(Fl_Widget* widget, void*)
-{
-    auto* view = static_cast<ModuleIPortDevice*>(FindPoolGroupOf(widget));
-    view->ShowPage(view->pageChoice->GetSelectedValue());
-}
-
-void cb_deviceBinarySensor(Fl_Widget* widget, void*)
-{
-    PoolGroup* view = FindPoolGroupOf(widget);
-    OpenAllocPoolGroup(view->segment, view->module, kBinarySensorViewKind, 0, 0, ModuleArea(), 0);
-}
-
 }  // namespace
 
 ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
@@ -104,14 +82,14 @@ ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
     title = LangText(kIPortViewTitleText);
     typeField = new KIVIndexedInput(70, 16, 170, 20);
     typeField->copy_label(LangText(kDeviceTypeLabelText).c_str());
-    typeField->SetClickCallback(cb_deviceTypeClicked, nullptr);
+    typeField->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::PickDeviceType>, nullptr);
     stateField = new KIVOutput(270, 16, 120, 20);
     stateField->textcolor(FL_BLACK);
     pageChoice = new KIVIndexChoice(10, 48, 140, 20);
-    pageChoice->callback(cb_devicePageChosen);
+    pageChoice->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::PageChosen>);
     binarySensorButton = new Fl_Button(660, 45, 120, 20);
     binarySensorButton->copy_label(LangText(kBinarySensorText).c_str());
-    binarySensorButton->callback(cb_deviceBinarySensor);
+    binarySensorButton->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OpenBinarySensorView>);
     binarySensorButton->hide();
     std::array<Fl_Group*, kIPortDevicePages> byChild{};
     for (Fl_Group*& group : byChild) {
@@ -363,6 +341,13 @@ bool ModuleIPortDevice::FillDeviceTypeList()
     return true;
 }
 
+void ModuleIPortDevice::PageChosen() { ShowPage(pageChoice->GetSelectedValue()); }
+
+void ModuleIPortDevice::OpenBinarySensorView()
+{
+    OpenAllocPoolGroup(segment, module, kBinarySensorViewKind, 0, 0, ModuleArea(), 0);
+}
+
 void ModuleIPortDevice::PickDeviceType()
 {
     if (!FillDeviceTypeList())
@@ -384,9 +369,8 @@ void ModuleIPortDevice::PickDeviceType()
         holder->redraw();
 }
 
-void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool toClipboard, bool& closeDeviceViews)
+void ModuleIPortDevice::StoreRecords(ViewStore& store, bool& closeDeviceViews)
 {
-    AllModuleData& model = LiveModel();
     const auto type = static_cast<std::uint8_t>(type_);
     const bool display = IsDisplayKeyPanel(type_);
     const std::uint32_t flags = traits_.partFlags;
@@ -396,51 +380,42 @@ void ModuleIPortDevice::StoreRecords(int targetSegment, int targetModule, bool t
             settings.flag1000 = CheckByte(*radio.teachInOption);
         if ((flags & SettingsBit::kDimmingSteps) != 0) {
             std::uint32_t word = 0;
-            GetConfigWord(model, segment, module, word);
+            GetConfigWord(LiveModel(), segment, module, word);
             settings.flag800 = static_cast<std::uint8_t>(word >> 14 & 1);
         }
-        IPortSettingsRecord held;
-        if (toClipboard || !model.GetIPortDeviceSettings(targetSegment, targetModule, type, false, held) ||
-            !SameDeviceRecord(held, settings))
-            model.SetIPortDeviceSettings(targetSegment, targetModule, type, settings);
+        store.Put(settings, GetDeviceSettings, SetDeviceSettings, type);
     }
     if ((flags & SettingsBit::kExtSettings) != 0 && !display) {
         if (type_ == 178)
             CollectColourMappingPanel();
         else if (type_ != 78)
             CollectModesPanel();
-        IPortExtSettingsRecord held;
-        const bool differs = !model.GetIPortDeviceExtSettings(targetSegment, targetModule, type, false, held) ||
-                             held.bytes != extSettings.bytes;
-        if (toClipboard || differs)
-            model.SetIPortDeviceExtSettings(targetSegment, targetModule, type, extSettings);
-        closeDeviceViews = !toClipboard && differs && ClosesDeviceViewsOnChange(type_);
+        const bool written = store.Put(extSettings, GetDeviceExtSettings, SetDeviceExtSettings, type);
+        closeDeviceViews = !store.ToClipboard() && written && ClosesDeviceViewsOnChange(type_);
     }
     if ((flags & SettingsBit::kFlashDump) != 0) {
         CollectFlashDump();
-        DkqBlockRecord held{flashBlock.address, {}};
-        if (toClipboard || !model.GetIPortDeviceBlock(targetSegment, targetModule, type, held) ||
-            held.address != flashBlock.address || held.bytes != flashBlock.bytes)
-            model.SetIPortDeviceBlock(targetSegment, targetModule, type, flashBlock);
+        // The device gives the block at the address the record asks for.
+        const auto getBlock = [address = flashBlock.address](AllModuleData& model, int s, int m, std::uint8_t t,
+                                                             DkqBlockRecord& held) {
+            held.address = address;
+            return model.GetIPortDeviceBlock(s, m, t, held);
+        };
+        const auto sameBlock = [](const DkqBlockRecord& held, const DkqBlockRecord& record) {
+            return held.address == record.address && held.bytes == record.bytes;
+        };
+        store.PutCompared(sameBlock, flashBlock, getBlock, SetDeviceBlock, type);
     }
     if (display && displayEditor != nullptr)
-        displayEditor->StoreToDevice(toClipboard);
+        displayEditor->StoreToDevice(store);
     if ((flags & SettingsBit::kExtendedBlock) != 0) {
         CollectKeyTables();
-        IPortExtendedBlockRecord held;
-        if (toClipboard || !model.GetIPortDeviceExtendedBlock(targetSegment, targetModule, type, false, held) ||
-            held.bytes != keyBlock.bytes)
-            model.SetIPortDeviceExtendedBlock(targetSegment, targetModule, type, keyBlock);
+        store.Put(keyBlock, GetDeviceExtendedBlock, SetDeviceExtendedBlock, type);
     }
     if (!display && ChannelCount() > 0) {
         CollectChannelList();
-        for (int i = 0; i < ChannelCount() && i < kIPortChannels; ++i) {
-            const IPortChannelRecord& record = channels[static_cast<std::size_t>(i)];
-            IPortChannelRecord held;
-            if (toClipboard || !model.GetIPortDeviceChannel(targetSegment, targetModule, type, i, false, held) ||
-                !SameDeviceRecord(held, record))
-                model.SetIPortDeviceChannel(targetSegment, targetModule, type, i, record);
-        }
+        for (int i = 0; i < ChannelCount() && i < kIPortChannels; ++i)
+            store.Put(channels[static_cast<std::size_t>(i)], GetDeviceChannel, SetDeviceChannel, type, i);
     }
 }
 
@@ -475,9 +450,10 @@ void ModuleIPortDevice::SaveContent(bool toClipboard)
     }
     if (toClipboard)
         HoldTypeInClipboard();
+    ViewStore store(*this, toClipboard);
     bool closeDeviceViews = false;
-    StoreRecords(toClipboard ? kViewClipboardSegment : segment, toClipboard ? 0 : module, toClipboard, closeDeviceViews);
-    PoolGroup::SetChanged(false);
+    StoreRecords(store, closeDeviceViews);
+    store.Finish();
     if (closeDeviceViews && ModuleArea() != nullptr)
         ModuleArea()->CloseModuleViews(segment, module, 0, kIPortDeviceViewKind);
 }

@@ -23,6 +23,7 @@ class KIVLabel;
 class KIVMultilineInput;
 class KIVOutput;
 class KIVProgressBar;
+class ViewStore;
 class WKxBEditor;
 
 // Page values of the page choice; each stands for one page group.
@@ -211,6 +212,9 @@ public:
     void BuildPages(int type, int mode);
     // Shows the page of the value and hides the others; a hidden page keeps its edits.
     void ShowPage(int page);
+    // The page choice as the user chose it.
+    void PageChosen();
+    void OpenBinarySensorView();
     // The type field's action: another type for the slot, offline only.
     void PickDeviceType();
     // Fills the pick list with the device types; false (nothing filled) while online.
@@ -346,7 +350,7 @@ private:
     void AddPageItems();
     // A copy needs a device of the view's type in the clipboard module to land in.
     void HoldTypeInClipboard();
-    void StoreRecords(int targetSegment, int targetModule, bool toClipboard, bool& closeDeviceViews);
+    void StoreRecords(ViewStore& store, bool& closeDeviceViews);
     void LoadFunctionRows();
     void CollectFunctionRows();
     bool IsInputChannel(int channel) const { return channel >= traits_.outputs; }

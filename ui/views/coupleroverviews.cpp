@@ -13,7 +13,9 @@
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/viewstore.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/dialogs/modulepassworddialogs.h"
 
 namespace {
@@ -100,12 +102,6 @@ bool SameCouplerMeaning(const CouplerSettings& held, const CouplerSettings& want
            held.flag5 == wanted.flag5;
 }
 
-void cb_couplerOwnId(Fl_Widget* widget, void*)
-{
-    if (auto* view = dynamic_cast<ModuleVhOverview*>(FindPoolGroupOf(widget)))
-        view->OwnIdToggled();
-}
-
 }  // namespace
 
 ModuleInterfaceOverview::ModuleInterfaceOverview() : ModuleBaseOverview(620, 224)
@@ -139,7 +135,7 @@ ModuleVhOverview::ModuleVhOverview() : ModuleBaseOverview(620, 416)
     segmentId->callback(PoolGroupChangedCallback, segmentId);
     segmentId->when(FL_WHEN_CHANGED);
     ownIdOption = AddCouplerCheck(180, 224, 100, 18, kCouplerOwnIdText);
-    ownIdOption->callback(cb_couplerOwnId);
+    ownIdOption->callback(ViewCallback<ModuleVhOverview, &ModuleVhOverview::OwnIdToggled>);
     couplingOffOption = AddCouplerCheck(180, 256, 100, 18, kCouplerOffText);
     password = new KIVOutput(110, 288, 50, 18, 10, 95, LangText(kCouplerPasswordText).c_str());
     password->copy_tooltip(LangText(kCouplerPasswordTip).c_str());
@@ -214,14 +210,15 @@ CouplerSettings ModuleVhOverview::CollectSettings() const
 
 void ModuleVhOverview::SaveContent(bool)
 {
-    SaveNameAndComment();
-    AllModuleData& model = LiveModel();
-    const CouplerSettings record = CollectSettings();
-    CouplerSettings held;
-    if (!GetSegmentCouplerSettings(model, segment, module, held) || !SameCouplerMeaning(held, record, module))
-        SetSegmentCouplerSettings(model, segment, module, record);
-    loaded_ = record;
-    SetChanged(false);
+    // The overviews take part in no copy or paste: every store goes to the module itself.
+    ViewStore store(*this, false);
+    SaveNameAndComment(store);
+    loaded_ = CollectSettings();
+    const auto same = [this](const CouplerSettings& held, const CouplerSettings& wanted) {
+        return SameCouplerMeaning(held, wanted, module);
+    };
+    store.PutCompared(same, loaded_, GetSegmentCouplerSettings, SetSegmentCouplerSettings);
+    store.Finish();
 }
 
 void ModuleVhOverview::OwnIdToggled()

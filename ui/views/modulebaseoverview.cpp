@@ -8,6 +8,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/identitytext.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
@@ -87,16 +88,10 @@ void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, in
     title = fmt::format("M {:d} {}", module, LangText(kBaseOverviewTitleText));
 }
 
-void ModuleBaseOverview::SaveNameAndComment()
+void ModuleBaseOverview::SaveNameAndComment(ViewStore& store)
 {
-    AllModuleData& model = LiveModel();
-    std::string held;
-    GetModuleName(model, segment, module, held);
-    if (held != name->value())
-        SetModuleName(model, segment, module, name->value());
-    GetModuleComment(model, segment, module, held);
-    if (held != comment->value())
-        SetModuleComment(model, segment, module, comment->value());
+    store.Put(std::string(name->value()), GetModuleName, SetModuleName);
+    store.Put(std::string(comment->value()), GetModuleComment, SetModuleComment);
     RequestTreeRebuild();
     if (ProjectTree* tree = MainProjectTree())
         tree->Refresh();
@@ -104,8 +99,10 @@ void ModuleBaseOverview::SaveNameAndComment()
 
 void ModuleBaseOverview::SaveContent(bool)
 {
-    SaveNameAndComment();
-    SetChanged(false);
+    // The overviews take part in no copy or paste: every store goes to the module itself.
+    ViewStore store(*this, false);
+    SaveNameAndComment(store);
+    store.Finish();
 }
 
 void ShowOverviewSegment(KIVOutput& field, int segment)

@@ -9,6 +9,7 @@ class KIVInput;
 class KIVMultilineInput;
 class KIVMultilineOutput;
 class KIVOutput;
+class ViewStore;
 
 // Overviews carry no clipboard data: they are loaded in mode 0 and saved into their module only.
 class ModuleBaseOverview : public PoolGroup {
@@ -33,7 +34,7 @@ public:
 
 protected:
     // Stores what differs from the model and shows the new name in the project tree at once.
-    void SaveNameAndComment();
+    void SaveNameAndComment(ViewStore& store);
 };
 
 // "%d" of the segment in the field, which is hidden while the project has a single segment.

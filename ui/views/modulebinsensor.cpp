@@ -1,16 +1,14 @@
 // modulebinsensor.cpp — the binary-sensor view (kind 11): input comments, feeding devices and the G8F/G8C sampling time.
 #include "ui/views/modulebinsensor.h"
 
-#include <cstring>
-
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/views/viewelementcomment.h"
@@ -135,24 +133,16 @@ void ModuleBinSensor::EditComment(int input)
 
 void ModuleBinSensor::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
     PPortRecord record;
-    GetPPortConfig(model, segment, module, record);
+    GetPPortConfig(LiveModel(), segment, module, record);
     if (sampling->visible())
         record.sensorOption = static_cast<std::uint32_t>(sampling->value());
-    if (toClipboard) {
-        SetPPortConfig(model, kViewClipboardSegment, 0, record);
-        for (int i = 0; i < kBinarySensorInputs; ++i) {
-            const std::string comment =
-                record.sensorPart != 0 ? ShownComment(*comments[static_cast<std::size_t>(i)]) : std::string();
-            SetElementComment(model, kViewClipboardSegment, 0, kBinSensorCommentKind, i, 0, comment);
-        }
-        return;
-    }
-    PPortRecord held;
-    if (!GetPPortConfig(model, segment, module, held) || std::memcmp(&held, &record, sizeof record) != 0)
-        SetPPortConfig(model, segment, module, record);
-    SetChanged(false);
+    ViewStore store(*this, toClipboard);
+    store.Put(record, GetPPortConfig, SetPPortConfig);
+    for (int i = 0; i < kBinarySensorInputs; ++i)
+        store.Comment(kBinSensorCommentKind, i, 0,
+                      record.sensorPart != 0 ? ShownComment(*comments[static_cast<std::size_t>(i)]) : std::string());
+    store.Finish();
 }
 
 PoolGroup* MakeModuleBinSensor() { return new ModuleBinSensor(); }

@@ -15,6 +15,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
@@ -73,22 +74,6 @@ int RowTop(int row)
 int TargetFieldData(int group, int slot) { return group * kCommandSlots + slot; }
 int CommandFieldData(int row, int slot) { return row * kCommandSlots + slot; }
 
-ModuleCommands* CommandsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleCommands*>(FindPoolGroupOf(widget)); }
-
-void cb_commandsTarget(Fl_Widget* widget, void* data)
-{
-    const int index = DataAsIndex(data);
-    if (ModuleCommands* view = CommandsViewOf(widget))
-        view->EditTarget(index / kCommandSlots, index % kCommandSlots);
-}
-
-void cb_commandsCommand(Fl_Widget* widget, void* data)
-{
-    const int index = DataAsIndex(data);
-    if (ModuleCommands* view = CommandsViewOf(widget))
-        view->EditCommand(index / kCommandSlots, index % kCommandSlots);
-}
-
 KIVOutput* AddCommandsField(int x, int y, int w, int labelX, int labelWidth, const std::string& label,
                             Fl_Callback* callback, int data)
 {
@@ -109,6 +94,8 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
     title = LangText(kCommandsTitleText);
     const int left = x();
     const int top = y();
+    Fl_Callback* const targetClicked = ViewRowCallback<ModuleCommands, &ModuleCommands::TargetClicked>;
+    Fl_Callback* const commandClicked = ViewRowCallback<ModuleCommands, &ModuleCommands::CommandClicked>;
     for (int g = 0; g < kCommandGroups; ++g) {
         const CommandGroupPlace& place = kCommandGroupPlaces[g];
         const int height = 32 + 24 * place.rowCount;
@@ -119,17 +106,16 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
         for (int s = 0; s < kCommandSlots; ++s) {
             const std::string name = fmt::format("{} {:d}", LangText(kCommandsTargetText), s + 1);
             targetFields[g][s] = s == 0 ? AddCommandsField(left + 280, top + place.top + 8, 190, left + 210, 70, name,
-                                                           cb_commandsTarget, TargetFieldData(g, s))
+                                                           targetClicked, TargetFieldData(g, s))
                                         : AddCommandsField(left + 550, top + place.top + 8, 190, left + 480, 70, name,
-                                                           cb_commandsTarget, TargetFieldData(g, s));
+                                                           targetClicked, TargetFieldData(g, s));
         }
     }
     for (int r = 0; r < kCommandRows; ++r) {
         const int rowTop = top + RowTop(r);
         commandFields[r][0] = AddCommandsField(left + 210, rowTop, 260, left + 20, 190, LangText(kCommandRowTexts[r]),
-                                               cb_commandsCommand, CommandFieldData(r, 0));
-        commandFields[r][1] = AddCommandsField(left + 480, rowTop, 260, 0, 0, "", cb_commandsCommand,
-                                               CommandFieldData(r, 1));
+                                               commandClicked, CommandFieldData(r, 0));
+        commandFields[r][1] = AddCommandsField(left + 480, rowTop, 260, 0, 0, "", commandClicked, CommandFieldData(r, 1));
         auto* test = new Fl_Button(left + 745, rowTop, 15, 18, "T");
         test->copy_tooltip(LangText(kCommandsTestTip).c_str());
         test->callback(ViewRowCallback<ModuleCommands, &ModuleCommands::TestRow>, IndexAsData(r));
@@ -180,6 +166,10 @@ void ModuleCommands::ShowCommand(int row, int slot)
     field.copy_tooltip(fl_width(text.c_str()) > kCommandsTooltipWidth ? text.c_str() : nullptr);
 }
 
+void ModuleCommands::TargetClicked(int field) { EditTarget(field / kCommandSlots, field % kCommandSlots); }
+
+void ModuleCommands::CommandClicked(int field) { EditCommand(field / kCommandSlots, field % kCommandSlots); }
+
 void ModuleCommands::EditTarget(int group, int slot)
 {
     CommandTargetBytes target = targets[group][slot];
@@ -228,44 +218,34 @@ void ModuleCommands::TestRow(int row)
                              static_cast<std::uint8_t>(TypeOfRow(row))});
 }
 
-bool ModuleCommands::SaveSlot(int group, int slot, bool toClipboard)
+KeyEntry ModuleCommands::SlotEntry(int group, int slot) const
 {
     const CommandGroupPlace& place = kCommandGroupPlaces[group];
     const CommandTargetBytes& target = targets[group][slot];
-    AllModuleData& model = LiveModel();
-    KeyEntry held;
-    const bool read = GetKeyCommand(model, segment, module, kCommandsTable, place.key, slot, held);
-    KeyEntry entry = held;
-    if (target[2] == kCommandsNoTarget) {
-        entry = KeyEntry{};
-    } else {
-        entry.valid = 1;
-        entry.groupFlag = target[0];
-        entry.targetSegment = target[1];
-        entry.target = target[2];
-        for (int t = 0; t < place.rowCount; ++t)
-            EntryCommand(entry, t) = commands[place.firstRow + t][slot];
-    }
-    if (toClipboard) {
-        SetKeyCommand(model, kViewClipboardSegment, 0, kCommandsTable, place.key, slot, entry);
-        return false;
-    }
-    if (read && entry == held)
-        return false;
-    SetKeyCommand(model, segment, module, kCommandsTable, place.key, slot, entry);
-    return true;
+    if (target[2] == kCommandsNoTarget)
+        return KeyEntry{};
+    KeyEntry entry;
+    GetKeyCommand(LiveModel(), segment, module, kCommandsTable, place.key, slot, entry);
+    entry.valid = 1;
+    entry.groupFlag = target[0];
+    entry.targetSegment = target[1];
+    entry.target = target[2];
+    for (int t = 0; t < place.rowCount; ++t)
+        EntryCommand(entry, t) = commands[place.firstRow + t][slot];
+    return entry;
 }
 
 void ModuleCommands::SaveContent(bool toClipboard)
 {
+    ViewStore store(*this, toClipboard);
     int written = 0;
-    for (int g = 0; g < kCommandGroups; ++g)
+    for (int g = 0; g < kCommandGroups; ++g) {
+        const int key = kCommandGroupPlaces[g].key;
         for (int s = 0; s < kCommandSlots; ++s)
-            written += SaveSlot(g, s, toClipboard) ? 1 : 0;
-    if (toClipboard)
-        return;
-    FILE_LOG->info("SaveContent S{} M{}: {} entries written", segment, module, written);
-    SetChanged(false);
+            written += store.Put(SlotEntry(g, s), GetKeyCommand, SetKeyCommand, kCommandsTable, key, s) ? 1 : 0;
+    }
+    FILE_LOG->info("SaveContent S{} M{}: {} entries written", store.Segment(), store.Module(), written);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleCommands() { return new ModuleCommands(); }

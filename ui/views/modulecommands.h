@@ -24,6 +24,9 @@ public:
     // without a target is emptied, so a removed target or a delete takes effect.
     void SaveContent(bool toClipboard) override;
 
+    // A click on a target or command field: its data names the group or row, and the slot.
+    void TargetClicked(int field);
+    void CommandClicked(int field);
     void EditTarget(int group, int slot);
     // Refused with a notice while the slot has no target.
     void EditCommand(int row, int slot);
@@ -39,7 +42,8 @@ public:
 private:
     void ShowTarget(int group, int slot);
     void ShowCommand(int row, int slot);
-    bool SaveSlot(int group, int slot, bool toClipboard);
+    // The key entry the slot describes, on the module's entry; empty without a target.
+    KeyEntry SlotEntry(int group, int slot) const;
 };
 
 PoolGroup* MakeModuleCommands();

@@ -29,6 +29,7 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/views/keyentrylist.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/modulecomment.h"
 #include "ui/toolwindows.h"
 #include "ui/views/viewelementcomment.h"
@@ -72,65 +73,14 @@ constexpr int kKeyCommandComment = 15;
 // What a click on a field of a row edits.
 enum KeyRowField { kRowTarget = 0, kRowCommand = 1, kRowEntryComment = 4, kRowCommandComment = 5 };
 
-ModuleKey* KeyViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleKey*>(FindPoolGroupOf(widget)); }
-
 std::string KeyName(int table, int key) { return fmt::format("{:c}{:d}", static_cast<char>('A' + table), key + 1); }
 
 std::uint32_t KeyClipboardBit(int bit) { return std::uint32_t{1} << bit; }
 
-void cb_keyRowField(Fl_Widget* field, void* data)
-{
-    ModuleKey* view = KeyViewOf(field);
-    auto* row = dynamic_cast<KeyEntryRow*>(field->parent());
-    if (view == nullptr || row == nullptr)
-        return;
-    const int what = DataAsIndex(data);
-    if (what == kRowTarget) {
-        view->EditTarget(row->index);
-    } else if (what < kRowEntryComment) {
-        if (row->target->size() == 0 && !view->EditTarget(row->index))
-            return;
-        view->EditCommand(row->index, what - kRowCommand);
-    } else {
-        view->EditComment(static_cast<KIVOutput*>(field));
-    }
-}
-
-void cb_keyComment(Fl_Widget* field, void*)
-{
-    if (ModuleKey* view = KeyViewOf(field))
-        view->EditComment(static_cast<KIVOutput*>(field));
-}
-
-void cb_keyAddEntry(Fl_Widget* button, void*)
-{
-    if (ModuleKey* view = KeyViewOf(button))
-        view->AddEntry(static_cast<KeyEntryRow*>(button->parent())->index);
-}
-
-void cb_keyDeleteEntry(Fl_Widget* button, void*)
-{
-    if (ModuleKey* view = KeyViewOf(button))
-        view->DeleteEntry(static_cast<KeyEntryRow*>(button->parent())->index);
-}
-
-void cb_keyStep(Fl_Widget* button, void* data)
-{
-    const int step = DataAsIndex(data);
-    if (ModuleKey* view = KeyViewOf(button))
-        view->StepKey(step == 0 || step == 3, step < 2);
-}
-
-void cb_keyTest(Fl_Widget* button, void* data)
-{
-    if (ModuleKey* view = KeyViewOf(button))
-        view->TestKey(DataAsIndex(data));
-}
-
 KIVOutput* AddKeyField(int x, int y, int w, int labelX, const char* label, int field)
 {
     auto* output = label != nullptr ? new KIVOutput(x, y, w, 18, labelX, 84, label) : new KIVOutput(x, y, w, 18);
-    output->SetClickCallback(cb_keyRowField, IndexAsData(field));
+    output->SetClickCallback(ViewRowCallback<ModuleKey, &ModuleKey::RowFieldClicked>, IndexAsData(field));
     output->color(FL_WHITE);
     return output;
 }
@@ -172,10 +122,10 @@ KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowP
     target = AddKeyField(x + 85, y + 8, 200, x, label.c_str(), kRowTarget);
     add = new Fl_Button(x + 295, y + 8, 30, 18, "+");
     add->copy_tooltip(LangText(kKeyAddText).c_str());
-    add->callback(cb_keyAddEntry);
+    add->callback(ViewRowCallback<ModuleKey, &ModuleKey::AddEntry>, IndexAsData(rowIndex));
     remove = new Fl_Button(x + 355, y + 8, 30, 18, "-");
     remove->copy_tooltip(LangText(kKeyRemoveText).c_str());
-    remove->callback(cb_keyDeleteEntry);
+    remove->callback(ViewRowCallback<ModuleKey, &ModuleKey::DeleteEntry>, IndexAsData(rowIndex));
     entryComment = AddCommentField(x + 395, y + 8, 200, kRowEntryComment);
     for (int k = 0; k < 3; ++k) {
         const auto slot = static_cast<std::size_t>(k);
@@ -195,13 +145,13 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
         auto* button = new Fl_Button(x() + 20 + 150 * i, y() + 16, 140, 18);
         button->copy_label(LangText(kKeyStepTexts[i]).c_str());
         button->shortcut(kStepShortcuts[i]);
-        button->callback(cb_keyStep, IndexAsData(i));
+        button->callback(ViewRowCallback<ModuleKey, &ModuleKey::StepClicked>, IndexAsData(i));
         stepButtons[static_cast<std::size_t>(i)] = button;
     }
     caption = new KIVLabel(x() + 20, y() + 40, 360, 18, nullptr);
     caption->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
     keyComment = new KIVOutput(x() + 400, y() + 40, 210, 18);
-    keyComment->SetClickCallback(cb_keyComment, nullptr);
+    keyComment->SetClickCallback(ViewCallback<ModuleKey, &ModuleKey::EditComment>, nullptr);
     keyComment->color(FL_WHITE);
     keyComment->copy_tooltip(LangText(kCommentHintText).c_str());
     auto* testCaption = new KIVLabel(x() + 30, y() + 72, 60, 18, nullptr);
@@ -210,7 +160,7 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
     for (int k = 0; k < 3; ++k) {
         auto* button = new Fl_Button(x() + 90 + 130 * k, y() + 72, 120, 18);
         button->copy_label(LangText(kPressTexts[k]).c_str());
-        button->callback(cb_keyTest, IndexAsData(k));
+        button->callback(ViewRowCallback<ModuleKey, &ModuleKey::TestKey>, IndexAsData(k));
         testButtons[static_cast<std::size_t>(k)] = button;
     }
     scroll = new Fl_Scroll(x() + 4, y() + 96, w() - 4, 464);
@@ -410,16 +360,32 @@ void ModuleKey::EditCommand(int i, int k)
     anyCommand ? row->add->activate() : row->add->deactivate();
 }
 
-void ModuleKey::EditComment(KIVOutput* field)
+void ModuleKey::RowFieldClicked(KIVOutput& field, int what)
+{
+    auto* row = dynamic_cast<KeyEntryRow*>(field.parent());
+    if (row == nullptr)
+        return;
+    if (what == kRowTarget) {
+        EditTarget(row->index);
+    } else if (what < kRowEntryComment) {
+        if (row->target->size() == 0 && !EditTarget(row->index))
+            return;
+        EditCommand(row->index, what - kRowCommand);
+    } else {
+        EditComment(field);
+    }
+}
+
+void ModuleKey::EditComment(KIVOutput& field)
 {
     int elementKind = kKeyTableComment;
     int entry = 0;
     int command = 0;
-    if (auto* row = dynamic_cast<KeyEntryRow*>(field->parent())) {
+    if (auto* row = dynamic_cast<KeyEntryRow*>(field.parent())) {
         entry = row->index;
-        elementKind = field == row->entryComment ? kKeyEntryComment : kKeyCommandComment;
+        elementKind = &field == row->entryComment ? kKeyEntryComment : kKeyCommandComment;
         for (int k = 0; k < 3; ++k)
-            if (field == row->commandComments[static_cast<std::size_t>(k)])
+            if (&field == row->commandComments[static_cast<std::size_t>(k)])
                 command = k;
     }
     const KeyPosition holder = elementKind == kKeyTableComment ? KeyPosition{Table(), Key()}
@@ -430,7 +396,7 @@ void ModuleKey::EditComment(KIVOutput* field)
         return;
     }
     SetChanged(true);
-    ShowComment(*field, elementKind, entry, command, 0);
+    ShowComment(field, elementKind, entry, command, 0);
 }
 
 bool ModuleKey::AddEntry(int c)
@@ -598,6 +564,8 @@ bool ModuleKey::CheckPlausibility()
     return fits;
 }
 
+// Not the common store: the module spreads the list over its continuation keys and keeps no
+// per-entry records to compare, and the clipboard holds it as key A1 with its comments.
 void ModuleKey::SaveContent(bool toClipboard)
 {
     AllModuleData& model = LiveModel();
@@ -622,6 +590,8 @@ void ModuleKey::SaveContent(bool toClipboard)
             ShowComment(*row->commandComments[static_cast<std::size_t>(k)], kKeyCommandComment, i, k, 1);
     }
 }
+
+void ModuleKey::StepClicked(int step) { StepKey(step == 0 || step == 3, step < 2); }
 
 void ModuleKey::StepKey(bool tableStep, bool backward)
 {

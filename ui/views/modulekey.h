@@ -51,8 +51,10 @@ public:
     bool EditTarget(int i);
     // The command editor for command k (0 short, 1 long, 2 release) of entry i.
     void EditCommand(int i, int k);
+    // A click on field `what` of a row: its target, one of its commands or a comment.
+    void RowFieldClicked(KIVOutput& field, int what);
     // The comment dialog for a comment field of the view.
-    void EditComment(KIVOutput* field);
+    void EditComment(KIVOutput& field);
     // "+" of row c: appends an entry after it; false when no continuation key is free.
     bool AddEntry(int c);
     // "-" of row r: the later entries move up with their comments.
@@ -62,6 +64,8 @@ public:
     void PasteEntry();
     // The navigation buttons: one key or one table on, over the keys the module offers.
     void StepKey(bool tableStep, bool backward);
+    // Navigation button `step`: 0 table back, 1 key back, 2 key forward, 3 table forward.
+    void StepClicked(int step);
     // Test buttons: press kind 0 short, 1 long, 2 release.
     void TestKey(int press);
 

@@ -6,12 +6,12 @@
 
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
@@ -61,9 +61,11 @@ LampRecord AsReadBack(const LampRecord& record)
     return unused;
 }
 
-bool SameLampRecord(const LampRecord& a, const LampRecord& b)
+// The module holds the record when it would read it back as it is; the unused bytes do not count.
+bool HoldsLampRecord(const LampRecord& held, const LampRecord& record)
 {
-    return a.mode == b.mode && a.command == b.command && a.states == b.states;
+    const LampRecord back = AsReadBack(record);
+    return held.mode == back.mode && held.command == back.command && held.states == back.states;
 }
 
 std::string LampStateText(int state) { return state >= 0 && state < kLampStateCount ? GetChannelModeText(state, false) : ""; }
@@ -84,18 +86,10 @@ void ShowIndexedValue(KIVIndexedInput& field, int value, const std::string& text
     field.value(text.c_str());
 }
 
-ModuleLamps* LampsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleLamps*>(FindPoolGroupOf(widget)); }
-
+// The selector hands over the field it was opened on; the field's data names its LED.
 void cb_lampSourceChosen(Fl_Widget* anchor, void*)
 {
-    if (ModuleLamps* view = LampsViewOf(anchor))
-        view->OnSourceChosen(DataAsIndex(anchor->user_data()));
-}
-
-void cb_lampStateClicked(Fl_Widget* widget, void*)
-{
-    if (ModuleLamps* view = LampsViewOf(widget))
-        view->OnStateClicked(*static_cast<KIVIndexedInput*>(widget));
+    ViewRowCallback<ModuleLamps, &ModuleLamps::OnSourceChosen>(anchor, anchor->user_data());
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ void ModuleLamps::BuildRow(int lamp)
         auto* field = new KIVIndexedInput(dx + kFieldX[k], top + 24, 80, 18);
         PutLampLabelBox(*field, dx + kLabelX[k], kLabelWidth[k], LangText(kLampStateTexts[k]));
         field->selectedValue = -1;
-        field->SetClickCallback(cb_lampStateClicked, nullptr);
+        field->SetClickCallback(ViewCallback<ModuleLamps, &ModuleLamps::OnStateClicked>, nullptr);
         field->color(FL_WHITE);
         row.states[k] = field;
     }
@@ -282,7 +276,7 @@ void ModuleLamps::OnCommentClicked(int lamp)
 
 void ModuleLamps::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
+    ViewStore store(*this, toClipboard);
     for (int i = 0; i < kLampCountShown; ++i) {
         const LampRowWidgets& row = rows[static_cast<std::size_t>(i)];
         const CommandTargetBytes& bytes = targets[static_cast<std::size_t>(i)];
@@ -293,18 +287,10 @@ void ModuleLamps::SaveContent(bool toClipboard)
         record.states[1] = static_cast<std::uint8_t>(row.states[0]->selectedValue);
         record.states[0] = static_cast<std::uint8_t>(row.states[1]->selectedValue);
         record.states[2] = static_cast<std::uint8_t>(row.states[2]->selectedValue);
-        if (toClipboard) {
-            SetLamp(model, kViewClipboardSegment, 0, i, record);
-            SetElementComment(model, kViewClipboardSegment, 0, kLampCommentKind, i, 0, comments[static_cast<std::size_t>(i)]);
-            continue;
-        }
-        LampRecord held;
-        const bool read = GetLamp(model, segment, module, i, held);
-        if (!read || !SameLampRecord(held, AsReadBack(record)))
-            SetLamp(model, segment, module, i, record);
+        store.PutCompared(HoldsLampRecord, record, GetLamp, SetLamp, i);
+        store.Comment(kLampCommentKind, i, 0, comments[static_cast<std::size_t>(i)]);
     }
-    if (!toClipboard)
-        SetChanged(false);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleLamps() { return new ModuleLamps(); }

@@ -11,12 +11,13 @@
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicerecords.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/parameterrecords.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
 
 namespace {
@@ -60,10 +61,6 @@ constexpr DaliMappingMode kDaliMappingModes[] = {
     {12, kSceneTunableWhiteMode, false},
 };
 
-ModuleLightscenes* LightScenesOf(Fl_Widget* widget) { return static_cast<ModuleLightscenes*>(FindPoolGroupOf(widget)); }
-void cb_lightScenesMode(Fl_Widget* w, void*) { LightScenesOf(w)->OnModeChanged(); }
-void cb_lightScenesComment(Fl_Widget* w, void*) { LightScenesOf(w)->OnCommentClicked(); }
-
 }  // namespace
 
 int& LastLightSceneMode() { return lastLightSceneMode; }
@@ -77,13 +74,13 @@ ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
     startMode_ = lastLightSceneMode;
     caption = new KIVLabel(16, 16, 120, 18, nullptr);
     comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(kLightScenesCommentText).c_str());
-    comment->SetClickCallback(cb_lightScenesComment, nullptr);
+    comment->SetClickCallback(ViewCallback<ModuleLightscenes, &ModuleLightscenes::OnCommentClicked>, nullptr);
     modeChoice = new Fl_Choice(602, 16, 120, 18);
     modeChoice->copy_label(LangText(kLightScenesModeText).c_str());
     for (int i = 0; i < 4; ++i)
         modeChoice->add(LangText(kLightScenesModeTexts[i]).c_str());
     modeChoice->value(0);
-    modeChoice->callback(cb_lightScenesMode);
+    modeChoice->callback(ViewCallback<ModuleLightscenes, &ModuleLightscenes::OnModeChanged>);
     table = new SceneTable(720, sceneBytes);
     table->box(FL_NO_BOX);
     end();
@@ -171,10 +168,8 @@ void ModuleLightscenes::SaveContent(bool toClipboard)
 {
     table->FinishEditIfOpen();
     table->StoreToView();
-    AllModuleData& model = LiveModel();
-    const int targetSegment = toClipboard ? kViewClipboardSegment : segment;
-    const int targetModule = toClipboard ? 0 : module;
     const int count = std::clamp(outputCount, 0, 4) * 2;
+    ViewStore store(*this, toClipboard);
     for (int s = 0; s < kSceneRows; ++s) {
         const auto scene = static_cast<std::size_t>(s);
         // A scene the module did not give is written only once the user has filled it in.
@@ -182,19 +177,18 @@ void ModuleLightscenes::SaveContent(bool toClipboard)
             continue;
         // Byte 9 of a four-output scene is not the view's: it keeps the module's value.
         LightSceneRecord record;
-        GetLightScene(model, segment, module, s, Table(), record);
+        GetLightScene(LiveModel(), segment, module, s, Table(), record);
         record[0] = static_cast<std::uint8_t>(outputCount);
         std::copy_n(sceneBytes[scene].begin(), count, record.begin() + 1);
-        SetLightScene(model, targetSegment, targetModule, s, Table(), record);
+        // Unlike other views every save writes the whole table, changed or not: the module gets it anew.
+        store.Write(record, SetLightScene, s, Table());
         if (!toClipboard)
             unread_[scene] = false;
     }
-    loadedBytes_ = toClipboard ? loadedBytes_ : sceneBytes;
-    if (toClipboard) {
-        SetElementComment(model, kViewClipboardSegment, 0, kLightScenesCommentKind, Table(), 0, comment->value());
-        return;
-    }
-    SetChanged(false);
+    if (!toClipboard)
+        loadedBytes_ = sceneBytes;
+    store.Comment(kLightScenesCommentKind, Table(), 0, comment->value());
+    store.Finish();
 }
 
 void ModuleLightscenes::OnCommentClicked()

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <FL/Fl.H>
@@ -17,7 +16,6 @@
 #include "common/languagetext.h"
 #include "common/langformat.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
@@ -25,9 +23,11 @@
 #include "kivelements/kivcurvebutton.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/moduleoutcurve.h"
 #include "ui/views/moduleoutsetdali.h"
 #include "ui/views/viewelementcomment.h"
@@ -96,18 +96,6 @@ bool IsDaliHardware(int type)
 }
 bool HasNoOutputMotorTime(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
 
-ModuleOutputs* OutputsViewOf(Fl_Widget* widget) { return static_cast<ModuleOutputs*>(FindPoolGroupOf(widget)); }
-
-void cb_outputsMode(Fl_Widget* w, void*) { OutputsViewOf(w)->OnModeChanged(); }
-void cb_outputsSteps(Fl_Widget* w, void*) { OutputsViewOf(w)->OnStepsChanged(); }
-void cb_outputsKind(Fl_Widget* w, void*) { OutputsViewOf(w)->OnKindChanged(); }
-void cb_outputsCurveChoice(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCurveChoice(DataAsIndex(i)); }
-void cb_outputsCurveButton(Fl_Widget* w, void*)
-{
-    OutputsViewOf(w)->OnCurveButton(DataAsIndex(w->parent()->user_data()));
-}
-void cb_outputsDaliButton(Fl_Widget* w, void*) { OutputsViewOf(w)->OnDaliButton(); }
-void cb_outputsComment(Fl_Widget* w, void* i) { OutputsViewOf(w)->OnCommentClicked(DataAsIndex(i)); }
 void cb_outputsMarkChanged(Fl_Widget* w, void*) { PoolGroupChangedCallback(w, w); }
 
 KIVChoice* AddOutputsChoice(int x, int y, int w, int labelX, int labelText)
@@ -216,14 +204,14 @@ ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
     portMode = AddOutputsChoice(120, 16, 160, 20, kOutputsPortModeText);
     for (int text : {kOutputsOffText, 2066, 2067})
         portMode->add(LangText(text).c_str());
-    portMode->callback(cb_outputsMode);
+    portMode->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnModeChanged>);
     moduleOption = new Fl_Choice(410, 16, 160, 18);
     moduleOption->add(LangText(kOutputsStandardOptionText).c_str());
     moduleOption->callback(cb_outputsMarkChanged);
     steps = AddOutputsChoice(240, 40, 100, 120, kOutputsStepsText);
     steps->add("200");
     steps->add("50");
-    steps->callback(cb_outputsSteps);
+    steps->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnStepsChanged>);
     number = AddOutputsNumber(520, 40, 50, 410, kOutputsNumberText, 254);
     number->SetUnit(LangText(kOutputsValueUnitText).c_str(), 30);
     number->copy_tooltip(LangText(kOutputsNumberTip).c_str());
@@ -242,7 +230,7 @@ ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
         motorTime->AddItem(entry.value, entry.text);
     BuildDaliBox();
     daliCheck = new Fl_Check_Button(20, 208, 100, 18, "DALI");
-    daliCheck->callback([](Fl_Widget* w, void*) { OutputsViewOf(w)->OnKindChanged(); });
+    daliCheck->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
     for (int i = 0; i < kOutputGroups; ++i)
         BuildOutputGroup(i);
     end();
@@ -256,7 +244,7 @@ void ModuleOutputs::BuildDaliBox()
     daliAddressing = AddOutputsChoice(240, 96, 160, 120, 2073);
     for (int text : {2077, 2074, 2075})
         daliAddressing->add(LangText(text).c_str());
-    daliAddressing->callback(cb_outputsKind);
+    daliAddressing->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
     daliOption1 = AddOutputsChoice(520, 96, 100, 430, 2076);
     for (int text : {2077, 2078})
         daliOption1->add(LangText(text).c_str());
@@ -270,7 +258,7 @@ void ModuleOutputs::BuildDaliBox()
     daliButton = new Fl_Button(520, 120, 100, 18);
     daliButton->copy_label(LangText(kOutputsDaliButtonText).c_str());
     daliButton->copy_tooltip(LangText(kOutputsDaliButtonTip).c_str());
-    daliButton->callback(cb_outputsDaliButton);
+    daliButton->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnDaliButton>);
     daliBox->end();
 }
 
@@ -280,19 +268,18 @@ void ModuleOutputs::BuildOutputGroup(int i)
     const int y0 = 160 + 80 * i;
     o.group = new Fl_Group(5, 152 + 80 * i, 630, 80);
     o.group->box(FL_ENGRAVED_FRAME);
-    o.group->user_data(IndexAsData(i));
     o.kind = new KIVIndexChoice(120, y0, 150, 18, 20, 95,
                                 fmt::format("{} {:d}", LangText(kOutputsOutputText), i + 1).c_str());
-    o.kind->callback(cb_outputsKind);
+    o.kind->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
     o.option = AddOutputsChoice(410, y0, 100, 330, kOutputsOptionText);
     o.option->add(LangText(kOutputsCommandText).c_str());
     o.curve = new KIVCurveButton(520, y0, 106, 66);
     o.curve->pointCount = kCurvePoints;
     o.curve->box(FL_THIN_DOWN_BOX);
     o.curve->copy_tooltip(LangText(kOutputsCurveTip).c_str());
-    o.curve->callback(cb_outputsCurveButton);
+    o.curve->callback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCurveButton>, IndexAsData(i));
     o.comment = new KIVOutput(120, y0 + 24, 150, 18);
-    o.comment->SetClickCallback(cb_outputsComment, IndexAsData(i));
+    o.comment->SetClickCallback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCommentClicked>, IndexAsData(i));
     o.minimum = AddOutputsNumber(410, y0 + 24, 30, 330, kOutputsMinimumText, 100);
     o.minimum->SetUnit("- 100%", 60);
     o.status = new Fl_Check_Button(120, y0 + 48, 150, 18);
@@ -302,7 +289,7 @@ void ModuleOutputs::BuildOutputGroup(int i)
     for (int listed : kListedDimmingCurves)
         o.curveChoice->AddItem(listed, listed == kUserDimmingCurve ? LangText(kOutputsUserCurveText)
                                                                    : BuiltInDimmingCurveName(listed));
-    o.curveChoice->callback(cb_outputsCurveChoice, IndexAsData(i));
+    o.curveChoice->callback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCurveChoice>, IndexAsData(i));
     o.group->end();
 }
 
@@ -611,38 +598,24 @@ void ModuleOutputs::SaveContent(bool toClipboard)
     GetPortConfig(model, segment, module, port);
     int statusBits = port.mask;
     const OutputRecord record = CollectOutputs(statusBits);
-    const bool statusChanged = statusBits != port.mask;
     port.mask = static_cast<std::uint8_t>(statusBits);
 
-    std::uint32_t heldWord = 0;
-    const bool hasWord = GetConfigWord(model, segment, module, heldWord);
-    std::uint32_t word = steps->value() != 0 ? heldWord | kStepModeBit : heldWord & ~kStepModeBit;
+    std::uint32_t word = 0;
+    GetConfigWord(model, segment, module, word);
+    word = steps->value() != 0 ? word | kStepModeBit : word & ~kStepModeBit;
     const bool option1 = gates_.daliCapable && daliOption1->value() == 1;
     const bool option2 = gates_.daliCapable && daliOption2->value() == 1;
     word = option1 ? word | kDaliOption1Bit : word & ~kDaliOption1Bit;
     word = option2 ? word | kDaliOption2Bit : word & ~kDaliOption2Bit;
 
-    if (toClipboard) {
-        SetConfigWord(model, kViewClipboardSegment, 0, word);
-        SetPortConfig(model, kViewClipboardSegment, 0, port);
-        SetOutputs(model, kViewClipboardSegment, 0, record);
-        SetOutputExtras(model, kViewClipboardSegment, 0, userCurve);
-        for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i)
-            SetElementComment(model, kViewClipboardSegment, 0, kOutputsCommentKind, i, 0,
-                              outputs[static_cast<std::size_t>(i)].comment->value());
-        return;
-    }
-    if (!hasWord || word != heldWord)
-        SetConfigWord(model, segment, module, word);
-    if (statusChanged)
-        SetPortConfig(model, segment, module, port);
-    OutputRecord held;
-    if (!GetOutputs(model, segment, module, held) || std::memcmp(&held, &record, sizeof(record)) != 0)
-        SetOutputs(model, segment, module, record);
-    DimmingCurve heldCurve{};
-    if (!GetOutputExtras(model, segment, module, heldCurve) || heldCurve != userCurve)
-        SetOutputExtras(model, segment, module, userCurve);
-    SetChanged(false);
+    ViewStore store(*this, toClipboard);
+    store.Put(word, GetConfigWord, SetConfigWord);
+    store.Put(port, GetPortConfig, SetPortConfig);
+    store.Put(record, GetOutputs, SetOutputs);
+    store.Put(userCurve, GetOutputExtras, SetOutputExtras);
+    for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i)
+        store.Comment(kOutputsCommentKind, i, 0, outputs[static_cast<std::size_t>(i)].comment->value());
+    store.Finish();
 }
 
 PoolGroup* MakeModuleOutputs() { return new ModuleOutputs(); }

@@ -34,6 +34,7 @@
 #include "telegramtexts/nametables.h"
 #include "ui/views/keytargetpopup.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/modulekey.h"
 #include "ui/views/overviewkeymenu.h"
 
@@ -147,39 +148,21 @@ OverviewDeviceSlotLook LookOfDeviceSlot(int type, std::uint32_t state, int segme
     return {kIconPlaceholder, {}};
 }
 
-void* OverviewData(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
-
-int OverviewValue(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
-
-ModuleOverview* OverviewOf(Fl_Widget* widget) { return dynamic_cast<ModuleOverview*>(FindPoolGroupOf(widget)); }
-
 // Data of a button that opens a view: kind and sub-index.
-void* OverviewViewData(int kind, int sub) { return OverviewData(kind | sub << 8); }
+void* OverviewViewData(int kind, int sub) { return IndexAsData(kind | sub << 8); }
 
 void cb_overviewFunction(Fl_Widget* widget, void* data)
 {
-    if (ModuleOverview* view = OverviewOf(widget))
-        view->OpenFunction(OverviewValue(data) & 0xFF, OverviewValue(data) >> 8);
-}
-
-void cb_overviewVariables(Fl_Widget* widget, void*)
-{
-    if (ModuleOverview* view = OverviewOf(widget))
-        view->OpenVariables();
-}
-
-void cb_overviewScene(Fl_Widget* widget, void* data)
-{
-    if (ModuleOverview* view = OverviewOf(widget))
-        view->OpenLightScene(OverviewValue(data));
+    if (auto* view = ViewAround<ModuleOverview>(widget))
+        view->OpenFunction(DataAsIndex(data) & 0xFF, DataAsIndex(data) >> 8);
 }
 
 void cb_overviewKey(Fl_Widget* widget, void* data)
 {
-    ModuleOverview* view = OverviewOf(widget);
+    auto* view = ViewAround<ModuleOverview>(widget);
     if (view == nullptr)
         return;
-    const int sub = OverviewValue(data);
+    const int sub = DataAsIndex(data);
     if (sub < 0)
         view->KeyLeft();
     else if (Fl::event_is_click() != 0)
@@ -209,7 +192,7 @@ Fl_Box* AddKeyRow(int y, int table, const char* caption, std::array<KIVHoverButt
     Fl_Box* label = AddOverviewCaption(33, y, 60, 16, caption, FL_ALIGN_LEFT);
     for (int key = 0; key < 8; ++key) {
         auto* button = new KIVHoverButton(90 + 15 * key, y, 16, 16);
-        button->callback(cb_overviewKey, OverviewData(table * 16 + key));
+        button->callback(cb_overviewKey, IndexAsData(table * 16 + key));
         button->clear_visible_focus();
         buttons[static_cast<std::size_t>(key)] = button;
     }
@@ -315,7 +298,7 @@ void ModuleOverview::BuildFunctionButtons()
     }
     variablesButton = new Fl_Button(20, 389, 190, 22);
     variablesButton->copy_label(LangText(kOverviewVariablesText).c_str());
-    variablesButton->callback(cb_overviewVariables);
+    variablesButton->callback(ViewCallback<ModuleOverview, &ModuleOverview::OpenVariables>);
 }
 
 void ModuleOverview::BuildIPortGroup()
@@ -345,7 +328,7 @@ void ModuleOverview::BuildSceneGroup()
         sceneLabels[scene] = AddOverviewCaption(525 + 15 * v, 320, 20, 16, std::to_string(v + 1), FL_ALIGN_LEFT);
         sceneLabels[scene]->labelsize(kOverviewNumberSize);
         sceneButtons[scene] = new Fl_Button(520 + 15 * v, 336, 16, 16);
-        sceneButtons[scene]->callback(cb_overviewScene, OverviewData(v));
+        sceneButtons[scene]->callback(ViewRowCallback<ModuleOverview, &ModuleOverview::OpenLightScene>, IndexAsData(v));
         sceneButtons[scene]->clear_visible_focus();
     }
     sceneGroup->end();

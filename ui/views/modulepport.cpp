@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <FL/Fl_Check_Button.H>
@@ -13,13 +12,14 @@
 
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
 #include "ui/kit/callbackindex.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/modulecomment.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
@@ -56,42 +56,11 @@ constexpr int kShownTimeMin = 50;
 constexpr int kSingleMotorSlot = 3;
 constexpr std::uint8_t kNoDelay = 255;
 
-ModulePPort* PPortViewOf(Fl_Widget* widget) { return dynamic_cast<ModulePPort*>(FindPoolGroupOf(widget)); }
-
 template <std::size_t N>
 bool ListHolds(const int (&list)[N], int value) { return std::find(std::begin(list), std::end(list), value) != std::end(list); }
 
 void ShowPPortIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget.hide(); }
 void ActivatePPortIf(Fl_Widget& widget, bool active) { active ? widget.activate() : widget.deactivate(); }
-
-void cb_pportRelays(Fl_Widget* button, void*)
-{
-    if (ModulePPort* view = PPortViewOf(button)) {
-        view->UpdateRelayMode();
-        view->UpdateShutterState();
-        view->SetChanged(true);
-    }
-}
-
-void cb_pportShutters(Fl_Widget* button, void*)
-{
-    if (ModulePPort* view = PPortViewOf(button)) {
-        view->UpdateShutterState();
-        view->SetChanged(true);
-    }
-}
-
-void cb_pportRelayComment(Fl_Widget* field, void* data)
-{
-    if (ModulePPort* view = PPortViewOf(field))
-        view->EditRelayComment(DataAsIndex(data));
-}
-
-void cb_pportMotorTime(Fl_Widget* field, void*)
-{
-    if (ModulePPort* view = PPortViewOf(field))
-        view->OnMotorTimeEdited(*static_cast<KIVInput*>(field));
-}
 
 Fl_Check_Button* PortCheck(int x, int y, int text, Fl_Callback* callback)
 {
@@ -112,7 +81,7 @@ KIVInput* MotorTimeField(int x, int y, int labelX, const std::string& label, int
     field->SetUnit("s", 30);
     field->copy_tooltip(tip);
     field->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
-    field->callback(cb_pportMotorTime);
+    field->callback(ViewCallback<ModulePPort, &ModulePPort::OnMotorTimeEdited>);
     return field;
 }
 
@@ -145,8 +114,8 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
     const int Y = y();
     portFrame = new Fl_Group(X + 5, Y + 24, 530, 352);
     portFrame->box(FL_ENGRAVED_FRAME);
-    shutters1To4 = PortCheck(X + 20, Y + 80, kShutters1To4Text, cb_pportShutters);
-    shutters5To8 = PortCheck(X + 20, Y + 128, kShutters5To8Text, cb_pportShutters);
+    shutters1To4 = PortCheck(X + 20, Y + 80, kShutters1To4Text, ViewCallback<ModulePPort, &ModulePPort::ShuttersToggled>);
+    shutters5To8 = PortCheck(X + 20, Y + 128, kShutters5To8Text, ViewCallback<ModulePPort, &ModulePPort::ShuttersToggled>);
     timeLimit = PortCheck(X + 20, Y + 176, kTimeLimitText, PoolGroupChangedCallback);
     switchDelay = new KIVChoice(X + 20, Y + 200, 80, 18);
     switchDelay->copy_label(LangText(kSwitchDelayText).c_str());
@@ -161,7 +130,7 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
         const int c = n % 4;
         auto* comment = new KIVOutput(X + 30 + 130 * c, Y + (n < 4 ? 320 : 344), 100, 18, X + 20 + 130 * c, 20, nullptr);
         comment->copy_label(fmt::format("{:d}", n + 1).c_str());
-        comment->SetClickCallback(cb_pportRelayComment, IndexAsData(n));
+        comment->SetClickCallback(ViewRowCallback<ModulePPort, &ModulePPort::EditRelayComment>, IndexAsData(n));
         relayComments[static_cast<std::size_t>(n)] = comment;
     }
     motorHeaders[0] = new KIVLabel(X + 300, Y + 32, 200, 18, nullptr);
@@ -178,7 +147,7 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
     }
     portFrame->end();
     // The relays button and the relay-type label stay beside the frame, which they show and hide.
-    relays = PortCheck(X + 20, Y + 32, kRelaysText, cb_pportRelays);
+    relays = PortCheck(X + 20, Y + 32, kRelaysText, ViewCallback<ModulePPort, &ModulePPort::RelaysToggled>);
     relayTypeLabel = new KIVLabel(X + 20, Y + 56, 250, 18, nullptr);
     relayTypeLabel->copy_label(LangText(kRelayTypeText).c_str());
     relayTypeLabel->hide();
@@ -302,6 +271,19 @@ void ModulePPort::UpdateShutterState()
     }
 }
 
+void ModulePPort::RelaysToggled()
+{
+    UpdateRelayMode();
+    UpdateShutterState();
+    SetChanged(true);
+}
+
+void ModulePPort::ShuttersToggled()
+{
+    UpdateShutterState();
+    SetChanged(true);
+}
+
 void ModulePPort::ShowRelayComment(int relay, int mode)
 {
     ShowCommentOrHint(*relayComments[static_cast<std::size_t>(relay)],
@@ -320,15 +302,33 @@ void ModulePPort::OnMotorTimeEdited(KIVInput& field)
     SetChanged(true);
 }
 
+MotorRunTimes ModulePPort::ShownRunTimes() const
+{
+    const auto stored = [](const KIVInput& field) {
+        return static_cast<std::int32_t>(std::clamp(ReadTimeText(field.value()), 0.0, kStoredTimeMax) * 100 + 1e-6);
+    };
+    MotorRunTimes times{};
+    for (int m = 0; m < kPPortMotors; ++m) {
+        const auto slot = static_cast<std::size_t>(m);
+        times[slot] = stored(*runTimes[slot]);
+        times[slot + 4] = stored(*secondTimes[slot]);
+    }
+    if (SingleMotor()) {
+        times[kSingleMotorSlot] = times[0];
+        times[4 + kSingleMotorSlot] = times[4];
+        times[0] = 0;
+        times[4] = 0;
+    }
+    return times;
+}
+
 void ModulePPort::SaveContent(bool toClipboard)
 {
     AllModuleData& model = LiveModel();
     PPortRecord config;
     GetPPortConfig(model, segment, module, config);
-    const PPortRecord configBefore = config;
     PortRecord port;
     GetPortConfig(model, segment, module, port);
-    const PortRecord portBefore = port;
     const bool on = relays->value() != 0;
     config.relayPart = on ? 1 : 0;
     if (on) {
@@ -343,47 +343,16 @@ void ModulePPort::SaveContent(bool toClipboard)
     port.mask = static_cast<std::uint8_t>((port.mask & ~(kOptionABit | kOptionBBit)) |
                                           (optionA->value() != 0 ? kOptionABit : 0) |
                                           (optionB->value() != 0 ? kOptionBBit : 0));
-    if (toClipboard) {
-        for (int n = 0; n < kPPortRelays; ++n)
-            SetElementComment(model, kViewClipboardSegment, 0, kRelayComment, n, 0,
-                              on ? ShownComment(*relayComments[static_cast<std::size_t>(n)]) : std::string{});
+    ViewStore store(*this, toClipboard);
+    for (int n = 0; n < kPPortRelays; ++n) {
+        const KIVOutput& comment = *relayComments[static_cast<std::size_t>(n)];
+        store.Comment(kRelayComment, n, 0, on ? ShownComment(comment) : std::string{});
     }
-    if (extendedMotors_) {
-        MotorRunTimes times{};
-        for (int m = 0; m < kPPortMotors; ++m) {
-            const auto slot = static_cast<std::size_t>(m);
-            const auto stored = [](const KIVInput& field) {
-                return static_cast<std::int32_t>(std::clamp(ReadTimeText(field.value()), 0.0, kStoredTimeMax) * 100 + 1e-6);
-            };
-            times[slot] = stored(*runTimes[slot]);
-            times[slot + 4] = stored(*secondTimes[slot]);
-        }
-        if (SingleMotor()) {
-            times[kSingleMotorSlot] = times[0];
-            times[4 + kSingleMotorSlot] = times[4];
-            times[0] = 0;
-            times[4] = 0;
-        }
-        MotorRunTimes current{};
-        if (toClipboard)
-            SetMotorRunTimes(model, kViewClipboardSegment, 0, times);
-        else if (!GetMotorRunTimes(model, segment, module, current) || current != times)
-            SetMotorRunTimes(model, segment, module, times);
-    }
-    if (toClipboard) {
-        {
-            auto lock = model.Lock();
-            if (ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0))
-                clipboard->SetPPortConfig(config);
-        }
-        SetPortConfig(model, kViewClipboardSegment, 0, port);
-        return;
-    }
-    if (std::memcmp(&config, &configBefore, sizeof config) != 0)
-        SetPPortConfig(model, segment, module, config);
-    if (std::memcmp(&port, &portBefore, sizeof port) != 0)
-        SetPortConfig(model, segment, module, port);
-    SetChanged(false);
+    if (extendedMotors_)
+        store.Put(ShownRunTimes(), GetMotorRunTimes, SetMotorRunTimes);
+    store.Put(config, GetPPortConfig, SetPPortConfig);
+    store.Put(port, GetPortConfig, SetPortConfig);
+    store.Finish();
 }
 
 PoolGroup* MakeModulePPort() { return new ModulePPort(); }

@@ -30,6 +30,9 @@ public:
 
     void UpdateRelayMode();
     void UpdateShutterState();
+    // The relays or a shutter check box as the user switched it: the view is changed.
+    void RelaysToggled();
+    void ShuttersToggled();
     void ShowRelayComment(int relay, int mode);
     void EditRelayComment(int relay);
     void OnMotorTimeEdited(KIVInput& field);
@@ -53,6 +56,9 @@ public:
     std::array<KIVInput*, kPPortMotors> secondTimes{};
 
 private:
+    // The run times the fields hold, as the module keeps them.
+    MotorRunTimes ShownRunTimes() const;
+
     std::int32_t firmware_ = 0;
     int hardwareType_ = 0;
     bool extendedMotors_ = false;

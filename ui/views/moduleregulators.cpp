@@ -2,7 +2,6 @@
 #include "ui/views/moduleregulators.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include <FL/Fl_Box.H>
@@ -16,13 +15,13 @@
 #include "common/utf8text.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "database/moduleusage.h"
 #include "database/parameteraccess.h"
 #include "database/variablekind.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
@@ -30,6 +29,7 @@
 #include "ui/kit/inputchecks.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
 
@@ -100,32 +100,6 @@ struct OlderSource {
 };
 constexpr OlderSource kOlderSources[] = {{7, "R1Var"}, {6, "R2Var"}, {5, "TVar"}, {1, nullptr}, {2, nullptr}, {3, nullptr}};
 
-ModuleRegulators& RegulatorsViewOf(Fl_Widget* widget)
-{
-    return *static_cast<ModuleRegulators*>(FindPoolGroupOf(widget));
-}
-
-void cb_regulatorEnable(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EnableToggled(DataAsIndex(r)); }
-void cb_regulatorSource(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SourceChosen(DataAsIndex(r)); }
-void cb_regulatorMode(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ModeChosen(DataAsIndex(r)); }
-void cb_regulatorUnit(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UnitChosen(DataAsIndex(r)); }
-void cb_regulatorValue(Fl_Widget* w, void* r)
-{
-    RegulatorsViewOf(w).ValueEdited(DataAsIndex(r), *static_cast<KIVInput*>(w));
-}
-void cb_regulatorSwitchA(Fl_Widget* w, void* r) { RegulatorsViewOf(w).SwitchAChosen(DataAsIndex(r)); }
-void cb_regulatorActuator(Fl_Widget* w, void* r) { RegulatorsViewOf(w).ActuatorChosen(DataAsIndex(r)); }
-void cb_regulatorLevel(Fl_Widget* w, void* r) { RegulatorsViewOf(w).LevelEdited(DataAsIndex(r)); }
-void cb_regulatorTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(DataAsIndex(r), false); }
-void cb_regulatorSecondTarget(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditTarget(DataAsIndex(r), true); }
-void cb_regulatorComment(Fl_Widget* w, void* r) { RegulatorsViewOf(w).EditComment(DataAsIndex(r)); }
-void cb_regulatorExtra(Fl_Widget* w, void* r) { RegulatorsViewOf(w).UpdateExtraFunction(DataAsIndex(r)); }
-void cb_regulatorRamp(Fl_Widget* w, void*)
-{
-    CheckRampTimeInput(*static_cast<KIVInput*>(w));
-    RegulatorsViewOf(w).SetChanged(true);
-}
-
 KIVIndexChoice* AddRegulatorChoice(int c, int y, int w, int h, int text)
 {
     return new KIVIndexChoice(c, y, w, h, c - 123, 120, LangText(text).c_str());
@@ -144,7 +118,7 @@ KIVInput* AddRegulatorField(int c, int y, int w, int labelWidth, int text, int r
 {
     auto* field = new KIVInput(c, y, w, 18, c - 120, labelWidth, LangText(text).c_str());
     field->when(FL_WHEN_CHANGED);
-    field->callback(cb_regulatorValue, IndexAsData(r));
+    field->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::ValueEdited>, IndexAsData(r));
     return field;
 }
 
@@ -188,20 +162,20 @@ void ModuleRegulators::BuildRegulator(int r)
     const int c = 140 + x0;
     w.enable = new Fl_Check_Button(c - 120, 32, 120, 16);
     w.enable->copy_label(fmt::format("{} {:d}", LangText(kRegulatorText), r + 1).c_str());
-    w.enable->callback(cb_regulatorEnable, IndexAsData(r));
+    w.enable->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EnableToggled>, IndexAsData(r));
     w.group = new Fl_Group(x0 + 5, 24, 350, 528);
     w.group->box(FL_ENGRAVED_FRAME);
     w.comment = new KIVOutput(c, 32, 200, 22);
-    w.comment->SetClickCallback(cb_regulatorComment, IndexAsData(r));
+    w.comment->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditComment>, IndexAsData(r));
     w.source = AddRegulatorChoice(c, 64, 200, 22, kRegulatorSourceText);
-    w.source->callback(cb_regulatorSource, IndexAsData(r));
+    w.source->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::SourceChosen>, IndexAsData(r));
     w.mode = AddRegulatorChoice(c, 96, 200, 22, kRegulatorModeText);
-    w.mode->callback(cb_regulatorMode, IndexAsData(r));
+    w.mode->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::ModeChosen>, IndexAsData(r));
     w.setpoint = AddRegulatorField(c, 160, 60, 120, kRegulatorSetpointText, r);
     w.unit = AddRegulatorChoice(c, 128, 210, 22, kRegulatorUnitText);
     for (const int unit : kRegulatorUnits)
         w.unit->AddItem(unit, GetUnitLongName(unit));
-    w.unit->callback(cb_regulatorUnit, IndexAsData(r));
+    w.unit->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::UnitChosen>, IndexAsData(r));
     w.day = AddRegulatorField(c, 192, 60, 140, kRegulatorDayText, r);
     w.night = AddRegulatorField(c, 224, 60, 140, kRegulatorNightText, r);
     w.difference = AddRegulatorField(c, 256, 60, 120, kRegulatorDifferenceText, r);
@@ -210,26 +184,26 @@ void ModuleRegulators::BuildRegulator(int r)
     w.switchA = new KIVIndexChoice(x0 + 240, 224, 110, 22);
     w.switchA->AddItem(0, LangText(kRegulatorSwitchOffText));
     w.switchA->AddItem(1, LangText(kRegulatorSwitchOnText));
-    w.switchA->callback(cb_regulatorSwitchA, IndexAsData(r));
+    w.switchA->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::SwitchAChosen>, IndexAsData(r));
     w.switchB = new Fl_Check_Button(c, 288, 120, 16);
     w.switchB->copy_label(LangText(kRegulatorSwitchBText).c_str());
     w.switchB->callback(PoolGroupChangedCallback);
     new Fl_Box(FL_ENGRAVED_FRAME, x0 + 10, 312, 340, 128, nullptr);
     w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(kRegulatorTargetText).c_str());
-    w.target->SetClickCallback(cb_regulatorTarget, IndexAsData(r));
+    w.target->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditTarget>, IndexAsData(r));
     w.actuator = AddRegulatorChoice(c, 352, 100, 22, kRegulatorActuatorText);
     for (const int code : kRegulatorActuators)
         w.actuator->AddItem(code, GetRegulatorSourceText(code));
-    w.actuator->callback(cb_regulatorActuator, IndexAsData(r));
+    w.actuator->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::ActuatorChosen>, IndexAsData(r));
     w.ramp = new KIVInput(c, 384, 50, 18, c - 120, 120, LangText(kRegulatorRampText).c_str());
     w.ramp->SetUnit("s", 10);
     // A time is checked once typed out: on every key "1." would already turn into "1".
     w.ramp->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
-    w.ramp->callback(cb_regulatorRamp);
+    w.ramp->callback(ViewCallback<ModuleRegulators, &ModuleRegulators::RampEdited>);
     w.level = new KIVInput(c, 416, 50, 18, c - 120, 120, LangText(kRegulatorLevelText).c_str());
     w.level->SetUnit(LangText(kRegulatorLevelUnitText).c_str(), 10);
     w.level->when(FL_WHEN_CHANGED);
-    w.level->callback(cb_regulatorLevel, IndexAsData(r));
+    w.level->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::LevelEdited>, IndexAsData(r));
     BuildExtraGroup(w, r, x0, c);
     BuildOlderGroup(w, r, x0, c);
     w.group->end();
@@ -243,7 +217,7 @@ void ModuleRegulators::BuildExtraGroup(RegulatorWidgets& w, int r, int x0, int c
     w.extra->AddItem(kRegulatorNone, LangText(kRegulatorExtraNoneText));
     w.extra->AddItem(1, LangText(kRegulatorExtraFirstText));
     w.extra->AddItem(2, LangText(kRegulatorExtraSecondText));
-    w.extra->callback(cb_regulatorExtra, IndexAsData(r));
+    w.extra->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::UpdateExtraFunction>, IndexAsData(r));
     w.parameter1 = AddRegulatorPlainChoice(c, 480, 40, kRegulatorParameter1Text, {"1", "2", "3"});
     w.parameter2First = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2FirstText,
                                                 {LangText(kRegulatorFirstLowText), "2", "3", "4", "5", "6", "7", "8",
@@ -267,7 +241,7 @@ void ModuleRegulators::BuildOlderGroup(RegulatorWidgets& w, int r, int x0, int c
     w.sign->callback(PoolGroupChangedCallback);
     w.slot = AddRegulatorPlainChoice(c, 480, 100, kRegulatorSlotText, {"TVar", "R1Var", "R2Var"});
     w.secondTarget = new KIVOutput(c, 512, 200, 18, c - 120, 120, LangText(kRegulatorSecondTargetText).c_str());
-    w.secondTarget->SetClickCallback(cb_regulatorSecondTarget, IndexAsData(r));
+    w.secondTarget->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditSecondTarget>, IndexAsData(r));
     w.olderGroup->end();
 }
 
@@ -507,7 +481,7 @@ void ModuleRegulators::UnitChosen(int r)
         SetChanged(true);
 }
 
-void ModuleRegulators::ValueEdited(int r, KIVInput& field)
+void ModuleRegulators::ValueEdited(KIVInput& field, int r)
 {
     RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
     const char* text = field.value();
@@ -551,7 +525,17 @@ void ModuleRegulators::LevelEdited(int r)
     SetChanged(true);
 }
 
-void ModuleRegulators::EditTarget(int r, bool second)
+void ModuleRegulators::EditTarget(int r) { EditTargetOf(r, false); }
+
+void ModuleRegulators::EditSecondTarget(int r) { EditTargetOf(r, true); }
+
+void ModuleRegulators::RampEdited(KIVInput& field)
+{
+    CheckRampTimeInput(field);
+    SetChanged(true);
+}
+
+void ModuleRegulators::EditTargetOf(int r, bool second)
 {
     CommandTargetBytes& target = (second ? secondTargets : targets)[static_cast<std::size_t>(r)];
     CommandTargetBytes copy = target;
@@ -657,22 +641,14 @@ RegulatorRecord ModuleRegulators::CollectRecord() const
 void ModuleRegulators::SaveContent(bool toClipboard)
 {
     const RegulatorRecord record = CollectRecord();
-    AllModuleData& model = LiveModel();
-    if (toClipboard) {
-        for (int r = 0; r < kRegulatorCount; ++r) {
-            const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
-            const bool shown = w.enable->value() != 0 && !ShowsCommentHint(*w.comment);
-            SetElementComment(model, kViewClipboardSegment, 0, kRegulatorElementKind, r, 0,
-                              shown ? w.comment->value() : "");
-        }
-        SetRegulators(model, kViewClipboardSegment, 0, record);
-        return;
+    ViewStore store(*this, toClipboard);
+    for (int r = 0; r < kRegulatorCount; ++r) {
+        const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+        const bool shown = w.enable->value() != 0 && !ShowsCommentHint(*w.comment);
+        store.Comment(kRegulatorElementKind, r, 0, shown ? w.comment->value() : "");
     }
-    RegulatorRecord held;
-    const bool read = GetRegulators(model, segment, module, held);
-    if (!read || std::memcmp(&held, &record, sizeof(record)) != 0)
-        SetRegulators(model, segment, module, record);
-    SetChanged(false);
+    store.Put(record, GetRegulators, SetRegulators);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleRegulators() { return new ModuleRegulators(); }

@@ -70,11 +70,13 @@ public:
     void SourceChosen(int r);
     void ModeChosen(int r);
     void UnitChosen(int r);
-    void ValueEdited(int r, KIVInput& field);
+    void ValueEdited(KIVInput& field, int r);
     void SwitchAChosen(int r);
     void ActuatorChosen(int r);
     void LevelEdited(int r);
-    void EditTarget(int r, bool second);
+    void EditTarget(int r);
+    void EditSecondTarget(int r);
+    void RampEdited(KIVInput& field);
     void EditComment(int r);
 
     std::array<RegulatorWidgets, kRegulatorCount> regulators{};
@@ -94,6 +96,7 @@ private:
     void CollectBlock(int r, RegulatorBlock& block) const;
     bool HasExtraFunction() const;
     bool HasOlderGroup() const;
+    void EditTargetOf(int r, bool second);
 
     int hardwareType_ = 0;
     std::int32_t firmware_ = 0;

@@ -2,7 +2,6 @@
 #include "ui/views/modulesettings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -22,9 +21,11 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/modulecomment.h"
 #include "ui/dialogs/modulepassworddialogs.h"
 #include "ui/toolwindows.h"
@@ -50,8 +51,6 @@ constexpr int kSetMainsText = 2312;
 constexpr int kSetMainsNoticeText = 2313;
 constexpr int kSetPasswordNoticeText = 2314;
 
-constexpr std::uint32_t kSetViewBits = kSettingsOption1Bit | kSettingsOption2Bit | kSettingsConditionLowBit |
-                                       kSettingsConditionHighBit | kSettingsActiveBit | kSettingsInvertedClearBit;
 constexpr int kSetConditionBoth = 1;
 constexpr int kSetConditionLowOnly = 2;
 
@@ -66,34 +65,19 @@ constexpr int kSetQxwReceiver = 2;
 constexpr int kSetVrtkReceiver = 4;
 constexpr int kSetLastServerReceiver = 4;
 
-ModuleSettings* SettingsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleSettings*>(FindPoolGroupOf(widget)); }
-
-template <void (ModuleSettings::*action)()>
-void cb_settings(Fl_Widget* widget, void*)
-{
-    if (ModuleSettings* view = SettingsViewOf(widget))
-        (view->*action)();
-}
-
-void cb_settingsReceiverChoice(Fl_Widget* widget, void*)
-{
-    if (ModuleSettings* view = SettingsViewOf(widget))
-        view->OnReceiverChoice(true);
-}
-
 void cb_settingsGroupList(Fl_Widget* widget, void*)
 {
     if (Fl::event_clicks() == 0)
         return;
     Fl::event_clicks(0);
-    if (ModuleSettings* view = SettingsViewOf(widget))
+    if (auto* view = ViewAround<ModuleSettings>(widget))
         view->EditGroupName();
 }
 
 void cb_settingsMains(Fl_Widget* widget, void*)
 {
     ShowMessageBox(kInformationBox, LangText(kSetMainsNoticeText));
-    if (ModuleSettings* view = SettingsViewOf(widget))
+    if (auto* view = ViewAround<ModuleSettings>(widget))
         view->IgnoreNextEscape();
 }
 
@@ -184,7 +168,8 @@ ModuleSettings::ModuleSettings() : PoolGroup(0, 4, 560, 380)
     const int left = x();
     const int top = y();
     AddSettingsLabel(left + 20, top + 16, 100, kSetOptionsText);
-    active = AddSettingsCheck(left + 130, top + 16, 100, kSetActiveText, cb_settings<&ModuleSettings::OnActiveToggled>);
+    active = AddSettingsCheck(left + 130, top + 16, 100, kSetActiveText,
+                              ViewCallback<ModuleSettings, &ModuleSettings::OnActiveToggled>);
     option1 = AddSettingsCheck(left + 260, top + 16, 100, kSetOption1Text, PoolGroupChangedCallback);
     option2 = AddSettingsCheck(left + 380, top + 16, 100, kSetOption2Text, PoolGroupChangedCallback);
     condition = new KIVChoice(left + 160, top + 48, 80, 18, left + 20, 135, LangText(kSetConditionText).c_str());
@@ -205,20 +190,48 @@ ModuleSettings::ModuleSettings() : PoolGroup(0, 4, 560, 380)
     AddSettingsLabel(left + 20, top + 112, 200, kSetGroupsText);
     groupList = AddSettingsList(left + 20, top + 144, 240, 192);
     groupList->callback(cb_settingsGroupList);
-    addGroupButton = AddSettingsListButton(left + 20, top + 344, "+", cb_settings<&ModuleSettings::AddGroup>);
-    removeGroupButton = AddSettingsListButton(left + 210, top + 344, "-", cb_settings<&ModuleSettings::RemoveGroup>);
+    addGroupButton =
+        AddSettingsListButton(left + 20, top + 344, "+", ViewCallback<ModuleSettings, &ModuleSettings::AddGroup>);
+    removeGroupButton =
+        AddSettingsListButton(left + 210, top + 344, "-", ViewCallback<ModuleSettings, &ModuleSettings::RemoveGroup>);
 
     new Fl_Box(FL_ENGRAVED_FRAME, left + 285, top + 104, 270, 272, nullptr);
     AddSettingsLabel(left + 300, top + 112, 240, kSetReceiversText);
     receiverChoice = new Fl_Choice(left + 300, top + 144, 230, 18);
     receiverChoice->add("x");
     receiverChoice->replace(0, LangText(kSetNoReceiversText).c_str());
-    receiverChoice->callback(cb_settingsReceiverChoice);
+    receiverChoice->callback(ViewCallback<ModuleSettings, &ModuleSettings::ReceiverChosen>);
     receiverList = AddSettingsList(left + 300, top + 176, 240, 160);
-    addReceiverButton = AddSettingsListButton(left + 300, top + 344, "+", cb_settings<&ModuleSettings::AddReceiver>);
+    addReceiverButton =
+        AddSettingsListButton(left + 300, top + 344, "+", ViewCallback<ModuleSettings, &ModuleSettings::AddReceiver>);
     removeReceiverButton =
-        AddSettingsListButton(left + 490, top + 344, "-", cb_settings<&ModuleSettings::RemoveReceiver>);
+        AddSettingsListButton(left + 490, top + 344, "-", ViewCallback<ModuleSettings, &ModuleSettings::RemoveReceiver>);
     end();
+    BindConfigWord();
+}
+
+void ModuleSettings::BindConfigWord()
+{
+    const auto word = [](auto& held) -> auto& { return held; };
+    BindBits(wordFields_, active, word, kSettingsActiveBit);
+    BindBits(wordFields_, option1, word, kSettingsOption1Bit);
+    BindBits(wordFields_, option2, word, kSettingsOption2Bit);
+    BindBits(wordFields_, inverted, word, kSettingsInvertedClearBit, true);
+    constexpr std::uint32_t kBoth = kSettingsConditionLowBit | kSettingsConditionHighBit;
+    wordFields_.Bind<KIVChoice>(
+        condition,
+        [](KIVChoice& choice, const std::uint32_t& held) {
+            const bool low = (held & kSettingsConditionLowBit) != 0;
+            const bool high = (held & kSettingsConditionHighBit) != 0;
+            choice.value(low && high ? kSetConditionBoth : low ? kSetConditionLowOnly : 0);
+        },
+        [](const KIVChoice& choice, std::uint32_t& held) {
+            held &= ~kBoth;
+            if (choice.value() == kSetConditionBoth)
+                held |= kBoth;
+            else if (choice.value() == kSetConditionLowOnly)
+                held |= kSettingsConditionLowBit;
+        });
 }
 
 void ModuleSettings::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -227,7 +240,8 @@ void ModuleSettings::Load(int newSegment, int newModule, int newSubIndex, int mo
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
     GetConfigWord(model, source.segment, source.module, configWord_);
-    LoadConfigWord(configWord_);
+    wordFields_.Load(configWord_);
+    ApplyActiveState();
     ShowMains(configWord_);
     ShowPassword();
     GetSettingsRecord(model, source.segment, source.module, groups_);
@@ -235,18 +249,6 @@ void ModuleSettings::Load(int newSegment, int newModule, int newSubIndex, int mo
     LoadReceivers(source.segment, source.module);
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
-}
-
-void ModuleSettings::LoadConfigWord(std::uint32_t word)
-{
-    active->value((word & kSettingsActiveBit) != 0 ? 1 : 0);
-    option1->value((word & kSettingsOption1Bit) != 0 ? 1 : 0);
-    option2->value((word & kSettingsOption2Bit) != 0 ? 1 : 0);
-    ApplyActiveState();
-    const bool low = (word & kSettingsConditionLowBit) != 0;
-    const bool high = (word & kSettingsConditionHighBit) != 0;
-    condition->value(low && high ? kSetConditionBoth : low ? kSetConditionLowOnly : 0);
-    inverted->value((word & kSettingsInvertedClearBit) == 0 ? 1 : 0);
 }
 
 void ModuleSettings::ShowMains(std::uint32_t word)
@@ -321,6 +323,8 @@ void ModuleSettings::OnReceiverChoice(bool markChanged)
     if (markChanged)
         SetChanged(true);
 }
+
+void ModuleSettings::ReceiverChosen() { OnReceiverChoice(true); }
 
 void ModuleSettings::FillGroupList()
 {
@@ -421,19 +425,8 @@ void ModuleSettings::RemoveReceiver()
 
 std::uint32_t ModuleSettings::CollectConfigWord() const
 {
-    std::uint32_t word = configWord_ & ~kSetViewBits;
-    if (active->value() != 0)
-        word |= kSettingsActiveBit;
-    if (option1->value() != 0)
-        word |= kSettingsOption1Bit;
-    if (option2->value() != 0)
-        word |= kSettingsOption2Bit;
-    if (inverted->value() == 0)
-        word |= kSettingsInvertedClearBit;
-    if (condition->value() == kSetConditionBoth)
-        word |= kSettingsConditionLowBit | kSettingsConditionHighBit;
-    else if (condition->value() == kSetConditionLowOnly)
-        word |= kSettingsConditionLowBit;
+    std::uint32_t word = configWord_;
+    wordFields_.Store(word);
     return word;
 }
 
@@ -463,30 +456,16 @@ bool ModuleSettings::NeedsPasswordNotice() const
 
 void ModuleSettings::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
-    const std::uint32_t word = CollectConfigWord();
-    if (toClipboard) {
-        SetConfigWord(model, kViewClipboardSegment, 0, word);
-        SetSettingsRecord(model, kViewClipboardSegment, 0, groups_);
-        SetStatusReceivers(model, kViewClipboardSegment, 0, receivers_);
-        return;
-    }
-    std::uint32_t heldWord = 0;
-    if (!GetConfigWord(model, segment, module, heldWord) || heldWord != word)
-        SetConfigWord(model, segment, module, word);
-    SettingsRecord heldGroups;
-    if (!GetSettingsRecord(model, segment, module, heldGroups) ||
-        std::memcmp(&heldGroups, &groups_, sizeof groups_) != 0)
-        SetSettingsRecord(model, segment, module, groups_);
+    configWord_ = CollectConfigWord();
+    ViewStore store(*this, toClipboard);
+    store.Put(configWord_, GetConfigWord, SetConfigWord);
+    store.Put(groups_, GetSettingsRecord, SetSettingsRecord);
     // A module without receivers has none to store: writing them would only mark it changed.
-    StatusReceivers heldReceivers;
-    if (takesReceivers_ && (!GetStatusReceivers(model, segment, module, heldReceivers) ||
-                            std::memcmp(&heldReceivers, &receivers_, sizeof receivers_) != 0))
-        SetStatusReceivers(model, segment, module, receivers_);
-    configWord_ = word;
-    if (NeedsPasswordNotice())
+    if (takesReceivers_ || toClipboard)
+        store.Put(receivers_, GetStatusReceivers, SetStatusReceivers);
+    if (!toClipboard && NeedsPasswordNotice())
         ShowMessageBox(kErrorBox, LangText(kSetPasswordNoticeText));
-    SetChanged(false);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleSettings() { return new ModuleSettings(); }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "database/moduleareas.h"
+#include "kivelements/fieldbindings.h"
 #include "kivelements/poolgroup.h"
 #include "ui/commandeditor/commandtarget.h"
 
@@ -24,6 +25,7 @@ public:
 
     void OnActiveToggled();
     void OnReceiverChoice(bool markChanged);
+    void ReceiverChosen();
     void AddGroup();
     void RemoveGroup();
     void EditGroupName();
@@ -50,7 +52,7 @@ public:
     Fl_Button* removeReceiverButton = nullptr;
 
 private:
-    void LoadConfigWord(std::uint32_t word);
+    void BindConfigWord();
     void ApplyActiveState();
     // The number chosen in the target dialog; none when cancelled or nothing was chosen.
     std::optional<std::uint8_t> PickTarget(std::uint8_t groupFlag, TargetMode mode);
@@ -62,6 +64,8 @@ private:
     std::uint32_t CollectConfigWord() const;
     bool NeedsPasswordNotice() const;
 
+    // The six bits of the configuration word the view shows; the others go back as they were.
+    FieldBindings<std::uint32_t> wordFields_;
     std::uint32_t configWord_ = 0;
     SettingsRecord groups_{};
     StatusReceivers receivers_{};

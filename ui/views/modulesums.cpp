@@ -2,7 +2,6 @@
 #include "ui/views/modulesums.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -13,12 +12,12 @@
 #include "common/languagetext.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
@@ -42,14 +41,6 @@ constexpr std::uint8_t kSumNotUsed = 15;
 constexpr std::uint16_t kSumNoLeds = 4095;
 constexpr std::size_t kSumFirstTipBytes = 200;
 constexpr std::size_t kSumSecondTipBytes = 100;
-
-ModuleSums* SumsViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleSums*>(FindPoolGroupOf(widget)); }
-
-void cb_sumKey(Fl_Widget* widget, void* data)
-{
-    if (ModuleSums* view = SumsViewOf(widget))
-        view->OnKeyButton(*static_cast<Fl_Light_Button*>(widget), DataAsIndex(data));
-}
 
 KIVLabel* AddSumLabel(int x, int y, int w, int h, const std::string& text)
 {
@@ -116,7 +107,7 @@ void ModuleSums::BuildRow(int sum)
         button->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
         button->selection_color(FL_WHITE);
         button->value(1);
-        button->callback(cb_sumKey, IndexAsData(kSumKeyTable * 16 + sum));
+        button->callback(ViewRowCallback<ModuleSums, &ModuleSums::OnKeyButton>, IndexAsData(kSumKeyTable * 16 + sum));
         row.keyButtons[t] = button;
     }
     row.group->end();
@@ -255,21 +246,14 @@ SumsRecord ModuleSums::CollectRecord() const
 
 void ModuleSums::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
     const SumsRecord record = CollectRecord();
-    if (toClipboard) {
-        for (int i = 0; i < kSumCountMax; ++i) {
-            const bool set = record.operations[static_cast<std::size_t>(i)] != kSumNotUsed;
-            SetElementComment(model, kViewClipboardSegment, 0, kSumCommentKind, i, 0,
-                              set ? rows[static_cast<std::size_t>(i)].comment->value() : "");
-        }
-        SetSums(model, kViewClipboardSegment, 0, record);
-        return;
+    ViewStore store(*this, toClipboard);
+    for (int i = 0; i < kSumCountMax; ++i) {
+        const bool set = record.operations[static_cast<std::size_t>(i)] != kSumNotUsed;
+        store.Comment(kSumCommentKind, i, 0, set ? rows[static_cast<std::size_t>(i)].comment->value() : "");
     }
-    SumsRecord held;
-    if (!GetSums(model, segment, module, held) || std::memcmp(&held, &record, sizeof record) != 0)
-        SetSums(model, segment, module, record);
-    SetChanged(false);
+    store.Put(record, GetSums, SetSums);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleSums() { return new ModuleSums(); }

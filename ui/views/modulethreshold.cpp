@@ -2,7 +2,6 @@
 #include "ui/views/modulethreshold.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
@@ -16,13 +15,13 @@
 #include "database/allmoduledata.h"
 #include "database/commandrecord.h"
 #include "database/itembytes.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "database/variablekind.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
@@ -31,6 +30,7 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/modulecomment.h"
 #include "ui/toolwindows.h"
 #include "ui/views/viewelementcomment.h"
@@ -74,8 +74,6 @@ constexpr std::uint16_t kUnsetThreshold = kNoVariableValue;
 // What a click on a row's field edits.
 enum ThresholdRowField { kRowTargetField = 0, kRowAboveField = 1, kRowBelowField = 2, kRowCommentField = 3 };
 
-ModuleThreshold* ThresholdViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleThreshold*>(FindPoolGroupOf(widget)); }
-
 // A row field's user data: field kind, row and slot in one number.
 int RowFieldData(int field, int row, int slot) { return field * 100 + row * 10 + slot; }
 
@@ -114,71 +112,12 @@ KIVInput* NumberField(int x, int y, int w, int h, int labelX, int labelWidth, co
     return field;
 }
 
-void cb_thresholdStep(Fl_Widget* button, void* data)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(button))
-        view->StepRegister(DataAsIndex(data) != 0);
-}
-
-void cb_thresholdSource(Fl_Widget* choice, void*)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(choice))
-        view->OnSourceChanged();
-}
-
-void cb_thresholdUnit(Fl_Widget* choice, void*)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(choice))
-        view->OnUnitChanged();
-}
-
-void cb_thresholdHysteresis(Fl_Widget* field, void*)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(field))
-        view->OnHysteresisChanged();
-}
-
-void cb_thresholdValue(Fl_Widget* field, void* data)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(field))
-        view->OnThresholdChanged(DataAsIndex(data));
-}
-
-void cb_thresholdRegisterComment(Fl_Widget* field, void*)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(field))
-        view->EditComment(-1);
-}
-
-void cb_thresholdRowField(Fl_Widget* field, void* data)
-{
-    ModuleThreshold* view = ThresholdViewOf(field);
-    if (view == nullptr)
-        return;
-    const int value = DataAsIndex(data);
-    const int what = value / 100;
-    const int row = value / 10 % 10;
-    const int slot = value % 10;
-    if (what == kRowCommentField)
-        view->EditComment(row);
-    else if (what == kRowTargetField)
-        view->EditTarget(row, slot);
-    else
-        view->EditCommand(row, slot, what == kRowAboveField);
-}
-
-void cb_thresholdTest(Fl_Widget* button, void*)
-{
-    if (ModuleThreshold* view = ThresholdViewOf(button))
-        view->TestThreshold(static_cast<int>(button->argument()));
-}
-
 KIVOutput* RowOutput(int x, int y, int w, int labelX, int labelWidth, const std::string& label, int data)
 {
     auto* field = label.empty() ? new KIVOutput(x, y, w, 18) : new KIVOutput(x, y, w, 18, labelX, labelWidth, nullptr);
     if (!label.empty())
         field->copy_label(label.c_str());
-    field->SetClickCallback(cb_thresholdRowField, IndexAsData(data));
+    field->SetClickCallback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::RowFieldClicked>, IndexAsData(data));
     return field;
 }
 
@@ -186,7 +125,7 @@ Fl_Button* TestButton(int x, int y)
 {
     auto* button = new Fl_Button(x, y, 15, 18, "T");
     button->copy_tooltip(LangText(kThresholdTestText).c_str());
-    button->callback(cb_thresholdTest);
+    button->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::TestThreshold>);
     return button;
 }
 
@@ -207,16 +146,16 @@ ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
     const int Y = y();
     previousButton = new Fl_Button(X + 185, Y + 24, 200, 22);
     previousButton->copy_label(LangText(kPreviousRegisterText).c_str());
-    previousButton->callback(cb_thresholdStep, IndexAsData(0));
+    previousButton->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::StepRegister>, IndexAsData(0));
     nextButton = new Fl_Button(X + 405, Y + 24, 200, 22);
     nextButton->copy_label(LangText(kNextRegisterText).c_str());
-    nextButton->callback(cb_thresholdStep, IndexAsData(1));
+    nextButton->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::StepRegister>, IndexAsData(1));
     source = new KIVIndexChoice(X + 60, Y + 56, 200, 22);
     source->copy_label(LangText(kThresholdSourceText).c_str());
-    source->callback(cb_thresholdSource);
+    source->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnSourceChanged>);
     hysteresis = NumberField(X + 370, Y + 56, 60, 22, X + 290, 100, LangText(kHysteresisText));
     hysteresis->when(FL_WHEN_CHANGED);
-    hysteresis->callback(cb_thresholdHysteresis);
+    hysteresis->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnHysteresisChanged>);
     valueA = NumberField(X + 660, Y + 56, 60, 22, X + 520, 140, LangText(kValueAText));
     valueA->copy_tooltip(LangText(kValueAText).c_str());
     valueA->when(FL_WHEN_CHANGED);
@@ -224,11 +163,11 @@ ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
     unit = new KIVIndexChoice(X + 40, Y + 88, 225, 22);
     for (int value : kThresholdUnits)
         unit->AddItem(value, GetUnitLongName(value));
-    unit->callback(cb_thresholdUnit);
+    unit->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnUnitChanged>);
     registerComment = new KIVOutput(X + 370, Y + 88, 100, 22, X + 265, 105, nullptr);
     registerComment->copy_label(LangText(kThresholdCommentText).c_str());
     registerComment->copy_tooltip(LangText(kThresholdCommentText).c_str());
-    registerComment->SetClickCallback(cb_thresholdRegisterComment, nullptr);
+    registerComment->SetClickCallback(ViewCallback<ModuleThreshold, &ModuleThreshold::EditRegisterComment>, nullptr);
     valueB = NumberField(X + 660, Y + 88, 60, 22, X + 520, 140, LangText(kValueBText));
     valueB->copy_tooltip(LangText(kValueBText).c_str());
     valueB->when(FL_WHEN_CHANGED);
@@ -271,7 +210,7 @@ void ModuleThreshold::BuildRow(int i)
     // After the frame, so that a click on the field reaches it whether the frame is active or not.
     row.threshold = NumberField(X + 110, y, 60, 18, X + 80, 100, "");
     row.threshold->when(FL_WHEN_CHANGED);
-    row.threshold->callback(cb_thresholdValue, IndexAsData(i));
+    row.threshold->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::OnThresholdChanged>, IndexAsData(i));
 }
 
 int ModuleThreshold::RegisterCount() const
@@ -608,6 +547,21 @@ void ModuleThreshold::TestThreshold(int value)
                              static_cast<std::uint8_t>(above ? 1 : 2)});
 }
 
+void ModuleThreshold::EditRegisterComment() { EditComment(-1); }
+
+void ModuleThreshold::RowFieldClicked(int field)
+{
+    const int what = field / 100;
+    const int row = field / 10 % 10;
+    const int slot = field % 10;
+    if (what == kRowCommentField)
+        EditComment(row);
+    else if (what == kRowTargetField)
+        EditTarget(row, slot);
+    else
+        EditCommand(row, slot, what == kRowAboveField);
+}
+
 void ModuleThreshold::StepRegister(bool forward)
 {
     const int count = RegisterCount();
@@ -638,19 +592,17 @@ ThresholdRegisterRecord ModuleThreshold::CollectRecord() const
     return record;
 }
 
-void ModuleThreshold::SaveSlots(bool toClipboard)
+void ModuleThreshold::SaveSlots(ViewStore& store)
 {
-    AllModuleData& model = LiveModel();
     for (int i = 0; i < RowCount(); ++i) {
         const ThresholdRow& row = rows[static_cast<std::size_t>(i)];
         const ThresholdKeyPlace place = KeyPlace(i);
         for (int s = 0; s < kThresholdTargets; ++s) {
             const ThresholdSlot& held = row.slots[static_cast<std::size_t>(s)];
             KeyEntry entry;
-            GetKeyCommand(model, segment, module, place.table, place.key, s, entry);
-            const KeyEntry before = entry;
+            GetKeyCommand(LiveModel(), segment, module, place.table, place.key, s, entry);
             if (entry.groupFlag != held.groupFlag || entry.targetSegment != held.targetSegment ||
-                entry.target != held.target || toClipboard) {
+                entry.target != held.target || store.ToClipboard()) {
                 entry.groupFlag = held.groupFlag;
                 entry.targetSegment = held.targetSegment;
                 entry.target = held.target;
@@ -658,37 +610,20 @@ void ModuleThreshold::SaveSlots(bool toClipboard)
             }
             entry.commands[1] = held.above;
             entry.commands[2] = held.below;
-            if (toClipboard)
-                SetKeyCommand(model, kViewClipboardSegment, 0, place.table, place.key, s, entry);
-            else if (!(entry == before))
-                SetKeyCommand(model, segment, module, place.table, place.key, s, entry);
+            store.Put(entry, GetKeyCommand, SetKeyCommand, place.table, place.key, s);
         }
-        if (toClipboard)
-            SetElementComment(model, kViewClipboardSegment, 0, kThresholdComment, Register(), i, ShownComment(*row.comment));
+        store.Comment(kThresholdComment, Register(), i, ShownComment(*row.comment));
     }
 }
 
 void ModuleThreshold::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
-    const ThresholdRegisterRecord record = CollectRecord();
-    if (toClipboard) {
-        {
-            auto lock = model.Lock();
-            if (ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0))
-                clipboard->SetThresholdRegister(0, record);
-        }
-        SetElementComment(model, kViewClipboardSegment, 0, kRegisterComment, Register(), 0,
-                          ShownComment(*registerComment));
-        SaveSlots(true);
-        return;
-    }
-    ThresholdRegisterRecord current;
-    if (!GetThresholdRegister(model, segment, module, Register(), current) ||
-        std::memcmp(&current, &record, sizeof record) != 0)
-        SetThresholdRegister(model, segment, module, Register(), record);
-    SaveSlots(false);
-    SetChanged(false);
+    ViewStore store(*this, toClipboard);
+    // The clipboard keeps the register as its first, so it pastes into any register.
+    store.Put(CollectRecord(), GetThresholdRegister, SetThresholdRegister, toClipboard ? 0 : Register());
+    store.Comment(kRegisterComment, Register(), 0, ShownComment(*registerComment));
+    SaveSlots(store);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleThreshold() { return new ModuleThreshold(); }

@@ -12,6 +12,7 @@ class Fl_Group;
 class KIVIndexChoice;
 class KIVInput;
 class KIVOutput;
+class ViewStore;
 
 inline constexpr int kThresholdRows = 5;
 inline constexpr int kThresholdTargets = 2;
@@ -76,6 +77,9 @@ public:
     void OnHysteresisChanged();
     void OnThresholdChanged(int row);
     void EditComment(int row);
+    void EditRegisterComment();
+    // A click on a row's field: its data names the field, the row and the slot.
+    void RowFieldClicked(int field);
     bool EditTarget(int row, int slot);
     void EditCommand(int row, int slot, bool above);
     // Sends the stored commands of the key (256 + 16 x table + key above, 512 + ... below).
@@ -104,7 +108,7 @@ private:
     std::uint16_t HysteresisRaw() const;
     std::string HysteresisText(std::uint16_t raw) const;
     ThresholdRegisterRecord CollectRecord() const;
-    void SaveSlots(bool toClipboard);
+    void SaveSlots(ViewStore& store);
     int lastSource_ = 255;
 };
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include <FL/Fl_Check_Button.H>
 #include <fmt/format.h>
@@ -14,7 +13,9 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
 
 namespace {
@@ -75,30 +76,6 @@ std::int64_t LeadingSecondsAsMs(const std::string& text)
     return negative ? -ms : ms;
 }
 
-ModuleTimer* TimerViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleTimer*>(FindPoolGroupOf(widget)); }
-
-void cb_timerRunning(Fl_Widget* widget, void*)
-{
-    if (ModuleTimer* view = TimerViewOf(widget)) {
-        view->ShowRunning();
-        view->SetChanged(true);
-    }
-}
-
-void cb_timerKeyChosen(Fl_Widget* widget, void*)
-{
-    if (ModuleTimer* view = TimerViewOf(widget)) {
-        view->SetChanged(true);
-        view->ShowChosenKeyCaption();
-    }
-}
-
-void cb_timerCaption(Fl_Widget* widget, void*)
-{
-    if (ModuleTimer* view = TimerViewOf(widget))
-        view->OpenChosenKey();
-}
-
 KIVInput* AddTimerField(int x, int y, int labelX, int labelWidth, int text)
 {
     auto* field = new KIVInput(x, y, 40, 18, labelX, labelWidth, LangText(text).c_str());
@@ -133,16 +110,16 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
     const int top = y();
     running = new Fl_Check_Button(left + 10, top + 16, 120, 18);
     running->copy_label(LangText(kTimerRunsText).c_str());
-    running->callback(cb_timerRunning);
+    running->callback(ViewCallback<ModuleTimer, &ModuleTimer::RunningToggled>);
     tableChoice = new KIVChoice(left + 115, top + 48, 40, 18, left + 7, 105, LangText(kTimerTableText).c_str());
-    tableChoice->callback(cb_timerKeyChosen);
+    tableChoice->callback(ViewCallback<ModuleTimer, &ModuleTimer::KeyChosen>);
     keyChoice = new KIVChoice(left + 240, top + 48, 40, 18, left + 177, 60, LangText(kTimerKeyText).c_str());
     keyChoice->add(" ");
     for (int key = 1; key <= 8; ++key)
         keyChoice->add(std::to_string(key).c_str());
-    keyChoice->callback(cb_timerKeyChosen);
+    keyChoice->callback(ViewCallback<ModuleTimer, &ModuleTimer::KeyChosen>);
     caption = new KIVOutput(left + 80, top + 80, 300, 18, left + 10, 70, LangText(kTimerCaptionText).c_str());
-    caption->SetClickCallback(cb_timerCaption, nullptr);
+    caption->SetClickCallback(ViewCallback<ModuleTimer, &ModuleTimer::OpenChosenKey>, nullptr);
     caption->color(FL_WHITE);
     hours = AddTimerField(left + 80, top + 112, left + 10, 70, kTimerHoursText);
     minutes = AddTimerField(left + 210, top + 112, left + 150, 60, kTimerMinutesText);
@@ -156,6 +133,26 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
     tableChoice->deactivate();
     keyChoice->deactivate();
     end();
+    BindFields();
+}
+
+void ModuleTimer::BindFields()
+{
+    BindCheck(fields_, running, [](auto& record) -> auto& { return record.enabled; });
+    fields_.Bind<KIVChoice>(
+        tableChoice,
+        [](KIVChoice& choice, const TimerRecord& r) {
+            choice.value(r.enabled != 0 && r.keyTable + 1 < choice.size() - 1 ? r.keyTable + 1 : 0);
+        },
+        [](const KIVChoice& choice, TimerRecord& r) { r.keyTable = static_cast<std::uint8_t>(choice.value() - 1); });
+    fields_.Bind<KIVChoice>(
+        keyChoice,
+        [](KIVChoice& choice, const TimerRecord& r) { choice.value(r.enabled != 0 && r.key < 8 ? r.key + 1 : 0); },
+        [](const KIVChoice& choice, TimerRecord& r) { r.key = static_cast<std::uint8_t>(choice.value() - 1); });
+    // The three period fields read and show the period together.
+    fields_.Bind<KIVInput>(
+        seconds, [this](KIVInput&, const TimerRecord& r) { ShowPeriod(r.timeMs); },
+        [this](const KIVInput&, TimerRecord& r) { r.timeMs = static_cast<std::uint32_t>(ReadTime()); });
 }
 
 void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -171,15 +168,11 @@ void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     TimerRecord record;
     GetTimer(model, source.segment, source.module, record);
-    running->value(record.enabled != 0 ? 1 : 0);
-    running->do_callback();
-    SetChanged(false);
     FillKeyTableChoice(*tableChoice, tables);
-    const bool on = record.enabled != 0;
-    tableChoice->value(on && record.keyTable + 1 < tableChoice->size() - 1 ? record.keyTable + 1 : 0);
-    keyChoice->value(on && record.key < 8 ? record.key + 1 : 0);
+    fields_.Load(record);
+    ShowRunning();
+    SetChanged(false);
     ShowChosenKeyCaption();
-    ShowPeriod(record.timeMs);
     redraw();
 }
 
@@ -200,6 +193,18 @@ void ModuleTimer::ShowRunning()
         else
             widget->deactivate();
     }
+}
+
+void ModuleTimer::RunningToggled()
+{
+    ShowRunning();
+    SetChanged(true);
+}
+
+void ModuleTimer::KeyChosen()
+{
+    SetChanged(true);
+    ShowChosenKeyCaption();
 }
 
 void ModuleTimer::ShowChosenKeyCaption()
@@ -224,23 +229,14 @@ std::int32_t ModuleTimer::ReadTime()
 
 void ModuleTimer::SaveContent(bool toClipboard)
 {
-    const std::int32_t period = ReadTime();
     TimerRecord record;
-    if (running->value() != 0 && tableChoice->value() > 0 && keyChoice->value() > 0) {
-        record.enabled = 1;
-        record.keyTable = static_cast<std::uint8_t>(tableChoice->value() - 1);
-        record.key = static_cast<std::uint8_t>(keyChoice->value() - 1);
-        record.timeMs = static_cast<std::uint32_t>(period);
-    }
-    AllModuleData& model = LiveModel();
-    if (toClipboard) {
-        SetTimer(model, kViewClipboardSegment, 0, record);
-        return;
-    }
-    TimerRecord held;
-    if (!GetTimer(model, segment, module, held) || std::memcmp(&held, &record, sizeof record) != 0)
-        SetTimer(model, segment, module, record);
-    SetChanged(false);
+    fields_.Store(record);
+    // A timer without its key does not run.
+    if (record.enabled == 0 || tableChoice->value() <= 0 || keyChoice->value() <= 0)
+        record = TimerRecord{};
+    ViewStore store(*this, toClipboard);
+    store.Put(record, GetTimer, SetTimer);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleTimer() { return new ModuleTimer(); }

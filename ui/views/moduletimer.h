@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "database/moduleareas.h"
+#include "kivelements/fieldbindings.h"
 #include "kivelements/poolgroup.h"
 
 class Fl_Check_Button;
@@ -34,6 +36,9 @@ public:
     std::int32_t ReadTime();
     // The fields after the check box follow it.
     void ShowRunning();
+    // The check box or the key choices as the user changed them: the view is changed.
+    void RunningToggled();
+    void KeyChosen();
     // The caption field shows what the chosen key sends.
     void ShowChosenKeyCaption();
     // Opens the key view of the chosen key; nothing while table or key is blank.
@@ -48,8 +53,10 @@ public:
     KIVInput* seconds = nullptr;
 
 private:
+    void BindFields();
     void ShowPeriod(std::uint32_t periodMs);
 
+    FieldBindings<TimerRecord> fields_;
     // The widgets the check box switches, in child order.
     std::array<Fl_Widget*, 8> switched_{};
 };

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <FL/Fl_Button.H>
@@ -22,9 +21,11 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/iportpagewidgets.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/keyboarddisplay.h"
 #include "ui/views/viewmodule.h"
 
@@ -73,32 +74,6 @@ constexpr std::uint16_t kUnsetLimit = kNoVariableValue;
 template <std::size_t N>
 bool TPortListHolds(const int (&list)[N], int value) { return std::find(std::begin(list), std::end(list), value) != std::end(list); }
 
-ModuleTPort* TPortViewOf(Fl_Widget* widget) { return dynamic_cast<ModuleTPort*>(FindPoolGroupOf(widget)); }
-
-void cb_tportDevice(Fl_Widget* field, void*)
-{
-    if (ModuleTPort* view = TPortViewOf(field))
-        view->OpenDeviceList();
-}
-
-void cb_tportSource(Fl_Widget* choice, void*)
-{
-    if (ModuleTPort* view = TPortViewOf(choice))
-        view->OnSourceChanged();
-}
-
-void cb_tportStartStep(Fl_Widget* field, void*)
-{
-    if (ModuleTPort* view = TPortViewOf(field))
-        view->OnStartOrStepChanged();
-}
-
-void cb_tportUnit(Fl_Widget* choice, void*)
-{
-    if (ModuleTPort* view = TPortViewOf(choice))
-        view->OnUnitChanged();
-}
-
 Fl_Check_Button* OptionButton(int x, int y, int text)
 {
     auto* button = new Fl_Check_Button(x, y, 140, 18);
@@ -132,7 +107,7 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
     device->labelWidth = 130;
     device->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     device->copy_label(LangText(kDeviceText).c_str());
-    device->SetClickCallback(cb_tportDevice, nullptr);
+    device->SetClickCallback(ViewCallback<ModuleTPort, &ModuleTPort::OpenDeviceList>, nullptr);
     keypad = new KeyboardDisplay(X + 20, Y + 272, 1.0);
     enabledOption = OptionButton(X + 20, Y + 56, kEnabledText);
     optionChoice = new KIVIndexChoice(X + 240, Y + 80, 100, 20, X + 20, 130, nullptr);
@@ -146,7 +121,7 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
     valueFrame->box(FL_ENGRAVED_FRAME);
     source = new KIVIndexChoice(X + 240, Y + 112, 210, 20, X + 20, 130, nullptr);
     source->copy_label(LangText(kSourceText).c_str());
-    source->callback(cb_tportSource);
+    source->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnSourceChanged>);
     firstOption = OptionButton(X + 20, Y + 136, kFirstOptionText);
     warning = new KIVLabel(X + 240, Y + 136, 170, 18, nullptr);
     warning->copy_label(LangText(kWarningText).c_str());
@@ -160,17 +135,17 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
     step->copy_label(LangText(kStepText).c_str());
     step->numeric = true;
     step->allowDecimals = true;
-    step->callback(cb_tportStartStep);
+    step->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnStartOrStepChanged>);
     step->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
     start = new KIVInput(X + 240, Y + 232, 50, 18, X + 20, 130, nullptr);
     start->copy_label(LangText(kStartText).c_str());
-    start->callback(cb_tportStartStep);
+    start->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnStartOrStepChanged>);
     start->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
     unit = new KIVIndexChoice(X + 330, Y + 232, 210, 20);
     for (int value : kTPortUnits)
         unit->AddItem(value, GetUnitLongName(value));
     unit->SelectValue(displayUnit);
-    unit->callback(cb_tportUnit);
+    unit->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnUnitChanged>);
     const std::string symbol = GetUnitSymbol(displayUnit);
     endValue->SetUnit(symbol.c_str(), 30);
     step->SetUnit(symbol.c_str(), 30);
@@ -414,7 +389,6 @@ void ModuleTPort::OnUnitChanged()
 
 void ModuleTPort::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
     mapping.length = 0;
     mapping.byte2 = 0xFF;
     mapping.mapping.fill(0xFF);
@@ -443,25 +417,11 @@ void ModuleTPort::SaveContent(bool toClipboard)
     } else {
         settings.value = kNoTPortSource;
     }
-    if (toClipboard) {
-        SetTPortMapping(model, kViewClipboardSegment, 0, mapping);
-        SetPortConfig(model, kViewClipboardSegment, 0, port);
-        SetTPortSettings(model, kViewClipboardSegment, 0, settings);
-        return;
-    }
-    TPortMapping currentMapping;
-    GetTPortMapping(model, segment, module, currentMapping);
-    if (std::memcmp(&currentMapping, &mapping, sizeof mapping) != 0)
-        SetTPortMapping(model, segment, module, mapping);
-    PortRecord currentPort;
-    GetPortConfig(model, segment, module, currentPort);
-    if (std::memcmp(&currentPort, &port, sizeof port) != 0)
-        SetPortConfig(model, segment, module, port);
-    TPortSettings currentSettings;
-    GetTPortSettings(model, segment, module, currentSettings);
-    if (std::memcmp(&currentSettings, &settings, sizeof settings) != 0)
-        SetTPortSettings(model, segment, module, settings);
-    SetChanged(false);
+    ViewStore store(*this, toClipboard);
+    store.Put(mapping, GetTPortMapping, SetTPortMapping);
+    store.Put(port, GetPortConfig, SetPortConfig);
+    store.Put(settings, GetTPortSettings, SetTPortSettings);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleTPort() { return new ModuleTPort(); }

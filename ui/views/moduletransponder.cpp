@@ -12,13 +12,13 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/parameteraccess.h"
 #include "database/transponderlearn.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/views/viewelementcomment.h"
@@ -149,15 +149,12 @@ void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int
         StopLearning();
     BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTransponderTitleText);
     const int tables = ViewModuleIdentity(*this).GetBaseKeyTableCount();
-    AllModuleData& model = LiveModel();
+    const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     for (int row = 0; row < kTransponderRows; ++row) {
         TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
         ShowComment(row, mode);
         TransponderCode record;
-        if (mode == kViewLoadClipboard)
-            GetTransponderCode(model, kViewClipboardSegment, 0, row, record);
-        else if (mode != kViewLoadDefaults)
-            GetTransponderCode(model, segment, module, row, record);
+        GetTransponderCode(LiveModel(), source.segment, source.module, row, record);
         const bool used = record.used != 0;
         widgets.code->value(used ? record.text.data() : "");
         FillKeyTableChoice(*widgets.table, tables);
@@ -281,7 +278,7 @@ bool ModuleTransponder::CheckPlausibility()
 
 void ModuleTransponder::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
+    ViewStore store(*this, toClipboard);
     for (int row = 0; row < kTransponderRows; ++row) {
         const TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
         // A quick save skips the check: a code that is not whole is stored as an unused slot,
@@ -294,18 +291,10 @@ void ModuleTransponder::SaveContent(bool toClipboard)
             record.kind = static_cast<std::uint8_t>(widgets.key->value() - 1);
             std::strncpy(record.text.data(), widgets.code->value(), kTransponderLongDigits);
         }
-        if (toClipboard) {
-            SetTransponderCode(model, kViewClipboardSegment, 0, row, record);
-            SetElementComment(model, kViewClipboardSegment, 0, kTransponderCommentKind, row, 0,
-                              ShownComment(*widgets.comment));
-            continue;
-        }
-        TransponderCode held;
-        if (!GetTransponderCode(model, segment, module, row, held) || !SameTransponderCode(held, record))
-            SetTransponderCode(model, segment, module, row, record);
+        store.PutCompared(SameTransponderCode, record, GetTransponderCode, SetTransponderCode, row);
+        store.Comment(kTransponderCommentKind, row, 0, ShownComment(*widgets.comment));
     }
-    if (!toClipboard)
-        SetChanged(false);
+    store.Finish();
 }
 
 void ModuleTransponder::TakeReceivedCode(int segment, int module, std::span<const std::uint8_t> telegram)

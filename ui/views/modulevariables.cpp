@@ -19,7 +19,6 @@
 #include "common/utf8text.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
@@ -29,6 +28,7 @@
 #include "kivelements/kivselector.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewstore.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/addresstext.h"
@@ -37,6 +37,7 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/variablesources.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
@@ -125,17 +126,6 @@ std::string VariableSourceName(int segment, int module, int code, std::size_t si
 
 std::string VariableDivisorText(int code) { return code >= 2 && code <= 8 ? GetPowerOfTwoText(code) : " "; }
 
-// Every field of a pick list, a dialog or a number check calls into the view around it.
-ModuleVariables& VariablesViewOf(Fl_Widget* widget) { return *static_cast<ModuleVariables*>(FindPoolGroupOf(widget)); }
-
-void cb_variableSource(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseSource(DataAsIndex(row)); }
-void cb_variableStep(Fl_Widget* w, void* row) { VariablesViewOf(w).ChooseStep(DataAsIndex(row)); }
-void cb_variableComment(Fl_Widget* w, void* row) { VariablesViewOf(w).EditComment(DataAsIndex(row)); }
-void cb_variableLink(Fl_Widget* w, void* link) { VariablesViewOf(w).EditLinkAddress(DataAsIndex(link)); }
-void cb_variableDivisor(Fl_Widget* w, void* line) { VariablesViewOf(w).ChooseDivisor(DataAsIndex(line)); }
-void cb_variableReference(Fl_Widget* w, void*) { VariablesViewOf(w).ChooseReference(*static_cast<KIVIndexedInput*>(w)); }
-void cb_variableNumber(Fl_Widget* w, void*) { VariablesViewOf(w).CheckNumberField(*static_cast<KIVInput*>(w)); }
-
 // The label drawn in a box left of the field.
 void PlaceVariableLabelBox(KIVInput& field, int labelX, int labelWidth, const char* label)
 {
@@ -159,7 +149,8 @@ KIVIndexedInput* AddVariablePick(int x, int y, int w, int labelX, int labelWidth
 // A reference field carries its calling source code in the high byte, its link (0xFF none) in the low.
 KIVIndexedInput* AddVariableReference(int x, int y, int labelX, int labelWidth, const char* label, int code, int link)
 {
-    return AddVariablePick(x, y, 220, labelX, labelWidth, label, cb_variableReference,
+    return AddVariablePick(x, y, 220, labelX, labelWidth, label,
+                           ViewCallback<ModuleVariables, &ModuleVariables::ChooseReference>,
                            IndexAsData(code << 8 | (link & 0xFF)));
 }
 
@@ -168,7 +159,7 @@ KIVInput* AddFormulaNumber(int x, int y, int w, int labelX, int labelWidth, cons
     auto* field = new KIVInput(x, y, w, 18, labelX, labelWidth, label);
     field->tooltip(tip);
     field->when(FL_WHEN_CHANGED);
-    field->callback(cb_variableNumber);
+    field->callback(ViewCallback<ModuleVariables, &ModuleVariables::CheckNumberField>);
     return field;
 }
 
@@ -249,15 +240,17 @@ void ModuleVariables::BuildRows(bool expert)
         VariableRowWidgets& row = rows[static_cast<std::size_t>(n - 1)];
         const int y = 24 + 24 * n;
         const std::string number = std::to_string(n);
-        row.source = AddVariablePick(40, y, 170, 20, 20, number.c_str(), cb_variableSource, IndexAsData(n - 1));
-        row.step = AddVariablePick(220, y, 55, 0, 0, nullptr, cb_variableStep, IndexAsData(n - 1));
+        row.source = AddVariablePick(40, y, 170, 20, 20, number.c_str(),
+                                     ViewRowCallback<ModuleVariables, &ModuleVariables::ChooseSource>, IndexAsData(n - 1));
+        row.step = AddVariablePick(220, y, 55, 0, 0, nullptr, ViewRowCallback<ModuleVariables, &ModuleVariables::ChooseStep>,
+                                   IndexAsData(n - 1));
         row.step->copy_tooltip(LangText(kVariableStepTip).c_str());
         if (!expert)
             row.step->hide();
         row.value = new KIVOutput(290, y, 60, 18);
         row.value->SetUnit("", 30);
         row.comment = new KIVOutput(390, y, 340, 18);
-        row.comment->SetClickCallback(cb_variableComment, IndexAsData(n - 1));
+        row.comment->SetClickCallback(ViewRowCallback<ModuleVariables, &ModuleVariables::EditComment>, IndexAsData(n - 1));
     }
 }
 
@@ -270,7 +263,7 @@ void ModuleVariables::BuildLinks()
         const std::string label = fmt::format("{:d}  >", k + 1);
         link.address = new KIVOutput(130, y, 280, 18, 100, 40, label.c_str());
         link.address->copy_tooltip(LangText(kVariableLinkAddressTip).c_str());
-        link.address->SetClickCallback(cb_variableLink, IndexAsData(k));
+        link.address->SetClickCallback(ViewRowCallback<ModuleVariables, &ModuleVariables::EditLinkAddress>, IndexAsData(k));
         link.variable = AddVariableReference(440, y, 420, 20, "\xE2\x86\x92", kFirstLinkVariableSource + k, k);
     }
 }
@@ -282,7 +275,8 @@ void ModuleVariables::BuildDividers()
         VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
         const int y = 432 + 32 * k;
         const std::string label = fmt::format("{:d}  >", k + 1);
-        line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7", cb_variableDivisor, IndexAsData(k));
+        line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7",
+                                       ViewRowCallback<ModuleVariables, &ModuleVariables::ChooseDivisor>, IndexAsData(k));
         line.divisor->SetUnit(LangText(kVariableValueHeaderText).c_str(), 60);
         line.variable = AddVariableReference(130, y, 100, 40, label.c_str(), kFirstDividerVariableSource + k, -1);
     }
@@ -715,7 +709,7 @@ void ModuleVariables::EditComment(int row)
         ShowVariableComment(row, 0);
 }
 
-VariablesRecord ModuleVariables::CollectRecord(bool toClipboard)
+VariablesRecord ModuleVariables::CollectRecord()
 {
     AllModuleData& model = LiveModel();
     VariablesRecord record;
@@ -743,8 +737,6 @@ VariablesRecord ModuleVariables::CollectRecord(bool toClipboard)
             dividerUsed[static_cast<std::size_t>(source - kFirstDividerVariableSource)] = true;
         if (source >= kFirstFormulaVariableSource && source < kFirstFormulaVariableSource + kVariableFormulas)
             formulaUsed[static_cast<std::size_t>(source - kFirstFormulaVariableSource)] = true;
-        if (toClipboard)
-            SetElementComment(model, kViewClipboardSegment, 0, kVariableElementKind, n, 0, row.comment->value());
     }
     for (std::size_t k = 0; k < links.size(); ++k) {
         if (!linkUsed[k])
@@ -779,19 +771,11 @@ VariablesRecord ModuleVariables::CollectRecord(bool toClipboard)
 
 void ModuleVariables::SaveContent(bool toClipboard)
 {
-    VariablesRecord record = CollectRecord(toClipboard);
-    AllModuleData& model = LiveModel();
-    if (toClipboard) {
-        auto lock = model.Lock();
-        if (ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0))
-            clipboard->SetVariables(record);
-        return;
-    }
-    VariablesRecord held;
-    const bool read = GetVariables(model, segment, module, held) > 0;
-    if (!read || !std::ranges::equal(VariableBytes(held), VariableBytes(record)))
-        SetVariables(model, segment, module, record);
-    SetChanged(false);
+    ViewStore store(*this, toClipboard);
+    for (int n = 0; n < kModuleVariables; ++n)
+        store.Comment(kVariableElementKind, n, 0, rows[static_cast<std::size_t>(n)].comment->value());
+    store.Put(CollectRecord(), GetVariables, SetVariables);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleVariables() { return new ModuleVariables(); }

@@ -99,7 +99,7 @@ private:
     void AssignDetectedSources();
     void AssignIPortChannels(const VariablesRecord& record);
     void ShowLink(int link);
-    VariablesRecord CollectRecord(bool toClipboard);
+    VariablesRecord CollectRecord();
 };
 
 PoolGroup* MakeModuleVariables();

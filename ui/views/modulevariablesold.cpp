@@ -1,8 +1,6 @@
 // modulevariablesold.cpp — the older variables view: the two slot choices, their labels and their save.
 #include "ui/views/modulevariablesold.h"
 
-#include <cstring>
-
 #include "common/languagetext.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
@@ -10,7 +8,9 @@
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
+#include "kivelements/viewstore.h"
 #include "telegramtexts/nametables.h"
+#include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
 
 namespace {
@@ -28,20 +28,10 @@ constexpr int kSecondR2Var = 16;
 constexpr std::uint8_t kNoPortDevice = 0xFF;
 constexpr const char* kSensorPortName = "KX/WKX";
 
-void cb_oldVariablesFirst(Fl_Widget* widget, void*)
-{
-    static_cast<ModuleVariablesOld*>(FindPoolGroupOf(widget))->FirstChosen();
-}
-
 std::uint8_t OldChoiceByte(const KIVIndexChoice& choice)
 {
     const int value = choice.GetSelectedValue();
     return static_cast<std::uint8_t>(value < 0 ? 0xFF : value);
-}
-
-bool SameOldRecord(const VariablesOldRecord& a, const VariablesOldRecord& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
 }  // namespace
@@ -56,7 +46,7 @@ ModuleVariablesOld::ModuleVariablesOld() : PoolGroup(0, 4, 770, 508)
     first->AddItem(kFirstTVar, "TVar");
     first->AddItem(kFirstR1Var, "R1Var");
     first->value(0);
-    first->callback(cb_oldVariablesFirst);
+    first->callback(ViewCallback<ModuleVariablesOld, &ModuleVariablesOld::FirstChosen>);
     second = new KIVIndexChoice(250, 72, 80, 18, 40, 170, LangText(kOldVariablesSecondText).c_str());
     second->AddItem(kSecondTVar, "TVar");
     second->AddItem(kSecondR1Var, "R1Var");
@@ -109,15 +99,9 @@ void ModuleVariablesOld::SaveContent(bool toClipboard)
     record.bits45 = OldChoiceByte(*second);
     record.bit6 = OldChoiceByte(*first);
     record.low = 0;
-    AllModuleData& model = LiveModel();
-    if (toClipboard) {
-        SetVariablesOld(model, kViewClipboardSegment, 0, record);
-        return;
-    }
-    VariablesOldRecord held;
-    if (!GetVariablesOld(model, segment, module, held) || !SameOldRecord(held, record))
-        SetVariablesOld(model, segment, module, record);
-    SetChanged(false);
+    ViewStore store(*this, toClipboard);
+    store.Put(record, GetVariablesOld, SetVariablesOld);
+    store.Finish();
 }
 
 PoolGroup* MakeModuleVariablesOld() { return new ModuleVariablesOld(); }

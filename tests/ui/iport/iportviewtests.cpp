@@ -769,7 +769,9 @@ TEST_F(IPortViews, CopiedDeviceIsPastedIntoAnotherModule)
     PutDevice(13, 2, 68);
     ModuleIPortDevice* source = OpenDevice(0);
     source->general.twoWay->value(1);
+    source->SetChanged(true);
     source->Copy();
+    EXPECT_TRUE(source->changed) << "a copy stored the edits nowhere but in the clipboard";
     ModuleIPortDevice* target = OpenDevice(2, 13);
     ASSERT_NE(target, source);
     EXPECT_EQ(target->general.twoWay->value(), 0);
