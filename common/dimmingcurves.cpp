@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/logging.h"
+#include "platform/durablefile.h"
 
 namespace {
 
@@ -80,14 +81,8 @@ int WriteDimmingCurveFile(const std::string& path, std::span<const int> points)
     AppendCurveWord(bytes, static_cast<std::int32_t>(points.size()));
     for (int point : points)
         AppendCurveWord(bytes, point);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return errno;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int error = written ? 0 : errno != 0 ? errno : EIO;
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(path.c_str());
-        return error != 0 ? error : EIO;
-    }
+    // Durably, so a failed save keeps the user's earlier curve instead of deleting it.
+    if (!WriteFileDurably(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return errno != 0 ? errno : EIO;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dimmingcurves.h"
+#include "tests/support/filesteprecorder.h"
 #include "tests/support/testfolders.h"
 
 namespace {
@@ -58,6 +59,24 @@ TEST(DimmingCurves, FileHoldsTheCountAndEveryPointAsLittleEndianWordsAndReadsBac
     DimmingCurve read{};
     ASSERT_EQ(ReadDimmingCurveFile(path, read), 0);
     EXPECT_EQ(read, linear);
+}
+
+// A save that fails keeps the curve file the user had.
+TEST(DimmingCurves, AFailedSaveKeepsTheEarlierFile)
+{
+    const std::filesystem::path folder = MakeTestFolder("curves");
+    const std::string path = (folder / "mine.dat").string();
+    const DimmingCurve& linear = BuiltInDimmingCurve(kLinearDimmingCurve);
+    const std::vector<int> points(linear.begin(), linear.end());
+    ASSERT_EQ(WriteDimmingCurveFile(path, points), 0);
+    const std::vector<std::uint8_t> before = CurveFileBytes(path);
+    for (const char* step : {"write", "fsync", "rename"}) {
+        SCOPED_TRACE(step);
+        FileStepRecorder recorder;
+        recorder.failing = step;
+        EXPECT_NE(WriteDimmingCurveFile(path, std::vector<int>(points.size(), 7)), 0);
+        EXPECT_EQ(CurveFileBytes(path), before);
+    }
 }
 
 TEST(DimmingCurves, ReaderTakesOnlyAWholeCurveOfTwentySixPointsAndLimitsItsLevels)
