@@ -27,6 +27,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduledata.h"
+#include "platform/durablefile.h"
 #include "protocol/monitorrecord.h"
 #include "protocol/sendrequestkind.h"
 
@@ -138,19 +139,14 @@ void SaveCouplerRecording()
         std::lock_guard lock(state.mutex);
         records = state.records;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path->c_str(), "wb"), std::fclose);
-    if (!file) {
-        ShowFileWriteError(*path);
-        return;
-    }
+    std::string bytes;
+    bytes.reserve(records.size() * sizeof(MonitorRecord));
     for (MonitorRecord& record : records) {
         targets->ScrambleMonitorRecord(record);
-        if (std::fwrite(&record, sizeof record, 1, file.get()) != 1) {
-            ShowFileWriteError(*path);
-            return;
-        }
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
-    if (std::fclose(file.release()) != 0)
+    // Durably: a failed save leaves the recording that was there before.
+    if (!WriteFileDurably(*path, bytes))
         ShowFileWriteError(*path);
 }
 

@@ -18,6 +18,7 @@
 #include "common/userinterface.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
+#include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
 #include "ui/awakeevents.h"
@@ -62,18 +63,13 @@ private:
     Fl_Window* window_;
 };
 
+// Durably: a failed save leaves the recording or export that was there before.
 bool WriteRecordingText(const std::string& path, const std::string& text)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
-        ShowFileWriteError(path);
-        return false;
-    }
-    if (std::fclose(file.release()) != 0) {
-        ShowFileWriteError(path);
-        return false;
-    }
-    return true;
+    if (WriteFileDurably(path, text))
+        return true;
+    ShowFileWriteError(path);
+    return false;
 }
 
 MonitorCsvHeadings RecordingCsvHeadings()
@@ -178,8 +174,8 @@ void BusMonitor::SetFileLabel(const std::string& path)
 
 bool BusMonitor::StartLiveRecording(bool ask)
 {
+    EndLiveRecording();
     MonitorRecordingState& live = LiveMonitorRecording();
-    live.live = false;
     if (!ask)
         return false;
     std::string start = live.path;
@@ -214,7 +210,7 @@ void BusMonitor::ToggleLiveRecording()
 {
     if (Fl::has_timeout(cb_liveBlink, this)) {
         Fl::remove_timeout(cb_liveBlink, this);
-        LiveMonitorRecording().live = false;
+        EndLiveRecording();
         ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
         return;
     }

@@ -2,11 +2,11 @@
 #include "ui/busmonitor/monitorrecording.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/logging.h"
+#include "platform/recordappendfile.h"
 #include "protocol/monitorrecord.h"
 #include "ui/awakeevents.h"
 
@@ -17,24 +17,35 @@ constexpr int kRecordingFileCategory = 1003;
 constexpr int kRecordingOpenErrorCode = 1136;
 
 MonitorRecordingState liveRecording;
+RecordAppendFile liveFile;
+
+// Ends the recording with one message: a file that fails once would fail for every telegram.
+void StopAfterFailure(const char* step, int error)
+{
+    liveRecording.live = false;
+    liveFile.Close();
+    FILE_LOG->error("Recording file {} {} failed: recording stopped", liveRecording.path, step);
+    PostErrorMessageWithText(kError, kRecordingFileCategory, kRecordingOpenErrorCode, liveRecording.path, error);
+}
 
 }  // namespace
 
 MonitorRecordingState& LiveMonitorRecording() { return liveRecording; }
 
+void EndLiveRecording()
+{
+    liveRecording.live = false;
+    liveFile.Close();
+}
+
 void AppendToRecording(const MonitorRecord& record)
 {
-    std::FILE* file = std::fopen(liveRecording.path.c_str(), "ab");
-    if (file == nullptr) {
-        // Stopping keeps one unwritable file from raising a message for every telegram.
-        const int error = errno;
-        liveRecording.live = false;
-        FILE_LOG->error("Recording file {} does not open: recording stopped", liveRecording.path);
-        PostErrorMessageWithText(kError, kRecordingFileCategory, kRecordingOpenErrorCode, liveRecording.path, error);
+    if (!liveFile.IsOpenFor(liveRecording.path) && !liveFile.Open(liveRecording.path)) {
+        StopAfterFailure("open", errno);
         return;
     }
     MonitorRecord scrambled = record;
     ScrambleForRecording(scrambled);
-    std::fwrite(&scrambled, sizeof(scrambled), 1, file);
-    std::fclose(file);
+    if (!liveFile.Append(&scrambled, sizeof scrambled))
+        StopAfterFailure("write", errno);
 }

@@ -12,6 +12,9 @@ struct MonitorRecordingState {
 // The bus monitor switches it; the tick reads it.
 MonitorRecordingState& LiveMonitorRecording();
 
-// Appends the record scrambled to the recording file; the caller's record stays as it was. A
-// file that does not open posts one error message and ends the recording.
+// Appends the record scrambled to the recording file, opened at the first record and kept open;
+// the caller's record stays as it was. A file that does not open or take a record posts one
+// error message and ends the recording; the file keeps whole records only.
 void AppendToRecording(const MonitorRecord& record);
+// Ends the recording and closes its file.
+void EndLiveRecording();

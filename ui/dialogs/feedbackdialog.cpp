@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include <FL/Fl.H>
@@ -32,6 +31,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "platform/pathtext.h"
 #include "platform/spawnprogram.h"
@@ -107,10 +107,7 @@ std::string ProjectCopyName()
 
 bool WriteTextFile(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+    return WriteFileDurably(path, text);
 }
 
 bool IsFile(const std::string& path)

@@ -8,6 +8,7 @@
 #include "database/kivprojects.h"
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
+#include "tests/support/filesteprecorder.h"
 #include "tests/support/filetext.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
@@ -28,11 +29,13 @@ protected:
     {
         BusMonitorTest::SetUp();
         SetFixedLocalTime(kRecordingClock);
+        EndLiveRecording();
         LiveMonitorRecording() = MonitorRecordingState{};
         folder = MakeTestFolder("recordings");
     }
     void TearDown() override
     {
+        EndLiveRecording();
         LiveMonitorRecording() = MonitorRecordingState{};
         SetProjectPath("");
         SetFixedLocalTime(std::nullopt);
@@ -181,6 +184,42 @@ TEST_F(BusMonitorRecordingTest, ASecondLiveStartOffersTheSameFileWhichGrowsAReco
     monitor->Clear();
     ASSERT_TRUE(monitor->LoadRecording(Path("live.bmo")));
     EXPECT_TRUE(SameRecord(monitor->Lines().entries[2].record, MonitorRecordFromHex("0B 00 00 00 0A 00")));
+}
+
+// A write that fails ends the recording at once; the file keeps the whole records it had, so a
+// half record never shifts the ones behind it.
+TEST_F(BusMonitorRecordingTest, AFailedLiveWriteEndsTheRecordingAndKeepsWholeRecords)
+{
+    RecordingUi ui;
+    SetProjectPath((folder / "house.kve").string());
+    ui.chosenFiles = {Path("live.bmo")};
+    ASSERT_TRUE(monitor->StartLiveRecording(true));
+    Feed({"0A 04 00 00 0B 01 01 00"});
+    {
+        FileStepRecorder recorder;
+        recorder.failing = "write";
+        recorder.failWith = ENOSPC;
+        Feed({"0A 04 00 00 0B 01 01 00", "0B 00 00 00 0A 00"});
+    }
+    EXPECT_FALSE(LiveMonitorRecording().live);
+    EXPECT_EQ(std::filesystem::file_size(folder / "live.bmo"), kMonitorRecordBytes);
+    Feed({"0A 04 00 00 0B 01 01 00"});
+    EXPECT_EQ(std::filesystem::file_size(folder / "live.bmo"), kMonitorRecordBytes) << "stopped: nothing appended";
+}
+
+// A save that fails on its way keeps the recording or export that was there.
+TEST_F(BusMonitorRecordingTest, AFailedSaveKeepsTheEarlierFile)
+{
+    RecordingUi ui;
+    FeedThree();
+    for (const char* name : {"old.bmo", "old.txt", "old.csv"}) {
+        SCOPED_TRACE(name);
+        WriteFileText(Path(name), "earlier");
+        FileStepRecorder recorder;
+        recorder.failing = "rename";
+        EXPECT_FALSE(monitor->SaveRecording(Path(name)));
+        EXPECT_EQ(ReadFileText(Path(name)), "earlier");
+    }
 }
 
 TEST_F(BusMonitorRecordingTest, ARecordingGivenAtStartOpensAndTheFeedbackArchiveKeepsTheList)

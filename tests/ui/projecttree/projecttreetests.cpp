@@ -117,6 +117,7 @@ protected:
         Pump(0.01);
         Fl::remove_timeout(OnUiTimer);
         UiIdentifyBlink() = IdentifyBlink{};
+        EndLiveRecording();
         LiveMonitorRecording() = MonitorRecordingState{};
         SetMonitorRecordReceiver(nullptr);
         GlobalRequestQueue().Clear();
