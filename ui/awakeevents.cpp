@@ -145,7 +145,7 @@ void SaveCouplerRecording()
     }
     for (MonitorRecord& record : records) {
         targets->ScrambleMonitorRecord(record);
-        if (std::fwrite(&record, sizeof record, 1, file.get()) != 1) {
+        if (std::fwrite(&record, kMonitorRecordBytes, 1, file.get()) != 1) {
             ShowFileWriteError(*path);
             return;
         }

@@ -35,6 +35,6 @@ void AppendToRecording(const MonitorRecord& record)
     }
     MonitorRecord scrambled = record;
     ScrambleForRecording(scrambled);
-    std::fwrite(&scrambled, sizeof(scrambled), 1, file);
+    std::fwrite(&scrambled, kMonitorRecordBytes, 1, file);
     std::fclose(file);
 }
