@@ -147,7 +147,7 @@ void RebuildAllLines(benchmark::State& state)
 {
     MonitorLines lines;
     for (int i = 0; i < 200000; ++i)
-        lines.AddRecord(StreamRecord(i), 0);
+        lines.AddRecord(StreamRecord(i));
     for (auto _ : state) {
         lines.ApplyFilter();
         lines.ChangeOption(MonitorOption::kDate, true);

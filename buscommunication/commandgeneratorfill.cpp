@@ -1,5 +1,6 @@
 // commandgeneratorfill.cpp — the plain telegram fillers and the programming-mode telegrams.
 #include "buscommunication/commandgenerator.h"
+#include "common/byteorder.h"
 #include "common/ownsender.h"
 #include "protocol/commandframe.h"
 

@@ -80,7 +80,8 @@ public:
     void Run();
     void SendNext();
     bool FilterReceived(const Telegram& telegram);
-    void PushMonitorRecord(const Telegram& telegram);
+    // The frame for the bus monitor, with how often the request queue had repeated it.
+    void PushMonitorRecord(const Telegram& telegram, int repeatCount);
     // Makes the session thread's wait for work return at once (any thread).
     void Wake();
     // Lets the request queue wake this session when a telegram is stored; the session thread

@@ -1,6 +1,7 @@
 // sessionreceiving.cpp — what the session does with each received frame: filter, interface reports, monitor records.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/requestqueue.h"
@@ -152,7 +153,7 @@ void SessionBase::HandleInterfaceReport(const Telegram& telegram)
     }
 }
 
-void SessionBase::PushMonitorRecord(const Telegram& telegram)
+void SessionBase::PushMonitorRecord(const Telegram& telegram, int repeatCount)
 {
     const auto& t = telegram.bytes;
     const int length = GetTelegramLength(telegram);
@@ -162,6 +163,7 @@ void SessionBase::PushMonitorRecord(const Telegram& telegram)
     MonitorRecord record;
     record.time = GetLocalTime();
     std::copy(t.begin(), t.begin() + length, record.telegram.bytes.begin());
+    record.repeatCount = static_cast<std::uint16_t>(std::clamp<int>(repeatCount, 0, std::numeric_limits<std::uint16_t>::max()));
     // The echo of a login carries the module password; it never reaches the monitor or its files.
     if (length == 20 && t[5] == Command::kPasswordLogin)
         std::fill(record.telegram.bytes.begin() + kPasswordFirstByte,
@@ -186,12 +188,15 @@ void SessionBase::PushGarbage(std::span<const std::uint8_t> bytes)
 void SessionBase::DispatchFrame(const Telegram& telegram)
 {
     RequestQueue& queue = GlobalRequestQueue();
+    // Counted before the echo is confirmed: an echo may complete its entry, and then the count
+    // the telegram went out with would be gone.
+    const int repeats = queue.GetRepeatCount(telegram);
     queue.ConfirmTransmitted(telegram);
     if (FilterReceived(telegram)) {
         queue.MatchAnswer(telegram);
         HandOver(telegram);
     }
-    PushMonitorRecord(telegram);
+    PushMonitorRecord(telegram, repeats);
 }
 
 void SessionBase::ProcessReceivedBytes(std::span<const std::uint8_t> bytes)

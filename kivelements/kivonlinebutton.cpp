@@ -1,33 +1,10 @@
 // kivonlinebutton.cpp — bus load bars behind the connection picture.
-#include "database/moduleflags.h"
 #include "kivelements/kivonlinebutton.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include <FL/fl_draw.H>
-
-#include "kivelements/modelqueries.h"
-#include "database/allmoduledata.h"
-#include "database/segmentdata.h"
-
-namespace {
-
-// Segments being read or searched; a project of none still counts as one segment of traffic.
-constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning;
-
-int BusySegmentCount()
-{
-    AllModuleData& model = LiveModel();
-    auto lock = model.Lock();
-    int count = 0;
-    for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id)
-        if (const SegmentData* segment = model.GetSegmentUnlocked(id); segment && (segment->flags & kBusySegmentMask))
-            ++count;
-    return std::max(count, 1);
-}
-
-}  // namespace
 
 std::int64_t KIVOnlineButton::SteadyTicks()
 {
@@ -49,6 +26,16 @@ int KIVOnlineButton::AddTrafficSample(int count)
     return result;
 }
 
+void KIVOnlineButton::ShowBusState(bool online, int busySegments)
+{
+    busySegments = std::max(busySegments, 1);
+    if (online == online_ && busySegments == busySegments_)
+        return;
+    online_ = online;
+    busySegments_ = busySegments;
+    redraw();
+}
+
 double KIVOnlineButton::Load(const Sample& sample, int segments)
 {
     const int fullCount = segments * sample.milliseconds * kFullLoad / 1000;
@@ -60,11 +47,10 @@ double KIVOnlineButton::Load(const Sample& sample, int segments)
 void KIVOnlineButton::draw()
 {
     fl_rectf(x(), y(), w(), h(), color());
-    if (QueryConnected()) {
+    if (online_) {
         fl_color(fl_color_average(color(), FL_BLACK, 0.67f));
-        const int segments = BusySegmentCount();
         for (int i = 0; i < kSampleCount; ++i) {
-            const double load = Load(samples[static_cast<std::size_t>(i)], segments);
+            const double load = Load(samples[static_cast<std::size_t>(i)], busySegments_);
             if (load > 0)
                 fl_yxline(x() + i, y() + static_cast<int>((h() - 1) * (1 - load)), y() + h() - 1);
         }

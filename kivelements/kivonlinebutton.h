@@ -18,7 +18,14 @@ public:
     };
 
     using Fl_Button::Fl_Button;
+    // Draws only what the tick handed over, so drawing never waits for the model.
     void draw() override;
+
+    // The tick's view of the bus: whether a session is connected, and over how many segments
+    // (at least 1) the traffic spreads. Redraws when it differs from the last one.
+    void ShowBusState(bool online, int busySegments);
+    bool Online() const { return online_; }
+    int BusySegments() const { return busySegments_; }
 
     // Records the telegrams counted since the previous sample and returns the milliseconds
     // since then (at least 1). A negative count only returns the milliseconds.
@@ -33,4 +40,8 @@ public:
 
     std::int64_t lastSampleTicks = 0;
     std::array<Sample, kSampleCount> samples{};   // oldest first
+
+private:
+    bool online_ = false;
+    int busySegments_ = 1;
 };

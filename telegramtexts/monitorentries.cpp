@@ -41,13 +41,12 @@ bool MonitorEntryList::Reserve(std::size_t n)
     return true;
 }
 
-bool MonitorEntryList::Append(const MonitorRecord& record, std::uint8_t repeatCount, std::uint16_t flags)
+bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
 {
     if (!Reserve(1))
         return false;
     MonitorEntry* entry = new (entries_.get() + count_++) MonitorEntry{};
     entry->record = record;
-    entry->repeatCount = repeatCount;
     entry->flags = flags;
     return true;
 }

@@ -26,7 +26,6 @@ struct MonitorEntry {
     std::int64_t timeKey = 0;    // the time stamp in milliseconds, set when its line is built
     TelegramClass address;       // addresses and category, rewritten whenever its line is built
     std::uint16_t flags = 0;
-    std::uint8_t repeatCount = 0;   // how often the queue had sent it when it was seen; 0 from files
 };
 // The array grows by reallocation, which may move the entries without copying them one by one.
 static_assert(std::is_trivially_copyable_v<MonitorEntry>);
@@ -46,7 +45,7 @@ public:
     // Room for n more entries. False, with the list unchanged, when the memory cannot be had.
     bool Reserve(std::size_t n);
     // Appends the record with zeroed addresses and flags; false when no room could be made.
-    bool Append(const MonitorRecord& record, std::uint8_t repeatCount, std::uint16_t flags = 0);
+    bool Append(const MonitorRecord& record, std::uint16_t flags = 0);
     // Count 0; the array stays.
     void Clear() { count_ = 0; }
 

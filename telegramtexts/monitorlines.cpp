@@ -110,7 +110,7 @@ std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t option
         text += FormatMonitorDate(record.time);
     text += FormatMonitorTime(record.time);
     if ((options & MonitorOption::kHex) != 0)
-        FormatTelegramHex(record.telegram, entry.repeatCount, OwnBusId(), text);
+        FormatTelegramHex(record.telegram, record.repeatCount, OwnBusId(), text);
     if (entry.address.category != CategoryGarbage && text.size() < kMonitorLineRoom) {
         text += MonitorAddressColumnText(record.telegram, (options & MonitorOption::kModuleNames) != 0);
         CutToMonitorLineRoom(text);
@@ -122,10 +122,9 @@ std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t option
 
 MonitorLines::MonitorLines() = default;
 
-bool MonitorLines::AddRecord(const MonitorRecord& record, int repeatCount, std::uint16_t flags)
+bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 {
-    const std::uint8_t repeats = static_cast<std::uint8_t>(std::clamp(repeatCount, 0, 255));
-    if (!entries.Append(record, repeats, flags))
+    if (!entries.Append(record, flags))
         return false;
     AddEntryLine(entries.Count() - 1, false);
     return true;
@@ -246,9 +245,9 @@ bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
              MonitorTimeKey(entries[held].record.time) <= MonitorTimeKey(records[read].time));
         if (heldFirst) {
             const MonitorEntry& entry = entries[held++];
-            merged.Append(entry.record, entry.repeatCount, entry.flags & MonitorEntryFlag::kNotLive);
+            merged.Append(entry.record, entry.flags & MonitorEntryFlag::kNotLive);
         } else {
-            merged.Append(records[read++], 0, MonitorEntryFlag::kNotLive);
+            merged.Append(records[read++], MonitorEntryFlag::kNotLive);
         }
     }
     entries = std::move(merged);
@@ -271,7 +270,7 @@ std::string MonitorLines::RebuiltColumns(const MonitorEntry& entry, std::string 
     // The hex column as this telegram has it: a record that only looks like stray bytes has
     // another width than a telegram.
     std::string hexColumn;
-    FormatTelegramHex(telegram, entry.repeatCount, OwnBusId(), hexColumn);
+    FormatTelegramHex(telegram, entry.record.repeatCount, OwnBusId(), hexColumn);
     const bool hex = (options & MonitorOption::kHex) != 0;
     const std::size_t hexStart = kMonitorTimeWidth + (date ? kMonitorDateWidth : 0);
     if (hex != ((entry.flags & MonitorEntryFlag::kHexColumn) != 0))

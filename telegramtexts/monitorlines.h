@@ -29,9 +29,9 @@ class MonitorLines {
 public:
     MonitorLines();
 
-    // The live feed's step: room for the record, the entry and its line. False when no room
-    // could be made: the record is dropped.
-    bool AddRecord(const MonitorRecord& record, int repeatCount, std::uint16_t flags = 0);
+    // The live feed's step: room for the record, the entry and its line (the record's repeat
+    // count marks its hex column). False when no room could be made: the record is dropped.
+    bool AddRecord(const MonitorRecord& record, std::uint16_t flags = 0);
     // Builds the line of entries[index], or counts it as hidden. Batched calls leave the
     // counter text alone (see CountersChanged).
     void AddEntryLine(std::size_t index, bool batched);

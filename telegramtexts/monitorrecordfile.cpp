@@ -78,6 +78,13 @@ void AppendCsvRow(std::string& out, std::string_view text, std::uint32_t options
     out += kExportLineEnd;
 }
 
+// The stored bytes of a record go in field by field: the repeat count behind them stays.
+void SetStoredBytes(MonitorRecord& record, const void* bytes)
+{
+    std::memcpy(&record.time, bytes, sizeof record.time);
+    std::memcpy(&record.telegram, static_cast<const char*>(bytes) + sizeof record.time, sizeof record.telegram);
+}
+
 std::string_view LineBody(const MonitorLine& line)
 {
     return std::string_view(line.text).substr(MonitorLineBodyStart(line.text));
@@ -91,7 +98,7 @@ void ScrambleMonitorRecord(MonitorRecord& record)
     std::memcpy(bytes.data(), &record, bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] ^= kRecordKey[i];
-    std::memcpy(&record, bytes.data(), bytes.size());
+    SetStoredBytes(record, bytes.data());
 }
 
 std::string MakeDefaultRecordingName(const LocalTime& time)
@@ -104,7 +111,7 @@ std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes)
 {
     std::vector<MonitorRecord> records(bytes.size() / kMonitorRecordBytes);
     for (std::size_t i = 0; i < records.size(); ++i)
-        std::memcpy(&records[i], bytes.data() + i * kMonitorRecordBytes, kMonitorRecordBytes);
+        SetStoredBytes(records[i], bytes.data() + i * kMonitorRecordBytes);
     return records;
 }
 

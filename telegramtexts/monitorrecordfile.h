@@ -12,17 +12,16 @@
 
 struct MonitorLine;
 
-inline constexpr std::size_t kMonitorRecordBytes = sizeof(MonitorRecord);
-
-// XORs every byte of the record with the program's own 36-byte key: obfuscation that keeps
-// a recording from being read as plain bytes, not protection. Its own inverse.
+// XORs every stored byte of the record (its first kMonitorRecordBytes) with the program's own
+// 36-byte key: obfuscation that keeps a recording from being read as plain bytes, not
+// protection. Its own inverse.
 void ScrambleMonitorRecord(MonitorRecord& record);
 
 // "BM_2025_01_07_09h05m.bmo" for that local time.
 std::string MakeDefaultRecordingName(const LocalTime& time);
 
-// The whole records of a file's bytes as stored (still scrambled); a record cut short at the
-// end is ignored.
+// The whole records of a file's bytes as stored (still scrambled), without repeat counts; a
+// record cut short at the end is ignored.
 std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes);
 
 // The headings of the CSV export, in the order of its cells.

@@ -140,10 +140,10 @@ void SaveCouplerRecording()
         records = state.records;
     }
     std::string bytes;
-    bytes.reserve(records.size() * sizeof(MonitorRecord));
+    bytes.reserve(records.size() * kMonitorRecordBytes);
     for (MonitorRecord& record : records) {
         targets->ScrambleMonitorRecord(record);
-        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+        bytes.append(reinterpret_cast<const char*>(&record), kMonitorRecordBytes);
     }
     // Durably: a failed save leaves the recording that was there before.
     if (!WriteFileDurably(*path, bytes))

@@ -46,6 +46,8 @@ namespace {
 constexpr std::uint32_t kReadEnded = ModelFlag::kStepKnown | ModelFlag::kStepQuery | ModelFlag::kReadFinished |
                                      ModelFlag::kStampOnly;
 constexpr std::uint32_t kStepPassEnded = ModelFlag::kStepKnown | ModelFlag::kStepQuery;
+// Segments being read or searched: the online button spreads the traffic over them.
+constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning;
 
 bool rebuildRequested = false;
 std::uint32_t previousTelegramCount = 0;
@@ -111,6 +113,13 @@ Fl_Color OnlineColor(SessionBase* session)
                       state == SessionState::kModuleRead || state == SessionState::kSearchSegmentModules ||
                       state == SessionState::kModuleBroadcast || state == SessionState::kSegmentBroadcast;
     return busy ? kBusyColor : kOnlineColor;
+}
+
+// The online button draws from what it is given here, never from the model itself.
+void ShowBusLoad(MainWindow& window, bool connected)
+{
+    const int busySegments = connected ? GetSegmentIdsLocked(LiveModel(), kBusySegmentMask) : 0;
+    window.onlineButton->ShowBusState(connected, busySegments);
 }
 
 void UpdateBusMenu(MainWindow& window, bool connected, int anyModules)
@@ -234,6 +243,7 @@ void RefreshMainWindow()
         ClearStatistics(*window);
     const bool connected = session != nullptr && session->IsConnected();
     UpdateBusMenu(*window, connected, anyModules);
+    ShowBusLoad(*window, connected);
     ShowOnlineColor(*window, OnlineColor(session.get()));
     ReactToModelFlags(*window);
     DrainErrors(*window);

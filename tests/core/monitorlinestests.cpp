@@ -61,7 +61,7 @@ TEST_F(MonitorLinesTest, DefaultOptionsColourAcksAndErrorsShowOtherTelegramsPlai
     for (const Case& c : {Case{kErrorTelegram, "@C1@."}, Case{kAckTelegram, "@C58@."}, Case{kOtherTelegram, ""}, Case{kCommandTelegram, nullptr},
                           Case{"0A 00 00 00 0A 00", nullptr}}) {
         monitor.Clear();
-        ASSERT_TRUE(monitor.AddRecord(Record(c.hex), 0)) << c.hex;
+        ASSERT_TRUE(monitor.AddRecord(Record(c.hex))) << c.hex;
         if (c.codes == nullptr) {
             EXPECT_EQ(monitor.LineCount(), 0) << c.hex;
             EXPECT_EQ(monitor.entries[0].line, 0) << c.hex;
@@ -75,7 +75,7 @@ TEST_F(MonitorLinesTest, DefaultOptionsColourAcksAndErrorsShowOtherTelegramsPlai
     // The ping of a module to itself shows only with its own option.
     monitor.Clear();
     monitor.options |= MonitorOption::kPings;
-    monitor.AddRecord(Record("0A 00 00 00 0A 00"), 0);
+    monitor.AddRecord(Record("0A 00 00 00 0A 00"));
     EXPECT_EQ(monitor.LineCount(), 1);
 }
 
@@ -83,12 +83,12 @@ TEST_F(MonitorLinesTest, HiddenRunsAreSummedInOneLineThatTheNextShownTelegramEnd
 {
     monitor.options |= MonitorOption::kSumHidden;
     for (int i = 0; i < 5; ++i)
-        monitor.AddRecord(Record(kCommandTelegram), 0);
+        monitor.AddRecord(Record(kCommandTelegram));
     ASSERT_EQ(monitor.LineCount(), 1);
     EXPECT_EQ(monitor.lines[0].text, "@C15@. [ T406      5 ]");
     EXPECT_EQ(monitor.lines[0].entry, -1);
-    monitor.AddRecord(Record(kAckTelegram), 0);
-    monitor.AddRecord(Record(kCommandTelegram), 0);
+    monitor.AddRecord(Record(kAckTelegram));
+    monitor.AddRecord(Record(kCommandTelegram));
     ASSERT_EQ(monitor.LineCount(), 3);
     EXPECT_EQ(monitor.lines[2].text, "@C15@. [ T406      1 ]");
     // Hidden telegrams are not counted; shown ones by category and in the total.
@@ -128,13 +128,13 @@ TEST_F(MonitorLinesTest, HexColumnMarksTheDirectionTheRepeatsAndKeepsItsWidth)
 
 TEST_F(MonitorLinesTest, BackgroundFlipsOnlyAfterAGapOfMoreThanASecondAndNotLiveRecordsAreMarked)
 {
-    monitor.AddRecord(Record(kOtherTelegram, At(0, 0)), 0);
-    monitor.AddRecord(Record(kOtherTelegram, At(1, 0)), 0);     // 1000 ms later: same background
-    monitor.AddRecord(Record(kErrorTelegram, At(2, 1)), 0);     // 1001 ms later: flips
-    monitor.AddRecord(Record(kOtherTelegram, At(2, 500)), 0);
-    monitor.AddRecord(Record(kAckTelegram, At(4, 0)), 0);       // flips back
-    monitor.AddRecord(Record(kOtherTelegram, At(4, 0)), 0, MonitorEntryFlag::kNotLive);
-    monitor.AddRecord(Record(kErrorTelegram, At(6, 0)), 0, MonitorEntryFlag::kNotLive);
+    monitor.AddRecord(Record(kOtherTelegram, At(0, 0)));
+    monitor.AddRecord(Record(kOtherTelegram, At(1, 0)));     // 1000 ms later: same background
+    monitor.AddRecord(Record(kErrorTelegram, At(2, 1)));     // 1001 ms later: flips
+    monitor.AddRecord(Record(kOtherTelegram, At(2, 500)));
+    monitor.AddRecord(Record(kAckTelegram, At(4, 0)));       // flips back
+    monitor.AddRecord(Record(kOtherTelegram, At(4, 0)), MonitorEntryFlag::kNotLive);
+    monitor.AddRecord(Record(kErrorTelegram, At(6, 0)), MonitorEntryFlag::kNotLive);
     const std::vector<std::string> expected{"", "", "@B50@C1@.", "@B50@.", "@C58@.", "@B36@.", "@B50@B36@C1@."};
     ASSERT_EQ(monitor.LineCount(), 7);
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -156,7 +156,7 @@ TEST_F(MonitorLinesTest, ColumnOptionsToggledTwiceLeaveEveryLineByteForByte)
     // The last one only looks like stray bytes to the hex column: its width differs from a telegram's.
     for (const char* hex : {kAckTelegram, kErrorTelegram, kCommandTelegram, kOtherTelegram, "01 04 CD 00 0A 6E FE 00", "0A 06 00 00 04 68 01 00",
                             "00 FF 01 00 04 80"})
-        monitor.AddRecord(Record(hex), 1);
+        monitor.AddRecord(Repeated(Record(hex), 1));
     const std::vector<std::string> before = Texts(monitor);
     for (std::uint32_t bit : {MonitorOption::kDate, MonitorOption::kHex, MonitorOption::kModuleNames}) {
         EXPECT_FALSE(monitor.ChangeOption(bit, true));
@@ -175,7 +175,7 @@ TEST_F(MonitorLinesTest, ColumnOptionsToggledTwiceLeaveEveryLineByteForByte)
 TEST_F(MonitorLinesTest, StrayBytesShowOnlyWithHexAndLeaveWhenAColumnChanges)
 {
     const char* stray = "00 FF 03 00 00 00 AA BB CC";
-    monitor.AddRecord(Record(stray), 0);
+    monitor.AddRecord(Record(stray));
     EXPECT_EQ(monitor.LineCount(), 0);
     monitor.options |= MonitorOption::kGarbage | MonitorOption::kHex;
     monitor.ApplyFilter();
@@ -229,18 +229,18 @@ TEST_F(MonitorLinesTest, FilterEntriesHideShowOnlyColourAndTrigger)
 TEST_F(MonitorLinesTest, ATriggerPausesOnceAndSelectsItsLine)
 {
     monitor.filters.Add({kFilterTrigger, kSideModule, 0, 10, kSideAny, 0, 0});
-    monitor.AddRecord(Record(kOtherTelegram), 0);
+    monitor.AddRecord(Record(kOtherTelegram));
     monitor.lines[0].selected = false;
     EXPECT_TRUE(monitor.paused);
     EXPECT_TRUE(monitor.TakeTrigger());
     EXPECT_FALSE(monitor.TakeTrigger());
     monitor.paused = false;
-    monitor.AddRecord(Record(kOtherTelegram), 0);
+    monitor.AddRecord(Record(kOtherTelegram));
     ASSERT_TRUE(monitor.TakeTrigger());
     EXPECT_EQ(std::count_if(monitor.lines.begin(), monitor.lines.end(), [](auto& l) { return l.selected; }), 1);
     EXPECT_TRUE(monitor.lines.back().selected);
     // Later matches while paused change nothing.
-    monitor.AddRecord(Record(kOtherTelegram), 0);
+    monitor.AddRecord(Record(kOtherTelegram));
     EXPECT_FALSE(monitor.TakeTrigger());
     EXPECT_FALSE(monitor.lines.back().selected);
 }
@@ -299,15 +299,15 @@ TEST(MonitorEntryGrowth, TheFirstRecordMakesRoomFor200000AndTheLastFreeElementGr
 {
     MonitorEntryList list;
     const MonitorRecord record{};
-    ASSERT_TRUE(list.Append(record, 0));
+    ASSERT_TRUE(list.Append(record));
     EXPECT_EQ(list.Capacity(), 200000u);
     while (list.Count() < 199999)
-        ASSERT_TRUE(list.Append(record, 0));
+        ASSERT_TRUE(list.Append(record));
     EXPECT_EQ(list.Capacity(), 200000u) << "the 199999th fits";
-    list[5].repeatCount = 2;
-    ASSERT_TRUE(list.Append(record, 0));
+    list[5].record.repeatCount = 2;
+    ASSERT_TRUE(list.Append(record));
     EXPECT_EQ(list.Capacity(), 240000u) << "the 200000th grows the array";
-    EXPECT_EQ(list[5].repeatCount, 2) << "held entries are copied";
+    EXPECT_EQ(list[5].record.repeatCount, 2) << "held entries are copied";
     list.Clear();
     EXPECT_EQ(list.Capacity(), 240000u);
     EXPECT_EQ(MonitorEntryList::GrownCapacity(240000, 300000), 320000u);
@@ -317,7 +317,7 @@ TEST_F(MonitorLinesTest, AClickHoldsTheConversationBothWaysAndASecondLetsItGo)
 {
     monitor.options |= MonitorOption::kCommands;
     for (const char* hex : {kOtherTelegram, kAckTelegram, "0C 04 00 00 0D 01 01 00", kCommandTelegram})
-        monitor.AddRecord(Record(hex), 0);
+        monitor.AddRecord(Record(hex));
     ASSERT_EQ(monitor.LineCount(), 4);
     const auto selected = [&] {
         std::vector<bool> flags;
@@ -328,7 +328,7 @@ TEST_F(MonitorLinesTest, AClickHoldsTheConversationBothWaysAndASecondLetsItGo)
     monitor.SelectConversation(1);
     EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, true}));
     EXPECT_EQ(monitor.conversation.command, 0x01);
-    monitor.AddRecord(Record(kAckTelegram), 0);
+    monitor.AddRecord(Record(kAckTelegram));
     EXPECT_TRUE(monitor.lines.back().selected) << "new lines of the held conversation come selected";
 
     monitor.SelectConversation(2);
@@ -340,7 +340,7 @@ TEST_F(MonitorLinesTest, WhenEveryLineBelongsToTheConversationOnlyTheClickedComm
 {
     monitor.options |= MonitorOption::kCommands;
     for (const char* hex : {kOtherTelegram, kCommandTelegram, kOtherTelegram, kAckTelegram})
-        monitor.AddRecord(Record(hex), 0);
+        monitor.AddRecord(Record(hex));
     ASSERT_EQ(monitor.LineCount(), 4);
     monitor.SelectConversation(3);
     std::vector<bool> flags;
@@ -352,8 +352,8 @@ TEST_F(MonitorLinesTest, WhenEveryLineBelongsToTheConversationOnlyTheClickedComm
 TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTimesAndShowNotLive)
 {
     monitor.options = 0x2017;   // no alternating background, so only the not-live mark differs
-    monitor.AddRecord(Record(kOtherTelegram, At(2, 0)), 3);
-    monitor.AddRecord(Record(kOtherTelegram, At(4, 0)), 0);
+    monitor.AddRecord(Repeated(Record(kOtherTelegram, At(2, 0)), 3));
+    monitor.AddRecord(Record(kOtherTelegram, At(4, 0)));
     const std::vector<MonitorRecord> read = {Record(kErrorTelegram, At(1, 0)), Record(kErrorTelegram, At(2, 0)),
                                              Record(kErrorTelegram, At(5, 0))};
     ASSERT_TRUE(monitor.MergeRecords(read));
@@ -366,7 +366,7 @@ TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTim
         EXPECT_EQ(entry.record.time.second, expectedSeconds[i]) << i;
         EXPECT_EQ((entry.flags & MonitorEntryFlag::kNotLive) != 0, expectedRead[i]) << i;
     }
-    EXPECT_EQ(monitor.entries[1].repeatCount, 3);
+    EXPECT_EQ(monitor.entries[1].record.repeatCount, 3);
     ASSERT_EQ(monitor.LineCount(), 5);
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(Codes(monitor.lines[i]).find("@B36") != std::string::npos, expectedRead[i]) << i;

@@ -31,15 +31,16 @@ const MonitorCsvHeadings kHeadings{"D", "T", "H", "S", "Z", "X"};
 
 }  // namespace
 
-TEST(MonitorRecordFile, ScramblingChangesEveryByteAndUndoesItself)
+TEST(MonitorRecordFile, ScramblingChangesEveryStoredByteAndUndoesItself)
 {
-    const MonitorRecord plain = MonitorRecordFromHex("0A 04 00 00 0B 70 01 00");
+    const MonitorRecord plain = Repeated(MonitorRecordFromHex("0A 04 00 00 0B 70 01 00"), 2);
     MonitorRecord record = plain;
     ScrambleMonitorRecord(record);
     const auto* a = reinterpret_cast<const unsigned char*>(&plain);
     const auto* b = reinterpret_cast<const unsigned char*>(&record);
     for (std::size_t i = 0; i < kMonitorRecordBytes; ++i)
         EXPECT_NE(a[i], b[i]) << "byte " << i;
+    EXPECT_EQ(record.repeatCount, 2) << "the repeat count is not stored, so not scrambled";
     ScrambleMonitorRecord(record);
     EXPECT_EQ(std::memcmp(&plain, &record, kMonitorRecordBytes), 0);
 }
@@ -50,7 +51,7 @@ TEST(MonitorRecordFile, NamesCarryTheLocalMinuteWithTwoDigitFields)
     EXPECT_EQ(MakeDefaultRecordingName({2031, 12, 0, 31, 23, 59, 0, 0}), "BM_2031_12_31_23h59m.bmo");
 }
 
-TEST(MonitorRecordFile, OnlyWholeRecordsAreRead)
+TEST(MonitorRecordFile, OnlyWholeRecordsOf36BytesAreReadWithoutRepeatCounts)
 {
     struct Case {
         std::size_t bytes;
@@ -58,7 +59,10 @@ TEST(MonitorRecordFile, OnlyWholeRecordsAreRead)
     };
     for (const Case& c : {Case{0, 0}, Case{35, 0}, Case{36, 1}, Case{71, 1}, Case{100, 2}, Case{108, 3}}) {
         const std::string bytes(c.bytes, '\x5A');
-        EXPECT_EQ(ReadMonitorRecords(bytes).size(), c.records) << c.bytes << " bytes";
+        const std::vector<MonitorRecord> records = ReadMonitorRecords(bytes);
+        EXPECT_EQ(records.size(), c.records) << c.bytes << " bytes";
+        for (const MonitorRecord& record : records)
+            EXPECT_EQ(record.repeatCount, 0) << c.bytes << " bytes";
     }
 }
 
@@ -83,8 +87,8 @@ TEST_F(MonitorCsvExportTest, DateAndHexGiveSixCellsInTheHeadingAndInEveryRow)
 {
     MonitorLines monitor;
     monitor.options = MonitorOption::kDefault | MonitorOption::kDate | MonitorOption::kHex;
-    monitor.AddRecord(MonitorRecordFromHex("0A 04 00 00 0B 01 01 00"), 0);
-    monitor.AddRecord(MonitorRecordFromHex("0A 00 00 00 0B 00"), 1);
+    monitor.AddRecord(MonitorRecordFromHex("0A 04 00 00 0B 01 01 00"));
+    monitor.AddRecord(Repeated(MonitorRecordFromHex("0A 00 00 00 0B 00"), 1));
     ASSERT_EQ(monitor.LineCount(), 2);
     const std::string csv = MonitorCsvExport(monitor.lines, monitor.options, kHeadings);
     ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));

@@ -39,8 +39,10 @@ void FuzzMonitorLines(const std::uint8_t* data, std::size_t size)
     MonitorLines monitor;
     monitor.options = options;
     monitor.filters.Add(filter);
-    for (int i = 0; i < 3; ++i)
-        monitor.AddRecord(record, i);
+    for (std::uint8_t repeats = 0; repeats < 3; ++repeats) {
+        record.repeatCount = repeats;
+        monitor.AddRecord(record);
+    }
     const std::size_t count = monitor.lines.size();
     std::vector<std::string> before;
     for (const MonitorLine& line : monitor.lines) {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     monitor.options = options;
     for (MonitorRecord& record : ReadMonitorRecords(file)) {
         ScrambleMonitorRecord(record);
-        monitor.AddRecord(record, 0, MonitorEntryFlag::kNotLive);
+        monitor.AddRecord(record, MonitorEntryFlag::kNotLive);
     }
     if (monitor.entries.Count() != size / kMonitorRecordBytes)
         __builtin_trap();

@@ -8,3 +8,10 @@ inline constexpr LocalTime kMonitorTestNoon{2025, 1, 2, 7, 12, 0, 0, 0};
 
 // The telegram area from "0A 00 00 00 0B 00" (byte 0 in normal order; missing bytes are 0).
 MonitorRecord MonitorRecordFromHex(const char* hex, LocalTime time = kMonitorTestNoon);
+
+// The record as the session pushes a telegram that the request queue had repeated that often.
+inline MonitorRecord Repeated(MonitorRecord record, std::uint16_t repeatCount)
+{
+    record.repeatCount = repeatCount;
+    return record;
+}

@@ -18,6 +18,8 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/moduleflags.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/modelqueries.h"
@@ -183,6 +185,7 @@ TEST_P(AssembledConnect, TheStatisticsShowThisSessionsTimeAndClearOnDisconnect)
     Tick();
     EXPECT_FALSE(IsConnected());
     EXPECT_EQ(statistics(), "");
+    EXPECT_FALSE(window->onlineButton->Online()) << "offline the button draws no bars";
 }
 
 TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConnection)
@@ -209,6 +212,19 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
     // Every tick adds a sample to the online button's traffic bars.
     EXPECT_TRUE(std::ranges::any_of(window->onlineButton->samples,
                                     [](const KIVOnlineButton::Sample& s) { return s.milliseconds > 0; }));
+    // The tick hands the button what it draws: online, the traffic spread over the busy segments.
+    EXPECT_TRUE(window->onlineButton->Online());
+    EXPECT_EQ(window->onlineButton->BusySegments(), 1);
+    for (int segment : {7, 8}) {
+        LiveModel().CreateSegment(segment, 0);
+        SetSegmentFlags(LiveModel(), segment, segment == 7 ? SegmentFlag::kSomeBusy : SegmentFlag::kSearchRunning);
+    }
+    Tick();
+    EXPECT_EQ(window->onlineButton->BusySegments(), 2);
+    for (int segment : {7, 8})
+        ClearSegmentFlags(LiveModel(), segment, SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning);
+    Tick();
+    EXPECT_EQ(window->onlineButton->BusySegments(), 1);
 
     // Setting the bus time opens its dialog once online.
     std::string title;

@@ -11,7 +11,6 @@
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivprogressbar.h"
-#include "kivelements/modelqueries.h"
 #include "tests/support/languagefixture.h"
 #include "tests/ui/uievents.h"
 
@@ -92,7 +91,6 @@ TEST_F(BusyWindowTest, BlockBouncesAndASecondCallDoesNotRestartIt)
 
 std::int64_t fakeTicks = 0;
 std::int64_t FakeIndicatorClock() { return fakeTicks; }
-bool IndicatorOnline() { return true; }
 
 constexpr int kTicksPerMs = 10000;
 
@@ -113,10 +111,9 @@ TEST(OnlineButton, SamplesAreTimedByTheClock)
     EXPECT_EQ(button.samples[KIVOnlineButton::kSampleCount - 2].count, 8);
 }
 
-TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBar)
+TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBarAsTheGivenStateSays)
 {
     StartUi(kLightTheme);
-    SetModelQueries({IndicatorOnline, nullptr});
     Fl_Window window(100, 40);
     auto* button = new KIVOnlineButton(0, 0, 60, 20);
     button->color(FL_WHITE);
@@ -125,6 +122,8 @@ TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBar)
     window.end();
     button->samples.back() = {8, 100};
     half->samples.back() = {4, 100};
+    button->ShowBusState(true, 0);   // no busy segment still counts as one
+    half->ShowBusState(true, 1);
     window.show();
     Pump();
     const int barX = KIVOnlineButton::kSampleCount - 1;
@@ -135,10 +134,14 @@ TEST(OnlineButton, EightTelegramsIn100MsOnOneSegmentDrawAFullBar)
     EXPECT_TRUE(dark(barX, 38));
     EXPECT_FALSE(dark(barX - 1, 10));   // an empty sample draws nothing
 
-    SetModelQueries({});   // offline: no bars
-    window.redraw();
+    // Each state handed over redraws the button by itself.
+    button->ShowBusState(true, 2);   // the same load over two segments: half a bar
     Pump();
-    EXPECT_FALSE(dark(barX, 10));
+    EXPECT_FALSE(dark(barX, 1));
+    EXPECT_TRUE(dark(barX, 18));
+    button->ShowBusState(false, 2);   // offline: no bars
+    Pump();
+    EXPECT_FALSE(dark(barX, 18));
     EXPECT_DOUBLE_EQ(KIVOnlineButton::Load({8, 100}, 2), 0.5);
 }
 

@@ -28,6 +28,7 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/moduleidentity.h"

@@ -10,7 +10,6 @@
 #include <FL/x.H>
 
 #include "buscommunication/busconnection.h"
-#include "buscommunication/requestqueue.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
@@ -148,8 +147,7 @@ void BusMonitor::FollowEndIfLive()
 
 void BusMonitor::AddLiveRecord(const MonitorRecord& record)
 {
-    const int repeats = GlobalRequestQueue().GetRepeatCount(record.telegram);
-    if (!lines_.AddRecord(record, repeats))
+    if (!lines_.AddRecord(record))
         return;
     TakeTrigger();
     if (lines_.TakeCountersChanged())

@@ -100,7 +100,7 @@ bool BusMonitor::LoadRecording(const std::string& path)
         lines_.entries.Clear();
         for (MonitorRecord& record : ReadMonitorRecords(bytes)) {
             ScrambleForRecording(record);
-            lines_.entries.Append(record, 0, MonitorEntryFlag::kNotLive);
+            lines_.entries.Append(record, MonitorEntryFlag::kNotLive);
         }
         ApplyFilter();
     }
@@ -115,7 +115,7 @@ bool BusMonitor::WriteRecordingFile(const std::string& path)
     for (std::size_t i = 0; i < lines_.entries.Count(); ++i) {
         MonitorRecord record = lines_.entries[i].record;
         ScrambleForRecording(record);
-        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+        bytes.append(reinterpret_cast<const char*>(&record), kMonitorRecordBytes);
     }
     return WriteRecordingText(path, bytes);
 }

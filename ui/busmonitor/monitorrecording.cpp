@@ -46,6 +46,6 @@ void AppendToRecording(const MonitorRecord& record)
     }
     MonitorRecord scrambled = record;
     ScrambleForRecording(scrambled);
-    if (!liveFile.Append(&scrambled, sizeof scrambled))
+    if (!liveFile.Append(&scrambled, kMonitorRecordBytes))
         StopAfterFailure("write", errno);
 }

@@ -76,7 +76,6 @@ TEST_F(BusMonitorRecordingTest, SavingAndLoadingGiveTheSameRecordsShownAsNotLive
     for (std::size_t i = 0; i < fed.size(); ++i) {
         EXPECT_TRUE(SameRecord(entries[i].record, fed[i])) << i;
         EXPECT_EQ(entries[i].flags & MonitorEntryFlag::kNotLive, MonitorEntryFlag::kNotLive) << i;
-        EXPECT_EQ(entries[i].repeatCount, 0) << i;
     }
     ASSERT_GT(monitor->Lines().LineCount(), 0);
     for (const MonitorLine& line : monitor->Lines().lines)

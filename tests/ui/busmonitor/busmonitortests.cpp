@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "buscommunication/busconnection.h"
+#include "buscommunication/requestentry.h"
+#include "buscommunication/requestqueue.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
@@ -320,6 +323,53 @@ TEST_F(BusMonitorOnlineTest, TrafficOverTheCouplerBecomesLines)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_TRUE(shows());
+}
+
+TEST_F(BusMonitorOnlineTest, ARepeatedTelegramShowsItsRepeatInItsLine)
+{
+    PtyCoupler coupler("TFZ2", "123");
+    ConnectOverCoupler(coupler.LinkFolder(), coupler.AdapterName());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
+    BusMonitor& monitor = *window->busMonitor;
+    for (std::size_t option : {kCommandsButton, kHexButton}) {
+        Fl_Check_Button* check = monitor.FilterWindow()->optionButtons[option];
+        check->value(1);
+        check->do_callback();
+    }
+
+    // Module 30 is not on the bus: the coupler only echoes the read, so the queue sends it again
+    // once its answer time has run out on the link's clock.
+    constexpr std::uint8_t kSilentModule = 30;
+    const auto isRead = [](const Telegram& t) { return t.bytes[4] == kSilentModule && t.bytes[5] == 0x6E; };
+    GlobalRequestQueue().Append(
+        MakeRequest(kLinkOwnId, kLengthBits8 | kHeaderAnswerWanted, 0, kSilentModule, {0x6E, 0xF8, 0x00}),
+        MatchMode::kDataByte6Sub, 0, 0, 0);
+    const auto readsSent = [&] { return std::ranges::count_if(coupler.Frames(), isRead); };
+    for (int turn = 0; turn < 1000 && readsSent() < 2; ++turn) {
+        clock.Advance(101);
+        CurrentSession()->Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(readsSent(), 2);
+
+    // Only now does the tick take the records: each line still shows the count its telegram
+    // went out with, "│" first and "┼" once repeated, not the queue's count of this moment.
+    const auto readMarks = [&] {
+        std::vector<std::string> marks;
+        for (const MonitorLine& line : monitor.Lines().lines) {
+            if (line.entry < 0 || !isRead(monitor.Lines().entries[static_cast<std::size_t>(line.entry)].record.telegram))
+                continue;
+            for (const char* mark : {" \u2502 ", " \u253C ", " \u256A "})
+                if (line.text.find(mark) != std::string::npos)
+                    marks.emplace_back(mark);
+        }
+        return marks;
+    };
+    for (int turn = 0; turn < 200 && readMarks().size() < 2; ++turn) {
+        RefreshMainWindow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(readMarks(), (std::vector<std::string>{" \u2502 ", " \u253C "}));
 }
 
 TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
