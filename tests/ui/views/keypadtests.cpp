@@ -166,6 +166,8 @@ protected:
         display = new KeyboardDisplay(20, 272, 1.0);
         window->end();
         window->show();
+        // The picture places its cells as it draws; a loaded display exposes a new window late.
+        window->wait_for_expose();
     }
     void TearDown() override
     {
