@@ -36,6 +36,16 @@ ProjectProperties projectProperties;
 
 AllModuleData::AllModuleData(Role role) : role_(role)
 {
+    Reset();
+}
+
+void AllModuleData::Reset()
+{
+    std::lock_guard lock(mutex_);
+    for (auto& segment : segments_)
+        segment.reset();
+    flags_ = ModelFlag::kEmpty;
+    StoreOwnSegment(0);
     scratch_ = NewModule(this, kPseudoSegmentId, 0);
     template_ = NewModule(this, kPseudoSegmentId, 1);
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
@@ -46,6 +56,14 @@ AllModuleData::AllModuleData(Role role) : role_(role)
     if (auto* panel = dynamic_cast<IPortFlashDeviceData*>(scratch_->devices[0].get()))
         for (ImageBlock& block : panel->blocks)
             block.flags |= BlockFlag::kScratch;
+    for (TransferSlot& slot : transferSlots_)
+        slot.SetFree();
+    passwordForAll_ = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    clipboardKindMask = 0;
+    automaticProgramming = 0;
+    for (auto& results : searchResults)
+        results.clear();
+    diagnosticPending.Clear();
 }
 
 AllModuleData::~AllModuleData() = default;

@@ -67,7 +67,11 @@ public:
     void SetDefaultSegmentCoupler(int couplerId);
     void DeleteModule(int segment, int module);
     bool ChangeModuleId(int segment, int oldId, int newId);
+    // Deletes every segment and marks the model empty; the own segment, the pseudo modules, the
+    // transfer slots and the other flags stay, so a copy reaches the next project.
     void Clear();
+    // The model as constructed: what Clear keeps goes as well.
+    void Reset();
 
     std::uint32_t GetFlags(std::uint32_t mask);
     void SetFlags(std::uint32_t bits);
@@ -133,13 +137,13 @@ private:
 
     const Role role_;
     CheckedMutex mutex_;
-    std::uint32_t flags_ = ModelFlag::kEmpty;
+    std::uint32_t flags_ = 0;
     std::atomic<int> ownSegment_{0};
     SegmentSlots segments_;
     std::unique_ptr<ModuleData> scratch_;
     std::unique_ptr<ModuleData> template_;
     std::array<TransferSlot, kTransferSlotCount> transferSlots_{};
-    ModulePassword passwordForAll_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ModulePassword passwordForAll_{};
 };
 
 // The live project that everybody uses, and the copy as last saved or opened.

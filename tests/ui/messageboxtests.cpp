@@ -1,4 +1,5 @@
 // messageboxtests.cpp — notices, questions and the two input dialogs, answered by the modal robot.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +251,15 @@ TEST_F(MessageBoxes, ModuleIdRefusesOutOfRangeAndStaysOpen)
         ModalRobot robot({TypeInto("5"), Key(FL_Enter, "\r")});
         EXPECT_EQ(InputModuleIdDialog(7), 5);
     }
+}
+
+// The watchdog every test runs under: a question nobody answers would hang the test program.
+TEST_F(MessageBoxes, AQuestionNobodyAnswersFailsTheTestByItsTitleAndIsClosed)
+{
+    int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = AskQuestion("Nobody answers", "T1", "T2", "T3", nullptr, 0), "\"Nobody answers\"");
+    EXPECT_EQ(answer, -1) << "closed without a button";
+    EXPECT_EQ(Fl::modal(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "tests/ui/modalrobot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr double kPollSeconds = 0.02;
 constexpr double kGiveUpSeconds = 10.0;
+constexpr double kWatchSeconds = 0.1;
 
 // The newest shown modal window, else the newest window shown since the robot started. The
 // toolkit's window list moves a window to the front when the display gives it the focus, which
@@ -32,6 +35,57 @@ Fl_Window* TopDialog(Window firstNew)
             newestModal = window;
     }
     return newestModal ? newestModal : newest;
+}
+
+std::string LabelOf(const Fl_Window* window)
+{
+    return window && window->label() ? window->label() : "";
+}
+
+// Fails the test for a dialog nobody answers and hides it, which ends the loop waiting for it.
+void GiveUp(Fl_Window* dialog, const std::string& why)
+{
+    ADD_FAILURE() << "a dialog waited for an answer that never came: \"" << LabelOf(dialog) << "\" " << why;
+    if (!dialog)
+        return;
+    if (Fl::grab() == dialog)
+        Fl::grab(nullptr);
+    dialog->hide();
+}
+
+// A window the watchdog saw open, by its display number: a window shown again is made anew.
+struct WatchedWindow {
+    Fl_Window* window;
+    Window number;
+    std::chrono::steady_clock::time_point shownSince;
+};
+std::vector<WatchedWindow> watched;
+
+bool Waits(Fl_Window* window)
+{
+    return window->modal() || window == Fl::grab();
+}
+
+void Watch(void*)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<WatchedWindow> open;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+        if (!Waits(window))
+            continue;
+        const auto seen = std::ranges::find_if(watched, [window](const WatchedWindow& w) {
+            return w.window == window && w.number == fl_xid(window);
+        });
+        open.push_back(seen != watched.end() ? *seen : WatchedWindow{window, fl_xid(window), now});
+    }
+    watched.clear();
+    for (const WatchedWindow& w : open) {
+        if (now - w.shownSince >= std::chrono::duration<double>(kGiveUpSeconds))
+            GiveUp(w.window, "and was closed after 10 s");
+        else
+            watched.push_back(w);
+    }
+    Fl::repeat_timeout(kWatchSeconds, Watch);
 }
 
 // Above every window shown so far.
@@ -68,10 +122,7 @@ void ModalRobot::Poll(void* self)
     robot.waited_ += kPollSeconds;
     Fl_Window* dialog = TopDialog(robot.firstNew_);
     if (robot.waited_ > kGiveUpSeconds) {
-        ADD_FAILURE() << "a dialog waited for an answer that never came: \""
-                      << (dialog && dialog->label() ? dialog->label() : "") << "\" after step " << robot.next_ << " of " << robot.steps_.size();
-        if (dialog)
-            dialog->hide();
+        GiveUp(dialog, "after step " + std::to_string(robot.next_) + " of " + std::to_string(robot.steps_.size()));
         return;
     }
     // Armed before the step runs: a step may open a dialog of its own and wait inside it. After
@@ -90,6 +141,18 @@ void ModalRobot::Poll(void* self)
     robot.running_.pop_back();
     robot.settled_ = false;
     Fl::add_check(Settle, self);
+}
+
+void StartModalWatchdog()
+{
+    watched.clear();
+    Fl::add_timeout(kWatchSeconds, Watch);
+}
+
+void StopModalWatchdog()
+{
+    Fl::remove_timeout(Watch);
+    watched.clear();
 }
 
 Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label)

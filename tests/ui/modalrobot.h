@@ -33,6 +33,12 @@ private:
     unsigned long firstNew_;                  // the display's number of the first window shown after the start
 };
 
+// While a test runs, every modal window and the window holding the event grab are watched: one
+// still open 10 seconds after it was shown fails the test, naming the window's label, and is
+// hidden, so the code waiting for its answer goes on and the run does not hang.
+void StartModalWatchdog();
+void StopModalWatchdog();
+
 // The first widget of the window (searched through its groups) whose label is the text.
 Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label);
 // Steps that press a key in the dialog, or close it with its close box.

@@ -1,0 +1,100 @@
+// cleanprogram.cpp — the one reset after every user-interface test.
+#include "tests/ui/cleanprogram.h"
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/busconnection.h"
+#include "buscommunication/doubleid.h"
+#include "buscommunication/sendrequesthandlers.h"
+#include "buscommunication/sendrequestthread.h"
+#include "common/templatesinifile.h"
+#include "common/uithread.h"
+#include "common/updateintervalthread.h"
+#include "database/allmoduledata.h"
+#include "database/kivprojects.h"
+#include "database/projectproperties.h"
+#include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
+#include "platform/localtime.h"
+#include "telegramtexts/modulefeaturetable.h"
+#include "tests/support/modellinks.h"
+#include "tests/support/sessionsupport.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/programservices.h"
+#include "ui/crashrecoveryrun.h"
+#include "ui/dialogs/connectdialog.h"
+#include "ui/kit/helpcommand.h"
+#include "ui/mainwindow.h"
+#include "ui/sendrequeststart.h"
+#include "ui/uitick.h"
+
+namespace {
+
+class CleanProgram : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { StartModalWatchdog(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        StopModalWatchdog();
+        ResetProgram();
+    }
+};
+
+// Registered as the program loads, so every test of it, with a fixture or without, is followed
+// by the reset.
+const bool cleanProgramRegistered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanProgram);
+    return true;
+}();
+
+}  // namespace
+
+void ResetProgram()
+{
+    Fl::remove_timeout(OnUiTimer);
+    DisconnectBus();
+    StopProgramUpdateThread();
+    StopSendRequestThread();
+    if (Fl::grab() != nullptr)
+        Fl::grab(nullptr);
+    std::vector<Fl_Window*> shown;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        shown.push_back(window);
+    for (Fl_Window* window : shown)
+        window->hide();
+    SetMainWindowPtr(nullptr);
+    ViewPool().clear();
+    CommentUndoList().clear();
+    TemplatesIni().SetTree(nullptr);
+
+    RemoveProgramServices();
+    SetModuleArea(nullptr);
+    InstallLiveModelLinks();
+    // What tests put in place of the real thing.
+    SetSessionFactory({});
+    SetSendRequestClock({});
+    SetDoubleIdClock({});
+    SetHandlerSleep({});
+    SetUsbAdapterLister({});
+    SetHelpPageOpener({});
+    SetHelpOpener({});
+    SetRecoveryRestart({});
+    SetUpdateThreadWait({});
+    SetFixedLocalTime(std::nullopt);
+    SetLayoutWorkAreaWidth(0);
+
+    // Closing a project keeps the clipboard, the own segment and the flags; a new process has none.
+    SavedModel().Reset();
+    LiveModel().Reset();
+    ModuleFeatures().Reset();
+    projectProperties = {};
+    if (!CurrentProjectPath().empty())
+        SetProjectPath({});
+    ResetBusSide();
+    UnmarkUserInterfaceThread();
+}
