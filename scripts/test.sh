@@ -28,7 +28,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Without -noreset the server resets whenever its last client leaves, and a test process that
 # connects in that moment finds no display; each test suite runs in a process of its own.
 cd build/test
-xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300
+# Beside the suites, the whole user-interface program runs once more in one process with its
+# tests shuffled, so no test may lean on those before it; the seed repeats the order. Its virtual
+# display is looked for from number 200 on, clear of the suites' own.
+seed=$((RANDOM + 1))
+echo "kivui_tests in one process: --gtest_shuffle --gtest_random_seed=$seed"
+LSAN_OPTIONS=suppressions=$PWD/../../tests/ui/lsan.supp timeout 600 \
+  xvfb-run -a -n 200 -s "-screen 0 1600x1200x24 -noreset" \
+  tests/kivui_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > kivui_oneprocess.log 2>&1 &
+oneprocess=$!
+suites=0
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300 || suites=$?
+together=0
+wait "$oneprocess" || together=$?
+cat kivui_oneprocess.log
+((suites == 0 && together == 0)) || exit 1
 
 # The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
 # wait for their peers, so the shards share the cores well); any report fails the run.
