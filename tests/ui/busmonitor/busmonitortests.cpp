@@ -345,8 +345,11 @@ TEST_F(BusMonitorOnlineTest, ARepeatedTelegramShowsItsRepeatInItsLine)
         MakeRequest(kLinkOwnId, kLengthBits8 | kHeaderAnswerWanted, 0, kSilentModule, {0x6E, 0xF8, 0x00}),
         MatchMode::kDataByte6Sub, 0, 0, 0);
     const auto readsSent = [&] { return std::ranges::count_if(coupler.Frames(), isRead); };
+    // The clock moves only once the read went out, and slowly enough for a busy session thread
+    // to see each step: running ahead would let the request's whole lifetime pass unseen.
     for (int turn = 0; turn < 1000 && readsSent() < 2; ++turn) {
-        clock.Advance(101);
+        if (readsSent() == 1 && turn % 10 == 0)
+            clock.Advance(101);
         CurrentSession()->Wake();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
