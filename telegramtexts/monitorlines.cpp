@@ -122,7 +122,7 @@ std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t option
     return text;
 }
 
-MonitorLines::MonitorLines() = default;
+MonitorLines::MonitorLines(std::size_t firstCapacity) : entries(firstCapacity) {}
 
 bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 {

@@ -30,7 +30,8 @@ struct MonitorConversation {
 // be built, filtered and checked headless. Lines are numbered from 1 as the list shows them.
 class MonitorLines {
 public:
-    MonitorLines();
+    // The entry list's first step of room (see MonitorEntryList).
+    explicit MonitorLines(std::size_t firstCapacity = MonitorEntryList::kFirstCapacity);
 
     // The live feed's step: room for the record, the entry and its line (the record's repeat
     // count marks its hex column). False when no room could be made: the record is dropped.
