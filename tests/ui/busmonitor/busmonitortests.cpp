@@ -92,6 +92,29 @@ TEST_F(BusMonitorTest, RecordsFromTheMailboxBecomeLinesColouredByClassWithHidden
     EXPECT_EQ(monitor->Lines().lines.back().text.find("T406"), std::string::npos);
 }
 
+TEST_F(BusMonitorTest, RecordsThatFoundTheMailboxFullBecomeOneLineAfterThoseQueuedBeforeThem)
+{
+    SetOption(kSumHiddenButton, true);
+    // The screen stood still while the bus went on: a full mailbox of hidden commands, then
+    // seven records that did not fit.
+    const int capacity = BusMoniMailbox.Capacity();
+    for (int i = 0; i < capacity + 7; ++i)
+        BusMoniMailbox.PushOrCount(MonitorRecordFromHex(kCommandHex, kMonitorTestNoon));
+    RefreshMainWindow();
+    ASSERT_EQ(monitor->Browser()->size(), 2);
+    EXPECT_EQ(Line(1), "@C15@. [ T406   1000 ]");
+    EXPECT_EQ(Line(2), "@C1@. [ T2388 7 ]");
+    EXPECT_EQ(monitor->Lines().entries.Count(), static_cast<std::size_t>(capacity));
+
+    // The count was taken: the next records follow without a second line, and a hidden one
+    // starts a summary of its own instead of overwriting the count.
+    Feed({kCommandHex, kAckHex});
+    ASSERT_EQ(monitor->Browser()->size(), 4);
+    EXPECT_EQ(Line(2), "@C1@. [ T2388 7 ]");
+    EXPECT_EQ(Line(3), "@C15@. [ T406      1 ]");
+    EXPECT_EQ(Line(4).substr(0, 6), "@C58@.");
+}
+
 TEST_F(BusMonitorTest, TheHexColumnMarksTheProgramsOwnTelegramsAndColumnsToggleBackByteForByte)
 {
     Feed({"01 04 CD 00 0A 6E FE 00", kAckHex, kErrorHex});
