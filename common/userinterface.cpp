@@ -34,6 +34,7 @@ public:
     }
     std::string LastChooserFolder() override { return Missing("LastChooserFolder", std::string()); }
     bool EditProjectProperties(bool) override { return Missing("EditProjectProperties", false); }
+    bool QuerySaveModuleViews() override { return Missing("QuerySaveModuleViews", true); }
     void CloseModuleViews() override { Missing("CloseModuleViews"); }
     void RefreshModuleViews() override { Missing("RefreshModuleViews"); }
     void KeepCommentForUndo(int, std::uint8_t, std::uint8_t, const std::string&) override

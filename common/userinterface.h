@@ -49,6 +49,9 @@ public:
     // The project properties dialog on the open project's properties, or for a new project;
     // false when cancelled. On OK it has filled the properties.
     virtual bool EditProjectProperties(bool newProject) = 0;
+    // Asks every changed module view whether to store its edits; the views stay open. False when
+    // a view refused (its edits did not pass its check), which stops the caller.
+    virtual bool QuerySaveModuleViews() = 0;
     // Closes every module view, docked or detached; changed views ask first. A view that stays
     // open does not stop the caller.
     virtual void CloseModuleViews() = 0;

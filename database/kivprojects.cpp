@@ -162,12 +162,16 @@ bool SaveProject()
 bool CloseProject()
 {
     LogCommand("CloseProject");
-    Ui().CloseModuleViews();
+    // The views first: what they store makes the project unsaved. A cancel at either question
+    // leaves the views and the project open.
+    if (!Ui().QuerySaveModuleViews())
+        return false;
     if (LiveModel().GetFlags(ModelFlag::kUnsaved) != 0) {
         const int answer = AskProjectQuestion(kUnsavedChangesTitle, LangText(612), 0);
         if (answer < 0 || (answer == 0 && !SaveProject()))
             return false;
     }
+    Ui().CloseModuleViews();
     SavedModel().Clear();
     LiveModel().Clear();
     // What was not saved is gone with the model.

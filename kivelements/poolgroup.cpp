@@ -12,6 +12,7 @@
 #include "database/segmentdata.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/scrolltabs.h"
 #include "kivelements/tabwindow.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
@@ -43,6 +44,14 @@ RememberedView remembered;
 std::array<bool, kLastViewKind + 1> copiedKinds{};
 
 bool TakesClipboard(int kind) { return kind >= kFirstClipboardKind; }
+
+// Escape alone closes a view in a tab; a detached view's window closes on the key's release, and
+// Shift+Escape is the main menu's close-all.
+bool IsEscapeToClose(const PoolGroup& view)
+{
+    return Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META) == 0 &&
+           dynamic_cast<Fl_Scroll_Tabs*>(view.parent()) != nullptr;
+}
 
 void NoteCopied(const PoolGroup& view, int result)
 {
@@ -184,6 +193,11 @@ int PoolGroup::handle(int event)
         } else if (Fl::event_key() == FL_Delete) {
             if (TakesClipboard(kind))
                 Delete();
+            return 1;
+        } else if (Fl::event_key() == FL_Escape && IsEscapeToClose(*this)) {
+            // A widget of the view that uses Escape (a cell editor) keeps it.
+            if (Fl_Group::handle(event) == 0)
+                Close(1, 0);
             return 1;
         }
         break;

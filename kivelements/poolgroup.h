@@ -56,6 +56,10 @@ public:
 
     // May the view close? Ask 1 asks the user; ask 0 takes answer (0 save, other discard).
     bool QuerySave(int ask, int answer);
+    // Closes the view's tab or window when QuerySave (ask, answer) allows.
+    bool Close(int ask, int answer);
+    // Loads the view's own module again: the view shows what the module holds, unchanged.
+    void Reload();
     // The quick save of Ctrl+S: no question, no plausibility check.
     void Save();
     // Remembers the comment of the element before the view changes it, so a discard restores it.

@@ -96,7 +96,6 @@ void AddFrameButtons(PoolGroup* view)
     saveClose->callback(cb_saveClosePoolWindow, view);
     auto* abort = new Fl_Button(view->x() + view->w() - 100, top, 90, kButtonHeight);
     abort->copy_label(LangText(kAbortText).c_str());
-    abort->shortcut(FL_Escape);
     abort->callback(cb_abortPoolWindow, view);
     view->end();
     // Nothing inside the view stretches: the buttons get a row of their own.

@@ -42,10 +42,10 @@ void PoolWindow::SetView(PoolGroup* newView)
         copy_label(Utf8Prefix(view->GetTitle(), 99).c_str());
 }
 
-bool PoolWindow::CloseIfAllowed()
+bool PoolWindow::CloseIfAllowed(int ask, int answer)
 {
     if (view != nullptr) {
-        if (!view->QuerySave(1, 0))
+        if (!view->QuerySave(ask, answer))
             return false;
         view->Unpool();
     }

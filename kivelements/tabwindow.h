@@ -27,8 +27,9 @@ public:
     int handle(int event) override;
     // The first view set stays; the title follows the view.
     void SetView(PoolGroup* newView);
-    // Asks the view, and closes the window when it allows.
-    bool CloseIfAllowed();
+    // Asks the view (ask 1 shows the save question, ask 0 takes the answer), and closes the
+    // window when it allows.
+    bool CloseIfAllowed(int ask = 1, int answer = 0);
 
     // Escape releases to ignore: a view that closed its own dialog with Escape sets 1.
     int escapeReleasesToIgnore = 0;

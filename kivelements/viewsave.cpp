@@ -2,6 +2,7 @@
 #include "kivelements/viewsave.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/languagetext.h"
 #include "common/logging.h"
@@ -52,28 +53,56 @@ void FollowStoredEdits(int segment, int module, bool logged)
     RefreshOpenPoolWindows(segment, module);
     step("ClearAllPgNewData");
     ClearAllPgNewData();
-    step("ALLMODULE_STS_PROJECT_CHANGED");
-    MarkModelUnsaved();
-    step("SetActualProjectChanged");
-    Ui().MarkProjectChanged(true);
+    step("MarkProjectUnsaved");
+    MarkProjectUnsaved();
 }
 
 PoolGroup* ViewOfButton(void* data) { return static_cast<PoolGroup*>(data); }
 
-void CloseFromButton(PoolGroup* view, int answer)
+// The pooled views that match, as they are now: asking one may reload others, never remove them.
+std::vector<std::uint32_t> ChangedViewKeys(int segment, int module)
 {
-    if (auto* window = dynamic_cast<PoolWindow*>(view->parent())) {
-        if (!view->QuerySave(0, answer))
-            return;
-        view->Unpool();
-        window->hide();
-        Fl::delete_widget(window);
-    } else if (auto* tabs = dynamic_cast<Fl_Scroll_Tabs*>(view->parent())) {
-        tabs->CloseTab(view, 0, answer);
+    std::vector<std::uint32_t> keys;
+    for (const PoolEntry& entry : ViewPool())
+        if (entry.view != nullptr && entry.view->changed && MatchesWanted(segment, entry.view->segment) &&
+            MatchesWanted(module, entry.view->module))
+            keys.push_back(entry.key);
+    return keys;
+}
+
+// Asks each changed view of the module (-1 any); an allowed view shows its module again, so a
+// discarded edit is gone from the screen too. False when a view refused.
+bool AskAndReload(int segment, int module)
+{
+    for (const std::uint32_t key : ChangedViewKeys(segment, module)) {
+        PoolGroup* view = FindPoolGroupByKey(key);
+        if (view == nullptr || !view->changed)
+            continue;
+        if (!view->QuerySave(1, 0))
+            return false;
+        view->Reload();
     }
+    return true;
 }
 
 }  // namespace
+
+void MarkProjectUnsaved()
+{
+    MarkModelUnsaved();
+    Ui().MarkProjectChanged(true);
+}
+
+bool PoolGroup::Close(int ask, int answer)
+{
+    if (auto* window = dynamic_cast<PoolWindow*>(parent()))
+        return window->CloseIfAllowed(ask, answer);
+    if (auto* tabs = dynamic_cast<Fl_Scroll_Tabs*>(parent()))
+        return tabs->CloseTab(this, ask, answer);
+    return false;
+}
+
+void PoolGroup::Reload() { Load(segment, module, subIndex, 0); }
 
 bool PoolGroup::QuerySave(int ask, int answer)
 {
@@ -120,7 +149,7 @@ void PoolGroup::Save()
 void PoolGroup::ReloadIfNewData()
 {
     if (!changed && ViewModuleFlags(segment, module, ModuleFlag::kNewData) != 0)
-        Load(segment, module, subIndex, 0);
+        Reload();
 }
 
 void PoolGroup::RememberComment(int elementKind, int n, int a, int b, int c)
@@ -180,14 +209,14 @@ void cb_saveClosePoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
     FILE_LOG->info("cb_saveClosePoolWindow {:d}", view->kind);
-    CloseFromButton(view, 0);
+    view->Close(0, 0);
 }
 
 void cb_abortPoolWindow(Fl_Widget*, void* data)
 {
     PoolGroup* view = ViewOfButton(data);
     FILE_LOG->info("cb_abortPoolWindow {:d}", view->kind);
-    CloseFromButton(view, 1);
+    view->Close(0, 1);
 }
 
 void SaveFocusedPoolGroup()
@@ -238,6 +267,10 @@ void CloseAllModuleViews()
         area->CloseModuleViews(-1, -1, 0, 21);
     ClosePoolWindows(-1, -1);
 }
+
+bool QuerySaveChangedViews() { return AskAndReload(-1, -1); }
+
+void QuerySaveBeforeRead(int segment, int module) { AskAndReload(segment, module); }
 
 void RefreshAllModuleViews()
 {

@@ -22,6 +22,15 @@ void RefreshOpenPoolWindows(int segment, int module);
 // Every module view: those of the module area are asked to close, then the detached ones,
 // whatever the first answered.
 void CloseAllModuleViews();
+// Asks every changed module view, docked or detached, whether to store its edits, before the
+// caller closes or reloads them; the views stay open, showing what their modules now hold.
+// False when a view refused (its edits did not pass its check): the caller stops there.
+bool QuerySaveChangedViews();
+// A read of the module from the bus is about to show in its views: each changed one is asked
+// first, so a store keeps the edits and a discard shows what was read.
+void QuerySaveBeforeRead(int segment, int module);
+// The project holds a change not yet saved: the model's unsaved flag and the title's mark.
+void MarkProjectUnsaved();
 // Every open module view, docked or detached, loads anew from the model.
 void RefreshAllModuleViews();
 // Clears the new-data flag of every module that an open view shows.

@@ -28,6 +28,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduledata.h"
 #include "platform/durablefile.h"
+#include "kivelements/viewsave.h"
 #include "protocol/monitorrecord.h"
 #include "protocol/sendrequestkind.h"
 
@@ -282,6 +283,10 @@ void RunAtOnce(const AwakeEvent& event)
             targets->RefreshBitTable(key);
         break;
     case AwakeCode::kModuleRead:
+        // Queued like the refresh after it: the question must not run inside the tick.
+        Ui().RunOnUserInterfaceThread([segment = Segment(event), module = Module(event)] {
+            QuerySaveBeforeRead(segment, module);
+        });
         Ui().RefreshModuleViews(Segment(event), Module(event));
         Ui().RefreshDetachedViews(Segment(event), Module(event));
         break;

@@ -86,6 +86,8 @@ bool FltkUserInterface::EditProjectProperties(bool newProject)
     return ::EditProjectProperties(projectProperties, newProject);
 }
 
+bool FltkUserInterface::QuerySaveModuleViews() { return QuerySaveChangedViews(); }
+
 void FltkUserInterface::CloseModuleViews() { CloseAllModuleViews(); }
 
 void FltkUserInterface::RefreshModuleViews() { RefreshAllModuleViews(); }

@@ -38,6 +38,7 @@ public:
                                           const std::string& startPath) override;
     std::string LastChooserFolder() override;
     bool EditProjectProperties(bool newProject) override;
+    bool QuerySaveModuleViews() override;
     void CloseModuleViews() override;
     void RefreshModuleViews() override;
     bool IsModuleViewOpen(std::uint32_t viewKey) override;

@@ -20,6 +20,7 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/panelgeometry.h"
+#include "kivelements/viewsave.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
@@ -78,7 +79,8 @@ void RemoveTemplateScratch(bool clipboard)
 bool PrepareExit()
 {
     FILE_LOG->info("mainExit");
-    if (!AskToSave())
+    // Every changed view first, so what they store reaches the project question.
+    if (!QuerySaveChangedViews() || !AskToSave())
         return false;
     MainWindow* window = MainWindowPtr();
     MainWindow::cb_disconnect(nullptr, nullptr);

@@ -170,7 +170,8 @@ void SwitchTheme(int theme, const ThemedParts& parts)
 
 void SwitchLanguage(const char* code)
 {
-    if (!code)
+    // The texts change at the next start; the views' edits are settled before the user restarts.
+    if (!code || !QuerySaveChangedViews())
         return;
     Settings().language = code;
     (void)Settings().Write();

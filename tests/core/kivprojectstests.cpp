@@ -1,6 +1,7 @@
 // kivprojectstests.cpp — the project commands against a recording window: titles, folders, save, close, open, settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/mailboxes.h"
@@ -130,14 +131,21 @@ TEST_F(Projects, SaveWithoutPathAsksForOneAndRemembersIt)
     EXPECT_EQ(fs::last_write_time(path), written);
 }
 
-// Unsaved edits are dropped only after a "no"; a closed question or a failed save keeps the project.
+// Unsaved edits are dropped only after a "no"; a view that keeps its edits, a closed question or
+// a failed save keeps the project and its views open.
 TEST_F(Projects, CloseAsksBeforeDroppingEdits)
 {
     EditLiveProject();
     SetProjectPath((folder / "gone" / "a.kve").string());   // its folder is missing: saving fails
+    ui.viewsAllowClose = false;
+    EXPECT_FALSE(CloseProject()) << "a view refused";
+    EXPECT_TRUE(ui.questions.empty()) << "the project is asked only after its views";
+    ui.viewsAllowClose = true;
     ui.answers = {-1, 0};
     EXPECT_FALSE(CloseProject()) << "question closed";
     EXPECT_FALSE(CloseProject()) << "save failed";
+    EXPECT_EQ(std::ranges::count(ui.calls, "AskViews"), 3);
+    EXPECT_EQ(std::ranges::count(ui.calls, "CloseViews"), 0) << "the views closed although the project stayed";
     EXPECT_TRUE(LiveModel().ModuleExists(9, 10));
     EXPECT_EQ(ui.title, "KIV-VEK+ :  a.kve");
 

@@ -34,6 +34,7 @@ struct RecordingUi : UserInterface {
     // The properties dialog: runs `editProperties` (when set) and answers `propertiesConfirmed`.
     std::function<void(bool newProject)> editProperties;
     bool propertiesConfirmed = false;
+    bool viewsAllowClose = true;   // the answer of QuerySaveModuleViews
     std::vector<std::uint32_t> openViews;
     std::vector<std::string> keptComments;   // "<list> <id> <second> <text>"
     std::string title;
@@ -78,6 +79,11 @@ struct RecordingUi : UserInterface {
         if (editProperties)
             editProperties(newProject);
         return propertiesConfirmed;
+    }
+    bool QuerySaveModuleViews() override
+    {
+        calls.push_back("AskViews");
+        return viewsAllowClose;
     }
     void CloseModuleViews() override { calls.push_back("CloseViews"); }
     void RefreshModuleViews() override { calls.push_back("RefreshViews"); }

@@ -64,7 +64,7 @@ TEST_F(ProjectMenu, QueuedRequestsAreQuestionedOnlyWhileOnline)
     };
     const Case cases[] = {
         {"offline with a queue: new goes on", ProjectMenuCommand::New, false, true, nullptr, true, "NewProperties"},
-        {"online, empty queue: close disconnects", ProjectMenuCommand::Close, true, false, nullptr, true, "CloseViews"},
+        {"online, empty queue: close disconnects", ProjectMenuCommand::Close, true, false, nullptr, true, "AskViews"},
         {"answer 1 keeps everything", ProjectMenuCommand::Open, true, true, "T239", false, nullptr},
         {"close box keeps everything", ProjectMenuCommand::Recent, true, true, "", false, nullptr},
         {"answer 0: open disconnects first", ProjectMenuCommand::Open, true, true, "T238", true, "chooser"},

@@ -22,6 +22,7 @@
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewstore.h"
+#include "kivelements/viewsave.h"
 #include "telegramtexts/nametables.h"
 #include "ui/iport/iportdevicestate.h"
 #include "ui/iport/iportdevicestore.h"
@@ -363,6 +364,8 @@ void ModuleIPortDevice::PickDeviceType()
     }
     FILE_LOG->info("PickDeviceType S{} M{} slot {}: {} -> {}", segment, module, slot_, type_, picked);
     SetIPortDevice(LiveModel(), segment, module, slot_, static_cast<std::uint8_t>(picked));
+    // The slot's type is in the model at once, before any store: the project holds a change.
+    MarkProjectUnsaved();
     BuildPages(picked, 0);
     SetChanged(true);
     if (Fl_Window* holder = window())
