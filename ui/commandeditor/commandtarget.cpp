@@ -108,7 +108,7 @@ struct TargetDialog {
     int ownerSegment = 0;
     int ownerModule = -1;
     TargetMode mode = TargetMode::ModuleOrGroup;
-    Closing closing = kClosedOk;
+    Closing closing = kClosedEsc;   // hidden by anything but OK or the close box: nothing changes
     Fl_Window* window = nullptr;
     KIVIndexedInput* segmentField = nullptr;
     KIVIndexChoice* choice = nullptr;
