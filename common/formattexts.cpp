@@ -279,6 +279,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
     {2374, " %s"},    // a default search preset's name: the element type it looks for
+    {2390, " %s %s"},  // the drop question: target and source module
+    {2391, " %s %s"},  // the paste question: target and copied module
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 
