@@ -281,6 +281,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2374, " %s"},    // a default search preset's name: the element type it looks for
     {2390, " %s %s"},  // the drop question: target and source module
     {2391, " %s %s"},  // the paste question: target and copied module
+    {2393, " %d %d %d"},  // a group out of range: the number typed and the range
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 
