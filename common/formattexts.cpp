@@ -282,6 +282,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2390, " %s %s"},  // the drop question: target and source module
     {2391, " %s %s"},  // the paste question: target and copied module
     {2393, " %d %d %d"},  // a group out of range: the number typed and the range
+    {2394, " %s"},    // the password question's title: the module
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 
