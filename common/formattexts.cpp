@@ -283,6 +283,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2391, " %s %s"},  // the paste question: target and copied module
     {2393, " %d %d %d"},  // a group out of range: the number typed and the range
     {2394, " %s"},    // the password question's title: the module
+    {2396, " %s"},    // a recording that does not open: its path
+    {2397, " %s"},    // a template that does not open: its path
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

@@ -84,8 +84,7 @@ bool LoadDropSource(ProjectTree& tree, Fl_Tree_Item* source, int& sourceSegment,
     }
     MainWindow* window = MainWindowPtr();
     TemplateTree* templates = window != nullptr ? window->templateTree : nullptr;
-    return templates != nullptr && RowBelongsTo(source, templates->root()) &&
-           model.LoadTemplateFile(templates->TemplatePath(source));
+    return templates != nullptr && RowBelongsTo(source, templates->root()) && templates->LoadRowTemplate(source);
 }
 
 // Online a module is replaced: after the user agreed and a backup went into the trash, it is
