@@ -222,10 +222,7 @@ void ModuleTimer::OpenChosenKey()
 std::int32_t ModuleTimer::ReadTime()
 {
     const std::int64_t period = TimerPeriodFromFields(hours->value(), minutes->value(), seconds->value());
-    const std::int64_t clamped = std::clamp<std::int64_t>(period, kShortestTimerPeriodMs, kLongestTimerPeriodMs);
-    if (clamped != period && running->value() != 0)
-        ShowMessageBox(kErrorBox, LangText(kTimerOutOfRangeText));
-    return static_cast<std::int32_t>(clamped);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, kShortestTimerPeriodMs, kLongestTimerPeriodMs));
 }
 
 bool ModuleTimer::CheckPlausibility()

@@ -33,8 +33,8 @@ public:
     bool CheckPlausibility() override;
     void SaveContent(bool toClipboard) override;
 
-    // The period the fields give, clamped to what the module keeps; outside that range a
-    // running timer tells the user first.
+    // The period the fields give, clamped to what the module keeps; a running timer out of that
+    // range never gets here, its save is refused first.
     std::int32_t ReadTime();
     // The fields after the check box follow it.
     void ShowRunning();
