@@ -280,6 +280,12 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
     {2374, " %s"},    // a default search preset's name: the element type it looks for
     {2388, " %d"},    // the bus monitor's line for records the screen did not keep up with: their number
+    {2390, " %s %s"},  // the drop question: target and source module
+    {2391, " %s %s"},  // the paste question: target and copied module
+    {2393, " %d %d %d"},  // a group out of range: the number typed and the range
+    {2394, " %s"},    // the password question's title: the module
+    {2396, " %s"},    // a recording that does not open: its path
+    {2397, " %s"},    // a template that does not open: its path
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

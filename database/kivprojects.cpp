@@ -91,8 +91,7 @@ bool LoadProject(const std::string& path)
     const bool loaded = ProjectPathExists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
     ModuleFeatures().Reset();
     if (!loaded) {
-        Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(267, path), kOpenFailureMax),
-                            LangText(why.empty() || why == "open" ? kUnreadableFileText : kDamagedProjectText));
+        ReportProjectNotOpened(path, why);
         return false;
     }
     SetProjectPath(path);
@@ -102,6 +101,12 @@ bool LoadProject(const std::string& path)
 }
 
 }  // namespace
+
+void ReportProjectNotOpened(const std::string& path, const std::string& why)
+{
+    Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(267, path), kOpenFailureMax),
+                        LangText(why.empty() || why == "open" ? kUnreadableFileText : kDamagedProjectText));
+}
 
 const std::string& CurrentProjectPath()
 {

@@ -26,6 +26,9 @@ bool SaveProject();
 bool CloseProject();
 bool OpenProject();
 bool OpenLastProject(const std::string& path);
+// Tells the user that the project file did not open: it could not be read, or (any other `why`
+// the loader gives) it is damaged or no project file.
+void ReportProjectNotOpened(const std::string& path, const std::string& why);
 // Names a new, still empty project; the file comes into being at the first save. Always false.
 bool NewProject();
 // The project properties dialog on the open project, then the changes it asks for: folder move,

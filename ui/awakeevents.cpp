@@ -27,6 +27,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduledata.h"
+#include "kivelements/modelqueries.h"
 #include "platform/durablefile.h"
 #include "kivelements/viewsave.h"
 #include "protocol/monitorrecord.h"
@@ -112,7 +113,8 @@ void PasswordQuery(const AwakeEvent& event)
         Post(SendRequestKind::EnterProgMode, s, m, action);
         return;
     }
-    if (targets->AskModulePassword(s, m, forComponent)) {
+    // A question that waited in the mailbox while the link was lost asks nothing any more.
+    if (QueryConnected() && targets->AskModulePassword(s, m, forComponent)) {
         if (forComponent) {
             SendIdentityRequest(s, m, 0);
         } else {

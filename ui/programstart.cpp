@@ -108,8 +108,11 @@ bool OpenStartArgument(const std::string& argument)
     const bool project = EndsWithNoCase(argument, "kve") || argument.ends_with("kve.backup");
     if (!project)
         return false;
-    if (!LiveModel().LoadProjectFile(argument))
-        return false;  // the loader has told the user
+    std::string why;
+    if (!LiveModel().LoadProjectFile(argument, &why)) {
+        ReportProjectNotOpened(argument, why);
+        return false;
+    }
     SetProjectPath(argument);
     if (Settings().AddLastProject(argument) && MainWindowPtr() != nullptr)
         MainWindowPtr()->UpdateLastProjectsMenu();

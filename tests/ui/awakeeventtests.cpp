@@ -14,6 +14,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "kivelements/modelqueries.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -182,6 +183,8 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
         {"declined while reading", false, false, false, ModuleFlag::kReadRunning, {"password 5/20"},
          {Request(SendRequestKind::ReadComplete, kSegment, kModule)}, 0x4000010, 0},
         {"declined", true, false, false, 0, {"password 5/20"}, {}, 0x4000010, 0},
+        {"link lost meanwhile", false, true, false, ModuleFlag::kReadRunning, {},
+         {Request(SendRequestKind::ReadComplete, kSegment, kModule)}, 0x4000010, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,8 +196,11 @@ TEST_F(AwakeEventTest, PasswordQueryUsesTheAccessCodeOrAsksTheUser)
             ClearPasswordForAll(LiveModel());
         targets.calls.clear();
         targets.passwordAnswer = c.answer;
+        const bool online = std::string(c.name) != "link lost meanwhile";
+        SetModelQueries({online ? +[] { return true; } : +[] { return false; }, nullptr});
         AwakeMailbox.TryPush(MakeModuleEvent(AwakeCode::kPasswordQuery, kSegment, kModule, 7, c.forComponent));
         Tick();
+        SetModelQueries({});
         EXPECT_EQ(targets.calls, c.calls);
         EXPECT_EQ(TakeRequests(), c.posted);
         EXPECT_EQ(Flags(c.set), c.set);

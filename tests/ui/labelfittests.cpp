@@ -438,7 +438,10 @@ TEST_P(LabelFit, SettingsViewAndPasswordDialogs)
     ModulePassword password{};
     const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
         {"password change", [&password] { (void)ChangeModulePassword(5, 20, password); }},
-        {"password question", [] { (void)AskModulePassword(5, 20, false); }},
+        {"password question", [] {
+             ForgetModulePasswordQuestions();
+             (void)AskModulePassword(5, 20, false);
+         }},
     };
     for (const auto& [dialog, open] : dialogs) {
         ModalRobot robot({Measure(dialog), CloseBox()});

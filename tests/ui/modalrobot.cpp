@@ -9,6 +9,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -170,6 +171,25 @@ Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label)
         }
     }
     return nullptr;
+}
+
+std::string AllLabels(Fl_Widget& widget)
+{
+    std::string text = widget.label() != nullptr ? std::string(widget.label()) + "\n" : std::string();
+    if (const auto* field = dynamic_cast<const Fl_Input_*>(&widget))
+        text += std::string(field->value()) + "\n";
+    if (Fl_Group* group = widget.as_group())
+        for (int i = 0; i < group->children(); ++i)
+            text += AllLabels(*group->child(i));
+    return text;
+}
+
+ModalRobot::Step Reading(std::string& shown, ModalRobot::Step then)
+{
+    return [&shown, then](Fl_Window& dialog) {
+        shown += AllLabels(dialog);
+        then(dialog);
+    };
 }
 
 ModalRobot::Step Key(int key, const std::string& text)

@@ -44,6 +44,10 @@ Fl_Widget* FindByLabel(Fl_Window& window, const std::string& label);
 // Steps that press a key in the dialog, or close it with its close box.
 ModalRobot::Step Key(int key, const std::string& text = "");
 ModalRobot::Step CloseBox();
+// Every label and every text field's text of the widget and of the widgets in it, one a line.
+std::string AllLabels(Fl_Widget& widget);
+// Appends what the dialog shows (its title and every label in it) to `shown`, then runs the step.
+ModalRobot::Step Reading(std::string& shown, ModalRobot::Step then);
 // Presses the button with the label: runs its callback.
 ModalRobot::Step Click(const std::string& label);
 // Answers a box with the button, keeping in `seen` whether it showed the text.

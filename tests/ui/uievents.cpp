@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_utf8.h>
 #include <FL/x.H>
@@ -95,4 +96,10 @@ std::vector<unsigned char> WindowPixels(Fl_Window& window, int x, int y, int w, 
             pixels.insert(pixels.end(), p, p + 3);
         }
     return pixels;
+}
+
+void SetInputText(Fl_Widget& input, const char* text)
+{
+    static_cast<Fl_Input&>(input).value(text);
+    input.do_callback();
 }

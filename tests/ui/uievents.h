@@ -21,6 +21,9 @@ int ReleaseKey(Fl_Window* window, int key);
 // Types the UTF-8 text character by character into the focused widget.
 void TypeText(Fl_Window* window, const std::string& text);
 
+// Sets the input's whole text and runs its callback, as a typed edit ends.
+void SetInputText(Fl_Widget& input, const char* text);
+
 // Puts the text on the clipboard and presses Ctrl+V.
 void PasteText(Fl_Window* window, const std::string& text);
 

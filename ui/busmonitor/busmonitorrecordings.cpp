@@ -13,6 +13,7 @@
 
 #include "common/fileerrorbox.h"
 #include "common/filehelper.h"
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/userinterface.h"
@@ -41,6 +42,9 @@ constexpr int kCsvSourceHeading = 53;
 constexpr int kCsvTargetHeading = 54;
 constexpr int kCsvTextHeading = 55;
 constexpr int kEmptyFileLabelWidth = 10;
+constexpr int kRecordingNotOpenedText = 2396;
+constexpr int kUnreadableFileText = 183;
+constexpr int kNoRecordingSizeText = 2399;
 constexpr double kLiveBlinkSeconds = 1.0;
 
 // Shows the wait cursor on the monitor's window for as long as it lives.
@@ -78,23 +82,34 @@ MonitorCsvHeadings RecordingCsvHeadings()
             LangText(kCsvSourceHeading), LangText(kCsvTargetHeading), LangText(kCsvTextHeading)};
 }
 
+// A recording that does not load is named to the user with the reason; always false.
+bool RecordingNotLoaded(const std::string& path, int reasonText)
+{
+    FILE_LOG->warn("RecordingNotLoaded {}: {}", path, reasonText);
+    Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(kRecordingNotOpenedText, path), LangText(reasonText));
+    return false;
+}
+
 }  // namespace
 
 bool BusMonitor::LoadRecording(const std::string& path)
 {
     std::error_code error;
     const std::uintmax_t length = std::filesystem::file_size(path, error);
-    if (error || length < kMonitorRecordBytes)
-        return false;
+    if (error)
+        return RecordingNotLoaded(path, kUnreadableFileText);
+    if (length < kMonitorRecordBytes)
+        return RecordingNotLoaded(path, kNoRecordingSizeText);
     const std::size_t count = static_cast<std::size_t>(length / kMonitorRecordBytes);
     if (!ReserveEntries(count)) {
         FILE_LOG->warn("RecordingTooLarge {} records of {}", count, path);
-        return false;
+        return RecordingNotLoaded(path, kNoRecordingSizeText);
     }
     std::ifstream file(path, std::ios::binary);
     std::string bytes(count * kMonitorRecordBytes, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    if (file.gcount() != static_cast<std::streamsize>(bytes.size()))
+        return RecordingNotLoaded(path, kUnreadableFileText);
     {
         RecordingWaitCursor wait(*this);
         lines_.entries.Clear();

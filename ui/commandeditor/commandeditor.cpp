@@ -333,6 +333,8 @@ bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment
     editor.cancelled = true;
     if (!firstUse)
         editor.ui.window->take_focus();
+    // Modal: the view or tool that waits for the record must not close or change under it.
+    editor.ui.window->set_modal();
     editor.ui.window->show();
     FILE_LOG->info("CommandEditorOpened flags {} target {} {}", editor.flags, editor.targetSegment,
                    editor.targetNumber);

@@ -24,6 +24,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr int kQxw = 2;
 constexpr int kVrtk = 4;
 constexpr int kFirstId = 5;
 constexpr int kLastId = 254;
+constexpr int kGroupOutOfRangeText = 2393;
 constexpr std::int32_t kOwnerLineFirmware = 0x16020B;
 constexpr std::size_t kEntryChars = 79;
 
@@ -108,7 +110,7 @@ struct TargetDialog {
     int ownerSegment = 0;
     int ownerModule = -1;
     TargetMode mode = TargetMode::ModuleOrGroup;
-    Closing closing = kClosedOk;
+    Closing closing = kClosedEsc;   // hidden by anything but OK or the close box: nothing changes
     Fl_Window* window = nullptr;
     KIVIndexedInput* segmentField = nullptr;
     KIVIndexChoice* choice = nullptr;
@@ -157,10 +159,11 @@ void ApplyGroupNumber(TargetDialog& d)
         if (GetGroupName(LiveModel(), d.ownerSegment, group, name) && !name.empty())
             d.groupName->value((std::to_string(group) + " " + name).c_str());
     } else {
-        d.groupField->value("");
         d.groupName->value("");
     }
 }
+
+bool IsGroupNumber(int group) { return group == kAllGroup || (group >= kFirstId && group <= kLastId); }
 
 void ShowGroup(TargetDialog& d, int group)
 {
@@ -259,6 +262,10 @@ void OkPressed(Fl_Widget*, void* data)
     if (Selector().shown())
         return;
     const int t = d.GroupChosen() ? d.GroupNumber() : d.moduleField->selectedValue;
+    if (d.GroupChosen() && d.groupField->size() > 0 && !IsGroupNumber(t)) {
+        ShowMessageBox(kErrorBox, FormatLangText(kGroupOutOfRangeText, t, kFirstId, kLastId));
+        return;
+    }
     const int segment = d.segmentField->selectedValue;
     const bool valid = segment != -1 && segment != kNone && t != -1 && t != kNone;
     if (valid || segment == kAllSegments) {
@@ -438,7 +445,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     d->groupField = new KIVInput(110, moduleRow, 50, 20);
     d->groupField->numeric = true;
     d->groupField->minValue = 0;
-    d->groupField->maxValue = kLastId;
+    d->groupField->maxChars = 3;   // a number out of range stays as typed; OK names the range
     d->groupField->color(FL_WHITE);
     d->groupField->when(FL_WHEN_CHANGED);
     d->groupField->callback(GroupTyped, d.get());

@@ -337,6 +337,7 @@ void Connect::ConnectWith(bool search, bool read, bool properties)
     if (!ApplyConnection(search, read, properties))
         return;
     hide();
+    ForgetModulePasswordQuestions();
     ConnectBus();
     // No session was made (a refused security password): the attempt is over already.
     if (!CurrentSession())

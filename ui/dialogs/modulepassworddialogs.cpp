@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -12,14 +13,12 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
-#include <fmt/format.h>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/modulepassword.h"
-#include "common/segmentprefix.h"
-#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
@@ -32,6 +31,7 @@
 #include "protocol/sendrequestkind.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/modulecaption.h"
 
 namespace {
 
@@ -44,11 +44,12 @@ constexpr int kPwNewPasswordText = 2309;
 constexpr int kPwRepeatPasswordText = 2310;
 constexpr int kPwPasswordInputTip = 2311;
 constexpr int kPwPasswordText = 1494;
-constexpr int kPwModuleText = 279;
+constexpr int kPwAskTitleText = 2394;
+constexpr int kPwAskSkipText = 2395;
+constexpr int kPwAskFieldWidth = 110;
 constexpr int kPwMismatchText = 442;
 constexpr int kPwWrongCurrentText = 443;
 constexpr std::uint8_t kPwPasswordChangeReason = 5;   // why the module is asked into programming mode
-constexpr std::size_t kPwShownNameBytes = 29;
 constexpr int kPwForAllModulesText = 444;
 constexpr const char* kPwCancelMark = "\n";
 
@@ -213,12 +214,12 @@ void AddOkAndEsc(int y, Fl_Callback* accept, Fl_Callback* cancel, void* data)
     esc->callback(cancel, data);
 }
 
-std::string PasswordQuestionHeading(int segment, int module)
+// The modules asked for their password since the user last connected, by the segment the
+// project holds them in.
+std::set<std::pair<int, int>>& AskedThisConnection()
 {
-    std::string name;
-    GetModuleName(LiveModel(), segment, module, name);
-    return fmt::format("{}{} {} {}", FormatSegmentPrefix(segment, false, 2, false), LangText(kPwModuleText), module,
-                       Utf8Prefix(name, kPwShownNameBytes));
+    static std::set<std::pair<int, int>> asked;
+    return asked;
 }
 
 // The code stands for every module from now on, the connect dialog's access code included.
@@ -281,21 +282,29 @@ bool ChangeModulePassword(int segment, int module, ModulePassword& password)
     return true;
 }
 
+void ForgetModulePasswordQuestions() { AskedThisConnection().clear(); }
+
 bool AskModulePassword(int segment, int module, bool isComponent)
 {
     AllModuleData& model = LiveModel();
     if (model.GetFlags(ModelFlag::kPasswordForAll) != 0)
         return false;
+    // The bus names the own segment 0; the question names the segment as the tree shows it.
+    const int projectSegment = segment == 0 ? model.OwnSegment() : segment;
+    if (!AskedThisConnection().insert({projectSegment, module}).second)
+        return false;
     PasswordAskDialog dialog;
     Fl_Window* window = MakePasswordWindow(144);
-    auto* heading = new Fl_Box(20, 16, 310, 18);
-    heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    heading->copy_label(PasswordQuestionHeading(segment, module).c_str());
+    window->copy_label(FormatLangText(kPwAskTitleText, ModuleCaption(model, projectSegment, module)).c_str());
+    auto* heading = new Fl_Box(20, 6, 310, 38);
+    heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    heading->copy_label(LangText(kPwAskSkipText).c_str());
     dialog.code = AddPasswordInput(130, 48, &dialog.emptied);
+    dialog.code->size(kPwAskFieldWidth, dialog.code->h());
     dialog.code->copy_label(LangText(kPwPasswordText).c_str());
     dialog.code->align(FL_ALIGN_LEFT);
     dialog.code->value(LastEnteredCode().c_str());
-    dialog.showButton = AddShowButton(200, 48);
+    dialog.showButton = AddShowButton(130 + kPwAskFieldWidth + 10, 48);
     dialog.showButton->callback(cb_askShow, &dialog);
     dialog.forAll = new Fl_Check_Button(20, 80, 230, 18);
     dialog.forAll->copy_label(LangText(kPwForAllModulesText).c_str());

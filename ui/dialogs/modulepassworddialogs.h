@@ -23,7 +23,11 @@ bool ChangeModulePassword(int segment, int module, ModulePassword& password);
 // Asks for the password of a module that wants one (isComponent: still an unprogrammed component
 // of the segment). True when a code was entered and stored. Once the code was given for all
 // modules, no more questions follow.
+// Each module is asked once per connection (segment 0 is the own segment): a question answered or
+// skipped with Escape is not asked again until the user connects anew.
 bool AskModulePassword(int segment, int module, bool isComponent);
+// The user connects: every module may be asked again.
+void ForgetModulePasswordQuestions();
 
 // A click on a view's password field: online, the changed password waits for the module's
 // programming mode, which is asked for; offline, a notice explains.

@@ -14,6 +14,7 @@
 #include <FL/Fl.H>
 
 #include "buscommunication/doubleid.h"
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/templatesinifile.h"
@@ -32,6 +33,7 @@
 #include "protocol/sendrequestkind.h"
 #include "ui/mainwindow.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/modulecaption.h"
 #include "ui/projecttree/moduleclipboard.h"
 #include "ui/dialogs/moduledialogs.h"
 #include "ui/projecttree/projecttree.h"
@@ -49,7 +51,7 @@ constexpr int kFiftyStepsMode = 1;
 constexpr double kDeletionWaitSeconds = 50.0;
 constexpr int kAfterLastAutomaticId = 241;
 
-constexpr int kReplaceModuleText = 1571;
+constexpr int kReplaceModuleText = 2390;
 constexpr int kDeletionTimeoutText = 233;
 constexpr int kDeleteOnBusReason = 6;
 constexpr const char kDropScratchName[] = "tmp.kve";
@@ -65,16 +67,16 @@ bool RowBelongsTo(const Fl_Tree_Item* row, const Fl_Tree_Item* root)
 
 // The dragged module or template goes into the template slot; a module of the tree travels
 // through a scratch file that goes again at once.
-bool LoadDropSource(ProjectTree& tree, Fl_Tree_Item* source, int& sourceModule)
+bool LoadDropSource(ProjectTree& tree, Fl_Tree_Item* source, int& sourceSegment, int& sourceModule)
 {
     AllModuleData& model = LiveModel();
+    sourceSegment = -1;
     sourceModule = 0;
     if (RowBelongsTo(source, tree.root())) {
-        int segment = -1;
-        if (KIVTreeItem::GetSegmentModule(source, segment, sourceModule) != 2)
+        if (KIVTreeItem::GetSegmentModule(source, sourceSegment, sourceModule) != 2)
             return false;
         const std::string scratch = JoinPath(TemplatesIni().TemplatesFolder(), kDropScratchName);
-        const bool loaded = model.SaveTemplateFile(scratch, CurrentUserName(), segment, sourceModule) &&
+        const bool loaded = model.SaveTemplateFile(scratch, CurrentUserName(), sourceSegment, sourceModule) &&
                             model.LoadTemplateFile(scratch);
         std::error_code ignored;
         std::filesystem::remove(scratch, ignored);
@@ -82,21 +84,23 @@ bool LoadDropSource(ProjectTree& tree, Fl_Tree_Item* source, int& sourceModule)
     }
     MainWindow* window = MainWindowPtr();
     TemplateTree* templates = window != nullptr ? window->templateTree : nullptr;
-    return templates != nullptr && RowBelongsTo(source, templates->root()) &&
-           model.LoadTemplateFile(templates->TemplatePath(source));
+    return templates != nullptr && RowBelongsTo(source, templates->root()) && templates->LoadRowTemplate(source);
 }
 
 // Online a module is replaced: after the user agreed and a backup went into the trash, it is
-// deleted on the bus and answers again as a component with its serial.
-bool DeleteDropTarget(int segment, int module, int sourceModule)
+// deleted on the bus and answers again as a component with its serial. The question names both
+// modules; any answer but OK leaves everything as it was.
+bool DeleteDropTarget(int segment, int module, int sourceSegment, int sourceModule)
 {
     AllModuleData& model = LiveModel();
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity.has_value())
         return false;
     std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
-    FILE_LOG->info("replace module {} {} by module {}", segment, module, sourceModule);
-    if (AskWarningQuestion(LangText(kReplaceModuleText), LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str()) != 0)
+    FILE_LOG->info("replace module {} {} by module {} {}", segment, module, sourceSegment, sourceModule);
+    const std::string question = FormatLangText(kReplaceModuleText, ModuleCaption(model, segment, module),
+                                                ModuleCaption(model, sourceSegment, sourceModule));
+    if (AskWarningQuestion(question, LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str()) != 0)
         return false;
     if (!BackUpModuleIntoTrash(model, segment, module))
         return false;
@@ -297,8 +301,9 @@ bool ProjectTree::DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source)
     }
     // The data is in the template slot before anything is deleted or planned, so that a file that
     // does not load costs nothing.
+    int sourceSegment = -1;
     int sourceModule = 0;
-    if (!LoadDropSource(*this, source, sourceModule))
+    if (!LoadDropSource(*this, source, sourceSegment, sourceModule))
         return false;
     UnprogComponent component;
     const bool planned = !online;
@@ -308,7 +313,7 @@ bool ProjectTree::DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source)
     } else {
         if (module == kPlaceholderId)
             ParseComponentSerial(target);
-        else if (!DeleteDropTarget(segment, module, sourceModule))
+        else if (!DeleteDropTarget(segment, module, sourceSegment, sourceModule))
             return false;
         if (!FindUnprogComponent(model, segment, SelectedComponentSerial(), component))
             return false;

@@ -11,6 +11,7 @@
 
 #include <FL/Fl.H>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
@@ -30,12 +31,13 @@
 #include "ui/projecttree/componentmodules.h"
 #include "ui/mainwindow.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/modulecaption.h"
 #include "ui/projecttree/projecttree.h"
 
 namespace {
 
 constexpr int kAttentionText = 236;
-constexpr int kPasteQuestionText = 1572;
+constexpr int kPasteQuestionText = 2391;
 constexpr int kDeleteQuestionText = 1728;
 constexpr int kOverwriteTemplateText = 1729;
 constexpr int kRemoveQuestionText = 1730;
@@ -43,16 +45,21 @@ constexpr std::size_t kBackupNameLength = 39;
 constexpr const char kClipboardFileName[] = "copyPaste.kve";
 constexpr int kAllViewKinds = 21;
 
+// The module last copied, as the paste question names it.
+std::string copiedModuleCaption;
+
 int ClipboardSegment(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) >> 8 & 0xFF; }
 int ClipboardModule(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)) & 0xFF; }
 
-// OK answers go on; the second button and the close box end the action.
-bool ConfirmClipboardAction(int text)
+// OK answers go on; the second button, Escape and the close box end the action.
+bool ConfirmClipboardQuestion(const std::string& question)
 {
     const std::string title = LangText(kAttentionText);
-    return ShowQuestion(title.c_str(), LangText(text), LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str(),
+    return ShowQuestion(title.c_str(), question, LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str(),
                         nullptr, 1, nullptr) == 0;
 }
+
+bool ConfirmClipboardAction(int text) { return ConfirmClipboardQuestion(LangText(text)); }
 
 void PasteOffline(AllModuleData& model, int segment, int module)
 {
@@ -120,6 +127,7 @@ void cb_copyModule(Fl_Widget*, void* data)
     const std::string path = JoinPath(TemplatesIni().TemplatesFolder(), kClipboardFileName);
     if (!model.SaveTemplateFile(path, CurrentUserName(), ClipboardSegment(data), ClipboardModule(data)))
         return;
+    copiedModuleCaption = ModuleCaption(model, ClipboardSegment(data), ClipboardModule(data));
     if (!model.LoadTemplateFile(path))
         FILE_LOG->warn("the copied module did not load back from {}", path);
     std::error_code ignored;
@@ -131,9 +139,10 @@ void cb_pasteModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_pasteModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(kPasteQuestionText))
-        return;
     AllModuleData& model = LiveModel();
+    if (!ConfirmClipboardQuestion(
+            FormatLangText(kPasteQuestionText, ModuleCaption(model, segment, module), copiedModuleCaption)))
+        return;
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity.has_value())
         return;

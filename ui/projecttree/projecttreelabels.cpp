@@ -119,13 +119,6 @@ std::string TreeTrailingColumns(AllModuleData& model, const TreeModuleFacts& fac
 
 }  // namespace
 
-int ShownSegmentNumber(AllModuleData& model, int segment)
-{
-    if (segment == 5 && GetSegmentFlags(model, 5, SegmentFlag::kPlaceholderCoupler) != 0)
-        return 0;
-    return segment;
-}
-
 std::string SegmentRowPrefix(int shownSegment) { return fmt::format("S {:3d}\t", shownSegment); }
 
 std::string ModuleRowPrefix(int module) { return fmt::format("{:3d}\t", module); }

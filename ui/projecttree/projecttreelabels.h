@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/modulecaption.h"
+
 class AllModuleData;
 struct UnprogComponent;
 
@@ -20,8 +22,6 @@ struct TreeColumnsShown {
 inline constexpr std::size_t kTreePathLevels = 12;
 using TreePath = std::vector<std::string>;
 
-// The segment number the columns show: 0 for segment 5 while the project is planned offline.
-int ShownSegmentNumber(AllModuleData& model, int segment);
 // "S %3d\t": how a segment row is found again.
 std::string SegmentRowPrefix(int shownSegment);
 // "%3d\t": how a module row is found again under its segment.

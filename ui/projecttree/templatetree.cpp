@@ -39,6 +39,8 @@ constexpr int kRenameFolderText = 372;
 constexpr int kTemplateDeleteText = 373;
 constexpr int kDeleteFolderQuestionText = 374;
 constexpr int kTemplatesTabText = 1724;
+constexpr int kTemplateNotOpenedText = 2397;
+constexpr int kDamagedTemplateText = 2398;
 constexpr int kYesText = 240;
 constexpr int kNoText = 241;
 constexpr std::size_t kTemplateNameBuffer = 100;
@@ -446,11 +448,23 @@ void TemplateTree::DeleteRow(Fl_Widget*, void* data)
     tree->redraw();
 }
 
+bool TemplateTree::LoadRowTemplate(const Fl_Tree_Item* row)
+{
+    const std::string path = TemplatePath(row);
+    std::string why;
+    if (LiveModel().LoadTemplateFile(path, &why))
+        return true;
+    // A file that cannot be opened has been reported by the loader already.
+    if (why != "open")
+        ShowMessageBox(kWarningBox, FormatLangText(kTemplateNotOpenedText, path), LangText(kDamagedTemplateText).c_str());
+    return false;
+}
+
 void TemplateTree::StartAutoProgramming(Fl_Widget*, void* data)
 {
     auto* tree = static_cast<TemplateTree*>(data);
     AllModuleData& model = LiveModel();
-    if (tree->currentRow == nullptr || !model.LoadTemplateFile(tree->TemplatePath(tree->currentRow)))
+    if (tree->currentRow == nullptr || !tree->LoadRowTemplate(tree->currentRow))
         return;
     {
         const auto lock = model.Lock();

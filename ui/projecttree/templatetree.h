@@ -40,6 +40,9 @@ public:
 
     // The file a template row stands for, by the top-level row it lies under.
     std::string TemplatePath(const Fl_Tree_Item* row);
+    // Loads the row's template into the model's template slot. A file that cannot be opened or is
+    // damaged is named to the user with the reason; false then.
+    bool LoadRowTemplate(const Fl_Tree_Item* row);
     // A row other than the root with exactly this label.
     bool HasLabel(const std::string& label);
     // The row directly below the root that `row` lies under (or is).

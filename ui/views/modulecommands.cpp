@@ -23,6 +23,7 @@
 #include "ui/kit/messageboxes.h"
 #include "ui/views/viewmodule.h"
 #include "ui/kit/viewrowcallback.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -175,8 +176,9 @@ void ModuleCommands::EditTarget(int group, int slot)
     CommandTargetBytes target = targets[group][slot];
     const std::string heading = fmt::format("{} - {}", LangText(kCommandGroupPlaces[group].labelText),
                                             targetFields[group][slot]->label());
+    ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, kCommandsTargetGroup)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return;
     }
     targets[group][slot] = target;
@@ -196,9 +198,10 @@ void ModuleCommands::EditCommand(int row, int slot)
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     const int targetSegment = target[1] == 0 ? segment : target[1];
+    ViewDialogScope scope(*this);
     if (!InstalledToolWindows().ShowCommandEditor(segment, module, targetSegment, target[2], target[0], targetText,
                                                   kCommandsEditorSlots, edited, &current)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return;
     }
     command = {edited[0], edited[1], edited[2]};

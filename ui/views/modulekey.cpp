@@ -33,6 +33,7 @@
 #include "ui/views/modulecomment.h"
 #include "ui/toolwindows.h"
 #include "ui/views/viewelementcomment.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -318,8 +319,9 @@ bool ModuleKey::EditTarget(int i)
     const std::string heading = fmt::format("{} {} {} {:d}", LangText(kKeyText), KeyName(Table(), Key()),
                                             LangText(kKeyEntryText), i + 1);
     CommandTargetBytes target{entry.groupFlag, entry.targetSegment, entry.target};
+    ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return false;
     }
     entry.groupFlag = target[0];
@@ -347,13 +349,16 @@ void ModuleKey::EditCommand(int i, int k)
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;
+    ViewDialogScope scope(*this);
     if (InstalledToolWindows().ShowCommandEditor(segment, module, targetSegment, entry.target, entry.groupFlag, heading,
                                                  kCommandEditorSlots, edited, &current)) {
         command = {edited[0], edited[1], edited[2]};
         row->commands[static_cast<std::size_t>(k)]->value(CommandText(segment, module, command).c_str());
         SetChanged(true);
-    } else {
+    } else if (scope.ViewLives()) {
         IgnoreNextEscape();
+    } else {
+        return;
     }
     const bool anyCommand = !EntryLacksCommand(entry);
     entry.valid = anyCommand ? 1 : 0;
@@ -391,8 +396,9 @@ void ModuleKey::EditComment(KIVOutput& field)
     const KeyPosition holder = elementKind == kKeyTableComment ? KeyPosition{Table(), Key()}
                                                                : EntryHolder(entries, {Table(), Key()}, entry);
     const int slot = elementKind == kKeyTableComment ? 0 : entry % 2;
+    ViewDialogScope scope(*this);
     if (!EditSubElementComment(elementKind, holder.table, PoolKey(), holder.key, slot, command)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return;
     }
     SetChanged(true);

@@ -20,6 +20,7 @@
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
 #include "ui/kit/viewrowcallback.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -257,10 +258,11 @@ void ModuleLamps::OnTargetClicked(int lamp)
 {
     CommandTargetBytes& target = targets[static_cast<std::size_t>(lamp)];
     CommandTargetBytes chosen = target;
+    ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, chosen, LangText(kLampTargetTip),
                                                     kLampTargetAnyModule) ||
         chosen == target) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return;
     }
     target = chosen;

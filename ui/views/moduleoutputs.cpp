@@ -30,6 +30,7 @@
 #include "ui/kit/viewrowcallback.h"
 #include "ui/views/moduleoutcurve.h"
 #include "ui/views/moduleoutsetdali.h"
+#include "ui/views/viewdialogscope.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
 
@@ -162,13 +163,6 @@ int OutputsDialogX(int width)
     return (Fl::w() - width) / 2;
 }
 
-// Runs a dialog of the view until it is hidden.
-void RunOutputsDialog(Fl_Window& dialog)
-{
-    dialog.show();
-    while (dialog.shown())
-        Fl::wait();
-}
 
 }  // namespace
 
@@ -515,7 +509,12 @@ void ModuleOutputs::OnCurveButton(int output)
     auto* editor = new ModuleOutCurve(OutputsDialogX(kCurveEditorWidth), (Fl::h() - kCurveEditorHeight) / 2, userCurve,
                                       this);
     Fl_Group::current(current);
-    RunOutputsDialog(*editor);
+    ViewDialogScope scope(*this);
+    RunModalLoop(*editor);
+    if (!scope.ViewLives()) {
+        delete editor;
+        return;
+    }
     if (editor->result) {
         DimmingCurve edited{};
         for (std::size_t i = 0; i < edited.size(); ++i)
@@ -525,7 +524,7 @@ void ModuleOutputs::OnCurveButton(int output)
             SetChanged(true);
         }
     } else {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
     }
     delete editor;
     for (OutputGroupWidgets& o : outputs)
@@ -542,8 +541,9 @@ void ModuleOutputs::OnDaliButton()
     auto* dialog = new ModuleOutSetDali(OutputsDialogX(kDaliDialogWidth), (Fl::h() - kDaliDialogHeight) / 2, segment,
                                         module);
     Fl_Group::current(current);
-    RunOutputsDialog(*dialog);
-    IgnoreNextEscape();
+    ViewDialogScope scope(*this);
+    RunModalLoop(*dialog);
+    scope.IgnoreNextEscape();
     delete dialog;
 }
 

@@ -32,6 +32,7 @@
 #include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -539,8 +540,9 @@ void ModuleRegulators::EditTargetOf(int r, bool second)
 {
     CommandTargetBytes& target = (second ? secondTargets : targets)[static_cast<std::size_t>(r)];
     CommandTargetBytes copy = target;
+    ViewDialogScope scope(*this);
     if (!SelectCommandTarget(segment, module, copy, "", TargetMode::ModuleOrGroup)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return;
     }
     target = copy;

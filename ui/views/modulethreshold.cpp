@@ -35,6 +35,7 @@
 #include "ui/toolwindows.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -498,8 +499,9 @@ bool ModuleThreshold::EditTarget(int row, int slot)
     CommandTargetBytes target{held.groupFlag, held.targetSegment, held.target};
     const std::string heading = fmt::format("{} {:d}.{:d} {} {:d}", LangText(kThresholdTitleText), Register() + 1,
                                             row + 1, LangText(kThresholdTargetText), slot + 1);
+    ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return false;
     }
     held.groupFlag = target[0];
@@ -522,9 +524,10 @@ void ModuleThreshold::EditCommand(int row, int slot, bool above)
                                 fmt::format(" {} {:d} ", LangText(kThresholdTargetText), slot + 1);
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
+    ViewDialogScope scope(*this);
     if (!InstalledToolWindows().ShowCommandEditor(segment, module, segment, module, 0, caption, kThresholdEditorSlots,
                                                   edited, &current)) {
-        IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return;
     }
     if (edited == current)

@@ -31,6 +31,7 @@ constexpr int kTimerSecondsText = 335;
 constexpr int kTimerOutOfRangeText = 1965;
 constexpr int kTimerShortestText = 450;
 constexpr int kTimerLongestText = 451;
+constexpr int kTimerWithoutKeyText = 2392;
 constexpr std::int64_t kMsPerHour = 3'600'000;
 constexpr std::int64_t kMsPerMinute = 60'000;
 
@@ -221,14 +222,32 @@ void ModuleTimer::OpenChosenKey()
 std::int32_t ModuleTimer::ReadTime()
 {
     const std::int64_t period = TimerPeriodFromFields(hours->value(), minutes->value(), seconds->value());
-    const std::int64_t clamped = std::clamp<std::int64_t>(period, kShortestTimerPeriodMs, kLongestTimerPeriodMs);
-    if (clamped != period && running->value() != 0)
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, kShortestTimerPeriodMs, kLongestTimerPeriodMs));
+}
+
+bool ModuleTimer::CheckPlausibility()
+{
+    if (running->value() == 0)
+        return true;
+    if (tableChoice->value() <= 0 || keyChoice->value() <= 0) {
+        ShowMessageBox(kErrorBox, LangText(kTimerWithoutKeyText));
+        return false;
+    }
+    const std::int64_t period = TimerPeriodFromFields(hours->value(), minutes->value(), seconds->value());
+    if (period < kShortestTimerPeriodMs || period > kLongestTimerPeriodMs) {
+        // The view shows the shortest and longest period beside the fields.
         ShowMessageBox(kErrorBox, LangText(kTimerOutOfRangeText));
-    return static_cast<std::int32_t>(clamped);
+        return false;
+    }
+    return true;
 }
 
 void ModuleTimer::SaveContent(bool toClipboard)
 {
+    // The quick save skips the frame's check: a running timer without its key or with a period
+    // out of range is refused here too, and the view keeps what was typed.
+    if (!toClipboard && !CheckPlausibility())
+        return;
     TimerRecord record;
     fields_.Store(record);
     // A timer without its key does not run.

@@ -29,10 +29,12 @@ public:
 
     // Every mode ends unchanged: the frame marks a paste or cut itself.
     void Load(int segment, int module, int subIndex, int mode) override;
+    // A running timer needs a key table, a key and a period in range; the user is told which is wrong.
+    bool CheckPlausibility() override;
     void SaveContent(bool toClipboard) override;
 
-    // The period the fields give, clamped to what the module keeps; outside that range a
-    // running timer tells the user first.
+    // The period the fields give, clamped to what the module keeps; a running timer out of that
+    // range never gets here, its save is refused first.
     std::int32_t ReadTime();
     // The fields after the check box follow it.
     void ShowRunning();

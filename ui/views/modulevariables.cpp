@@ -41,6 +41,7 @@
 #include "ui/views/variablesources.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -688,12 +689,14 @@ void ModuleVariables::CheckNumberField(KIVInput& field)
 void ModuleVariables::EditLinkAddress(int link)
 {
     CommandTargetBytes& target = linkTargets[static_cast<std::size_t>(link)];
-    const CommandTargetBytes before = target;
-    if (!SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule) || target[2] == 0xFF) {
-        target = before;
-        IgnoreNextEscape();
+    CommandTargetBytes chosen = target;
+    ViewDialogScope scope(*this);
+    if (!SelectCommandTarget(segment, module, chosen, "", TargetMode::AnyModule) || chosen[2] == 0xFF) {
+        scope.IgnoreNextEscape();
         return;
     }
+    const CommandTargetBytes before = target;
+    target = chosen;
     if (target == before)
         return;
     SetChanged(true);

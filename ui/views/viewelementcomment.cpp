@@ -8,6 +8,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
 #include "ui/views/modulecomment.h"
+#include "ui/views/viewdialogscope.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ std::string LoadViewElementComment(PoolGroup& view, int kind, int number, int su
 
 bool EditViewElementComment(PoolGroup& view, int kind, int number, int sub)
 {
+    ViewDialogScope scope(view);
     if (!EditElementComment(kind, number, view.PoolKey(), sub)) {
-        view.IgnoreNextEscape();
+        scope.IgnoreNextEscape();
         return false;
     }
     view.SetChanged(true);

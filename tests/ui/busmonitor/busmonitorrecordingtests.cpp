@@ -100,11 +100,18 @@ TEST_F(BusMonitorRecordingTest, FilesLoadInWholeRecordsAndOnlyExactExportNamesEx
         const char* name;
         bool loads;
         std::size_t entries;
+        const char* reason;   // the message's details when the file does not load
     };
-    for (const LoadCase& c : {LoadCase{"hundred.bmo", true, 2}, LoadCase{"empty.bmo", false, 2},
-                              LoadCase{"missing.bmo", false, 2}, LoadCase{"three.bmo", true, 3}}) {
+    for (const LoadCase& c : {LoadCase{"hundred.bmo", true, 2, ""}, LoadCase{"empty.bmo", false, 2, "T2399"},
+                              LoadCase{"missing.bmo", false, 2, "T183"}, LoadCase{"three.bmo", true, 3, ""}}) {
+        RecordingUi ui;
         EXPECT_EQ(monitor->LoadRecording(Path(c.name)), c.loads) << c.name;
         EXPECT_EQ(monitor->Lines().entries.Count(), c.entries) << c.name;
+        ASSERT_EQ(ui.shown.size(), c.loads ? 0U : 1U) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(ui.shown[0].text, "T2396 " + Path(c.name)) << c.name;
+            EXPECT_EQ(ui.shown[0].details, c.reason) << c.name;
+        }
     }
 
     struct SaveCase {

@@ -146,13 +146,14 @@ TEST_F(CommandTargetTest, OneSegmentHidesTheSegmentRowAndGroupsAreTyped)
     LiveModel().DeleteSegment(7);
     CommandTargetBytes target{1, 0, 255};
     ModalRobot robot({[](Fl_Window& dialog) {
-                          // The group field sits left of the list button; type 4 (no group), then 9.
+                          // The group field sits left of the list button; type 4 (no group, kept as
+                          // typed until OK), then 9.
                           for (int i = 0; i < dialog.children(); ++i)
                               if (auto* field = dynamic_cast<KIVInput*>(dialog.child(i));
                                   field && field->numeric && field->visible()) {
                                   field->value("4");
                                   field->do_callback();
-                                  EXPECT_STREQ(field->value(), "");
+                                  EXPECT_STREQ(field->value(), "4");
                                   field->value("9");
                                   field->do_callback();
                               }

@@ -81,6 +81,7 @@ protected:
         LiveModel().ClearFlags(ModelFlag::kPasswordForAll);
         AddKnownModule(LiveModel(), kPasswordSeg, kPasswordMod, 1, 0x160101);
         SetModuleName(LiveModel(), kPasswordSeg, kPasswordMod, "Flur");
+        ForgetModulePasswordQuestions();   // as a connect does
     }
 };
 
@@ -197,7 +198,7 @@ TEST_F(PasswordDialogs, AskStoresTheCodeAndPresetsTheNextQuestion)
     bool heading = false;
     {
         ModalRobot robot({[&heading](Fl_Window& window) {
-            heading = FindByLabel(window, "T279 20 Flur") != nullptr;
+            heading = window.label() != nullptr && std::string(window.label()) == "T2394 S5 M20 (Flur)";
             Enter({"ab"})(window);
         }});
         EXPECT_TRUE(MainAwakeTargets().AskModulePassword(kPasswordSeg, kPasswordMod, false));
@@ -206,6 +207,7 @@ TEST_F(PasswordDialogs, AskStoresTheCodeAndPresetsTheNextQuestion)
     EXPECT_EQ(Password(kPasswordMod, ModuleData::PasswordKind::Current), (ModulePassword{'a', 'b', ' ', ' ', ' '}));
 
     std::string preset;
+    ForgetModulePasswordQuestions();   // the next connect asks again
     {
         ModalRobot robot({[&preset](Fl_Window& window) {
             preset = Inputs(window).at(0)->value();

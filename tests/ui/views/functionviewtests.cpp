@@ -181,7 +181,7 @@ TEST(TimerPeriod, FieldsReadAsWholeHoursMinutesAndDecimalSeconds)
             << c.hours << "|" << c.minutes << "|" << c.seconds;
 }
 
-TEST_F(FunctionViews, TimerSaveClampsThePeriodAndWarnsOnlyForARunningTimer)
+TEST_F(FunctionViews, TimerSaveStoresAValidTimerAndRefusesARunningOneWithoutKeyOrOutOfRange)
 {
     struct Case {
         bool on;
@@ -190,35 +190,39 @@ TEST_F(FunctionViews, TimerSaveClampsThePeriodAndWarnsOnlyForARunningTimer)
         const char* h;
         const char* m;
         const char* s;
-        bool warned;
+        int refusal;   // the text of the refusal; 0: stored
         TimerRecord stored;
     };
+    const TimerRecord before{1, 0, 5, 0, 9000};
     const Case cases[] = {
-        {true, 2, 3, "0", "0", "0.2", true, {1, 1, 2, 0, 300}},
-        {true, 1, 8, "2", "0", "0", true, {1, 0, 7, 0, 6'500'000}},
-        {true, 4, 1, "0", "1", "2.3", false, {1, 3, 0, 0, 62'300}},
-        {false, 2, 3, "0", "0", "0.2", false, {}},
-        {true, 0, 3, "0", "1", "0", false, {}},   // no table: saved as off, nothing said about the key
+        {true, 4, 1, "0", "1", "2.3", 0, {1, 3, 0, 0, 62'300}},
+        {false, 2, 3, "0", "0", "0.2", 0, {}},   // a stopped timer is cleared, whatever it holds
+        {true, 2, 3, "0", "0", "0.2", 1965, before},
+        {true, 1, 8, "2", "0", "0", 1965, before},
+        {true, 0, 3, "0", "1", "0", 2392, before},   // no table
+        {true, 2, 0, "0", "1", "0", 2392, before},   // no key
     };
     for (const Case& c : cases) {
+        SetTimer(LiveModel(), kFnSeg, kFnMod, before);
         ModuleTimer* view = OpenTimer();
         ASSERT_NE(view, nullptr);
         SetTimerFields(*view, c.on, c.table, c.key, c.h, c.m, c.s);
         bool seen = false;
         {
-            // Answers a box if one comes, so a wrong warning fails instead of waiting.
-            ModalRobot robot({OkSeeing(FixtureText(1965), seen)});
+            // Answers a box if one comes, so a wrong refusal fails instead of waiting.
+            ModalRobot robot({OkSeeing(FixtureText(c.refusal), seen)});
             view->SaveContent(false);
-            EXPECT_EQ(robot.Done(), c.warned) << c.h << " " << c.m << " " << c.s;
+            EXPECT_EQ(robot.Done(), c.refusal != 0) << c.h << " " << c.m << " " << c.s;
         }
-        EXPECT_EQ(seen, c.warned) << c.h << " " << c.m << " " << c.s;
+        EXPECT_EQ(seen, c.refusal != 0) << c.h << " " << c.m << " " << c.s;
         TimerRecord stored;
         ASSERT_TRUE(GetTimer(LiveModel(), kFnSeg, kFnMod, stored));
         EXPECT_EQ(stored.enabled, c.stored.enabled) << c.s;
         EXPECT_EQ(stored.keyTable, c.stored.keyTable) << c.s;
         EXPECT_EQ(stored.key, c.stored.key) << c.s;
         EXPECT_EQ(stored.timeMs, c.stored.timeMs) << c.s;
-        EXPECT_FALSE(view->changed);
+        EXPECT_EQ(view->changed, c.refusal != 0) << "a refused save keeps what was typed";
+        view->SetChanged(false);
     }
     // The longest period is shown as what the module keeps.
     SetTimer(LiveModel(), kFnSeg, kFnMod, {1, 0, 0, 0, 6'500'000});

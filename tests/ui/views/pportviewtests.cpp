@@ -64,12 +64,6 @@ protected:
     }
 };
 
-void Type(KIVInput& field, const char* text)
-{
-    field.value(text);
-    field.do_callback();
-}
-
 }  // namespace
 
 TEST(MotorTimes, TypedTimesAreWholeHundredthsAndShortTimesShowAsZero)
@@ -108,7 +102,7 @@ TEST_F(PPortViews, SingleMotorModuleShowsOneFieldKeptInTheFourthMotorsSlots)
     EXPECT_FALSE(Written()) << "an unchanged save writes nothing";
     EXPECT_EQ(StoredTimes(), times);
 
-    Type(*view->runTimes[0], "2,5");
+    SetInputText(*view->runTimes[0], "2,5");
     EXPECT_STREQ(view->runTimes[0]->value(), "2.50");
     EXPECT_TRUE(view->changed);
     view->SaveContent(false);
@@ -116,7 +110,7 @@ TEST_F(PPortViews, SingleMotorModuleShowsOneFieldKeptInTheFourthMotorsSlots)
     EXPECT_EQ(StoredTimes()[0], 0);
     EXPECT_FALSE(view->changed);
 
-    Type(*view->runTimes[0], "1,05");
+    SetInputText(*view->runTimes[0], "1,05");
     view->SaveContent(false);
     EXPECT_EQ(StoredTimes()[3], 105);
     view->Load(kPPortSeg, kPPortMod, 0, 0);

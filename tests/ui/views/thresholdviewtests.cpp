@@ -92,12 +92,6 @@ protected:
 
 std::string Label(const Fl_Widget* widget) { return widget->label() != nullptr ? widget->label() : ""; }
 
-void Type(KIVInput& field, const char* text)
-{
-    field.value(text);
-    field.do_callback();
-}
-
 void Pick(KIVIndexChoice& choice, int value)
 {
     choice.SelectValue(value);
@@ -154,7 +148,7 @@ TEST_F(ThresholdViews, FourthRegisterKeepsItsCommandsInTableSixAndTestsThem)
     EXPECT_STREQ(row.targets[1]->value(), "");
     EXPECT_EQ(view->title, "M 20 T2318 4");
 
-    Type(*row.threshold, "22");
+    SetInputText(*row.threshold, "22");
     view->SaveContent(false);
     const ThresholdRegisterRecord stored = Stored(3);
     EXPECT_EQ(stored.high[1], 6);
@@ -223,7 +217,7 @@ TEST_F(ThresholdViews, LightHysteresisIsTheBusNumberInDecimal)
         std::uint16_t stored;
     };
     for (const Case& c : {Case{"010", 10}, Case{"", 0}, Case{"7", 7}}) {
-        Type(*view->hysteresis, c.typed);
+        SetInputText(*view->hysteresis, c.typed);
         view->SaveContent(false);
         EXPECT_EQ(std::uint16_t{Stored(0).values[0]}, c.stored) << "\"" << c.typed << "\"";
     }
@@ -235,7 +229,7 @@ TEST_F(ThresholdViews, ClearingAThresholdDeletesItsCommentUntilTheChangesAreDisc
     ModuleThreshold* view = OpenRegister(0, kTemperatureSource, 10, 1215);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->rows[1].comment->value(), "north");
-    Type(*view->rows[1].threshold, "");
+    SetInputText(*view->rows[1].threshold, "");
     EXPECT_FALSE(view->rows[1].frame->active());
     EXPECT_TRUE(view->changed);
     std::string comment;

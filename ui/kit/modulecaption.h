@@ -1,0 +1,12 @@
+// modulecaption.h — how a question names a module: by the segment the project tree shows, its id and its name.
+#pragma once
+
+#include <string>
+
+class AllModuleData;
+
+// The segment number the tree shows: 0 for segment 5 while the project is planned offline.
+int ShownSegmentNumber(AllModuleData& model, int segment);
+
+// "S5 M20 (Kitchen)"; without a name "S5 M20". Takes the model lock itself.
+std::string ModuleCaption(AllModuleData& model, int segment, int module);
