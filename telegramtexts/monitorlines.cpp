@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/ownsender.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/decodecontext.h"
@@ -156,7 +157,7 @@ void MonitorLines::AddHiddenToRun()
     ++hiddenRun_;
     if ((options & MonitorOption::kSumHidden) == 0)
         return;
-    std::string summary = fmt::format("@C15@. [ {} {: 6d} ]", LangText(kHiddenTelegramsText), hiddenRun_);
+    std::string summary = fmt::format("@C15@. [ {} {: 6d} ]", LangText(Text::kHiddenTelegrams), hiddenRun_);
     CutToMonitorLineRoom(summary);
     if (hiddenRun_ == 1 || lines.empty())
         lines.push_back({std::move(summary), -1, false});

@@ -14,6 +14,7 @@
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -49,7 +50,7 @@ constexpr std::array<FilterOptionButton, 13> kFilterOptionButtons{{
     {220, 384, MonitorOption::kAlternate, 47, nullptr},
     {20, 416, MonitorOption::kCommands, 404, nullptr},
     {220, 416, MonitorOption::kHex, 405, nullptr},
-    {20, 448, MonitorOption::kSumHidden, kHiddenTelegramsText, nullptr},
+    {20, 448, MonitorOption::kSumHidden, Text::kHiddenTelegrams, nullptr},
     {220, 448, MonitorOption::kPings, 0, "Ping"},
     {20, 480, MonitorOption::kGarbage, 407, nullptr},
 }};
