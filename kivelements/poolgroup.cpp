@@ -7,6 +7,7 @@
 
 #include "common/languagetext.h"
 #include "common/templatetreeitems.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/utf8text.h"
 #include "database/segmentdata.h"
@@ -24,16 +25,6 @@
 namespace {
 
 constexpr int kClipboardModuleSegment = 128;
-constexpr int kDeleteTitle = 373;
-constexpr int kDeleteQuestion = 388;
-constexpr int kYesText = 240;
-constexpr int kNoText = 241;
-constexpr int kNoViewToCopyText = 386;
-constexpr int kNoViewToPasteText = 387;
-constexpr int kMenuCopy = 395;
-constexpr int kMenuPaste = 396;
-constexpr int kMenuCut = 397;
-constexpr int kMenuDelete = 398;
 constexpr std::size_t kDeleteTextLimit = 299;
 constexpr int kLoadDefaults = 4;
 constexpr int kLoadClipboard = 2;
@@ -149,9 +140,9 @@ int PoolGroup::Cut()
 
 int PoolGroup::Delete()
 {
-    std::string text = title + LangText(kDeleteQuestion);
+    std::string text = title + LangText(Text::kDiscardChanges);
     CutUtf8(text, kDeleteTextLimit);
-    if (Ui().ShowQuestion(LangText(kDeleteTitle), text, {LangText(kYesText), LangText(kNoText)}, 1) == 0)
+    if (Ui().ShowQuestion(LangText(Text::kDelete), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1) == 0)
         Load(segment, module, subIndex, kLoadDefaults);
     BringToFront();
     return 1;
@@ -201,10 +192,10 @@ int PoolGroup::handle(int event)
     case FL_PUSH:
         take_focus();
         if (Fl::event_button() == FL_RIGHT_MOUSE && TakesClipboard(kind)) {
-            const std::string copy = LangText(kMenuCopy);
-            const std::string paste = LangText(kMenuPaste);
-            const std::string cut = LangText(kMenuCut);
-            const std::string remove = LangText(kMenuDelete);
+            const std::string copy = LangText(Text::kCopy);
+            const std::string paste = LangText(Text::kPaste);
+            const std::string cut = LangText(Text::kCut);
+            const std::string remove = LangText(Text::kPrint);
             const Fl_Menu_Item items[] = {
                 {copy.c_str(), 0, nullptr, reinterpret_cast<void*>(1), 0, 0, 0, 0, 0},
                 {paste.c_str(), 0, nullptr, reinterpret_cast<void*>(2), ViewClipboardHasKind(kind) ? 0 : FL_MENU_INACTIVE, 0, 0, 0, 0},
@@ -277,7 +268,7 @@ void PoolGroupClipboardCommand(int command)
     PoolGroup* view = FindPoolGroupOf(Fl::focus());
     if (view == nullptr) {
         const bool copying = command == 1 || command == 3;
-        Ui().ShowMessageBox(MessageKind::Information, LangText(copying ? kNoViewToCopyText : kNoViewToPasteText),
+        Ui().ShowMessageBox(MessageKind::Information, LangText(copying ? Text::kNothingToCopyNoViewIs : Text::kNoViewIsOpen),
                             "");
         return;
     }

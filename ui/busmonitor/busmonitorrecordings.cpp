@@ -15,6 +15,7 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
@@ -29,17 +30,6 @@
 
 namespace {
 
-constexpr int kLiveStopTooltip = 3;
-constexpr int kLiveStartTooltip = 5;
-constexpr int kLiveChooserTitle = 16;
-constexpr int kSaveChooserTitle = 17;
-constexpr int kOpenChooserTitle = 18;
-constexpr int kCsvDateHeading = 46;
-constexpr int kCsvTimeHeading = 1402;
-constexpr int kCsvHexHeading = 52;
-constexpr int kCsvSourceHeading = 53;
-constexpr int kCsvTargetHeading = 54;
-constexpr int kCsvTextHeading = 55;
 constexpr int kEmptyFileLabelWidth = 10;
 constexpr double kLiveBlinkSeconds = 1.0;
 
@@ -74,8 +64,8 @@ bool WriteRecordingText(const std::string& path, const std::string& text)
 
 MonitorCsvHeadings RecordingCsvHeadings()
 {
-    return {LangText(kCsvDateHeading),   LangText(kCsvTimeHeading),   LangText(kCsvHexHeading),
-            LangText(kCsvSourceHeading), LangText(kCsvTargetHeading), LangText(kCsvTextHeading)};
+    return {LangText(Text::kDateBeforeTime),   LangText(Text::kValue_1402),   LangText(Text::kHex),
+            LangText(Text::kCsvSourceHeading), LangText(Text::kCsvTargetHeading), LangText(Text::kCsvTextHeading)};
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
     if (lines_.entries.Count() == 0)
         return false;
     if (!path) {
-        path = Ui().ChooseFile(LangText(kSaveChooserTitle), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
+        path = Ui().ChooseFile(LangText(Text::kSaveCouplerRecording), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
         if (!path || path->empty())
             return false;
     }
@@ -142,7 +132,7 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
 void BusMonitor::ChooseAndLoadRecording()
 {
     openButton_->deactivate();
-    std::optional<std::string> path = Ui().ChooseFile(LangText(kOpenChooserTitle), "*.bmo", MonitorSaveFolder());
+    std::optional<std::string> path = Ui().ChooseFile(LangText(Text::kOpenRecording_18), "*.bmo", MonitorSaveFolder());
     openButton_->activate();
     if (!path || path->empty())
         return;
@@ -187,7 +177,7 @@ bool BusMonitor::StartLiveRecording(bool ask)
         }
         start = folder + "/" + MakeDefaultRecordingName(GetLocalTime());
     }
-    std::optional<std::string> path = Ui().ChooseFile(LangText(kLiveChooserTitle), "*.bmo", start);
+    std::optional<std::string> path = Ui().ChooseFile(LangText(Text::kSaveRecordingAs), "*.bmo", start);
     if (!path || path->empty())
         return false;
     ReplaceFileExtension(*path, ".bmo");
@@ -211,7 +201,7 @@ void BusMonitor::ToggleLiveRecording()
     if (Fl::has_timeout(cb_liveBlink, this)) {
         Fl::remove_timeout(cb_liveBlink, this);
         EndLiveRecording();
-        ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
+        ShowLiveButton(kIconDiskRecord, Text::kStartOrStopLiveRecording);
         return;
     }
     liveButton_->deactivate();
@@ -219,7 +209,7 @@ void BusMonitor::ToggleLiveRecording()
     liveButton_->activate();
     if (!on)
         return;
-    ShowLiveButton(kIconDiskRecord, kLiveStopTooltip);
+    ShowLiveButton(kIconDiskRecord, Text::kStopLiveRecording);
     liveBlinkPair_ = kIconRedCircle;
     Fl::add_timeout(kLiveBlinkSeconds, cb_liveBlink, this);
 }
@@ -229,7 +219,7 @@ void BusMonitor::cb_liveBlink(void* self)
     auto* monitor = static_cast<BusMonitor*>(self);
     if (!LiveMonitorRecording().live) {
         // The recording ended without the button (its file stopped opening).
-        monitor->ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
+        monitor->ShowLiveButton(kIconDiskRecord, Text::kStartOrStopLiveRecording);
         return;
     }
     monitor->ShowLiveButton(monitor->liveBlinkPair_, -1);

@@ -13,6 +13,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -67,7 +68,7 @@ std::string SegmentEntry(int segment, int ownerSegment)
     GetSegmentName(LiveModel(), segment, name);
     std::string text = std::to_string(segment) + " " + name;
     if (segment == ownerSegment)
-        text += "(" + LangText(318) + ")";
+        text += "(" + LangText(Text::kOwnSegment) + ")";
     return Entry(text);
 }
 
@@ -83,7 +84,7 @@ std::string ModuleEntry(int segment, int module, int ownerModule)
     GetModuleName(LiveModel(), segment, module, name);
     std::string text = std::to_string(module) + " " + name;
     if (module == ownerModule)
-        text += "(" + LangText(319) + ")";
+        text += "(" + LangText(Text::kOwnModule) + ")";
     return Entry(text);
 }
 
@@ -92,9 +93,9 @@ std::string SegmentFieldText(int value, int ownerSegment)
     if (value < 0)
         return {};
     if (value == 0)
-        return "0 " + LangText(318);
+        return "0 " + LangText(Text::kOwnSegment);
     if (value == kAllSegments)
-        return LangText(316);
+        return LangText(Text::kPseudoSegment);
     return SegmentEntry(value, ownerSegment);
 }
 
@@ -151,7 +152,7 @@ void ApplyGroupNumber(TargetDialog& d)
     const char* text = d.groupField->value();
     const int group = text[0] ? std::atoi(text) : -1;
     if (group == kAllGroup) {
-        d.groupName->value(LangText(317).c_str());
+        d.groupName->value(LangText(Text::kAllGroups).c_str());
     } else if (group >= kFirstId && group <= kLastId) {
         std::string name;
         if (GetGroupName(LiveModel(), d.ownerSegment, group, name) && !name.empty())
@@ -166,7 +167,7 @@ void ShowGroup(TargetDialog& d, int group)
 {
     d.groupField->value(group == kNone ? "" : std::to_string(group).c_str());
     if (group == kAllGroup) {
-        d.groupName->value(LangText(317).c_str());
+        d.groupName->value(LangText(Text::kAllGroups).c_str());
     } else if (group != kNone) {
         std::string name;
         GetGroupName(LiveModel(), d.SegmentOfLists(), group, name);
@@ -204,7 +205,7 @@ void SegmentPressed(Fl_Widget*, void* data)
         d.choice->SelectValue(1);
         ApplyChoice(d);
         d.groupField->value("3");
-        d.groupName->value(LangText(317).c_str());
+        d.groupName->value(LangText(Text::kAllGroups).c_str());
     } else if (chosen != before) {
         d.moduleField->value("");
         d.moduleField->selectedValue = -1;
@@ -222,7 +223,7 @@ void GroupListPressed(Fl_Widget*, void* data)
 {
     auto& d = *static_cast<TargetDialog*>(data);
     const int segment = d.segmentField->selectedValue;
-    std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(317)}};
+    std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(Text::kAllGroups)}};
     for (const std::uint8_t group : GetSegmentGroups(LiveModel(), segment)) {
         std::string name;
         GetGroupName(LiveModel(), segment, group, name);
@@ -345,7 +346,7 @@ std::vector<TargetLine> SegmentTargetLines(int ownerSegment, TargetMode mode)
         return lines;
     lines.push_back({kNone, ""});
     if (mode == TargetMode::ModuleOrGroup)
-        lines.push_back({kAllSegments, LangText(316)});
+        lines.push_back({kAllSegments, LangText(Text::kPseudoSegment)});
     for (const int segment : segments)
         lines.push_back({segment, SegmentEntry(segment, ownerSegment)});
     return lines;
@@ -366,7 +367,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
     }
     lines.push_back({kNone, ""});
     if (ownerLine)
-        lines.push_back({0, "0 " + LangText(319)});
+        lines.push_back({0, "0 " + LangText(Text::kOwnModule)});
     for (int i = 0; i < count; ++i) {
         const int id = ids[static_cast<std::size_t>(i)];
         if (mode == TargetMode::ModuleOnly) {
@@ -410,7 +411,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     const int height = (heading.empty() ? 112 : 144) + (segmentRow ? 32 : 0);
     auto* window = new Fl_Window(310, height);
     d->window = window;
-    window->copy_label(LangText(1513).c_str());
+    window->copy_label(LangText(Text::kCommandTarget).c_str());
     window->callback(WindowClosed, d.get());
     AddDialogTopBar(window->w());
     auto* headingLabel = new Fl_Box(10, 16, 270, 16);
@@ -419,7 +420,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     if (heading.empty())
         headingLabel->hide();
     d->segmentField = PickField(110, firstRow, SegmentPressed, *d);
-    d->segmentField->copy_label(LangText(281).c_str());
+    d->segmentField->copy_label(LangText(Text::kSegment).c_str());
     d->segmentField->align(FL_ALIGN_LEFT);
     d->segmentField->selectedValue = segment;
     d->segmentField->value(SegmentFieldText(segment, ownerSegment).c_str());
@@ -427,9 +428,9 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
         d->segmentField->hide();
     d->choice = new KIVIndexChoice(10, moduleRow, 90, 20);
     if (mode != TargetMode::GroupOnly)
-        d->choice->AddItem(0, LangText(279));
+        d->choice->AddItem(0, LangText(Text::kModule));
     if (mode == TargetMode::ModuleOrGroup || mode == TargetMode::GroupOnly)
-        d->choice->AddItem(1, LangText(301));
+        d->choice->AddItem(1, LangText(Text::kGroup));
     d->choice->SelectValue(target[0] != 0 || mode == TargetMode::GroupOnly ? 1 : 0);
     if (d->choice->GetSelectedValue() < 0)
         d->choice->value(0);
@@ -446,7 +447,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     d->groupListButton->image(GetThemedIcon(kIconDropDown));
     d->groupListButton->callback(GroupListPressed, d.get());
     d->groupName = new KIVOutput(110, moduleRow + 32, 170, 20);
-    d->groupName->copy_label(LangText(302).c_str());
+    d->groupName->copy_label(LangText(Text::kGroupName).c_str());
     d->groupName->align(FL_ALIGN_LEFT);
     d->groupName->SetClickCallback(GroupNamePressed, d.get());
     d->groupName->color(FL_WHITE);
@@ -465,7 +466,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
         ShowGroup(*d, value);
     } else if (ownerModule >= 0) {
         d->moduleField->selectedValue = value;
-        d->moduleField->value(value == 0 ? ("0 " + LangText(319)).c_str()
+        d->moduleField->value(value == 0 ? ("0 " + LangText(Text::kOwnModule)).c_str()
                                          : ModuleEntry(segment, value, segment == ownerSegment ? ownerModule : -1).c_str());
     } else {
         d->moduleField->selectedValue = value;

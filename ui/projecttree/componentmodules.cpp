@@ -18,6 +18,7 @@
 #include "common/logging.h"
 #include "common/templatesinifile.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
 #include "database/modelbusoperations.h"
@@ -49,8 +50,6 @@ constexpr int kFiftyStepsMode = 1;
 constexpr double kDeletionWaitSeconds = 50.0;
 constexpr int kAfterLastAutomaticId = 241;
 
-constexpr int kReplaceModuleText = 1571;
-constexpr int kDeletionTimeoutText = 233;
 constexpr int kDeleteOnBusReason = 6;
 constexpr const char kDropScratchName[] = "tmp.kve";
 
@@ -96,7 +95,7 @@ bool DeleteDropTarget(int segment, int module, int sourceModule)
         return false;
     std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
     FILE_LOG->info("replace module {} {} by module {}", segment, module, sourceModule);
-    if (AskWarningQuestion(LangText(kReplaceModuleText), LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str()) != 0)
+    if (AskWarningQuestion(LangText(Text::kChooseModuleRowAsSource), LangText(Text::kOK).c_str(), LangText(Text::kCancel).c_str()) != 0)
         return false;
     if (!BackUpModuleIntoTrash(model, segment, module))
         return false;
@@ -327,7 +326,7 @@ bool WaitForModuleGone(int segment, int module)
     while (model.ModuleExists(segment, module)) {
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
-            ShowMessageBox(kWarningBox, LangText(kDeletionTimeoutText));
+            ShowMessageBox(kWarningBox, LangText(Text::kModuleDidNotConfirmItsDeletion));
             return false;
         }
         Fl::wait(std::min(left, 0.1));

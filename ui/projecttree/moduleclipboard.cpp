@@ -15,6 +15,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -34,11 +35,6 @@
 
 namespace {
 
-constexpr int kAttentionText = 236;
-constexpr int kPasteQuestionText = 1572;
-constexpr int kDeleteQuestionText = 1728;
-constexpr int kOverwriteTemplateText = 1729;
-constexpr int kRemoveQuestionText = 1730;
 constexpr std::size_t kBackupNameLength = 39;
 constexpr const char kClipboardFileName[] = "copyPaste.kve";
 constexpr int kAllViewKinds = 21;
@@ -49,8 +45,8 @@ int ClipboardModule(void* data) { return static_cast<int>(reinterpret_cast<std::
 // OK answers go on; the second button and the close box end the action.
 bool ConfirmClipboardAction(int text)
 {
-    const std::string title = LangText(kAttentionText);
-    return ShowQuestion(title.c_str(), LangText(text), LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str(),
+    const std::string title = LangText(Text::kAttention);
+    return ShowQuestion(title.c_str(), LangText(text), LangText(Text::kOK).c_str(), LangText(Text::kCancel).c_str(),
                         nullptr, 1, nullptr) == 0;
 }
 
@@ -95,7 +91,7 @@ bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
     const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
     const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
     FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
-    return (saved && !listed) || ConfirmClipboardAction(kOverwriteTemplateText);
+    return (saved && !listed) || ConfirmClipboardAction(Text::kOverwriteTemplate);
 }
 
 std::string ModuleBackupName(AllModuleData& model, int segment, int module)
@@ -131,7 +127,7 @@ void cb_pasteModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_pasteModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(kPasteQuestionText))
+    if (!ConfirmClipboardAction(Text::kOverwriteModule))
         return;
     AllModuleData& model = LiveModel();
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
@@ -149,7 +145,7 @@ void cb_deleteModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_deleteModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(kDeleteQuestionText))
+    if (!ConfirmClipboardAction(Text::kProgramModuleNow))
         return;
     ShowWaitCursor();
     if (BackUpModuleIntoTrash(LiveModel(), segment, module))
@@ -161,7 +157,7 @@ void cb_removeModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_removeModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(kRemoveQuestionText))
+    if (!ConfirmClipboardAction(Text::kReadModuleNow))
         return;
     AllModuleData& model = LiveModel();
     if (!BackUpModuleIntoTrash(model, segment, module))

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -31,7 +32,6 @@ constexpr std::uint8_t kTreeEmptySlot = 255;
 constexpr std::uint8_t kTreeNoComponentId = 255;
 constexpr std::uint8_t kTreePPortSensorDevice = 1;
 constexpr const char* kPPortDeviceName = "G8C/H / GV4";
-constexpr int kOwnSegmentMarkText = 1713;
 
 // What a module row shows, read under one lock.
 struct TreeModuleFacts {
@@ -133,7 +133,7 @@ std::string ModuleRowPrefix(int module) { return fmt::format("{:3d}\t", module);
 std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColumnsShown& columns)
 {
     const int own = model.OwnSegment();
-    const std::string mark = own > 0 && own == segment ? LangText(kOwnSegmentMarkText) + ' ' : std::string();
+    const std::string mark = own > 0 && own == segment ? LangText(Text::kOwnSegmentMark) + ' ' : std::string();
     const std::string counts = mark + TreeSegmentCounts(model, segment);
     std::string name;
     GetSegmentName(model, segment, name);

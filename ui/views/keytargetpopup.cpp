@@ -8,6 +8,7 @@
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
 #include "database/modelcomponents.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-constexpr int kMoreTargetsText = 1959;
-constexpr int kUsagePendingText = 1960;
-constexpr int kSeveralUsersText = 381;
-constexpr int kPopupCommentHintText = 284;
 constexpr int kDisplayIcons[] = {kIconTarget, kIconPulse, kIconRisingEdge, kIconFallingEdge};
 constexpr std::size_t kPopupTextSize = 150;
 constexpr std::size_t kPopupCommentSize = 150;
@@ -56,7 +53,7 @@ KIVOutput* AddDisplayText(KIVLayout& layout, int row, int column, int width, int
 {
     auto* field = new KIVOutput(0, 0, width, 18);
     if (comment)
-        field->hint = LangText(kPopupCommentHintText);
+        field->hint = LangText(Text::kComment);
     layout.Add(field, row, column, flags);
     return field;
 }
@@ -173,7 +170,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
     if (text.size() > kPopupCaptionMax)
         text.resize(kPopupCaptionMax);
     caption->copy_label(text.c_str());
-    usageLine->copy_label(LangText(kUsagePendingText).c_str());
+    usageLine->copy_label(LangText(Text::kFindingKeysUsers).c_str());
     shownSegment = segment;
     shownModule = module;
     shownTable = table;
@@ -198,7 +195,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
         if (entries[static_cast<std::size_t>(i)].valid != 0)
             ++more;
     if (more > 0) {
-        std::string moreText = FormatLangText(kMoreTargetsText, more);
+        std::string moreText = FormatLangText(Text::kMoreEntries, more);
         if (moreText.size() > kPopupMoreMax)
             moreText.resize(kPopupMoreMax);
         moreLabel->copy_label(moreText.c_str());
@@ -247,7 +244,7 @@ void ModuleKeyTableOverview::SetTargetText(int segment, int module, const std::s
 {
     if (segment != shownSegment || module != shownModule || table != shownTable || key != shownKey)
         return;
-    std::string shown = name == LangText(kSeveralUsersText) ? JoinKeyUsers(description) : name;
+    std::string shown = name == LangText(Text::kUsedSeveralTimes) ? JoinKeyUsers(description) : name;
     if (shown.size() > kUsageNameMax)
         shown.resize(kUsageNameMax);
     usageLine->copy_label(shown.c_str());

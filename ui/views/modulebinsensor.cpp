@@ -2,6 +2,7 @@
 #include "ui/views/modulebinsensor.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kBinSensorTitleText = 1948;
-constexpr int kBinSensorSamplingText = 2043;
 constexpr int kBinSensorCommentKind = 3;
 constexpr int kBinSensorIPortSlots = 5;
 constexpr std::uint8_t kBinSensorZdqType = 31;
@@ -47,11 +46,11 @@ void AddDeviceName(std::string& label, const std::string& name)
 ModuleBinSensor::ModuleBinSensor() : PoolGroup(0, 4, 500, 300)
 {
     kind = kBinarySensorViewKind;
-    title = LangText(kBinSensorTitleText);
+    title = LangText(Text::kBinaryInputs);
     const int left = x();
     const int top = y();
     sampling = new KIVChoice(left + 20, top + 16, 80, 18);
-    sampling->copy_label(LangText(kBinSensorSamplingText).c_str());
+    sampling->copy_label(LangText(Text::kDebounceTime).c_str());
     sampling->align(FL_ALIGN_RIGHT);
     sampling->add("20 ms");
     sampling->add("500 ms");
@@ -101,7 +100,7 @@ std::array<std::string, kBinarySensorInputs> ModuleBinSensor::DeviceLabels(const
 
 void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kBinSensorTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kBinaryInputs);
     AllModuleData& model = LiveModel();
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     PPortRecord record;

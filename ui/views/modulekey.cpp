@@ -11,6 +11,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "common/usagetext.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
@@ -36,25 +37,10 @@
 
 namespace {
 
-constexpr int kKeyViewTitleText = 1955;
-constexpr int kKeyAddText = 1956;
-constexpr int kKeyRemoveText = 1957;
-constexpr int kKeyNoSlotText = 1958;
-constexpr int kKeyStepTexts[] = {1961, 1962, 1964, 1963};   // table back, key back, key forward, table forward
-constexpr int kKeyGroupThreeText = 1973;
-constexpr int kKeyPasteRefusedText = 2015;
-constexpr int kKeyPasteNoSecondText = 2016;
-constexpr int kKeyPasteNoLinksText = 2017;
-constexpr int kKeyPasteNoSlotsText = 2018;
-constexpr int kKeyMenuTexts[] = {2013, 2014, 2022, 2023};   // copy, paste, cut, delete the key
-constexpr int kRowMenuTexts[] = {2025, 2026, 2027, 2028};   // copy, paste, cut, delete an entry
-constexpr int kKeyEntryText = 271;
-constexpr int kKeyText = 289;
-constexpr int kPressTexts[] = {297, 299, 300};
-constexpr int kTestCaptionText = 2096;
-constexpr int kNotConnectedText = 399;
-constexpr int kIncompleteRowText = 2283;
-constexpr int kCommentHintText = 284;
+constexpr int kKeyStepTexts[] = {Text::kPreviousTable, Text::kPreviousKey, Text::kNextKey, Text::kNextTable};   // table back, key back, key forward, table forward
+constexpr int kKeyMenuTexts[] = {Text::kCopyKey, Text::kPasteKey, Text::kCutKey, Text::kDeleteKey};   // copy, paste, cut, delete the key
+constexpr int kRowMenuTexts[] = {Text::kCopyEntry, Text::kPasteEntry, Text::kCutEntry, Text::kDeleteEntry};   // copy, paste, cut, delete an entry
+constexpr int kPressTexts[] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kKeyWholeClipboardBit = 3;
 constexpr int kKeyTableClipboardBit = 21;
 constexpr int kKeyEntryClipboardBit = 22;
@@ -88,7 +74,7 @@ KIVOutput* AddKeyField(int x, int y, int w, int labelX, const char* label, int f
 KIVOutput* AddCommentField(int x, int y, int w, int field)
 {
     KIVOutput* output = AddKeyField(x, y, w, 0, nullptr, field);
-    output->copy_tooltip(LangText(kCommentHintText).c_str());
+    output->copy_tooltip(LangText(Text::kComment).c_str());
     return output;
 }
 
@@ -118,13 +104,13 @@ struct KeyCommentElement {
 
 KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowPitch), index(rowIndex)
 {
-    const std::string label = fmt::format("{} {:d}", LangText(kKeyEntryText), rowIndex + 1);
+    const std::string label = fmt::format("{} {:d}", LangText(Text::kScene), rowIndex + 1);
     target = AddKeyField(x + 85, y + 8, 200, x, label.c_str(), kRowTarget);
     add = new Fl_Button(x + 295, y + 8, 30, 18, "+");
-    add->copy_tooltip(LangText(kKeyAddText).c_str());
+    add->copy_tooltip(LangText(Text::kAddEntry).c_str());
     add->callback(ViewRowCallback<ModuleKey, &ModuleKey::AddEntry>, IndexAsData(rowIndex));
     remove = new Fl_Button(x + 355, y + 8, 30, 18, "-");
-    remove->copy_tooltip(LangText(kKeyRemoveText).c_str());
+    remove->copy_tooltip(LangText(Text::kDeleteThisEntry).c_str());
     remove->callback(ViewRowCallback<ModuleKey, &ModuleKey::DeleteEntry>, IndexAsData(rowIndex));
     entryComment = AddCommentField(x + 395, y + 8, 200, kRowEntryComment);
     for (int k = 0; k < 3; ++k) {
@@ -139,7 +125,7 @@ KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowP
 ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
 {
     kind = kKeyViewKind;
-    title = LangText(kKeyViewTitleText);
+    title = LangText(Text::kMKey);
     constexpr int kStepShortcuts[] = {FL_ALT + FL_Up, FL_ALT + FL_Left, FL_ALT + FL_Right, FL_ALT + FL_Down};
     for (int i = 0; i < 4; ++i) {
         auto* button = new Fl_Button(x() + 20 + 150 * i, y() + 16, 140, 18);
@@ -153,9 +139,9 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
     keyComment = new KIVOutput(x() + 400, y() + 40, 210, 18);
     keyComment->SetClickCallback(ViewCallback<ModuleKey, &ModuleKey::EditComment>, nullptr);
     keyComment->color(FL_WHITE);
-    keyComment->copy_tooltip(LangText(kCommentHintText).c_str());
+    keyComment->copy_tooltip(LangText(Text::kComment).c_str());
     auto* testCaption = new KIVLabel(x() + 30, y() + 72, 60, 18, nullptr);
-    testCaption->copy_label(LangText(kTestCaptionText).c_str());
+    testCaption->copy_label(LangText(Text::kTest).c_str());
     testCaption->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
     for (int k = 0; k < 3; ++k) {
         auto* button = new Fl_Button(x() + 90 + 130 * k, y() + 72, 120, 18);
@@ -200,7 +186,7 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
         ReadEntries(mode);
     }
     const std::string name = KeyName(Table(), Key());
-    title = FormatLangText(kKeyViewTitleText, module, name);
+    title = FormatLangText(Text::kMKey, module, name);
     ShowKeyCaption();
     ShowComment(*keyComment, kKeyTableComment, 0, 0, mode);
     for (KeyEntryRow* row : rows) {
@@ -234,7 +220,7 @@ void ModuleKey::ShowKeyCaption()
 {
     UsageText usage(100, 300);
     DescribeKeyUsage(LiveModel(), Table(), Key(), usage, true, segment, module);
-    std::string text = fmt::format("{} {}", LangText(kKeyText), KeyName(Table(), Key()));
+    std::string text = fmt::format("{} {}", LangText(Text::kPanelKey), KeyName(Table(), Key()));
     if (!usage.shortText.empty())
         text += " : " + usage.shortText;
     if (text.size() > kCaptionMax)
@@ -315,8 +301,8 @@ void ModuleKey::FillEntryRow(int i, int mode)
 bool ModuleKey::EditTarget(int i)
 {
     KeyEntry& entry = entries[static_cast<std::size_t>(i)];
-    const std::string heading = fmt::format("{} {} {} {:d}", LangText(kKeyText), KeyName(Table(), Key()),
-                                            LangText(kKeyEntryText), i + 1);
+    const std::string heading = fmt::format("{} {} {} {:d}", LangText(Text::kPanelKey), KeyName(Table(), Key()),
+                                            LangText(Text::kScene), i + 1);
     CommandTargetBytes target{entry.groupFlag, entry.targetSegment, entry.target};
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
         IgnoreNextEscape();
@@ -329,7 +315,7 @@ bool ModuleKey::EditTarget(int i)
     KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
     row->target->value(TargetText(segment, module, entry).c_str());
     if (entry.groupFlag != 0 && entry.target == kNoGroupNumber)
-        ShowMessageBox(kWarningBox, LangText(kKeyGroupThreeText));
+        ShowMessageBox(kWarningBox, LangText(Text::kGroup3AddressesEveryModuleOf));
     const int dropped = DropIncompatibleCommands(entry);
     for (int k = 0; k < 3; ++k)
         if ((dropped >> k & 1) != 0)
@@ -342,8 +328,8 @@ void ModuleKey::EditCommand(int i, int k)
     KeyEntry& entry = entries[static_cast<std::size_t>(i)];
     KeyCommand& command = entry.commands[static_cast<std::size_t>(k)];
     KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
-    const std::string heading = fmt::format("{} {} {} {:d}", LangText(kKeyText), KeyName(Table(), Key()),
-                                            LangText(kKeyEntryText), i + 1);
+    const std::string heading = fmt::format("{} {} {} {:d}", LangText(Text::kPanelKey), KeyName(Table(), Key()),
+                                            LangText(Text::kScene), i + 1);
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;
@@ -415,7 +401,7 @@ bool ModuleKey::AddEntry(int c)
                 slot = data->FindTimedKeySlot(holder.table, holder.key);
         }
         if (slot < 0) {
-            ShowMessageBox(kInformationBox, LangText(kKeyNoSlotText));
+            ShowMessageBox(kInformationBox, LangText(Text::kNoContinuationKeyIsFreeFor));
             return false;
         }
         KeyEntry& lead = entries[static_cast<std::size_t>(c)];
@@ -558,7 +544,7 @@ bool ModuleKey::CheckPlausibility()
         fits = fits && !noTarget && !noCommand;
     }
     if (!fits)
-        ShowMessageBox(kErrorBox, LangText(kIncompleteRowText));
+        ShowMessageBox(kErrorBox, LangText(Text::kIncompleteEntriesAreMarkedRed));
     if (parent() != nullptr)
         parent()->redraw();
     return fits;
@@ -611,7 +597,7 @@ void ModuleKey::StepKey(bool tableStep, bool backward)
 void ModuleKey::TestKey(int press)
 {
     if (!QueryConnected()) {
-        ShowMessageBox(kInformationBox, LangText(kNotConnectedText));
+        ShowMessageBox(kInformationBox, LangText(Text::kNotConnectedToBus));
         return;
     }
     SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::TestKey), static_cast<std::uint8_t>(segment),
@@ -712,11 +698,11 @@ PoolGroup* MakeModuleKey() { return new ModuleKey(); }
 
 std::string KeyCheckRefusalText(int check)
 {
-    const int reason = check == KeyCheck::kNoSecondAction ? kKeyPasteNoSecondText
-                       : check == KeyCheck::kNoLinks      ? kKeyPasteNoLinksText
-                       : check == KeyCheck::kTooFewSlots  ? kKeyPasteNoSlotsText
+    const int reason = check == KeyCheck::kNoSecondAction ? Text::kModuleHoldsOneEntryPerKey
+                       : check == KeyCheck::kNoLinks      ? Text::kModuleContinuesNoKeyInFurther
+                       : check == KeyCheck::kTooFewSlots  ? Text::kModuleHasTooFewFreeContinuation
                                                           : 0;
-    return LangText(kKeyPasteRefusedText) + (reason != 0 ? LangText(reason) : "");
+    return LangText(Text::kKeyCannotBePasted) + (reason != 0 ? LangText(reason) : "");
 }
 
 int OpenKeyViewAtKey(Fl_Widget* widget, int sub)
