@@ -15,6 +15,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "telegramtexts/moduleidentity.h"
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
@@ -25,7 +26,6 @@ namespace {
 namespace Cat = CommandCategory;
 
 constexpr std::int32_t kSceneStoreFirmware = 0x160901;
-constexpr std::int32_t kSceneOutputsThreeFourFirmware = 0x160101;
 constexpr std::int32_t kSceneThirdOutputFirmware = 0x100601;
 constexpr int kSceneNumbers = 10;
 constexpr int kSceneTargetTop = 160;
@@ -91,11 +91,11 @@ void AddSceneOutputs(int mode)
     for (int i = 0; i < kSceneOutputs; ++i) {
         auto* check = new Fl_Check_Button(90, 160 + 24 * i, 180, 18);
         std::string label = output + " " + std::to_string(i + 1);
-        if (i == kSceneOutputs - 1 && TargetFrom(kSceneOutputsThreeFourFirmware))
+        if (i == kSceneOutputs - 1 && TargetFrom(kFirstWithIPort))
             label += "/4";
         check->copy_label(label.c_str());
         check->callback(OnSceneOutputToggled);
-        if (i == kSceneOutputs - 1 && !TargetFrom(kSceneOutputsThreeFourFirmware) && !TargetFrom(kSceneThirdOutputFirmware))
+        if (i == kSceneOutputs - 1 && !TargetFrom(kFirstWithIPort) && !TargetFrom(kSceneThirdOutputFirmware))
             check->deactivate();
         if (i == 0)
             check->do_callback();

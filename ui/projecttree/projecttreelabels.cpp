@@ -23,7 +23,6 @@ namespace {
 constexpr std::size_t kTreeNameChars = 60;
 constexpr std::size_t kTreeCommentChars = 108;
 constexpr std::size_t kTreeLevelChars = 299;
-constexpr std::int32_t kTreeFiveSlotFirmware = 0x160101;
 constexpr std::int32_t kTreePPortDeviceFirmware = 0x090100;
 constexpr int kTreeOldSlotCount = 3;
 constexpr int kTreeSlotCount = 5;
@@ -182,7 +181,7 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
         identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
     if (known && !TypeWithoutPeriphery(identity->hardwareType) &&
         !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
-        const int slots = identity->firmwareDate < kTreeFiveSlotFirmware ? kTreeOldSlotCount : kTreeSlotCount;
+        const int slots = identity->firmwareDate < kFirstWithIPort ? kTreeOldSlotCount : kTreeSlotCount;
         for (int slot = 0; slot < slots; ++slot) {
             std::uint32_t state = 0;
             const int type = GetIPortDeviceState(model, segment, module, slot, state);

@@ -51,7 +51,6 @@ constexpr std::uint16_t kFullLevel = 200;
 
 // Firmware gates; hardware of the excluded types passes none.
 constexpr std::int32_t kFirstOlderGroupFirmware = 0x0A0A05;
-constexpr std::int32_t kLastOlderGroupFirmware = 0x160701;
 constexpr std::int32_t kLastWithoutExtraFunction = 0x200900;
 
 bool IsRegulatorExcludedHardware(int type)
@@ -218,7 +217,7 @@ bool ModuleRegulators::HasExtraFunction() const
 bool ModuleRegulators::HasOlderGroup() const
 {
     return !IsRegulatorExcludedHardware(hardwareType_) && firmware_ >= kFirstOlderGroupFirmware &&
-           firmware_ <= kLastOlderGroupFirmware;
+           firmware_ <= kFirstWithExtendedRegulators;
 }
 
 void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int mode)
