@@ -24,10 +24,7 @@
 
 namespace {
 
-constexpr int kClipboardModuleSegment = 128;
 constexpr std::size_t kDeleteTextLimit = 299;
-constexpr int kLoadDefaults = 4;
-constexpr int kLoadClipboard = 2;
 
 PoolGroup* currentView = nullptr;
 RememberedView remembered;
@@ -124,7 +121,7 @@ int PoolGroup::Copy()
 
 int PoolGroup::Paste()
 {
-    Load(kClipboardModuleSegment, 0, subIndex, kLoadClipboard);
+    Load(kViewClipboardSegment, 0, subIndex, kViewLoadClipboard);
     SetChanged(true);
     return 1;
 }
@@ -132,7 +129,7 @@ int PoolGroup::Paste()
 int PoolGroup::Cut()
 {
     SaveContent(true);
-    Load(segment, module, subIndex, kLoadDefaults);
+    Load(segment, module, subIndex, kViewLoadDefaults);
     SetViewClipboardKind(kind);
     SetChanged(true);
     return 1;
@@ -143,7 +140,7 @@ int PoolGroup::Delete()
     std::string text = title + LangText(Text::kDiscardChanges);
     CutUtf8(text, kDeleteTextLimit);
     if (Ui().ShowQuestion(LangText(Text::kDelete), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1) == 0)
-        Load(segment, module, subIndex, kLoadDefaults);
+        Load(segment, module, subIndex, kViewLoadDefaults);
     BringToFront();
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "common/segmentprefix.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "database/parameteraccess.h"
@@ -42,9 +43,6 @@ constexpr int kUsageHeight = 18;
 constexpr int kLayoutTop = kCaptionHeight + kBarHeight + kUsageHeight;
 constexpr Fl_Color kPopupBackground = 7;
 constexpr Fl_Color kPopupBarColor = 0xffd90000;
-constexpr int kPopupKeyComment = 13;
-constexpr int kPopupEntryComment = 14;
-constexpr int kPopupCommandComment = 15;
 
 ModuleKeyTableOverview* popupInstance = nullptr;
 int popupTheme = -1;
@@ -98,7 +96,7 @@ void KeyTargetDisplay::Fill(int segment, int module, int table, int key, int i, 
     const KeyPosition holder = EntryHolder(entries, {table, key}, i);
     AllModuleData& model = LiveModel();
     std::string text;
-    GetSubElementComment(model, segment, module, kPopupEntryComment, holder.table, holder.key, i % 2, 0, text,
+    GetSubElementComment(model, segment, module, CommentKind::kKeyEntry, holder.table, holder.key, i % 2, 0, text,
                          kPopupCommentSize);
     entryComment->value(text.c_str());
     for (int k = 0; k < 3; ++k) {
@@ -106,7 +104,7 @@ void KeyTargetDisplay::Fill(int segment, int module, int table, int key, int i, 
         FormatCommandText(segment, module, entry.commands[slot], text);
         commands[slot]->value(text.c_str());
         text.clear();
-        GetSubElementComment(model, segment, module, kPopupCommandComment, holder.table, holder.key, i % 2, k, text,
+        GetSubElementComment(model, segment, module, CommentKind::kKeyAction, holder.table, holder.key, i % 2, k, text,
                              kPopupCommentSize);
         commandComments[slot]->value(text.c_str());
     }
@@ -161,7 +159,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
     if (name.size() > kPopupNameMax)
         name.resize(kPopupNameMax);
     std::string comment;
-    GetSubElementComment(model, segment, module, kPopupKeyComment, table, key, 0, 0, comment, kPopupKeyCommentSize);
+    GetSubElementComment(model, segment, module, CommentKind::kKey, table, key, 0, 0, comment, kPopupKeyCommentSize);
     const std::string prefix = FormatSegmentPrefix(segment, false, 0, false);
     const char letter = static_cast<char>('A' + table);
     std::string text = name.empty() ? fmt::format("{}M{:d} {}{:d}   {}", prefix, module, letter, key + 1, comment)

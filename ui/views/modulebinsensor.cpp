@@ -4,6 +4,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kBinSensorCommentKind = 3;
 constexpr int kBinSensorIPortSlots = 5;
 constexpr std::uint8_t kBinSensorZdqType = 31;
 constexpr std::size_t kBinSensorFirstZdqInput = 5;   // inputs 6 to 8
@@ -121,12 +121,12 @@ void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int m
 void ModuleBinSensor::ShowComment(int input, int mode)
 {
     ShowCommentOrHint(*comments[static_cast<std::size_t>(input)],
-                      LoadViewElementComment(*this, kBinSensorCommentKind, input, 0, mode));
+                      LoadViewElementComment(*this, CommentKind::kBinarySensor, input, 0, mode));
 }
 
 void ModuleBinSensor::EditComment(int input)
 {
-    if (EditViewElementComment(*this, kBinSensorCommentKind, input, 0))
+    if (EditViewElementComment(*this, CommentKind::kBinarySensor, input, 0))
         ShowComment(input, 0);
 }
 
@@ -139,7 +139,7 @@ void ModuleBinSensor::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     store.Put(record, GetPPortConfig, SetPPortConfig);
     for (int i = 0; i < kBinarySensorInputs; ++i)
-        store.Comment(kBinSensorCommentKind, i, 0,
+        store.Comment(CommentKind::kBinarySensor, i, 0,
                       record.sensorPart != 0 ? ShownComment(*comments[static_cast<std::size_t>(i)]) : std::string());
     store.Finish();
 }

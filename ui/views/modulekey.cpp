@@ -14,6 +14,7 @@
 #include "common/textnumbers.h"
 #include "common/usagetext.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/keyusage.h"
 #include "database/modelcomments.h"
 #include "database/parameteraccess.h"
@@ -52,9 +53,6 @@ constexpr int kCommandEditorSlots = 127;
 constexpr std::size_t kCaptionMax = 119;
 constexpr std::size_t kFieldTextSize = 150;
 constexpr Fl_Color kMissingColor = 88;
-constexpr int kKeyTableComment = 13;
-constexpr int kKeyEntryComment = 14;
-constexpr int kKeyCommandComment = 15;
 
 // What a click on a field of a row edits.
 enum KeyRowField { kRowTarget = 0, kRowCommand = 1, kRowEntryComment = 4, kRowCommandComment = 5 };
@@ -188,7 +186,7 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
     const std::string name = KeyName(Table(), Key());
     title = FormatLangText(Text::kMKey, module, name);
     ShowKeyCaption();
-    ShowComment(*keyComment, kKeyTableComment, 0, 0, mode);
+    ShowComment(*keyComment, CommentKind::kKey, 0, 0, mode);
     for (KeyEntryRow* row : rows) {
         scroll->remove(row);
         delete row;
@@ -231,9 +229,9 @@ void ModuleKey::ShowKeyCaption()
 
 void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int command, int mode)
 {
-    const KeyPosition holder = elementKind == kKeyTableComment ? KeyPosition{Table(), Key()}
+    const KeyPosition holder = elementKind == CommentKind::kKey ? KeyPosition{Table(), Key()}
                                                                : EntryHolder(entries, {Table(), Key()}, entry);
-    const int slot = elementKind == kKeyTableComment ? 0 : entry % 2;
+    const int slot = elementKind == CommentKind::kKey ? 0 : entry % 2;
     AllModuleData& model = LiveModel();
     std::string text;
     if (mode == kViewLoadDefaults) {
@@ -246,7 +244,7 @@ void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int co
     if (mode == 1) {
         // In the clipboard the key is A1; entries beyond the second keep the continuation keys
         // their links name, where a paste reads them.
-        const KeyPosition clip = entry < 2 || elementKind == kKeyTableComment ? KeyPosition{0, 0} : holder;
+        const KeyPosition clip = entry < 2 || elementKind == CommentKind::kKey ? KeyPosition{0, 0} : holder;
         SetSubElementComment(model, kViewClipboardSegment, 0, elementKind, clip.table, clip.key, slot, command, text);
     }
     ShowCommentOrHint(field, text);
@@ -289,11 +287,11 @@ void ModuleKey::FillEntryRow(int i, int mode)
     const KeyEntry& entry = entries[static_cast<std::size_t>(i)];
     row->add->activate();
     row->target->value(TargetText(segment, module, entry).c_str());
-    ShowComment(*row->entryComment, kKeyEntryComment, i, 0, mode);
+    ShowComment(*row->entryComment, CommentKind::kKeyEntry, i, 0, mode);
     for (int k = 0; k < 3; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         row->commands[slot]->value(CommandText(segment, module, entry.commands[slot]).c_str());
-        ShowComment(*row->commandComments[slot], kKeyCommandComment, i, k, mode);
+        ShowComment(*row->commandComments[slot], CommentKind::kKeyAction, i, k, mode);
     }
     row->redraw();
 }
@@ -364,19 +362,19 @@ void ModuleKey::RowFieldClicked(KIVOutput& field, int what)
 
 void ModuleKey::EditComment(KIVOutput& field)
 {
-    int elementKind = kKeyTableComment;
+    int elementKind = CommentKind::kKey;
     int entry = 0;
     int command = 0;
     if (auto* row = dynamic_cast<KeyEntryRow*>(field.parent())) {
         entry = row->index;
-        elementKind = &field == row->entryComment ? kKeyEntryComment : kKeyCommandComment;
+        elementKind = &field == row->entryComment ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         for (int k = 0; k < 3; ++k)
             if (&field == row->commandComments[static_cast<std::size_t>(k)])
                 command = k;
     }
-    const KeyPosition holder = elementKind == kKeyTableComment ? KeyPosition{Table(), Key()}
+    const KeyPosition holder = elementKind == CommentKind::kKey ? KeyPosition{Table(), Key()}
                                                                : EntryHolder(entries, {Table(), Key()}, entry);
-    const int slot = elementKind == kKeyTableComment ? 0 : entry % 2;
+    const int slot = elementKind == CommentKind::kKey ? 0 : entry % 2;
     if (!EditSubElementComment(elementKind, holder.table, PoolKey(), holder.key, slot, command)) {
         IgnoreNextEscape();
         return;
@@ -430,7 +428,7 @@ void ModuleKey::MoveEntryComments(int from, int to)
     const KeyPosition source = EntryHolder(entries, {Table(), Key()}, from);
     const KeyPosition target = EntryHolder(entries, {Table(), Key()}, to);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
         GetSubElementComment(model, segment, module, elementKind, source.table, source.key, from % 2, command, text);
@@ -444,7 +442,7 @@ void ModuleKey::ClearEntryComments(int entry)
     AllModuleData& model = LiveModel();
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, entry);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         RememberComment(elementKind, holder.table, holder.key, entry % 2, command);
         SetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, entry % 2, command, "");
@@ -489,7 +487,7 @@ void ModuleKey::CopyEntry(int r)
     SetKeyCommand(model, kViewClipboardSegment, 0, 0, 0, 0, record);
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, r);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
         GetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, r % 2, command, text);
@@ -519,7 +517,7 @@ void ModuleKey::PasteEntry()
     entry.linkFlag = 0;
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, i);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
         GetSubElementComment(model, kViewClipboardSegment, 0, elementKind, 0, 0, 0, command, text);
@@ -568,12 +566,12 @@ void ModuleKey::SaveContent(bool toClipboard)
         model.clipboardKindMask &=
             ~(KeyClipboardBit(kKeyTableClipboardBit) | KeyClipboardBit(kKeyEntryClipboardBit));
     }
-    ShowComment(*keyComment, kKeyTableComment, 0, 0, 1);
+    ShowComment(*keyComment, CommentKind::kKey, 0, 0, 1);
     for (int i = 0; i < RowCount() && entries[static_cast<std::size_t>(i)].valid != 0; ++i) {
         KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
-        ShowComment(*row->entryComment, kKeyEntryComment, i, 0, 1);
+        ShowComment(*row->entryComment, CommentKind::kKeyEntry, i, 0, 1);
         for (int k = 0; k < 3; ++k)
-            ShowComment(*row->commandComments[static_cast<std::size_t>(k)], kKeyCommandComment, i, k, 1);
+            ShowComment(*row->commandComments[static_cast<std::size_t>(k)], CommentKind::kKeyAction, i, k, 1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kLampStateTexts[3] = {Text::kOn, Text::kOff, Text::kState_1918};
 constexpr int kLampStateCount = 4;
-constexpr int kLampCommentKind = 8;
 constexpr int kLampTargetAnyModule = 2;
 constexpr std::size_t kLampTargetTextSize = 76;
 constexpr int kLampSourceListSize = 27;
@@ -204,7 +204,7 @@ void ModuleLamps::ShowThirdState(int lamp, int code)
 void ModuleLamps::LoadLampComment(int lamp, int mode)
 {
     std::string& comment = comments[static_cast<std::size_t>(lamp)];
-    comment = LoadViewElementComment(*this, kLampCommentKind, lamp, 0, mode);
+    comment = LoadViewElementComment(*this, CommentKind::kLamp, lamp, 0, mode);
     rows[static_cast<std::size_t>(lamp)].comment->copy_tooltip(
         comment.empty() ? LangText(Text::kComment).c_str() : comment.c_str());
 }
@@ -267,7 +267,7 @@ void ModuleLamps::OnTargetClicked(int lamp)
 
 void ModuleLamps::OnCommentClicked(int lamp)
 {
-    if (EditViewElementComment(*this, kLampCommentKind, lamp, 0))
+    if (EditViewElementComment(*this, CommentKind::kLamp, lamp, 0))
         LoadLampComment(lamp, 0);
 }
 
@@ -285,7 +285,7 @@ void ModuleLamps::SaveContent(bool toClipboard)
         record.states[0] = static_cast<std::uint8_t>(row.states[1]->selectedValue);
         record.states[2] = static_cast<std::uint8_t>(row.states[2]->selectedValue);
         store.PutCompared(HoldsLampRecord, record, GetLamp, SetLamp, i);
-        store.Comment(kLampCommentKind, i, 0, comments[static_cast<std::size_t>(i)]);
+        store.Comment(CommentKind::kLamp, i, 0, comments[static_cast<std::size_t>(i)]);
     }
     store.Finish();
 }

@@ -11,6 +11,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/iportdevicerecords.h"
 #include "database/parameteraccess.h"
 #include "database/parameterrecords.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kLightScenesModeTexts[] = {Text::kValues_1926, Text::kHSV, Text::kRGBW, Text::kRGB, Text::kWhiteTone};
-constexpr int kLightScenesCommentKind = 11;
 constexpr std::uint8_t kLightScenesDaliDevice = 6;
 constexpr std::size_t kDaliMappingOffset = 4;
 constexpr std::int32_t kLastFirmwareWithoutTunableWhite = 0x1E031D;
@@ -183,19 +183,19 @@ void ModuleLightscenes::SaveContent(bool toClipboard)
     }
     if (!toClipboard)
         loadedBytes_ = sceneBytes;
-    store.Comment(kLightScenesCommentKind, Table(), 0, comment->value());
+    store.Comment(CommentKind::kSceneMemory, Table(), 0, comment->value());
     store.Finish();
 }
 
 void ModuleLightscenes::OnCommentClicked()
 {
-    if (EditViewElementComment(*this, kLightScenesCommentKind, Table(), 0))
+    if (EditViewElementComment(*this, CommentKind::kSceneMemory, Table(), 0))
         LoadTableComment(Table(), 0);
 }
 
 void ModuleLightscenes::LoadTableComment(int tableNumber, int mode)
 {
-    comment->value(LoadViewElementComment(*this, kLightScenesCommentKind, tableNumber, 0, mode).c_str());
+    comment->value(LoadViewElementComment(*this, CommentKind::kSceneMemory, tableNumber, 0, mode).c_str());
 }
 
 PoolGroup* MakeModuleLightscenes() { return new ModuleLightscenes(); }

@@ -17,6 +17,7 @@
 #include "common/langformat.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int kOutputsCommentKind = 1;
 constexpr int kMotorKind = 4;
 constexpr int kMotorPortMode = 2;
 constexpr std::uint8_t kOutputsEmpty = 255;
@@ -518,14 +518,14 @@ void ModuleOutputs::OnDaliButton()
 
 void ModuleOutputs::OnCommentClicked(int output)
 {
-    if (EditViewElementComment(*this, kOutputsCommentKind, output, 0))
+    if (EditViewElementComment(*this, CommentKind::kOutput, output, 0))
         LoadOutputComment(output, 0);
 }
 
 void ModuleOutputs::LoadOutputComment(int output, int mode)
 {
     outputs[static_cast<std::size_t>(output)].comment->value(
-        LoadViewElementComment(*this, kOutputsCommentKind, output, 0, mode).c_str());
+        LoadViewElementComment(*this, CommentKind::kOutput, output, 0, mode).c_str());
 }
 
 OutputRecord ModuleOutputs::CollectOutputs(int& statusBits) const
@@ -583,7 +583,7 @@ void ModuleOutputs::SaveContent(bool toClipboard)
     store.Put(record, GetOutputs, SetOutputs);
     store.Put(userCurve, GetOutputExtras, SetOutputExtras);
     for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i)
-        store.Comment(kOutputsCommentKind, i, 0, outputs[static_cast<std::size_t>(i)].comment->value());
+        store.Comment(CommentKind::kOutput, i, 0, outputs[static_cast<std::size_t>(i)].comment->value());
     store.Finish();
 }
 

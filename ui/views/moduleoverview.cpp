@@ -16,6 +16,7 @@
 #include "common/logging.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/iportdevicedata.h"
 #include "database/itemtable.h"
 #include "database/modelbusoperations.h"
@@ -48,9 +49,6 @@ constexpr int kOverviewPopupOffsetX = 235;
 constexpr int kOverviewPopupOffsetY = 200;
 constexpr std::size_t kOverviewRegisterTextSize = 3000;
 constexpr std::size_t kOverviewThresholdCommentSize = 50;
-constexpr int kOverviewRegisterComment = 6;
-constexpr int kOverviewThresholdComment = 7;
-constexpr int kOverviewLightSceneComment = 11;
 constexpr int kOverviewFiveThresholdCapacity = 5;
 constexpr std::uint16_t kOverviewUnusedThreshold = 0xFFFF;
 constexpr std::uint8_t kOverviewNoThresholdSource = 255;
@@ -219,12 +217,12 @@ std::string ThresholdRegisterText(int segment, int module, int reg, int threshol
 {
     AllModuleData& model = LiveModel();
     std::string text;
-    GetElementComment(model, segment, module, kOverviewRegisterComment, reg, 0, text, kOverviewRegisterTextSize);
+    GetElementComment(model, segment, module, CommentKind::kThresholdRegister, reg, 0, text, kOverviewRegisterTextSize);
     if (!text.empty())
         text += "\n";
     for (int i = 0; i < thresholds; ++i) {
         std::string comment;
-        GetElementComment(model, segment, module, kOverviewThresholdComment, reg, i, comment, kOverviewThresholdCommentSize);
+        GetElementComment(model, segment, module, CommentKind::kThreshold, reg, i, comment, kOverviewThresholdCommentSize);
         if (!comment.empty())
             text += fmt::format("{:d}: {}\n", i + 1, comment);
     }
@@ -499,7 +497,7 @@ void ModuleOverview::LoadScenes(const ModuleUsageSummary& summary)
         button.color(defined >= kOverviewFullScene ? kKeyMoreEntriesColor : defined > 0 ? kKeyOneEntryColor : kKeyUnusedColor);
         std::string comment;
         if (defined > 0)
-            GetElementComment(LiveModel(), segment, module, kOverviewLightSceneComment, v, 0, comment, kOverviewRegisterTextSize);
+            GetElementComment(LiveModel(), segment, module, CommentKind::kSceneMemory, v, 0, comment, kOverviewRegisterTextSize);
         button.copy_tooltip(comment.empty() ? nullptr : comment.c_str());
     }
 }

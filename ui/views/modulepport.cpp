@@ -13,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int kMotorHeaderTexts[] = {Text::kMotorRunTimes, Text::kRunTimeUp, Text::kRunTimeDown};
-constexpr int kRelayComment = 2;
 constexpr std::uint8_t kOptionABit = 0x4;
 constexpr std::uint8_t kOptionBBit = 0x8;
 constexpr std::int32_t kFirstWithTimeLimit = 0x10060F;
@@ -277,12 +277,12 @@ void ModulePPort::ShuttersToggled()
 void ModulePPort::ShowRelayComment(int relay, int mode)
 {
     ShowCommentOrHint(*relayComments[static_cast<std::size_t>(relay)],
-                      LoadViewElementComment(*this, kRelayComment, relay, 0, mode));
+                      LoadViewElementComment(*this, CommentKind::kRelay, relay, 0, mode));
 }
 
 void ModulePPort::EditRelayComment(int relay)
 {
-    if (EditViewElementComment(*this, kRelayComment, relay, 0))
+    if (EditViewElementComment(*this, CommentKind::kRelay, relay, 0))
         ShowRelayComment(relay, 0);
 }
 
@@ -336,7 +336,7 @@ void ModulePPort::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     for (int n = 0; n < kPPortRelays; ++n) {
         const KIVOutput& comment = *relayComments[static_cast<std::size_t>(n)];
-        store.Comment(kRelayComment, n, 0, on ? ShownComment(comment) : std::string{});
+        store.Comment(CommentKind::kRelay, n, 0, on ? ShownComment(comment) : std::string{});
     }
     if (extendedMotors_)
         store.Put(ShownRunTimes(), GetMotorRunTimes, SetMotorRunTimes);

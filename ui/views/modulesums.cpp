@@ -13,6 +13,7 @@
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "kivelements/kivchoice.h"
@@ -33,7 +34,6 @@ constexpr int kSumKeyLabelTexts[3] = {Text::kRed_1911, Text::kGreen_1912, Text::
 constexpr int kSumKeyLabelTips[3] = {Text::kRedLight, Text::kGreenLight, Text::kBlueLight};
 constexpr int kSumKeyButtonTexts[3] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kSumOperationCount = 6;
-constexpr int kSumCommentKind = 9;
 constexpr std::uint8_t kSumNotUsed = 15;
 constexpr std::uint16_t kSumNoLeds = 4095;
 constexpr std::size_t kSumFirstTipBytes = 200;
@@ -209,14 +209,14 @@ void ModuleSums::OnToggleAll(int sum)
 
 void ModuleSums::OnCommentClicked(int sum)
 {
-    if (EditViewElementComment(*this, kSumCommentKind, sum, 0))
+    if (EditViewElementComment(*this, CommentKind::kSum, sum, 0))
         LoadSumComment(sum, 0);
 }
 
 void ModuleSums::LoadSumComment(int sum, int mode)
 {
     rows[static_cast<std::size_t>(sum)].comment->value(
-        LoadViewElementComment(*this, kSumCommentKind, sum, 0, mode).c_str());
+        LoadViewElementComment(*this, CommentKind::kSum, sum, 0, mode).c_str());
 }
 
 SumsRecord ModuleSums::CollectRecord() const
@@ -247,7 +247,7 @@ void ModuleSums::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     for (int i = 0; i < kSumCountMax; ++i) {
         const bool set = record.operations[static_cast<std::size_t>(i)] != kSumNotUsed;
-        store.Comment(kSumCommentKind, i, 0, set ? rows[static_cast<std::size_t>(i)].comment->value() : "");
+        store.Comment(CommentKind::kSum, i, 0, set ? rows[static_cast<std::size_t>(i)].comment->value() : "");
     }
     store.Put(record, GetSums, SetSums);
     store.Finish();

@@ -15,6 +15,7 @@
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
 #include "database/commandrecord.h"
+#include "database/commentlines.h"
 #include "database/itembytes.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
@@ -39,8 +40,6 @@
 
 namespace {
 
-constexpr int kRegisterComment = 6;
-constexpr int kThresholdComment = 7;
 constexpr int kThresholdEditorSlots = 127;
 constexpr int kNoThresholdSource = 255;
 constexpr int kLightUnit = 5;
@@ -423,10 +422,10 @@ void ModuleThreshold::UpdateBelowLabels(int only)
 void ModuleThreshold::ShowComment(int row, int mode)
 {
     if (row < 0)
-        ShowCommentOrHint(*registerComment, LoadViewElementComment(*this, kRegisterComment, Register(), 0, mode));
+        ShowCommentOrHint(*registerComment, LoadViewElementComment(*this, CommentKind::kThresholdRegister, Register(), 0, mode));
     else
         ShowCommentOrHint(*rows[static_cast<std::size_t>(row)].comment,
-                          LoadViewElementComment(*this, kThresholdComment, Register(), row, mode));
+                          LoadViewElementComment(*this, CommentKind::kThreshold, Register(), row, mode));
 }
 
 void ModuleThreshold::OnSourceChanged()
@@ -470,8 +469,8 @@ void ModuleThreshold::OnThresholdChanged(int i)
 
 void ModuleThreshold::EditComment(int row)
 {
-    const bool changedComment = row < 0 ? EditViewElementComment(*this, kRegisterComment, Register(), 0)
-                                        : EditViewElementComment(*this, kThresholdComment, Register(), row);
+    const bool changedComment = row < 0 ? EditViewElementComment(*this, CommentKind::kThresholdRegister, Register(), 0)
+                                        : EditViewElementComment(*this, CommentKind::kThreshold, Register(), row);
     if (changedComment)
         ShowComment(row, 0);
 }
@@ -597,7 +596,7 @@ void ModuleThreshold::SaveSlots(ViewStore& store)
             entry.commands[2] = held.below;
             store.Put(entry, GetKeyCommand, SetKeyCommand, place.table, place.key, s);
         }
-        store.Comment(kThresholdComment, Register(), i, ShownComment(*row.comment));
+        store.Comment(CommentKind::kThreshold, Register(), i, ShownComment(*row.comment));
     }
 }
 
@@ -606,7 +605,7 @@ void ModuleThreshold::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     // The clipboard keeps the register as its first, so it pastes into any register.
     store.Put(CollectRecord(), GetThresholdRegister, SetThresholdRegister, toClipboard ? 0 : Register());
-    store.Comment(kRegisterComment, Register(), 0, ShownComment(*registerComment));
+    store.Comment(CommentKind::kThresholdRegister, Register(), 0, ShownComment(*registerComment));
     SaveSlots(store);
     store.Finish();
 }

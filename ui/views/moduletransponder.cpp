@@ -13,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "database/transponderlearn.h"
 #include "kivelements/iconset.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int kTransponderHeaderTexts[5] = {Text::kNr, Text::kComment, Text::kCode_1966, Text::kPanelKey, Text::kType};
 constexpr int kTransponderHeaderX[5] = {10, 40, 200, 310, 410};
-constexpr int kTransponderCommentKind = 10;
 constexpr int kTransponderKeys = 8;
 constexpr std::int32_t kTransponderLastShortCodeFirmware = 0x120901;
 constexpr std::size_t kTransponderShortDigits = 6;
@@ -158,12 +158,12 @@ void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int
 void ModuleTransponder::ShowComment(int row, int mode)
 {
     ShowCommentOrHint(*rows[static_cast<std::size_t>(row)].comment,
-                      LoadViewElementComment(*this, kTransponderCommentKind, row, 0, mode));
+                      LoadViewElementComment(*this, CommentKind::kTransponder, row, 0, mode));
 }
 
 void ModuleTransponder::EditComment(int row)
 {
-    if (EditViewElementComment(*this, kTransponderCommentKind, row, 0))
+    if (EditViewElementComment(*this, CommentKind::kTransponder, row, 0))
         ShowComment(row, 0);
 }
 
@@ -282,7 +282,7 @@ void ModuleTransponder::SaveContent(bool toClipboard)
             std::strncpy(record.text.data(), widgets.code->value(), kTransponderLongDigits);
         }
         store.PutCompared(SameTransponderCode, record, GetTransponderCode, SetTransponderCode, row);
-        store.Comment(kTransponderCommentKind, row, 0, ShownComment(*widgets.comment));
+        store.Comment(CommentKind::kTransponder, row, 0, ShownComment(*widgets.comment));
     }
     store.Finish();
 }
