@@ -7,6 +7,7 @@
 #include "common/awakeevent.h"
 #include "common/langformat.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr std::int32_t kTelegramsPerBlock = 30;
 constexpr std::uint8_t kDateRecord = 240;
 constexpr std::size_t kReadoutRoom = 200000;
-constexpr int kReadingRecordingText = 72;
 constexpr int kReadingRecordingTicks = 10;
 constexpr std::uint8_t kSettingsKeepingType = 34;
 constexpr std::uint8_t kNewerUsbCouplerType = 212;
@@ -60,7 +60,7 @@ void PushBlockRequest()
         count = state.records.size();
     }
     PushRecordingRequest(CouplerRecordingRequest::kNextBlock);
-    Ui().ShowBusyText(FormatLangText(kReadingRecordingText, static_cast<int>(count)), kReadingRecordingTicks);
+    Ui().ShowBusyText(FormatLangText(Text::kReadingCouplerRecording, static_cast<int>(count)), kReadingRecordingTicks);
 }
 
 }  // namespace

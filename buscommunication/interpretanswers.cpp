@@ -16,6 +16,7 @@
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr std::uint32_t kReadStateClears = ModuleFlag::kInStep | ModuleFlag::kRe
                                            ModuleFlag::kFirmwareChecked;
 
 constexpr int kCouplerType = 34;
-constexpr std::int32_t kThresholdFirmware = 0x160701;
 
 AllModuleData& Model()
 {
@@ -177,7 +177,7 @@ void InterpretParameter20(const Received& r)
         const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);
         if (!identity)
             break;
-        const int item = identity->GetFirmwareDate() >= kThresholdFirmware ? (x < 9 ? 22 + x : 18 + x) : 23;
+        const int item = identity->GetFirmwareDate() >= kFirstWithExtendedRegulators ? (x < 9 ? 22 + x : 18 + x) : 23;
         StoreItemAnswer(r, item, 23, 30);
         break;
     }

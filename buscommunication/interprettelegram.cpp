@@ -19,6 +19,7 @@
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -36,7 +37,6 @@ constexpr std::uint32_t kAckBlocked = ModuleFlag::kItemsLeft | ModuleFlag::kRequ
 
 constexpr int kReportGroup = 4;
 constexpr int kUnaddressed = 255;
-constexpr int kOverheatingText = 1234;
 constexpr int kKeyView = 3;
 
 std::atomic<std::uint64_t> droppedTelegrams{0};
@@ -125,7 +125,7 @@ void InterpretGroupReport(const Received& r)
             StoreIndexedValue(model, r.s, r.m, command - 0x51, r.t);
         } else if (command == 0x64) {
             if (r[6] == 2) {
-                PostNotice(231, fmt::format("{}M{} {}", SegmentText(r.s), r.m, LangText(kOverheatingText)));
+                PostNotice(231, fmt::format("{}M{} {}", SegmentText(r.s), r.m, LangText(Text::kOverheatingDetected)));
             } else if (r[6] == 4) {
                 if (AddDetectedSource(model, r.s, r.m, r.t))
                     PostNotice(220, fmt::format("{}M{} {}", SegmentText(r.s), r.m,

@@ -18,12 +18,11 @@
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
 constexpr std::int32_t kKeyMaskFirmware = 0x15080F;
-constexpr std::int32_t kThresholdReadFirmware = 0x160701;
-constexpr std::int32_t kTransponderMaskFirmware = 0x160101;
 
 constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
 
@@ -303,7 +302,7 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
             break;
         case 0xF0: {
             // Older firmware knows one threshold register only and is asked without a number.
-            const int q = p1 == 1 && f < kThresholdReadFirmware ? 0 : p1;
+            const int q = p1 == 1 && f < kFirstWithExtendedRegulators ? 0 : p1;
             GlobalRequestQueue().Append(FinalisedFrame8(OwnSender(), segment, module, 0, Command::kParameter, 0xF0, Byte(q)),
                                         q == 0 ? MatchMode::kDataByte6Sub : MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same,
                                         0, kProg, 0);
@@ -323,7 +322,7 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
             if (p1 == 0)
                 AppendRead(segment, module, Command::kParameter, 0xE8, 0, MatchMode::kDataByte7Value |
                            MatchMode::kDataByte6Sub,
-                           f >= kTransponderMaskFirmware ? 65 : 49, kProg);
+                           f >= kFirstWithIPort ? 65 : 49, kProg);
             else
                 AppendRead(segment, module, Command::kParameter, 0xE8, p1, MatchMode::kDataByte6Sub |
                            MatchMode::kDataByte7Same, 0,

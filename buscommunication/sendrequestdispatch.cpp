@@ -18,6 +18,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
@@ -140,7 +141,7 @@ void ClearModule(const SendRequestItem& item)
         return;
     const bool showBusy = item.param1 == 0;
     if (showBusy)
-        Ui().ShowBusyText(FormatLangText(2012, FormatSegmentPrefix(item.segment, false, 0, false), item.module), 10);
+        Ui().ShowBusyText(FormatLangText(Text::kReading, FormatSegmentPrefix(item.segment, false, 0, false), item.module), 10);
     SendClearModule(item.segment, item.module);
     if (showBusy)
         Ui().ShowBusyText({}, 0);
@@ -168,7 +169,7 @@ void RequestProperty(const SendRequestItem& item)
 void RequestIPortList(const SendRequestItem& item)
 {
     AllModuleData& model = LiveModel();
-    Ui().ShowBusyText(LangText(385), 5);
+    Ui().ShowBusyText(LangText(Text::kReadingIPortList), 5);
     {
         auto lock = model.Lock();
         RemoveIPortDevicesUnlocked(model, item.segment, item.module, false, -1);

@@ -27,6 +27,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/flashtransferjob.h"
@@ -44,7 +45,6 @@
 namespace {
 
 // Module flags the handlers look at.
-constexpr int kSegmentDeletedText = 2021;
 constexpr std::uint32_t kReadMarksToDrop = ModuleFlag::kAnnounceRead | ModuleFlag::kReadComplete |
                                            ModuleFlag::kItemsLeft | ModuleFlag::kFullReadRequested |
                                            ModuleFlag::kReadPassRunning | ModuleFlag::kReadRunning;
@@ -53,10 +53,6 @@ constexpr std::uint32_t kDeleted = ModuleFlag::kPasswordQueried | ModuleFlag::kF
 
 constexpr int kNoAnswerCode = 215;
 constexpr int kDoubleIdCode = 217;
-
-constexpr int kBusyDeleteText = 384;
-constexpr int kBusyRebootText = 389;
-constexpr int kMovedIdText = 115;
 
 // Polls (each after the poller pause) without progress after which a programming or a stamp
 // check gives up: about a minute, and about ten seconds.
@@ -159,7 +155,7 @@ int AskFromThisThread(const std::string& text)
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> result = answer->get_future();
     Ui().RunOnUserInterfaceThread([answer, text] {
-        answer->set_value(Ui().ShowQuestion(LangText(244), text, {LangText(240), LangText(241)}, 1));
+        answer->set_value(Ui().ShowQuestion(LangText(Text::kError), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1));
     });
     const SendRequestItem stop = Request(SendRequestKind::StopSendRequestThread, 0, 0);
     while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
@@ -346,7 +342,7 @@ void HandleDeleteModule(int segment, int module, bool withBusyText)
     const bool connected = IsBusConnected();
     if (connected) {
         if (withBusyText)
-            Ui().ShowBusyText(Cut(FormatLangText(kBusyDeleteText, FormatSegmentPrefix(segment, false, 2, false), module), 39),
+            Ui().ShowBusyText(Cut(FormatLangText(Text::kDeletingModule, FormatSegmentPrefix(segment, false, 2, false), module), 39),
                               10);
         SendDeleteModuleTelegrams(segment, module, !staysComponent, withBusyText);
         if (withBusyText)
@@ -368,7 +364,7 @@ void HandleRebootModule(int segment, int module)
     AllModuleData& model = LiveModel();
     if (!model.ModuleExists(segment, module))
         return;
-    Ui().ShowBusyText(Cut(FormatLangText(kBusyRebootText, FormatSegmentPrefix(segment, false, 2, false), module), 49), 10);
+    Ui().ShowBusyText(Cut(FormatLangText(Text::kRestartingModule, FormatSegmentPrefix(segment, false, 2, false), module), 49), 10);
     {
         auto lock = model.Lock();
         RemoveIPortDevicesUnlocked(model, segment, module, false, -1);
@@ -402,7 +398,7 @@ void HandleMoveDoubleId(int segment, int module, int id, bool fromComponent)
     }
     PostErrorMessageWithText(
         kWarning, kSessionCategory, kDoubleIdCode,
-        Cut(FormatLangText(kMovedIdText, FormatSegmentPrefix(segment, false, 0, false), module, newId), 79), 0);
+        Cut(FormatLangText(Text::kModuleDoubleIdModuleGotId, FormatSegmentPrefix(segment, false, 0, false), module, newId), 79), 0);
 
     const int posted = id;
     std::optional<UnprogComponent> component;
@@ -565,7 +561,7 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment)
     SetSegmentFlags(model, target, SegmentFlag::kAnswered);
     const bool holdsModules = !ModuleIds(model, old, 0, 0).empty();
     // The old segment's records are the project's only copy of its modules: the user decides.
-    const std::string question = FormatLangText(121, old, target, old);
+    const std::string question = FormatLangText(Text::kSegmentDeleteModulesOfSegmentFrom, old, target, old);
     if (!holdsModules || AskFromThisThread(question) == 0)
         model.DeleteSegment(old);
     else
@@ -698,7 +694,7 @@ void HandleCheckKillCount(const SendRequestItem& item)
         FILE_LOG->info("Delete Segment finished");
         AwakeEvent event;
         event.code = AwakeCode::kInformation;
-        event.pointer = new std::string(LangText(kSegmentDeletedText));
+        event.pointer = new std::string(LangText(Text::kSegmentWasDeletedCompletely));
         AwakeMailbox.Push(event);
         Ui().RebuildProjectTree();
         return;

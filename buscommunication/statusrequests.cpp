@@ -8,6 +8,7 @@
 #include "database/parameteraccess.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr int kLastScheduledTick = 60;
 constexpr std::int32_t kAboveForLampStates = 0x0C0101;
 constexpr std::int32_t kAboveForClock = 0x090101;
 constexpr std::int32_t kAboveForOutputLevels = 0x100619;
-constexpr std::int32_t kAboveForOutputValues = 0x160101;
 constexpr std::int32_t kFirstWithFurtherCounters = 0x1E0B18;
 
 constexpr std::uint8_t kStatisticsBlocks[] = {1, 4, 21, 24, 27, 51, 54, 57};
@@ -85,7 +85,7 @@ void ModuleStatusRequests::GatherDue(int tick, GatheredRequests& requests)
         ask(Command::kStatusControl, 0xFD, 0);
     if (tick % 15 == 0 && firmware > kAboveForOutputLevels)
         ask(Command::kStatusControl, 0xFB, 1);
-    if (tick % 15 == 0 && firmware > kAboveForOutputValues)
+    if (tick % 15 == 0 && firmware > kFirstWithIPort)
         ask(Command::kStatusControl, 0xFB, 2);
     if (tick % kFreshTick != 0)
         return;

@@ -3,6 +3,7 @@
 
 #include "common/coderange.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -13,11 +14,11 @@ struct AckRange {
 };
 
 constexpr AckRange kAckTexts[] = {
-    {2, 17, 903},
-    {20, 22, 919},
-    {200, 201, 922},
-    {204, 206, 924},
-    {240, 240, 927},
+    {2, 17, Text::kDone},
+    {20, 22, Text::kAcknowledged},
+    {200, 201, Text::kProgrammingStarted},
+    {204, 206, Text::kProgrammingAborted},
+    {240, 240, Text::kLoginNeeded},
 };
 static_assert(std::ranges::is_sorted(kAckTexts, {}, &AckRange::firstCode));
 

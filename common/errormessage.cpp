@@ -14,6 +14,7 @@
 #include "common/datetimestamp.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -33,69 +34,68 @@ struct CodeText {
 };
 
 constexpr CodeText kGeneralCodes[] = {
-    {21, 23, 93},
-    {24, 24, 96, Extra::SourceLine},
-    {25, 25, 97, Extra::Direct},
+    {21, 23, Text::kOutOfMemory},
+    {24, 24, Text::kProgramErrorIn, Extra::SourceLine},
+    {25, 25, Text::kInternalError, Extra::Direct},
 };
-constexpr int kGeneralOtherText = 98;
 
-constexpr CodeText kReservedCodes12[] = {{31, 39, 99}};
+constexpr CodeText kReservedCodes12[] = {{31, 39, Text::kNoAnswerFromModule}};
 
 constexpr CodeText kSessionCodes[] = {
-    {211, 214, 108},
-    {215, 216, 112, Extra::Direct},
+    {211, 214, Text::kGatewayAsksForPlainPasswordIt},
+    {215, 216, Text::kNoAnswerAfterAllRepeats, Extra::Direct},
     // Its own text: the shared one titles the question about a component that reported itself.
-    {217, 217, 410, Extra::Direct},
-    {218, 218, 116, Extra::Direct},
-    {220, 222, 117, Extra::Direct},
-    {223, 223, 120},
-    {225, 225, 122},
-    {226, 231, 123, Extra::Direct},
+    {217, 217, Text::kDoubleId, Extra::Direct},
+    {218, 218, Text::kDeviceDataCannotBeReadWith, Extra::Direct},
+    {220, 222, Text::kSensorDetected, Extra::Direct},
+    {223, 223, Text::kTeachIn},
+    {225, 225, Text::kGatewayRefusedKeyOfSecureLink},
+    {226, 231, Text::kDataInvalidInModule, Extra::Direct},
 };
 
-constexpr CodeText kDeviceCodeTexts[] = {{240, 249, 129, Extra::Direct}};
+constexpr CodeText kDeviceCodeTexts[] = {{240, 249, Text::kIPortDeviceNotFound, Extra::Direct}};
 
 // The codes that name the gateway carry its "host:port" as their extra text.
 constexpr CodeText kConnectionCodes[] = {
-    {1011, 1013, 139},
-    {1014, 1014, 142, Extra::Direct},
-    {1015, 1023, 143},
-    {1024, 1026, 152, Extra::Direct},
-    {1027, 1030, 155},
-    {1031, 1031, 159, Extra::Direct},
-    {1032, 1040, 160},
-    {1045, 1046, 169},
-    {1171, 1173, 171},
+    {1011, 1013, Text::kNetworkNotAvailable},
+    {1014, 1014, Text::kConnectionRefusedBy, Extra::Direct},
+    {1015, 1023, Text::kNetworkSocketAddressCannotBeReused},
+    {1024, 1026, Text::kConnectionToGatewayFailed, Extra::Direct},
+    {1027, 1030, Text::kNoAnswerInTime},
+    {1031, 1031, Text::kGatewayAddressNotFound, Extra::Direct},
+    {1032, 1040, Text::kGatewayInUseByAnotherProgram},
+    {1045, 1046, Text::kBlank169},
+    {1171, 1173, Text::kBlank171},
 };
 
 constexpr CodeText kAdapterCodes[] = {
-    {1027, 1027, 155},
-    {1071, 1071, 195},
-    {1072, 1072, 194},
-    {1073, 1076, 196},
-    {1121, 1124, 174},
-    {1129, 1132, 178},
-    {1135, 1135, 182},
+    {1027, 1027, Text::kNoAnswerInTime},
+    {1071, 1071, Text::kDataTooShort},
+    {1072, 1072, Text::kDataTooLong},
+    {1073, 1076, Text::kDataBlockMissing},
+    {1121, 1124, Text::kReadingLineSettingsOfUSBAdapter},
+    {1129, 1132, Text::kUSBAdapterCouldNotBeOpened},
+    {1135, 1135, Text::kFileNotFound},
     // Read and write have their own texts: the shared file texts speak of files.
-    {1136, 1136, 411},
-    {1137, 1141, 184},
-    {1143, 1143, 412},
-    {1144, 1146, 191},
+    {1136, 1136, Text::kReadingFromUSBAdapterFailed},
+    {1137, 1141, Text::kStateOfUSBAdapterCouldNot},
+    {1143, 1143, Text::kWritingToUSBAdapterFailed},
+    {1144, 1146, Text::kAccessDenied},
 };
 
 constexpr CodeText kReservedCodes1003[] = {
-    {1136, 1136, 183, Extra::Bracketed},
-    {1143, 1143, 189, Extra::Bracketed},
+    {1136, 1136, Text::kFileCouldNotBeRead, Extra::Bracketed},
+    {1143, 1143, Text::kFileCouldNotBeWritten, Extra::Bracketed},
 };
 
-constexpr CodeText kReservedCodes1004[] = {{1211, 1215, 201}};
+constexpr CodeText kReservedCodes1004[] = {{1211, 1215, Text::kRecordMissing}};
 
-constexpr CodeText kLoginCodes[] = {{2011, 2020, 206}};
+constexpr CodeText kLoginCodes[] = {{2011, 2020, Text::kLoginRejected}};
 
 constexpr CodeText kSecurityCodes[] = {
-    {3011, 3026, 216},
-    {3027, 3027, 234},
-    {3061, 3062, 232},
+    {3011, 3026, Text::kKeyExchangeFailed},
+    {3027, 3027, Text::kBlank234},
+    {3061, 3062, Text::kBlank232},
 };
 
 template <std::size_t N>
@@ -120,18 +120,17 @@ struct CategoryText {
 
 const CategoryText kCategories[] = {
     {kInternalCategory, 368, {}},
-    {12, 81, kReservedCodes12},
+    {12, Text::kReserved, kReservedCodes12},
     {kSessionCategory, kNoHeading, kSessionCodes, false},
     {kAckCategory, 83, {}},
-    {kDeviceCategory, 84, kDeviceCodeTexts},
-    {kConnectionCategory, 85, kConnectionCodes},
-    {kAdapterCategory, 86, kAdapterCodes},
-    {1003, 87, kReservedCodes1003},
-    {1004, 88, kReservedCodes1004},
-    {kLoginCategory, 89, kLoginCodes},
-    {kSecurityCategory, 90, kSecurityCodes},
+    {kDeviceCategory, Text::kIPortDevice, kDeviceCodeTexts},
+    {kConnectionCategory, Text::kNetworkConnection, kConnectionCodes},
+    {kAdapterCategory, Text::kUSBAdapter, kAdapterCodes},
+    {1003, Text::kFiles, kReservedCodes1003},
+    {1004, Text::kData, kReservedCodes1004},
+    {kLoginCategory, Text::kGatewayLogin, kLoginCodes},
+    {kSecurityCategory, Text::kSecureLogin, kSecurityCodes},
 };
-constexpr int kUnknownCategoryHeading = 91;
 
 struct SeverityText {
     int severity;
@@ -139,11 +138,11 @@ struct SeverityText {
     const char* logFile;  // nullptr: not logged
 };
 constexpr SeverityText kSeverities[] = {
-    {kWarning, 79, "LogWarning.txt"},
-    {kError, 244, "LogError.txt"},
-    {kSevere, 80, "LogError.txt"},
+    {kWarning, Text::kWarning, "LogWarning.txt"},
+    {kError, Text::kError, "LogError.txt"},
+    {kSevere, Text::kFatalError, "LogError.txt"},
 };
-constexpr SeverityText kInformationSeverity = {kInformation, 245, nullptr};
+constexpr SeverityText kInformationSeverity = {kInformation, Text::kInformation, nullptr};
 
 const SeverityText& SeverityOf(int severity)
 {
@@ -174,7 +173,7 @@ std::string CodeDetail(std::span<const CodeText> codes, int code, std::string_vi
         return LangText(TextNumberOf(*row, code)) + ExtraText(row->extra, extra, value);
     if (const CodeText* row = FindCodeRange<CodeText>(kGeneralCodes, code))
         return LangText(TextNumberOf(*row, code)) + ExtraText(row->extra, extra, value);
-    return LangText(kGeneralOtherText);
+    return LangText(Text::kUnknownError);
 }
 
 constexpr std::size_t kTimePartOfStamp = 11;
@@ -204,7 +203,7 @@ void ErrorMessage::SetTexts(int category, int code, int value, std::string_view 
     detail_.clear();
     const auto it = std::ranges::find(kCategories, category, &CategoryText::category);
     if (it == std::end(kCategories)) {
-        heading_ = LangText(kUnknownCategoryHeading);
+        heading_ = LangText(Text::kProgramError);
         detail_ = fmt::format(" (Code: {})", value);
         return;
     }

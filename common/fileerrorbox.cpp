@@ -7,14 +7,10 @@
 
 #include "common/languagetext.h"
 #include "common/systemerrortext.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 
 namespace {
-
-constexpr int kReadErrorText = 183;
-constexpr int kWriteErrorText = 189;
-constexpr int kCreateFolderErrorText = 190;
-constexpr int kFolderRefusesFilesText = 2387;
 
 void ShowSystemError(const std::string& path, int textNo, int systemError, const std::string& advice = {})
 {
@@ -28,24 +24,24 @@ std::string WriteAdvice(int systemError)
 {
     if (systemError != EACCES && systemError != EROFS && systemError != EPERM)
         return {};
-    return "\n" + LangText(kFolderRefusesFilesText);
+    return "\n" + LangText(Text::kFolderTakesNoNewFilesSave);
 }
 
 }  // namespace
 
 void ShowFileReadError(const std::string& path, int systemError)
 {
-    ShowSystemError(path, kReadErrorText, systemError);
+    ShowSystemError(path, Text::kFileCouldNotBeRead, systemError);
 }
 
 void ShowFileReadError(const std::string& path)
 {
-    ShowSystemError(path, kReadErrorText, errno);
+    ShowSystemError(path, Text::kFileCouldNotBeRead, errno);
 }
 
 void ShowFileWriteError(const std::string& path, int systemError)
 {
-    ShowSystemError(path, kWriteErrorText, systemError, WriteAdvice(systemError));
+    ShowSystemError(path, Text::kFileCouldNotBeWritten, systemError, WriteAdvice(systemError));
 }
 
 void ShowFileWriteError(const std::string& path)
@@ -55,5 +51,5 @@ void ShowFileWriteError(const std::string& path)
 
 void ShowCreateFolderError(const std::string& path)
 {
-    Ui().ShowMessageBox(MessageKind::Error, fmt::format("<{}>\n{}", path, LangText(kCreateFolderErrorText)), {});
+    Ui().ShowMessageBox(MessageKind::Error, fmt::format("<{}>\n{}", path, LangText(Text::kFolderCouldNotBeCreated)), {});
 }

@@ -12,12 +12,11 @@
 #include "common/fileerrorbox.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "platform/pathtext.h"
 #include "common/userinterface.h"
 
 namespace {
-
-constexpr int kRenameFailedText = 200;
 
 bool PathOrLinkExists(const std::string& path)
 {
@@ -72,7 +71,7 @@ bool RenameFileOrFolder(const std::string& from, const std::string& to, bool isF
         return false;
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;
-    Ui().ShowMessageBox(MessageKind::Warning, fmt::format("<{}>\n{}", from, LangText(kRenameFailedText)), {});
+    Ui().ShowMessageBox(MessageKind::Warning, fmt::format("<{}>\n{}", from, LangText(Text::kFileCouldNotBeRenamed)), {});
     return false;
 }
 

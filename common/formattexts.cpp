@@ -4,288 +4,290 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/textnumbers.h"
+
 namespace {
 
 constexpr FormatTextEntry kFormatTexts[] = {
-    {24, " %d"},      // the monitor search's hits: their number
-    {72, " %d"},      // the coupler recording being read: records so far
-    {76, " %s %d"}, // the component question: address text and id
-    {115, " %s %d %d"},  // a moved double id: segment prefix, old and new id
-    {121, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
-    {267, " %s"},     // a project file that did not open: its path
-    {268, " %s"},     // a template file that could not be renamed or moved: the system's reason
-    {324, " %c"},     // a key table of the key and lock commands: its letter
-    {343, " %d %c%c"},  // a button of a push-button panel: its number and key
-    {344, " %d %c%c"},  // a button pair of a push-button panel: its number and key
-    {352, " %d"},
-    {353, " %d"},     // a variable's display name: its number
-    {354, " %d %d"},  // a key-table usage line: two numbers of the key slot
-    {366, " %d"},     // a DALI gateway that does not answer: its segment
-    {376, " %s"},     // the crash backup kept: its path
-    {384, " %s %d"},  // deleting a module: segment prefix, module id
-    {389, " %s %d"},  // rebooting a module: segment prefix, module id
-    {440, " %c%d"},   // cutting a key a key view holds: its letter and number
-    {441, " %c%d"},   // deleting a key a key view holds: its letter and number
-    {502, " %d"},     // a key row of the lock states: its number
-    {543, " %d"},     // a variable beyond the named ones: its number
-    {544, " %s"},     // a variable of a register: its label
-    {545, " %d"},     // variables 32..35: their number
-    {546, " %d"},     // variables 4 and 5: their number
-    {599, " %d"},     // a counter source: its number
-    {600, " %d"},     // a meter source: its number
-    {631, " %d"},     // the mains question: 50 or 60 Hz
-    {632, " %d"},     // the step question: 50 or 200 steps
-    {635, " %d"}, // another station uses the own bus id
-    {638, " %s"},
-    {639, " %s %d"},
-    {640, " %s"},
-    {641, " %s"},
-    {642, " %s"},
-    {643, " %s"},
-    {644, " %s"},
-    {650, " %d"},
-    {651, " %c"},
-    {652, " %c"},
-    {666, " %d %d %d %d"},
-    {667, " %d %d %d %d %s %d"},
-    {668, " %d %d %d %d %d %d"},
-    {669, " %s %d %d %d"},
-    {670, " %s %s"},
-    {686, " %d"},
-    {689, " %d"},
-    {690, " %d %d"},
-    {691, " %d %d"},
-    {692, " %d %d"},
-    {693, " %d"},
-    {695, " %d"},
-    {698, " %g"},
-    {717, " %d"},
-    {718, " %d %s"},
-    {719, " %d %s %s"},
-    {721, " %s %s %d"},
-    {722, " %s %s %d"},
-    {725, " %d"},
-    {726, " %d"},
-    {734, " %s"},
-    {737, " %s %s"},
-    {742, " %s %s %s %d"},
-    {743, " %s"},
-    {744, " %s"},
-    {745, " %s"},
-    {746, " %s"},
-    {747, " %g"},
-    {750, " %d %g"},
-    {752, " %d"},
-    {757, " %d"},
-    {758, " %d %s"},
-    {759, " %d"},
-    {760, " %d %g"},
-    {761, " %d %g"},
-    {769, " %d"},
-    {770, " %d"},
-    {771, " %d %d"},
-    {772, " %d"},
-    {773, " %d"},
-    {796, " %d"},
-    {798, " %d"},
-    {800, " %d"},
-    {808, " %d"},
-    {809, " %d"},
-    {810, " %d"},
-    {811, " %d"},
-    {812, " %d"},
-    {813, " %d"},
-    {814, " %d %d %d"},
-    {820, " %g"},
-    {890, " %d"},
-    {891, " %d"},
-    {895, " %d"},
-    {896, " %d"},
-    {897, " %d"},
-    {898, " %d"},
-    {899, " %d"},
-    {928, " %d %d"},
-    {931, " %d"},
-    {934, " %d %d %s %d"},
-    {935, " %d %g"},
-    {936, " %d %g"},
-    {952, " %d %g"},
-    {953, " %d %g"},
-    {954, " %d %g %g"},
-    {955, " %d %g"},
-    {956, " %d %g"},
-    {957, " %d %s %d"},
-    {959, " %d %g %g"},
-    {960, " %d %d %d"},
-    {961, " %d %d %d"},
-    {962, " %d %d"},
-    {963, " %d %d"},
-    {981, " %s"},
-    {982, " %s"},
-    {984, " %d"},
-    {985, " %s"},
-    {987, " %g"},
-    {989, " %g"},
-    {991, " %g"},
-    {992, " %g"},
-    {998, " %g"},
-    {1005, " %g"},
-    {1013, " %s"},
-    {1014, " %s %d"},
-    {1015, " %d %d"},
-    {1016, " %d %d"},
-    {1017, " %d"},
-    {1018, " %s"},
-    {1019, " %s"},
-    {1027, " %s %g"},
-    {1031, " %d %d %d"},
-    {1032, " %d %d %d"},
-    {1033, " %d"},
-    {1034, " %d"},
-    {1035, " %d"},
-    {1036, " %d"},
-    {1048, " %s %g"},
-    {1049, " %s %g"},
-    {1059, " %s %d"},
-    {1061, " %s"},    // a projects folder that does not exist: its path
-    {1062, " %s %d"},
-    {1063, " %s %d"},
-    {1065, " %s %s"},
-    {1070, " %d"},
-    {1071, " %d %d %d"},
-    {1072, " %d %u"},
-    {1073, " %d %u"},
-    {1074, " %d %u"},
-    {1075, " %d %g"},
-    {1076, " %d %u"},
-    {1077, " %d %g"},
-    {1088, " %d %d"},
-    {1089, " %d"},
-    {1090, " %d"},
-    {1091, " %d %d"},
-    {1093, " %d"},
-    {1094, " %d %d"},
-    {1095, " %d %d %s"},
-    {1096, " %d"},
-    {1097, " %d"},
-    {1098, " %d"},
-    {1099, " %d"},
-    {1100, " %d"},
-    {1101, " %d"},
-    {1102, " %d"},
-    {1103, " %d"},
-    {1105, " %d"},
-    {1108, " %d %d"},
-    {1109, " %d"},
-    {1112, " %s"},
-    {1113, " %d"},
-    {1114, " %d"},
-    {1115, " %d"},
-    {1116, " %d"},
-    {1118, " %s"},
-    {1124, " %s"},
-    {1125, " %s"},
-    {1126, " %s"},
-    {1127, " %d"},
-    {1129, " %d"},
-    {1130, " %d %d"},
-    {1134, " %c%c"},
-    {1143, " %d"},
-    {1155, " %d"},
-    {1161, " %d"},
-    {1165, " %d"},
-    {1173, " %d"},
-    {1174, " %d"},
-    {1178, " %d %d"},
-    {1179, " %s"},
-    {1181, " %s %d %d"},
-    {1184, " %d"},
-    {1185, " %u %d"},
-    {1186, " %d %d"},
-    {1187, " %u %d"},
-    {1188, " %d %d"},
-    {1189, " %d"},
-    {1190, " %s %d"},
-    {1191, " %s %d %d %d %d"},
-    {1192, " %d"},
-    {1193, " %d"},
-    {1194, " %d"},
-    {1196, " %d %d %d %d %d"},
-    {1197, " %d %d %d %d %d"},
-    {1239, " %d"},
-    {1241, " %d"},
-    {1248, " %d %d %d %d %d"},
-    {1249, " %d"},
-    {1255, " %s %d"}, // editing for a module the project does not know: segment prefix and id
-    {1256, " %s %d"}, // editing for a group without a known member: segment prefix and group
-    {1329, " %d %d"}, // the source of a threshold of a register: threshold and register numbers
-    {1330, " %d"},    // the source variable of a regulator: its number
-    {1336, " %d"},    // a threshold register of the threshold commands: its number
-    {1337, " %d"},    // a light scene of the light-scene commands: its number
-    {1343, " %d"},    // the monitor's double click: the views it opened
-    {1414, " %d"},    // a sum of the status messages: its number
-    {1415, " %d"},    // an input of the status messages: its number
-    {1434, " %d"},    // a threshold of the threshold commands: its number
-    {1480, " %d"},    // setting a counter of an S0 input: its number
-    {1482, " %d"},    // a channel of an S0 input: its number
-    {1525, " %s %d"}, // the re-read question: address text and id
-    {1527, " %s %d"}, // the read-or-send question: address text and id
-    {1531, " %d %d"}, // changed module data: segment and id
-    {1532, " %d %d"},
-    {1569, " %d %s"}, // a line of a double serial number: module id and serial number
-    {1574, " %d"},    // the step dialog's caption: the steps of the listed modules
-    {1647, " %s"}, // the USB online tooltip: the coupler
-    {1648, " %s"}, // the LAN online tooltip: profile or user@host
-    {1653, " %s"},    // the feedback archive written: its path
-    {1714, " %d %d"},           // connection time below an hour: minutes and seconds
-    {1715, " %d %d %d"},        // connection time: hours, minutes and seconds
-    {1716, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
-    {1735, " %s %d"}, // the question before writing a module's changes: segment prefix, module id
-    {1739, " %s %d"}, // the question before programming a whole module: segment prefix, module id
-    {1789, " %s"},    // the firmware check's result page: the date the modules are older than
-    {1804, " %d"},    // a display element's title: its line
-    {1805, " %d"},    // a display element's title: its column
-    {1806, " %d"},    // a display element's title: its page
-    {1808, " %d"},    // a display element's title: its value
-    {1819, " %d"},    // a display row's value source: 1 or 2
-    {1823, " %d"},    // a system error without a text of its own: its number
-    {1826, " %d"},    // a display value of a regulator: its number
-    {1827, " %d"},    // a display value of a regulator: its number
-    {1830, " %d"},    // a display value: its number
-    {1831, " %d"},    // a display value: its number
-    {1863, " %d"},    // a switching time's row: its number
-    {1921, " %d"},    // a light-scene table's caption: its number
-    {1922, " %d"},    // a light-scene row: the scene's number
-    {1923, " %d"},    // a light-scene value column: its output
-    {1924, " %d"},    // a light-scene ramp column: its output
-    {1955, " %d %s"}, // the key view's title: module and key name
-    {1959, " %d"},    // the key-target popup: entries beyond the six shown
-    {2005, " %d"},    // a transponder code without key: its row
-    {2006, " %d"},    // a transponder key or comment without code: its row
-    {2007, " %d"},    // a transponder code that does not fit: its row
-    {2019, " %c%d"},  // pasting onto a key a key view holds: its letter and number
-    {2020, " %d"},    // the firmware check: how many module types the bus holds
-    {2111, " %d"},    // an output's status-command check box: its number
-    {2131, " %c %d"}, // the switching-time window's title: key table letter and key number
-    {2194, " %d"},    // an output mode of several channels: its number
-    {2211, " %d"},    // a DMX start channel field: its number
-    {2212, " %d"},    // a DMX channel unit: its number
-    {2255, " %d"},    // the device-command page: the value the device reports
-    {2318, " %d"},    // a threshold register's display name: its number
-    {2327, " %s"},    // sources assigned to free variables: their names
-    {2328, " %s"},    // sources without a free variable: their names
-    {2329, " %s %s"},  // channels of an I-Port device assigned to variables: the device and the channels
-    {2339, " %d"},    // a search result page's tab: its number
-    {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
-    {2368, " %s%d"},  // a command target missing from the project: segment text and module
-    {2374, " %s"},    // a default search preset's name: the element type it looks for
-    {2388, " %d"},    // the bus monitor's line for records the screen did not keep up with: their number
-    {2390, " %s %s"},  // the drop question: target and source module
-    {2391, " %s %s"},  // the paste question: target and copied module
-    {2393, " %d %d %d"},  // a group out of range: the number typed and the range
-    {2394, " %s"},    // the password question's title: the module
-    {2396, " %s"},    // a recording that does not open: its path
-    {2397, " %s"},    // a template that does not open: its path
+    {Text::kHits, " %d"},      // the monitor search's hits: their number
+    {Text::kReadingCouplerRecording, " %d"},      // the coupler recording being read: records so far
+    {Text::kComponentReportedItselfAtIdTake, " %s %d"}, // the component question: address text and id
+    {Text::kModuleDoubleIdModuleGotId, " %s %d %d"},  // a moved double id: segment prefix, old and new id
+    {Text::kSegmentDeleteModulesOfSegmentFrom, " %d %d %d"},  // a coupler's new segment id: old and new segment, the old one again
+    {Text::kProjectCouldNotBeOpened, " %s"},     // a project file that did not open: its path
+    {Text::kTemplateCouldNotBeRenamedOr, " %s"},     // a template file that could not be renamed or moved: the system's reason
+    {Text::kTable, " %c"},     // a key table of the key and lock commands: its letter
+    {Text::kKey_343, " %d %c%c"},  // a button of a push-button panel: its number and key
+    {Text::kPair, " %d %c%c"},  // a button pair of a push-button panel: its number and key
+    {Text::kVariable_352, " %d"},
+    {Text::kVariable, " %d"},     // a variable's display name: its number
+    {Text::kKeyOfTable, " %d %d"},  // a key-table usage line: two numbers of the key slot
+    {Text::kDALIGatewayDoesNotAnswerSegment, " %d"},     // a DALI gateway that does not answer: its segment
+    {Text::kProjectWasSavedAsBackup, " %s"},     // the crash backup kept: its path
+    {Text::kDeletingModule, " %s %d"},  // deleting a module: segment prefix, module id
+    {Text::kRestartingModule, " %s %d"},  // rebooting a module: segment prefix, module id
+    {Text::kKeyIsOpenInKeyView, " %c%d"},   // cutting a key a key view holds: its letter and number
+    {Text::kKeyIsOpenInKeyViewIt, " %c%d"},   // deleting a key a key view holds: its letter and number
+    {Text::kKey_502, " %d"},     // a key row of the lock states: its number
+    {Text::kVariable_543, " %d"},     // a variable beyond the named ones: its number
+    {Text::kRegister, " %s"},     // a variable of a register: its label
+    {Text::kVariable_545, " %d"},     // variables 32..35: their number
+    {Text::kSetpoint_546, " %d"},     // variables 4 and 5: their number
+    {Text::kCounter_599, " %d"},     // a counter source: its number
+    {Text::kMeter_600, " %d"},     // a meter source: its number
+    {Text::kSwitchEveryModuleToHzMains, " %d"},     // the mains question: 50 or 60 Hz
+    {Text::kSwitchEveryModuleToDimmingSteps, " %d"},     // the step question: 50 or 200 steps
+    {Text::kAnotherProgramUsesBusIdOf, " %d"}, // another station uses the own bus id
+    {Text::kSlots, " %s"},
+    {Text::kSlotsOfTable, " %s %d"},
+    {Text::kLock, " %s"},
+    {Text::kUnlock, " %s"},
+    {Text::kLockKey, " %s"},
+    {Text::kUnlockKey, " %s"},
+    {Text::kTables, " %s"},
+    {Text::kLED_650, " %d"},
+    {Text::kLED_651, " %c"},
+    {Text::kOutput_652, " %c"},
+    {Text::kDateWeek, " %d %d %d %d"},
+    {Text::kTimeDaySlot, " %d %d %d %d %s %d"},
+    {Text::kClock, " %d %d %d %d %d %d"},
+    {Text::kValue_669, " %s %d %d %d"},
+    {Text::kDigits, " %s %s"},
+    {Text::kBlock, " %d"},
+    {Text::kScene_689, " %d"},
+    {Text::kGroupOf, " %d %d"},
+    {Text::kLevelOf, " %d %d"},
+    {Text::kRampOf, " %d %d"},
+    {Text::kProgram, " %d"},
+    {Text::kChannel_695, " %d"},
+    {Text::kValue_698, " %g"},
+    {Text::kValue_717, " %d"},
+    {Text::kBit, " %d %s"},
+    {Text::kBit_719, " %d %s %s"},
+    {Text::kFormatSSD, " %s %s %d"},
+    {Text::kProg, " %s %s %d"},
+    {Text::kTimeS, " %d"},
+    {Text::kTimeMin, " %d"},
+    {Text::kOutputs_734, " %s"},
+    {Text::kRegulator_737, " %s %s"},
+    {Text::kRegulator_742, " %s %s %s %d"},
+    {Text::kSetpointDay, " %s"},
+    {Text::kSetpointNight, " %s"},
+    {Text::kSetpointFrost, " %s"},
+    {Text::kSetpointComfort, " %s"},
+    {Text::kSetpoint_747, " %g"},
+    {Text::kOutputTo, " %d %g"},
+    {Text::kTimer_752, " %d"},
+    {Text::kVariable_757, " %d"},
+    {Text::kVariable_758, " %d %s"},
+    {Text::kLogic, " %d"},
+    {Text::kThresholdAbove, " %d %g"},
+    {Text::kThresholdBelow, " %d %g"},
+    {Text::kMotorUp, " %d"},
+    {Text::kMotorDown, " %d"},
+    {Text::kMotorTo, " %d %d"},
+    {Text::kMotorStop, " %d"},
+    {Text::kMotorStep, " %d"},
+    {Text::kVersion, " %d"},
+    {Text::kMode_798, " %d"},
+    {Text::kProfile, " %d"},
+    {Text::kKey_808, " %d"},
+    {Text::kInput_809, " %d"},
+    {Text::kOutput_810, " %d"},
+    {Text::kLED_811, " %d"},
+    {Text::kTimer_812, " %d"},
+    {Text::kFlag, " %d"},
+    {Text::kCommand_814, " %d %d %d"},
+    {Text::kArcPower, " %g"},
+    {Text::kLevel, " %d"},
+    {Text::kFadeTime, " %d"},
+    {Text::kScene_895, " %d"},
+    {Text::kGroup_896, " %d"},
+    {Text::kShortAddress, " %d"},
+    {Text::kFadeRate, " %d"},
+    {Text::kExtendedFade, " %d"},
+    {Text::kAcknowledgementOf, " %d %d"},
+    {Text::kOutput_931, " %d"},
+    {Text::kOutputFlickerDepth, " %d %d %s %d"},
+    {Text::kOutputLevel, " %d %g"},
+    {Text::kOutputLevel_936, " %d %g"},
+    {Text::kOutputRampS, " %d %g"},
+    {Text::kOutputOnRampS, " %d %g"},
+    {Text::kOutputToRampS, " %d %g %g"},
+    {Text::kOutputOffRampS, " %d %g"},
+    {Text::kOutputToggleRampS, " %d %g"},
+    {Text::kOutput_957, " %d %s %d"},
+    {Text::kOutputColourTemperatureRampS, " %d %g %g"},
+    {Text::kOutputValue, " %d %d %d"},
+    {Text::kOutputValue_961, " %d %d %d"},
+    {Text::kOutputStep, " %d %d"},
+    {Text::kOutputSteps, " %d %d"},
+    {Text::kKeys, " %s"},
+    {Text::kOutputs_982, " %s"},
+    {Text::kDelayS, " %d"},
+    {Text::kLocked, " %s"},
+    {Text::kRampS, " %g"},
+    {Text::kDimRampS, " %g"},
+    {Text::kFadeS, " %g"},
+    {Text::kLevel_992, " %g"},
+    {Text::kLevel_998, " %g"},
+    {Text::kLevel_1005, " %g"},
+    {Text::kMode_1013, " %s"},
+    {Text::kMode_1014, " %s %d"},
+    {Text::kGroupKey, " %d %d"},
+    {Text::kPanelKey_1016, " %d %d"},
+    {Text::kGroup_1017, " %d"},
+    {Text::kOutputs_1018, " %s"},
+    {Text::kInputs, " %s"},
+    {Text::kSequenceS, " %s %g"},
+    {Text::kBrightness_1031, " %d %d %d"},
+    {Text::kColour_1032, " %d %d %d"},
+    {Text::kRed, " %d"},
+    {Text::kGreen, " %d"},
+    {Text::kBlue, " %d"},
+    {Text::kWhite, " %d"},
+    {Text::kNow, " %s %g"},
+    {Text::kInS, " %s %g"},
+    {Text::kAtPerCent, " %s %d"},
+    {Text::kFolderDoesNotExist, " %s"},    // a projects folder that does not exist: its path
+    {Text::kFormatSD, " %s %d"},
+    {Text::kSet, " %s %d"},
+    {Text::kRegulatorSource, " %s %s"},
+    {Text::kGroup_1070, " %d"},
+    {Text::kValues, " %d %d %d"},
+    {Text::kCounterValue, " %d %u"},
+    {Text::kMeterValue, " %d %u"},
+    {Text::kEnergyValue, " %d %u"},
+    {Text::kPowerValue, " %d %g"},
+    {Text::kPulsesValue, " %d %u"},
+    {Text::kFlowValue, " %d %g"},
+    {Text::kValueInput, " %d %d"},
+    {Text::kValue_1089, " %d"},
+    {Text::kSetpoint_1090, " %d"},
+    {Text::kSetpointInput, " %d %d"},
+    {Text::kValue_1093, " %d"},
+    {Text::kSlotPage, " %d %d"},
+    {Text::kPanelKey_1095, " %d %d %s"},
+    {Text::kBeep, " %d"},
+    {Text::kShortBeep, " %d"},
+    {Text::kLongBeep, " %d"},
+    {Text::kAlarm, " %d"},
+    {Text::kMelody, " %d"},
+    {Text::kVolume_1101, " %d"},
+    {Text::kPage_1102, " %d"},
+    {Text::kBrightness_1103, " %d"},
+    {Text::kDisplay, " %d"},
+    {Text::kRegisterValue, " %d %d"},
+    {Text::kSource_1109, " %d"},
+    {Text::kSensor_1112, " %s"},
+    {Text::kInput_1113, " %d"},
+    {Text::kOutput_1114, " %d"},
+    {Text::kCounter, " %d"},
+    {Text::kMeter, " %d"},
+    {Text::kPeriphery, " %s"},
+    {Text::kRadioDevice, " %s"},
+    {Text::kRadioSwitch, " %s"},
+    {Text::kRadioSensor, " %s"},
+    {Text::kDevice_1127, " %d"},
+    {Text::kDevices, " %d"},
+    {Text::kPanelKey_1130, " %d %d"},
+    {Text::kKey_1134, " %c%c"},
+    {Text::kReadBlock, " %d"},
+    {Text::kBlock_1155, " %d"},
+    {Text::kSegment_1161, " %d"},
+    {Text::kError_1165, " %d"},
+    {Text::kModule_1173, " %d"},
+    {Text::kModules, " %d"},
+    {Text::kModuleTo, " %d %d"},
+    {Text::kDetail, " %s"},
+    {Text::kPeriphery_1181, " %s %d %d"},
+    {Text::kAddress_1184, " %d"},
+    {Text::kTime, " %u %d"},
+    {Text::kDate_1186, " %d %d"},
+    {Text::kStamp, " %u %d"},
+    {Text::kVersion_1188, " %d %d"},
+    {Text::kState, " %d"},
+    {Text::kState_1190, " %s %d"},
+    {Text::kValue_1191, " %s %d %d %d %d"},
+    {Text::kSlot, " %d"},
+    {Text::kEmptySlot, " %d"},
+    {Text::kRecord, " %d"},
+    {Text::kValues_1196, " %d %d %d %d %d"},
+    {Text::kData_1197, " %d %d %d %d %d"},
+    {Text::kCode, " %d"},
+    {Text::kCode_1241, " %d"},
+    {Text::kData_1248, " %d %d %d %d %d"},
+    {Text::kData_1249, " %d"},
+    {Text::kModuleMIsNotKnownIn, " %s %d"}, // editing for a module the project does not know: segment prefix and id
+    {Text::kGroupGHasNoKnownMember, " %s %d"}, // editing for a group without a known member: segment prefix and group
+    {Text::kThresholdRegister, " %d %d"}, // the source of a threshold of a register: threshold and register numbers
+    {Text::kTPortRegulatorSource, " %d"},    // the source variable of a regulator: its number
+    {Text::kNumber, " %d"},    // a threshold register of the threshold commands: its number
+    {Text::kScene_1337, " %d"},    // a light scene of the light-scene commands: its number
+    {Text::kViewsOpened, " %d"},    // the monitor's double click: the views it opened
+    {Text::kSum, " %d"},    // a sum of the status messages: its number
+    {Text::kSumInput, " %d"},    // an input of the status messages: its number
+    {Text::kThreshold, " %d"},    // a threshold of the threshold commands: its number
+    {Text::kSetCounter, " %d"},    // setting a counter of an S0 input: its number
+    {Text::kChannel_1482, " %d"},    // a channel of an S0 input: its number
+    {Text::kDataOfIdChangedOnBus, " %s %d"}, // the re-read question: address text and id
+    {Text::kIdReportedItselfAddItTo, " %s %d"}, // the read-or-send question: address text and id
+    {Text::kSegmentModuleAnswers, " %d %d"}, // changed module data: segment and id
+    {Text::kSegmentModuleDoesNotAnswer, " %d %d"},
+    {Text::kMSerialNumber, " %d %s"}, // a line of a double serial number: module id and serial number
+    {Text::kTheseModulesWorkWithDimmingSteps, " %d"},    // the step dialog's caption: the steps of the listed modules
+    {Text::kConnectedThrough, " %s"}, // the USB online tooltip: the coupler
+    {Text::kProfile_1648, " %s"}, // the LAN online tooltip: profile or user@host
+    {Text::kFeedbackArchiveWasWrittenOpenIts, " %s"},    // the feedback archive written: its path
+    {Text::kMinS, " %d %d"},           // connection time below an hour: minutes and seconds
+    {Text::kHMinS, " %d %d %d"},        // connection time: hours, minutes and seconds
+    {Text::kTelegramsInMeanPerSecondFailed, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {Text::kMWasReadCompletelyWriteProjects, " %s %d"}, // the question before writing a module's changes: segment prefix, module id
+    {Text::kProgramAllDataOfM, " %s %d"}, // the question before programming a whole module: segment prefix, module id
+    {Text::kFirmwareDateOlderThan, " %s"},    // the firmware check's result page: the date the modules are older than
+    {Text::kLine, " %d"},    // a display element's title: its line
+    {Text::kColumn, " %d"},    // a display element's title: its column
+    {Text::kPage_1806, " %d"},    // a display element's title: its page
+    {Text::kValue_1808, " %d"},    // a display element's title: its value
+    {Text::kSymbol, " %d"},    // a display row's value source: 1 or 2
+    {Text::kSystemError, " %d"},    // a system error without a text of its own: its number
+    {Text::kMinimum, " %d"},    // a display value of a regulator: its number
+    {Text::kMaximum, " %d"},    // a display value of a regulator: its number
+    {Text::kFormat, " %d"},    // a display value: its number
+    {Text::kScale, " %d"},    // a display value: its number
+    {Text::kTimeRow, " %d"},    // a switching time's row: its number
+    {Text::kLightScenesTable, " %d"},    // a light-scene table's caption: its number
+    {Text::kSceneRow, " %d"},    // a light-scene row: the scene's number
+    {Text::kSceneValue, " %d"},    // a light-scene value column: its output
+    {Text::kRamp, " %d"},    // a light-scene ramp column: its output
+    {Text::kMKey, " %d %s"}, // the key view's title: module and key name
+    {Text::kMoreEntries, " %d"},    // the key-target popup: entries beyond the six shown
+    {Text::kRowCodeNeedsKeyTableAnd, " %d"},    // a transponder code without key: its row
+    {Text::kRowCommentOrKeyWithoutCode, " %d"},    // a transponder key or comment without code: its row
+    {Text::kTransponderCodeInRow, " %d"},    // a transponder code that does not fit: its row
+    {Text::kKeyIsOpenInKeyViewItCannot, " %c%d"},  // pasting onto a key a key view holds: its letter and number
+    {Text::kDifferentModuleTypesFoundOnBus, " %d"},    // the firmware check: how many module types the bus holds
+    {Text::kOutputsStatus, " %d"},    // an output's status-command check box: its number
+    {Text::kTableKey, " %c %d"}, // the switching-time window's title: key table letter and key number
+    {Text::kChannel_2194, " %d"},    // an output mode of several channels: its number
+    {Text::kStartChannel, " %d"},    // a DMX start channel field: its number
+    {Text::kChannel_2212, " %d"},    // a DMX channel unit: its number
+    {Text::kReportedValue, " %d"},    // the device-command page: the value the device reports
+    {Text::kThresholdNamedTitle, " %d"},    // a threshold register's display name: its number
+    {Text::kAssignedToFreeVariables, " %s"},    // sources assigned to free variables: their names
+    {Text::kNoFreeVariableFor, " %s"},    // sources without a free variable: their names
+    {Text::kAssignedToVariables, " %s %s"},  // channels of an I-Port device assigned to variables: the device and the channels
+    {Text::kPage, " %d"},    // a search result page's tab: its number
+    {Text::kHitsFor, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
+    {Text::kKey_2368, " %s%d"},  // a command target missing from the project: segment text and module
+    {Text::kCommandsTo, " %s"},    // a default search preset's name: the element type it looks for
+    {Text::kLinesDroppedDisplayDidNotKeep, " %d"},    // the bus monitor's line for records the screen did not keep up with: their number
+    {Text::kReplaceModuleByModuleTheTarget, " %s %s"},  // the drop question: target and source module
+    {Text::kOverwriteModuleWithCopiedModule, " %s %s"},  // the paste question: target and copied module
+    {Text::kThereIsNoGroupTypeGroup, " %d %d %d"},  // a group out of range: the number typed and the range
+    {Text::kWhatIsPasswordOfModule, " %s"},    // the password question's title: the module
+    {Text::kRecordingCouldNotBeOpened, " %s"},    // a recording that does not open: its path
+    {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

@@ -3,6 +3,7 @@
 
 #include "common/languagetext.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ constexpr std::uint8_t kFirstUpperHalfByte = 0x80;
 constexpr std::uint8_t kPaddingByte = ' ';
 // The check looks two characters past the limit: enough to tell an over-long input.
 constexpr std::size_t kCheckedCharacters = kModulePasswordLength + 2;
-constexpr int kRefusedCharacterText = 329;
-constexpr int kAllowedCharactersText = 330;
 
 // Up to `limit` characters in the code page. A broken sequence counts as one character without a
 // code, so every input byte is looked at once at most.
@@ -89,6 +88,6 @@ std::string RefusedPasswordCharacterText()
     for (char c = '!'; c < 0x7F; ++c)
         if (!IsAsciiAlphanumeric(c) && c != '`')   // a grave accent is easily read as an apostrophe
             signs += c;
-    return LangText(kRefusedCharacterText) + "\n" + LangText(kAllowedCharactersText) + "\n" + signs +
+    return LangText(Text::kCodeHoldsCharacterThatIsNot) + "\n" + LangText(Text::kAllowedAre) + "\n" + signs +
            "\n0 - 9, a - z, A - Z";
 }

@@ -8,6 +8,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 
 namespace {
@@ -19,15 +20,13 @@ struct DefaultPresetKind {
 
 // In list order: any element, keys, regulators, thresholds, outputs, relays, LEDs, sums.
 constexpr std::array<DefaultPresetKind, 8> kDefaultPresetKinds = {{
-    {-1, 0}, {1, 342}, {3, 286}, {4, 1950}, {5, 276}, {6, 552}, {8, 341}, {9, 1952},
+    {-1, 0}, {1, Text::kElement}, {3, Text::kRegulators}, {4, Text::kThresholds}, {5, Text::kOutputs}, {6, Text::kMode}, {8, Text::kLED}, {9, Text::kSums},
 }};
-constexpr int kAnyElementPresetText = 2373;
-constexpr int kElementPresetText = 2374;
 
 std::string DefaultPresetName(const DefaultPresetKind& kind)
 {
-    std::string name = kind.elementText == 0 ? LangText(kAnyElementPresetText)
-                                             : FormatLangText(kElementPresetText, LangText(kind.elementText));
+    std::string name = kind.elementText == 0 ? LangText(Text::kCommandsToAnyElement)
+                                             : FormatLangText(Text::kCommandsTo, LangText(kind.elementText));
     CutUtf8(name, sizeof(SearchPreset::name) - 1);
     return name;
 }

@@ -7,13 +7,12 @@
 
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 
 namespace {
 
 constexpr std::size_t kMaxPrefix = 29;
-constexpr int kSegmentText = 281;
-constexpr int kOwnSegmentText = 318;
 
 std::atomic<const SegmentPrefixModel*> gModel{nullptr};
 
@@ -40,7 +39,7 @@ std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWi
     if (style == 1)
         text = own ? "Seg 0 " : fmt::format("Seg {} ", segment);
     else if (style == 2)
-        text = own ? LangText(kOwnSegmentText) + " " : fmt::format("{} {} ", LangText(kSegmentText), segment);
+        text = own ? LangText(Text::kOwnSegment) + " " : fmt::format("{} {} ", LangText(Text::kSegment), segment);
     else
         text = fmt::format("S{} ", segment);
     CutUtf8(text, kMaxPrefix);   // a long translation of text 281 never loses half a character

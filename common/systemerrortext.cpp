@@ -7,6 +7,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -17,11 +18,10 @@ struct SystemErrorRow {
 
 // Errors that mean the same to the user share a text.
 constexpr SystemErrorRow kSystemErrorTexts[] = {
-    {ENOENT, 1790}, {EIO, 1798},    {EAGAIN, 1797}, {EACCES, 1791},       {EBUSY, 1797},
-    {ENOTDIR, 1795}, {EISDIR, 1794}, {ETXTBSY, 1797}, {ENOSPC, 1792},     {EPERM, 1791},
-    {EROFS, 1793},  {ENAMETOOLONG, 1796}, {EDQUOT, 1792},
+    {ENOENT, Text::kFileOrFolderDoesNotExist}, {EIO, Text::kInputOutputErrorOfDisk},    {EAGAIN, Text::kFileIsInUse}, {EACCES, Text::kPermissionDenied},       {EBUSY, Text::kFileIsInUse},
+    {ENOTDIR, Text::kPartOfPathIsNotFolder}, {EISDIR, Text::kThisIsFolder}, {ETXTBSY, Text::kFileIsInUse}, {ENOSPC, Text::kDiskIsFull},     {EPERM, Text::kPermissionDenied},
+    {EROFS, Text::kDiskIsWriteProtected},  {ENAMETOOLONG, Text::kNameIsTooLong}, {EDQUOT, Text::kDiskIsFull},
 };
-constexpr int kOtherSystemErrorText = 1823;
 
 }  // namespace
 
@@ -30,5 +30,5 @@ std::string SystemErrorText(int systemError)
     const auto row = std::ranges::find(kSystemErrorTexts, systemError, &SystemErrorRow::systemError);
     if (row != std::end(kSystemErrorTexts))
         return LangText(row->textNo);
-    return FormatLangText(kOtherSystemErrorText, systemError);
+    return FormatLangText(Text::kSystemError, systemError);
 }

@@ -11,14 +11,11 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
 
 namespace {
-
-constexpr int kStandardTemplatesText = 259;
-constexpr int kSampleCaseText = 260;
-constexpr int kWeatherStationText = 261;
 
 struct BuiltInFolder {
     int textNo;
@@ -99,7 +96,7 @@ void TemplatesIniFile::PrepareFolders()
     const std::string programFolder = (documents / "KIV-VEK+").string();
     templatesFolder_ = JoinPath(programFolder, "Templates");
     trashFolder_ = JoinPath(templatesFolder_, "Trash");
-    standardFolder_ = JoinPath(templatesFolder_, LangText(kStandardTemplatesText));
+    standardFolder_ = JoinPath(templatesFolder_, LangText(Text::kStandardTemplates));
     // The documents folder that stands in for the Windows one may not exist yet on a fresh account.
     if (!EnsureFolderExists(documents.string()) || !EnsureFolderExists(programFolder))
         return;
@@ -107,8 +104,8 @@ void TemplatesIniFile::PrepareFolders()
     EnsureFolderExists(trashFolder_);
     if (TemplateFileExists(standardFolder_) || !EnsureFolderExists(standardFolder_))
         return;
-    CreateFolder(JoinPath(standardFolder_, LangText(kSampleCaseText)));
-    CreateFolder(JoinPath(standardFolder_, LangText(kWeatherStationText)));
+    CreateFolder(JoinPath(standardFolder_, LangText(Text::kSampleCase)));
+    CreateFolder(JoinPath(standardFolder_, LangText(Text::kWeatherStation)));
 }
 
 void TemplatesIniFile::Read()

@@ -2,11 +2,10 @@
 #include "common/usagetext.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 
 namespace {
-
-constexpr int kSeveralUsesText = 381;
 
 std::size_t RoomLeft(const std::string& text, std::size_t size)
 {
@@ -35,7 +34,7 @@ UsageLinePlace AppendUsageLine(int count, UsageText& usage)
         AppendCut(usage.longText, usage.longSize, usage.shortText);
         AppendCut(usage.longText, usage.longSize, "\n");
         usage.shortText.clear();
-        AppendCut(usage.shortText, usage.shortSize, LangText(kSeveralUsesText));
+        AppendCut(usage.shortText, usage.shortSize, LangText(Text::kUsedSeveralTimes));
     } else {
         AppendCut(usage.longText, usage.longSize, "\n");
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/textnumbers.h"
 #include "database/commandrecord.h"
 #include "telegramtexts/moduleidentity.h"
 
@@ -13,32 +14,32 @@ namespace {
 namespace Cat = CommandCategory;
 
 constexpr std::array<CommandCategoryInfo, 26> kCommandCategoryRows{{
-    {Cat::kNone, 672, ""},
-    {Cat::kUnprogrammed, 1260, "Kommando_Unprogrammiert.htm"},
-    {Cat::kOutput, 275, "Kommando_Ausgang.htm"},
-    {Cat::kFlicker, 1261, "Kommando_Ausgang_Flackern.htm"},
-    {Cat::kRelativeDim, 1262, "Kommando_Ausgang_Relativ.htm"},
-    {Cat::kDynamicGroup, 1263, "Kommando_Dynamische_Gruppen.htm"},
-    {Cat::kLed, 1264, "Kommando_Laempchensteuerung.htm"},
-    {Cat::kLedLevel, 1265, "Kommando_Laempchensteuerung.htm"},
-    {Cat::kLightScene, 293, "Kommando_Lichtszenen.htm"},
-    {Cat::kMotor, 1266, "Kommando_Motor_Rolladen.htm"},
-    {Cat::kBeep, 1267, "Kommando_Piepen.htm"},
-    {Cat::kRegulator, 286, "Kommando_Regler.htm"},
-    {Cat::kRelay, 285, "Kommando_Relais.htm"},
-    {Cat::kRelayTimer, 1268, "Kommando_Relais_Timer.htm"},
-    {Cat::kStatusCommand, 1269, "Kommando_Status_Kommandos.htm"},
-    {Cat::kStatusMessage, 1270, "Kommando_Statusmeldungen.htm"},
-    {Cat::kKeySend, 1271, "Kommando_Sende_Tasten.htm"},
-    {Cat::kDelayedKeySend, 1272, "Kommando_sende_Taste_verz.htm"},
-    {Cat::kKeyLock, 1273, "Kommando_Sperre_Tasten.htm"},
-    {Cat::kLockTime, 1274, "Kommando_Sperre_Zeit.htm"},
-    {Cat::kThreshold, 294, "Kommando_Schwellwert.htm"},
-    {Cat::kCounting, 1276, "Kommando_Zaehlen_Rechnen.htm"},
-    {Cat::kDali, 1277, "Kommando_DALI.htm"},
-    {Cat::kProgramming, 1278, "Tastentabellen.htm"},
-    {Cat::kPeriphery, 1279, "Peripherie.htm"},
-    {Cat::kKeyTable, 1280, "Tastentabellen.htm"},
+    {Cat::kNone, Text::kNoCommand, ""},
+    {Cat::kUnprogrammed, Text::kUnprogrammed, "Kommando_Unprogrammiert.htm"},
+    {Cat::kOutput, Text::kOutput, "Kommando_Ausgang.htm"},
+    {Cat::kFlicker, Text::kOutputFlicker, "Kommando_Ausgang_Flackern.htm"},
+    {Cat::kRelativeDim, Text::kOutputRelative, "Kommando_Ausgang_Relativ.htm"},
+    {Cat::kDynamicGroup, Text::kDynamicGroups, "Kommando_Dynamische_Gruppen.htm"},
+    {Cat::kLed, Text::kLampControl, "Kommando_Laempchensteuerung.htm"},
+    {Cat::kLedLevel, Text::kOutputExtended, "Kommando_Laempchensteuerung.htm"},
+    {Cat::kLightScene, Text::kLightScenes, "Kommando_Lichtszenen.htm"},
+    {Cat::kMotor, Text::kMotorAndShutter, "Kommando_Motor_Rolladen.htm"},
+    {Cat::kBeep, Text::kBeep_1267, "Kommando_Piepen.htm"},
+    {Cat::kRegulator, Text::kRegulators, "Kommando_Regler.htm"},
+    {Cat::kRelay, Text::kKey, "Kommando_Relais.htm"},
+    {Cat::kRelayTimer, Text::kRegulator_1268, "Kommando_Relais_Timer.htm"},
+    {Cat::kStatusCommand, Text::kStatusCommands, "Kommando_Status_Kommandos.htm"},
+    {Cat::kStatusMessage, Text::kStatusMessages, "Kommando_Statusmeldungen.htm"},
+    {Cat::kKeySend, Text::kFreeCommand, "Kommando_Sende_Tasten.htm"},
+    {Cat::kDelayedKeySend, Text::kSendKeyDelayed, "Kommando_sende_Taste_verz.htm"},
+    {Cat::kKeyLock, Text::kDisplay_1273, "Kommando_Sperre_Tasten.htm"},
+    {Cat::kLockTime, Text::kLockWithTime, "Kommando_Sperre_Zeit.htm"},
+    {Cat::kThreshold, Text::kInput, "Kommando_Schwellwert.htm"},
+    {Cat::kCounting, Text::kCountingAndArithmetic, "Kommando_Zaehlen_Rechnen.htm"},
+    {Cat::kDali, Text::kDALI, "Kommando_DALI.htm"},
+    {Cat::kProgramming, Text::kKeyTable_1278, "Tastentabellen.htm"},
+    {Cat::kPeriphery, Text::kPeriphery_1279, "Peripherie.htm"},
+    {Cat::kKeyTable, Text::kService, "Tastentabellen.htm"},
 }};
 
 constexpr std::int32_t kLedLevelFirmware = 0x17050F;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/usagetext.h"
 #include "common/utf8text.h"
 #include "database/actuatorcodec.h"
@@ -20,7 +21,6 @@ namespace Kind = CommentKind;
 
 constexpr std::int32_t kVariableCommentFirmware = 0x160901;
 constexpr int kSeparatorBytes = 3;   // " / "
-constexpr int kNoUseText = 332;
 constexpr int kKeySendPseudoModule = 4;
 constexpr int kLastGroup = 254;
 
@@ -53,7 +53,7 @@ std::string KeyUsage(const CommentLineCollector& c, int table, int key)
 {
     UsageText usage(kCommentLineBytes, 0);
     DescribeKeyUsage(c.Model(), table, key, usage, false, c.Segment(), c.Module());
-    return usage.shortText == LangText(kNoUseText) ? std::string() : usage.shortText;
+    return usage.shortText == LangText(Text::kNotUsed) ? std::string() : usage.shortText;
 }
 
 std::string FirstNonEmpty(std::initializer_list<std::string> texts)

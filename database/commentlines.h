@@ -22,9 +22,11 @@ inline constexpr int kThresholdRegister = 6;
 inline constexpr int kThreshold = 7;   // sub-number: the threshold of the register
 inline constexpr int kLamp = 8;
 inline constexpr int kSum = 9;
+inline constexpr int kTransponder = 10;
 inline constexpr int kSceneMemory = 11;
 inline constexpr int kLightScene = 12;
 inline constexpr int kKey = 13;         // number: key table, sub-number: key
+inline constexpr int kKeyEntry = 14;    // table, key, then the entry
 inline constexpr int kKeyAction = 15;   // table, key, then the action (0 short, 1 long, 2 release)
 }  // namespace CommentKind
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "common/byteorder.h"
+#include "common/textnumbers.h"
 #include "database/imagebits.h"
 #include "common/languagetext.h"
 #include "database/transferslot.h"
@@ -499,7 +500,7 @@ int IPortFlashBlockDeviceWKxBData::DescribeUsage(int keyTable, int key, std::str
             lines->push_back(std::move(text));
         ++count;
     };
-    const auto numbered = [&](int n) { add(fmt::format("{} {} {}", PanelName(), LangText(289), n)); };
+    const auto numbered = [&](int n) { add(fmt::format("{} {} {}", PanelName(), LangText(Text::kPanelKey), n)); };
     if (type == 64) {
         if (keyTable == 3 && a != 11 && a != 15 && key <= 3)
             numbered(key + 1);
@@ -519,14 +520,14 @@ int IPortFlashBlockDeviceWKxBData::DescribeUsage(int keyTable, int key, std::str
         else if (sideTable && key <= 5)
             numbered(key + 5);
         else if (sideTable && key == 6)
-            add(fmt::format("WK10B {} 5+10", LangText(289)));
+            add(fmt::format("WK10B {} 5+10", LangText(Text::kPanelKey)));
         else if (sideTable && key == 7)
-            add(fmt::format("WK10B {} 6+9", LangText(289)));
+            add(fmt::format("WK10B {} 6+9", LangText(Text::kPanelKey)));
     }
     if (keyTable <= 3) {
         IPortExtendedBlockRecord block;
         if (GetExtendedBlock(false, block) && block[0] == keyTable + 1 && IsBitSet(block[1], key))
-            add(fmt::format("WK10B {}", LangText(2163)));
+            add(fmt::format("WK10B {}", LangText(Text::kKeyTables)));
     }
     return count;
 }

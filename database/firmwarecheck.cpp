@@ -9,6 +9,7 @@
 
 #include "common/datetimetext.h"
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr std::size_t kDescriptionMax = 99;
 constexpr std::size_t kTypeMessageMax = 199;
-constexpr int kOlderFirmwareText = 1789;
-constexpr int kTypeCountText = 2020;
 constexpr int kFirmwareResultPage = 0;
 
 void CountIdentity(FirmwareCensus& census, const ModuleIdentity& identity, bool countType)
@@ -79,7 +78,7 @@ std::string FirmwareCheckDescription(std::int32_t newestDate)
     const int year = 1990 + ((newestDate >> 16) & 0xFF);
     const std::string date = fmt::format("{:06X} ({:02d}.{:02d}.{:4d})",
                                          static_cast<std::uint32_t>(newestDate) & 0xFFFFFF, day, month, year);
-    return Utf8Prefix(FormatLangText(kOlderFirmwareText, date), kDescriptionMax);
+    return Utf8Prefix(FormatLangText(Text::kFirmwareDateOlderThan, date), kDescriptionMax);
 }
 
 SearchCriteria FirmwareCheckCriteria(std::int32_t newestDate)
@@ -104,7 +103,7 @@ std::string FirmwareTypeList(const FirmwareCensus& census)
 
 std::string FirmwareTypeCountMessage(const FirmwareCensus& census)
 {
-    return Utf8Prefix(FormatLangText(kTypeCountText, static_cast<int>(census.typeCounts.size())), kTypeMessageMax);
+    return Utf8Prefix(FormatLangText(Text::kDifferentModuleTypesFoundOnBus, static_cast<int>(census.typeCounts.size())), kTypeMessageMax);
 }
 
 FirmwareCensus RunFirmwareCheck(AllModuleData& model)

@@ -13,6 +13,7 @@
 #include "common/fileerrorbox.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kCsvHeaderTexts[] = {281, 279, 1940, 1941, 283, 284, 1946};
+constexpr int kCsvHeaderTexts[] = {Text::kSegment, Text::kModule, Text::kSerialNumber, Text::kFirmware, Text::kName, Text::kComment, Text::kIPort};
 
 void EndCsvLine(std::string& out) { out += "\r\n"; }
 

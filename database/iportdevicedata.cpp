@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/textnumbers.h"
 #include "database/iportdevicetypes.h"
 #include "common/languagetext.h"
 #include "database/projectfilestream.h"
@@ -81,11 +82,11 @@ int IPortDeviceData::AddUsageLine(int n, std::string_view name, std::vector<std:
 {
     std::string text;
     if (n == 0)
-        text = fmt::format("{} ({}, {})", name, LangText(299), LangText(300));
+        text = fmt::format("{} ({}, {})", name, LangText(Text::kPressed), LangText(Text::kReleased));
     else if (n >= 1 && n <= 99)
-        text = fmt::format("{} {} {}", name, LangText(289), n);
+        text = fmt::format("{} {} {}", name, LangText(Text::kPanelKey), n);
     else if (n > 100)
-        text = fmt::format("{} {} {} ({}, {})", name, LangText(320), n - 100, LangText(299), LangText(300));
+        text = fmt::format("{} {} {} ({}, {})", name, LangText(Text::kBinaryInput), n - 100, LangText(Text::kPressed), LangText(Text::kReleased));
     else
         return 0;
     if (lines)

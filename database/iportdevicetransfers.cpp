@@ -13,6 +13,7 @@
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr std::uint32_t kDeviceReadMarks = DeviceState::kRereadAfterError | Devi
 // The device states the model reports.
 constexpr std::uint32_t kReportedStates = DeviceState::kDone | DeviceState::kUnknownType | DeviceState::kRejected |
                                           DeviceState::kFailed | DeviceState::kUnreachable | DeviceState::kPresent;
-constexpr std::int32_t kFirstWithDeviceList = 0x160101;
 constexpr std::uint8_t kGatewayDeviceType = 178;
 constexpr int kFragmentBytes = 10;
 
@@ -52,7 +52,7 @@ bool HasNoDeviceList(ModuleData& m)
     case 12: case 16: case 31: case 33: case 34: case 212:
         return true;
     default:
-        return id.firmwareDate < kFirstWithDeviceList;
+        return id.firmwareDate < kFirstWithIPort;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool IsIPortModule(ModuleData& module)
 {
     const std::uint8_t type = module.GetIdentity()->hardwareType;
     const bool noIPort = type == 12 || type == 16 || type == 31 || type == 33 || type == 34 || type == 212;
-    return !noIPort && module.Firmware() >= 0x160101;
+    return !noIPort && module.Firmware() >= kFirstWithIPort;
 }
 
 // The status-control pair that asks the module to send its device list again after a deletion

@@ -4,6 +4,7 @@
 
 #include "database/itembytes.h"
 #include "database/moduledata.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool HasScene(const Identity& id, int item)
 bool Always(const Identity&) { return true; }
 bool Never(const Identity&) { return false; }
 bool From090101(const Identity& id) { return Fw(id) >= 0x090101; }
-bool From160701(const Identity& id) { return Fw(id) >= 0x160701; }
+bool From160701(const Identity& id) { return Fw(id) >= kFirstWithExtendedRegulators; }
 bool OldOutputs(const Identity& id) { return Fw(id) >= 0x090101 && !id.HasNewOutputItems(); }
 bool NewOutputs(const Identity& id) { return Fw(id) >= 0x090101 && id.HasNewOutputItems(); }
 bool PPort(const Identity& id) { return id.HasPPort(); }
@@ -223,12 +224,12 @@ bool WriteWithEarlier(const ModuleData& module, const Identity& id, int item, bo
 
 bool WriteThreshold23(const ModuleData& module, const Identity& id, int item, bool all)
 {
-    return Fw(id) < 0x160701 || FilledOrAll(ThresholdFilled(module, item), all);
+    return Fw(id) < kFirstWithExtendedRegulators || FilledOrAll(ThresholdFilled(module, item), all);
 }
 
 bool WriteThreshold(const ModuleData& module, const Identity& id, int item, bool all)
 {
-    return Fw(id) >= 0x160701 && FilledOrAll(ThresholdFilled(module, item), all);
+    return Fw(id) >= kFirstWithExtendedRegulators && FilledOrAll(ThresholdFilled(module, item), all);
 }
 
 bool WriteTransponder(const ModuleData& module, const Identity& id, int item, bool all)
@@ -336,7 +337,7 @@ void MarkTextsForWrite(ModuleData& module, const Identity& id)
 
 bool IsIPortIdentity(const Identity& id)
 {
-    return IsRegular(id) && id.hardwareType != 31 && Fw(id) >= 0x160101;
+    return IsRegular(id) && id.hardwareType != 31 && Fw(id) >= kFirstWithIPort;
 }
 
 }  // namespace

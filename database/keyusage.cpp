@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/keycommandkeys.h"
@@ -21,22 +22,6 @@
 #include "telegramtexts/nametables.h"
 
 namespace {
-
-// Language texts of the lines.
-constexpr int kThresholdText = 294;
-constexpr int kOnText = 299;
-constexpr int kOffText = 300;
-constexpr int kLampText = 321;
-constexpr int kPortInputText = 285;
-constexpr int kOutputText = 275;
-constexpr int kPanelKeyText = 289;
-constexpr int kPanelSwitchText = 382;
-constexpr int kTimerText = 1953;
-constexpr int kKeyPressText = 297;
-constexpr int kTransponderText = 288;
-constexpr int kBinaryInputText = 320;
-constexpr int kOwnModuleText = 319;
-constexpr int kUnusedText = 332;
 
 // Firmware gates.
 constexpr std::int32_t kLastOlderThresholdKeys = 0x160700;
@@ -211,7 +196,7 @@ std::vector<std::pair<int, int>> ModulesToSearch(AllModuleData& model, bool allM
 
 std::string SenderLine(const Sender& s, bool severalSegments)
 {
-    std::string sender = s.self ? LangText(kOwnModuleText)
+    std::string sender = s.self ? LangText(Text::kOwnModule)
                                 : fmt::format("{}M{}", severalSegments ? fmt::format("S{} ", s.segment) : "",
                                               s.module);
     CutUtf8(sender, kSenderBytes);
@@ -248,7 +233,7 @@ private:
 
 std::string WithOnOff(std::string_view head)
 {
-    return fmt::format("{} ({}, {})", head, LangText(kOnText), LangText(kOffText));
+    return fmt::format("{} ({}, {})", head, LangText(Text::kPressed), LangText(Text::kReleased));
 }
 
 void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segment, int module, int table, int key,
@@ -258,23 +243,23 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
     const std::int32_t firmware = id.GetFirmwareDate();
     if (table == kTableB && firmware <= kLastOlderThresholdKeys && key <= 4 && own.threshold &&
         own.threshold->values[0] != kNoThreshold)
-        lines.Add(WithOnOff(fmt::format("{} {}", LangText(kThresholdText), key + 1)));
+        lines.Add(WithOnOff(fmt::format("{} {}", LangText(Text::kInput), key + 1)));
 
     if (table == kTableC) {
         if (id.HasLamps() && key < kSumCountMax && own.sums && own.sums->operations[static_cast<std::size_t>(key)] != kNoSum)
-            lines.Add(fmt::format("{} {}", LangText(kLampText), key + 1));
+            lines.Add(fmt::format("{} {}", LangText(Text::kLogicSum), key + 1));
         if (id.HasPortKeyInputs() && own.port &&
             ((MaskHas(*own.port, 0x4) && key < 4) || (MaskHas(*own.port, 0x8) && key > 3)))
-            lines.Add(WithOnOff(fmt::format("{} {}", LangText(kPortInputText), key + 1)));
+            lines.Add(WithOnOff(fmt::format("{} {}", LangText(Text::kKey), key + 1)));
         if (id.HasOutputStatusCommands() && firmware < kFirstOutputStatusOnTableD && own.port &&
             ((MaskHas(*own.port, 0x1) && key == 6) || (MaskHas(*own.port, 0x2) && key == 7)))
-            lines.Add(fmt::format("{} {}", LangText(kOutputText), key - 5));
+            lines.Add(fmt::format("{} {}", LangText(Text::kOutput), key - 5));
     }
 
     if (table == kTableD && id.GetOutputCount() > 3 && firmware >= kFirstOutputStatusOnTableD && own.port) {
         constexpr std::array<std::uint8_t, 4> kOutputBits{0x1, 0x2, 0x10, 0x20};
         if (key < 4 && MaskHas(*own.port, kOutputBits[static_cast<std::size_t>(key)]))
-            lines.Add(fmt::format("{} {}", LangText(kOutputText), key + 1));
+            lines.Add(fmt::format("{} {}", LangText(Text::kOutput), key + 1));
     }
 
     if (!own.port)
@@ -286,12 +271,12 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
         layout.InitForPanelType(port.portType, mapping);
         if (layout.selectedIndex >= 0) {
             if (const std::optional<int> position = layout.FindKeyPosition(table, key))
-                lines.Add(fmt::format("{} {} {}", GetDeviceCodeName(port.portType), LangText(kPanelKeyText), *position));
+                lines.Add(fmt::format("{} {} {}", GetDeviceCodeName(port.portType), LangText(Text::kPanelKey), *position));
         }
     }
     if (port.extraFlag != 0 && port.extraValues[0] == table && port.extraValues[1] == key && port.portType >= 196 &&
         port.portType <= 198)
-        lines.Add(LangText(kPanelSwitchText));
+        lines.Add(LangText(Text::kExtraKeys));
 }
 
 void AddFunctionLines(const OwnRecords& own, int table, int key, UsageLines& lines)
@@ -299,25 +284,25 @@ void AddFunctionLines(const OwnRecords& own, int table, int key, UsageLines& lin
     const ModuleIdentity& id = own.identity;
     const std::int32_t firmware = id.GetFirmwareDate();
     if (id.HasTimer() && own.timer && own.timer->enabled && own.timer->keyTable == table && own.timer->key == key)
-        lines.Add(fmt::format("{} ({})", LangText(kTimerText), LangText(kKeyPressText)));
+        lines.Add(fmt::format("{} ({})", LangText(Text::kTimer), LangText(Text::kShort)));
 
     if (id.HasTransponder()) {
         for (int code : own.transponderCodes)
-            lines.Add(fmt::format("{} {} ({})", LangText(kTransponderText), code + 1, LangText(kKeyPressText)));
+            lines.Add(fmt::format("{} {} ({})", LangText(Text::kTransponder), code + 1, LangText(Text::kShort)));
     }
 
     // A room thermostat on the I-Port presses keys of two tables, which ones set by its option.
     if (id.IsSupportedModule() && own.iport && own.iport->mode == kRoomThermostatMode) {
         const int first = own.iport->options[1] == 0 ? 0 : 1;
         if (table == first || table == first + 1)
-            lines.Add(fmt::format("RT {} {}", LangText(kPanelKeyText), key + (table == first ? 1 : 9)));
+            lines.Add(fmt::format("RT {} {}", LangText(Text::kPanelKey), key + (table == first ? 1 : 9)));
     }
 
     static_assert(offsetof(PPortRecord, sensorKind) == 2 && offsetof(PPortRecord, motorPositioning) == 12);
     if (id.HasPPort() && table == kTableB && own.pport && firmware >= kFirstBinarySensors && own.pport->sensorPart != 0 &&
         own.pport->sensorKind == 1 && (own.pport->motorPositioning == 0 || key < 4)) {
         const char* sensor = own.pport->motorPositioning != 0 ? "GV4" : "G8F/C";
-        lines.Add(WithOnOff(fmt::format("{} {} {}", sensor, LangText(kBinaryInputText), key + 1)));
+        lines.Add(WithOnOff(fmt::format("{} {} {}", sensor, LangText(Text::kBinaryInput), key + 1)));
     }
 
     for (const std::string& line : own.deviceLines)
@@ -350,7 +335,7 @@ int DescribeKeyUsage(AllModuleData& model, int table, int key, UsageText& usage,
         severalSegments = model.CountSegmentsUnlocked() > 1;
     }
     if (own.identity.IsCouplerOrInterface()) {
-        WriteUsageLine(0, usage, LangText(kUnusedText));
+        WriteUsageLine(0, usage, LangText(Text::kNotUsed));
         return 0;
     }
 
@@ -367,7 +352,7 @@ int DescribeKeyUsage(AllModuleData& model, int table, int key, UsageText& usage,
     }
 
     if (lines.Count() == 0)
-        WriteUsageLine(0, usage, LangText(kUnusedText));
+        WriteUsageLine(0, usage, LangText(Text::kNotUsed));
     return lines.Count();
 }
 

@@ -5,16 +5,11 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/modelsearchexports.h"
-
-namespace {
-
-constexpr int kNothingWrittenText = 413;
-
-}  // namespace
 
 bool ExportDbf(int segment, int module)
 {
@@ -24,7 +19,7 @@ bool ExportDbf(int segment, int module)
         return false;
     if (const std::size_t at = start.find(".kve"); at != std::string::npos)
         start = start.substr(0, at) + ".dbf";
-    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(2140), "*.dbf", start);
+    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(Text::kExportAsDBase_2140), "*.dbf", start);
     if (!chosen || chosen->empty())
         return false;
     std::string base = *chosen;
@@ -35,9 +30,9 @@ bool ExportDbf(int segment, int module)
         std::string files;
         for (const std::string& path : written)
             files += path + "\n";
-        Ui().ShowMessageBox(MessageKind::Information, LangText(written.empty() ? kNothingWrittenText : 626), files);
+        Ui().ShowMessageBox(MessageKind::Information, LangText(written.empty() ? Text::kNoModulesNoFileWritten : Text::kExportFinished), files);
         return true;
     }
-    Ui().ShowMessageBox(MessageKind::Error, LangText(627), "");
+    Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), "");
     return false;
 }

@@ -2,9 +2,10 @@
 #include "database/kivprojectquestions.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 
 int AskProjectQuestion(int titleText, const std::string& text, int defaultButton)
 {
-    return Ui().ShowQuestion(LangText(titleText), text, {LangText(240), LangText(241)}, defaultButton);
+    return Ui().ShowQuestion(LangText(titleText), text, {LangText(Text::kYes), LangText(Text::kNo)}, defaultButton);
 }

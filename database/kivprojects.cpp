@@ -9,6 +9,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
@@ -25,9 +26,6 @@ constexpr const char* kProjectExtension = ".kve";
 constexpr const char* kProjectPattern = "*.kve";
 constexpr std::size_t kOverwriteQuestionMax = 400;
 constexpr std::size_t kOpenFailureMax = 520;
-constexpr int kUnreadableFileText = 183;
-constexpr int kDamagedProjectText = 1788;
-constexpr int kUnsavedChangesTitle = 1133;
 
 std::string currentProjectPath;
 
@@ -104,8 +102,8 @@ bool LoadProject(const std::string& path)
 
 void ReportProjectNotOpened(const std::string& path, const std::string& why)
 {
-    Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(267, path), kOpenFailureMax),
-                        LangText(why.empty() || why == "open" ? kUnreadableFileText : kDamagedProjectText));
+    Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(Text::kProjectCouldNotBeOpened, path), kOpenFailureMax),
+                        LangText(why.empty() || why == "open" ? Text::kFileCouldNotBeRead : Text::kFileIsDamagedOrIsNot));
 }
 
 const std::string& CurrentProjectPath()
@@ -142,11 +140,11 @@ bool SaveProjectAs()
     else if (!GetProjectsFolder(start))
         return false;
     std::string path;
-    if (!ChooseProjectFile(2139, start, path))
+    if (!ChooseProjectFile(Text::kSaveProjectAs, start, path))
         return false;
     if (ProjectPathExists(path)) {
-        const std::string text = Utf8Prefix("<" + path + "> " + LangText(248), kOverwriteQuestionMax);
-        if (AskProjectQuestion(2139, text, 1) != 0)
+        const std::string text = Utf8Prefix("<" + path + "> " + LangText(Text::kExistsOverwrite), kOverwriteQuestionMax);
+        if (AskProjectQuestion(Text::kSaveProjectAs, text, 1) != 0)
             return false;
     }
     if (!SaveLiveModel(path))
@@ -172,7 +170,7 @@ bool CloseProject()
     if (!Ui().QuerySaveModuleViews())
         return false;
     if (LiveModel().GetFlags(ModelFlag::kUnsaved) != 0) {
-        const int answer = AskProjectQuestion(kUnsavedChangesTitle, LangText(612), 0);
+        const int answer = AskProjectQuestion(Text::kUnsavedChanges, LangText(Text::kProjectHasUnsavedChangesSaveThem), 0);
         if (answer < 0 || (answer == 0 && !SaveProject()))
             return false;
     }
@@ -195,7 +193,7 @@ bool OpenProject()
     // The open project stays until a file was chosen: a cancelled chooser changes nothing.
     std::string start;
     std::string path;
-    if (!ChooserStart(start) || !ChooseProjectFile(617, start, path))
+    if (!ChooserStart(start) || !ChooseProjectFile(Text::kOpenProject, start, path))
         return false;
     if (!CloseProject())
         return false;

@@ -6,6 +6,7 @@
 #include "common/langformat.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojectquestions.h"
@@ -17,12 +18,11 @@
 
 namespace {
 
-constexpr int kQuestionTitle = 628;
 constexpr int kStepModePerModule = 2;
 
 bool Confirmed(const std::string& text)
 {
-    return AskProjectQuestion(kQuestionTitle, text, 1) == 0;
+    return AskProjectQuestion(Text::kProjectProperties, text, 1) == 0;
 }
 
 std::string ProjectFilePath(const std::string& folder, const std::string& name)
@@ -39,7 +39,7 @@ void ApplyFolder(const ProjectProperties& old)
     if (p.folder == old.folder)
         return;
     const bool sameDrive = !p.folder.empty() && !old.folder.empty() && p.folder[0] == old.folder[0];
-    if (Confirmed(LangText(629)) && sameDrive && RenameFileOrFolder(old.folder, p.folder, true))
+    if (Confirmed(LangText(Text::kMoveProjectToNewFolder)) && sameDrive && RenameFileOrFolder(old.folder, p.folder, true))
         SetProjectPath(ProjectFilePath(p.folder, p.name));
     else
         p.folder = old.folder;
@@ -57,7 +57,7 @@ void ApplyName(const ProjectProperties& old)
     if (old.name.empty()) {
         SetProjectPath(path);
     } else if (old.name != p.name) {
-        if (Confirmed(LangText(630)) && RenameFileOrFolder(ProjectFilePath(p.folder, old.name), path, false))
+        if (Confirmed(LangText(Text::kRenameProjectFile)) && RenameFileOrFolder(ProjectFilePath(p.folder, old.name), path, false))
             SetProjectPath(path);
         else
             p.name = old.name;
@@ -70,13 +70,13 @@ bool ApplyMains(const ProjectProperties& old)
     ProjectProperties& p = projectProperties;
     if (p.mains50Hz == old.mains50Hz)
         return false;
-    if (!Confirmed(FormatLangText(631, p.mains50Hz ? 50 : 60))) {
+    if (!Confirmed(FormatLangText(Text::kSwitchEveryModuleToHzMains, p.mains50Hz ? 50 : 60))) {
         p.mains50Hz = old.mains50Hz;
         return false;
     }
     if (SetProjectOption(LiveModel(), p.mains50Hz == 0))
         return true;
-    Ui().ShowMessageBox(MessageKind::Warning, LangText(633), {});
+    Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kNotEveryModuleSupportsThisSetting), {});
     p.mains50Hz = old.mains50Hz;
     return false;
 }
@@ -87,7 +87,7 @@ bool ApplyStepMode(const ProjectProperties& old)
     ProjectProperties& p = projectProperties;
     if (p.stepMode == old.stepMode)
         return false;
-    const std::string text = p.stepMode == kStepModePerModule ? LangText(636) : FormatLangText(632, p.stepMode == 1 ? 50 : 200);
+    const std::string text = p.stepMode == kStepModePerModule ? LangText(Text::kSetDimmingStepsPerModule) : FormatLangText(Text::kSwitchEveryModuleToDimmingSteps, p.stepMode == 1 ? 50 : 200);
     const auto refuse = [&](int textNo) {
         if (textNo != 0)
             Ui().ShowMessageBox(MessageKind::Warning, LangText(textNo), {});

@@ -9,6 +9,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -48,7 +49,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string KeyText(int table, int key)
 {
-    return fmt::format("{} {}{}", LangText(289), static_cast<char>('A' + table), key + 1);
+    return fmt::format("{} {}{}", LangText(Text::kPanelKey), static_cast<char>('A' + table), key + 1);
 }
 
 // The element a comment-store entry belongs to, for the areas the criterion selects.
@@ -85,34 +86,34 @@ std::string Numbered(int textNo, int n) { return fmt::format("{} {}", LangText(t
 std::optional<CommentElement> CommentElementOf(int h, int v)
 {
     if (h >= 1 && h <= 4)
-        return CommentElement{SearchFlag::kOutputs, Numbered(275, h), 8, 0};
+        return CommentElement{SearchFlag::kOutputs, Numbered(Text::kOutput, h), 8, 0};
     if (h >= 6 && h <= 17)
-        return CommentElement{SearchFlag::kVariables, Numbered(2355, h - 5), 4, 0};
+        return CommentElement{SearchFlag::kVariables, Numbered(Text::kVariable_2355, h - 5), 4, 0};
     if (h >= 18 && h <= 25)
-        return CommentElement{SearchFlag::kPPort, Numbered(285, h - 17), 10, 0};
+        return CommentElement{SearchFlag::kPPort, Numbered(Text::kKey, h - 17), 10, 0};
     if (h >= 26 && h <= 33)
-        return CommentElement{SearchFlag::kBinarySensors, Numbered(320, h - 25), 11, 0};
+        return CommentElement{SearchFlag::kBinarySensors, Numbered(Text::kBinaryInput, h - 25), 11, 0};
     if (h >= 34 && h <= 37)
-        return CommentElement{SearchFlag::kThresholds, FormatLangText(2318, h - 33), 7, h - 34};
+        return CommentElement{SearchFlag::kThresholds, FormatLangText(Text::kThresholdNamedTitle, h - 33), 7, h - 34};
     if (h >= 38 && h <= 53)
         return CommentElement{SearchFlag::kThresholds,
-                              fmt::format("{}.{}", Numbered(294, (h - 38) / 4 + 1), (h - 38) % 4 + 1), 7, (h - 38) / 4};
+                              fmt::format("{}.{}", Numbered(Text::kInput, (h - 38) / 4 + 1), (h - 38) % 4 + 1), 7, (h - 38) / 4};
     if (h == 63 || h == 64)
-        return CommentElement{SearchFlag::kSums, Numbered(321, h - 58), 15, 0};
+        return CommentElement{SearchFlag::kSums, Numbered(Text::kLogicSum, h - 58), 15, 0};
     if (h == 65 || h == 66)
-        return CommentElement{SearchFlag::kRegulators, FormatLangText(287, h - 64), 6, 0};
+        return CommentElement{SearchFlag::kRegulators, FormatLangText(Text::kSetpoint, h - 64), 6, 0};
     if (h >= 67 && h <= 82)
-        return CommentElement{SearchFlag::kTransponder, Numbered(288, h - 66), 17, 0};
+        return CommentElement{SearchFlag::kTransponder, Numbered(Text::kTransponder, h - 66), 17, 0};
     if (h >= 84 && h <= 95)
-        return CommentElement{SearchFlag::kLamps, Numbered(341, h - 83), 14, 0};
+        return CommentElement{SearchFlag::kLamps, Numbered(Text::kLED, h - 83), 14, 0};
     if (h >= 96 && h <= 99)
-        return CommentElement{SearchFlag::kSums, Numbered(321, h - 95), 15, 0};
+        return CommentElement{SearchFlag::kSums, Numbered(Text::kLogicSum, h - 95), 15, 0};
     if (h >= 100 && h <= 199)
         return KeyCommentElement((h - 100) / 25, (h - 100) % 25);
     if (h == 251 && v >= 26 && v <= 100)
         return KeyCommentElement((v - 1) / 25 + 6, (v - 1) % 25);
     if (h == 251 && v >= 101 && v <= 210)
-        return CommentElement{SearchFlag::kLightScenes, Numbered(2348, (v - 101) / 11 + 1), 16, (v - 101) / 11};
+        return CommentElement{SearchFlag::kLightScenes, Numbered(Text::kLightScene, (v - 101) / 11 + 1), 16, (v - 101) / 11};
     if (h == 250 && v >= 1)
         return KeyEntryCommentElement(v, false);
     if (h == 252 && v >= 1)
@@ -191,7 +192,7 @@ void ModuleSearch::Texts()
                 continue;
             const std::string codeText(record.text.data(), strnlen(record.text.data(), record.text.size()));
             if (MatchSearchText(c_.flags, pattern_, codeText))
-                Hit(17, 0, fmt::format("{} {}\t{}", LangText(288), code + 1, codeText));
+                Hit(17, 0, fmt::format("{} {}\t{}", LangText(Text::kTransponder), code + 1, codeText));
         }
     }
 }
@@ -245,7 +246,7 @@ void ModuleSearch::Groups()
     const int count = std::min<int>(settings.groupCount, kSettingsGroupMax);
     for (int i = 0; i < count; ++i) {
         if (anyGroup || settings.groups[static_cast<std::size_t>(i)] == c_.targetModule) {
-            Hit(19, 0, LangText(1974));
+            Hit(19, 0, LangText(Text::kSettings));
             return;   // one hit per module
         }
     }
@@ -275,7 +276,7 @@ std::string SerialText(std::span<const std::uint8_t> serial)
 void ModuleSearch::Serial()
 {
     if (MatchSerialText(c_, SerialText(identity_.serial)))
-        Hit(ModuleClass(), 0, fmt::format("{}\t{}", LangText(1938), FormatSerialNumber(identity_.serial)));
+        Hit(ModuleClass(), 0, fmt::format("{}\t{}", LangText(Text::kModule_1938), FormatSerialNumber(identity_.serial)));
 }
 
 void ModuleSearch::Firmware()
@@ -287,7 +288,7 @@ void ModuleSearch::Firmware()
 void ModuleSearch::HardwareType()
 {
     if (identity_.GetEffectiveHardwareType() == c_.value)
-        Hit(ModuleClass(), 0, LangText(1938));
+        Hit(ModuleClass(), 0, LangText(Text::kModule_1938));
 }
 
 void ModuleSearch::StepMode()
@@ -298,7 +299,7 @@ void ModuleSearch::StepMode()
     const bool hit = (c_.value == 0 && (word & kStepModeBit)) || (c_.value == 1 && !(word & kStepModeBit)) ||
                      (c_.value == 2 && identity_.firmwareDate >= kFirstWithStepModeBit);
     if (hit)
-        Hit(8, 0, LangText(276));
+        Hit(8, 0, LangText(Text::kOutputs));
 }
 
 void ModuleSearch::IPortDevices()
@@ -306,7 +307,7 @@ void ModuleSearch::IPortDevices()
     for (int slot = 0; slot < kDeviceSlotCount; ++slot) {
         const auto& device = module_.devices[static_cast<std::size_t>(slot)];
         if (device && device->type == c_.value)
-            Hit(13, slot, LangText(2351));
+            Hit(13, slot, LangText(Text::kIPortDevices));
     }
 }
 
@@ -314,14 +315,14 @@ void ModuleSearch::TPortDevice()
 {
     const ModuleItem& item = module_.items[2];
     if (item.IsKnown() && item.data[1] == c_.value)
-        Hit(9, 0, LangText(1945));
+        Hit(9, 0, LangText(Text::kTPortDevices));
 }
 
 void ModuleSearch::Dali()
 {
     OutputRecord outputs;
     if (identity_.firmwareDate >= 0x100714 && module_.GetOutputs(outputs) && outputs.optionFlag != 0)
-        Hit(8, 0, LangText(276));
+        Hit(8, 0, LangText(Text::kOutputs));
 }
 
 void ModuleSearch::StatusReceivers()
@@ -334,7 +335,7 @@ void ModuleSearch::StatusReceivers()
     const bool anyReceiver = c_.targetModule == -1 || c_.targetModule == 255;
     for (int i = 0; i < receivers.validCount; ++i)
         if (anyReceiver || receivers.ids[static_cast<std::size_t>(i)] == c_.targetModule)
-            Hit(19, 0, LangText(1974));
+            Hit(19, 0, LangText(Text::kSettings));
 }
 
 // Key commands aimed at modules the project does not hold, key by key.
@@ -348,11 +349,11 @@ void ModuleSearch::MissingTargets()
         for (int key = 0; key < kKeysPerTable; ++key) {
             for (const auto& [segment, id] : module_.CollectKeyTargets(table, key)) {
                 const std::string prefix = severalSegments ? fmt::format("S{} ", segment) : std::string();
-                const std::string target = FormatLangText(2368, prefix, id);
+                const std::string target = FormatLangText(Text::kKey_2368, prefix, id);
                 if (table == 5 || table == 6) {
                     if (Has(SearchFlag::kThresholds)) {
                         const int slot = (8 * table + key - 40) / 4;
-                        Hit(7, slot, FormatLangText(354, key % 4 + 1, slot + 1) + "\t" + target);
+                        Hit(7, slot, FormatLangText(Text::kKeyOfTable, key % 4 + 1, slot + 1) + "\t" + target);
                         continue;
                     }
                 }
@@ -414,7 +415,7 @@ void SegmentData::SearchUnprogComponent(AllModuleData& model, const UnprogCompon
     case SearchKind::kSerial:
         if (!MatchSerialText(criteria, SerialText(component.Serial())))
             return;
-        text = fmt::format("{}\t{}", LangText(672), FormatSerialNumber(component.Serial()));
+        text = fmt::format("{}\t{}", LangText(Text::kNoCommand), FormatSerialNumber(component.Serial()));
         break;
     case SearchKind::kFirmware:
         if (!MatchFirmwareDate(criteria, identity.firmwareDate))
@@ -424,7 +425,7 @@ void SegmentData::SearchUnprogComponent(AllModuleData& model, const UnprogCompon
     case SearchKind::kHardwareType:
         if (type != criteria.value)
             return;
-        text = LangText(672) + "\t";
+        text = LangText(Text::kNoCommand) + "\t";
         break;
     default:
         return;

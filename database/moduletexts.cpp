@@ -7,6 +7,7 @@
 
 #include "common/byteorder.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/moduledata.h"
 #include "database/textitems.h"
 #include "common/textencoding.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int kFirstCharByte = 2;
 constexpr int kStampNameBytes = 8;
 constexpr int kStampTimeByte = 10;
-constexpr int kOwnStampLabel = 279;
-constexpr int kItemStampLabel = 280;
 
 std::mutex userNameMutex;
 std::string configuredUserName;
@@ -145,7 +144,7 @@ bool ModuleData::FormatChangeStamp(StampKind which, bool withLabel, std::string&
     if (!GetChangeStamp(which, user, time))
         return false;
     if (withLabel)
-        text = LangText(which == StampKind::Own ? kOwnStampLabel : kItemStampLabel) + ": ";
+        text = LangText(which == StampKind::Own ? Text::kModule : Text::kChangeStamp) + ": ";
     if (time == 0 || time == 0xFFFFFFFF)
         return true;
     const std::time_t seconds = time;

@@ -4,6 +4,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr std::int32_t kLastOldOutputs = 0x120100;
 constexpr int kVariableItem = 6;
 constexpr int kFirstThresholdItem = 23;
 constexpr int kThresholdRegisters = 4;
-constexpr std::int32_t kFirstNewThresholds = 0x160701;
 constexpr int kRegulators = 2;
 constexpr int kLamps = 12;
 constexpr int kSumItem = 36;
@@ -94,7 +94,7 @@ int UsedOutputs(const Items& in, const ModuleIdentity& identity, int available)
 int UsedThresholds(const Items& in, std::int32_t firmware)
 {
     int used = 0;
-    if (firmware >= kFirstNewThresholds) {
+    if (firmware >= kFirstWithExtendedRegulators) {
         for (int r = 0; r < kThresholdRegisters; ++r) {
             const int item = kFirstThresholdItem + r;
             if (!in.Known(item) || !in.Known(item + kThresholdRegisters) || in.Word(item, 12) == 0xFFFF ||
@@ -114,7 +114,7 @@ int UsedThresholds(const Items& in, std::int32_t firmware)
 
 int UsedRegulators(const Items& in, std::int32_t firmware)
 {
-    const int firstSetByte = firmware >= kFirstNewThresholds ? 2 : 4;
+    const int firstSetByte = firmware >= kFirstWithExtendedRegulators ? 2 : 4;
     int used = 0;
     for (int i = 0; i < kRegulators; ++i) {
         const int a = Item::kRegulatorFirst + 2 * i;
@@ -169,7 +169,7 @@ void Summarise(ModuleData& module, ModuleUsageSummary& summary)
     } else {
         summary[Variables] = {3, 3};   // the fixed variables of older firmware and couplers
     }
-    const int thresholds = coupler ? 0 : firmware >= kFirstNewThresholds ? 16 : 5;
+    const int thresholds = coupler ? 0 : firmware >= kFirstWithExtendedRegulators ? 16 : 5;
     summary[Thresholds] = {UsageCount(UsedThresholds(in, firmware)), UsageCount(thresholds)};
     summary[Regulators] = {UsageCount(UsedRegulators(in, firmware)), UsageCount(identity.HasRegulators() ? kRegulators : 0)};
     int lamps = 0;

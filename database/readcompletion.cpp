@@ -10,6 +10,7 @@
 #include "database/itemtable.h"
 #include "database/modelbuslink.h"
 #include "protocol/commandcodes.h"
+#include "telegramtexts/moduleidentity.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr std::uint32_t kReadPass = ModuleFlag::kReadPassBits | ModuleFlag::kFai
 
 bool HasDeviceTransfers(ModuleData& module)
 {
-    return !module.IsCoupler() && module.Firmware() >= 0x160101;
+    return !module.IsCoupler() && module.Firmware() >= kFirstWithIPort;
 }
 
 bool AnyItem(const ModuleData& module, std::uint16_t bits)

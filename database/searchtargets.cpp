@@ -9,6 +9,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/moduletextfacts.h"
@@ -135,7 +136,7 @@ constexpr int kFamiliesTriedForAny[] = {Family::kKeys,    Family::kVariables, Fa
 
 std::string TargetKeyText(int table, int key)
 {
-    return fmt::format("{} {}{}", LangText(289), static_cast<char>('A' + table), key + 1);
+    return fmt::format("{} {}{}", LangText(Text::kPanelKey), static_cast<char>('A' + table), key + 1);
 }
 
 class TargetSearch {
@@ -165,7 +166,7 @@ private:
     const SearchCriteria& c_;
 };
 
-constexpr int kSlotTexts[] = {297, 299, 300};   // short, long, release
+constexpr int kSlotTexts[] = {Text::kShort, Text::kPressed, Text::kReleased};   // short, long, release
 
 void TargetSearch::Keys()
 {
@@ -219,15 +220,15 @@ void TargetSearch::Regulators()
         if (!AnyOrOwn(c_.targetSegment, targetSegment) ||
             (c_.targetModule != -1 && (block.flag21 || targetModule != c_.targetModule)))
             continue;
-        std::string text = fmt::format("{} {}", LangText(2269), r + 1);
+        std::string text = fmt::format("{} {}", LangText(Text::kRegulator), r + 1);
         bool counts = (any || c_.elementType == Family::kRegulators) && (c_.value == -1 || c_.value == r);
         const int e = block.nibble22;
         if ((any || c_.elementType == Family::kOutputs) && e >= 1 && e <= 4 && (c_.value == -1 || e == c_.value + 1)) {
-            text += fmt::format(" {} {}", LangText(275), e);
+            text += fmt::format(" {} {}", LangText(Text::kOutput), e);
             counts = true;
         } else if ((any || c_.elementType == Family::kRelays) && e >= 8 && e <= 15 &&
                    (c_.value == -1 || e == c_.value + 8)) {
-            text += fmt::format(" {} {}", LangText(285), e - 7);
+            text += fmt::format(" {} {}", LangText(Text::kKey), e - 7);
             counts = true;
         }
         if (counts)
@@ -253,7 +254,7 @@ void TargetSearch::Thresholds()
             for (int mask : {0x2, 0x4}) {
                 const std::string text = m_.FindKeyCommandText(slot / 8, slot % 8, mask, c_);
                 if (!text.empty())
-                    Hit(7, b, fmt::format("{} {}.{}\t{}", LangText(294), b + 1, row + 1, text));
+                    Hit(7, b, fmt::format("{} {}.{}\t{}", LangText(Text::kInput), b + 1, row + 1, text));
             }
         }
     }
@@ -272,12 +273,12 @@ void TargetSearch::Sums()
         if (sums.operations[static_cast<std::size_t>(c)] == 15)
             continue;
         if ((c_.elementType == -1 || c_.elementType == Family::kSums) && (c_.value == -1 || c_.value == c))
-            Hit(15, 0, fmt::format("{} {}\t", LangText(1952), c + 1));
+            Hit(15, 0, fmt::format("{} {}\t", LangText(Text::kSums), c + 1));
         if (c_.elementType == -1 || (c_.elementType == Family::kKeys && c_.value == -1)) {
             for (int mask : {0x1, 0x2, 0x4}) {
                 const std::string text = m_.FindKeyCommandText(2, c, mask, c_);
                 if (!text.empty())
-                    Hit(15, 0, fmt::format("{} {}\t{}", LangText(1952), c + 1, text));
+                    Hit(15, 0, fmt::format("{} {}\t{}", LangText(Text::kSums), c + 1, text));
             }
         }
     }
@@ -291,7 +292,7 @@ void TargetSearch::Transponder()
             continue;
         const std::string text = m_.FindKeyCommandText(record.kind, record.number, 0x7, c_);
         if (!text.empty())
-            Hit(17, 0, fmt::format("{}\t{}", LangText(288), text));
+            Hit(17, 0, fmt::format("{}\t{}", LangText(Text::kTransponder), text));
     }
 }
 
@@ -301,7 +302,7 @@ void TargetSearch::Timer()
     const int b = item.data[2];
     if (!item.IsKnown() || b == 255 || (c_.elementType % 2) == 0)
         return;
-    Hit(18, 0, fmt::format("{}\t{}", LangText(1953), TargetKeyText((b >> 4) & 3, b & 7)));
+    Hit(18, 0, fmt::format("{}\t{}", LangText(Text::kTimer), TargetKeyText((b >> 4) & 3, b & 7)));
 }
 
 void TargetSearch::TPortKeys()
@@ -335,7 +336,7 @@ void TargetSearch::TPortKeys()
                                                    ((c_.value & 15) == key || (c_.value & 15) == kAnyKey));
             if (wanted)
                 Hit(9, 0,
-                    fmt::format("{} {} {}\t{} {}{}", GetDeviceCodeName(type), LangText(289), *position, LangText(289),
+                    fmt::format("{} {} {}\t{} {}{}", GetDeviceCodeName(type), LangText(Text::kPanelKey), *position, LangText(Text::kPanelKey),
                                 static_cast<char>('A' + table), key + 1));
         }
     }
@@ -421,14 +422,14 @@ void ModuleData::SearchVariableSource(const SearchCriteria& criteria)
         return;
     const int index = static_cast<int>(found - variables.item6.begin());
     TargetSearch search(*this, criteria);
-    search.Hit(4, 0, fmt::format("{} V{}", LangText(2355), index + 1));
+    search.Hit(4, 0, fmt::format("{} V{}", LangText(Text::kVariable_2355), index + 1));
     RegulatorRecord regulators;
     if (search.Has(SearchFlag::kRegulators) && GetRegulators(regulators)) {
         std::string text;
         for (int r = 0; r < kRegulatorCount; ++r) {
             const RegulatorBlock& block = regulators.regulators[static_cast<std::size_t>(r)];
             if (block.byte8 == index)
-                text += (text.empty() ? LangText(2269) : "") + fmt::format(" R{}", r + 1);
+                text += (text.empty() ? LangText(Text::kRegulator) : "") + fmt::format(" R{}", r + 1);
         }
         if (!text.empty())
             search.Hit(6, 0, text);
@@ -439,7 +440,7 @@ void ModuleData::SearchVariableSource(const SearchCriteria& criteria)
             if (!GetThresholdRegister(j, reg) || reg.layout != 0)
                 break;
             if (reg.mode == index)
-                search.Hit(7, j, FormatLangText(2356, j + 1));
+                search.Hit(7, j, FormatLangText(Text::kThresholds_2356, j + 1));
         }
     }
 }
@@ -457,10 +458,10 @@ struct LampModeRange {
     int firstNumber;
 };
 constexpr LampModeRange kLampModes[] = {
-    {16, 16, Family::kOutputs, 0, 275, 1},    {32, 32, Family::kOutputs, 1, 275, 2},
-    {112, 112, Family::kOutputs, 2, 275, 3},  {128, 128, Family::kOutputs, 3, 275, 4},
-    {48, 55, Family::kRelays, 0, 552, 1},     {64, 71, 7, 0, 320, 1},
-    {80, 85, Family::kSums, 0, 321, 1},
+    {16, 16, Family::kOutputs, 0, Text::kOutput, 1},    {32, 32, Family::kOutputs, 1, Text::kOutput, 2},
+    {112, 112, Family::kOutputs, 2, Text::kOutput, 3},  {128, 128, Family::kOutputs, 3, Text::kOutput, 4},
+    {48, 55, Family::kRelays, 0, Text::kMode, 1},     {64, 71, 7, 0, Text::kBinaryInput, 1},
+    {80, 85, Family::kSums, 0, Text::kLogicSum, 1},
 };
 
 // A link reads a variable of another module: the variables record holds the three links as
@@ -486,7 +487,7 @@ void SearchVariableLinks(ModuleData& module, const SearchCriteria& criteria, Tar
             continue;
         const auto user = std::ranges::find(record.item6, kFirstLinkSource + link);
         if (user != record.item6.end())
-            search.Hit(4, 0, fmt::format("{} V{}", LangText(2355), user - record.item6.begin() + 1));
+            search.Hit(4, 0, fmt::format("{} V{}", LangText(Text::kVariable_2355), user - record.item6.begin() + 1));
     }
 }
 
@@ -517,7 +518,7 @@ void ModuleData::SearchStateReferences(const SearchCriteria& criteria)
             if ((criteria.elementType == -1 || criteria.elementType == range.family) &&
                 (criteria.value == -1 || criteria.value == range.firstValue + offset))
                 search.Hit(14, 0,
-                           fmt::format("{}: {} {}", LangText(341), LangText(range.textNo), range.firstNumber + offset));
+                           fmt::format("{}: {} {}", LangText(Text::kLED), LangText(range.textNo), range.firstNumber + offset));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/textnumbers.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/moduleidentity.h"
 
@@ -118,9 +119,9 @@ bool StatusKindOffered(int kind, const ModuleIdentity& target)
 
 int StatusKindText(int kind, const ModuleIdentity& target)
 {
-    constexpr std::array<int, StatusKind::kCount> kTexts{320, 1407, 1408, 1409, 1410, 285, 276, 286, 321};
+    constexpr std::array<int, StatusKind::kCount> kTexts{Text::kBinaryInput, Text::kValueKind, Text::kDependentValue, Text::kThreshold_1409, Text::kBlank1410, Text::kKey, Text::kOutputs, Text::kRegulators, Text::kLogicSum};
     if (kind == StatusKind::kThresholds && !RegularTargetFrom(target, kStatusRegisterFirmware))
-        return 294;
+        return Text::kInput;
     return kind >= 0 && kind < StatusKind::kCount ? kTexts[static_cast<std::size_t>(kind)] : 0;
 }
 

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/decodecontext.h"
 #include "telegramtexts/telegramtext.h"
 
 namespace {
 
 constexpr std::uint8_t kEmptyCode = 0xFF;
-constexpr int kEmptyCommandText = 672;
 constexpr std::size_t kCommandTextSize = 350;   // as long as a bus-monitor line
 
 }  // namespace
@@ -18,7 +18,7 @@ constexpr std::size_t kCommandTextSize = 350;   // as long as a bus-monitor line
 bool FormatCommandText(int segment, int module, const KeyCommand& command, std::string& text)
 {
     if (command.code == kEmptyCode) {
-        text = LangText(kEmptyCommandText);
+        text = LangText(Text::kNoCommand);
         return false;
     }
     const std::array<std::uint8_t, 3> record{command.code, command.param1, command.param2};

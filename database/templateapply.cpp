@@ -9,6 +9,7 @@
 
 #include "common/languagetext.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/itemtable.h"
 #include "database/moduleaccess.h"
@@ -111,7 +112,7 @@ void TemplateApplication::CommentStore()
         source->ReadCommentStore(store, length);
         target->WriteCommentStore(std::span<const std::uint8_t>(store.data(), static_cast<std::size_t>(length)));
     };
-    Area<Store>(get, set, LangText(284));
+    Area<Store>(get, set, LangText(Text::kComment));
 }
 
 void TemplateApplication::OemText()
@@ -150,7 +151,7 @@ void TemplateApplication::CouplerInfo()
         d[13] = source->items[Item::kCouplerInfo].data[13];
         MarkEditedUnlocked(*target, Item::kCouplerInfo, true);
     };
-    Area<::CouplerInfo>(get, set, LangText(2345));
+    Area<::CouplerInfo>(get, set, LangText(Text::kCouplerInformation));
 }
 
 void TemplateApplication::IPortDevices()
@@ -212,7 +213,7 @@ void TemplateApplication::KeyTables()
         GetKeyTable(model_, kTemplateSegment, kTemplateModule, table, wanted);
         GetKeyTable(model_, segment_, module_, table, current);
         if (!SameRecord(wanted, current))
-            notes_.push_back(LangText(290) + static_cast<char>('A' + table));
+            notes_.push_back(LangText(Text::kKeyTable_290) + static_cast<char>('A' + table));
     }
 }
 
@@ -222,73 +223,73 @@ void TemplateApplication::Areas()
     CommentStore();
     OemText();
     Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return GetConfigWord(m, s, d, w); },
-                        [&](int s, int d, std::uint32_t w) { SetConfigWord(m, s, d, w); }, LangText(1976));
+                        [&](int s, int d, std::uint32_t w) { SetConfigWord(m, s, d, w); }, LangText(Text::kConfigurationWord));
     for (int reg = 0; reg < kTemplateThresholdRegisters; ++reg)
         Area<ThresholdRegisterRecord>(
             [&](int s, int d, ThresholdRegisterRecord& r) { return GetThresholdRegister(m, s, d, reg, r); },
             [&](int s, int d, const ThresholdRegisterRecord& r) { SetThresholdRegister(m, s, d, reg, r); },
-            LangText(1950) + std::to_string(reg + 1));
+            LangText(Text::kThresholds) + std::to_string(reg + 1));
     for (int lamp = 0; lamp < kTemplateLampCount; ++lamp)
         Area<LampRecord>([&](int s, int d, LampRecord& r) { return GetLamp(m, s, d, lamp, r); },
                          [&](int s, int d, const LampRecord& r) { SetLamp(m, s, d, lamp, r); },
-                         LangText(1951) + std::to_string(lamp));
+                         LangText(Text::kLamps) + std::to_string(lamp));
     Area<SumsRecord>([&](int s, int d, SumsRecord& r) { return GetSums(m, s, d, r); },
-                     [&](int s, int d, const SumsRecord& r) { SetSums(m, s, d, r); }, LangText(1952));
+                     [&](int s, int d, const SumsRecord& r) { SetSums(m, s, d, r); }, LangText(Text::kSums));
     for (int scene = 0; scene < 10; ++scene)
         for (int table = 0; table < kLightSceneTables; ++table)
             Area<LightSceneRecord>(
                 [&](int s, int d, LightSceneRecord& r) { return GetLightScene(m, s, d, scene, table, r); },
                 [&](int s, int d, const LightSceneRecord& r) { SetLightScene(m, s, d, scene, table, r); },
-                LangText(293) + " R " + std::to_string(scene + 1) + " S " + std::to_string(table + 1));
+                LangText(Text::kLightScenes) + " R " + std::to_string(scene + 1) + " S " + std::to_string(table + 1));
     for (int code = 0; code < kTemplateTransponderCodes; ++code)
         Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return GetTransponderCode(m, s, d, code, r); },
                               [&](int s, int d, const TransponderCode& r) { SetTransponderCode(m, s, d, code, r); },
-                              LangText(288) + std::to_string(code));
+                              LangText(Text::kTransponder) + std::to_string(code));
     Area<StatusReceivers>([&](int s, int d, StatusReceivers& r) { return GetStatusReceivers(m, s, d, r); },
                           [&](int s, int d, const StatusReceivers& r) { SetStatusReceivers(m, s, d, r); },
-                          LangText(2300));
+                          LangText(Text::kStatusReceivers));
     Area<SettingsRecord>([&](int s, int d, SettingsRecord& r) { return GetSettingsRecord(m, s, d, r); },
                          [&](int s, int d, const SettingsRecord& r) { SetSettingsRecord(m, s, d, r); },
-                         LangText(2299));
+                         LangText(Text::kSetGroups));
     const std::uint8_t targetType =
         WithModule(m, segment_, module_, std::uint8_t{0}, [](ModuleData& t) { return t.GetIdentity()->hardwareType; });
     if (IsSegmentCouplerType(targetType)) {
         CouplerInfo();
         Area<CouplerSettings>([&](int s, int d, CouplerSettings& r) { return GetSegmentCouplerSettings(m, s, d, r); },
                               [&](int s, int d, const CouplerSettings& r) { SetSegmentCouplerSettings(m, s, d, r); },
-                              LangText(278) + " Data");
+                              LangText(Text::kCouplersAndInterfaces) + " Data");
     }
     Area<TPortSettings>([&](int s, int d, TPortSettings& r) { return GetTPortSettings(m, s, d, r); },
-                        [&](int s, int d, const TPortSettings& r) { SetTPortSettings(m, s, d, r); }, LangText(1223));
+                        [&](int s, int d, const TPortSettings& r) { SetTPortSettings(m, s, d, r); }, LangText(Text::kTPortSettings));
     Area<IPortSettings>(
         [&](int s, int d, IPortSettings& r) { return GetIPortSettings(m, s, d, r); },
-        [&](int s, int d, const IPortSettings& r) { SetIPortSettings(m, s, d, r); }, LangText(1946) + " " + LangText(288),
+        [&](int s, int d, const IPortSettings& r) { SetIPortSettings(m, s, d, r); }, LangText(Text::kIPort) + " " + LangText(Text::kTransponder),
         [](const IPortSettings& a, const IPortSettings& b) { return !DiffersIgnoring(Bytes(a), Bytes(b), kIPortSettingsOwnBytes); });
     Area<IPortCodes>([&](int s, int d, IPortCodes& r) { return GetIPortCodes(m, s, d, r); },
                      [&](int s, int d, const IPortCodes& r) { SetIPortCodes(m, s, d, r); },
-                     LangText(1946) + " " + LangText(1215));
+                     LangText(Text::kIPort) + " " + LangText(Text::kIPortCodes));
     IPortDevices();
     Area<PPortRecord>(
         [&](int s, int d, PPortRecord& r) { return GetPPortConfig(m, s, d, r); },
-        [&](int s, int d, const PPortRecord& r) { SetPPortConfig(m, s, d, r); }, LangText(1947),
+        [&](int s, int d, const PPortRecord& r) { SetPPortConfig(m, s, d, r); }, LangText(Text::kPPortConfiguration),
         [](const PPortRecord& a, const PPortRecord& b) { return !DiffersIgnoring(Bytes(a), Bytes(b), kPPortOwnBytes); });
     Area<PortRecord>([&](int s, int d, PortRecord& r) { return GetPortConfig(m, s, d, r); },
-                     [&](int s, int d, const PortRecord& r) { SetPortConfig(m, s, d, r); }, LangText(2052));
+                     [&](int s, int d, const PortRecord& r) { SetPortConfig(m, s, d, r); }, LangText(Text::kPortConfiguration));
     KeyTables();
     Area<TPortMapping>([&](int s, int d, TPortMapping& r) { return GetTPortMapping(m, s, d, r); },
-                       [&](int s, int d, const TPortMapping& r) { SetTPortMapping(m, s, d, r); }, LangText(2061));
+                       [&](int s, int d, const TPortMapping& r) { SetTPortMapping(m, s, d, r); }, LangText(Text::kTPortMapping));
     Area<VariablesRecord>([&](int s, int d, VariablesRecord& r) { return GetVariables(m, s, d, r) != 0; },
-                          [&](int s, int d, const VariablesRecord& r) { SetVariables(m, s, d, r); }, LangText(1949));
+                          [&](int s, int d, const VariablesRecord& r) { SetVariables(m, s, d, r); }, LangText(Text::kVariables));
     Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return GetRegulators(m, s, d, r); },
-                          [&](int s, int d, const RegulatorRecord& r) { SetRegulators(m, s, d, r); }, LangText(286));
+                          [&](int s, int d, const RegulatorRecord& r) { SetRegulators(m, s, d, r); }, LangText(Text::kRegulators));
     Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return GetTimer(m, s, d, r); },
-                      [&](int s, int d, const TimerRecord& r) { SetTimer(m, s, d, r); }, LangText(1953));
+                      [&](int s, int d, const TimerRecord& r) { SetTimer(m, s, d, r); }, LangText(Text::kTimer));
     Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return GetMotorRunTimes(m, s, d, r); },
-                        [&](int s, int d, const MotorRunTimes& r) { SetMotorRunTimes(m, s, d, r); }, LangText(2045));
+                        [&](int s, int d, const MotorRunTimes& r) { SetMotorRunTimes(m, s, d, r); }, LangText(Text::kMotorRunTimes));
     Area<OutputRecord>([&](int s, int d, OutputRecord& r) { return GetOutputs(m, s, d, r); },
-                       [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); }, LangText(275));
+                       [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); }, LangText(Text::kOutput));
     Area<OutputExtras>([&](int s, int d, OutputExtras& r) { return GetOutputExtras(m, s, d, r); },
-                       [&](int s, int d, const OutputExtras& r) { SetOutputExtras(m, s, d, r); }, LangText(2118));
+                       [&](int s, int d, const OutputExtras& r) { SetOutputExtras(m, s, d, r); }, LangText(Text::kFurtherOutputSettings));
 }
 
 }  // namespace
@@ -324,7 +325,7 @@ bool ApplyTemplate(AllModuleData& model, int segment, int module)
         std::string details;
         for (const std::string& note : notes)
             details += note + "\n";
-        Ui().ShowMessageBox(MessageKind::Error, LangText(607), details);
+        Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kNotEverythingInTemplateCouldBe), details);
     }
     return true;
 }

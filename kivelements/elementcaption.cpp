@@ -8,6 +8,7 @@
 #include <FL/Fl_Input_.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::size_t kCaptionBytes = 99;
 constexpr std::size_t kTooltipBytes = 199;
-constexpr int kUndefinedEntryText = 672;
 
 struct EntryCaption {
     bool defined = false;
@@ -32,7 +32,7 @@ std::optional<EntryCaption> KeyEntryCaption(int segment, int module, int table, 
     if (!GetKeyCommand(LiveModel(), segment, module, table, key, entry, record))
         return std::nullopt;
     if (!record.valid)
-        return EntryCaption{false, LangText(kUndefinedEntryText)};
+        return EntryCaption{false, LangText(Text::kNoCommand)};
     const CommandTarget target{record.groupFlag, record.targetSegment, record.target};
     std::string command;
     FormatCommandText(segment, module, record.commands[0], command);

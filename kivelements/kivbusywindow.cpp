@@ -9,12 +9,12 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 
 namespace {
 
 constexpr int kLastStep = 9;
-constexpr int kBusyTitleText = 383;
 
 // What ShowBusyMessage asked for and where the tick has got to; guarded by its mutex.
 struct BusyState {
@@ -34,7 +34,7 @@ BusyState& State()
 
 void PlaceOnFirstMessage(KIVBusyWindow& window)
 {
-    window.copy_label(LangText(kBusyTitleText).c_str());
+    window.copy_label(LangText(Text::kPleaseWait).c_str());
     int areaX = 0;
     int areaY = 0;
     int areaW = 0;

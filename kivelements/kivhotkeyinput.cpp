@@ -4,18 +4,11 @@
 #include <FL/Fl.H>
 
 #include "common/languagetext.h"
-
-namespace {
-
-constexpr int kHotkeyChooseText = 2214;
-constexpr int kHotkeyWaitingText = 2243;
-constexpr int kHotkeyRecordedText = 2252;
-
-}  // namespace
+#include "common/textnumbers.h"
 
 void KIVHotkeyInput::ShowState()
 {
-    const int text = recording ? kHotkeyWaitingText : recordedKey == -1 ? kHotkeyChooseText : kHotkeyRecordedText;
+    const int text = recording ? Text::kWaiting : recordedKey == -1 ? Text::kChoose : Text::kRecorded;
     copy_label(LangText(text).c_str());
     redraw();
 }

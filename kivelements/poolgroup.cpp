@@ -7,6 +7,7 @@
 
 #include "common/languagetext.h"
 #include "common/templatetreeitems.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/utf8text.h"
 #include "database/segmentdata.h"
@@ -24,20 +25,7 @@
 
 namespace {
 
-constexpr int kClipboardModuleSegment = 128;
-constexpr int kDeleteTitle = 373;
-constexpr int kDeleteQuestion = 388;
-constexpr int kYesText = 240;
-constexpr int kNoText = 241;
-constexpr int kNoViewToCopyText = 386;
-constexpr int kNoViewToPasteText = 387;
-constexpr int kMenuCopy = 395;
-constexpr int kMenuPaste = 396;
-constexpr int kMenuCut = 397;
-constexpr int kMenuDelete = 398;
 constexpr std::size_t kDeleteTextLimit = 299;
-constexpr int kLoadDefaults = 4;
-constexpr int kLoadClipboard = 2;
 
 PoolGroup* currentView = nullptr;
 RememberedView remembered;
@@ -142,7 +130,7 @@ int PoolGroup::Copy()
 
 int PoolGroup::Paste()
 {
-    Load(kClipboardModuleSegment, 0, subIndex, kLoadClipboard);
+    Load(kViewClipboardSegment, 0, subIndex, kViewLoadClipboard);
     SetChanged(true);
     return 1;
 }
@@ -150,7 +138,7 @@ int PoolGroup::Paste()
 int PoolGroup::Cut()
 {
     SaveContent(true);
-    Load(segment, module, subIndex, kLoadDefaults);
+    Load(segment, module, subIndex, kViewLoadDefaults);
     SetViewClipboardKind(kind);
     SetChanged(true);
     return 1;
@@ -158,10 +146,10 @@ int PoolGroup::Cut()
 
 int PoolGroup::Delete()
 {
-    std::string text = title + LangText(kDeleteQuestion);
+    std::string text = title + LangText(Text::kDiscardChanges);
     CutUtf8(text, kDeleteTextLimit);
-    if (Ui().ShowQuestion(LangText(kDeleteTitle), text, {LangText(kYesText), LangText(kNoText)}, 1) == 0)
-        Load(segment, module, subIndex, kLoadDefaults);
+    if (Ui().ShowQuestion(LangText(Text::kDelete), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1) == 0)
+        Load(segment, module, subIndex, kViewLoadDefaults);
     BringToFront();
     return 1;
 }
@@ -215,10 +203,10 @@ int PoolGroup::handle(int event)
     case FL_PUSH:
         take_focus();
         if (Fl::event_button() == FL_RIGHT_MOUSE && TakesClipboard(kind)) {
-            const std::string copy = LangText(kMenuCopy);
-            const std::string paste = LangText(kMenuPaste);
-            const std::string cut = LangText(kMenuCut);
-            const std::string remove = LangText(kMenuDelete);
+            const std::string copy = LangText(Text::kCopy);
+            const std::string paste = LangText(Text::kPaste);
+            const std::string cut = LangText(Text::kCut);
+            const std::string remove = LangText(Text::kPrint);
             const Fl_Menu_Item items[] = {
                 {copy.c_str(), 0, nullptr, reinterpret_cast<void*>(1), 0, 0, 0, 0, 0},
                 {paste.c_str(), 0, nullptr, reinterpret_cast<void*>(2), ViewClipboardHasKind(kind) ? 0 : FL_MENU_INACTIVE, 0, 0, 0, 0},
@@ -291,7 +279,7 @@ void PoolGroupClipboardCommand(int command)
     PoolGroup* view = FindPoolGroupOf(Fl::focus());
     if (view == nullptr) {
         const bool copying = command == 1 || command == 3;
-        Ui().ShowMessageBox(MessageKind::Information, LangText(copying ? kNoViewToCopyText : kNoViewToPasteText),
+        Ui().ShowMessageBox(MessageKind::Information, LangText(copying ? Text::kNothingToCopyNoViewIs : Text::kNoViewIsOpen),
                             "");
         return;
     }

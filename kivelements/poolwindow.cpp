@@ -3,6 +3,7 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/moduleflags.h"
 #include "kivelements/kivinput.h"
@@ -18,11 +19,6 @@
 
 namespace {
 
-constexpr int kInterfaceOverviewTitle = 1938;
-constexpr int kInterfaceFieldLabel = 281;
-constexpr int kSaveText = 391;
-constexpr int kSaveCloseText = 392;
-constexpr int kAbortText = 239;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonRow = 34;
 
@@ -78,9 +74,9 @@ void SubstituteByCapability(const ModuleIdentity& identity, std::uint16_t iPortK
 // The interface overview is the common overview base with the interface's one read-only field.
 void DecorateInterfaceOverview(PoolGroup* view)
 {
-    view->title = LangText(kInterfaceOverviewTitle);
+    view->title = LangText(Text::kModule_1938);
     view->begin();
-    new KIVOutput(310, 16, 30, 18, 230, 150, LangText(kInterfaceFieldLabel).c_str());
+    new KIVOutput(310, 16, 30, 18, 230, 150, LangText(Text::kSegment).c_str());
     view->end();
 }
 
@@ -89,13 +85,13 @@ void AddFrameButtons(PoolGroup* view)
     const int top = view->h() + 4;
     view->begin();
     auto* save = new Fl_Button(view->x() + 10, top, 100, kButtonHeight);
-    save->copy_label(LangText(kSaveText).c_str());
+    save->copy_label(LangText(Text::kSave).c_str());
     save->callback(cb_savePoolWindow, view);
     auto* saveClose = new Fl_Button((view->w() - 180) / 2, top, 180, kButtonHeight);
-    saveClose->copy_label(LangText(kSaveCloseText).c_str());
+    saveClose->copy_label(LangText(Text::kSaveAndClose).c_str());
     saveClose->callback(cb_saveClosePoolWindow, view);
     auto* abort = new Fl_Button(view->x() + view->w() - 100, top, 90, kButtonHeight);
-    abort->copy_label(LangText(kAbortText).c_str());
+    abort->copy_label(LangText(Text::kCancel).c_str());
     abort->callback(cb_abortPoolWindow, view);
     view->end();
     // Nothing inside the view stretches: the buttons get a row of their own.

@@ -7,6 +7,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/commentelementid.h"
 #include "database/moduledata.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int kSaveYesText = 240;
-constexpr int kSaveNoText = 241;
-constexpr int kSaveQuestionText = 1970;
-constexpr int kNoViewToSaveText = 387;
 constexpr std::int32_t kSyncAndSend = 24;
 constexpr std::size_t kMaxCommentBytes = 3100;
 
@@ -112,7 +109,7 @@ bool PoolGroup::QuerySave(int ask, int answer)
         std::string heading = GetTitle();
         if (heading.ends_with('*'))
             heading.pop_back();
-        answer = Ui().ShowQuestion(heading, LangText(kSaveQuestionText), {LangText(kSaveYesText), LangText(kSaveNoText)}, 0);
+        answer = Ui().ShowQuestion(heading, LangText(Text::kSaveChanges), {LangText(Text::kYes), LangText(Text::kNo)}, 0);
     }
     if (answer != 0) {
         DiscardCommentChanges(true);
@@ -223,7 +220,7 @@ void SaveFocusedPoolGroup()
 {
     PoolGroup* view = CurrentView() != nullptr ? CurrentView() : FindPoolGroupOf(Fl::focus());
     if (view == nullptr) {
-        Ui().ShowMessageBox(MessageKind::Information, LangText(kNoViewToSaveText), "");
+        Ui().ShowMessageBox(MessageKind::Information, LangText(Text::kNoViewIsOpen), "");
         return;
     }
     view->Save();

@@ -2,6 +2,7 @@
 // X11 shows no presses on a window's title bar, so the move itself starts the watch and the
 // button's release ends it.
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/tabwindow.h"
 
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr double kWatchStep = 0.05;
-constexpr int kDockHintText = 315;
 
 std::vector<KIVTabs*> areas;
 TabWindow* dockingWindow = nullptr;
@@ -111,5 +111,5 @@ void KIVTabs::DrawDockHint()
     fl_rectf(x() + 10, y() + 10, w() - 20, 50, fl_rgb_color(120, 120, 120));
     fl_color(FL_WHITE);
     fl_font(labelfont(), labelsize());
-    fl_draw(LangText(kDockHintText).c_str(), x() + 10, y() + 10, w() - 20, 50, FL_ALIGN_CENTER);
+    fl_draw(LangText(Text::kDockHere).c_str(), x() + 10, y() + 10, w() - 20, 50, FL_ALIGN_CENTER);
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config python3
   libfltk1.3-dev libspdlog-dev libfmt-dev libpugixml-dev libzip-dev libssl-dev libicu-dev
   libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core tzdata

@@ -11,6 +11,8 @@ bash scripts/installdeps.sh
 bash scripts/checkfloors.sh
 # Every flag bit is named once, in the header of its word.
 bash scripts/checkflags.sh
+# Every language-text number is named once, in common/textnumbers.h, and passed by that name.
+python3 scripts/checktexts.py
 
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF

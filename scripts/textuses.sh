@@ -5,8 +5,9 @@
 #   bash scripts/textuses.sh 392 616    only these numbers
 # A use is a call whose parameter is a text number (LangText, FormatLangText and every helper
 # declared with an "int text..." or "int ...Text" parameter), a row of a table whose struct
-# holds such a field, or a named text number ("constexpr int kSomeText = N", "kSomeTexts[]"). A table row that starts a counted run (firstText) lists the run's first
-# number only.
+# holds such a field, or a named text number ("constexpr int kSomeText = N", "kSomeTexts[]"), and
+# every use of a text's name from common/textnumbers.h ("Text::kSomeName"). A table row that
+# starts a counted run (firstText) lists the run's first number only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,6 +59,14 @@ sub Arguments {    # the top-level comma-separated arguments that follow an open
     return @args;
 }
 
+# The names of the texts, one each.
+my %numberOf;
+open my $names, "<", "common/textnumbers.h" or die "common/textnumbers.h: $!";
+while (my $line = <$names>) {
+    $numberOf{$1} = $2 if $line =~ /\binline\s+constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;/;
+}
+close $names;
+
 my %uses;
 my $helperNames = join "|", sort keys %helpers;
 my $structNames = join "|", sort keys %rowFields;
@@ -69,6 +78,9 @@ for my $file (@files) {
         next if $line =~ /^\s*\/\//;
         chomp $line;
         my $shown = $line =~ s/^\s+//r;
+        while ($line =~ /\bText::(k\w+)/g) {
+            push @{$uses{$numberOf{$1}}}, "$file:$lineNo  $shown" if defined $numberOf{$1};
+        }
         while ($line =~ /\b($helperNames)\s*\(/g) {
             my @args = Arguments(substr $line, pos $line);
             for my $i (@{$helpers{$1}}) {

@@ -5,13 +5,13 @@
 
 #include "common/languagetext.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "telegramtexts/textmodel.h"
 
 namespace {
 
 constexpr std::uint8_t kNoTarget = 0xFF;
-constexpr int kAddressOwnModuleText = 319;
 constexpr std::uint8_t kQxwServer = 2;
 constexpr std::uint8_t kVrtkGateway = 4;
 
@@ -45,7 +45,7 @@ std::string FormatAddress(int sourceSegment, int sourceModule, const CommandTarg
         return text;
     }
     if (target.id == 0)
-        text = LangText(kAddressOwnModuleText);
+        text = LangText(Text::kOwnModule);
     else if (target.segment != 0)
         text = FormatSegmentPrefix(shownSegment, false, 0, false) + ModuleNumberText(target.id, form);
     else

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 
 namespace {
@@ -15,14 +16,14 @@ void DecodeShortAssignment(const CommandInput& in, TextBuffer& out)
     int number = 0;   // 0: the form without a number
     switch (p2 >> 4) {
     case 0:
-        name = LangText(1007);
+        name = LangText(Text::kNormal);
         break;
     case 1:
-        name = LangText(1009);
+        name = LangText(Text::kPulse);
         number = p2 & 0x0F;
         break;
     case 2:
-        name = LangText(1010);
+        name = LangText(Text::kBlink_1010);
         number = p2 & 0x0F;
         break;
     default:
@@ -31,9 +32,9 @@ void DecodeShortAssignment(const CommandInput& in, TextBuffer& out)
     if (name.empty())
         return;
     if (p2 >> 4 == 0)
-        return out.Assign(FormatLangText(1013, name));
+        return out.Assign(FormatLangText(Text::kMode_1013, name));
     if (number >= 1 && number <= 6)
-        out.Assign(FormatLangText(1014, name, number));
+        out.Assign(FormatLangText(Text::kMode_1014, name, number));
 }
 
 void DecodeLongAssignment(const CommandInput& in, TextBuffer& out)
@@ -41,11 +42,11 @@ void DecodeLongAssignment(const CommandInput& in, TextBuffer& out)
     const int high = in.P(1) >> 4;
     const int low = in.P(1) & 0x0F;
     if (high >= 1 && high <= 4 && low <= 4)
-        out.Assign(FormatLangText(1015, high, low + 1));
+        out.Assign(FormatLangText(Text::kGroupKey, high, low + 1));
     else if (high >= 5 && high <= 8 && low <= 1)
-        out.Assign(FormatLangText(1016, high - 4, low + 1));
+        out.Assign(FormatLangText(Text::kPanelKey_1016, high - 4, low + 1));
     else if (high >= 1 && high <= 4 && low == 5)
-        out.Assign(FormatLangText(1017, high));
+        out.Assign(FormatLangText(Text::kGroup_1017, high));
 }
 
 }  // namespace

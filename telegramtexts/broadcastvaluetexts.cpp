@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
-
 
 void DecodeBroadcastVariable(const CommandInput& in, TextBuffer& out)
 {
@@ -21,7 +21,7 @@ void DecodeBroadcastVariable(const CommandInput& in, TextBuffer& out)
     } else {
         text += std::to_string(raw & 0x7FFF);
         if (raw >= 0x7FFF)
-            text += ' ' + LangText(1107);
+            text += ' ' + LangText(Text::kNumber_1107);
     }
     out.Assign(text);
 }
@@ -35,7 +35,7 @@ void DecodeBroadcastValueText(const CommandInput& in, TextBuffer& out)
         if (code == 0x51 || code == 0x52)
             return DecodeBroadcastVariable(in, out);
         const auto value = static_cast<std::int16_t>(in.P(1) << 8 | in.P(2));
-        return out.Assign(FormatLangText(1108, code - 0x4F, int{value}));
+        return out.Assign(FormatLangText(Text::kRegisterValue, code - 0x4F, int{value}));
     }
     if (code != Command::kCouplerBytes)
         return;

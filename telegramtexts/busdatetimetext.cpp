@@ -8,6 +8,7 @@
 #include "common/busdatetime.h"
 #include "common/datetimetext.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 
 void DecodeBusDateTimeText(const CommandInput& in, TextBuffer& out)
@@ -31,6 +32,6 @@ void DecodeBusDateTimeText(const CommandInput& in, TextBuffer& out)
         return;
     text = fmt::format("{} ({}/{})", text, stamp->byte1, stamp->value7);
     if (stamp->flag)
-        text += ' ' + LangText(1069);
+        text += ' ' + LangText(Text::kTime_1069);
     out.Assign(text);
 }

@@ -4,14 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
-
-constexpr int kChannelOutputText = 275;
-constexpr int kInputText = 285;
-constexpr int kWholeChannelText = 2207;
 
 // Channel classes and their texts: the output number, or a language text and a number.
 struct ChannelClassRow {
@@ -22,13 +19,13 @@ struct ChannelClassRow {
 };
 
 constexpr ChannelClassRow kChannelClasses[] = {
-    {16, kChannelOutputText, 1, 0},
-    {32, kChannelOutputText, 2, 0},
-    {48, kInputText, 0, 1},
-    {64, 320, 0, 1},
-    {80, 321, 0, 0},
-    {112, kChannelOutputText, 3, 0},
-    {128, kChannelOutputText, 4, 0},
+    {16, Text::kOutput, 1, 0},
+    {32, Text::kOutput, 2, 0},
+    {48, Text::kKey, 0, 1},
+    {64, Text::kBinaryInput, 0, 1},
+    {80, Text::kLogicSum, 0, 0},
+    {112, Text::kOutput, 3, 0},
+    {128, Text::kOutput, 4, 0},
 };
 static_assert(std::ranges::is_sorted(kChannelClasses, {}, &ChannelClassRow::code));
 
@@ -58,16 +55,16 @@ constexpr std::array<int, 6> kChannelModes = {1007, 305, 1008, 306, 1909, 1910};
 std::string GetRegulatorSourceText(int code)
 {
     if (code >= 1 && code <= 4)
-        return LangText(572 + code);
+        return LangText(Text::kRadio + code);
     if (code >= 8 && code <= 15)
-        return fmt::format("{} {}", LangText(kInputText), code - 7);
+        return fmt::format("{} {}", LangText(Text::kKey), code - 7);
     return {};
 }
 
 std::string FormatChannelCodeText(int code, int mode)
 {
     if (code == 15)
-        return LangText(kWholeChannelText);
+        return LangText(Text::kChannelCode);
     const int channelClass = mode == -1 ? (code >> 4 & 0x0F) * 16 : ChannelClass(code);
     const ChannelClassRow* row = FindCode(kChannelClasses, channelClass);
     if (!row)

@@ -5,12 +5,6 @@
 #include <string>
 #include <string_view>
 
-// Prefixes of the programming and coupler texts: 8-byte forms, longer forms with a
-// sub-command below 200, and 20-byte forms with a sub-command of 228 and above.
-inline constexpr int kShortFormPrefix = 1233;
-inline constexpr int kLongFormPrefix = 1198;
-inline constexpr int kExtendedFormPrefix = 1200;
-
 // One character per bit 0..count-1: the 1-based bit number ('1'..'9') when set, '-' when clear.
 std::string BitDigits(unsigned bits, int count);
 

@@ -1,5 +1,6 @@
 // couplertexts.cpp — texts of the segment and coupler commands, and of the empty command.
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -11,18 +12,18 @@ void DecodeCouplerState(const CommandInput& in, TextBuffer& out)
 {
     const int p2 = in.P(2);
     if (in.length != 8)
-        return out.Assign(PrefixedText(kExtendedFormPrefix, 679));
+        return out.Assign(PrefixedText(Text::kAnswer_1200, Text::kBlank679));
     switch (p2) {
     case 252:
-        return out.Assign(PrefixedText(kShortFormPrefix, 679));
+        return out.Assign(PrefixedText(Text::kProgramming, Text::kBlank679));
     case 253:
-        return out.Assign(FormatLangText(680));
+        return out.Assign(FormatLangText(Text::kReadRequest));
     case 254:
-        return out.Assign(FormatLangText(681));
+        return out.Assign(FormatLangText(Text::kWriteRequest));
     case 255:
-        return out.Assign(FormatLangText(685));
+        return out.Assign(FormatLangText(Text::kAnswer));
     default:
-        return out.Assign(FormatLangText(686, p2));
+        return out.Assign(FormatLangText(Text::kBlock, p2));
     }
 }
 
@@ -37,36 +38,36 @@ void DecodeCouplerText(const CommandInput& in, TextBuffer& out)
     switch (p1) {
     case 1:
         if (!fromModule && p2 >= 1 && p2 <= 4)
-            return out.Assign(LangText(673 + p2));
-        return out.Assign(LangText(673));
+            return out.Assign(LangText(Text::kModuleKey + p2));
+        return out.Assign(LangText(Text::kModuleKey));
     case 2:
-        return out.Assign(LangText(fromModule ? 673 : 678));
+        return out.Assign(LangText(fromModule ? Text::kModuleKey : Text::kExternalKey));
     case 3:
         return DecodeCouplerState(in, out);
     case 4:
-        return out.Assign(longFrame ? FormatLangText(682) : FormatLangText(687));
+        return out.Assign(longFrame ? FormatLangText(Text::kStatusRequest) : FormatLangText(Text::kShortStatus));
     case 127:
         if (longFrame)
-            out.Assign(FormatLangText(688));
+            out.Assign(FormatLangText(Text::kLongStatus));
         return;
     case 255:
         if (longFrame)
-            out.Assign(FormatLangText(684));
+            out.Assign(FormatLangText(Text::kResetRequest));
         return;
     default:
         break;
     }
     if (longFrame) {
         if (p1 == 0xFC)
-            out.Assign(PrefixedText(kLongFormPrefix, 679));
+            out.Assign(PrefixedText(Text::kData_1198, Text::kBlank679));
         else if (p1 == 8)
-            out.Assign(in.P(6) == kLinkCheck && in.P(11) == kLinkCheck ? LangText(673) : FormatLangText(683));
+            out.Assign(in.P(6) == kLinkCheck && in.P(11) == kLinkCheck ? LangText(Text::kModuleKey) : FormatLangText(Text::kIdentityRequest));
     } else if (in.length == 8 && p2 == 0xFF) {
-        out.Assign(LangText(673));
+        out.Assign(LangText(Text::kModuleKey));
     }
 }
 
 void DecodeEmptyCommandText(const CommandInput&, TextBuffer& out)
 {
-    out.Assign(LangText(672));
+    out.Assign(LangText(Text::kNoCommand));
 }

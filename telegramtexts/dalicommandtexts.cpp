@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
 
@@ -24,14 +25,14 @@ struct CommandRun {
 
 // Commands with a text of their own, in runs of consecutive numbers.
 constexpr CommandRun kCommands[] = {
-    {0, 0, 1007},     {1, 8, 821},      {33, 33, 829},    {42, 47, 830},    {128, 128, 836},
-    {144, 155, 837},  {160, 165, 849},  {192, 196, 855},  {224, 253, 860},
+    {0, 0, Text::kNormal},     {1, 8, Text::kOff_821},      {33, 33, Text::kOnAndStepUp},    {42, 47, Text::kReset_830},    {128, 128, Text::kStoreFadeTime},
+    {144, 155, Text::kQueryStatus},  {160, 165, Text::kQueryActualLevel},  {192, 196, Text::kQuerySceneLevel},  {224, 253, Text::kTerminate},
 };
 static_assert(RangesAreSorted(kCommands));
 
 // Numbered commands (scenes, groups) shown with their 1-based number.
 constexpr CommandRun kNumberedCommands[] = {
-    {16, 31, 808}, {64, 79, 809}, {80, 95, 810}, {96, 111, 811}, {112, 127, 812}, {176, 191, 813},
+    {16, 31, Text::kKey_808}, {64, 79, Text::kInput_809}, {80, 95, Text::kOutput_810}, {96, 111, Text::kLED_811}, {112, 127, Text::kTimer_812}, {176, 191, Text::kFlag},
 };
 static_assert(RangesAreSorted(kNumberedCommands));
 
@@ -44,11 +45,11 @@ struct SpecialCommand {
 };
 
 constexpr SpecialCommand kSpecialCommands[] = {
-    {256, 252, DataUse::ZeroOnly},   {257, 890, DataUse::Shown},      {258, 891, DataUse::Shown},
-    {259, 892, DataUse::ZeroOnly},   {260, 893, DataUse::ZeroOnly},   {261, 894, DataUse::ZeroOnly},
-    {264, 895, DataUse::Shown},      {265, 896, DataUse::Shown},      {266, 897, DataUse::Shown},
-    {267, 898, DataUse::AddressBit}, {268, 899, DataUse::AddressBit}, {269, 900, DataUse::ZeroOnly},
-    {270, 901, DataUse::ZeroOnly},   {272, 902, DataUse::OneOnly},
+    {256, Text::kQuit, DataUse::ZeroOnly},   {257, Text::kLevel, DataUse::Shown},      {258, Text::kFadeTime, DataUse::Shown},
+    {259, Text::kColour_892, DataUse::ZeroOnly},   {260, Text::kColourTemperature, DataUse::ZeroOnly},   {261, Text::kColourPoint, DataUse::ZeroOnly},
+    {264, Text::kScene_895, DataUse::Shown},      {265, Text::kGroup_896, DataUse::Shown},      {266, Text::kShortAddress, DataUse::Shown},
+    {267, Text::kFadeRate, DataUse::AddressBit}, {268, Text::kExtendedFade, DataUse::AddressBit}, {269, Text::kColourOff, DataUse::ZeroOnly},
+    {270, Text::kColourOn, DataUse::ZeroOnly},   {272, Text::kActivate, DataUse::OneOnly},
 };
 static_assert(std::ranges::is_sorted(kSpecialCommands, {}, &SpecialCommand::code));
 
@@ -56,7 +57,7 @@ std::string FallbackText(int command, int address, int data)
 {
     if (const CommandRun* run = FindCodeRange<CommandRun>(kNumberedCommands, command))
         return FormatLangText(run->firstText, command - run->firstCode + 1);
-    return FormatLangText(814, command, address, data);
+    return FormatLangText(Text::kCommand_814, command, address, data);
 }
 
 std::string SpecialCommandText(int command, int address, int data)
@@ -82,9 +83,9 @@ std::string SpecialCommandText(int command, int address, int data)
 std::string CommandText(int command, int address, int data)
 {
     if (command == kReservedSpecial)
-        return LangText(818);
+        return LangText(Text::kLamp);
     if (command == kArcPower)
-        return data == 255 ? LangText(819) : FormatLangText(820, data / 254.0 * 100);
+        return data == 255 ? LangText(Text::kMask) : FormatLangText(Text::kArcPower, data / 254.0 * 100);
     if (command == 32)
         return "Reset";
     if (command >= kSpecialBase)
@@ -98,7 +99,7 @@ void AppendFrame(TextBuffer& out, int address, int data)
 {
     out.Append("DALI ");
     if ((address == 0xF0 || address == 0xF1) && data == 0xFF)
-        return out.Append(LangText(address == 0xF0 ? 815 : 816));
+        return out.Append(LangText(address == 0xF0 ? Text::kBroadcast : Text::kAllGroups_816));
     std::string target;
     int command = 0;
     if (address >> 5 == 5 || address >> 5 == 6) {
@@ -106,7 +107,7 @@ void AppendFrame(TextBuffer& out, int address, int data)
             target = "broadcast";
             command = (address < 0xC0 ? kSpecialBase : kSpecialHighBase) + (address >> 1 & 0x0F);
         } else {
-            target = LangText(817);
+            target = LangText(Text::kAddress_817);
             command = kReservedSpecial;
         }
     } else {
@@ -117,7 +118,7 @@ void AppendFrame(TextBuffer& out, int address, int data)
         else if ((address & 0x60) == 0)
             target = fmt::format("G{}", (address >> 1 & 0x0F) + 1);
         else
-            target = LangText(817);   // reserved 0xE0..0xFD
+            target = LangText(Text::kAddress_817);   // reserved 0xE0..0xFD
         command = (address & 1) ? data : kArcPower;
     }
     out.Append(target);

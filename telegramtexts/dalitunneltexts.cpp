@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
 
@@ -86,9 +87,9 @@ std::string DeviceName(int kind)
     case 1:
         return "EVG";
     case 2:
-        return LangText(301);
+        return LangText(Text::kGroup);
     case 255:
-        return LangText(242);
+        return LangText(Text::kAsterisk);
     default:
         return "???";
     }
@@ -96,7 +97,7 @@ std::string DeviceName(int kind)
 
 std::string WeekdayName(int day)
 {
-    return day <= 6 ? LangText(801 + day) : std::string("???");
+    return day <= 6 ? LangText(Text::kMonday + day) : std::string("???");
 }
 
 void DecodeShortTunnel(const CommandInput& in, TextBuffer& out)
@@ -111,13 +112,13 @@ void DecodeShortTunnel(const CommandInput& in, TextBuffer& out)
         return AssignFixed(kAddressing, p2, out);
     case 3:
         if (p2 <= 15)
-            out.Assign(FormatLangText(798, p2));
+            out.Assign(FormatLangText(Text::kMode_798, p2));
         return;
     case 4:
         if (p2 == 85)
-            out.Assign(LangText(799));
+            out.Assign(LangText(Text::kDefault));
         else if (p2 <= 15)
-            out.Assign(FormatLangText(800, p2));
+            out.Assign(FormatLangText(Text::kProfile, p2));
         return;
     case 5:
         return AssignFixed(kAlarms, p2, out);
@@ -208,7 +209,7 @@ void DecodeMediumTunnel(const CommandInput& in, TextBuffer& out)
             in.P(5), in.P(6));
     }
     if (in.P(2) == 1) {
-        const std::string device = p3 >= 1 && p3 <= 3 ? std::string("BJF") : FormatLangText(796, p3);
+        const std::string device = p3 >= 1 && p3 <= 3 ? std::string("BJF") : FormatLangText(Text::kVersion, p3);
         out.Clear();
         out.AppendFormat("DDRP (Device Discovery Response): {}, HwVersion={:X}, FwVersion={:X}", device, in.P(4),
                          in.P(5));

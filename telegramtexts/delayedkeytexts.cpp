@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/keytextparts.h"
 
@@ -31,10 +32,10 @@ void DecodeDelayedKeyText(const CommandInput& in, TextBuffer& out)
     const int p1 = in.P(1);
     const int p2 = in.P(2);
     if (p1 == 0)
-        return out.Assign(FormatLangText(651, table));
+        return out.Assign(FormatLangText(Text::kLED_651, table));
     if (p1 == 253 || p1 == 254)
-        return out.Assign(p2 == 0xFF ? LangText(649) : FormatLangText(650, p2));
-    const std::string head = FormatLangText(652, table) + ' ' + LangText(342) + ' ';
+        return out.Assign(p2 == 0xFF ? LangText(Text::kAllLEDs) : FormatLangText(Text::kLED_650, p2));
+    const std::string head = FormatLangText(Text::kOutput_652, table) + ' ' + LangText(Text::kElement) + ' ';
     const KeyTime time = KeyTimeOf(p1);
-    out.Assign(fmt::format("{}{} {} {}{}", head, SlotList(p2), LangText(656), time.value, time.unit));
+    out.Assign(fmt::format("{}{} {} {}{}", head, SlotList(p2), LangText(Text::kElement_656), time.value, time.unit));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
@@ -15,8 +16,8 @@ struct PlainText {
     int number;   // the text's argument; 0: the text has none
 };
 constexpr PlainText kPlainTexts[] = {
-    {2, 1110, 0},  {3, 1111, 0},  {8, 1113, 1},  {9, 1113, 2},  {10, 1114, 1}, {11, 1114, 2},
-    {12, 1115, 1}, {13, 1116, 1}, {14, 1117, 0}, {15, 1115, 2}, {16, 1116, 2}, {253, 1128, 0},
+    {2, Text::kOwnSensor, 0},  {3, Text::kExternalSensor, 0},  {8, Text::kInput_1113, 1},  {9, Text::kInput_1113, 2},  {10, Text::kOutput_1114, 1}, {11, Text::kOutput_1114, 2},
+    {12, Text::kCounter, 1}, {13, Text::kMeter, 1}, {14, Text::kClock_1117, 0}, {15, Text::kCounter, 2}, {16, Text::kMeter, 2}, {253, Text::kNoDevice, 0},
 };
 static_assert(std::ranges::is_sorted(kPlainTexts, {}, &PlainText::code));
 
@@ -42,23 +43,23 @@ void DecodeDeviceGroupText(const CommandInput& in, TextBuffer& out)
         return out.Assign(plain->number == 0 ? LangText(plain->textNo) : FormatLangText(plain->textNo, plain->number));
     switch (p1) {
     case 1:
-        return out.Assign(FormatLangText(1109, p2));
+        return out.Assign(FormatLangText(Text::kSource_1109, p2));
     case 4:
-        return out.Assign(FormatLangText(1112, ShortSourceName(p2)));
+        return out.Assign(FormatLangText(Text::kSensor_1112, ShortSourceName(p2)));
     case 31:
-        return out.Assign(FormatLangText(1118, GetPeripheryName(p2, 0)));
+        return out.Assign(FormatLangText(Text::kPeriphery, GetPeripheryName(p2, 0)));
     case 128:
         if (p2 <= 4)
-            out.Assign(LangText(1119 + p2));
+            out.Assign(LangText(Text::kRadioOff + p2));
         return;
     case 129:
     case 130:
     case 131:
-        return out.Assign(FormatLangText(1124 + p1 - 129, GetEnOceanDeviceTypeName(p2)));
+        return out.Assign(FormatLangText(Text::kRadioDevice + p1 - 129, GetEnOceanDeviceTypeName(p2)));
     case 251:
-        return out.Assign(FormatLangText(1127, p2));
+        return out.Assign(FormatLangText(Text::kDevice_1127, p2));
     case 254:
-        return out.Assign(FormatLangText(1129, p2));
+        return out.Assign(FormatLangText(Text::kDevices, p2));
     default:
         return;
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
 #include "telegramtexts/textmodel.h"
@@ -34,9 +35,9 @@ struct DeviceCodeRange {
 };
 
 constexpr DeviceCodeRange kDeviceCodes[] = {
-    {38, 38, 483},   {46, 46, 484},   {193, 193, 477}, {194, 194, 479}, {195, 195, 474},
-    {196, 196, 480}, {197, 197, 476}, {198, 198, 478}, {199, 199, 481}, {200, 200, 482},
-    {209, 213, 485}, {225, 232, 466}, {233, 233, 475}, {252, 252, 465}, {255, 255, 464},
+    {38, 38, Text::kPortDevice},   {46, 46, Text::kExtension},   {193, 193, Text::kBlindActuator}, {194, 194, Text::kAnalogueInput}, {195, 195, Text::kTransponderReader},
+    {196, 196, Text::kAnalogueOutput}, {197, 197, Text::kDimmer_476}, {198, 198, Text::kValve}, {199, 199, Text::kMeter_481}, {200, 200, Text::kWeatherStation_482},
+    {209, 213, Text::kTouchPanel}, {225, 232, Text::kMotionDetector}, {233, 233, Text::kRelay_475}, {252, 252, Text::kBinaryInput_465}, {255, 255, Text::kPushButton},
 };
 static_assert(RangesAreSorted(kDeviceCodes));
 
@@ -50,14 +51,14 @@ struct PeripheryRow {
 constexpr PeripheryRow kPeripheryNames[] = {
     {5, Literal("NWX"), {}},
     {6, Literal("FC4"), {}},
-    {16, UiText(515), UiText(517)},
-    {17, UiText(516), UiText(518)},
-    {18, UiText(515), {}},
-    {19, UiText(516), {}},
-    {20, UiText(515), UiText(521)},
-    {21, UiText(516), UiText(522)},
-    {22, UiText(515), UiText(519)},
-    {23, UiText(516), UiText(520)},
+    {16, UiText(Text::kInsideTemperature), UiText(Text::kOutsideTemperature)},
+    {17, UiText(Text::kBlank516), UiText(Text::kBlank518)},
+    {18, UiText(Text::kInsideTemperature), {}},
+    {19, UiText(Text::kBlank516), {}},
+    {20, UiText(Text::kInsideTemperature), UiText(Text::kBlank521)},
+    {21, UiText(Text::kBlank516), UiText(Text::kBlank522)},
+    {22, UiText(Text::kInsideTemperature), UiText(Text::kBlank519)},
+    {23, UiText(Text::kBlank516), UiText(Text::kBlank520)},
     {24, Literal("! WK3C !"), {}},
     {25, Literal("! WK3C (2) !"), {}},
     {26, Literal("KZ4L"), {}},
@@ -120,16 +121,16 @@ constexpr PeripheryRow kPeripheryNames[] = {
     {124, Literal("W-/HZV(2)"), {}},
     {125, Literal("WZV(3)"), {}},
     {126, Literal("WZV(4)"), {}},
-    {128, UiText(524), UiText(523)},
-    {129, UiText(526), UiText(525)},
-    {130, UiText(528), UiText(527)},
-    {131, UiText(530), UiText(529)},
-    {132, UiText(532), UiText(531)},
-    {133, UiText(534), UiText(533)},
-    {134, UiText(536), UiText(535)},
-    {135, UiText(538), UiText(537)},
-    {136, UiText(540), UiText(539)},
-    {137, UiText(542), UiText(541)},
+    {128, UiText(Text::kBlank524), UiText(Text::kBlank523)},
+    {129, UiText(Text::kBlank526), UiText(Text::kBlank525)},
+    {130, UiText(Text::kBlank528), UiText(Text::kBlank527)},
+    {131, UiText(Text::kBlank530), UiText(Text::kBlank529)},
+    {132, UiText(Text::kBlank532), UiText(Text::kBlank531)},
+    {133, UiText(Text::kBlank534), UiText(Text::kBlank533)},
+    {134, UiText(Text::kBlank536), UiText(Text::kBlank535)},
+    {135, UiText(Text::kBlank538), UiText(Text::kBlank537)},
+    {136, UiText(Text::kBlank540), UiText(Text::kBlank539)},
+    {137, UiText(Text::kBlank542), UiText(Text::kBlank541)},
     {140, Literal("GZ4C S0"), {}},
     {141, Literal("GZ4C(2) S0"), {}},
     {144, Literal("NSV"), {}},
@@ -142,7 +143,7 @@ constexpr PeripheryRow kPeripheryNames[] = {
     {178, Literal("BJF"), {}},
     {221, Literal("! JYV-SQ !"), {}},
     {222, Literal("! JYV-DL !"), {}},
-    {255, UiText(514), {}},
+    {255, UiText(Text::kSource), {}},
 };
 static_assert(std::ranges::is_sorted(kPeripheryNames, {}, &PeripheryRow::code));
 

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
 
@@ -15,14 +16,14 @@ struct RadioTypeRow {
 };
 
 constexpr RadioTypeRow kRadioTypes[] = {
-    {1, UiText(547)},          {2, UiText(548)},  {3, UiText(549)}, {4, UiText(550)}, {5, UiText(551)},
+    {1, UiText(Text::kOff_547)},          {2, UiText(Text::kOn_548)},  {3, UiText(Text::kToggle)}, {4, UiText(Text::kDim)}, {5, UiText(Text::kScene_551)},
     {6, Literal("wnd-handle")}, {7, Literal("wnd-handle(2)")},
-    {8, UiText(552)},          {9, UiText(553)},  {10, UiText(275)}, {11, UiText(554)},
+    {8, UiText(Text::kMode)},          {9, UiText(Text::kWindowContact)},  {10, UiText(Text::kOutput)}, {11, UiText(Text::kBlank554)},
     {12, Literal("KIV-NFJ"), true},
-    {0xE0, UiText(555)},       {0xE1, UiText(557)}, {0xE2, UiText(558)}, {0xE3, UiText(560)},
-    {0xE4, UiText(562)},       {0xE5, UiText(563)}, {0xE6, Literal("CO2")}, {0xE7, UiText(564)},
-    {0xE8, UiText(570)},       {0xE9, UiText(571)},
-    {0xFF, UiText(514), true},
+    {0xE0, UiText(Text::kBlank555)},       {0xE1, UiText(Text::kBlank557)}, {0xE2, UiText(Text::kOptions_558)}, {0xE3, UiText(Text::kBlank560)},
+    {0xE4, UiText(Text::kBlank562)},       {0xE5, UiText(Text::kBlank563)}, {0xE6, Literal("CO2")}, {0xE7, UiText(Text::kBlank564)},
+    {0xE8, UiText(Text::kBlank570)},       {0xE9, UiText(Text::kBlank571)},
+    {0xFF, UiText(Text::kSource), true},
 };
 static_assert(std::ranges::is_sorted(kRadioTypes, {}, &RadioTypeRow::code));
 
@@ -64,20 +65,20 @@ std::string AssignmentText(std::span<const std::uint8_t> record, std::size_t at)
     case 0:
     case 1: {
         const char letter = static_cast<char>(64 + ByteAt(record, kTableStart + offset + 1));
-        return fmt::format("{} {}{}-{}{}", LangText(289), letter, value + 1, letter, value + (kind == 0 ? 4 : 8));
+        return fmt::format("{} {}{}-{}{}", LangText(Text::kPanelKey), letter, value + 1, letter, value + (kind == 0 ? 4 : 8));
     }
     case 2:
     case 3:
-        return fmt::format("{} {}", LangText(550), value + 1);
+        return fmt::format("{} {}", LangText(Text::kDim), value + 1);
     case 4:
     case 5:
     case 6:
     case 7:
         return GetEnOceanDeviceTypeName(value);
     case 253:
-        return fmt::format("{} {}", LangText(275), value);
+        return fmt::format("{} {}", LangText(Text::kOutput), value);
     case 254:
-        return fmt::format("{} {}", LangText(552), value);
+        return fmt::format("{} {}", LangText(Text::kMode), value);
     default:
         return {};
     }

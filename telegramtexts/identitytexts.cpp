@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
 
@@ -14,12 +15,12 @@ constexpr int kSerialAnswerDevice = 57;   // periphery type whose serial answer 
 // The state bits of an identity answer.
 std::string FlagText(int x)
 {
-    std::string text = LangText((x & 0x02) ? 658 : 659) + ", " + LangText((x & 0x04) ? 660 : 661);
+    std::string text = LangText((x & 0x02) ? Text::kUp : Text::kDown) + ", " + LangText((x & 0x04) ? Text::kFast_660 : Text::kSlow_661);
     struct Flag {
         int bit;
         int textNo;
     };
-    static constexpr Flag kFlags[] = {{0x10, 662}, {0x40, 663}, {0x80, 664}, {0x01, 665}};
+    static constexpr Flag kFlags[] = {{0x10, Text::kStop}, {0x40, Text::kStep_663}, {0x80, Text::kPosition}, {0x01, Text::kMode_665}};
     for (const Flag& flag : kFlags) {
         if (x & flag.bit)
             text += ", " + LangText(flag.textNo);
@@ -42,7 +43,7 @@ std::string NibbleDigits(const CommandInput& in)
 
 std::string IdentityText(const CommandInput& in)
 {
-    return FormatLangText(666, in.P(3), in.P(4), in.P(5), in.P(6));
+    return FormatLangText(Text::kDateWeek, in.P(3), in.P(4), in.P(5), in.P(6));
 }
 
 void DecodeMediumIdentity(const CommandInput& in, TextBuffer& out)
@@ -51,19 +52,19 @@ void DecodeMediumIdentity(const CommandInput& in, TextBuffer& out)
     const int p2 = in.P(2);
     if (p1 == 0 && p2 != 0xFE) {
         const int mode = p2 & 0x18;
-        const std::string modeText = LangText(mode == 0x08 ? 645 : mode == 0x10 ? 646 : 647);
-        std::string text = FormatLangText(667, in.P(4), in.P(5), in.P(6), (p2 >> 6) + 1, modeText, (p2 & 7) + 1);
+        const std::string modeText = LangText(mode == 0x08 ? Text::kTableOn : mode == 0x10 ? Text::kTableToggle : Text::kTableUnchanged);
+        std::string text = FormatLangText(Text::kTimeDaySlot, in.P(4), in.P(5), in.P(6), (p2 >> 6) + 1, modeText, (p2 & 7) + 1);
         if (p2 & 0x20)
-            text += ' ' + LangText(665);
+            text += ' ' + LangText(Text::kMode_665);
         return out.Assign(text);
     }
     switch (p1) {
     case 0:   // p2 0xFE
         return out.Assign(IdentityText(in));
     case 106:
-        return out.Assign(FormatLangText(670, LangText(1273), NibbleDigits(in)));
+        return out.Assign(FormatLangText(Text::kDigits, LangText(Text::kDisplay_1273), NibbleDigits(in)));
     case 111:
-        return out.Assign(FormatLangText(669, GetPeripheryName(kSerialAnswerDevice, 0), in.P(4), in.P(5), in.P(6)));
+        return out.Assign(FormatLangText(Text::kValue_669, GetPeripheryName(kSerialAnswerDevice, 0), in.P(4), in.P(5), in.P(6)));
     case 127:
         return out.Assign(IdentityText(in) + " (" + FlagText(p2) + ")");
     case 250:
@@ -84,7 +85,7 @@ void DecodeIdentityText(const CommandInput& in, TextBuffer& out)
     if (in.length == 12)
         return DecodeMediumIdentity(in, out);
     if (in.length == 20 && in.P(1) == 143) {
-        out.Assign(FormatLangText(668, in.P(3), in.P(4), in.P(5), in.P(6), in.P(7), in.P(9) * 256 + in.P(10)) + " (" +
+        out.Assign(FormatLangText(Text::kClock, in.P(3), in.P(4), in.P(5), in.P(6), in.P(7), in.P(9) * 256 + in.P(10)) + " (" +
                    FlagText(in.P(8)) + ")");
     }
 }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -13,10 +14,10 @@ std::string StateText(int prefix, int p2)
 {
     const std::string head = LangText(prefix);
     if (p2 >= 1 && p2 <= 5)
-        return fmt::format("{}: {} {:02d}", head, LangText(1242), p2);
+        return fmt::format("{}: {} {:02d}", head, LangText(Text::kHour), p2);
     if (p2 == 6 || p2 == 7)
-        return fmt::format("{}: {} {}", head, LangText(p2 == 6 ? 1243 : 1244), LangText(1245));
-    return fmt::format("{}: {} {:02d}", head, LangText(1246), p2 - 7);
+        return fmt::format("{}: {} {}", head, LangText(p2 == 6 ? Text::kMinute : Text::kSecond), LangText(Text::kDay_1245));
+    return fmt::format("{}: {} {:02d}", head, LangText(Text::kMonth_1246), p2 - 7);
 }
 
 void DecodeInterfaceReport(const CommandInput& in, TextBuffer& out)
@@ -26,13 +27,13 @@ void DecodeInterfaceReport(const CommandInput& in, TextBuffer& out)
     if (in.length == 20) {
         switch (p1) {
         case 113:
-            return out.Assign(fmt::format("{}: {} {}", LangText(kLongFormPrefix), LangText(1212), p2));
+            return out.Assign(fmt::format("{}: {} {}", LangText(Text::kData_1198), LangText(Text::kStep), p2));
         case 127:
         case 128:
         case 253:
-            return out.Assign(StateText(kLongFormPrefix, p2));
+            return out.Assign(StateText(Text::kData_1198, p2));
         case 252:
-            return out.Assign(fmt::format("{}: {} {:02d}", LangText(kExtendedFormPrefix), LangText(1247), p2));
+            return out.Assign(fmt::format("{}: {} {:02d}", LangText(Text::kAnswer_1200), LangText(Text::kYear), p2));
         default:
             out.Clear();
             return out.AppendFormat("CMD 126 14 bytes  {:3d} {:3d}", p1, p2);
@@ -40,9 +41,9 @@ void DecodeInterfaceReport(const CommandInput& in, TextBuffer& out)
     }
     if (in.length == 8) {
         if (p1 == 240 || p1 == 241)
-            out.Assign(fmt::format("{}: {} {}", LangText(kShortFormPrefix), LangText(1212), p2));
+            out.Assign(fmt::format("{}: {} {}", LangText(Text::kProgramming), LangText(Text::kStep), p2));
         else if (p1 == 254 || p1 == 255)
-            out.Assign(StateText(kShortFormPrefix, p2));
+            out.Assign(StateText(Text::kProgramming, p2));
         return;
     }
     out.Clear();
@@ -54,9 +55,9 @@ void DecodeInterfaceReport(const CommandInput& in, TextBuffer& out)
 void DecodeProgrammingMode(const CommandInput& in, TextBuffer& out)
 {
     if (in.length == 12)
-        out.Assign(FormatLangText(1248, in.P(1), in.P(2), in.P(3), in.P(4), in.P(5)));
+        out.Assign(FormatLangText(Text::kData_1248, in.P(1), in.P(2), in.P(3), in.P(4), in.P(5)));
     else if (in.length == 20)
-        out.Assign(FormatLangText(1249, in.P(1)));
+        out.Assign(FormatLangText(Text::kData_1249, in.P(1)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 
 void DecodeKeyEventText(const CommandInput& in, TextBuffer& out)
@@ -12,15 +13,15 @@ void DecodeKeyEventText(const CommandInput& in, TextBuffer& out)
     std::string text;
     if (high == 5 || high == 6) {
         const int j = high * 8 + key - 40;
-        text = FormatLangText(1130, j / 4 + 1, j % 4 + 1);
+        text = FormatLangText(Text::kPanelKey_1130, j / 4 + 1, j % 4 + 1);
         if (action == 0)
             text += "(?\?\?)";
         else if (action < 3)
-            text += LangText(action == 1 ? 1131 : 1132);
+            text += LangText(action == 1 ? Text::kPressed_1131 : Text::kReleased_1132);
     } else {
-        text = FormatLangText(1134, 'A' + high, '1' + key);
+        text = FormatLangText(Text::kKey_1134, 'A' + high, '1' + key);
         if (action < 3)
-            text += LangText(645 + action);
+            text += LangText(Text::kTableOn + action);
     }
     out.Assign(text);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 #include "telegramtexts/keytextparts.h"
@@ -27,16 +28,16 @@ void DecodeKeyPatternText(const CommandInput& in, TextBuffer& out)
     const int p2 = in.P(2);
     switch (in.Code()) {
     case 0x0C:
-        return out.Assign(LangText(1023) + KeyPattern(p1, p2));
+        return out.Assign(LangText(Text::kPress) + KeyPattern(p1, p2));
     case 0x0D:
-        return out.Assign(LangText(1024) + KeyPattern(p1, p2));
+        return out.Assign(LangText(Text::kRelease) + KeyPattern(p1, p2));
     case 0x11:
-        return out.Assign(LangText(1025) + KeyPattern(p1, p2));
+        return out.Assign(LangText(Text::kHold) + KeyPattern(p1, p2));
     case 0x13:
-        return out.Assign(LangText(285) + ": " + KeyPattern(p1, p2));
+        return out.Assign(LangText(Text::kKey) + ": " + KeyPattern(p1, p2));
     case 0x15:
-        return out.Assign(LangText(1026) + EitherMaskPattern(p1, p2));
+        return out.Assign(LangText(Text::kBits) + EitherMaskPattern(p1, p2));
     default:   // 0x19
-        return out.Assign(LangText(1060) + KeyPattern(p1, p2));
+        return out.Assign(LangText(Text::kDoubleClick) + KeyPattern(p1, p2));
     }
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -11,13 +12,13 @@ namespace {
 std::string ReferenceKind(int number)
 {
     if (number >= 1 && number <= 4)
-        return LangText(276);
+        return LangText(Text::kOutputs);
     if (number >= 21 && number <= 28)
-        return LangText(285);
+        return LangText(Text::kKey);
     if (number >= 51 && number <= 58)
-        return LangText(320);
+        return LangText(Text::kBinaryInput);
     if (number >= 81 && number <= 84)
-        return LangText(1251);
+        return LangText(Text::kOutputs_1251);
     return {};
 }
 
@@ -28,7 +29,7 @@ void DecodeKeyTableReferenceText(const CommandInput& in, TextBuffer& out)
     if (in.length != 8 && in.length != 20)
         return;
     const bool shortForm = in.length == 8;
-    std::string text = LangText(shortForm ? kShortFormPrefix : kLongFormPrefix) + ' ' + LangText(1721) + ": ";
+    std::string text = LangText(shortForm ? Text::kProgramming : Text::kData_1198) + ' ' + LangText(Text::kCounter_1721) + ": ";
     const int p1 = in.P(1);
     const bool named = shortForm ? (p1 == 0xFE || p1 == 0xFD) : (p1 == 126 || p1 == 125);
     if (named)

@@ -2,6 +2,7 @@
 #include "telegramtexts/keytextparts.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandtextparts.h"
 
 std::string SlotList(int bits, int count)
@@ -31,7 +32,7 @@ std::string TableModes(int modes, int tables)
     for (int i = 0; i < tables; ++i) {
         const int mode = modes >> (2 * i) & 3;
         if (mode != 0)
-            text += std::string(" ") + static_cast<char>('A' + i) + '=' + LangText(644 + mode);
+            text += std::string(" ") + static_cast<char>('A' + i) + '=' + LangText(Text::kTables + mode);
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
@@ -44,7 +45,7 @@ static_assert(RangesAreSorted(kLeds));
 
 std::string SingleLedText(int p1, int p2)
 {
-    static constexpr int kModes[] = {1007, 1011, 1008, 1012};
+    static constexpr int kModes[] = {Text::kNormal, Text::kSwitch, Text::kInverted, Text::kPushButton_1012};
     const std::string mode = LangText(kModes[p1]);
     const LedRange* row = FindCodeRange<LedRange>(kLeds, p2);
     if (!row)
@@ -61,37 +62,37 @@ std::optional<std::string> SingleCommandText(int p1, int p2, int length)
     case 16:
     case 18:
         if (p2 == 0)
-            return LangText(1028);
+            return LangText(Text::kOff_1028);
         if (p2 == 0xF0)
-            return LangText(1029);
+            return LangText(Text::kHalf);
         if (p2 == 0xFF)
-            return LangText(1030);
+            return LangText(Text::kFull);
         return std::nullopt;
     case 32:
         if (length != 8)
             return std::nullopt;
         switch (p2) {
         case 0:
-            return FormatLangText(1031, 25, 0, 25);
+            return FormatLangText(Text::kBrightness_1031, 25, 0, 25);
         case 15:
-            return FormatLangText(1032, 50, 33, 50);
+            return FormatLangText(Text::kColour_1032, 50, 33, 50);
         case 82:
-            return FormatLangText(1031, 75, 66, 75);
+            return FormatLangText(Text::kBrightness_1031, 75, 66, 75);
         case 95:
-            return FormatLangText(1032, 100, 100, 100);
+            return FormatLangText(Text::kColour_1032, 100, 100, 100);
         default:
-            return FormatLangText(1033, p2);
+            return FormatLangText(Text::kRed, p2);
         }
     case 36:
-        return FormatLangText(1035, p2);
+        return FormatLangText(Text::kBlue, p2);
     case 37:
-        return FormatLangText(1034, p2);
+        return FormatLangText(Text::kGreen, p2);
     case 38:
-        return FormatLangText(1036, p2);
+        return FormatLangText(Text::kWhite, p2);
     case 112:
         if ((p2 & 0x0F) <= 8)
-            return LangText(1037) + LangText(1038 + (p2 & 0x0F));
-        return LangText(1037) + std::to_string(p2 & 0x0F);
+            return LangText(Text::kWeather) + LangText(Text::kSun + (p2 & 0x0F));
+        return LangText(Text::kWeather) + std::to_string(p2 & 0x0F);
     default:
         return std::nullopt;
     }
@@ -112,12 +113,12 @@ std::string TimerSourceName(int v, bool newFirmware)
     if ((v == 38 || v == 39) && !newFirmware)
         return GetVariableName(v - 33, 0);
     if (v >= 40 && v <= 47 && newFirmware)
-        return FormatLangText(354, a, b);
+        return FormatLangText(Text::kKeyOfTable, a, b);
     if (v >= 40 && v <= 42)
         return GetVariableName(v - 33, 0);
     if (v >= 48 && v <= 51)
-        return FormatLangText(352, v - 47);
-    return LangText(1047);
+        return FormatLangText(Text::kVariable_352, v - 47);
+    return LangText(Text::kValue);
 }
 
 std::string LedTimerText(int p1, int p2, bool newFirmware)
@@ -125,11 +126,11 @@ std::string LedTimerText(int p1, int p2, bool newFirmware)
     const int n = p1 & 0x3F;
     const double seconds = n <= 15 ? n / 10.0 : (n - 12) * 0.5;
     const std::string name = TimerSourceName(p2 & 0x3F, newFirmware);
-    std::string text = FormatLangText(seconds == 0 ? 1048 : 1049, name, seconds);
+    std::string text = FormatLangText(seconds == 0 ? Text::kNow : Text::kInS, name, seconds);
     if (p2 & 0x80)
-        text += ' ' + LangText(1050);
+        text += ' ' + LangText(Text::kNow_1050);
     if (p2 & 0x40)
-        text += ' ' + LangText(1051);
+        text += ' ' + LangText(Text::kLater);
     return text;
 }
 
@@ -142,7 +143,7 @@ std::string LedModeText(int p1, int p2)
         letters += (p1 >> i & 1) ? kLetters[i] : '-';
         letters += ' ';
     }
-    return FormatLangText(1059, letters, kPercents[p2 >> 2 & 0x0F]);
+    return FormatLangText(Text::kAtPerCent, letters, kPercents[p2 >> 2 & 0x0F]);
 }
 
 }  // namespace
@@ -171,5 +172,5 @@ void DecodeLedStatesText(const CommandInput& in, TextBuffer& out)
     std::string leds;
     for (int i = 0; i < 12; ++i)
         leds += (states >> i & 1) ? static_cast<char>('0' + (i + 1) % 10) : '-';
-    out.Assign(fmt::format("LED: {} {}", leds, p1 < 240 ? LangText(701 + (p1 >> 4)) : std::string("-----")));
+    out.Assign(fmt::format("LED: {} {}", leds, p1 < 240 ? LangText(Text::kLEDOff + (p1 >> 4)) : std::string("-----")));
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -12,11 +13,11 @@ void DecodeShortScene(const CommandInput& in, TextBuffer& out)
     const int p1 = in.P(1);
     const int p2 = in.P(2);
     if (p1 == 255)
-        return out.Assign(FormatLangText(693, p2 + 1));
-    std::string text = (p1 & 0x0F) == 15 ? LangText(694) : FormatLangText(695, (p1 & 0x0F) + 1);
-    text += LangText((p1 & 0x80) ? 697 : 696);
+        return out.Assign(FormatLangText(Text::kProgram, p2 + 1));
+    std::string text = (p1 & 0x0F) == 15 ? LangText(Text::kAllChannels) : FormatLangText(Text::kChannel_695, (p1 & 0x0F) + 1);
+    text += LangText((p1 & 0x80) ? Text::kLocked_697 : Text::kInverted_696);
     if (p1 < 16) {
-        text += ' ' + LangText(285) + ' ' + Spaced(BitDigits(p2, 8));
+        text += ' ' + LangText(Text::kKey) + ' ' + Spaced(BitDigits(p2, 8));
         return out.Assign(text);
     }
     static constexpr const char* kOutputs[] = {" O1", " O2", " O3"};
@@ -25,7 +26,7 @@ void DecodeShortScene(const CommandInput& in, TextBuffer& out)
             text += kOutputs[i];
     }
     if (p2 != 0xFF)
-        text += FormatLangText(698, RampSeconds(static_cast<std::uint8_t>(p2)));
+        text += FormatLangText(Text::kValue_698, RampSeconds(static_cast<std::uint8_t>(p2)));
     out.Assign(text);
 }
 
@@ -34,8 +35,8 @@ void DecodeMediumScene(const CommandInput& in, TextBuffer& out)
     const int p1 = in.P(1);
     const int p2 = in.P(2);
     if (p1 == 144)
-        return out.Assign(LangText(699));
-    out.Assign(FormatLangText((p1 & 0x80) ? 690 : 691, (p2 & 0x0F) + 1, (p1 & 0x0F) + 1));
+        return out.Assign(LangText(Text::kQuery));
+    out.Assign(FormatLangText((p1 & 0x80) ? Text::kGroupOf : Text::kLevelOf, (p2 & 0x0F) + 1, (p1 & 0x0F) + 1));
 }
 
 void DecodeLongScene(const CommandInput& in, TextBuffer& out)
@@ -45,12 +46,12 @@ void DecodeLongScene(const CommandInput& in, TextBuffer& out)
     const int channel = (p1 & 0x0F) + 1;
     switch (p1 & 0xF0) {
     case 0x10:
-        return out.Assign(LangText(700));
+        return out.Assign(LangText(Text::kReadAll));
     case 0x40:
     case 0x60:
-        return out.Assign(FormatLangText(692, p2 + 1, channel));
+        return out.Assign(FormatLangText(Text::kRampOf, p2 + 1, channel));
     case 0x80:
-        return out.Assign(FormatLangText(p2 > 9 ? 692 : 690, (p2 & 0x0F) + 1, channel));
+        return out.Assign(FormatLangText(p2 > 9 ? Text::kRampOf : Text::kGroupOf, (p2 & 0x0F) + 1, channel));
     default:
         return;
     }

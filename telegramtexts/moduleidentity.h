@@ -11,6 +11,11 @@
 // kFirstWithStepModeBit knows only those and always reads the bit as set.
 inline constexpr std::uint32_t kStepModeBit = 0x4000;
 inline constexpr std::int32_t kFirstWithStepModeBit = 0x160504;
+// Firmware dates that gate several features. From kFirstWithIPort on: the I-Port and its device
+// list, five tree slots per module, the longer transponder read, the third and fourth scene
+// outputs. From kFirstWithExtendedRegulators on: the extended regulators and sixteen thresholds.
+inline constexpr std::int32_t kFirstWithIPort = 0x160101;
+inline constexpr std::int32_t kFirstWithExtendedRegulators = 0x160701;
 // Configuration word bits 9 and 10: the two DALI options of a DALI-capable module's outputs.
 inline constexpr std::uint32_t kDaliOption1Bit = 0x200;
 inline constexpr std::uint32_t kDaliOption2Bit = 0x400;

@@ -6,6 +6,7 @@
 
 #include "common/langformat.h"
 #include "common/ownsender.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
 #include "telegramtexts/textmodel.h"
@@ -25,9 +26,9 @@ struct DetailText {
 
 // Short forms with a fixed text for one (p1, p2) pair.
 constexpr DetailText kShortPairs[] = {
-    {1, 0, 972},       {81, 0xFC, 1166},  {81, 0xFD, 1167},  {81, 0xFF, 1168},  {82, 0xFC, 1169},
-    {82, 0xFD, 1170},  {82, 0xFE, 1171},  {82, 0xFF, 1172},  {83, 0xFD, 1170},  {131, 0, 1162},
-    {131, 1, 1163},    {131, 2, 1164},
+    {1, 0, Text::kStatus_972},       {81, 0xFC, Text::kStartScan},  {81, 0xFD, Text::kEndScan},  {81, 0xFF, Text::kScanAll},  {82, 0xFC, Text::kReadStart},
+    {82, 0xFD, Text::kReadEnd},  {82, 0xFE, Text::kReadAll_1171},  {82, 0xFF, Text::kReadAbort},  {83, 0xFD, Text::kReadEnd},  {131, 0, Text::kStopped},
+    {131, 1, Text::kRunning},    {131, 2, Text::kPaused},
 };
 constexpr int PairKey(const DetailText& d)
 {
@@ -42,28 +43,28 @@ std::optional<std::string> ShortDetail(int p1, int p2)
         return LangText(pair->textNo);
     switch (p1) {
     case 3:
-        return FormatLangText(1174, p2);
+        return FormatLangText(Text::kModules, p2);
     case 4:
-        return LangText(1175);
+        return LangText(Text::kCoupler);
     case 131:
         if (p2 == 0xFF)
-            return FormatLangText(1165, 1);
+            return FormatLangText(Text::kError_1165, 1);
         break;
     case 194:
-        return FormatLangText(1173, p2);
+        return FormatLangText(Text::kModule_1173, p2);
     case 253:
-        return LangText(1176);
+        return LangText(Text::kInterface);
     case 254:
-        return LangText(1177);
+        return LangText(Text::kNoAnswer);
     case 255:
         if (p2 == 0)
-            return FormatLangText(1165, 2);
+            return FormatLangText(Text::kError_1165, 2);
         return std::nullopt;
     default:
         break;
     }
     if (IsServiceTextModuleId(p1) && IsServiceTextModuleId(p2))
-        return FormatLangText(1178, p2, p1);
+        return FormatLangText(Text::kModuleTo, p2, p1);
     return std::nullopt;
 }
 
@@ -82,45 +83,45 @@ std::optional<std::string> LongDetail(const CommandInput& in)
     case 0:
         switch (p2) {
         case 1:
-            return LangText(972);
+            return LangText(Text::kStatus_972);
         case 2:
-            return FormatLangText(1189, in.P(3));
+            return FormatLangText(Text::kState, in.P(3));
         case 3:
-            return FormatLangText(1174, in.P(3));
+            return FormatLangText(Text::kModules, in.P(3));
         case 255:
-            return FormatLangText(1190, GetPeripheryName(in.P(3), 0), in.P(3));
+            return FormatLangText(Text::kState_1190, GetPeripheryName(in.P(3), 0), in.P(3));
         default:
             return std::nullopt;
         }
     case 1:
     case 2:
-        return FormatLangText(p1 == 1 ? 1187 : 1185, Le32(in, 2), in.P(6) | in.P(7) << 8);
+        return FormatLangText(p1 == 1 ? Text::kStamp : Text::kTime, Le32(in, 2), in.P(6) | in.P(7) << 8);
     case 3:
         if (p2 == 1) {
             const int device = in.P(8);
             if (device == 0)
-                return LangText(1180);
-            return FormatLangText(1181, GetPeripheryName(device, 0), device, in.P(10));
+                return LangText(Text::kPeriphery_1180);
+            return FormatLangText(Text::kPeriphery_1181, GetPeripheryName(device, 0), device, in.P(10));
         }
         if (p2 == 2 || p2 == 3)
-            return LangText(1180 + p2);
+            return LangText(Text::kPeriphery_1180 + p2);
         return std::nullopt;
     case 4:
-        return FormatLangText(1191, GetPeripheryName(p2, 0), p2, in.P(4), in.P(6), in.P(5));
+        return FormatLangText(Text::kValue_1191, GetPeripheryName(p2, 0), p2, in.P(4), in.P(6), in.P(5));
     case 129:
-        return FormatLangText(1188, p2, in.P(3));
+        return FormatLangText(Text::kVersion_1188, p2, in.P(3));
     case 130:
-        return FormatLangText(1186, p2, in.P(3));
+        return FormatLangText(Text::kDate_1186, p2, in.P(3));
     case 193:
-        return FormatLangText(1184, p2);
+        return FormatLangText(Text::kAddress_1184, p2);
     default:
         break;
     }
     if (!IsServiceTextModuleId(p1))
         return std::nullopt;
     if (in.context->sourceId == CurrentTextModel().OwnBusId())
-        return FormatLangText(p1 == 5 && in.P(4) == 0 && in.P(5) == 0 ? 1193 : 1192, p1);
-    return FormatLangText(1194, p1);
+        return FormatLangText(p1 == 5 && in.P(4) == 0 && in.P(5) == 0 ? Text::kEmptySlot : Text::kSlot, p1);
+    return FormatLangText(Text::kRecord, p1);
 }
 
 }  // namespace
@@ -134,5 +135,5 @@ void DecodeModuleServiceText(const CommandInput& in, TextBuffer& out)
         detail = LongDetail(in);
     else
         return;
-    out.Assign(FormatLangText(1179, detail ? *detail : LangText(1047)));
+    out.Assign(FormatLangText(Text::kDetail, detail ? *detail : LangText(Text::kValue)));
 }

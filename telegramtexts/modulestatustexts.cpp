@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
 
@@ -16,12 +17,12 @@ struct StatusText {
 };
 
 constexpr StatusText kShortTexts[] = {
-    {247, 1145}, {248, 1144}, {249, 1135}, {250, 1139}, {252, 1140},
-    {253, 1138}, {254, 1137}, {255, 1136},
+    {247, Text::kStartUpdate}, {248, Text::kWriteBlock}, {249, Text::kServiceCommand}, {250, Text::kSelfTest}, {252, Text::kReadIdentity},
+    {253, Text::kClearMemory}, {254, Text::kFactorySetting}, {255, Text::kRestart_1136},
 };
-constexpr StatusText kMediumTexts[] = {{122, 1149}, {125, 1148}};
+constexpr StatusText kMediumTexts[] = {{122, Text::kSerialNumber_1149}, {125, Text::kIdentity}};
 constexpr StatusText kLongTexts[] = {
-    {119, 1157}, {120, 1156}, {122, 1149}, {124, 1152}, {125, 1148}, {126, 1151}, {127, 1150}, {253, 1150},
+    {119, Text::kChecksum}, {120, Text::kMemory_1156}, {122, Text::kSerialNumber_1149}, {124, Text::kDate}, {125, Text::kIdentity}, {126, Text::kHardware}, {127, Text::kFirmware_1150}, {253, Text::kFirmware_1150},
 };
 static_assert(std::ranges::is_sorted(kShortTexts, {}, &StatusText::code));
 static_assert(std::ranges::is_sorted(kMediumTexts, {}, &StatusText::code));
@@ -36,20 +37,20 @@ std::string RawLine(int dataBytes, int p1)
 void DecodeShortStatus(int p1, int p2, TextBuffer& out)
 {
     if (p1 <= 200)
-        return out.Assign(LangText(1135));
+        return out.Assign(LangText(Text::kServiceCommand));
     if (p1 <= 245)
         return out.Assign(RawLine(8, p1));
     if (const StatusText* row = FindCode(kShortTexts, p1))
         return out.Assign(LangText(row->textNo));
     if (p1 == 246) {
         if (p2 == 1 || p2 == 2)
-            out.Assign(LangText(1145 + p2));
+            out.Assign(LangText(Text::kStartUpdate + p2));
         return;
     }
     // 251
     if (p2 == 1 || p2 == 2)
-        return out.Assign(LangText(1140 + p2));
-    out.Assign(FormatLangText(1143, p2));
+        return out.Assign(LangText(Text::kReadIdentity + p2));
+    out.Assign(FormatLangText(Text::kReadBlock, p2));
 }
 
 void DecodeLongStatus(int p1, int p2, TextBuffer& out)
@@ -58,11 +59,11 @@ void DecodeLongStatus(int p1, int p2, TextBuffer& out)
         return out.Assign(LangText(row->textNo));
     switch (p1) {
     case 118:
-        return out.Assign(LangText((p2 & 0x80) ? 1158 : 1159));
+        return out.Assign(LangText((p2 & 0x80) ? Text::kLocked_1158 : Text::kUnlocked));
     case 123:
         if (p2 == 1 || p2 == 2)
-            return out.Assign(LangText(1152 + p2));
-        return out.Assign(FormatLangText(1155, p2));
+            return out.Assign(LangText(Text::kDate + p2));
+        return out.Assign(FormatLangText(Text::kBlock_1155, p2));
     default:
         return out.Assign(RawLine(20, p1));
     }

@@ -6,6 +6,7 @@
 #include "common/languagetext.h"
 #include "common/ownsender.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/textbuffer.h"
 #include "telegramtexts/textmodel.h"
 
@@ -19,10 +20,6 @@ constexpr std::string_view kIndent = "      ";
 constexpr std::uint8_t kGroupBit = 0x02;
 constexpr int kAllSegmentsGroup = 4;   // group 4: every module; in segment 4 every segment
 constexpr int kAllGroupsGroup = 3;
-constexpr int kInvalidAddressingText = 637;
-constexpr int kAllSegmentsText = 1052;
-constexpr int kAllModulesText = 1053;
-constexpr int kAllGroupsText = 317;
 
 // A name left-aligned in 22 display columns, so multi-byte UTF-8 names line up.
 void AppendName(TextBuffer& out, const std::string& name)
@@ -53,7 +50,7 @@ std::size_t FormatMonitorAddressColumn(char* out, std::size_t size, const Telegr
     const int ownId = model.OwnBusId();
     const int addressing = t[1] >> 6;
     if (addressing == 3) {
-        column.Append(LangText(kInvalidAddressingText));
+        column.Append(LangText(Text::kReserved_637));
         return column.Size();
     }
 
@@ -71,7 +68,7 @@ std::size_t FormatMonitorAddressColumn(char* out, std::size_t size, const Telegr
 
     const bool group = (t[1] & kGroupBit) != 0;
     if (group && t[4] == kAllSegmentsGroup) {
-        column.Append(LangText(t[3] == kAllSegmentsGroup ? kAllSegmentsText : kAllModulesText));
+        column.Append(LangText(t[3] == kAllSegmentsGroup ? Text::kAllSegments : Text::kAllModules));
         if (wide)
             column.Append(kNoName);
         return column.Size();
@@ -90,7 +87,7 @@ std::size_t FormatMonitorAddressColumn(char* out, std::size_t size, const Telegr
     column.AppendFormat("{} {:<3d} ", group ? 'G' : 'M', t[4]);
     if (wide) {
         if (group)
-            AppendName(column, t[4] == kAllGroupsGroup ? LangText(kAllGroupsText) : model.GroupName(t[3], t[4]));
+            AppendName(column, t[4] == kAllGroupsGroup ? LangText(Text::kAllGroups) : model.GroupName(t[3], t[4]));
         else
             AppendName(column, model.ModuleName(t[3], t[4]));
     }

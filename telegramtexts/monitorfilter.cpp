@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ bool FilterTargetMatches(const MonitorFilterEntry& f, const MonitorFilterProbe& 
 std::string FilterSegmentWords(int segment, int ownSegment)
 {
     if (segment == ownSegment)
-        return LangText(318) + " ";
-    return fmt::format("{} {}", LangText(281), segment);
+        return LangText(Text::kOwnSegment) + " ";
+    return fmt::format("{} {}", LangText(Text::kSegment), segment);
 }
 
 std::string FilterSideText(int kind, int segment, int module, int ownSegment)
@@ -81,12 +82,12 @@ std::string FilterSideText(int kind, int segment, int module, int ownSegment)
 std::string FilterKindText(int kind)
 {
     switch (kind) {
-    case kFilterHide: return LangText(30);
-    case kFilterShowOnly: return LangText(29);
-    case kFilterHighlight4: return LangText(31);
-    case kFilterHighlight5: return LangText(33);
-    case kFilterHighlight6: return LangText(34);
-    case kFilterHighlight7: return LangText(32);
+    case kFilterHide: return LangText(Text::kHide_30);
+    case kFilterShowOnly: return LangText(Text::kShowOnly);
+    case kFilterHighlight4: return LangText(Text::kMarkCyan);
+    case kFilterHighlight5: return LangText(Text::kMarkYellow);
+    case kFilterHighlight6: return LangText(Text::kMarkGreen);
+    case kFilterHighlight7: return LangText(Text::kMarkPink);
     case kFilterTrigger: return "Trigger";
     default: return "  ";
     }

@@ -30,9 +30,6 @@ inline constexpr std::uint32_t kRebuildBits =
 inline constexpr std::uint32_t kColumnBits = kModuleNames | kHex | kDate;
 }  // namespace MonitorOption
 
-// The wording of the hidden-telegram option and of the line that sums such a run up.
-inline constexpr int kHiddenTelegramsText = 406;
-
 // The command byte of the Status telegram that has its own option.
 inline constexpr std::uint8_t kMonitorStatus105 = 105;
 

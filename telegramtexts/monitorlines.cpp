@@ -12,6 +12,7 @@
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/ownsender.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/decodecontext.h"
@@ -158,7 +159,7 @@ void MonitorLines::AddHiddenToRun()
     ++hiddenRun_;
     if ((options & MonitorOption::kSumHidden) == 0)
         return;
-    std::string summary = fmt::format("@C15@. [ {} {: 6d} ]", LangText(kHiddenTelegramsText), hiddenRun_);
+    std::string summary = fmt::format("@C15@. [ {} {: 6d} ]", LangText(Text::kHiddenTelegrams), hiddenRun_);
     CutToMonitorLineRoom(summary);
     if (hiddenRun_ == 1 || lines.empty())
         lines.push_back({std::move(summary), -1, false});
@@ -169,7 +170,7 @@ void MonitorLines::AddHiddenToRun()
 void MonitorLines::AddDroppedLine(std::uint64_t count)
 {
     const int shown = static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
-    std::string text = fmt::format("@C1@. [ {} ]", FormatLangText(kDroppedLinesText, shown));
+    std::string text = fmt::format("@C1@. [ {} ]", FormatLangText(Text::kLinesDroppedDisplayDidNotKeep, shown));
     CutToMonitorLineRoom(text);
     lines.push_back({std::move(text), -1, false});
     hiddenRun_ = 0;  // a hidden telegram after it starts a summary line of its own

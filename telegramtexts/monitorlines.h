@@ -10,9 +10,6 @@
 #include "telegramtexts/monitorentries.h"
 #include "telegramtexts/monitorfilter.h"
 
-// The line that counts the records the screen did not keep up with: "%d lines dropped".
-inline constexpr int kDroppedLinesText = 2388;
-
 struct MonitorLine {
     std::string text;          // format codes ("@C58@.", "@B36", ...) and the columns
     std::int32_t entry = -1;   // index of the entry it shows; -1 for a summary of hidden or dropped telegrams

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -13,25 +14,25 @@ std::string MotorSelection(int p1)
 {
     static constexpr const char* kSelections[] = {"1", "2", "1/2", "1-4", "3", "4", "3/4"};
     if ((p1 & 7) == 0)
-        return LangText(724);
-    return FormatLangText(734, kSelections[(p1 & 7) - 1]);
+        return LangText(Text::kNoSelection);
+    return FormatLangText(Text::kOutputs_734, kSelections[(p1 & 7) - 1]);
 }
 
 std::string MotorTarget(int p1, int p2)
 {
     switch (p1 >> 4) {
     case 1:
-        return FormatLangText(725, p2 * 2);
+        return FormatLangText(Text::kTimeS, p2 * 2);
     case 4:
-        return FormatLangText(726, p2);
+        return FormatLangText(Text::kTimeMin, p2);
     case 7:
-        return p2 <= 3 ? LangText(727 + p2) : std::string("---");
+        return p2 <= 3 ? LangText(Text::kSwitchOn + p2) : std::string("---");
     case 8:
-        return LangText(731);
+        return LangText(Text::kDelayOn);
     case 9:
-        return LangText(732);
+        return LangText(Text::kDelayOff);
     case 14:
-        return LangText(733);
+        return LangText(Text::kStaircase);
     default:
         return "---";
     }
@@ -51,19 +52,19 @@ void DecodeMotorCommandText(const CommandInput& in, TextBuffer& out)
     const int p2 = in.P(2);
     switch (p1 >> 4) {
     case 1:
-        out.Assign(FormatLangText(769, p2));
+        out.Assign(FormatLangText(Text::kMotorUp, p2));
         break;
     case 2:
-        out.Assign(FormatLangText(770, p2));
+        out.Assign(FormatLangText(Text::kMotorDown, p2));
         break;
     case 3:
-        out.Assign(FormatLangText(771, (p2 >> 4) * 10, (p2 & 0x0F) * 10));
+        out.Assign(FormatLangText(Text::kMotorTo, (p2 >> 4) * 10, (p2 & 0x0F) * 10));
         break;
     case 4:
-        out.Assign(FormatLangText(772, p2));
+        out.Assign(FormatLangText(Text::kMotorStop, p2));
         break;
     case 5:
-        out.Assign(FormatLangText(773, p2));
+        out.Assign(FormatLangText(Text::kMotorStep, p2));
         break;
     default:   // the motors alone, behind the placeholder
         break;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -26,20 +27,20 @@ std::string SpeedText(int field, bool flicker)
 {
     switch (field) {
     case 0:
-        return flicker ? LangText(1281) : LangText(933);
+        return flicker ? LangText(Text::kSlow) : LangText(Text::kFast);
     case 1:
-        return flicker ? LangText(932) : LangText(1281);
+        return flicker ? LangText(Text::kSlow_932) : LangText(Text::kSlow);
     case 2:
-        return flicker ? LangText(933) : LangText(932);
+        return flicker ? LangText(Text::kFast) : LangText(Text::kSlow_932);
     default:
-        return flicker ? std::string("?") : LangText(933);
+        return flicker ? std::string("?") : LangText(Text::kFast);
     }
 }
 
 std::string FlickerText(int output, int p1)
 {
     static constexpr int kDepths[] = {-1, 25, 50, 100};
-    return FormatLangText(934, output, p1 & 0x0F, SpeedText(p1 >> 6, true), kDepths[p1 >> 4 & 3]);
+    return FormatLangText(Text::kOutputFlickerDepth, output, p1 & 0x0F, SpeedText(p1 >> 6, true), kDepths[p1 >> 4 & 3]);
 }
 
 // p1 252 and 254 switch for a time: 6 or 60 s units, 31 units standing for 40.
@@ -47,8 +48,8 @@ std::string TimedSwitchText(int output, int p1, int p2)
 {
     const int units = (p2 & 0x1F) == 31 ? 40 : p2 & 0x1F;
     const int seconds = ((p2 & 0x20) ? 60 : 6) * units;
-    const std::string name = p1 == 252 ? LangText(958) : std::string();
-    return FormatLangText(957, output, name, seconds) + ' ' + SpeedText(p2 >> 6, false);
+    const std::string name = p1 == 252 ? LangText(Text::kMemory) : std::string();
+    return FormatLangText(Text::kOutput_957, output, name, seconds) + ' ' + SpeedText(p2 >> 6, false);
 }
 
 std::string RampText(int output, int p1, int p2, bool fine)
@@ -56,25 +57,25 @@ std::string RampText(int output, int p1, int p2, bool fine)
     const double ramp = RampSeconds(static_cast<std::uint8_t>(p2));
     const int full = fine ? 200 : 50;
     if (p1 == 0)
-        return FormatLangText(952, output, ramp);
+        return FormatLangText(Text::kOutputRampS, output, ramp);
     if (p1 == full)
-        return FormatLangText(953, output, ramp);
+        return FormatLangText(Text::kOutputOnRampS, output, ramp);
     if (p1 < full)
-        return FormatLangText(954, output, BrightnessPercent(p1, fine), ramp);
+        return FormatLangText(Text::kOutputToRampS, output, BrightnessPercent(p1, fine), ramp);
     if (p1 < 200)   // beyond the coarse scale
-        return FormatLangText(954, output, 100.0, ramp);
+        return FormatLangText(Text::kOutputToRampS, output, 100.0, ramp);
     if (p1 <= 250)
-        return FormatLangText(959, output, p1 * 2.0 - 400, ramp);
+        return FormatLangText(Text::kOutputColourTemperatureRampS, output, p1 * 2.0 - 400, ramp);
     switch (p1) {
     case 251:
-        return FormatLangText(956, output, ramp);
+        return FormatLangText(Text::kOutputToggleRampS, output, ramp);
     case 253:
-        return FormatLangText(955, output, ramp);
+        return FormatLangText(Text::kOutputOffRampS, output, ramp);
     case 252:
     case 254:
         return TimedSwitchText(output, p1, p2);
     default:   // 255
-        return FormatLangText(960, output, p1, p2);
+        return FormatLangText(Text::kOutputValue, output, p1, p2);
     }
 }
 
@@ -88,13 +89,13 @@ void DecodeOutputBrightnessText(const CommandInput& in, TextBuffer& out)
     const bool fine = in.context->targetFineSteps;
     switch (p2) {
     case 0xFE:
-        return out.Assign(FormatLangText(931, output));
+        return out.Assign(FormatLangText(Text::kOutput_931, output));
     case 0xFD:
         return out.Assign(FlickerText(output, p1));
     case 0xFC:
-        return out.Assign(FormatLangText(935, output, BrightnessPercent(p1, fine)));
+        return out.Assign(FormatLangText(Text::kOutputLevel, output, BrightnessPercent(p1, fine)));
     case 0xFB:
-        return out.Assign(FormatLangText(936, output, BrightnessPercent(p1, fine)));
+        return out.Assign(FormatLangText(Text::kOutputLevel_936, output, BrightnessPercent(p1, fine)));
     default:
         return out.Assign(RampText(output, p1, p2, fine));
     }

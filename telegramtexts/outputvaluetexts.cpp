@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -19,8 +20,8 @@ struct OutputPartTexts {
     int down;      // 0xFD
     int stop;      // 0xFE
 };
-constexpr OutputPartTexts kFirstOutput{993, 998, 995, 999, true, 994, 996, 997};
-constexpr OutputPartTexts kSecondOutput{1000, 1005, 1002, 1006, false, 1001, 1003, 1004};
+constexpr OutputPartTexts kFirstOutput{Text::kMinimum_993, Text::kLevel_998, Text::kLastValue, Text::kOff_999, true, Text::kMaximum_994, Text::kUnchanged, Text::kMemoryValue};
+constexpr OutputPartTexts kSecondOutput{Text::kMinimum_1000, Text::kLevel_1005, Text::kLastValue_1002, Text::kOff_1006, false, Text::kMaximum_1001, Text::kUnchanged_1003, Text::kMemoryValue_1004};
 
 // Nothing for 0xFF: that output keeps its value.
 std::string OutputPart(const OutputPartTexts& texts, int value)
@@ -58,30 +59,30 @@ void DecodeTwoOutputValuesText(const CommandInput& in, TextBuffer& out)
     const int p1 = in.P(1);
     const int p2 = in.P(2);
     if (p1 == 0xFE && p2 == 0xFE)
-        return out.Assign(LangText(974));
+        return out.Assign(LangText(Text::kAllOn));
     if (p1 == 0xE4 && p2 == 0)
-        return out.Assign(LangText(975));
+        return out.Assign(LangText(Text::kAllOff));
     if (p1 == 0 && p2 == 0xE4)
-        return out.Assign(LangText(976));
+        return out.Assign(LangText(Text::kAllUnchanged));
     if (p1 == 0xFF && p2 == 0xFF)
-        return out.Assign(LangText(980));
+        return out.Assign(LangText(Text::kTest_980));
     switch (p1) {
     case 0xF4:
-        return out.Assign(FormatLangText(981, BitDigits(p2, 8)));
+        return out.Assign(FormatLangText(Text::kKeys, BitDigits(p2, 8)));
     case 0xF5:
-        return out.Assign(FormatLangText(982, BitDigits(p2, 4)));
+        return out.Assign(FormatLangText(Text::kOutputs_982, BitDigits(p2, 4)));
     case 0xF6:
-        return out.Assign(p2 != 0 ? FormatLangText(984, p2) : LangText(983));
+        return out.Assign(p2 != 0 ? FormatLangText(Text::kDelayS, p2) : LangText(Text::kNoDelay));
     case 0xF7:   // bits 4..7, a clear bit names its output
-        return out.Assign(FormatLangText(985, BitDigits(~p2 >> 4 & 0x0F, 4)));
+        return out.Assign(FormatLangText(Text::kLocked, BitDigits(~p2 >> 4 & 0x0F, 4)));
     case 0xF8:
-        return out.Assign(RampSubCommand(p2, 986, 987));
+        return out.Assign(RampSubCommand(p2, Text::kRampOff, Text::kRampS));
     case 0xF9:
-        return out.Assign(FormatLangText(992, std::min(p2 * 0.5, 100.0)));
+        return out.Assign(FormatLangText(Text::kLevel_992, std::min(p2 * 0.5, 100.0)));
     case 0xFA:
-        return out.Assign(RampSubCommand(p2, 988, 989));
+        return out.Assign(RampSubCommand(p2, Text::kDimRampOff, Text::kDimRampS));
     case 0xFB:
-        return out.Assign(RampSubCommand(p2, 990, 991));
+        return out.Assign(RampSubCommand(p2, Text::kFadeOff, Text::kFadeS));
     default:
         break;
     }

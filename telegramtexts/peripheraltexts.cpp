@@ -1,5 +1,6 @@
 // peripheraltexts.cpp — texts of the commands to the peripheral devices of a module.
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 
 void DecodePeripheralText(const CommandInput& in, TextBuffer& out)
@@ -8,10 +9,10 @@ void DecodePeripheralText(const CommandInput& in, TextBuffer& out)
     const int p2 = in.P(2);
     if (in.length == 8) {
         if (p1 == 5 && p2 == 1)
-            out.Assign(LangText(1066));
+            out.Assign(LangText(Text::kPeripheralOn));
         else if ((p1 & 0x0F) == 8)
-            out.Assign(LangText(1068));
+            out.Assign(LangText(Text::kPeripheralReset));
     } else if (in.length == 20 && p1 == 7 && p2 == 1) {
-        out.Assign(LangText(1067));
+        out.Assign(LangText(Text::kPeripheralOff));
     }
 }

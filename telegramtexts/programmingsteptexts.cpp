@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
@@ -14,7 +15,7 @@ void DecodeCheck(const CommandInput& in, TextBuffer& out)
     const int p1 = in.P(1);
     const int p2 = in.P(2);
     if (in.length == 8 && p1 == 0xAA && p2 == 0x55)
-        return out.Assign(LangText(1237));
+        return out.Assign(LangText(Text::kTestPattern));
     out.Clear();
     out.AppendFormat("CMD 121 {} bytes  {:3d} {:3d}", in.DataCount(), p1, p2);
 }
@@ -28,21 +29,21 @@ void DecodePortStep(const CommandInput& in, TextBuffer& out)
         out.Clear();
         return out.AppendFormat("CMD 122 {} bytes  {:3d}", 0, p1);
     case 12:
-        return out.Assign(LangText(1236));
+        return out.Assign(LangText(Text::kMemoryCleared));
     case 20:
         if (p1 <= 1)
-            return out.Assign(PrefixedText(kLongFormPrefix, 1234 + p1));
-        return out.Assign(PrefixedText(p1 >= 64 ? kLongFormPrefix : kExtendedFormPrefix, 289));
+            return out.Assign(PrefixedText(Text::kData_1198, Text::kOverheatingDetected + p1));
+        return out.Assign(PrefixedText(p1 >= 64 ? Text::kData_1198 : Text::kAnswer_1200, Text::kPanelKey));
     default:
         break;
     }
     if (p1 <= 1)
-        return out.Assign(PrefixedText(kShortFormPrefix, 1234 + p1));
+        return out.Assign(PrefixedText(Text::kProgramming, Text::kOverheatingDetected + p1));
     out.Clear();
     if (p1 <= 245)
         return out.AppendFormat("CMD 122 2 bytes  {:3d}", p1);
     // 246..255 name the ports J down to A.
-    out.AppendFormat("{}: {} {}{}.{}", LangText(kShortFormPrefix), LangText(289), static_cast<char>(320 - p1),
+    out.AppendFormat("{}: {} {}{}.{}", LangText(Text::kProgramming), LangText(Text::kPanelKey), static_cast<char>(320 - p1),
                      p2 & 0x7F, (p2 & 0x80) ? 2 : 1);
 }
 
@@ -57,19 +58,19 @@ void DecodeStateStep(const CommandInput& in, TextBuffer& out)
         out.Clear();
         return out.AppendFormat("CMD 123 6 bytes  {:3d}", p1);
     case 20:
-        return out.Assign(PrefixedText(kLongFormPrefix, 1238));
+        return out.Assign(PrefixedText(Text::kData_1198, Text::kBlank1238));
     default:
         return;
     }
     switch (p1) {
     case 251:
-        return out.Assign(FormatLangText(1241, p2));
+        return out.Assign(FormatLangText(Text::kCode_1241, p2));
     case 253:
-        return out.Assign(LangText(1240));
+        return out.Assign(LangText(Text::kCodesCleared));
     case 254:
-        return out.Assign(FormatLangText(1239, p2));
+        return out.Assign(FormatLangText(Text::kCode, p2));
     case 255:
-        return out.Assign(PrefixedText(kShortFormPrefix, 1238));
+        return out.Assign(PrefixedText(Text::kProgramming, Text::kBlank1238));
     default:
         out.Clear();
         return out.AppendFormat("CMD 123 2 bytes  {:3d}", p1);

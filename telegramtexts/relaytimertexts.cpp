@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "common/timecodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
@@ -12,5 +13,5 @@ void DecodeRelayTimerText(const CommandInput& in, TextBuffer& out)
     for (int i = 0; i < 8; ++i)
         relays += (in.P(2) >> i & 1) ? '1' : '-';
     const double seconds = GetTimeCodeValue(in.P(1)) / 1000.0;
-    out.Assign(FormatLangText(1027, GroupedEight(relays), seconds));
+    out.Assign(FormatLangText(Text::kSequenceS, GroupedEight(relays), seconds));
 }

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 
 void DecodeSegmentBroadcastText(const CommandInput& in, TextBuffer& out)
@@ -12,7 +13,7 @@ void DecodeSegmentBroadcastText(const CommandInput& in, TextBuffer& out)
         return out.AppendFormat("CMD 112 {} bytes  {:3d}", in.DataCount(), p1);
     }
     if (in.P(2) == 1)
-        return out.Assign(LangText(1160));
+        return out.Assign(LangText(Text::kOnline_1160));
     // 0xFF stands for the sender itself.
-    out.Assign(FormatLangText(1161, p1 == 0xFF ? int{in.context->sourceId} : p1));
+    out.Assign(FormatLangText(Text::kSegment_1161, p1 == 0xFF ? int{in.context->sourceId} : p1));
 }

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 
 void DecodeServerMessageText(const CommandInput& in, TextBuffer& out)
@@ -9,9 +10,9 @@ void DecodeServerMessageText(const CommandInput& in, TextBuffer& out)
     const int kind = in.P(1) >> 3;
     out.Assign("KIV-QXW: ");
     if (kind == 30)
-        out.AppendFormat("{}: #{}", LangText(671), in.P(2) + 1);
+        out.AppendFormat("{}: #{}", LangText(Text::kScene_671), in.P(2) + 1);
     else if (kind == 31)
-        out.Append(LangText(672));
+        out.Append(LangText(Text::kNoCommand));
     else
-        out.Append(FormatLangText(689, kind));
+        out.Append(FormatLangText(Text::kScene_689, kind));
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/keytextparts.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::string SlotsWithModes(int modes, int slots, int tables)
 {
-    return LangText(648) + ' ' + SlotList(slots) + TableModes(modes, tables);
+    return LangText(Text::kKeyTables_648) + ' ' + SlotList(slots) + TableModes(modes, tables);
 }
 
 }  // namespace
@@ -22,19 +23,19 @@ void DecodeSlotModesText(const CommandInput& in, TextBuffer& out)
     case 0:
     case 1:
     case 2:
-        return out.Assign(FormatLangText(644, SlotList(p2)) + " A=" + LangText(645 + p1));
+        return out.Assign(FormatLangText(Text::kTables, SlotList(p2)) + " A=" + LangText(Text::kTableOn + p1));
     case 250:
-        return out.Assign(FormatLangText(643, SlotList(p2, 4)));
+        return out.Assign(FormatLangText(Text::kUnlockKey, SlotList(p2, 4)));
     case 251:
-        return out.Assign(FormatLangText(642, SlotList(p2, 2)));
+        return out.Assign(FormatLangText(Text::kLockKey, SlotList(p2, 2)));
     case 252:
-        return out.Assign(FormatLangText(641, SlotList(p2)));
+        return out.Assign(FormatLangText(Text::kUnlock, SlotList(p2)));
     case 253:
         if (p2 >= 0x80 && p2 <= 0xBF)
-            return out.Assign(FormatLangText(639, SlotList(p2, 4), (p2 >> 4 & 3) + 1));
-        return out.Assign(FormatLangText(640, SlotList(p2, 5)));
+            return out.Assign(FormatLangText(Text::kSlotsOfTable, SlotList(p2, 4), (p2 >> 4 & 3) + 1));
+        return out.Assign(FormatLangText(Text::kLock, SlotList(p2, 5)));
     case 254:
-        return out.Assign(FormatLangText(638, SlotList(p2)));
+        return out.Assign(FormatLangText(Text::kSlots, SlotList(p2)));
     case 255:
         return;
     default:   // modes of tables A to C

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 #include "telegramtexts/nametables.h"
@@ -61,13 +62,13 @@ std::string InputBits(int textNo, int p2)
 
 std::string LimitText(int p1, int p2)
 {
-    std::string text = FormatLangText(752, p1 & 0x0F);
+    std::string text = FormatLangText(Text::kTimer_752, p1 & 0x0F);
     if (p2 == 0)
-        text += LangText(753);
+        text += LangText(Text::kStop_753);
     else if (p2 <= 48)
-        text += LangText(754);
+        text += LangText(Text::kStart);
     else if (p2 >= 50)
-        text += LangText(755);
+        text += LangText(Text::kRestart);
     return text;
 }
 
@@ -79,16 +80,16 @@ std::string VariableText(int p1, int p2)
     else if (p2 >= 4 && p2 <= 12)
         name = GetVariableName(p2 + 6, 1);
     else if (p2 == 255)
-        name = LangText(756);
+        name = LangText(Text::kVariable_756);
     else
-        name = FormatLangText(757, p2);
-    return FormatLangText(758, p1 & 0x0F, name);
+        name = FormatLangText(Text::kVariable_757, p2);
+    return FormatLangText(Text::kVariable_758, p1 & 0x0F, name);
 }
 
 std::string LampStates(int p1, int p2)
 {
     static constexpr char kSymbols[] = {'0', '1', '?', '!'};   // by (bit 4 + i, bit i)
-    std::string text = FormatLangText(759, (p1 & 0x0F) + 1);
+    std::string text = FormatLangText(Text::kLogic, (p1 & 0x0F) + 1);
     for (int i = 0; i < 4; ++i) {
         text += ' ';
         text += kSymbols[(p2 >> (4 + i) & 1) * 2 + (p2 >> i & 1)];
@@ -105,22 +106,22 @@ void DecodeStatusMessageText(const CommandInput& in, TextBuffer& out)
     const bool fine = in.context->sourceFineSteps;
     switch (p1) {
     case 251:
-        return out.Assign(TwoBits(763, p2));
+        return out.Assign(TwoBits(Text::kSum_763, p2));
     case 252:
-        return out.Assign(TwoBits(762, p2));
+        return out.Assign(TwoBits(Text::kCounter_762, p2));
     case 253:
-        return out.Assign(TwoBits(749, p2));
+        return out.Assign(TwoBits(Text::kValue_749, p2));
     case 254:
-        return out.Assign(LangText(748) + ": " + BitDigits(p2, 6));
+        return out.Assign(LangText(Text::kVariable_748) + ": " + BitDigits(p2, 6));
     case 255:
-        return out.Assign(LangText(733) + ": " + StateList(p2, in.context->targetFourOutputs));
+        return out.Assign(LangText(Text::kStaircase) + ": " + StateList(p2, in.context->targetFourOutputs));
     default:
         break;
     }
     switch (p1 & 0xF0) {
     case 0x30:
     case 0x40:
-        return out.Assign(InputBits((p1 & 0xF0) == 0x30 ? 751 : 971, p2));
+        return out.Assign(InputBits((p1 & 0xF0) == 0x30 ? Text::kOutputs_751 : Text::kInputs_971, p2));
     case 0x50:
         return out.Assign(LimitText(p1, p2));
     case 0x60:
@@ -128,14 +129,14 @@ void DecodeStatusMessageText(const CommandInput& in, TextBuffer& out)
     case 0x90:
         return out.Assign(LampStates(p1, p2));
     case 0xA0:
-        return out.Assign(FormatLangText((p1 & 1) ? 760 : 761, (p1 >> 1 & 7) + 1, BrightnessPercent(p2, fine)));
+        return out.Assign(FormatLangText((p1 & 1) ? Text::kThresholdAbove : Text::kThresholdBelow, (p1 >> 1 & 7) + 1, BrightnessPercent(p2, fine)));
     case 0x10:
     case 0x20:
     case 0x70:
     case 0x80: {
         static constexpr int kOutputOfNibble[] = {0, 1, 2, 0, 0, 0, 0, 3, 4};
         return out.Assign(
-            FormatLangText(750, kOutputOfNibble[p1 >> 4], std::min(BrightnessPercent(p2, fine), 100.0)));
+            FormatLangText(Text::kOutputTo, kOutputOfNibble[p1 >> 4], std::min(BrightnessPercent(p2, fine), 100.0)));
     }
     default:
         return;

@@ -4,12 +4,12 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 
 namespace {
-
 
 // Four symbols for the thresholds of p1's low nibble: "-" not addressed, "0" when the
 // p2 bit (from firstBit on) is set, "1" when not.
@@ -30,15 +30,15 @@ bool DecodeShortSetForms(int p1, int p2, bool newFirmware, TextBuffer& out)
 {
     if (p1 == 0xFF) {
         if (p2 == 0xFF) {
-            out.Assign(LangText(716));
+            out.Assign(LangText(Text::kAllValues));
             return true;
         }
         if (newFirmware && p2 <= 3) {
-            out.Assign(FormatLangText(717, p2 + 1));
+            out.Assign(FormatLangText(Text::kValue_717, p2 + 1));
             return true;
         }
         if (newFirmware && p2 >= 128 && p2 <= 131) {
-            out.Assign(FormatLangText(717, p2 - 127));
+            out.Assign(FormatLangText(Text::kValue_717, p2 - 127));
             return true;
         }
     }
@@ -46,7 +46,7 @@ bool DecodeShortSetForms(int p1, int p2, bool newFirmware, TextBuffer& out)
         const int regulator = (p1 >> 4 & 3) + 1;
         const std::string up = ThresholdPattern(p1, p2, 4);
         const std::string down = ThresholdPattern(p1, p2, 0);
-        out.Assign(up == down ? FormatLangText(718, regulator, up) : FormatLangText(719, regulator, up, down));
+        out.Assign(up == down ? FormatLangText(Text::kBit, regulator, up) : FormatLangText(Text::kBit_719, regulator, up, down));
         return true;
     }
     return false;
@@ -57,7 +57,7 @@ bool DecodeShortSetForms(int p1, int p2, bool newFirmware, TextBuffer& out)
 void DecodeThresholdText(const CommandInput& in, TextBuffer& out)
 {
     if (in.length == 20)
-        return out.Assign(LangText(723));
+        return out.Assign(LangText(Text::kReset_723));
     if (in.length != 8)
         return;
     const bool set = in.Code() == Command::kSetThreshold;
@@ -67,7 +67,7 @@ void DecodeThresholdText(const CommandInput& in, TextBuffer& out)
     if (set && DecodeShortSetForms(p1, p2, newFirmware, out))
         return;
     if (!set && p1 == 0xFF && p2 == 0xFF)
-        return out.Assign(LangText(720));
+        return out.Assign(LangText(Text::kAllFlags));
     const std::string head = newFirmware ? fmt::format("reg={}, thrs={}", (p1 >> 4 & 3) + 1, (p1 >> 2 & 3) + 1)
                                          : BitDigits(p1 >> 2, 5);
     const std::string sign = (p1 & 0x80) ? "-" : "+";
@@ -75,5 +75,5 @@ void DecodeThresholdText(const CommandInput& in, TextBuffer& out)
     if (newFirmware)
         return out.Assign(set ? fmt::format("{} {}{}", head, sign, value)
                               : fmt::format("{} prog. {}{}", head, sign, value));
-    out.Assign(FormatLangText(set ? 721 : 722, head, sign, value));
+    out.Assign(FormatLangText(set ? Text::kFormatSSD : Text::kProg, head, sign, value));
 }

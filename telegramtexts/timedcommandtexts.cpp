@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/keytextparts.h"
 
@@ -14,12 +15,12 @@ void DecodeTimedCommandText(const CommandInput& in, TextBuffer& out)
     std::string head;
     int slots = 8;
     if (code == 0x09) {
-        head = LangText(653);
+        head = LangText(Text::kBlinkSlow);
     } else {
         // Only the target's outputs have slots here.
         slots = in.context->targetFourOutputs ? 4 : 3;
-        head = code == 0x0A ? LangText(654) : fmt::format("{} ({}%)", LangText(655), (p2 >> 4) * 8);
+        head = code == 0x0A ? LangText(Text::kBlinkFast) : fmt::format("{} ({}%)", LangText(Text::kFlash_655), (p2 >> 4) * 8);
     }
     const KeyTime time = KeyTimeOf(in.P(1));
-    out.Assign(fmt::format("{} {} {} {}{}", head, SlotList(p2, slots), LangText(657), time.value, time.unit));
+    out.Assign(fmt::format("{} {} {} {}{}", head, SlotList(p2, slots), LangText(Text::kDelay), time.value, time.unit));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
 
@@ -18,8 +19,8 @@ struct GroupValue {
     bool isFloat;
 };
 constexpr GroupValue kGroupValues[] = {
-    {0, 3, 1072, false},   {16, 17, 1073, false}, {20, 23, 1074, false},
-    {24, 27, 1075, true},  {28, 31, 1076, false}, {32, 35, 1077, true},
+    {0, 3, Text::kCounterValue, false},   {16, 17, Text::kMeterValue, false}, {20, 23, Text::kEnergyValue, false},
+    {24, 27, Text::kPowerValue, true},  {28, 31, Text::kPulsesValue, false}, {32, 35, Text::kFlowValue, true},
 };
 static_assert(RangesAreSorted(kGroupValues));
 
@@ -28,7 +29,7 @@ void DecodeGroupValue(const CommandInput& in, TextBuffer& out)
     if (in.length == 8) {
         const int kind = in.P(1) >> 5;
         if (kind >= 1 && kind <= 3)
-            out.Assign(FormatLangText(1070, (in.P(1) & 0x0F) << 8 | in.P(2)));
+            out.Assign(FormatLangText(Text::kGroup_1070, (in.P(1) & 0x0F) << 8 | in.P(2)));
         return;
     }
     if (in.length != 12 || in.P(1) != 0x8C)
@@ -68,35 +69,35 @@ std::string StatusWordText(int p1, int p2)
     switch (p1) {
     case 1:
         if (p2 == 0)
-            return LangText(1078);
+            return LangText(Text::kBeep_1078);
         break;
     case 2:
         if (p2 <= 1)
-            return LangText(1079 + p2);
+            return LangText(Text::kBeepOff + p2);
         break;
     case 3:
         if (p2 == 0)
-            return LangText(1081);
+            return LangText(Text::kDisplayLight);
         break;
     case 4:
         if (p2 <= 1)
-            return LangText(1082 + p2);
+            return LangText(Text::kDisplayLightOff + p2);
         break;
     case 11:
         if (p2 < 16)
-            return LangText(1084) + NumberedBits(p2, 4);
+            return LangText(Text::kChannels) + NumberedBits(p2, 4);
         break;
     case 12:
         if (p2 < 4)
-            return LangText(1085) + NumberedBits(p2, 2);
+            return LangText(Text::kRelays) + NumberedBits(p2, 2);
         break;
     case 13:
     case 14:
-        return LangText(p1 == 13 ? 1086 : 1087) + InputFlags(p2);
+        return LangText(p1 == 13 ? Text::kFlags : Text::kAlarms) + InputFlags(p2);
     default:
         break;
     }
-    return FormatLangText(1070, p1 * 256 + p2);
+    return FormatLangText(Text::kGroup_1070, p1 * 256 + p2);
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ void DecodeStatusValueText(const CommandInput& in, TextBuffer& out)
     if (in.groupTarget)
         return DecodeGroupValue(in, out);
     if (in.length == 12)
-        return out.Assign(FormatLangText(1071, in.P(1) * 256 + in.P(2), in.P(3) * 256 + in.P(4),
+        return out.Assign(FormatLangText(Text::kValues, in.P(1) * 256 + in.P(2), in.P(3) * 256 + in.P(4),
                                          in.P(5) * 256 + in.P(6)));
     if (in.length == 8)
         out.Assign(StatusWordText(in.P(1), in.P(2)));
@@ -121,8 +122,8 @@ void DecodeCountedValueText(const CommandInput& in, TextBuffer& out)
     const int number = (p1 >> 4) + 1;
     const bool newFirmware = in.context->targetNewFirmware;
     if (in.Code() == 0x29)
-        return out.Assign(newFirmware ? FormatLangText(1088, value, number) : FormatLangText(1089, p1 * 256 + p2));
+        return out.Assign(newFirmware ? FormatLangText(Text::kValueInput, value, number) : FormatLangText(Text::kValue_1089, p1 * 256 + p2));
     if (newFirmware)
-        return out.Assign(value == 0xFFA ? FormatLangText(1090, number) : FormatLangText(1091, value, number));
-    out.Assign(p1 == 0xFF && p2 == 0xFF ? LangText(1092) : FormatLangText(1093, p1 * 256 + p2));
+        return out.Assign(value == 0xFFA ? FormatLangText(Text::kSetpoint_1090, number) : FormatLangText(Text::kSetpointInput, value, number));
+    out.Assign(p1 == 0xFF && p2 == 0xFF ? LangText(Text::kNoValue) : FormatLangText(Text::kValue_1093, p1 * 256 + p2));
 }

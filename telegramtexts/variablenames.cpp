@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
 
@@ -33,7 +34,7 @@ constexpr std::string_view kOrdinals[] = {"Variable 4", "Variable 5", "Variable 
 constexpr VariableRow Plain(std::uint8_t code, std::string_view name) { return {code, Named, name, name, name}; }
 constexpr VariableRow Label(std::uint8_t code, std::string_view label, std::string_view shortLabel)
 {
-    return {code, TextLabel, label, label, shortLabel, 544};
+    return {code, TextLabel, label, label, shortLabel, Text::kRegister};
 }
 
 constexpr VariableRow kVariables[] = {
@@ -68,7 +69,7 @@ std::string GetVariableName(int number, int mode)
 {
     const VariableRow* row = FindCode(kVariables, number);
     if (!row)
-        return FormatLangText(543, number);
+        return FormatLangText(Text::kVariable_543, number);
     const bool shortMode = mode == 0;
     switch (row->form) {
     case Named:

@@ -4,21 +4,21 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
 
 namespace {
 
-
 void DecodeBeepText(int p1, int p2, TextBuffer& out)
 {
     if (p1 <= 7)
-        out.Assign(FormatLangText(1096 + p1, p2));
+        out.Assign(FormatLangText(Text::kBeep + p1, p2));
     else if (p1 == 253)
-        out.Assign(LangText(1104));
+        out.Assign(LangText(Text::kDisplayOff));
     else if (p1 == 254)
-        out.Assign(FormatLangText(1105, p2));
+        out.Assign(FormatLangText(Text::kDisplay, p2));
 }
 
 std::string VariableValueText(int value)
@@ -29,7 +29,7 @@ std::string VariableValueText(int value)
         return "---";
     case 0x7F7F:
     case 0x7F00:
-        return LangText(1106);
+        return LangText(Text::kValue_1106);
     default:
         return std::to_string(value);
     }

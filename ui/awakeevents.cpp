@@ -21,6 +21,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
@@ -132,7 +133,7 @@ void PasswordQuery(const AwakeEvent& event)
 // the user would otherwise believe the recording kept.
 void SaveCouplerRecording()
 {
-    std::optional<std::string> path = Ui().ChooseFile(LangText(17), "*.bmo", targets->MakeRecordingFileName());
+    std::optional<std::string> path = Ui().ChooseFile(LangText(Text::kSaveCouplerRecording), "*.bmo", targets->MakeRecordingFileName());
     if (!path || path->empty())
         return;
     ReplaceFileExtension(*path, ".bmo");
@@ -156,14 +157,14 @@ void SaveCouplerRecording()
 void CouplerRecordingRead(std::int32_t count)
 {
     if (count == 0) {
-        Ui().ShowMessageBox(MessageKind::Information, PrintfText("%s\n0 %s", LangText(65).c_str(), LangText(67).c_str()),
+        Ui().ShowMessageBox(MessageKind::Information, PrintfText("%s\n0 %s", LangText(Text::kCouplerHolds).c_str(), LangText(Text::kRecords).c_str()),
                             {});
         return;
     }
     const bool cut = count < 0;
-    const std::string text = PrintfText("%s\n%d %s\n%s", LangText(cut ? 66 : 65).c_str(), cut ? -count : count,
-                                        LangText(67).c_str(), LangText(68).c_str());
-    const int button = Ui().ShowQuestion(LangText(cut ? 236 : 64), text, {LangText(69), LangText(70)}, 1);
+    const std::string text = PrintfText("%s\n%d %s\n%s", LangText(cut ? Text::kRecordsLost : Text::kCouplerHolds).c_str(), cut ? -count : count,
+                                        LangText(Text::kRecords).c_str(), LangText(Text::kMergeThemIntoListOrSave).c_str());
+    const int button = Ui().ShowQuestion(LangText(cut ? Text::kAttention : Text::kCouplerRecording), text, {LangText(Text::kMergeIntoList), LangText(Text::kSaveToFile)}, 1);
     if (button == 0)
         targets->MergeCouplerRecording();
     else
@@ -174,8 +175,8 @@ void RereadQuestion(int s, int m)
 {
     AllModuleData& model = LiveModel();
     ClearModuleFlags(model, s, m, ModuleFlag::kAnnounceRead);
-    const std::string text = FormatLangText(1525, AddressText(s), m);
-    if (Ui().ShowQuestion(LangText(1524), text, {LangText(1533), LangText(239)}, 1) != 0)
+    const std::string text = FormatLangText(Text::kDataOfIdChangedOnBus, AddressText(s), m);
+    if (Ui().ShowQuestion(LangText(Text::kReadAgain_1524), text, {LangText(Text::kReadAgain), LangText(Text::kCancel)}, 1) != 0)
         return;
     ResetModuleOnlineState(model, s, m);
     if (ReadModule(s, m))
@@ -185,8 +186,8 @@ void RereadQuestion(int s, int m)
 void ReadOrSendQuestion(int s, int m)
 {
     AllModuleData& model = LiveModel();
-    const std::string text = FormatLangText(1527, AddressText(s), m);
-    const int button = Ui().ShowQuestion(LangText(1526), text, {LangText(1533), LangText(253), LangText(239)}, 2);
+    const std::string text = FormatLangText(Text::kIdReportedItselfAddItTo, AddressText(s), m);
+    const int button = Ui().ShowQuestion(LangText(Text::kModuleReported), text, {LangText(Text::kReadAgain), LangText(Text::kReset), LangText(Text::kCancel)}, 2);
     if (button == 0) {
         ResetModuleOnlineState(model, s, m);
         ClearModuleFlags(model, s, m, ModuleFlag::kHasItemsToWrite);
@@ -204,8 +205,8 @@ void ComponentQuestion(AwakeEvent& event)
     const int s = Segment(event);
     const int m = Module(event);
     AllModuleData& model = LiveModel();
-    const std::string text = FormatLangText(76, AddressText(s), m);
-    if (Ui().ShowQuestion(LangText(114), text, {LangText(77), LangText(239)}, 0) == 0) {
+    const std::string text = FormatLangText(Text::kComponentReportedItselfAtIdTake, AddressText(s), m);
+    if (Ui().ShowQuestion(LangText(Text::kComponentFound), text, {LangText(Text::kAccept), LangText(Text::kCancel)}, 0) == 0) {
         if (!serial)
             return;
         const int index = IndexOfUnprogComponent(model, s, std::span<const std::uint8_t, 5>(serial->data(), 5));
@@ -233,7 +234,7 @@ void RunDeferred(AwakeEvent& event)
             Ui().ShowMessageBox(MessageKind::Information, LangText(EventNumber(event)), {});
         break;
     case AwakeCode::kOwnIdInUse: {
-        std::string text = FormatLangText(635, EventNumber(event));
+        std::string text = FormatLangText(Text::kAnotherProgramUsesBusIdOf, EventNumber(event));
         CutUtf8(text, 299);
         Ui().ShowMessageBox(MessageKind::Information, text, {});
         break;
@@ -245,7 +246,7 @@ void RunDeferred(AwakeEvent& event)
         const int s = Segment(event) == 0 ? LiveModel().OwnSegment() : Segment(event);
         // The request queue's matching marks its variant in the value byte, the model's in byte 2.
         const bool variant = event.argument[2] != 0 || event.value != 0;
-        Ui().ShowMessageBox(MessageKind::Information, FormatLangText(variant ? 1531 : 1532, s, Module(event)), {});
+        Ui().ShowMessageBox(MessageKind::Information, FormatLangText(variant ? Text::kSegmentModuleAnswers : Text::kSegmentModuleDoesNotAnswer, s, Module(event)), {});
         break;
     }
     case AwakeCode::kReread:

@@ -14,6 +14,7 @@
 #include "buscommunication/sessionstate.h"
 #include "common/langformat.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -73,7 +74,7 @@ public:
         window->onlineButton->image(ThemedIconTable()[2 * (lan ? kIconNetwork : kIconUsb) + 1]);
         window->onlineButton->color(kConnectingColor);
         window->onlineColor = kConnectingColor;
-        window->statusBox->copy_label(LangText(347).c_str());
+        window->statusBox->copy_label(LangText(Text::kBusy).c_str());
         window->onlineButton->copy_tooltip(tooltip.c_str());
         window->onlineButton->redraw();
     }
@@ -85,8 +86,8 @@ public:
         window->onlineButton->image(GetThemedIcon(kIconOffline));
         window->onlineButton->color(FL_BACKGROUND_COLOR);
         window->onlineColor = FL_BACKGROUND_COLOR;
-        window->statusBox->copy_label(LangText(346).c_str());
-        window->onlineButton->copy_tooltip(LangText(1646).c_str());
+        window->statusBox->copy_label(LangText(Text::kOffline).c_str());
+        window->onlineButton->copy_tooltip(LangText(Text::kConnectToBus).c_str());
         window->onlineButton->redraw();
     }
 };
@@ -165,7 +166,7 @@ void OpenConnectDialog(const Fl_Window* mainWindow)
         return;
     DisconnectFromBus();
     const bool first = ConnectDialog() == nullptr;
-    Connect& dialog = MakeConnectDialog(LangText(1646).c_str(), 0, 0);
+    Connect& dialog = MakeConnectDialog(LangText(Text::kConnectToBus).c_str(), 0, 0);
     if (first)
         PlaceOnScreen(dialog, mainWindow);
     dialog.set_modal();

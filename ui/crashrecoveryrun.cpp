@@ -3,6 +3,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/crashrecovery.h"
 #include "ui/dialogs/feedbackdialog.h"
@@ -31,13 +32,13 @@ bool RunRecoveryIfAsked(int argc, char** argv)
     if (!request)
         return false;
     RecoverySteps steps;
-    steps.showFatalError = [] { ShowMessageBox(kFatalBox, LangText(375)); };
+    steps.showFatalError = [] { ShowMessageBox(kFatalBox, LangText(Text::kProgramMetFatalErrorAndMust)); };
     steps.askForBackup = [] {
-        return AskQuestion(LangText(244).c_str(), LangText(613), LangText(240).c_str(), LangText(241).c_str(), nullptr,
+        return AskQuestion(LangText(Text::kError).c_str(), LangText(Text::kProjectHasUnsavedChangesSaveBackup), LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr,
                            0) == 0;
     };
     steps.showBackupKept = [](const std::string& backup) {
-        ShowMessageBox(kInformationBox, Utf8Prefix(FormatLangText(376, backup), kNoticeMax));
+        ShowMessageBox(kInformationBox, Utf8Prefix(FormatLangText(Text::kProjectWasSavedAsBackup, backup), kNoticeMax));
     };
     steps.showFeedback = ShowFeedbackDialog;
     steps.restart = Restart() ? Restart() : ExecProgram;

@@ -14,6 +14,7 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
@@ -38,10 +39,10 @@ bool AskToSave()
 {
     if (LiveModel().GetFlags(ModelFlag::kUnsaved) == 0)
         return true;
-    const std::string title = LangText(252);
-    const std::string yes = LangText(240);
-    const std::string no = LangText(241);
-    const int answer = ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), "ESC", 0,
+    const std::string title = LangText(Text::kQuit);
+    const std::string yes = LangText(Text::kYes);
+    const std::string no = LangText(Text::kNo);
+    const int answer = ShowQuestion(title.c_str(), LangText(Text::kProjectHasUnsavedChangesSaveThem), yes.c_str(), no.c_str(), "ESC", 0,
                                     GetThemedIcon(kIconQuestion));
     if (answer == 0)
         return SaveProject();  // a failed or cancelled save must not lose the changes

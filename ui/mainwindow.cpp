@@ -17,6 +17,7 @@
 #include "common/projectsfolder.h"
 #include "common/searchpresetdefaults.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/kivprojects.h"
 #include "database/projectproperties.h"
@@ -119,10 +120,10 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
         sample = {0, 100};
     onlineButton->image(GetThemedIcon(kIconOffline));
     onlineButton->color(FL_BACKGROUND_COLOR);
-    onlineButton->copy_tooltip(LangText(1646).c_str());
+    onlineButton->copy_tooltip(LangText(Text::kConnectToBus).c_str());
     onlineButton->callback(cb_indicator);
     statusBox = new Fl_Box(stripX + 36, 6, 90, 22);
-    statusBox->copy_label(LangText(346).c_str());
+    statusBox->copy_label(LangText(Text::kOffline).c_str());
     statusBox->box(FL_NO_BOX);
     statusBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     statusBox->labelcolor(FL_FOREGROUND_COLOR);
@@ -239,7 +240,7 @@ void MainWindow::BuildBody(int w, int h)
     messages->end();
     ConnectMessagesSaving(*messages);
     templateTree = new TemplateTree(panelX, kStripHeight, right, bodyHeight);
-    templateTree->copy_label(LangText(1724).c_str());
+    templateTree->copy_label(LangText(Text::kTemplates).c_str());
     templateTree->box(FL_THIN_DOWN_BOX);
     templateTree->color(FL_BACKGROUND2_COLOR);
     templateTree->selection_color(kMarkYellow);
@@ -318,7 +319,7 @@ std::string RecentProjectMenuLabel(const std::string& path)
 
 void MainWindow::UpdateLastProjectsMenu()
 {
-    const std::string submenu = LangText(1587);
+    const std::string submenu = LangText(Text::kFileRecentProjects);
     const int index = FindMenuIndex(submenu);
     if (index < 0)
         return;

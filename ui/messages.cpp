@@ -1,7 +1,6 @@
 // messages.cpp — the messages panel: the program's messages, scrolling that can be paused, saving and clearing.
 #include "ui/messages.h"
 
-
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Window.H>
@@ -13,6 +12,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/panelevents.h"
@@ -24,12 +24,6 @@
 namespace {
 
 constexpr int kPanelTop = 30;
-constexpr int kTitleText = 1718;
-constexpr int kClearTooltip = 7;
-constexpr int kSaveTooltip = 4;
-constexpr int kPauseTooltip = 8;
-constexpr int kResumeTooltip = 9;
-constexpr int kSaveTitle = 28;
 // The list shows every line after this prefix as it is, so an "@" in a message stays text.
 constexpr std::string_view kPlainPrefix = "@.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -49,16 +43,16 @@ std::string ProposedMessagesFileName()
 
 Messages::Messages(int x, int, int w, int h) : Fl_Group(x, kPanelTop, w, h)
 {
-    copy_label(LangText(kTitleText).c_str());
+    copy_label(LangText(Text::kMessages).c_str());
     list_ = new Fl_Browser(x, kPanelTop + 4, w, h - 26);
     list_->box(FL_DOWN_BOX);
     list_->align(FL_ALIGN_TOP_LEFT);
     resizable(list_);
     toolBar_ = new KIVToolBar(x, h + 4, 182, 26);
     toolBar_->buttonWhen = FL_WHEN_CHANGED;
-    toolBar_->AddButton(kIconWasteBin, LangText(kClearTooltip).c_str(), cb_clear, this);
-    toolBar_->AddButton(kIconDisk, LangText(kSaveTooltip).c_str(), cb_save, this);
-    pauseButton_ = toolBar_->AddButton(kIconNoEntry, LangText(kPauseTooltip).c_str(), cb_pause, this);
+    toolBar_->AddButton(kIconWasteBin, LangText(Text::kClearList).c_str(), cb_clear, this);
+    toolBar_->AddButton(kIconDisk, LangText(Text::kSaveList).c_str(), cb_save, this);
+    pauseButton_ = toolBar_->AddButton(kIconNoEntry, LangText(Text::kPauseOrResumeScrolling).c_str(), cb_pause, this);
     toolBar_->end();
     end();
     PruneErrorLog(ProgramDataFile("LogError.txt").string(), Settings().retentionTimeErrorLog, GetLocalTime());
@@ -99,7 +93,7 @@ bool Messages::SaveMessages(const std::string& givenPath)
         const std::string folder = saveFolder ? saveFolder() : std::string();
         if (folder.empty() || !chooseFile || !EnsureFolderExists(folder))
             return false;
-        if (!chooseFile(JoinPath(folder, ProposedMessagesFileName()), "*.txt", LangText(kSaveTitle), path) ||
+        if (!chooseFile(JoinPath(folder, ProposedMessagesFileName()), "*.txt", LangText(Text::kSaveFilterList), path) ||
             path.empty())
             return false;
     }
@@ -124,7 +118,7 @@ void Messages::ShowPauseLook()
 {
     pauseButton_->iconPair = paused_ ? kIconFollow : kIconNoEntry;
     pauseButton_->image(GetThemedIcon(pauseButton_->iconPair));
-    pauseButton_->copy_tooltip(LangText(paused_ ? kResumeTooltip : kPauseTooltip).c_str());
+    pauseButton_->copy_tooltip(LangText(paused_ ? Text::kResumeScrolling : Text::kPauseOrResumeScrolling).c_str());
     pauseButton_->redraw();
 }
 

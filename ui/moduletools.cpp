@@ -11,6 +11,7 @@
 #include "common/searchpreset.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "kivelements/modelqueries.h"
 #include "telegramtexts/monitorfilter.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kStatusTitleText = 1719;
-constexpr int kAnalogStatusTitleText = 1720;
 constexpr int kHighlightColours = 4;
 
 // Lives for the program run; the first highlight of a run takes the first colour.
@@ -54,13 +53,13 @@ int NextMonitorFilterKind(int requested)
 void cb_status(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_status");
-    OpenModuleStatus(kStatusWindowKind, kStatusTitleText, data);
+    OpenModuleStatus(kStatusWindowKind, Text::kStatus, data);
 }
 
 void cb_statusAnalog(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_statusAnalog");
-    OpenModuleStatus(kAnalogStatusWindowKind, kAnalogStatusTitleText, data);
+    OpenModuleStatus(kAnalogStatusWindowKind, Text::kAnalogueStatus, data);
 }
 
 void cb_filter(Fl_Widget*, void* data)

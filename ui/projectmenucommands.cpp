@@ -9,6 +9,7 @@
 #include "common/fileerrorbox.h"
 #include "common/filehelper.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
@@ -42,8 +43,8 @@ struct ExportFileKind {
     bool startAtLastChoice;   // CSV follows the last file chosen anywhere; XML does not
 };
 
-constexpr ExportFileKind kCsvFile{"*.csv", ".csv", 616, 621, true};
-constexpr ExportFileKind kXmlFile{"*.xml", ".xml", 622, 622, false};
+constexpr ExportFileKind kCsvFile{"*.csv", ".csv", Text::kExportAsCSV, Text::kFileExists, true};
+constexpr ExportFileKind kXmlFile{"*.xml", ".xml", Text::kExportAsXML, Text::kExportAsXML, false};
 
 bool ExportStart(const ExportFileKind& kind, std::string& start)
 {
@@ -68,9 +69,9 @@ bool ChooseExportFile(const ExportFileKind& kind, std::string& path)
     ReplaceFileExtension(path, kind.extension);
     if (!Exists(path))
         return true;
-    std::string text = fmt::format("<{}> {}", path, LangText(248));
+    std::string text = fmt::format("<{}> {}", path, LangText(Text::kExistsOverwrite));
     CutUtf8(text, kOverwriteQuestionMax);
-    return Ui().ShowQuestion(LangText(kind.questionTitle), text, {LangText(240), LangText(241)}, 1) == 0;
+    return Ui().ShowQuestion(LangText(kind.questionTitle), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1) == 0;
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ bool ConfirmPendingRequests()
 {
     if (GlobalRequestQueue().IsEmpty() || !QueryConnected())
         return true;
-    return AskWarningQuestion(LangText(1727), LangText(238).c_str(), LangText(239).c_str()) == 0;
+    return AskWarningQuestion(LangText(Text::kRequestsAreStillWaitingToBe), LangText(Text::kOK).c_str(), LangText(Text::kCancel).c_str()) == 0;
 }
 
 void RunProjectMenuCommand(ProjectMenuCommand command, const std::function<void()>& disconnect,

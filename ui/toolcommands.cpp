@@ -14,6 +14,7 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/kivprojects.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
@@ -270,7 +271,7 @@ void MainWindowToolCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, voi
 void MainWindowToolCommands::cb_searchResultsVisible(bool visible)
 {
     if (MainWindow* main = MainWindowPtr(); main && main->menuBar)
-        (void)SetMenuMark(*main->menuBar, LangText(1625), visible);
+        (void)SetMenuMark(*main->menuBar, LangText(Text::kViewSearchResults), visible);
 }
 
 void MainWindowToolCommands::cb_theme(Fl_Widget*, void* data)

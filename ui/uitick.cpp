@@ -18,6 +18,7 @@
 #include "common/mailboxes.h"
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/uithread.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
@@ -59,13 +60,11 @@ constexpr Fl_Color kLostColor = 88;
 constexpr Fl_Color kOnlineColor = 63;
 constexpr Fl_Color kBusyColor = 95;
 
-constexpr int kUnknownTargetsText = 2354;
-
 // After a read that left commands aimed at unknown modules: they are listed on the first result
 // page, which stays behind the page in front.
 void ListUnknownTargets(MainWindow& window, AllModuleData& model)
 {
-    window.searchPanel->PreparePage(0, LangText(kUnknownTargetsText), false);
+    window.searchPanel->PreparePage(0, LangText(Text::kMissingTargets), false);
     SearchCriteria criteria;
     criteria.kind = SearchKind::kMissingTarget;
     criteria.flags = SearchFlag::kKeys | SearchFlag::kThresholds;
@@ -78,21 +77,21 @@ void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 {
     const int segments = GetSegmentIds(model, 0);
     const int counted = GetSegmentIds(model, SegmentFlag::kAnswered);
-    window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(282)).c_str());
+    window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(Text::kSegments)).c_str());
 }
 
 void ShowStatistics(MainWindow& window, SessionBase& session)
 {
     const SessionStatistics stats = session.Statistics();
     const int seconds = static_cast<int>(stats.connectedForMs / 1000);
-    const std::string time = seconds < 3600 ? FormatLangText(1714, seconds / 60, seconds % 60)
-                                            : FormatLangText(1715, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const std::string time = seconds < 3600 ? FormatLangText(Text::kMinS, seconds / 60, seconds % 60)
+                                            : FormatLangText(Text::kHMinS, seconds / 3600, seconds / 60 % 60, seconds % 60);
     const std::uint32_t count = stats.receivedCount;
     const double failedPercent = count == 0 ? 0.0 : stats.failedCount * 100.0 / count;
     window.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
     previousTelegramCount = count;
     window.statusOutput2->value(
-        FormatLangText(1716, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
+        FormatLangText(Text::kTelegramsInMeanPerSecondFailed, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
 }
 
 // Without a session there is nothing to count: the last session's figures go.
@@ -125,13 +124,13 @@ void ShowBusLoad(MainWindow& window, bool connected)
 
 void UpdateBusMenu(MainWindow& window, bool connected, int anyModules)
 {
-    window.SetMenuEntryActive(LangText(1599), !connected);
+    window.SetMenuEntryActive(LangText(Text::kKIVBusConnect), !connected);
     for (int text : {1600, 1601, 1606, 1608, 1609, 1610, 1613})
         window.SetMenuEntryActive(LangText(text), connected);
     for (int text : {1602, 1603})
         if (!connected || anyModules != -1)
             window.SetMenuEntryActive(LangText(text), connected && anyModules == 1);
-    window.SetMenuEntryActive(LangText(1612), connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
+    window.SetMenuEntryActive(LangText(Text::kKIVBus50Or200Dimming), connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
 }
 
 void ShowOnlineColor(MainWindow& window, Fl_Color color)
@@ -140,7 +139,7 @@ void ShowOnlineColor(MainWindow& window, Fl_Color color)
         return;
     window.onlineButton->color(color);
     // Every colour has its word, so a failed attempt never leaves "busy" standing.
-    const int text = color == kLostColor ? 244 : color == kBusyColor ? 347 : color == kOnlineColor ? 345 : 346;
+    const int text = color == kLostColor ? Text::kError : color == kBusyColor ? Text::kBusy : color == kOnlineColor ? Text::kOnline : Text::kOffline;
     window.statusBox->copy_label(LangText(text).c_str());
     window.onlineButton->redraw();
 }

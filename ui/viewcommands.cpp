@@ -11,6 +11,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -96,7 +97,7 @@ void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)
         }
         window->hide();
     }
-    const std::string path = LangText(1615) + label;
+    const std::string path = LangText(Text::kViewPanels) + label;
     if (path.size() > kMenuPathMax || !SetMenuMark(menu, path, widget.visible() != 0))
         FILE_LOG->warn("NoMenuEntryForPanel {}", label);
 }
@@ -175,5 +176,5 @@ void SwitchLanguage(const char* code)
         return;
     Settings().language = code;
     (void)Settings().Write();
-    ShowMessageBox(kInformationBox, LangText(1726));
+    ShowMessageBox(kInformationBox, LangText(Text::kLanguageAppliesFromNextStartOf));
 }

@@ -13,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/panelevents.h"
@@ -27,20 +28,6 @@
 namespace {
 
 constexpr int kMonitorPanelTop = 30;
-constexpr int kMonitorTitleText = 0;
-constexpr int kMonitorFilterTooltip = 1;
-constexpr int kMonitorClearTooltip = 7;
-constexpr int kMonitorOpenTooltip = 6;
-constexpr int kMonitorSaveTooltip = 4;
-constexpr int kMonitorLiveTooltip = 5;
-constexpr int kMonitorSearchTooltip = 15;
-constexpr int kMonitorCouplerTooltip = 71;
-constexpr int kFontMissingText = 408;
-constexpr int kMonitorRunningTooltip = 8;
-constexpr int kMonitorPausedTooltip = 9;
-constexpr int kMonitorLargerTooltip = 11;
-constexpr int kMonitorSmallerTooltip = 12;
-constexpr int kMonitorHelpTooltip = 13;
 constexpr int kMonitorSmallestFont = 3;
 constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
@@ -52,7 +39,7 @@ bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(bu
 
 BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop, w, h)
 {
-    copy_label(LangText(kMonitorTitleText).c_str());
+    copy_label(LangText(Text::kBusMonitor).c_str());
     ModuleFeatures().Reset();
     lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
     Fl_Group::current(nullptr);
@@ -73,17 +60,17 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
 
     toolBar_ = new KIVToolBar(x, h + 4, 182, 26);
     toolBar_->buttonWhen = FL_WHEN_CHANGED;
-    toolBar_->AddButton(kIconWasteBin, LangText(kMonitorClearTooltip).c_str(), cb_clear, this);
-    openButton_ = toolBar_->AddButton(kIconOpenFolder, LangText(kMonitorOpenTooltip).c_str(), cb_open, this);
-    saveButton_ = toolBar_->AddButton(kIconDisk, LangText(kMonitorSaveTooltip).c_str(), cb_save, this);
-    liveButton_ = toolBar_->AddButton(kIconDiskRecord, LangText(kMonitorLiveTooltip).c_str(), cb_liveRecording, this);
-    filterButton_ = toolBar_->AddButton(kIconFilter, LangText(kMonitorFilterTooltip).c_str(), cb_filter, this);
-    searchButton_ = toolBar_->AddButton(kIconMagnifier, LangText(kMonitorSearchTooltip).c_str(), cb_search, this);
-    pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(kMonitorRunningTooltip).c_str(), cb_pause, this);
-    couplerButton_ = toolBar_->AddButton(kIconRecord, LangText(kMonitorCouplerTooltip).c_str(), cb_couplerRecording, this);
-    toolBar_->AddButton(kIconSmallT, LangText(kMonitorSmallerTooltip).c_str(), cb_smallerFont, this);
-    toolBar_->AddButton(kIconLargeT, LangText(kMonitorLargerTooltip).c_str(), cb_largerFont, this);
-    toolBar_->AddButton(kIconHelp, LangText(kMonitorHelpTooltip).c_str(), cb_help, this);
+    toolBar_->AddButton(kIconWasteBin, LangText(Text::kClearList).c_str(), cb_clear, this);
+    openButton_ = toolBar_->AddButton(kIconOpenFolder, LangText(Text::kOpenRecording).c_str(), cb_open, this);
+    saveButton_ = toolBar_->AddButton(kIconDisk, LangText(Text::kSaveList).c_str(), cb_save, this);
+    liveButton_ = toolBar_->AddButton(kIconDiskRecord, LangText(Text::kStartOrStopLiveRecording).c_str(), cb_liveRecording, this);
+    filterButton_ = toolBar_->AddButton(kIconFilter, LangText(Text::kMonitorFilterTooltip).c_str(), cb_filter, this);
+    searchButton_ = toolBar_->AddButton(kIconMagnifier, LangText(Text::kSearch).c_str(), cb_search, this);
+    pauseButton_ = toolBar_->AddButton(kIconFollow, LangText(Text::kPauseOrResumeScrolling).c_str(), cb_pause, this);
+    couplerButton_ = toolBar_->AddButton(kIconRecord, LangText(Text::kCouplerRecording_71).c_str(), cb_couplerRecording, this);
+    toolBar_->AddButton(kIconSmallT, LangText(Text::kSmallerFont).c_str(), cb_smallerFont, this);
+    toolBar_->AddButton(kIconLargeT, LangText(Text::kLargerFont).c_str(), cb_largerFont, this);
+    toolBar_->AddButton(kIconHelp, LangText(Text::kHelp).c_str(), cb_help, this);
     fileLabel_ = new Fl_Box(0, 0, 300, 26);
     fileLabel_->box(FL_NO_BOX);
     fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -109,7 +96,7 @@ void BusMonitor::CheckFont()
     if (height != 2)
         return;
     FILE_LOG->warn("MonitorFontMissing {}", browser_->textfont());
-    ShowMessageBox(kInformationBox, LangText(kFontMissingText));
+    ShowMessageBox(kInformationBox, LangText(Text::kFontNotFound));
 }
 
 void BusMonitor::ShowCounters()
@@ -124,7 +111,7 @@ void BusMonitor::SetPaused(bool paused)
     lines_.paused = paused;
     pauseButton_->iconPair = paused ? kIconNoEntry : kIconFollow;
     pauseButton_->image(GetThemedIcon(pauseButton_->iconPair));
-    pauseButton_->copy_tooltip(LangText(paused ? kMonitorPausedTooltip : kMonitorRunningTooltip).c_str());
+    pauseButton_->copy_tooltip(LangText(paused ? Text::kResumeScrolling : Text::kPauseOrResumeScrolling).c_str());
     pauseButton_->redraw();
     redraw();
 }

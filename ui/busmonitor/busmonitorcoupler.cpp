@@ -7,14 +7,13 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/ownsegment.h"
+#include "common/textnumbers.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/couplerrecordingdialog.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {
-
-constexpr int kNoCouplerRecordingText = 75;
 
 // The records read back so far, taken out of the shared list.
 std::vector<MonitorRecord> TakeCouplerRecords()
@@ -39,7 +38,7 @@ void BusMonitor::cb_couplerRecording(Fl_Widget*, void*)
     const std::optional<ModuleIdentity> identity = IsConnected() ? GetInterfaceIdentity() : std::nullopt;
     const int interfaceId = GetInterfaceId();
     if (!identity || interfaceId == 0 || interfaceId == 255 || !CouplerKeepsRecording(*identity)) {
-        ShowMessageBox(kInformationBox, LangText(kNoCouplerRecordingText));
+        ShowMessageBox(kInformationBox, LangText(Text::kThisModuleKeepsNoRecording));
         return;
     }
     ShowCouplerRecordingDialog(OwnSegmentId(), identity->GetEffectiveHardwareType());

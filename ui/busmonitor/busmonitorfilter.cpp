@@ -14,6 +14,7 @@
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int kFilterWindowWidth = 400;
 constexpr int kFilterWindowHeight = 512;
-constexpr int kFilterTitleText = 27;
-constexpr int kFilterSourceFrameText = 35;
-constexpr int kFilterTargetFrameText = 36;
-constexpr int kFilterAddTooltip = 37;
-constexpr int kFilterRemoveTooltip = 38;
 constexpr int kFilterNoKindChosen = 255;
 
 struct FilterOptionButton {
@@ -39,19 +35,19 @@ struct FilterOptionButton {
 
 // The check buttons in the window's order, each with its option bit.
 constexpr std::array<FilterOptionButton, 13> kFilterOptionButtons{{
-    {20, 288, MonitorOption::kOther, 39, nullptr},
-    {220, 288, MonitorOption::kModuleNames, 42, nullptr},
-    {20, 320, MonitorOption::kStatus, 40, nullptr},
-    {220, 320, MonitorOption::kAcks, 43, nullptr},
-    {20, 352, MonitorOption::kValues, 41, nullptr},
-    {220, 352, MonitorOption::kStatus105, 45, nullptr},
-    {20, 384, MonitorOption::kDate, 46, nullptr},
-    {220, 384, MonitorOption::kAlternate, 47, nullptr},
-    {20, 416, MonitorOption::kCommands, 404, nullptr},
-    {220, 416, MonitorOption::kHex, 405, nullptr},
-    {20, 448, MonitorOption::kSumHidden, kHiddenTelegramsText, nullptr},
+    {20, 288, MonitorOption::kOther, Text::kOtherTelegrams, nullptr},
+    {220, 288, MonitorOption::kModuleNames, Text::kShowModuleNames, nullptr},
+    {20, 320, MonitorOption::kStatus, Text::kStatusTelegrams, nullptr},
+    {220, 320, MonitorOption::kAcks, Text::kAcknowledgementsBetweenModules, nullptr},
+    {20, 352, MonitorOption::kValues, Text::kValues_41, nullptr},
+    {220, 352, MonitorOption::kStatus105, Text::kStatusTelegramsOfCommand105, nullptr},
+    {20, 384, MonitorOption::kDate, Text::kDateBeforeTime, nullptr},
+    {220, 384, MonitorOption::kAlternate, Text::kAlternateBackgroundAfterPause, nullptr},
+    {20, 416, MonitorOption::kCommands, Text::kProgrammingCommands, nullptr},
+    {220, 416, MonitorOption::kHex, Text::kHexMonitor, nullptr},
+    {20, 448, MonitorOption::kSumHidden, Text::kHiddenTelegrams, nullptr},
     {220, 448, MonitorOption::kPings, 0, "Ping"},
-    {20, 480, MonitorOption::kGarbage, 407, nullptr},
+    {20, 480, MonitorOption::kGarbage, Text::kShowGarbageBytes, nullptr},
 }};
 
 // The low 8 bits of the number typed, 0 for none.
@@ -72,10 +68,10 @@ KIVIndexChoice* MakeFilterSideChoice(int x, bool withGroup, Fl_Callback* callbac
 {
     auto* choice = new KIVIndexChoice(x, 160, 120, 18);
     choice->AddItem(kSideAny, " ");
-    choice->AddItem(kSideSegment, LangText(281));
-    choice->AddItem(kSideModule, LangText(279));
+    choice->AddItem(kSideSegment, LangText(Text::kSegment));
+    choice->AddItem(kSideModule, LangText(Text::kModule));
     if (withGroup)
-        choice->AddItem(kSideGroup, LangText(301));
+        choice->AddItem(kSideGroup, LangText(Text::kGroup));
     choice->AddItem(kSidePc, "VEK+");
     choice->callback(callback, self);
     return choice;
@@ -95,7 +91,7 @@ Fl_Int_Input* MakeFilterNumberInput(int x, const char* label, void* self)
 BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     : Fl_Double_Window(kFilterWindowWidth, kFilterWindowHeight), monitor_(monitor)
 {
-    copy_label(LangText(kFilterTitleText).c_str());
+    copy_label(LangText(Text::kMonitorFilter).c_str());
     const WindowGeometry& place = Settings().busMonitorFilter;
     const int screenW = Fl::w();
     const int screenH = Fl::h();
@@ -120,12 +116,12 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     targetSegmentInput = MakeFilterNumberInput(250, "\u2794Seg", this);
     targetModuleInput = MakeFilterNumberInput(350, "\u2794Mod", this);
     addButton = new KIV_Button_shortcut(210, 224, 40, 18, "+");
-    addButton->copy_tooltip(LangText(kFilterAddTooltip).c_str());
+    addButton->copy_tooltip(LangText(Text::kAddFilterEntry).c_str());
     addButton->shortcut(FL_Enter);
     addButton->altShortcut = FL_KP_Enter;
     addButton->callback(cb_add, this);
     removeButton = new Fl_Button(300, 224, 40, 18, "-");
-    removeButton->copy_tooltip(LangText(kFilterRemoveTooltip).c_str());
+    removeButton->copy_tooltip(LangText(Text::kRemoveFilterEntry).c_str());
     removeButton->shortcut(FL_Delete);
     removeButton->callback(cb_remove, this);
     preview = new Fl_Output(10, 256, 380, 16);
@@ -140,10 +136,10 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
         optionButtons[i] = button;
     }
     auto* sourceFrame = new Fl_Box(FL_BORDER_FRAME, 5, 152, 180, 64, nullptr);
-    sourceFrame->copy_label(LangText(kFilterSourceFrameText).c_str());
+    sourceFrame->copy_label(LangText(Text::kFilterSourceFrame).c_str());
     sourceFrame->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
     auto* targetFrame = new Fl_Box(FL_BORDER_FRAME, 205, 152, 180, 64, nullptr);
-    targetFrame->copy_label(LangText(kFilterTargetFrameText).c_str());
+    targetFrame->copy_label(LangText(Text::kFilterTargetFrame).c_str());
     targetFrame->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
     end();
     for (Fl_Int_Input* input : {sourceSegmentInput, sourceModuleInput, targetSegmentInput, targetModuleInput})

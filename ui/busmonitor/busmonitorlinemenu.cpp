@@ -11,6 +11,7 @@
 #include "common/logging.h"
 #include "common/ownsegment.h"
 #include "common/ownsender.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/monitorlinemenu.h"
@@ -24,7 +25,7 @@ constexpr int kLineMenuOpenView = 0;
 constexpr int kLineMenuCopy = 5;
 constexpr int kLineMenuFirstConversation = 6;
 constexpr int kLineMenuItems = 10;
-constexpr std::array<int, kLineMenuItems> kLineMenuTexts = {1537, 1538, 1539, 1540, 1541, 0, 1542, 1543, 1544, 1545};
+constexpr std::array<int, kLineMenuItems> kLineMenuTexts = {Text::kOpen, Text::kFilter, Text::kHighlight, Text::kHide, Text::kRemoveFilter, 0, Text::kShowOnlyThisConversation, Text::kHighlightThisConversation, Text::kHideThisConversation, Text::kRemoveFiltersOfThisConversation};
 constexpr const char* kLineMenuCopyLabel = "Telegramm kopieren (Dev)";
 constexpr std::string_view kLineArrow = "\u2192";
 

@@ -16,6 +16,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
@@ -30,21 +31,7 @@
 
 namespace {
 
-constexpr int kLiveStopTooltip = 3;
-constexpr int kLiveStartTooltip = 5;
-constexpr int kLiveChooserTitle = 16;
-constexpr int kSaveChooserTitle = 17;
-constexpr int kOpenChooserTitle = 18;
-constexpr int kCsvDateHeading = 46;
-constexpr int kCsvTimeHeading = 1402;
-constexpr int kCsvHexHeading = 52;
-constexpr int kCsvSourceHeading = 53;
-constexpr int kCsvTargetHeading = 54;
-constexpr int kCsvTextHeading = 55;
 constexpr int kEmptyFileLabelWidth = 10;
-constexpr int kRecordingNotOpenedText = 2396;
-constexpr int kUnreadableFileText = 183;
-constexpr int kNoRecordingSizeText = 2399;
 constexpr double kLiveBlinkSeconds = 1.0;
 
 // Shows the wait cursor on the monitor's window for as long as it lives.
@@ -78,15 +65,15 @@ bool WriteRecordingText(const std::string& path, const std::string& text)
 
 MonitorCsvHeadings RecordingCsvHeadings()
 {
-    return {LangText(kCsvDateHeading),   LangText(kCsvTimeHeading),   LangText(kCsvHexHeading),
-            LangText(kCsvSourceHeading), LangText(kCsvTargetHeading), LangText(kCsvTextHeading)};
+    return {LangText(Text::kDateBeforeTime),   LangText(Text::kValue_1402),   LangText(Text::kHex),
+            LangText(Text::kCsvSourceHeading), LangText(Text::kCsvTargetHeading), LangText(Text::kCsvTextHeading)};
 }
 
 // A recording that does not load is named to the user with the reason; always false.
 bool RecordingNotLoaded(const std::string& path, int reasonText)
 {
     FILE_LOG->warn("RecordingNotLoaded {}: {}", path, reasonText);
-    Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(kRecordingNotOpenedText, path), LangText(reasonText));
+    Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(Text::kRecordingCouldNotBeOpened, path), LangText(reasonText));
     return false;
 }
 
@@ -97,19 +84,19 @@ bool BusMonitor::LoadRecording(const std::string& path)
     std::error_code error;
     const std::uintmax_t length = std::filesystem::file_size(path, error);
     if (error)
-        return RecordingNotLoaded(path, kUnreadableFileText);
+        return RecordingNotLoaded(path, Text::kFileCouldNotBeRead);
     if (length < kMonitorRecordBytes)
-        return RecordingNotLoaded(path, kNoRecordingSizeText);
+        return RecordingNotLoaded(path, Text::kFileIsShorterThanOneRecord);
     const std::size_t count = static_cast<std::size_t>(length / kMonitorRecordBytes);
     if (!ReserveEntries(count)) {
         FILE_LOG->warn("RecordingTooLarge {} records of {}", count, path);
-        return RecordingNotLoaded(path, kNoRecordingSizeText);
+        return RecordingNotLoaded(path, Text::kFileIsShorterThanOneRecord);
     }
     std::ifstream file(path, std::ios::binary);
     std::string bytes(count * kMonitorRecordBytes, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (file.gcount() != static_cast<std::streamsize>(bytes.size()))
-        return RecordingNotLoaded(path, kUnreadableFileText);
+        return RecordingNotLoaded(path, Text::kFileCouldNotBeRead);
     {
         RecordingWaitCursor wait(*this);
         lines_.entries.Clear();
@@ -140,7 +127,7 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
     if (lines_.entries.Count() == 0)
         return false;
     if (!path) {
-        path = Ui().ChooseFile(LangText(kSaveChooserTitle), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
+        path = Ui().ChooseFile(LangText(Text::kSaveCouplerRecording), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
         if (!path || path->empty())
             return false;
     }
@@ -157,7 +144,7 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
 void BusMonitor::ChooseAndLoadRecording()
 {
     openButton_->deactivate();
-    std::optional<std::string> path = Ui().ChooseFile(LangText(kOpenChooserTitle), "*.bmo", MonitorSaveFolder());
+    std::optional<std::string> path = Ui().ChooseFile(LangText(Text::kOpenRecording_18), "*.bmo", MonitorSaveFolder());
     openButton_->activate();
     if (!path || path->empty())
         return;
@@ -202,7 +189,7 @@ bool BusMonitor::StartLiveRecording(bool ask)
         }
         start = folder + "/" + MakeDefaultRecordingName(GetLocalTime());
     }
-    std::optional<std::string> path = Ui().ChooseFile(LangText(kLiveChooserTitle), "*.bmo", start);
+    std::optional<std::string> path = Ui().ChooseFile(LangText(Text::kSaveRecordingAs), "*.bmo", start);
     if (!path || path->empty())
         return false;
     ReplaceFileExtension(*path, ".bmo");
@@ -226,7 +213,7 @@ void BusMonitor::ToggleLiveRecording()
     if (Fl::has_timeout(cb_liveBlink, this)) {
         Fl::remove_timeout(cb_liveBlink, this);
         EndLiveRecording();
-        ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
+        ShowLiveButton(kIconDiskRecord, Text::kStartOrStopLiveRecording);
         return;
     }
     liveButton_->deactivate();
@@ -234,7 +221,7 @@ void BusMonitor::ToggleLiveRecording()
     liveButton_->activate();
     if (!on)
         return;
-    ShowLiveButton(kIconDiskRecord, kLiveStopTooltip);
+    ShowLiveButton(kIconDiskRecord, Text::kStopLiveRecording);
     liveBlinkPair_ = kIconRedCircle;
     Fl::add_timeout(kLiveBlinkSeconds, cb_liveBlink, this);
 }
@@ -244,7 +231,7 @@ void BusMonitor::cb_liveBlink(void* self)
     auto* monitor = static_cast<BusMonitor*>(self);
     if (!LiveMonitorRecording().live) {
         // The recording ended without the button (its file stopped opening).
-        monitor->ShowLiveButton(kIconDiskRecord, kLiveStartTooltip);
+        monitor->ShowLiveButton(kIconDiskRecord, Text::kStartOrStopLiveRecording);
         return;
     }
     monitor->ShowLiveButton(monitor->liveBlinkPair_, -1);

@@ -9,6 +9,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kSearchWindowWidth = 400;
 constexpr int kSearchWindowHeight = 160;
-constexpr int kSearchTitleText = 21;
-constexpr int kSearchMatchCaseText = 19;
-constexpr int kSearchWholeWordsText = 20;
-constexpr int kSearchForwardTooltip = 22;
-constexpr int kSearchBackTooltip = 23;
-constexpr int kSearchHitsText = 24;
-constexpr int kSearchNoFurtherHitText = 25;
-constexpr int kSearchHintText = 26;
 constexpr double kSearchDelaySeconds = 0.5;
 constexpr long kSearchBack = 0;
 constexpr long kSearchForward = 1;
@@ -37,7 +30,7 @@ constexpr long kSearchForward = 1;
 BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
     : Fl_Double_Window(kSearchWindowWidth, kSearchWindowHeight), monitor_(monitor)
 {
-    copy_label(LangText(kSearchTitleText).c_str());
+    copy_label(LangText(Text::kSearchTelegrams).c_str());
     const WindowGeometry& place = Settings().busMonitorSearch;
     position(place.x >= 0 ? place.x : Fl::w() / 2, place.y >= 0 ? place.y : Fl::h() / 2);
 
@@ -46,24 +39,24 @@ BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
     bar->color(fl_rgb_color(255, 217, 0));
     input = new KIVInput(10, 32, 380, 18);
     input->box(FL_THIN_DOWN_BOX);
-    input->hint = LangText(kSearchHintText);
+    input->hint = LangText(Text::kSearchText);
     input->when(FL_WHEN_CHANGED);
     input->callback(cb_input, this);
     result = new KIVLabel(17, 64, 380, 18, "");
     result->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     matchCase = new Fl_Check_Button(20, 96, 100, 18);
-    matchCase->copy_label(LangText(kSearchMatchCaseText).c_str());
+    matchCase->copy_label(LangText(Text::kMatchCase).c_str());
     matchCase->value(1);
     matchCase->callback(cb_option, this);
     wholeWords = new Fl_Check_Button(200, 96, 100, 18);
-    wholeWords->copy_label(LangText(kSearchWholeWordsText).c_str());
+    wholeWords->copy_label(LangText(Text::kWholeWordsOnly).c_str());
     wholeWords->value(1);
     wholeWords->callback(cb_option, this);
     backButton = new Fl_Button(160, 128, 30, 18, "<");
-    backButton->copy_tooltip(LangText(kSearchBackTooltip).c_str());
+    backButton->copy_tooltip(LangText(Text::kFindPrevious).c_str());
     backButton->callback(cb_step, reinterpret_cast<void*>(kSearchBack));
     forwardButton = new Fl_Button(210, 128, 30, 18, ">");
-    forwardButton->copy_tooltip(LangText(kSearchForwardTooltip).c_str());
+    forwardButton->copy_tooltip(LangText(Text::kFindNext).c_str());
     forwardButton->shortcut(FL_Enter);
     forwardButton->callback(cb_step, reinterpret_cast<void*>(kSearchForward));
     end();
@@ -117,7 +110,7 @@ void BusMonitorSearch::Search()
         MarkMonitorHit(line);
     }
     cursor(FL_CURSOR_DEFAULT);
-    result->copy_label(FormatLangText(kSearchHitsText, static_cast<int>(hits_.size())).c_str());
+    result->copy_label(FormatLangText(Text::kHits, static_cast<int>(hits_.size())).c_str());
     if (hits_.empty())
         return;
     current_ = 0;
@@ -140,7 +133,7 @@ void BusMonitorSearch::Step(bool forward)
         return;
     const int next = current_ + (forward ? 1 : -1);
     if (next < 0 || next >= static_cast<int>(hits_.size())) {
-        Ui().ShowMessageBox(MessageKind::Information, LangText(kSearchNoFurtherHitText), {});
+        Ui().ShowMessageBox(MessageKind::Information, LangText(Text::kNoFurtherHit), {});
         return;
     }
     const int line = hits_[static_cast<std::size_t>(current_)];

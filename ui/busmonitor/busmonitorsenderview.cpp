@@ -1,6 +1,7 @@
 // busmonitorsenderview.cpp — a double click on a monitor line opens the views of its sender where the command is configured.
 #include "common/langformat.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
@@ -9,8 +10,6 @@
 #include "ui/busmonitor/senderviews.h"
 
 namespace {
-
-constexpr int kViewsOpenedText = 1343;
 
 // Opens each view not open yet; returns how many it opened.
 int OpenKeyTableViews(const SenderModule& sender, const std::vector<SenderView>& views)
@@ -44,7 +43,7 @@ void BusMonitor::OpenSenderView(int line)
     } else {
         const int opened = OpenKeyTableViews(*sender, KeyTableViews(LiveModel(), entry));
         if (opened >= 2)
-            ShowMessageBox(kInformationBox, FormatLangText(kViewsOpenedText, opened));
+            ShowMessageBox(kInformationBox, FormatLangText(Text::kViewsOpened, opened));
         if (opened > 0)
             return;
     }

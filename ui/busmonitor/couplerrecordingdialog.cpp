@@ -16,6 +16,7 @@
 #include "buscommunication/couplerrecording.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -31,16 +32,9 @@ namespace {
 
 constexpr int kDialogWidth = 310;
 constexpr int kDialogHeight = 384;
-constexpr int kTitleText = 1570;
-constexpr int kStartText = 63;
-constexpr int kStopText = 62;
-constexpr int kSettingsCaptionText = 73;
-constexpr std::array<int, 4> kRecordingBitTexts = {56, 57, 58, 59};
+constexpr std::array<int, 4> kRecordingBitTexts = {Text::kKeys_56, Text::kOutputs_57, Text::kStatus_58, Text::kOthers};
 constexpr std::array<std::uint8_t, 4> kRecordingBits = {8, 4, 2, 1};
-constexpr int kUseModulesText = 60;
 constexpr int kRecordingBitWidth = 250;   // the frame's width: German names need more than 80
-constexpr int kApplyText = 61;
-constexpr int kHintText = 74;
 constexpr int kNoModule = 255;
 constexpr int kSettingsWaits = 50;
 constexpr std::size_t kModuleNameMax = 60;
@@ -84,12 +78,12 @@ void PlaceRecordingDialog(Fl_Window& dialog)
 
 CouplerRecordingDialog::CouplerRecordingDialog(int hardwareType) : Fl_Double_Window(kDialogWidth, kDialogHeight)
 {
-    copy_label(fmt::format("{} {}", GetModuleTypeName(hardwareType, false), LangText(kTitleText)).c_str());
+    copy_label(fmt::format("{} {}", GetModuleTypeName(hardwareType, false), LangText(Text::kRecording)).c_str());
     AddDialogTopBar(kDialogWidth);
-    AddDialogButton(16, kStartText, cb_startCouplerReadout, this);
-    AddDialogButton(48, kStopText, cb_stopCouplerReadout, this);
+    AddDialogButton(16, Text::kStartReadOut, cb_startCouplerReadout, this);
+    AddDialogButton(48, Text::kEndReadOut, cb_stopCouplerReadout, this);
     new Fl_Box(FL_ENGRAVED_FRAME, 10, 88, 290, 288, nullptr);
-    const std::string caption = LangText(kSettingsCaptionText);
+    const std::string caption = LangText(Text::kRecordingSettings);
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     auto* captionBox = new Fl_Box(20, 80, static_cast<int>(fl_width(caption.c_str())) + 10, 16);
     captionBox->box(FL_FLAT_BOX);
@@ -98,15 +92,15 @@ CouplerRecordingDialog::CouplerRecordingDialog(int hardwareType) : Fl_Double_Win
         recordingBits[i] = AddCheck(20, 104 + 24 * static_cast<int>(i), kRecordingBitWidth, kRecordingBitTexts[i]);
     new Fl_Box(FL_ENGRAVED_FRAME, 20, 208, 270, 112, nullptr);
     new Fl_Box(FL_FLAT_BOX, 22, 200, 100, 18, nullptr);
-    restrictModules = AddCheck(20, 200, 80, kUseModulesText);
+    restrictModules = AddCheck(20, 200, 80, Text::kUseModules);
     restrictModules->callback(cb_restrictModules, this);
     for (std::size_t i = 0; i < moduleInputs.size(); ++i) {
         moduleInputs[i] = new KIVIndexedInput(30, 224 + 24 * static_cast<int>(i), 250, 18);
         moduleInputs[i]->SetClickCallback(cb_pickRecordingModule, reinterpret_cast<void*>(i));
     }
-    AddDialogButton(328, kApplyText, cb_applyRecordingSettings, this);
+    AddDialogButton(328, Text::kSendSettings, cb_applyRecordingSettings, this);
     auto* hint = new Fl_Box(30, 352, 250, 18);
-    hint->copy_label(LangText(kHintText).c_str());
+    hint->copy_label(LangText(Text::kTakesEffectOnceSent).c_str());
     hint->labelcolor(LightThemeFlag ? fl_rgb_color(100, 100, 100) : fl_rgb_color(180, 180, 180));
     end();
 }

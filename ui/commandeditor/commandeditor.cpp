@@ -14,6 +14,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
@@ -109,9 +110,9 @@ bool AcceptUnknownTarget(const CommandEditorState& editor)
     if (editor.targetNumber < kFirstAskedModule)
         return true;
     const std::string prefix = FormatSegmentPrefix(editor.targetSegment, false, 0, false);
-    const std::string text = editor.group ? FormatLangText(1256, prefix, editor.targetNumber)
-                                          : FormatLangText(1255, prefix, editor.targetNumber);
-    return AskQuestion(LangText(1254).c_str(), text, LangText(238).c_str(), LangText(239).c_str(), nullptr, 1) == 0;
+    const std::string text = editor.group ? FormatLangText(Text::kGroupGHasNoKnownMember, prefix, editor.targetNumber)
+                                          : FormatLangText(Text::kModuleMIsNotKnownIn, prefix, editor.targetNumber);
+    return AskQuestion(LangText(Text::kUnprogrammedComponent).c_str(), text, LangText(Text::kOK).c_str(), LangText(Text::kCancel).c_str(), nullptr, 1) == 0;
 }
 
 ModuleIdentity PlaceholderIdentity(int targetNumber)
@@ -131,7 +132,7 @@ std::string EditorTitle(const CommandEditorState& editor)
                           editor.sourceName);
     const std::string target = fmt::format("{}{}{} {}", FormatSegmentPrefix(editor.targetSegment, false, 0, false),
                                            editor.group ? 'G' : 'M', editor.targetNumber, editor.targetName);
-    return CutText(fmt::format("{}: {} \xF0\x9F\xA1\x92 {}", LangText(1252), CutText(source, kSideTextBytes),
+    return CutText(fmt::format("{}: {} \xF0\x9F\xA1\x92 {}", LangText(Text::kEditCommand), CutText(source, kSideTextBytes),
                                CutText(target, kSideTextBytes)),
                    kTitleBytes);
 }
@@ -168,7 +169,7 @@ void OnCommandCategoryChanged(Fl_Widget*, void*)
 void AcceptCommandEditor(Fl_Widget*, void*)
 {
     if (UnavailableNoteShown()) {
-        ShowMessageBox(kErrorBox, LangText(1257));
+        ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
         return;
     }
     CommandEditor().ui.window->hide();
@@ -185,7 +186,7 @@ void SetUpButtons()
 {
     CommandEditorWindow& ui = CommandEditor().ui;
     const bool programSource = CommandEditorIsProgramSource();
-    ui.okButton->copy_label(programSource ? LangText(1447).c_str() : "OK");
+    ui.okButton->copy_label(programSource ? LangText(Text::kSend).c_str() : "OK");
     // Its user data stays: the programming panel's field, while that panel is shown.
     ui.okButton->callback(programSource ? SendEditedCommand : AcceptCommandEditor);
     Fl_Widget* shown = programSource ? static_cast<Fl_Widget*>(ui.answerCheck) : ui.testButton;
@@ -218,7 +219,7 @@ void BuildEditorWindow(const std::string& title)
     ui.caption->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     ui.categories = new KIVIndexChoice(90, 32, 200, 20);
     ui.categories->callback(OnCommandCategoryChanged);
-    MakeEditorLabel(10, 32, 80, 18, LangText(1253));
+    MakeEditorLabel(10, 32, 80, 18, LangText(Text::kCommand));
     auto* ok = new KIV_Button_shortcut(220, 482, 70, 18);
     ok->shortcut(FL_CTRL + 's');
     ui.okButton = ok;
@@ -226,12 +227,12 @@ void BuildEditorWindow(const std::string& title)
     MakeEscButton(*esc);
     esc->callback(CancelCommandEditor);
     ui.answerCheck = new Fl_Check_Button(380, 482, 80, 18);
-    ui.answerCheck->copy_label(LangText(1449).c_str());
+    ui.answerCheck->copy_label(LangText(Text::kConfirm).c_str());
     ui.answerCheck->value(1);
     ui.testButton = new Fl_Button(460, 482, 130, 18);
-    ui.testButton->copy_label(LangText(1448).c_str());
+    ui.testButton->copy_label(LangText(Text::kTestCommand).c_str());
     ui.testButton->callback(TestSendEditedCommand);
-    ui.unavailableNote = MakeEditorLabel(85, 56, 430, 18, LangText(1257));
+    ui.unavailableNote = MakeEditorLabel(85, 56, 430, 18, LangText(Text::kCommandIsNotComplete));
     ui.unavailableNote->labelcolor(kNoteColour);
     ui.unavailableNote->hide();
     for (KIVLabel*& label : ui.commentLabels) {

@@ -8,6 +8,7 @@
 
 #include "buscommunication/editorcommands.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcategories.h"
 #include "kivelements/kivchoice.h"
 #include "ui/commandeditor/commandeditor.h"
@@ -23,7 +24,7 @@ bool RefusedAsIncomplete()
 {
     if (!UnavailableNoteShown())
         return false;
-    ShowMessageBox(kErrorBox, LangText(1257));
+    ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
     return true;
 }
 

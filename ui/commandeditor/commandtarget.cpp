@@ -13,6 +13,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -35,7 +36,6 @@ constexpr int kQxw = 2;
 constexpr int kVrtk = 4;
 constexpr int kFirstId = 5;
 constexpr int kLastId = 254;
-constexpr int kGroupOutOfRangeText = 2393;
 constexpr std::int32_t kOwnerLineFirmware = 0x16020B;
 constexpr std::size_t kEntryChars = 79;
 
@@ -69,7 +69,7 @@ std::string SegmentEntry(int segment, int ownerSegment)
     GetSegmentName(LiveModel(), segment, name);
     std::string text = std::to_string(segment) + " " + name;
     if (segment == ownerSegment)
-        text += "(" + LangText(318) + ")";
+        text += "(" + LangText(Text::kOwnSegment) + ")";
     return Entry(text);
 }
 
@@ -85,7 +85,7 @@ std::string ModuleEntry(int segment, int module, int ownerModule)
     GetModuleName(LiveModel(), segment, module, name);
     std::string text = std::to_string(module) + " " + name;
     if (module == ownerModule)
-        text += "(" + LangText(319) + ")";
+        text += "(" + LangText(Text::kOwnModule) + ")";
     return Entry(text);
 }
 
@@ -94,9 +94,9 @@ std::string SegmentFieldText(int value, int ownerSegment)
     if (value < 0)
         return {};
     if (value == 0)
-        return "0 " + LangText(318);
+        return "0 " + LangText(Text::kOwnSegment);
     if (value == kAllSegments)
-        return LangText(316);
+        return LangText(Text::kPseudoSegment);
     return SegmentEntry(value, ownerSegment);
 }
 
@@ -153,7 +153,7 @@ void ApplyGroupNumber(TargetDialog& d)
     const char* text = d.groupField->value();
     const int group = text[0] ? std::atoi(text) : -1;
     if (group == kAllGroup) {
-        d.groupName->value(LangText(317).c_str());
+        d.groupName->value(LangText(Text::kAllGroups).c_str());
     } else if (group >= kFirstId && group <= kLastId) {
         std::string name;
         if (GetGroupName(LiveModel(), d.ownerSegment, group, name) && !name.empty())
@@ -169,7 +169,7 @@ void ShowGroup(TargetDialog& d, int group)
 {
     d.groupField->value(group == kNone ? "" : std::to_string(group).c_str());
     if (group == kAllGroup) {
-        d.groupName->value(LangText(317).c_str());
+        d.groupName->value(LangText(Text::kAllGroups).c_str());
     } else if (group != kNone) {
         std::string name;
         GetGroupName(LiveModel(), d.SegmentOfLists(), group, name);
@@ -207,7 +207,7 @@ void SegmentPressed(Fl_Widget*, void* data)
         d.choice->SelectValue(1);
         ApplyChoice(d);
         d.groupField->value("3");
-        d.groupName->value(LangText(317).c_str());
+        d.groupName->value(LangText(Text::kAllGroups).c_str());
     } else if (chosen != before) {
         d.moduleField->value("");
         d.moduleField->selectedValue = -1;
@@ -225,7 +225,7 @@ void GroupListPressed(Fl_Widget*, void* data)
 {
     auto& d = *static_cast<TargetDialog*>(data);
     const int segment = d.segmentField->selectedValue;
-    std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(317)}};
+    std::vector<TargetLine> lines{{kNone, ""}, {kAllGroup, LangText(Text::kAllGroups)}};
     for (const std::uint8_t group : GetSegmentGroups(LiveModel(), segment)) {
         std::string name;
         GetGroupName(LiveModel(), segment, group, name);
@@ -263,7 +263,7 @@ void OkPressed(Fl_Widget*, void* data)
         return;
     const int t = d.GroupChosen() ? d.GroupNumber() : d.moduleField->selectedValue;
     if (d.GroupChosen() && d.groupField->size() > 0 && !IsGroupNumber(t)) {
-        ShowMessageBox(kErrorBox, FormatLangText(kGroupOutOfRangeText, t, kFirstId, kLastId));
+        ShowMessageBox(kErrorBox, FormatLangText(Text::kThereIsNoGroupTypeGroup, t, kFirstId, kLastId));
         return;
     }
     const int segment = d.segmentField->selectedValue;
@@ -352,7 +352,7 @@ std::vector<TargetLine> SegmentTargetLines(int ownerSegment, TargetMode mode)
         return lines;
     lines.push_back({kNone, ""});
     if (mode == TargetMode::ModuleOrGroup)
-        lines.push_back({kAllSegments, LangText(316)});
+        lines.push_back({kAllSegments, LangText(Text::kPseudoSegment)});
     for (const int segment : segments)
         lines.push_back({segment, SegmentEntry(segment, ownerSegment)});
     return lines;
@@ -373,7 +373,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
     }
     lines.push_back({kNone, ""});
     if (ownerLine)
-        lines.push_back({0, "0 " + LangText(319)});
+        lines.push_back({0, "0 " + LangText(Text::kOwnModule)});
     for (int i = 0; i < count; ++i) {
         const int id = ids[static_cast<std::size_t>(i)];
         if (mode == TargetMode::ModuleOnly) {
@@ -417,7 +417,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     const int height = (heading.empty() ? 112 : 144) + (segmentRow ? 32 : 0);
     auto* window = new Fl_Window(310, height);
     d->window = window;
-    window->copy_label(LangText(1513).c_str());
+    window->copy_label(LangText(Text::kCommandTarget).c_str());
     window->callback(WindowClosed, d.get());
     AddDialogTopBar(window->w());
     auto* headingLabel = new Fl_Box(10, 16, 270, 16);
@@ -426,7 +426,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     if (heading.empty())
         headingLabel->hide();
     d->segmentField = PickField(110, firstRow, SegmentPressed, *d);
-    d->segmentField->copy_label(LangText(281).c_str());
+    d->segmentField->copy_label(LangText(Text::kSegment).c_str());
     d->segmentField->align(FL_ALIGN_LEFT);
     d->segmentField->selectedValue = segment;
     d->segmentField->value(SegmentFieldText(segment, ownerSegment).c_str());
@@ -434,9 +434,9 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
         d->segmentField->hide();
     d->choice = new KIVIndexChoice(10, moduleRow, 90, 20);
     if (mode != TargetMode::GroupOnly)
-        d->choice->AddItem(0, LangText(279));
+        d->choice->AddItem(0, LangText(Text::kModule));
     if (mode == TargetMode::ModuleOrGroup || mode == TargetMode::GroupOnly)
-        d->choice->AddItem(1, LangText(301));
+        d->choice->AddItem(1, LangText(Text::kGroup));
     d->choice->SelectValue(target[0] != 0 || mode == TargetMode::GroupOnly ? 1 : 0);
     if (d->choice->GetSelectedValue() < 0)
         d->choice->value(0);
@@ -453,7 +453,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     d->groupListButton->image(GetThemedIcon(kIconDropDown));
     d->groupListButton->callback(GroupListPressed, d.get());
     d->groupName = new KIVOutput(110, moduleRow + 32, 170, 20);
-    d->groupName->copy_label(LangText(302).c_str());
+    d->groupName->copy_label(LangText(Text::kGroupName).c_str());
     d->groupName->align(FL_ALIGN_LEFT);
     d->groupName->SetClickCallback(GroupNamePressed, d.get());
     d->groupName->color(FL_WHITE);
@@ -472,7 +472,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
         ShowGroup(*d, value);
     } else if (ownerModule >= 0) {
         d->moduleField->selectedValue = value;
-        d->moduleField->value(value == 0 ? ("0 " + LangText(319)).c_str()
+        d->moduleField->value(value == 0 ? ("0 " + LangText(Text::kOwnModule)).c_str()
                                          : ModuleEntry(segment, value, segment == ownerSegment ? ownerModule : -1).c_str());
     } else {
         d->moduleField->selectedValue = value;

@@ -6,6 +6,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcategories.h"
 #include "database/commandcodec.h"
 #include "kivelements/inputdouble.h"
@@ -46,7 +47,7 @@ void OnCountingModeChanged(Fl_Widget* button, void*)
     }
     if (static_cast<Fl_Button*>(modes->child(0))->value() != 0) {
         panel->begin();
-        auto* amount = new KIVInput(170, 136, 80, 18, 93, 50, LangText(303).c_str());
+        auto* amount = new KIVInput(170, 136, 80, 18, 93, 50, LangText(Text::kPoint).c_str());
         amount->numeric = true;
         amount->allowDecimals = true;
         amount->minValue = -kCountingAmountMax;
@@ -68,10 +69,10 @@ Fl_Radio_Round_Button* MakeModeButton(int y, int text)
 Fl_Group* BuildCountingPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
-    auto* variable = new KIVIndexChoice(170, 64, 120, 20, 93, 70, LangText(271).c_str());
+    auto* variable = new KIVIndexChoice(170, 64, 120, 20, 93, 70, LangText(Text::kScene).c_str());
     if (TargetHasVariables()) {
         for (int i = 0; i < kCountingVariables; ++i)
-            variable->AddItem(i, FormatLangText(353, i + 1));
+            variable->AddItem(i, FormatLangText(Text::kVariable, i + 1));
         variable->SelectValue(0);
     } else {
         variable->AddItem(kSingleCountingVariable, "TVar");
@@ -79,11 +80,11 @@ Fl_Group* BuildCountingPanel()
     }
     variable->callback(OnCountingVariableChanged);
     auto* label = new KIVLabel(90, 88, 70, 18, nullptr);
-    label->copy_label(LangText(1442).c_str());
+    label->copy_label(LangText(Text::kCounting).c_str());
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     auto* modes = new Fl_Group(170, 80, 130, 64);
-    Fl_Radio_Round_Button* first = MakeModeButton(88, 1443);
-    MakeModeButton(104, 1444);
+    Fl_Radio_Round_Button* first = MakeModeButton(88, Text::kUp_1443);
+    MakeModeButton(104, Text::kDown_1444);
     modes->end();
     first->value(1);
     panel->end();

@@ -5,6 +5,7 @@
 #include <FL/Fl_Input.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/dalicodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
@@ -23,10 +24,10 @@ constexpr int kDaliCommandChoice = 3;   // the first raw byte in the raw group
 constexpr int kDaliSecondRaw = 4;
 constexpr int kDaliParameter = 4;       // the value field or the scene choice
 constexpr int kDaliScenes = 16;
-constexpr int kDaliGroupTexts[4] = {938, 1460, 1466, 1475};
-constexpr int kDaliLevelTexts[11] = {1450, 309, 1451, 1452, 1453, 1454, 1455, 1456, 1457, 1458, 1459};
-constexpr int kDaliSceneCommandTexts[4] = {1461, 1462, 1463, 1464};
-constexpr int kDaliStoreTexts[8] = {1467, 1468, 1469, 1470, 1471, 1472, 1473, 1474};
+constexpr int kDaliGroupTexts[4] = {Text::kBrightness, Text::kConfiguration, Text::kSpecial, Text::kRawTelegram};
+constexpr int kDaliLevelTexts[11] = {Text::kDirectLevel, Text::kOff, Text::kOff_1451, Text::kUp_1452, Text::kDown_1453, Text::kStepUp, Text::kStepDown, Text::kMaximum_1456, Text::kMinimum_1457, Text::kStepDownAndOff, Text::kMask_1459};
+constexpr int kDaliSceneCommandTexts[4] = {Text::kReset_1461, Text::kStoreActualLevel, Text::kGoToScene, Text::kTerminate_1464};
+constexpr int kDaliStoreTexts[8] = {Text::kDataTransferRegister, Text::kStoreMaximumLevel, Text::kStoreMinimumLevel, Text::kStoreFailureLevel, Text::kStorePowerOnLevel, Text::kStoreFadeTime_1472, Text::kStoreFadeRate, Text::kStoreScene_1474};
 
 // The level text the last decoding showed, and its byte.
 struct ShownDaliLevel {
@@ -86,13 +87,13 @@ void OnDaliCommandChanged(Fl_Widget* commandChoice, void* groupChoice)
     const int command = static_cast<Fl_Choice*>(commandChoice)->value();
     panel.begin();
     if (command == 0 && (group == DaliGroup::kLevel || group == DaliGroup::kStore)) {
-        KIVInput* value = AddDaliNumberField(170, 136, 50, 18, 95, 40, LangText(303));
+        KIVInput* value = AddDaliNumberField(170, 136, 50, 18, 95, 40, LangText(Text::kPoint));
         value->allowDecimals = true;
         value->value("0");
         if (group == DaliGroup::kLevel)
             value->SetUnit("%", 1);
     } else if ((group == DaliGroup::kScenes && command == 2) || (group == DaliGroup::kStore && command == 7)) {
-        auto* scenes = new KIVIndexChoice(170, 136, 50, 18, 95, 40, LangText(1477).c_str());
+        auto* scenes = new KIVIndexChoice(170, 136, 50, 18, 95, 40, LangText(Text::kScene_1477).c_str());
         for (int scene = 0; scene < kDaliScenes; ++scene)
             scenes->AddItem(scene, std::to_string(scene + 1));
         scenes->SelectValue(0);
@@ -137,17 +138,17 @@ Fl_Group* BuildDaliPanel()
 {
     shownDaliLevel = {};
     Fl_Group* panel = BeginCommandPanel(0);
-    auto* kinds = new KIVIndexChoice(170, 64, 80, 20, 95, 50, LangText(271).c_str());
+    auto* kinds = new KIVIndexChoice(170, 64, 80, 20, 95, 50, LangText(Text::kScene).c_str());
     kinds->AddItem(DaliAddressKind::kShort, "EVG");
-    kinds->AddItem(DaliAddressKind::kGroup, LangText(301));
-    kinds->AddItem(DaliAddressKind::kBroadcast, LangText(1478));
+    kinds->AddItem(DaliAddressKind::kGroup, LangText(Text::kGroup));
+    kinds->AddItem(DaliAddressKind::kBroadcast, LangText(Text::kBroadcast_1478));
     kinds->value(0);
-    KIVInput* address = AddDaliNumberField(300, 64, 80, 20, 260, 40, LangText(1476));
+    KIVInput* address = AddDaliNumberField(300, 64, 80, 20, 260, 40, LangText(Text::kAddress_1476));
     address->value("1");
     address->when(FL_WHEN_CHANGED);
     address->callback(OnDaliAddressTyped);
     kinds->callback(OnDaliAddressKindChanged, address);
-    auto* groups = new KIVIndexChoice(170, 88, 200, 20, 95, 50, LangText(237).c_str());
+    auto* groups = new KIVIndexChoice(170, 88, 200, 20, 95, 50, LangText(Text::kMode_237).c_str());
     for (int group = 0; group < 4; ++group)
         groups->AddItem(group, LangText(kDaliGroupTexts[group]));
     groups->value(0);

@@ -4,6 +4,7 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
@@ -45,10 +46,10 @@ Fl_Group* BuildDynamicGroupPanel()
     auto* action = new KIVIndexChoice(PanelX, PanelY, 150, 20);
     action->visible_focus(1);
     for (int i = 0; i < 3; ++i)
-        action->AddItem(i, LangText(1287 + i));
+        action->AddItem(i, LangText(Text::kAddToGroup_1287 + i));
     action->value(0);
     PanelY += 32;
-    auto* number = new KIVInput(PanelX + 80, PanelY, 30, 18, PanelX + 3, 40, LangText(301).c_str());
+    auto* number = new KIVInput(PanelX + 80, PanelY, 30, 18, PanelX + 3, 40, LangText(Text::kGroup).c_str());
     number->numeric = true;
     number->when(FL_WHEN_CHANGED);
     number->callback(OnGroupNumberChanged);

@@ -10,6 +10,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -23,7 +24,7 @@ constexpr int kCheckRowPitch = 24;
 constexpr int kCheckCaptionX = 97;
 constexpr int kToggleX = 160;
 constexpr int kMaskBits = 16;
-constexpr int kDelayUnitTexts[kDelayUnitCount] = {1419, 1420, 333, 1421};
+constexpr int kDelayUnitTexts[kDelayUnitCount] = {Text::kOutputsValueUnit, Text::kMinutes_1420, Text::kHours, Text::kHours_1421};
 
 }  // namespace
 
@@ -45,7 +46,7 @@ Fl_Group* AddCheckRowGroup(const CheckRowGroup& layout)
         check->copy_label(std::to_string(i + 1).c_str());
     }
     auto* toggle = new Fl_Button(kToggleX, layout.toggleY, layout.toggleWidth, 18);
-    toggle->copy_label(LangText(1907).c_str());
+    toggle->copy_label(LangText(Text::kEdit).c_str());
     toggle->callback(ToggleAllCheckButtons);
     new KIVLabel(kCheckCaptionX, layout.toggleY, 40, 18, layout.caption.c_str());
     group->end();
@@ -83,7 +84,7 @@ void SetCheckedMask(Fl_Group& group, std::uint16_t mask)
 
 std::string KeyTableName(int table)
 {
-    return FormatLangText(324, static_cast<char>('A' + table));
+    return FormatLangText(Text::kTable, static_cast<char>('A' + table));
 }
 
 DelayFields AddDelayFields(int labelText, int fieldX, int y, int fieldWidth, int labelWidth, int unitX,

@@ -8,6 +8,7 @@
 #include <FL/Fl_Radio_Round_Button.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/keydevicecodec.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
@@ -23,7 +24,7 @@ namespace {
 namespace Cat = CommandCategory;
 
 constexpr int kKeySendActions = 4;
-constexpr int kKeySendActionTexts[kKeySendActions] = {0, 297, 299, 300};
+constexpr int kKeySendActionTexts[kKeySendActions] = {0, Text::kShort, Text::kPressed, Text::kReleased};
 constexpr std::size_t kKeyCaptionMax = 79;
 
 // Key sending: the key group, then per table its action choice and its name.
@@ -55,7 +56,7 @@ int DelayedKeyTables()
 
 std::string KeyGroupCaption(int tableCount)
 {
-    std::string caption = LangText(323);
+    std::string caption = LangText(Text::kKeyTable);
     for (int i = 0; i <= 4 * tableCount - 3; ++i) {
         if (i % 2 == 0)
             caption += ' ';
@@ -76,7 +77,7 @@ void OnKeySendActionChanged(Fl_Widget* choice, void* tableData)
 Fl_Group* BuildKeySendPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
-    Fl_Group* keys = AddCheckRowGroup({90, 64, 420, 256, 96, kKeyRows, 288, 180, LangText(289)});
+    Fl_Group* keys = AddCheckRowGroup({90, 64, 420, 256, 96, kKeyRows, 288, 180, LangText(Text::kPanelKey)});
     keys->begin();
     auto* caption = new KIVLabel(140, 72, 410, 16, nullptr);
     caption->copy_label(KeyGroupCaption(KeySendTables()).c_str());
@@ -151,11 +152,11 @@ void OnDelayedKeySendModeChanged(Fl_Widget* sendButton, void*)
     if (send) {
         panel.begin();
         auto* caption = new KIVLabel(90, 112, 140, 18, nullptr);
-        caption->copy_label((LangText(289) + " " + LangText(297)).c_str());
+        caption->copy_label((LangText(Text::kPanelKey) + " " + LangText(Text::kShort)).c_str());
         caption->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        AddCheckRowGroup({90, 128, 420, 224, 136, kKeyRows, 328, 180, LangText(289)});
+        AddCheckRowGroup({90, 128, 420, 224, 136, kKeyRows, 328, 180, LangText(Text::kPanelKey)});
         panel.begin();
-        AddDelayFields(1418, 180, 360, 40, 80, 220, 80);
+        AddDelayFields(Text::kCount_1418, 180, 360, 40, 80, 220, 80);
         panel.end();
     }
     PlaceCommentLabels(Cat::kDelayedKeySend, send ? 0 : 1);
@@ -175,11 +176,11 @@ Fl_Group* BuildDelayedKeySendPanel()
     Fl_Group* panel = BeginCommandPanel(0);
     auto* modes = new Fl_Group(90, 64, 290, 32);
     auto* send = new Fl_Radio_Round_Button(90, 64, 170, 18);
-    send->copy_label(LangText(1416).c_str());
+    send->copy_label(LangText(Text::kCountUp).c_str());
     send->value(1);
     send->callback(OnDelayedKeySendModeChanged);
     auto* cancel = new Fl_Radio_Round_Button(260, 64, 110, 18);
-    cancel->copy_label(LangText(1417).c_str());
+    cancel->copy_label(LangText(Text::kCountDown).c_str());
     cancel->callback(OnDelayedKeySendCancelPressed);
     modes->end();
     auto* tables = new KIVIndexChoice(90, 88, 100, 20);

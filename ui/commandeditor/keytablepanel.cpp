@@ -5,6 +5,7 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivinput.h"
@@ -17,7 +18,7 @@ Fl_Group* BuildKeyTablePanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     auto* number = new KIVInput(170, 64, 90, 18);
-    number->copy_label(LangText(1485).c_str());
+    number->copy_label(LangText(Text::kService_1485).c_str());
     number->numeric = true;
     number->value("1");
     return panel;

@@ -11,6 +11,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/ledcodec.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
@@ -24,17 +25,17 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr int kLedModeTexts[kLedModeCount] = {1264, 1311, 1313, 1312, 1314, 1315};
-constexpr int kLedStateTexts[4] = {1007, 305, 1008, 306};
-constexpr int kSourceTexts[kLedTransitionSources] = {1316, 1008, 1007, 305, 306, 1317};
+constexpr int kLedModeTexts[kLedModeCount] = {Text::kLampControl, Text::kBlank1311, Text::kBlank1313, Text::kBlank1312, Text::kBlank1314, Text::kBlank1315};
+constexpr int kLedStateTexts[4] = {Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted};
+constexpr int kSourceTexts[kLedTransitionSources] = {Text::kStop_1316, Text::kInverted, Text::kNormal, Text::kChannelMode, Text::kChannelModeInverted, Text::kStart_1317};
 // The state each transition value ends in (the high nibble of parameter 1; 15 is unused).
-constexpr int kTransitionEndTexts[16] = {1007, 305, 1008, 306, 1007, 1007, 1008, 306,
-                                         1007, 305, 1008, 306, 1007, 305, 1008, 1007};
-constexpr int kAllOffTexts[3] = {1321, 1322, 1320};
+constexpr int kTransitionEndTexts[16] = {Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted, Text::kNormal, Text::kNormal, Text::kInverted, Text::kChannelModeInverted,
+                                         Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted, Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kNormal};
+constexpr int kAllOffTexts[3] = {Text::kSetpoint_1321, Text::kBlank1322, Text::kBlank1320};
 constexpr int kPanelValues[4] = {0, 15, 82, 95};
 constexpr int kBlinkKinds[3] = {0, 16, 32};
-constexpr int kBlinkKindTexts[3] = {1007, 1327, 1328};
-constexpr int kLevelFlagTexts[kLedLevelFlags] = {1719, 1054, 1290, 1291, 1292};
+constexpr int kBlinkKindTexts[3] = {Text::kNormal, Text::kKey_1327, Text::kInput_1328};
+constexpr int kLevelFlagTexts[kLedLevelFlags] = {Text::kStatus, Text::kOptions_1054, Text::kOutput1, Text::kOutput2, Text::kOutput3};
 constexpr int kBlinkNumberMax = 6;
 constexpr double kTimedSecondsMax = 25.5;
 constexpr double kTenthsStepEnd = 1.5;
@@ -116,7 +117,7 @@ void OnLedMode4KindChanged(Fl_Widget* kindChoice, void*)
     DeleteChildrenFrom(panel, kBlinkFixedChildren);
     if (static_cast<KIVIndexChoice*>(kindChoice)->GetSelectedValue() > 0) {
         panel.begin();
-        new KIVLabel(90, 120, 70, 20, LangText(938).c_str());
+        new KIVLabel(90, 120, 70, 20, LangText(Text::kBrightness).c_str());
         auto* number = new Fl_Spinner(170, 120, 40, 20);
         number->range(1, kBlinkNumberMax);
         number->step(1);
@@ -141,7 +142,7 @@ void OnLedTimeSpinnerChanged(Fl_Widget* widget, void*)
 
 void AddLedNumberItems(KIVIndexChoice& choice)
 {
-    const std::string led = LangText(341);
+    const std::string led = LangText(Text::kLED);
     for (const LedNumberRange& range : kLedNumberRanges) {
         for (int value = range.firstValue; value <= range.lastValue; ++value) {
             std::string text = range.panel ? std::string(range.panel) : std::string();
@@ -169,14 +170,14 @@ void BuildTransitionWidgets()
 {
     AddCheckRowGroup({90, 88, 420, 320, 96, kLedGroupSize, 384, 60, "LEDs"});
     auto* source = new KIVIndexChoice(90, 440, 140, 20);
-    source->copy_label(LangText(1318).c_str());
+    source->copy_label(LangText(Text::kFrom).c_str());
     source->align(FL_ALIGN_TOP_LEFT);
     for (int s = 0; s < kLedTransitionSources; ++s)
         source->AddItem(s, LowerCaseText(kSourceTexts[s]));
     source->SelectValue(0);
     new KIVLabel(240, 440, 20, 18, "-->");
     auto* target = new KIVIndexChoice(270, 440, 140, 20);
-    target->copy_label(LangText(1319).c_str());
+    target->copy_label(LangText(Text::kTo).c_str());
     target->align(FL_ALIGN_TOP_LEFT);
     source->callback(FillLedTransitionTargets, target);
     FillLedTransitionTargets(source, target);
@@ -197,9 +198,9 @@ void BuildLedModeWidgets(int mode)
     case LedMode::kPanel: {
         auto* values = new KIVIndexChoice(90, 120, 390, 20);
         for (int i = 0; i < 4; ++i)
-            values->AddItem(kPanelValues[i], LangText(1323 + i));
+            values->AddItem(kPanelValues[i], LangText(Text::kNone_1323 + i));
         values->value(0);
-        new KIVLabel(93, 96, 80, 20, LangText(938).c_str());
+        new KIVLabel(93, 96, 80, 20, LangText(Text::kBrightness).c_str());
         break;
     }
     case LedMode::kBlinkSource: {
@@ -208,32 +209,32 @@ void BuildLedModeWidgets(int mode)
             kinds->AddItem(kBlinkKinds[i], LangText(kBlinkKindTexts[i]));
         kinds->value(0);
         kinds->callback(OnLedMode4KindChanged);
-        new KIVLabel(90, 88, 70, 20, LangText(1298).c_str());
+        new KIVLabel(90, 88, 70, 20, LangText(Text::kColour).c_str());
         break;
     }
     case LedMode::kTimed: {
         auto* values = new KIVIndexChoice(190, 88, 170, 20);
         for (int n = 1; n <= 12; ++n)
-            values->AddItem(15 + n, FormatLangText(353, n));
+            values->AddItem(15 + n, FormatLangText(Text::kVariable, n));
         for (int n = 1; n <= 4; ++n)
             for (int j = 1; j <= 2; ++j)
-                values->AddItem(40 + 2 * (n - 1) + (j - 1), FormatLangText(1329, j, n));
+                values->AddItem(40 + 2 * (n - 1) + (j - 1), FormatLangText(Text::kThresholdRegister, j, n));
         for (int n = 1; n <= 2; ++n)
-            values->AddItem(31 + n, FormatLangText(1330, n));
+            values->AddItem(31 + n, FormatLangText(Text::kTPortRegulatorSource, n));
         for (int n = 1; n <= 4; ++n)
-            values->AddItem(47 + n, FormatLangText(352, n));
+            values->AddItem(47 + n, FormatLangText(Text::kVariable_352, n));
         values->value(0);
         values->callback(OnLedMode5ValueChanged);
-        new KIVLabel(90, 88, 70, 20, LangText(314).c_str());
-        (new Fl_Check_Button(90, 120, 180, 18))->copy_label(LangText(1331).c_str());
-        (new Fl_Check_Button(90, 136, 180, 18))->copy_label(LangText(1332).c_str());
+        new KIVLabel(90, 88, 70, 20, LangText(Text::kTarget).c_str());
+        (new Fl_Check_Button(90, 120, 180, 18))->copy_label(LangText(Text::kSwitchOn_1331).c_str());
+        (new Fl_Check_Button(90, 136, 180, 18))->copy_label(LangText(Text::kSwitchOff).c_str());
         auto* time = new Fl_Spinner(190, 168, 50, 20);
         time->type(FL_FLOAT_INPUT);
         time->range(0, kTimedSecondsMax);
         time->value(10.0);
         time->callback(OnLedTimeSpinnerChanged);
         OnLedTimeSpinnerChanged(time, nullptr);
-        new KIVLabel(90, 168, 70, 20, LangText(1333).c_str());
+        new KIVLabel(90, 168, 70, 20, LangText(Text::kOutputs_1333).c_str());
         break;
     }
     default: break;
@@ -367,7 +368,7 @@ void DecodeLedCommandPanel(Fl_Group& panel, const CommandRecord& record)
 Fl_Group* BuildLedLevelPanel()
 {
     Fl_Group* panel = BeginCommandPanel(32);
-    auto* levels = new KIVIndexChoice(190, 64, 150, 20, 93, 80, LangText(1265).c_str());
+    auto* levels = new KIVIndexChoice(190, 64, 150, 20, 93, 80, LangText(Text::kOutputExtended).c_str());
     for (int step = 0; step < kLedLevelSteps; ++step)
         levels->AddItem(LedLevelValue(step), std::to_string(step * 10) + "%");
     levels->SelectValue(0);

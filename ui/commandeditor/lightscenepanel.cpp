@@ -10,10 +10,12 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
+#include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "telegramtexts/moduleidentity.h"
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
@@ -24,7 +26,6 @@ namespace {
 namespace Cat = CommandCategory;
 
 constexpr std::int32_t kSceneStoreFirmware = 0x160901;
-constexpr std::int32_t kSceneOutputsThreeFourFirmware = 0x160101;
 constexpr std::int32_t kSceneThirdOutputFirmware = 0x100601;
 constexpr int kSceneNumbers = 10;
 constexpr int kSceneTargetTop = 160;
@@ -86,21 +87,21 @@ void OnSceneRampFlagToggled(Fl_Widget* check, void* rampInput)
 void AddSceneOutputs(int mode)
 {
     auto* outputs = new Fl_Group(90, 160, 180, 64);
-    const std::string output = LangText(275);
+    const std::string output = LangText(Text::kOutput);
     for (int i = 0; i < kSceneOutputs; ++i) {
         auto* check = new Fl_Check_Button(90, 160 + 24 * i, 180, 18);
         std::string label = output + " " + std::to_string(i + 1);
-        if (i == kSceneOutputs - 1 && TargetFrom(kSceneOutputsThreeFourFirmware))
+        if (i == kSceneOutputs - 1 && TargetFrom(kFirstWithIPort))
             label += "/4";
         check->copy_label(label.c_str());
         check->callback(OnSceneOutputToggled);
-        if (i == kSceneOutputs - 1 && !TargetFrom(kSceneOutputsThreeFourFirmware) && !TargetFrom(kSceneThirdOutputFirmware))
+        if (i == kSceneOutputs - 1 && !TargetFrom(kFirstWithIPort) && !TargetFrom(kSceneThirdOutputFirmware))
             check->deactivate();
         if (i == 0)
             check->do_callback();
     }
     outputs->end();
-    auto* ramp = new KIVInput(170, 264, 60, 18, 90, 40, LangText(295).c_str());
+    auto* ramp = new KIVInput(170, 264, 60, 18, 90, 40, LangText(Text::kAddress).c_str());
     ramp->numeric = true;
     ramp->allowDecimals = true;
     ramp->value("0");
@@ -108,7 +109,7 @@ void AddSceneOutputs(int mode)
     ramp->callback(OnRampTimeInput);
     ramp->when(FL_WHEN_ENTER_KEY);
     auto* noRamp = new Fl_Check_Button(90, 240, 180, 18);
-    noRamp->copy_label(LangText(mode == 0 ? 1341 : 1340).c_str());
+    noRamp->copy_label(LangText(mode == 0 ? Text::kRampTime : Text::kRamp_1340).c_str());
     noRamp->callback(OnSceneRampFlagToggled, ramp);
 }
 
@@ -121,10 +122,10 @@ void AddSceneRelays()
         check->copy_label(std::to_string(n).c_str());
     }
     auto* toggle = new Fl_Button(160, 360, 180, 18);
-    toggle->copy_label(LangText(1907).c_str());
+    toggle->copy_label(LangText(Text::kEdit).c_str());
     toggle->callback(ToggleAllCheckButtons);
     auto* label = new KIVLabel(100, 360, 40, 18, nullptr);
-    label->copy_label(LangText(285).c_str());
+    label->copy_label(LangText(Text::kKey).c_str());
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     relays->end();
 }
@@ -172,10 +173,10 @@ void AddSceneTargets(int mode)
 {
     auto* targets = new Fl_Group(90, 128, 430, 32);
     auto* outputs = new Fl_Radio_Round_Button(90, 128, 80, 18);
-    outputs->copy_label(LangText(276).c_str());
+    outputs->copy_label(LangText(Text::kOutputs).c_str());
     outputs->callback(OnSceneTargetChanged, reinterpret_cast<void*>(static_cast<std::intptr_t>(mode)));
     auto* relays = new Fl_Radio_Round_Button(180, 128, 80, 18);
-    relays->copy_label(LangText(285).c_str());
+    relays->copy_label(LangText(Text::kKey).c_str());
     relays->callback(OnSceneRelayRadio, outputs);
     targets->end();
 }
@@ -189,8 +190,8 @@ void OnSceneModeChanged(Fl_Widget* modeChoice, void* sceneChoice)
     const int mode = static_cast<KIVIndexChoice*>(modeChoice)->GetSelectedValue();
     if (mode == 0 || mode == 1) {
         for (int n = 1; n <= kSceneNumbers; ++n)
-            scenes->add(FormatLangText(1337, n).c_str());
-        scenes->add(LangText(TargetFrom(kSceneStoreFirmware) ? 1338 : 1339).c_str());
+            scenes->add(FormatLangText(Text::kScene_1337, n).c_str());
+        scenes->add(LangText(TargetFrom(kSceneStoreFirmware) ? Text::kStoreScene : Text::kRecallScene).c_str());
         scenes->callback(OnSceneChanged);
         PanelY = 128;
         PanelSectionHeight = 32;
@@ -201,7 +202,7 @@ void OnSceneModeChanged(Fl_Widget* modeChoice, void* sceneChoice)
     } else if (mode == 2) {
         HideUnavailableNote();
         for (int n = 1; n <= kSceneNumbers; ++n)
-            scenes->add(FormatLangText(1336, n).c_str());
+            scenes->add(FormatLangText(Text::kNumber, n).c_str());
         scenes->callback(OnSceneChangedMode2);
     }
     if (mode >= 0) {

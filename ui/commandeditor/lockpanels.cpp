@@ -9,6 +9,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/keydevicecodec.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -33,10 +34,10 @@ constexpr int kKeyLockReleaseButton = 1;
 // Lock times: the kind choice, then the kind's widgets.
 constexpr int kLockKindChoice = 0;
 constexpr int kLockFirstWidget = 1;
-constexpr int kLockKindTexts[LockKind::kCount] = {342, 1427, 1428, 1429, 285, 1430};
-constexpr int kKeyStateTexts[3] = {1293, 1437, 1433};
-constexpr int kRelayStateTexts[3] = {1431, 1432, 1433};
-constexpr int kThresholdStateTexts[2] = {1008, 1007};
+constexpr int kLockKindTexts[LockKind::kCount] = {Text::kElement, Text::kKeys_1427, Text::kOutputs_1428, Text::kOutputGroups, Text::kKey, Text::kInputs_1430};
+constexpr int kKeyStateTexts[3] = {Text::kOff_1293, Text::kOn_1437, Text::kToggle_1433};
+constexpr int kRelayStateTexts[3] = {Text::kUnlocked_1431, Text::kLocked_1432, Text::kToggle_1433};
+constexpr int kThresholdStateTexts[2] = {Text::kInverted, Text::kNormal};
 constexpr int kLockRegisters = 4;
 
 const ModuleIdentity& LockTarget()
@@ -68,16 +69,16 @@ void OnKeyLockModeChanged(Fl_Widget* button, void*)
     DeleteChildrenFrom(panel, kKeyLockModes + 1);
     if (GetCheckedRadioIndex(modes) == 0) {
         panel.begin();
-        auto* time = new KIVInput(170, 96, 60, 18, 93, 70, LangText(1424).c_str());
+        auto* time = new KIVInput(170, 96, 60, 18, 93, 70, LangText(Text::kTime_1424).c_str());
         time->numeric = true;
         time->allowDecimals = true;
         time->SetUnit("s", 1);
         time->when(FL_WHEN_ENTER_KEY_ALWAYS);
         time->callback(OnKeyLockTimeInput);
         auto* secondForm = new Fl_Check_Button(90, 120, 130, 32);
-        secondForm->copy_label(LangText(1425).c_str());
+        secondForm->copy_label(LangText(Text::kLockAlsoOutputs).c_str());
         auto* forGood = new Fl_Check_Button(90, 144, 130, 32);
-        forGood->copy_label(LangText(1426).c_str());
+        forGood->copy_label(LangText(Text::kLockTime).c_str());
         forGood->callback(OnKeyLockForGoodChanged, time);
         panel.end();
     }
@@ -96,8 +97,8 @@ Fl_Group* BuildKeyLockPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     auto* modes = new Fl_Group(90, 64, 170, 32);
-    Fl_Radio_Round_Button* lock = MakeKeyLockModeButton(90, 80, 1422);
-    MakeKeyLockModeButton(170, 60, 1423);
+    Fl_Radio_Round_Button* lock = MakeKeyLockModeButton(90, 80, Text::kLock_1422);
+    MakeKeyLockModeButton(170, 60, Text::kSecondMode);
     lock->value(1);
     modes->end();
     panel->end();
@@ -200,8 +201,8 @@ void AddLockTables(KIVIndexChoice& tables)
 
 void AddOutputWidgets()
 {
-    AddCheckRowGroup({90, 88, 420, 128, 96, std::clamp(LockTarget().GetOutputCount(), 0, kKeyRows), 192, 80, LangText(276)});
-    AddDelayFields(1435, 210, 224, 50, 70, 270, 60);
+    AddCheckRowGroup({90, 88, 420, 128, 96, std::clamp(LockTarget().GetOutputCount(), 0, kKeyRows), 192, 80, LangText(Text::kOutputs)});
+    AddDelayFields(Text::kKeys_1435, 210, 224, 50, 70, 270, 60);
 }
 
 void BuildLockKindWidgets(int kind)
@@ -211,17 +212,17 @@ void BuildLockKindWidgets(int kind)
         auto* tables = new KIVIndexChoice(90, 88, 100, 20);
         AddLockTables(*tables);
         tables->callback(OnLockTableChanged);
-        AddStateRows(112, 100, 502, kKeyRows, {kKeyStateTexts[0], kKeyStateTexts[1], kKeyStateTexts[2]}, true);
+        AddStateRows(112, 100, Text::kKey_502, kKeyRows, {kKeyStateTexts[0], kKeyStateTexts[1], kKeyStateTexts[2]}, true);
         OnLockTableChanged(tables, nullptr);
         break;
     }
     case LockKind::kKeys:
-        AddCheckRowGroup({90, 88, 420, 224, 96, kKeyRows, 288, 180, LangText(289)});
-        AddDelayFields(1435, 170, 320, 50, 70, 230, 60);
+        AddCheckRowGroup({90, 88, 420, 224, 96, kKeyRows, 288, 180, LangText(Text::kPanelKey)});
+        AddDelayFields(Text::kKeys_1435, 170, 320, 50, 70, 230, 60);
         break;
     case LockKind::kOutputsDimmed:
         if (HasLockPercent(LockTarget())) {
-            auto* percent = new KIVInput(210, 248, 50, 18, 93, 70, LangText(1436).c_str());
+            auto* percent = new KIVInput(210, 248, 50, 18, 93, 70, LangText(Text::kKeyGroup).c_str());
             percent->numeric = true;
             percent->allowDecimals = true;
             percent->value("0");
@@ -234,15 +235,15 @@ void BuildLockKindWidgets(int kind)
         break;
     case LockKind::kOutputs: AddOutputWidgets(); break;
     case LockKind::kRelayStates:
-        AddStateRows(88, 80, 285, kKeyRows, {kRelayStateTexts[0], kRelayStateTexts[1], kRelayStateTexts[2]}, false);
+        AddStateRows(88, 80, Text::kKey, kKeyRows, {kRelayStateTexts[0], kRelayStateTexts[1], kRelayStateTexts[2]}, false);
         break;
     case LockKind::kThresholds: {
         auto* registers = new KIVIndexChoice(90, 88, 160, 20);
         for (int r = 0; r < kLockRegisters; ++r)
-            registers->AddItem(r, FormatLangText(1336, r + 1));
+            registers->AddItem(r, FormatLangText(Text::kNumber, r + 1));
         registers->value(0);
         registers->callback(OnLockRegisterChanged);
-        AddStateRows(112, 60, 1434, kLockThresholdRows, {kThresholdStateTexts[0], kThresholdStateTexts[1]}, true);
+        AddStateRows(112, 60, Text::kThreshold, kLockThresholdRows, {kThresholdStateTexts[0], kThresholdStateTexts[1]}, true);
         break;
     }
     default: break;

@@ -12,6 +12,7 @@
 
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
+#include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
@@ -142,13 +143,13 @@ void AddOutputMotorWidgets(Fl_Group& panel)
     action->callback(OnMotorOutputActionChanged, &panel);
     auto* outputs = new Fl_Group(90, 192, 430, 112);
     auto* first = new Fl_Radio_Round_Button(90, 192, 140, 18);
-    first->copy_label(LangText(1367).c_str());
+    first->copy_label(LangText(Text::kOutput2_1367).c_str());
     auto* second = new Fl_Radio_Round_Button(90, 216, 140, 18);
-    second->copy_label(LangText(1368).c_str());
+    second->copy_label(LangText(Text::kBothOutputs).c_str());
     first->setonly();
     outputs->end();
     outputs->hide();
-    auto* runTime = new KIVInput(210, 240, 70, 20, 100, 100, LangText(1296).c_str());
+    auto* runTime = new KIVInput(210, 240, 70, 20, 100, 100, LangText(Text::kFlash).c_str());
     runTime->numeric = true;
     runTime->value("1000");
     runTime->SetUnit("ms", 20);
@@ -174,13 +175,13 @@ void OnShutterActionChanged(Fl_Widget* actionChoice, void*)
     if (action == kShutterPositionAction || action == kShutterSlatAction) {
         const bool position = action == kShutterPositionAction;
         panel.begin();
-        auto* value = new KIVInput(170, 248, 70, 18, 93, 70, LangText(303).c_str());
+        auto* value = new KIVInput(170, 248, 70, 18, 93, 70, LangText(Text::kPoint).c_str());
         value->numeric = true;
         value->minValue = 0;
         value->maxValue = position ? kShutterPositionMax : kShutterSlatMax;
         value->SetUnit(position ? "[0..220]" : "[0..200]", 60);
         auto* note = new KIVLabel(173, 272, 220, 66, nullptr);
-        note->copy_label(LangText(position ? 1377 : 1378).c_str());
+        note->copy_label(LangText(position ? Text::kMotorNeedsReferenceRunFirst : Text::kBlank1378).c_str());
         note->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         panel.end();
     }
@@ -189,8 +190,8 @@ void OnShutterActionChanged(Fl_Widget* actionChoice, void*)
 
 void AddShutterGroupWidgets()
 {
-    auto* groups = new KIVIndexChoice(170, 168, 160, 20, 93, 120, LangText(1369).c_str());
-    const std::string relay = LangText(285);
+    auto* groups = new KIVIndexChoice(170, 168, 160, 20, 93, 120, LangText(Text::kMotorGroup).c_str());
+    const std::string relay = LangText(Text::kKey);
     const std::array<std::string, kShutterGroupCount> names{
         "M1     (" + relay + " 1+2)", "M2     (" + relay + " 3+4)", "M1+2 (" + relay + " 1..4)",
         "M3     (" + relay + " 5+6)", "M4     (" + relay + " 7+8)", "M3+4 (" + relay + " 5..8)",
@@ -199,7 +200,7 @@ void AddShutterGroupWidgets()
         groups->AddItem(kShutterGroupOrder[i], names[i]);
     groups->value(0);
     groups->callback(OnShutterPairChanged);
-    auto* action = new KIVIndexChoice(170, 216, 220, 20, 93, 70, LangText(237).c_str());
+    auto* action = new KIVIndexChoice(170, 216, 220, 20, 93, 70, LangText(Text::kMode_237).c_str());
     const int texts[kShutterActions] = {1370, 1371, 1372, 1373, 243, 1374, 1375, 1376};
     for (int value = 0; value < kShutterActions; ++value)
         action->AddItem(value, LangText(texts[value]));
@@ -253,7 +254,7 @@ KIVInput* AddPercentField(int y)
 
 void AddExtendedWidgets()
 {
-    const std::string motor = LangText(1369);
+    const std::string motor = LangText(Text::kMotorGroup);
     const bool fourOnly = MotorTarget().GetEffectiveHardwareType() == kSingleMotorType;
     for (int k = 1; k <= kMotorPairs; ++k) {
         auto* check = new Fl_Check_Button(93, kMotorRowsTop + 24 * (k - 1), 70, 20);
@@ -261,14 +262,14 @@ void AddExtendedWidgets()
         if (fourOnly)
             check->hide();
     }
-    auto* function = new KIVIndexChoice(190, 264, 180, 20, 93, 120, LangText(237).c_str());
+    auto* function = new KIVIndexChoice(190, 264, 180, 20, 93, 120, LangText(Text::kMode_237).c_str());
     for (int value = 1; value <= kShutterFunctions; ++value)
-        function->AddItem(value, LangText(1378 + value));
+        function->AddItem(value, LangText(Text::kBlank1378 + value));
     function->SelectValue(1);
     function->callback(OnShutterFunctionChanged);
     AddPercentField(296);
     AddPercentField(328);
-    auto* number = new KIVChoice(190, 296, 40, 20, 93, 120, LangText(2355).c_str());
+    auto* number = new KIVChoice(190, 296, 40, 20, 93, 120, LangText(Text::kVariable_2355).c_str());
     for (int n = 1; n <= kShutterNumbers; ++n)
         number->add(std::to_string(n).c_str());
     number->value(0);
@@ -279,7 +280,7 @@ void AddExtendedWidgets()
 
 void AddRelayPairWidgets()
 {
-    const std::string relay = LangText(285);
+    const std::string relay = LangText(Text::kKey);
     for (int k = 1; k <= kMotorPairs; ++k) {
         const std::string label = relay + " " + std::to_string(2 * k - 1) + "+" + std::to_string(2 * k);
         auto* pair = new KIVChoice(170, kMotorRowsTop + 24 * (k - 1), 160, 20, 90, 80, label.c_str());
@@ -324,7 +325,7 @@ Fl_Group* BuildMotorPanel()
     auto* modes = new Fl_Group(90, 64, 430, 104);
     for (int n = 0; n < kMotorSubModes; ++n) {
         auto* radio = new Fl_Radio_Round_Button(90, 64 + 24 * n, 140, 18);
-        radio->copy_label(LangText(1357 + n).c_str());
+        radio->copy_label(LangText(Text::kRelay_1357 + n).c_str());
         radio->callback(OnMotorModeChanged, modes);
     }
     if (!OffersExtendedMotors())

@@ -15,6 +15,7 @@
 
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
+#include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
@@ -49,9 +50,9 @@ struct OutputModeItem {
     std::int32_t firmware;
 };
 constexpr std::array<OutputModeItem, kOutputModeCount> kOutputModeItems{{
-    {1007, 0}, {1008, 0}, {1293, 0}, {938, 0}, {1294, 0}, {1295, 0},
-    {1296, kRelativeLevelFirmware}, {1297, 0}, {1299, kColourTemperatureFirmware},
-    {1298, kColourFirmware}, {1302, kColourFirmware}, {1303, 0},
+    {Text::kNormal, 0}, {Text::kInverted, 0}, {Text::kOff_1293, 0}, {Text::kBrightness, 0}, {Text::kBlinkSlow_1294, 0}, {Text::kBlinkFast_1295, 0},
+    {Text::kFlash, kRelativeLevelFirmware}, {Text::kInvert, 0}, {Text::kColourTemperature_1299, kColourTemperatureFirmware},
+    {Text::kColour, kColourFirmware}, {Text::kBrightnessAndColour, kColourFirmware}, {Text::kLevel_1303, 0},
 }};
 
 // What outlives panel rebuilds and uses of the editor.
@@ -129,7 +130,7 @@ KIVInput* AddNumberInput(int x, int y, int w, int labelX, const char* label, con
 
 KIVInput* AddRampTimeInput()
 {
-    KIVInput* input = AddNumberInput(PanelX + 110, PanelY, 60, PanelX + 5, LangText(295).c_str(), "s");
+    KIVInput* input = AddNumberInput(PanelX + 110, PanelY, 60, PanelX + 5, LangText(Text::kAddress).c_str(), "s");
     SetInputDouble(input, EditorInputs().rampSeconds, kNoInputValue, "%.1f");
     input->callback(OnRampTimeInput);
     input->when(FL_WHEN_CHANGED);
@@ -182,7 +183,7 @@ void AddRampWithCheck(OutputSet set)
         w.ramp = AddRampTimeInput();
         w.ramp->readonly(1);
         w.ramp->value("0.0");
-        w.rampCheck = AddCheckButton(PanelX + 180, PanelY, 40, 1304);
+        w.rampCheck = AddCheckButton(PanelX + 180, PanelY, 40, Text::kUseFineSteps);
         w.rampCheck->callback(OnHalfSecondToggled, w.ramp);
         return;
     }
@@ -190,7 +191,7 @@ void AddRampWithCheck(OutputSet set)
     w.ramp->label(nullptr);
     w.ramp->labelWidth = 0;
     w.ramp->when(FL_WHEN_ENTER_KEY);
-    w.rampCheck = AddCheckButton(PanelX, PanelY, 40, 1305);
+    w.rampCheck = AddCheckButton(PanelX, PanelY, 40, Text::kUseRamp);
     w.rampCheck->value(1);
     w.rampCheck->callback(OnRampEnableToggled, w.ramp);
 }
@@ -198,18 +199,18 @@ void AddRampWithCheck(OutputSet set)
 void AddTimerWidgets()
 {
     OutputPanelWidgets& w = outputWidgets;
-    w.timerSeconds = AddNumberInput(PanelX + 130, PanelY, 60, PanelX + 5, LangText(1307).c_str(), "s");
+    w.timerSeconds = AddNumberInput(PanelX + 130, PanelY, 60, PanelX + 5, LangText(Text::kTime_1307).c_str(), "s");
     w.timerSeconds->allowDecimals = false;
     w.timerSeconds->value("60");
     w.timerSeconds->callback(NormaliseTimerSeconds);
     w.timerSeconds->when(FL_WHEN_ENTER_KEY);
-    w.timerChoice = new KIVChoice(PanelX + 130, PanelY + 24, 150, 20, PanelX, 40, LangText(1310).c_str());
+    w.timerChoice = new KIVChoice(PanelX + 130, PanelY + 24, 150, 20, PanelX, 40, LangText(Text::kSeconds_1310).c_str());
     for (int text : {1281, 1282, 1283})
         w.timerChoice->add(LangText(text).c_str());
     w.timerChoice->value(0);
-    w.timerHold = AddCheckButton(PanelX, PanelY + 48, 200, 1309);
+    w.timerHold = AddCheckButton(PanelX, PanelY + 48, 200, Text::kRestartTimer);
     auto* unit = new KIVLabel(PanelX + 210, PanelY, 60, 18, nullptr);
-    unit->copy_label(LangText(1308).c_str());
+    unit->copy_label(LangText(Text::kTimeUnit).c_str());
 }
 
 void BuildOutputModeWidgets();
@@ -239,13 +240,13 @@ void AddColourWidgets()
     for (int i = 0; i < kDimmerOutputs; ++i)
         w.outputs[static_cast<std::size_t>(i)]->position(kColourModeCheckX, rows[static_cast<std::size_t>(i)]);
     auto* title = new KIVLabel(97, 96, 210, 16, nullptr);
-    title->copy_label(LangText(1300).c_str());
+    title->copy_label(LangText(Text::kColour_1300).c_str());
     w.colour = new Fl_Color_Chooser(100, 112, 210, 128);
     w.colour->rgb(memory.rgb[0], memory.rgb[1], memory.rgb[2]);
     w.colour->mode(memory.colourDisplayMode);
     w.colour->callback(OnColourChanged);
     auto* level = new KIVLabel(97, 256, 210, 16, nullptr);
-    level->copy_label(LangText(1301).c_str());
+    level->copy_label(LangText(Text::kBrightness_1301).c_str());
     w.slider = new Fl_Value_Slider(100, 272, 210, 32);
     w.slider->type(FL_HOR_NICE_SLIDER);
     w.slider->range(0, 1);
@@ -257,7 +258,7 @@ void AddSceneRadios()
 {
     for (int k = 0; k < 3; ++k) {
         auto* radio = new Fl_Radio_Round_Button(PanelX, PanelY + 24 * k, 40, 18);
-        radio->copy_label(LangText(608 + k).c_str());
+        radio->copy_label(LangText(Text::kAutomatic + k).c_str());
         outputWidgets.scenes[static_cast<std::size_t>(k)] = radio;
     }
     outputWidgets.scenes[0]->setonly();
@@ -285,18 +286,18 @@ bool AddModeWidgets(int mode, OutputSet set)
     case OutputMode::kLevel:
         if (set == OutputSet::Single) {
             w.ramp = AddRampTimeInput();
-            w.percent = AddPercentInput(PanelY + 24, LangText(938));
+            w.percent = AddPercentInput(PanelY + 24, LangText(Text::kBrightness));
         } else if (set == OutputSet::Pair) {
-            w.percent = AddPercentInput(PanelY, LangText(938) + " A1");
-            w.secondPercent = AddPercentInput(PanelY + 24, LangText(938) + " A2");
+            w.percent = AddPercentInput(PanelY, LangText(Text::kBrightness) + " A1");
+            w.secondPercent = AddPercentInput(PanelY + 24, LangText(Text::kBrightness) + " A2");
         } else {
-            w.percent = AddPercentInput(PanelY, LangText(938));
+            w.percent = AddPercentInput(PanelY, LangText(Text::kBrightness));
         }
         break;
     case OutputMode::kDimStep: w.ramp = AddRampTimeInput(); break;
     case OutputMode::kRelativeLevel:
         w.ramp = AddRampTimeInput();
-        w.percent = AddPercentInput(PanelY + 24, LangText(938));
+        w.percent = AddPercentInput(PanelY + 24, LangText(Text::kBrightness));
         w.percent->allowDecimals = false;
         w.percent->when(FL_WHEN_ENTER_KEY);
         break;
@@ -363,7 +364,7 @@ void OnOutputModeChanged(Fl_Widget*, void*)
     }
     if (mode == OutputMode::kLock) {
         auto* note = new KIVLabel(PanelX, PanelY, 430, 66, nullptr);
-        note->copy_label(LangText(1306).c_str());
+        note->copy_label(LangText(Text::kThisCommandNeedsNoSettings).c_str());
     }
     w.panel->end();
     if (mode < OutputMode::kLock)
@@ -378,7 +379,7 @@ Fl_Group* BuildOutputPanel()
     Fl_Group* panel = BeginCommandPanel(kOutputSectionHeight);
     outputWidgets = {};
     outputWidgets.panel = panel;
-    auto* modes = new KIVIndexChoice(170, 64, 170, 20, 95, 50, LangText(237).c_str());
+    auto* modes = new KIVIndexChoice(170, 64, 170, 20, 95, 50, LangText(Text::kMode_237).c_str());
     for (int mode = 0; mode < kOutputModeCount; ++mode)
         if (OffersOutputMode(kOutputModeItems[static_cast<std::size_t>(mode)]))
             modes->AddItem(mode, LangText(kOutputModeItems[static_cast<std::size_t>(mode)].text));
@@ -590,11 +591,11 @@ Fl_Group* BuildFlickerPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     AddOutputRadios();
-    AddRadioRow(32, {{5, LangText(1281)}, {85, LangText(1282)}, {165, LangText(1283)}});
+    AddRadioRow(32, {{5, LangText(Text::kSlow)}, {85, LangText(Text::kFlickerSpeed)}, {165, LangText(Text::kFlickerDepth)}});
     PanelY += 32;
     AddRadioRow(32, {{5, "25%"}, {85, "50%"}, {165, "100%"}});
     PanelY += 32;
-    auto* count = new KIVInput(PanelX + 80, PanelY, 60, 18, PanelX + 5, 40, LangText(1284).c_str());
+    auto* count = new KIVInput(PanelX + 80, PanelY, 60, 18, PanelX + 5, 40, LangText(Text::kNumber_1284).c_str());
     count->numeric = true;
     count->callback(NormaliseFlickerCount);
     count->when(FL_WHEN_ENTER_KEY);
@@ -631,7 +632,7 @@ Fl_Group* BuildRelativeDimPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     AddOutputRadios();
-    Fl_Group* directions = AddRadioRow(48, {{5, LangText(1285)}, {85, LangText(1286)}});
+    Fl_Group* directions = AddRadioRow(48, {{5, LangText(Text::kRelativeValue)}, {85, LangText(Text::kDirection)}});
     directions->child(1)->size(80, 18);
     auto* percent = new KIVInput(PanelX + 85 + 80 + 10, PanelY, 50, 18);
     percent->numeric = true;

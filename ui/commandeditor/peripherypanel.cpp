@@ -8,6 +8,7 @@
 #include "buscommunication/sendrequesthandlers.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
 #include "kivelements/kivchoice.h"
@@ -96,19 +97,19 @@ void OnPeripheryDeviceChanged(Fl_Widget* devices, void*)
     counter.hide();
     const int type = static_cast<KIVIndexChoice*>(devices)->GetSelectedValue();
     if (type == kWstvDevice) {
-        AddPeripheryCommand(commands, LangText(1484));
+        AddPeripheryCommand(commands, LangText(Text::kPeripheralTest));
     } else if (IsDisplayPanel(type)) {
         for (int c = 0; c < kDisplayPanelCommands; ++c)
-            AddPeripheryCommand(commands, LangText(1833 + c));
+            AddPeripheryCommand(commands, LangText(Text::kArrows + c));
     } else if (IsS0Input(type)) {
-        AddPeripheryCommand(commands, LangText(1481));
+        AddPeripheryCommand(commands, LangText(Text::kAllChannels_1481));
         for (int n = 1; n <= kS0Channels; ++n)
-            AddPeripheryCommand(commands, FormatLangText(1482, n));
+            AddPeripheryCommand(commands, FormatLangText(Text::kChannel_1482, n));
         if (OffersCounters(type)) {
             for (int n = 1; n <= kS0Channels; ++n)
-                AddPeripheryCommand(commands, FormatLangText(1480, n));
+                AddPeripheryCommand(commands, FormatLangText(Text::kSetCounter, n));
         }
-        counter.copy_label(LangText(1483).c_str());
+        counter.copy_label(LangText(Text::kChannels_1483).c_str());
         counter.value("0");
     }
     commands.value(ItemCount(commands) == 0 ? -1 : 0);
@@ -126,9 +127,9 @@ Fl_Group* BuildPeripheryPanel()
         if (!IsPeripheryDevice(type))
             continue;
         if (!devices) {
-            devices = new KIVIndexChoice(180, 64, 180, 20, 95, 50, LangText(1479).c_str());
+            devices = new KIVIndexChoice(180, 64, 180, 20, 95, 50, LangText(Text::kTarget_1479).c_str());
             devices->callback(OnPeripheryDeviceChanged);
-            auto* commands = new KIVIndexChoice(180, 88, 180, 20, 95, 50, LangText(237).c_str());
+            auto* commands = new KIVIndexChoice(180, 88, 180, 20, 95, 50, LangText(Text::kMode_237).c_str());
             commands->callback(OnPeripheryCommandChanged);
             new KIVInput(180, 112, 180, 20);
         }

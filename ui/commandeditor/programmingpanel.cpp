@@ -3,6 +3,7 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcodec.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
@@ -14,13 +15,12 @@ namespace {
 
 // Fifteen groups "XX" with a blank between them fill it exactly; the terminator is counted.
 constexpr int kProgrammingFieldBytes = 45;
-constexpr int kEnterProgModeText = 409;
 
 void OnProgrammingBytesChanged(Fl_Widget* field, void* statusLabel)
 {
     auto* status = static_cast<KIVLabel*>(statusLabel);
     const bool sendable = IsSendableRawByteCount(CountHexGroups(static_cast<Fl_Input*>(field)->value()));
-    status->copy_label(sendable ? "" : LangText(1446).c_str());
+    status->copy_label(sendable ? "" : LangText(Text::kEnter3Or7Or15).c_str());
     status->redraw();
 }
 
@@ -28,7 +28,7 @@ Fl_Group* BuildProgrammingCommandPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     auto* heading = new KIVLabel(90, 64, 150, 18, nullptr);
-    heading->copy_label(LangText(1445).c_str());
+    heading->copy_label(LangText(Text::kCounter_1445).c_str());
     auto* field = new KIVInput(90, 82, 420, 18);
     field->hint = "XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX";
     field->maxBytes = kProgrammingFieldBytes;
@@ -39,7 +39,7 @@ Fl_Group* BuildProgrammingCommandPanel()
     // The send button reads the field while this panel is shown.
     CommandEditor().ui.okButton->user_data(field);
     auto* progMode = new Fl_Button(90, 130, 150, 18);
-    progMode->copy_label(LangText(kEnterProgModeText).c_str());
+    progMode->copy_label(LangText(Text::kEnterProgMode).c_str());
     progMode->callback(EnterProgModeOfSource);
     // A group has no one module to put into programming mode.
     if (CommandEditor().group)

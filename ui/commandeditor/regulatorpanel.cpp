@@ -11,6 +11,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
 #include "database/allmoduledata.h"
 #include "database/moduleareas.h"
@@ -184,7 +185,7 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
     case 0:
     case 1:
     case 2: {
-        auto* value = new KIVInput(170, 144, 80, 18, 93, 50, LangText(303).c_str());
+        auto* value = new KIVInput(170, 144, 80, 18, 93, 50, LangText(Text::kPoint).c_str());
         value->SetUnit(RegulatorUnit(r).c_str(), 5);
         SetInputDouble(value, EditorInputs().plainValue, kNoRegulatorValue, "%.1f");
         value->numeric = true;
@@ -197,14 +198,14 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
     }
     case 3:
     case 4: {
-        auto* number = new KIVChoice(210, 144, 60, 18, 93, 110, LangText(1353).c_str());
+        auto* number = new KIVChoice(210, 144, 60, 18, 93, 110, LangText(Text::kRelay).c_str());
         AddChoiceItems(*number, {"1", "2", "3", "4"});
         break;
     }
     case 5:
         if (RegularTargetFrom(kRegulatorPercentFirmware)) {
             auto* on = new Fl_Check_Button(90, 144, 150, 18);
-            on->copy_label(LangText(1355).c_str());
+            on->copy_label(LangText(Text::kOnlyWhenChanged).c_str());
             auto* percent = new KIVInput(250, 144, 60, 18, 93, 50, "");
             percent->SetUnit("%", 5);
             percent->numeric = true;
@@ -215,10 +216,10 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
         }
         break;
     case 7: {
-        auto* variable = new KIVChoice(210, 144, 140, 18, 93, 110, LangText(1353).c_str());
-        variable->add(LangText(1354).c_str());
+        auto* variable = new KIVChoice(210, 144, 140, 18, 93, 110, LangText(Text::kRelay).c_str());
+        variable->add(LangText(Text::kAllVariables).c_str());
         for (int n = 1; n <= kRegulatorVariables; ++n)
-            variable->add(FormatLangText(353, n).c_str());
+            variable->add(FormatLangText(Text::kVariable, n).c_str());
         variable->value(0);
         variable->callback(OnRegulatorVariableChanged);
         ShowTargetComments(Cat::kRegulator, 7, 0);
@@ -263,7 +264,7 @@ Fl_Group* BuildRegulatorPanel()
     Fl_Group::current(nullptr);
     Fl_Group* panel = BeginCommandPanel(0);
     auto* radios = new Fl_Group(90, 64, 430, 48);
-    const std::string regulator = LangText(286);
+    const std::string regulator = LangText(Text::kRegulators);
     for (int r = 0; r < kRegulatorCount; ++r) {
         auto* radio = new Fl_Radio_Round_Button(90, 64 + 24 * r, 80, 18);
         radio->copy_label((regulator + " " + std::to_string(r + 1)).c_str());
@@ -271,10 +272,10 @@ Fl_Group* BuildRegulatorPanel()
     }
     static_cast<Fl_Button*>(radios->child(0))->setonly();
     radios->end();
-    auto* functions = new KIVIndexChoice(170, 112, 300, 20, 93, 60, LangText(1342).c_str());
+    auto* functions = new KIVIndexChoice(170, 112, 300, 20, 93, 60, LangText(Text::kFunction_1342).c_str());
     for (int f = 0; f < kRegulatorFunctions; ++f)
         if (RegularTargetFrom(kRegulatorFunctionFirmware[f]))
-            functions->AddItem(f, LangText(1343 + f));
+            functions->AddItem(f, LangText(Text::kViewsOpened + f));
     functions->SelectValue(0);
     functions->callback(OnRegulatorFunctionChanged, radios->child(1));
     panel->end();

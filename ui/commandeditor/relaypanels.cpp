@@ -9,6 +9,7 @@
 #include <FL/Fl_Radio_Round_Button.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/timecodes.h"
 #include "database/actuatorcodec.h"
 #include "kivelements/inputdouble.h"
@@ -58,9 +59,9 @@ void OnRelayModeChanged(Fl_Widget* firstModeButton, void*)
         if (perRelay) {
             auto* row = new Fl_Group(170, y, 200, 18);
             AddStateButton(170, y, 50, "---")->setonly();
-            AddStateButton(220, y, 80, LangText(1399));
-            AddStateButton(270, y, 80, LangText(1400));
-            AddStateButton(320, y, 80, LangText(1401));
+            AddStateButton(220, y, 80, LangText(Text::kUnchanged_1399));
+            AddStateButton(270, y, 80, LangText(Text::kOn_1400));
+            AddStateButton(320, y, 80, LangText(Text::kOff_1401));
             row->end();
         } else {
             new Fl_Check_Button(170, y, 80, 18);
@@ -80,13 +81,13 @@ Fl_Group* BuildRelayPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     auto* modes = new Fl_Group(90, 64, 430, 64);
-    Fl_Radio_Round_Button* perRelay = AddStateButton(90, 64, 140, LangText(1397));
+    Fl_Radio_Round_Button* perRelay = AddStateButton(90, 64, 140, LangText(Text::kRelayMode));
     perRelay->callback(OnRelayModeChanged);
-    Fl_Radio_Round_Button* mask = AddStateButton(90, 88, 140, LangText(1398));
+    Fl_Radio_Round_Button* mask = AddStateButton(90, 88, 140, LangText(Text::kPulseMode));
     mask->callback(OnRelayMaskModeChosen, perRelay);
     perRelay->setonly();
     modes->end();
-    const std::string relay = LangText(285);
+    const std::string relay = LangText(Text::kKey);
     for (int i = 0; i < kRelayCount; ++i) {
         auto* label = new KIVLabel(90, RelayRowY(i), 80, 18, nullptr);
         label->copy_label((relay + " " + std::to_string(i + 1)).c_str());
@@ -195,22 +196,22 @@ Fl_Group* BuildRelayTimerPanel()
         check->copy_label(std::to_string(i + 1).c_str());
     }
     auto* toggle = new Fl_Button(160, 272, 180, 18);
-    toggle->copy_label(LangText(1907).c_str());
+    toggle->copy_label(LangText(Text::kEdit).c_str());
     toggle->callback(ToggleAllCheckButtons);
     auto* relayLabel = new KIVLabel(97, 272, 40, 18, nullptr);
-    relayLabel->copy_label(LangText(285).c_str());
+    relayLabel->copy_label(LangText(Text::kKey).c_str());
     relays->end();
     auto* timeLabel = new KIVLabel(90, 320, 30, 18, nullptr);
-    timeLabel->copy_label(LangText(1402).c_str());
+    timeLabel->copy_label(LangText(Text::kValue_1402).c_str());
     timeLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     AddTimePart(140, 130, "m", 3);
     AddTimePart(200, 195, "s", 60);
     AddTimePart(270, 255, "ms", 1000);
     auto* stepLabel = new KIVLabel(90, 368, 400, 18, nullptr);
-    stepLabel->copy_label(LangText(1403).c_str());
-    AddStepButton(140, "<", 1404, 1);
-    AddStepButton(190, "><", 1405, 3);
-    AddStepButton(240, ">", 1406, 2);
+    stepLabel->copy_label(LangText(Text::kValuesOutsideRangeAreCut).c_str());
+    AddStepButton(140, "<", Text::kShiftLeft, 1);
+    AddStepButton(190, "><", Text::kCentre, 3);
+    AddStepButton(240, ">", Text::kShiftRight, 2);
     panel->end();
     return panel;
 }

@@ -8,6 +8,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcategories.h"
 #include "database/statuscodec.h"
 #include "kivelements/kivchoice.h"
@@ -22,9 +23,9 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr int kBeepModeTexts[3] = {1386, 1387, 1388};
-constexpr int kBeepSoundTexts[8] = {1390, 1391, 1392, 1393, 1394, 1395, 244, 299};
-constexpr int kStatusMessageTexts[StatusMessageKind::kCount] = {1411, 1412, 1413};
+constexpr int kBeepModeTexts[3] = {Text::kSound, Text::kVolume, Text::kSilence};
+constexpr int kBeepSoundTexts[8] = {Text::kShort_1390, Text::kLong, Text::kDouble, Text::kTriple, Text::kAlarm_1394, Text::kMelody_1395, Text::kError, Text::kPressed};
+constexpr int kStatusMessageTexts[StatusMessageKind::kCount] = {Text::kSetFlags, Text::kClearFlags, Text::kToggleFlags};
 constexpr int kStatusMessageInputs = 2;
 constexpr int kStatusMessageOutputsMax = 4;
 
@@ -93,15 +94,15 @@ void OnBeepModeChanged(Fl_Widget* modeChoice, void*)
     panel.begin();
     switch (static_cast<KIVIndexChoice*>(modeChoice)->GetSelectedValue()) {
     case BeepMode::kSound: {
-        auto* sounds = new KIVIndexChoice(170, 96, 100, 18, 93, 50, LangText(1389).c_str());
+        auto* sounds = new KIVIndexChoice(170, 96, 100, 18, 93, 50, LangText(Text::kSound_1389).c_str());
         for (int s = 0; s < BeepSoundCount(TargetHasNewBeeps()); ++s)
             sounds->AddItem(s, LangText(kBeepSoundTexts[s]));
         sounds->value(0);
-        AddBeepInput(128, 1396, "1", OnBeepNumberEntered);
+        AddBeepInput(128, Text::kRepeats_1396, "1", OnBeepNumberEntered);
         break;
     }
     case BeepMode::kPercent: {
-        KIVInput* percent = AddBeepInput(96, 1387, "100", OnBeepPercentEntered);
+        KIVInput* percent = AddBeepInput(96, Text::kVolume, "100", OnBeepPercentEntered);
         percent->SetUnit("%", 1);
         percent->maxValue = 100;
         break;
@@ -227,15 +228,15 @@ void OnStatusMessageKindChanged(Fl_Widget* kindChoice, void*)
     panel.begin();
     if (kind == StatusMessageKind::kOutputs) {
         for (int i = 0; i < MessageOutputCount(); ++i)
-            AddStatusCheck(96 + 24 * i, FormatLangText(352, i + 1));
-        AddStatusCheck(192, LangText(285));
-        AddStatusCheck(216, LangText(320));
+            AddStatusCheck(96 + 24 * i, FormatLangText(Text::kVariable_352, i + 1));
+        AddStatusCheck(192, LangText(Text::kKey));
+        AddStatusCheck(216, LangText(Text::kBinaryInput));
     } else if (kind == StatusMessageKind::kSums) {
         for (int i = 0; i < MessageSumCount(); ++i)
-            AddStatusCheck(96 + 24 * i, FormatLangText(1414, i + 1));
+            AddStatusCheck(96 + 24 * i, FormatLangText(Text::kSum, i + 1));
     } else if (kind == StatusMessageKind::kInputs) {
         for (int i = 0; i < kStatusMessageInputs; ++i)
-            AddStatusCheck(96 + 24 * i, FormatLangText(1415, i + 1));
+            AddStatusCheck(96 + 24 * i, FormatLangText(Text::kSumInput, i + 1));
     }
     panel.end();
     PlaceCommentLabels(Cat::kStatusMessage, kind);

@@ -5,6 +5,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/commandcategories.h"
 #include "database/commandcodec.h"
 #include "kivelements/inputdouble.h"
@@ -58,16 +59,16 @@ Fl_Group* BuildThresholdPanel()
     auto* reg = new KIVIndexChoice(90, 64, 140, 20);
     auto* threshold = new KIVIndexChoice(90, 88, 140, 20);
     if (TargetHasRegisters()) {
-        AddNumberedItems(*reg, 1336, kRegisterCount);
-        AddNumberedItems(*threshold, 1434, kRegisterThresholds);
+        AddNumberedItems(*reg, Text::kNumber, kRegisterCount);
+        AddNumberedItems(*threshold, Text::kThreshold, kRegisterThresholds);
         reg->callback(OnThresholdRegisterChanged, threshold);
         threshold->callback(OnThresholdChanged, reg);
     } else {
         reg->hide();
-        AddNumberedItems(*threshold, 1434, kSingleRegisterThresholds);
+        AddNumberedItems(*threshold, Text::kThreshold, kSingleRegisterThresholds);
         threshold->callback(OnThresholdNumberChanged);
     }
-    auto* value = new KIVInput(150, 112, 80, 18, 93, 50, LangText(303).c_str());
+    auto* value = new KIVInput(150, 112, 80, 18, 93, 50, LangText(Text::kPoint).c_str());
     value->numeric = true;
     value->allowDecimals = true;
     value->minValue = 0;
@@ -75,7 +76,7 @@ Fl_Group* BuildThresholdPanel()
     value->SetUnit("raw", 3);
     auto* mode = new KIVIndexChoice(235, 112, 220, 20);
     for (int i = 0; i < kThresholdModes; ++i)
-        mode->AddItem(i, LangText(1438 + i));
+        mode->AddItem(i, LangText(Text::kSet_1438 + i));
     mode->value(0);
     return panel;
 }

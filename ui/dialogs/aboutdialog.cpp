@@ -11,6 +11,7 @@
 
 #include "common/languagetext.h"
 #include "common/programversion.h"
+#include "common/textnumbers.h"
 #include "database/moduledata.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
@@ -22,11 +23,6 @@ constexpr int kBuildDay = 23;
 constexpr int kBuildMonth = 10;
 constexpr int kBuildYear = 2025;
 constexpr std::size_t kUserNameChars = 49;
-
-constexpr int kPurposeText = 2360;
-constexpr int kSupportText = 1785;
-constexpr int kUserText = 1746;
-constexpr int kNoUserText = 2095;
 
 Fl_Box* TextBox(int x, int y, int w, int h, const std::string& text, Fl_Align align)
 {
@@ -41,26 +37,26 @@ Fl_Box* TextBox(int x, int y, int w, int h, const std::string& text, Fl_Align al
 
 AboutDialog::AboutDialog() : Fl_Window(0, 0, 420, 432)
 {
-    copy_label(LangText(1649).c_str());
+    copy_label(LangText(Text::kAbout).c_str());
     AddDialogTopBar(420);
     auto* logo = new Fl_Box(40, 32, 350, 102);
     logo->image(LogoImage());
-    TextBox(40, 160, 200, 20, fmt::format("{} {}.{}.{}{}", LangText(1510), kVersionMajor, kVersionMinor, kVersionBuild,
+    TextBox(40, 160, 200, 20, fmt::format("{} {}.{}.{}{}", LangText(Text::kVersion_1510), kVersionMajor, kVersionMinor, kVersionBuild,
                           kVersionSuffix),
             FL_ALIGN_LEFT);
     TextBox(180, 160, 200, 20, fmt::format("{:2d}.{:02d}.{:4d}", kBuildDay, kBuildMonth, kBuildYear),
             FL_ALIGN_RIGHT);
     (new Fl_Box(5, 184, 410, 88))->box(FL_ENGRAVED_FRAME);
     TextBox(10, 192, 400, 20, "KIV-VEK+", FL_ALIGN_CENTER)->labelfont(FL_BOLD);
-    TextBox(10, 216, 400, 20, LangText(kPurposeText), FL_ALIGN_CENTER);
-    TextBox(10, 240, 400, 20, LangText(kSupportText), FL_ALIGN_CENTER);
+    TextBox(10, 216, 400, 20, LangText(Text::kConfigurationAndCommissioningOfKIV), FL_ALIGN_CENTER);
+    TextBox(10, 240, 400, 20, LangText(Text::kSupportSendReportWithHelpSend), FL_ALIGN_CENTER);
     (new Fl_Box(5, 280, 410, 88))->box(FL_ENGRAVED_FRAME);
     std::string user = ConfiguredUserName();
     std::size_t bytes = 0;
     for (std::size_t chars = 0; chars < kUserNameChars && bytes < user.size(); ++chars)
         bytes += static_cast<std::size_t>(std::max(1, fl_utf8len1(user[bytes])));
     user.resize(std::min(bytes, user.size()));
-    TextBox(10, 336, 400, 20, fmt::format("{}: {}", LangText(kUserText), user.empty() ? LangText(kNoUserText) : user),
+    TextBox(10, 336, 400, 20, fmt::format("{}: {}", LangText(Text::kUser_1746), user.empty() ? LangText(Text::kNotSet) : user),
             FL_ALIGN_CENTER);
     auto* ok = new KIV_Button_shortcut(180, 384, 60, 25, "OK");
     MakeOkButton(*ok);

@@ -13,6 +13,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/langformat.h"
 #include "common/ownsender.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -102,10 +103,10 @@ void SetBusTimeDialog()
     ClosePopupMenus();
     BusTimeDialog dialog;
     auto* window = new Fl_Window(190, 176);
-    window->copy_label(LangText(1799).c_str());
+    window->copy_label(LangText(Text::kSetBusTime).c_str());
     AddDialogTopBar(window->w());
     auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 10, 24, 170, 64, nullptr);
-    frame->copy_label(LangText(2338).c_str());
+    frame->copy_label(LangText(Text::kOffset).c_str());
     frame->align(FL_ALIGN_TOP_LEFT);
     const auto spinner = [](int y, int limit, int text) {
         auto* field = new Fl_Spinner(90, y, 40, 18);

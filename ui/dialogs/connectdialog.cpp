@@ -17,6 +17,7 @@
 #include "common/logging.h"
 #include "common/modulepassword.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
@@ -36,7 +37,6 @@ constexpr int kOfflineSegment = 5;
 constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
 constexpr std::size_t kTooltipChars = 39;
-constexpr int kHostTooLongText = 2001;
 
 std::function<std::vector<AdapterRow>()> adapterLister;
 std::function<void(const std::string&)> helpOpener;
@@ -148,57 +148,57 @@ Connect::Connect(const char* title, int x, int y) : Fl_Window(x, y, 500, 400)
     tabs = new Fl_Tabs(15, 8, 470, 168);
     tabs->box(FL_ENGRAVED_FRAME);
     lanTab = new Fl_Group(15, 28, 470, 148);
-    lanTab->copy_label(LangText(1489).c_str());
+    lanTab->copy_label(LangText(Text::kLAN).c_str());
     profiles = new KIVChoice(170, 48, 140, 18, nullptr);
-    profiles->copy_label(LangText(1486).c_str());
+    profiles->copy_label(LangText(Text::kProfile_1486).c_str());
     profiles->callback(cb_selectProfile);
     auto* save = new Fl_Button(330, 48, 140, 18);
-    save->copy_label(LangText(1488).c_str());
-    save->copy_tooltip(LangText(1488).c_str());
+    save->copy_label(LangText(Text::kSaveProfile).c_str());
+    save->copy_tooltip(LangText(Text::kSaveProfile).c_str());
     save->callback(cb_saveProfile);
-    host = LanField(72, 1491, settings.lastIp, kHostBytes);
-    port = LanField(96, 1492, std::to_string(settings.lastPort), 5);
+    host = LanField(72, Text::kHost, settings.lastIp, kHostBytes);
+    port = LanField(96, Text::kPort, std::to_string(settings.lastPort), 5);
     port->numeric = true;
-    user = LanField(120, 1493, settings.lastIpUserName, static_cast<int>(kProfileUserMax));
-    LeftLabel(144, 1494);
+    user = LanField(120, Text::kUser_1493, settings.lastIpUserName, static_cast<int>(kProfileUserMax));
+    LeftLabel(144, Text::kPassword);
     password = new Fl_Secret_Input(170, 144, 140, 18);
     password->box(FL_THIN_DOWN_BOX);
     password->maximum_size(kLoginBytes);
     lanTab->end();
     usbTab = new Fl_Group(15, 28, 470, 148);
-    usbTab->copy_label(LangText(1490).c_str());
-    LeftLabel(48, 1496);
+    usbTab->copy_label(LangText(Text::kUSB).c_str());
+    LeftLabel(48, Text::kAdapters);
     adapters = new Fl_Hold_Browser(170, 48, 140, 108);
     refreshButton = new Fl_Button(330, 48, 140, 18);
-    refreshButton->copy_label(LangText(2333).c_str());
+    refreshButton->copy_label(LangText(Text::kRefresh).c_str());
     refreshButton->callback(cb_refreshAdapters);
     usbTab->end();
     tabs->end();
     tabs->value(settings.lastConnectionOverLan ? lanTab : usbTab);
 
     auto* options = new Fl_Box(FL_ENGRAVED_FRAME, 15, 200, 470, 88, nullptr);
-    options->copy_label(LangText(1497).c_str());
+    options->copy_label(LangText(Text::kOptions_1497).c_str());
     options->align(FL_ALIGN_TOP_LEFT);
-    LeftLabel(208, 1498);
+    LeftLabel(208, Text::kOption_1498);
     optionCheck = new Fl_Check_Button(170, 208, 140, 18);
-    optionCheck->copy_label(LangText(293).c_str());
-    LeftLabel(232, 1495);
+    optionCheck->copy_label(LangText(Text::kLightScenes).c_str());
+    LeftLabel(232, Text::kAccessCode_1495);
     accessCode = new Fl_Secret_Input(170, 232, 140, 18);
     accessCode->box(FL_THIN_DOWN_BOX);
-    accessCode->copy_tooltip(LangText(2311).c_str());
+    accessCode->copy_tooltip(LangText(Text::kAccessCode).c_str());
     accessCode->callback(cb_checkPasswordInput);
     exactSearch = new Fl_Check_Button(170, 256, 140, 18);
-    exactSearch->copy_label(LangText(2337).c_str());
+    exactSearch->copy_label(LangText(Text::kExactModuleSearch).c_str());
     exactSearch->hide();
 
     auto* connectFrame = new Fl_Box(FL_ENGRAVED_FRAME, 15, 312, 470, 72, nullptr);
-    connectFrame->copy_label(LangText(1499).c_str());
+    connectFrame->copy_label(LangText(Text::kConnect).c_str());
     connectFrame->align(FL_ALIGN_TOP_LEFT);
-    auto* all = ConnectButton(25, 320, 1500, 1501, 0, cb_connectSearchAndRead);
+    auto* all = ConnectButton(25, 320, Text::kConnectSearchAndRead, Text::kConnectsAndReadsEveryModule, 0, cb_connectSearchAndRead);
     MakeOkButton(*all);
-    ConnectButton(260, 320, 1502, 1503, FL_F + 5, cb_connectAndSearch);
-    ConnectButton(25, 352, 346, 1504, FL_F + 3, cb_offline);
-    ConnectButton(260, 352, 1505, 1506, FL_F + 4, cb_connectOnly);
+    ConnectButton(260, 320, Text::kConnectAndSearch, Text::kConnectsAndSearchesForModules, FL_F + 5, cb_connectAndSearch);
+    ConnectButton(25, 352, Text::kOffline, Text::kWorkWithoutBus, FL_F + 3, cb_offline);
+    ConnectButton(260, 352, Text::kConnectOnly, Text::kConnectsWithoutSearch, FL_F + 4, cb_connectOnly);
     auto* help = new Fl_Button(0, 0, 0, 0);
     help->shortcut(FL_F + 1);
     help->callback(cb_help);
@@ -246,7 +246,7 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
     std::string name;
     if (index >= 0 && index < static_cast<int>(settings.profiles.size()))
         name = settings.profiles[static_cast<std::size_t>(index)].name;
-    InputTextDialog(30, LangText(1487).c_str(), name, kProfileNameMax + 1);
+    InputTextDialog(30, LangText(Text::kProfileName).c_str(), name, kProfileNameMax + 1);
     if (name.empty())
         return;
     ConnectionProfile profile;
@@ -254,7 +254,7 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
     // The user field holds no more than a profile keeps; a longer host is refused, not cut.
     profile.host = self.host->value();
     if (profile.host.size() > kProfileHostMax) {
-        ShowMessageBox(kInformationBox, LangText(kHostTooLongText));
+        ShowMessageBox(kInformationBox, LangText(Text::kHostNameIsTooLongTo));
         return;
     }
     profile.port = std::atoi(self.port->value());
@@ -285,7 +285,7 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
         SetConnectionOptions(search ? 1 : 0, read, properties, option, exact);
         connection.overLan = false;
         connection.adapterName = Utf8Prefix(text, kAdapterBytes);
-        const std::string tooltip = FormatLangText(1647, CouplerDesignator(text));
+        const std::string tooltip = FormatLangText(Text::kConnectedThrough, CouplerDesignator(text));
         display->ShowConnecting(false, Utf8Prefix(tooltip, kTooltipChars));
         return true;
     }
@@ -293,13 +293,13 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
         return false;
     const int portNumber = std::atoi(port->value());
     if (portNumber < kLowestPort || portNumber > kHighestPort) {
-        fl_message("%s", LangText(1508).c_str());
+        fl_message("%s", LangText(Text::kPortMustLieBetween1025And).c_str());
         port->take_focus();
         return false;
     }
     const std::string hostName = host->value();
     if (hostName.empty()) {
-        fl_message("%s", LangText(1509).c_str());
+        fl_message("%s", LangText(Text::kEnterHost).c_str());
         host->take_focus();
         return false;
     }
@@ -328,7 +328,7 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
     for (const ConnectionProfile& profile : settings.profiles)
         if (profile.host == hostName && profile.user == userName)
             shownAs = profile.name;
-    display->ShowConnecting(true, FormatLangText(1648, shownAs));
+    display->ShowConnecting(true, FormatLangText(Text::kProfile_1648, shownAs));
     return true;
 }
 

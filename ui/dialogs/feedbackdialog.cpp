@@ -20,6 +20,7 @@
 #include "common/mailboxes.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/ziparchive.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
@@ -48,9 +49,6 @@ constexpr int kFeedbackLabelWidth = kFeedbackFieldX - 70 - 3;
 constexpr int kFeedbackHeight = 320;
 constexpr int kMaxHeight = 912;
 constexpr int kTopicCount = 9;
-constexpr int kFirstTopicText = 1656;
-constexpr int kFirstWhereText = 1668;
-constexpr int kLastWhereText = 1691;
 constexpr std::size_t kQuestionMax = 399;
 // The hidden dialog needs a moment to leave the screen before the screenshot.
 constexpr std::int64_t kScreenshotDelayMs = 1000;
@@ -147,10 +145,9 @@ void WaitForScreen()
 // user-interface thread hands the text by its number (low byte first).
 void PostFolderError()
 {
-    constexpr int kText = 1786;
     AwakeEvent event;
     event.code = kFolderErrorEvent;
-    event.argument = {kText & 0xFF, kText >> 8, 0, 0};
+    event.argument = {Text::kFolderForFeedbackCouldNotBe & 0xFF, Text::kFolderForFeedbackCouldNotBe >> 8, 0, 0};
     AwakeMailbox.TryPush(event);
 }
 
@@ -164,7 +161,7 @@ FeedbackHooks& FeedbackDialogHooks()
 
 FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedbackHeight)
 {
-    copy_label(LangText(1650).c_str());
+    copy_label(LangText(Text::kFeedback).c_str());
     set_non_modal();
     AddDialogTopBar(kFeedbackWidth);
     auto* scroll = new Fl_Scroll(0, 4, kFeedbackWidth, kFeedbackHeight);
@@ -172,41 +169,41 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
 
     auto* picture = new Fl_Box(80, 32, 350, 102);
     picture->image(LogoImage());
-    new KIVLabel(70, 128, 360, 16, LangText(1654).c_str());
+    new KIVLabel(70, 128, 360, 16, LangText(Text::kPleaseDescribeWhatHappened).c_str());
 
-    topic = new KIVIndexChoice(kFeedbackFieldX, 160, 180, 20, 70, kFeedbackLabelWidth, LangText(1655).c_str());
+    topic = new KIVIndexChoice(kFeedbackFieldX, 160, 180, 20, 70, kFeedbackLabelWidth, LangText(Text::kTopic).c_str());
     for (int i = 0; i < kTopicCount; ++i) {
-        const std::string text = LangText(kFirstTopicText + i);
+        const std::string text = LangText(Text::k1ProgramStart + i);
         topic->AddItem(16 * i + TopicFlags(text), TopicLabel(text));
     }
     topic->value(2);   // the usual topic; its look is the window's start look
     topic->callback(cb_topic, this);
 
-    where = new KIVChoice(kFeedbackFieldX, 188, 180, 20, 70, kFeedbackLabelWidth, LangText(1665).c_str());
-    for (int n = kFirstWhereText; n <= kLastWhereText; ++n)
+    where = new KIVChoice(kFeedbackFieldX, 188, 180, 20, 70, kFeedbackLabelWidth, LangText(Text::kWhere).c_str());
+    for (int n = Text::kMainWindow; n <= Text::kConnectDialog; ++n)
         where->add(MenuText(LangText(n)).c_str());
     where->value(0);
 
     whereText = new KIVInput(kFeedbackFieldX, 216, 430 - kFeedbackFieldX, 20, 70, kFeedbackLabelWidth,
-                             LangText(1666).c_str());
-    whereText->hint = LangText(1667);
-    reproducible = CheckBox(252, 1692);
-    before = FeedbackTextField(288, 312, 96, 1693);
-    before->hint = LangText(1694);
-    result = FeedbackTextField(424, 448, 64, 1695);
-    expectation = FeedbackTextField(528, 552, 64, 1696);
-    other = FeedbackTextField(632, 656, 64, 1697);
-    hint = new KIVLabel(70, 736, 360, 32, LangText(1700).c_str());
-    attachData = CheckBox(776, 1699);
+                             LangText(Text::kWhereInWords).c_str());
+    whereText->hint = LangText(Text::kWindowOrDialog);
+    reproducible = CheckBox(252, Text::kItHappensAgainEveryTime);
+    before = FeedbackTextField(288, 312, 96, Text::kWhatDidYouDoBefore);
+    before->hint = LangText(Text::kStepsToRepeatIt);
+    result = FeedbackTextField(424, 448, 64, Text::kWhatHappened);
+    expectation = FeedbackTextField(528, 552, 64, Text::kWhatDidYouExpect);
+    other = FeedbackTextField(632, 656, 64, Text::kAnythingElse);
+    hint = new KIVLabel(70, 736, 360, 32, LangText(Text::kArchiveHoldsOnlyWhatYouChoose).c_str());
+    attachData = CheckBox(776, Text::kAttachProjectData);
     attachData->callback(cb_attachData, this);
-    attachScreenshot = CheckBox(812, 1701);
+    attachScreenshot = CheckBox(812, Text::kAttachScreenshot);
 
     send = new KIV_Button_shortcut(130, 848, 180, 25);
-    send->copy_label(LangText(2094).c_str());
+    send->copy_label(LangText(Text::kSend_2094).c_str());
     MakeOkButton(*send);
     send->callback(cb_send, this);
     close = new KIV_Button_shortcut(330, 848, 100, 25);
-    close->copy_label(LangText(239).c_str());
+    close->copy_label(LangText(Text::kCancel).c_str());
     close->callback(HideWindowCallback);
     scroll->end();
     resizable(scroll);
@@ -236,7 +233,7 @@ void FeedbackDialog::OnTopic()
         reproducible->show();
     else
         reproducible->hide();
-    hint->copy_label(LangText(value >= 0 && !(value & kTopicWithoutData) ? 1698 : 1700).c_str());
+    hint->copy_label(LangText(value >= 0 && !(value & kTopicWithoutData) ? Text::kReproducible : Text::kArchiveHoldsOnlyWhatYouChoose).c_str());
     UpdateSendState();
     redraw();
 }
@@ -256,7 +253,7 @@ void FeedbackDialog::Send()
     hide();
     std::string documents;
     if (!GetDocumentsFolder(documents)) {
-        ShowMessageBox(kErrorBox, LangText(1786));
+        ShowMessageBox(kErrorBox, LangText(Text::kFolderForFeedbackCouldNotBe));
         return;
     }
     const std::string folder = JoinPath(documents, "Feedback");
@@ -266,7 +263,7 @@ void FeedbackDialog::Send()
     }
     const LocalTime now = GetLocalTime();
     const std::string archive = JoinPath(
-        folder, fmt::format("{} {:04}{:02}{:02}{:02}{:02}{:02}.zip", LangText(1651), now.year, now.month, now.day,
+        folder, fmt::format("{} {:04}{:02}{:02}{:02}{:02}{:02}.zip", LangText(Text::kFeedbackArchive), now.year, now.month, now.day,
                             now.hour, now.minute, now.second));
     FILE_LOG->info("SendFeedback {}", archive);
 
@@ -318,15 +315,15 @@ void FeedbackDialog::Send()
     }
     entries.push_back({(ProgramDataFolder() / "log_info.txt").string(), "log.txt"});
     if (!WriteZipArchive(archive, entries)) {
-        ShowMessageBox(kErrorBox, LangText(1787));
+        ShowMessageBox(kErrorBox, LangText(Text::kFeedbackArchiveCouldNotBeWritten));
         return;
     }
     for (const std::string& path : loose) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }
-    const std::string question = Utf8Prefix(FormatLangText(1653, archive), kQuestionMax);
-    if (AskQuestion(LangText(1650).c_str(), question, LangText(240).c_str(), LangText(241).c_str(), nullptr, 0) == 0
+    const std::string question = Utf8Prefix(FormatLangText(Text::kFeedbackArchiveWasWrittenOpenIts, archive), kQuestionMax);
+    if (AskQuestion(LangText(Text::kFeedback).c_str(), question, LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 0) == 0
         && FeedbackDialogHooks().spawn)
         FeedbackDialogHooks().spawn({"xdg-open", folder + "/"});
 }

@@ -10,6 +10,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "database/steplisting.h"
@@ -34,13 +35,13 @@ GlobalStepConfig::GlobalStepConfig(const std::string& title, int x, int y) : Fl_
     const StepListing listing = ListStepModes(LiveModel());
     listMode_ = listing.mode;
     AddTopStripe(*this);
-    caption = AddWindowLabel(0, 4, w(), 64, FormatLangText(1574, listMode_ == kStepListManyOld ? 200 : 50));
+    caption = AddWindowLabel(0, 4, w(), 64, FormatLangText(Text::kTheseModulesWorkWithDimmingSteps, listMode_ == kStepListManyOld ? 200 : 50));
     caption->box(FL_NO_BOX);
     caption->align(kCaptionAlign);
     list = new Fl_Browser(0, 36, w(), 224);
     list->column_widths(kStepColumnWidths);
     list->column_char('\t');
-    list->add(fmt::format("{}\t{}\t{}", LangText(326), LangText(283), LangText(284)).c_str());
+    list->add(fmt::format("{}\t{}\t{}", LangText(Text::kModules_326), LangText(Text::kName), LangText(Text::kComment)).c_str());
     for (const std::string& line : listing.lines)
         list->add(line.c_str());
     choice = new Fl_Choice(10, 268, 380, 20);
@@ -56,19 +57,19 @@ void GlobalStepConfig::Apply(int index)
 {
     if (index == kLeaveSteps)
         return;
-    const std::string yes = LangText(240);
-    const std::string no = LangText(241);
-    const int answer = ShowQuestion(LangText(628).c_str(), FormatLangText(632, index == kChoose200 ? 200 : 50),
+    const std::string yes = LangText(Text::kYes);
+    const std::string no = LangText(Text::kNo);
+    const int answer = ShowQuestion(LangText(Text::kProjectProperties).c_str(), FormatLangText(Text::kSwitchEveryModuleToDimmingSteps, index == kChoose200 ? 200 : 50),
                                     yes.c_str(), no.c_str(), nullptr, 0, GetThemedIcon(kIconQuestion));
     if (answer != 0)
         return;
     AllModuleData& model = LiveModel();
     if (index == kChoose200 && !AllModulesSupportConfigBit14(model)) {
-        ShowMessageBox(kErrorBox, LangText(634));
+        ShowMessageBox(kErrorBox, LangText(Text::kNotEveryModuleSupports200Steps));
         return;
     }
     if (HasOpenKeyViewForConfigBit14(model, index)) {
-        ShowMessageBox(kErrorBox, LangText(2065));
+        ShowMessageBox(kErrorBox, LangText(Text::kKeyViewsMustBeClosedFirst));
         return;
     }
     SetConfigBit14(model, -1, -1, index);
@@ -88,7 +89,7 @@ GlobalStepConfig* OpenGlobalStepConfig(const Fl_Window* mainWindow)
     int wx = 0, wy = 0, ww = 0, wh = 0;
     Fl::screen_work_area(wx, wy, ww, wh);
     const int x = mainWindow ? mainWindow->x() + mainWindow->w() / 2 - GlobalStepConfig::kWidth / 2 : 0;
-    auto* dialog = new GlobalStepConfig(LangText(1573), x, (wh - GlobalStepConfig::kHeight) / 2);
+    auto* dialog = new GlobalStepConfig(LangText(Text::kDimmingSteps), x, (wh - GlobalStepConfig::kHeight) / 2);
     dialog->show();
     return dialog;
 }

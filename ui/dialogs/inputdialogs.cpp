@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -99,14 +100,14 @@ int InputModuleIdDialog(int segment)
     ClosePopupMenus();
     ModuleIdEntry entry;
     auto* window = new Fl_Window(140, 112);
-    window->copy_label(LangText(2334).c_str());
+    window->copy_label(LangText(Text::kModuleId).c_str());
     AddDialogTopBar(window->w());
     auto* heading = new Fl_Box(10, 16, 100, 18);
     heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    heading->copy_label(fmt::format("{} {}", LangText(281), segment).c_str());
+    heading->copy_label(fmt::format("{} {}", LangText(Text::kSegment), segment).c_str());
     auto* label = new Fl_Box(10, 48, 60, 18);
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    label->copy_label(LangText(279).c_str());
+    label->copy_label(LangText(Text::kModule).c_str());
     entry.field = new Fl_Input(70, 48, 40, 18);
     entry.field->type(FL_INT_INPUT);
     entry.field->box(FL_THIN_DOWN_BOX);

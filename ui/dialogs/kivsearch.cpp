@@ -18,6 +18,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -41,23 +42,6 @@
 
 namespace {
 
-constexpr int kCriteriaTitleText = 2334;
-constexpr int kKindLabelText = 2335;
-constexpr int kFilterFrameText = 2336;
-constexpr int kPageText = 2339;
-constexpr int kAllText = 242;
-constexpr int kSegmentText = 281;
-constexpr int kModuleText = 279;
-constexpr int kKeyTableText = 323;
-constexpr int kCriteriaKeyText = 289;
-constexpr int kCriteriaGroupText = 301;
-constexpr int kAnyTypeText = 433;
-constexpr int kWholeWordText = 2342;
-constexpr int kMatchCaseText = 2341;
-constexpr int kMoreAreasText = 2347;
-constexpr int kPresetsButtonText = 1800;
-constexpr int kSaveAsPresetText = 391;
-constexpr int kSearchButtonText = 776;
 constexpr int kNoGroup = 255;
 constexpr std::size_t kTextBytes = 99;
 constexpr std::size_t kPresetNameBytes = 95;
@@ -66,8 +50,8 @@ constexpr int kMoreAreasFirstBit = 3;
 constexpr const char* kCriteriaHelpPage = "Suchergebnmisse.htm";
 
 // The kind choice in kind order.
-constexpr std::array<int, kSearchKindCount> kKindTexts = {1822, 289, 271, 314, 301, 2355, 2350, 1940,
-                                                          1942, 1939, 2063, 2351, 2352, 0,   2353, 2354};
+constexpr std::array<int, kSearchKindCount> kKindTexts = {Text::kText, Text::kPanelKey, Text::kScene, Text::kTarget, Text::kGroup, Text::kVariable_2355, Text::kCommand_2350, Text::kSerialNumber,
+                                                          Text::kElement_1942, Text::kBaseOverviewType, Text::kOutput_2063, Text::kIPortDevices, Text::kTarget_2352, 0,   Text::kModuleTarget, Text::kMissingTargets};
 constexpr int kNoCode = 255;
 // Area boxes by bit position: text and the column and row of the box (row 1 holds the more box at column 1).
 struct AreaBox {
@@ -75,10 +59,10 @@ struct AreaBox {
     int column;
     int row;
 };
-constexpr std::array<AreaBox, 16> kAreaBoxes = {{{2343, 0, 0}, {2344, 1, 0}, {2346, 0, 1}, {342, 0, 2},
-                                                  {2355, 1, 2}, {2269, 2, 2}, {1950, 0, 3}, {276, 1, 3},
-                                                  {285, 2, 3}, {320, 0, 4}, {341, 1, 4}, {321, 2, 4},
-                                                  {293, 0, 5}, {288, 1, 5}, {2357, 2, 5}, {2358, 2, 0}}};
+constexpr std::array<AreaBox, 16> kAreaBoxes = {{{Text::kAreas, 0, 0}, {Text::kCouplerNames, 1, 0}, {Text::kComments, 0, 1}, {Text::kElement, 0, 2},
+                                                  {Text::kVariable_2355, 1, 2}, {Text::kRegulator, 2, 2}, {Text::kThresholds, 0, 3}, {Text::kOutputs, 1, 3},
+                                                  {Text::kKey, 2, 3}, {Text::kBinaryInput, 0, 4}, {Text::kLED, 1, 4}, {Text::kLogicSum, 2, 4},
+                                                  {Text::kLightScenes, 0, 5}, {Text::kTransponder, 1, 5}, {Text::kTimer_2357, 2, 5}, {Text::kTPortKeys, 2, 0}}};
 constexpr std::array<int, 5> kComparisons = {0, 0x100000, 0x200000, 0x400000, 0x800000};
 constexpr std::array<const char*, 5> kComparisonLabels = {"=", "<", ">", "<=", ">="};
 struct ElementType {
@@ -86,13 +70,13 @@ struct ElementType {
     int text;
     int count;
 };
-constexpr std::array<ElementType, 8> kCommandTargets = {{{-1, kAnyTypeText, 0}, {1, 342, 0}, {3, 286, 2},
-                                                          {4, 1950, 4}, {5, 276, 4}, {6, 552, 8}, {8, 341, 12},
-                                                          {9, 1952, 6}}};
+constexpr std::array<ElementType, 8> kCommandTargets = {{{-1, Text::kAllRegions, 0}, {1, Text::kElement, 0}, {3, Text::kRegulators, 2},
+                                                          {4, Text::kThresholds, 4}, {5, Text::kOutputs, 4}, {6, Text::kMode, 8}, {8, Text::kLED, 12},
+                                                          {9, Text::kSums, 6}}};
 constexpr std::array<ElementType, 6> kReferenceTargets = {
-    {{-1, kAnyTypeText, 0}, {2, 2355, 12}, {5, 276, 4}, {6, 552, 8}, {7, 320, 8}, {9, 1952, 6}}};
-constexpr std::array<int, 16> kKindHints = {0, 2359, 2361, 2362, 2363, 2364, 2365, 0, 2369, 0, 0, 0, 0, 0, 2366, 2367};
-constexpr std::array<int, 3> kOptionTexts = {2370, 2371, 2372};
+    {{-1, Text::kAllRegions, 0}, {2, Text::kVariable_2355, 12}, {5, Text::kOutputs, 4}, {6, Text::kMode, 8}, {7, Text::kBinaryInput, 8}, {9, Text::kSums, 6}}};
+constexpr std::array<int, 16> kKindHints = {0, Text::kKey_2359, Text::kElement_2361, Text::kElementType, Text::kGroup_2363, Text::kSource_2364, Text::kText_2365, 0, Text::kValue_2369, 0, 0, 0, 0, 0, Text::kModule_2366, Text::kMissingTargets_2367};
+constexpr std::array<int, 3> kOptionTexts = {Text::kEqual, Text::kContains, Text::kStartsWith};
 
 std::uint32_t AreaBit(int position) { return 1u << position; }
 
@@ -294,10 +278,10 @@ std::string UsedCodeName(int kind, const UsedCode& used)
 
 SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
 {
-    copy_label(LangText(kCriteriaTitleText).c_str());
+    copy_label(LangText(Text::kModuleId).c_str());
     AddDialogTopBar(w());
     kindChoice = new KIVChoice(100, 16, 200, 20);
-    kindChoice->copy_label(LangText(kKindLabelText).c_str());
+    kindChoice->copy_label(LangText(Text::kSearchFor).c_str());
     for (int kind = 0; kind < kSearchKindCount; ++kind) {
         const std::string label = kind == SearchKind::kDali ? std::string("DALI") : LangText(kKindTexts[kind]);
         kindChoice->add(label.c_str(), 0, nullptr, nullptr, 0);
@@ -308,31 +292,31 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     historyChoice = new KIVChoice(350, 48, 20, 20);
     historyChoice->callback(OnHistoryChosen);
     keyTableChoice = new KIVChoice(100, 48, 50, 20);
-    keyTableChoice->copy_label(LangText(kKeyTableText).c_str());
-    keyTableChoice->add(LangText(kAllText).c_str());
+    keyTableChoice->copy_label(LangText(Text::kKeyTable).c_str());
+    keyTableChoice->add(LangText(Text::kAsterisk).c_str());
     for (const char* table : {"A", "B", "C", "D", "P1", "P2"})
         keyTableChoice->add(table);
     keyTableChoice->value(1);
     keyChoice = new KIVChoice(250, 48, 50, 20);
-    keyChoice->copy_label(LangText(kCriteriaKeyText).c_str());
-    keyChoice->add(LangText(kAllText).c_str());
+    keyChoice->copy_label(LangText(Text::kPanelKey).c_str());
+    keyChoice->add(LangText(Text::kAsterisk).c_str());
     for (const char* key : {"1", "2", "3", "4", "5", "6", "7", "8"})
         keyChoice->add(key);
     keyChoice->value(1);
     segmentChoice = new KIVIndexChoice(100, 48, 50, 20);
-    segmentChoice->copy_label(LangText(kSegmentText).c_str());
+    segmentChoice->copy_label(LangText(Text::kSegment).c_str());
     segmentChoice->callback([](Fl_Widget* widget, void*) {
         auto* window = CriteriaWindowOf(widget);
         window->FillModules(*window->moduleChoice, window->segmentChoice->GetSelectedValue());
         window->FillGroups(window->segmentChoice->GetSelectedValue());
     });
     moduleChoice = new KIVIndexChoice(240, 48, 50, 20);
-    moduleChoice->copy_label(LangText(kModuleText).c_str());
+    moduleChoice->copy_label(LangText(Text::kModule).c_str());
     elementTypeChoice = new KIVIndexChoice(310, 16, 126, 20);
     elementTypeChoice->callback(OnElementType);
     elementChoice = new KIVIndexChoice(310, 48, 126, 20);
     groupChoice = new KIVIndexChoice(240, 48, 60, 20);
-    groupChoice->copy_label(LangText(kCriteriaGroupText).c_str());
+    groupChoice->copy_label(LangText(Text::kGroup).c_str());
     optionChoice = new KIVChoice(100, 48, 180, 20, "->");
     for (const int text : kOptionTexts)
         optionChoice->add(LangText(text).c_str());
@@ -352,23 +336,23 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
         comparisonChoice->AddItem(kComparisons[k], kComparisonLabels[k]);
     comparisonChoice->value(0);
     wholeWordBox = new Fl_Check_Button(100, 80, 140, 18);
-    wholeWordBox->copy_label(LangText(kWholeWordText).c_str());
+    wholeWordBox->copy_label(LangText(Text::kWholeWords).c_str());
     matchCaseBox = new Fl_Check_Button(250, 80, 180, 18);
-    matchCaseBox->copy_label(LangText(kMatchCaseText).c_str());
+    matchCaseBox->copy_label(LangText(Text::kMatchCase_2341).c_str());
     hint = new KIVLabel(20, 80, 250, 20, nullptr);
     auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 5, 120, 480, 184, nullptr);
-    frame->copy_label(LangText(kFilterFrameText).c_str());
+    frame->copy_label(LangText(Text::kFilterFrame).c_str());
     frame->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
     segmentFilter = new KIVIndexChoice(170, 128, 50, 20);
-    segmentFilter->copy_label(LangText(kSegmentText).c_str());
+    segmentFilter->copy_label(LangText(Text::kSegment).c_str());
     segmentFilter->callback([](Fl_Widget* widget, void*) {
         auto* window = CriteriaWindowOf(widget);
         window->FillModules(*window->moduleFilter, window->segmentFilter->GetSelectedValue());
     });
     moduleFilter = new KIVIndexChoice(310, 128, 50, 20);
-    moduleFilter->copy_label(LangText(kModuleText).c_str());
+    moduleFilter->copy_label(LangText(Text::kModule).c_str());
     allAreasBox = new Fl_Check_Button(380, 128, 140, 18);
-    allAreasBox->copy_label(LangText(kAllText).c_str());
+    allAreasBox->copy_label(LangText(Text::kAsterisk).c_str());
     allAreasBox->value(1);
     allAreasBox->callback(OnAllAreas);
     for (std::size_t bit = 0; bit < kAreaBoxes.size(); ++bit) {
@@ -378,21 +362,21 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
         areaBoxes[bit]->value(1);
     }
     moreBox = new Fl_Check_Button(180, 184, 140, 18);
-    moreBox->copy_label(LangText(kMoreAreasText).c_str());
+    moreBox->copy_label(LangText(Text::kMore).c_str());
     moreBox->value(1);
     moreBox->callback(OnMoreAreas);
     pageChoice = new KIVChoice(220, 312, 100, 20);
     for (int page = 1; page <= 2; ++page)
-        pageChoice->add(FormatLangText(kPageText, page).c_str());
+        pageChoice->add(FormatLangText(Text::kPage, page).c_str());
     pageChoice->value(0);
     auto* presets = new Fl_Button(20, 312, 100, 20);
-    presets->copy_label(LangText(kPresetsButtonText).c_str());
+    presets->copy_label(LangText(Text::kPresets).c_str());
     presets->callback(OnPresets);
     auto* save = new Fl_Button(130, 312, 70, 20);
-    save->copy_label(LangText(kSaveAsPresetText).c_str());
+    save->copy_label(LangText(Text::kSave).c_str());
     save->callback(OnSaveAsPreset);
     searchButton = new KIV_Button_shortcut(330, 312, 70, 20);
-    searchButton->copy_label(LangText(kSearchButtonText).c_str());
+    searchButton->copy_label(LangText(Text::kSearchButton).c_str());
     searchButton->shortcut(FL_Enter);
     searchButton->altShortcut = FL_KP_Enter;
     searchButton->callback(OnSearch);
@@ -419,7 +403,7 @@ void SearchCriteriaWindow::FillSegmentLists()
 {
     for (KIVIndexChoice* choice : {segmentChoice, segmentFilter}) {
         EmptySearchChoice(*choice);
-        choice->AddItem(-1, LangText(kAllText));
+        choice->AddItem(-1, LangText(Text::kAsterisk));
     }
     AllModuleData& model = LiveModel();
     const bool single = model.HasPlaceholderCoupler() && SegmentCount() <= 1;
@@ -438,7 +422,7 @@ void SearchCriteriaWindow::FillSegmentLists()
 void SearchCriteriaWindow::FillModules(KIVIndexChoice& modules, int segment)
 {
     EmptySearchChoice(modules);
-    modules.AddItem(-1, LangText(kAllText));
+    modules.AddItem(-1, LangText(Text::kAsterisk));
     if (segment >= 0) {
         std::array<std::uint8_t, 256> ids{};
         const int count = GetModuleIdsLocked(LiveModel(), segment, 0, 0, ids);
@@ -453,7 +437,7 @@ void SearchCriteriaWindow::FillGroups(int segment)
     EmptySearchChoice(*groupChoice);
     if (segment < 0)
         return;
-    groupChoice->AddItem(kNoGroup, LangText(kAllText));
+    groupChoice->AddItem(kNoGroup, LangText(Text::kAsterisk));
     for (const std::uint8_t group : GetSegmentGroups(LiveModel(), segment))
         groupChoice->AddItem(group, fmt::format("{}", group));
     groupChoice->value(0);
@@ -481,7 +465,7 @@ void SearchCriteriaWindow::FillElementNumbers()
     ShowSearchControlIf(elementChoice, type != -1 && elementTypeChoice->visible());
     if (type == -1)
         return;
-    elementChoice->AddItem(-1, LangText(kAllText));
+    elementChoice->AddItem(-1, LangText(Text::kAsterisk));
     if (type == 1) {
         for (int table = 0; table < 4; ++table) {
             const char letter = static_cast<char>('A' + table);
@@ -652,8 +636,8 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
 {
     const std::string entry = textEntry->value() != nullptr ? textEntry->value() : "";
     const auto target = [&](int kindText) {
-        std::string text = fmt::format("{} {} {} {} : {} {}", LangText(kSegmentText), ChosenText(*segmentChoice),
-                                       LangText(kModuleText), ChosenText(*moduleChoice), LangText(kindText),
+        std::string text = fmt::format("{} {} {} {} : {} {}", LangText(Text::kSegment), ChosenText(*segmentChoice),
+                                       LangText(Text::kModule), ChosenText(*moduleChoice), LangText(kindText),
                                        ChosenText(*elementTypeChoice));
         if (record.elementType != -1)
             text += " " + ChosenText(*elementChoice);
@@ -661,14 +645,14 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
     };
     switch (record.kind) {
     case SearchKind::kKey:
-        return fmt::format("{} {}, {} {}", LangText(kKeyTableText), ChosenText(*keyTableChoice), LangText(kCriteriaKeyText),
+        return fmt::format("{} {}, {} {}", LangText(Text::kKeyTable), ChosenText(*keyTableChoice), LangText(Text::kPanelKey),
                            ChosenText(*keyChoice));
     case SearchKind::kCommand: return target(271);
     case SearchKind::kReference: return target(314);
     case SearchKind::kGroup:
-        return fmt::format("{} {} {} {}", LangText(kSegmentText), ChosenText(*segmentChoice), LangText(kCriteriaGroupText),
+        return fmt::format("{} {} {} {}", LangText(Text::kSegment), ChosenText(*segmentChoice), LangText(Text::kGroup),
                            ChosenText(*groupChoice));
-    case SearchKind::kStepMode: return fmt::format("{}: {}", LangText(2063), ChosenText(*optionChoice));
+    case SearchKind::kStepMode: return fmt::format("{}: {}", LangText(Text::kOutput_2063), ChosenText(*optionChoice));
     case SearchKind::kVariableSource:
     case SearchKind::kHardwareType:
     case SearchKind::kIPortDevice:
@@ -677,9 +661,9 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
                            CodeEntry(record.kind)->value());
     case SearchKind::kDali: return "DALI";
     case SearchKind::kStatusReceiver:
-        return fmt::format("{} {} {} {} : {}", LangText(kSegmentText), ChosenText(*segmentChoice),
-                           LangText(kModuleText), ChosenText(*moduleChoice), LangText(2353));
-    case SearchKind::kMissingTarget: return LangText(2354);
+        return fmt::format("{} {} {} {} : {}", LangText(Text::kSegment), ChosenText(*segmentChoice),
+                           LangText(Text::kModule), ChosenText(*moduleChoice), LangText(Text::kModuleTarget));
+    case SearchKind::kMissingTarget: return LangText(Text::kMissingTargets);
     default: return entry;
     }
 }

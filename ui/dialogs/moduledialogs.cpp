@@ -14,6 +14,7 @@
 
 #include "common/langformat.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/parameteraccess.h"
@@ -103,7 +104,7 @@ void SetAccepted(Fl_Widget* button, void* accepted)
 void AddOkEscButtons(int y, bool& accepted)
 {
     auto* ok = new KIV_Button_shortcut(65, y, 80, 22, nullptr);
-    ok->copy_label(LangText(1784).c_str());
+    ok->copy_label(LangText(Text::kOK_1784).c_str());
     MakeOkButton(*ok);
     ok->callback(SetAccepted, &accepted);
     auto* esc = new Fl_Button(165, y, 80, 22, "Esc");
@@ -364,7 +365,7 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
     ClosePopupMenus();
     bool accepted = false;
     auto* window = new Fl_Window(310, 224);
-    window->copy_label(LangText(1780).c_str());
+    window->copy_label(LangText(Text::kModule_1780).c_str());
     AddDialogTopBar(window->w());
     const auto row = [](int y, int label, const std::string& value) {
         ModuleLeftLabel(y, LangText(label));
@@ -381,9 +382,9 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
     const std::int32_t date = identity.firmwareDate;
     row(84, 1941, PrintfText("%06X (%02d.%02d.%4d)", static_cast<unsigned>(date), date & 0xFF, date >> 8 & 0xFF,
                              1990 + (date >> 16 & 0xFF)));
-    KIVInput* nameField = ModuleTextField(120, 112, 283, kNameChars, name);
-    KIVInput* commentField = ModuleTextField(120, 136, 284, kCommentChars, comment);
-    IdField* idField = MakeIdField(120, 160, 279, ModuleIdChoices(identity, segment, moduleId, newId));
+    KIVInput* nameField = ModuleTextField(120, 112, Text::kName, kNameChars, name);
+    KIVInput* commentField = ModuleTextField(120, 136, Text::kComment, kCommentChars, comment);
+    IdField* idField = MakeIdField(120, 160, Text::kModule, ModuleIdChoices(identity, segment, moduleId, newId));
     if (!idField->ids.empty())
         ShowId(*idField, Contains(idField->ids, newId) ? newId : idField->ids.front());
     if (moduleId != kNoId)
@@ -409,11 +410,11 @@ bool AddSegmentDialog(std::uint8_t& segment, std::string& name, std::string& com
     ClosePopupMenus();
     bool accepted = false;
     auto* window = new Fl_Window(310, 224);
-    window->copy_label(LangText(1781).c_str());
+    window->copy_label(LangText(Text::kAddSegment).c_str());
     AddDialogTopBar(window->w());
-    KIVInput* nameField = ModuleTextField(120, 16, 283, kNameChars, name);
-    KIVInput* commentField = ModuleTextField(120, 40, 284, kCommentChars, comment);
-    IdField* idField = MakeIdField(120, 64, 281, FreeSegmentIds());
+    KIVInput* nameField = ModuleTextField(120, 16, Text::kName, kNameChars, name);
+    KIVInput* commentField = ModuleTextField(120, 40, Text::kComment, kCommentChars, comment);
+    IdField* idField = MakeIdField(120, 64, Text::kSegment, FreeSegmentIds());
     if (!idField->ids.empty())
         ShowId(*idField, idField->ids.front());
     AddOkEscButtons(192, accepted);
@@ -440,29 +441,29 @@ bool AddModuleDialog(std::uint8_t& type, LocalTime& date, bool& check)
     state.type = &type;
     state.date = &date;
     auto* window = new Fl_Window(360, 240);
-    window->copy_label(LangText(1773).c_str());
+    window->copy_label(LangText(Text::kAddModule_1773).c_str());
     AddDialogTopBar(window->w());
     state.typeChoice = new KIVIndexChoice(240, 16, 100, 18, nullptr);
-    state.typeChoice->copy_label(LangText(1774).c_str());
+    state.typeChoice->copy_label(LangText(Text::kType_1774).c_str());
     for (const ModuleTypeRecord& record : ModuleTypeTable)
         state.typeChoice->AddItem(record.type, record.name);
     state.typeChoice->SelectValue(type);
     state.typeChoice->callback(TypeChanged, &state);
     state.identity = new KIVInput(160, 64, 180, 18, nullptr);
-    state.identity->copy_label(LangText(1775).c_str());
+    state.identity->copy_label(LangText(Text::kIdentity_1775).c_str());
     state.identity->align(FL_ALIGN_LEFT);
     state.identity->box(FL_THIN_DOWN_BOX);
     state.identity->when(FL_WHEN_CHANGED);
     state.identity->callback(IdentityChanged, &state);
     auto* dateLabel = new Fl_Box(20, 88, 100, 18);
-    dateLabel->copy_label(LangText(1776).c_str());
+    dateLabel->copy_label(LangText(Text::kDate_1776).c_str());
     dateLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     state.hint = new Fl_Box(160, 88, 300, 18);
-    state.hint->copy_label(LangText(1777).c_str());
+    state.hint->copy_label(LangText(Text::kIdentityIncomplete).c_str());
     state.hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     state.hint->hide();
     state.day = DateField(210, 30, 2, nullptr, state);
-    state.day->copy_label(LangText(1778).c_str());
+    state.day->copy_label(LangText(Text::kDay_1778).c_str());
     state.month = DateField(250, 30, 2, ".", state);
     state.year = DateField(290, 50, 4, ".", state);
     // A value equal to the start of its range is left out, so the field invites typing.
@@ -473,14 +474,14 @@ bool AddModuleDialog(std::uint8_t& type, LocalTime& date, bool& check)
     if (date.year != 1993)
         state.year->value(std::to_string(date.year).c_str());
     auto* checkButton = new Fl_Check_Button(20, 160, 220, 18);
-    checkButton->copy_label(LangText(1779).c_str());
+    checkButton->copy_label(LangText(Text::kAssignIdOnBus).c_str());
     checkButton->value(1);
     auto* ok = new KIV_Button_shortcut(130, 208, 100, 22, nullptr);
-    ok->copy_label(LangText(238).c_str());
+    ok->copy_label(LangText(Text::kOK).c_str());
     MakeOkButton(*ok);
     ok->callback(SetAccepted, &accepted);
     auto* cancel = new Fl_Button(240, 208, 100, 22);
-    cancel->copy_label(LangText(239).c_str());
+    cancel->copy_label(LangText(Text::kCancel).c_str());
     cancel->callback(HideWindowCallback);
     window->end();
     PlaceDialog(*window, DialogPlace::OnWorkArea);

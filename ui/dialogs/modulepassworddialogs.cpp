@@ -19,6 +19,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/modulepassword.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
@@ -35,22 +36,8 @@
 
 namespace {
 
-constexpr int kPwPasswordTitleText = 2304;
-constexpr int kPwOfflineText = 2305;
-constexpr int kPwShowTip = 2306;
-constexpr int kPwHideTip = 2307;
-constexpr int kPwCurrentPasswordText = 2308;
-constexpr int kPwNewPasswordText = 2309;
-constexpr int kPwRepeatPasswordText = 2310;
-constexpr int kPwPasswordInputTip = 2311;
-constexpr int kPwPasswordText = 1494;
-constexpr int kPwAskTitleText = 2394;
-constexpr int kPwAskSkipText = 2395;
 constexpr int kPwAskFieldWidth = 110;
-constexpr int kPwMismatchText = 442;
-constexpr int kPwWrongCurrentText = 443;
 constexpr std::uint8_t kPwPasswordChangeReason = 5;   // why the module is asked into programming mode
-constexpr int kPwForAllModulesText = 444;
 constexpr const char* kPwCancelMark = "\n";
 
 // The code the question dialog stored last; it presets the next question. Memory only.
@@ -67,7 +54,7 @@ Fl_Input* AddPasswordInput(int x, int y, bool* emptied)
     input->maximum_size(static_cast<int>(kModulePasswordLength));
     input->box(FL_THIN_DOWN_BOX);
     input->color(FL_WHITE);
-    input->copy_tooltip(LangText(kPwPasswordInputTip).c_str());
+    input->copy_tooltip(LangText(Text::kAccessCode).c_str());
     input->callback(cb_checkPasswordInput, emptied);
     return input;
 }
@@ -85,7 +72,7 @@ Fl_Button* AddShowButton(int x, int y)
     auto* button = new Fl_Button(x, y, 18, 18);
     button->box(FL_NO_BOX);
     button->image(GetThemedIcon(kIconEye));
-    button->copy_tooltip(LangText(kPwShowTip).c_str());
+    button->copy_tooltip(LangText(Text::kShow).c_str());
     return button;
 }
 
@@ -97,7 +84,7 @@ void SetPasswordsShown(Fl_Button& button, std::initializer_list<Fl_Input*> input
         input->redraw();
     }
     button.image(GetThemedIcon(shown ? kIconEyeStruck : kIconEye));
-    button.copy_tooltip(LangText(shown ? kPwHideTip : kPwShowTip).c_str());
+    button.copy_tooltip(LangText(shown ? Text::kPwHideTip : Text::kShow).c_str());
     button.redraw();
 }
 
@@ -135,12 +122,12 @@ void cb_changeAccept(Fl_Widget* button, void* data)
             return;
     // In show mode the repetition is hidden: the user sees what is typed.
     if (dialog.repeat->visible() && std::strcmp(dialog.fresh->value(), dialog.repeat->value()) != 0) {
-        ShowMessageBox(kErrorBox, LangText(kPwMismatchText));
+        ShowMessageBox(kErrorBox, LangText(Text::kNewPasswordAndItsRepetitionDiffer));
         return;
     }
     // A wrong current password is said at once, while the user can still correct it.
     if (!IsModulesCurrentPassword(dialog)) {
-        ShowMessageBox(kErrorBox, LangText(kPwWrongCurrentText));
+        ShowMessageBox(kErrorBox, LangText(Text::kOldPasswordIsWrong));
         return;
     }
     dialog.accepted = true;
@@ -199,7 +186,7 @@ Fl_Window* MakePasswordWindow(int height)
 {
     ClosePopupMenus();
     auto* window = new Fl_Window(350, height);
-    window->copy_label(LangText(kPwPasswordTitleText).c_str());
+    window->copy_label(LangText(Text::kChangePassword).c_str());
     AddDialogTopBar(window->w());
     return window;
 }
@@ -261,12 +248,12 @@ bool ChangeModulePassword(int segment, int module, ModulePassword& password)
     dialog.module = module;
     Fl_Window* window = MakePasswordWindow(160);
     new Fl_Box(FL_ENGRAVED_FRAME, 15, 8, 320, 32, nullptr);
-    AddPasswordLabel(16, kPwCurrentPasswordText);
+    AddPasswordLabel(16, Text::kOldPassword);
     dialog.current = AddPasswordInput(230, 16, &dialog.emptied);
     new Fl_Box(FL_ENGRAVED_FRAME, 15, 56, 320, 64, nullptr);
-    AddPasswordLabel(64, kPwNewPasswordText);
+    AddPasswordLabel(64, Text::kNewPassword);
     dialog.fresh = AddPasswordInput(230, 64, &dialog.emptied);
-    dialog.repeatLabel = AddPasswordLabel(96, kPwRepeatPasswordText);
+    dialog.repeatLabel = AddPasswordLabel(96, Text::kRepeatPassword);
     dialog.repeat = AddPasswordInput(230, 96, &dialog.emptied);
     AddOkAndEsc(128, cb_changeAccept, cb_changeCancel, &dialog);
     dialog.showButton = AddShowButton(300, 16);
@@ -295,19 +282,19 @@ bool AskModulePassword(int segment, int module, bool isComponent)
         return false;
     PasswordAskDialog dialog;
     Fl_Window* window = MakePasswordWindow(144);
-    window->copy_label(FormatLangText(kPwAskTitleText, ModuleCaption(model, projectSegment, module)).c_str());
+    window->copy_label(FormatLangText(Text::kWhatIsPasswordOfModule, ModuleCaption(model, projectSegment, module)).c_str());
     auto* heading = new Fl_Box(20, 6, 310, 38);
     heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    heading->copy_label(LangText(kPwAskSkipText).c_str());
+    heading->copy_label(LangText(Text::kEscapeSkipsThisModuleUntilNext).c_str());
     dialog.code = AddPasswordInput(130, 48, &dialog.emptied);
     dialog.code->size(kPwAskFieldWidth, dialog.code->h());
-    dialog.code->copy_label(LangText(kPwPasswordText).c_str());
+    dialog.code->copy_label(LangText(Text::kPassword).c_str());
     dialog.code->align(FL_ALIGN_LEFT);
     dialog.code->value(LastEnteredCode().c_str());
     dialog.showButton = AddShowButton(130 + kPwAskFieldWidth + 10, 48);
     dialog.showButton->callback(cb_askShow, &dialog);
     dialog.forAll = new Fl_Check_Button(20, 80, 230, 18);
-    dialog.forAll->copy_label(LangText(kPwForAllModulesText).c_str());
+    dialog.forAll->copy_label(LangText(Text::kUseForAllModules).c_str());
     AddOkAndEsc(112, cb_askAccept, cb_askCancel, &dialog);
     window->end();
     PlaceDialog(*window, DialogPlace::OnWorkArea);
@@ -341,7 +328,7 @@ void ClickModulePasswordField(PoolGroup& view)
     if (QueryConnected())
         changed = ChangeModulePassword(segment, module, fresh);
     else
-        ShowMessageBox(kInformationBox, LangText(kPwOfflineText));
+        ShowMessageBox(kInformationBox, LangText(Text::kConnectToBusFirst));
     if (!changed) {
         // The Escape that closed the dialog must not close the view's window as well.
         if (!tracker.deleted())

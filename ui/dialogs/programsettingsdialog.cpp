@@ -17,6 +17,7 @@
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
@@ -29,12 +30,10 @@
 
 namespace {
 
-constexpr int kFolderMissingText = 1061;
 constexpr std::size_t kNoticePathChars = 399;
 constexpr int kEmptyIPortGlobal = 10;
 constexpr int kEmptyIPortSegment = 5;
 constexpr int kLowestCouplerDelay = 2;
-constexpr int kSecurityPasswordText = 414;
 constexpr int kSecurityPasswordBytes = 32;
 
 struct SettingsDialog {
@@ -100,7 +99,7 @@ void ChooseProjectDir(Fl_Widget*, void* data)
     auto& dialog = *static_cast<SettingsDialog*>(data);
     std::string path = dialog.projectDir->value();
     std::string chosen;
-    if (ShowFileChooser(path, "*.*", LangText(1744).c_str(), chosen))
+    if (ShowFileChooser(path, "*.*", LangText(Text::kProjectsFolder).c_str(), chosen))
         SetProjectDirField(*dialog.projectDir, chosen);
 }
 
@@ -126,7 +125,7 @@ struct RetentionUnit {
     int days;
     int text;
 };
-constexpr RetentionUnit kRetentionUnits[] = {{365, 1765}, {30, 1764}, {7, 1763}, {1, 1762}};
+constexpr RetentionUnit kRetentionUnits[] = {{365, Text::kYears}, {30, Text::kMonths}, {7, Text::kWeeks}, {1, Text::kDays}};
 
 void ShowRetention(SettingsDialog& dialog, int days)
 {
@@ -176,7 +175,7 @@ void SetProjectDirField(Fl_Input& field, std::string path)
         path = cut == std::string::npos ? std::string() : path.substr(0, cut);
     }
     if (!path.empty() && !IsFolder(path)) {
-        ShowMessageBox(kInformationBox, FormatLangText(kFolderMissingText, Utf8Prefix(path, kNoticePathChars)));
+        ShowMessageBox(kInformationBox, FormatLangText(Text::kFolderDoesNotExist, Utf8Prefix(path, kNoticePathChars)));
         return;
     }
     Settings().projectDir = path;
@@ -192,10 +191,10 @@ void ProgramSettingsDialog()
     SettingsIniFile& settings = Settings();
     SettingsDialog dialog;
     auto* window = new Fl_Window(600, 336);
-    window->copy_label(LangText(1745).c_str());
+    window->copy_label(LangText(Text::kProgramSettings).c_str());
     AddDialogTopBar(600);
 
-    dialog.projectDir = new KIVInput(210, 16, 360, 18, 20, 190, LangText(1744).c_str());
+    dialog.projectDir = new KIVInput(210, 16, 360, 18, 20, 190, LangText(Text::kProjectsFolder).c_str());
     std::string projects;
     GetProjectsFolder(projects);
     dialog.projectDir->value(projects.c_str());
@@ -206,48 +205,48 @@ void ProgramSettingsDialog()
     chooser->callback(ChooseProjectDir, &dialog);
 
     dialog.saveFormSizes = new Fl_Check_Button(20, 48, 200, 18);
-    dialog.saveFormSizes->copy_label(LangText(1747).c_str());
+    dialog.saveFormSizes->copy_label(LangText(Text::kKeepWindowSizes).c_str());
     dialog.saveFormSizes->value(settings.saveFormSizes ? 1 : 0);
     dialog.laptopMode = new Fl_Check_Button(20, 80, 200, 18);
-    dialog.laptopMode->copy_label(LangText(2143).c_str());
+    dialog.laptopMode->copy_label(LangText(Text::kLaptopMode).c_str());
     dialog.laptopMode->value(settings.laptopModeActive ? 1 : 0);
     dialog.laptopWasOn = settings.laptopModeActive;
     dialog.laptopMode->callback(LaptopModeToggled, &dialog);
     dialog.strength = new Fl_Hor_Slider(210, 80, 100, 18);
-    dialog.strength->copy_label(LangText(2144).c_str());
+    dialog.strength->copy_label(LangText(Text::kStrength).c_str());
     dialog.strength->align(FL_ALIGN_RIGHT);
     dialog.strength->bounds(33, 90);
     dialog.strength->step(1);
     dialog.strength->value(settings.laptopModeStrength);
     dialog.hotkey = new KIVHotkeyInput(400, 80, 130, 18);
-    dialog.hotkey->copy_tooltip(LangText(2208).c_str());
+    dialog.hotkey->copy_tooltip(LangText(Text::kHotkey).c_str());
     dialog.hotkey->recordedKey = settings.laptopModeHotkey;
     dialog.hotkey->ShowState();
 
-    AddLabel(20, 112, 200, LangText(1756));
+    AddLabel(20, 112, 200, LangText(Text::kBus));
     AddFrame(5, 136, 590, 128);
-    dialog.segmentRetry = NumberField(210, 144, 20, LangText(1757), 0, 255);
+    dialog.segmentRetry = NumberField(210, 144, 20, LangText(Text::kSegmentTestRetries), 0, 255);
     ShowNumber(*dialog.segmentRetry, settings.testSegPresentRetry);
-    dialog.telegramRetry = NumberField(210, 176, 20, LangText(1759), 0, 255);
+    dialog.telegramRetry = NumberField(210, 176, 20, LangText(Text::kTelegramRetries), 0, 255);
     ShowNumber(*dialog.telegramRetry, settings.telegramRetry);
-    dialog.busId = new KIVIndexChoice(520, 144, 40, 18, 330, 190, LangText(2253).c_str());
+    dialog.busId = new KIVIndexChoice(520, 144, 40, 18, 330, 190, LangText(Text::kBusIdOfKIVVEK).c_str());
     for (int id = 1; id <= 4; ++id)
         dialog.busId->AddItem(id, std::to_string(id));
     dialog.busId->SelectValue(settings.vekPlusId);
-    dialog.couplerDelay = NumberField(520, 176, 330, LangText(2258), 1, 100);
+    dialog.couplerDelay = NumberField(520, 176, 330, LangText(Text::kCouplerDelayMs), 1, 100);
     ShowNumber(*dialog.couplerDelay, settings.vhzDelay);
-    dialog.iPortGlobal = NumberField(210, 208, 20, LangText(2316), 1, 50);
+    dialog.iPortGlobal = NumberField(210, 208, 20, LangText(Text::kGlobalIPortTunnels), 1, 50);
     ShowNumber(*dialog.iPortGlobal, settings.iPortGlobal);
-    dialog.iPortSegment = NumberField(520, 208, 330, LangText(2317), 1, 15);
+    dialog.iPortSegment = NumberField(520, 208, 330, LangText(Text::kIPortTunnelsPerSegment), 1, 15);
     ShowNumber(*dialog.iPortSegment, settings.iPortSegment);
-    dialog.securityPassword = new KIVInput(240, 240, 170, 18, 20, 215, LangText(kSecurityPasswordText).c_str());
+    dialog.securityPassword = new KIVInput(240, 240, 170, 18, 20, 215, LangText(Text::kGatewaySecurityPassword).c_str());
     dialog.securityPassword->type(FL_SECRET_INPUT);
     dialog.securityPassword->maximum_size(kSecurityPasswordBytes);
     dialog.securityPassword->value(settings.gatewaySecurityPassword.c_str());
 
-    AddLabel(20, 272, 200, LangText(1760));
+    AddLabel(20, 272, 200, LangText(Text::kLogging));
     AddFrame(5, 296, 590, 32);
-    dialog.retention = NumberField(330, 304, 20, LangText(1761), 0, 9999);
+    dialog.retention = NumberField(330, 304, 20, LangText(Text::kKeepErrorLogFor), 0, 9999);
     dialog.retentionUnit = new KIVIndexChoice(380, 304, 110, 18);
     for (auto unit = std::rbegin(kRetentionUnits); unit != std::rend(kRetentionUnits); ++unit)
         dialog.retentionUnit->AddItem(unit->days, LangText(unit->text));

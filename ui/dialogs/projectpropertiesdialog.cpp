@@ -19,6 +19,7 @@
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
@@ -40,15 +41,15 @@ struct AddressField {
     int x, y, w;
 };
 constexpr std::array<AddressField, 9> kAddressFields{{
-    {50, 1766, 100, 240, 60},
-    {100, 1767, 320, 240, 240},
-    {20, 1768, 100, 272, 140},
-    {100, 1769, 320, 272, 240},
-    {100, 1770, 100, 336, 250},
-    {50, 1766, 100, 368, 60},
-    {100, 1767, 320, 368, 240},
-    {20, 1768, 100, 400, 140},
-    {100, 1769, 320, 400, 240},
+    {50, Text::kStreet, 100, 240, 60},
+    {100, Text::kTown, 320, 240, 240},
+    {20, Text::kPostcode, 100, 272, 140},
+    {100, Text::kContact, 320, 272, 240},
+    {100, Text::kTelephone, 100, 336, 250},
+    {50, Text::kStreet, 100, 368, 60},
+    {100, Text::kTown, 320, 368, 240},
+    {20, Text::kPostcode, 100, 400, 140},
+    {100, Text::kContact, 320, 400, 240},
 }};
 static_assert(kCommentBytes + 50 + 100 + 20 + 100 + 100 + 50 + 100 + 20 + 100 == kProjectBlockSize);
 
@@ -98,7 +99,7 @@ void ChooseFolder(Fl_Widget*, void* data)
     std::string path = dialog.folder->value();
     std::string name = dialog.name->value();
     std::string folder;
-    if (!ShowFileChooser(path, "*.*", LangText(1744).c_str(), folder, &name, kPathBytes + 1))
+    if (!ShowFileChooser(path, "*.*", LangText(Text::kProjectsFolder).c_str(), folder, &name, kPathBytes + 1))
         return;
     // Only the last extension goes: "Haus 1.2.kve" names the project "Haus 1.2".
     ReplaceFileExtension(name, std::nullopt);
@@ -142,26 +143,26 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     ClosePopupMenus();
     PropertiesDialog dialog;
     auto* window = new Fl_Window(600, 480);
-    window->copy_label(LangText(628).c_str());
+    window->copy_label(LangText(Text::kProjectProperties).c_str());
     AddDialogTopBar(600);
     (new Fl_Box(5, 8, 590, 304))->box(FL_ENGRAVED_FRAME);
-    dialog.name = PropertiesTextField(100, 16, 460, LangText(283), kPathBytes + 1);
-    dialog.folder = PropertiesTextField(100, 48, 460, LangText(257), kPathBytes + 1);
+    dialog.name = PropertiesTextField(100, 16, 460, LangText(Text::kName), kPathBytes + 1);
+    dialog.folder = PropertiesTextField(100, 48, 460, LangText(Text::kFolder), kPathBytes + 1);
     auto* folderButton = new Fl_Button(560, 48, 18, 18);
     folderButton->image(GetThemedIcon(kIconOpenFolder));
     folderButton->callback(ChooseFolder, &dialog);
-    dialog.mains = new KIVIndexChoice(240, 80, 110, 18, 20, 200, LangText(1748).c_str());
+    dialog.mains = new KIVIndexChoice(240, 80, 110, 18, 20, 200, LangText(Text::kMainsFrequency).c_str());
     dialog.mains->AddItem(0, "60 Hz");
     dialog.mains->AddItem(1, "50 Hz");
-    dialog.option = new KIVIndexChoice(240, 112, 110, 18, 20, 200, LangText(1749).c_str());
-    dialog.option->AddItem(0, LangText(1751));
-    dialog.option->AddItem(1, LangText(1750));
-    dialog.option->AddItem(2, LangText(1752));
+    dialog.option = new KIVIndexChoice(240, 112, 110, 18, 20, 200, LangText(Text::kDimmingSteps_1749).c_str());
+    dialog.option->AddItem(0, LangText(Text::k50Steps));
+    dialog.option->AddItem(1, LangText(Text::k200Steps));
+    dialog.option->AddItem(2, LangText(Text::kPerModule));
     dialog.check = new Fl_Check_Button(360, 112, 230, 18);
-    dialog.check->copy_label(LangText(1753).c_str());
+    dialog.check->copy_label(LangText(Text::kCheckBeforeProgramming).c_str());
     auto* commentLabel = new Fl_Box(17, 144, 90, 18);
     commentLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    commentLabel->copy_label(LangText(284).c_str());
+    commentLabel->copy_label(LangText(Text::kComment).c_str());
     dialog.comment = new Fl_Text_Buffer;
     auto* editor = new Fl_Text_Editor(100, 144, 460, 80);
     editor->box(FL_DOWN_BOX);

@@ -14,6 +14,7 @@
 #include "common/languagetext.h"
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -59,7 +60,7 @@ void SelectionStep(Editor& editor)
     }
     SearchPreset& preset = editor.presets[static_cast<std::size_t>(line - 1)];
     std::string name = preset.name;
-    InputTextDialog(95, LangText(1802).c_str(), name, kNameBytes);
+    InputTextDialog(95, LangText(Text::kRename_1802).c_str(), name, kNameBytes);
     if (!name.empty()) {
         SetName(preset, name);
         editor.list->text(line, LineText(preset).c_str());
@@ -142,7 +143,7 @@ void EditSearchPresets(bool startRename)
     Editor editor;
     editor.presets = Settings().searchPresets;
     editor.window = new Fl_Window(410, 264);
-    editor.window->copy_label(LangText(1801).c_str());
+    editor.window->copy_label(LangText(Text::kSearchPresets_1801).c_str());
     AddDialogTopBar(410);
     editor.list = new Fl_Hold_Browser(20, 16, 310, 208);
     editor.list->box(FL_THIN_DOWN_BOX);
@@ -153,10 +154,10 @@ void EditSearchPresets(bool startRename)
         editor.list->add(LineText(preset).c_str());
     AddButton(340, 16, 50, "\xE2\x86\x91", MoveUp, editor);
     AddButton(340, 40, 50, "\xE2\x86\x93", MoveDown, editor);
-    AddButton(340, 76, 50, "+", NewSearch, editor)->copy_tooltip(LangText(1803).c_str());
+    AddButton(340, 76, 50, "+", NewSearch, editor)->copy_tooltip(LangText(Text::kAdd_1803).c_str());
     AddButton(340, 100, 50, "-", Delete, editor);
-    MakeOkButton(*AddButton(120, 232, 100, LangText(391).c_str(), Accept, editor));
-    AddButton(230, 232, 100, LangText(239).c_str(), HideWindowCallback, editor);
+    MakeOkButton(*AddButton(120, 232, 100, LangText(Text::kSave).c_str(), Accept, editor));
+    AddButton(230, 232, 100, LangText(Text::kCancel).c_str(), HideWindowCallback, editor);
     editor.window->end();
     PlaceDialog(*editor.window, DialogPlace::OnWorkArea);
     Fl_Tooltip::delay(0);

@@ -7,6 +7,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "kivelements/kivtabs.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kResultPageTabText = 2339;
-constexpr int kResultCountLineText = 2340;
 constexpr int kResultAreaMargin = 35;   // tab strip and bottom margin around a page
 constexpr int kResultTabsHeight = 25;
 constexpr int kResultMainStripHeight = 30;
@@ -53,7 +52,7 @@ void OpenSearchHit(int page, int line)
 KIVSearchResult::KIVSearchResult(int x, int y, int w, int h, int pageIndex)
     : Fl_Group(x, y, w, h), page(pageIndex)
 {
-    copy_label(FormatLangText(kResultPageTabText, pageIndex + 1).c_str());
+    copy_label(FormatLangText(Text::kPage, pageIndex + 1).c_str());
     countLine = new Fl_Output(x + 10, y + 8, w - 20, 18);
     countLine->box(FL_FLAT_BOX);
     countLine->color(FL_BACKGROUND_COLOR);
@@ -70,7 +69,7 @@ KIVSearchResult::KIVSearchResult(int x, int y, int w, int h, int pageIndex)
 
 void KIVSearchResult::ShowCount()
 {
-    countLine->value(FormatLangText(kResultCountLineText, hitCount, '"', description, '"').c_str());
+    countLine->value(FormatLangText(Text::kHitsFor, hitCount, '"', description, '"').c_str());
 }
 
 void KIVSearchResult::AddResultLine(const std::string& line)

@@ -10,6 +10,7 @@
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/kivprojects.h"
 #include "kivelements/dialogframe.h"
@@ -97,19 +98,19 @@ int ShowStartDialog()
     frame->box(FL_UP_BOX);
     auto* logo = new Fl_Box(150, 32, 350, 102);
     logo->image(LogoImage());
-    auto* online = AddStartButton(160, 611, cb_online, dialog);
+    auto* online = AddStartButton(160, Text::kGoOnline, cb_online, dialog);
     MakeOkButton(*online);
-    AddStartButton(192, 617, cb_open, dialog);
+    AddStartButton(192, Text::kOpenProject, cb_open, dialog);
     auto* list = new Fl_Select_Browser(190, 176, 470, 104);
-    list->copy_label(LangText(618).c_str());
+    list->copy_label(LangText(Text::kRecentProjects).c_str());
     list->align(FL_ALIGN_TOP_LEFT);
     list->selection_color(fl_rgb_color(255, 217, 0));
     for (const std::string& path : paths)
         list->add(path.c_str(), const_cast<std::string*>(&path));
     list->callback(cb_recent, &dialog);
-    AddStartButton(224, 346, cb_offline, dialog);
-    MakeEscButton(*AddStartButton(256, 252, cb_quitProgram, dialog));
-    const std::string version = "KIV-VEK+ " + LangText(1510) + " 1.0.33";
+    AddStartButton(224, Text::kOffline, cb_offline, dialog);
+    MakeEscButton(*AddStartButton(256, Text::kQuit, cb_quitProgram, dialog));
+    const std::string version = "KIV-VEK+ " + LangText(Text::kVersion_1510) + " 1.0.33";
     auto* versionLine = new Fl_Box(190, 304, 470, 16);
     versionLine->copy_label(Utf8Prefix(version, 49).c_str());
     versionLine->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);

@@ -4,6 +4,7 @@
 #include <FL/Fl_Scroll.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/displayimages.h"
 #include "kivelements/imageselector.h"
 
@@ -14,7 +15,7 @@ DisplayEditorFrame::DisplayEditorFrame(int x, int y, int w, int h)
     Fl_Group::current(nullptr);
     iconPicker = new ImageSelector(36, 200, Fl_Scroll::VERTICAL, "Images");
     scalePicker = new ImageSelector(130, 145, Fl_Scroll::HORIZONTAL, nullptr);
-    scalePicker->copy_label(LangText(1807).c_str());
+    scalePicker->copy_label(LangText(Text::kGauge).c_str());
     pointerPicker = new ImageSelector(130, 35, Fl_Scroll::HORIZONTAL, "Pointer");
     Fl_Group::current(before);
     OfferIcons(kFirstOfferedIcon, kLastOfferedIcon);

@@ -12,6 +12,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -46,7 +47,7 @@ bool RunFormulaDialog(DisplayFormula& formula, int width, int title, const std::
         x += kFormulaFieldWidth;
     }
     auto* off = new Fl_Check_Button(5, 32, 200, 18);
-    off->copy_label(LangText(1904).c_str());
+    off->copy_label(LangText(Text::kUseFormula).c_str());
     off->value(formula.on ? 0 : 1);
     bool accepted = false;
     auto* ok = new KIV_Button_shortcut(width - 150, 58, 70, 18, "OK");
@@ -56,7 +57,7 @@ bool RunFormulaDialog(DisplayFormula& formula, int width, int title, const std::
         button->window()->hide();
     }, &accepted);
     auto* close = new Fl_Button(width - 75, 58, 70, 18);
-    close->copy_label(LangText(1903).c_str());
+    close->copy_label(LangText(Text::kFormula).c_str());
     MakeEscButton(*close);
     close->callback(HideWindowCallback);
     window.end();
@@ -75,10 +76,10 @@ bool RunFormulaDialog(DisplayFormula& formula, int width, int title, const std::
 
 bool ShowLinearFormulaDialog(DisplayFormula& formula)
 {
-    return RunFormulaDialog(formula, 300, 1901, {"f(x) = ", " * x + "});
+    return RunFormulaDialog(formula, 300, Text::kLinearFormula, {"f(x) = ", " * x + "});
 }
 
 bool ShowExponentialFormulaDialog(DisplayFormula& formula)
 {
-    return RunFormulaDialog(formula, 450, 1902, {"f(x) = e^( ", " * x + ", " ) + "});
+    return RunFormulaDialog(formula, 450, Text::kTableFormula, {"f(x) = e^( ", " * x + ", " ) + "});
 }

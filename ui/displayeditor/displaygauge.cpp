@@ -11,6 +11,7 @@
 
 #include "common/gaugevalues.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kGaugeLabelX = 10;
 constexpr int kGaugeLabelWidth = 113;
 constexpr int kGaugeUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr int kGaugeStyleTexts[] = {309, 1847, 1848, 1849, 1850, 1851};
+constexpr int kGaugeStyleTexts[] = {Text::kOff, Text::kPageUp, Text::kPageDown, Text::kHomePage, Text::kNextValue, Text::kPreviousValue};
 constexpr std::size_t kUpperSlot = 0;   // bytes 2-3, the field labelled with text 1857
 constexpr std::size_t kLowerSlot = 1;   // bytes 4-5, the field labelled with text 1856
 constexpr std::size_t kGaugeValueChars = 9;
@@ -77,8 +78,8 @@ Fl_Button* GaugeColourButton(int x, int y)
 
 std::string PointerLabel(int n, bool withTarget)
 {
-    std::string text = fmt::format("{} {}", LangText(1858), n);
-    return withTarget ? text + " " + LangText(314) : text;
+    std::string text = fmt::format("{} {}", LangText(Text::kTarget_1858), n);
+    return withTarget ? text + " " + LangText(Text::kTarget) : text;
 }
 
 void PutGaugeTarget(IPortExtraRecord& record, std::size_t at, const CommandTargetBytes& target)
@@ -95,35 +96,35 @@ void WKxBEditorObj::BuildGauge()
 {
     const int lx = x() + kGaugeLabelX;
     activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 200, 18);
-    activeCheck->copy_label(LangText(351).c_str());
+    activeCheck->copy_label(LangText(Text::kTimerRuns).c_str());
     activeCheck->callback(ActiveRule, nullptr);
-    new KIVLabel(x() + 400, y() + 24, 120, 18, LangText(1852).c_str());
+    new KIVLabel(x() + 400, y() + 24, 120, 18, LangText(Text::kValue_1852).c_str());
     gauge.scaleButton = new Fl_Button(x() + 440, y() + 24, 23, 128);
     gauge.scaleButton->image(GaugePlaceholder());
     gauge.scaleButton->callback(ScalePick);
-    gauge.side = new KIVIndexChoice(x() + 120, y() + 48, 110, 20, lx, kGaugeLabelWidth, LangText(1853).c_str());
-    gauge.side->AddItem(0, LangText(1854));
-    gauge.side->AddItem(1, LangText(1855));
+    gauge.side = new KIVIndexChoice(x() + 120, y() + 48, 110, 20, lx, kGaugeLabelWidth, LangText(Text::kSide).c_str());
+    gauge.side->AddItem(0, LangText(Text::kLeft_1854));
+    gauge.side->AddItem(1, LangText(Text::kRight_1855));
     gauge.side->value(0);
     gauge.side->callback(SideRule);
-    gauge.style = new KIVIndexChoice(x() + 120, y() + 72, 150, 20, lx, kGaugeLabelWidth, LangText(1846).c_str());
+    gauge.style = new KIVIndexChoice(x() + 120, y() + 72, 150, 20, lx, kGaugeLabelWidth, LangText(Text::kAction).c_str());
     for (std::size_t i = 0; i < std::size(kGaugeStyleTexts); ++i)
         gauge.style->AddItem(static_cast<int>(i), LangText(kGaugeStyleTexts[i]));
     gauge.style->value(0);
     gauge.style->callback(Edited);
-    gauge.lowerValue = GaugeNumberField(x() + 120, y() + 96, lx, 1856);
+    gauge.lowerValue = GaugeNumberField(x() + 120, y() + 96, lx, Text::kLowerValue);
     gauge.unit = new KIVIndexChoice(x() + 230, y() + 96, 210, 20);
     for (int unit : kGaugeUnits)
         gauge.unit->AddItem(unit, GetUnitLongName(unit));
     gauge.unit->SelectValue(GaugeUnit());
     gauge.unit->callback(UnitChange);
-    gauge.upperValue = GaugeNumberField(x() + 120, y() + 120, lx, 1857);
+    gauge.upperValue = GaugeNumberField(x() + 120, y() + 120, lx, Text::kUpperValue);
     gauge.target[0] = new KIVOutput(x() + 120, y() + 144, 110, 18, lx, kGaugeLabelWidth, PointerLabel(1, true).c_str());
     gauge.target[0]->SetClickCallback(TargetPick, nullptr);
     ShowTarget(*gauge.target[0], target, 50);
-    new KIVLabel(x() + 270, y() + 144, 150, 18, LangText(1298).c_str());
+    new KIVLabel(x() + 270, y() + 144, 150, 18, LangText(Text::kColour).c_str());
     gauge.colour[0] = GaugeColourButton(x() + 320, y() + 144);
-    gauge.source[0] = new KIVIndexChoice(x() + 120, y() + 164, 180, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
+    gauge.source[0] = new KIVIndexChoice(x() + 120, y() + 164, 180, 20, lx, kGaugeLabelWidth, LangText(Text::kValue_1852).c_str());
     FillValueSourceList(*gauge.source[0]);
     gauge.source[0]->callback(Edited);
     gauge.pointer[0] = new Fl_Button(x() + 300, y() + 164, 22, 20);
@@ -143,9 +144,9 @@ void WKxBEditorObj::BuildSecondPointer()
     gauge.target[1] = new KIVOutput(x() + 120, y() + 188, 140, 18, lx, kGaugeLabelWidth, PointerLabel(2, true).c_str());
     gauge.target[1]->SetClickCallback(TargetPick, nullptr);
     ShowTarget(*gauge.target[1], target2, 50);
-    new KIVLabel(x() + 270, y() + 188, 150, 18, LangText(1298).c_str());
+    new KIVLabel(x() + 270, y() + 188, 150, 18, LangText(Text::kColour).c_str());
     gauge.colour[1] = GaugeColourButton(x() + 320, y() + 188);
-    gauge.source[1] = new KIVIndexChoice(x() + 120, y() + 208, 180, 20, lx, kGaugeLabelWidth, LangText(1852).c_str());
+    gauge.source[1] = new KIVIndexChoice(x() + 120, y() + 208, 180, 20, lx, kGaugeLabelWidth, LangText(Text::kValue_1852).c_str());
     FillValueSourceList(*gauge.source[1]);
     gauge.source[1]->callback(Edited);
     gauge.pointer[1] = new Fl_Button(x() + 300, y() + 208, 22, 20);

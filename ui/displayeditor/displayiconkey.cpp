@@ -8,6 +8,7 @@
 #include <FL/Fl_Check_Button.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/displayimages.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int kTypeTexts[] = {275, 285, 320, 321};
-constexpr int kKeyModeTexts[] = {1007, 305, 1008, 306};
+constexpr int kTypeTexts[] = {Text::kOutput, Text::kKey, Text::kBinaryInput, Text::kLogicSum};
+constexpr int kKeyModeTexts[] = {Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted};
 constexpr int kElementLabelX = 10;
 constexpr int kElementLabelWidth = 110;
 constexpr int kIconsWithoutPicture = 149;   // icon bytes from here on show the no-icon image
@@ -66,13 +67,13 @@ std::uint8_t SelectedItemByte(const KIVIndexChoice& choice)
 void WKxBEditorObj::BuildTargetAndType(int targetY, int typeY, int typeWidth, int parameterY)
 {
     const int lx = x() + kElementLabelX;
-    targetField = new KIVOutput(x() + 120, y() + targetY, 240, 18, lx, kElementLabelWidth, LangText(314).c_str());
+    targetField = new KIVOutput(x() + 120, y() + targetY, 240, 18, lx, kElementLabelWidth, LangText(Text::kTarget).c_str());
     targetField->SetClickCallback(TargetPick, nullptr);
     ShowTarget(*targetField, target, 50);
-    typeChoice = new KIVIndexChoice(x() + 120, y() + typeY, typeWidth, 20, lx, kElementLabelWidth, LangText(314).c_str());
+    typeChoice = new KIVIndexChoice(x() + 120, y() + typeY, typeWidth, 20, lx, kElementLabelWidth, LangText(Text::kTarget).c_str());
     AddTextItems(*typeChoice, {kTypeTexts[0], kTypeTexts[1], kTypeTexts[2], kTypeTexts[3]});
     typeChoice->value(0);
-    parameterChoice = new KIVIndexChoice(x() + 120, y() + parameterY, 180, 20, lx, kElementLabelWidth, LangText(322).c_str());
+    parameterChoice = new KIVIndexChoice(x() + 120, y() + parameterY, 180, 20, lx, kElementLabelWidth, LangText(Text::kParameter).c_str());
     parameterChoice->callback(EditedWithEditorRedraw, editor);
     typeChoice->callback(TypeRule, parameterChoice);
 }
@@ -80,12 +81,12 @@ void WKxBEditorObj::BuildTargetAndType(int targetY, int typeY, int typeWidth, in
 void WKxBEditorObj::BuildStatusIcon()
 {
     activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 200, 18);
-    activeCheck->copy_label(LangText(351).c_str());
+    activeCheck->copy_label(LangText(Text::kTimerRuns).c_str());
     activeCheck->callback(ActiveRule, nullptr);
     BuildTargetAndType(48, 72, 140, 96);
     for (int row = 0; row < 3; ++row) {
         const int rowY = y() + 128 + 24 * row;
-        rowLabels[static_cast<std::size_t>(row)] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(1809 + row).c_str());
+        rowLabels[static_cast<std::size_t>(row)] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(Text::kRow1 + row).c_str());
         auto* button = new Fl_Button(x() + 120, rowY, 23, 23);
         button->callback(IconPick, reinterpret_cast<void*>(static_cast<std::intptr_t>(row)));
         iconButtons[static_cast<std::size_t>(row)] = button;
@@ -153,9 +154,9 @@ bool WKxBEditorObj::StorePanelEntry(IPortPanelEntryRecord& entry) const
 void WKxBEditorObj::BuildKey()
 {
     activeCheck = new Fl_Check_Button(x() + 10, y() + 24, 200, 18);
-    activeCheck->copy_label(LangText(351).c_str());
+    activeCheck->copy_label(LangText(Text::kTimerRuns).c_str());
     alternative = new Fl_Check_Button(x() + 10, y() + 48, 200, 18);
-    alternative->copy_label(LangText(1845).c_str());
+    alternative->copy_label(LangText(Text::kAlternativeFunction).c_str());
     activeCheck->callback(ActiveRule, alternative);
     alternative->callback(AlternativeRule, activeCheck);
     BuildTargetAndType(72, 96, 140, 120);
@@ -165,7 +166,7 @@ void WKxBEditorObj::BuildKey()
     for (int place = 0; place < 3; ++place) {
         const auto row = static_cast<std::size_t>(kRowOrder[place]);
         const int rowY = y() + 152 + 24 * place;
-        rowLabels[row] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(1809 + kRowOrder[place]).c_str());
+        rowLabels[row] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(Text::kRow1 + kRowOrder[place]).c_str());
         keyModes[row] = new KIVIndexChoice(x() + 120, rowY, 200, 20);
         AddTextItems(*keyModes[row], {kKeyModeTexts[0], kKeyModeTexts[1], kKeyModeTexts[2], kKeyModeTexts[3]});
         keyModes[row]->value(kPresetModes[row]);

@@ -13,6 +13,7 @@
 #include "common/displaycolors.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/arabicshaping.h"
 #include "kivelements/colorchooser.h"
@@ -33,7 +34,7 @@ constexpr int kLargeTextRowHeight = 38;
 constexpr int kNoAlignment = 3;
 constexpr std::uint32_t kLargeText = 1;
 // Items of the alignment choice and their codes: left 0, right 1, centred 2.
-constexpr int kAlignmentTexts[] = {1842, 1844, 1843};
+constexpr int kAlignmentTexts[] = {Text::kLeftAligned, Text::kRightAligned, Text::kCentred};
 constexpr int kPresetAlignment = 2;
 
 void* TextLineData(int line) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(line)); }
@@ -79,9 +80,9 @@ void WKxBEditorObj::BuildTextRow()
     for (std::size_t i = 0; i < 2; ++i) {
         const int dy = 48 * static_cast<int>(i);
         row.source[i] = new KIVIndexChoice(x() + 120, y() + 24 + dy, 180, 20, lx, 110,
-                                           FormatLangText(1819, static_cast<int>(i) + 1).c_str());
+                                           FormatLangText(Text::kSymbol, static_cast<int>(i) + 1).c_str());
         if (i == 0) {
-            row.source[i]->AddItem(0, LangText(1822));
+            row.source[i]->AddItem(0, LangText(Text::kText));
             FillValueSourceList(*row.source[i]);
             row.source[i]->value(0);
         } else {
@@ -89,21 +90,21 @@ void WKxBEditorObj::BuildTextRow()
         }
         row.source[i]->callback(SourceRule, TextLineData(static_cast<int>(i)));
         row.comment[i] = new KIVLabel(x() + 360, y() + 24 + dy, 180, 20, i == 0 ? "kommentVar1" : "");
-        row.target[i] = new KIVOutput(x() + 120, y() + 48 + dy, 120, 18, x() + 40, 150, LangText(314).c_str());
+        row.target[i] = new KIVOutput(x() + 120, y() + 48 + dy, 120, 18, x() + 40, 150, LangText(Text::kTarget).c_str());
         row.target[i]->SetClickCallback(TargetPick, nullptr);
-        row.unit[i] = new KIVIndexChoice(x() + 360, y() + 48 + dy, 140, 20, x() + 270, 90, LangText(1824).c_str());
+        row.unit[i] = new KIVIndexChoice(x() + 360, y() + 48 + dy, 140, 20, x() + 270, 90, LangText(Text::kUnit_1824).c_str());
         row.formula[i] = new Fl_Button(x() + 500, y() + 48 + dy, 20, 20);
         row.formula[i]->image(GetThemedIcon(kIconFx));
         row.formula[i]->hide();
         row.unit[i]->callback(UnitRule, row.formula[i]);
     }
-    row.language = new KIVIndexChoice(x() + 120, y() + 128, 140, 20, lx, 110, LangText(1820).c_str());
+    row.language = new KIVIndexChoice(x() + 120, y() + 128, 140, 20, lx, 110, LangText(Text::kLanguage).c_str());
     for (int language = 0; language < kDisplayLanguages; ++language)
-        row.language->AddItem(language, LangText(1833 + language));
+        row.language->AddItem(language, LangText(Text::kArrows + language));
     row.language->value(0);
     row.language->callback(LanguageRule);
     row.largeText = new Fl_Check_Button(x() + 270, y() + 128, 140, 18);
-    row.largeText->copy_label(LangText(1821).c_str());
+    row.largeText->copy_label(LangText(Text::kLargeText).c_str());
     row.largeText->callback(LargeTextRule);
     row.budget = new KIVLabel(x() + 440, y() + 128, 75, 18, fmt::format("{} Byte", kDisplayPageBudget).c_str());
     for (int line = 0; line < kDisplayLines; ++line)
@@ -114,11 +115,11 @@ void WKxBEditorObj::BuildTextLine(int line)
 {
     const auto l = static_cast<std::size_t>(line);
     const int ly = y() + 152 + 24 * line;
-    row.line[l] = new KIVInput(x() + 120, ly, 230, 18, x() + 10, 110, line == 0 ? "" : LangText(1822).c_str());
+    row.line[l] = new KIVInput(x() + 120, ly, 230, 18, x() + 10, 110, line == 0 ? "" : LangText(Text::kText).c_str());
     row.line[l]->maxBytes = kLineFieldBytes + 1;
     row.line[l]->when(FL_WHEN_CHANGED);
     row.line[l]->callback(TextRule, TextLineData(line));
-    row.colourLabel[l] = new KIVLabel(x() + 355, ly, 60, 18, LangText(1298).c_str());
+    row.colourLabel[l] = new KIVLabel(x() + 355, ly, 60, 18, LangText(Text::kColour).c_str());
     row.colour[l] = new Fl_Button(x() + 420, ly, 20, 20);
     row.colour[l]->box(FL_BORDER_BOX);
     row.colour[l]->color(FL_WHITE);

@@ -9,6 +9,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
 #include "database/moduleareas.h"
@@ -33,7 +34,6 @@ constexpr int kRegulatorOneSource = 18;
 constexpr int kRegulatorTwoSource = 19;
 constexpr int kDurationSource = 17;
 constexpr int kPresetDuration = 10;
-constexpr int kEndlessText = 1883;
 constexpr int kLinearUnit = 7;
 constexpr int kExponentialUnit = 8;
 
@@ -124,10 +124,10 @@ void AddUnitItems(KIVIndexChoice& choice)
         int text;
     };
     static constexpr DisplayUnitItem kUnitItems[] = {
-        {0, nullptr, 503},     {1, "°C", 0},          {2, "°F", 0},        {5, "lx(T-Port)", 0},
-        {9, "lx(I-Port)", 0},  {10, nullptr, 1884},   {11, nullptr, 1885}, {12, "m/s", 0},
-        {13, "ppm", 0},        {14, nullptr, 1889},   {15, nullptr, 1886}, {16, nullptr, 1888},
-        {7, nullptr, 1917},    {8, nullptr, 1919},
+        {0, nullptr, Text::kNoUnit},     {1, "°C", 0},          {2, "°F", 0},        {5, "lx(T-Port)", 0},
+        {9, "lx(I-Port)", 0},  {10, nullptr, Text::kS0MeterInKWh},   {11, nullptr, Text::kS0MeterInW}, {12, "m/s", 0},
+        {13, "ppm", 0},        {14, nullptr, Text::kRelHumidity},   {15, nullptr, Text::kS0MeterInM}, {16, nullptr, Text::kS0MeterInLH},
+        {7, nullptr, Text::kLinear},    {8, nullptr, Text::kExponential},
     };
     for (const DisplayUnitItem& item : kUnitItems)
         choice.AddItem(item.value, item.symbol ? std::string(item.symbol) : LangText(item.text));
@@ -141,7 +141,7 @@ void AddNumberItems(KIVIndexChoice& choice, int count)
 
 void AddDurationItems(KIVIndexChoice& choice)
 {
-    choice.AddItem(0, LangText(kEndlessText));
+    choice.AddItem(0, LangText(Text::kInf));
     for (int s = 1; s <= 60; ++s)
         choice.AddItem(s, fmt::format("{} s", s));
     for (int m = 1; m <= 89; ++m)
@@ -191,27 +191,27 @@ void FillValueSourceList(KIVIndexChoice& choice)
 {
     constexpr int kKeyStates[] = {1, 2, 3, 25};
     for (int i = 0; i < 4; ++i)
-        AddValueItem(choice, kKeyStates[i], FormatLangText(352, i + 1));
+        AddValueItem(choice, kKeyStates[i], FormatLangText(Text::kVariable_352, i + 1));
     constexpr int kVariables[] = {4, 5, 7, 30, 31, 32, 33, 34, 35, 36, 37, 38};
     for (int i = 0; i < 12; ++i)
-        AddValueItem(choice, kVariables[i], FormatLangText(353, i + 1));
-    AddValueItem(choice, kRegulatorOneSource, FormatLangText(1826, 1));
-    AddValueItem(choice, 6, FormatLangText(1827, 1));
-    AddValueItem(choice, kRegulatorTwoSource, FormatLangText(1826, 2));
-    AddValueItem(choice, 8, FormatLangText(1827, 2));
+        AddValueItem(choice, kVariables[i], FormatLangText(Text::kVariable, i + 1));
+    AddValueItem(choice, kRegulatorOneSource, FormatLangText(Text::kMinimum, 1));
+    AddValueItem(choice, 6, FormatLangText(Text::kMaximum, 1));
+    AddValueItem(choice, kRegulatorTwoSource, FormatLangText(Text::kMinimum, 2));
+    AddValueItem(choice, 8, FormatLangText(Text::kMaximum, 2));
     for (int r = 0; r < 4; ++r) {
         for (int t = 0; t < 4; ++t)
-            AddValueItem(choice, kFirstThresholdSource + 4 * r + t, FormatLangText(354, t + 1, r + 1));
+            AddValueItem(choice, kFirstThresholdSource + 4 * r + t, FormatLangText(Text::kKeyOfTable, t + 1, r + 1));
     }
-    AddValueItem(choice, 14, LangText(285));
-    AddValueItem(choice, 15, LangText(320));
-    AddValueItem(choice, 16, LangText(321));
-    AddValueItem(choice, kDurationSource, LangText(1828));
-    AddValueItem(choice, 24, LangText(1829));
+    AddValueItem(choice, 14, LangText(Text::kKey));
+    AddValueItem(choice, 15, LangText(Text::kBinaryInput));
+    AddValueItem(choice, 16, LangText(Text::kLogicSum));
+    AddValueItem(choice, kDurationSource, LangText(Text::kDate_1828));
+    AddValueItem(choice, 24, LangText(Text::kTime_1829));
     for (int i = 0; i < 4; ++i)
-        AddValueItem(choice, 120 + i, FormatLangText(1830, i + 1));
+        AddValueItem(choice, 120 + i, FormatLangText(Text::kFormat, i + 1));
     for (int i = 0; i < 4; ++i)
-        AddValueItem(choice, 124 + i, FormatLangText(1831, i + 1));
+        AddValueItem(choice, 124 + i, FormatLangText(Text::kScale, i + 1));
 }
 
 std::string AppendValueMarker(const std::string& text)
@@ -244,13 +244,13 @@ void WKxBEditorObj::ApplySourceKinds(int value)
     auto labelsOf = [](int s) -> LineLabels {
         switch (s) {
         case 6:
-        case 8: return {1895, 0, 0, 0};
+        case 8: return {Text::kPressed_1895, 0, 0, 0};
         case 14:
-        case 15: return {1007, 0, 1008, 0};
-        case 16: return {1913, 1912, 1911, 0};
+        case 15: return {Text::kNormal, 0, 1008, 0};
+        case 16: return {Text::kBlue_1913, 1912, 1911, 0};
         case 18:
-        case 19: return {1896, 0, 1895, 0};
-        case 24: return {0, 0, 0, 1898};
+        case 19: return {Text::kReleased_1896, 0, 1895, 0};
+        case 24: return {0, 0, 0, Text::kIcon};
         default: return {};
         }
     };
@@ -263,9 +263,9 @@ void WKxBEditorObj::ApplySourceKinds(int value)
             *mine = theirs;
     }
     if (labels.line0 == 0)
-        labels.line0 = 1822;
+        labels.line0 = Text::kText;
     if (labels.tooltip == 0)
-        labels.tooltip = 1897;
+        labels.tooltip = Text::kCaption;
     if (SourceShowsValue(s1)) {
         for (int line = kDisplayLines - 1; line >= 0; --line) {
             KIVInput& field = *row.line[static_cast<std::size_t>(line)];
@@ -310,7 +310,7 @@ void WKxBEditorObj::FillUnitChoice(KIVIndexChoice& choice, int v, int valueIndex
     choice.value(-1);
     choice.show();
     if (IsVariableLikeSource(v)) {
-        choice.copy_label(LangText(355).c_str());
+        choice.copy_label(LangText(Text::kUnit).c_str());
         AddUnitItems(choice);
         choice.SelectValue(0);
         const bool inDevice = dynamic_cast<ModuleIPortDevice*>(FindPoolGroupOf(this)) != nullptr;
@@ -323,10 +323,10 @@ void WKxBEditorObj::FillUnitChoice(KIVIndexChoice& choice, int v, int valueIndex
             }
         }
     } else if (v == 14 || v == 15 || v == 16 || v == 20) {
-        choice.copy_label(LangText(1824).c_str());
+        choice.copy_label(LangText(Text::kUnit_1824).c_str());
         AddNumberItems(choice, v == 16 ? 4 : v == 20 ? 12 : 8);
     } else if (v == kDurationSource) {
-        choice.copy_label(LangText(1825).c_str());
+        choice.copy_label(LangText(Text::kDecimals).c_str());
         AddDurationItems(choice);
         choice.SelectValue(kPresetDuration);
     } else {

@@ -8,6 +8,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/poolgroup.h"
 #include "ui/iport/moduleiportdevice.h"
@@ -100,17 +101,17 @@ void WKxBEditor::BuildElements()
         int kind = kTextRowElement;
         if (i < kFirstDisplayTextRow) {
             kind = kStatusIconElement;
-            title = FormatLangText(1804, i + 1);
+            title = FormatLangText(Text::kLine, i + 1);
         } else if (i < kFirstDisplaySplitField) {
-            title = FormatLangText(1805, i - kFirstDisplayTextRow + 1);
+            title = FormatLangText(Text::kColumn, i - kFirstDisplayTextRow + 1);
         } else if (i < kDisplayGaugeElement) {
-            title = FormatLangText(1808, i - kFirstDisplaySplitField + 1);
+            title = FormatLangText(Text::kValue_1808, i - kFirstDisplaySplitField + 1);
         } else if (i == kDisplayGaugeElement) {
             kind = kGaugeElement;
-            title = LangText(1807);
+            title = LangText(Text::kGauge);
         } else {
             kind = kKeyElement;
-            title = FormatLangText(1806, i - kFirstDisplayKey + 1);
+            title = FormatLangText(Text::kPage_1806, i - kFirstDisplayKey + 1);
         }
         auto* element = new WKxBEditorObj(ex, ey, kPropertyAreaW, kPropertyAreaH, kind, title.c_str());
         element->hide();
@@ -192,8 +193,8 @@ void WKxBEditor::SetLayout(int newLayout)
 
 void WKxBEditor::FillSeparatorChoice()
 {
-    static constexpr int kLayoutThreeTexts[] = {1883, 1884, 1885, 1886, 1887};
-    static constexpr int kLayoutFourTexts[] = {1875, 1876, 1877, 1878, 1879, 1880, 1881, 1882, 1887};
+    static constexpr int kLayoutThreeTexts[] = {Text::kInf, Text::kS0MeterInKWh, Text::kS0MeterInW, Text::kS0MeterInM, Text::kDefaultColour};
+    static constexpr int kLayoutFourTexts[] = {Text::kBlack, Text::kWhite_1876, Text::kRed_1877, Text::kGreen_1878, Text::kBlue_1879, Text::kYellow, Text::kOrange, Text::kGrey, Text::kDefaultColour};
     KIVIndexChoice& choice = *settings.separators;
     choice.clear();
     choice.values.clear();
@@ -217,7 +218,7 @@ int WKxBEditor::RowIndexForLargeText(const WKxBEditorObj& row) const
         if (pageRows[static_cast<std::size_t>(r)] == &row)
             return r;
     }
-    return layout == 4 ? -1 : 2;
+    return layout == 4 ? -1 : Text::kBlank2;
 }
 
 void WKxBEditor::ApplyLargeTextRule(WKxBEditorObj& row)

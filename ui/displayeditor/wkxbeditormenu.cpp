@@ -11,6 +11,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/moduledata.h"
@@ -27,15 +28,12 @@ constexpr const char* kDisplayTemplatePattern = "*.wkxb";
 constexpr const char* kDisplayTemplateExtension = ".wkxb";
 constexpr std::size_t kTemplateCommentMax = 100;
 constexpr std::size_t kProposedNameMax = 30;
-constexpr int kLayoutThreeText = 1864;
-constexpr int kLayoutFourText = 1865;
-constexpr int kFreeLayoutText = 1874;
 struct PanelModeItem {
     int text;
     int value;
 };
-constexpr PanelModeItem kTallPanelModes[] = {{1866, 0}, {1869, 1}, {1867, 2}, {1870, 3}, {1868, 4}, {1871, 5}};
-constexpr PanelModeItem kSquarePanelModes[] = {{1872, 10}, {1873, 11}};
+constexpr PanelModeItem kTallPanelModes[] = {{Text::kOneColumn, 0}, {Text::kOneRow, 1}, {Text::kTwoColumns, 2}, {Text::kTwoRows, 3}, {Text::kThreeColumns, 4}, {Text::kThreeRows, 5}};
+constexpr PanelModeItem kSquarePanelModes[] = {{Text::kSinglePanel, 10}, {Text::kDoublePanel, 11}};
 constexpr int kFreeLayoutMode = 15;
 
 void* MenuValueData(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
@@ -106,15 +104,15 @@ void WKxBEditor::BuildMenu()
 {
     // Wide enough for the title in either language.
     menu = new Fl_Menu_Bar(x() + 180, y() + 8, 140, 18);
-    const std::string top = MenuPathPart(LangText(2165)) + "/";
+    const std::string top = MenuPathPart(LangText(Text::kDisplayPages)) + "/";
     auto add = [this, &top](int text, Fl_Callback* callback, void* data, int flags) {
         menu->add((top + MenuPathPart(LangText(text))).c_str(), 0, callback, data, flags);
     };
     add(1859, cb_displayReset, nullptr, 0);
     add(1860, cb_displayLoadTemplate, nullptr, 0);
     add(1861, cb_displaySaveTemplate, nullptr, FL_MENU_DIVIDER);
-    add(kLayoutThreeText, cb_displayLayout, MenuValueData(3), FL_MENU_RADIO);
-    add(kLayoutFourText, cb_displayLayout, MenuValueData(4), FL_MENU_RADIO | FL_MENU_VALUE | FL_MENU_DIVIDER);
+    add(Text::kLayout3, cb_displayLayout, MenuValueData(3), FL_MENU_RADIO);
+    add(Text::kLayout4, cb_displayLayout, MenuValueData(4), FL_MENU_RADIO | FL_MENU_VALUE | FL_MENU_DIVIDER);
     if (deviceType == 64) {
         for (const PanelModeItem& item : kSquarePanelModes)
             add(item.text, cb_displayPanelMode, MenuValueData(item.value), FL_MENU_RADIO);
@@ -122,7 +120,7 @@ void WKxBEditor::BuildMenu()
         for (const PanelModeItem& item : kTallPanelModes)
             add(item.text, cb_displayPanelMode, MenuValueData(item.value), FL_MENU_RADIO);
     }
-    add(kFreeLayoutText, cb_displayPanelMode, MenuValueData(kFreeLayoutMode), FL_MENU_RADIO | FL_MENU_VALUE);
+    add(Text::kFreeLayout, cb_displayPanelMode, MenuValueData(kFreeLayoutMode), FL_MENU_RADIO | FL_MENU_VALUE);
 }
 
 int WKxBEditor::MenuItemIndex(const char* label) const
@@ -137,14 +135,14 @@ int WKxBEditor::MenuItemIndex(const char* label) const
 
 void WKxBEditor::ShowLayoutInMenu()
 {
-    const int index = MenuItemIndex(LangText(layout == 4 ? kLayoutFourText : kLayoutThreeText).c_str());
+    const int index = MenuItemIndex(LangText(layout == 4 ? Text::kLayout4 : Text::kLayout3).c_str());
     if (index >= 0)
         const_cast<Fl_Menu_Item*>(menu->menu())[index].setonly();
 }
 
 bool WKxBEditor::LayoutFourChosen() const
 {
-    const int index = MenuItemIndex(LangText(kLayoutFourText).c_str());
+    const int index = MenuItemIndex(LangText(Text::kLayout4).c_str());
     return index >= 0 && menu->menu()[index].value() != 0;
 }
 
@@ -161,7 +159,7 @@ int WKxBEditor::PanelMode() const
 void WKxBEditor::SelectPanelMode(int value)
 {
     auto* items = const_cast<Fl_Menu_Item*>(menu->menu());
-    int chosen = MenuItemIndex(LangText(kFreeLayoutText).c_str());
+    int chosen = MenuItemIndex(LangText(Text::kFreeLayout).c_str());
     for (int i = 0; i < menu->size(); ++i) {
         if (items[i].callback_ == cb_displayPanelMode &&
             reinterpret_cast<std::intptr_t>(items[i].user_data()) == value)
@@ -173,7 +171,7 @@ void WKxBEditor::SelectPanelMode(int value)
 
 void WKxBEditor::ResetToDefaults()
 {
-    if (Ui().ShowQuestion(LangText(1899), LangText(1900), {LangText(240), LangText(241)}, 1) != 0)
+    if (Ui().ShowQuestion(LangText(Text::kResetDisplay), LangText(Text::kResetEverySettingOfDisplay), {LangText(Text::kYes), LangText(Text::kNo)}, 1) != 0)
         return;
     LoadFromDevice(true, 0);
     if (ModuleIPortDevice* view = View())
@@ -188,16 +186,16 @@ void WKxBEditor::LoadTemplate()
     if (view == nullptr)
         return;
     const std::optional<std::string> path =
-        Ui().ChooseFile(LangText(1906), kDisplayTemplatePattern, TemplatesIni().TemplatesFolder());
+        Ui().ChooseFile(LangText(Text::kDisplayTemplate), kDisplayTemplatePattern, TemplatesIni().TemplatesFolder());
     if (!path || path->empty())
         return;
-    if (Ui().ShowQuestion(LangText(1906), LangText(1905), {LangText(238), LangText(239)}, 1) != 0)
+    if (Ui().ShowQuestion(LangText(Text::kDisplayTemplate), LangText(Text::kOverwriteTemplate_1905), {LangText(Text::kOK), LangText(Text::kCancel)}, 1) != 0)
         return;
     view->SaveContent(false);
     AllModuleData& model = LiveModel();
     if (!model.LoadTemplateFile(*path)) {
         FILE_LOG->info("LoadTemplate refused {}", *path);
-        Ui().ShowMessageBox(MessageKind::Warning, LangText(251), "");
+        Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kFileCouldNotBeOpened), "");
         return;
     }
     model.CopyIPortDeviceConfig(kPseudoSegmentId, kDisplayTemplateModule, view->segment, view->module, deviceType, true);
@@ -221,7 +219,7 @@ void WKxBEditor::SaveTemplate()
             held->Reset();
     }
     model.CopyIPortDeviceConfig(view->segment, view->module, kPseudoSegmentId, kDisplayTemplateModule, deviceType, false);
-    std::string comment = LangText(1723) + " " + GetPeripheryName(deviceType, 1);
+    std::string comment = LangText(Text::kDevice_1723) + " " + GetPeripheryName(deviceType, 1);
     if (comment.size() > kTemplateCommentMax)
         comment.resize(kTemplateCommentMax);
     {
@@ -231,7 +229,7 @@ void WKxBEditor::SaveTemplate()
     }
     const std::string proposed =
         JoinPath(TemplatesIni().TemplatesFolder(), ProposedTemplateName(comment) + kDisplayTemplateExtension);
-    std::optional<std::string> path = Ui().ChooseFile(LangText(1861), kDisplayTemplatePattern, proposed);
+    std::optional<std::string> path = Ui().ChooseFile(LangText(Text::kSaveTemplate), kDisplayTemplatePattern, proposed);
     if (!path || path->empty())
         return;
     std::string name = std::filesystem::path(*path).filename().string();
@@ -244,10 +242,10 @@ void WKxBEditor::SaveTemplate()
     ReplaceFileExtension(*path, kDisplayTemplateExtension);
     std::error_code ec;
     if (std::filesystem::exists(*path, ec) &&
-        Ui().ShowQuestion(LangText(249), "<" + *path + "> " + LangText(248), {LangText(240), LangText(241)}, 1) != 0)
+        Ui().ShowQuestion(LangText(Text::kOverwriteFile), "<" + *path + "> " + LangText(Text::kExistsOverwrite), {LangText(Text::kYes), LangText(Text::kNo)}, 1) != 0)
         return;
     if (!model.SaveTemplateFile(*path, CurrentUserName(), kPseudoSegmentId, kDisplayTemplateModule)) {
         FILE_LOG->info("SaveTemplate failed {}", *path);
-        Ui().ShowMessageBox(MessageKind::Error, LangText(250), "");
+        Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kFileCouldNotBeSaved), "");
     }
 }

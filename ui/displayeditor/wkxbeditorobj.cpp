@@ -12,6 +12,7 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "kivelements/colorchooser.h"
@@ -244,7 +245,7 @@ int WKxBEditorObj::TypeParameterCount(int typeItem) const
 
 void WKxBEditorObj::ApplyTypeRule()
 {
-    static constexpr int kRowTexts[4][3] = {{1809, 1810, 1811}, {1812, 1813, 0}, {1814, 1815, 0}, {1816, 1817, 1818}};
+    static constexpr int kRowTexts[4][3] = {{Text::kRow1, Text::kRow2, Text::kRow3}, {Text::kLeft, Text::kRight, 0}, {Text::kTop, Text::kBottom, 0}, {Text::kSmall, Text::kMedium, Text::kLarge}};
     const int typeItem = typeChoice->value();
     parameterChoice->clear();
     parameterChoice->values.clear();

@@ -8,6 +8,7 @@
 #include <FL/Fl_Check_Button.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
@@ -21,16 +22,16 @@ constexpr int kDisplayCommandTypes = 4;
 // Type codes of the first type, by parameter; the other types have one code each.
 constexpr std::uint8_t kOutputTypeCodes[] = {1, 2, 3, 25};
 constexpr std::uint8_t kOtherTypeCodes[kDisplayCommandTypes] = {0, 14, 15, 16};
-constexpr int kCommandTypeTexts[kDisplayCommandTypes] = {275, 285, 320, 321};
+constexpr int kCommandTypeTexts[kDisplayCommandTypes] = {Text::kOutput, Text::kKey, Text::kBinaryInput, Text::kLogicSum};
 constexpr int kCommandParameters[kDisplayCommandTypes] = {4, 8, 8, 6};
 struct CommandAction {
     int value;
     int text;
 };
-constexpr CommandAction kOutputActions[] = {{0, 1809}, {1, 1811}, {2, 1810}};
-constexpr CommandAction kKeyActions[] = {{0, 1812}, {2, 1813}};
-constexpr CommandAction kInputActions[] = {{0, 1814}, {2, 1815}};
-constexpr CommandAction kSumActions[] = {{0, 1816}, {1, 1818}, {2, 1817}};
+constexpr CommandAction kOutputActions[] = {{0, Text::kRow1}, {1, Text::kRow3}, {2, Text::kRow2}};
+constexpr CommandAction kKeyActions[] = {{0, Text::kLeft}, {2, Text::kRight}};
+constexpr CommandAction kInputActions[] = {{0, Text::kTop}, {2, Text::kBottom}};
+constexpr CommandAction kSumActions[] = {{0, Text::kSmall}, {1, Text::kLarge}, {2, Text::kMedium}};
 constexpr int kSwitchOffDelays[] = {0, 10, 30, 60, 120, 300, 600};
 constexpr std::uint8_t kNoCommandCode = 0xFF;
 constexpr std::size_t kCommandTargetByte = 5;
@@ -79,24 +80,24 @@ void WKxBEditor::BuildSettingsArea()
     settingsArea->box(FL_FLAT_BOX);
     const int sx = settingsArea->x();
     const int sy = settingsArea->y();
-    settings.enabled = DisplayEditorCheck(sx, sy, 250, 2175, SettingEdited);
-    settings.extEnabled = DisplayEditorCheck(sx, sy + 20, 250, 2178, SettingEdited);
-    settings.option = new KIVIndexChoice(sx + 280, sy + 40, 95, 20, sx + 170, 105, LangText(2050).c_str());
+    settings.enabled = DisplayEditorCheck(sx, sy, 250, Text::kEnabled, SettingEdited);
+    settings.extEnabled = DisplayEditorCheck(sx, sy + 20, 250, Text::kEnabled_2178, SettingEdited);
+    settings.option = new KIVIndexChoice(sx + 280, sy + 40, 95, 20, sx + 170, 105, LangText(Text::kOption).c_str());
     for (int text : {297, 298, 299})
         settings.option->AddItem(text - 297, LangText(text));
     settings.option->value(2);
     settings.option->callback(SettingEdited);
-    settings.symbolSet = new KIVIndexChoice(sx + 280, sy + 72, 100, 20, sx + 170, 105, LangText(1832).c_str());
-    for (int text = 1833; text <= 1841; ++text)
+    settings.symbolSet = new KIVIndexChoice(sx + 280, sy + 72, 100, 20, sx + 170, 105, LangText(Text::kSymbolSet).c_str());
+    for (int text = Text::kArrows; text <= Text::kOther; ++text)
         settings.symbolSet->AddItem(text - 1833, LangText(text));
     settings.symbolSet->value(0);
     settings.symbolSet->callback(SettingEdited);
     settings.separators = new KIVIndexChoice(sx + 280, sy, 150, 20);
     settings.separators->callback(SettingEdited);
     settings.commandButton = new Fl_Button(sx + 280, sy + 20, 120, 18);
-    settings.commandButton->copy_label(LangText(1893).c_str());
+    settings.commandButton->copy_label(LangText(Text::kCommand_1893).c_str());
     settings.commandButton->callback(ShowCommandPanel);
-    settings.lightBackground = DisplayEditorCheck(sx + 440, sy, 140, 1894, LightBackgroundRule);
+    settings.lightBackground = DisplayEditorCheck(sx + 440, sy, 140, Text::kLightBackground, LightBackgroundRule);
     settingsArea->end();
 }
 
@@ -107,27 +108,27 @@ void WKxBEditor::BuildCommandPanel()
     const int cx = commandPanel->x();
     const int cy = commandPanel->y();
     auto* title = new Fl_Box(cx + 10, cy + 4, 150, 18);
-    title->copy_label(LangText(1893).c_str());
+    title->copy_label(LangText(Text::kCommand_1893).c_str());
     title->labelfont(FL_BOLD);
     title->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    command.active = DisplayEditorCheck(cx + 10, cy + 28, 200, 351, CommandActiveRule);
-    command.target = new KIVOutput(cx + 180, cy + 52, 200, 18, cx + 10, 165, LangText(314).c_str());
+    command.active = DisplayEditorCheck(cx + 10, cy + 28, 200, Text::kTimerRuns, CommandActiveRule);
+    command.target = new KIVOutput(cx + 180, cy + 52, 200, 18, cx + 10, 165, LangText(Text::kTarget).c_str());
     command.target->SetClickCallback(CommandTargetPick, nullptr);
-    command.type = new KIVIndexChoice(cx + 180, cy + 76, 160, 20, cx + 10, 165, LangText(314).c_str());
+    command.type = new KIVIndexChoice(cx + 180, cy + 76, 160, 20, cx + 10, 165, LangText(Text::kTarget).c_str());
     for (int t = 0; t < kDisplayCommandTypes; ++t)
         command.type->AddItem(t, LangText(kCommandTypeTexts[t]));
     command.type->value(0);
     command.type->callback(CommandTypeRule);
-    command.parameter = new KIVIndexChoice(cx + 180, cy + 100, 80, 20, cx + 10, 165, LangText(322).c_str());
+    command.parameter = new KIVIndexChoice(cx + 180, cy + 100, 80, 20, cx + 10, 165, LangText(Text::kParameter).c_str());
     command.parameter->callback(CommandEdited);
-    command.action = new KIVIndexChoice(cx + 180, cy + 124, 160, 20, cx + 10, 165, LangText(1890).c_str());
+    command.action = new KIVIndexChoice(cx + 180, cy + 124, 160, 20, cx + 10, 165, LangText(Text::kParameter_1890).c_str());
     command.action->callback(CommandEdited);
-    command.time = new KIVIndexChoice(cx + 180, cy + 148, 100, 20, cx + 10, 165, LangText(1891).c_str());
+    command.time = new KIVIndexChoice(cx + 180, cy + 148, 100, 20, cx + 10, 165, LangText(Text::kSwitchOffDelay).c_str());
     for (int seconds : kSwitchOffDelays)
         command.time->AddItem(seconds, fmt::format("{}s", seconds));
     command.time->value(0);
     command.time->callback(CommandEdited);
-    command.dim = DisplayEditorCheck(cx + 180, cy + 172, 250, 1892, CommandEdited);
+    command.dim = DisplayEditorCheck(cx + 180, cy + 172, 250, Text::kDimDisplay, CommandEdited);
     commandPanel->end();
     commandPanel->hide();
     ApplyCommandTypeRule();
@@ -218,7 +219,7 @@ void WKxBEditor::CommandTargetPick(Fl_Widget* field, void*)
     PoolGroup* view = FindPoolGroupOf(field);
     if (editor == nullptr || view == nullptr)
         return;
-    if (SelectCommandTarget(view->segment, view->module, editor->commandTarget, LangText(1893),
+    if (SelectCommandTarget(view->segment, view->module, editor->commandTarget, LangText(Text::kCommand_1893),
                             TargetMode::ModuleOrGroup)) {
         const CommandTarget shown{editor->commandTarget[0], editor->commandTarget[1], editor->commandTarget[2]};
         editor->command.target->value(FormatTargetAddressText(view->segment, view->module, shown, 101).c_str());

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-constexpr int kChannelCodeText = 314;
-constexpr int kChannelTargetTip = 325;
-constexpr int kSwitchedOffChannelText = 2207;
-constexpr int kChannelModeTexts[] = {308, 309, 1918};
+constexpr int kChannelModeTexts[] = {Text::kOn, Text::kOff, Text::kState_1918};
 constexpr int kNoChannel = 255;
 constexpr int kSwitchedOffChannel = 15;
 constexpr std::size_t kChannelTargetTextSize = 75;
@@ -56,7 +54,7 @@ void ModuleIPortDevice::BuildChannelList(bool present)
         ChannelRowWidgets& row = channelRows[static_cast<std::size_t>(i)];
         const int x = group->x() + 5 + (i % 2) * 380;
         const int y = group->y() + 30 + (i / 2) * 64;
-        row.code = build.Indexed(x + 100, y + 6, 140, LangText(kChannelCodeText));
+        row.code = build.Indexed(x + 100, y + 6, 140, LangText(Text::kTarget));
         row.code->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnChannelCodeClicked>,
                                    IndexAsData(i));
         row.code->hide();
@@ -65,7 +63,7 @@ void ModuleIPortDevice::BuildChannelList(bool present)
         row.number = new KIVLabel(x + 8, y + 6, 30, 18, nullptr);
         row.number->copy_label(std::to_string(i + 1).c_str());
         row.target = new KIVOutput(x + 262, y + 6, 110, 18, ">");
-        row.target->copy_tooltip(LangText(kChannelTargetTip).c_str());
+        row.target->copy_tooltip(LangText(Text::kTargetModule).c_str());
         row.target->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnChannelTargetClicked>,
                                      IndexAsData(i));
         for (std::size_t m = 0; m < row.modes.size(); ++m) {
@@ -149,7 +147,7 @@ void ModuleIPortDevice::FillChannelCodeList(int channel)
     KIVSelector& selector = EmptySelector();
     selector.AddItem(kNoChannel, " ");
     if (output && type_ != 29 && type_ != 30)
-        selector.AddItem(kSwitchedOffChannel, LangText(kSwitchedOffChannelText).c_str());
+        selector.AddItem(kSwitchedOffChannel, LangText(Text::kChannelCode).c_str());
     const auto addRange = [&](int first, int last) {
         for (int code = first; code <= last; ++code)
             selector.AddItem(code, ChannelCodeText(code, type_, kChannelCodeTextSize).c_str());

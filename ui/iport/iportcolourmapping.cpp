@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-constexpr int kColourMappingLabelText = 2246;
-constexpr int kColourNoMappingText = 672;
-constexpr int kColourOutputText = 275;
-constexpr int kColourKeyText = 285;
-constexpr int kColourGroupText = 301;
 constexpr int kColourOutputRows = 4;
 constexpr std::uint8_t kColourNoGroup = 0xFF;
 constexpr int kColourMappingNone = 255;
@@ -33,8 +29,8 @@ constexpr ColourMappingItem kColourMappings[] = {
 
 std::string ColourRowLabel(int row)
 {
-    return row < kColourOutputRows ? fmt::format("KIV {} {} ->", LangText(kColourOutputText), row + 1)
-                             : fmt::format("KIV {} {} ->", LangText(kColourKeyText), row - kColourOutputRows + 1);
+    return row < kColourOutputRows ? fmt::format("KIV {} {} ->", LangText(Text::kOutput), row + 1)
+                             : fmt::format("KIV {} {} ->", LangText(Text::kKey), row - kColourOutputRows + 1);
 }
 
 // How many of the four output rows a mapping uses.
@@ -63,12 +59,12 @@ void ModuleIPortDevice::BuildColourMappingPanel(bool present)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    colours.mapping = build.Choice(x + 130, y + 48, 220, x + 10, 120, LangText(kColourMappingLabelText));
+    colours.mapping = build.Choice(x + 130, y + 48, 220, x + 10, 120, LangText(Text::kMapping));
     colours.mapping->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnColourMappingChoice>);
-    colours.mapping->AddItem(kColourMappingNone, LangText(kColourNoMappingText));
+    colours.mapping->AddItem(kColourMappingNone, LangText(Text::kNoCommand));
     for (const ColourMappingItem& item : kColourMappings)
         colours.mapping->AddItem(item.value, item.name);
-    const std::string groupName = LangText(kColourGroupText);
+    const std::string groupName = LangText(Text::kGroup);
     for (int row = 0; row < kColourMappingRows; ++row) {
         const bool output = row < kColourOutputRows;
         const int column = output ? x : x + 320;
@@ -117,7 +113,7 @@ void ModuleIPortDevice::UpdateColourMappingRows()
     const int mapping = colours.mapping->GetSelectedValue();
     const int used = ColourUsedOutputRows(mapping);
     const bool paired = mapping == kColourTunableWhite;
-    const std::string output = LangText(kColourOutputText);
+    const std::string output = LangText(Text::kOutput);
     for (int row = 0; row < kColourOutputRows; ++row) {
         KIVIndexChoice& choice = *colours.rows[static_cast<std::size_t>(row)];
         // Tunable white drives rows 1 and 3, each for a pair of outputs.

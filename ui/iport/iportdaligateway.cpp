@@ -13,6 +13,7 @@
 #include "buscommunication/iportbuilders.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/bjfdevicedata.h"
 #include "database/modellivevalues.h"
@@ -41,33 +42,20 @@ constexpr const char* kDaliBusyUnit = "<-->";
 enum DaliTargetKind : int { kDaliToShort = 0, kDaliToGroup = 1, kDaliToAll = 2 };
 enum DaliLevelAction : int { kDaliLevelNone = 0, kDaliLevelOff = 1, kDaliLevelMax = 2, kDaliLevelBlink = 3 };
 
-constexpr int kDaliReadText = 10;
-constexpr int kDaliCountText = 377;
-constexpr int kDaliAddressColumnText = 295;
-constexpr int kDaliGroupsText = 2091;
-constexpr int kDaliFadeTimeText = 2082;
-constexpr int kDaliFadeRateText = 1702;
-constexpr int kDaliDeleteBoxText = 2084;
-constexpr int kDaliSendText = 2090;
-constexpr int kDaliFadeTargetText = 2247;
-constexpr int kDaliLevelBoxText = 2096;
-constexpr int kDaliShortAddressRangeText = 2097;
-constexpr int kDaliGroupRangeText = 2098;
-
 struct DaliChoiceItem {
     int value;
     int text;
 };
 
-constexpr int kDaliGatewayCommandTexts[] = {2241, 2242};   // gateway codes 0 and 1
-constexpr DaliChoiceItem kDaliDeleteKinds[] = {{kDaliToShort, 2087}, {kDaliToGroup, 2088}, {kDaliToAll, 2089}};
-constexpr DaliChoiceItem kDaliGroupKinds[] = {{kDaliToShort, 2092}, {kDaliToAll, 2093}};
-constexpr DaliChoiceItem kDaliGroupOperations[] = {{0, 2244}, {1, 2245}};
-constexpr DaliChoiceItem kDaliFadeSettings[] = {{0, kDaliFadeTimeText}, {1, kDaliFadeRateText}};
-constexpr DaliChoiceItem kDaliFadeKinds[] = {{kDaliToShort, 2092}, {kDaliToGroup, 301}, {kDaliToAll, 2093}};
-constexpr DaliChoiceItem kDaliLevelKinds[] = {{kDaliToShort, 2092}, {kDaliToGroup, 2091}};
+constexpr int kDaliGatewayCommandTexts[] = {Text::kCommand1, Text::kCommand2};   // gateway codes 0 and 1
+constexpr DaliChoiceItem kDaliDeleteKinds[] = {{kDaliToShort, Text::kDeleteAddress}, {kDaliToGroup, Text::kDeleteGroup}, {kDaliToAll, Text::kDeleteAll}};
+constexpr DaliChoiceItem kDaliGroupKinds[] = {{kDaliToShort, Text::kDevice}, {kDaliToAll, Text::kAll}};
+constexpr DaliChoiceItem kDaliGroupOperations[] = {{0, Text::kAddToGroup}, {1, Text::kRemoveFromGroup}};
+constexpr DaliChoiceItem kDaliFadeSettings[] = {{0, Text::kDaliFadeTime}, {1, Text::kDaliFadeRate}};
+constexpr DaliChoiceItem kDaliFadeKinds[] = {{kDaliToShort, Text::kDevice}, {kDaliToGroup, Text::kGroup}, {kDaliToAll, Text::kAll}};
+constexpr DaliChoiceItem kDaliLevelKinds[] = {{kDaliToShort, Text::kDevice}, {kDaliToGroup, Text::kGroups}};
 constexpr DaliChoiceItem kDaliLevelActions[] = {
-    {kDaliLevelNone, 2062}, {kDaliLevelOff, 309}, {kDaliLevelMax, 308}, {kDaliLevelBlink, 311}};
+    {kDaliLevelNone, Text::kOutputsPortMode}, {kDaliLevelOff, Text::kOff}, {kDaliLevelMax, Text::kOn}, {kDaliLevelBlink, Text::kBlink}};
 
 void AddDaliItems(KIVIndexChoice& choice, std::span<const DaliChoiceItem> items)
 {
@@ -143,7 +131,7 @@ bool TakeDaliAddress(const KIVInput& field, bool group, int& address)
     const int last = group ? kDaliGroups : kDaliShortAddresses;
     if (typed < 1 || typed > last) {
         FILE_LOG->info("DALI command refused: typed {} is no {} 1-{}", typed, group ? "group" : "short address", last);
-        ShowMessageBox(kErrorBox, LangText(group ? kDaliGroupRangeText : kDaliShortAddressRangeText));
+        ShowMessageBox(kErrorBox, LangText(group ? Text::kGroup1To16 : Text::kNumber1To64));
         return false;
     }
     address = typed - 1;
@@ -182,56 +170,56 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    dali.read = DaliButton(x + 10, y + 34, 100, kDaliReadText);
+    dali.read = DaliButton(x + 10, y + 34, 100, Text::kRead);
     dali.read->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnReadGearList>);
     for (int code = 0; code < static_cast<int>(std::size(kDaliGatewayCommandTexts)); ++code) {
         Fl_Button* button = DaliButton(x + 120 + 110 * code, y + 34, 100, kDaliGatewayCommandTexts[code]);
         button->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDaliGatewayCommandButton>, IndexAsData(code));
     }
     dali.count = new KIVOutput(x + 410, y + 34, 30, 18, x + 340, 65, nullptr);
-    dali.count->copy_label(LangText(kDaliCountText).c_str());
+    dali.count->copy_label(LangText(Text::kCount).c_str());
     dali.count->SetUnit(" ", 40);
-    DaliGearLabel(x + 12, y + 72, 64)->copy_label(LangText(kDaliAddressColumnText).c_str());
-    DaliGearLabel(x + 76, y + 72, 270)->copy_label(fmt::format("{} (1 - 16)", LangText(kDaliGroupsText)).c_str());
+    DaliGearLabel(x + 12, y + 72, 64)->copy_label(LangText(Text::kAddress).c_str());
+    DaliGearLabel(x + 76, y + 72, 270)->copy_label(fmt::format("{} (1 - 16)", LangText(Text::kGroups)).c_str());
     Fl_Box* fadeHeader = DaliGearLabel(x + 346, y + 56, 134);
     fadeHeader->size(134, 34);
     fadeHeader->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    fadeHeader->copy_label(fmt::format("{} / {}", LangText(kDaliFadeTimeText), LangText(kDaliFadeRateText)).c_str());
+    fadeHeader->copy_label(fmt::format("{} / {}", LangText(Text::kDaliFadeTime), LangText(Text::kDaliFadeRate)).c_str());
     dali.table = new Fl_Scroll(x + 10, y + 92, 470, 370);
     dali.table->box(FL_ENGRAVED_FRAME);
     dali.table->type(Fl_Scroll::VERTICAL_ALWAYS);
     dali.table->end();
 
     const int bx = x + 490;
-    DaliFrame(bx, y + 60, 280, 64, LangText(kDaliDeleteBoxText));
+    DaliFrame(bx, y + 60, 280, 64, LangText(Text::kShortAddress_2084));
     dali.deleteKind = DaliChoice(bx + 8, y + 70, 200, kDaliDeleteKinds);
     dali.deleteKind->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDaliAddressKindChoice>);
     dali.deleteNumber = DaliNumber(bx + 216, y + 70, "1 - 64 / 1 - 16");
-    DaliButton(bx + 8, y + 96, 100, kDaliSendText)
+    DaliButton(bx + 8, y + 96, 100, Text::kDaliSend)
         ->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeleteShortAddressButton>);
 
-    DaliFrame(bx, y + 148, 280, 88, LangText(kDaliGroupsText));
+    DaliFrame(bx, y + 148, 280, 88, LangText(Text::kGroups));
     dali.groupKind = DaliChoice(bx + 8, y + 158, 200, kDaliGroupKinds);
     dali.groupKind->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDaliAddressKindChoice>);
     dali.groupNumber = DaliNumber(bx + 216, y + 158, "1 - 64");
     dali.groupOperation = DaliChoice(bx + 8, y + 184, 200, kDaliGroupOperations);
     dali.groupField = DaliNumber(bx + 216, y + 184, "1 - 16");
-    DaliButton(bx + 8, y + 210, 100, kDaliSendText)
+    DaliButton(bx + 8, y + 210, 100, Text::kDaliSend)
         ->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnGroupMembershipButton>);
 
-    const std::string fadeTime = LangText(kDaliFadeTimeText);
-    const std::string fadeRate = LangText(kDaliFadeRateText);
+    const std::string fadeTime = LangText(Text::kDaliFadeTime);
+    const std::string fadeRate = LangText(Text::kDaliFadeRate);
     DaliFrame(bx, y + 260, 280, 112, fmt::format("{} / {}", fadeTime, fadeRate));
     dali.fadeSetting = DaliChoice(bx + 8, y + 270, 200, kDaliFadeSettings);
     dali.fadeValue = DaliNumber(bx + 216, y + 270, nullptr);
     dali.fadeValue->copy_tooltip(fmt::format("{}: 0 - 15\n{}: 1 - 15", fadeTime, fadeRate).c_str());
     dali.fadeKind = new KIVIndexChoice(bx + 68, y + 296, 140, 20, bx + 8, 56, nullptr);
-    dali.fadeKind->copy_label(LangText(kDaliFadeTargetText).c_str());
+    dali.fadeKind->copy_label(LangText(Text::kDaliFadeTarget).c_str());
     AddDaliItems(*dali.fadeKind, kDaliFadeKinds);
     dali.fadeNumber = DaliNumber(bx + 216, y + 296, "1 - 64 / 1 - 16");
-    DaliButton(bx + 8, y + 334, 100, kDaliSendText)->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnFadeButton>);
+    DaliButton(bx + 8, y + 334, 100, Text::kDaliSend)->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnFadeButton>);
 
-    DaliFrame(bx, y + 396, 280, 64, LangText(kDaliLevelBoxText));
+    DaliFrame(bx, y + 396, 280, 64, LangText(Text::kTest));
     dali.levelKind = DaliChoice(bx + 8, y + 406, 200, kDaliLevelKinds);
     dali.levelNumber = DaliNumber(bx + 216, y + 406, nullptr);
     dali.levelAction = DaliChoice(bx + 8, y + 432, 200, kDaliLevelActions);

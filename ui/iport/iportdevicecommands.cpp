@@ -7,6 +7,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/modellivevalues.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-constexpr int kDeviceValueText = 2255;
-constexpr int kDeviceCommandText = 2256;
-constexpr int kDeviceCommandQuestionText = 2257;
-constexpr int kCommandYesText = 240;
-constexpr int kCommandNoText = 241;
-constexpr int kCommandFlashAddressText = 295;
-constexpr int kCommandFlashDataText = 88;
 constexpr std::uint8_t kCommandDeviceType = 57;
 constexpr int kDeviceCommandSubKind = 4;
 
@@ -47,7 +41,7 @@ void ModuleIPortDevice::BuildDeviceCommandPages(bool commandPage, bool flashPage
         command.value = new Fl_Box(group->x() + 10, group->y() + 48, 200, 18);
         command.value->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         command.run = new Fl_Button(group->x() + 10, group->y() + 80, 150, 20);
-        command.run->copy_label(LangText(kDeviceCommandText).c_str());
+        command.run->copy_label(LangText(Text::kRunCommand).c_str());
         command.run->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeviceCommandButton>);
     } else if (!commandPage) {
         command.value = nullptr;
@@ -57,9 +51,9 @@ void ModuleIPortDevice::BuildDeviceCommandPages(bool commandPage, bool flashPage
         Fl_Group* group = PageGroup(kFlashDumpPage);
         PageBuilder build(*group);
         command.flashAddress = new KIVInput(group->x() + 80, group->y() + 48, 200, 18);
-        command.flashAddress->copy_label(LangText(kCommandFlashAddressText).c_str());
+        command.flashAddress->copy_label(LangText(Text::kAddress).c_str());
         command.flashData = new KIVMultilineInput(group->x() + 80, group->y() + 80, 650, 320);
-        command.flashData->copy_label(LangText(kCommandFlashDataText).c_str());
+        command.flashData->copy_label(LangText(Text::kData).c_str());
         for (KIVInput* field : {static_cast<KIVInput*>(command.flashAddress), static_cast<KIVInput*>(command.flashData)}) {
             field->when(FL_WHEN_CHANGED);
             field->callback(cb_flashDumpEdited);
@@ -83,7 +77,7 @@ void ModuleIPortDevice::ShowDeviceCommandPanel(bool show)
         group->hide();
         return;
     }
-    command.value->copy_label(FormatLangText(kDeviceValueText, static_cast<int>(extSettings[0])).c_str());
+    command.value->copy_label(FormatLangText(Text::kReportedValue, static_cast<int>(extSettings[0])).c_str());
     group->show();
 }
 
@@ -91,8 +85,8 @@ void ModuleIPortDevice::OnDeviceCommandButton()
 {
     if (!QueryConnected())
         return;
-    const int answer = ShowQuestion(LangText(kDeviceCommandText).c_str(), LangText(kDeviceCommandQuestionText),
-                                    LangText(kCommandYesText).c_str(), LangText(kCommandNoText).c_str(), nullptr, 1,
+    const int answer = ShowQuestion(LangText(Text::kRunCommand).c_str(), LangText(Text::kShallDeviceCarryOutItsCommand),
+                                    LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 1,
                                     GetThemedIcon(kIconQuestion));
     if (answer != 0)
         return;

@@ -1,6 +1,7 @@
 // iportdevicestate.cpp — the state rules both I-Port views show a device by.
 #include "ui/iport/iportdevicestate.h"
 
+#include "common/textnumbers.h"
 #include "database/iportdevicedata.h"
 
 ShownDeviceState ShownStateOf(std::uint32_t state, bool withUnreachable)
@@ -21,12 +22,12 @@ ShownDeviceState ShownStateOf(std::uint32_t state, bool withUnreachable)
 int ShownStateText(ShownDeviceState shown)
 {
     switch (shown) {
-    case ShownDeviceState::Rejected: return 364;
-    case ShownDeviceState::Failed: return 244;
-    case ShownDeviceState::Unreachable: return 365;
-    case ShownDeviceState::Done: return 350;
-    case ShownDeviceState::Present: return 345;
-    case ShownDeviceState::Plain: return 346;
+    case ShownDeviceState::Rejected: return Text::kReadModuleFirst;
+    case ShownDeviceState::Failed: return Text::kError;
+    case ShownDeviceState::Unreachable: return Text::kThisModuleHasNoSuchFunction;
+    case ShownDeviceState::Done: return Text::kChanged;
+    case ShownDeviceState::Present: return Text::kOnline;
+    case ShownDeviceState::Plain: return Text::kOffline;
     }
-    return 346;
+    return Text::kOffline;
 }

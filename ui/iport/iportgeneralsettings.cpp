@@ -3,6 +3,7 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/iportdevicedata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -17,14 +18,6 @@
 
 namespace {
 
-constexpr int kKeyModeText = 2174;
-constexpr int kTwoWayText = 290;
-constexpr int kStepText = 2188;
-constexpr int kCountText = 275;
-constexpr int kDebounceText = 2043;
-constexpr int kSupplyText = 2201;
-constexpr int kInputModeText = 2203;
-constexpr int kAllRowsRefusedText = 2187;
 constexpr int kFunctionThree = 3;   // the function that uses step, count and target
 constexpr std::size_t kRowTargetTextSize = 75;
 
@@ -36,9 +29,9 @@ struct GeneralOptionBox {
 };
 // In the order of the widgets' array; the fifth sits on the last line.
 constexpr GeneralOptionBox kGeneralOptionBoxes[] = {
-    {DeviceOption::kFirst, 336, 10, 272},  {DeviceOption::kSecond, 601, 130, 272},
-    {DeviceOption::kThird, 602, 270, 272}, {DeviceOption::kFourth, 558, 390, 272},
-    {DeviceOption::kFifth, 2205, 10, 304},
+    {DeviceOption::kFirst, Text::kKeyPanel, 10, 272},  {DeviceOption::kSecond, Text::kHeating, 130, 272},
+    {DeviceOption::kThird, Text::kOptions, 270, 272}, {DeviceOption::kFourth, Text::kOptions_558, 390, 272},
+    {DeviceOption::kFifth, Text::kOptions_2205, 10, 304},
 };
 
 bool HasFunctionRows(int type) { return type >= 66 && type <= 69; }
@@ -55,15 +48,15 @@ struct FunctionRowSet {
 FunctionRowSet FirstFunctionRow(int type)
 {
     if (type >= 29 && type <= 31)
-        return {2179, {{1, 2184}, {2, 2185}}};
+        return {Text::kFunction, {{1, 2184}, {2, 2185}}};
     if (type == 33 || type == 34)
-        return {2179, {{0, 2183}, {1, 2184}}};
+        return {Text::kFunction, {{0, 2183}, {1, 2184}}};
     if (type == 66 || type == 67)
-        return {2180, {{0, 2183}, {1, 2184}, {3, 2186}}};
-    return {2180, {{1, 2184}}};
+        return {Text::kMode_2180, {{0, 2183}, {1, 2184}, {3, 2186}}};
+    return {Text::kMode_2180, {{1, 2184}}};
 }
-const std::vector<FunctionItem> kLaterFunctionItems = {{0, 2183}, {1, 2184}, {3, 2186}};
-constexpr int kLaterFunctionLabels[] = {2181, 2182};
+const std::vector<FunctionItem> kLaterFunctionItems = {{0, Text::kOff_2183}, {1, Text::kOn_2184}, {3, Text::kPulse_2186}};
+constexpr int kLaterFunctionLabels[] = {Text::kInput_2181, Text::kOutput_2182};
 
 void FillFunctionChoice(KIVIndexChoice& choice, const std::vector<FunctionItem>& items)
 {
@@ -93,42 +86,42 @@ void ModuleIPortDevice::BuildGeneralSettings(bool withWidgets)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    general.keyMode = build.Choice(x + 270, y + 48, 100, x + 10, 100, LangText(kKeyModeText));
-    general.keyOption = build.Check(x + 10, y + 80, 250, LangText(2175));
-    general.hintOption = build.Check(x + 270, y + 80, 250, LangText(2176));
-    general.hintOption->copy_tooltip(LangText(2177).c_str());
-    general.twoWay = build.Choice(x + 130, y + 112, 100, x + 30, 100, LangText(kTwoWayText));
+    general.keyMode = build.Choice(x + 270, y + 48, 100, x + 10, 100, LangText(Text::kDimmer_2174));
+    general.keyOption = build.Check(x + 10, y + 80, 250, LangText(Text::kEnabled));
+    general.hintOption = build.Check(x + 270, y + 80, 250, LangText(Text::kOption_2176));
+    general.hintOption->copy_tooltip(LangText(Text::kExtraOption).c_str());
+    general.twoWay = build.Choice(x + 130, y + 112, 100, x + 30, 100, LangText(Text::kKeyTable_290));
     for (int k = 0; k < kIPortFunctionRows; ++k) {
         const auto row = static_cast<std::size_t>(k);
         const int rowY = y + 144 + 32 * k;
         general.function[row] = build.Choice(x + 130, rowY, 100, x + 30, 100, "");
         general.function[row]->callback(cb_generalFunctionChosen, IndexAsData(k));
-        general.step[row] = build.Choice(x + 320, rowY, 50, x + 270, 50, LangText(kStepText));
+        general.step[row] = build.Choice(x + 320, rowY, 50, x + 270, 50, LangText(Text::kStep_2188));
         for (const auto& [value, text] : {std::pair{1, "3"}, std::pair{2, "5"}, std::pair{0, "10"}, std::pair{3, "16"}})
             general.step[row]->AddItem(value, text);
-        general.count[row] = build.Choice(x + 460, rowY, 50, x + 400, 60, LangText(kCountText));
+        general.count[row] = build.Choice(x + 460, rowY, 50, x + 400, 60, LangText(Text::kOutput));
         for (int c = 0; c < 4; ++c)
             general.count[row]->AddItem(c, std::to_string(c + 1));
         general.target[row] = build.Output(x + 540, rowY, 200, x + 520, 20, "->");
         general.target[row]->SetClickCallback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::PickRowTarget>,
                                               IndexAsData(k));
     }
-    general.debounce = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(kDebounceText));
+    general.debounce = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(Text::kDebounceTime));
     int debounceIndex = 0;
     for (const char* text : {"25 ms", "100 ms", "300 ms", "500 ms"})
         general.debounce->AddItem(debounceIndex++, text);
-    general.inputMode = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(kInputModeText));
-    general.supply = build.Choice(x + 340, y + 240, 100, x + 270, 70, LangText(kSupplyText));
-    general.supply->AddItem(0, LangText(2202));
+    general.inputMode = build.Choice(x + 130, y + 240, 100, x + 30, 100, LangText(Text::kInputMode));
+    general.supply = build.Choice(x + 340, y + 240, 100, x + 270, 70, LangText(Text::kSupply));
+    general.supply->AddItem(0, LangText(Text::kInternal));
     general.supply->AddItem(1, "24 V AC");
     general.supply->AddItem(2, "24 V DC");
-    general.inputOption = build.Check(x + 270, y + 240, 250, LangText(2204));
+    general.inputOption = build.Check(x + 270, y + 240, 250, LangText(Text::kOption_2204));
     for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i) {
         const GeneralOptionBox& box = kGeneralOptionBoxes[i];
         general.options[i] = build.Check(x + box.dx, y + box.dy, box.dx == 10 && box.dy == 304 ? 250 : 110,
                                          LangText(box.text));
     }
-    general.lateOption = build.Check(x + 270, y + 304, 250, LangText(2206));
+    general.lateOption = build.Check(x + 270, y + 304, 250, LangText(Text::kOption_2206));
 }
 
 void ModuleIPortDevice::ShowGeneralSettings(bool on)
@@ -142,9 +135,9 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
     if (traits_.keys > 0 || (flags & SettingsBit::kKeyMode) != 0) {
         ClearIndexChoice(*general.keyMode);
         if ((flags & SettingsBit::kKeyMode) != 0)
-            general.keyMode->AddItem(0, LangText(2166));
+            general.keyMode->AddItem(0, LangText(Text::kOff_2166));
         for (int value = 1; value <= 3; ++value)
-            general.keyMode->AddItem(value, LangText(2166 + value));
+            general.keyMode->AddItem(value, LangText(Text::kOff_2166 + value));
         ShowChoiceValue(*general.keyMode, settings.mode);
     }
     if ((flags & SettingsBit::kKeyOption) != 0)
@@ -155,8 +148,8 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
         ClearIndexChoice(*general.twoWay);
         const bool first = type_ == 31 || type_ == 66 || type_ == 68;
         const bool second = type_ == 67 || type_ == 69;
-        general.twoWay->AddItem(0, first ? LangText(2218) : second ? LangText(2219) : "?");
-        general.twoWay->AddItem(1, LangText(2220));
+        general.twoWay->AddItem(0, first ? LangText(Text::kTableA) : second ? LangText(Text::kTableB) : "?");
+        general.twoWay->AddItem(1, LangText(Text::kTableC));
         ShowChoiceValue(*general.twoWay, settings.flag7);
     }
     if ((flags & SettingsBit::kFunctionRows) != 0)
@@ -170,12 +163,12 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
     if ((flags & SettingsBit::kInputMode) != 0) {
         ClearIndexChoice(*general.inputMode);
         if (type_ == 26 || type_ == 27) {
-            general.inputMode->AddItem(0, LangText(2171));
-            general.inputMode->AddItem(1, LangText(2168));
-            general.inputMode->AddItem(2, LangText(2172));
+            general.inputMode->AddItem(0, LangText(Text::kDigital));
+            general.inputMode->AddItem(1, LangText(Text::kSwitch_2168));
+            general.inputMode->AddItem(2, LangText(Text::kAnalogue));
         } else {
             for (int value = 3; value >= 0; --value)
-                general.inputMode->AddItem(value, LangText(2173 - value));
+                general.inputMode->AddItem(value, LangText(Text::kCounter_2173 - value));
         }
         ShowChoiceValue(*general.inputMode, settings.value80);
     }
@@ -223,7 +216,7 @@ void ModuleIPortDevice::UpdateFunctionRow(int row, bool withText)
         for (KIVIndexChoice* choice : general.function)
             allThree = allThree && choice->GetSelectedValue() == kFunctionThree;
         if (allThree) {
-            ShowMessageBox(kInformationBox, LangText(kAllRowsRefusedText));
+            ShowMessageBox(kInformationBox, LangText(Text::kFunctions));
             function.SelectValue(1);
             usesTarget = false;
         }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -20,15 +21,8 @@
 
 namespace {
 
-constexpr int kKeyTableChoiceText = 2122;
-constexpr int kKeyPageFirstOptionText = 2123;
-constexpr int kKeyPageSecondOptionText = 2124;
-constexpr int kHolidayTableButtonText = 2125;
-constexpr int kSecondCalendarButtonText = 2126;
-constexpr int kKeyNameHintText = 2127;
-constexpr int kEventHintTexts[kKeyBlockEvents] = {2128, 2129, 2130};
-constexpr int kEventHeadTexts[kKeyBlockEvents] = {297, 299, 300};
-constexpr int kClearAllText = 1920;
+constexpr int kEventHintTexts[kKeyBlockEvents] = {Text::kShortPressText, Text::kLongPressText, Text::kReleaseText};
+constexpr int kEventHeadTexts[kKeyBlockEvents] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kKeyKind = 4;            // the kind of a key's own check box in its user data
 constexpr std::size_t kSwitchingTimesTextMax = 199;
 constexpr int kKeyRowHeight = 48;
@@ -118,20 +112,20 @@ void ModuleIPortDevice::BuildKeyTables(bool withWidgets)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    keyTables.firstOption = build.Check(x + 210, y + 16, 100, LangText(kKeyPageFirstOptionText));
-    keyTables.secondOption = build.Check(x + 400, y + 16, 100, LangText(kKeyPageSecondOptionText));
-    keyTables.holidays = KeyTablesButton(x + 540, y + 16, kHolidayTableButtonText,
+    keyTables.firstOption = build.Check(x + 210, y + 16, 100, LangText(Text::kOption1_2123));
+    keyTables.secondOption = build.Check(x + 400, y + 16, 100, LangText(Text::kOption2_2124));
+    keyTables.holidays = KeyTablesButton(x + 540, y + 16, Text::kHolidays,
                                        ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::EditCalendar>, IndexAsData(0));
-    keyTables.secondCalendar = KeyTablesButton(x + 660, y + 16, kSecondCalendarButtonText,
+    keyTables.secondCalendar = KeyTablesButton(x + 660, y + 16, Text::kCalendar2_2126,
                                              ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::EditCalendar>, IndexAsData(1));
-    keyTables.table = build.Choice(x + 130, y + 48, 60, x + 20, 100, LangText(kKeyTableChoiceText));
+    keyTables.table = build.Choice(x + 130, y + 48, 60, x + 20, 100, LangText(Text::kKeyTableChoice));
     for (int i = 0; i < 4; ++i)
         keyTables.table->AddItem(i, std::string(1, static_cast<char>('A' + i)));
     for (int e = 0; e < kKeyBlockEvents; ++e) {
         auto* head = new KIVLabel(x + 230 + kEventColumn * e, y + 48, 100, 18, nullptr);
         head->copy_label(LangText(kEventHeadTexts[e]).c_str());
     }
-    keyTables.clearAll = KeyTablesButton(x + 660, y + 48, kClearAllText,
+    keyTables.clearAll = KeyTablesButton(x + 660, y + 48, Text::kClearAll,
                                         ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::ClearKeyTables>, nullptr);
     for (int k = 0; k < kKeyBlockKeys; ++k)
         BuildKeyRow(build, k, x, y + 72 + kKeyRowHeight * k);
@@ -142,7 +136,7 @@ void ModuleIPortDevice::BuildKeyRow(PageBuilder& build, int key, int x, int y)
     KeyRowWidgets& row = keyTables.rows[static_cast<std::size_t>(key)];
     row.key = build.Check(x + 10, y, 28, std::to_string(key + 1));
     row.key->callback(cb_keyTablesCheck, KeyEventData(key, kKeyKind));
-    row.name = KeyTextField(x + 40, y, kKeyNameHintText);
+    row.name = KeyTextField(x + 40, y, Text::kKeyName);
     for (int e = 0; e < kKeyBlockEvents; ++e) {
         const auto event = static_cast<std::size_t>(e);
         const int columnX = x + 210 + kEventColumn * e;

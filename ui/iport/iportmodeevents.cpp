@@ -6,6 +6,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-constexpr int kEventNumberText = 279;
-constexpr int kEventChoiceText = 307;
-constexpr int kEventChoiceItemText = 352;
-constexpr int kEventSource1Text = 378;
-constexpr int kEventSource2Text = 379;
 constexpr std::uint8_t kEventEmpty = 0xFF;
 constexpr int kEventRowPitch = 64;
 
@@ -55,20 +51,20 @@ void ModuleIPortDevice::BuildEventRows(PageBuilder& build, int x, int y)
         const int top = y + 40 + kEventRowPitch * r;
         row.number = new KIVLabel(x + 10, top, 30, 18, nullptr);
         row.number->copy_label(std::to_string(r + 1).c_str());
-        row.numberA = build.Number(x + 90, top, 50, x + 40, 50, LangText(kEventNumberText));
-        row.numberB = build.Number(x + 210, top, 50, x + 160, 50, LangText(kEventNumberText));
+        row.numberA = build.Number(x + 90, top, 50, x + 40, 50, LangText(Text::kModule));
+        row.numberB = build.Number(x + 210, top, 50, x + 160, 50, LangText(Text::kModule));
         for (KIVInput* number : {row.numberA, row.numberB}) {
             number->minValue = 0;
             number->maxValue = 254;
             number->maxChars = 3;
             number->callback(PoolGroupChangedCallback, number);
         }
-        row.choice = build.Choice(x + 90, top + 28, 170, x + 10, 80, LangText(kEventChoiceText));
+        row.choice = build.Choice(x + 90, top + 28, 170, x + 10, 80, LangText(Text::kChoice));
         row.choice->AddItem(0, "---");
         for (int n = 1; n <= 4; ++n)
-            row.choice->AddItem(n, FormatLangText(kEventChoiceItemText, n));
-        row.source1 = build.Indexed(x + 360, top, 250, LangText(kEventSource1Text));
-        row.source2 = build.Indexed(x + 360, top + 28, 250, LangText(kEventSource2Text));
+            row.choice->AddItem(n, FormatLangText(Text::kVariable_352, n));
+        row.source1 = build.Indexed(x + 360, top, 250, LangText(Text::kEventSource));
+        row.source2 = build.Indexed(x + 360, top + 28, 250, LangText(Text::kEvent));
         for (KIVIndexedInput* source : {row.source1, row.source2})
             source->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnEventSourceClicked>, nullptr);
     }

@@ -11,6 +11,7 @@
 #include "common/devicetimezone.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/iportdevicedata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -70,27 +71,27 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
     PageBuilder build(*group);
     for (std::size_t i = 0; i < modes.ranges.size(); ++i) {
         modes.ranges[i] = build.Choice(x + 130, y + 48 + 32 * static_cast<int>(i), 150, x + 10, 120,
-                                       LangText(2189 + static_cast<int>(i)));
+                                       LangText(Text::kRange_2189 + static_cast<int>(i)));
         int index = 0;
         for (const char* text : {"PT100/1000", "0-20 mA", "4-20 mA", "0-10 V"})
             modes.ranges[i]->AddItem(index++, text);
     }
-    modes.frequency = build.Choice(x + 130, y + 48, 150, x + 10, 120, LangText(2191));
+    modes.frequency = build.Choice(x + 130, y + 48, 150, x + 10, 120, LangText(Text::kFrequency_2191));
     int frequencyIndex = 0;
     for (const char* text : {"100 Hz", "400 Hz", "600 Hz", "800 Hz", "1000 Hz"})
         modes.frequency->AddItem(frequencyIndex++, text);
-    modes.outputMode = build.Choice(x + 130, y + 80, 220, x + 10, 120, LangText(2192));
-    std::vector<std::string> modeTexts = {LangText(2193), "RGBW", "HSB"};
+    modes.outputMode = build.Choice(x + 130, y + 80, 220, x + 10, 120, LangText(Text::kMode_2192));
+    std::vector<std::string> modeTexts = {LangText(Text::kChannels_2193), "RGBW", "HSB"};
     for (int n = 1; n <= 4; ++n)
-        modeTexts.push_back(FormatLangText(2194, n));
-    for (int text = 2195; text <= 2200; ++text)
+        modeTexts.push_back(FormatLangText(Text::kChannel_2194, n));
+    for (int text = Text::kChannel1; text <= Text::kChannel6; ++text)
         modeTexts.push_back(LangText(text));
     for (std::size_t i = 0; i < modeTexts.size(); ++i)
         modes.outputMode->AddItem(static_cast<int>(i), modeTexts[i]);
     for (int k = 0; k < 2 * kDmxFields; ++k) {
         const bool second = k >= kDmxFields;
         const int row = k % kDmxFields;
-        const std::string label = second ? LangText(2213) : FormatLangText(2211, row + 1);
+        const std::string label = second ? LangText(Text::kField) : FormatLangText(Text::kStartChannel, row + 1);
         KIVInput* field = build.Number(x + (second ? 420 : 130), y + 48 + 32 * row, 60, x + (second ? 300 : 10), 120, label);
         field->minValue = 0;
         field->maxValue = kDmxNoChannelTyped;
@@ -99,25 +100,25 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
         field->when(FL_WHEN_CHANGED);
         field->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDmxChannelInput>);
         if (second)
-            field->SetUnit(FormatLangText(2212, row + 1).c_str(), 110);
+            field->SetUnit(FormatLangText(Text::kChannel_2212, row + 1).c_str(), 110);
         modes.dmx[static_cast<std::size_t>(k)] = field;
     }
     BuildEventRows(build, x, y);
     BuildValueSource(build, x, y);
     modes.timeZone = build.Indexed(x + 130, y + 48, 500, "");
     modes.timeZone->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnTimeZoneClicked>, nullptr);
-    modes.threeWay = build.Choice(x + 130, y + 48, 200, x + 10, 120, LangText(2233));
+    modes.threeWay = build.Choice(x + 130, y + 48, 200, x + 10, 120, LangText(Text::kMode_2233));
     for (int i = 0; i < 3; ++i)
-        modes.threeWay->AddItem(i, LangText(2238 + i));
-    modes.firstNumber = build.Choice(x + 130, y + 48, 60, x + 10, 120, LangText(2234));
+        modes.threeWay->AddItem(i, LangText(Text::kOff_2238 + i));
+    modes.firstNumber = build.Choice(x + 130, y + 48, 60, x + 10, 120, LangText(Text::kKind_2234));
     for (int value = 1; value <= 10; ++value)
         modes.firstNumber->AddItem(value, std::to_string(value));
-    modes.secondNumber = build.Choice(x + 130, y + 80, 60, x + 10, 120, LangText(2236));
+    modes.secondNumber = build.Choice(x + 130, y + 80, 60, x + 10, 120, LangText(Text::kLevel_2236));
     for (int value = 1; value <= 4; ++value)
         modes.secondNumber->AddItem(value, std::to_string(value));
     for (std::size_t i = 0; i < modes.numberUnits.size(); ++i) {
         auto* unit = new Fl_Box(x + 200, y + 48 + 32 * static_cast<int>(i), 200, 20);
-        unit->copy_label(LangText(i == 0 ? 2235 : 2237).c_str());
+        unit->copy_label(LangText(i == 0 ? Text::kValue_2235 : Text::kSteps).c_str());
         unit->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         modes.numberUnits[i] = unit;
     }

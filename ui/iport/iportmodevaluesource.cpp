@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr int kNoVariable = 15;
-constexpr int kNoVariableText = 2221;
-constexpr int kSourceSwitchText = 2222;
-constexpr int kVariableText = 2223;
-constexpr int kValueKindText = 2224;
 constexpr int kPairKind = 3;   // the value kind whose dependent choice has two items
 constexpr std::size_t kSourceNameMax = 34;
 constexpr std::size_t kSourceNameCut = 33;
@@ -50,21 +47,21 @@ void TakeOtherThanFirst(const KIVIndexChoice& choice, std::uint8_t& byte)
 void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
 {
     ValueSourceWidgets& source = modes.source;
-    source.variable = build.Choice(x + 130, y + 48, 250, x + 10, 120, LangText(kVariableText));
+    source.variable = build.Choice(x + 130, y + 48, 250, x + 10, 120, LangText(Text::kVariable_2223));
     source.variable->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnVariableChoice>);
-    source.fromVariable = build.Check(x + 400, y + 48, 200, LangText(kSourceSwitchText));
-    source.kind = build.Choice(x + 130, y + 80, 150, x + 10, 120, LangText(kValueKindText));
+    source.fromVariable = build.Check(x + 400, y + 48, 200, LangText(Text::kSourceSwitch));
+    source.kind = build.Choice(x + 130, y + 80, 150, x + 10, 120, LangText(Text::kValueKind_2224));
     int kindIndex = 0;
     for (int text : {1407, 1408, 1409, 2269})
         source.kind->AddItem(kindIndex++, LangText(text));
     source.kind->callback(cb_valueSourceKind);
-    source.fromKind = build.Check(x + 400, y + 80, 200, LangText(kSourceSwitchText));
+    source.fromKind = build.Check(x + 400, y + 80, 200, LangText(Text::kSourceSwitch));
     for (Fl_Check_Button* check : {source.fromVariable, source.fromKind})
         check->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnSourceSwitch>);
     source.dependent = build.Choice(x + 130, y + 112, 150, x + 10, 120, "");
-    source.byte1 = AddTwoItemChoice(build, x, y + 144, 2225, 2226, 2227);
-    source.byte2 = AddTwoItemChoice(build, x, y + 176, 2228, 2232, 2231);
-    source.byte4 = AddTwoItemChoice(build, x, y + 208, 2229, 309, 2230);
+    source.byte1 = AddTwoItemChoice(build, x, y + 144, Text::kDirection_2225, Text::kRising, Text::kFalling);
+    source.byte2 = AddTwoItemChoice(build, x, y + 176, Text::kAction_2228, Text::kToggle_2232, Text::kSwitchOff_2231);
+    source.byte4 = AddTwoItemChoice(build, x, y + 208, Text::kNone_2229, Text::kOff, Text::kSwitchOn_2230);
 }
 
 void ModuleIPortDevice::LoadValueSource()
@@ -74,7 +71,7 @@ void ModuleIPortDevice::LoadValueSource()
     ClearIndexChoice(*source.variable);
     VariablesRecord variables{};
     if (GetVariables(LiveModel(), segment, module, variables) != 0) {
-        source.variable->AddItem(kNoVariable, LangText(kNoVariableText));
+        source.variable->AddItem(kNoVariable, LangText(Text::kNoVariable));
         for (int v = 0; v < kModuleVariables; ++v) {
             const std::uint8_t code = variables.item6[static_cast<std::size_t>(v)];
             if (code == kNoSource)
@@ -154,7 +151,7 @@ void ModuleIPortDevice::OnValueKindChoice(bool markChanged)
     ValueSourceWidgets& source = modes.source;
     ClearIndexChoice(*source.dependent);
     const bool pair = source.kind->value() == kPairKind;
-    const std::string text = LangText(pair ? 286 : 294);
+    const std::string text = LangText(pair ? Text::kRegulators : Text::kInput);
     for (int n = 1; n <= (pair ? 2 : 4); ++n)
         source.dependent->AddItem(n - 1, fmt::format("{} {:d}", text, n));
     source.dependent->value(0);

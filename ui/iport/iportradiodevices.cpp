@@ -12,6 +12,7 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
 #include "database/moduledata.h"
@@ -35,23 +36,14 @@ constexpr int kRadioListSubKind = 0;
 constexpr int kRadioLevelsSubKind = 1;
 constexpr int kRadioDeleteSubKind = 2;
 constexpr double kRadioLevelAnswerWait = 0.3;   // seconds the gateway takes to answer the level request
-constexpr int kRadioTeachInStepTexts[] = {1120, 1121, 1122, 1123};   // the gateway's steps 1-4
-
-constexpr int kRadioTitleText = 2248;
-constexpr int kRadioReadText = 10;
-constexpr int kRadioLevelText = 380;
-constexpr int kRadioTeachInOptionText = 2209;
-constexpr int kRadioTeachInText = 2254;
-constexpr int kRadioTypeText = 457;
-constexpr int kRadioIdText = 1149;
-constexpr int kRadioAssignmentsText = 344;
+constexpr int kRadioTeachInStepTexts[] = {Text::kRadioOn, Text::kRadioLearn, Text::kRadioClear, Text::kRadioTest};   // the gateway's steps 1-4
 
 // The gateway's teach-in kinds and the texts the choice shows for them.
 struct RadioTeachInKind {
     int kind;
     int text;
 };
-constexpr RadioTeachInKind kRadioTeachInKinds[] = {{3, 2249}, {4, 2250}, {5, 552}, {9, 2251}};
+constexpr RadioTeachInKind kRadioTeachInKinds[] = {{3, Text::kTeachInKind}, {4, Text::kSwitch_2250}, {5, Text::kMode}, {9, Text::kSensor_2251}};
 
 Fl_Box* RadioLabel(int x, int y, int w, const std::string& text = {})
 {
@@ -93,25 +85,25 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
     const int x = group->x();
     const int y = group->y();
     PageBuilder build(*group);
-    RadioLabel(x + 160, y + 8, 300, LangText(kRadioTitleText));
+    RadioLabel(x + 160, y + 8, 300, LangText(Text::kRadioDevices));
     radio.read = new Fl_Button(x + 620, y + 8, 150, 20);
-    radio.read->copy_label(LangText(kRadioReadText).c_str());
+    radio.read->copy_label(LangText(Text::kRead).c_str());
     radio.read->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::ShowTeachInMessage>, IndexAsData(0));
     for (int r = 0; r < kRadioDeviceRows; ++r) {
         RadioRowWidgets& row = radio.rows[static_cast<std::size_t>(r)];
         const int ry = y + 36 + 74 * r;
         row.row = new Fl_Group(x + 5, ry, 770, 72);
         row.row->box(FL_ENGRAVED_FRAME);
-        RadioLabel(x + 10, ry + 4, 60, fmt::format("{}:", LangText(kRadioTypeText)));
+        RadioLabel(x + 10, ry + 4, 60, fmt::format("{}:", LangText(Text::kType)));
         row.eep = RadioLabel(x + 75, ry + 4, 250);
-        RadioLabel(x + 335, ry + 4, 130, fmt::format("{}:", LangText(kRadioIdText)));
+        RadioLabel(x + 335, ry + 4, 130, fmt::format("{}:", LangText(Text::kSerialNumber_1149)));
         row.id = RadioLabel(x + 470, ry + 4, 100);
         row.remove = new Fl_Button(x + 715, ry + 4, 50, 20, "Del");
         row.remove->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeleteRadioDevice>, IndexAsData(r));
         row.manufacturer = RadioLabel(x + 75, ry + 26, 500);
-        RadioLabel(x + 590, ry + 26, 80, LangText(kRadioLevelText));
+        RadioLabel(x + 590, ry + 26, 80, LangText(Text::kRadioLevel));
         row.level = new KIVProgressBar(x + 675, ry + 27, 82, 16);
-        RadioLabel(x + 10, ry + 48, 120, fmt::format("{}:", LangText(kRadioAssignmentsText)));
+        RadioLabel(x + 10, ry + 48, 120, fmt::format("{}:", LangText(Text::kPair)));
         row.assignments = RadioLabel(x + 135, ry + 48, 500);
         row.row->end();
     }
@@ -121,9 +113,9 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
     for (const RadioTeachInKind& item : kRadioTeachInKinds)
         radio.teachInKind->AddItem(item.kind, LangText(item.text));
     radio.teachInKind->value(0);
-    radio.teachInOption = build.Check(x + 230, y + 423, 300, LangText(kRadioTeachInOptionText));
+    radio.teachInOption = build.Check(x + 230, y + 423, 300, LangText(Text::kRadioTeachInOption));
     radio.teachIn = new Fl_Button(x + 640, y + 422, 120, 20);
-    radio.teachIn->copy_label(LangText(kRadioTeachInText).c_str());
+    radio.teachIn->copy_label(LangText(Text::kRadioTeachIn).c_str());
     radio.teachIn->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnStartTeachIn>);
     box->end();
 }

@@ -8,6 +8,7 @@
 #include <FL/Fl_Window.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivchoice.h"
 #include "ui/kit/callbackindex.h"
@@ -17,15 +18,13 @@ namespace {
 
 constexpr int kTeachInPopupWidth = 500;
 constexpr int kTeachInPopupHeight = 112;
-constexpr int kTeachInPopupTitleText = 2268;
-constexpr int kTeachInPopupHeadText = 1703;
 
 // The kinds that have a popup, and what it tells the user first.
 struct TeachInPopupKind {
     int kind;
     int messageText;
 };
-constexpr TeachInPopupKind kTeachInPopupKinds[] = {{3, 2259}, {4, 2265}, {5, 2260}, {9, 2266}};
+constexpr TeachInPopupKind kTeachInPopupKinds[] = {{3, Text::kPressKeyOnDevice}, {4, Text::kTeachInFinished}, {5, Text::kTeachInRunning}, {9, Text::kNoDeviceAnswered}};
 
 ModuleIPortDevice& TeachInPopupOwner(Fl_Widget* widget)
 {
@@ -68,23 +67,23 @@ void ModuleIPortDevice::BuildTeachInPopup(int kind)
     Fl_Group* before = Fl_Group::current();
     Fl_Group::current(nullptr);
     auto* popup = new Fl_Window(kTeachInPopupWidth, kTeachInPopupHeight);
-    popup->copy_label(LangText(kTeachInPopupTitleText).c_str());
+    popup->copy_label(LangText(Text::kTeachInPopupTitle).c_str());
     popup->callback(cb_teachInWindowClosed, this);
     AddDialogTopBar(kTeachInPopupWidth);
-    TeachInPopupText(10, 16, 18, kTeachInPopupHeadText);
+    TeachInPopupText(10, 16, 18, Text::kGatewayWaitsForRadioDevice);
     auto* escape = new Fl_Button(430, 16, 50, 18, "ESC");
     escape->callback(cb_teachInEscape);
     int height = kTeachInPopupHeight;
     if (kind == 5) {
         TeachInPopupText(10, 48, 34, message);
-        TeachInPopupText(10, 96, 34, 2261);
-        TeachInFollowUpButton(144, 2263, 7);
-        TeachInPopupText(10, 192, 34, 2262);
-        TeachInFollowUpButton(240, 2264, 8);
+        TeachInPopupText(10, 96, 34, Text::kOperateDeviceNow);
+        TeachInFollowUpButton(144, Text::kStop_2263, 7);
+        TeachInPopupText(10, 192, 34, Text::kDeviceFound);
+        TeachInFollowUpButton(240, Text::kAccept_2264, 8);
         height = 272;
     } else if (kind == 9) {
         TeachInPopupText(10, 48, 48, message);
-        TeachInFollowUpButton(112, 2267, 6);
+        TeachInFollowUpButton(112, Text::kRetry, 6);
         height = 144;
     } else {
         TeachInPopupText(10, 48, 34, message);

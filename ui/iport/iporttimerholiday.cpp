@@ -12,6 +12,7 @@
 #include "common/calendar.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-constexpr int kHolidayTitleText = 434;
-constexpr int kSecondCalendarTitleText = 435;
-constexpr int kJanuaryText = 419;
-constexpr int kScopeTexts = 431;       // month, year, all
-constexpr int kAllRegionsText = 433;
-constexpr int kAddHolidaysText = 436;
-constexpr int kClearDaysText = 437;
-constexpr int kScopeText = 438;
 constexpr int kCalendarWidth = 360;
 constexpr int kCalendarHeight = 320;
 constexpr int kHolidayYearsFilled = 12;
@@ -39,9 +32,8 @@ struct EasterHolidayTip {
     int text;
 };
 constexpr EasterHolidayTip kEasterHolidayTips[] = {
-    {-2, 402}, {0, 403}, {1, 1630}, {39, 1634}, {49, 1635}, {50, 1636}, {60, 1638},
+    {-2, Text::kGoodFriday}, {0, Text::kEasterSunday}, {1, Text::kEasterMonday}, {39, Text::kAscensionDay}, {49, Text::kWhitSunday}, {50, Text::kWhitMonday}, {60, Text::kCorpusChristi},
 };
-constexpr int kRepentanceDayText = 415;
 constexpr int kRepentanceBeforeAdvent = 32;   // days before the fourth Sunday of Advent
 // ...and those on a fixed date.
 struct DateHolidayTip {
@@ -50,8 +42,8 @@ struct DateHolidayTip {
     int text;
 };
 constexpr DateHolidayTip kDateHolidayTips[] = {
-    {1, 1, 400},   {1, 6, 401},   {5, 1, 1631},   {8, 8, 1639},   {8, 15, 1640},
-    {10, 3, 1641}, {10, 31, 1643}, {11, 1, 1862}, {12, 25, 416}, {12, 26, 417},
+    {1, 1, Text::kNewYearsDay},   {1, 6, Text::kEpiphany},   {5, 1, Text::kLabourDay},   {8, 8, Text::kAugsburgPeaceFestival},   {8, 15, Text::kAssumptionDay},
+    {10, 3, Text::kGermanUnityDay}, {10, 31, Text::kReformationDay}, {11, 1, Text::kAllSaintsDay}, {12, 25, Text::kChristmasDay}, {12, 26, Text::kBoxingDay},
 };
 
 int CalendarDayOfYear(int year, int month, int day)
@@ -70,7 +62,7 @@ int HolidayTipText(int year, int month, int day)
         if (dayOfYear - easter == tip.daysAfterEaster)
             return tip.text;
     if (dayOfYear + kRepentanceBeforeAdvent == GetFourthAdventDayOfYear(year))
-        return kRepentanceDayText;
+        return Text::kDayOfRepentanceAndPrayer;
     for (const DateHolidayTip& tip : kDateHolidayTips)
         if (tip.month == month && tip.day == day)
             return tip.text;
@@ -122,12 +114,12 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     baseYear = CalendarBaseYear(block);
     const std::size_t from = mode == CalendarMode::Holidays ? KeyBlockByte::kHolidayTable : KeyBlockByte::kSecondCalendar;
     std::memcpy(table.data(), block.bytes.data() + from, TableSize());
-    copy_label(LangText(mode == CalendarMode::Holidays ? kHolidayTitleText : kSecondCalendarTitleText).c_str());
+    copy_label(LangText(mode == CalendarMode::Holidays ? Text::kHolidayTable : Text::kCalendar2).c_str());
     AddDialogTopBar(kCalendarWidth);
     previous = CalendarButton(40, 16, "<", cb_calendarStep, reinterpret_cast<void*>(std::intptr_t{-1}));
     month = new KIVIndexChoice(70, 16, 110, 20);   // wide enough for every month name
     for (int m = 0; m < 12; ++m)
-        month->AddItem(m, LangText(kJanuaryText + m));
+        month->AddItem(m, LangText(Text::kJanuary + m));
     month->callback(cb_calendarRefresh);
     year = new KIVIndexChoice(185, 16, 95, 20);
     year->callback(cb_calendarRefresh);
@@ -136,7 +128,7 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     for (int j = 0; j < 7; ++j) {
         auto* head = new KIVLabel(20 + 50 * j, 48, 50, 18, nullptr);
         head->copy_label(ShortDayName(j).c_str());
-        head->copy_tooltip(LangText(801 + j).c_str());
+        head->copy_tooltip(LangText(Text::kMonday + j).c_str());
     }
     for (int d = 1; d <= 31; ++d) {
         auto* box = new Fl_Check_Button(10, 72, 50, 18);
@@ -146,18 +138,18 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     }
     CalendarFrameBox(5, 216, 350, 64);
     add = CalendarButton(50, 224, "+", cb_calendarAdd, nullptr);
-    add->copy_tooltip(LangText(kAddHolidaysText).c_str());
+    add->copy_tooltip(LangText(Text::kAddPublicHolidays).c_str());
     scope = new KIVIndexChoice(80, 224, 200, 20);
     for (int s = kScopeMonth; s <= kScopeAll; ++s)
-        scope->AddItem(s, LangText(kScopeTexts + s));
+        scope->AddItem(s, LangText(Text::kMonth + s));
     scope->value(kScopeAll);
-    scope->copy_tooltip(LangText(kScopeText).c_str());
+    scope->copy_tooltip(LangText(Text::kScope).c_str());
     regions = new KIVIndexChoice(80, 248, 230, 20);   // the longest region name fits
     for (const HolidayRegion& region : HolidayRegions())
-        regions->AddItem(static_cast<int>(region.mask), region.name != nullptr ? region.name : LangText(kAllRegionsText));
+        regions->AddItem(static_cast<int>(region.mask), region.name != nullptr ? region.name : LangText(Text::kAllRegions));
     regions->value(0);
     remove = CalendarButton(290, 224, "-", cb_calendarClear, nullptr);
-    remove->copy_tooltip(LangText(kClearDaysText).c_str());
+    remove->copy_tooltip(LangText(Text::kClearDays).c_str());
     AddIPortDialogButtons(130, 288);
     end();
     if (mode == CalendarMode::Second) {

@@ -12,6 +12,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-constexpr int kSwitchingTitleText = 2131;
-constexpr int kTimeRowText = 1863;
-constexpr int kFirstChoiceTexts = 2132;    // three items
-constexpr int kSecondChoiceTexts = 2135;   // three items
-constexpr int kMondayText = 801;
-constexpr int kEventNameTexts[kKeyBlockEvents] = {297, 299, 300};
+constexpr int kEventNameTexts[kKeyBlockEvents] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr std::size_t kTimerTitleMax = 79;
 constexpr int kTimerWidth = 550;
 constexpr int kTimerHeight = 304;
@@ -96,7 +92,7 @@ void AddIPortDialogButtons(int x, int y)
 
 std::string ShortDayName(int day)
 {
-    const std::string name = LangText(kMondayText + day);
+    const std::string name = LangText(Text::kMonday + day);
     std::size_t end = 0;
     for (int characters = 0; characters < 2 && end < name.size(); ++characters) {
         ++end;
@@ -109,7 +105,7 @@ std::string ShortDayName(int day)
 IPortTimerInput::IPortTimerInput(int tableIndex, int key, int event, const IPortExtendedBlockRecord& block)
     : IPortDialogWindow(kTimerWidth, kTimerHeight)
 {
-    const std::string head = FormatLangText(kSwitchingTitleText, static_cast<char>('A' + tableIndex), key + 1);
+    const std::string head = FormatLangText(Text::kTableKey, static_cast<char>('A' + tableIndex), key + 1);
     copy_label((head.substr(0, kTimerTitleMax) + LangText(kEventNameTexts[event])).c_str());
     AddDialogTopBar(kTimerWidth);
     for (int i = 0; i < kTimesPerEvent; ++i) {
@@ -118,18 +114,18 @@ IPortTimerInput::IPortTimerInput(int tableIndex, int key, int event, const IPort
         auto* group = new Fl_Group(5, 8 + kSwitchingRowHeight * i, 540, kSwitchingRowHeight);
         group->box(FL_ENGRAVED_FRAME);
         const int y = 16 + kSwitchingRowHeight * i;
-        row.hour = SwitchingTimeField(210, y, 120, 85, FormatLangText(kTimeRowText, i + 1), 23);
+        row.hour = SwitchingTimeField(210, y, 120, 85, FormatLangText(Text::kTimeRow, i + 1), 23);
         row.minute = SwitchingTimeField(260, y, 245, 12, ":", 59);
         if (time.minuteOfDay != kNoSwitchingTime) {
             row.hour->value(fmt::format("{:02d}", time.minuteOfDay / 60).c_str());
             row.minute->value(fmt::format("{:02d}", time.minuteOfDay % 60).c_str());
         }
-        row.first = SwitchingChoice(y, kFirstChoiceTexts, time.firstChoice);
-        row.second = SwitchingChoice(y + 24, kSecondChoiceTexts, time.secondChoice);
+        row.first = SwitchingChoice(y, Text::kHolidaysAnyDay, time.firstChoice);
+        row.second = SwitchingChoice(y + 24, Text::kCalendar2AnyDay, time.secondChoice);
         for (int j = 0; j < 7; ++j) {
             auto* day = new Fl_Check_Button(10 + 50 * j, y + 24, 46, 18);
             day->copy_label(ShortDayName(j).c_str());
-            day->copy_tooltip(LangText(kMondayText + j).c_str());
+            day->copy_tooltip(LangText(Text::kMonday + j).c_str());
             day->value((time.days >> j & 1) != 0 ? 1 : 0);
             row.days[static_cast<std::size_t>(j)] = day;
         }

@@ -12,6 +12,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
@@ -34,17 +35,6 @@
 
 namespace {
 
-constexpr int kIPortInvertedOptionText = 2147;
-constexpr int kIPortLateOptionText = 2148;
-constexpr int kIPortModeText = 2146;
-constexpr int kIPortMode5Text = 2149;
-constexpr int kIPortMode3Text = 2152;
-constexpr int kIPortMode2Text = 2155;
-constexpr int kIPortMode2OptionText = 2158;
-constexpr int kIPortCodeGridText = 2159;
-constexpr int kIPortCodeGridTip = 2160;
-constexpr int kIPortCodeRefusedText = 2161;
-constexpr int kIPortDeviceListText = 2210;
 constexpr int kIPortListReason = 12;   // why the module is asked into programming mode: its device list
 constexpr int kIPortCodeCount = 12;
 constexpr std::size_t kIPortTitleMax = 49;
@@ -61,7 +51,7 @@ struct IPortModeItem {
     int value;
     int text;
 };
-constexpr IPortModeItem kIPortModeItems[] = {{15, 309}, {5, 491}, {3, 493}, {2, 494}};
+constexpr IPortModeItem kIPortModeItems[] = {{15, Text::kOff}, {5, Text::kValue_491}, {3, Text::kSwitching}, {2, Text::kDimming}};
 
 // The icon of a device slot's state; its tooltip is the state's text, none for a plain slot.
 int SlotStateIcon(ShownDeviceState shown)
@@ -121,18 +111,18 @@ KIVChoice* AddIPortTwoWayChoice(int y, int w, int label, int first, int second)
 ModuleIPort::ModuleIPort() : PoolGroup(0, 4, 520, 412)
 {
     kind = kIPortViewKind;
-    invertedOption = AddIPortCheck(10, 16, 250, kIPortInvertedOptionText);
-    lateOption = AddIPortCheck(10, 48, 250, kIPortLateOptionText);
+    invertedOption = AddIPortCheck(10, 16, 250, Text::kIPortInvertedOption);
+    lateOption = AddIPortCheck(10, 48, 250, Text::kIPortLateOption);
     modeChoice = new KIVIndexChoice(100, 80, 170, 20, 0, 100, nullptr);
-    modeChoice->copy_label(LangText(kIPortModeText).c_str());
+    modeChoice->copy_label(LangText(Text::kIPortMode).c_str());
     for (const IPortModeItem& item : kIPortModeItems)
         modeChoice->AddItem(item.value, LangText(item.text));
     modeChoice->callback(ViewCallback<ModuleIPort, &ModuleIPort::ModeChosen>);
-    mode5Choice = AddIPortTwoWayChoice(112, 100, kIPortMode5Text, 2150, 2151);
-    mode3Choice = AddIPortTwoWayChoice(112, 300, kIPortMode3Text, 2153, 2154);
-    mode2Choice = AddIPortTwoWayChoice(112, 150, kIPortMode2Text, 2156, 2157);
-    mode2Option = AddIPortCheck(100, 144, 200, kIPortMode2OptionText);
-    codeGridOption = AddIPortCheck(100, 176, 200, kIPortCodeGridText);
+    mode5Choice = AddIPortTwoWayChoice(112, 100, Text::kBehaviour_2149, Text::kNormal_2150, Text::kInverted_2151);
+    mode3Choice = AddIPortTwoWayChoice(112, 300, Text::kReaction, Text::kAtOnce, Text::kDelayed);
+    mode2Choice = AddIPortTwoWayChoice(112, 150, Text::kKind_2155, Text::kSwitch_2156, Text::kPushButton_2157);
+    mode2Option = AddIPortCheck(100, 144, 200, Text::kIPortMode2Option);
+    codeGridOption = AddIPortCheck(100, 176, 200, Text::kUseCodeGrid);
     codeGridOption->callback(ViewCallback<ModuleIPort, &ModuleIPort::CodeGridToggled>);
     BuildCodeGrid();
     BuildDeviceRows();
@@ -172,7 +162,7 @@ void ModuleIPort::BuildCodeGrid()
 {
     codeGrid = new Fl_Group(295, 88, 220, 112);
     codeGrid->box(FL_ENGRAVED_FRAME);
-    codeGrid->copy_tooltip(LangText(kIPortCodeGridTip).c_str());
+    codeGrid->copy_tooltip(LangText(Text::kCodes).c_str());
     for (int i = 0; i < kIPortCodeCount; ++i) {
         const std::string label = std::to_string(i + 1);
         auto* field = new KIVInput(320 + (i % 3) * 70, 96 + (i / 3) * 24, 40, 18);
@@ -203,13 +193,13 @@ void ModuleIPort::BuildDeviceRows()
         deviceButtons[static_cast<std::size_t>(i)] = button;
     }
     deviceListButton = new Fl_Button(50, 208, 160, 22);
-    deviceListButton->copy_label(LangText(kIPortDeviceListText).c_str());
+    deviceListButton->copy_label(LangText(Text::kTeachIn_2210).c_str());
     deviceListButton->callback(ViewCallback<ModuleIPort, &ModuleIPort::RequestDeviceList>);
 }
 
 void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kIPortViewTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kIPort);
     title = title.substr(0, kIPortTitleMax);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     LoadSettings(source.segment, source.module, mode);
@@ -305,7 +295,7 @@ void ModuleIPort::OpenDeviceSlot(int slot)
 void ModuleIPort::CheckCodeInput(KIVInput& field)
 {
     if (!IsAcceptedIPortCodeInput(field.value())) {
-        ShowMessageBox(kInformationBox, LangText(kIPortCodeRefusedText));
+        ShowMessageBox(kInformationBox, LangText(Text::kCodeOutOfRange));
         field.value("");
     }
     SetChanged(true);

@@ -23,7 +23,6 @@ struct IPortShown {
     IPortSettings settings;
     IPortCodes codes{};
 };
-inline constexpr int kIPortViewTitleText = 1946;   // the name both I-Port views carry
 
 class ModuleIPort : public PoolGroup {
 public:

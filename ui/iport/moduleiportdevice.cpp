@@ -9,6 +9,7 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/iportdevicedata.h"
 #include "database/modellivevalues.h"
@@ -34,13 +35,6 @@
 
 namespace {
 
-constexpr int kDeviceTypeLabelText = 2145;
-constexpr int kGeneralPageText = 2162;
-constexpr int kKeyTablePageText = 2163;
-constexpr int kDevicePageText = 2164;
-constexpr int kDisplayPageText = 2165;
-constexpr int kBinarySensorText = 284;
-constexpr int kStoreRefusedText = 364;
 constexpr std::size_t kDeviceTitleMax = 49;
 
 // The types the type pick list offers, in its order, after the empty slot.
@@ -80,16 +74,16 @@ Fl_Color DeviceStateColour(ShownDeviceState shown)
 ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
 {
     kind = kIPortDeviceViewKind;
-    title = LangText(kIPortViewTitleText);
+    title = LangText(Text::kIPort);
     typeField = new KIVIndexedInput(70, 16, 170, 20);
-    typeField->copy_label(LangText(kDeviceTypeLabelText).c_str());
+    typeField->copy_label(LangText(Text::kDeviceTypeLabel).c_str());
     typeField->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::PickDeviceType>, nullptr);
     stateField = new KIVOutput(270, 16, 120, 20);
     stateField->textcolor(FL_BLACK);
     pageChoice = new KIVIndexChoice(10, 48, 140, 20);
     pageChoice->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::PageChosen>);
     binarySensorButton = new Fl_Button(660, 45, 120, 20);
-    binarySensorButton->copy_label(LangText(kBinarySensorText).c_str());
+    binarySensorButton->copy_label(LangText(Text::kComment).c_str());
     binarySensorButton->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OpenBinarySensorView>);
     binarySensorButton->hide();
     std::array<Fl_Group*, kIPortDevicePages> byChild{};
@@ -201,9 +195,9 @@ void ModuleIPortDevice::ReadRecords(int mode)
 void ModuleIPortDevice::BuildPages(int type, int mode)
 {
     type_ = type;
-    const std::string base = fmt::format("M {:d} {}", module, LangText(kIPortViewTitleText));
+    const std::string base = fmt::format("M {:d} {}", module, LangText(Text::kIPort));
     title = (type != 0 && type != 255 ? fmt::format("{} - {}", base, GetPeripheryName(type, 1))
-                                      : fmt::format("{} - {} {:d}", base, LangText(kDeviceTypeLabelText), slot_ + 1))
+                                      : fmt::format("{} - {} {:d}", base, LangText(Text::kDeviceTypeLabel), slot_ + 1))
                 .substr(0, kDeviceTitleMax);
     ReadTraits(type);
     ReadRecords(mode);
@@ -233,14 +227,14 @@ void ModuleIPortDevice::AddPageItems()
     const std::uint32_t flags = traits_.partFlags;
     const bool display = IsDisplayKeyPanel(type_);
     if (display)
-        pageChoice->AddItem(kDisplayPage, LangText(kDisplayPageText));
+        pageChoice->AddItem(kDisplayPage, LangText(Text::kDisplayPages));
     const bool general = (flags & SettingsBit::kGeneralSettings) != 0 && !display;
     if (general)
-        pageChoice->AddItem(kGeneralPage, LangText(kGeneralPageText));
+        pageChoice->AddItem(kGeneralPage, LangText(Text::kGeneral));
     BuildGeneralSettings(general);
     const bool keyTables = (flags & SettingsBit::kExtendedBlock) != 0;
     if (keyTables)
-        pageChoice->AddItem(kKeyTablePage, LangText(kKeyTablePageText));
+        pageChoice->AddItem(kKeyTablePage, LangText(Text::kKeyTables));
     BuildKeyTables(keyTables);
     const bool channelList = ChannelCount() > 0 && !display;
     if (channelList)
@@ -248,25 +242,25 @@ void ModuleIPortDevice::AddPageItems()
     BuildChannelList(channelList);
     const bool modesPage = (flags & SettingsBit::kExtSettings) != 0 && !display && type_ != 178;
     if (modesPage)
-        pageChoice->AddItem(kModesPage, LangText(kDevicePageText));
+        pageChoice->AddItem(kModesPage, LangText(Text::kSettings_2164));
     BuildModesPanel(modesPage);
     const bool dali = (flags & SettingsBit::kDaliGateway) != 0;
     if (dali) {
-        pageChoice->AddItem(kColourPage, LangText(kDevicePageText));
+        pageChoice->AddItem(kColourPage, LangText(Text::kSettings_2164));
         pageChoice->AddItem(kDaliPage, "DALI");
     }
     BuildDaliGatewayPanel(dali);
     BuildColourMappingPanel(dali);
     const bool radioPage = (flags & SettingsBit::kRadioDevices) != 0;
     if (radioPage)
-        pageChoice->AddItem(kRadioPage, LangText(kDevicePageText));
+        pageChoice->AddItem(kRadioPage, LangText(Text::kSettings_2164));
     BuildRadioDevicesPanel(radioPage);
     const bool commandPage = (flags & SettingsBit::kDeviceCommands) != 0;
     if (commandPage)
-        pageChoice->AddItem(kCommandPage, LangText(kDevicePageText));
+        pageChoice->AddItem(kCommandPage, LangText(Text::kSettings_2164));
     const bool flashPage = (flags & SettingsBit::kFlashDump) != 0;
     if (flashPage)
-        pageChoice->AddItem(kFlashDumpPage, LangText(kDevicePageText));
+        pageChoice->AddItem(kFlashDumpPage, LangText(Text::kSettings_2164));
     BuildDeviceCommandPages(commandPage, flashPage);
 }
 
@@ -437,7 +431,7 @@ void ModuleIPortDevice::SaveContent(bool toClipboard)
 {
     if (ShownStateOf(state_, false) == ShownDeviceState::Rejected) {
         FILE_LOG->info("SaveContent refused: device type {} in S{} M{} is not accepted", type_, segment, module);
-        ShowMessageBox(kErrorBox, LangText(kStoreRefusedText));
+        ShowMessageBox(kErrorBox, LangText(Text::kReadModuleFirst));
         SetChanged(false);
         return;
     }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ struct RadioEepName {
     int text;
 };
 constexpr RadioEepName kRadioEepNames[] = {
-    {0xA50205, 556}, {0xA50402, 565}, {0xA50601, 338}, {0xA50801, 561}, {0xA50904, 566}, {0xA51201, 567},
-    {0xA52001, 568}, {0xA53808, 2107}, {0xA53F7F, 569}, {0xD50001, 320}, {0xF60201, 547}, {0xF60301, 549},
-    {0xF61000, 559}, {0xF6FF01, 552},
+    {0xA50205, Text::kNotAssigned}, {0xA50402, Text::kBlank565}, {0xA50601, Text::kSensor}, {0xA50801, Text::kBlank561}, {0xA50904, Text::kBlank566}, {0xA51201, Text::kBlank567},
+    {0xA52001, Text::kWindowHandle}, {0xA53808, Text::kDimmer}, {0xA53F7F, Text::kBlank569}, {0xD50001, Text::kBinaryInput}, {0xF60201, Text::kOff_547}, {0xF60301, Text::kToggle},
+    {0xF61000, Text::kBlank559}, {0xF6FF01, Text::kMode},
 };
 
 std::uint32_t RadioLittleEndian(std::span<const std::uint8_t> bytes)

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 
 namespace {
 
@@ -15,11 +16,9 @@ struct EventSourceRun {
     int suffixText;
 };
 constexpr EventSourceRun kEventSourceRuns[] = {
-    {1, 4, 275, 308}, {5, 8, 275, 309}, {10, 17, 285, 308}, {20, 27, 285, 309}, {30, 37, 285, 310},
+    {1, 4, Text::kOutput, Text::kOn}, {5, 8, Text::kOutput, Text::kOff}, {10, 17, Text::kKey, Text::kOn}, {20, 27, Text::kKey, Text::kOff}, {30, 37, Text::kKey, Text::kToggles},
 };
-constexpr int kFixedSourceTexts[] = {2215, 2216, 2217};   // codes 40, 41, 42
-constexpr int kTableKeyText = 289;
-constexpr int kTableKeyEventText = 297;
+constexpr int kFixedSourceTexts[] = {Text::kSensor1, Text::kSensor2, Text::kSensor3};   // codes 40, 41, 42
 
 }  // namespace
 
@@ -35,7 +34,7 @@ std::string FormatEventSourceText(int code)
     // Keys of tables A to D: codes 50-57, 60-67, 70-77, 80-87.
     if (code >= 50 && code <= kLastEventSource && code % 10 <= 7) {
         const char table = static_cast<char>('A' + (code / 10 - 5));
-        return fmt::format("{} {}{:d} {}", LangText(kTableKeyText), table, code % 10 + 1, LangText(kTableKeyEventText));
+        return fmt::format("{} {}{:d} {}", LangText(Text::kPanelKey), table, code % 10 + 1, LangText(Text::kShort));
     }
     return {};
 }

@@ -11,6 +11,7 @@
 
 #include "common/filehelper.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
@@ -112,9 +113,9 @@ void FillPlaces(Chooser& chooser, const std::string& startFolder)
         int icon;
         UserFolderKind kind;
     };
-    constexpr UserPlace kUserPlaces[] = {{254, kIconScreen, UserFolderKind::Desktop},
-                                         {255, kIconDownload, UserFolderKind::Downloads},
-                                         {256, kIconFolder, UserFolderKind::Documents}};
+    constexpr UserPlace kUserPlaces[] = {{Text::kDesktop, kIconScreen, UserFolderKind::Desktop},
+                                         {Text::kDownloads, kIconDownload, UserFolderKind::Downloads},
+                                         {Text::kDocuments, kIconFolder, UserFolderKind::Documents}};
     for (const UserPlace& place : kUserPlaces) {
         chooser.places->add(LangText(place.text).c_str());
         chooser.places->icon(chooser.places->size(), GetThemedIcon(place.icon));
@@ -190,7 +191,7 @@ void NewFolderClicked(Fl_Widget*, void* data)
 {
     auto& chooser = *static_cast<Chooser*>(data);
     std::string name;
-    InputTextDialog(20, LangText(258).c_str(), name, kNewFolderBuffer);
+    InputTextDialog(20, LangText(Text::kNewFolder).c_str(), name, kNewFolderBuffer);
     if (name.empty())
         return;
     const std::string folder = JoinPath(chooser.folder->value(), name);
@@ -254,19 +255,19 @@ bool ShowFileChooser(std::string& path, const std::string& patterns, const char*
     chooser.places = new Fl_Hold_Browser(10, 48, 190, 304);
     chooser.places->callback(PlaceClicked, &chooser);
     auto* newFolder = new Fl_Button(30, 368, 140, 18);
-    newFolder->copy_label(LangText(258).c_str());
+    newFolder->copy_label(LangText(Text::kNewFolder).c_str());
     newFolder->callback(NewFolderClicked, &chooser);
     chooser.folder = new KIVInput(100, 16, 590, 18);
-    chooser.folder->copy_label(LangText(257).c_str());
+    chooser.folder->copy_label(LangText(Text::kFolder).c_str());
     chooser.folder->align(FL_ALIGN_LEFT);
     chooser.name = new KIVInput(300, 336, 390, 18);
-    chooser.name->copy_label(LangText(264).c_str());
+    chooser.name->copy_label(LangText(Text::kFileName).c_str());
     chooser.name->align(FL_ALIGN_LEFT);
     chooser.name->value(startName.c_str());
     chooser.pattern = new KIVIndexChoice(300, 368, 150, 18);
-    chooser.pattern->copy_label(LangText(265).c_str());
+    chooser.pattern->copy_label(LangText(Text::kFileType).c_str());
     chooser.pattern->align(FL_ALIGN_LEFT);
-    chooser.pattern->AddItem(0, LangText(266));
+    chooser.pattern->AddItem(0, LangText(Text::kAllFiles));
     for (std::size_t i = 0; i < patternList.size(); ++i)
         chooser.pattern->AddItem(static_cast<int>(i) + 1, patternList[i]);
     chooser.pattern->value(patternList.empty() ? 0 : 1);

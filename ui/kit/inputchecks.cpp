@@ -9,11 +9,10 @@
 
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
+#include "common/textnumbers.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {
-
-constexpr int kNoRampTimeText = 304;
 
 Fl_Radio_Round_Button* RadioChild(const Fl_Group& group, int i)
 {
@@ -29,7 +28,7 @@ void CheckRampTimeInput(Fl_Input& field)
         return;
     std::uint8_t code = 0;
     if (!ParseRampTimeText(text, code)) {
-        ShowMessageBox(kWarningBox, LangText(kNoRampTimeText));
+        ShowMessageBox(kWarningBox, LangText(Text::kNotValidTime));
         return;
     }
     field.value(FormatRampTime(code).c_str());

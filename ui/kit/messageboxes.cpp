@@ -11,6 +11,7 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
@@ -29,10 +30,10 @@ struct BoxLook {
 BoxLook LookOfKind(int kind)
 {
     switch (kind) {
-    case kInformationBox: return {245, kIconInformation};
-    case kWarningBox: return {79, kIconWarning};
-    case kErrorBox: return {244, kIconError};
-    case kFatalBox: return {80, kIconError};
+    case kInformationBox: return {Text::kInformation, kIconInformation};
+    case kWarningBox: return {Text::kWarning, kIconWarning};
+    case kErrorBox: return {Text::kError, kIconError};
+    case kFatalBox: return {Text::kFatalError, kIconError};
     default: return {0, kIconError};
     }
 }
@@ -180,5 +181,5 @@ int AskQuestion(const char* title, const std::string& text, const char* b0, cons
 
 int AskWarningQuestion(const std::string& text, const char* b0, const char* b1)
 {
-    return ShowQuestion(LangText(236).c_str(), text, b0, b1, nullptr, 1, GetThemedIcon(kIconWarning));
+    return ShowQuestion(LangText(Text::kAttention).c_str(), text, b0, b1, nullptr, 1, GetThemedIcon(kIconWarning));
 }

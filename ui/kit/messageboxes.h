@@ -12,10 +12,6 @@ inline constexpr int kWarningBox = 2;
 inline constexpr int kErrorBox = 3;
 inline constexpr int kFatalBox = 4;
 
-// The buttons of a question that confirms or cancels.
-inline constexpr int kOkButtonText = 238;
-inline constexpr int kCancelButtonText = 239;
-
 // A notice with one OK button; details, when given, are shown scrolled below the text.
 void ShowMessageBox(int kind, const std::string& text, const char* details = nullptr);
 

@@ -13,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -25,11 +26,6 @@
 
 namespace {
 
-constexpr int kProgramAsModuleText = 1528;
-constexpr int kVerifyIdText = 1560;
-constexpr int kSearchIdText = 1530;
-constexpr int kGiveIdText = 1551;
-constexpr int kPasteText = 1553;
 constexpr std::size_t kTwinLabelLength = 100;
 constexpr int kMenuLabelSize = 16;
 constexpr int kClipboardSegment = 128;
@@ -83,11 +79,11 @@ void ProjectTree::ShowUnprogrammedMenu(int segment, int id, int x, int y)
     std::string twinName;
     GetModuleName(model, segment, twin, twinName);
     const std::string twinLabel = ("M " + std::to_string(twin) + ": " + twinName).substr(0, kTwinLabelLength);
-    const std::string programText = LangText(kProgramAsModuleText);
-    const std::string verifyText = LangText(kVerifyIdText);
-    const std::string searchText = LangText(kSearchIdText);
-    const std::string giveText = LangText(kGiveIdText);
-    const std::string pasteText = LangText(kPasteText);
+    const std::string programText = LangText(Text::kProgramAsModule);
+    const std::string verifyText = LangText(Text::kCheckForDoubleId);
+    const std::string searchText = LangText(Text::kSearchModuleById);
+    const std::string giveText = LangText(Text::kChangeId);
+    const std::string pasteText = LangText(Text::kPasteModule);
     const int idEntries = id == kPlaceholderId || !connected ? FL_MENU_INACTIVE : 0;
     Fl_Menu_Item items[] = {
         {programText.c_str(), 0, nullptr, nullptr, FL_SUBMENU | FL_MENU_DIVIDER | (withTwin ? 0 : FL_MENU_INACTIVE),

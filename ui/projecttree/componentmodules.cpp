@@ -19,6 +19,7 @@
 #include "common/logging.h"
 #include "common/templatesinifile.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
 #include "database/modelbusoperations.h"
@@ -51,8 +52,6 @@ constexpr int kFiftyStepsMode = 1;
 constexpr double kDeletionWaitSeconds = 50.0;
 constexpr int kAfterLastAutomaticId = 241;
 
-constexpr int kReplaceModuleText = 2390;
-constexpr int kDeletionTimeoutText = 233;
 constexpr int kDeleteOnBusReason = 6;
 constexpr const char kDropScratchName[] = "tmp.kve";
 
@@ -98,7 +97,7 @@ bool DeleteDropTarget(int segment, int module, int sourceSegment, int sourceModu
         return false;
     std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
     FILE_LOG->info("replace module {} {} by module {} {}", segment, module, sourceSegment, sourceModule);
-    const std::string question = FormatLangText(kReplaceModuleText, ModuleCaption(model, segment, module),
+    const std::string question = FormatLangText(Text::kReplaceModuleByModuleTheTarget, ModuleCaption(model, segment, module),
                                                 ModuleCaption(model, sourceSegment, sourceModule));
     if (AskWarningQuestion(question, LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str()) != 0)
         return false;
@@ -332,7 +331,7 @@ bool WaitForModuleGone(int segment, int module)
     while (model.ModuleExists(segment, module)) {
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
-            ShowMessageBox(kWarningBox, LangText(kDeletionTimeoutText));
+            ShowMessageBox(kWarningBox, LangText(Text::kModuleDidNotConfirmItsDeletion));
             return false;
         }
         Fl::wait(std::min(left, 0.1));

@@ -15,11 +15,11 @@
 #include "database/moduledata.h"
 #include "kivelements/modelqueries.h"
 #include "protocol/sendrequestkind.h"
+#include "telegramtexts/moduleidentity.h"
 #include "ui/projecttree/moduleactions.h"
 
 namespace {
 
-constexpr int kFirstDeviceListFirmware = 0x160101;
 constexpr int kDeviceListProgModeReason = 12;
 // Couplers, interfaces, the VH kinds and the modules whose I-Port keeps no device list.
 constexpr std::array<int, 6> kNoDeviceListTypes = {12, 16, 31, 33, 34, 212};
@@ -51,7 +51,7 @@ bool ModuleHasIPortDevices(AllModuleData& model, int segment, int module)
 bool ModuleSyncsIPortList(int hardwareType, int firmwareDate)
 {
     return std::find(kNoDeviceListTypes.begin(), kNoDeviceListTypes.end(), hardwareType) == kNoDeviceListTypes.end() &&
-           firmwareDate >= kFirstDeviceListFirmware;
+           firmwareDate >= kFirstWithIPort;
 }
 
 void cb_iPortRead(Fl_Widget*, void* data)

@@ -18,6 +18,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -32,17 +33,6 @@
 
 namespace {
 
-constexpr int kReadAttentionTitleText = 236;
-constexpr int kReadOverWritesText = 1507;
-constexpr int kReadModuleText = 1522;
-constexpr int kModuleQuestionCancelText = 239;
-constexpr int kWriteChangesTitleText = 1734;
-constexpr int kWriteChangesText = 1735;
-constexpr int kWriteChangesButtonText = 1736;
-constexpr int kAlwaysWriteChangesText = 1737;
-constexpr int kProgramAllTitleText = 1738;
-constexpr int kProgramWholeModuleText = 1739;
-constexpr int kProgramAllButtonText = 1740;
 constexpr std::size_t kProgramQuestionBytes = 149;
 constexpr std::uint8_t kLightSceneReason = 1;
 constexpr std::uint8_t kRebootReason = 10;
@@ -82,10 +72,10 @@ bool ConfirmWritingChanges(int segment, int module)
 {
     if (!askBeforeWritingChanges)
         return true;
-    const int answer = AskQuestion(LangText(kWriteChangesTitleText).c_str(),
-                                   ModuleQuestionText(kWriteChangesText, segment, module),
-                                   LangText(kWriteChangesButtonText).c_str(), LangText(kAlwaysWriteChangesText).c_str(),
-                                   LangText(kModuleQuestionCancelText).c_str(), 1);
+    const int answer = AskQuestion(LangText(Text::kWriteChanges).c_str(),
+                                   ModuleQuestionText(Text::kMWasReadCompletelyWriteProjects, segment, module),
+                                   LangText(Text::kWrite).c_str(), LangText(Text::kAlwaysWrite).c_str(),
+                                   LangText(Text::kCancel).c_str(), 1);
     if (answer == 1)
         askBeforeWritingChanges = false;
     return answer == 0 || answer == 1;
@@ -93,8 +83,8 @@ bool ConfirmWritingChanges(int segment, int module)
 
 bool ConfirmProgrammingAll(int segment, int module)
 {
-    return AskQuestion(LangText(kProgramAllTitleText).c_str(), ModuleQuestionText(kProgramWholeModuleText, segment, module),
-                       LangText(kProgramAllButtonText).c_str(), LangText(kModuleQuestionCancelText).c_str(), nullptr, 1) == 0;
+    return AskQuestion(LangText(Text::kProgramModule).c_str(), ModuleQuestionText(Text::kProgramAllDataOfM, segment, module),
+                       LangText(Text::kProgramAllButton).c_str(), LangText(Text::kCancel).c_str(), nullptr, 1) == 0;
 }
 
 // Not on the bus under its id: the module is programmed as a new one, its component found by serial.
@@ -158,8 +148,8 @@ void cb_readModule(Fl_Widget*, void* data)
         SendIdentityRequest(AddressSegment(s), m, 0);
     ForgetCommonPasswordFor(model, s, m);
     if (GetModuleFlags(model, s, m, ModuleFlag::kHasItemsToWrite) != 0) {
-        if (AskQuestion(LangText(kReadAttentionTitleText).c_str(), LangText(kReadOverWritesText),
-                        LangText(kReadModuleText).c_str(), LangText(kModuleQuestionCancelText).c_str(), nullptr, 1) != 0)
+        if (AskQuestion(LangText(Text::kAttention).c_str(), LangText(Text::kProjectHoldsValuesNotYetWritten),
+                        LangText(Text::kReadModule).c_str(), LangText(Text::kCancel).c_str(), nullptr, 1) != 0)
             return;
         ClearModuleFlags(model, s, m, ModuleFlag::kHasItemsToWrite);
     }

@@ -16,6 +16,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -36,11 +37,6 @@
 
 namespace {
 
-constexpr int kAttentionText = 236;
-constexpr int kPasteQuestionText = 2391;
-constexpr int kDeleteQuestionText = 1728;
-constexpr int kOverwriteTemplateText = 1729;
-constexpr int kRemoveQuestionText = 1730;
 constexpr std::size_t kBackupNameLength = 39;
 constexpr const char kClipboardFileName[] = "copyPaste.kve";
 constexpr int kAllViewKinds = 21;
@@ -54,7 +50,7 @@ int ClipboardModule(void* data) { return static_cast<int>(reinterpret_cast<std::
 // OK answers go on; the second button, Escape and the close box end the action.
 bool ConfirmClipboardQuestion(const std::string& question)
 {
-    const std::string title = LangText(kAttentionText);
+    const std::string title = LangText(Text::kAttention);
     return ShowQuestion(title.c_str(), question, LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str(),
                         nullptr, 1, nullptr) == 0;
 }
@@ -102,7 +98,7 @@ bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
     const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
     const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
     FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
-    return (saved && !listed) || ConfirmClipboardAction(kOverwriteTemplateText);
+    return (saved && !listed) || ConfirmClipboardAction(Text::kOverwriteTemplate);
 }
 
 std::string ModuleBackupName(AllModuleData& model, int segment, int module)
@@ -141,7 +137,7 @@ void cb_pasteModule(Fl_Widget*, void* data)
     const int module = ClipboardModule(data);
     AllModuleData& model = LiveModel();
     if (!ConfirmClipboardQuestion(
-            FormatLangText(kPasteQuestionText, ModuleCaption(model, segment, module), copiedModuleCaption)))
+            FormatLangText(Text::kOverwriteModuleWithCopiedModule, ModuleCaption(model, segment, module), copiedModuleCaption)))
         return;
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (!identity.has_value())
@@ -158,7 +154,7 @@ void cb_deleteModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_deleteModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(kDeleteQuestionText))
+    if (!ConfirmClipboardAction(Text::kProgramModuleNow))
         return;
     ShowWaitCursor();
     if (BackUpModuleIntoTrash(LiveModel(), segment, module))
@@ -170,7 +166,7 @@ void cb_removeModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_removeModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(kRemoveQuestionText))
+    if (!ConfirmClipboardAction(Text::kReadModuleNow))
         return;
     AllModuleData& model = LiveModel();
     if (!BackUpModuleIntoTrash(model, segment, module))

@@ -18,6 +18,7 @@
 #include "common/searchpreset.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -41,29 +42,6 @@ namespace {
 constexpr int kModuleMenuLabelSize = 16;
 constexpr std::size_t kStateTextBytes = 29;
 constexpr std::size_t kHeaderBytes = 99;
-constexpr int kOfflineText = 346;
-constexpr int kOnlineText = 345;
-constexpr int kBusyText = 347;
-constexpr int kInStepText = 350;
-constexpr int kDoubleIdText = 1514;
-constexpr int kDoubleSerialText = 1515;
-constexpr int kPasswordMissingText = 1516;
-constexpr int kStampDiffersText = 1517;
-constexpr int kPendingText = 1518;
-constexpr int kIdentityInvalidText = 1519;
-constexpr int kDeviceFailedText = 1520;
-constexpr int kTransferIncompleteText = 1521;
-constexpr int kSerialLineText = 1569;
-constexpr int kMonitorText = 0;
-constexpr int kPresetsText = 1546;
-constexpr int kEditPresetsText = 1547;
-constexpr int kFilterShowOnlyText = 1538;
-constexpr int kFilterHighlightText = 1539;
-constexpr int kFilterHideText = 1540;
-constexpr int kFilterRemoveText = 1541;
-constexpr int kIPortSyncText = 1535;
-constexpr int kIPortReadText = 1533;
-constexpr int kIPortWriteText = 1534;
 constexpr const char* kIPortLabel = "IPort";
 constexpr int kFirstRebootFirmware = 0x090B1C;
 constexpr int kMenuClipboardSegment = 128;
@@ -160,24 +138,24 @@ std::optional<ModuleMenuState> ReadModuleMenuState(int segment, int module)
 int HeaderStateText(std::uint32_t flags, bool pending)
 {
     if ((flags & ModuleFlag::kPresent) == 0)
-        return pending ? kPendingText : kOfflineText;
+        return pending ? Text::kPending : Text::kOffline;
     if ((flags & ModuleFlag::kIdentityInvalid) != 0)
-        return kIdentityInvalidText;
+        return Text::kNotProgrammed;
     if ((flags & ModuleFlag::kOtherComponentAnswered) != 0)
-        return kDoubleIdText;
+        return Text::kDoubleId_1514;
     if ((flags & ModuleFlag::kDoubleIdUnsettled) != 0)
-        return kDoubleSerialText;
+        return Text::kSerialNumberTwice;
     if ((flags & ModuleFlag::kFirmwareChecked) != 0)
-        return kPasswordMissingText;
+        return Text::kPasswordMissing;
     if ((flags & ModuleFlag::kFailed) != 0)
-        return kTransferIncompleteText;
+        return Text::kTransferIncomplete;
     if ((flags & kBusy) != 0)
-        return kBusyText;
+        return Text::kBusy;
     if ((flags & ModuleFlag::kDiffers) != 0)
-        return kStampDiffersText;
+        return Text::kChangeStampDiffers;
     if (pending)
-        return kPendingText;
-    return (flags & ModuleFlag::kInStep) != 0 ? kInStepText : kOnlineText;
+        return Text::kPending;
+    return (flags & ModuleFlag::kInStep) != 0 ? Text::kChanged : Text::kOnline;
 }
 
 // The one or two lines under the header: the actions the module's state calls for.
@@ -191,14 +169,14 @@ struct HeaderChoices {
 void ChooseDoubleSerialLines(const ModuleMenuState& state, HeaderChoices& choices)
 {
     const std::string serial = FormatSerialNumber(state.identity.serial);
-    choices.labels[0] = FormatLangText(kSerialLineText, state.module, serial);
+    choices.labels[0] = FormatLangText(Text::kMSerialNumber, state.module, serial);
     std::array<std::uint8_t, 5> serialBytes{};
     std::copy_n(state.identity.serial.begin(), serialBytes.size(), serialBytes.begin());
     bool received = false;
     const int other = FindModuleIdBySerial(LiveModel(), state.segment, serialBytes, state.module, received);
     if (other == kPlaceholderId)
         return;
-    choices.labels[1] = FormatLangText(kSerialLineText, other, serial);
+    choices.labels[1] = FormatLangText(Text::kMSerialNumber, other, serial);
     choices.data[0] = ModuleActionData(state.segment, other, state.module);
     choices.data[1] = ModuleActionData(state.segment, state.module, other);
     const bool present = state.Has(ModuleFlag::kPresent);
@@ -227,10 +205,10 @@ void ChooseStateLines(const ModuleMenuState& state, HeaderChoices& choices)
         choices.actions[0] = cb_programModule;
         choices.actions[1] = cb_readModule;
     } else if (state.Has(ModuleFlag::kRequestFailed)) {
-        choices.labels[0] = LangText(kTransferIncompleteText);
+        choices.labels[0] = LangText(Text::kTransferIncomplete);
         choices.actions[0] = !state.identity.HasSerial() ? cb_pingModule : writes ? cb_programModule : cb_readModule;
     } else if (state.Has(ModuleFlag::kDeviceFailed)) {
-        choices.labels[0] = LangText(kDeviceFailedText);
+        choices.labels[0] = LangText(Text::kIPortTransferFailed);
         choices.actions[0] = writes ? cb_iPortWrite : cb_iPortRead;
     }
 }
@@ -239,13 +217,13 @@ HeaderChoices ChooseHeaderLines(const ModuleMenuState& state)
 {
     HeaderChoices choices;
     if (state.Has(ModuleFlag::kOtherComponentAnswered)) {
-        choices.labels[0] = LangText(kDoubleIdText);
+        choices.labels[0] = LangText(Text::kDoubleId_1514);
         choices.actions[0] = VerifyModuleDoubleId;
         choices.data[0] = ModuleActionData(state.segment, state.module);
     } else if (state.Has(ModuleFlag::kDoubleIdUnsettled)) {
         ChooseDoubleSerialLines(state, choices);
     } else if (state.Has(ModuleFlag::kIdentityInvalid)) {
-        choices.labels[0] = LangText(kIdentityInvalidText);
+        choices.labels[0] = LangText(Text::kNotProgrammed);
     } else if (state.ReadActive() && state.ProgramActive()) {
         ChooseStateLines(state, choices);
     }
@@ -280,7 +258,7 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
             headerLines.push_back(ModuleMenuEntry(choices.labels[k], choices.actions[k], choices.data[k], choices.flags));
     headerLines.push_back(kMenuEnd);
 
-    const std::string presetsEdit = LangText(kEditPresetsText);
+    const std::string presetsEdit = LangText(Text::kEditSearchPresets);
     const std::vector<SearchPreset>& presets = Settings().searchPresets;
     std::vector<std::string> presetNames;
     for (const SearchPreset& preset : presets)
@@ -292,16 +270,16 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
     presetLines.push_back(ModuleMenuEntry(presetsEdit, cb_editCommonSearch, nullptr, 0));
     presetLines.push_back(kMenuEnd);
 
-    const std::array<std::string, 4> filterTexts = {LangText(kFilterShowOnlyText), LangText(kFilterHighlightText),
-                                                    LangText(kFilterHideText), LangText(kFilterRemoveText)};
+    const std::array<std::string, 4> filterTexts = {LangText(Text::kFilter), LangText(Text::kHighlight),
+                                                    LangText(Text::kHide), LangText(Text::kRemoveFilter)};
     const std::array<int, 4> filterKinds = {kFilterShowOnly, kFilterHighlight4, kFilterHide, kFilterRemove};
     std::vector<Fl_Menu_Item> filterLines;
     for (std::size_t k = 0; k < filterTexts.size(); ++k)
         filterLines.push_back(ModuleMenuEntry(filterTexts[k], cb_filter, ModuleActionData(segment, module, filterKinds[k]), 0));
     filterLines.push_back(kMenuEnd);
 
-    const std::array<std::string, 3> iPortTexts = {LangText(kIPortSyncText), LangText(kIPortReadText),
-                                                   LangText(kIPortWriteText)};
+    const std::array<std::string, 3> iPortTexts = {LangText(Text::kSynchroniseIPortData), LangText(Text::kReadAgain),
+                                                   LangText(Text::kWriteIPortData)};
     const int devicesShown = state.devices ? 0 : FL_MENU_INVISIBLE;
     std::vector<Fl_Menu_Item> iPortLines = {
         ModuleMenuEntry(iPortTexts[0], cb_iPortSync, data,
@@ -313,9 +291,9 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
 
     const std::string header = ModuleMenuHeader(segment, module, flags, state.pending);
     const std::array<std::string, 17> texts = {
-        LangText(1522), LangText(1528), LangText(1552), LangText(1553), LangText(kPresetsText), LangText(1253),
-        LangText(1719), LangText(1720), LangText(kMonitorText), kIPortLabel, LangText(1551), LangText(1556),
-        LangText(1554), LangText(1559), LangText(1530), LangText(1523), LangText(624)};
+        LangText(Text::kReadModule), LangText(Text::kProgramAsModule), LangText(Text::kCopyModule), LangText(Text::kPasteModule), LangText(Text::kSearchPresets), LangText(Text::kCommand),
+        LangText(Text::kStatus), LangText(Text::kAnalogueStatus), LangText(Text::kBusMonitor), kIPortLabel, LangText(Text::kChangeId), LangText(Text::kRemoveModuleFromProject),
+        LangText(Text::kDeleteModule), LangText(Text::kRestartModule), LangText(Text::kSearchModuleById), LangText(Text::kReadLightScenes), LangText(Text::kExportAsDBase)};
     const bool offline = !state.connected;
     const bool programmable = !TypeIn(kNotProgrammableTypes, type);
     const bool withStatus = !TypeIn(kWithoutStatusTypes, type);

@@ -9,6 +9,7 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -20,9 +21,6 @@
 #include "ui/projecttree/treeviewmenu.h"
 
 namespace {
-
-constexpr int kBySegmentText = 1566;
-constexpr int kByNameText = 1567;
 
 bool TreeLabelStartsWithQuestionMark(const Fl_Tree_Item* row)
 {
@@ -164,8 +162,8 @@ void ProjectTreeCallback(Fl_Widget* widget, void*)
 
 void ProjectTree::ShowRootMenu(int x, int y)
 {
-    const std::string bySegment = LangText(kBySegmentText);
-    const std::string byName = LangText(kByNameText);
+    const std::string bySegment = LangText(Text::kExpandAll);
+    const std::string byName = LangText(Text::kCollapseAll);
     Fl_Menu_Item items[] = {
         {bySegment.c_str(), 0, cb_viewChanged, reinterpret_cast<void*>(kTreeBySegment),
          viewMode == kTreeBySegment ? FL_MENU_INACTIVE : 0, 0, 0, 16, 0},

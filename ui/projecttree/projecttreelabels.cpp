@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr std::size_t kTreeNameChars = 60;
 constexpr std::size_t kTreeCommentChars = 108;
 constexpr std::size_t kTreeLevelChars = 299;
-constexpr std::int32_t kTreeFiveSlotFirmware = 0x160101;
 constexpr std::int32_t kTreePPortDeviceFirmware = 0x090100;
 constexpr int kTreeOldSlotCount = 3;
 constexpr int kTreeSlotCount = 5;
@@ -31,7 +31,6 @@ constexpr std::uint8_t kTreeEmptySlot = 255;
 constexpr std::uint8_t kTreeNoComponentId = 255;
 constexpr std::uint8_t kTreePPortSensorDevice = 1;
 constexpr const char* kPPortDeviceName = "G8C/H / GV4";
-constexpr int kOwnSegmentMarkText = 1713;
 
 // What a module row shows, read under one lock.
 struct TreeModuleFacts {
@@ -126,7 +125,7 @@ std::string ModuleRowPrefix(int module) { return fmt::format("{:3d}\t", module);
 std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColumnsShown& columns)
 {
     const int own = model.OwnSegment();
-    const std::string mark = own > 0 && own == segment ? LangText(kOwnSegmentMarkText) + ' ' : std::string();
+    const std::string mark = own > 0 && own == segment ? LangText(Text::kOwnSegmentMark) + ' ' : std::string();
     const std::string counts = mark + TreeSegmentCounts(model, segment);
     std::string name;
     GetSegmentName(model, segment, name);
@@ -175,7 +174,7 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
         identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
     if (known && !TypeWithoutPeriphery(identity->hardwareType) &&
         !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
-        const int slots = identity->firmwareDate < kTreeFiveSlotFirmware ? kTreeOldSlotCount : kTreeSlotCount;
+        const int slots = identity->firmwareDate < kFirstWithIPort ? kTreeOldSlotCount : kTreeSlotCount;
         for (int slot = 0; slot < slots; ++slot) {
             std::uint32_t state = 0;
             const int type = GetIPortDeviceState(model, segment, module, slot, state);

@@ -21,6 +21,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/modelbusoperations.h"
@@ -43,22 +44,7 @@
 
 namespace {
 
-constexpr int kReadText = 1561;
-constexpr int kProgramText = 1564;
-constexpr int kProgramAllText = 1565;
-constexpr int kProgramChangesText = 1563;
-constexpr int kRemoveText = 1557;
-constexpr int kSearchText = 1548;
-constexpr int kSearchByIdText = 1549;
-constexpr int kAddModuleText = 1550;
-constexpr int kVerifyText = 1560;
-constexpr int kSegmentDeleteText = 1558;
-constexpr int kExportText = 625;
-constexpr int kAttentionTitleText = 236;
-constexpr int kDeleteQuestionText = 1731;
-constexpr int kRemoveQuestionText = 1732;
 constexpr int kSegmentLabelSize = 16;
-constexpr int kInterfaceIdText = 1551;
 constexpr std::uint8_t kInterfaceSetId = 0x02;
 constexpr std::uint8_t kIdCheckValue = 0xFF;
 constexpr std::uint8_t kInterfaceProgModeReason = 2;
@@ -94,9 +80,9 @@ bool SegmentHasBusyModules(AllModuleData& model, int segment)
 
 bool AskSegmentQuestion(int text)
 {
-    const std::string title = LangText(kAttentionTitleText);
-    return AskQuestion(title.c_str(), LangText(text), LangText(kOkButtonText).c_str(),
-                       LangText(kCancelButtonText).c_str(), nullptr, 1) == 0;
+    const std::string title = LangText(Text::kAttention);
+    return AskQuestion(title.c_str(), LangText(text), LangText(Text::kOK).c_str(),
+                       LangText(Text::kCancel).c_str(), nullptr, 1) == 0;
 }
 
 // Only the USB interface still answering under the program's own id can take an id of its own.
@@ -157,18 +143,18 @@ void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
     }
     const int scanEntries = flags == SegmentFlag::kAnswered && !SessionStarting() ? 0 : FL_MENU_INACTIVE;
     const int searchEntries = (flags & SegmentFlag::kAnswered) != 0 ? 0 : FL_MENU_INACTIVE;
-    const std::array<std::string, 11> texts = {LangText(kReadText),   LangText(kProgramText),
-                                               LangText(kProgramAllText), LangText(kProgramChangesText),
-                                               LangText(kRemoveText), LangText(kSearchText),
-                                               LangText(kSearchByIdText), LangText(kAddModuleText),
-                                               LangText(kVerifyText), LangText(kSegmentDeleteText),
-                                               LangText(kExportText)};
+    const std::array<std::string, 11> texts = {LangText(Text::kReadSegment),   LangText(Text::kProgramSegment),
+                                               LangText(Text::kProgramAllSegments), LangText(Text::kProgramChangesOfSegment),
+                                               LangText(Text::kRemoveSegment), LangText(Text::kSearchModulesOfSegment),
+                                               LangText(Text::kSearchModuleOfSegmentById), LangText(Text::kAddModule),
+                                               LangText(Text::kCheckForDoubleId), LangText(Text::kDeleteSegmentOnBus),
+                                               LangText(Text::kExportSegmentAsDBase)};
     void* data = reinterpret_cast<void*>(static_cast<std::intptr_t>(segment));
     const bool interfaceEntry = OffersInterfaceId(model, segment, flags);
     const std::optional<ModuleIdentity> interfaceIdentity = GetInterfaceIdentity();
     const std::string interfaceLabel =
         (interfaceIdentity ? std::string(interfaceIdentity->GetHardwareTypeName(false)) : std::string()) + " " +
-        LangText(kInterfaceIdText);
+        LangText(Text::kChangeId);
     auto entry = [&texts](int k, Fl_Callback* action, void* value, int state) {
         return Fl_Menu_Item{texts[k].c_str(), 0, action, value, state, 0, 0, kSegmentLabelSize, 0};
     };
@@ -246,7 +232,7 @@ void cb_removeSegment(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_removeSegment");
     const int segment = SegmentOf(data);
-    if (!AskSegmentQuestion(kRemoveQuestionText))
+    if (!AskSegmentQuestion(Text::kReadSegmentNow))
         return;
     MainWindow* window = MainWindowPtr();
     if (window != nullptr && window->moduleTabs != nullptr)
@@ -310,7 +296,7 @@ void cb_deleteSegment(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_deleteSegment");
     const int segment = SegmentOf(data);
-    if (!AskSegmentQuestion(kDeleteQuestionText))
+    if (!AskSegmentQuestion(Text::kProgramSegmentNow))
         return;
     AllModuleData& model = LiveModel();
     ClearSegmentFlags(model, segment, SegmentFlag::kScanStates);

@@ -6,13 +6,10 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 
 namespace {
 
-constexpr int kStandardFolderText = 259;
-constexpr int kSampleCaseFolderText = 260;
-constexpr int kWeatherFolderText = 261;
-constexpr int kUserFolderText = 262;
 constexpr const char kShippedTemplatesFolder[] = "Standardvorlagen";
 
 // Copies what the destination lacks; existing files stay as the user left them and links are
@@ -62,14 +59,14 @@ Fl_Tree_Item* FolderRow(TemplateTree& tree, Fl_Tree_Item* found, int text, Fl_Tr
 
 void TemplateTree::ListProjects()
 {
-    const std::string userTemplates = LangText(kUserFolderText);
+    const std::string userTemplates = LangText(Text::kUserTemplates);
     for (Fl_Tree_Item* row = first(); row != nullptr; row = next(row)) {
         if (row->label() != nullptr && userTemplates == row->label()) {
             row->close();
             return;
         }
     }
-    FolderRow(*this, nullptr, kUserFolderText, root());
+    FolderRow(*this, nullptr, Text::kUserTemplates, root());
 }
 
 void TemplateTree::ListTemplates(const std::filesystem::path& programFolder)
@@ -77,9 +74,9 @@ void TemplateTree::ListTemplates(const std::filesystem::path& programFolder)
     Fl_Tree_Item* standard = nullptr;
     Fl_Tree_Item* sampleCase = nullptr;
     Fl_Tree_Item* weather = nullptr;
-    const std::string standardLabel = LangText(kStandardFolderText);
-    const std::string sampleLabel = LangText(kSampleCaseFolderText);
-    const std::string weatherLabel = LangText(kWeatherFolderText);
+    const std::string standardLabel = LangText(Text::kStandardTemplates);
+    const std::string sampleLabel = LangText(Text::kSampleCase);
+    const std::string weatherLabel = LangText(Text::kWeatherStation);
     for (Fl_Tree_Item* row = first(); row != nullptr; row = next(row)) {
         const std::string label = row->label() != nullptr ? row->label() : "";
         if (standard == nullptr && label == standardLabel)
@@ -89,9 +86,9 @@ void TemplateTree::ListTemplates(const std::filesystem::path& programFolder)
         else if (weather == nullptr && label == weatherLabel)
             weather = row;
     }
-    standard = FolderRow(*this, standard, kStandardFolderText, root());
-    sampleCase = FolderRow(*this, sampleCase, kSampleCaseFolderText, standard);
-    weather = FolderRow(*this, weather, kWeatherFolderText, standard);
+    standard = FolderRow(*this, standard, Text::kStandardTemplates, root());
+    sampleCase = FolderRow(*this, sampleCase, Text::kSampleCase, standard);
+    weather = FolderRow(*this, weather, Text::kWeatherStation, standard);
 
     const std::filesystem::path destination = TemplatesIni().StandardTemplatesFolder();
     if (!programFolder.empty() && !destination.empty())

@@ -13,6 +13,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "kivelements/iconset.h"
@@ -24,25 +25,6 @@
 
 namespace {
 
-constexpr int kNewFolderText = 258;
-constexpr int kStandardText = 259;
-constexpr int kSampleCaseText = 260;
-constexpr int kWeatherStationText = 261;
-constexpr int kUserTemplatesText = 262;
-constexpr int kTrashText = 263;
-constexpr int kMoveFailedText = 268;
-constexpr int kInternalErrorText = 368;
-constexpr int kNewNameText = 369;
-constexpr int kAutoDescribeText = 370;
-constexpr int kRenameText = 371;
-constexpr int kRenameFolderText = 372;
-constexpr int kTemplateDeleteText = 373;
-constexpr int kDeleteFolderQuestionText = 374;
-constexpr int kTemplatesTabText = 1724;
-constexpr int kTemplateNotOpenedText = 2397;
-constexpr int kDamagedTemplateText = 2398;
-constexpr int kYesText = 240;
-constexpr int kNoText = 241;
 constexpr std::size_t kTemplateNameBuffer = 100;
 constexpr int kTemplateNameWidth = 22;
 constexpr const char kTemplateExtension[] = ".kve";
@@ -65,7 +47,6 @@ void ShowMark(Fl_Tree_Item* item)
     }
 }
 
-
 std::string TemplateFile(const std::string& folder, const std::string& label)
 {
     return JoinPath(folder, label + kTemplateExtension);
@@ -76,9 +57,9 @@ std::string TemplateFile(const std::string& folder, const std::string& label)
 std::string StandardFolderOnDisk(const Fl_Tree_Item* row, const Fl_Tree_Item* standardRow)
 {
     const std::string label = row->label() ? row->label() : "";
-    if (row->parent() == standardRow && label == LangText(kSampleCaseText))
+    if (row->parent() == standardRow && label == LangText(Text::kSampleCase))
         return kSampleCaseFolderOnDisk;
-    if (row->parent() == standardRow && label == LangText(kWeatherStationText))
+    if (row->parent() == standardRow && label == LangText(Text::kWeatherStation))
         return kWeatherFolderOnDisk;
     return label;
 }
@@ -91,7 +72,7 @@ bool MoveTemplateFile(const std::string& from, const std::string& to)
     if (!error)
         return true;
     FILE_LOG->warn("template file {} not moved to {}: {}", from, to, error.message());
-    ShowMessageBox(kWarningBox, FormatLangText(kMoveFailedText, error.message()));
+    ShowMessageBox(kWarningBox, FormatLangText(Text::kTemplateCouldNotBeRenamedOr, error.message()));
     return false;
 }
 
@@ -103,7 +84,7 @@ bool IsFolderRow(const Fl_Tree_Item* row)
 // Asks until the name, made file-safe, is no row's label; empty when the user cancels.
 std::string AskFreeTemplateName(TemplateTree& tree, std::string name)
 {
-    const std::string title = LangText(kRenameText);
+    const std::string title = LangText(Text::kRename);
     for (;;) {
         InputTextDialog(kTemplateNameWidth, title.c_str(), name, kTemplateNameBuffer);
         name = CleanFileName(name);
@@ -142,11 +123,11 @@ void PostCheckNewModules()
 
 void ShowTemplateRowMenu(TemplateTree& tree, Fl_Tree_Item* row)
 {
-    const std::string newFolder = LangText(kNewFolderText);
-    const std::string renameFolder = LangText(kRenameFolderText);
-    const std::string renameTemplate = LangText(kRenameText);
-    const std::string remove = LangText(kTemplateDeleteText);
-    const std::string autoDescribe = LangText(kAutoDescribeText);
+    const std::string newFolder = LangText(Text::kNewFolder);
+    const std::string renameFolder = LangText(Text::kRenameFolder);
+    const std::string renameTemplate = LangText(Text::kRename);
+    const std::string remove = LangText(Text::kDelete);
+    const std::string autoDescribe = LangText(Text::kDescribeNewModulesAutomatically);
     auto entry = [&tree](const std::string& label, Fl_Callback* action) {
         return Fl_Menu_Item{label.c_str(), 0, action, &tree, 0, 0, 0, 0, 0};
     };
@@ -159,7 +140,7 @@ void ShowTemplateRowMenu(TemplateTree& tree, Fl_Tree_Item* row)
         return;
     } else if (IsFolderRow(row) || row == tree.root()) {
         items = {entry(newFolder, TemplateTree::NewFolder)};
-        if (row != tree.root() && label != LangText(kInternalErrorText)) {
+        if (row != tree.root() && label != LangText(Text::kInternalError_368)) {
             items.push_back(entry(renameFolder, TemplateTree::RenameRow));
             items.push_back(entry(remove, TemplateTree::DeleteRow));
         }
@@ -243,7 +224,7 @@ void TemplateTree::ApplyTheme()
 
 TemplateTreeItems::Item TemplateTree::AddTrash()
 {
-    Item trash = AddItem(LangText(kTrashText), Root());
+    Item trash = AddItem(LangText(Text::kTrash), Root());
     SetIcon(trash, TemplateIcon::Trash);
     trashRow_ = TreeItem(trash);
     return trash;
@@ -343,7 +324,7 @@ const Fl_Tree_Item* TemplateTree::TopLevelRow(const Fl_Tree_Item* row)
 bool TemplateTree::IsStandardRow(const Fl_Tree_Item* row)
 {
     const Fl_Tree_Item* top = TopLevelRow(row);
-    return top != nullptr && top != root() && top->label() != nullptr && LangText(kStandardText) == top->label();
+    return top != nullptr && top != root() && top->label() != nullptr && LangText(Text::kStandardTemplates) == top->label();
 }
 
 bool TemplateTree::HasLabel(const std::string& label)
@@ -372,8 +353,8 @@ std::string TemplateTree::TemplatePath(const Fl_Tree_Item* row)
 void TemplateTree::NewFolder(Fl_Widget*, void* data)
 {
     auto* tree = static_cast<TemplateTree*>(data);
-    std::string name = LangText(kNewFolderText);
-    const std::string title = LangText(kRenameText);
+    std::string name = LangText(Text::kNewFolder);
+    const std::string title = LangText(Text::kRename);
     do {
         InputTextDialog(kTemplateNameWidth, title.c_str(), name, kTemplateNameBuffer);
         if (name.empty())
@@ -398,7 +379,7 @@ void TemplateTree::RenameRow(Fl_Widget*, void* data)
     std::string name = old;
     if (folder) {
         do {
-            InputTextDialog(kTemplateNameWidth, LangText(kRenameText).c_str(), name, kTemplateNameBuffer);
+            InputTextDialog(kTemplateNameWidth, LangText(Text::kRename).c_str(), name, kTemplateNameBuffer);
             if (name.empty())
                 return;
         } while (tree->HasLabel(name));
@@ -424,9 +405,9 @@ void TemplateTree::DeleteRow(Fl_Widget*, void* data)
     const TemplatesIniFile& list = TemplatesIni();
     const std::string label = row->label();
     if (IsFolderRow(row)) {
-        const std::string title = LangText(kTemplateDeleteText);
-        if (AskQuestion(title.c_str(), LangText(kDeleteFolderQuestionText), LangText(kYesText).c_str(),
-                        LangText(kNoText).c_str(), nullptr, 1) != 0)
+        const std::string title = LangText(Text::kDelete);
+        if (AskQuestion(title.c_str(), LangText(Text::kDeleteThisFolderWithItsContents), LangText(Text::kYes).c_str(),
+                        LangText(Text::kNo).c_str(), nullptr, 1) != 0)
             return;
         // Every template below the folder goes with it, so that the trash holds what the row shows.
         std::vector<std::string> templates;
@@ -456,7 +437,7 @@ bool TemplateTree::LoadRowTemplate(const Fl_Tree_Item* row)
         return true;
     // A file that cannot be opened has been reported by the loader already.
     if (why != "open")
-        ShowMessageBox(kWarningBox, FormatLangText(kTemplateNotOpenedText, path), LangText(kDamagedTemplateText).c_str());
+        ShowMessageBox(kWarningBox, FormatLangText(Text::kTemplateCouldNotBeOpened, path), LangText(Text::kFileIsDamagedOrIsNotTemplate).c_str());
     return false;
 }
 
@@ -493,7 +474,7 @@ bool TemplateTree::DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source)
     GetModuleName(model, segment, module, name);
     name = CleanFileName(name);
     if (name.empty())
-        name = AskFreeTemplateName(*this, LangText(kNewNameText));
+        name = AskFreeTemplateName(*this, LangText(Text::kNewFolder_369));
     else if (HasLabel(name))
         name = AskFreeTemplateName(*this, name);
     if (name.empty())

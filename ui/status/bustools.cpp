@@ -10,6 +10,7 @@
 #include "common/ownsegment.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
@@ -88,7 +89,7 @@ void CommandTool(const char* selectedTreeLabel)
     if (!QueryConnected())
         return;
     CommandTargetBytes target{};
-    if (!ChooseTarget(selectedTreeLabel, 1771, 0, target))
+    if (!ChooseTarget(selectedTreeLabel, Text::kChooseTarget, 0, target))
         return;
     OpenFreeCommandEditor(target[1], target[2], target[0]);
 }
@@ -97,7 +98,7 @@ void OpenFreeCommandEditor(int segment, int module, int group)
 {
     // The editor sends the edited command from the program itself; its output is not needed.
     CommandRecord output{};
-    (void)toolWindows->ShowCommandEditor(segment, module, segment, module, group, LangText(1772), kCommandEditorFlags,
+    (void)toolWindows->ShowCommandEditor(segment, module, segment, module, group, LangText(Text::kCommandEditor), kCommandEditorFlags,
                                          output, nullptr);
 }
 
@@ -106,13 +107,13 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
     if (!QueryConnected() || (kind != kStatusWindowKind && kind != kAnalogStatusWindowKind))
         return;
     CommandTargetBytes target{};
-    if (!ChooseTarget(selectedTreeLabel, 1758, 1, target))
+    if (!ChooseTarget(selectedTreeLabel, Text::kStatusOf, 1, target))
         return;
     if (target[1] == kNoTool || target[2] == kNoTool || target[2] < kFirstRealModule)
         return;
     const int segment = target[1] == 0 || target[1] == OwnSegmentId() ? 0 : target[1];
     const int module = target[2];
-    const std::string title = fmt::format("{}{}M{}", LangText(kind == kStatusWindowKind ? 1719 : 1720),
+    const std::string title = fmt::format("{}{}M{}", LangText(kind == kStatusWindowKind ? Text::kStatus : Text::kAnalogueStatus),
                                           FormatSegmentPrefix(segment, false, 0, false), module);
     ShowModuleStatusWindow(kind, segment, module, title, mainWindow);
 }
@@ -140,7 +141,7 @@ void DiagnosticTool(const Fl_Window* mainWindow)
 {
     const ToolWindowPlace place = ToolWindowPosition(mainWindow);
     if (!diagnosticWindow)
-        diagnosticWindow = toolWindows->MakeDiagnosticWindow(LangText(1722), place.x, place.y);
+        diagnosticWindow = toolWindows->MakeDiagnosticWindow(LangText(Text::kDiagnosis), place.x, place.y);
     if (!diagnosticWindow)
         return;
     if (QueryConnected() && !toolWindows->FindWindow(0, 0, kDiagnosticWindowKind)) {

@@ -11,11 +11,12 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/iconset.h"
 
 namespace {
 
-constexpr int kDiagnosisHeadingTexts[] = {1711, 281, 279, 283, 284, 1940, 1941, 356, 357, 358, 359, 360, 361, 362, 363, 2000};
+constexpr int kDiagnosisHeadingTexts[] = {Text::kType_1711, Text::kSegment, Text::kModule, Text::kName, Text::kComment, Text::kSerialNumber, Text::kFirmware, Text::kTelegrams, Text::kAddressCount, Text::kRunTime, Text::kArrivalTime, Text::kBlockState, Text::kErrors, Text::kRepeats, Text::kMemoryState, Text::kGroups_2000};
 constexpr Fl_Font kTableFont = 16;
 constexpr int kTableFontSize = 12;
 constexpr int kHeadingPadding = 6;

@@ -8,6 +8,7 @@
 
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/diagnosisrows.h"
 #include "database/modelbusoperations.h"
@@ -30,12 +31,12 @@ Diagnostic::Diagnostic(const std::string& title, int x, int y)
     AddTopStripe(*this);
     auto* tools = new Fl_Group(0, 8, w(), 20);
     modeChoice = new Fl_Choice(0, 8, 150, 20);
-    modeChoice->add(LangText(277).c_str());
-    modeChoice->add(LangText(278).c_str());
+    modeChoice->add(LangText(Text::kModules_277).c_str());
+    modeChoice->add(LangText(Text::kCouplersAndInterfaces).c_str());
     modeChoice->value(0);
     modeChoice->callback(cb_mode, this);
     refreshButton = new Fl_Button(160, 8, 120, 20);
-    refreshButton->copy_label(LangText(10).c_str());
+    refreshButton->copy_label(LangText(Text::kRead).c_str());
     refreshButton->callback(cb_refresh, this);
     progress = new KIVProgressBar(289, 8, 102, 20);
     progress->hide();

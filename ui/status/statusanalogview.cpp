@@ -7,6 +7,7 @@
 
 #include "buscommunication/scanrequests.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
@@ -218,7 +219,7 @@ void StatusAnalog::ShowVariables(bool stepFlag, const std::array<std::uint8_t, k
         }
         field->activate();
         if (u == kVariableValueError || u == kVariableValueErrorShort || u == kVariableValueMissing) {
-            field->value(u == kVariableValueMissing ? "---" : LangText(244).c_str());
+            field->value(u == kVariableValueMissing ? "---" : LangText(Text::kError).c_str());
             field->textcolor(kAnalogRed);
             field->labelcolor(kAnalogRed);
             continue;

@@ -8,6 +8,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/statusrequests.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "kivelements/kivinput.h"
@@ -51,7 +52,7 @@ StatusAnalog::StatusAnalog(int segment, int module, const std::string& title, in
     for (int k = 0; k < kRegisters; ++k) {
         auto* group = new Fl_Group(335, 8 + kAnalogRow * k, 550, 32);
         auto* label = new KIVLabel(337, 16 + kAnalogRow * k, 130, kAnalogFieldHeight, nullptr);
-        label->copy_label(LangText(394).c_str());
+        label->copy_label(LangText(Text::kThreshold_394).c_str());
         label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         thresholdLabels[static_cast<std::size_t>(k)] = label;
         for (int i = 0; i < kLimits; ++i) {
@@ -65,7 +66,7 @@ StatusAnalog::StatusAnalog(int segment, int module, const std::string& title, in
     }
     for (int k = 0; k < 2; ++k) {
         auto* field = new KIVOutput(430, 112 + kAnalogRow * k, 60, kAnalogFieldHeight, 340, 130, nullptr);
-        field->copy_label(fmt::format("{} {}", LangText(287), k + 1).c_str());
+        field->copy_label(fmt::format("{} {}", LangText(Text::kSetpoint), k + 1).c_str());
         setpoints[static_cast<std::size_t>(k)] = field;
     }
     pause = AddPauseToggle(430, 416, 40, kAnalogFieldHeight);

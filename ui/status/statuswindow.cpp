@@ -10,6 +10,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "protocol/commandcodes.h"
@@ -27,7 +28,7 @@ constexpr std::uint8_t kLedCommand = 0x16;
 constexpr std::uint8_t kNoFollowUp = 0;
 constexpr std::int32_t kAboveForClock = 0x090101;
 constexpr std::int32_t kAboveForLampStates = 0x0C0101;
-constexpr int kLedStateTexts[] = {309, 305, 308, 306};
+constexpr int kLedStateTexts[] = {Text::kOff, Text::kChannelMode, Text::kOn, Text::kChannelModeInverted};
 constexpr int kPausedInterval = UpdateIntervalThread::kPaused;
 constexpr int kRunningInterval = 1;
 
@@ -92,7 +93,7 @@ void Status::Build()
     BuildSums();
     BuildCounters();
     intervalChoice = new KIVIndexChoice((w() - 78) / 2, h() - 35, 60, kStatusCell);
-    intervalChoice->copy_label(LangText(2386).c_str());
+    intervalChoice->copy_label(LangText(Text::kInterval_2386).c_str());
     intervalChoice->AddItem(2, "2s");
     intervalChoice->AddItem(5, "5s");
     intervalChoice->AddItem(15, "15s");
@@ -113,7 +114,7 @@ void Status::BuildOutputs()
     for (int r = 0; r < 4; ++r) {
         const int y = 26 + kStatusCell * r;
         OutputRow& row = outputs[static_cast<std::size_t>(r)];
-        row.label = AddWindowLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(352, r + 1));
+        row.label = AddWindowLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(Text::kVariable_352, r + 1));
         row.levelA = StatusField(80, y);
         row.power = new PowerButton(142, y, Segment(), Module(), r);
         row.levelB = StatusField(170, y);
@@ -128,7 +129,7 @@ void Status::BuildOutputs()
 void Status::BuildKeys()
 {
     Fl_Group* section = StatusSection(5, 104, 330, 112);
-    AddWindowLabel(10, 104, 200, kStatusCell, LangText(2378))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 104, 200, kStatusCell, LangText(Text::kKeys_2378))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(53, 122, 8, kStatusCell, 12);
     for (int r = 0; r < 4; ++r) {
         const int y = 140 + kStatusCell * r;
@@ -140,7 +141,7 @@ void Status::BuildKeys()
             keys[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = key;
         }
     }
-    AddWindowLabel(220, 122, 90, kStatusCell, LangText(2379));
+    AddWindowLabel(220, 122, 90, kStatusCell, LangText(Text::kRunningTime));
     runTime = StatusField(220, 140, 90);
     section->end();
 }
@@ -148,14 +149,14 @@ void Status::BuildKeys()
 void Status::BuildRelays()
 {
     relayInputSection = StatusSection(5, 216, 330, 80);
-    AddWindowLabel(10, 224, 200, kStatusCell, LangText(320))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 224, 200, kStatusCell, LangText(Text::kBinaryInput))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(53, 242, 8, kStatusCell, 12);
     for (std::size_t k = 0; k < relayInputs.size(); ++k)
         relayInputs[k] = StatusSquareButton(50 + kStatusCell * static_cast<int>(k), 260);
     relayInputSection->end();
     relayInputSection->deactivate();
     relaySection = StatusSection(5, 296, 330, 80);
-    AddWindowLabel(10, 304, 200, kStatusCell, LangText(2380))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 304, 200, kStatusCell, LangText(Text::kRelay_2380))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(53, 322, 8, kStatusCell, 12);
     for (std::size_t k = 0; k < relays.size(); ++k) {
         relays[k] = StatusSquareButton(50 + kStatusCell * static_cast<int>(k), 340);
@@ -168,7 +169,7 @@ void Status::BuildRelays()
 void Status::BuildMotors()
 {
     Fl_Group* section = StatusSection(335, 104, 350, 112);
-    AddWindowLabel(340, 104, 200, kStatusCell, LangText(2381))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(340, 104, 200, kStatusCell, LangText(Text::kMotor_2381))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     const std::pair<int, int> headings[] = {{370, 2382}, {445, 2383}, {520, 2385}, {595, 2384}};
     for (const auto& [x, text] : headings)
         AddWindowLabel(x, 122, kStatusFieldWidth, kStatusCell, LangText(text));
@@ -191,7 +192,7 @@ void Status::BuildMotors()
 void Status::BuildLeds()
 {
     Fl_Group* section = StatusSection(335, 216, 350, 112);
-    AddWindowLabel(340, 216, 200, kStatusCell, LangText(341))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(340, 216, 200, kStatusCell, LangText(Text::kLED))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(433, 234, 12, kStatusCell, 12);
     for (int s = 0; s < 4; ++s)
         AddWindowLabel(340, 252 + kStatusCell * s, kStatusCell, kStatusCell, LangText(kLedStateTexts[s]))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -206,7 +207,7 @@ void Status::BuildLeds()
 void Status::BuildSums()
 {
     Fl_Group* section = StatusSection(335, 328, 350, 48);
-    AddWindowLabel(340, 328, 80, kStatusCell, LangText(1952))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(340, 328, 80, kStatusCell, LangText(Text::kSums))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const int x = 430 + kStatusCell * static_cast<int>(i);
         sumLabels[i] = AddWindowLabel(x + 3, 337, 12, kStatusCell, std::to_string(i + 1));
@@ -219,12 +220,12 @@ void Status::BuildSums()
 void Status::BuildCounters()
 {
     counterSection = StatusSection(5, 376, 680, 120);
-    AddWindowLabel(10, 384, 200, kStatusCell, LangText(1721))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(10, 384, 200, kStatusCell, LangText(Text::kCounter_1721))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     requestBlocks = new Fl_Button(560, 384, 120, kStatusCell);
-    requestBlocks->copy_label(LangText(10).c_str());
+    requestBlocks->copy_label(LangText(Text::kRead).c_str());
     requestBlocks->callback(cb_requestBlocks, this);
     requestBlocks->deactivate();
-    AddWindowLabel(250, 384, 200, kStatusCell, LangText(14))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(250, 384, 200, kStatusCell, LangText(Text::kViewsOpened_14))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(120, 408, 8, 70, 70);
     const std::pair<int, int> rows[] = {{275, 4}, {390, 4}, {285, 8}, {320, 8}};
     for (std::size_t r = 0; r < 4; ++r) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/parameteraccess.h"
@@ -20,16 +21,6 @@
 
 namespace {
 
-constexpr int kCouplerSegmentText = 281;
-constexpr int kCouplerOwnIdText = 1988;
-constexpr int kCouplerOffText = 1989;
-constexpr int kCouplerPasswordText = 1494;
-constexpr int kCouplerPasswordTip = 2311;
-constexpr int kCouplerBehaviourText = 1990;
-constexpr int kCouplerFunctionText = 1998;
-constexpr int kCouplerModeText = 1999;
-constexpr int kCouplerActiveText = 1991;
-constexpr int kCouplerNoSegmentIdText = 2034;
 constexpr int kCouplerFirstSegmentId = 5;
 constexpr int kCouplerLastSegmentId = 127;
 constexpr std::uint8_t kCouplerOwnId = 255;      // byte 1: the coupler takes its own module id
@@ -43,8 +34,8 @@ struct CouplerChoiceItem {
     int value;
     int text;
 };
-constexpr CouplerChoiceItem kCouplerBehaviourItems[] = {{6, 1997}, {0, 1992}, {1, 1993}, {2, 1994}, {3, 1995}, {4, 1996}};
-constexpr CouplerChoiceItem kCouplerSwitchItems[] = {{0, 309}, {2, 2002}, {3, 2003}};
+constexpr CouplerChoiceItem kCouplerBehaviourItems[] = {{6, Text::kLocked_1997}, {0, Text::kNormal_1992}, {1, Text::kInverted_1993}, {2, Text::kPulse_1994}, {3, Text::kToggle_1995}, {4, Text::kDelay_1996}};
+constexpr CouplerChoiceItem kCouplerSwitchItems[] = {{0, Text::kOff}, {2, Text::kSwitch_2002}, {3, Text::kDim_2003}};
 
 template <std::size_t N>
 KIVIndexChoice* AddCouplerChoice(int y, int w, int label, const CouplerChoiceItem (&items)[N])
@@ -127,23 +118,23 @@ ModuleVhOverview::ModuleVhOverview() : ModuleBaseOverview(620, 416)
     kind = kCouplerOverviewViewKind;
     begin();
     new Fl_Box(FL_ENGRAVED_FRAME, 5, 216, 610, 192, nullptr);
-    segmentId = new KIVInput(110, 224, 50, 18, 10, 95, LangText(kCouplerSegmentText).c_str());
+    segmentId = new KIVInput(110, 224, 50, 18, 10, 95, LangText(Text::kSegment).c_str());
     segmentId->numeric = true;
     segmentId->minValue = kCouplerFirstSegmentId;
     segmentId->maxValue = kCouplerLastSegmentId;
     segmentId->maxChars = 3;
     segmentId->callback(PoolGroupChangedCallback, segmentId);
     segmentId->when(FL_WHEN_CHANGED);
-    ownIdOption = AddCouplerCheck(180, 224, 100, 18, kCouplerOwnIdText);
+    ownIdOption = AddCouplerCheck(180, 224, 100, 18, Text::kOwnId);
     ownIdOption->callback(ViewCallback<ModuleVhOverview, &ModuleVhOverview::OwnIdToggled>);
-    couplingOffOption = AddCouplerCheck(180, 256, 100, 18, kCouplerOffText);
-    password = new KIVOutput(110, 288, 50, 18, 10, 95, LangText(kCouplerPasswordText).c_str());
-    password->copy_tooltip(LangText(kCouplerPasswordTip).c_str());
+    couplingOffOption = AddCouplerCheck(180, 256, 100, 18, Text::kCoupling);
+    password = new KIVOutput(110, 288, 50, 18, 10, 95, LangText(Text::kPassword).c_str());
+    password->copy_tooltip(LangText(Text::kAccessCode).c_str());
     password->SetClickCallback(cb_modulePasswordField, nullptr);
-    behaviourChoice = AddCouplerChoice(320, 120, kCouplerBehaviourText, kCouplerBehaviourItems);
-    functionChoice = AddCouplerChoice(352, 180, kCouplerFunctionText, kCouplerSwitchItems);
-    modeChoice = AddCouplerChoice(384, 180, kCouplerModeText, kCouplerSwitchItems);
-    activeOption = AddCouplerCheck(355, 224, 170, 20, kCouplerActiveText);
+    behaviourChoice = AddCouplerChoice(320, 120, Text::kBehaviour, kCouplerBehaviourItems);
+    functionChoice = AddCouplerChoice(352, 180, Text::kCouplerFunction, kCouplerSwitchItems);
+    modeChoice = AddCouplerChoice(384, 180, Text::kCouplerMode, kCouplerSwitchItems);
+    activeOption = AddCouplerCheck(355, 224, 170, 20, Text::kActive);
     end();
 }
 
@@ -226,7 +217,7 @@ void ModuleVhOverview::OwnIdToggled()
     if (ownIdOption->value() != 0) {
         if (module > kCouplerLastSegmentId) {
             ownIdOption->value(0);
-            ShowMessageBox(kErrorBox, LangText(kCouplerNoSegmentIdText));
+            ShowMessageBox(kErrorBox, LangText(Text::kModuleIdAbove127CannotServe));
             return;
         }
         segmentId->deactivate();

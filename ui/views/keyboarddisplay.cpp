@@ -11,6 +11,7 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/poolgroup.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-constexpr int kPanelLayoutText = 2060;
-constexpr int kPanelKeyTableText = 323;
-constexpr int kPanelKeyText = 289;
-constexpr int kPanelLedText = 341;
-constexpr int kPanelExtraKeysText = 382;
-constexpr int kNoAssignmentText = 235;
 constexpr int kPictureOffset = 230;
 constexpr int kPanelMargin = 16;
 constexpr int kPanelGap = 4;
@@ -122,19 +117,19 @@ KeyboardDisplay::KeyboardDisplay(int x, int y, double factor) : Fl_Group(x, y, 3
     const int ox = x - 20;
     const int oy = y - 272;
     layoutChoice = new KIVIndexChoice(ox + 100, oy + 272, 140, 20, ox + 20, 80, nullptr);
-    layoutChoice->copy_label(LangText(kPanelLayoutText).c_str());
+    layoutChoice->copy_label(LangText(Text::kMode_2060).c_str());
     layoutChoice->callback(cb_panelLayout);
     assignmentChoice = new KIVChoice(ox + 100, oy + 296, 140, 20);
-    assignmentChoice->copy_label(LangText(kPanelKeyTableText).c_str());
+    assignmentChoice->copy_label(LangText(Text::kKeyTable).c_str());
     assignmentChoice->callback(cb_panelAssignment);
     auto* radios = new Fl_Group(ox + 100, oy + 320, 135, 20);
     buttonsRadio = new Fl_Round_Button(ox + 100, oy + 320, 70, 20);
-    buttonsRadio->copy_label(LangText(kPanelKeyText).c_str());
+    buttonsRadio->copy_label(LangText(Text::kPanelKey).c_str());
     buttonsRadio->type(FL_RADIO_BUTTON);
     buttonsRadio->callback(cb_panelRadio);
     buttonsRadio->setonly();
     ledsRadio = new Fl_Round_Button(ox + 175, oy + 320, 60, 20);
-    ledsRadio->copy_label(LangText(kPanelLedText).c_str());
+    ledsRadio->copy_label(LangText(Text::kLED).c_str());
     ledsRadio->type(FL_RADIO_BUTTON);
     ledsRadio->callback(cb_panelRadio);
     radios->end();
@@ -143,15 +138,15 @@ KeyboardDisplay::KeyboardDisplay(int x, int y, double factor) : Fl_Group(x, y, 3
     elementButton = new Fl_Button(ox + 218, oy + 344, 26, 20, ">>");
     elementButton->callback(cb_panelElementView);
     extraLabel = new KIVLabel(ox + 20, oy + 392, 140, 20, nullptr);
-    extraLabel->copy_label(LangText(kPanelExtraKeysText).c_str());
+    extraLabel->copy_label(LangText(Text::kExtraKeys).c_str());
     extraTable = new KIVIndexChoice(ox + 100, oy + 416, 50, 20);
-    extraTable->copy_label(LangText(kPanelKeyTableText).c_str());
+    extraTable->copy_label(LangText(Text::kKeyTable).c_str());
     extraTable->AddItem(kNoExtraTable, "--");
     for (int t = 0; t < static_cast<int>(std::size(kExtraTables)); ++t)
         extraTable->AddItem(t, kExtraTables[t]);
     extraTable->callback(cb_panelExtraTable);
     extraKey = new KIVChoice(ox + 100, oy + 440, 50, 20);
-    extraKey->copy_label(LangText(kPanelKeyText).c_str());
+    extraKey->copy_label(LangText(Text::kPanelKey).c_str());
     for (int k = 1; k <= 8; ++k)
         extraKey->add(fmt::format("{:d}", k).c_str());
     extraKey->callback(cb_panelExtraKey);
@@ -213,7 +208,7 @@ void KeyboardDisplay::SetPanel(int panelType, const TPortMapping& mapping)
         if (MappingMatches(mapping, built))
             return;
     }
-    ShowMessageBox(kErrorBox, LangText(kNoAssignmentText));
+    ShowMessageBox(kErrorBox, LangText(Text::kNoAssignmentMatches));
 }
 
 bool KeyboardDisplay::BuildMapping(TPortMapping& mapping) const

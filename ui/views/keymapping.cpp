@@ -7,12 +7,10 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 
 namespace {
 
-constexpr int kButtonElementText = 343;
-constexpr int kPairElementText = 344;
-constexpr int kLedElementText = 341;
 constexpr std::size_t kElementTextMax = 19;
 constexpr std::uint8_t kUnusedMappingByte = 0xFF;
 constexpr std::size_t kMappingEntries = kTPortMappingLength;
@@ -220,9 +218,9 @@ std::vector<PanelElementItem> ButtonElementItems(const PanelKeyLayout& layout)
     WalkAssignment(SelectedAssignment(layout), [&](char letter, char digit, bool afterSeparator) {
         std::string text;
         if (!afterSeparator && items.size() < buttons) {
-            text = FormatLangText(kButtonElementText, static_cast<int>(items.size()) + 1, letter, digit);
+            text = FormatLangText(Text::kKey_343, static_cast<int>(items.size()) + 1, letter, digit);
         } else if (afterSeparator && pairs < layout.pairMasks.size()) {
-            text = FormatLangText(kPairElementText, static_cast<int>(++pairs), letter, digit);
+            text = FormatLangText(Text::kPair, static_cast<int>(++pairs), letter, digit);
         } else {
             return;
         }
@@ -238,6 +236,6 @@ std::vector<PanelElementItem> LedElementItems(const PanelKeyLayout& layout)
     std::vector<PanelElementItem> items;
     const int leds = layout.keyCount - (layout.panelType == kEightKeyPanel ? 2 : 0);
     for (int k = 0; k < leds; ++k)
-        items.push_back({k, fmt::format("{} {:d}", LangText(kLedElementText), k + 1)});
+        items.push_back({k, fmt::format("{} {:d}", LangText(Text::kLED), k + 1)});
     return items;
 }

@@ -8,7 +8,9 @@
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/segmentprefix.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/modelcomments.h"
 #include "database/modelcomponents.h"
 #include "database/parameteraccess.h"
@@ -25,10 +27,6 @@
 
 namespace {
 
-constexpr int kMoreTargetsText = 1959;
-constexpr int kUsagePendingText = 1960;
-constexpr int kSeveralUsersText = 381;
-constexpr int kPopupCommentHintText = 284;
 constexpr int kDisplayIcons[] = {kIconTarget, kIconPulse, kIconRisingEdge, kIconFallingEdge};
 constexpr std::size_t kPopupTextSize = 150;
 constexpr std::size_t kPopupCommentSize = 150;
@@ -45,9 +43,6 @@ constexpr int kUsageHeight = 18;
 constexpr int kLayoutTop = kCaptionHeight + kBarHeight + kUsageHeight;
 constexpr Fl_Color kPopupBackground = 7;
 constexpr Fl_Color kPopupBarColor = 0xffd90000;
-constexpr int kPopupKeyComment = 13;
-constexpr int kPopupEntryComment = 14;
-constexpr int kPopupCommandComment = 15;
 
 ModuleKeyTableOverview* popupInstance = nullptr;
 int popupTheme = -1;
@@ -56,7 +51,7 @@ KIVOutput* AddDisplayText(KIVLayout& layout, int row, int column, int width, int
 {
     auto* field = new KIVOutput(0, 0, width, 18);
     if (comment)
-        field->hint = LangText(kPopupCommentHintText);
+        field->hint = LangText(Text::kComment);
     layout.Add(field, row, column, flags);
     return field;
 }
@@ -101,7 +96,7 @@ void KeyTargetDisplay::Fill(int segment, int module, int table, int key, int i, 
     const KeyPosition holder = EntryHolder(entries, {table, key}, i);
     AllModuleData& model = LiveModel();
     std::string text;
-    GetSubElementComment(model, segment, module, kPopupEntryComment, holder.table, holder.key, i % 2, 0, text,
+    GetSubElementComment(model, segment, module, CommentKind::kKeyEntry, holder.table, holder.key, i % 2, 0, text,
                          kPopupCommentSize);
     entryComment->value(text.c_str());
     for (int k = 0; k < 3; ++k) {
@@ -109,7 +104,7 @@ void KeyTargetDisplay::Fill(int segment, int module, int table, int key, int i, 
         FormatCommandText(segment, module, entry.commands[slot], text);
         commands[slot]->value(text.c_str());
         text.clear();
-        GetSubElementComment(model, segment, module, kPopupCommandComment, holder.table, holder.key, i % 2, k, text,
+        GetSubElementComment(model, segment, module, CommentKind::kKeyAction, holder.table, holder.key, i % 2, k, text,
                              kPopupCommentSize);
         commandComments[slot]->value(text.c_str());
     }
@@ -164,7 +159,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
     if (name.size() > kPopupNameMax)
         name.resize(kPopupNameMax);
     std::string comment;
-    GetSubElementComment(model, segment, module, kPopupKeyComment, table, key, 0, 0, comment, kPopupKeyCommentSize);
+    GetSubElementComment(model, segment, module, CommentKind::kKey, table, key, 0, 0, comment, kPopupKeyCommentSize);
     const std::string prefix = FormatSegmentPrefix(segment, false, 0, false);
     const char letter = static_cast<char>('A' + table);
     std::string text = name.empty() ? fmt::format("{}M{:d} {}{:d}   {}", prefix, module, letter, key + 1, comment)
@@ -173,7 +168,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
     if (text.size() > kPopupCaptionMax)
         text.resize(kPopupCaptionMax);
     caption->copy_label(text.c_str());
-    usageLine->copy_label(LangText(kUsagePendingText).c_str());
+    usageLine->copy_label(LangText(Text::kFindingKeysUsers).c_str());
     shownSegment = segment;
     shownModule = module;
     shownTable = table;
@@ -198,7 +193,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
         if (entries[static_cast<std::size_t>(i)].valid != 0)
             ++more;
     if (more > 0) {
-        std::string moreText = FormatLangText(kMoreTargetsText, more);
+        std::string moreText = FormatLangText(Text::kMoreEntries, more);
         if (moreText.size() > kPopupMoreMax)
             moreText.resize(kPopupMoreMax);
         moreLabel->copy_label(moreText.c_str());
@@ -247,7 +242,7 @@ void ModuleKeyTableOverview::SetTargetText(int segment, int module, const std::s
 {
     if (segment != shownSegment || module != shownModule || table != shownTable || key != shownKey)
         return;
-    std::string shown = name == LangText(kSeveralUsersText) ? JoinKeyUsers(description) : name;
+    std::string shown = name == LangText(Text::kUsedSeveralTimes) ? JoinKeyUsers(description) : name;
     if (shown.size() > kUsageNameMax)
         shown.resize(kUsageNameMax);
     usageLine->copy_label(shown.c_str());

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -15,15 +16,6 @@
 
 namespace {
 
-constexpr int kBaseOverviewTitleText = 1938;
-constexpr int kBaseOverviewModuleNumberText = 279;
-constexpr int kBaseOverviewNameText = 283;
-constexpr int kBaseOverviewCommentText = 284;
-constexpr int kBaseOverviewTypeText = 1939;
-constexpr int kBaseOverviewSerialText = 1940;
-constexpr int kBaseOverviewFirmwareText = 1941;
-constexpr int kBaseOverviewProjectStampsText = 1943;
-constexpr int kBaseOverviewModuleStampText = 1944;
 constexpr int kBaseOverviewNameChars = 20;
 constexpr int kBaseOverviewCommentChars = 36;
 
@@ -39,21 +31,21 @@ Field* AddOverviewField(int x, int y, int w, int h, int text)
 
 ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
 {
-    title = LangText(kBaseOverviewTitleText);
-    moduleNumber = new KIVOutput(110, 16, 30, 18, 10, 95, LangText(kBaseOverviewModuleNumberText).c_str());
-    name = new KIVInput(110, 48, 230, 18, 10, 95, LangText(kBaseOverviewNameText).c_str());
+    title = LangText(Text::kModule_1938);
+    moduleNumber = new KIVOutput(110, 16, 30, 18, 10, 95, LangText(Text::kModule).c_str());
+    name = new KIVInput(110, 48, 230, 18, 10, 95, LangText(Text::kName).c_str());
     name->maxChars = kBaseOverviewNameChars;
     name->callback(PoolGroupChangedCallback, name);
     name->when(FL_WHEN_CHANGED);
-    comment = AddOverviewField<KIVMultilineInput>(110, 72, 230, 34, kBaseOverviewCommentText);
+    comment = AddOverviewField<KIVMultilineInput>(110, 72, 230, 34, Text::kComment);
     comment->maxChars = kBaseOverviewCommentChars;
     comment->callback(PoolGroupChangedCallback, comment);
     comment->when(FL_WHEN_CHANGED);
-    typeName = new KIVOutput(470, 48, 60, 18, 355, 110, LangText(kBaseOverviewTypeText).c_str());
-    serialNumber = new KIVOutput(470, 72, 160, 18, 355, 110, LangText(kBaseOverviewSerialText).c_str());
-    firmware = new KIVOutput(470, 96, 160, 18, 355, 110, LangText(kBaseOverviewFirmwareText).c_str());
-    projectStamps = AddOverviewField<KIVMultilineOutput>(110, 128, 230, 34, kBaseOverviewProjectStampsText);
-    moduleStamp = AddOverviewField<KIVMultilineOutput>(110, 168, 230, 34, kBaseOverviewModuleStampText);
+    typeName = new KIVOutput(470, 48, 60, 18, 355, 110, LangText(Text::kBaseOverviewType).c_str());
+    serialNumber = new KIVOutput(470, 72, 160, 18, 355, 110, LangText(Text::kSerialNumber).c_str());
+    firmware = new KIVOutput(470, 96, 160, 18, 355, 110, LangText(Text::kFirmware).c_str());
+    projectStamps = AddOverviewField<KIVMultilineOutput>(110, 128, 230, 34, Text::kProjectValue);
+    moduleStamp = AddOverviewField<KIVMultilineOutput>(110, 168, 230, 34, Text::kModuleValue);
     for (Fl_Widget* field : {static_cast<Fl_Widget*>(comment), static_cast<Fl_Widget*>(projectStamps),
                              static_cast<Fl_Widget*>(moduleStamp)})
         field->align(FL_ALIGN_LEFT | FL_ALIGN_TOP);
@@ -85,7 +77,7 @@ void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, in
     projectStamps->value((last + "\n" + previous).c_str());
     GetChangeStampText(model, segment, module, ModuleData::StampKind::Own, text, false);
     moduleStamp->value(text.c_str());
-    title = fmt::format("M {:d} {}", module, LangText(kBaseOverviewTitleText));
+    title = fmt::format("M {:d} {}", module, LangText(Text::kModule_1938));
 }
 
 void ModuleBaseOverview::SaveNameAndComment(ViewStore& store)

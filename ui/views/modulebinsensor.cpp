@@ -2,7 +2,9 @@
 #include "ui/views/modulebinsensor.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/modellivevalues.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
@@ -17,9 +19,6 @@
 
 namespace {
 
-constexpr int kBinSensorTitleText = 1948;
-constexpr int kBinSensorSamplingText = 2043;
-constexpr int kBinSensorCommentKind = 3;
 constexpr int kBinSensorIPortSlots = 5;
 constexpr std::uint8_t kBinSensorZdqType = 31;
 constexpr std::size_t kBinSensorFirstZdqInput = 5;   // inputs 6 to 8
@@ -47,11 +46,11 @@ void AddDeviceName(std::string& label, const std::string& name)
 ModuleBinSensor::ModuleBinSensor() : PoolGroup(0, 4, 500, 300)
 {
     kind = kBinarySensorViewKind;
-    title = LangText(kBinSensorTitleText);
+    title = LangText(Text::kBinaryInputs);
     const int left = x();
     const int top = y();
     sampling = new KIVChoice(left + 20, top + 16, 80, 18);
-    sampling->copy_label(LangText(kBinSensorSamplingText).c_str());
+    sampling->copy_label(LangText(Text::kDebounceTime).c_str());
     sampling->align(FL_ALIGN_RIGHT);
     sampling->add("20 ms");
     sampling->add("500 ms");
@@ -101,7 +100,7 @@ std::array<std::string, kBinarySensorInputs> ModuleBinSensor::DeviceLabels(const
 
 void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kBinSensorTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kBinaryInputs);
     AllModuleData& model = LiveModel();
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     PPortRecord record;
@@ -122,12 +121,12 @@ void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int m
 void ModuleBinSensor::ShowComment(int input, int mode)
 {
     ShowCommentOrHint(*comments[static_cast<std::size_t>(input)],
-                      LoadViewElementComment(*this, kBinSensorCommentKind, input, 0, mode));
+                      LoadViewElementComment(*this, CommentKind::kBinarySensor, input, 0, mode));
 }
 
 void ModuleBinSensor::EditComment(int input)
 {
-    if (EditViewElementComment(*this, kBinSensorCommentKind, input, 0))
+    if (EditViewElementComment(*this, CommentKind::kBinarySensor, input, 0))
         ShowComment(input, 0);
 }
 
@@ -140,7 +139,7 @@ void ModuleBinSensor::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     store.Put(record, GetPPortConfig, SetPPortConfig);
     for (int i = 0; i < kBinarySensorInputs; ++i)
-        store.Comment(kBinSensorCommentKind, i, 0,
+        store.Comment(CommentKind::kBinarySensor, i, 0,
                       record.sensorPart != 0 ? ShownComment(*comments[static_cast<std::size_t>(i)]) : std::string());
     store.Finish();
 }

@@ -9,6 +9,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
@@ -27,12 +28,6 @@
 
 namespace {
 
-constexpr int kCommandsTitleText = 1976;
-constexpr int kCommandsTargetText = 271;
-constexpr int kCommandsNoTargetText = 273;
-constexpr int kCommandsTargetFirstText = 92;
-constexpr int kCommandsTestTip = 2096;
-constexpr int kCommandsOfflineText = 399;
 constexpr int kCommandsTable = 4;
 constexpr int kCommandsEditorSlots = 127;
 constexpr int kCommandsTargetGroup = 0;   // modules and groups
@@ -48,12 +43,12 @@ struct CommandGroupPlace {
     int rowCount;
 };
 constexpr CommandGroupPlace kCommandGroupPlaces[kCommandGroups] = {
-    {7, 1977, 24, 0, 2},
-    {6, 1980, 120, 2, 3},
-    {0, 1984, 248, 5, 3},
+    {7, Text::kKeyE8, 24, 0, 2},
+    {6, Text::kKeyE7, 120, 2, 3},
+    {0, Text::kKeyE1, 248, 5, 3},
 };
 // The label of each command row; its command type is its place in the group.
-constexpr int kCommandRowTexts[kCommandRows] = {1978, 1979, 1981, 1982, 1983, 1985, 1986, 1987};
+constexpr int kCommandRowTexts[kCommandRows] = {Text::kShortPress, Text::kLongPress, Text::kShortPress_1981, Text::kLongPress_1982, Text::kRelease_1983, Text::kShortPress_1985, Text::kLongPress_1986, Text::kRelease_1987};
 
 int GroupOfRow(int row)
 {
@@ -92,7 +87,7 @@ KeyCommand& EntryCommand(KeyEntry& entry, int type) { return entry.commands[stat
 ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
 {
     kind = kCommandsViewKind;
-    title = LangText(kCommandsTitleText);
+    title = LangText(Text::kConfigurationWord);
     const int left = x();
     const int top = y();
     Fl_Callback* const targetClicked = ViewRowCallback<ModuleCommands, &ModuleCommands::TargetClicked>;
@@ -105,7 +100,7 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
         label->copy_label(LangText(place.labelText).c_str());
         label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
         for (int s = 0; s < kCommandSlots; ++s) {
-            const std::string name = fmt::format("{} {:d}", LangText(kCommandsTargetText), s + 1);
+            const std::string name = fmt::format("{} {:d}", LangText(Text::kScene), s + 1);
             targetFields[g][s] = s == 0 ? AddCommandsField(left + 280, top + place.top + 8, 190, left + 210, 70, name,
                                                            targetClicked, TargetFieldData(g, s))
                                         : AddCommandsField(left + 550, top + place.top + 8, 190, left + 480, 70, name,
@@ -118,7 +113,7 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
                                                commandClicked, CommandFieldData(r, 0));
         commandFields[r][1] = AddCommandsField(left + 480, rowTop, 260, 0, 0, "", commandClicked, CommandFieldData(r, 1));
         auto* test = new Fl_Button(left + 745, rowTop, 15, 18, "T");
-        test->copy_tooltip(LangText(kCommandsTestTip).c_str());
+        test->copy_tooltip(LangText(Text::kTest).c_str());
         test->callback(ViewRowCallback<ModuleCommands, &ModuleCommands::TestRow>, IndexAsData(r));
         testButtons[r] = test;
     }
@@ -127,7 +122,7 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
 
 void ModuleCommands::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kCommandsTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kConfigurationWord);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
     for (int g = 0; g < kCommandGroups; ++g) {
@@ -153,7 +148,7 @@ void ModuleCommands::ShowTarget(int group, int slot)
     const CommandTargetBytes& bytes = targets[group][slot];
     std::string text = FormatModuleAddressText(segment, module, {bytes[0], bytes[1], bytes[2]}, kCommandsTargetTextSize);
     if (text.empty())
-        text = LangText(kCommandsNoTargetText);
+        text = LangText(Text::kNone);
     targetFields[group][slot]->value(text.c_str());
 }
 
@@ -190,8 +185,8 @@ void ModuleCommands::EditCommand(int row, int slot)
 {
     const CommandTargetBytes& target = targets[GroupOfRow(row)][slot];
     const std::string targetText = targetFields[GroupOfRow(row)][slot]->value();
-    if (targetText.empty() || targetText == LangText(kCommandsNoTargetText)) {
-        ShowMessageBox(kErrorBox, LangText(kCommandsTargetFirstText));
+    if (targetText.empty() || targetText == LangText(Text::kNone)) {
+        ShowMessageBox(kErrorBox, LangText(Text::kChooseTargetFirst));
         return;
     }
     KeyCommand& command = commands[row][slot];
@@ -212,7 +207,7 @@ void ModuleCommands::EditCommand(int row, int slot)
 void ModuleCommands::TestRow(int row)
 {
     if (!QueryConnected()) {
-        ShowMessageBox(kInformationBox, LangText(kCommandsOfflineText));
+        ShowMessageBox(kInformationBox, LangText(Text::kNotConnectedToBus));
         return;
     }
     const int key = kCommandGroupPlaces[GroupOfRow(row)].key;

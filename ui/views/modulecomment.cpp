@@ -13,6 +13,7 @@
 #include "common/logging.h"
 #include "common/segmentprefix.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/commentelementid.h"
 #include "database/modelcomments.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-constexpr int kCommentRoomText = 331;
-constexpr int kCommentCaptionText = 284;
-constexpr int kGroupText = 301;
-constexpr int kGroupCaptionText = 302;
 constexpr std::size_t kCommentTextSize = 3100;
 constexpr int kCommentDialogWidth = 340;
 constexpr int kCommentDialogHeight = 144;
@@ -110,7 +107,7 @@ ModuleComment::ModuleComment(const std::string& text, int freeBytes, const std::
     AddDialogTopBar(kCommentDialogWidth);
     roomLeft = new Fl_Output(290, 16, 40, 18);
     roomLeft->box(FL_DOWN_BOX);
-    roomLeft->copy_label(LangText(kCommentRoomText).c_str());
+    roomLeft->copy_label(LangText(Text::kCharactersLeft).c_str());
     roomLeft->value(fmt::format("{:d}", freeBytes).c_str());
     auto* nameLabel = new KIVLabel(20, 48, 320, 18, nullptr);
     nameLabel->copy_label(name.c_str());
@@ -155,7 +152,7 @@ bool EditSubElementComment(int kind, int number, std::uint32_t viewKey, int sub,
     if (!GetSubElementComment(model, segment, module, kind, number, sub, third, fourth, text, kCommentTextSize))
         return false;
     const std::string earlier = text;
-    const int result = RunCommentDialog(text, GetFreeCommentBytes(model, segment, module), LangText(kCommentCaptionText),
+    const int result = RunCommentDialog(text, GetFreeCommentBytes(model, segment, module), LangText(Text::kComment),
                                         FormatElementName(kind, number, sub, third, fourth));
     if (result == kCommentEsc)
         return false;
@@ -173,7 +170,7 @@ bool EditElementComment(int kind, int number, std::uint32_t viewKey, int sub)
     std::string text;
     GetElementComment(model, segment, module, kind, number, sub, text, kCommentTextSize);
     const std::string earlier = text;
-    const int result = RunCommentDialog(text, GetFreeCommentBytes(model, segment, module), LangText(kCommentCaptionText),
+    const int result = RunCommentDialog(text, GetFreeCommentBytes(model, segment, module), LangText(Text::kComment),
                                         FormatElementName(kind, number, sub, 0, 0));
     if (result == kCommentEsc)
         return false;
@@ -195,9 +192,9 @@ bool EditGroupComment(int segment, int module, int group)
     std::string name;
     GetGroupName(model, segment, group, name, kCommentTextSize);
     const std::string earlier = name;
-    const std::string nameLine = fmt::format("{} {:d}", LangText(kGroupText), group);
+    const std::string nameLine = fmt::format("{} {:d}", LangText(Text::kGroup), group);
     const int result =
-        RunCommentDialog(name, GetFreeCommentBytes(model, segment, coupler), LangText(kGroupCaptionText), nameLine);
+        RunCommentDialog(name, GetFreeCommentBytes(model, segment, coupler), LangText(Text::kGroupName), nameLine);
     if (result == kCommentEsc)
         return false;
     const auto stored = static_cast<std::uint8_t>(group == 0 ? 1 : group);

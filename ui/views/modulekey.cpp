@@ -11,7 +11,9 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "common/usagetext.h"
+#include "database/commentlines.h"
 #include "database/allmoduledata.h"
 #include "database/keyusage.h"
 #include "database/modelcomments.h"
@@ -37,25 +39,10 @@
 
 namespace {
 
-constexpr int kKeyViewTitleText = 1955;
-constexpr int kKeyAddText = 1956;
-constexpr int kKeyRemoveText = 1957;
-constexpr int kKeyNoSlotText = 1958;
-constexpr int kKeyStepTexts[] = {1961, 1962, 1964, 1963};   // table back, key back, key forward, table forward
-constexpr int kKeyGroupThreeText = 1973;
-constexpr int kKeyPasteRefusedText = 2015;
-constexpr int kKeyPasteNoSecondText = 2016;
-constexpr int kKeyPasteNoLinksText = 2017;
-constexpr int kKeyPasteNoSlotsText = 2018;
-constexpr int kKeyMenuTexts[] = {2013, 2014, 2022, 2023};   // copy, paste, cut, delete the key
-constexpr int kRowMenuTexts[] = {2025, 2026, 2027, 2028};   // copy, paste, cut, delete an entry
-constexpr int kKeyEntryText = 271;
-constexpr int kKeyText = 289;
-constexpr int kPressTexts[] = {297, 299, 300};
-constexpr int kTestCaptionText = 2096;
-constexpr int kNotConnectedText = 399;
-constexpr int kIncompleteRowText = 2283;
-constexpr int kCommentHintText = 284;
+constexpr int kKeyStepTexts[] = {Text::kPreviousTable, Text::kPreviousKey, Text::kNextKey, Text::kNextTable};   // table back, key back, key forward, table forward
+constexpr int kKeyMenuTexts[] = {Text::kCopyKey, Text::kPasteKey, Text::kCutKey, Text::kDeleteKey};   // copy, paste, cut, delete the key
+constexpr int kRowMenuTexts[] = {Text::kCopyEntry, Text::kPasteEntry, Text::kCutEntry, Text::kDeleteEntry};   // copy, paste, cut, delete an entry
+constexpr int kPressTexts[] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kKeyWholeClipboardBit = 3;
 constexpr int kKeyTableClipboardBit = 21;
 constexpr int kKeyEntryClipboardBit = 22;
@@ -67,9 +54,6 @@ constexpr int kCommandEditorSlots = 127;
 constexpr std::size_t kCaptionMax = 119;
 constexpr std::size_t kFieldTextSize = 150;
 constexpr Fl_Color kMissingColor = 88;
-constexpr int kKeyTableComment = 13;
-constexpr int kKeyEntryComment = 14;
-constexpr int kKeyCommandComment = 15;
 
 // What a click on a field of a row edits.
 enum KeyRowField { kRowTarget = 0, kRowCommand = 1, kRowEntryComment = 4, kRowCommandComment = 5 };
@@ -89,7 +73,7 @@ KIVOutput* AddKeyField(int x, int y, int w, int labelX, const char* label, int f
 KIVOutput* AddCommentField(int x, int y, int w, int field)
 {
     KIVOutput* output = AddKeyField(x, y, w, 0, nullptr, field);
-    output->copy_tooltip(LangText(kCommentHintText).c_str());
+    output->copy_tooltip(LangText(Text::kComment).c_str());
     return output;
 }
 
@@ -119,13 +103,13 @@ struct KeyCommentElement {
 
 KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowPitch), index(rowIndex)
 {
-    const std::string label = fmt::format("{} {:d}", LangText(kKeyEntryText), rowIndex + 1);
+    const std::string label = fmt::format("{} {:d}", LangText(Text::kScene), rowIndex + 1);
     target = AddKeyField(x + 85, y + 8, 200, x, label.c_str(), kRowTarget);
     add = new Fl_Button(x + 295, y + 8, 30, 18, "+");
-    add->copy_tooltip(LangText(kKeyAddText).c_str());
+    add->copy_tooltip(LangText(Text::kAddEntry).c_str());
     add->callback(ViewRowCallback<ModuleKey, &ModuleKey::AddEntry>, IndexAsData(rowIndex));
     remove = new Fl_Button(x + 355, y + 8, 30, 18, "-");
-    remove->copy_tooltip(LangText(kKeyRemoveText).c_str());
+    remove->copy_tooltip(LangText(Text::kDeleteThisEntry).c_str());
     remove->callback(ViewRowCallback<ModuleKey, &ModuleKey::DeleteEntry>, IndexAsData(rowIndex));
     entryComment = AddCommentField(x + 395, y + 8, 200, kRowEntryComment);
     for (int k = 0; k < 3; ++k) {
@@ -140,7 +124,7 @@ KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowP
 ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
 {
     kind = kKeyViewKind;
-    title = LangText(kKeyViewTitleText);
+    title = LangText(Text::kMKey);
     constexpr int kStepShortcuts[] = {FL_ALT + FL_Up, FL_ALT + FL_Left, FL_ALT + FL_Right, FL_ALT + FL_Down};
     for (int i = 0; i < 4; ++i) {
         auto* button = new Fl_Button(x() + 20 + 150 * i, y() + 16, 140, 18);
@@ -154,9 +138,9 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
     keyComment = new KIVOutput(x() + 400, y() + 40, 210, 18);
     keyComment->SetClickCallback(ViewCallback<ModuleKey, &ModuleKey::EditComment>, nullptr);
     keyComment->color(FL_WHITE);
-    keyComment->copy_tooltip(LangText(kCommentHintText).c_str());
+    keyComment->copy_tooltip(LangText(Text::kComment).c_str());
     auto* testCaption = new KIVLabel(x() + 30, y() + 72, 60, 18, nullptr);
-    testCaption->copy_label(LangText(kTestCaptionText).c_str());
+    testCaption->copy_label(LangText(Text::kTest).c_str());
     testCaption->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
     for (int k = 0; k < 3; ++k) {
         auto* button = new Fl_Button(x() + 90 + 130 * k, y() + 72, 120, 18);
@@ -201,9 +185,9 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
         ReadEntries(mode);
     }
     const std::string name = KeyName(Table(), Key());
-    title = FormatLangText(kKeyViewTitleText, module, name);
+    title = FormatLangText(Text::kMKey, module, name);
     ShowKeyCaption();
-    ShowComment(*keyComment, kKeyTableComment, 0, 0, mode);
+    ShowComment(*keyComment, CommentKind::kKey, 0, 0, mode);
     for (KeyEntryRow* row : rows) {
         scroll->remove(row);
         delete row;
@@ -235,7 +219,7 @@ void ModuleKey::ShowKeyCaption()
 {
     UsageText usage(100, 300);
     DescribeKeyUsage(LiveModel(), Table(), Key(), usage, true, segment, module);
-    std::string text = fmt::format("{} {}", LangText(kKeyText), KeyName(Table(), Key()));
+    std::string text = fmt::format("{} {}", LangText(Text::kPanelKey), KeyName(Table(), Key()));
     if (!usage.shortText.empty())
         text += " : " + usage.shortText;
     if (text.size() > kCaptionMax)
@@ -246,9 +230,9 @@ void ModuleKey::ShowKeyCaption()
 
 void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int command, int mode)
 {
-    const KeyPosition holder = elementKind == kKeyTableComment ? KeyPosition{Table(), Key()}
+    const KeyPosition holder = elementKind == CommentKind::kKey ? KeyPosition{Table(), Key()}
                                                                : EntryHolder(entries, {Table(), Key()}, entry);
-    const int slot = elementKind == kKeyTableComment ? 0 : entry % 2;
+    const int slot = elementKind == CommentKind::kKey ? 0 : entry % 2;
     AllModuleData& model = LiveModel();
     std::string text;
     if (mode == kViewLoadDefaults) {
@@ -261,7 +245,7 @@ void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int co
     if (mode == 1) {
         // In the clipboard the key is A1; entries beyond the second keep the continuation keys
         // their links name, where a paste reads them.
-        const KeyPosition clip = entry < 2 || elementKind == kKeyTableComment ? KeyPosition{0, 0} : holder;
+        const KeyPosition clip = entry < 2 || elementKind == CommentKind::kKey ? KeyPosition{0, 0} : holder;
         SetSubElementComment(model, kViewClipboardSegment, 0, elementKind, clip.table, clip.key, slot, command, text);
     }
     ShowCommentOrHint(field, text);
@@ -304,11 +288,11 @@ void ModuleKey::FillEntryRow(int i, int mode)
     const KeyEntry& entry = entries[static_cast<std::size_t>(i)];
     row->add->activate();
     row->target->value(TargetText(segment, module, entry).c_str());
-    ShowComment(*row->entryComment, kKeyEntryComment, i, 0, mode);
+    ShowComment(*row->entryComment, CommentKind::kKeyEntry, i, 0, mode);
     for (int k = 0; k < 3; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         row->commands[slot]->value(CommandText(segment, module, entry.commands[slot]).c_str());
-        ShowComment(*row->commandComments[slot], kKeyCommandComment, i, k, mode);
+        ShowComment(*row->commandComments[slot], CommentKind::kKeyAction, i, k, mode);
     }
     row->redraw();
 }
@@ -316,8 +300,8 @@ void ModuleKey::FillEntryRow(int i, int mode)
 bool ModuleKey::EditTarget(int i)
 {
     KeyEntry& entry = entries[static_cast<std::size_t>(i)];
-    const std::string heading = fmt::format("{} {} {} {:d}", LangText(kKeyText), KeyName(Table(), Key()),
-                                            LangText(kKeyEntryText), i + 1);
+    const std::string heading = fmt::format("{} {} {} {:d}", LangText(Text::kPanelKey), KeyName(Table(), Key()),
+                                            LangText(Text::kScene), i + 1);
     CommandTargetBytes target{entry.groupFlag, entry.targetSegment, entry.target};
     ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
@@ -331,7 +315,7 @@ bool ModuleKey::EditTarget(int i)
     KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
     row->target->value(TargetText(segment, module, entry).c_str());
     if (entry.groupFlag != 0 && entry.target == kNoGroupNumber)
-        ShowMessageBox(kWarningBox, LangText(kKeyGroupThreeText));
+        ShowMessageBox(kWarningBox, LangText(Text::kGroup3AddressesEveryModuleOf));
     const int dropped = DropIncompatibleCommands(entry);
     for (int k = 0; k < 3; ++k)
         if ((dropped >> k & 1) != 0)
@@ -344,8 +328,8 @@ void ModuleKey::EditCommand(int i, int k)
     KeyEntry& entry = entries[static_cast<std::size_t>(i)];
     KeyCommand& command = entry.commands[static_cast<std::size_t>(k)];
     KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
-    const std::string heading = fmt::format("{} {} {} {:d}", LangText(kKeyText), KeyName(Table(), Key()),
-                                            LangText(kKeyEntryText), i + 1);
+    const std::string heading = fmt::format("{} {} {} {:d}", LangText(Text::kPanelKey), KeyName(Table(), Key()),
+                                            LangText(Text::kScene), i + 1);
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;
@@ -383,19 +367,19 @@ void ModuleKey::RowFieldClicked(KIVOutput& field, int what)
 
 void ModuleKey::EditComment(KIVOutput& field)
 {
-    int elementKind = kKeyTableComment;
+    int elementKind = CommentKind::kKey;
     int entry = 0;
     int command = 0;
     if (auto* row = dynamic_cast<KeyEntryRow*>(field.parent())) {
         entry = row->index;
-        elementKind = &field == row->entryComment ? kKeyEntryComment : kKeyCommandComment;
+        elementKind = &field == row->entryComment ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         for (int k = 0; k < 3; ++k)
             if (&field == row->commandComments[static_cast<std::size_t>(k)])
                 command = k;
     }
-    const KeyPosition holder = elementKind == kKeyTableComment ? KeyPosition{Table(), Key()}
+    const KeyPosition holder = elementKind == CommentKind::kKey ? KeyPosition{Table(), Key()}
                                                                : EntryHolder(entries, {Table(), Key()}, entry);
-    const int slot = elementKind == kKeyTableComment ? 0 : entry % 2;
+    const int slot = elementKind == CommentKind::kKey ? 0 : entry % 2;
     ViewDialogScope scope(*this);
     if (!EditSubElementComment(elementKind, holder.table, PoolKey(), holder.key, slot, command)) {
         scope.IgnoreNextEscape();
@@ -421,7 +405,7 @@ bool ModuleKey::AddEntry(int c)
                 slot = data->FindTimedKeySlot(holder.table, holder.key);
         }
         if (slot < 0) {
-            ShowMessageBox(kInformationBox, LangText(kKeyNoSlotText));
+            ShowMessageBox(kInformationBox, LangText(Text::kNoContinuationKeyIsFreeFor));
             return false;
         }
         KeyEntry& lead = entries[static_cast<std::size_t>(c)];
@@ -450,7 +434,7 @@ void ModuleKey::MoveEntryComments(int from, int to)
     const KeyPosition source = EntryHolder(entries, {Table(), Key()}, from);
     const KeyPosition target = EntryHolder(entries, {Table(), Key()}, to);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
         GetSubElementComment(model, segment, module, elementKind, source.table, source.key, from % 2, command, text);
@@ -464,7 +448,7 @@ void ModuleKey::ClearEntryComments(int entry)
     AllModuleData& model = LiveModel();
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, entry);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         RememberComment(elementKind, holder.table, holder.key, entry % 2, command);
         SetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, entry % 2, command, "");
@@ -509,7 +493,7 @@ void ModuleKey::CopyEntry(int r)
     SetKeyCommand(model, kViewClipboardSegment, 0, 0, 0, 0, record);
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, r);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
         GetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, r % 2, command, text);
@@ -539,7 +523,7 @@ void ModuleKey::PasteEntry()
     entry.linkFlag = 0;
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, i);
     for (int element = 0; element < 4; ++element) {
-        const int elementKind = element == 0 ? kKeyEntryComment : kKeyCommandComment;
+        const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
         GetSubElementComment(model, kViewClipboardSegment, 0, elementKind, 0, 0, 0, command, text);
@@ -564,7 +548,7 @@ bool ModuleKey::CheckPlausibility()
         fits = fits && !noTarget && !noCommand;
     }
     if (!fits)
-        ShowMessageBox(kErrorBox, LangText(kIncompleteRowText));
+        ShowMessageBox(kErrorBox, LangText(Text::kIncompleteEntriesAreMarkedRed));
     if (parent() != nullptr)
         parent()->redraw();
     return fits;
@@ -588,12 +572,12 @@ void ModuleKey::SaveContent(bool toClipboard)
         model.clipboardKindMask &=
             ~(KeyClipboardBit(kKeyTableClipboardBit) | KeyClipboardBit(kKeyEntryClipboardBit));
     }
-    ShowComment(*keyComment, kKeyTableComment, 0, 0, 1);
+    ShowComment(*keyComment, CommentKind::kKey, 0, 0, 1);
     for (int i = 0; i < RowCount() && entries[static_cast<std::size_t>(i)].valid != 0; ++i) {
         KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
-        ShowComment(*row->entryComment, kKeyEntryComment, i, 0, 1);
+        ShowComment(*row->entryComment, CommentKind::kKeyEntry, i, 0, 1);
         for (int k = 0; k < 3; ++k)
-            ShowComment(*row->commandComments[static_cast<std::size_t>(k)], kKeyCommandComment, i, k, 1);
+            ShowComment(*row->commandComments[static_cast<std::size_t>(k)], CommentKind::kKeyAction, i, k, 1);
     }
 }
 
@@ -617,7 +601,7 @@ void ModuleKey::StepKey(bool tableStep, bool backward)
 void ModuleKey::TestKey(int press)
 {
     if (!QueryConnected()) {
-        ShowMessageBox(kInformationBox, LangText(kNotConnectedText));
+        ShowMessageBox(kInformationBox, LangText(Text::kNotConnectedToBus));
         return;
     }
     SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::TestKey), static_cast<std::uint8_t>(segment),
@@ -718,11 +702,11 @@ PoolGroup* MakeModuleKey() { return new ModuleKey(); }
 
 std::string KeyCheckRefusalText(int check)
 {
-    const int reason = check == KeyCheck::kNoSecondAction ? kKeyPasteNoSecondText
-                       : check == KeyCheck::kNoLinks      ? kKeyPasteNoLinksText
-                       : check == KeyCheck::kTooFewSlots  ? kKeyPasteNoSlotsText
+    const int reason = check == KeyCheck::kNoSecondAction ? Text::kModuleHoldsOneEntryPerKey
+                       : check == KeyCheck::kNoLinks      ? Text::kModuleContinuesNoKeyInFurther
+                       : check == KeyCheck::kTooFewSlots  ? Text::kModuleHasTooFewFreeContinuation
                                                           : 0;
-    return LangText(kKeyPasteRefusedText) + (reason != 0 ? LangText(reason) : "");
+    return LangText(Text::kKeyCannotBePasted) + (reason != 0 ? LangText(reason) : "");
 }
 
 int OpenKeyViewAtKey(Fl_Widget* widget, int sub)

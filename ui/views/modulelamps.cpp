@@ -5,6 +5,8 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
+#include "database/commentlines.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "kivelements/iconset.h"
@@ -24,13 +26,8 @@
 
 namespace {
 
-constexpr int kLampsTitleText = 1951;
-constexpr int kLampTargetText = 314;
-constexpr int kLampTargetTip = 325;
-constexpr int kLampCommentHint = 284;
-constexpr int kLampStateTexts[3] = {308, 309, 1918};
+constexpr int kLampStateTexts[3] = {Text::kOn, Text::kOff, Text::kState_1918};
 constexpr int kLampStateCount = 4;
-constexpr int kLampCommentKind = 8;
 constexpr int kLampTargetAnyModule = 2;
 constexpr std::size_t kLampTargetTextSize = 76;
 constexpr int kLampSourceListSize = 27;
@@ -111,7 +108,7 @@ std::vector<int> LampSourceCodes(int sumCount)
 ModuleLamps::ModuleLamps() : PoolGroup(0, 4, 790, 412)
 {
     kind = kLampsViewKind;
-    title = LangText(kLampsTitleText);
+    title = LangText(Text::kLamps);
     for (int i = 0; i < kLampCountShown; ++i)
         BuildRow(i);
     end();
@@ -131,14 +128,14 @@ void ModuleLamps::BuildRow(int lamp)
     row.group->box(FL_ENGRAVED_FRAME);
     row.number = new KIVLabel(dx + 16, top, 28, 16, nullptr);
     row.number->copy_label(std::to_string(lamp + 1).c_str());
-    row.target = new KIVOutput(dx + 110, top, 90, 18, dx + 50, 60, LangText(kLampTargetText).c_str());
-    row.target->copy_tooltip(LangText(kLampTargetTip).c_str());
+    row.target = new KIVOutput(dx + 110, top, 90, 18, dx + 50, 60, LangText(Text::kTarget).c_str());
+    row.target->copy_tooltip(LangText(Text::kTargetModule).c_str());
     row.target->SetClickCallback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnTargetClicked>, IndexAsData(lamp));
     row.target->color(FL_WHITE);
     row.comment = new Fl_Button(dx + 370, top, 16, 16);
     row.comment->image(GetThemedIcon(kIconSpeechBubble));
     row.comment->box(FL_NO_BOX);
-    row.comment->copy_tooltip(LangText(kLampCommentHint).c_str());
+    row.comment->copy_tooltip(LangText(Text::kComment).c_str());
     row.comment->callback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnCommentClicked>, IndexAsData(lamp));
     constexpr int kFieldX[3] = {50, 170, 310};
     constexpr int kLabelX[3] = {20, 140, 250};
@@ -157,7 +154,7 @@ void ModuleLamps::BuildRow(int lamp)
 
 void ModuleLamps::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kLampsTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kLamps);
     targets.fill({0xFF, 0xFF, 0xFF});
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
@@ -208,9 +205,9 @@ void ModuleLamps::ShowThirdState(int lamp, int code)
 void ModuleLamps::LoadLampComment(int lamp, int mode)
 {
     std::string& comment = comments[static_cast<std::size_t>(lamp)];
-    comment = LoadViewElementComment(*this, kLampCommentKind, lamp, 0, mode);
+    comment = LoadViewElementComment(*this, CommentKind::kLamp, lamp, 0, mode);
     rows[static_cast<std::size_t>(lamp)].comment->copy_tooltip(
-        comment.empty() ? LangText(kLampCommentHint).c_str() : comment.c_str());
+        comment.empty() ? LangText(Text::kComment).c_str() : comment.c_str());
 }
 
 void ModuleLamps::FillSourceList(int lamp)
@@ -259,7 +256,7 @@ void ModuleLamps::OnTargetClicked(int lamp)
     CommandTargetBytes& target = targets[static_cast<std::size_t>(lamp)];
     CommandTargetBytes chosen = target;
     ViewDialogScope scope(*this);
-    if (!InstalledToolWindows().SelectCommandTarget(segment, module, chosen, LangText(kLampTargetTip),
+    if (!InstalledToolWindows().SelectCommandTarget(segment, module, chosen, LangText(Text::kTargetModule),
                                                     kLampTargetAnyModule) ||
         chosen == target) {
         scope.IgnoreNextEscape();
@@ -272,7 +269,7 @@ void ModuleLamps::OnTargetClicked(int lamp)
 
 void ModuleLamps::OnCommentClicked(int lamp)
 {
-    if (EditViewElementComment(*this, kLampCommentKind, lamp, 0))
+    if (EditViewElementComment(*this, CommentKind::kLamp, lamp, 0))
         LoadLampComment(lamp, 0);
 }
 
@@ -290,7 +287,7 @@ void ModuleLamps::SaveContent(bool toClipboard)
         record.states[0] = static_cast<std::uint8_t>(row.states[1]->selectedValue);
         record.states[2] = static_cast<std::uint8_t>(row.states[2]->selectedValue);
         store.PutCompared(HoldsLampRecord, record, GetLamp, SetLamp, i);
-        store.Comment(kLampCommentKind, i, 0, comments[static_cast<std::size_t>(i)]);
+        store.Comment(CommentKind::kLamp, i, 0, comments[static_cast<std::size_t>(i)]);
     }
     store.Finish();
 }

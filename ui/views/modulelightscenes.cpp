@@ -9,7 +9,9 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/iportdevicerecords.h"
 #include "database/parameteraccess.h"
 #include "database/parameterrecords.h"
@@ -22,13 +24,7 @@
 
 namespace {
 
-constexpr int kLightScenesTitleText = 293;
-constexpr int kLightScenesTableText = 1921;
-constexpr int kLightScenesKeyTableText = 1972;
-constexpr int kLightScenesCommentText = 284;
-constexpr int kLightScenesModeText = 1925;
-constexpr int kLightScenesModeTexts[] = {1926, 1927, 1930, 1931, 1932};
-constexpr int kLightScenesCommentKind = 11;
+constexpr int kLightScenesModeTexts[] = {Text::kValues_1926, Text::kHSV, Text::kRGBW, Text::kRGB, Text::kWhiteTone};
 constexpr std::uint8_t kLightScenesDaliDevice = 6;
 constexpr std::size_t kDaliMappingOffset = 4;
 constexpr std::int32_t kLastFirmwareWithoutTunableWhite = 0x1E031D;
@@ -68,15 +64,15 @@ int& LastLightSceneMode() { return lastLightSceneMode; }
 ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
 {
     kind = kLightScenesViewKind;
-    title = LangText(kLightScenesTitleText);
+    title = LangText(Text::kLightScenes);
     for (auto& scene : sceneBytes)
         scene.fill(0xFF);
     startMode_ = lastLightSceneMode;
     caption = new KIVLabel(16, 16, 120, 18, nullptr);
-    comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(kLightScenesCommentText).c_str());
+    comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(Text::kComment).c_str());
     comment->SetClickCallback(ViewCallback<ModuleLightscenes, &ModuleLightscenes::OnCommentClicked>, nullptr);
     modeChoice = new Fl_Choice(602, 16, 120, 18);
-    modeChoice->copy_label(LangText(kLightScenesModeText).c_str());
+    modeChoice->copy_label(LangText(Text::kColourMode).c_str());
     for (int i = 0; i < 4; ++i)
         modeChoice->add(LangText(kLightScenesModeTexts[i]).c_str());
     modeChoice->value(0);
@@ -92,8 +88,8 @@ void ModuleLightscenes::Load(int newSegment, int newModule, int newTable, int mo
         segment = newSegment;
         module = newModule;
         subIndex = newTable;
-        title = fmt::format("{:d} {} {} {:d}", module, LangText(kLightScenesTitleText),
-                            LangText(kLightScenesKeyTableText), Table() + 1);
+        title = fmt::format("{:d} {} {} {:d}", module, LangText(Text::kLightScenes),
+                            LangText(Text::kLightScenesKeyTable), Table() + 1);
     }
     if (OffersTunableWhite(segment, module) && modeChoice->size() - 1 <= kSceneTunableWhiteMode)
         modeChoice->add(LangText(kLightScenesModeTexts[kSceneTunableWhiteMode]).c_str());
@@ -104,7 +100,7 @@ void ModuleLightscenes::Load(int newSegment, int newModule, int newTable, int mo
     }
     table->look.swapped = false;
     LoadTableComment(Table(), mode);
-    caption->copy_label(FormatLangText(kLightScenesTableText, Table() + 1).c_str());
+    caption->copy_label(FormatLangText(Text::kLightScenesTable, Table() + 1).c_str());
     std::uint32_t word = 0;
     GetConfigWord(LiveModel(), segment, module, word);
     table->look.fiftySteps = (word & kStepModeBit) != 0;
@@ -187,19 +183,19 @@ void ModuleLightscenes::SaveContent(bool toClipboard)
     }
     if (!toClipboard)
         loadedBytes_ = sceneBytes;
-    store.Comment(kLightScenesCommentKind, Table(), 0, comment->value());
+    store.Comment(CommentKind::kSceneMemory, Table(), 0, comment->value());
     store.Finish();
 }
 
 void ModuleLightscenes::OnCommentClicked()
 {
-    if (EditViewElementComment(*this, kLightScenesCommentKind, Table(), 0))
+    if (EditViewElementComment(*this, CommentKind::kSceneMemory, Table(), 0))
         LoadTableComment(Table(), 0);
 }
 
 void ModuleLightscenes::LoadTableComment(int tableNumber, int mode)
 {
-    comment->value(LoadViewElementComment(*this, kLightScenesCommentKind, tableNumber, 0, mode).c_str());
+    comment->value(LoadViewElementComment(*this, CommentKind::kSceneMemory, tableNumber, 0, mode).c_str());
 }
 
 PoolGroup* MakeModuleLightscenes() { return new ModuleLightscenes(); }

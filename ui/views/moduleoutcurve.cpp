@@ -12,6 +12,7 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -24,19 +25,6 @@
 
 namespace {
 
-constexpr int kCurveEditorTitleText = 2119;
-constexpr int kCurvePointText = 2120;
-constexpr int kCurveValueText = 303;
-constexpr int kCurveSourceText = 2121;
-constexpr int kCurveUserText = 2113;
-constexpr int kCurveFileText = 2114;
-constexpr int kCurveSaveText = 2115;
-constexpr int kCurveLoadTitleText = 2116;
-constexpr int kCurveSaveTitleText = 2117;
-constexpr int kCurveOverwriteTitleText = 616;
-constexpr int kCurveOverwriteText = 248;
-constexpr int kCurveYesText = 240;
-constexpr int kCurveNoText = 241;
 constexpr int kCurveSpinnerMax = 254;
 
 ModuleOutCurve* CurveEditorOf(Fl_Widget* widget) { return static_cast<ModuleOutCurve*>(widget->window()); }
@@ -98,13 +86,13 @@ void SaveDimmingCurve(const KIVCurveButton& curve)
     if (count <= 0)
         return;
     std::string path;
-    if (!ChooseCurveFile(kCurveSaveTitleText, path))
+    if (!ChooseCurveFile(Text::kDimmingTables, path))
         return;
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-        const std::string question = "<" + path + "> " + LangText(kCurveOverwriteText);
-        if (AskQuestion(LangText(kCurveOverwriteTitleText).c_str(), question, LangText(kCurveYesText).c_str(),
-                        LangText(kCurveNoText).c_str(), nullptr, 1) != 0)
+        const std::string question = "<" + path + "> " + LangText(Text::kExistsOverwrite);
+        if (AskQuestion(LangText(Text::kExportAsCSV).c_str(), question, LangText(Text::kYes).c_str(),
+                        LangText(Text::kNo).c_str(), nullptr, 1) != 0)
             return;
     }
     if (const int failure = WriteDimmingCurveFile(path, {curve.points.data(), static_cast<std::size_t>(count)});
@@ -115,7 +103,7 @@ void SaveDimmingCurve(const KIVCurveButton& curve)
 ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOutputs* opener)
     : Fl_Double_Window(x, y, 700, 480), owner(opener)
 {
-    copy_label(LangText(kCurveEditorTitleText).c_str());
+    copy_label(LangText(Text::kDimmingCurve).c_str());
     AddDialogTopBar(700);
     curve = new KIVCurveButton(0, 4, 700, 440);
     curve->box(FL_THIN_DOWN_BOX);
@@ -124,17 +112,17 @@ ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOu
     curve->SetCurve(shown);
     curve->markedPoint = 0;
     curve->callback(cb_curveDrawn);
-    pointSpinner = AddCurveSpinner(60, kCurvePointText, kCurvePoints - 1, cb_curvePointSpinner);
-    valueSpinner = AddCurveSpinner(170, kCurveValueText, kCurveSpinnerMax, cb_curveValueSpinner);
-    source = new KIVIndexChoice(300, 456, 100, 18, LangText(kCurveSourceText).c_str());
+    pointSpinner = AddCurveSpinner(60, Text::kCurvePoint, kCurvePoints - 1, cb_curvePointSpinner);
+    valueSpinner = AddCurveSpinner(170, Text::kPoint, kCurveSpinnerMax, cb_curveValueSpinner);
+    source = new KIVIndexChoice(300, 456, 100, 18, LangText(Text::kCurveSource).c_str());
     for (int listed : kListedDimmingCurves)
         source->AddItem(listed,
-                        listed == kUserDimmingCurve ? LangText(kCurveUserText) : BuiltInDimmingCurveName(listed));
-    source->AddItem(kFileDimmingCurve, LangText(kCurveFileText));
+                        listed == kUserDimmingCurve ? LangText(Text::kUser) : BuiltInDimmingCurveName(listed));
+    source->AddItem(kFileDimmingCurve, LangText(Text::kFile));
     source->SelectValue(kUserDimmingCurve);
     source->callback(cb_curveSource);
     saveButton = new Fl_Button(410, 456, 80, 18);
-    saveButton->copy_label(LangText(kCurveSaveText).c_str());
+    saveButton->copy_label(LangText(Text::kCurveSave).c_str());
     saveButton->callback(cb_curveSave);
     auto* ok = new KIV_Button_shortcut(520, 456, 40, 18, "OK");
     MakeOkButton(*ok);
@@ -190,7 +178,7 @@ void ModuleOutCurve::LoadCurve(int chosen)
         return;
     }
     std::string path;
-    if (!ChooseCurveFile(kCurveLoadTitleText, path))
+    if (!ChooseCurveFile(Text::kLoadCurve, path))
         return;
     std::error_code error;
     if (!std::filesystem::exists(path, error))

@@ -15,7 +15,9 @@
 
 #include "common/languagetext.h"
 #include "common/langformat.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
@@ -36,39 +38,6 @@
 
 namespace {
 
-constexpr int kOutputsTitleText = 276;
-constexpr int kOutputsOffText = 309;
-constexpr int kOutputsOutputText = 275;
-constexpr int kOutputsGroupText = 301;
-constexpr int kOutputsVariableText = 353;
-constexpr int kOutputsCommandText = 1253;
-constexpr int kOutputsValueUnitText = 1419;
-constexpr int kOutputsStepsTitleText = 236;
-constexpr int kOutputsYesText = 240;
-constexpr int kOutputsNoText = 241;
-constexpr int kOutputsPortModeText = 2062;
-constexpr int kOutputsStepsText = 2063;
-constexpr int kOutputsStepsQuestionText = 2064;
-constexpr int kOutputsKeyViewsOpenText = 2065;
-constexpr int kOutputsMotorKindText = 2068;
-constexpr int kOutputsStandardOptionText = 2069;
-constexpr int kOutputsExtendedOptionText = 2070;
-constexpr int kOutputsDaliButtonText = 2071;
-constexpr int kOutputsDaliButtonTip = 2072;
-constexpr int kOutputsNumberText = 2099;
-constexpr int kOutputsNumberTip = 2100;
-constexpr int kOutputsRangeText = 2102;
-constexpr int kOutputsRangeTip = 2103;
-constexpr int kOutputsRangeVariantText = 2104;
-constexpr int kOutputsAutoOffText = 2105;
-constexpr int kOutputsMotorTimeText = 2106;
-constexpr int kOutputsMinimumText = 2110;
-constexpr int kOutputsStatusText = 2111;
-constexpr int kOutputsCurveText = 2112;
-constexpr int kOutputsUserCurveText = 2113;
-constexpr int kOutputsCurveTip = 2119;
-constexpr int kOutputsOptionText = 2272;
-constexpr int kOutputsCommentKind = 1;
 constexpr int kMotorKind = 4;
 constexpr int kMotorPortMode = 2;
 constexpr std::uint8_t kOutputsEmpty = 255;
@@ -84,7 +53,7 @@ struct OutputKindEntry {
     int value;
     int text;
 };
-constexpr OutputKindEntry kOutputKinds[] = {{0, 2107}, {1, 2101}, {2, 2108}, {3, 2109}};
+constexpr OutputKindEntry kOutputKinds[] = {{0, Text::kDimmer}, {1, Text::kPhaseControl}, {2, Text::kSwitchMin}, {3, Text::kSwitch_2109}};
 struct MotorTimeEntry {
     int value;
     const char* text;
@@ -193,33 +162,33 @@ OutputGates OutputGatesOf(int segment, int module)
 ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
 {
     kind = kOutputsViewKind;
-    title = LangText(kOutputsTitleText);
+    title = LangText(Text::kOutputs);
     userCurve.fill(0xFF);
-    portMode = AddOutputsChoice(120, 16, 160, 20, kOutputsPortModeText);
-    for (int text : {kOutputsOffText, 2066, 2067})
+    portMode = AddOutputsChoice(120, 16, 160, 20, Text::kOutputsPortMode);
+    for (int text : {Text::kOff, 2066, 2067})
         portMode->add(LangText(text).c_str());
     portMode->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnModeChanged>);
     moduleOption = new Fl_Choice(410, 16, 160, 18);
-    moduleOption->add(LangText(kOutputsStandardOptionText).c_str());
+    moduleOption->add(LangText(Text::kStandard).c_str());
     moduleOption->callback(cb_outputsMarkChanged);
-    steps = AddOutputsChoice(240, 40, 100, 120, kOutputsStepsText);
+    steps = AddOutputsChoice(240, 40, 100, 120, Text::kOutput_2063);
     steps->add("200");
     steps->add("50");
     steps->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnStepsChanged>);
-    number = AddOutputsNumber(520, 40, 50, 410, kOutputsNumberText, 254);
-    number->SetUnit(LangText(kOutputsValueUnitText).c_str(), 30);
-    number->copy_tooltip(LangText(kOutputsNumberTip).c_str());
-    range = AddOutputsIndexChoice(240, 64, 160, 120, kOutputsRangeText);
+    number = AddOutputsNumber(520, 40, 50, 410, Text::kValue_2099, 254);
+    number->SetUnit(LangText(Text::kOutputsValueUnit).c_str(), 30);
+    number->copy_tooltip(LangText(Text::kTime_2100).c_str());
+    range = AddOutputsIndexChoice(240, 64, 160, 120, Text::kRange);
     const char* ranges[] = {"0 - 200", "0 - 255", "0 - 1000"};
     for (int i = 0; i < 3; ++i)
         range->AddItem(i + 1, ranges[i]);
     for (int i = 0; i < 3; ++i)
-        range->AddItem(i + 5, fmt::format("{} {}", ranges[i], LangText(kOutputsRangeVariantText)));
-    range->copy_tooltip(LangText(kOutputsRangeTip).c_str());
-    autoOff = AddOutputsChoice(240, 88, 100, 120, kOutputsAutoOffText);
+        range->AddItem(i + 5, fmt::format("{} {}", ranges[i], LangText(Text::kLog)));
+    range->copy_tooltip(LangText(Text::kLinear_2103).c_str());
+    autoOff = AddOutputsChoice(240, 88, 100, 120, Text::kAutoOff);
     for (const char* entry : {"----", "70 s", "140 s"})
         autoOff->add(entry);
-    motorTime = AddOutputsIndexChoice(520, 88, 100, 410, kOutputsMotorTimeText);
+    motorTime = AddOutputsIndexChoice(520, 88, 100, 410, Text::kReversingTime);
     for (const MotorTimeEntry& entry : kMotorTimes)
         motorTime->AddItem(entry.value, entry.text);
     BuildDaliBox();
@@ -235,23 +204,23 @@ void ModuleOutputs::BuildDaliBox()
     daliBox = new Fl_Group(5, 88, 630, 64);
     daliBox->box(FL_ENGRAVED_FRAME);
     new KIVLabel(20, 96, 100, 18, "DALI");
-    daliAddressing = AddOutputsChoice(240, 96, 160, 120, 2073);
+    daliAddressing = AddOutputsChoice(240, 96, 160, 120, Text::kAddressing);
     for (int text : {2077, 2074, 2075})
         daliAddressing->add(LangText(text).c_str());
     daliAddressing->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
-    daliOption1 = AddOutputsChoice(520, 96, 100, 430, 2076);
+    daliOption1 = AddOutputsChoice(520, 96, 100, 430, Text::kMode_2076);
     for (int text : {2077, 2078})
         daliOption1->add(LangText(text).c_str());
-    daliOption2 = AddOutputsChoice(240, 120, 160, 120, 2079);
+    daliOption2 = AddOutputsChoice(240, 120, 160, 120, Text::kMaximum_2079);
     for (int text : {2082, 2080})
         daliOption2->add(LangText(text).c_str());
-    daliGroup = AddOutputsChoice(240, 120, 160, 120, 2079);
+    daliGroup = AddOutputsChoice(240, 120, 160, 120, Text::kMaximum_2079);
     for (int group = 1; group <= kDaliGroupCount; ++group)
-        daliGroup->add(fmt::format("{} {:d}", LangText(kOutputsGroupText), group).c_str());
-    daliGroup->add(LangText(2081).c_str());
+        daliGroup->add(fmt::format("{} {:d}", LangText(Text::kGroup), group).c_str());
+    daliGroup->add(LangText(Text::kFailure).c_str());
     daliButton = new Fl_Button(520, 120, 100, 18);
-    daliButton->copy_label(LangText(kOutputsDaliButtonText).c_str());
-    daliButton->copy_tooltip(LangText(kOutputsDaliButtonTip).c_str());
+    daliButton->copy_label(LangText(Text::kSetUp).c_str());
+    daliButton->copy_tooltip(LangText(Text::kAddressesGroupsAndTestsOfDALI).c_str());
     daliButton->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnDaliButton>);
     daliBox->end();
 }
@@ -263,25 +232,25 @@ void ModuleOutputs::BuildOutputGroup(int i)
     o.group = new Fl_Group(5, 152 + 80 * i, 630, 80);
     o.group->box(FL_ENGRAVED_FRAME);
     o.kind = new KIVIndexChoice(120, y0, 150, 18, 20, 95,
-                                fmt::format("{} {:d}", LangText(kOutputsOutputText), i + 1).c_str());
+                                fmt::format("{} {:d}", LangText(Text::kOutput), i + 1).c_str());
     o.kind->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
-    o.option = AddOutputsChoice(410, y0, 100, 330, kOutputsOptionText);
-    o.option->add(LangText(kOutputsCommandText).c_str());
+    o.option = AddOutputsChoice(410, y0, 100, 330, Text::kKind);
+    o.option->add(LangText(Text::kCommand).c_str());
     o.curve = new KIVCurveButton(520, y0, 106, 66);
     o.curve->pointCount = kCurvePoints;
     o.curve->box(FL_THIN_DOWN_BOX);
-    o.curve->copy_tooltip(LangText(kOutputsCurveTip).c_str());
+    o.curve->copy_tooltip(LangText(Text::kDimmingCurve).c_str());
     o.curve->callback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCurveButton>, IndexAsData(i));
     o.comment = new KIVOutput(120, y0 + 24, 150, 18);
     o.comment->SetClickCallback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCommentClicked>, IndexAsData(i));
-    o.minimum = AddOutputsNumber(410, y0 + 24, 30, 330, kOutputsMinimumText, 100);
+    o.minimum = AddOutputsNumber(410, y0 + 24, 30, 330, Text::kOutputsMinimum, 100);
     o.minimum->SetUnit("- 100%", 60);
     o.status = new Fl_Check_Button(120, y0 + 48, 150, 18);
-    o.status->copy_label(FormatLangText(kOutputsStatusText, i + 1).c_str());
+    o.status->copy_label(FormatLangText(Text::kOutputsStatus, i + 1).c_str());
     o.status->callback(PoolGroupChangedCallback);
-    o.curveChoice = AddOutputsIndexChoice(410, y0 + 48, 100, 330, kOutputsCurveText);
+    o.curveChoice = AddOutputsIndexChoice(410, y0 + 48, 100, 330, Text::kCurve);
     for (int listed : kListedDimmingCurves)
-        o.curveChoice->AddItem(listed, listed == kUserDimmingCurve ? LangText(kOutputsUserCurveText)
+        o.curveChoice->AddItem(listed, listed == kUserDimmingCurve ? LangText(Text::kUser)
                                                                    : BuiltInDimmingCurveName(listed));
     o.curveChoice->callback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCurveChoice>, IndexAsData(i));
     o.group->end();
@@ -289,7 +258,7 @@ void ModuleOutputs::BuildOutputGroup(int i)
 
 void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOutputsTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kOutputs);
     gates_ = OutputGatesOf(segment, module);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
@@ -307,7 +276,7 @@ void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mod
     gates_.fixedMotor ? portMode->deactivate() : portMode->activate();
     if (gates_.typeWithExtendedOption) {
         if (moduleOption->size() - 1 < 2)
-            moduleOption->add(LangText(kOutputsExtendedOptionText).c_str());
+            moduleOption->add(LangText(Text::kExtended).c_str());
         SelectOutputsEntry(*moduleOption, record.rampFlag);
     } else {
         moduleOption->value(0);
@@ -356,7 +325,7 @@ void ModuleOutputs::ShowOutputs(const OutputRecord& record, int statusBits, int 
             o.status->hide();
         }
         if (gates_.extendedOptions && o.option->size() - 1 < 2)
-            o.option->add(FormatLangText(kOutputsVariableText, i + 1).c_str());
+            o.option->add(FormatLangText(Text::kVariable, i + 1).c_str());
         SelectOutputsEntry(*o.option, channel.disabled);
         o.minimum->value(OutputsNumberText(channel.extra).c_str());
         gates_.minimum ? o.minimum->show() : o.minimum->hide();
@@ -374,7 +343,7 @@ void ModuleOutputs::FillKindChoice(int output, int outputKind)
     choice.clear();
     choice.values.clear();
     if (outputKind == kMotorKind) {
-        choice.AddItem(kMotorKind, LangText(kOutputsMotorKindText));
+        choice.AddItem(kMotorKind, LangText(Text::kMotor));
     } else {
         for (const OutputKindEntry& entry : kOutputKinds)
             choice.AddItem(entry.value, LangText(entry.text));
@@ -466,15 +435,15 @@ void ModuleOutputs::ResetSteps()
 void ModuleOutputs::OnStepsChanged()
 {
     const int chosen = steps->value();
-    const int answer = AskQuestion(LangText(kOutputsStepsTitleText).c_str(), LangText(kOutputsStepsQuestionText),
-                                   LangText(kOutputsYesText).c_str(), LangText(kOutputsNoText).c_str(), nullptr, 1);
+    const int answer = AskQuestion(LangText(Text::kAttention).c_str(), LangText(Text::kChangeDimmingStepsOfModuleIts),
+                                   LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 1);
     if (answer != 0) {
         ResetSteps();
         return;
     }
     AllModuleData& model = LiveModel();
     if (HasOpenKeyViewForConfigBit14(model, chosen)) {
-        ShowMessageBox(kErrorBox, LangText(kOutputsKeyViewsOpenText));
+        ShowMessageBox(kErrorBox, LangText(Text::kKeyViewsMustBeClosedFirst));
         ResetSteps();
         return;
     }
@@ -549,14 +518,14 @@ void ModuleOutputs::OnDaliButton()
 
 void ModuleOutputs::OnCommentClicked(int output)
 {
-    if (EditViewElementComment(*this, kOutputsCommentKind, output, 0))
+    if (EditViewElementComment(*this, CommentKind::kOutput, output, 0))
         LoadOutputComment(output, 0);
 }
 
 void ModuleOutputs::LoadOutputComment(int output, int mode)
 {
     outputs[static_cast<std::size_t>(output)].comment->value(
-        LoadViewElementComment(*this, kOutputsCommentKind, output, 0, mode).c_str());
+        LoadViewElementComment(*this, CommentKind::kOutput, output, 0, mode).c_str());
 }
 
 OutputRecord ModuleOutputs::CollectOutputs(int& statusBits) const
@@ -614,7 +583,7 @@ void ModuleOutputs::SaveContent(bool toClipboard)
     store.Put(record, GetOutputs, SetOutputs);
     store.Put(userCurve, GetOutputExtras, SetOutputExtras);
     for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i)
-        store.Comment(kOutputsCommentKind, i, 0, outputs[static_cast<std::size_t>(i)].comment->value());
+        store.Comment(CommentKind::kOutput, i, 0, outputs[static_cast<std::size_t>(i)].comment->value());
     store.Finish();
 }
 

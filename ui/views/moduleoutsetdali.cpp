@@ -11,6 +11,7 @@
 #include "buscommunication/iportbuilders.h"
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -19,20 +20,6 @@
 
 namespace {
 
-constexpr int kDaliTitleText = 2083;
-constexpr int kDaliAddressFrameText = 2084;
-constexpr int kDaliAssignText = 2085;
-constexpr int kDaliAssignQuestionText = 2086;
-constexpr int kDaliSendText = 2090;
-constexpr int kDaliGroupsText = 2091;
-constexpr int kDaliDeviceText = 2092;
-constexpr int kDaliAllText = 2093;
-constexpr int kDaliTestText = 2096;
-constexpr int kDaliAddressRangeText = 2097;
-constexpr int kDaliGroupRangeText = 2098;
-constexpr int kDaliGroupText = 301;
-constexpr int kDaliYesText = 240;
-constexpr int kDaliNoText = 241;
 constexpr int kDaliAddresses = 64;
 constexpr int kDaliGroups = 16;
 constexpr int kDaliBroadcast = -1;
@@ -75,7 +62,7 @@ KIVInput* AddDaliNumber(int x, int y, const char* tip)
 Fl_Button* AddDaliSendButton(int y, Fl_Callback* callback)
 {
     auto* button = new Fl_Button(300, y, 100, 20);
-    button->copy_label(LangText(kDaliSendText).c_str());
+    button->copy_label(LangText(Text::kDaliSend).c_str());
     button->callback(callback);
     return button;
 }
@@ -92,7 +79,7 @@ bool DaliNumberInRange(int n, bool group)
 {
     if (n >= 1 && n <= (group ? kDaliGroups : kDaliAddresses))
         return true;
-    ShowMessageBox(kErrorBox, LangText(group ? kDaliGroupRangeText : kDaliAddressRangeText));
+    ShowMessageBox(kErrorBox, LangText(group ? Text::kGroup1To16 : Text::kNumber1To64));
     return false;
 }
 
@@ -108,38 +95,38 @@ void cb_daliTestAction(Fl_Widget* w, void*) { DaliDialogOf(w)->OnTestAction(); }
 ModuleOutSetDali::ModuleOutSetDali(int x, int y, int dialogSegment, int dialogModule)
     : Fl_Window(x, y, 420, 304), segment(dialogSegment), module(dialogModule)
 {
-    copy_label(LangText(kDaliTitleText).c_str());
+    copy_label(LangText(Text::kDALISettings).c_str());
     AddDialogTopBar(420);
-    AddDaliFrame(24, 64, LangText(kDaliAddressFrameText));
+    AddDaliFrame(24, 64, LangText(Text::kShortAddress_2084));
     addressAction =
-        AddDaliChoice(20, 32, 180, {LangText(kDaliAssignText), LangText(2087), LangText(2088), LangText(2089)});
+        AddDaliChoice(20, 32, 180, {LangText(Text::kSetAddress), LangText(Text::kDeleteAddress), LangText(Text::kDeleteGroup), LangText(Text::kDeleteAll)});
     addressAction->callback(cb_daliAddressKind);
     addressNumber = AddDaliNumber(220, 32, "1 - 64 / 1 - 16");
     addressButton = AddDaliSendButton(64, cb_daliAddressButton);
 
-    AddDaliFrame(104, 64, LangText(kDaliGroupsText));
-    groupTarget = AddDaliChoice(20, 112, 100, {LangText(kDaliDeviceText), LangText(kDaliAllText)});
+    AddDaliFrame(104, 64, LangText(Text::kGroups));
+    groupTarget = AddDaliChoice(20, 112, 100, {LangText(Text::kDevice), LangText(Text::kAll)});
     groupTarget->callback(cb_daliGroupTargetKind);
     groupAddress = AddDaliNumber(130, 112, "1 - 64");
-    groupAction = AddDaliChoice(170, 112, 180, {LangText(2244), LangText(2245)});
+    groupAction = AddDaliChoice(170, 112, 180, {LangText(Text::kAddToGroup), LangText(Text::kRemoveFromGroup)});
     groupNumber = AddDaliNumber(360, 112, "1 - 16");
     groupButton = AddDaliSendButton(144, cb_daliGroupButton);
 
     AddDaliFrame(184, 64, "Fade time / Fade rate");
     fadeKind = AddDaliChoice(20, 192, 100, {"Fade time", "Fade rate"});
     fadeValue = AddDaliNumber(130, 192, "Fade time: 0 - 15\nFade rate: 1 - 15");
-    fadeTarget = new KIVChoice(250, 192, 100, 20, 170, 75, LangText(2247).c_str());
-    for (int text : {kDaliDeviceText, kDaliGroupText, kDaliAllText})
+    fadeTarget = new KIVChoice(250, 192, 100, 20, 170, 75, LangText(Text::kDaliFadeTarget).c_str());
+    for (int text : {Text::kDevice, Text::kGroup, Text::kAll})
         fadeTarget->add(LangText(text).c_str());
     fadeTarget->value(0);
     fadeNumber = AddDaliNumber(360, 192, "1 - 64 / 1 - 16");
     fadeButton = AddDaliSendButton(224, cb_daliFadeButton);
 
-    AddDaliFrame(264, 32, LangText(kDaliTestText));
-    testTarget = AddDaliChoice(20, 272, 100, {LangText(kDaliDeviceText), LangText(kDaliGroupsText)});
+    AddDaliFrame(264, 32, LangText(Text::kTest));
+    testTarget = AddDaliChoice(20, 272, 100, {LangText(Text::kDevice), LangText(Text::kGroups)});
     testNumber = AddDaliNumber(130, 272, nullptr);
     // A little wider than the buttons above it, so that every action fits in either language.
-    testAction = AddDaliChoice(300, 272, 110, {LangText(2062), LangText(309), LangText(308), LangText(311)});
+    testAction = AddDaliChoice(300, 272, 110, {LangText(Text::kOutputsPortMode), LangText(Text::kOff), LangText(Text::kOn), LangText(Text::kBlink)});
     testAction->callback(cb_daliTestAction);
     end();
 }
@@ -162,8 +149,8 @@ void ModuleOutSetDali::OnShortAddressButton()
         return;
     switch (action) {
     case kAssignAddress:
-        if (AskQuestion(LangText(kDaliAssignText).c_str(), LangText(kDaliAssignQuestionText),
-                        LangText(kDaliYesText).c_str(), LangText(kDaliNoText).c_str(), nullptr, 1) == 0)
+        if (AskQuestion(LangText(Text::kSetAddress).c_str(), LangText(Text::kChangeAddressOfBallast),
+                        LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 1) == 0)
             SendDaliAssignShortAddress(segment, module, n - 1);
         break;
     case kDeleteAddress: SendDaliDeleteShortAddress(segment, module, n - 1, false); break;

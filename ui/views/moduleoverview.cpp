@@ -14,7 +14,9 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/iportdevicedata.h"
 #include "database/itemtable.h"
 #include "database/modelbusoperations.h"
@@ -42,24 +44,11 @@ namespace {
 
 constexpr int kOverviewWidth = 690;
 constexpr int kOverviewHeight = 512;
-constexpr int kOverviewSegmentText = 281;   // "Segment", as the interface overview names it
-constexpr int kOverviewKeysText = 1954;
-constexpr int kOverviewThresholdsText = 1950;
-constexpr int kOverviewLightScenesText = 293;
-constexpr int kOverviewLightSceneText = 1971;
-constexpr int kOverviewSceneQuestionText = 2033;
-constexpr int kOverviewYesText = 240;
-constexpr int kOverviewNoText = 241;
-constexpr int kOverviewVariablesText = 1949;
-constexpr int kOverviewIPortText = 1946;
 constexpr double kOverviewPopupHideDelay = 0.2;
 constexpr int kOverviewPopupOffsetX = 235;
 constexpr int kOverviewPopupOffsetY = 200;
 constexpr std::size_t kOverviewRegisterTextSize = 3000;
 constexpr std::size_t kOverviewThresholdCommentSize = 50;
-constexpr int kOverviewRegisterComment = 6;
-constexpr int kOverviewThresholdComment = 7;
-constexpr int kOverviewLightSceneComment = 11;
 constexpr int kOverviewFiveThresholdCapacity = 5;
 constexpr std::uint16_t kOverviewUnusedThreshold = 0xFFFF;
 constexpr std::uint8_t kOverviewNoThresholdSource = 255;
@@ -88,18 +77,18 @@ struct OverviewFunction {
 constexpr int kOverviewNoUsage = -1;
 constexpr int OverviewUsage(UsageResource r) { return static_cast<int>(r); }
 const OverviewFunction kOverviewFunctions[] = {
-    {&ModuleOverview::outputsButton, 276, OverviewUsage(UsageResource::Outputs), kOutputsViewKind, 250, 221, false},
-    {&ModuleOverview::tPortButton, 1945, OverviewUsage(UsageResource::TPort), kTPortViewKind, 250, 253, true},
-    {&ModuleOverview::pPortButton, 1947, OverviewUsage(UsageResource::PPort), kPPortViewKind, 250, 285, true},
-    {&ModuleOverview::binarySensorButton, 1948, kOverviewNoUsage, kBinarySensorViewKind, 250, 317, false},
-    {&ModuleOverview::lampsButton, 1951, OverviewUsage(UsageResource::Lamps), kLampsViewKind, 480, 221, false},
-    {&ModuleOverview::sumsButton, 1952, OverviewUsage(UsageResource::Sums), kSumsViewKind, 480, 253, false},
-    {&ModuleOverview::transponderButton, 288, OverviewUsage(UsageResource::TransponderCodes), kTransponderViewKind, 480, 381,
+    {&ModuleOverview::outputsButton, Text::kOutputs, OverviewUsage(UsageResource::Outputs), kOutputsViewKind, 250, 221, false},
+    {&ModuleOverview::tPortButton, Text::kTPortDevices, OverviewUsage(UsageResource::TPort), kTPortViewKind, 250, 253, true},
+    {&ModuleOverview::pPortButton, Text::kPPortConfiguration, OverviewUsage(UsageResource::PPort), kPPortViewKind, 250, 285, true},
+    {&ModuleOverview::binarySensorButton, Text::kBinaryInputs, kOverviewNoUsage, kBinarySensorViewKind, 250, 317, false},
+    {&ModuleOverview::lampsButton, Text::kLamps, OverviewUsage(UsageResource::Lamps), kLampsViewKind, 480, 221, false},
+    {&ModuleOverview::sumsButton, Text::kSums, OverviewUsage(UsageResource::Sums), kSumsViewKind, 480, 253, false},
+    {&ModuleOverview::transponderButton, Text::kTransponder, OverviewUsage(UsageResource::TransponderCodes), kTransponderViewKind, 480, 381,
      false},
-    {&ModuleOverview::timerButton, 1953, OverviewUsage(UsageResource::Timer), kTimerViewKind, 480, 413, false},
-    {&ModuleOverview::settingsButton, 1975, kOverviewNoUsage, kSettingsViewKind, 480, 445, false},
-    {&ModuleOverview::commandsButton, 1976, kOverviewNoUsage, kCommandsViewKind, 480, 477, false},
-    {&ModuleOverview::regulatorsButton, 286, OverviewUsage(UsageResource::Regulators), kRegulatorsViewKind, 20, 421, false},
+    {&ModuleOverview::timerButton, Text::kTimer, OverviewUsage(UsageResource::Timer), kTimerViewKind, 480, 413, false},
+    {&ModuleOverview::settingsButton, Text::kModuleSettings, kOverviewNoUsage, kSettingsViewKind, 480, 445, false},
+    {&ModuleOverview::commandsButton, Text::kConfigurationWord, kOverviewNoUsage, kCommandsViewKind, 480, 477, false},
+    {&ModuleOverview::regulatorsButton, Text::kRegulators, OverviewUsage(UsageResource::Regulators), kRegulatorsViewKind, 20, 421, false},
 };
 
 // The framed boxes that hold the function buttons.
@@ -136,15 +125,15 @@ struct OverviewDeviceSlotLook {
 OverviewDeviceSlotLook LookOfDeviceSlot(int type, std::uint32_t state, int segment)
 {
     if ((state & (DeviceState::kUnknownType | DeviceState::kRejected)) != 0)
-        return {kIconCircleCross, LangText(364)};
+        return {kIconCircleCross, LangText(Text::kReadModuleFirst)};
     if ((state & DeviceState::kUnreachable) != 0)
-        return {kIconCircleCross, type == kOverviewDeviceGatewayType ? FormatLangText(366, segment) : LangText(365)};
+        return {kIconCircleCross, type == kOverviewDeviceGatewayType ? FormatLangText(Text::kDALIGatewayDoesNotAnswerSegment, segment) : LangText(Text::kThisModuleHasNoSuchFunction)};
     if ((state & DeviceState::kFailed) != 0)
-        return {kIconSmallWarning, LangText(244)};
+        return {kIconSmallWarning, LangText(Text::kError)};
     if ((state & DeviceState::kDone) != 0)
-        return {kIconCheck, LangText(350)};
+        return {kIconCheck, LangText(Text::kChanged)};
     if ((state & DeviceState::kPresent) != 0)
-        return {kIconFilledCircle, LangText(345)};
+        return {kIconFilledCircle, LangText(Text::kOnline)};
     return {kIconPlaceholder, {}};
 }
 
@@ -228,12 +217,12 @@ std::string ThresholdRegisterText(int segment, int module, int reg, int threshol
 {
     AllModuleData& model = LiveModel();
     std::string text;
-    GetElementComment(model, segment, module, kOverviewRegisterComment, reg, 0, text, kOverviewRegisterTextSize);
+    GetElementComment(model, segment, module, CommentKind::kThresholdRegister, reg, 0, text, kOverviewRegisterTextSize);
     if (!text.empty())
         text += "\n";
     for (int i = 0; i < thresholds; ++i) {
         std::string comment;
-        GetElementComment(model, segment, module, kOverviewThresholdComment, reg, i, comment, kOverviewThresholdCommentSize);
+        GetElementComment(model, segment, module, CommentKind::kThreshold, reg, i, comment, kOverviewThresholdCommentSize);
         if (!comment.empty())
             text += fmt::format("{:d}: {}\n", i + 1, comment);
     }
@@ -251,7 +240,7 @@ ModuleOverview::ModuleOverview() : ModuleBaseOverview(kOverviewWidth, kOverviewH
 {
     kind = kOverviewViewKind;
     begin();
-    segmentNumber = new KIVOutput(310, 16, 30, 18, 200, 105, LangText(kOverviewSegmentText).c_str());
+    segmentNumber = new KIVOutput(310, 16, 30, 18, 200, 105, LangText(Text::kSegment).c_str());
     BuildKeyGroup();
     for (const OverviewFrameBox& frame : kOverviewFrames)
         new Fl_Box(FL_ENGRAVED_FRAME, frame.x, frame.y, frame.w, frame.h, nullptr);
@@ -271,7 +260,7 @@ ModuleOverview::~ModuleOverview()
 void ModuleOverview::BuildKeyGroup()
 {
     keyGroup = AddOverviewGroup(5, 216, 220, 168);
-    AddOverviewCaption(20, 224, 190, 22, LangText(kOverviewKeysText), FL_ALIGN_LEFT);
+    AddOverviewCaption(20, 224, 190, 22, LangText(Text::kOverviewKeys), FL_ALIGN_LEFT);
     for (int column = 0; column < 8; ++column)
         AddOverviewCaption(95 + 15 * column, 256, 16, 16, std::to_string(column + 1), FL_ALIGN_CENTER);
     for (int table = 0; table < kOverviewKeyTables; ++table) {
@@ -297,7 +286,7 @@ void ModuleOverview::BuildFunctionButtons()
         this->*function.button = button;
     }
     variablesButton = new Fl_Button(20, 389, 190, 22);
-    variablesButton->copy_label(LangText(kOverviewVariablesText).c_str());
+    variablesButton->copy_label(LangText(Text::kVariables).c_str());
     variablesButton->callback(ViewCallback<ModuleOverview, &ModuleOverview::OpenVariables>);
 }
 
@@ -305,7 +294,7 @@ void ModuleOverview::BuildIPortGroup()
 {
     iPortGroup = AddOverviewGroup(235, 344, 220, 160);
     iPortButton = new KIVImageButton(250, 349, 190, 22);
-    iPortButton->copy_label(LangText(kOverviewIPortText).c_str());
+    iPortButton->copy_label(LangText(Text::kIPort).c_str());
     iPortButton->callback(cb_overviewFunction, OverviewViewData(kIPortViewKind, 0));
     for (int e = 0; e < kOverviewDeviceSlots; ++e) {
         const auto slot = static_cast<std::size_t>(e);
@@ -321,8 +310,8 @@ void ModuleOverview::BuildIPortGroup()
 void ModuleOverview::BuildSceneGroup()
 {
     sceneGroup = AddOverviewGroup(465, 280, 220, 96);
-    AddOverviewCaption(480, 285, 190, 22, LangText(kOverviewLightScenesText), FL_ALIGN_LEFT);
-    AddOverviewCaption(483, 336, 40, 16, LangText(kOverviewLightSceneText), FL_ALIGN_LEFT);
+    AddOverviewCaption(480, 285, 190, 22, LangText(Text::kLightScenes), FL_ALIGN_LEFT);
+    AddOverviewCaption(483, 336, 40, 16, LangText(Text::kNumber_1971), FL_ALIGN_LEFT);
     for (int v = 0; v < kOverviewLightScenes; ++v) {
         const auto scene = static_cast<std::size_t>(v);
         sceneLabels[scene] = AddOverviewCaption(525 + 15 * v, 320, 20, 16, std::to_string(v + 1), FL_ALIGN_LEFT);
@@ -337,7 +326,7 @@ void ModuleOverview::BuildSceneGroup()
 void ModuleOverview::BuildThresholdGroup()
 {
     thresholdGroup = AddOverviewGroup(5, 448, 220, 56);
-    AddOverviewCaption(10, 472, 100, 16, LangText(kOverviewThresholdsText), FL_ALIGN_LEFT);
+    AddOverviewCaption(10, 472, 100, 16, LangText(Text::kThresholds), FL_ALIGN_LEFT);
     for (int r = 0; r < kOverviewThresholdRegisters; ++r) {
         const auto reg = static_cast<std::size_t>(r);
         thresholdLabels[reg] = AddOverviewCaption(115 + 15 * r, 456, 16, 16, std::to_string(r + 1), FL_ALIGN_LEFT);
@@ -438,7 +427,7 @@ void ModuleOverview::LoadFunctionButtons(const ModuleUsageSummary& summary)
     iPortButton->image(GetThemedIcon(kIconDevice));
     const UsagePair variables = summary[UsageResource::Variables];
     variablesButton->copy_label(
-        fmt::format("{} ({:d}/{:d})", LangText(kOverviewVariablesText), variables.used, variables.available).c_str());
+        fmt::format("{} ({:d}/{:d})", LangText(Text::kVariables), variables.used, variables.available).c_str());
     const ModuleIdentity identity = GetModuleIdentity(LiveModel(), segment, module).value_or(ModuleIdentity{});
     ActivateOverviewWidgetIf(*variablesButton, !HasOldVariablesHardware(identity.hardwareType) &&
                                      identity.GetFirmwareDate() >= kOverviewFirstFirmwareWithVariables);
@@ -508,7 +497,7 @@ void ModuleOverview::LoadScenes(const ModuleUsageSummary& summary)
         button.color(defined >= kOverviewFullScene ? kKeyMoreEntriesColor : defined > 0 ? kKeyOneEntryColor : kKeyUnusedColor);
         std::string comment;
         if (defined > 0)
-            GetElementComment(LiveModel(), segment, module, kOverviewLightSceneComment, v, 0, comment, kOverviewRegisterTextSize);
+            GetElementComment(LiveModel(), segment, module, CommentKind::kSceneMemory, v, 0, comment, kOverviewRegisterTextSize);
         button.copy_tooltip(comment.empty() ? nullptr : comment.c_str());
     }
 }
@@ -535,8 +524,8 @@ void ModuleOverview::OpenLightScene(int scene)
     const std::uint32_t flags = GetModuleFlags(model, segment, module, ~std::uint32_t{0});
     if ((flags & ModuleFlag::kPresent) != 0 &&
         GetItemStatus(model, segment, module, Item::kLightSceneFirst, ItemStatus::kOnDemand) != 0) {
-        const int answer = ShowQuestion(LangText(kOverviewLightScenesText).c_str(), LangText(kOverviewSceneQuestionText),
-                                        LangText(kOverviewYesText).c_str(), LangText(kOverviewNoText).c_str(), nullptr, 0,
+        const int answer = ShowQuestion(LangText(Text::kLightScenes).c_str(), LangText(Text::kLightScenesWereNotReadYet),
+                                        LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 0,
                                         GetThemedIcon(kIconQuestion));
         if (answer == 0 && QueryConnected() && (flags & ModuleFlag::kReadState) == ModuleFlag::kPresent) {
             MarkLightScenesForRead(model, segment, module);

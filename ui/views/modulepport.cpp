@@ -11,7 +11,9 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -26,19 +28,7 @@
 
 namespace {
 
-constexpr int kPPortTitleText = 1947;
-constexpr int kRelaysText = 285;
-constexpr int kRelayTypeText = 2044;
-constexpr int kShutters1To4Text = 2036;
-constexpr int kShutters5To8Text = 2037;
-constexpr int kTimeLimitText = 2038;
-constexpr int kSwitchDelayText = 2039;
-constexpr int kPositioningText = 2040;
-constexpr int kOptionAText = 2041;
-constexpr int kOptionBText = 2042;
-constexpr int kMotorHeaderTexts[] = {2045, 2046, 2047};
-constexpr int kMotorText = 2068;
-constexpr int kRelayComment = 2;
+constexpr int kMotorHeaderTexts[] = {Text::kMotorRunTimes, Text::kRunTimeUp, Text::kRunTimeDown};
 constexpr std::uint8_t kOptionABit = 0x4;
 constexpr std::uint8_t kOptionBBit = 0x8;
 constexpr std::int32_t kFirstWithTimeLimit = 0x10060F;
@@ -109,23 +99,23 @@ std::string MotorTimeText(int hundredths)
 ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
 {
     kind = kPPortViewKind;
-    title = LangText(kPPortTitleText);
+    title = LangText(Text::kPPortConfiguration);
     const int X = x();
     const int Y = y();
     portFrame = new Fl_Group(X + 5, Y + 24, 530, 352);
     portFrame->box(FL_ENGRAVED_FRAME);
-    shutters1To4 = PortCheck(X + 20, Y + 80, kShutters1To4Text, ViewCallback<ModulePPort, &ModulePPort::ShuttersToggled>);
-    shutters5To8 = PortCheck(X + 20, Y + 128, kShutters5To8Text, ViewCallback<ModulePPort, &ModulePPort::ShuttersToggled>);
-    timeLimit = PortCheck(X + 20, Y + 176, kTimeLimitText, PoolGroupChangedCallback);
+    shutters1To4 = PortCheck(X + 20, Y + 80, Text::kShutters1To4, ViewCallback<ModulePPort, &ModulePPort::ShuttersToggled>);
+    shutters5To8 = PortCheck(X + 20, Y + 128, Text::kShutters5To8, ViewCallback<ModulePPort, &ModulePPort::ShuttersToggled>);
+    timeLimit = PortCheck(X + 20, Y + 176, Text::kTimeLimit, PoolGroupChangedCallback);
     switchDelay = new KIVChoice(X + 20, Y + 200, 80, 18);
-    switchDelay->copy_label(LangText(kSwitchDelayText).c_str());
+    switchDelay->copy_label(LangText(Text::kSwitchingDelay).c_str());
     switchDelay->align(FL_ALIGN_RIGHT);
     for (const char* delay : kSwitchDelays)
         switchDelay->add(delay, 0, nullptr, nullptr, FL_MENU_VALUE);
     switchDelay->callback(PoolGroupChangedCallback);
-    positioning = PortCheck(X + 20, Y + 224, kPositioningText, PoolGroupChangedCallback);
-    optionA = PortCheck(X + 20, Y + 272, kOptionAText, PoolGroupChangedCallback);
-    optionB = PortCheck(X + 20, Y + 296, kOptionBText, PoolGroupChangedCallback);
+    positioning = PortCheck(X + 20, Y + 224, Text::kPositioning, PoolGroupChangedCallback);
+    optionA = PortCheck(X + 20, Y + 272, Text::kOptionA, PoolGroupChangedCallback);
+    optionB = PortCheck(X + 20, Y + 296, Text::kOption2, PoolGroupChangedCallback);
     for (int n = 0; n < kPPortRelays; ++n) {
         const int c = n % 4;
         auto* comment = new KIVOutput(X + 30 + 130 * c, Y + (n < 4 ? 320 : 344), 100, 18, X + 20 + 130 * c, 20, nullptr);
@@ -141,15 +131,15 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
     for (int m = 0; m < kPPortMotors; ++m) {
         const int y = Y + 80 + 24 * m;
         const auto slot = static_cast<std::size_t>(m);
-        runTimes[slot] = MotorTimeField(X + 360, y, X + 300, fmt::format("{} {:d}", LangText(kMotorText), m + 1),
+        runTimes[slot] = MotorTimeField(X + 360, y, X + 300, fmt::format("{} {:d}", LangText(Text::kMotor), m + 1),
                                         kRunTimeMax, kRunTimeTip);
         secondTimes[slot] = MotorTimeField(X + 440, y, X + 380, " ", kSecondTimeMax, kSecondTimeTip);
     }
     portFrame->end();
     // The relays button and the relay-type label stay beside the frame, which they show and hide.
-    relays = PortCheck(X + 20, Y + 32, kRelaysText, ViewCallback<ModulePPort, &ModulePPort::RelaysToggled>);
+    relays = PortCheck(X + 20, Y + 32, Text::kKey, ViewCallback<ModulePPort, &ModulePPort::RelaysToggled>);
     relayTypeLabel = new KIVLabel(X + 20, Y + 56, 250, 18, nullptr);
-    relayTypeLabel->copy_label(LangText(kRelayTypeText).c_str());
+    relayTypeLabel->copy_label(LangText(Text::kRelayType).c_str());
     relayTypeLabel->hide();
     end();
 }
@@ -163,7 +153,7 @@ bool ModulePPort::RelayType() const
 
 void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kPPortTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kPPortConfiguration);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     firmware_ = identity.firmwareDate;
@@ -246,7 +236,7 @@ void ModulePPort::UpdateRelayMode()
             secondTimes[static_cast<std::size_t>(m)]->hide();
         }
     } else if (SingleMotor()) {
-        runTimes[0]->copy_label(LangText(kMotorText).c_str());
+        runTimes[0]->copy_label(LangText(Text::kMotor).c_str());
         for (int m = 1; m < kPPortMotors; ++m) {
             runTimes[static_cast<std::size_t>(m)]->hide();
             secondTimes[static_cast<std::size_t>(m)]->hide();
@@ -287,12 +277,12 @@ void ModulePPort::ShuttersToggled()
 void ModulePPort::ShowRelayComment(int relay, int mode)
 {
     ShowCommentOrHint(*relayComments[static_cast<std::size_t>(relay)],
-                      LoadViewElementComment(*this, kRelayComment, relay, 0, mode));
+                      LoadViewElementComment(*this, CommentKind::kRelay, relay, 0, mode));
 }
 
 void ModulePPort::EditRelayComment(int relay)
 {
-    if (EditViewElementComment(*this, kRelayComment, relay, 0))
+    if (EditViewElementComment(*this, CommentKind::kRelay, relay, 0))
         ShowRelayComment(relay, 0);
 }
 
@@ -346,7 +336,7 @@ void ModulePPort::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     for (int n = 0; n < kPPortRelays; ++n) {
         const KIVOutput& comment = *relayComments[static_cast<std::size_t>(n)];
-        store.Comment(kRelayComment, n, 0, on ? ShownComment(comment) : std::string{});
+        store.Comment(CommentKind::kRelay, n, 0, on ? ShownComment(comment) : std::string{});
     }
     if (extendedMotors_)
         store.Put(ShownRunTimes(), GetMotorRunTimes, SetMotorRunTimes);

@@ -12,6 +12,7 @@
 #include "common/decimaltext.h"
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
@@ -36,42 +37,6 @@
 
 namespace {
 
-constexpr int kRegulatorsTitleText = 286;
-constexpr int kRegulatorText = 2269;
-constexpr int kRegulatorSourceText = 2270;
-constexpr int kRegulatorModeText = 2271;
-constexpr int kRegulatorSetpointText = 2272;
-constexpr int kRegulatorFixedModeText = 2273;
-constexpr int kRegulatorDayText = 2274;
-constexpr int kRegulatorNightText = 2275;
-constexpr int kRegulatorDifferenceText = 2276;
-constexpr int kRegulatorSwitchOnText = 2277;
-constexpr int kRegulatorSwitchOffText = 2278;
-constexpr int kRegulatorSwitchBText = 2279;
-constexpr int kRegulatorRampText = 2280;
-constexpr int kRegulatorLevelText = 2281;
-constexpr int kRegulatorLevelUnitText = 2282;
-constexpr int kRegulatorIncompleteText = 2283;
-constexpr int kRegulatorExtraText = 2284;
-constexpr int kRegulatorExtraNoneText = 309;
-constexpr int kRegulatorExtraFirstText = 1447;
-constexpr int kRegulatorExtraSecondText = 2285;
-constexpr int kRegulatorParameter1Text = 2286;
-constexpr int kRegulatorParameter2FirstText = 2287;
-constexpr int kRegulatorFirstLowText = 2288;
-constexpr int kRegulatorFirstHighText = 2289;
-constexpr int kRegulatorParameter2SecondText = 2290;
-constexpr int kRegulatorSecondLowText = 2291;
-constexpr int kRegulatorSecondHighText = 2292;
-constexpr int kRegulatorSignText = 313;
-constexpr int kRegulatorSlotText = 312;
-constexpr int kRegulatorSecondTargetText = 314;
-constexpr int kRegulatorTargetText = 271;
-constexpr int kRegulatorActuatorText = 272;
-constexpr int kRegulatorNoTargetText = 273;
-constexpr int kRegulatorUnitText = 355;
-constexpr int kRegulatorNoVariablesText = 2035;
-constexpr int kRegulatorUnassignedText = 556;
 constexpr int kRegulatorElementKind = 5;
 constexpr std::size_t kRegulatorTitleSize = 49;
 constexpr std::size_t kRegulatorTargetSize = 75;
@@ -87,7 +52,6 @@ constexpr std::uint16_t kFullLevel = 200;
 
 // Firmware gates; hardware of the excluded types passes none.
 constexpr std::int32_t kFirstOlderGroupFirmware = 0x0A0A05;
-constexpr std::int32_t kLastOlderGroupFirmware = 0x160701;
 constexpr std::int32_t kLastWithoutExtraFunction = 0x200900;
 
 bool IsRegulatorExcludedHardware(int type)
@@ -162,47 +126,47 @@ void ModuleRegulators::BuildRegulator(int r)
     const int x0 = 350 * r;
     const int c = 140 + x0;
     w.enable = new Fl_Check_Button(c - 120, 32, 120, 16);
-    w.enable->copy_label(fmt::format("{} {:d}", LangText(kRegulatorText), r + 1).c_str());
+    w.enable->copy_label(fmt::format("{} {:d}", LangText(Text::kRegulator), r + 1).c_str());
     w.enable->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EnableToggled>, IndexAsData(r));
     w.group = new Fl_Group(x0 + 5, 24, 350, 528);
     w.group->box(FL_ENGRAVED_FRAME);
     w.comment = new KIVOutput(c, 32, 200, 22);
     w.comment->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditComment>, IndexAsData(r));
-    w.source = AddRegulatorChoice(c, 64, 200, 22, kRegulatorSourceText);
+    w.source = AddRegulatorChoice(c, 64, 200, 22, Text::kSource_2270);
     w.source->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::SourceChosen>, IndexAsData(r));
-    w.mode = AddRegulatorChoice(c, 96, 200, 22, kRegulatorModeText);
+    w.mode = AddRegulatorChoice(c, 96, 200, 22, Text::kSetpointMode);
     w.mode->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::ModeChosen>, IndexAsData(r));
-    w.setpoint = AddRegulatorField(c, 160, 60, 120, kRegulatorSetpointText, r);
-    w.unit = AddRegulatorChoice(c, 128, 210, 22, kRegulatorUnitText);
+    w.setpoint = AddRegulatorField(c, 160, 60, 120, Text::kKind, r);
+    w.unit = AddRegulatorChoice(c, 128, 210, 22, Text::kUnit);
     for (const int unit : kRegulatorUnits)
         w.unit->AddItem(unit, GetUnitLongName(unit));
     w.unit->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::UnitChosen>, IndexAsData(r));
-    w.day = AddRegulatorField(c, 192, 60, 140, kRegulatorDayText, r);
-    w.night = AddRegulatorField(c, 224, 60, 140, kRegulatorNightText, r);
-    w.difference = AddRegulatorField(c, 256, 60, 120, kRegulatorDifferenceText, r);
+    w.day = AddRegulatorField(c, 192, 60, 140, Text::kDay, r);
+    w.night = AddRegulatorField(c, 224, 60, 140, Text::kNight, r);
+    w.difference = AddRegulatorField(c, 256, 60, 120, Text::kDifference, r);
     for (KIVInput* field : {w.setpoint, w.day, w.night, w.difference})
         field->SetUnit("", 30);
     w.switchA = new KIVIndexChoice(x0 + 240, 224, 110, 22);
-    w.switchA->AddItem(0, LangText(kRegulatorSwitchOffText));
-    w.switchA->AddItem(1, LangText(kRegulatorSwitchOnText));
+    w.switchA->AddItem(0, LangText(Text::kHeating_2278));
+    w.switchA->AddItem(1, LangText(Text::kSwitchA));
     w.switchA->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::SwitchAChosen>, IndexAsData(r));
     w.switchB = new Fl_Check_Button(c, 288, 120, 16);
-    w.switchB->copy_label(LangText(kRegulatorSwitchBText).c_str());
+    w.switchB->copy_label(LangText(Text::kCooling).c_str());
     w.switchB->callback(PoolGroupChangedCallback);
     new Fl_Box(FL_ENGRAVED_FRAME, x0 + 10, 312, 340, 128, nullptr);
-    w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(kRegulatorTargetText).c_str());
+    w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(Text::kScene).c_str());
     w.target->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditTarget>, IndexAsData(r));
-    w.actuator = AddRegulatorChoice(c, 352, 100, 22, kRegulatorActuatorText);
+    w.actuator = AddRegulatorChoice(c, 352, 100, 22, Text::kActuator);
     for (const int code : kRegulatorActuators)
         w.actuator->AddItem(code, GetRegulatorSourceText(code));
     w.actuator->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::ActuatorChosen>, IndexAsData(r));
-    w.ramp = new KIVInput(c, 384, 50, 18, c - 120, 120, LangText(kRegulatorRampText).c_str());
+    w.ramp = new KIVInput(c, 384, 50, 18, c - 120, 120, LangText(Text::kRegulatorRamp).c_str());
     w.ramp->SetUnit("s", 10);
     // A time is checked once typed out: on every key "1." would already turn into "1".
     w.ramp->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
     w.ramp->callback(ViewCallback<ModuleRegulators, &ModuleRegulators::RampEdited>);
-    w.level = new KIVInput(c, 416, 50, 18, c - 120, 120, LangText(kRegulatorLevelText).c_str());
-    w.level->SetUnit(LangText(kRegulatorLevelUnitText).c_str(), 10);
+    w.level = new KIVInput(c, 416, 50, 18, c - 120, 120, LangText(Text::kRegulatorLevel).c_str());
+    w.level->SetUnit(LangText(Text::kRegulatorLevelUnit).c_str(), 10);
     w.level->when(FL_WHEN_CHANGED);
     w.level->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::LevelEdited>, IndexAsData(r));
     BuildExtraGroup(w, r, x0, c);
@@ -214,19 +178,19 @@ void ModuleRegulators::BuildExtraGroup(RegulatorWidgets& w, int r, int x0, int c
 {
     w.extraGroup = new Fl_Group(x0 + 10, 440, 340, 96);
     w.extraGroup->box(FL_ENGRAVED_FRAME);
-    w.extra = new KIVIndexChoice(c, 448, 110, 18, c - 123, 120, LangText(kRegulatorExtraText).c_str());
-    w.extra->AddItem(kRegulatorNone, LangText(kRegulatorExtraNoneText));
-    w.extra->AddItem(1, LangText(kRegulatorExtraFirstText));
-    w.extra->AddItem(2, LangText(kRegulatorExtraSecondText));
+    w.extra = new KIVIndexChoice(c, 448, 110, 18, c - 123, 120, LangText(Text::kExtraFunction).c_str());
+    w.extra->AddItem(kRegulatorNone, LangText(Text::kOff));
+    w.extra->AddItem(1, LangText(Text::kSend));
+    w.extra->AddItem(2, LangText(Text::kNone_2285));
     w.extra->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::UpdateExtraFunction>, IndexAsData(r));
-    w.parameter1 = AddRegulatorPlainChoice(c, 480, 40, kRegulatorParameter1Text, {"1", "2", "3"});
-    w.parameter2First = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2FirstText,
-                                                {LangText(kRegulatorFirstLowText), "2", "3", "4", "5", "6", "7", "8",
-                                                 "9", LangText(kRegulatorFirstHighText)});
-    std::initializer_list<std::string> secondItems = {LangText(kRegulatorSecondLowText), "1", "2", "3", "4", "5",
+    w.parameter1 = AddRegulatorPlainChoice(c, 480, 40, Text::kParameter1, {"1", "2", "3"});
+    w.parameter2First = AddRegulatorPlainChoice(c, 512, 150, Text::kParameter2,
+                                                {LangText(Text::kFrostProtection), "2", "3", "4", "5", "6", "7", "8",
+                                                 "9", LangText(Text::kValveProtection)});
+    std::initializer_list<std::string> secondItems = {LangText(Text::kWindowContact_2291), "1", "2", "3", "4", "5",
                                                       "6", "7", "8", "9", "10", "11", "12", "13", "14",
-                                                      LangText(kRegulatorSecondHighText)};
-    w.parameter2Second = AddRegulatorPlainChoice(c, 512, 150, kRegulatorParameter2SecondText, secondItems);
+                                                      LangText(Text::kDays_2292)};
+    w.parameter2Second = AddRegulatorPlainChoice(c, 512, 150, Text::kInterval, secondItems);
     w.parameter2Second->hide();
     w.extraGroup->end();
 }
@@ -235,13 +199,13 @@ void ModuleRegulators::BuildOlderGroup(RegulatorWidgets& w, int r, int x0, int c
 {
     w.olderGroup = new Fl_Group(x0 + 10, 440, 340, 96);
     w.olderGroup->box(FL_ENGRAVED_FRAME);
-    w.sign = new KIVIndexChoice(c, 448, 40, 18, c - 123, 120, LangText(kRegulatorSignText).c_str());
+    w.sign = new KIVIndexChoice(c, 448, 40, 18, c - 123, 120, LangText(Text::kSign).c_str());
     w.sign->AddItem(3, "");
     w.sign->AddItem(1, "+");
     w.sign->AddItem(2, "-");
     w.sign->callback(PoolGroupChangedCallback);
-    w.slot = AddRegulatorPlainChoice(c, 480, 100, kRegulatorSlotText, {"TVar", "R1Var", "R2Var"});
-    w.secondTarget = new KIVOutput(c, 512, 200, 18, c - 120, 120, LangText(kRegulatorSecondTargetText).c_str());
+    w.slot = AddRegulatorPlainChoice(c, 480, 100, Text::kRegulatorSlot, {"TVar", "R1Var", "R2Var"});
+    w.secondTarget = new KIVOutput(c, 512, 200, 18, c - 120, 120, LangText(Text::kTarget).c_str());
     w.secondTarget->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditSecondTarget>, IndexAsData(r));
     w.olderGroup->end();
 }
@@ -254,12 +218,12 @@ bool ModuleRegulators::HasExtraFunction() const
 bool ModuleRegulators::HasOlderGroup() const
 {
     return !IsRegulatorExcludedHardware(hardwareType_) && firmware_ >= kFirstOlderGroupFirmware &&
-           firmware_ <= kLastOlderGroupFirmware;
+           firmware_ <= kFirstWithExtendedRegulators;
 }
 
 void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kRegulatorsTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kRegulators);
     CutUtf8(title, kRegulatorTitleSize);
     AllModuleData& model = LiveModel();
     std::uint32_t config = 0;
@@ -346,7 +310,7 @@ void ModuleRegulators::ShowTarget(KIVOutput& output, const CommandTargetBytes& t
 {
     const CommandTarget shown{target[0], target[1], target[2]};
     const std::string text = FormatTargetAddressText(segment, module, shown, kRegulatorTargetSize);
-    output.value(text.empty() ? LangText(kRegulatorNoTargetText).c_str() : text.c_str());
+    output.value(text.empty() ? LangText(Text::kNone).c_str() : text.c_str());
 }
 
 void ModuleRegulators::FillSourceChoices(int r, int current)
@@ -354,7 +318,7 @@ void ModuleRegulators::FillSourceChoices(int r, int current)
     RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
     ClearIndexChoice(*w.source);
     ClearIndexChoice(*w.mode);
-    w.mode->AddItem(kFixedSetpointMode, LangText(kRegulatorFixedModeText));
+    w.mode->AddItem(kFixedSetpointMode, LangText(Text::kRegulatorFixedMode));
     w.mode->value(0);
     newFormat ? w.mode->show() : w.mode->hide();
     if (!newFormat) {
@@ -374,7 +338,7 @@ void ModuleRegulators::FillSourceChoices(int r, int current)
         std::string name = GetSensorSourceName(segment, module, source);
         CutUtf8(name, kRegulatorSourceNameSize - 1);
         const std::string text = source == kRegulatorNone
-                                     ? fmt::format("V{:d} {}", i + 1, LangText(kRegulatorUnassignedText))
+                                     ? fmt::format("V{:d} {}", i + 1, LangText(Text::kNotAssigned))
                                      : fmt::format("V{:d} ({})", i + 1, name);
         w.source->AddItem(i, text);
         w.mode->AddItem(i, text);
@@ -447,7 +411,7 @@ void ModuleRegulators::EnableToggled(int r)
         if (newFormat) {
             const ModuleUsageSummary usage = GetModuleUsageSummary(LiveModel(), segment, module);
             if (usage[UsageResource::Variables].used == 0) {
-                ShowMessageBox(kErrorBox, LangText(kRegulatorNoVariablesText));
+                ShowMessageBox(kErrorBox, LangText(Text::kResources));
                 w.enable->value(0);
                 return;
             }
@@ -575,7 +539,7 @@ bool ModuleRegulators::CheckPlausibility()
         mark(w.target, targets[r][2] == kRegulatorNone);
     }
     if (!complete)
-        ShowMessageBox(kErrorBox, LangText(kRegulatorIncompleteText));
+        ShowMessageBox(kErrorBox, LangText(Text::kIncompleteEntriesAreMarkedRed));
     redraw();
     return complete;
 }

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
 #include "database/modelcomponents.h"
@@ -33,23 +34,7 @@
 
 namespace {
 
-constexpr int kSetTitleText = 1974;
-constexpr int kSetOptionsText = 2293;
-constexpr int kSetActiveText = 2294;
-constexpr int kSetOption1Text = 2295;
-constexpr int kSetOption2Text = 2296;
-constexpr int kSetConditionText = 2297;
-constexpr int kSetConditionItemTexts[] = {309, 327, 328};
-constexpr int kSetInvertedText = 2298;
-constexpr int kSetGroupsText = 2299;
-constexpr int kSetReceiversText = 2301;
-constexpr int kSetNoReceiversText = 2302;
-constexpr int kSetReceiversItemText = 2303;
-constexpr int kSetPasswordText = 1494;
-constexpr int kSetPasswordTip = 2311;
-constexpr int kSetMainsText = 2312;
-constexpr int kSetMainsNoticeText = 2313;
-constexpr int kSetPasswordNoticeText = 2314;
+constexpr int kSetConditionItemTexts[] = {Text::kOff, Text::kBoth, Text::kEither};
 
 constexpr int kSetConditionBoth = 1;
 constexpr int kSetConditionLowOnly = 2;
@@ -76,7 +61,7 @@ void cb_settingsGroupList(Fl_Widget* widget, void*)
 
 void cb_settingsMains(Fl_Widget* widget, void*)
 {
-    ShowMessageBox(kInformationBox, LangText(kSetMainsNoticeText));
+    ShowMessageBox(kInformationBox, LangText(Text::kMainsFrequencyIsSetForWhole));
     if (auto* view = ViewAround<ModuleSettings>(widget))
         view->IgnoreNextEscape();
 }
@@ -164,30 +149,30 @@ int TakeSelectedLine(Fl_Hold_Browser& list)
 ModuleSettings::ModuleSettings() : PoolGroup(0, 4, 560, 380)
 {
     kind = kSettingsViewKind;
-    title = LangText(kSetTitleText);
+    title = LangText(Text::kSettings);
     const int left = x();
     const int top = y();
-    AddSettingsLabel(left + 20, top + 16, 100, kSetOptionsText);
-    active = AddSettingsCheck(left + 130, top + 16, 100, kSetActiveText,
+    AddSettingsLabel(left + 20, top + 16, 100, Text::kSetOptions);
+    active = AddSettingsCheck(left + 130, top + 16, 100, Text::kSetActive,
                               ViewCallback<ModuleSettings, &ModuleSettings::OnActiveToggled>);
-    option1 = AddSettingsCheck(left + 260, top + 16, 100, kSetOption1Text, PoolGroupChangedCallback);
-    option2 = AddSettingsCheck(left + 380, top + 16, 100, kSetOption2Text, PoolGroupChangedCallback);
-    condition = new KIVChoice(left + 160, top + 48, 80, 18, left + 20, 135, LangText(kSetConditionText).c_str());
+    option1 = AddSettingsCheck(left + 260, top + 16, 100, Text::kOption1_2295, PoolGroupChangedCallback);
+    option2 = AddSettingsCheck(left + 380, top + 16, 100, Text::kOption2_2296, PoolGroupChangedCallback);
+    condition = new KIVChoice(left + 160, top + 48, 80, 18, left + 20, 135, LangText(Text::kCondition).c_str());
     for (const int text : kSetConditionItemTexts)
         condition->replace(condition->add("x"), LangText(text).c_str());   // add() would read '/' as a submenu
     condition->callback(PoolGroupChangedCallback, condition);
-    mains = new KIVOutput(left + 470, top + 48, 50, 18, left + 305, 160, LangText(kSetMainsText).c_str());
+    mains = new KIVOutput(left + 470, top + 48, 50, 18, left + 305, 160, LangText(Text::kMainsFrequency_2312).c_str());
     mains->SetClickCallback(cb_settingsMains, nullptr);
     mains->color(FL_WHITE);
-    inverted = AddSettingsCheck(left + 20, top + 80, 410, kSetInvertedText, PoolGroupChangedCallback);
-    password = new KIVOutput(left + 470, top + 80, 50, 18, left + 360, 105, LangText(kSetPasswordText).c_str());
+    inverted = AddSettingsCheck(left + 20, top + 80, 410, Text::kSetInverted, PoolGroupChangedCallback);
+    password = new KIVOutput(left + 470, top + 80, 50, 18, left + 360, 105, LangText(Text::kPassword).c_str());
     password->SetClickCallback(cb_modulePasswordField, nullptr);
     password->color(FL_WHITE);
     password->box(FL_DOWN_BOX);
-    password->copy_tooltip(LangText(kSetPasswordTip).c_str());
+    password->copy_tooltip(LangText(Text::kAccessCode).c_str());
 
     new Fl_Box(FL_ENGRAVED_FRAME, left + 5, top + 104, 270, 272, nullptr);
-    AddSettingsLabel(left + 20, top + 112, 200, kSetGroupsText);
+    AddSettingsLabel(left + 20, top + 112, 200, Text::kSetGroups);
     groupList = AddSettingsList(left + 20, top + 144, 240, 192);
     groupList->callback(cb_settingsGroupList);
     addGroupButton =
@@ -196,10 +181,10 @@ ModuleSettings::ModuleSettings() : PoolGroup(0, 4, 560, 380)
         AddSettingsListButton(left + 210, top + 344, "-", ViewCallback<ModuleSettings, &ModuleSettings::RemoveGroup>);
 
     new Fl_Box(FL_ENGRAVED_FRAME, left + 285, top + 104, 270, 272, nullptr);
-    AddSettingsLabel(left + 300, top + 112, 240, kSetReceiversText);
+    AddSettingsLabel(left + 300, top + 112, 240, Text::kStatusMessagesTo);
     receiverChoice = new Fl_Choice(left + 300, top + 144, 230, 18);
     receiverChoice->add("x");
-    receiverChoice->replace(0, LangText(kSetNoReceiversText).c_str());
+    receiverChoice->replace(0, LangText(Text::kNoStatusMessages).c_str());
     receiverChoice->callback(ViewCallback<ModuleSettings, &ModuleSettings::ReceiverChosen>);
     receiverList = AddSettingsList(left + 300, top + 176, 240, 160);
     addReceiverButton =
@@ -236,7 +221,7 @@ void ModuleSettings::BindConfigWord()
 
 void ModuleSettings::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kSetTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kSettings);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
     GetConfigWord(model, source.segment, source.module, configWord_);
@@ -280,7 +265,7 @@ void ModuleSettings::LoadReceivers(int sourceSegment, int sourceModule)
     }
     if (receiverChoice->size() - 1 < 2) {
         receiverChoice->add("x");
-        receiverChoice->replace(1, LangText(kSetReceiversItemText).c_str());
+        receiverChoice->replace(1, LangText(Text::kSendStatusMessages).c_str());
     }
     receiverList->show();
     addReceiverButton->show();
@@ -464,7 +449,7 @@ void ModuleSettings::SaveContent(bool toClipboard)
     if (takesReceivers_ || toClipboard)
         store.Put(receivers_, GetStatusReceivers, SetStatusReceivers);
     if (!toClipboard && NeedsPasswordNotice())
-        ShowMessageBox(kErrorBox, LangText(kSetPasswordNoticeText));
+        ShowMessageBox(kErrorBox, LangText(Text::kModuleReportsItsStatusTo));
     store.Finish();
 }
 

@@ -10,8 +10,10 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "kivelements/kivchoice.h"
@@ -28,15 +30,10 @@
 
 namespace {
 
-constexpr int kSumsTitleText = 1952;
-constexpr int kSumOperationText = 1908;
-constexpr int kSumToggleAllText = 1907;
-constexpr int kSumLedsText = 452;
-constexpr int kSumKeyLabelTexts[3] = {1911, 1912, 1913};
-constexpr int kSumKeyLabelTips[3] = {1914, 1915, 1916};
-constexpr int kSumKeyButtonTexts[3] = {297, 299, 300};
+constexpr int kSumKeyLabelTexts[3] = {Text::kRed_1911, Text::kGreen_1912, Text::kBlue_1913};
+constexpr int kSumKeyLabelTips[3] = {Text::kRedLight, Text::kGreenLight, Text::kBlueLight};
+constexpr int kSumKeyButtonTexts[3] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kSumOperationCount = 6;
-constexpr int kSumCommentKind = 9;
 constexpr std::uint8_t kSumNotUsed = 15;
 constexpr std::uint16_t kSumNoLeds = 4095;
 constexpr std::size_t kSumFirstTipBytes = 200;
@@ -63,7 +60,7 @@ bool SumKeyCommandText(int segment, int module, int sum, int slot, int type, std
 ModuleSums::ModuleSums() : PoolGroup(0, 4, 620, 508)
 {
     kind = kSumsViewKind;
-    title = LangText(kSumsTitleText);
+    title = LangText(Text::kSums);
     for (int i = 0; i < kSumCountMax; ++i)
         BuildRow(i);
     end();
@@ -76,14 +73,14 @@ void ModuleSums::BuildRow(int sum)
     const int top = y() + 32 + 80 * sum;
     const int n = sum + 1;
     row.used = new Fl_Check_Button(left + 20, top, 100, 16);
-    row.used->copy_label(fmt::format("{} {:d}", LangText(kSumsTitleText), n).c_str());
+    row.used->copy_label(fmt::format("{} {:d}", LangText(Text::kSums), n).c_str());
     row.used->callback(ViewRowCallback<ModuleSums, &ModuleSums::OnSumToggled>, IndexAsData(sum));
     row.group = new Fl_Group(left + 5, top - 8, 610, 80);
     row.group->box(FL_ENGRAVED_FRAME);
     row.comment = new KIVOutput(left + 125, top, 155, 18);
     row.comment->SetClickCallback(ViewRowCallback<ModuleSums, &ModuleSums::OnCommentClicked>, IndexAsData(sum));
     row.comment->color(FL_WHITE);
-    auto* operation = new KIVIndexChoice(left + 405, top, 205, 18, left + 290, 110, LangText(kSumOperationText).c_str());
+    auto* operation = new KIVIndexChoice(left + 405, top, 205, 18, left + 290, 110, LangText(Text::kOperation).c_str());
     for (int op = 0; op < kSumOperationCount; ++op)
         operation->AddItem(op, GetChannelModeText(op, false));
     operation->callback(PoolGroupChangedCallback, operation);
@@ -95,9 +92,9 @@ void ModuleSums::BuildRow(int sum)
         row.leds[static_cast<std::size_t>(k)] = led;
     }
     row.toggleAll = new Fl_Button(left + 515, top + 24, 95, 18);
-    row.toggleAll->copy_label(LangText(kSumToggleAllText).c_str());
+    row.toggleAll->copy_label(LangText(Text::kEdit).c_str());
     row.toggleAll->callback(ViewRowCallback<ModuleSums, &ModuleSums::OnToggleAll>, IndexAsData(sum));
-    AddSumLabel(left + 14, top + 24, 42, 16, LangText(kSumLedsText));
+    AddSumLabel(left + 14, top + 24, 42, 16, LangText(Text::kLEDs));
     constexpr int kLabelX[3] = {10, 205, 400};
     for (std::size_t t = 0; t < row.keyButtons.size(); ++t) {
         KIVLabel* label = AddSumLabel(left + kLabelX[t], top + 48, 52, 18, LangText(kSumKeyLabelTexts[t]));
@@ -123,7 +120,7 @@ int ModuleSums::SumCount() const
 
 void ModuleSums::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kSumsTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kSums);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     SumsRecord record;
     GetSums(LiveModel(), source.segment, source.module, record);
@@ -212,14 +209,14 @@ void ModuleSums::OnToggleAll(int sum)
 
 void ModuleSums::OnCommentClicked(int sum)
 {
-    if (EditViewElementComment(*this, kSumCommentKind, sum, 0))
+    if (EditViewElementComment(*this, CommentKind::kSum, sum, 0))
         LoadSumComment(sum, 0);
 }
 
 void ModuleSums::LoadSumComment(int sum, int mode)
 {
     rows[static_cast<std::size_t>(sum)].comment->value(
-        LoadViewElementComment(*this, kSumCommentKind, sum, 0, mode).c_str());
+        LoadViewElementComment(*this, CommentKind::kSum, sum, 0, mode).c_str());
 }
 
 SumsRecord ModuleSums::CollectRecord() const
@@ -250,7 +247,7 @@ void ModuleSums::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     for (int i = 0; i < kSumCountMax; ++i) {
         const bool set = record.operations[static_cast<std::size_t>(i)] != kSumNotUsed;
-        store.Comment(kSumCommentKind, i, 0, set ? rows[static_cast<std::size_t>(i)].comment->value() : "");
+        store.Comment(CommentKind::kSum, i, 0, set ? rows[static_cast<std::size_t>(i)].comment->value() : "");
     }
     store.Put(record, GetSums, SetSums);
     store.Finish();

@@ -11,7 +11,9 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "common/variablevalues.h"
+#include "database/commentlines.h"
 #include "database/allmoduledata.h"
 #include "database/commandrecord.h"
 #include "database/itembytes.h"
@@ -39,24 +41,6 @@
 
 namespace {
 
-constexpr int kThresholdTitleText = 294;
-constexpr int kThresholdNamedTitleText = 2318;
-constexpr int kPreviousRegisterText = 702;
-constexpr int kNextRegisterText = 703;
-constexpr int kUnusedVariableText = 704;
-constexpr int kThresholdSourceText = 314;
-constexpr int kHysteresisText = 2315;
-constexpr int kValueAText = 2274;
-constexpr int kValueBText = 2275;
-constexpr int kThresholdCommentText = 284;
-constexpr int kThresholdTargetText = 271;
-constexpr int kThresholdTargetTipText = 273;
-constexpr int kThresholdTestText = 2096;
-constexpr int kThresholdOfflineText = 399;
-constexpr int kAboveCommandText = 2319;
-constexpr int kBelowCommandText = 2320;
-constexpr int kRegisterComment = 6;
-constexpr int kThresholdComment = 7;
 constexpr int kThresholdEditorSlots = 127;
 constexpr int kNoThresholdSource = 255;
 constexpr int kLightUnit = 5;
@@ -125,7 +109,7 @@ KIVOutput* RowOutput(int x, int y, int w, int labelX, int labelWidth, const std:
 Fl_Button* TestButton(int x, int y)
 {
     auto* button = new Fl_Button(x, y, 15, 18, "T");
-    button->copy_tooltip(LangText(kThresholdTestText).c_str());
+    button->copy_tooltip(LangText(Text::kTest).c_str());
     button->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::TestThreshold>);
     return button;
 }
@@ -142,23 +126,23 @@ ThresholdKeyPlace ThresholdKeyPlaceOf(bool singleRegister, bool singleKeyTable, 
 ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
 {
     kind = kThresholdViewKind;
-    title = LangText(kThresholdTitleText);
+    title = LangText(Text::kInput);
     const int X = x();
     const int Y = y();
     previousButton = new Fl_Button(X + 185, Y + 24, 200, 22);
-    previousButton->copy_label(LangText(kPreviousRegisterText).c_str());
+    previousButton->copy_label(LangText(Text::kPrevious).c_str());
     previousButton->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::StepRegister>, IndexAsData(0));
     nextButton = new Fl_Button(X + 405, Y + 24, 200, 22);
-    nextButton->copy_label(LangText(kNextRegisterText).c_str());
+    nextButton->copy_label(LangText(Text::kNext).c_str());
     nextButton->callback(ViewRowCallback<ModuleThreshold, &ModuleThreshold::StepRegister>, IndexAsData(1));
     source = new KIVIndexChoice(X + 60, Y + 56, 200, 22);
-    source->copy_label(LangText(kThresholdSourceText).c_str());
+    source->copy_label(LangText(Text::kTarget).c_str());
     source->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnSourceChanged>);
-    hysteresis = NumberField(X + 370, Y + 56, 60, 22, X + 290, 100, LangText(kHysteresisText));
+    hysteresis = NumberField(X + 370, Y + 56, 60, 22, X + 290, 100, LangText(Text::kHysteresis));
     hysteresis->when(FL_WHEN_CHANGED);
     hysteresis->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnHysteresisChanged>);
-    valueA = NumberField(X + 660, Y + 56, 60, 22, X + 520, 140, LangText(kValueAText));
-    valueA->copy_tooltip(LangText(kValueAText).c_str());
+    valueA = NumberField(X + 660, Y + 56, 60, 22, X + 520, 140, LangText(Text::kDay));
+    valueA->copy_tooltip(LangText(Text::kDay).c_str());
     valueA->when(FL_WHEN_CHANGED);
     valueA->callback(PoolGroupChangedCallback);
     unit = new KIVIndexChoice(X + 40, Y + 88, 225, 22);
@@ -166,11 +150,11 @@ ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
         unit->AddItem(value, GetUnitLongName(value));
     unit->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnUnitChanged>);
     registerComment = new KIVOutput(X + 370, Y + 88, 100, 22, X + 265, 105, nullptr);
-    registerComment->copy_label(LangText(kThresholdCommentText).c_str());
-    registerComment->copy_tooltip(LangText(kThresholdCommentText).c_str());
+    registerComment->copy_label(LangText(Text::kComment).c_str());
+    registerComment->copy_tooltip(LangText(Text::kComment).c_str());
     registerComment->SetClickCallback(ViewCallback<ModuleThreshold, &ModuleThreshold::EditRegisterComment>, nullptr);
-    valueB = NumberField(X + 660, Y + 88, 60, 22, X + 520, 140, LangText(kValueBText));
-    valueB->copy_tooltip(LangText(kValueBText).c_str());
+    valueB = NumberField(X + 660, Y + 88, 60, 22, X + 520, 140, LangText(Text::kNight));
+    valueB->copy_tooltip(LangText(Text::kNight).c_str());
     valueB->when(FL_WHEN_CHANGED);
     valueB->callback(PoolGroupChangedCallback);
     for (int i = 0; i < kThresholdRows; ++i)
@@ -188,10 +172,10 @@ void ModuleThreshold::BuildRow(int i)
     const int y = this->y() + 152 + 80 * i;
     row.frame = new Fl_Group(X + 5, y - 32, 780, 80);
     row.frame->box(FL_ENGRAVED_FRAME);
-    row.comment = RowOutput(X + 110, y - 24, 100, X + 20, 100, LangText(kThresholdTitleText),
+    row.comment = RowOutput(X + 110, y - 24, 100, X + 20, 100, LangText(Text::kInput),
                             RowFieldData(kRowCommentField, i, 0));
-    row.comment->copy_tooltip(LangText(kThresholdCommentText).c_str());
-    const std::string targetName = LangText(kThresholdTargetText);
+    row.comment->copy_tooltip(LangText(Text::kComment).c_str());
+    const std::string targetName = LangText(Text::kScene);
     constexpr int kTargetX[] = {330, 580};
     constexpr int kTargetLabelX[] = {270, 520};
     constexpr int kTargetLabelWidth[] = {60, 60};
@@ -199,7 +183,7 @@ void ModuleThreshold::BuildRow(int i)
         const auto slot = static_cast<std::size_t>(s);
         row.targets[slot] = RowOutput(X + kTargetX[s], y - 24, 180, X + kTargetLabelX[s], kTargetLabelWidth[s],
                                       fmt::format("{} {:d}", targetName, s + 1), RowFieldData(kRowTargetField, i, s));
-        row.targets[slot]->copy_tooltip(LangText(kThresholdTargetTipText).c_str());
+        row.targets[slot]->copy_tooltip(LangText(Text::kNone).c_str());
     }
     row.above[0] = RowOutput(X + 270, y, 240, X + 200, 80, ">", RowFieldData(kRowAboveField, i, 0));
     row.above[1] = RowOutput(X + 520, y, 240, 0, 0, "", RowFieldData(kRowAboveField, i, 1));
@@ -230,7 +214,7 @@ ThresholdKeyPlace ModuleThreshold::KeyPlace(int threshold) const
 
 void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kThresholdTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kInput);
     ShowComment(-1, mode);
     AllModuleData& model = LiveModel();
     singleKeyTable = ViewModuleIdentity(*this).GetKeyTableCount() == 1;
@@ -264,7 +248,7 @@ void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int m
         return;
     if (!singleRegister) {
         FillSourceChoice(record.mode);
-        title = fmt::format("M {:d} ", module) + FormatLangText(kThresholdNamedTitleText, Register() + 1);
+        title = fmt::format("M {:d} ", module) + FormatLangText(Text::kThresholdNamedTitle, Register() + 1);
     }
     displayUnit = kNoThresholdUnit;
     ChangeUnit(true);
@@ -396,7 +380,7 @@ void ModuleThreshold::FillSourceChoice(int selected)
         if (code != kNoThresholdSource)
             source->AddItem(v, fmt::format("V{:d} ({})", v + 1, GetSensorSourceName(segment, module, code)));
         else if (v == selected)
-            source->AddItem(v, fmt::format("V{:d} {}", v + 1, LangText(kUnusedVariableText)));
+            source->AddItem(v, fmt::format("V{:d} {}", v + 1, LangText(Text::kNotAssigned_704)));
     }
     source->SelectValue(selected);
     lastSource_ = selected;
@@ -439,10 +423,10 @@ void ModuleThreshold::UpdateBelowLabels(int only)
 void ModuleThreshold::ShowComment(int row, int mode)
 {
     if (row < 0)
-        ShowCommentOrHint(*registerComment, LoadViewElementComment(*this, kRegisterComment, Register(), 0, mode));
+        ShowCommentOrHint(*registerComment, LoadViewElementComment(*this, CommentKind::kThresholdRegister, Register(), 0, mode));
     else
         ShowCommentOrHint(*rows[static_cast<std::size_t>(row)].comment,
-                          LoadViewElementComment(*this, kThresholdComment, Register(), row, mode));
+                          LoadViewElementComment(*this, CommentKind::kThreshold, Register(), row, mode));
 }
 
 void ModuleThreshold::OnSourceChanged()
@@ -486,8 +470,8 @@ void ModuleThreshold::OnThresholdChanged(int i)
 
 void ModuleThreshold::EditComment(int row)
 {
-    const bool changedComment = row < 0 ? EditViewElementComment(*this, kRegisterComment, Register(), 0)
-                                        : EditViewElementComment(*this, kThresholdComment, Register(), row);
+    const bool changedComment = row < 0 ? EditViewElementComment(*this, CommentKind::kThresholdRegister, Register(), 0)
+                                        : EditViewElementComment(*this, CommentKind::kThreshold, Register(), row);
     if (changedComment)
         ShowComment(row, 0);
 }
@@ -497,8 +481,8 @@ bool ModuleThreshold::EditTarget(int row, int slot)
     ThresholdRow& shown = rows[static_cast<std::size_t>(row)];
     ThresholdSlot& held = shown.slots[static_cast<std::size_t>(slot)];
     CommandTargetBytes target{held.groupFlag, held.targetSegment, held.target};
-    const std::string heading = fmt::format("{} {:d}.{:d} {} {:d}", LangText(kThresholdTitleText), Register() + 1,
-                                            row + 1, LangText(kThresholdTargetText), slot + 1);
+    const std::string heading = fmt::format("{} {:d}.{:d} {} {:d}", LangText(Text::kInput), Register() + 1,
+                                            row + 1, LangText(Text::kScene), slot + 1);
     ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
         scope.IgnoreNextEscape();
@@ -519,9 +503,9 @@ void ModuleThreshold::EditCommand(int row, int slot, bool above)
     if (shown.targets[s]->size() == 0 && !EditTarget(row, slot))
         return;
     KeyCommand& command = above ? shown.slots[s].above : shown.slots[s].below;
-    const std::string caption = fmt::format("{} {:d}.{:d} ", LangText(kThresholdTitleText), Register() + 1, row + 1) +
-                                LangText(above ? kAboveCommandText : kBelowCommandText) +
-                                fmt::format(" {} {:d} ", LangText(kThresholdTargetText), slot + 1);
+    const std::string caption = fmt::format("{} {:d}.{:d} ", LangText(Text::kInput), Register() + 1, row + 1) +
+                                LangText(above ? Text::kAboveCommand : Text::kTest_2320) +
+                                fmt::format(" {} {:d} ", LangText(Text::kScene), slot + 1);
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     ViewDialogScope scope(*this);
@@ -540,7 +524,7 @@ void ModuleThreshold::EditCommand(int row, int slot, bool above)
 void ModuleThreshold::TestThreshold(int value)
 {
     if (!QueryConnected()) {
-        ShowMessageBox(kInformationBox, LangText(kThresholdOfflineText));
+        ShowMessageBox(kInformationBox, LangText(Text::kNotConnectedToBus));
         return;
     }
     const bool above = value < kBelowTestBase;
@@ -615,7 +599,7 @@ void ModuleThreshold::SaveSlots(ViewStore& store)
             entry.commands[2] = held.below;
             store.Put(entry, GetKeyCommand, SetKeyCommand, place.table, place.key, s);
         }
-        store.Comment(kThresholdComment, Register(), i, ShownComment(*row.comment));
+        store.Comment(CommentKind::kThreshold, Register(), i, ShownComment(*row.comment));
     }
 }
 
@@ -624,7 +608,7 @@ void ModuleThreshold::SaveContent(bool toClipboard)
     ViewStore store(*this, toClipboard);
     // The clipboard keeps the register as its first, so it pastes into any register.
     store.Put(CollectRecord(), GetThresholdRegister, SetThresholdRegister, toClipboard ? 0 : Register());
-    store.Comment(kRegisterComment, Register(), 0, ShownComment(*registerComment));
+    store.Comment(CommentKind::kThresholdRegister, Register(), 0, ShownComment(*registerComment));
     SaveSlots(store);
     store.Finish();
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
@@ -20,18 +21,6 @@
 
 namespace {
 
-constexpr int kTimerTitleText = 1953;
-constexpr int kTimerRunsText = 351;
-constexpr int kTimerTableText = 323;
-constexpr int kTimerKeyText = 289;
-constexpr int kTimerCaptionText = 297;
-constexpr int kTimerHoursText = 333;
-constexpr int kTimerMinutesText = 334;
-constexpr int kTimerSecondsText = 335;
-constexpr int kTimerOutOfRangeText = 1965;
-constexpr int kTimerShortestText = 450;
-constexpr int kTimerLongestText = 451;
-constexpr int kTimerWithoutKeyText = 2392;
 constexpr std::int64_t kMsPerHour = 3'600'000;
 constexpr std::int64_t kMsPerMinute = 60'000;
 
@@ -106,27 +95,27 @@ std::int64_t TimerPeriodFromFields(const std::string& hoursText, const std::stri
 ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
 {
     kind = kTimerViewKind;
-    title = LangText(kTimerTitleText);
+    title = LangText(Text::kTimer);
     const int left = x();
     const int top = y();
     running = new Fl_Check_Button(left + 10, top + 16, 120, 18);
-    running->copy_label(LangText(kTimerRunsText).c_str());
+    running->copy_label(LangText(Text::kTimerRuns).c_str());
     running->callback(ViewCallback<ModuleTimer, &ModuleTimer::RunningToggled>);
-    tableChoice = new KIVChoice(left + 115, top + 48, 40, 18, left + 7, 105, LangText(kTimerTableText).c_str());
+    tableChoice = new KIVChoice(left + 115, top + 48, 40, 18, left + 7, 105, LangText(Text::kKeyTable).c_str());
     tableChoice->callback(ViewCallback<ModuleTimer, &ModuleTimer::KeyChosen>);
-    keyChoice = new KIVChoice(left + 240, top + 48, 40, 18, left + 177, 60, LangText(kTimerKeyText).c_str());
+    keyChoice = new KIVChoice(left + 240, top + 48, 40, 18, left + 177, 60, LangText(Text::kPanelKey).c_str());
     keyChoice->add(" ");
     for (int key = 1; key <= 8; ++key)
         keyChoice->add(std::to_string(key).c_str());
     keyChoice->callback(ViewCallback<ModuleTimer, &ModuleTimer::KeyChosen>);
-    caption = new KIVOutput(left + 80, top + 80, 300, 18, left + 10, 70, LangText(kTimerCaptionText).c_str());
+    caption = new KIVOutput(left + 80, top + 80, 300, 18, left + 10, 70, LangText(Text::kShort).c_str());
     caption->SetClickCallback(ViewCallback<ModuleTimer, &ModuleTimer::OpenChosenKey>, nullptr);
     caption->color(FL_WHITE);
-    hours = AddTimerField(left + 80, top + 112, left + 10, 70, kTimerHoursText);
-    minutes = AddTimerField(left + 210, top + 112, left + 150, 60, kTimerMinutesText);
-    seconds = AddTimerField(left + 340, top + 112, left + 262, 78, kTimerSecondsText);
-    KIVLabel* shortest = AddTimerLimit(left + 80, top + 144, kTimerShortestText);
-    KIVLabel* longest = AddTimerLimit(left + 80, top + 160, kTimerLongestText);
+    hours = AddTimerField(left + 80, top + 112, left + 10, 70, Text::kHours);
+    minutes = AddTimerField(left + 210, top + 112, left + 150, 60, Text::kMinutes);
+    seconds = AddTimerField(left + 340, top + 112, left + 262, 78, Text::kSeconds);
+    KIVLabel* shortest = AddTimerLimit(left + 80, top + 144, Text::kMin03S);
+    KIVLabel* longest = AddTimerLimit(left + 80, top + 160, Text::kMax1H48Min20);
     switched_ = {tableChoice, keyChoice, caption, hours, minutes, seconds, shortest, longest};
     FillKeyTableChoice(*tableChoice, 1);
     tableChoice->value(0);
@@ -158,7 +147,7 @@ void ModuleTimer::BindFields()
 
 void ModuleTimer::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTimerTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTimer);
     AllModuleData& model = LiveModel();
     int tables = 1;
     {
@@ -230,13 +219,13 @@ bool ModuleTimer::CheckPlausibility()
     if (running->value() == 0)
         return true;
     if (tableChoice->value() <= 0 || keyChoice->value() <= 0) {
-        ShowMessageBox(kErrorBox, LangText(kTimerWithoutKeyText));
+        ShowMessageBox(kErrorBox, LangText(Text::kTimerRunsWithoutKeyChooseKey));
         return false;
     }
     const std::int64_t period = TimerPeriodFromFields(hours->value(), minutes->value(), seconds->value());
     if (period < kShortestTimerPeriodMs || period > kLongestTimerPeriodMs) {
         // The view shows the shortest and longest period beside the fields.
-        ShowMessageBox(kErrorBox, LangText(kTimerOutOfRangeText));
+        ShowMessageBox(kErrorBox, LangText(Text::kValueLiesOutsideRange));
         return false;
     }
     return true;

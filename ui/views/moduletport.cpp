@@ -12,6 +12,7 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
 #include "database/itembytes.h"
@@ -31,24 +32,7 @@
 
 namespace {
 
-constexpr int kTPortTitleText = 1945;
-constexpr int kDeviceText = 2048;
-constexpr int kEnabledText = 2049;
-constexpr int kOptionChoiceText = 2050;
 constexpr int kOptionItems[][2] = {{0, 2051}, {64, 297}, {128, 298}, {192, 299}};
-constexpr int kSourceText = 2053;
-constexpr int kWarningText = 2054;
-constexpr int kFirstOptionText = 2055;
-constexpr int kSecondOptionText = 2056;
-constexpr int kStartText = 2057;
-constexpr int kStepText = 2058;
-constexpr int kEndText = 2059;
-constexpr int kNoDisplayText = 291;
-constexpr int kVariableText = 353;
-constexpr int kRegisterThresholdText = 1329;
-constexpr int kOlderThresholdText = 544;
-constexpr int kTPortRegulatorSourceText = 1330;
-constexpr int kOutputText = 275;
 constexpr Fl_Color kWarningColor = 72;
 constexpr int kTPortUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr int kDisabledDeviceType = 7;
@@ -98,7 +82,7 @@ void ShowTPortIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget
 ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
 {
     kind = kTPortViewKind;
-    title = LangText(kTPortTitleText);
+    title = LangText(Text::kTPortDevices);
     const int X = x();
     const int Y = y();
     device = new KIVIndexedInput(X + 240, Y + 32, 200, 20);
@@ -106,12 +90,12 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
     device->labelOffset = 20 - 240 - 3;
     device->labelWidth = 130;
     device->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    device->copy_label(LangText(kDeviceText).c_str());
+    device->copy_label(LangText(Text::kDevice_2048).c_str());
     device->SetClickCallback(ViewCallback<ModuleTPort, &ModuleTPort::OpenDeviceList>, nullptr);
     keypad = new KeyboardDisplay(X + 20, Y + 272, 1.0);
-    enabledOption = OptionButton(X + 20, Y + 56, kEnabledText);
+    enabledOption = OptionButton(X + 20, Y + 56, Text::kEnabled_2049);
     optionChoice = new KIVIndexChoice(X + 240, Y + 80, 100, 20, X + 20, 130, nullptr);
-    optionChoice->copy_label(LangText(kOptionChoiceText).c_str());
+    optionChoice->copy_label(LangText(Text::kOption).c_str());
     for (const auto& item : kOptionItems)
         optionChoice->AddItem(item[0], LangText(item[1]));
     optionChoice->callback(PoolGroupChangedCallback);
@@ -120,25 +104,25 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
     valueFrame = new Fl_Group(X + 10, Y + 104, 540, 160);
     valueFrame->box(FL_ENGRAVED_FRAME);
     source = new KIVIndexChoice(X + 240, Y + 112, 210, 20, X + 20, 130, nullptr);
-    source->copy_label(LangText(kSourceText).c_str());
+    source->copy_label(LangText(Text::kSource_2053).c_str());
     source->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnSourceChanged>);
-    firstOption = OptionButton(X + 20, Y + 136, kFirstOptionText);
+    firstOption = OptionButton(X + 20, Y + 136, Text::kOption1);
     warning = new KIVLabel(X + 240, Y + 136, 170, 18, nullptr);
-    warning->copy_label(LangText(kWarningText).c_str());
+    warning->copy_label(LangText(Text::kSourceMissing).c_str());
     warning->labelcolor(kWarningColor);
     warning->hide();
-    secondOption = OptionButton(X + 20, Y + 160, kSecondOptionText);
+    secondOption = OptionButton(X + 20, Y + 160, Text::kOption2_2056);
     endValue = new KIVOutput(X + 240, Y + 184, 50, 18, X + 20, 130, nullptr);
-    endValue->copy_label(LangText(kEndText).c_str());
+    endValue->copy_label(LangText(Text::kEnd_2059).c_str());
     endValue->value("0");
     step = new KIVInput(X + 240, Y + 208, 50, 18, X + 20, 130, nullptr);
-    step->copy_label(LangText(kStepText).c_str());
+    step->copy_label(LangText(Text::kStep_2058).c_str());
     step->numeric = true;
     step->allowDecimals = true;
     step->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnStartOrStepChanged>);
     step->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
     start = new KIVInput(X + 240, Y + 232, 50, 18, X + 20, 130, nullptr);
-    start->copy_label(LangText(kStartText).c_str());
+    start->copy_label(LangText(Text::kStart_2057).c_str());
     start->callback(ViewCallback<ModuleTPort, &ModuleTPort::OnStartOrStepChanged>);
     start->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
     unit = new KIVIndexChoice(X + 330, Y + 232, 210, 20);
@@ -161,7 +145,7 @@ bool ModuleTPort::NewerSources() const
 
 void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTPortTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTPortDevices);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     firmware_ = identity.firmwareDate;
@@ -230,24 +214,24 @@ void ModuleTPort::UpdateDeviceWidgets()
 void ModuleTPort::FillSettingsSources()
 {
     ClearIndexChoice(*source);
-    source->AddItem(kNoTPortSource, LangText(kNoDisplayText));
+    source->AddItem(kNoTPortSource, LangText(Text::kNoDisplay));
     const bool newer = NewerSources();
     if (newer) {
         for (int n = 0; n < 12; ++n)
-            source->AddItem(kVariableSources + n, FormatLangText(kVariableText, n + 1));
+            source->AddItem(kVariableSources + n, FormatLangText(Text::kVariable, n + 1));
         for (int g = 0; g < 4; ++g)
             for (int t = 0; t < 2; ++t)
-                source->AddItem(kThresholdSources + 2 * g + t, FormatLangText(kRegisterThresholdText, t + 1, g + 1));
+                source->AddItem(kThresholdSources + 2 * g + t, FormatLangText(Text::kThresholdRegister, t + 1, g + 1));
     } else {
         for (int n = 0; n < 3; ++n)
             source->AddItem(kVariableSources + n, kOlderNames[n]);
         for (int k = 0; k < 5; ++k)
-            source->AddItem(kOlderThresholdSources + k, FormatLangText(kOlderThresholdText, std::to_string(k + 1)));
+            source->AddItem(kOlderThresholdSources + k, FormatLangText(Text::kRegister, std::to_string(k + 1)));
     }
     for (int r = 0; r < 2; ++r)
-        source->AddItem(kRegulatorSources + r, FormatLangText(kTPortRegulatorSourceText, r + 1));
+        source->AddItem(kRegulatorSources + r, FormatLangText(Text::kTPortRegulatorSource, r + 1));
     for (int j = 0; j < 4; ++j)
-        source->AddItem(kOutputSources + j, fmt::format("{} {:d}", LangText(kOutputText), j + 1));
+        source->AddItem(kOutputSources + j, fmt::format("{} {:d}", LangText(Text::kOutput), j + 1));
     source->value(0);
 }
 

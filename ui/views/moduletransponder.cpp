@@ -11,7 +11,9 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "database/transponderlearn.h"
 #include "kivelements/iconset.h"
@@ -27,20 +29,8 @@
 
 namespace {
 
-constexpr int kTransponderTitleText = 288;
-constexpr int kTransponderHeaderTexts[5] = {270, 284, 1966, 289, 457};
+constexpr int kTransponderHeaderTexts[5] = {Text::kNr, Text::kComment, Text::kCode_1966, Text::kPanelKey, Text::kType};
 constexpr int kTransponderHeaderX[5] = {10, 40, 200, 310, 410};
-constexpr int kTransponderCodeTip = 2004;
-constexpr int kTransponderLearnTip = 1968;
-constexpr int kTransponderLearningTip = 1969;
-constexpr int kTransponderNoKeyText = 2011;
-constexpr int kTransponderRowText = 2007;
-constexpr int kTransponderSixDigitsText = 2008;
-constexpr int kTransponderHexDigitsText = 2009;
-constexpr int kTransponderSixOrEightText = 2010;
-constexpr int kTransponderNoKeyForCodeText = 2005;
-constexpr int kTransponderNoCodeText = 2006;
-constexpr int kTransponderCommentKind = 10;
 constexpr int kTransponderKeys = 8;
 constexpr std::int32_t kTransponderLastShortCodeFirmware = 0x120901;
 constexpr std::size_t kTransponderShortDigits = 6;
@@ -93,7 +83,7 @@ bool SameTransponderCode(const TransponderCode& a, const TransponderCode& b)
 ModuleTransponder::ModuleTransponder() : PoolGroup(0, 4, 710, 428)
 {
     kind = kTransponderViewKind;
-    title = LangText(kTransponderTitleText);
+    title = LangText(Text::kTransponder);
     for (std::size_t h = 0; h < std::size(kTransponderHeaderTexts); ++h) {
         auto* header = new KIVLabel(x() + kTransponderHeaderX[h], y() + 16, 80, 18, nullptr);
         header->copy_label(LangText(kTransponderHeaderTexts[h]).c_str());
@@ -123,7 +113,7 @@ void ModuleTransponder::BuildRow(int row)
     widgets.comment->SetClickCallback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::EditComment>, IndexAsData(row));
     widgets.comment->color(FL_WHITE);
     widgets.code = new TransponderCodeField(left + 200, top, 80, 18);
-    widgets.code->copy_tooltip(LangText(kTransponderCodeTip).c_str());
+    widgets.code->copy_tooltip(LangText(Text::kTransponderCode6Or8Hexadecimal).c_str());
     widgets.code->when(FL_WHEN_CHANGED);
     widgets.code->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnCodeEdited>, IndexAsData(row));
     widgets.learn = new Fl_Button(left + 285, top, 18, 18);
@@ -147,7 +137,7 @@ void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int
 {
     if (mode == 0 && (newSegment != segment || newModule != module))
         StopLearning();
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kTransponderTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTransponder);
     const int tables = ViewModuleIdentity(*this).GetBaseKeyTableCount();
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     for (int row = 0; row < kTransponderRows; ++row) {
@@ -168,12 +158,12 @@ void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int
 void ModuleTransponder::ShowComment(int row, int mode)
 {
     ShowCommentOrHint(*rows[static_cast<std::size_t>(row)].comment,
-                      LoadViewElementComment(*this, kTransponderCommentKind, row, 0, mode));
+                      LoadViewElementComment(*this, CommentKind::kTransponder, row, 0, mode));
 }
 
 void ModuleTransponder::EditComment(int row)
 {
-    if (EditViewElementComment(*this, kTransponderCommentKind, row, 0))
+    if (EditViewElementComment(*this, CommentKind::kTransponder, row, 0))
         ShowComment(row, 0);
 }
 
@@ -186,7 +176,7 @@ void ModuleTransponder::ShowCaption(int row)
         ShowElementCaption(table, key, *widgets.caption);
         widgets.caption->activate();
     } else {
-        widgets.caption->value(LangText(kTransponderNoKeyText).c_str());
+        widgets.caption->value(LangText(Text::kNoKeyChosen).c_str());
         widgets.caption->deactivate();
     }
     widgets.caption->redraw();
@@ -231,11 +221,11 @@ int ModuleTransponder::ValidateCode(int row, bool silent)
     const bool longCodes = LongCodesAllowed();
     std::string text = entered.substr(0, longCodes ? kTransponderLongDigits : kTransponderShortDigits);
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::string rowText = FormatLangText(kTransponderRowText, row + 1);
+    const std::string rowText = FormatLangText(Text::kTransponderCodeInRow, row + 1);
     if (!std::ranges::all_of(text, IsHexDigit)) {
         field.value("");
         if (!silent)
-            ShowMessageBox(kInformationBox, rowText + "\n" + entered + "\n" + LangText(kTransponderHexDigitsText));
+            ShowMessageBox(kInformationBox, rowText + "\n" + entered + "\n" + LangText(Text::kOnlyDigits0To9And));
         return kTransponderBadCharacter;
     }
     field.value(text.c_str());
@@ -243,7 +233,7 @@ int ModuleTransponder::ValidateCode(int row, bool silent)
         return 0;
     if (!silent)
         ShowMessageBox(kInformationBox,
-                       rowText + "\n" + LangText(longCodes ? kTransponderSixOrEightText : kTransponderSixDigitsText));
+                       rowText + "\n" + LangText(longCodes ? Text::kCodeNeeds6Or8Characters : Text::kCodeNeeds6Characters));
     return static_cast<int>(longCodes ? kTransponderLongDigits : kTransponderShortDigits);
 }
 
@@ -257,15 +247,15 @@ bool ModuleTransponder::CheckPlausibility()
         const bool hasOther = !ShowsCommentHint(*widgets.comment) || widgets.table->value() > 0 || widgets.key->value() > 0;
         std::string text;
         if (result == kTransponderBadCharacter)
-            text = FormatLangText(kTransponderRowText, row + 1) + "\n" + LangText(kTransponderHexDigitsText);
+            text = FormatLangText(Text::kTransponderCodeInRow, row + 1) + "\n" + LangText(Text::kOnlyDigits0To9And);
         else if (result != 0)
-            text = FormatLangText(kTransponderRowText, row + 1) + "\n" +
-                   LangText(result == static_cast<int>(kTransponderShortDigits) ? kTransponderSixDigitsText
-                                                                                : kTransponderSixOrEightText);
+            text = FormatLangText(Text::kTransponderCodeInRow, row + 1) + "\n" +
+                   LangText(result == static_cast<int>(kTransponderShortDigits) ? Text::kCodeNeeds6Characters
+                                                                                : Text::kCodeNeeds6Or8Characters);
         else if (hasCode && !hasKey)
-            text = FormatLangText(kTransponderNoKeyForCodeText, row + 1);
+            text = FormatLangText(Text::kRowCodeNeedsKeyTableAnd, row + 1);
         else if (!hasCode && hasOther)
-            text = FormatLangText(kTransponderNoCodeText, row + 1);
+            text = FormatLangText(Text::kRowCommentOrKeyWithoutCode, row + 1);
         if (!text.empty()) {
             ShowMessageBox(kErrorBox, text);
             redraw();
@@ -292,7 +282,7 @@ void ModuleTransponder::SaveContent(bool toClipboard)
             std::strncpy(record.text.data(), widgets.code->value(), kTransponderLongDigits);
         }
         store.PutCompared(SameTransponderCode, record, GetTransponderCode, SetTransponderCode, row);
-        store.Comment(kTransponderCommentKind, row, 0, ShownComment(*widgets.comment));
+        store.Comment(CommentKind::kTransponder, row, 0, ShownComment(*widgets.comment));
     }
     store.Finish();
 }
@@ -306,7 +296,7 @@ void ModuleTransponder::ShowLearnIdle(int row)
 {
     Fl_Button& button = *rows[static_cast<std::size_t>(row)].learn;
     button.image(GetThemedIcon(kIconEmptyCircle));
-    button.copy_tooltip(LangText(kTransponderLearnTip).c_str());
+    button.copy_tooltip(LangText(Text::kLearn).c_str());
     button.redraw();
 }
 
@@ -320,7 +310,7 @@ void ModuleTransponder::OnLearnClicked(int row)
         return;
     Fl_Button& button = *rows[static_cast<std::size_t>(row)].learn;
     button.image(GetThemedIcon(kIconRedCircle));
-    button.copy_tooltip(LangText(kTransponderLearningTip).c_str());
+    button.copy_tooltip(LangText(Text::kWaitingForTransponder).c_str());
     button.redraw();
     learningRow = row;
     TransponderLearning().Arm(segment, module);

@@ -16,6 +16,7 @@
 #include "common/languagetext.h"
 #include "common/ownsender.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
@@ -45,24 +46,6 @@
 
 namespace {
 
-constexpr int kVariablesTitleText = 1949;
-constexpr int kVariableNumberHeaderText = 270;
-constexpr int kVariableTypeHeaderText = 1226;
-constexpr int kVariableStepHeaderText = 2321;
-constexpr int kVariableStepTip = 2322;
-constexpr int kVariableValueHeaderText = 2326;
-constexpr int kVariableCommentHeaderText = 284;
-constexpr int kVariableLinkSectionText = 2323;
-constexpr int kVariableDividerSectionText = 2324;
-constexpr int kVariableFormulaSectionText = 2325;
-constexpr int kVariableLinkAddressTip = 325;
-constexpr int kVariablesAssignedText = 2327;
-constexpr int kVariablesNothingAssignedText = 2328;
-constexpr int kVariableChannelsAssignedText = 2329;
-constexpr int kVariableErrorText = 244;
-constexpr int kVariableSlowStepText = 1281;
-constexpr int kVariableStepWordText = 274;
-constexpr int kVariableFastStepText = 933;
 constexpr Fl_Color kVariableValueRed = 88;
 constexpr int kVariableElementKind = 4;
 constexpr std::size_t kVariableNameSize = 75;
@@ -215,12 +198,12 @@ ModuleVariables::ModuleVariables() : PoolGroup(0, 4, 750, 620)
 {
     kind = kVariablesViewKind;
     const bool expert = Settings().expertModeEnabled;
-    AddVariableHeader(16, 16, 24, LangText(kVariableNumberHeaderText));
-    AddVariableHeader(40, 16, 170, LangText(kVariableTypeHeaderText));
-    stepHeader = AddVariableHeader(220, 16, 100, LangText(kVariableStepHeaderText));
-    stepHeader->copy_tooltip(LangText(kVariableStepTip).c_str());
-    AddVariableHeader(290, 16, 60, LangText(kVariableValueHeaderText));
-    AddVariableHeader(390, 16, 260, LangText(kVariableCommentHeaderText));
+    AddVariableHeader(16, 16, 24, LangText(Text::kNr));
+    AddVariableHeader(40, 16, 170, LangText(Text::kVariableTypeHeader));
+    stepHeader = AddVariableHeader(220, 16, 100, LangText(Text::kVariableStepHeader));
+    stepHeader->copy_tooltip(LangText(Text::kChangeFromWhichModuleReportsNew).c_str());
+    AddVariableHeader(290, 16, 60, LangText(Text::kUnit_2326));
+    AddVariableHeader(390, 16, 260, LangText(Text::kComment));
     BuildRows(expert);
     if (!expert)
         stepHeader->hide();
@@ -245,7 +228,7 @@ void ModuleVariables::BuildRows(bool expert)
                                      ViewRowCallback<ModuleVariables, &ModuleVariables::ChooseSource>, IndexAsData(n - 1));
         row.step = AddVariablePick(220, y, 55, 0, 0, nullptr, ViewRowCallback<ModuleVariables, &ModuleVariables::ChooseStep>,
                                    IndexAsData(n - 1));
-        row.step->copy_tooltip(LangText(kVariableStepTip).c_str());
+        row.step->copy_tooltip(LangText(Text::kChangeFromWhichModuleReportsNew).c_str());
         if (!expert)
             row.step->hide();
         row.value = new KIVOutput(290, y, 60, 18);
@@ -257,13 +240,13 @@ void ModuleVariables::BuildRows(bool expert)
 
 void ModuleVariables::BuildLinks()
 {
-    AddVariableSection(344, 80, 190, kVariableLinkSectionText);
+    AddVariableSection(344, 80, 190, Text::kLink);
     for (int k = 0; k < kVariableLinks; ++k) {
         VariableLinkWidgets& link = links[static_cast<std::size_t>(k)];
         const int y = 352 + 24 * k;
         const std::string label = fmt::format("{:d}  >", k + 1);
         link.address = new KIVOutput(130, y, 280, 18, 100, 40, label.c_str());
-        link.address->copy_tooltip(LangText(kVariableLinkAddressTip).c_str());
+        link.address->copy_tooltip(LangText(Text::kTargetModule).c_str());
         link.address->SetClickCallback(ViewRowCallback<ModuleVariables, &ModuleVariables::EditLinkAddress>, IndexAsData(k));
         link.variable = AddVariableReference(440, y, 420, 20, "\xE2\x86\x92", kFirstLinkVariableSource + k, k);
     }
@@ -271,21 +254,21 @@ void ModuleVariables::BuildLinks()
 
 void ModuleVariables::BuildDividers()
 {
-    AddVariableSection(424, 64, 190, kVariableDividerSectionText);
+    AddVariableSection(424, 64, 190, Text::kDivider);
     for (int k = 0; k < kVariableDividers; ++k) {
         VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
         const int y = 432 + 32 * k;
         const std::string label = fmt::format("{:d}  >", k + 1);
         line.divisor = AddVariablePick(370, y, 50, 356, 14, "\xC3\xB7",
                                        ViewRowCallback<ModuleVariables, &ModuleVariables::ChooseDivisor>, IndexAsData(k));
-        line.divisor->SetUnit(LangText(kVariableValueHeaderText).c_str(), 60);
+        line.divisor->SetUnit(LangText(Text::kUnit_2326).c_str(), 60);
         line.variable = AddVariableReference(130, y, 100, 40, label.c_str(), kFirstDividerVariableSource + k, -1);
     }
 }
 
 void ModuleVariables::BuildFormulas()
 {
-    AddVariableSection(488, 112, 100, kVariableFormulaSectionText);
+    AddVariableSection(488, 112, 100, Text::kVariableFormulaSection);
     for (int k = 0; k < kVariableFormulas; ++k) {
         VariableFormulaWidgets& formula = formulas[static_cast<std::size_t>(k)];
         const int y1 = 496 + 48 * k;
@@ -308,7 +291,7 @@ void ModuleVariables::BuildFormulas()
 
 void ModuleVariables::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kVariablesTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kVariables);
     title = CutVariableText(title, kVariablesTitleSize);
     VariablesRecord record;
     std::ranges::fill(VariableBytes(record), 0xFF);
@@ -442,9 +425,9 @@ void ModuleVariables::AssignDetectedSources()
     }
     const std::string list = JoinVariableSourceNames(segment, module, codes);
     if (next > 0)
-        ShowMessageBox(kInformationBox, FormatLangText(kVariablesAssignedText, list));
+        ShowMessageBox(kInformationBox, FormatLangText(Text::kAssignedToFreeVariables, list));
     else
-        ShowMessageBox(kErrorBox, FormatLangText(kVariablesNothingAssignedText, list));
+        ShowMessageBox(kErrorBox, FormatLangText(Text::kNoFreeVariableFor, list));
 }
 
 void ModuleVariables::AssignIPortChannels(const VariablesRecord& read)
@@ -477,7 +460,7 @@ void ModuleVariables::AssignIPortChannels(const VariablesRecord& read)
             }
         }
         if (assigned)
-            ShowMessageBox(kInformationBox, FormatLangText(kVariableChannelsAssignedText, GetPeripheryName(type, 0),
+            ShowMessageBox(kInformationBox, FormatLangText(Text::kAssignedToVariables, GetPeripheryName(type, 0),
                                                            JoinVariableSourceNames(segment, module, candidates)));
     }
 }
@@ -534,7 +517,7 @@ void ModuleVariables::RefreshLiveValues()
         if (raw == kNoVariableValue) {
             ShowVariableValue(field, "", FL_FOREGROUND_COLOR);
         } else if (raw == kVariableValueError || raw == kVariableValueErrorShort) {
-            ShowVariableValue(field, LangText(kVariableErrorText), kVariableValueRed);
+            ShowVariableValue(field, LangText(Text::kError), kVariableValueRed);
         } else if (raw == kVariableValueMissing) {
             ShowVariableValue(field, "---", kVariableValueRed);
         } else {
@@ -622,11 +605,11 @@ void ModuleVariables::ChooseStep(int row)
     for (int code = 1; code <= 21; ++code) {
         std::string text = GetStepValueText(code);
         if (code == 1)
-            text = fmt::format("{}        ({})", text, LangText(kVariableSlowStepText));
+            text = fmt::format("{}        ({})", text, LangText(Text::kSlow));
         else if (code == 11)
-            text = fmt::format("{}   ({})", text, LangText(kVariableStepWordText));
+            text = fmt::format("{}   ({})", text, LangText(Text::kVariableStepWord));
         else if (code == 21)
-            text = fmt::format("{}  ({})", text, LangText(kVariableFastStepText));
+            text = fmt::format("{}  ({})", text, LangText(Text::kFast));
         // PickedCode 10 is shown when a module holds it, but is not offered.
         if (code != 10)
             selector.AddItem(code, text.c_str());

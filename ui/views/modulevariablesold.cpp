@@ -2,6 +2,7 @@
 #include "ui/views/modulevariablesold.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/moduleareas.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr int kOldVariablesTitleText = 1949;
-constexpr int kOldVariablesHeaderText = 2330;
-constexpr int kOldVariablesFirstText = 2331;
-constexpr int kOldVariablesSecondText = 2332;
 constexpr std::size_t kOldVariablesTitleSize = 49;
 constexpr int kFirstTVar = 0;
 constexpr int kFirstR1Var = 64;
@@ -40,14 +37,14 @@ ModuleVariablesOld::ModuleVariablesOld() : PoolGroup(0, 4, 770, 508)
 {
     kind = kVariablesOldViewKind;
     auto* header = new KIVLabel(40, 16, 170, 18, nullptr);
-    header->copy_label(LangText(kOldVariablesHeaderText).c_str());
+    header->copy_label(LangText(Text::kModuleId_2330).c_str());
     header->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    first = new KIVIndexChoice(250, 48, 80, 18, 40, 170, LangText(kOldVariablesFirstText).c_str());
+    first = new KIVIndexChoice(250, 48, 80, 18, 40, 170, LangText(Text::kFirst).c_str());
     first->AddItem(kFirstTVar, "TVar");
     first->AddItem(kFirstR1Var, "R1Var");
     first->value(0);
     first->callback(ViewCallback<ModuleVariablesOld, &ModuleVariablesOld::FirstChosen>);
-    second = new KIVIndexChoice(250, 72, 80, 18, 40, 170, LangText(kOldVariablesSecondText).c_str());
+    second = new KIVIndexChoice(250, 72, 80, 18, 40, 170, LangText(Text::kOldVariablesSecond).c_str());
     second->AddItem(kSecondTVar, "TVar");
     second->AddItem(kSecondR1Var, "R1Var");
     second->AddItem(kSecondR2Var, "R2Var");
@@ -64,7 +61,7 @@ void ModuleVariablesOld::FirstChosen()
 
 void ModuleVariablesOld::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, kOldVariablesTitleText);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kVariables);
     CutUtf8(title, kOldVariablesTitleSize);
     VariablesOldRecord record;
     bool read = true;

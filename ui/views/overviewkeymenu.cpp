@@ -9,6 +9,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
@@ -25,11 +26,10 @@
 
 namespace {
 
-constexpr int kKeyMenuKeyEntryTexts[] = {2013, 2014, 2022, 2023};     // copy, paste, cut, delete the key
-constexpr int kKeyMenuTableEntryTexts[] = {2029, 2030, 2031, 2032};   // the same for the key table
-constexpr int kKeyMenuRefusedTexts[] = {0, 2019, 440, 441};           // a key view holds the key: paste, cut, delete
-constexpr int kKeyMenuTestKeyText = 2024;
-constexpr int kKeyMenuPressTexts[] = {297, 299, 300};
+constexpr int kKeyMenuKeyEntryTexts[] = {Text::kCopyKey, Text::kPasteKey, Text::kCutKey, Text::kDeleteKey};     // copy, paste, cut, delete the key
+constexpr int kKeyMenuTableEntryTexts[] = {Text::kCopyKeyTable, Text::kPasteKeyTable, Text::kCutKeyTable, Text::kDeleteKeyTable};   // the same for the key table
+constexpr int kKeyMenuRefusedTexts[] = {0, Text::kKeyIsOpenInKeyViewItCannot, Text::kKeyIsOpenInKeyView, Text::kKeyIsOpenInKeyViewIt};           // a key view holds the key: paste, cut, delete
+constexpr int kKeyMenuPressTexts[] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kKeyMenuLastDeviceKeyTable = 8;
 constexpr int kKeyMenuKeyClipboardBit = 3;
 constexpr int kKeyMenuKeyTableClipboardBit = 21;
@@ -169,7 +169,7 @@ std::vector<OverviewKeyMenuEntry> OverviewKeyMenuEntries(int table, int key)
     }
     for (int press = 0; press < 3; ++press) {
         OverviewKeyMenuEntry entry;
-        entry.label = fmt::format("{} {} {}", LangText(kKeyMenuTestKeyText), keyName, LangText(kKeyMenuPressTexts[press]));
+        entry.label = fmt::format("{} {} {}", LangText(Text::kTestKey), keyName, LangText(kKeyMenuPressTexts[press]));
         entry.value = sub + kTestKeyShort * (press + 1) * 256;
         entry.active = connected;
         entries.push_back(entry);

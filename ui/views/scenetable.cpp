@@ -8,21 +8,14 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/poolgroup.h"
 
 namespace {
 
 constexpr int kSceneRowHeight = 23;
 constexpr int kSceneEditorChars = 5;
-constexpr int kSceneRowText = 1922;
-constexpr int kSceneValueText = 1923;
-constexpr int kSceneRampText = 1924;
-constexpr int kSceneSwatchText = 1298;
-constexpr int kSceneHueText = 1928;
-constexpr int kSceneSaturationText = 1929;
-constexpr int kSceneBrightnessText = 938;
-constexpr int kSceneKelvinText = 940;
-constexpr int kSceneColourTexts[] = {1933, 1934, 1935, 1936};
+constexpr int kSceneColourTexts[] = {Text::kSwitchMode, Text::kSwitch_1934, Text::kDim_1935, Text::kChannel_1936};
 
 void cb_sceneTableEvent(Fl_Widget* widget, void*) { static_cast<SceneTable*>(widget)->OnTableEvent(); }
 void cb_sceneEditorEnter(Fl_Widget*, void* table) { static_cast<SceneTable*>(table)->OnEditorEnter(); }
@@ -111,15 +104,15 @@ bool SceneTable::IsEditing() const { return editor->visible() != 0; }
 std::string SceneTable::ColumnHeader(int column) const
 {
     if (IsSceneSwatchColumn(look.mode, column))
-        return LangText(kSceneSwatchText);
+        return LangText(Text::kColour);
     switch (look.mode) {
     case kSceneHsvMode:
-        return LangText(column == 1 ? kSceneHueText : column == 2 ? kSceneSaturationText : kSceneBrightnessText);
+        return LangText(column == 1 ? Text::kHue : column == 2 ? Text::kSaturation : Text::kBrightness);
     case kSceneRgbwMode:
     case kSceneRgbMode: return LangText(kSceneColourTexts[column - 1]);
     case kSceneTunableWhiteMode:
-        return LangText(column == 1 || column == 4 ? kSceneBrightnessText : kSceneKelvinText);
-    default: return FormatLangText(column % 2 == 0 ? kSceneValueText : kSceneRampText, column / 2 + 1);
+        return LangText(column == 1 || column == 4 ? Text::kBrightness : Text::kColourTemperature_940);
+    default: return FormatLangText(column % 2 == 0 ? Text::kSceneValue : Text::kRamp, column / 2 + 1);
     }
 }
 
@@ -151,7 +144,7 @@ void SceneTable::draw_cell(TableContext context, int row, int column, int x, int
     switch (context) {
     case CONTEXT_STARTPAGE: fl_font(FL_HELVETICA, 12); return;
     case CONTEXT_ROW_HEADER:
-        DrawHeaderCell(FormatLangText(kSceneRowText, row + 1), FL_ALIGN_LEFT, x, y, w, h);
+        DrawHeaderCell(FormatLangText(Text::kSceneRow, row + 1), FL_ALIGN_LEFT, x, y, w, h);
         return;
     case CONTEXT_COL_HEADER: DrawHeaderCell(ColumnHeader(column), FL_ALIGN_BOTTOM, x, y, w, h); return;
     case CONTEXT_CELL: {

@@ -2,6 +2,7 @@
 #include "ui/views/viewelementcomment.h"
 
 #include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
 #include "kivelements/colortheme.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kViewCommentHintText = 284;
 constexpr Fl_Color kViewCommentHintLight = 33;
 constexpr Fl_Color kViewCommentHintDark = 52;
 
@@ -47,7 +47,7 @@ bool EditViewElementComment(PoolGroup& view, int kind, int number, int sub)
 void ShowCommentOrHint(KIVOutput& field, const std::string& text)
 {
     if (text.empty()) {
-        field.value(LangText(kViewCommentHintText).c_str());
+        field.value(LangText(Text::kComment).c_str());
         field.textfont(FL_HELVETICA_ITALIC);
         field.textcolor(LightThemeFlag != 0 ? kViewCommentHintLight : kViewCommentHintDark);
     } else {
