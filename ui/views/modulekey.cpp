@@ -13,8 +13,8 @@
 #include "common/mailboxes.h"
 #include "common/textnumbers.h"
 #include "common/usagetext.h"
-#include "database/commentlines.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/keyusage.h"
 #include "database/modelcomments.h"
 #include "database/parameteraccess.h"
@@ -29,13 +29,13 @@
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "ui/kit/callbackindex.h"
-#include "ui/views/keyentrylist.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/kit/viewrowcallback.h"
-#include "ui/views/modulecomment.h"
 #include "ui/toolwindows.h"
-#include "ui/views/viewelementcomment.h"
+#include "ui/views/keyentrylist.h"
+#include "ui/views/modulecomment.h"
 #include "ui/views/viewdialogscope.h"
+#include "ui/views/viewelementcomment.h"
 
 namespace {
 

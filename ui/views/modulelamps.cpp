@@ -6,8 +6,8 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/commentlines.h"
 #include "database/allmoduledata.h"
+#include "database/commentlines.h"
 #include "database/parameteraccess.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
@@ -19,10 +19,10 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/views/viewelementcomment.h"
-#include "ui/views/viewmodule.h"
 #include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewdialogscope.h"
+#include "ui/views/viewelementcomment.h"
+#include "ui/views/viewmodule.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "common/mailboxes.h"
 #include "common/textnumbers.h"
 #include "common/variablevalues.h"
-#include "database/commentlines.h"
 #include "database/allmoduledata.h"
 #include "database/commandrecord.h"
+#include "database/commentlines.h"
 #include "database/itembytes.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
@@ -33,11 +33,11 @@
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/kit/viewrowcallback.h"
-#include "ui/views/modulecomment.h"
 #include "ui/toolwindows.h"
+#include "ui/views/modulecomment.h"
+#include "ui/views/viewdialogscope.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
-#include "ui/views/viewdialogscope.h"
 
 namespace {
 
