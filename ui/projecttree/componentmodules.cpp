@@ -99,7 +99,7 @@ bool DeleteDropTarget(int segment, int module, int sourceSegment, int sourceModu
     FILE_LOG->info("replace module {} {} by module {} {}", segment, module, sourceSegment, sourceModule);
     const std::string question = FormatLangText(Text::kReplaceModuleByModuleTheTarget, ModuleCaption(model, segment, module),
                                                 ModuleCaption(model, sourceSegment, sourceModule));
-    if (AskWarningQuestion(question, LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str()) != 0)
+    if (AskWarningQuestion(question, LangText(Text::kOK).c_str(), LangText(Text::kCancel).c_str()) != 0)
         return false;
     if (!BackUpModuleIntoTrash(model, segment, module))
         return false;

@@ -51,7 +51,7 @@ int ClipboardModule(void* data) { return static_cast<int>(reinterpret_cast<std::
 bool ConfirmClipboardQuestion(const std::string& question)
 {
     const std::string title = LangText(Text::kAttention);
-    return ShowQuestion(title.c_str(), question, LangText(kOkButtonText).c_str(), LangText(kCancelButtonText).c_str(),
+    return ShowQuestion(title.c_str(), question, LangText(Text::kOK).c_str(), LangText(Text::kCancel).c_str(),
                         nullptr, 1, nullptr) == 0;
 }
 
