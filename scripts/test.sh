@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (tests with AddressSanitizer and UBSan, the core tests once
-# more with ThreadSanitizer, program and benchmarks optimised) and runs every test; UI tests run
+# more with ThreadSanitizer, program and benchmarks file by file) and runs every test; UI tests run
 # under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +19,11 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DK
 cmake --build build/test -j "$jobs"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target kivcore_tests
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF
-cmake --build build/release -j "$jobs"
+# The program and the benchmarks once more with every file compiled on its own, outside the unity
+# batches, so a file that does not include what it uses fails here; unoptimised, as that is cheapest.
+cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+  -DKIV_UNITY_BUILD=OFF -DKIV_BUILD_TESTS=OFF
+cmake --build build/nounity -j "$jobs"
 
 # Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
 bash scripts/fuzz.sh 20
