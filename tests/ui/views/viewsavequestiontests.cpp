@@ -124,7 +124,8 @@ std::vector<std::string> Shown(PoolGroup& view)
 // Kinds edited through one of their own widgets; every other kind takes a paste of its twin.
 bool EditedInPlace(int kind)
 {
-    return kind <= kCouplerOverviewViewKind || kind == kBinarySensorViewKind || kind == kIPortDeviceViewKind;
+    return kind <= kCouplerOverviewViewKind || kind == kBinarySensorViewKind || kind == kIPortDeviceViewKind ||
+           kind == kTimerViewKind;
 }
 
 // An edit that differs from what the module holds: for an overview its name, for the binary inputs
