@@ -304,6 +304,6 @@ void IpSession::HandleTelegramLine(std::string_view text)
     record.telegram.bytes[1] = 0xFF;
     record.telegram.bytes[2] = static_cast<std::uint8_t>(TelegramLengthOfHeader(telegram.bytes[1]));
     std::copy_n(telegram.bytes.begin(), std::min(count, 14), record.telegram.bytes.begin() + 6);
-    BusMoniMailbox.Push(record);
+    BusMoniMailbox.PushOrCount(record);
     GlobalRequestQueue().HoldSending(kInvalidLineHoldMs);
 }

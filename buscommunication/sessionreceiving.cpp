@@ -168,7 +168,7 @@ void SessionBase::PushMonitorRecord(const Telegram& telegram, int repeatCount)
     if (length == 20 && t[5] == Command::kPasswordLogin)
         std::fill(record.telegram.bytes.begin() + kPasswordFirstByte,
                   record.telegram.bytes.begin() + kPasswordLastByte + 1, 0);
-    BusMoniMailbox.Push(record);
+    BusMoniMailbox.PushOrCount(record);
 }
 
 void SessionBase::PushGarbage(std::span<const std::uint8_t> bytes)
@@ -180,7 +180,7 @@ void SessionBase::PushGarbage(std::span<const std::uint8_t> bytes)
         record.telegram.bytes[1] = 0xFF;
         record.telegram.bytes[2] = static_cast<std::uint8_t>(n);
         std::copy_n(bytes.begin(), n, record.telegram.bytes.begin() + 6);
-        BusMoniMailbox.Push(record);
+        BusMoniMailbox.PushOrCount(record);
         bytes = bytes.subspan(n);
     }
 }

@@ -45,16 +45,17 @@ bool PruneErrorLog(const std::string& path, int retentionDays, const LocalTime& 
         rest.remove_prefix(kUtf8Mark.size());
     }
     while (!rest.empty()) {
+        // A kept line keeps its own ending: a last line without one (still being written) gets none.
         const std::size_t end = rest.find('\n');
-        const std::string line(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (const std::optional<Stamp> stamp = ReadStamp(line)) {
+        const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+        const std::string_view line = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (const std::optional<Stamp> stamp = ReadStamp(std::string(line))) {
             const int age = (today.year - stamp->year) * 365 + (today.month - stamp->month) * 30 + (today.day - stamp->day);
             if (age > retentionDays)
                 continue;
         }
         kept += line;
-        kept += '\n';
     }
     if (kept == text)
         return true;

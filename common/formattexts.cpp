@@ -279,6 +279,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {2340, " %d %c %s %c"},  // a result page's count line: hits, quote, description, quote
     {2368, " %s%d"},  // a command target missing from the project: segment text and module
     {2374, " %s"},    // a default search preset's name: the element type it looks for
+    {2388, " %d"},    // the bus monitor's line for records the screen did not keep up with: their number
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

@@ -45,7 +45,8 @@ void AllModuleData::Reset()
     for (auto& segment : segments_)
         segment.reset();
     flags_ = ModelFlag::kEmpty;
-    StoreOwnSegment(0);
+    // The model's own copy only: the program-wide own segment is not the model's to reset.
+    ownSegment_.store(0);
     scratch_ = NewModule(this, kPseudoSegmentId, 0);
     template_ = NewModule(this, kPseudoSegmentId, 1);
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);

@@ -13,11 +13,11 @@ std::int64_t MonitorTimeKey(const LocalTime& time)
     return days * kDayMs + seconds * 1000 + time.millisecond;
 }
 
-std::size_t MonitorEntryList::GrownCapacity(std::size_t capacity, std::size_t needed)
+std::size_t MonitorEntryList::GrownCapacity(std::size_t capacity, std::size_t needed, std::size_t firstCapacity)
 {
     if (needed < capacity)
         return capacity;
-    std::size_t grown = capacity == 0 ? kFirstCapacity : capacity;
+    std::size_t grown = capacity == 0 ? firstCapacity : capacity;
     while (grown <= needed)
         grown += kCapacityStep;
     return grown;
@@ -25,7 +25,7 @@ std::size_t MonitorEntryList::GrownCapacity(std::size_t capacity, std::size_t ne
 
 bool MonitorEntryList::Reserve(std::size_t n)
 {
-    const std::size_t grown = GrownCapacity(capacity_, count_ + n);
+    const std::size_t grown = GrownCapacity(capacity_, count_ + n, firstCapacity_);
     if (grown == capacity_)
         return true;
     // Reallocation keeps the held entries; a large block is remapped rather than copied, so

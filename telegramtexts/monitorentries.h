@@ -42,6 +42,9 @@ public:
     static constexpr std::size_t kFirstCapacity = 200000;
     static constexpr std::size_t kCapacityStep = 40000;
 
+    // A list whose number of entries is known beforehand (a file's) may take a smaller first step.
+    explicit MonitorEntryList(std::size_t firstCapacity = kFirstCapacity) : firstCapacity_(firstCapacity) {}
+
     // Room for n more entries. False, with the list unchanged, when the memory cannot be had.
     bool Reserve(std::size_t n);
     // Appends the record with zeroed addresses and flags; false when no room could be made.
@@ -55,13 +58,15 @@ public:
     const MonitorEntry& operator[](std::size_t i) const { return entries_.get()[i]; }
 
     // The capacity Reserve reaches from `capacity` for `needed` entries.
-    static std::size_t GrownCapacity(std::size_t capacity, std::size_t needed);
+    static std::size_t GrownCapacity(std::size_t capacity, std::size_t needed,
+                                     std::size_t firstCapacity = kFirstCapacity);
 
 private:
     struct FreeEntries {
         void operator()(MonitorEntry* entries) const { std::free(entries); }
     };
     std::unique_ptr<MonitorEntry, FreeEntries> entries_;
+    std::size_t firstCapacity_ = kFirstCapacity;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -2,11 +2,13 @@
 #include "telegramtexts/monitorlines.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/ownsender.h"
@@ -120,7 +122,7 @@ std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t option
     return text;
 }
 
-MonitorLines::MonitorLines() = default;
+MonitorLines::MonitorLines(std::size_t firstCapacity) : entries(firstCapacity) {}
 
 bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 {
@@ -162,6 +164,15 @@ void MonitorLines::AddHiddenToRun()
         lines.push_back({std::move(summary), -1, false});
     else
         lines.back().text = std::move(summary);
+}
+
+void MonitorLines::AddDroppedLine(std::uint64_t count)
+{
+    const int shown = static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
+    std::string text = fmt::format("@C1@. [ {} ]", FormatLangText(kDroppedLinesText, shown));
+    CutToMonitorLineRoom(text);
+    lines.push_back({std::move(text), -1, false});
+    hiddenRun_ = 0;  // a hidden telegram after it starts a summary line of its own
 }
 
 void MonitorLines::AddShownLine(std::size_t index, int displayClass, std::string text)

@@ -10,9 +10,12 @@
 #include "telegramtexts/monitorentries.h"
 #include "telegramtexts/monitorfilter.h"
 
+// The line that counts the records the screen did not keep up with: "%d lines dropped".
+inline constexpr int kDroppedLinesText = 2388;
+
 struct MonitorLine {
     std::string text;          // format codes ("@C58@.", "@B36", ...) and the columns
-    std::int32_t entry = -1;   // index of the entry it shows; -1 for a summary of hidden telegrams
+    std::int32_t entry = -1;   // index of the entry it shows; -1 for a summary of hidden or dropped telegrams
     bool selected = false;
 };
 
@@ -27,11 +30,15 @@ struct MonitorConversation {
 // be built, filtered and checked headless. Lines are numbered from 1 as the list shows them.
 class MonitorLines {
 public:
-    MonitorLines();
+    // The entry list's first step of room (see MonitorEntryList).
+    explicit MonitorLines(std::size_t firstCapacity = MonitorEntryList::kFirstCapacity);
 
     // The live feed's step: room for the record, the entry and its line (the record's repeat
     // count marks its hex column). False when no room could be made: the record is dropped.
     bool AddRecord(const MonitorRecord& record, std::uint16_t flags = 0);
+    // One line telling that `count` records never reached the monitor (the screen did not keep
+    // up); a line without an entry, so a rebuild of the lines leaves it out.
+    void AddDroppedLine(std::uint64_t count);
     // Builds the line of entries[index], or counts it as hidden. Batched calls leave the
     // counter text alone (see CountersChanged).
     void AddEntryLine(std::size_t index, bool batched);

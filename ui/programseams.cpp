@@ -115,6 +115,6 @@ void InstallProgramServices()
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
     FeedbackDialogHooks().saveBusMonitor = SaveMainBusMonitor;
-    SetMonitorRecordReceiver(FeedMainBusMonitor);
+    SetMonitorRecordReceiver(FeedMainBusMonitor, FeedMainBusMonitorDrops);
     SetToolWindows(&CommandEditorToolWindows());
 }

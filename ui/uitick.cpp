@@ -52,6 +52,7 @@ constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag:
 bool rebuildRequested = false;
 std::uint32_t previousTelegramCount = 0;
 std::function<void(const MonitorRecord&)> monitorReceiver;
+std::function<void(std::uint64_t)> monitorDroppedReceiver;
 
 constexpr Fl_Color kOffColor = FL_BACKGROUND_COLOR;
 constexpr Fl_Color kLostColor = 88;
@@ -191,15 +192,27 @@ void DrainErrors(MainWindow& window)
     }
 }
 
+void TakeMonitorRecord(const MonitorRecord& record)
+{
+    if (monitorReceiver)
+        monitorReceiver(record);
+    if (LiveMonitorRecording().live)
+        AppendToRecording(record);
+}
+
 void DrainMonitor()
 {
+    // Only this thread takes records out, so what is queued now was queued before every record
+    // counted as dropped so far: the line that counts them follows these.
+    int queuedBefore = BusMoniMailbox.Count();
+    const std::uint64_t dropped = BusMoniMailbox.TakeDropped();
     MonitorRecord record;
-    while (BusMoniMailbox.TryPop(record)) {
-        if (monitorReceiver)
-            monitorReceiver(record);
-        if (LiveMonitorRecording().live)
-            AppendToRecording(record);
-    }
+    for (; queuedBefore > 0 && BusMoniMailbox.TryPop(record); --queuedBefore)
+        TakeMonitorRecord(record);
+    if (dropped > 0 && monitorDroppedReceiver)
+        monitorDroppedReceiver(dropped);
+    while (BusMoniMailbox.TryPop(record))
+        TakeMonitorRecord(record);
 }
 
 }  // namespace
@@ -207,9 +220,11 @@ void DrainMonitor()
 void RequestTreeRebuild() { rebuildRequested = true; }
 bool TreeRebuildRequested() { return rebuildRequested; }
 
-void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver)
+void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver,
+                              std::function<void(std::uint64_t dropped)> droppedReceiver)
 {
     monitorReceiver = std::move(receiver);
+    monitorDroppedReceiver = std::move(droppedReceiver);
 }
 
 bool MonitorRecordReceiverInstalled() { return static_cast<bool>(monitorReceiver); }

@@ -1,6 +1,7 @@
 // uitick.h — the user-interface tick: it polls what the bus threads left behind and keeps the main window in step.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct MonitorRecord;
@@ -19,6 +20,8 @@ void RefreshMainWindow();
 void RequestTreeRebuild();
 bool TreeRebuildRequested();
 
-// Where the drained monitor records go; without a receiver they are dropped.
-void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver);
+// Where the drained monitor records go, and the count of those that did not fit into the
+// mailbox (after the records that were queued before them); without a receiver they are dropped.
+void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver,
+                              std::function<void(std::uint64_t dropped)> droppedReceiver = nullptr);
 bool MonitorRecordReceiverInstalled();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -20,7 +21,8 @@ void ReportMailboxRingFailure(const char* sourcePath, int line);
 // waiting producers and consumers, and an unbounded overflow list behind the ring that only
 // TryPush fills. Items leave in arrival order: ring first, then the overflow list.
 // While the closed flag is set every store into the ring drops its item, and a blocking push
-// drops its item at once instead of waiting for room.
+// drops its item at once instead of waiting for room. PushOrCount neither waits nor overflows:
+// what finds the ring full is only counted.
 template <typename T>
 class Mailbox {
 public:
@@ -72,6 +74,30 @@ public:
             Put(std::move(item));
         else
             overflow_.push_back(std::move(item));
+    }
+
+    // Non-blocking push that never grows the mailbox: into the ring when it has room, else the
+    // item is dropped and counted (see TakeDropped). A closed mailbox drops it uncounted. False
+    // when the item was dropped. For producers that must never wait on a slow consumer.
+    bool PushOrCount(T item)
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        if (!items_ || count_ >= capacity_) {
+            ++dropped_;
+            return false;
+        }
+        Put(std::move(item));
+        return true;
+    }
+
+    // The items PushOrCount dropped for want of room since the last call; the count starts
+    // again from zero.
+    std::uint64_t TakeDropped()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(dropped_, 0);
     }
 
     // Blocking pop: waits while the ring is empty.
@@ -217,5 +243,6 @@ private:
     int count_ = 0;
     int readIndex_ = 0;
     int writeIndex_ = 0;
+    std::uint64_t dropped_ = 0;
     std::deque<T> overflow_;
 };

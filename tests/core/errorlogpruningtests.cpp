@@ -30,6 +30,9 @@ TEST(ErrorLogPruning, KeepsRecentAndUnreadableLinesAndAMarkOnlyWhenPresent)
         {"exactly the retention stays", 30, "20.02.2026 08:00:00 thirty days\n", "20.02.2026 08:00:00 thirty days\n"},
         {"line breaks kept as written", 30, "20.03.2026 08:00:00 a\r\n01.01.2020 08:00:00 b\r\n",
          "20.03.2026 08:00:00 a\r\n"},
+        {"a last line without an ending stays without one", 30, "01.01.2020 08:00:00 old\n20.03.2026 08:0",
+         "20.03.2026 08:0"},
+        {"nothing to prune leaves the bytes as they were", 30, "20.03.2026 08:00:00 new", "20.03.2026 08:00:00 new"},
         {"retention 0 touches nothing", 0, "01.01.2020 08:00:00 old", "01.01.2020 08:00:00 old"},
         {"a negative retention touches nothing", -1, "01.01.2020 08:00:00 old", "01.01.2020 08:00:00 old"},
     };

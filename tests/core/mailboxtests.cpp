@@ -110,6 +110,26 @@ TEST(Mailbox, ClosedMailboxDropsPutsUntilCleared)
     EXPECT_EQ(DrainAll(box), (std::vector<int>{5}));
 }
 
+TEST(Mailbox, PushOrCountNeverWaitsNorGrowsAndCountsWhatFindsTheRingFull)
+{
+    Mailbox<int> box("Test", 2);
+    EXPECT_TRUE(box.PushOrCount(1));
+    EXPECT_TRUE(box.PushOrCount(2));
+    EXPECT_FALSE(box.PushOrCount(3));
+    EXPECT_FALSE(box.PushOrCount(4));
+    EXPECT_EQ(box.OverflowCount(), 0u);
+    EXPECT_EQ(box.TakeDropped(), 2u);
+    EXPECT_EQ(box.TakeDropped(), 0u) << "taking the count starts it again";
+
+    EXPECT_EQ(box.Pop(), 1);
+    EXPECT_TRUE(box.PushOrCount(5));
+    // Closed for a teardown: the item is dropped on purpose, not for want of room.
+    box.SetClosed(true);
+    EXPECT_FALSE(box.PushOrCount(6));
+    EXPECT_EQ(box.TakeDropped(), 0u);
+    EXPECT_EQ(DrainAll(box), (std::vector<int>{2, 5}));
+}
+
 TEST(Mailbox, ClearWakesABlockedProducerAndKeepsTheOverflowList)
 {
     Mailbox<int> box("Test", 4);

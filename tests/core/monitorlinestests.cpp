@@ -311,6 +311,14 @@ TEST(MonitorEntryGrowth, TheFirstRecordMakesRoomFor200000AndTheLastFreeElementGr
     list.Clear();
     EXPECT_EQ(list.Capacity(), 240000u);
     EXPECT_EQ(MonitorEntryList::GrownCapacity(240000, 300000), 320000u);
+
+    // A list sized for a known number of entries takes that first step, then the usual ones.
+    MonitorEntryList sized(3);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(sized.Append(record));
+    EXPECT_EQ(sized.Capacity(), 3u);
+    ASSERT_TRUE(sized.Append(record));
+    EXPECT_EQ(sized.Capacity(), 3u + MonitorEntryList::kCapacityStep);
 }
 
 TEST_F(MonitorLinesTest, AClickHoldsTheConversationBothWaysAndASecondLetsItGo)

@@ -494,14 +494,28 @@ TEST_F(SessionThreadTest, ConnectAndDisconnectCyclesWithTrafficEndCleanly)
     }
 }
 
-TEST_F(SessionThreadTest, AFullMonitorMailboxDoesNotBlockTheDisconnect)
+TEST_F(SessionThreadTest, AFullMonitorMailboxNeitherHoldsTheReadNorTheDisconnectAndCountsWhatDidNotFit)
 {
     ConnectBus();
     ASSERT_TRUE(Eventually([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }));
+    // Nobody drains the monitor: the screen stands still.
     const Telegram foreign = MakeRequest(30, 0x04, 0, kModule, {0x10, 0x01, 0x02});
-    for (int i = 0; i < BusMoniMailbox.Capacity() + 10; ++i)
+    constexpr std::uint64_t kBeyond = 25;
+    for (int i = 0; i < BusMoniMailbox.Capacity() + static_cast<int>(kBeyond); ++i)
         transport->InjectTelegram(foreign);
-    ASSERT_TRUE(Eventually([] { return BusMoniMailbox.Count() == BusMoniMailbox.Capacity(); }));
+    // The thread reads every telegram: what finds the mailbox full is counted, not waited for.
+    std::uint64_t dropped = 0;
+    ASSERT_TRUE(Eventually([&] {
+        dropped += BusMoniMailbox.TakeDropped();
+        return dropped >= kBeyond;
+    })) << dropped;
+    EXPECT_EQ(BusMoniMailbox.Count(), BusMoniMailbox.Capacity());
+    EXPECT_EQ(BusMoniMailbox.OverflowCount(), 0u) << "the mailbox never grows";
+
+    // A telegram for the program still reaches the receive side behind the full monitor.
+    const std::uint64_t received = CurrentSession()->Statistics().receivedCount;
+    transport->InjectTelegram(MakeRequest(kModule, 0x04, 0, kOwnId, {0x10, 0x01, 0x02}));
+    EXPECT_TRUE(Eventually([&] { return CurrentSession()->Statistics().receivedCount > received; }));
     DisconnectBus();
     EXPECT_EQ(CurrentSession(), nullptr);
 }

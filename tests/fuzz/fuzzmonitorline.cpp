@@ -36,10 +36,11 @@ void FuzzMonitorLines(const std::uint8_t* data, std::size_t size)
     std::memcpy(&options, data, std::min(size, sizeof options));
     MonitorFilterEntry filter;
     std::memcpy(&filter, data + std::min<std::size_t>(size, 4), std::min<std::size_t>(size > 4 ? size - 4 : 0, sizeof filter));
-    MonitorLines monitor;
+    constexpr std::uint8_t kRepeats = 3;
+    MonitorLines monitor(kRepeats + 1);  // room for its records only, not the live feed's first step
     monitor.options = options;
     monitor.filters.Add(filter);
-    for (std::uint8_t repeats = 0; repeats < 3; ++repeats) {
+    for (std::uint8_t repeats = 0; repeats < kRepeats; ++repeats) {
         record.repeatCount = repeats;
         monitor.AddRecord(record);
     }

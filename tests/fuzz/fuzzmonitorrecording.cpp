@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t options = 0;
     std::memcpy(&options, data, std::min(size, sizeof options));
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    MonitorLines monitor;
+    // Room for the file's records from the start: the live feed's large first step would cost
+    // every input far more than its lines.
+    MonitorLines monitor(size / kMonitorRecordBytes + 1);
     monitor.options = options;
     for (MonitorRecord& record : ReadMonitorRecords(file)) {
         ScrambleMonitorRecord(record);

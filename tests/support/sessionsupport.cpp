@@ -20,6 +20,7 @@ void ResetBusSide()
     DrainRequests();
     DrainAll(SessionReceiveMailbox);
     DrainAll(BusMoniMailbox);
+    BusMoniMailbox.TakeDropped();
     DrainAll(AwakeMailbox);
     TakeErrorTexts();
 }

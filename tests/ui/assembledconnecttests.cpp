@@ -155,8 +155,9 @@ TEST_P(AssembledConnect, ASecurityPasswordEnteredInTheSettingsIsKeptScrambledAnd
 
     JxtGateway gateway({});
     ConnectOverLan(gateway.Port());
+    // The link counts as made once the line is open; the gateway accepts the handshake a moment later.
     bool online = false;
-    for (int turn = 0; turn < 300 && !online; ++turn) {
+    for (int turn = 0; turn < 300 && !(online && gateway.NativeMode()); ++turn) {
         Tick();
         online = IsConnected();
     }

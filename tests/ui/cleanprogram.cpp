@@ -13,6 +13,7 @@
 #include "buscommunication/doubleid.h"
 #include "buscommunication/sendrequesthandlers.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/ownsegment.h"
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
 #include "common/updateintervalthread.h"
@@ -91,6 +92,7 @@ void ResetProgram()
     // Closing a project keeps the clipboard, the own segment and the flags; a new process has none.
     SavedModel().Reset();
     LiveModel().Reset();
+    SetOwnSegmentId(0);
     ModuleFeatures().Reset();
     projectProperties = {};
     if (!CurrentProjectPath().empty())

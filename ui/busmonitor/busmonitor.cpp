@@ -155,6 +155,12 @@ void BusMonitor::AddLiveRecord(const MonitorRecord& record)
     FollowEndIfLive();
 }
 
+void BusMonitor::AddDroppedRecords(std::uint64_t count)
+{
+    lines_.AddDroppedLine(count);
+    FollowEndIfLive();
+}
+
 void BusMonitor::Clear()
 {
     lines_.Clear();
@@ -316,6 +322,12 @@ void FeedMainBusMonitor(const MonitorRecord& record)
 {
     if (BusMonitor* monitor = MainBusMonitor())
         monitor->AddLiveRecord(record);
+}
+
+void FeedMainBusMonitorDrops(std::uint64_t count)
+{
+    if (BusMonitor* monitor = MainBusMonitor())
+        monitor->AddDroppedRecords(count);
 }
 
 bool SaveMainBusMonitor(const std::string& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
     // list follows the end while running, online and not searching. A record for which no
     // room can be made is dropped.
     void AddLiveRecord(const MonitorRecord& record);
+    // The records the bus threads could not hand over (the screen did not keep up) become one
+    // line saying how many.
+    void AddDroppedRecords(std::uint64_t count);
     // No entries and no lines; running again; counters, hidden run and file label cleared.
     void Clear();
     bool ReserveEntries(std::size_t n) { return lines_.entries.Reserve(n); }
@@ -137,6 +141,8 @@ private:
 BusMonitor* MainBusMonitor();
 // The program's receiver of the records the user-interface tick drains from "BusMoni".
 void FeedMainBusMonitor(const MonitorRecord& record);
+// The program's receiver of the count of records that did not fit into "BusMoni".
+void FeedMainBusMonitorDrops(std::uint64_t count);
 // The main window's monitor list saved to the path (the feedback archive's copy); false when
 // there is no monitor, nothing in it, or the file could not be written.
 bool SaveMainBusMonitor(const std::string& path);

@@ -4,23 +4,40 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "buscommunication/iportbuilders.h"
 #include "buscommunication/jxtlines.h"
 #include "buscommunication/jxtsecuritymanager.h"
+#include "buscommunication/modelbusrequests.h"
+#include "buscommunication/requestqueue.h"
 #include "common/base64.h"
 #include "common/bitruncodec.h"
+#include "common/decimaltext.h"
+#include "common/dimmingcurves.h"
 #include "common/logging.h"
 #include "common/ownsegment.h"
+#include "common/rampcodes.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
+#include "common/variablevalues.h"
 #include "database/allmoduledata.h"
+#include "database/displaykeypanel.h"
+#include "database/fatalsignal.h"
+#include "database/modelbusoperations.h"
+#include "database/modelbuslink.h"
+#include "protocol/commandcodes.h"
 #include "protocol/telegramframe.h"
+#include "tests/fuzz/fuzzdevicetransferinput.h"
+#include "tests/sim/iportdevicesim.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/memorytemplatetree.h"
+#include "tests/support/panelimage.h"
+#include "tests/support/queuepump.h"
 #include "tests/support/testfolders.h"
 
 namespace {
@@ -46,6 +63,12 @@ Bytes Prefixed(std::uint8_t choice, std::span<const std::uint8_t> body)
     Bytes bytes{choice};
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
+}
+
+Bytes Joined(Bytes head, const Bytes& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
 }
 
 void LanguageFileSeeds(const std::filesystem::path& folder)
@@ -175,6 +198,144 @@ void GatewayLineSeeds(const std::filesystem::path& folder)
         WriteSeed(folder, "dialogue" + std::to_string(chunk), Prefixed(chunk, Bytes(dialogue.begin(), dialogue.end())));
 }
 
+
+// The answers a simulated module gives to one of the program's own device transfers, each a
+// step, and a pause wherever the program had nothing to send; the transfer runs to its end, the
+// seed keeps as many steps as an input of the usual length holds.
+Bytes RecordedTransfer(const FuzzTransferSetup& setup, SimIPortDevice& device)
+{
+    constexpr std::size_t kMaxSteps = 260;
+    AllModuleData& model = LiveModel();
+    RequestQueue& queue = GlobalRequestQueue();
+    FakeClock clock;
+    queue.Clear();
+    queue.SetPerSegmentMode(false);
+    queue.SetClock(clock.AsClock());
+    StartFuzzTransfer(model, setup);
+    if (setup.write) {
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(kFuzzTransferSegment, kFuzzTransferModule);
+        if (auto* panel = dynamic_cast<IPortFlashBlockDeviceWKxBData*>(m->devices[0].get())) {
+            std::mt19937 random(setup.deviceType);
+            RandomisePanel(*panel, random);
+            panel->MarkForWrite();
+        }
+    }
+    const auto running = [&] {
+        auto lock = model.Lock();
+        const ModuleData* m = model.GetModuleUnlocked(kFuzzTransferSegment, kFuzzTransferModule);
+        return m != nullptr && m->transferSlot != nullptr;
+    };
+    Bytes input = EncodeFuzzTransferSetup(setup);
+    std::size_t steps = 0;
+    QueuePump pump(queue, clock);
+    const auto append = [&](const FuzzTransferStep& step) {
+        if (steps++ < kMaxSteps)
+            AppendFuzzTransferStep(input, step);
+    };
+    for (int round = 0; round < 20000 && running(); ++round) {
+        const PickedTelegram picked = pump.Pick();
+        if (picked.result != PickResult::kSend && picked.result != PickResult::kRepeat &&
+            picked.result != PickResult::kRepeatNoEcho) {
+            pump.Tick();
+            ContinueTransfers(model, kFuzzTransferSegment, kFuzzTransferModule, {}, 0);
+            append({});
+            continue;
+        }
+        pump.Echo(picked);
+        for (const Telegram& answer : device.Take(picked.telegram)) {
+            pump.Answer(answer);
+            const bool acknowledgement = (answer.bytes[1] & kHeaderLengthMask) == kLengthBits8;
+            const int kind = acknowledgement ? 2 : 14;
+            ContinueTransfers(model, kFuzzTransferSegment, kFuzzTransferModule, std::span(answer.bytes).subspan(6, kind), kind);
+            FuzzTransferStep step;
+            step.kind = acknowledgement ? FuzzTransferStepKind::kAcknowledgement : FuzzTransferStepKind::kDataRecord;
+            std::copy_n(answer.bytes.begin() + 6, kind, step.data.begin());
+            append(step);
+        }
+    }
+    queue.Clear();
+    queue.SetClock({});
+    model.Clear();
+    return input;
+}
+
+// The fragments of a device read in fragments, as the program hands them out, and a device
+// list naming the device among others.
+Bytes FragmentsAndDeviceList(std::uint8_t type, int fragments)
+{
+    AllModuleData& model = LiveModel();
+    const FuzzTransferSetup setup{type, false};
+    StartFuzzTransfer(model, setup);
+    Bytes input = EncodeFuzzTransferSetup(setup);
+    FuzzTransferStep list;
+    list.kind = FuzzTransferStepKind::kIPortAnswer;
+    list.lengthBits = kLengthBits20;
+    list.data = {StatusCode::kDeviceList, 0, type, 76, 29, 0};
+    AppendFuzzTransferStep(input, list);
+    for (int number = 1; number <= fragments; ++number) {
+        FuzzTransferStep step;
+        step.kind = FuzzTransferStepKind::kFragment;
+        if (GetIPortFragment(model, kFuzzTransferSegment, kFuzzTransferModule, type, number, step.data))
+            AppendFuzzTransferStep(input, step);
+    }
+    model.Clear();
+    return input;
+}
+
+void DeviceTransferSeeds(const std::filesystem::path& folder)
+{
+    Settings().vekPlusId = 1;
+    SetModelBusLink(&LiveModelBusLink());
+    {
+        const IPortBusLinksHandle links = InstallIPortBusLinks();
+        // Each device is written first; the read then finds what was written.
+        for (const std::uint8_t type : {76, 29, 33, 104, 5, 78}) {
+            SimIPortDevice device(type, kFuzzTransferModule, 0, 1);
+            WriteSeed(folder, "transfer" + std::to_string(type) + "write", RecordedTransfer({type, true}, device));
+            SimIPortDevice again(type, kFuzzTransferModule, 0, 1);
+            again.memory = device.memory;
+            WriteSeed(folder, "transfer" + std::to_string(type) + "read", RecordedTransfer({type, false}, again));
+        }
+    }
+    for (const auto& [type, fragments] : {std::pair<std::uint8_t, int>{66, 5}, {72, 4}, {54, 8}, {31, 1}})
+        WriteSeed(folder, "fragments" + std::to_string(type), FragmentsAndDeviceList(type, fragments));
+    SetModelBusLink(nullptr);
+}
+
+// Typed values as the program shows them, link names, a recovery run's command line, the
+// built-in curves as curve files and an error log, each behind its reader's byte.
+void ParserSeeds(const std::filesystem::path& folder)
+{
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    for (const double x : {-2.0, 0.25, 1.4, 1e6})
+        WriteSeed(folder, "number" + FormatTrimmedDecimals(x), Prefixed(0, text(FormatTrimmedDecimals(x))));
+    for (int kind = 0; kind < 8; ++kind)
+        for (const int raw : {0, 215, 1215})
+            WriteSeed(folder, "value" + std::to_string(kind) + "_" + std::to_string(raw),
+                      Prefixed(1, Joined({static_cast<std::uint8_t>(kind)}, text(FormatVariableValue(raw, false, kind, false)))));
+    for (const std::uint8_t code : {0, 5, 9, 10, 250})
+        WriteSeed(folder, "ramp" + std::to_string(code), Prefixed(2, text(FormatRampTime(code))));
+    WriteSeed(folder, "link", Prefixed(3, text("usb-FTDI_KIV_USB_Coupler_A1B2C3D4-if00-port0")));
+    const std::string command[] = {"/usr/bin/kivvekplus", kRecoveryOption, "11", "u", "/home/user/Projects/house.kve"};
+    Bytes line;
+    for (const std::string& word : command) {
+        line.insert(line.end(), word.begin(), word.end());
+        line.push_back(0);
+    }
+    line.pop_back();
+    WriteSeed(folder, "recovery", Prefixed(4, line));
+    const std::filesystem::path curves = MakeTestFolder("seedcurves");
+    for (const int kind : {kLinearDimmingCurve, kLedDimmingCurve, kHalogenDimmingCurve}) {
+        const DimmingCurve& curve = BuiltInDimmingCurve(kind);
+        const std::vector<int> points(curve.begin(), curve.end());
+        const std::filesystem::path path = curves / (std::to_string(kind) + kDimmingCurveExtension);
+        if (WriteDimmingCurveFile(path.string(), points) == 0)
+            WriteSeed(folder, "curve" + std::to_string(kind), Prefixed(5, ReadFileBytes(path)));
+    }
+    const std::string log = "\xEF\xBB\xBF" "01.02.2025 10:00:00 Error 11/4/24\r\n15.03.2024 08:30:00 Old entry\r\nno stamp\r\n";
+    WriteSeed(folder, "errorlog", Prefixed(6, Joined({30, 0}, text(log))));
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +353,8 @@ int main(int argc, char** argv)
     ProjectSeeds(seeds / "fuzzprojectfile");
     MonitorLineSeeds(seeds / "fuzzmonitorline");
     GatewayLineSeeds(seeds / "fuzzgatewaylines");
+    DeviceTransferSeeds(seeds / "fuzzdevicetransfers");
+    ParserSeeds(seeds / "fuzzparsers");
     RemoveTemporaryUserFolders();
     return 0;
 }

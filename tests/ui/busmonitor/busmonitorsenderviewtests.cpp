@@ -56,7 +56,9 @@ protected:
     // Two clicks on the first line, the second one a double click.
     void DoubleClickFirstLine()
     {
-        // The display's late events may still lay the window out: the line's place is taken after them.
+        // The display's late events may still lay the window out: the line's place is taken after
+        // them, once the window is on the screen (the first window of a process takes longest).
+        window->wait_for_expose();
         Pump();
         BusMonitorBrowser& list = *monitor->Browser();
         const int x = list.x() + 40;

@@ -92,6 +92,29 @@ TEST_F(BusMonitorTest, RecordsFromTheMailboxBecomeLinesColouredByClassWithHidden
     EXPECT_EQ(monitor->Lines().lines.back().text.find("T406"), std::string::npos);
 }
 
+TEST_F(BusMonitorTest, RecordsThatFoundTheMailboxFullBecomeOneLineAfterThoseQueuedBeforeThem)
+{
+    SetOption(kSumHiddenButton, true);
+    // The screen stood still while the bus went on: a full mailbox of hidden commands, then
+    // seven records that did not fit.
+    const int capacity = BusMoniMailbox.Capacity();
+    for (int i = 0; i < capacity + 7; ++i)
+        BusMoniMailbox.PushOrCount(MonitorRecordFromHex(kCommandHex, kMonitorTestNoon));
+    RefreshMainWindow();
+    ASSERT_EQ(monitor->Browser()->size(), 2);
+    EXPECT_EQ(Line(1), "@C15@. [ T406   1000 ]");
+    EXPECT_EQ(Line(2), "@C1@. [ T2388 7 ]");
+    EXPECT_EQ(monitor->Lines().entries.Count(), static_cast<std::size_t>(capacity));
+
+    // The count was taken: the next records follow without a second line, and a hidden one
+    // starts a summary of its own instead of overwriting the count.
+    Feed({kCommandHex, kAckHex});
+    ASSERT_EQ(monitor->Browser()->size(), 4);
+    EXPECT_EQ(Line(2), "@C1@. [ T2388 7 ]");
+    EXPECT_EQ(Line(3), "@C15@. [ T406      1 ]");
+    EXPECT_EQ(Line(4).substr(0, 6), "@C58@.");
+}
+
 TEST_F(BusMonitorTest, TheHexColumnMarksTheProgramsOwnTelegramsAndColumnsToggleBackByteForByte)
 {
     Feed({"01 04 CD 00 0A 6E FE 00", kAckHex, kErrorHex});
@@ -345,8 +368,11 @@ TEST_F(BusMonitorOnlineTest, ARepeatedTelegramShowsItsRepeatInItsLine)
         MakeRequest(kLinkOwnId, kLengthBits8 | kHeaderAnswerWanted, 0, kSilentModule, {0x6E, 0xF8, 0x00}),
         MatchMode::kDataByte6Sub, 0, 0, 0);
     const auto readsSent = [&] { return std::ranges::count_if(coupler.Frames(), isRead); };
+    // The clock moves only once the read went out, and slowly enough for a busy session thread
+    // to see each step: running ahead would let the request's whole lifetime pass unseen.
     for (int turn = 0; turn < 1000 && readsSent() < 2; ++turn) {
-        clock.Advance(101);
+        if (readsSent() == 1 && turn % 10 == 0)
+            clock.Advance(101);
         CurrentSession()->Wake();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

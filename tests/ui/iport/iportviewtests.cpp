@@ -390,6 +390,8 @@ TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)
     EXPECT_FALSE(view->changed) << "picking the current type marked the view";
     EXPECT_EQ(view->DeviceType(), 5);
 
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);
+
     {
         PickOnceOpen pick(72);
         view->PickDeviceType();
@@ -398,6 +400,7 @@ TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)
     EXPECT_EQ(GetIPortDeviceState(LiveModel(), kSeg, 12, 0, state), 72);
     EXPECT_EQ(view->DeviceType(), 72);
     EXPECT_TRUE(view->changed);
+    EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u) << "the type is in the model before any store";
     EXPECT_EQ(ChoiceValues(*view->pageChoice), std::vector<int>{kModesPage});
 }
 
