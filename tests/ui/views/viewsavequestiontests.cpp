@@ -1,6 +1,7 @@
 // viewsavequestiontests.cpp — every path that would drop a view's edits asks first, for every registered view kind, in the program main starts: Escape, the close boxes, Quit, closing the project, the language switch and a read from the bus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -271,31 +272,21 @@ void ReleaseOnCloseMark(PoolGroup& view)
     ADD_FAILURE() << "the tab shows no close mark";
 }
 
-// Cases that still fail, left out until the view is fixed: a kind with an answer (0 both) on a
-// path (nullptr every path).
+// Kinds whose "yes" still fails, left out until the view is fixed.
 struct OpenFault {
     int kind;
-    int answer;
-    const char* path;
+    const char* why;
 };
-constexpr OpenFault kOpenFaults[] = {
-    {kVariablesOldViewKind, kYesText, nullptr},   // the pasted twin is not stored
-    {kSumsViewKind, kYesText, nullptr},           // the pasted twin is not stored
-    {kCommandsViewKind, kYesText, nullptr},       // the pasted twin is not stored
-    {kTimerViewKind, kYesText, nullptr},          // the in-place edit is refused with an "Error" box
-    {kThresholdViewKind, kNoText, "Quit"},        // "no" leaves the discarded edit shown
-    {kThresholdViewKind, kNoText, "close project"},
-    {kThresholdViewKind, kNoText, "language switch"},
-    {kThresholdViewKind, kNoText, "read from the bus"},
+constexpr OpenFault kYesStillFails[] = {
+    {kVariablesOldViewKind, "the pasted twin is not stored"},
+    {kSumsViewKind, "the pasted twin is not stored"},
+    {kCommandsViewKind, "the pasted twin is not stored"},
+    {kTimerViewKind, "the in-place edit is refused with an \"Error\" box"},
 };
 
-bool StillFails(int kind, int answer, const char* path)
+bool StillFails(int kind, int answer)
 {
-    for (const OpenFault& f : kOpenFaults)
-        if (f.kind == kind && (f.answer == 0 || f.answer == answer) &&
-            (f.path == nullptr || std::string(f.path) == path))
-            return true;
-    return false;
+    return answer == kYesText && std::ranges::any_of(kYesStillFails, [&](const OpenFault& f) { return f.kind == kind; });
 }
 
 // Runs the path over every kind with both answers.
@@ -303,7 +294,7 @@ void RunPath(ViewSaveQuestion& test, const Path& path)
 {
     for (const KindCase& c : kKinds) {
         for (const int answer : {kYesText, kNoText}) {
-            if (StillFails(c.kind, answer, path.name))
+            if (StillFails(c.kind, answer))
                 continue;
             SCOPED_TRACE(std::string(path.name) + ", kind " + std::to_string(c.kind) + ", answer " + LangText(answer));
             PoolGroup* view = test.Open(c);
