@@ -235,6 +235,7 @@ struct Path {
     bool closesView;
     std::function<void(ViewSaveQuestion&, PoolGroup&)> run;
     std::vector<ModalRobot::Step> after;   // the dialogs that follow the save question
+    bool inWindow = false;                 // the view is dragged out of its tabs before the path runs
 };
 
 void PressEscape(Fl_Window& window)
@@ -243,15 +244,13 @@ void PressEscape(Fl_Window& window)
     ReleaseKey(&window, FL_Escape);
 }
 
-PoolWindow& Detach(PoolGroup& view)
+void Detach(PoolGroup& view)
 {
     auto* group = static_cast<KIVTabs*>(view.parent());
     Fl_Drag_Tabs::_dragged_widget = &view;
     group->DropOutside(200, 200);
-    auto* window = dynamic_cast<PoolWindow*>(view.parent());
-    EXPECT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<PoolWindow*>(view.parent()), nullptr);
     Pump(0.01);
-    return *window;
 }
 
 void ReleaseOnCloseMark(PoolGroup& view)
@@ -305,6 +304,8 @@ void RunPath(ViewSaveQuestion& test, const Path& path)
             const std::vector<std::string> shown = Shown(*view);
             EditView(*view);
             ASSERT_TRUE(view->changed);
+            if (path.inWindow)
+                Detach(*view);
             bool asked = false;
             std::vector<ModalRobot::Step> steps{ClickSeeing(LangText(kSaveQuestionText), LangText(answer), asked)};
             steps.insert(steps.end(), path.after.begin(), path.after.end());
@@ -366,31 +367,23 @@ TEST_F(ViewSaveQuestion, EscapeInATabAsks)
     RunPath(*this, {"Escape in a tab", true, [](ViewSaveQuestion& t, PoolGroup&) { PressEscape(*t.window); }, {}});
 }
 
-// Left out while its cases still fail: a case that fails leaves a question open for the next.
-TEST_F(ViewSaveQuestion, DISABLED_EscapeInADetachedWindowAsks)
+TEST_F(ViewSaveQuestion, EscapeInADetachedWindowAsks)
 {
     StartWithModules();
     RunPath(*this, {"Escape in a window", true,
                     [](ViewSaveQuestion&, PoolGroup& view) {
-                        PoolWindow& window = Detach(view);
                         Fl::focus(&view);
-                        PressEscape(window);
+                        PressEscape(*view.window());
                     },
-                    {}});
+                    {}, true});
 }
 
 TEST_F(ViewSaveQuestion, TheCloseBoxesAsk)
 {
     StartWithModules();
     RunPath(*this, {"close mark of the tab", true, [](ViewSaveQuestion&, PoolGroup& view) { ReleaseOnCloseMark(view); }, {}});
-}
-
-// Left out while its cases still fail: a case that fails leaves a question open for the next.
-TEST_F(ViewSaveQuestion, DISABLED_TheCloseBoxOfADetachedWindowAsks)
-{
-    StartWithModules();
     RunPath(*this, {"close box of the window", true,
-                    [](ViewSaveQuestion&, PoolGroup& view) { Fl::handle(FL_CLOSE, &Detach(view)); }, {}});
+                    [](ViewSaveQuestion&, PoolGroup& view) { Fl::handle(FL_CLOSE, view.window()); }, {}, true});
 }
 
 // Quit and closing the project ask the views, then the project; a cancel there keeps the program,
