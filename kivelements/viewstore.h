@@ -45,14 +45,23 @@ public:
     {
         return PutCompared(SameRecord<Record>, record, get, set, index...);
     }
-    // As Put, with same(held, record) telling whether the module already holds the record.
+    // As Put, with same(held, record) telling whether the module already holds the record. A
+    // record that differs only where the items keep nothing (a getter fills in what unused bytes
+    // mean) reads back as what is held once written: that is no change either.
     template <typename Same, typename Record, typename Get, typename Set, typename... Index>
     bool PutCompared(Same same, const Record& record, Get get, Set set, Index... index)
     {
         if (!toClipboard_) {
             Record held;
-            if (get(model_, segment_, module_, index..., held) && same(held, record))
-                return false;
+            if (get(model_, segment_, module_, index..., held)) {
+                if (same(held, record))
+                    return false;
+                AllModuleData& scratch = ScratchOfOwnModule();
+                set(scratch, segment_, module_, index..., record);
+                Record back;
+                if (get(scratch, segment_, module_, index..., back) && same(held, back))
+                    return false;
+            }
         }
         Write(record, set, index...);
         return true;
@@ -73,6 +82,9 @@ public:
     void Finish();
 
 private:
+    // A model of its own holding a copy of the own module's identity, flags and items.
+    AllModuleData& ScratchOfOwnModule() const;
+
     PoolGroup& view_;
     AllModuleData& model_;
     bool toClipboard_;

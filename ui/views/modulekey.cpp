@@ -24,6 +24,7 @@
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewmodel.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
@@ -554,14 +555,23 @@ bool ModuleKey::CheckPlausibility()
     return fits;
 }
 
-// Not the common store: the module spreads the list over its continuation keys and keeps no
-// per-entry records to compare, and the clipboard holds it as key A1 with its comments.
+// The own module takes the whole list, spread over its continuation keys, when it differs from
+// the list the module holds; the clipboard holds it as key A1 with its comments.
 void ModuleKey::SaveContent(bool toClipboard)
 {
     AllModuleData& model = LiveModel();
     if (!toClipboard) {
-        SetKeyCommands(model, segment, module, Table(), Key(), entries);
-        SetChanged(false);
+        ViewStore store(*this, false);
+        store.Put(
+            entries,
+            [](AllModuleData& m, int s, int id, int table, int key, KeyCommandList& held) {
+                return GetKeyCommands(m, s, id, table, key, held) >= 0;
+            },
+            [](AllModuleData& m, int s, int id, int table, int key, const KeyCommandList& list) {
+                SetKeyCommands(m, s, id, table, key, list);
+            },
+            Table(), Key());
+        store.Finish();
         return;
     }
     ResetTimedKeySlots(model, kViewClipboardSegment, 0);
