@@ -11,6 +11,7 @@
 #include "common/mailboxes.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/commandcategories.h"
 #include "database/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "kivelements/kivinput.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int kCommandsTable = 4;
-constexpr int kCommandsEditorSlots = 127;
 constexpr int kCommandsTargetGroup = 0;   // modules and groups
 constexpr int kCommandsTooltipWidth = 270;
 constexpr std::size_t kCommandsTargetTextSize = 150;
@@ -195,7 +195,7 @@ void ModuleCommands::EditCommand(int row, int slot)
     const int targetSegment = target[1] == 0 ? segment : target[1];
     ViewDialogScope scope(*this);
     if (!InstalledToolWindows().ShowCommandEditor(segment, module, targetSegment, target[2], target[0], targetText,
-                                                  kCommandsEditorSlots, edited, &current)) {
+                                                  CommandEditorFlag::kSlotMode, edited, &current)) {
         scope.IgnoreNextEscape();
         return;
     }

@@ -14,6 +14,7 @@
 #include "common/textnumbers.h"
 #include "common/usagetext.h"
 #include "database/allmoduledata.h"
+#include "database/commandcategories.h"
 #include "database/commentlines.h"
 #include "database/keyusage.h"
 #include "database/modelcomments.h"
@@ -51,7 +52,6 @@ constexpr int kRowPitch = 112;
 constexpr int kRowsWithoutScrolling = 4;
 constexpr int kContinuationTable = 9;
 constexpr int kNoGroupNumber = 3;
-constexpr int kCommandEditorSlots = 127;
 constexpr std::size_t kCaptionMax = 119;
 constexpr std::size_t kFieldTextSize = 150;
 constexpr Fl_Color kMissingColor = 88;
@@ -336,7 +336,7 @@ void ModuleKey::EditCommand(int i, int k)
     const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;
     ViewDialogScope scope(*this);
     if (InstalledToolWindows().ShowCommandEditor(segment, module, targetSegment, entry.target, entry.groupFlag, heading,
-                                                 kCommandEditorSlots, edited, &current)) {
+                                                 CommandEditorFlag::kSlotMode, edited, &current)) {
         command = {edited[0], edited[1], edited[2]};
         row->commands[static_cast<std::size_t>(k)]->value(CommandText(segment, module, command).c_str());
         SetChanged(true);

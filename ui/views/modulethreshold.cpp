@@ -14,6 +14,7 @@
 #include "common/textnumbers.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
+#include "database/commandcategories.h"
 #include "database/commandrecord.h"
 #include "database/commentlines.h"
 #include "database/itembytes.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr int kThresholdEditorSlots = 127;
 constexpr int kNoThresholdSource = 255;
 constexpr int kLightUnit = 5;
 constexpr int kSingleRegisterUnitSlot = 5;
@@ -511,7 +511,7 @@ void ModuleThreshold::EditCommand(int row, int slot, bool above)
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     ViewDialogScope scope(*this);
-    if (!InstalledToolWindows().ShowCommandEditor(segment, module, segment, module, 0, caption, kThresholdEditorSlots,
+    if (!InstalledToolWindows().ShowCommandEditor(segment, module, segment, module, 0, caption, CommandEditorFlag::kSlotMode,
                                                   edited, &current)) {
         scope.IgnoreNextEscape();
         return;
