@@ -176,7 +176,7 @@ void CouplerRecordingDialog::cb_pickRecordingModule(Fl_Widget* widget, void*)
         GetModuleName(LiveModel(), dialog->segment_, id, name);
         selector.AddItem(id, fmt::format("{} {}", id, Utf8Prefix(name, kModuleNameMax)).c_str());
     }
-    OpenSelectorAndWait(*widget);
+    (void)OpenSelectorAndWait(*widget);   // nothing follows the pick here
 }
 
 void CouplerRecordingDialog::cb_applyRecordingSettings(Fl_Widget*, void* data)

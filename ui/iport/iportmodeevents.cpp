@@ -103,6 +103,6 @@ void ModuleIPortDevice::OnEventSourceClicked(KIVIndexedInput& field)
     for (int code = 0; code <= kLastEventSource; ++code)
         if (const std::string text = FormatEventSourceText(code); !text.empty())
             selector.AddItem(code, text.c_str());
-    OpenSelectorAndWait(field);
-    SetChanged(true);
+    if (OpenSelectorAndWait(field))
+        SetChanged(true);
 }

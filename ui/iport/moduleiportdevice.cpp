@@ -348,7 +348,8 @@ void ModuleIPortDevice::PickDeviceType()
     if (!FillDeviceTypeList())
         return;
     const bool wasChanged = changed;
-    OpenSelectorAndWait(*typeField);
+    if (!OpenSelectorAndWait(*typeField))
+        return;
     const int picked = typeField->selectedValue;
     if (picked == type_) {
         typeField->value(GetPeripheryName(type_, 1).c_str());

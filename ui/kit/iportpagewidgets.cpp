@@ -68,12 +68,19 @@ KIVSelector& EmptySelector()
     return selector;
 }
 
-void OpenSelectorAndWait(Fl_Widget& anchor)
+bool OpenSelectorAndWait(Fl_Widget& anchor)
 {
     KIVSelector& selector = Selector();
+    Fl_Widget_Tracker anchorLives(&anchor);
     selector.Open(&anchor, nullptr, -1, nullptr);
-    while (selector.shown())
+    while (selector.shown()) {
+        if (anchorLives.deleted()) {
+            selector.hide();
+            return false;
+        }
         Fl::wait(0.05);
+    }
+    return !anchorLives.deleted();
 }
 
 void ClearIndexChoice(KIVIndexChoice& choice)

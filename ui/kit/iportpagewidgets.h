@@ -38,8 +38,10 @@ private:
 
 // The program's pick list, emptied for new lines.
 KIVSelector& EmptySelector();
-// Opens the pick list at the field and runs the event loop until it has closed.
-void OpenSelectorAndWait(Fl_Widget& anchor);
+// Opens the pick list at the field and runs the event loop until it has closed. False when the
+// field went meanwhile (its view or dialog was closed): the list is closed then, and the caller
+// must not touch the field or what holds it.
+[[nodiscard]] bool OpenSelectorAndWait(Fl_Widget& anchor);
 
 // Removes the items and their values.
 void ClearIndexChoice(KIVIndexChoice& choice);

@@ -322,8 +322,8 @@ void ModuleTPort::OpenDeviceList()
     }
     for (std::uint8_t code : codes)
         selector.AddItem(code, GetDeviceCodeName(code).c_str());
-    OpenSelectorAndWait(*device);
-    OnDevicePicked();
+    if (OpenSelectorAndWait(*device))
+        OnDevicePicked();
 }
 
 void ModuleTPort::OnDevicePicked()

@@ -584,7 +584,8 @@ void ModuleVariables::ChooseSource(int row)
         selector.AddItem(code, text.c_str());
     }
     KIVIndexedInput& field = *rows[static_cast<std::size_t>(row)].source;
-    OpenSelectorAndWait(field);
+    if (!OpenSelectorAndWait(field))
+        return;
     const int chosen = field.selectedValue;
     for (int n = 0; n < kModuleVariables; ++n) {
         const int source = rows[static_cast<std::size_t>(n)].source->selectedValue;
@@ -642,8 +643,7 @@ void ModuleVariables::ChooseReference(KIVIndexedInput& field)
         if (ReferenceText(i, link, code, text))
             selector.AddItem(i, text.c_str());
     }
-    OpenSelectorAndWait(field);
-    if (field.selectedValue != kNoVariableCode)
+    if (!OpenSelectorAndWait(field) || field.selectedValue != kNoVariableCode)
         return;
     for (VariableFormulaWidgets& formula : formulas)
         for (std::size_t v = 0; v < 3; ++v)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
@@ -27,6 +28,7 @@
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
@@ -402,6 +404,28 @@ TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)
     EXPECT_TRUE(view->changed);
     EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u) << "the type is in the model before any store";
     EXPECT_EQ(ChoiceValues(*view->pageChoice), std::vector<int>{kModesPage});
+}
+
+// The views may be closed while the type list waits for a pick (the bus side closes a module's
+// views): the list closes with them and the pick touches nothing of the view that went.
+void CloseViewsOnceListed(void*)
+{
+    if (Selector().shown())
+        CloseAllModuleViews();
+    else
+        Fl::repeat_timeout(0.02, CloseViewsOnceListed);
+}
+
+TEST_F(IPortViews, TheTypeListClosesWithItsViewAndThePickTouchesNothing)
+{
+    PutDevice(12, 0, 5);
+    ModuleIPortDevice* view = OpenDevice(0);
+    ASSERT_NE(view, nullptr);
+    Fl::add_timeout(0.05, CloseViewsOnceListed);
+    view->PickDeviceType();
+    Fl::remove_timeout(CloseViewsOnceListed);
+    EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(kSeg, 12, kIPortDeviceViewKind, 0)), nullptr);
+    EXPECT_FALSE(Selector().shown());
 }
 
 TEST_F(IPortViews, StoreWritesOnlyWhatDiffersAndRefusesARejectedDevice)
