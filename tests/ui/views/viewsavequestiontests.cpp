@@ -1,7 +1,6 @@
 // viewsavequestiontests.cpp — every path that would drop a view's edits asks first, for every registered view kind, in the program main starts: Escape, the close boxes, Quit, closing the project, the language switch and a read from the bus.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -61,10 +60,11 @@ constexpr KindCase kKinds[] = {
     {kRegulatorsViewKind, 20},        {kThresholdViewKind, 20},    {kOutputsViewKind, 20},
     {kTPortViewKind, 20},             {kPPortViewKind, 20},        {kBinarySensorViewKind, 20},
     {kIPortViewKind, 20},             {kIPortDeviceViewKind, 22},  {kLampsViewKind, 20},
-    {kSumsViewKind, 20},              {kLightScenesViewKind, 20},  {kTransponderViewKind, 20},
-    {kTimerViewKind, 20},             {kSettingsViewKind, 20},     {kCommandsViewKind, 20},
+    {kSumsViewKind, 23},              {kLightScenesViewKind, 20},  {kTransponderViewKind, 20},
+    {kTimerViewKind, 23},             {kSettingsViewKind, 20},     {kCommandsViewKind, 23},
 };
 static_assert(std::size(kKinds) == kLastViewKind + 1);
+constexpr int kPastedInto[] = {20, 21, 23};   // the modules a "yes" writes to
 
 // The widgets a user edits: writable inputs, choices and check buttons, shown and active.
 void CollectEditable(Fl_Group& group, std::vector<Fl_Widget*>& found)
@@ -125,13 +125,14 @@ std::vector<std::string> Shown(PoolGroup& view)
 // Kinds edited through one of their own widgets; every other kind takes a paste of its twin.
 bool EditedInPlace(int kind)
 {
-    return kind <= kCouplerOverviewViewKind || kind == kBinarySensorViewKind || kind == kIPortDeviceViewKind ||
-           kind == kTimerViewKind;
+    return kind <= kCouplerOverviewViewKind || kind == kVariablesOldViewKind || kind == kBinarySensorViewKind ||
+           kind == kIPortDeviceViewKind;
 }
 
-// An edit that differs from what the module holds: for an overview its name, for the binary inputs
-// their sampling time, for the device its range (the first widget whose change marks the view);
-// for the other kinds a paste of what the twin module holds.
+// An edit that differs from what the module holds: for an overview its name, for the older
+// variables their first value (the clipboard module's firmware has no older variables to carry),
+// for the binary inputs their sampling time, for the device its range (the first widget whose
+// change marks the view); for the other kinds a paste of what the twin module holds.
 void EditView(PoolGroup& view)
 {
     if (!EditedInPlace(view.kind)) {
@@ -156,25 +157,28 @@ public:
 
     // A saved project with a module for every view kind (0xFF bytes throughout, as a fresh
     // module holds) and a twin of the same type and firmware holding zeros, whose content each
-    // kind's view has copied to the clipboard module.
+    // pasted kind's view has copied to the clipboard module. The sums, the timer and the commands
+    // take a twin that keeps its identity: a zeroed one has no sums and no key tables to show.
     void StartWithModules()
     {
         const std::string path = (MakeTestFolder("viewsave") / "views.kve").string();
         AllModuleData& live = LiveModel();
         live.SetOwnSegment(kSeg);
-        for (const int id : {20, 20 + kTwin})
+        for (const int id : {20, 20 + kTwin, 23, 23 + kTwin})
             AddKnownModule(live, kSeg, id, 8, 0x200515);
-        for (const int id : {21, 21 + kTwin})
-            AddKnownModule(live, kSeg, id, 8, 0x150101);   // the older variables
+        // The older variables: the project file keeps the identity answer, so it says the firmware.
+        AddKnownModule(live, kSeg, 21, 8, 0x150101).items[Item::kIdentity].data = {
+            0, 0x15, 1, 1, 0, 0, 0, 0x15, 1, 1, 0, 8, 0, 0};
         AddKnownModule(live, kSeg, 22, 8, 0x200515);
         SetIPortDevice(live, kSeg, 22, 0, kDeviceType);
         AddKnownModule(live, kSeg, 40, 12, 0x200515);   // a coupler
         AddKnownModule(live, kSeg, 41, 16, 0x200515);   // an interface
         {
             auto lock = live.Lock();
-            for (const int id : {20 + kTwin, 21 + kTwin})
-                for (ModuleItem& item : live.GetModuleUnlocked(kSeg, id)->items)
-                    item.data.fill(0);
+            for (ModuleItem& item : live.GetModuleUnlocked(kSeg, 20 + kTwin)->items)
+                item.data.fill(0);
+            for (int item = Item::kIdentity + 1; item < kItemCount; ++item)
+                live.GetModuleUnlocked(kSeg, 23 + kTwin)->items[item].data.fill(0);
             // Binary inputs fed by a G8 device, which shows their sampling time.
             live.GetModuleUnlocked(kSeg, 20)->items[Item::kPPort].data[2] = kSensorG8WithSampling;
         }
@@ -191,8 +195,8 @@ public:
             twin->Copy();
             CloseAllModuleViews();
         }
-        for (const int id : {20, 21})
-            held[id == 20 ? 0 : 1] = ItemsOf(id);
+        for (std::size_t i = 0; i < std::size(kPastedInto); ++i)
+            held[i] = ItemsOf(kPastedInto[i]);
         Tick();
     }
 
@@ -212,8 +216,8 @@ public:
         Pump(0.01);
         {
             auto lock = LiveModel().Lock();
-            LiveModel().GetModuleUnlocked(kSeg, 20)->items = held[0];
-            LiveModel().GetModuleUnlocked(kSeg, 21)->items = held[1];
+            for (std::size_t i = 0; i < std::size(kPastedInto); ++i)
+                LiveModel().GetModuleUnlocked(kSeg, kPastedInto[i])->items = held[i];
         }
         for (const KindCase& c : kKinds)
             ForgetModuleEdits(LiveModel(), kSeg, c.module);
@@ -226,7 +230,7 @@ private:
         return LiveModel().GetModuleUnlocked(kSeg, id)->items;
     }
 
-    std::array<std::array<ModuleItem, kItemCount>, 2> held{};
+    std::array<std::array<ModuleItem, kItemCount>, std::size(kPastedInto)> held{};
 };
 
 // A path that may drop the view's edits; it runs while a robot answers the save question.
@@ -271,30 +275,11 @@ void ReleaseOnCloseMark(PoolGroup& view)
     ADD_FAILURE() << "the tab shows no close mark";
 }
 
-// Kinds whose "yes" still fails, left out until the view is fixed.
-struct OpenFault {
-    int kind;
-    const char* why;
-};
-constexpr OpenFault kYesStillFails[] = {
-    {kVariablesOldViewKind, "the pasted twin is not stored"},
-    {kSumsViewKind, "the pasted twin is not stored"},
-    {kCommandsViewKind, "the pasted twin is not stored"},
-    {kTimerViewKind, "the in-place edit is refused with an \"Error\" box"},
-};
-
-bool StillFails(int kind, int answer)
-{
-    return answer == kYesText && std::ranges::any_of(kYesStillFails, [&](const OpenFault& f) { return f.kind == kind; });
-}
-
 // Runs the path over every kind with both answers.
 void RunPath(ViewSaveQuestion& test, const Path& path)
 {
     for (const KindCase& c : kKinds) {
         for (const int answer : {kYesText, kNoText}) {
-            if (StillFails(c.kind, answer))
-                continue;
             SCOPED_TRACE(std::string(path.name) + ", kind " + std::to_string(c.kind) + ", answer " + LangText(answer));
             PoolGroup* view = test.Open(c);
             ASSERT_NE(view, nullptr);
