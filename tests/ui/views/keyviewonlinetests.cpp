@@ -116,6 +116,10 @@ protected:
         gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
         gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
         ConnectOverGateway(gateway->Port());
+        // The program counts as connected once logged in; the gateway takes telegrams only after
+        // the handshake, and a busy machine may finish it after the test has begun to send.
+        for (int i = 0; i < 500 && !gateway->NativeMode(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Runs the send-request clock on until `done` holds, for 20 seconds at the most.
     void AdvanceUntil(const std::function<bool()>& done)
