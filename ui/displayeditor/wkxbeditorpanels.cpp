@@ -15,6 +15,7 @@
 #include "telegramtexts/addresstext.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/displayeditor/wkxbeditorobj.h"
+#include "ui/kit/viewdialogscope.h"
 
 namespace {
 
@@ -219,8 +220,13 @@ void WKxBEditor::CommandTargetPick(Fl_Widget* field, void*)
     PoolGroup* view = FindPoolGroupOf(field);
     if (editor == nullptr || view == nullptr)
         return;
-    if (SelectCommandTarget(view->segment, view->module, editor->commandTarget, LangText(Text::kCommand_1893),
-                            TargetMode::ModuleOrGroup)) {
+    // The target is picked into a copy: the editor lives inside the view and may go with it.
+    CommandTargetBytes target = editor->commandTarget;
+    ViewDialogScope scope(*view);
+    const bool picked = SelectCommandTarget(view->segment, view->module, target, LangText(Text::kCommand_1893),
+                                            TargetMode::ModuleOrGroup);
+    if (picked && scope.ViewLives()) {
+        editor->commandTarget = target;
         const CommandTarget shown{editor->commandTarget[0], editor->commandTarget[1], editor->commandTarget[2]};
         editor->command.target->value(FormatTargetAddressText(view->segment, view->module, shown, 101).c_str());
         view->SetChanged(true);

@@ -8,13 +8,13 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
-#include "kivelements/tabwindow.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 
 namespace {
@@ -186,14 +186,18 @@ void ModuleIPortDevice::OnChannelTargetClicked(int channel)
         return;
     IPortChannelRecord& record = channels[static_cast<std::size_t>(channel)];
     CommandTargetBytes target{0, record.first, record.second};
-    if (SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule)) {
+    ViewDialogScope scope(*this);
+    const bool picked = SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule);
+    if (!scope.ViewLives())
+        return;
+    if (picked) {
         record.first = target[1];
         record.second = target[2];
         SetChanged(true);
         const CommandTarget shown{0, record.first, record.second};
         channelRows[static_cast<std::size_t>(channel)].target->value(
             FormatTargetAddressText(segment, module, shown, kChannelTargetTextSize).c_str());
-    } else if (auto* holder = dynamic_cast<PoolWindow*>(parent())) {
-        holder->escapeReleasesToIgnore = 1;
+    } else {
+        IgnoreNextEscape();
     }
 }

@@ -7,13 +7,13 @@
 #include "database/iportdevicedata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/tabwindow.h"
 #include "telegramtexts/addresstext.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 
 namespace {
@@ -236,13 +236,17 @@ void ModuleIPortDevice::PickRowTarget(int row)
         return;
     auto& details = settings.ledDetails[static_cast<std::size_t>(row)];
     CommandTargetBytes target{0, details[0], details[1]};
-    if (SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule)) {
+    ViewDialogScope scope(*this);
+    const bool picked = SelectCommandTarget(segment, module, target, "", TargetMode::AnyModule);
+    if (!scope.ViewLives())
+        return;
+    if (picked) {
         details[0] = target[1];
         details[1] = target[2];
         UpdateFunctionRow(row, true);
         SetChanged(true);
-    } else if (auto* holder = dynamic_cast<PoolWindow*>(parent())) {
-        holder->escapeReleasesToIgnore = 1;
+    } else {
+        IgnoreNextEscape();
     }
 }
 

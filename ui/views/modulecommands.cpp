@@ -23,9 +23,9 @@
 #include "telegramtexts/addresstext.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/views/viewmodule.h"
 #include "ui/kit/viewrowcallback.h"
-#include "ui/views/viewdialogscope.h"
 
 namespace {
 

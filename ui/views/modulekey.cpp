@@ -32,11 +32,11 @@
 #include "telegramtexts/moduleidentity.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 #include "ui/toolwindows.h"
 #include "ui/views/keyentrylist.h"
 #include "ui/views/modulecomment.h"
-#include "ui/views/viewdialogscope.h"
 #include "ui/views/viewelementcomment.h"
 
 namespace {

@@ -29,10 +29,10 @@
 #include "telegramtexts/moduleidentity.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 #include "ui/views/moduleoutcurve.h"
 #include "ui/views/moduleoutsetdali.h"
-#include "ui/views/viewdialogscope.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
 

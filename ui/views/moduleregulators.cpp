@@ -30,10 +30,10 @@
 #include "ui/kit/inputchecks.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
-#include "ui/views/viewdialogscope.h"
 
 namespace {
 

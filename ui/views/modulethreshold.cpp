@@ -33,10 +33,10 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 #include "ui/toolwindows.h"
 #include "ui/views/modulecomment.h"
-#include "ui/views/viewdialogscope.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
 

@@ -38,11 +38,11 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/kit/viewrowcallback.h"
 #include "ui/views/variablesources.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
-#include "ui/views/viewdialogscope.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
+#include "ui/kit/viewdialogscope.h"
 #include "ui/views/modulecomment.h"
-#include "ui/views/viewdialogscope.h"
 
 namespace {
 

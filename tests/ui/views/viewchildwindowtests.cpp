@@ -9,6 +9,7 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
+#include "database/parameteraccess.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
@@ -17,6 +18,7 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
+#include "ui/iport/moduleiportdevice.h"
 #include "ui/views/modulecommands.h"
 #include "ui/views/modulekey.h"
 #include "ui/views/modulelamps.h"
@@ -28,11 +30,13 @@ namespace {
 
 constexpr int kChildSeg = 9;
 constexpr int kChildModule = 10;
+constexpr int kIPortModule = 11;   // an I-Port module with a device in its first slot
 
 struct ChildWindowCase {
     const char* name;
     int kind;
     std::function<void(PoolGroup&)> open;   // opens the child window and waits for it
+    int module = kChildModule;
 };
 
 // While the opener waits: the views close, then Escape goes to the window the view opened.
@@ -74,6 +78,8 @@ protected:
         live.SetOwnSegment(kChildSeg);
         EXPECT_TRUE(live.CreateSegment(kChildSeg, 0));
         AddKnownModule(live, kChildSeg, kChildModule, 26, 0x200515);
+        AddKnownModule(live, kChildSeg, kIPortModule, 1, 0x160901);
+        SetIPortDevice(live, kChildSeg, kIPortModule, 0, 5);
         EXPECT_TRUE(live.SaveProjectFile(path, "tester"));
         live.Clear();
         live.ClearFlags(~0u);
@@ -106,11 +112,13 @@ TEST_F(ViewChildWindows, ClosingTheViewClosesWhatItOpenedAndEscapeThereAfterIsHa
          OnView<ModuleThreshold>([](ModuleThreshold& v) { v.EditCommand(0, 0, true); })},
         {"LED view's target", kLampsViewKind, OnView<ModuleLamps>([](ModuleLamps& v) { v.OnTargetClicked(0); })},
         {"comment dialog", kLampsViewKind, [](PoolGroup& v) { (void)EditViewElementComment(v, 1, 0, 0); }},
+        {"I-Port device's row target", kIPortDeviceViewKind,
+         OnView<ModuleIPortDevice>([](ModuleIPortDevice& v) { v.PickRowTarget(0); }), kIPortModule},
     };
     MainWindow& main = StartWithModule();
     for (const ChildWindowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenAllocPoolGroup(kChildSeg, kChildModule, c.kind, 0, 0, nullptr, 0);
+        OpenAllocPoolGroup(kChildSeg, c.module, c.kind, 0, 0, nullptr, 0);
         Pump(0.01);
         ASSERT_FALSE(ViewPool().empty());
         PoolGroup* view = ViewPool().front().view;

@@ -1,5 +1,5 @@
 // viewdialogscope.cpp — a window a view opens and waits for belongs to the view: when the view goes, the window closes with it.
-#include "ui/views/viewdialogscope.h"
+#include "ui/kit/viewdialogscope.h"
 
 #include <algorithm>
 #include <vector>
