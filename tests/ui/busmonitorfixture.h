@@ -24,6 +24,7 @@
 #include "tests/support/sessionsupport.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
@@ -82,6 +83,18 @@ protected:
     }
 
     std::string Line(int n) const { return monitor->Lines().lines[static_cast<std::size_t>(n - 1)].text; }
+
+    // Where the list draws its first line.
+    int FirstLineX() const { return monitor->Browser()->x() + 40; }
+    int FirstLineY() const { return monitor->Browser()->y() + 4 + monitor->Browser()->textsize() / 2; }
+    // One click on the first line, once the list has been drawn and found its lines.
+    void ClickFirstLine()
+    {
+        Pump();
+        Fl::event_clicks(0);
+        Mouse(window.get(), FL_PUSH, FirstLineX(), FirstLineY());
+        Mouse(window.get(), FL_RELEASE, FirstLineX(), FirstLineY());
+    }
 
     // A check button of the filter window, clicked to the given state.
     void SetOption(std::size_t button, bool on)

@@ -14,7 +14,6 @@
 #include "tests/ui/busmonitorfixture.h"
 #include "tests/ui/fakeview.h"
 #include "tests/ui/modalrobot.h"
-#include "ui/busmonitor/busmonitorbrowser.h"
 
 namespace {
 
@@ -60,9 +59,8 @@ protected:
         // them, once the window is on the screen (the first window of a process takes longest).
         window->wait_for_expose();
         Pump();
-        BusMonitorBrowser& list = *monitor->Browser();
-        const int x = list.x() + 40;
-        const int y = list.y() + 4 + list.textsize() / 2;
+        const int x = FirstLineX();
+        const int y = FirstLineY();
         Fl::event_clicks(0);
         Mouse(window.get(), FL_PUSH, x, y);
         Mouse(window.get(), FL_RELEASE, x, y);

@@ -402,13 +402,7 @@ TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
 {
     Feed({kOtherHex, kAckHex, "0C 04 00 00 0D 01 01 00"});
     ASSERT_EQ(monitor->Lines().LineCount(), 3);
-    BusMonitorBrowser& list = *monitor->Browser();
-    const int x = list.x() + 40;
-    const int y = list.y() + 4 + list.textsize() / 2;
-    Fl::event_clicks(0);
-    Pump();   // the list finds its lines once it has been drawn
-    Mouse(window.get(), FL_PUSH, x, y);
-    Mouse(window.get(), FL_RELEASE, x, y);
+    ClickFirstLine();
     const auto selected = [&](int line) { return monitor->Lines().lines[static_cast<std::size_t>(line - 1)].selected; };
     EXPECT_TRUE(selected(1));
     EXPECT_TRUE(selected(2));
@@ -418,11 +412,8 @@ TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
 TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
 {
     Feed({kOtherHex, "0C 04 00 00 0D 01 01 00"});
+    ClickFirstLine();
     BusMonitorBrowser& list = *monitor->Browser();
-    Pump();
-    Fl::event_clicks(0);
-    Mouse(window.get(), FL_PUSH, list.x() + 40, list.y() + 4 + list.textsize() / 2);
-    Mouse(window.get(), FL_RELEASE, list.x() + 40, list.y() + 4 + list.textsize() / 2);
     ASSERT_EQ(list.CurrentLine(), 1);
     EXPECT_FALSE(monitor->ClickedOnTarget(list.x() + 2));
     EXPECT_TRUE(monitor->ClickedOnTarget(list.x() + 1000)) << "right of the whole line";
@@ -461,15 +452,12 @@ TEST_F(BusMonitorTest, TheLineMenuOverAModuleOfTheProjectOpensAndCloses)
 {
     AddKnownModule(LiveModel(), 5, 11, 1, 0x160119);
     Feed({kOtherHex});
+    ClickFirstLine();
     BusMonitorBrowser& list = *monitor->Browser();
-    Pump();
-    Fl::event_clicks(0);
-    Mouse(window.get(), FL_PUSH, list.x() + 40, list.y() + 4 + list.textsize() / 2);
-    Mouse(window.get(), FL_RELEASE, list.x() + 40, list.y() + 4 + list.textsize() / 2);
     ASSERT_EQ(list.CurrentLine(), 1);
 
     int waits = 0;
     Fl::add_timeout(0.02, CloseOpenPopup, &waits);
-    monitor->ShowLinePopup(list.x() + 1000, list.y() + 4 + list.textsize() / 2);
+    monitor->ShowLinePopup(list.x() + 1000, FirstLineY());
     EXPECT_LT(waits, 250) << "the line menu never opened";
 }
