@@ -156,7 +156,8 @@ TEST_F(AssembledHelp, AMissingPageOrAForeignNameShowsTheMessageAndOpensNothing)
     Settings().applicationPath = programFolder;
     bool refused = false;
     {
-        ModalRobot robot({OkSeeing(HelpPagePath("../Regler.htm"), refused)});
+        ModalRobot robot({OkSeeing(FormatLangText(Text::kHelpPageIsMissing, HelpPagePath("../Regler.htm").c_str()),
+                                   refused)});
         ShowHelpPage("../Regler.htm");
         Pump(0.05);
     }
