@@ -288,6 +288,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kWhatIsPasswordOfModule, " %s"},    // the password question's title: the module
     {Text::kRecordingCouldNotBeOpened, " %s"},    // a recording that does not open: its path
     {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
+    {Text::kHelpPageIsMissing, " %s"},    // a help page that is not there: its path
+    {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

@@ -28,6 +28,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/dialogs/modulepassworddialogs.h"
 
@@ -37,9 +38,9 @@ constexpr int kOfflineSegment = 5;
 constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
 constexpr std::size_t kTooltipChars = 39;
+constexpr const char* kConnectHelpPage = "Schnitstellensetup.htm";
 
 std::function<std::vector<AdapterRow>()> adapterLister;
-std::function<void(const std::string&)> helpOpener;
 ConnectionDisplay noDisplay;
 ConnectionDisplay* display = &noDisplay;
 Connect* dialog = nullptr;
@@ -97,11 +98,6 @@ std::string CouplerDesignator(const std::string& line)
 void SetUsbAdapterLister(std::function<std::vector<AdapterRow>()> lister)
 {
     adapterLister = std::move(lister);
-}
-
-void SetHelpPageOpener(std::function<void(const std::string&)> opener)
-{
-    helpOpener = std::move(opener);
 }
 
 void SetConnectionDisplay(ConnectionDisplay* newDisplay)
@@ -392,10 +388,7 @@ void Connect::cb_refreshAdapters(Fl_Widget* widget, void*)
 void Connect::cb_help(Fl_Widget*, void*)
 {
     FILE_LOG->info("Connect::cb_help");
-    std::string location = Settings().applicationPath + "/KivVekPlusHelp.chm::/Schnitstellensetup.htm";
-    CutUtf8(location, 259);
-    if (helpOpener)
-        helpOpener(location);
+    ShowHelpPage(kConnectHelpPage);
 }
 
 Connect* ConnectDialog()
