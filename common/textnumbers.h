@@ -1865,4 +1865,7 @@ inline constexpr int kRecordingCouldNotBeOpened = 2396;
 inline constexpr int kTemplateCouldNotBeOpened = 2397;
 inline constexpr int kFileIsDamagedOrIsNotTemplate = 2398;
 inline constexpr int kFileIsShorterThanOneRecord = 2399;
+inline constexpr int kExportingTheProjectAsXml = 2600;
+inline constexpr int kSearchingTheProject = 2601;
+inline constexpr int kLoadingTheProject = 2602;
 }  // namespace Text
