@@ -276,8 +276,10 @@ bool KIVTree::SortsBefore(const Fl_Tree_Item* a, const Fl_Tree_Item* b) const
                              columnSeparator) < 0;
 }
 
-void KIVTree::SortChildren(Fl_Tree_Item* item)
+void KIVTree::SortLevel(Fl_Tree_Item* item)
 {
+    if (sortColumn < 0 || sortColumn > 3)
+        sortColumn = 0;
     const int n = item->children();
     std::vector<Fl_Tree_Item*> order;
     order.reserve(static_cast<std::size_t>(n));
@@ -289,8 +291,14 @@ void KIVTree::SortChildren(Fl_Tree_Item* item)
         const int at = item->find_child(order[static_cast<std::size_t>(i)]);
         if (at != i)
             item->swap_children(i, at);
-        SortChildren(order[static_cast<std::size_t>(i)]);
     }
+}
+
+void KIVTree::SortChildren(Fl_Tree_Item* item)
+{
+    SortLevel(item);
+    for (int i = 0; i < item->children(); ++i)
+        SortChildren(item->child(i));
 }
 
 void KIVTree::PlaceSorted(Fl_Tree_Item* item)

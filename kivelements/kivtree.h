@@ -60,6 +60,8 @@ public:
     void SortAndStripe();
     // Moves one item among its sorted siblings to where the sort column puts it.
     void PlaceSorted(Fl_Tree_Item* item);
+    // Sorts the item's children by the sort column, leaving their own children as they are.
+    void SortLevel(Fl_Tree_Item* item);
     // Stripes the rows that show: those whose parents are all open.
     void StripeShownRows();
     // 0..3; the current column again reverses the direction.

@@ -2,6 +2,7 @@
 #include "ui/projecttree/projecttree.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -151,8 +152,17 @@ void ProjectTree::FinishChangedRows()
     }
     ShowClosedSegmentIcons();
     std::lock_guard<std::mutex> lock(treeMutex);
+    // A row that changed alone among its siblings moves to its place; a level where several
+    // changed is sorted again.
+    std::unordered_map<Fl_Tree_Item*, int> changesByParent;
     for (Fl_Tree_Item* row : changedRows_)
-        PlaceSorted(row);
+        ++changesByParent[row->parent()];
+    for (Fl_Tree_Item* row : changedRows_)
+        if (changesByParent[row->parent()] == 1)
+            PlaceSorted(row);
+    for (const auto& [parent, changes] : changesByParent)
+        if (changes > 1 && parent != nullptr)
+            SortLevel(parent);
     StripeShownRows();
 }
 
