@@ -95,10 +95,12 @@ void FillModule(ModuleData& module, int segment, int id)
 // anew through the model's own functions and rebuilds the tree.
 class ScaleRig {
 public:
+    // Kept until the process ends: taking the window down after main has returned would race
+    // the toolkit's own teardown.
     static ScaleRig& Get()
     {
-        static ScaleRig rig;
-        return rig;
+        static ScaleRig* rig = new ScaleRig;
+        return *rig;
     }
 
     void UseProject(int modules)
@@ -135,13 +137,6 @@ private:
         UseScratchUserFolders();
         window_ = ShowBenchMainWindow("KIV-VEK+ scale bench");
     }
-    ~ScaleRig()
-    {
-        CloseAllModuleViews();
-        CloseBenchMainWindow(window_);
-        LiveModel().Clear();
-    }
-
     std::unique_ptr<MainWindow> window_;
     int modules_ = 0;
 };

@@ -23,6 +23,15 @@ bool TreeComponentHasRow(const UnprogComponent& component)
     return component.State() == 0 || component.State() == 255;
 }
 
+// Every group above the row is open.
+bool TreeRowShown(const Fl_Tree_Item* row)
+{
+    for (const Fl_Tree_Item* parent = row->parent(); parent != nullptr; parent = parent->parent())
+        if (!parent->is_open())
+            return false;
+    return true;
+}
+
 bool HasTreeModules(const SegmentData& segment)
 {
     for (int id = kFirstModuleId; id <= kLastModuleId; ++id)
@@ -137,6 +146,10 @@ void ProjectTree::RefreshSegmentRows(int segment, std::span<const std::uint8_t> 
 
 void ProjectTree::FinishChangedRows()
 {
+    // Rows below a closed group are not drawn: a change there costs no redraw of the tree.
+    bool shownChanged = !newGroups_.empty();
+    for (const Fl_Tree_Item* row : changedRows_)
+        shownChanged = shownChanged || TreeRowShown(row);
     if (!keepOpen) {
         // Rows stay closed until the user opens one: the groups just added, and a top row some
         // selection opened, close with what lies below them.
@@ -147,6 +160,7 @@ void ProjectTree::FinishChangedRows()
             if (top->has_children() && top->is_open()) {
                 CloseSubtrees(top);
                 close(top, 0);
+                shownChanged = true;
             }
         }
     }
@@ -163,12 +177,14 @@ void ProjectTree::FinishChangedRows()
     for (const auto& [parent, changes] : changesByParent)
         if (changes > 1 && parent != nullptr)
             SortLevel(parent);
-    StripeShownRows();
+    if (shownChanged)
+        StripeShownRows();
 }
 
 void ProjectTree::FinishRefresh(const std::vector<int>& openKeys, bool rebuild)
 {
-    redraw();
+    if (rebuild)
+        redraw();
     if (KIVTabs* area = ModuleArea())
         area->refreshAllTabs(-1, -1);
     RefreshOpenPoolWindows(-1, -1);
