@@ -95,12 +95,19 @@ void FillModule(ModuleData& module, int segment, int id)
 // anew through the model's own functions and rebuilds the tree.
 class ScaleRig {
 public:
-    // Kept until the process ends: taking the window down after main has returned would race
-    // the toolkit's own teardown.
     static ScaleRig& Get()
     {
-        static ScaleRig* rig = new ScaleRig;
-        return *rig;
+        if (!Rig())
+            Rig().reset(new ScaleRig);
+        return *Rig();
+    }
+    // After the last benchmark, before the toolkit's own teardown at exit.
+    static void Close() { Rig().reset(); }
+    ~ScaleRig()
+    {
+        CloseAllModuleViews();
+        CloseBenchMainWindow(window_);
+        LiveModel().Clear();
     }
 
     void UseProject(int modules)
@@ -132,6 +139,11 @@ public:
     int lastSegment = kFirstSegmentId;
 
 private:
+    static std::unique_ptr<ScaleRig>& Rig()
+    {
+        static std::unique_ptr<ScaleRig> rig;
+        return rig;
+    }
     ScaleRig()
     {
         UseScratchUserFolders();
@@ -261,3 +273,15 @@ BENCHMARK(BM_TreeTickOneModule)->Apply(Sizes);
 BENCHMARK(BM_TreeTickQuiet)->Apply(Sizes);
 BENCHMARK(BM_OpenModuleView)->Apply(Sizes);
 BENCHMARK(BM_CommandSearch)->Apply(Sizes);
+
+// Google Benchmark's main, then the window taken down while the toolkit is still whole.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    ScaleRig::Close();
+    benchmark::Shutdown();
+    return 0;
+}
