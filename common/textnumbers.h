@@ -1867,4 +1867,7 @@ inline constexpr int kFileIsDamagedOrIsNotTemplate = 2398;
 inline constexpr int kFileIsShorterThanOneRecord = 2399;
 inline constexpr int kHelpPageIsMissing = 2530;
 inline constexpr int kHelpPageCouldNotBeOpened = 2531;
+inline constexpr int kExportingTheProjectAsXml = 2600;
+inline constexpr int kSearchingTheProject = 2601;
+inline constexpr int kLoadingTheProject = 2602;
 }  // namespace Text

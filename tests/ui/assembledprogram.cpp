@@ -66,6 +66,7 @@ MainWindow& AssembledProgram::Start(const std::vector<std::string>& arguments, c
     window = StartProgram(static_cast<int>(words.size()), argv.data());
     EXPECT_NE(window, nullptr);
     Pump(0.05);
+    EXPECT_TRUE(WaitForLongJob()) << "a project given at start loads beside the window";
     return *window;
 }
 

@@ -13,6 +13,7 @@
 #include <FL/x.H>
 
 #include "kivelements/colortheme.h"
+#include "ui/longjob.h"
 
 void StartUi(int theme)
 {
@@ -27,6 +28,13 @@ void Pump(double seconds)
     Fl::check();
     while (std::chrono::steady_clock::now() < end)
         Fl::wait(0.01);
+}
+
+bool WaitForLongJob()
+{
+    for (int i = 0; i < 1000 && LongJobRunning(); ++i)
+        Fl::wait(0.01);
+    return !LongJobRunning();
 }
 
 int PressKey(Fl_Window* window, int key, const std::string& text, int state)
