@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
@@ -339,7 +341,9 @@ void SessionBase::Run()
 void SessionBase::RunConnect()
 {
     GlobalRequestQueue().SetRetryCount(Settings().telegramRetry.load());
-    {
+    // The components a search found are still on the bus after a lost link: only a new
+    // connection of the user's starts without them.
+    if (!reconnection_) {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
         for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id)
@@ -347,7 +351,9 @@ void SessionBase::RunConnect()
                 segment->components.clear();
     }
     ForgetCouplerRecordingBase();
+    connectStartMs_ = Now();
     if (Connect()) {
+        wasConnected_ = true;
         GlobalRequestQueue().SetLink(IsLocalConnection(), GetAnswerTimeout());
         SendRequestMailbox.Clear();
         StartReceiveThread();
@@ -379,9 +385,18 @@ void SessionBase::RunConnectionLost()
     SetState(SessionState::kConnectionLost | SessionState::kStop);
     // The timer belongs to the user-interface thread; it arms it when it takes this event.
     // A disconnect closes the mailbox first, which drops the request.
-    AwakeEvent event;
-    event.code = AwakeCode::kArmReconnectTimer;
+    // An attempt that never came online says how long it ran, so the next one starts on time.
+    const std::int64_t attemptMs = wasConnected_.load() ? 0 : std::max<std::int64_t>(0, Now() - connectStartMs_);
+    AwakeEvent event = MakeNumberEvent(AwakeCode::kArmReconnectTimer,
+                                       static_cast<std::int32_t>(std::min<std::int64_t>(attemptMs, std::numeric_limits<std::int32_t>::max())));
+    event.value = wasConnected_.load() ? 1 : 0;
     AwakeMailbox.Push(event);
+}
+
+void SessionBase::SetReconnection(std::vector<SeenModule> seenBefore)
+{
+    reconnection_ = true;
+    toCheck_ = std::move(seenBefore);
 }
 
 void SessionBase::RunStop()

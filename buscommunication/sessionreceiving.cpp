@@ -193,6 +193,7 @@ void SessionBase::DispatchFrame(const Telegram& telegram)
     const int repeats = queue.GetRepeatCount(telegram);
     queue.ConfirmTransmitted(telegram);
     if (FilterReceived(telegram)) {
+        silentSegments_.Heard(telegram.bytes[3]);
         queue.MatchAnswer(telegram);
         HandOver(telegram);
     }

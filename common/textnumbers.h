@@ -1870,4 +1870,5 @@ inline constexpr int kHelpPageCouldNotBeOpened = 2531;
 inline constexpr int kExportingTheProjectAsXml = 2600;
 inline constexpr int kSearchingTheProject = 2601;
 inline constexpr int kLoadingTheProject = 2602;
+inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
 }  // namespace Text

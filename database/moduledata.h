@@ -194,6 +194,8 @@ struct ModuleData {
     // is released go into `toQueue`; true when the module's read state changed.
     bool HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, const Telegram& telegram,
                               std::vector<Telegram>& toQueue, bool& segmentChanged);
+    // Items asked for and left unanswered become stale: they are to be read again.
+    void MarkAwaitedItemsStale();
     // Item 225 as the bus has it: 0 in step with the project, -1 differs, 1 otherwise.
     int CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool store);
     // 0 items outstanding, 1 a device still reading, 2 complete or not being read. Modules that

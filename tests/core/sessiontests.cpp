@@ -421,21 +421,36 @@ protected:
 
 }  // namespace
 
-TEST_F(SessionThreadTest, AFailedConnectReconnectsEvery2SecondsUntilItSucceeds)
+// The pauses between attempts double up to the longest, so a link that stays away is not tried
+// more often than that; a link lost after it was up is tried again after the first pause.
+TEST_F(SessionThreadTest, AFailedConnectIsRetriedBackingOffTo2SecondsUntilItSucceeds)
 {
-    transport->ScriptConnects({false, false, true});
+    // Standing still, the session's clock lets every attempt take no time.
+    FakeClock clock;
+    SetSessionFactory([&] {
+        auto session = std::make_shared<ScriptedSession>(transport);
+        session->SetClock(clock.AsClock());
+        return session;
+    });
+    transport->ScriptConnects({false, false, false, false, true});
     ConnectBus();
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(TickUntilTimerArmed()) << attempt;
-        EXPECT_EQ(timer.Armed().back().seconds, 2.0);
+    for (const double pause : {0.5, 1.0, 2.0, 2.0}) {
+        SCOPED_TRACE(pause);
+        ASSERT_TRUE(TickUntilTimerArmed());
+        EXPECT_EQ(timer.Armed().back().seconds, pause);
         EXPECT_TRUE(Eventually([] { return CurrentSession()->GetState() == SessionState::kStopped; }));
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(timer.FirePending());
     }
     ASSERT_TRUE(Eventually([] { return IsConnected(); }));
-    EXPECT_EQ(transport->ConnectAttempts(), 3);
+    EXPECT_EQ(transport->ConnectAttempts(), 5);
     ASSERT_TRUE(Eventually([] { return CurrentSession()->GetState() == SessionState::kOnline; }));
-    EXPECT_EQ(timer.Armed().size(), 2u);
+    EXPECT_EQ(timer.Armed().size(), 4u);
+
+    transport->FailWrites(true);
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    ASSERT_TRUE(TickUntilTimerArmed());
+    EXPECT_EQ(timer.Armed().back().seconds, 0.5);
 }
 
 TEST_F(SessionThreadTest, ADisconnectDuringTheReconnectWaitCancelsIt)
