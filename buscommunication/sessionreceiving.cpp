@@ -192,9 +192,12 @@ void SessionBase::DispatchFrame(const Telegram& telegram)
     // the telegram went out with would be gone.
     const int repeats = queue.GetRepeatCount(telegram);
     queue.ConfirmTransmitted(telegram);
+    if (telegram.bytes[0] == OwnBusId())
+        answeredLastStep_ = true;
     if (FilterReceived(telegram)) {
         queue.MatchAnswer(telegram);
         HandOver(telegram);
+        answeredLastStep_ = true;
     }
     PushMonitorRecord(telegram, repeats);
 }
