@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <ctime>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
@@ -466,22 +467,29 @@ void SessionBase::StopReceiveThread()
     receiveThread_.join();
 }
 
-// Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
-// due: the end of the send pause or hold (after a telegram went out, or when a wake-up came
-// while it ran), else the next look at the waiting telegrams, else the next answer tick.
-void SessionBase::WaitForWork(std::int64_t capMs)
+std::int64_t SessionBase::NextStepDueInUs(std::int64_t capMs)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    std::int64_t timeout = capMs;
-    const std::int64_t sendingAllowedIn = queue.MsUntilSendingAllowed();
-    if (sentLastStep_ || sendingAllowedIn > 0)
-        timeout = std::min<std::int64_t>(timeout, sendingAllowedIn);
-    else if (!queue.IsEmpty())
-        timeout = std::min<std::int64_t>(timeout, kNextTableMs);
-    if (timeout <= 0)
+    const std::int64_t capUs = capMs * 1000;
+    const std::int64_t sendingAllowedIn = queue.UsUntilSendingAllowed();
+    // A telegram that went out, or an echo or answer that came in, may have made the next
+    // waiting telegram sendable: only the send pause or hold keeps it back.
+    if (sentLastStep_ || answeredLastStep_ || sendingAllowedIn > 0)
+        return std::min(capUs, sendingAllowedIn);
+    if (!queue.IsEmpty())
+        return std::min<std::int64_t>(capUs, kNextTableMs * 1000);
+    return capUs;
+}
+
+// Sleeps until bytes arrive, a telegram is stored, the state changes, or the next step is due.
+void SessionBase::WaitForWork(std::int64_t capMs)
+{
+    const std::int64_t timeoutUs = NextStepDueInUs(capMs);
+    if (timeoutUs <= 0)
         return;
     pollfd fds[2] = {{GetDevice().PollHandle(), POLLIN, 0}, {wake_->Fd(), POLLIN, 0}};
-    poll(fds, 2, static_cast<int>(timeout));
+    const timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000};
+    ppoll(fds, 2, &timeout, nullptr);
     if (fds[1].revents & POLLIN)
         wake_->Drain();
 }

@@ -94,6 +94,10 @@ public:
     void PushMonitorRecord(const Telegram& telegram, int repeatCount);
     // Makes the session thread's wait for work return at once (any thread).
     void Wake();
+    // Microseconds the session thread may sleep, capMs at most, before its next sending step
+    // is due: after a step that sent, or received an own echo or an answer, only the send
+    // pause or hold; else until the next look at the waiting telegrams.
+    std::int64_t NextStepDueInUs(std::int64_t capMs = kAnswerTickMs);
     // Lets the request queue wake this session when a telegram is stored; the session thread
     // sets it while it runs.
     void ListenToRequestQueue(bool on);
@@ -247,6 +251,7 @@ private:
     std::atomic<std::int64_t> interfaceStampMs_{0};
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
+    bool answeredLastStep_ = false; // the last SendNext received an own echo or a telegram for the program
     std::thread receiveThread_;
     // Telegrams handed to the receive-processing thread (session thread only) and worked off by it.
     std::uint64_t handedOver_ = 0;

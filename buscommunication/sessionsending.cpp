@@ -32,6 +32,7 @@ void SessionBase::SendNext()
 {
     RequestQueue& queue = GlobalRequestQueue();
     sentLastStep_ = false;
+    answeredLastStep_ = false;
     if (!queue.IsSendingHeld() && linkUp.load() != 0) {
         int result = PickResult::kEmpty;
         do {

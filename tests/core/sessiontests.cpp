@@ -135,8 +135,28 @@ TEST_F(SessionTest, TooManyRequestsInFlightHoldSendingFor300Ms)
         session.SendNext();
     EXPECT_EQ(transport->Written().size(), 21u);
     EXPECT_TRUE(GlobalRequestQueue().IsSendingHeld());
-    EXPECT_GT(GlobalRequestQueue().MsUntilSendingAllowed(), 250);
-    EXPECT_LE(GlobalRequestQueue().MsUntilSendingAllowed(), 301);
+    EXPECT_GT(GlobalRequestQueue().UsUntilSendingAllowed(), 250000);
+    EXPECT_LE(GlobalRequestQueue().UsUntilSendingAllowed(), 301000);
+}
+
+// The answer that completes a module's request lets its next one go at once: the session does
+// not sleep until its next look at the queue.
+TEST_F(SessionTest, AnAnswerLetsTheModulesNextRequestGoWithoutAWait)
+{
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF7, 0x00}), 1, 0, 0, 0);
+    session.SendNext();   // the first goes out and its echo comes back
+    session.SendNext();   // the second waits for the first one's answer
+    ASSERT_EQ(transport->Written().size(), 1u);
+    EXPECT_GT(session.NextStepDueInUs(), 0);   // nothing came in: the next look comes later
+
+    transport->InjectTelegram(MakeRequest(kModule, 0x04, 0, kOwnId, {0x6E, 0x78, 0x01}));
+    session.SendNext();   // the answer comes in after this step's pick
+    ASSERT_EQ(transport->Written().size(), 1u);
+    EXPECT_EQ(session.NextStepDueInUs(), 0);
+    session.SendNext();
+    ASSERT_EQ(transport->Written().size(), 2u);
+    EXPECT_EQ(transport->Written()[1].bytes[6], 0xF7);
 }
 
 TEST_F(SessionTest, UnansweredRequestsAreReportedByTheirTarget)
