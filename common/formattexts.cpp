@@ -288,6 +288,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kWhatIsPasswordOfModule, " %s"},    // the password question's title: the module
     {Text::kRecordingCouldNotBeOpened, " %s"},    // a recording that does not open: its path
     {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
+    {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 
