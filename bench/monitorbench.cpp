@@ -20,12 +20,14 @@
 #include <vector>
 
 #include <malloc.h>
+#include <time.h>
 
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "kivelements/colortheme.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
@@ -123,6 +125,15 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The processor time this thread has had, in milliseconds: on a loaded machine a wall-clock
+// hold also counts the time the thread waited for a processor.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void DensestLiveStream(benchmark::State& state)
 {
     const double seconds = static_cast<double>(state.range(0));
@@ -192,7 +203,8 @@ namespace {
 // A filter change on state.range(0) lines in the shown window: the filter that hides module 10
 // goes in and out by turns, and the window's event loop runs the rebuild's slices as they come.
 // longest_hold_ms is the longest the user-interface thread was held at once (one turn of the
-// loop: a slice and whatever else was due), quiet_tick_ms a tick with nothing to do (the median
+// loop: a slice and whatever else was due; longest_hold_cpu_ms the same in the thread's processor
+// time, without the waits of a loaded machine), quiet_tick_ms a tick with nothing to do (the median
 // of 50), hold_in_quiet_ticks their ratio; column_change_ms is the date column put in and drawn.
 void BM_MonitorFilterChange(benchmark::State& state)
 {
@@ -211,6 +223,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
     }
     const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
     double longestHold = 0;
+    double longestCpuHold = 0;
     long turns = 0;
     bool hidden = false;
     for (auto _ : state) {
@@ -221,12 +234,16 @@ void BM_MonitorFilterChange(benchmark::State& state)
         else
             filters.Add({kFilterRemove, kSideModule, 0, 10, kSideAny, 0, 0});
         Clock::time_point start = Clock::now();
+        double cpuStart = ThreadCpuMilliseconds();
         monitor.ApplyFilter();
         longestHold = std::max(longestHold, MillisecondsSince(start));
+        longestCpuHold = std::max(longestCpuHold, ThreadCpuMilliseconds() - cpuStart);
         while (monitor.Lines().Rebuilding()) {
             start = Clock::now();
+            cpuStart = ThreadCpuMilliseconds();
             Fl::check();
             longestHold = std::max(longestHold, MillisecondsSince(start));
+            longestCpuHold = std::max(longestCpuHold, ThreadCpuMilliseconds() - cpuStart);
             ++turns;
         }
     }
@@ -237,6 +254,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
     Fl::check();
     state.counters["column_change_ms"] = MillisecondsSince(columnStart);
     state.counters["longest_hold_ms"] = longestHold;
+    state.counters["longest_hold_cpu_ms"] = longestCpuHold;
     state.counters["quiet_tick_ms"] = quietTick;
     state.counters["hold_in_quiet_ticks"] = quietTick > 0 ? longestHold / quietTick : 0;
     state.counters["turns"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);

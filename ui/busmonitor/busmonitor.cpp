@@ -35,6 +35,9 @@ constexpr int kMonitorSelectionColour = 92;
 constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
 // The longest the window waits for one slice of a rebuild of the lines.
 constexpr auto kRebuildSlice = std::chrono::milliseconds(4);
+// The pause before the next slice: the toolkit runs a timeout that is due at once in the same
+// turn as the one that set it, so without a pause no event would come between two slices.
+constexpr double kRebuildPauseSeconds = 0.001;
 
 bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
@@ -188,7 +191,7 @@ void BusMonitor::ContinueRebuild()
     if (lines_.ContinueRebuild(kRebuildSlice))
         ShowRebuiltLines();
     else
-        Fl::add_timeout(0.0, cb_rebuildStep, this);
+        Fl::add_timeout(kRebuildPauseSeconds, cb_rebuildStep, this);
 }
 
 void BusMonitor::cb_rebuildStep(void* self)

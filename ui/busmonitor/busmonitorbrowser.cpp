@@ -63,8 +63,11 @@ int BusMonitorBrowser::size() const { return lines_.LineCount(); }
 
 int BusMonitorBrowser::LineHeight() const
 {
-    fl_font(textFont_, textSize_);
-    return fl_height() + 2;
+    if (lineHeight_ == 0) {
+        fl_font(textFont_, textSize_);
+        lineHeight_ = fl_height() + 2;
+    }
+    return lineHeight_;
 }
 
 int BusMonitorBrowser::VisibleHeight() const
@@ -77,6 +80,7 @@ int BusMonitorBrowser::VisibleHeight() const
 void BusMonitorBrowser::textsize(int size)
 {
     textSize_ = size;
+    lineHeight_ = 0;
     LinesChanged();
 }
 

@@ -44,7 +44,11 @@ public:
     int textsize() const { return textSize_; }
     void textsize(int size);
     int textfont() const { return textFont_; }
-    void textfont(int font) { textFont_ = font; }
+    void textfont(int font)
+    {
+        textFont_ = font;
+        lineHeight_ = 0;
+    }
 
 protected:
     void* item_first() const override;
@@ -68,6 +72,9 @@ private:
 
     MonitorLines& lines_;
     mutable std::string textOfItem_;   // the text item_text hands out, made when asked
+    // Measured once per font and size: the toolkit asks for it per line when it walks to a
+    // new top line, a million times after a rebuild.
+    mutable int lineHeight_ = 0;
     int textFont_ = 4;
     int textSize_ = 14;
 };
