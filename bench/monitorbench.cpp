@@ -204,7 +204,8 @@ namespace {
 // goes in and out by turns, and the window's event loop runs the rebuild's slices as they come.
 // longest_hold_ms is the longest the user-interface thread was held at once (one turn of the
 // loop: a slice and whatever else was due; longest_hold_cpu_ms the same in the thread's processor
-// time, without the waits of a loaded machine), quiet_tick_ms a tick with nothing to do (the median
+// time, without the waits of a loaded machine; longest_was_last_turn whether that was the turn that
+// showed the new lines, start_cpu_ms the filter change's own first slice), quiet_tick_ms a tick with nothing to do (the median
 // of 50), hold_in_quiet_ticks their ratio; column_change_ms is the date column put in and drawn.
 void BM_MonitorFilterChange(benchmark::State& state)
 {
@@ -224,6 +225,8 @@ void BM_MonitorFilterChange(benchmark::State& state)
     const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
     double longestHold = 0;
     double longestCpuHold = 0;
+    int longestTurnLeft = -1;
+    double longestStart = 0;
     long turns = 0;
     bool hidden = false;
     for (auto _ : state) {
@@ -237,13 +240,16 @@ void BM_MonitorFilterChange(benchmark::State& state)
         double cpuStart = ThreadCpuMilliseconds();
         monitor.ApplyFilter();
         longestHold = std::max(longestHold, MillisecondsSince(start));
-        longestCpuHold = std::max(longestCpuHold, ThreadCpuMilliseconds() - cpuStart);
+        longestStart = std::max(longestStart, ThreadCpuMilliseconds() - cpuStart);
         while (monitor.Lines().Rebuilding()) {
             start = Clock::now();
             cpuStart = ThreadCpuMilliseconds();
             Fl::check();
             longestHold = std::max(longestHold, MillisecondsSince(start));
-            longestCpuHold = std::max(longestCpuHold, ThreadCpuMilliseconds() - cpuStart);
+            const double cpu = ThreadCpuMilliseconds() - cpuStart;
+            if (cpu > longestCpuHold)
+                longestTurnLeft = monitor.Lines().Rebuilding() ? 1 : 0;
+            longestCpuHold = std::max(longestCpuHold, cpu);
             ++turns;
         }
     }
@@ -255,6 +261,8 @@ void BM_MonitorFilterChange(benchmark::State& state)
     state.counters["column_change_ms"] = MillisecondsSince(columnStart);
     state.counters["longest_hold_ms"] = longestHold;
     state.counters["longest_hold_cpu_ms"] = longestCpuHold;
+    state.counters["longest_was_last_turn"] = longestTurnLeft == 0 ? 1 : 0;
+    state.counters["start_cpu_ms"] = longestStart;
     state.counters["quiet_tick_ms"] = quietTick;
     state.counters["hold_in_quiet_ticks"] = quietTick > 0 ? longestHold / quietTick : 0;
     state.counters["turns"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
