@@ -40,6 +40,8 @@ protected:
     {
         MonitorRecordingLoader::SetBlockHook(nullptr);
         AssembledProgram::TearDown();
+        // A fresh home folder's settings file does not hold the cap: the next test starts with the default.
+        Settings().busMonitorLineCap = SettingsIniFile::kDefaultBusMonitorLineCap;
     }
 
     BusMonitor& Monitor() { return *window->busMonitor; }
@@ -210,7 +212,8 @@ TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMoni
     EXPECT_EQ(OpenRecordingLoadWindow(), nullptr);
     EXPECT_EQ(Monitor().Lines().entries.Count(), 3u);
     EXPECT_EQ(ShownLineTexts(Monitor().Lines()), before) << "cancel leaves the monitor as it was";
-    EXPECT_STREQ(Monitor().FileLabel()->label(), "");
+    const char* fileLabel = Monitor().FileLabel()->label();
+    EXPECT_TRUE(fileLabel == nullptr || *fileLabel == '\0') << fileLabel;
 
     // Left to finish: every record, in order, not live.
     bool windowSeen = false;
