@@ -1871,4 +1871,7 @@ inline constexpr int kExportingTheProjectAsXml = 2600;
 inline constexpr int kSearchingTheProject = 2601;
 inline constexpr int kLoadingTheProject = 2602;
 inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
+inline constexpr int kLinesInTheBusMonitor = 2630;
+inline constexpr int kLoadingTheRecording = 2631;
+inline constexpr int kReadOfTelegrams = 2632;
 }  // namespace Text

@@ -30,6 +30,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
+#include "tests/support/shownlinetexts.h"
 #include "tests/sim/couplerinterface.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/buslinkfixture.h"
@@ -89,7 +90,7 @@ TEST_F(BusMonitorTest, RecordsFromTheMailboxBecomeLinesColouredByClassWithHidden
     // Commands shown: the rebuild has no hidden run left.
     SetOption(kCommandsButton, true);
     EXPECT_EQ(monitor->Browser()->size(), 11);
-    EXPECT_EQ(monitor->Lines().lines.back().text.find("T406"), std::string::npos);
+    EXPECT_EQ(Line(monitor->Lines().LineCount()).find("T406"), std::string::npos);
 }
 
 TEST_F(BusMonitorTest, RecordsThatFoundTheMailboxFullBecomeOneLineAfterThoseQueuedBeforeThem)
@@ -336,8 +337,8 @@ TEST_F(BusMonitorOnlineTest, TrafficOverTheCouplerBecomesLines)
     const Telegram frame = MakeRequest(30, kLengthBits8, 0, kLinkOwnId, {0x01, 0x01, 0x02});
     coupler.Inject(std::span(frame.bytes.data(), 8));
     const auto shows = [&] {
-        for (const MonitorLine& line : monitor.Lines().lines)
-            if (line.text.find("M 30") != std::string::npos)
+        for (const std::string& line : ShownLineTexts(monitor.Lines()))
+            if (line.find("M 30") != std::string::npos)
                 return true;
         return false;
     };
@@ -382,11 +383,13 @@ TEST_F(BusMonitorOnlineTest, ARepeatedTelegramShowsItsRepeatInItsLine)
     // went out with, "│" first and "┼" once repeated, not the queue's count of this moment.
     const auto readMarks = [&] {
         std::vector<std::string> marks;
-        for (const MonitorLine& line : monitor.Lines().lines) {
-            if (line.entry < 0 || !isRead(monitor.Lines().entries[static_cast<std::size_t>(line.entry)].record.telegram))
+        for (int n = 1; n <= monitor.Lines().LineCount(); ++n) {
+            const MonitorEntry* entry = monitor.Lines().EntryOfLine(n);
+            if (entry == nullptr || !isRead(entry->record.telegram))
                 continue;
+            const std::string line = monitor.Lines().LineText(n);
             for (const char* mark : {" \u2502 ", " \u253C ", " \u256A "})
-                if (line.text.find(mark) != std::string::npos)
+                if (line.find(mark) != std::string::npos)
                     marks.emplace_back(mark);
         }
         return marks;
@@ -424,8 +427,8 @@ TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
     EXPECT_EQ(monitor->Lines().filters[0], (MonitorFilterEntry{kFilterHide, kSideModule, 0, 11, kSideAny, 0, 0}));
     EXPECT_EQ(monitor->Lines().filters[1], (MonitorFilterEntry{kFilterHide, kSideAny, 0, 0, kSideModule, 0, 11}));
     EXPECT_EQ(monitor->FilterButton()->iconPair, kIconFilterOn);
-    for (const MonitorLine& line : monitor->Lines().lines)
-        EXPECT_EQ(line.text.find("M 11"), std::string::npos) << line.text;
+    for (const std::string& line : ShownLineTexts(monitor->Lines()))
+        EXPECT_EQ(line.find("M 11"), std::string::npos) << line;
 }
 
 namespace {
