@@ -13,6 +13,7 @@
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
+#include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/logging.h"
@@ -369,6 +370,7 @@ void SessionBase::RunOnline()
 {
     if (LiveModel().GetFlags(ModelFlag::kReadFinished))
         SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::CheckDoubleId), 0, 0, 0, 0});
+    ResumeBrokenOffProgramming();
     while (GetState() == SessionState::kOnline) {
         SendNext();
         WaitForWork();
@@ -379,6 +381,7 @@ void SessionBase::RunConnectionLost()
 {
     FILE_LOG->info("Connection lost");
     ClearQueues();
+    KeepBrokenOffProgramming();
     AllModuleData& model = LiveModel();
     model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);
     ResetBusState(model, false);

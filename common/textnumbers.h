@@ -1874,4 +1874,5 @@ inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
 inline constexpr int kLinesInTheBusMonitor = 2630;
 inline constexpr int kLoadingTheRecording = 2631;
 inline constexpr int kReadOfTelegrams = 2632;
+inline constexpr int kCounterValueWasNotSent = 2660;
 }  // namespace Text

@@ -34,6 +34,9 @@ bool NewProject();
 // The project properties dialog on the open project, then the changes it asks for: folder move,
 // file rename, mains option, dimming steps. False when the dialog was cancelled.
 bool EditProjectSettings();
+// Online, every module with unprogrammed edits in a segment marked to program is asked to take
+// them: one programming request per module. Offline nothing happens.
+void PostProgrammingRequests();
 // Asks for a file name and writes the modules as dBase III tables beside it (segment and module
 // -1: all); tells the user whether that worked.
 bool ExportDbf(int segment, int module);

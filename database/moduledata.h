@@ -112,7 +112,8 @@ struct ModuleData {
     bool SetConfigWord(std::uint32_t word);
     // Option on = 60 Hz mains. A refusal adds its report to `reports` for posting after release.
     bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);
-    void AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide);
+    // True when a key command of this module changed.
+    bool AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide);
     bool GetOutputs(OutputRecord& record);
     bool SetOutputs(const OutputRecord& record);
     bool GetSettingsRecord(SettingsRecord& record);

@@ -28,6 +28,7 @@
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/sim/simulatedmodules.h"
+#include "tests/sim/simulatedwrites.h"
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/queuepump.h"
@@ -440,6 +441,58 @@ TEST_P(EndToEndScanTest, ADisconnectDuringTheConnectEndsItBeforeTheSearchAndRead
     }
 }
 
+namespace {
+
+// Items of the records the module views store, edited as a store leaves them: new data bytes,
+// the item edited and to write. Each module gets bytes of its own.
+struct ReadBackEdit {
+    int item;
+    int firstByte;   // the bytes from here to 13 travel; the configuration word's from byte 1 to 3
+    int lastByte;
+};
+constexpr ReadBackEdit kReadBackEdits[] = {
+    {Item::kConfigWord, 1, 3}, {31, 2, 13},  {23, 2, 13},  {32, 2, 13},  {36, 2, 13},
+    {39, 2, 13},               {Item::kTransponderFirst, 2, 13}, {49, 2, 13}, {Item::kReceivers, 2, 13},
+    {Item::kKeyFirst, 2, 13},  {Item::kKeyFirst + 1, 2, 13}, {Item::kSettingsRecord, 0, 13},
+    {Item::kNameFirst, 2, 13}, {Item::kCommentFirst, 2, 13},
+};
+
+std::array<std::uint8_t, 14> ReadBackData(const ReadBackEdit& edit, std::uint8_t id)
+{
+    std::array<std::uint8_t, 14> data{};
+    for (int i = 0; i < 14; ++i)
+        data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(id + 7 * edit.item + i);
+    if (edit.item == Item::kTransponderFirst)
+        data[3] = data[9] = 0;   // each half's second byte is always written as 0
+    if (edit.item == Item::kSettingsRecord) {
+        // Two groups, ascending, then free places: the record's own count and free places.
+        data = {2, 10, 20, static_cast<std::uint8_t>(30 + id % 16), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    }
+    return data;
+}
+
+void EditForReadBack(AllModuleData& model, int segment, std::uint8_t id)
+{
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, id);
+    ASSERT_NE(m, nullptr);
+    for (const ReadBackEdit& edit : kReadBackEdits) {
+        const auto data = ReadBackData(edit, id);
+        auto& held = m->items[static_cast<std::size_t>(edit.item)].data;
+        std::copy(data.begin() + edit.firstByte, data.begin() + edit.lastByte + 1, held.begin() + edit.firstByte);
+        m->MarkItemEdited(edit.item);
+    }
+    model.GetSegmentUnlocked(segment)->flags |= SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
+}
+
+bool ProgrammingDone(AllModuleData& model, int segment, std::uint8_t id)
+{
+    return GetModuleFlags(model, segment, id, ModuleFlag::kWriting | ModuleFlag::kHasItemsToWrite) == 0 &&
+           GetModuleFlags(model, segment, id, ModuleFlag::kWriteComplete) != 0;
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Links, EndToEndScanTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
 
 namespace {
@@ -509,4 +562,46 @@ TEST_F(EndToEndGatewayTest, AnAttemptMadeWhileTheGatewayWasSilentEndsSoonAndTheN
     EXPECT_EQ(timer.Armed().back().seconds, 0.0);
     ASSERT_TRUE(timer.FirePending());
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}
+
+// The gateway goes away after the module took some of its writes: the module stays marked to
+// program, and once the program is back online the programming is finished.
+TEST_F(EndToEndGatewayTest, ALinkLostWhileProgrammingLeavesTheModuleToProgramAndTheNextConnectFinishesIt)
+{
+    Connect(Link::Gateway);
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    // The third write to module 20 is the last the gateway hears before it drops the link.
+    auto writes = std::make_shared<std::atomic<int>>(0);
+    gateway->SetResponder([this, writes](std::span<const std::uint8_t> frame) {
+        Telegram t;
+        std::copy_n(frame.begin(), std::min(frame.size(), t.bytes.size()), t.bytes.begin());
+        if (t.bytes[4] == 20 && IsProgrammingWrite(t) && ++*writes == 3) {
+            gateway->DropClient();
+            return std::vector<Telegram>{};
+        }
+        return bus.AnswerFrame(frame);
+    });
+    EditForReadBack(model, kEndToEndOwnSegment, 20);
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, 20, 0, 0});
+    ASSERT_TRUE(WaitForReconnectArmed(30)) << "state " << CurrentSession()->GetState();
+    EXPECT_FALSE(ProgrammingDone(model, kEndToEndOwnSegment, 20));
+    EXPECT_NE(GetModuleFlags(model, kEndToEndOwnSegment, 20, ModuleFlag::kHasItemsToWrite), 0u)
+        << "the module is still to program";
+    EXPECT_NE(GetSegmentFlags(model, kEndToEndOwnSegment, SegmentFlag::kProgrammingPending), 0u);
+
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor([&] { return ProgrammingDone(model, kEndToEndOwnSegment, 20); }, 60))
+        << ::testing::PrintToString(errors);
+    for (const SimulatedModule& sim : bus.Modules()) {
+        if (sim.id != 20 || sim.segmentByte != 0)
+            continue;
+        for (const ReadBackEdit& edit : kReadBackEdits) {
+            SCOPED_TRACE(edit.item);
+            ASSERT_TRUE(sim.items.contains(edit.item));
+            const auto data = ReadBackData(edit, 20);
+            EXPECT_TRUE(std::equal(data.begin() + edit.firstByte, data.begin() + edit.lastByte + 1,
+                                   sim.items.at(edit.item).begin() + edit.firstByte));
+        }
+    }
 }
