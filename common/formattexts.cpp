@@ -288,6 +288,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kWhatIsPasswordOfModule, " %s"},    // the password question's title: the module
     {Text::kRecordingCouldNotBeOpened, " %s"},    // a recording that does not open: its path
     {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
+    {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

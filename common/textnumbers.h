@@ -1865,4 +1865,6 @@ inline constexpr int kRecordingCouldNotBeOpened = 2396;
 inline constexpr int kTemplateCouldNotBeOpened = 2397;
 inline constexpr int kFileIsDamagedOrIsNotTemplate = 2398;
 inline constexpr int kFileIsShorterThanOneRecord = 2399;
+inline constexpr int kNumberMustLieBetween = 2550;
+inline constexpr int kNoUSBAdapterWasFound = 2551;
 }  // namespace Text
