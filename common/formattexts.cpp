@@ -290,6 +290,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
     {Text::kHelpPageIsMissing, " %s"},    // a help page that is not there: its path
     {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
+    {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));

@@ -1875,4 +1875,6 @@ inline constexpr int kLinesInTheBusMonitor = 2630;
 inline constexpr int kLoadingTheRecording = 2631;
 inline constexpr int kReadOfTelegrams = 2632;
 inline constexpr int kCounterValueWasNotSent = 2660;
+inline constexpr int kNumberMustLieBetween = 2550;
+inline constexpr int kNoUSBAdapterWasFound = 2551;
 }  // namespace Text

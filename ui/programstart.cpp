@@ -46,8 +46,6 @@
 
 namespace {
 
-constexpr int kOwnSegmentOffline = 5;
-constexpr int kPlaceholderCoupler = 255;
 
 bool EndsWithNoCase(const std::string& text, std::string_view end)
 {
@@ -145,10 +143,7 @@ void ApplyStartChoice(int choice)
             projectProperties.folder = folder;
         MainWindow::cb_indicator(MainWindowPtr() != nullptr ? MainWindowPtr()->onlineButton : nullptr, nullptr);
     } else if (choice == kStartOffline) {
-        AllModuleData& model = LiveModel();
-        model.SetOwnSegment(kOwnSegmentOffline);
-        model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
-        SetSegmentFlags(model, kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
+        StartOfflineSegment(LiveModel());
         RequestTreeRebuild();
     }
 }

@@ -79,13 +79,6 @@ KIV_Button_shortcut* ConnectButton(int x, int y, int text, int tooltip, int key,
     return button;
 }
 
-std::string ProfileLine(const ConnectionProfile& profile)
-{
-    if (profile.port != 0)
-        return PrintfText("%s,%s,%d,%s", profile.name.c_str(), profile.host.c_str(), profile.port, profile.user.c_str());
-    return PrintfText("%s,%s", profile.name.c_str(), profile.host.c_str());
-}
-
 // The designator of a coupler line ("KIV-TFZ", "KIV-VHZ2"), for the button's tooltip.
 std::string CouplerDesignator(const std::string& line)
 {
@@ -209,9 +202,10 @@ void Connect::FillProfileChoice()
     int selected = -1;
     for (std::size_t i = 0; i < settings.profiles.size(); ++i) {
         const ConnectionProfile& profile = settings.profiles[i];
-        // add() reads '/' and '&' as menu syntax; the profile line is plain text.
+        // add() reads '/' and '&' as menu syntax; the profile's name is plain text. The choice
+        // shows the name only: host and user show in the fields once it is chosen.
         const int index = profiles->add("x");
-        profiles->replace(index, ProfileLine(profile).c_str());
+        profiles->replace(index, profile.name.c_str());
         if (profile.host == settings.lastIp && profile.user == settings.lastIpUserName)
             selected = static_cast<int>(i);
     }
@@ -276,8 +270,10 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
         settings.lastConnectionOverLan = false;
         const int line = adapters->value();
         const char* text = line > 0 ? adapters->text(line) : nullptr;
-        if (!text || text[0] == '\0' || std::string(text) == "-")
+        if (!text || text[0] == '\0' || std::string(text) == "-") {
+            ShowMessageBox(kWarningBox, LangText(Text::kNoUSBAdapterWasFound));
             return false;
+        }
         SetConnectionOptions(search ? 1 : 0, read, properties, option, exact);
         connection.overLan = false;
         connection.adapterName = Utf8Prefix(text, kAdapterBytes);

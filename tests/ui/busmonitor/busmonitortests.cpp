@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Hold_Browser.H>
@@ -303,8 +304,18 @@ TEST_F(BusMonitorTest, ClearingAndClosingTheProjectEmptyTheMonitorAndLeaveItRunn
 
 TEST_F(BusMonitorTest, TheFilterWindowStandsWhereItWasLeftOrElseMidScreen)
 {
-    EXPECT_EQ(monitor->FilterWindow()->x(), Fl::w() / 2);
-    EXPECT_EQ(monitor->FilterWindow()->y(), Fl::h() / 2);
+    // Its middle at the screen's middle, so the whole window is on the screen.
+    const Fl_Window& filter = *monitor->FilterWindow();
+    EXPECT_EQ(filter.x(), (Fl::w() - filter.w()) / 2);
+    EXPECT_EQ(filter.y(), (Fl::h() - filter.h()) / 2);
+    // A place left on a larger screen is moved back fully onto this one.
+    Settings().busMonitorFilter = {0, 0, Fl::w() - 20, Fl::h() - 20, 400, 512, 0};
+    {
+        BusMonitor beyond(0, 0, 300, 400);
+        const Fl_Window& moved = *beyond.FilterWindow();
+        EXPECT_LE(moved.x() + moved.w(), Fl::w());
+        EXPECT_LE(moved.y() + moved.h(), Fl::h());
+    }
     Settings().busMonitorFilter = {0, 0, 40, 50, 400, 512, 0};
     BusMonitor placed(0, 0, 300, 400);
     EXPECT_EQ(placed.FilterWindow()->x(), 40);
