@@ -29,6 +29,7 @@
 #include "database/moduleflags.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/uicallqueue.h"
 #include "platform/filesystemsteps.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
@@ -75,17 +76,17 @@ private:
     bool open_ = false;
 };
 
-// The first write of a worker's save waits at the gate: a job held in the middle of its work,
-// with the model mutex free.
+// A worker's save waits at the gate when it opens its file: a job held in its work, with the
+// model mutex free.
 class HeldWrites : public FileSystemSteps {
 public:
     explicit HeldWrites(Gate& gate) : gate_(gate), previous_(SetFileSystemSteps(this)) {}
     ~HeldWrites() override { SetFileSystemSteps(previous_); }
-    bool Write(int fd, const void* data, std::size_t size) override
+    int OpenForWrite(const std::string& path, bool create) override
     {
         if (!IsUserInterfaceThread())
             gate_.Hold();
-        return FileSystemSteps::Write(fd, data, size);
+        return FileSystemSteps::OpenForWrite(path, create);
     }
 
 private:
@@ -121,8 +122,10 @@ protected:
     // Lets the loop run until the condition holds; false after 10 s without.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 500 && !done(); ++i)
+        for (int i = 0; i < 500 && !done(); ++i) {
             Fl::wait(0.02);
+            RunQueuedUiCalls();
+        }
         return done();
     }
     // A message posted now reaches the messages tab at the next tick.

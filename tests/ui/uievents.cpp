@@ -13,6 +13,7 @@
 #include <FL/x.H>
 
 #include "kivelements/colortheme.h"
+#include "kivelements/uicallqueue.h"
 #include "ui/longjob.h"
 
 void StartUi(int theme)
@@ -32,8 +33,11 @@ void Pump(double seconds)
 
 bool WaitForLongJob()
 {
-    for (int i = 0; i < 1000 && LongJobRunning(); ++i)
+    // Without the program's toolkit lock the loop's wake-up does not run the queued calls: they run here.
+    for (int i = 0; i < 1000 && LongJobRunning(); ++i) {
         Fl::wait(0.01);
+        RunQueuedUiCalls();
+    }
     return !LongJobRunning();
 }
 
