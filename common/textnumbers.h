@@ -1865,7 +1865,7 @@ inline constexpr int kRecordingCouldNotBeOpened = 2396;
 inline constexpr int kTemplateCouldNotBeOpened = 2397;
 inline constexpr int kFileIsDamagedOrIsNotTemplate = 2398;
 inline constexpr int kFileIsShorterThanOneRecord = 2399;
-inline constexpr int kLinesInTheBusMonitor = 2630;
+inline constexpr int kBusMonitorLines = 2630;
 inline constexpr int kLoadingTheRecording = 2631;
 inline constexpr int kReadOfTelegrams = 2632;
 }  // namespace Text
