@@ -1872,6 +1872,7 @@ inline constexpr int kSearchingTheProject = 2601;
 inline constexpr int kLoadingTheProject = 2602;
 inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
 inline constexpr int kLinesInTheBusMonitor = 2630;
+inline constexpr int kBusMonitorLines = 2630;
 inline constexpr int kLoadingTheRecording = 2631;
 inline constexpr int kReadOfTelegrams = 2632;
 inline constexpr int kCounterValueWasNotSent = 2660;

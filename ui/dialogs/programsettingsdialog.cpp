@@ -249,7 +249,7 @@ void ProgramSettingsDialog()
     dialog.securityPassword->maximum_size(kSecurityPasswordBytes);
     dialog.securityPassword->value(settings.gatewaySecurityPassword.c_str());
     // Typed digit by digit, so the field takes any count up to the most; the store clamps it.
-    dialog.monitorLineCap = new KIVInput(490, 240, 70, 18, 330, 155, LangText(Text::kLinesInTheBusMonitor).c_str());
+    dialog.monitorLineCap = new KIVInput(490, 240, 70, 18, 330, 155, LangText(Text::kBusMonitorLines).c_str());
     dialog.monitorLineCap->numeric = true;
     dialog.monitorLineCap->minValue = 0;
     dialog.monitorLineCap->maxValue = SettingsIniFile::kMostBusMonitorLineCap;

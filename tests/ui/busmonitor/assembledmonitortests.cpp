@@ -73,7 +73,7 @@ TEST_F(AssembledMonitorTest, TheLineCapSetInTheSettingsHoldsAndTheOldestLinesGo)
     Start();
     EXPECT_EQ(Monitor().Lines().entries.Limit(), static_cast<std::size_t>(SettingsIniFile::kDefaultBusMonitorLineCap));
     ModalRobot robot({[](Fl_Window& dialog) {
-                          auto* field = dynamic_cast<KIVInput*>(FindByLabel(dialog, LangText(Text::kLinesInTheBusMonitor)));
+                          auto* field = dynamic_cast<KIVInput*>(FindByLabel(dialog, LangText(Text::kBusMonitorLines)));
                           ASSERT_NE(field, nullptr);
                           field->value("");
                           field->take_focus();
