@@ -111,13 +111,21 @@ TEST_F(AssembledMonitorTest, AFilterChangeOnManyLinesRunsInSlicesWhileTheTickGoe
 
     // A record from module 12 through the mailbox: only the tick takes it out.
     BusMoniMailbox.TryPush(MonitorRecordFromHex("0C 00 00 00 0D 00", NumberedMonitorRecord(kLines).time));
-    bool tickedWhileRebuilding = false;
-    ASSERT_TRUE(WaitUntil([&] {
-        if (Monitor().Lines().Rebuilding() && BusMoniMailbox.Count() == 0)
-            tickedWhileRebuilding = true;
-        return !Monitor().Lines().Rebuilding();
-    }));
-    EXPECT_TRUE(tickedWhileRebuilding);
+    // Looked at on every turn of the loop, between the slices, however fast the slices go.
+    struct Look {
+        BusMonitor* monitor;
+        bool tickedWhileRebuilding = false;
+    } look{&Monitor()};
+    const auto check = [](void* data) {
+        auto* seen = static_cast<Look*>(data);
+        if (seen->monitor->Lines().Rebuilding() && BusMoniMailbox.Count() == 0)
+            seen->tickedWhileRebuilding = true;
+    };
+    Fl::add_check(check, &look);
+    const bool rebuilt = WaitUntil([&] { return !Monitor().Lines().Rebuilding(); });
+    Fl::remove_check(check, &look);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(look.tickedWhileRebuilding);
     const std::vector<std::string> lines = ShownLineTexts(Monitor().Lines());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("M 12"), std::string::npos) << lines[0];
