@@ -130,9 +130,8 @@ void AddPresentModules(AllModuleData& model, std::vector<SeenModule>& seen)
         for (int m = 0; m < count; ++m)
             seen.push_back({segments[s], modules[m]});
     }
-    std::ranges::sort(seen);
-    const auto [first, last] = std::ranges::unique(seen);
-    seen.erase(first, last);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
 // Makes the session and starts its thread, unless a connected one exists; a reconnection

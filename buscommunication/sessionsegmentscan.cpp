@@ -46,9 +46,8 @@ std::vector<int> ModulesToAsk(int segment, const std::vector<SeenModule>& seenBe
     for (const SeenModule& seen : seenBefore)
         if (seen.segment == segment && LiveModel().ModuleExists(segment, seen.module))
             modules.push_back(seen.module);
-    std::ranges::sort(modules);
-    const auto [first, last] = std::ranges::unique(modules);
-    modules.erase(first, last);
+    std::sort(modules.begin(), modules.end());
+    modules.erase(std::unique(modules.begin(), modules.end()), modules.end());
     return modules;
 }
 
