@@ -97,6 +97,11 @@ Clock::duration TimeOfOneSave(const SaveKind& kind, const std::string& path)
 // the two versions, and the next save after the kill succeeds over whatever the kill left.
 TEST(SaveKills, AKillAtAnyMomentOfASaveLeavesAWholeFile)
 {
+#ifdef __SANITIZE_THREAD__
+    // The spawned saving loop shares the parent's memory until it runs its own program, which the
+    // thread checker's bookkeeping does not survive; the test is about files, not threads.
+    GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
     UseFixtureLanguageTexts();
     RecordingUi ui;
     std::mt19937 random(20261215);
@@ -124,12 +129,16 @@ TEST(SaveKills, AKillAtAnyMomentOfASaveLeavesAWholeFile)
 // A full disk stops a save at any write: the save reports it, the old file stays, no part is left.
 TEST(SaveKills, AFullDiskLeavesTheOldFileWhole)
 {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "about files, not threads: run under the other sanitizers";
+#endif
     UseFixtureLanguageTexts();
     RecordingUi ui;
     for (const SaveKind& kind : SaveKinds()) {
         SCOPED_TRACE(kind.name);
         const std::string path = (MakeTestFolder("fulldisk") / kind.name).string();
         ASSERT_TRUE(kind.save(path, 0));
+        ASSERT_EQ(kind.version(path), 0);   // before any step fails: a kind may write its own samples first
         for (const char* step : {"write", "fsync", "close"}) {
             SCOPED_TRACE(step);
             FileStepRecorder recorder;
