@@ -103,6 +103,9 @@ protected:
         window = std::make_unique<MainWindow>(0, 0, 1400, 900, "KIV-VEK+ 1.0.33: ");
         SetMainWindowPtr(window.get());
         window->show();
+        // A window the server has not exposed yet is not drawn, so its rows would have no place
+        // to click on; a loaded server can take longer than any short pump.
+        window->wait_for_expose();
         Pump(0.01);
         tree = window->projectTree;
     }
