@@ -15,8 +15,11 @@ bash scripts/checkflags.sh
 python3 scripts/checktexts.py
 
 jobs=$(nproc)
+# Each phase says when it starts, so a slow run shows where its time went.
+phase() { echo "test.sh: $1 at ${SECONDS} s"; }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase "test build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 cmake --build build/test -j "$jobs"
 
@@ -24,6 +27,7 @@ cmake --build build/test -j "$jobs"
 # on those before it; the seed repeats the order. The run mostly waits for its windows, so it goes
 # on beside the builds below. Without -noreset the server resets whenever its last client leaves;
 # its display is looked for from number 200 on, clear of the core suites' own.
+phase "UI tests and core suites started"
 seed=$((RANDOM + 1))
 echo "kivui_tests in one process: --gtest_shuffle --gtest_random_seed=$seed"
 (cd build/test && LSAN_OPTIONS=suppressions=$PWD/../../tests/ui/lsan.supp timeout 1500 \
@@ -31,24 +35,17 @@ echo "kivui_tests in one process: --gtest_shuffle --gtest_random_seed=$seed"
   tests/kivui_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > kivui_oneprocess.log 2>&1) &
 oneprocess=$!
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target kivcore_tests
-# The program and the benchmarks once more with every file compiled on its own, outside the unity
-# batches, so a file that does not include what it uses fails here; unoptimised, as that is cheapest.
-cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-  -DKIV_UNITY_BUILD=OFF -DKIV_BUILD_TESTS=OFF
-cmake --build build/nounity -j "$jobs"
-
-# Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
-bash scripts/fuzz.sh 20
-
-# The core suites, each in a process of its own.
-suites=0
+# The core suites, each in a process of its own, beside the UI run: they too mostly wait for their
+# simulated peers.
 (cd build/test && xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
-  ctest --output-on-failure -j "$jobs" --timeout 300 -E '^kivui_tests[.]') || suites=$?
+  ctest --output-on-failure -j "$jobs" --timeout 300 -E '^kivui_tests[.]' > ctest_core.log 2>&1) &
+core=$!
 
 # The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
 # wait for their peers, so the shards share the cores well); any report fails the run.
+phase "thread-checker build"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target kivcore_tests
 shards=3
 pids=()
 for ((shard = 0; shard < shards; ++shard)); do
@@ -56,13 +53,29 @@ for ((shard = 0; shard < shards; ++shard)); do
     build/tsan/tests/kivcore_tests --gtest_brief=1 > "build/tsan/shard$shard.log" 2>&1 &
   pids+=($!)
 done
+
+# The program and the benchmarks once more with every file compiled on its own, outside the unity
+# batches, so a file that does not include what it uses fails here; unoptimised, as that is cheapest.
+phase "file-by-file build"
+cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+  -DKIV_UNITY_BUILD=OFF -DKIV_BUILD_TESTS=OFF
+cmake --build build/nounity -j "$jobs"
+
+# Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
+phase "fuzzing"
+bash scripts/fuzz.sh 20
+
+phase "waiting for the tests"
 threads=0
 for ((shard = 0; shard < shards; ++shard)); do
   wait "${pids[$shard]}" || threads=1
   cat "build/tsan/shard$shard.log"
 done
-
+suites=0
+wait "$core" || suites=$?
+cat build/test/ctest_core.log
 together=0
 wait "$oneprocess" || together=$?
 cat build/test/kivui_oneprocess.log
+phase "done"
 ((suites == 0 && threads == 0 && together == 0))
