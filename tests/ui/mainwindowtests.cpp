@@ -37,6 +37,7 @@
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"
+#include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/messages.h"
 #include "ui/programstart.h"
@@ -391,6 +392,36 @@ TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTh
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         EXPECT_FALSE(std::filesystem::exists(logs / name)) << name;
     EXPECT_FALSE(SendRequestThreadRuns());
+}
+
+TEST_F(MainWindowTest, TheTreeFollowsItsSplitterAndTheNextStartKeepsItsWidth)
+{
+    RecordingUi ui;
+    Settings().saveFormSizes = true;
+    TemplatesIni().Read();
+    MainWindow& window = Build();
+    window.show();
+    Pump();
+    const int before = window.projectTree->w();
+    const int edge = window.leftGroup->x() + window.leftGroup->w() + 1;   // between the tree and the module area
+    const int y = window.moduleTabs->y() + 200;
+    Mouse(&window, FL_MOVE, edge, y);
+    Mouse(&window, FL_PUSH, edge, y);
+    Mouse(&window, FL_DRAG, edge + 60, y);
+    Mouse(&window, FL_DRAG, edge + 150, y);
+    Mouse(&window, FL_RELEASE, edge + 150, y);
+    EXPECT_EQ(window.projectTree->w(), before + 150);
+    EXPECT_EQ(window.projectTreeHeader->w(), window.projectTree->w()) << "the header bar heads the whole tree";
+    EXPECT_EQ(window.moduleTabs->x(), window.leftGroup->x() + window.leftGroup->w() + 2);
+
+    ASSERT_TRUE(PrepareExit());
+    window_->hide();
+    SetMainWindowPtr(nullptr);
+    window_.reset();
+    Settings().Read();
+    MainWindow& again = Build();
+    EXPECT_EQ(again.projectTree->w(), before + 150);
+    EXPECT_EQ(again.projectTreeHeader->w(), before + 150);
 }
 
 TEST_F(MainWindowTest, APostedErrorShowsInTheMessagesTabAtTheNextTick)
