@@ -189,8 +189,10 @@ TEST(MainWindowLayout, ColumnsFollowTheWorkAreaAndTheWindowWidth)
     struct Case {
         int window, workArea, left, middle, right;
     };
+    // A 1024 x 768 screen opens the window 984 wide: the module area gives way to the panels.
     for (const Case& c : {Case{1240, 1280, 300, 720, 216}, Case{1369, 1280, 300, 620, 345},
-                          Case{1024, 1280, 300, 720, 0}, Case{1560, 1600, 400, 811, 345}}) {
+                          Case{1024, 1280, 300, 504, 216}, Case{984, 1024, 300, 464, 216},
+                          Case{1560, 1600, 400, 811, 345}}) {
         const BodyColumns columns = ComputeBodyColumns(c.window, c.workArea, WindowGeometry{});
         EXPECT_EQ(columns.left, c.left) << c.window;
         EXPECT_EQ(columns.middle, c.middle) << c.window;
