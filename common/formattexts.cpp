@@ -291,6 +291,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kHelpPageIsMissing, " %s"},    // a help page that is not there: its path
     {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
     {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
+    {Text::kCharactersOfLimit, " %d %d"},  // a name's length while it is typed: characters used and the limit
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));

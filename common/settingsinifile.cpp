@@ -184,7 +184,7 @@ void SettingsIniFile::ReadProfilesSection()
             return;
         const std::vector<std::string_view> parts = SplitAtCommas(*value);
         ConnectionProfile profile;
-        profile.name = Field(parts, 0, kProfileNameMax);
+        profile.name = parts.empty() ? std::string() : Utf8PrefixChars(std::string(parts[0]), kProfileNameMax);
         profile.host = Field(parts, 1, kProfileHostMax);
         profile.port = parts.size() > 2 ? ParseNumber(parts[2]).value_or(0) : 0;
         profile.user = Field(parts, 3, kProfileUserMax);

@@ -12,7 +12,7 @@
 
 // A saved gateway connection; it holds no password.
 struct ConnectionProfile {
-    std::string name;  // at most kProfileNameMax bytes; the key of the list
+    std::string name;  // at most kProfileNameMax characters; the key of the list
     std::string host;  // at most kProfileHostMax bytes
     int port = 0;      // 0: stored without port and user
     std::string user;  // at most kProfileUserMax bytes

@@ -1878,4 +1878,8 @@ inline constexpr int kReadOfTelegrams = 2632;
 inline constexpr int kCounterValueWasNotSent = 2660;
 inline constexpr int kNumberMustLieBetween = 2550;
 inline constexpr int kNoUSBAdapterWasFound = 2551;
+inline constexpr int kBusTimeCouldNotBeSent = 2580;
+inline constexpr int kPostalAddress = 2581;
+inline constexpr int kFurtherAddress = 2582;
+inline constexpr int kCharactersOfLimit = 2583;
 }  // namespace Text

@@ -1,4 +1,4 @@
-// utf8text.cpp — byte limits of UTF-8 texts that never split a character.
+// utf8text.cpp — byte and character limits of UTF-8 texts that never split a character.
 #include "common/utf8text.h"
 
 namespace {
@@ -20,5 +20,20 @@ void CutUtf8(std::string& text, std::size_t maxBytes)
 std::string Utf8Prefix(std::string text, std::size_t maxBytes)
 {
     CutUtf8(text, maxBytes);
+    return text;
+}
+
+std::string Utf8PrefixChars(std::string text, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsContinuation(text[i]))
+            continue;
+        if (chars == maxChars) {
+            text.resize(i);
+            break;
+        }
+        ++chars;
+    }
     return text;
 }

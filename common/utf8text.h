@@ -1,4 +1,4 @@
-// utf8text.h — byte limits of UTF-8 texts that never split a character.
+// utf8text.h — byte and character limits of UTF-8 texts that never split a character.
 #pragma once
 
 #include <cstddef>
@@ -8,3 +8,5 @@
 void CutUtf8(std::string& text, std::size_t maxBytes);
 // The text's longest beginning of at most maxBytes bytes that splits no character.
 std::string Utf8Prefix(std::string text, std::size_t maxBytes);
+// The text's first maxChars characters, each whole.
+std::string Utf8PrefixChars(std::string text, std::size_t maxChars);

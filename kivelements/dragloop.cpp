@@ -71,6 +71,9 @@ void RunDragLoop(Fl_Window* dragWindow)
         Fl::wait(0.05);
     }
     Fl::pushed(nullptr);
+    // The label goes before the drop is carried out: a drop that asks or refuses with a message
+    // would otherwise leave it painted over the window below for as long as the message waits.
+    dragWindow->hide();
     if (target != nullptr && accepted)
         Send(FL_DND_RELEASE, target, mx, my);
     Fl::event_dispatch(previous);

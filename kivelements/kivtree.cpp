@@ -27,6 +27,7 @@ namespace {
 constexpr int kHeaderHeight = 18;
 constexpr int kTreeMinColumnWidth = 10;
 constexpr int kBorderReach = 4;
+constexpr int kColumnGap = 6;
 constexpr int kCompareColumns = 20;
 constexpr std::size_t kDragLabelBytes = 199;
 constexpr int kNoDropCursor = 1;
@@ -708,7 +709,8 @@ void KIVTree::DrawRow(Fl_Tree_Item* item, const Row& row, bool isHeader)
         const std::string field(rest.substr(0, tab));
         const bool lastField = tab == std::string_view::npos || k + 1 >= static_cast<int>(columnWidths.size());
         const int fx = (k == 0 ? row.x : ColumnX(k) + shift);
-        const int fend = lastField ? right : ColumnX(k + 1) + shift;
+        // A text wider than its column stops short of the next one, which starts after a gap.
+        const int fend = lastField ? right : ColumnX(k + 1) + shift - kColumnGap;
         fl_push_clip(fx, row.y, std::max(0, fend - fx), row.h);
         fl_color(fg);
         fl_draw(field.c_str(), fx + margin, baseline);

@@ -49,6 +49,7 @@ MainWindow* theMainWindow = nullptr;
 
 constexpr Fl_Color kMarkYellow = 0xffd90000;
 constexpr int kStripHeight = 30;
+constexpr int kNarrowPanelWidth = 216;   // the panels beside the module area on a small screen
 constexpr int kMenuBarMinWidth = 420;
 constexpr int kRecentLabelBytes = 390;
 constexpr std::size_t kFindLabelBytes = 99;
@@ -170,8 +171,9 @@ BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowG
     } else if (workAreaWidth < 1469) {
         c.left = 300;
         if (windowWidth < 1369) {
-            c.middle = 720;
-            c.right = windowWidth - 1024;
+            // On a small screen the module area gives way before the panels would vanish.
+            c.right = std::max(windowWidth - 1024, kNarrowPanelWidth);
+            c.middle = std::min(720, windowWidth - c.left - c.right - 4);
         }
     }
     return c;

@@ -107,7 +107,7 @@ struct BodyColumns {
     int right = 345;
 };
 // A stored working area decides; otherwise a work area narrower than 1469 pixels gives the tree
-// 300 and, in a window narrower than 1369, the module area 720.
+// 300 and, in a window narrower than 1369, the module area 720 as far as the panels keep 216.
 BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowGeometry& central);
 // The work-area width the window lays its columns out for; 0 (the default) asks the toolkit for
 // the main screen's. Tests set the screen they mean.

@@ -33,6 +33,8 @@ UpdateIntervalWindow* ToolWindows::MakeDiagnosticWindow(const std::string& title
     return new Diagnostic(title, x, y);
 }
 
+void ToolWindows::DeleteWindow(UpdateIntervalWindow* window) { delete window; }
+
 UpdateIntervalWindow* ToolWindows::FindWindow(int segment, int module, int kind)
 {
     return dynamic_cast<UpdateIntervalWindow*>(ProgramUpdateThread().FindWindow(segment, module, kind));

@@ -47,6 +47,8 @@ public:
     virtual UpdateIntervalWindow* MakeStatusWindow(int kind, int segment, int module, const std::string& title,
                                                    int x, int y);
     virtual UpdateIntervalWindow* MakeDiagnosticWindow(const std::string& title, int x, int y);
+    // Takes back a window it made that nobody keeps any longer.
+    virtual void DeleteWindow(UpdateIntervalWindow* window);
 
     // The update thread's registry, made on first use. A hidden window leaves it.
     virtual UpdateIntervalWindow* FindWindow(int segment, int module, int kind);

@@ -258,8 +258,10 @@ TEST_F(SettingsFile, ProfilesSplitAtEveryComma)
     EXPECT_EQ(settings.profiles[2], (ConnectionProfile{"a", "", 80, "u"}));
     EXPECT_EQ(settings.profiles[3], (ConnectionProfile{std::string(29, 'n'), std::string(29, 'h'), 1,
                                                        std::string(19, 'u')}));
-    // A limit inside a character leaves the whole character out, never a lone byte of it.
-    EXPECT_EQ(settings.profiles[4], (ConnectionProfile{std::string(28, 'n'), "h", 2, std::string(18, 'u')}));
+    // The name counts characters; the user's byte limit inside a character leaves the whole
+    // character out, never a lone byte of it.
+    EXPECT_EQ(settings.profiles[4],
+              (ConnectionProfile{std::string(28, 'n') + "\xC3\xA4", "h", 2, std::string(18, 'u')}));
 }
 
 TEST_F(SettingsFile, DamagedSearchPresetsAreLeftOut)

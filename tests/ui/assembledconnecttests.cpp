@@ -265,9 +265,7 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
         if (auto* window = dynamic_cast<Diagnostic*>(shown))
             diagnosis = window;
     }
-    ASSERT_NE(diagnosis, nullptr) << "no diagnosis window after " << LangText(1611);
-    // The program keeps it for the run; this test's run of the program ends here.
-    delete diagnosis;
+    EXPECT_NE(diagnosis, nullptr) << "no diagnosis window after " << LangText(1611);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));

@@ -31,7 +31,11 @@ public:
     }
     bool drop(Fl_Tree_Item* target, Fl_Tree_Item* dragged) override
     {
-        drops.push_back({target, dragged});
+        // A drop may ask or refuse with a message: the floating label must be gone by then.
+        int shownWindows = 0;
+        for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+            shownWindows += w->shown() && w->visible() ? 1 : 0;
+        drops.push_back({target, dragged, shownWindows});
         return true;
     }
     void ColumnWidthsChanged() override { ++widthChanges; }
@@ -39,6 +43,7 @@ public:
     struct Drop {
         Fl_Tree_Item* target;
         Fl_Tree_Item* dragged;
+        int shownWindows;   // while the drop ran
     };
     std::vector<Drop> drops;
     int widthChanges = 0;
@@ -385,6 +390,7 @@ TEST(KIVTreeWidget, AnItemDraggedOutOfItsTreeIsDroppedOnTheRowUnderThePointer)
     ASSERT_EQ(target.drops.size(), 1u);
     EXPECT_EQ(target.drops[0].dragged, dragged);
     EXPECT_EQ(target.drops[0].target, row);
+    EXPECT_EQ(target.drops[0].shownWindows, 1) << "the drag label still showed while the drop ran";
     EXPECT_TRUE(source.drops.empty());
     EXPECT_EQ(KIVTree::DraggedItem(), nullptr);
     EXPECT_EQ(Fl::selection_owner(), &source);

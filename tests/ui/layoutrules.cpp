@@ -288,3 +288,13 @@ std::vector<std::string> OffScreen(const Fl_Window& window)
     return {fmt::format("window at ({}, {}) {} x {} lies beyond the screen ({}, {}) {} x {}", window.x(), window.y(),
                         window.w(), window.h(), sx, sy, sw, sh)};
 }
+
+std::vector<std::string> WindowFaults(const std::string& name, Fl_Window& window, const Fl_Widget* within)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : OffScreen(window))
+        found.push_back(name + ": " + line);
+    for (const std::string& line : LabelCollisions(window, within))
+        found.push_back(name + ": " + line);
+    return found;
+}

@@ -16,3 +16,6 @@ std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* wit
 
 // One line when the window does not lie fully on the screen that holds its centre.
 std::vector<std::string> OffScreen(const Fl_Window& window);
+
+// Both: the window's place, then its labels; each line begins with the name given.
+std::vector<std::string> WindowFaults(const std::string& name, Fl_Window& window, const Fl_Widget* within = nullptr);

@@ -37,6 +37,7 @@
 #include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"
+#include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/messages.h"
 #include "ui/programstart.h"
@@ -188,8 +189,10 @@ TEST(MainWindowLayout, ColumnsFollowTheWorkAreaAndTheWindowWidth)
     struct Case {
         int window, workArea, left, middle, right;
     };
+    // A 1024 x 768 screen opens the window 984 wide: the module area gives way to the panels.
     for (const Case& c : {Case{1240, 1280, 300, 720, 216}, Case{1369, 1280, 300, 620, 345},
-                          Case{1024, 1280, 300, 720, 0}, Case{1560, 1600, 400, 811, 345}}) {
+                          Case{1024, 1280, 300, 504, 216}, Case{984, 1024, 300, 464, 216},
+                          Case{1560, 1600, 400, 811, 345}}) {
         const BodyColumns columns = ComputeBodyColumns(c.window, c.workArea, WindowGeometry{});
         EXPECT_EQ(columns.left, c.left) << c.window;
         EXPECT_EQ(columns.middle, c.middle) << c.window;
@@ -391,6 +394,36 @@ TEST_F(MainWindowTest, AnOrderlyExitStoresTheLayoutRemovesLogsAndTrashAndJoinsTh
     for (const char* name : {"log_error.txt", "log_warn.txt", "log_info.txt"})
         EXPECT_FALSE(std::filesystem::exists(logs / name)) << name;
     EXPECT_FALSE(SendRequestThreadRuns());
+}
+
+TEST_F(MainWindowTest, TheTreeFollowsItsSplitterAndTheNextStartKeepsItsWidth)
+{
+    RecordingUi ui;
+    Settings().saveFormSizes = true;
+    TemplatesIni().Read();
+    MainWindow& window = Build();
+    window.show();
+    Pump();
+    const int before = window.projectTree->w();
+    const int edge = window.leftGroup->x() + window.leftGroup->w() + 1;   // between the tree and the module area
+    const int y = window.moduleTabs->y() + 200;
+    Mouse(&window, FL_MOVE, edge, y);
+    Mouse(&window, FL_PUSH, edge, y);
+    Mouse(&window, FL_DRAG, edge + 60, y);
+    Mouse(&window, FL_DRAG, edge + 150, y);
+    Mouse(&window, FL_RELEASE, edge + 150, y);
+    EXPECT_EQ(window.projectTree->w(), before + 150);
+    EXPECT_EQ(window.projectTreeHeader->w(), window.projectTree->w()) << "the header bar heads the whole tree";
+    EXPECT_EQ(window.moduleTabs->x(), window.leftGroup->x() + window.leftGroup->w() + 2);
+
+    ASSERT_TRUE(PrepareExit());
+    window_->hide();
+    SetMainWindowPtr(nullptr);
+    window_.reset();
+    Settings().Read();
+    MainWindow& again = Build();
+    EXPECT_EQ(again.projectTree->w(), before + 150);
+    EXPECT_EQ(again.projectTreeHeader->w(), before + 150);
 }
 
 TEST_F(MainWindowTest, APostedErrorShowsInTheMessagesTabAtTheNextTick)

@@ -70,6 +70,7 @@ struct RecordingToolWindows : ToolWindows {
     {
         return MakeStatusWindow(kDiagnosticWindowKind, 0, 0, title, 0, 0);
     }
+    void DeleteWindow(UpdateIntervalWindow*) override {}   // the recorder keeps what it made
     UpdateIntervalWindow* FindWindow(int segment, int module, int kind) override
     {
         for (auto& [window, interval] : registry)

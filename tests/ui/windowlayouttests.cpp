@@ -19,10 +19,8 @@ class WindowLayout : public WindowWalk, public ::testing::WithParamInterface<Wal
 protected:
     void Check(const WalkStop& stop)
     {
-        for (const std::string& line : OffScreen(stop.window))
-            found_.push_back(stop.name + ": " + line);
-        for (const std::string& line : LabelCollisions(stop.window, stop.view))
-            found_.push_back(stop.name + ": " + line);
+        for (const std::string& line : WindowFaults(stop.name, stop.window, stop.view))
+            found_.push_back(line);
     }
     std::string Report() const
     {

@@ -186,6 +186,7 @@ void WindowWalk::WalkDialogs(const WindowVisitor& visit)
              (void)AskModulePassword(kViewKindSegment, 20, false);
          }},
         {"bus monitor filter", [this] { (void)window->busMonitor->ShowFilterWindow(); }},
+        {"diagnosis", [this] { PickMenu(Text::kKIVBusDiagnosis); }},
     };
     for (const WalkedDialog& dialog : dialogs)
         VisitDialog(dialog, visit);

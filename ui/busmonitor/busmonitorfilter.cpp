@@ -1,6 +1,7 @@
 // busmonitorfilter.cpp — the filter window's form, entry list and option check buttons.
 #include "ui/busmonitor/busmonitorfilter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -27,8 +28,11 @@ constexpr int kFilterWindowWidth = 400;
 constexpr int kFilterWindowHeight = 512;
 constexpr int kFilterNoKindChosen = 255;
 
+constexpr int kCheckBoxRoom = 28;   // the check box and the gap before its label
+
+// The option buttons stand in two columns; row y, column 0 or 1.
 struct FilterOptionButton {
-    int x, y;
+    int column, y;
     std::uint32_t bit;
     int text;                // 0: the fixed label
     const char* fixedLabel;
@@ -36,19 +40,19 @@ struct FilterOptionButton {
 
 // The check buttons in the window's order, each with its option bit.
 constexpr std::array<FilterOptionButton, 13> kFilterOptionButtons{{
-    {20, 288, MonitorOption::kOther, Text::kOtherTelegrams, nullptr},
-    {220, 288, MonitorOption::kModuleNames, Text::kShowModuleNames, nullptr},
-    {20, 320, MonitorOption::kStatus, Text::kStatusTelegrams, nullptr},
-    {220, 320, MonitorOption::kAcks, Text::kAcknowledgementsBetweenModules, nullptr},
-    {20, 352, MonitorOption::kValues, Text::kValues_41, nullptr},
-    {220, 352, MonitorOption::kStatus105, Text::kStatusTelegramsOfCommand105, nullptr},
-    {20, 384, MonitorOption::kDate, Text::kDateBeforeTime, nullptr},
-    {220, 384, MonitorOption::kAlternate, Text::kAlternateBackgroundAfterPause, nullptr},
-    {20, 416, MonitorOption::kCommands, Text::kProgrammingCommands, nullptr},
-    {220, 416, MonitorOption::kHex, Text::kHexMonitor, nullptr},
-    {20, 448, MonitorOption::kSumHidden, Text::kHiddenTelegrams, nullptr},
-    {220, 448, MonitorOption::kPings, 0, "Ping"},
-    {20, 480, MonitorOption::kGarbage, Text::kShowGarbageBytes, nullptr},
+    {0, 288, MonitorOption::kOther, Text::kOtherTelegrams, nullptr},
+    {1, 288, MonitorOption::kModuleNames, Text::kShowModuleNames, nullptr},
+    {0, 320, MonitorOption::kStatus, Text::kStatusTelegrams, nullptr},
+    {1, 320, MonitorOption::kAcks, Text::kAcknowledgementsBetweenModules, nullptr},
+    {0, 352, MonitorOption::kValues, Text::kValues_41, nullptr},
+    {1, 352, MonitorOption::kStatus105, Text::kStatusTelegramsOfCommand105, nullptr},
+    {0, 384, MonitorOption::kDate, Text::kDateBeforeTime, nullptr},
+    {1, 384, MonitorOption::kAlternate, Text::kAlternateBackgroundAfterPause, nullptr},
+    {0, 416, MonitorOption::kCommands, Text::kProgrammingCommands, nullptr},
+    {1, 416, MonitorOption::kHex, Text::kHexMonitor, nullptr},
+    {0, 448, MonitorOption::kSumHidden, Text::kHiddenTelegrams, nullptr},
+    {1, 448, MonitorOption::kPings, 0, "Ping"},
+    {0, 480, MonitorOption::kGarbage, Text::kShowGarbageBytes, nullptr},
 }};
 
 // The low 8 bits of the number typed, 0 for none.
@@ -67,7 +71,7 @@ void ShowFilterNumber(Fl_Int_Input& input, int number)
 
 KIVIndexChoice* MakeFilterSideChoice(int x, bool withGroup, Fl_Callback* callback, void* self)
 {
-    auto* choice = new KIVIndexChoice(x, 160, 120, 18);
+    auto* choice = new KIVIndexChoice(x, 172, 120, 18);   // below the frame's title
     choice->AddItem(kSideAny, " ");
     choice->AddItem(kSideSegment, LangText(Text::kSegment));
     choice->AddItem(kSideModule, LangText(Text::kModule));
@@ -80,7 +84,7 @@ KIVIndexChoice* MakeFilterSideChoice(int x, bool withGroup, Fl_Callback* callbac
 
 Fl_Int_Input* MakeFilterNumberInput(int x, const char* label, void* self)
 {
-    auto* input = new Fl_Int_Input(x, 192, 30, 18, label);
+    auto* input = new Fl_Int_Input(x, 194, 30, 18, label);
     input->box(FL_THIN_DOWN_BOX);
     input->when(FL_WHEN_CHANGED);
     input->callback(BusMonitorFilter::cb_preview, self);
@@ -93,11 +97,6 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     : Fl_Double_Window(kFilterWindowWidth, kFilterWindowHeight), monitor_(monitor)
 {
     copy_label(LangText(Text::kMonitorFilter).c_str());
-    const WindowGeometry& place = Settings().busMonitorFilter;
-    // A first opening centres the window on the screen; a remembered place stays on the screen.
-    position(place.x >= 0 ? place.x : (Fl::w() - w()) / 2, place.y >= 0 ? place.y : (Fl::h() - h()) / 2);
-    KeepOnScreen(*this);
-
     auto* bar = new Fl_Box(0, 0, 400, 4);
     bar->box(FL_FLAT_BOX);
     bar->color(fl_rgb_color(255, 217, 0));
@@ -126,16 +125,31 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     removeButton->shortcut(FL_Delete);
     removeButton->callback(cb_remove, this);
     preview = new Fl_Output(10, 256, 380, 16);
-    new Fl_Box(FL_BORDER_BOX, 15, 280, 370, 224, nullptr);
+    auto* optionFrame = new Fl_Box(FL_BORDER_BOX, 15, 280, 370, 224, nullptr);
     const std::uint32_t options = monitor_.Lines().options;
+    int columnWidth = 0;
     for (std::size_t i = 0; i < kFilterOptionButtons.size(); ++i) {
         const FilterOptionButton& b = kFilterOptionButtons[i];
-        auto* button = new Fl_Check_Button(b.x, b.y, 100, 18);
+        auto* button = new Fl_Check_Button(0, b.y, 100, 18);
         button->copy_label(b.text != 0 ? LangText(b.text).c_str() : b.fixedLabel);
         button->value((options & b.bit) != 0 ? 1 : 0);
         button->callback(cb_option, reinterpret_cast<void*>(static_cast<std::uintptr_t>(b.bit)));
         optionButtons[i] = button;
+        int lw = 0;
+        int lh = 0;
+        button->measure_label(lw, lh);
+        columnWidth = std::max(columnWidth, lw + kCheckBoxRoom);
     }
+    // Each column as wide as its longest label in this language; the window grows to hold both.
+    columnWidth = std::max(columnWidth, (kFilterWindowWidth - 40) / 2);
+    for (std::size_t i = 0; i < kFilterOptionButtons.size(); ++i)
+        optionButtons[i]->resize(20 + kFilterOptionButtons[i].column * columnWidth, kFilterOptionButtons[i].y, columnWidth,
+                                 18);
+    const int width = 2 * columnWidth + 40;
+    optionFrame->size(width - 30, optionFrame->h());
+    bar->size(width, bar->h());
+    entryList->size(width - 20, entryList->h());
+    preview->size(width - 20, preview->h());
     auto* sourceFrame = new Fl_Box(FL_BORDER_FRAME, 5, 152, 180, 64, nullptr);
     sourceFrame->copy_label(LangText(Text::kFilterSourceFrame).c_str());
     sourceFrame->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
@@ -145,6 +159,14 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     end();
     for (Fl_Int_Input* input : {sourceSegmentInput, sourceModuleInput, targetSegmentInput, targetModuleInput})
         input->deactivate();
+    // Widened with its widgets where they stand; the user's resizing still scales them all.
+    resizable(nullptr);
+    size(width, h());
+    resizable(this);
+    const WindowGeometry& place = Settings().busMonitorFilter;
+    // A first opening centres the window on the screen; a remembered place stays on the screen.
+    position(place.x >= 0 ? place.x : (Fl::w() - w()) / 2, place.y >= 0 ? place.y : (Fl::h() - h()) / 2);
+    KeepOnScreen(*this);
 }
 
 void BusMonitorFilter::AddFilterEntry(const MonitorFilterEntry& entry)

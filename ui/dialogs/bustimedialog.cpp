@@ -2,16 +2,20 @@
 #include "protocol/commandcodes.h"
 #include "ui/dialogs/bustimedialog.h"
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include "buscommunication/requestqueue.h"
 #include "common/langformat.h"
+#include "common/languagetext.h"
 #include "common/ownsender.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
@@ -21,6 +25,7 @@
 #include "platform/localtime.h"
 #include "protocol/commandframe.h"
 #include "protocol/telegramframe.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 
@@ -28,6 +33,8 @@ constexpr std::uint8_t kTimeAllSegments = 3;
 constexpr std::uint8_t kTimeGroup = 4;
 constexpr std::uint8_t kTimeMarker = 0xBC;
 constexpr double kPreviewSeconds = 1.0;
+constexpr int kBusTimeMinWidth = 190;
+constexpr int kTitleBarButtons = 110;
 
 std::tm LocalParts(std::int64_t t)
 {
@@ -56,10 +63,22 @@ void ShowBusTimePreview(void* data)
     Fl::repeat_timeout(kPreviewSeconds, ShowBusTimePreview, data);
 }
 
-void SendBusTime(Fl_Widget*, void* data)
+// A sent telegram closes the dialog; one the queue refuses is told and leaves it open.
+void SendBusTime(Fl_Widget* widget, void* data)
 {
     const auto& dialog = *static_cast<BusTimeDialog*>(data);
-    GlobalRequestQueue().Append(BuildBusTimeTelegram(dialog.Moment()), 0xFFFF, 0, 0, 0);
+    const StoreResult result = GlobalRequestQueue().Append(BuildBusTimeTelegram(dialog.Moment()), 0xFFFF, 0, 0, 0);
+    if (result == StoreResult::Stored || result == StoreResult::Duplicate)
+        widget->window()->hide();
+    else
+        ShowMessageBox(kWarningBox, LangText(Text::kBusTimeCouldNotBeSent));
+}
+
+// Wide enough for the title beside the window manager's buttons.
+int BusTimeDialogWidth(const std::string& title)
+{
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    return std::max(kBusTimeMinWidth, static_cast<int>(fl_width(title.c_str())) + kTitleBarButtons);
 }
 
 }  // namespace
@@ -102,10 +121,12 @@ void SetBusTimeDialog()
 {
     ClosePopupMenus();
     BusTimeDialog dialog;
-    auto* window = new Fl_Window(190, 176);
-    window->copy_label(LangText(Text::kSetBusTime).c_str());
+    const std::string title = LangText(Text::kSetBusTime);
+    const int width = BusTimeDialogWidth(title);
+    auto* window = new Fl_Window(width, 176);
+    window->copy_label(title.c_str());
     AddDialogTopBar(window->w());
-    auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 10, 24, 170, 64, nullptr);
+    auto* frame = new Fl_Box(FL_ENGRAVED_FRAME, 10, 24, width - 20, 64, nullptr);
     frame->copy_label(LangText(Text::kOffset).c_str());
     frame->align(FL_ALIGN_TOP_LEFT);
     const auto spinner = [](int y, int limit, int text) {
@@ -122,12 +143,12 @@ void SetBusTimeDialog()
     };
     dialog.hours = spinner(32, 23, 333);
     dialog.minutes = spinner(64, 59, 334);
-    dialog.preview = new KIVLabel(20, 112, 160, 18, "06.11.2023 11:47:12");
+    dialog.preview = new KIVLabel(20, 112, width - 30, 18, "06.11.2023 11:47:12");
     dialog.preview->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     auto* ok = new KIV_Button_shortcut(10, 144, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(SendBusTime, &dialog);
-    auto* esc = new Fl_Button(130, 144, 50, 18, "ESC");
+    auto* esc = new Fl_Button(width - 60, 144, 50, 18, "ESC");
     MakeEscButton(*esc);
     esc->callback(HideWindowCallback);
     window->end();

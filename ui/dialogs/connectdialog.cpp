@@ -236,7 +236,8 @@ void Connect::cb_saveProfile(Fl_Widget* widget, void*)
     std::string name;
     if (index >= 0 && index < static_cast<int>(settings.profiles.size()))
         name = settings.profiles[static_cast<std::size_t>(index)].name;
-    InputTextDialog(30, LangText(Text::kProfileName).c_str(), name, kProfileNameMax + 1);
+    // A character takes up to four bytes; the limit is in characters.
+    InputTextDialog(30, LangText(Text::kProfileName).c_str(), name, 4 * kProfileNameMax + 1, static_cast<int>(kProfileNameMax));
     if (name.empty())
         return;
     ConnectionProfile profile;

@@ -1,4 +1,5 @@
 // inputdialogs.cpp — one line of text or one module id, asked in a small modal window.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -9,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/textencoding.h"
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
@@ -63,9 +66,21 @@ void ModuleIdOk(Fl_Widget*, void* entry)
     CheckModuleId(*static_cast<ModuleIdEntry*>(entry), true);
 }
 
+// "12 of 29 characters" below a field with a character limit.
+void ShowCharacterCount(const KIVInput& field, Fl_Box& count)
+{
+    const int used = std::max(CountUtf8Chars(field.value()) - 1, 0);   // the count includes the zero
+    count.copy_label(FormatLangText(Text::kCharactersOfLimit, used, field.maxChars).c_str());
+}
+
+void CharacterCountChanged(Fl_Widget* field, void* count)
+{
+    ShowCharacterCount(*static_cast<KIVInput*>(field), *static_cast<Fl_Box*>(count));
+}
+
 }  // namespace
 
-void InputTextDialog(int widthChars, const char* title, std::string& text, std::size_t bufferSize)
+void InputTextDialog(int widthChars, const char* title, std::string& text, std::size_t bufferSize, int maxChars)
 {
     ClosePopupMenus();
     const int fieldWidth = widthChars * 10;
@@ -81,6 +96,14 @@ void InputTextDialog(int widthChars, const char* title, std::string& text, std::
     std::string start = text;
     CutUtf8(start, bufferSize > 0 ? bufferSize - 1 : 0);
     field->value(start.c_str());
+    if (maxChars > 0) {
+        field->maxChars = maxChars;
+        auto* count = new Fl_Box(30, 48, fieldWidth - 120, 18);
+        count->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        ShowCharacterCount(*field, *count);
+        field->when(FL_WHEN_CHANGED);
+        field->callback(CharacterCountChanged, count);
+    }
     auto* ok = new KIV_Button_shortcut(fieldWidth - 80, 48, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);

@@ -34,23 +34,35 @@ namespace {
 constexpr std::size_t kPathBytes = 259;
 constexpr std::size_t kCommentBytes = 2360;
 
-// The nine address texts behind the comment, in block order, with where they stand.
+// The nine address texts behind the comment, in block order, with where they stand: the
+// address with its telephone, then a further one.
+constexpr int kRightColumn = 340;
+constexpr int kRightLabel = 270;
 struct AddressField {
     std::size_t size;
     int text;
     int x, y, w;
 };
 constexpr std::array<AddressField, 9> kAddressFields{{
-    {50, Text::kStreet, 100, 240, 60},
-    {100, Text::kTown, 320, 240, 240},
-    {20, Text::kPostcode, 100, 272, 140},
-    {100, Text::kContact, 320, 272, 240},
-    {100, Text::kTelephone, 100, 336, 250},
-    {50, Text::kStreet, 100, 368, 60},
-    {100, Text::kTown, 320, 368, 240},
-    {20, Text::kPostcode, 100, 400, 140},
-    {100, Text::kContact, 320, 400, 240},
+    {50, Text::kStreet, 100, 280, 160},
+    {100, Text::kTown, kRightColumn, 280, 240},
+    {20, Text::kPostcode, 100, 312, 160},
+    {100, Text::kContact, kRightColumn, 312, 240},
+    {100, Text::kTelephone, 100, 344, 160},
+    {50, Text::kStreet, 100, 408, 160},
+    {100, Text::kTown, kRightColumn, 408, 240},
+    {20, Text::kPostcode, 100, 440, 160},
+    {100, Text::kContact, kRightColumn, 440, 240},
 }};
+// The framed blocks of the dialog; a block with a heading shows it at its top.
+struct PropertiesFrame {
+    int y, h;
+    int heading;   // 0: none
+};
+constexpr std::array<PropertiesFrame, 3> kPropertiesFrames{{{8, 232, 0}, {256, 116, Text::kPostalAddress}, {384, 84, Text::kFurtherAddress}}};
+constexpr int kPropertiesWidth = 600;
+constexpr int kPropertiesHeight = 512;
+constexpr int kPropertiesButtonsY = 484;
 static_assert(kCommentBytes + 50 + 100 + 20 + 100 + 100 + 50 + 100 + 20 + 100 == kProjectBlockSize);
 
 struct PropertiesDialog {
@@ -109,7 +121,7 @@ void ChooseFolder(Fl_Widget*, void* data)
 
 KIVInput* PropertiesTextField(int x, int y, int w, const std::string& label, std::size_t bytes)
 {
-    const int labelX = x == 320 ? 260 : 20;
+    const int labelX = x == kRightColumn ? kRightLabel : 20;
     auto* field = new KIVInput(x, y, w, 18, labelX, x - labelX - 4, label.c_str());
     field->maxBytes = static_cast<int>(bytes);
     return field;
@@ -142,10 +154,17 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
 {
     ClosePopupMenus();
     PropertiesDialog dialog;
-    auto* window = new Fl_Window(600, 480);
+    auto* window = new Fl_Window(kPropertiesWidth, kPropertiesHeight);
     window->copy_label(LangText(Text::kProjectProperties).c_str());
-    AddDialogTopBar(600);
-    (new Fl_Box(5, 8, 590, 304))->box(FL_ENGRAVED_FRAME);
+    AddDialogTopBar(kPropertiesWidth);
+    for (const PropertiesFrame& frame : kPropertiesFrames) {
+        auto* box = new Fl_Box(FL_ENGRAVED_FRAME, 5, frame.y, kPropertiesWidth - 10, frame.h, nullptr);
+        if (frame.heading != 0) {
+            box->copy_label(LangText(frame.heading).c_str());
+            box->labelfont(FL_HELVETICA_BOLD);
+            box->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+        }
+    }
     dialog.name = PropertiesTextField(100, 16, 460, LangText(Text::kName), kPathBytes + 1);
     dialog.folder = PropertiesTextField(100, 48, 460, LangText(Text::kFolder), kPathBytes + 1);
     auto* folderButton = new Fl_Button(560, 48, 18, 18);
@@ -160,14 +179,13 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     dialog.option->AddItem(2, LangText(Text::kPerModule));
     dialog.check = new Fl_Check_Button(360, 112, 230, 18);
     dialog.check->copy_label(LangText(Text::kCheckBeforeProgramming).c_str());
-    auto* commentLabel = new Fl_Box(17, 144, 90, 18);
+    auto* commentLabel = new Fl_Box(6, 144, 92, 18);
     commentLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     commentLabel->copy_label(LangText(Text::kComment).c_str());
     dialog.comment = new Fl_Text_Buffer;
     auto* editor = new Fl_Text_Editor(100, 144, 460, 80);
     editor->box(FL_DOWN_BOX);
     editor->buffer(dialog.comment);
-    (new Fl_Box(5, 328, 590, 112))->box(FL_ENGRAVED_FRAME);
     std::size_t offset = kCommentBytes;
     for (std::size_t i = 0; i < kAddressFields.size(); ++i) {
         const AddressField& field = kAddressFields[i];
@@ -175,10 +193,10 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
         dialog.addresses[i]->value(ReadBlockText(properties, offset, field.size).c_str());
         offset += field.size;
     }
-    auto* ok = new KIV_Button_shortcut(20, 448, 50, 18, "OK");
+    auto* ok = new KIV_Button_shortcut(20, kPropertiesButtonsY, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(480, 448, 50, 18, "ESC");
+    auto* esc = new Fl_Button(480, kPropertiesButtonsY, 50, 18, "ESC");
     MakeEscButton(*esc);
     esc->callback(EmptyFolderAndHide, &dialog);
     window->callback(EmptyFolderAndHide, &dialog);

@@ -121,7 +121,11 @@ void WKxBEditorObj::PaintGauge(int px, int py) const
 {
     Fl_Image* image = activeCheck->value() == 0 || scaleIndex >= kGaugeScales ? GaugePlaceholder()
                                                                           : GaugePreviewImages()[scaleIndex];
+    // The pictures are drawn for the tall panel; on the square one the gauge stands beside fewer
+    // rows, and its picture stays within the gauge's place.
+    fl_push_clip(px + previewX, py + previewY, previewW, previewH);
     image->draw(px + previewX, py + previewY);
+    fl_pop_clip();
 }
 
 void WKxBEditorObj::PaintKey(int px, int py) const

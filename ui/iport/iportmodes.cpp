@@ -249,7 +249,8 @@ void ModuleIPortDevice::OnTimeZoneClicked()
     const int before = modes.timeZone->selectedValue;
     const std::string beforeText = modes.timeZone->value();
     modes.timeZone->selectedValue = kNoZonePick;
-    OpenSelectorAndWait(*modes.timeZone);
+    if (!OpenSelectorAndWait(*modes.timeZone))
+        return;   // the view closed while the list was open: its fields are gone
     const int picked = modes.timeZone->selectedValue;
     if (picked < 0 || picked >= static_cast<int>(zones.size())) {
         // Closed without a pick: the device keeps its zone, also one this computer does not know.

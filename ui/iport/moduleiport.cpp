@@ -38,6 +38,9 @@ namespace {
 constexpr int kIPortListReason = 12;   // why the module is asked into programming mode: its device list
 constexpr int kIPortCodeCount = 12;
 constexpr std::size_t kIPortTitleMax = 49;
+// The choices' labels stand left of them, inside the view.
+constexpr int kIPortLabelX = 10;
+constexpr int kIPortLabelWidth = 86;
 
 // Hardware without a device list, and the last firmware that keeps none.
 constexpr bool HasNoIPortDeviceList(int hardwareType)
@@ -97,7 +100,7 @@ Fl_Check_Button* AddIPortCheck(int x, int y, int w, int text)
 
 KIVChoice* AddIPortTwoWayChoice(int y, int w, int label, int first, int second)
 {
-    auto* choice = new KIVIndexChoice(100, y, w, 20, 0, 100, nullptr);
+    auto* choice = new KIVIndexChoice(100, y, w, 20, kIPortLabelX, kIPortLabelWidth, nullptr);
     choice->copy_label(LangText(label).c_str());
     choice->AddItem(0, LangText(first));
     choice->AddItem(1, LangText(second));
@@ -113,7 +116,7 @@ ModuleIPort::ModuleIPort() : PoolGroup(0, 4, 520, 412)
     kind = kIPortViewKind;
     invertedOption = AddIPortCheck(10, 16, 250, Text::kIPortInvertedOption);
     lateOption = AddIPortCheck(10, 48, 250, Text::kIPortLateOption);
-    modeChoice = new KIVIndexChoice(100, 80, 170, 20, 0, 100, nullptr);
+    modeChoice = new KIVIndexChoice(100, 80, 170, 20, kIPortLabelX, kIPortLabelWidth, nullptr);
     modeChoice->copy_label(LangText(Text::kIPortMode).c_str());
     for (const IPortModeItem& item : kIPortModeItems)
         modeChoice->AddItem(item.value, LangText(item.text));

@@ -23,6 +23,7 @@ constexpr Fl_Color kPreviewShadow = 7;
 constexpr int kPreviewFontSize = 14;
 constexpr int kPreviewOverhang = 20;
 constexpr double kPreviewHideSeconds = 0.2;
+constexpr double kPreviewRestSeconds = 4.0;
 
 void HideLinePreview(void* data) { static_cast<LinePreview*>(data)->hide(); }
 
@@ -54,6 +55,15 @@ void LinePreview::show()
 {
     Fl::remove_timeout(HideLinePreview, this);
     Fl_Widget::show();
+}
+
+void LinePreview::hide()
+{
+    // The shadow reaches a pixel above the strip and beyond its right and lower edges, outside
+    // the box the toolkit repaints; left there it would stay as a stray line.
+    if (Fl_Window* window = this->window(); window != nullptr && visible())
+        window->damage(FL_DAMAGE_ALL, x(), y() - 1, w() + 2, h() + 3);
+    Fl_Widget::hide();
 }
 
 void LinePreview::ScheduleHide()
@@ -94,8 +104,16 @@ void LinePreview::ShowForItem(Fl_Tree_Item* row)
     }
     const int inner = tree_.x() + Fl::box_dx(tree_.box()) + tree_.w() - Fl::box_dw(tree_.box());
     const int rowWidth = inner - row->label_x();
-    resize(row->label_x() + rowWidth, row->y(), std::max(0, width - rowWidth + kPreviewOverhang), row->h());
+    if (width <= rowWidth) {
+        // The tree shows the whole row: nothing to continue.
+        text_.clear();
+        hide();
+        return;
+    }
+    resize(row->label_x() + rowWidth, row->y(), width - rowWidth + kPreviewOverhang, row->h());
     show();
+    // A pointer resting on the tree lets the view beside it be seen again after a while.
+    Fl::add_timeout(kPreviewRestSeconds, HideLinePreview, this);
     redraw();
 }
 

@@ -16,9 +16,12 @@ public:
     void draw() override;
     // Cancels a pending hide, then shows.
     void show() override;
+    // Has the window draw anew where the strip and its shadow were.
+    void hide() override;
 
-    // Null: empties the text and hides after 0.2 seconds. A row: shows its columns from where
-    // the row ends, the last one as wide as its text.
+    // Null: empties the text and hides after 0.2 seconds. A row the tree cuts: shows its columns
+    // from where the row ends, the last one as wide as its text, for 4 seconds unless shown
+    // anew; a row the tree shows whole hides it.
     void ShowForItem(Fl_Tree_Item* row);
     void ScheduleHide();
 

@@ -30,7 +30,9 @@ int AskWarningQuestion(const std::string& text, const char* b0, const char* b1);
 
 // A line of text widthChars x 10 pixels wide. text is the start text and the result; the
 // result holds at most bufferSize - 1 bytes, cut at a whole UTF-8 character. ESC gives "".
-void InputTextDialog(int widthChars, const char* title, std::string& text, std::size_t bufferSize);
+// With maxChars the field takes at most that many characters and shows, while the user types,
+// how many of them are used.
+void InputTextDialog(int widthChars, const char* title, std::string& text, std::size_t bufferSize, int maxChars = 0);
 
 // A module id 5..255 for the segment named in the heading; 0 when cancelled.
 int InputModuleIdDialog(int segment);

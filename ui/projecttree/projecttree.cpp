@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr Fl_Color kTreeSelectionColor = 0xFFD90000;
 constexpr int kTreeMinWidth = 10;
+constexpr int kTitleRoom = 24;       // the sort arrow and the gap before the next column
+constexpr int kToggleAllRoom = 20;   // the header bar's expand-all button before the first title
 constexpr std::size_t kTreeSerialTextLength = 11;
 constexpr std::array<int, kTreeColumnCount> kTreeColumnFallbacks = {100, 50, 200, 360, 300};
 constexpr int kNrTitle = 269;
@@ -275,9 +278,14 @@ void ProjectTree::BuildColumnHeader(bool asRow)
         titles.emplace_back(kPortTitle, 0);
     std::string label;
     columnWidths.clear();
+    fl_font(FL_HELVETICA_BOLD, item_labelsize());
     for (const auto& [text, columnWidth] : titles) {
-        label += LangText(text) + '\t';
-        columnWidths.push_back(columnWidth);
+        const std::string title = LangText(text);
+        label += title + '\t';
+        // No column is narrower than its title with the sort arrow, or the next title would
+        // run into it; the first also holds the header's expand-all button.
+        const int room = static_cast<int>(fl_width(title.c_str())) + kTitleRoom + (columnWidths.empty() ? kToggleAllRoom : 0);
+        columnWidths.push_back(columnWidth == 0 ? 0 : std::max(columnWidth, room));
     }
     columnCount = static_cast<int>(titles.size());
     if (asRow || root() == nullptr)

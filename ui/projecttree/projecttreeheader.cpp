@@ -54,7 +54,8 @@ void ProjectTreeHeader::draw()
     fl_xyline(x(), y(), x() + w() - 1);
     fl_color(fl_color_average(fill, FL_WHITE, 0.33f));
     fl_xyline(x(), y() + 1, x() + w() - 1);
-    tree_.DrawHeaderRow(x(), y(), w(), h(), hover);
+    // The first title stands after the expand-all button, not under it.
+    tree_.DrawHeaderRow(x() + kToggleAllWidth, y(), w() - kToggleAllWidth, h(), hover);
     if (Fl_Image* icon = GetThemedIcon(HeaderAnySegmentOpen(tree_) ? kIconCollapseAll : kIconExpandAll))
         icon->draw(x() + 1, y() + 3);
 }

@@ -7,6 +7,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -41,22 +42,6 @@ struct TreeModuleFacts {
     std::string comment;
 };
 
-// Keeps at most `chars` characters of a UTF-8 text, never splitting one.
-std::string CutTreeText(std::string text, std::size_t chars)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue;
-        if (count == chars) {
-            text.resize(i);
-            break;
-        }
-        ++count;
-    }
-    return text;
-}
-
 TreeModuleFacts ReadTreeModuleFacts(AllModuleData& model, int segment, int module)
 {
     TreeModuleFacts facts;
@@ -69,8 +54,8 @@ TreeModuleFacts ReadTreeModuleFacts(AllModuleData& model, int segment, int modul
     facts.hasIdentity = (record->flags & ModuleFlag::kIdentityDecoded) != 0;
     record->GetName(facts.name);
     record->GetComment(facts.comment);
-    facts.name = CutTreeText(facts.name, kTreeNameChars);
-    facts.comment = CutTreeText(facts.comment, kTreeCommentChars);
+    facts.name = Utf8PrefixChars(facts.name, kTreeNameChars);
+    facts.comment = Utf8PrefixChars(facts.comment, kTreeCommentChars);
     return facts;
 }
 
@@ -132,7 +117,7 @@ std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColum
     std::string label = SegmentRowPrefix(ShownSegmentNumber(model, segment));
     if (columns.type)
         label += (!columns.comment && !columns.port ? counts : std::string()) + '\t';
-    label += CutTreeText(name, kTreeNameChars) + '\t';
+    label += Utf8PrefixChars(name, kTreeNameChars) + '\t';
     if (columns.comment)
         label += counts + '\t';
     if (columns.port)
@@ -208,7 +193,7 @@ TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const Tree
             const std::size_t blank = facts.name.find(' ', start);
             const std::string word = facts.name.substr(start, blank == std::string::npos ? blank : blank - start);
             if (!word.empty())
-                path.push_back(CutTreeText(word, kTreeLevelChars));
+                path.push_back(Utf8PrefixChars(word, kTreeLevelChars));
             if (blank == std::string::npos)
                 break;
             start = blank + 1;

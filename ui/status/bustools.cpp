@@ -31,7 +31,7 @@ constexpr int kDiagnosticInterval = 180;
 
 ToolWindows defaultToolWindows;
 ToolWindows* toolWindows = &defaultToolWindows;
-UpdateIntervalWindow* diagnosticWindow = nullptr;   // made on the first F9, kept for the run
+UpdateIntervalWindow* diagnosticWindow = nullptr;   // made on the first F9, kept while its tools are installed
 
 std::uint8_t Byte(int value)
 {
@@ -50,9 +50,11 @@ bool ChooseTarget(const char* selectedTreeLabel, int headingText, int mode, Comm
 void SetToolWindows(ToolWindows* windows)
 {
     ToolWindows* chosen = windows ? windows : &defaultToolWindows;
-    // The kept diagnosis window belongs to the tools that made it.
-    if (chosen != toolWindows)
+    // The kept diagnosis window belongs to the tools that made it and goes back to them.
+    if (chosen != toolWindows && diagnosticWindow != nullptr) {
+        toolWindows->DeleteWindow(diagnosticWindow);
         diagnosticWindow = nullptr;
+    }
     toolWindows = chosen;
 }
 

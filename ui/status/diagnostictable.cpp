@@ -13,18 +13,19 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "kivelements/iconset.h"
+#include "kivelements/screenplace.h"
 
 namespace {
 
 constexpr int kDiagnosisHeadingTexts[] = {Text::kType_1711, Text::kSegment, Text::kModule, Text::kName, Text::kComment, Text::kSerialNumber, Text::kFirmware, Text::kTelegrams, Text::kAddressCount, Text::kRunTime, Text::kArrivalTime, Text::kBlockState, Text::kErrors, Text::kRepeats, Text::kMemoryState, Text::kGroups_2000};
 constexpr Fl_Font kTableFont = 16;
 constexpr int kTableFontSize = 12;
-constexpr int kHeadingPadding = 6;
+constexpr int kCellPadding = 12;
 constexpr Fl_Color kCellBackground = 49;
 
-int ExtraWidthOfColumn(int column)
+int TextWidth(const std::string& text)
 {
-    return column == 3 || column == 4 ? 80 : column == 7 ? 40 : 0;
+    return static_cast<int>(fl_width(text.c_str())) + kCellPadding;
 }
 
 }  // namespace
@@ -51,27 +52,36 @@ void DiagnosticTable::SetColumns(int mode)
     for (int c = 0; c < count; ++c)
         headings_.push_back(LangText(kDiagnosisHeadingTexts[c]));
     cols(count);
+    for (int c = 0; c < count; ++c)
+        col_width(c, 0);
     autoWidth = true;
-    FitHeadings();
+    FitColumns();
 }
 
-void DiagnosticTable::FitHeadings()
+void DiagnosticTable::FitColumns()
 {
     if (!autoWidth)
         return;
     fl_font(kTableFont, kTableFontSize);
     int sum = 0;
     for (int c = 0; c < static_cast<int>(headings_.size()); ++c) {
-        const int width = static_cast<int>(fl_width(headings_[static_cast<std::size_t>(c)].c_str())) + kHeadingPadding +
-                          ExtraWidthOfColumn(c);
+        const auto column = static_cast<std::size_t>(c);
+        int width = std::max(col_width(c), TextWidth(headings_[column]) + (c == sortColumn_ ? ArrowWidth() : 0));
+        for (const DiagnosisRow& row : shown_)
+            if (column < row.size())
+                width = std::max(width, TextWidth(row[column]));
         col_width(c, width);
         sum += width;
     }
-    if (sortColumn_ >= 0)
-        sum += ArrowWidth();
-    if (Fl_Window* owner = window())
-        owner->size(sum, owner->h());
-    autoWidth = false;
+    Fl_Window* owner = window();
+    if (owner == nullptr || owner->w() == sum + Fl::box_dw(box()))
+        return;
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh, owner->x() + owner->w() / 2, owner->y() + owner->h() / 2);
+    sizingWindow_ = true;
+    owner->size(std::min(sum + Fl::box_dw(box()), sw), owner->h());
+    KeepOnScreen(*owner);
+    sizingWindow_ = false;
 }
 
 void DiagnosticTable::SetRows(std::vector<DiagnosisRow> newRows)
@@ -83,6 +93,7 @@ void DiagnosticTable::SetRows(std::vector<DiagnosisRow> newRows)
         for (std::size_t c = 0; c < row.size(); ++c)
             row[c] = DiagnosisDisplayText(static_cast<int>(c), row[c], now);
     rows(static_cast<int>(raw_.size()));
+    FitColumns();
     if (sortColumn_ >= 0)
         Sort(sortColumn_, descending_);
 }
@@ -159,9 +170,12 @@ void DiagnosticTable::draw_cell(TableContext context, int row, int column, int x
         fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, kCellBackground);
         fl_color(FL_BLACK);
         if (static_cast<std::size_t>(row) < shown_.size() &&
-            static_cast<std::size_t>(column) < shown_[static_cast<std::size_t>(row)].size())
-            fl_draw(shown_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].c_str(), x, y, w, h,
-                    FL_ALIGN_CENTER);
+            static_cast<std::size_t>(column) < shown_[static_cast<std::size_t>(row)].size()) {
+            // A text the user's narrower column cannot hold keeps its beginning in view.
+            const std::string& text = shown_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            const Fl_Align align = TextWidth(text) > w ? FL_ALIGN_LEFT : FL_ALIGN_CENTER;
+            fl_draw(text.c_str(), x + kCellPadding / 2, y, w - kCellPadding, h, align);
+        }
         fl_pop_clip();
         return;
     }

@@ -17,7 +17,8 @@ public:
     // The headings of the mode's columns; the widths follow the headings, and the window's
     // width their sum.
     void SetColumns(int mode);
-    // Raw rows; the shown texts are made from them, and the rows keep the current sort.
+    // Raw rows; the shown texts are made from them, and the rows keep the current sort. While
+    // the widths follow the content, a column grows to its widest text.
     void SetRows(std::vector<DiagnosisRow> newRows);
     void Sort(int column, bool descending);
     // A click on a heading: the sorted column again reverses the direction.
@@ -27,16 +28,22 @@ public:
     const std::vector<DiagnosisRow>& ShownRows() const { return shown_; }
     int SortColumn() const { return sortColumn_; }
     bool Descending() const { return descending_; }
+    // The widths follow headings and content until the user sizes a column or the window.
     bool autoWidth = true;
+    // True while the table sizes its own window, which is no sizing by the user.
+    bool SizingWindow() const { return sizingWindow_; }
 
 protected:
     void draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) override;
 
 private:
     static void cb_table(Fl_Widget* widget, void* data);
-    void FitHeadings();
+    // Each column as wide as its heading and its widest shown text, never narrower than it is;
+    // the window as wide as the columns, within the screen.
+    void FitColumns();
     int ArrowWidth() const;
 
+    bool sizingWindow_ = false;
     bool descending_ = false;
     int sortColumn_ = -1;
     Fl_Image* arrow_ = nullptr;

@@ -105,7 +105,7 @@ void Diagnostic::hide()
 
 void Diagnostic::resize(int x, int y, int w, int h)
 {
-    if (w != this->w() || h != this->h())
+    if ((w != this->w() || h != this->h()) && !table->SizingWindow())
         table->autoWidth = false;
     Fl_Double_Window::resize(x, y, w, h);
 }

@@ -257,6 +257,15 @@ ModuleOverview::~ModuleOverview()
         Fl::add_timeout(kOverviewPopupHideDelay, ModuleKeyTableOverview::HideLater, popup);
 }
 
+void ModuleOverview::hide()
+{
+    if (ModuleKeyTableOverview* popup = KeyTargetPopup()) {
+        Fl::remove_timeout(ModuleKeyTableOverview::HideLater, popup);
+        popup->hide();
+    }
+    ModuleBaseOverview::hide();
+}
+
 void ModuleOverview::BuildKeyGroup()
 {
     keyGroup = AddOverviewGroup(5, 216, 220, 168);
@@ -554,7 +563,8 @@ void ModuleOverview::KeyClicked(Fl_Widget& button, int sub, int mouseButton)
 
 void ModuleOverview::KeyEntered(Fl_Widget& button, int sub)
 {
-    if (!active_r() || !button.active_r() || Fl::focus() == nullptr)
+    // A button of an overview no longer shown (a view opened over it) shows no popup.
+    if (!visible_r() || !active_r() || !button.active_r() || Fl::focus() == nullptr)
         return;
     const Fl_Window* focusWindow = Fl::focus()->top_window();
     ModuleKeyTableOverview* existing = KeyTargetPopup();

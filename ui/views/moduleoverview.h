@@ -33,6 +33,8 @@ public:
     ~ModuleOverview() override;
 
     void Load(int segment, int module, int subIndex, int mode) override;
+    // A view shown in its place takes the key-target popup away with it.
+    void hide() override;
 
     // What the key buttons do: the pointer entered (sub = table x 16 + key) or left (sub -1), or
     // the button was clicked with the mouse button.

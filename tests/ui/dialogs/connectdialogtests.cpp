@@ -254,6 +254,39 @@ TEST_F(ConnectDialogTest, TheUserFieldStopsAtWhatAProfileKeepsInWholeCharacters)
     EXPECT_EQ(Settings().profiles.size(), 1u);
 }
 
+// A profile name is kept in whole characters up to its limit, which the name dialog shows while
+// the name is typed.
+TEST_F(ConnectDialogTest, AProfileNameKeepsWholeCharactersAndShowsItsLimitWhileTyped)
+{
+    const std::string typed = "B\xC3\xBCro \xC3\x84\xC3\x96\xC3\x9C\xC3\x9F Gateway Ost S\xC3\xBC" "d West Nord";
+    const std::string kept = "B\xC3\xBCro \xC3\x84\xC3\x96\xC3\x9C\xC3\x9F Gateway Ost S\xC3\xBC" "d Wes";   // 29 characters
+    std::string shownBefore;
+    std::string shownAfter;
+    ModalRobot robot({[&](Fl_Window& nameDialog) {
+        KIVInput* field = nullptr;
+        for (int i = 0; i < nameDialog.children() && field == nullptr; ++i)
+            field = dynamic_cast<KIVInput*>(nameDialog.child(i));
+        ASSERT_NE(field, nullptr);
+        field->value("");
+        field->do_callback();
+        shownBefore = AllLabels(nameDialog);
+        field->take_focus();
+        TypeText(&nameDialog, typed);
+        shownAfter = AllLabels(nameDialog);
+        Key(FL_Enter, "\r")(nameDialog);
+    }});
+    Connect::cb_saveProfile(dialog->profiles, nullptr);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_NE(shownBefore.find("T2583 0 29"), std::string::npos) << shownBefore;
+    EXPECT_NE(shownAfter.find("T2583 29 29"), std::string::npos) << shownAfter;
+    ASSERT_EQ(Settings().profiles.size(), 1u);
+    EXPECT_EQ(Settings().profiles[0].name, kept);
+    SettingsIniFile stored;
+    stored.Read();
+    ASSERT_EQ(stored.profiles.size(), 1u);
+    EXPECT_EQ(stored.profiles[0].name, kept) << "read back whole";
+}
+
 TEST_F(ConnectDialogTest, OfflineOnAnEmptyProjectPlansSegmentFive)
 {
     AllModuleData& model = LiveModel();

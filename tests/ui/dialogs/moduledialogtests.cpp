@@ -260,7 +260,7 @@ TEST_F(ModuleDialogTest, BusTimeTelegramCarriesTheShiftedLocalTime)
     EXPECT_EQ(FormatBusTimePreview(LocalCalendarTime(2023, 11, 6, 11, 47, 12, -1)), "06.11.2023 11:47:12");
 }
 
-TEST_F(ModuleDialogTest, BusTimeOkQueuesTheTelegramAndKeepsTheDialogOpen)
+TEST_F(ModuleDialogTest, BusTimeOkQueuesTheTelegramAndClosesTheDialog)
 {
     LiveModel().SetOwnSegment(5);
     LocalTime clock = Date(2023, 11, 6, 11, 47);
@@ -275,12 +275,25 @@ TEST_F(ModuleDialogTest, BusTimeOkQueuesTheTelegramAndKeepsTheDialogOpen)
         hours->as_group()->child(0)->take_focus();
         Key(FL_Enter, "\r")(dialog);
     };
-    ModalRobot robot({enterInHours, [](Fl_Window& dialog) { EXPECT_TRUE(dialog.shown()); },
-                      Key(FL_Escape, "\x1b")});
-    SetBusTimeDialog();
+    ModalRobot robot({enterInHours});
+    SetBusTimeDialog();   // returns only once the dialog has closed
+    EXPECT_TRUE(robot.Done());
     const std::vector<RequestEntry> entries = queue.TableEntries(3);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(HexText(entries[0].telegram.bytes), "80 4E 56 03 04 22 02 00 0C 2F 0B 06 0B 17 01 BC 00 00 00 00");
+    queue.Clear();
+}
+
+TEST_F(ModuleDialogTest, BusTimeTheQueueRefusesIsToldAndTheDialogStays)
+{
+    RequestQueue& queue = GlobalRequestQueue();
+    queue.Close();
+    bool told = false;
+    ModalRobot robot({Click("OK"), OkSeeing("T2580", told), [](Fl_Window& dialog) { EXPECT_TRUE(dialog.shown()); },
+                      Key(FL_Escape, "\x1b")});
+    SetBusTimeDialog();
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(told);
     queue.Clear();
 }
 

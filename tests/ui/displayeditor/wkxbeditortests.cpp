@@ -202,6 +202,28 @@ TEST_F(DisplayEditor, AnotherDeviceTypeGetsItsOwnEditorOrNone)
     Pump(0.02);
 }
 
+// The square panel's gauge stands beside fewer rows than the tall one's: its picture stays in
+// its place, and below it the preview shows nothing.
+TEST_F(DisplayEditor, TheSquarePanelsGaugeIsDrawnWithinItsPlace)
+{
+    WKxBEditor* editor = Open(kSquarePanel);
+    ASSERT_NE(editor, nullptr);
+    for (int layout : {3, 4}) {
+        editor->SetLayout(layout);
+        const WKxBEditorObj& gauge = *editor->Element(kDisplayGaugeElement);
+        ASSERT_TRUE(gauge.active());
+        EXPECT_LE(gauge.previewY + gauge.previewH, editor->previewH) << "layout " << layout;
+        window->window->redraw();
+        Pump(0.02);
+        const int x = editor->x() + DisplayEditorFrame::kPreviewOffsetX + gauge.previewX;
+        const int below = editor->y() + DisplayEditorFrame::kPreviewOffsetY + gauge.previewY + gauge.previewH + 1;
+        const std::vector<unsigned char> band = WindowPixels(*window->window, x, below, gauge.previewW, 8);
+        ASSERT_FALSE(band.empty());
+        for (std::size_t i = 3; i < band.size(); ++i)
+            ASSERT_EQ(band[i], band[i % 3]) << "layout " << layout << ": the gauge runs below its place";
+    }
+}
+
 TEST_F(DisplayEditor, LayoutsPlaceTheElementsAndSwitchRowThreeAgainstTheSplitFields)
 {
     WKxBEditor* editor = Open(kTallPanel);

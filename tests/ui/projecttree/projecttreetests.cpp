@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Output.H>
+#include <FL/fl_draw.H>
 
 #include "buscommunication/requestqueue.h"
 #include "kivelements/colortheme.h"
@@ -456,18 +458,34 @@ TEST_F(ProjectTreeTest, PreviewContinuesTheHoveredRowAndASelectedRowOnTheAccent)
     tree->handle(FL_MOUSEWHEEL);
     EXPECT_TRUE(preview.Text().empty()) << "the wheel hides it";
 
+    // A row the tree shows whole has nothing to continue: no box, not even an empty one.
     tree->columnWidths = {30, 30, 30, 30, 0};
     preview.ShowForItem(tree->FindModuleItem(5, 11));
-    EXPECT_LE(preview.w(), 20) << "a row that fits";
-    preview.ShowForItem(nullptr);
+    EXPECT_FALSE(preview.visible()) << "a row that fits";
     EXPECT_TRUE(preview.Text().empty());
+}
+
+// A column stored narrower than its title is widened to hold it, so no title runs into the next.
+TEST_F(ProjectTreeTest, NoColumnIsNarrowerThanItsTitle)
+{
+    tree->columnSettings[kColumnNr] = 10;
+    tree->columnSettings[kColumnType] = 10;
+    tree->BuildColumnHeader(false);
+    fl_font(FL_HELVETICA_BOLD, tree->item_labelsize());
+    std::string_view titles(tree->root()->label());
+    for (std::size_t k = 0; k + 1 < tree->columnWidths.size(); ++k) {
+        const std::string title(titles.substr(0, titles.find('\t')));
+        titles.remove_prefix(title.size() + 1);
+        EXPECT_GT(tree->columnWidths[k], fl_width(title.c_str()) + 10) << title;
+    }
+    EXPECT_EQ(tree->columnWidths.back(), 0) << "the last column takes the rest";
 }
 
 TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
 {
     AddHouse();
     Tick();
-    const int before = tree->columnSettings[kColumnType];
+    const int before = tree->columnWidths[kColumnType];   // as shown: at least as wide as its title
     cb_colChanged(window->menuBar, reinterpret_cast<void*>(1));
     EXPECT_EQ(tree->columnSettings[kColumnType], -before);
     EXPECT_EQ(Settings().columnType, -before);

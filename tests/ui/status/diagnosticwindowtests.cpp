@@ -1,8 +1,11 @@
 // diagnosticwindowtests.cpp — the diagnosis window against simulated modules: sweep and progress, the mode's columns and rows, sorting by the headings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/fl_draw.H>
 
 #include "common/mailboxes.h"
 #include "common/updateintervalthread.h"
@@ -119,6 +122,32 @@ TEST_F(DiagnosticWindowTest, HeadingsSortAndTheSortedOneAgainReverses)
     EXPECT_EQ(Column(2), (std::vector<std::string>{"22", "21", "20"}));
     RefreshIntervalWindows(ProgramUpdateThread());
     EXPECT_EQ(Column(2), (std::vector<std::string>{"22", "21", "20"})) << "new rows keep the sort";
+}
+
+TEST_F(DiagnosticWindowTest, ColumnsHoldTheirWidestTextsUntilTheUserSizesTheWindow)
+{
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetModuleUnlocked(PipelineRig::kSegment, 21)->SetName("Hall relay of the north entrance");
+    }
+    Open();
+    ASSERT_TRUE(rig.RunUntilQuiet(5000));
+    RefreshIntervalWindows(ProgramUpdateThread());
+    DiagnosticTable& table = *window->table;
+    ASSERT_EQ(table.ShownRows().size(), 3u);
+    fl_font(16, 12);   // the table's font
+    int sum = 0;
+    for (int c = 0; c < table.cols(); ++c) {
+        for (const DiagnosisRow& row : table.ShownRows())
+            EXPECT_GT(table.col_width(c), fl_width(row[static_cast<std::size_t>(c)].c_str()))
+                << "column " << c << " cuts \"" << row[static_cast<std::size_t>(c)] << '"';
+        sum += table.col_width(c);
+    }
+    EXPECT_GE(window->w(), std::min(sum, Fl::w() - 20)) << "the window shows every column";
+
+    window->size(500, window->h());
+    RefreshIntervalWindows(ProgramUpdateThread());
+    EXPECT_EQ(window->w(), 500) << "a window the user sized keeps its size";
 }
 
 }  // namespace

@@ -459,6 +459,27 @@ TEST_F(Overviews, HoveringAKeyShowsItsTargetsAndAClickOpensTheKeyView)
     EXPECT_FALSE(popup->visible()) << "a click hides the popup at once";
     EXPECT_EQ(FrontKey(), MakePoolKey(kOvSeg, kOvMod, kKeyViewKind, 0x12));
     Fl::e_is_click = 0;
+
+    // The key view stands over the overview now: a button the pointer still rests on shows no
+    // popup over it.
+    Fl::focus(view->name);
+    b3->handle(FL_ENTER);
+    EXPECT_FALSE(popup->visible()) << "no popup over the key view";
+}
+
+TEST_F(Overviews, AViewOpenedOverTheOverviewTakesTheKeyPopupAway)
+{
+    ModuleOverview* view = Open();
+    ASSERT_NE(view, nullptr);
+    Pump(0.02);
+    Fl::focus(view->name);
+    view->keyButtons[0][0]->handle(FL_ENTER);
+    ModuleKeyTableOverview* popup = KeyTargetPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->visible());
+    view->OpenFunction(kKeyViewKind, 0);
+    EXPECT_EQ(FrontKey(), MakePoolKey(kOvSeg, kOvMod, kKeyViewKind, 0));
+    EXPECT_FALSE(popup->visible());
 }
 
 TEST_F(Overviews, KeyMenuOffersTableEntriesAndPastesByTheClipboardMask)
