@@ -20,8 +20,8 @@
 #include <vector>
 
 #include <malloc.h>
-#include <time.h>
 
+#include "bench/support/benchscreen.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
@@ -123,15 +123,6 @@ private:
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The processor time this thread has had, in milliseconds: on a loaded machine a wall-clock
-// hold also counts the time the thread waited for a processor.
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void DensestLiveStream(benchmark::State& state)

@@ -1,10 +1,11 @@
 // scalebench.cpp — the program at 1 %, 10 % and 100 % of the largest project the model allows
 // (123 segments of 250 modules): the XML export against writing its bytes durably, the project
-// tree's rebuilds and ticks, opening a module view and the command search. The main window is
-// shown and flushed wherever a window is involved, so drawing is timed too. Runs from its build
-// folder under xvfb-run.
+// tree's rebuilds and ticks, opening a module view and the command search, alone and as the
+// search form's long job. The main window is shown and flushed wherever a window is involved, so
+// drawing is timed too. Runs from its build folder under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,19 +13,23 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 
 #include "bench/support/benchscreen.h"
 #include "common/searchpreset.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelsearchexports.h"
 #include "database/moduleflags.h"
+#include "kivelements/uicallqueue.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "platform/durablefile.h"
+#include "ui/longjob.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
@@ -240,9 +245,8 @@ void BM_OpenModuleView(benchmark::State& state)
 }
 
 // Every module sending command 27 to any target, as the search form asks.
-void BM_CommandSearch(benchmark::State& state)
+SearchCriteria CommandCriteria()
 {
-    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
     SearchCriteria criteria;
     criteria.kind = SearchKind::kCommand;
     criteria.elementType = -1;
@@ -253,9 +257,53 @@ void BM_CommandSearch(benchmark::State& state)
     criteria.filterSegment = -1;
     criteria.filterModule = -1;
     criteria.flags = SearchFlag::kElementAreas;
+    return criteria;
+}
+
+void BM_CommandSearch(benchmark::State& state)
+{
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    const SearchCriteria criteria = CommandCriteria();
     for (auto _ : state)
         SearchProject(LiveModel(), criteria);
     state.counters["hits"] = static_cast<double>(LiveModel().searchResults[0].size());
+}
+
+// The same search as the form starts it: a long job on its worker while the loop turns and its
+// hit lines reach the result page in batches. longest_turn_cpu_ms is the longest one turn of the
+// loop held the user-interface thread (its processor time, without a loaded machine's waits),
+// quiet_tick_cpu_ms a quiet tick's (the median of 20), longest_in_quiet_ticks their ratio.
+void BM_CommandSearchJob(benchmark::State& state)
+{
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    const SearchCriteria criteria = CommandCriteria();
+    std::vector<double> quietTicks;
+    for (int i = 0; i < 20; ++i) {
+        const double start = ThreadCpuMilliseconds();
+        BenchTick();
+        quietTicks.push_back(ThreadCpuMilliseconds() - start);
+    }
+    std::sort(quietTicks.begin(), quietTicks.end());
+    double longest = 0;
+    for (auto _ : state) {
+        const bool started = StartLongJob(Text::kSearchingTheProject, [criteria](JobProgress& progress) {
+            SearchProject(LiveModel(), criteria, &progress);
+            return true;
+        }, nullptr);
+        if (!started)
+            state.SkipWithError("the job did not start");
+        while (LongJobRunning()) {
+            const double start = ThreadCpuMilliseconds();
+            // Without the program's toolkit lock the loop's wake-up leaves the queued calls: they run here.
+            Fl::wait(0.01);
+            RunQueuedUiCalls();
+            longest = std::max(longest, ThreadCpuMilliseconds() - start);
+        }
+    }
+    const double quiet = quietTicks[quietTicks.size() / 2];
+    state.counters["longest_turn_cpu_ms"] = longest;
+    state.counters["quiet_tick_cpu_ms"] = quiet;
+    state.counters["longest_in_quiet_ticks"] = quiet > 0 ? longest / quiet : 0;
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -273,6 +321,7 @@ BENCHMARK(BM_TreeTickOneModule)->Apply(Sizes);
 BENCHMARK(BM_TreeTickQuiet)->Apply(Sizes);
 BENCHMARK(BM_OpenModuleView)->Apply(Sizes);
 BENCHMARK(BM_CommandSearch)->Apply(Sizes);
+BENCHMARK(BM_CommandSearchJob)->Apply(Sizes);
 
 // Google Benchmark's main, then the window taken down while the toolkit is still whole.
 int main(int argc, char** argv)

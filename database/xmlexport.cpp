@@ -9,8 +9,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <pugixml.hpp>
-
 #include "common/jobprogress.h"
 #include "common/logging.h"
 #include "common/variablevalues.h"
@@ -18,6 +16,7 @@
 #include "database/modelcomponents.h"
 #include "database/modelsearchexports.h"
 #include "database/moduletextfacts.h"
+#include "database/xmlstream.h"
 #include "platform/durablefile.h"
 #include "telegramtexts/decodecontext.h"
 #include "telegramtexts/moduleidentity.h"
@@ -109,17 +108,15 @@ class XmlWriter {
 public:
     explicit XmlWriter(AllModuleData& model) : model_(model) {}
 
-    void Identity(pugi::xml_node node, const ModuleIdentity& id, bool found)
+    static void Identity(XmlStream& x, const ModuleIdentity& id, bool found)
     {
-        node.append_attribute("firmwareDate") = fmt::format("{:06X}", id.firmwareDate & 0xFFFFFF).c_str();
-        const auto& s = id.serial;
-        node.append_attribute("serialNo") =
-            fmt::format("{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}", s[0], s[1], s[2], s[3], s[4], s[5]).c_str();
-        node.append_attribute("foundInBus") = Bool(found);
+        x.HexAttribute("firmwareDate", static_cast<std::uint32_t>(id.firmwareDate) & 0xFFFFFF, 6);
+        x.HexAttribute("serialNo", id.serial);
+        x.Attribute("foundInBus", found);
     }
 
-    void Module(pugi::xml_node modules, pugi::xml_node couplers, ModuleData& m, int id);
-    void GroupList(pugi::xml_node list, int segment);
+    void Module(XmlStream& x, ModuleData& m, int id);
+    void GroupList(XmlStream& x, int segment);
 
 private:
     std::string Comment(ModuleData& m, int kind, int n, int a = 0, int b = 0)
@@ -128,136 +125,155 @@ private:
         m.GetElementComment(kind, n, a, b, 0, text);
         return text;
     }
-    void CommentList(pugi::xml_node parent, ModuleData& m, const char* list, const char* item, int kind, int count)
+    void CommentList(XmlStream& x, ModuleData& m, const char* list, const char* item, int kind, int count)
     {
-        pugi::xml_node node = parent.append_child(list);
+        x.Open(list);
         for (int i = 0; i < count; ++i) {
             const std::string text = Comment(m, kind, i);
             if (text.empty())
                 continue;
-            pugi::xml_node c = node.append_child(item);
-            c.append_attribute("id") = i;
-            c.text() = text.c_str();
+            x.Open(item);
+            x.Attribute("id", i);
+            x.Text(text);
+            x.Close();
         }
+        x.Close();
     }
-    void PeripheryList(pugi::xml_node list, ModuleData& m);
-    void VariableList(pugi::xml_node list, ModuleData& m, bool nonModule);
-    void PropertyList(pugi::xml_node list, ModuleData& m);
-    void OutputPorts(pugi::xml_node ports, ModuleData& m, bool nonModule);
-    void TPort(pugi::xml_node port, const PortRecord& config);
-    void IPort(pugi::xml_node port, ModuleData& m);
-    void PPort(pugi::xml_node port, ModuleData& m);
-    void DestTables(pugi::xml_node keys, ModuleData& m);
+    void PeripheryList(XmlStream& x, ModuleData& m);
+    void VariableList(XmlStream& x, ModuleData& m, bool nonModule);
+    void PropertyList(XmlStream& x, ModuleData& m);
+    void OutputPorts(XmlStream& x, ModuleData& m, bool nonModule);
+    void TPort(XmlStream& x, const PortRecord& config);
+    void IPort(XmlStream& x, ModuleData& m);
+    void PPort(XmlStream& x, ModuleData& m);
+    void DestTables(XmlStream& x, ModuleData& m);
+    void KeyElement(XmlStream& x, ModuleData& m, int table, int key, const KeyEntry& entry);
 
     AllModuleData& model_;
 };
 
-void XmlWriter::Module(pugi::xml_node modules, pugi::xml_node couplers, ModuleData& m, int id)
+// A coupler goes to the couplers' stream, every other module to the modules' one.
+void XmlWriter::Module(XmlStream& x, ModuleData& m, int id)
 {
     const ModuleIdentity& identity = *m.GetIdentity();
     const std::uint8_t type = identity.GetEffectiveHardwareType();
     const bool coupler = IsCouplerType(type);
-    pugi::xml_node node = coupler ? couplers.append_child("Coupler") : modules.append_child("Module");
-    node.append_attribute("xsi:type") = std::string(GetModuleTypeName(type, true)).c_str();
-    Identity(node, identity, (m.flags & ModuleFlag::kPresent) != 0);
-    node.append_attribute("moduleId") = id;
+    x.Open(coupler ? "Coupler" : "Module");
+    x.Attribute("xsi:type", GetModuleTypeName(type, true));
+    Identity(x, identity, (m.flags & ModuleFlag::kPresent) != 0);
+    x.Attribute("moduleId", id);
     std::string text;
     m.GetName(text);
-    node.append_child("Name").text() = text.c_str();
+    x.Element("Name", text);
     m.GetComment(text);
-    node.append_child("Comment").text() = text.c_str();
+    x.Element("Comment", text);
     if (coupler) {
-        pugi::xml_node properties = node.append_child("PropertyList");
+        x.Open("PropertyList");
         CouplerSettings settings;
         if (m.GetSegmentCouplerSettings(settings)) {
             static constexpr CodeName kRates[] = {{0, "2500"}, {1, "1250"}, {2, "625"}, {3, "312"}, {4, "156"}, {6, "5000"}};
             // Code 5 has no rate of its own; it is written as an empty text.
-            properties.append_child("Datarate").text() = Lookup(kRates, settings.mode, "");
+            x.Element("Datarate", Lookup(kRates, settings.mode, ""));
             static constexpr CodeName kSend[] = {{0, "no"}, {1, "all"}, {2, "global"}, {3, "all"}};
-            properties.append_child("SendToBus").text() = Lookup(kSend, settings.option, "");
+            x.Element("SendToBus", Lookup(kSend, settings.option, ""));
             static constexpr CodeName kReceive[] = {{0, "no"}, {1, ""}, {2, "global"}, {3, "all"}};
-            properties.append_child("ReceiveFromBus").text() = Lookup(kReceive, settings.byte4, "");
+            x.Element("ReceiveFromBus", Lookup(kReceive, settings.byte4, ""));
         }
+        x.Close();
+        x.Close();
         return;
     }
-    if (type == 16 || type == 34)
+    if (type == 16 || type == 34) {
+        x.Close();
         return;
-    PeripheryList(node.append_child("PeripheryList"), m);
-    VariableList(node.append_child("VariableList"), m, IsNonModuleType(type));
-    pugi::xml_node properties = node.append_child("PropertyList");
-    PropertyList(properties, m);
-    OutputPorts(properties.append_child("OutputPorts"), m, IsNonModuleType(type));
+    }
+    x.Open("PeripheryList");
+    PeripheryList(x, m);
+    x.Close();
+    VariableList(x, m, IsNonModuleType(type));
+    x.Open("PropertyList");
+    PropertyList(x, m);
+    OutputPorts(x, m, IsNonModuleType(type));
     PortRecord port;
     m.GetPortConfig(port);
-    TPort(properties.append_child("TPort"), port);
-    IPort(properties.append_child("IPort"), m);
-    PPort(properties.append_child("PPort"), m);
-    DestTables(properties.append_child("Keys"), m);
-    CommentList(node, m, "RelayCommentList", "RelayComment", 2, 8);
-    CommentList(node, m, "BinarySensorCommentList", "BinarySensorComment", 3, 8);
-    CommentList(node, m, "LampCommentList", "LampComment", 8, 12);
-    CommentList(node, m, "SumCommentList", "SumComment", 9, 4);
-    CommentList(node, m, "RegulatorCommentList", "RegulatorComment", 5, 2);
-    CommentList(node, m, "TCodeCommentList", "TCodeComment", 10, 16);
+    TPort(x, port);
+    IPort(x, m);
+    PPort(x, m);
+    x.Open("Keys");
+    DestTables(x, m);
+    x.Close();
+    x.Close();
+    CommentList(x, m, "RelayCommentList", "RelayComment", 2, 8);
+    CommentList(x, m, "BinarySensorCommentList", "BinarySensorComment", 3, 8);
+    CommentList(x, m, "LampCommentList", "LampComment", 8, 12);
+    CommentList(x, m, "SumCommentList", "SumComment", 9, 4);
+    CommentList(x, m, "RegulatorCommentList", "RegulatorComment", 5, 2);
+    CommentList(x, m, "TCodeCommentList", "TCodeComment", 10, 16);
+    x.Close();
 }
 
-void XmlWriter::PeripheryList(pugi::xml_node list, ModuleData& m)
+void XmlWriter::PeripheryList(XmlStream& x, ModuleData& m)
 {
     PortRecord port;
     if (m.GetPortConfig(port) && port.portType != 255) {
-        pugi::xml_node p = list.append_child("Periphery");
-        p.append_attribute("xsi:type") = Lookup(kPortPeripheryTypes, port.portType, "PerTypeKeyboard");
-        p.append_attribute("name") = GetDeviceCodeName(port.portType).c_str();
+        x.Open("Periphery");
+        x.Attribute("xsi:type", Lookup(kPortPeripheryTypes, port.portType, "PerTypeKeyboard"));
+        x.Attribute("name", GetDeviceCodeName(port.portType));
+        x.Close();
     }
     for (const auto& device : m.devices) {
         if (!device || device->type == 0 || device->type == 255)
             continue;
-        pugi::xml_node p = list.append_child("Periphery");
-        p.append_attribute("xsi:type") = XmlPeripheryTypeName(device->type);
-        p.append_attribute("name") = GetPeripheryName(device->type, 0).c_str();
+        x.Open("Periphery");
+        x.Attribute("xsi:type", XmlPeripheryTypeName(device->type));
+        x.Attribute("name", GetPeripheryName(device->type, 0));
         if (device->type >= 123 && device->type <= 126) {
             IPortSettingsRecord settings{};
             device->GetSettings(false, settings);
             static_assert(sizeof settings > kPresenceByte);
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(&settings);
-            p.append_attribute("hasPresence") = Bool((bytes[kPresenceByte] & 0x08) != 0);
+            x.Attribute("hasPresence", (bytes[kPresenceByte] & 0x08) != 0);
         }
+        x.Close();
     }
     PPortRecord pport;
     if (m.GetPPortConfig(pport)) {
         if (m.GetIdentity()->firmwareDate > 0x090100 && pport.sensorPart && pport.sensorKind == 1) {
-            pugi::xml_node p = list.append_child("Periphery");
-            p.append_attribute("xsi:type") = "PerTypeBinSens_G8ForG8C";
-            p.append_attribute("name") = "G8F/C";
+            x.Open("Periphery");
+            x.Attribute("xsi:type", "PerTypeBinSens_G8ForG8C");
+            x.Attribute("name", "G8F/C");
+            x.Close();
         }
         if (pport.relayPart) {
-            pugi::xml_node p = list.append_child("Periphery");
-            p.append_attribute("xsi:type") = "PerTypeRelays";
-            p.append_attribute("name") = "relays";
+            x.Open("Periphery");
+            x.Attribute("xsi:type", "PerTypeRelays");
+            x.Attribute("name", "relays");
+            x.Close();
         }
     }
 }
 
-void XmlWriter::VariableList(pugi::xml_node list, ModuleData& m, bool nonModule)
+void XmlWriter::VariableList(XmlStream& x, ModuleData& m, bool nonModule)
 {
     const std::int32_t firmware = m.GetIdentity()->firmwareDate;
-    list.append_attribute("numSupportedAnalogVariables") = nonModule ? 0 : firmware < 0x160901 ? 1 : 12;
-    list.append_attribute("numSupportedThresholdRegisters") = !nonModule && firmware >= 0x160901 ? 4 : 1;
+    x.Open("VariableList");
+    x.Attribute("numSupportedAnalogVariables", nonModule ? 0 : firmware < 0x160901 ? 1 : 12);
+    x.Attribute("numSupportedThresholdRegisters", !nonModule && firmware >= 0x160901 ? 4 : 1);
     VariablesRecord variables;
     std::memset(&variables, 0xFF, sizeof variables);
     m.GetVariables(variables);
     const auto sourceOf = [&variables](int index) { return index >= 0 && index < 12 ? variables.item6[static_cast<std::size_t>(index)] : 255; };
-    const auto add = [&list](const char* type, const char* idName, int id, int source) {
-        pugi::xml_node v = list.append_child("Variable");
-        v.append_attribute("xsi:type") = type;
-        if (idName)
-            v.append_attribute(idName) = id;
-        v.append_attribute("scaleUnit") = XmlScaleUnitName(source);
-        return v;
+    const auto add = [&x](const char* type, const char* idName, int id, int source) {
+        x.Open("Variable");
+        x.Attribute("xsi:type", type);
+        x.Attribute(idName, id);
+        x.Attribute("scaleUnit", XmlScaleUnitName(source));
+        x.Attribute("sourceType", source);
+        x.Close();
     };
     for (int i = 0; i < 12; ++i)
         if (const int source = sourceOf(i); source != 255)
-            add("VariableAnalog", "variableId", i, source).append_attribute("sourceType") = source;
+            add("VariableAnalog", "variableId", i, source);
     RegulatorRecord regulators;
     if (m.GetRegulators(regulators)) {
         for (int r = 0; r < kRegulatorCount; ++r) {
@@ -265,7 +281,7 @@ void XmlWriter::VariableList(pugi::xml_node list, ModuleData& m, bool nonModule)
             // The variable index comes from the module: one outside the variables names none.
             const int source = block.value == 0xFFFF ? 255 : sourceOf(block.byte8);
             if (source != 255)
-                add("VariableRegulatorSetPoint", "regulatorId", r, source).append_attribute("sourceType") = source;
+                add("VariableRegulatorSetPoint", "regulatorId", r, source);
         }
     }
     for (int r = 0; r < 4; ++r) {
@@ -275,23 +291,25 @@ void XmlWriter::VariableList(pugi::xml_node list, ModuleData& m, bool nonModule)
         const int source = sourceOf(reg.mode);
         const int count = reg.mode == 255 ? 0 : reg.layout ? 5 : 4;
         for (int d = 0; d < count; ++d) {
-            pugi::xml_node v = list.append_child("Variable");
-            v.append_attribute("xsi:type") = "VariableThreshold";
-            v.append_attribute("registerId") = r;
-            v.append_attribute("thresholdId") = d;
-            v.append_attribute("scaleUnit") = XmlScaleUnitName(source);
-            v.append_attribute("sourceType") = reg.layout ? 254 : source;
+            x.Open("Variable");
+            x.Attribute("xsi:type", "VariableThreshold");
+            x.Attribute("registerId", r);
+            x.Attribute("thresholdId", d);
+            x.Attribute("scaleUnit", XmlScaleUnitName(source));
+            x.Attribute("sourceType", reg.layout ? 254 : source);
+            x.Close();
         }
         if (reg.layout)
             break;
     }
     for (const auto& device : m.devices) {
         const int type = device ? device->type : 0;
-        const auto native = [&list](const char* xsiType, const char* idName, int id) {
-            pugi::xml_node v = list.append_child("Variable");
-            v.append_attribute("xsi:type") = xsiType;
-            v.append_attribute(idName) = id;
-            v.append_attribute("scaleUnit") = "ScaleUnitNative";
+        const auto native = [&x](const char* xsiType, const char* idName, int id) {
+            x.Open("Variable");
+            x.Attribute("xsi:type", xsiType);
+            x.Attribute(idName, id);
+            x.Attribute("scaleUnit", "ScaleUnitNative");
+            x.Close();
         };
         if (type == 5) {
             for (int i = 0; i < 2; ++i)
@@ -306,219 +324,256 @@ void XmlWriter::VariableList(pugi::xml_node list, ModuleData& m, bool nonModule)
                 native("VariableS0Input", "inputId", i);
         }
     }
+    x.Close();
 }
 
-void XmlWriter::PropertyList(pugi::xml_node list, ModuleData& m)
+void XmlWriter::PropertyList(XmlStream& x, ModuleData& m)
 {
     // A module whose configuration word is not known shows every option off.
     std::uint32_t word = 0;
     m.GetConfigWord(word);
-    pugi::xml_node beep = list.append_child("BeepOn");
-    beep.append_attribute("enabled") = Bool(word & 0x20);
+    x.Open("BeepOn");
+    x.Attribute("enabled", (word & 0x20) != 0);
     if (word & 0x20) {
-        beep.append_child("KeyPress").text() = Bool(word & 0x1);
-        beep.append_child("Errors").text() = Bool(word & 0x2);
+        x.Element("KeyPress", (word & 0x1) != 0);
+        x.Element("Errors", (word & 0x2) != 0);
     }
-    pugi::xml_node status = list.append_child("StatusMessages");
-    status.append_attribute("enabled") = Bool(word & 0x4);
+    x.Close();
+    x.Open("StatusMessages");
+    x.Attribute("enabled", (word & 0x4) != 0);
     if (word & 0x4) {
-        status.append_child("NotificationMode").text() = (word & 0x8) ? "local" : "global";
-        status.append_child("NotificationDelay").text() = (word & 0x10) ? "normal" : "immediate";
+        x.Element("NotificationMode", (word & 0x8) ? "local" : "global");
+        x.Element("NotificationDelay", (word & 0x10) ? "normal" : "immediate");
     }
-    list.append_child("SendInternalCommandsToBus").text() = Bool(word & 0x40);
+    x.Close();
+    x.Element("SendInternalCommandsToBus", (word & 0x40) != 0);
     PortRecord port;
     m.GetPortConfig(port);
-    list.append_child("PermitKeyLockTableA").text() = Bool(port.flags[2] == 0);
+    x.Element("PermitKeyLockTableA", port.flags[2] == 0);
     IPortSettings iport;
     m.GetIPortSettings(iport);
-    list.append_child("TransponderEnabled").text() = Bool(iport.flags[8] == 0);
-    list.append_child("OutputMode200").text() = Bool(!(word & kStepModeBit));
+    x.Element("TransponderEnabled", iport.flags[8] == 0);
+    x.Element("OutputMode200", !(word & kStepModeBit));
 }
 
-void XmlWriter::OutputPorts(pugi::xml_node ports, ModuleData& m, bool nonModule)
+void XmlWriter::OutputPorts(XmlStream& x, ModuleData& m, bool nonModule)
 {
     const ModuleIdentity& identity = *m.GetIdentity();
-    pugi::xml_node statusCommands = ports.append_child("StatusCommands");
     OutputRecord outputs;
     m.GetOutputs(outputs);
     PortRecord port;
     m.GetPortConfig(port);
+    x.Open("OutputPorts");
     if (outputs.kind == 2) {
         static constexpr CodeName kAutoOff[] = {{0, "no"}, {1, "70s"}, {2, "140s"}};
         if (const char* autoOff = Lookup(kAutoOff, outputs.motorOption, nullptr))
-            ports.append_attribute("autoOff") = autoOff;
+            x.Attribute("autoOff", autoOff);
     }
+    static constexpr CodeName kPortsTypes[] = {{0, "OutputPortsDisabled"}, {1, "OutputPortsDefault"}, {2, "OutputPortsMotor"}};
+    x.Attribute("xsi:type", Lookup(kPortsTypes, outputs.kind, ""));
     const std::int32_t firmware = identity.firmwareDate;
     const int tables = nonModule ? 0 : firmware >= 0x160119 ? 10 : firmware >= 0x12081C ? 5 : identity.GetBaseKeyTableCount();
     const bool newer = !nonModule && firmware >= 0x100510;
     static constexpr std::uint8_t kStatusBits[] = {0x1, 0x2, 0x10, 0x20};
     const int count = std::min(identity.GetOutputCount(), 4);
+    x.Open("StatusCommands");
     for (int i = 0; i < count; ++i) {
-        pugi::xml_node out = statusCommands.append_child("Output");
-        out.text() = Bool((port.mask & kStatusBits[i]) != 0);
-        out.append_attribute("id") = i + 1;
-        out.append_attribute("destTable") = newer ? "D" : tables != 0 ? "A" : "C";
-        out.append_attribute("destKey") = newer ? i + 1 : i + 7;
+        x.Open("Output");
+        x.Attribute("id", i + 1);
+        x.Attribute("destTable", newer ? "D" : tables != 0 ? "A" : "C");
+        x.Attribute("destKey", newer ? i + 1 : i + 7);
+        x.Text((port.mask & kStatusBits[i]) != 0);
+        x.Close();
+    }
+    x.Close();
+    for (int i = 0; i < count; ++i) {
         const OutputChannel& channel = outputs.outputs[static_cast<std::size_t>(i)];
         if (outputs.kind == 1) {
-            pugi::xml_node o = ports.append_child("Output");
-            o.append_attribute("id") = i + 1;
+            x.Open("Output");
+            x.Attribute("id", i + 1);
             static constexpr CodeName kModes[] = {{0, "dimmer"}, {1, "PPC"}, {2, "switch 1%"}, {3, "switch"}};
-            o.append_attribute("mode") = Lookup(kModes, channel.mode, "unknown");
+            x.Attribute("mode", Lookup(kModes, channel.mode, "unknown"));
             const std::uint8_t type = identity.hardwareType;
-            o.append_attribute("extra") = (type == 8 || type == 14 || type == 21 || type == 22 || type == 24) ? "0-10V" : "disabled";
+            x.Attribute("extra", (type == 8 || type == 14 || type == 21 || type == 22 || type == 24) ? "0-10V" : "disabled");
             static constexpr CodeName kCurves[] = {{0, "1"}, {1, "linear"}, {2, "LED"}, {3, "halogen"}};
-            o.append_attribute("charTable") = Lookup(kCurves, channel.curve, "unknown");
-            o.text() = Comment(m, 1, i).c_str();
+            x.Attribute("charTable", Lookup(kCurves, channel.curve, "unknown"));
+            x.Text(Comment(m, 1, i));
+            x.Close();
         } else if (outputs.kind == 2) {
             const std::string text = Comment(m, 1, i);
             if (!text.empty()) {
-                pugi::xml_node o = ports.append_child("OutputPortComment");
-                o.text() = text.c_str();
-                o.append_attribute("id") = i + 1;
+                x.Open("OutputPortComment");
+                x.Attribute("id", i + 1);
+                x.Text(text);
+                x.Close();
             }
         }
     }
-    static constexpr CodeName kPortsTypes[] = {{0, "OutputPortsDisabled"}, {1, "OutputPortsDefault"}, {2, "OutputPortsMotor"}};
-    ports.append_attribute("xsi:type") = Lookup(kPortsTypes, outputs.kind, "");
+    x.Close();
 }
 
-void XmlWriter::TPort(pugi::xml_node port, const PortRecord& config)
+void XmlWriter::TPort(XmlStream& x, const PortRecord& config)
 {
     const char* type = Lookup(kTPortTypes, config.portType, "TPortUnknown");
-    port.append_attribute("xsi:type") = type;
-    if (config.portType == 38 || config.portType == 46 || std::strcmp(type, "TPortUnknown") == 0)
-        return;
-    const std::uint32_t longPress = config.modeBits;
-    port.append_child("LongDetection").text() =
-        longPress == 64 ? "short" : longPress == 128 ? "medium" : longPress == 192 ? "long" : "immediate";
+    x.Open("TPort");
+    x.Attribute("xsi:type", type);
+    if (config.portType != 38 && config.portType != 46 && std::strcmp(type, "TPortUnknown") != 0) {
+        const std::uint32_t longPress = config.modeBits;
+        x.Element("LongDetection",
+                  longPress == 64 ? "short" : longPress == 128 ? "medium" : longPress == 192 ? "long" : "immediate");
+    }
+    x.Close();
 }
 
-void XmlWriter::IPort(pugi::xml_node port, ModuleData& m)
+void XmlWriter::IPort(XmlStream& x, ModuleData& m)
 {
     IPortSettings settings;
     m.GetIPortSettings(settings);
+    x.Open("IPort");
     switch (settings.mode) {
     case 2:
-        port.append_child("LargeRemoteControls").text() = Bool(settings.options[0] != 0);
-        port.append_child("UseAccessCodes").text() = Bool(settings.options[2] != 0);
-        port.append_child("DestTables").text() = settings.options[1] ? "B/C" : "A/B";
-        port.append_attribute("xsi:type") = "IPortIRRemoteControl";
+        x.Attribute("xsi:type", "IPortIRRemoteControl");
+        x.Element("LargeRemoteControls", settings.options[0] != 0);
+        x.Element("UseAccessCodes", settings.options[2] != 0);
+        x.Element("DestTables", settings.options[1] ? "B/C" : "A/B");
         break;
-    case 3: port.append_attribute("xsi:type") = "IPortIRAccessControl"; break;
+    case 3: x.Attribute("xsi:type", "IPortIRAccessControl"); break;
     case 5:
-        port.append_child("ImpulseCount").text() = settings.options[4] ? "50" : "1";
-        port.append_attribute("xsi:type") = "IPortImpulseCounter";
+        x.Attribute("xsi:type", "IPortImpulseCounter");
+        x.Element("ImpulseCount", settings.options[4] ? "50" : "1");
         break;
-    case 15: port.append_attribute("xsi:type") = "IPortNoSensor"; break;
-    default: port.append_attribute("xsi:type") = "IPortUnknown"; break;
+    case 15: x.Attribute("xsi:type", "IPortNoSensor"); break;
+    default: x.Attribute("xsi:type", "IPortUnknown"); break;
     }
+    x.Close();
 }
 
-void XmlWriter::PPort(pugi::xml_node port, ModuleData& m)
+void XmlWriter::PPort(XmlStream& x, ModuleData& m)
 {
     PPortRecord p;
-    const auto relayStatus = [&port, &p] {
-        pugi::xml_node r = port.append_child("RelayStatusCommands");
-        r.append_child("Relay1-4").text() = Bool(p.shutterMode1To4 != 0);
-        r.append_child("Relay5-8").text() = Bool(p.shutterMode5To8 != 0);
+    const auto relayStatus = [&x, &p] {
+        x.Open("RelayStatusCommands");
+        x.Element("Relay1-4", p.shutterMode1To4 != 0);
+        x.Element("Relay5-8", p.shutterMode5To8 != 0);
+        x.Close();
     };
+    x.Open("PPort");
     if (!m.GetPPortConfig(p)) {
-        port.append_attribute("xsi:type") = "PPortNoRelays";
-        return;
-    }
-    if (!p.sensorPart && !p.relayPart) {
-        port.append_attribute("xsi:type") = "PPortVirtualRelays";
+        x.Attribute("xsi:type", "PPortNoRelays");
+    } else if (!p.sensorPart && !p.relayPart) {
+        x.Attribute("xsi:type", "PPortVirtualRelays");
         relayStatus();
-        return;
+    } else {
+        x.Attribute("xsi:type", "PPortHwRelays");
+        x.Attribute("enabled", p.relayPart != 0);
+        relayStatus();
+        if (p.relayPart) {
+            x.Open("ShutterControl");
+            x.Element("ShutterOn1-4", p.shutterMode1To4 != 0);
+            x.Element("ShutterOn5-8", p.shutterMode5To8 != 0);
+            x.Element("ShutterSwitchDelay", p.switchDelay == 0 ? 1100 : p.switchDelay == 1 ? 500 : p.switchDelay == 2 ? 300 : 100);
+            x.Element("UseTimeLimit14s", p.timeLimit != 0);
+            x.Close();
+            x.Element("MotorPositioning", p.motorPositioning != 0);
+        }
     }
-    port.append_attribute("xsi:type") = "PPortHwRelays";
-    port.append_attribute("enabled") = Bool(p.relayPart != 0);
-    relayStatus();
-    if (!p.relayPart)
-        return;
-    pugi::xml_node shutter = port.append_child("ShutterControl");
-    shutter.append_child("ShutterOn1-4").text() = Bool(p.shutterMode1To4 != 0);
-    shutter.append_child("ShutterOn5-8").text() = Bool(p.shutterMode5To8 != 0);
-    shutter.append_child("ShutterSwitchDelay").text() = p.switchDelay == 0 ? 1100 : p.switchDelay == 1 ? 500 : p.switchDelay == 2 ? 300 : 100;
-    shutter.append_child("UseTimeLimit14s").text() = Bool(p.timeLimit != 0);
-    port.append_child("MotorPositioning").text() = Bool(p.motorPositioning != 0);
+    x.Close();
 }
 
-void XmlWriter::DestTables(pugi::xml_node keys, ModuleData& m)
+// A table appears only with at least one valid key, so its keys are read before it is opened.
+void XmlWriter::DestTables(XmlStream& x, ModuleData& m)
 {
     const int tables = std::min(m.GetIdentity()->GetKeyTableCount(), kKeyTableMax);
+    std::array<KeyEntry, kKeysPerTable> entries;
+    std::array<bool, kKeysPerTable> valid{};
     for (int t = 0; t < tables; ++t) {
         if (t >= 4 && t <= 6)
             continue;
-        pugi::xml_node table = keys.append_child("Table");
-        table.append_attribute("id") = std::string(1, static_cast<char>('A' + t)).c_str();
         bool any = false;
         for (int k = 0; k < kKeysPerTable; ++k) {
-            KeyEntry entry;
-            if (!m.GetKeyCommand(t, k, 0, entry) || !entry.valid)
-                continue;
-            any = true;
-            pugi::xml_node key = table.append_child("Key");
-            key.append_attribute("id") = k + 1;
-            if (const std::string text = Comment(m, 13, t, k); !text.empty())
-                key.append_attribute("comment") = text.c_str();
-            pugi::xml_node fnct = key.append_child("Fnct");
-            fnct.append_attribute("id") = 1;
-            fnct.append_attribute("destSeg") = entry.targetSegment;
-            fnct.append_attribute("destType") = entry.groupFlag ? "group" : "module";
-            fnct.append_attribute("destId") = entry.target;
-            const std::string fnctComment = Comment(m, 14, t, k, 0);
-            if (!fnctComment.empty())
-                fnct.append_attribute("comment") = fnctComment.c_str();
-            const int destId = entry.target == 0 ? static_cast<int>(m.moduleId) : entry.target;
-            ModuleData* target = model_.GetModuleUnlocked(entry.targetSegment, destId);
-            const DecodeContext context = GetDecodeContextByModule(&m, entry.groupFlag ? nullptr : target);
-            static constexpr const char* kCommandTypes[] = {"hit", "make", "break"};
-            for (int c = 0; c < 3; ++c) {
-                pugi::xml_node command = fnct.append_child("Command");
-                command.append_attribute("type") = kCommandTypes[c];
-                if (!fnctComment.empty())
-                    command.append_attribute("comment") = fnctComment.c_str();
-                const KeyCommand& cmd = entry.commands[static_cast<std::size_t>(c)];
-                const std::array<std::uint8_t, 3> record{cmd.code, cmd.param1, cmd.param2};
-                std::array<char, kExportCommandTextBytes> text{};
-                DecodeCommandRecordText(text.data(), text.size(), record, entry.groupFlag != 0, context, false);
-                command.text() = text.data();
-            }
+            const auto key = static_cast<std::size_t>(k);
+            valid[key] = m.GetKeyCommand(t, k, 0, entries[key]) && entries[key].valid;
+            any = any || valid[key];
         }
         if (!any)
-            keys.remove_child(table);
+            continue;
+        x.Open("Table");
+        const char id[] = {static_cast<char>('A' + t), '\0'};
+        x.Attribute("id", id);
+        for (int k = 0; k < kKeysPerTable; ++k)
+            if (valid[static_cast<std::size_t>(k)])
+                KeyElement(x, m, t, k, entries[static_cast<std::size_t>(k)]);
+        x.Close();
     }
 }
 
-void XmlWriter::GroupList(pugi::xml_node list, int segment)
+void XmlWriter::KeyElement(XmlStream& x, ModuleData& m, int table, int key, const KeyEntry& entry)
+{
+    x.Open("Key");
+    x.Attribute("id", key + 1);
+    if (const std::string text = Comment(m, 13, table, key); !text.empty())
+        x.Attribute("comment", text);
+    x.Open("Fnct");
+    x.Attribute("id", 1);
+    x.Attribute("destSeg", entry.targetSegment);
+    x.Attribute("destType", entry.groupFlag ? "group" : "module");
+    x.Attribute("destId", entry.target);
+    const std::string fnctComment = Comment(m, 14, table, key, 0);
+    if (!fnctComment.empty())
+        x.Attribute("comment", fnctComment);
+    const int destId = entry.target == 0 ? static_cast<int>(m.moduleId) : entry.target;
+    ModuleData* target = model_.GetModuleUnlocked(entry.targetSegment, destId);
+    const DecodeContext context = GetDecodeContextByModule(&m, entry.groupFlag ? nullptr : target);
+    static constexpr const char* kCommandTypes[] = {"hit", "make", "break"};
+    for (int c = 0; c < 3; ++c) {
+        x.Open("Command");
+        x.Attribute("type", kCommandTypes[c]);
+        if (!fnctComment.empty())
+            x.Attribute("comment", fnctComment);
+        const KeyCommand& cmd = entry.commands[static_cast<std::size_t>(c)];
+        const std::array<std::uint8_t, 3> record{cmd.code, cmd.param1, cmd.param2};
+        std::array<char, kExportCommandTextBytes> text{};
+        DecodeCommandRecordText(text.data(), text.size(), record, entry.groupFlag != 0, context, false);
+        x.Text(text.data());
+        x.Close();
+    }
+    x.Close();
+    x.Close();
+}
+
+void XmlWriter::GroupList(XmlStream& x, int segment)
 {
     const SegmentData* seg = model_.GetSegmentUnlocked(segment);
     ModuleData* coupler = seg ? seg->Module(seg->couplerId) : nullptr;
+    x.Open("GroupList");
     for (const auto& [group, members] : GetSegmentGroupMapUnlocked(model_, segment)) {
-        pugi::xml_node node = list.append_child("Group");
-        node.append_attribute("groupId") = group;
+        x.Open("Group");
+        x.Attribute("groupId", group);
         std::string name;
         if (coupler)
             coupler->GetCommentById(253, static_cast<std::uint8_t>(group), name);
-        node.append_child("Name").text() = name.c_str();
-        pugi::xml_node memberList = node.append_child("MemberList");
-        for (int id : members)
-            memberList.append_child("Member").append_attribute("moduleId") = id;
+        x.Element("Name", name);
+        x.Open("MemberList");
+        for (int id : members) {
+            x.Open("Member");
+            x.Attribute("moduleId", id);
+            x.Close();
+        }
+        x.Close();
+        x.Close();
     }
+    x.Close();
 }
 
-// pugixml's output straight into the durable file's buffered stream.
-class FileXmlWriter : public pugi::xml_writer {
+// Bytes into the durable file's buffered stream; a failed write is remembered.
+class XmlFileOut {
 public:
-    explicit FileXmlWriter(std::FILE* file) : file_(file) {}
-    void write(const void* data, std::size_t size) override
+    explicit XmlFileOut(std::FILE* file) : file_(file) {}
+    void Write(std::string_view text)
     {
-        if (std::fwrite(data, 1, size, file_) != size)
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
             failed = true;
     }
-    void Text(std::string_view text) { write(text.data(), text.size()); }
 
     bool failed = false;
 
@@ -526,31 +581,23 @@ private:
     std::FILE* file_;
 };
 
-constexpr const char* kXmlIndent = "\t";
-
-void PrintXml(pugi::xml_node node, FileXmlWriter& out, int depth)
+// The declaration, the comment, the project's opening tag and its header.
+void WriteXmlHead(XmlFileOut& out, const std::string& path, const std::string& generator)
 {
-    node.print(out, kXmlIndent, pugi::format_default, pugi::encoding_utf8, static_cast<unsigned>(depth));
-}
-
-// The declaration, the comment, the project's opening tag and its header, as the whole document
-// would print them.
-void WriteXmlHead(FileXmlWriter& out, const std::string& path, const std::string& generator)
-{
-    pugi::xml_document doc;
-    doc.append_child(pugi::node_comment)
-        .set_value(fmt::format("\nKIV XML Project\nCompatible with KIV XML-Schema {}.{}\n", kSchemaMajor, kSchemaMinor).c_str());
-    pugi::xml_node header = doc.append_child("Header");
-    pugi::xml_node version = header.append_child("Version");
-    version.append_attribute("major") = kSchemaMajor;
-    version.append_attribute("minor") = kSchemaMinor;
-    header.append_child("Generator").text() = generator.c_str();
-    header.append_child("Source").text() = path.c_str();
-    out.Text("<?xml version=\"1.0\"?>\n");
-    PrintXml(doc.first_child(), out, 0);
-    out.Text("<Project xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-             "xsi:noNamespaceSchemaLocation=\"kivschemaVEKPlus.xsd\">\n");
-    PrintXml(header, out, 1);
+    std::string text = fmt::format("<?xml version=\"1.0\"?>\n<!--\nKIV XML Project\nCompatible with KIV XML-Schema {}.{}\n-->\n",
+                                   kSchemaMajor, kSchemaMinor);
+    text += "<Project xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xsi:noNamespaceSchemaLocation=\"kivschemaVEKPlus.xsd\">\n";
+    XmlStream x(text, 1);
+    x.Open("Header");
+    x.Open("Version");
+    x.Attribute("major", kSchemaMajor);
+    x.Attribute("minor", kSchemaMinor);
+    x.Close();
+    x.Element("Generator", generator);
+    x.Element("Source", path);
+    x.Close();
+    out.Write(text);
 }
 
 // The ids of the segments there are now; their modules make the progress's total.
@@ -571,21 +618,35 @@ std::vector<int> XmlSegmentIds(AllModuleData& model, JobProgress* progress)
     return ids;
 }
 
+// One segment's text: its couplers and its modules are written apart while the modules are
+// visited, then put together. The buffers keep their room from one segment to the next.
+struct XmlSegmentTexts {
+    std::string segment;
+    std::string couplers;
+    std::string modules;
+};
+
+constexpr int kXmlSegmentDepth = 2;
+constexpr int kXmlModuleDepth = 4;
+
 // One segment's element, the model mutex held for one module at a time, so the bus threads wait
 // no longer than one module takes. False when the segment went meanwhile or the job was cancelled.
-bool BuildXmlSegment(AllModuleData& model, int id, pugi::xml_node segments, JobProgress* progress)
+bool WriteXmlSegment(AllModuleData& model, int id, XmlSegmentTexts& texts, JobProgress* progress)
 {
     XmlWriter writer(model);
-    pugi::xml_node segment = segments.append_child("Segment");
+    texts.segment.clear();
+    texts.couplers.clear();
+    texts.modules.clear();
+    XmlStream couplers(texts.couplers, kXmlModuleDepth);
+    XmlStream modules(texts.modules, kXmlModuleDepth);
+    int segmentId = 0;
     {
         auto lock = model.Lock();
         const SegmentData* seg = model.GetSegmentUnlocked(id);
         if (seg == nullptr)
             return false;
-        segment.append_attribute("segmentId") = seg->couplerId == kPlaceholderId ? 0 : id;
+        segmentId = seg->couplerId == kPlaceholderId ? 0 : id;
     }
-    pugi::xml_node couplers = segment.append_child("CouplerList");
-    pugi::xml_node modules = segment.append_child("ModuleList");
     bool anyModule = false;
     for (int m = kFirstModuleId; m <= kLastModuleId; ++m) {
         if (progress != nullptr && progress->cancelled.load())
@@ -595,48 +656,61 @@ bool BuildXmlSegment(AllModuleData& model, int id, pugi::xml_node segments, JobP
         if (seg == nullptr)
             return false;
         if (ModuleData* module = seg->Module(m)) {
-            writer.Module(modules, couplers, *module, m);
+            const bool coupler = IsCouplerType(module->GetIdentity()->GetEffectiveHardwareType());
+            writer.Module(coupler ? couplers : modules, *module, m);
             anyModule = true;
             if (progress != nullptr)
                 progress->done.fetch_add(1);
         }
     }
-    if (!anyModule)
-        return true;
-    auto lock = model.Lock();
-    const SegmentData* seg = model.GetSegmentUnlocked(id);
-    if (seg == nullptr)
-        return false;
-    pugi::xml_node components = segment.append_child("UnprogComponentList");
-    for (const UnprogComponent& component : seg->components) {
-        ModuleIdentity identity;
-        identity.Decode(component.Answer());
-        pugi::xml_node node = components.append_child("UnprogComponent");
-        node.append_attribute("typeText") = std::string(GetModuleTypeName(identity.GetEffectiveHardwareType(), true)).c_str();
-        writer.Identity(node, identity, true);
+    XmlStream x(texts.segment, kXmlSegmentDepth);
+    x.Open("Segment");
+    x.Attribute("segmentId", segmentId);
+    x.Open("CouplerList");
+    x.Children(texts.couplers);
+    x.Close();
+    x.Open("ModuleList");
+    x.Children(texts.modules);
+    x.Close();
+    if (anyModule) {
+        auto lock = model.Lock();
+        const SegmentData* seg = model.GetSegmentUnlocked(id);
+        if (seg == nullptr)
+            return false;
+        x.Open("UnprogComponentList");
+        for (const UnprogComponent& component : seg->components) {
+            ModuleIdentity identity;
+            identity.Decode(component.Answer());
+            x.Open("UnprogComponent");
+            x.Attribute("typeText", GetModuleTypeName(identity.GetEffectiveHardwareType(), true));
+            XmlWriter::Identity(x, identity, true);
+            x.Close();
+        }
+        x.Close();
+        writer.GroupList(x, id);
     }
-    writer.GroupList(segment.append_child("GroupList"), id);
+    x.Close();
     return true;
 }
 
-// The segments one by one: each is built, printed into the file and let go before the next, so
-// the export holds one segment in memory, never the whole document.
-bool WriteXmlSegments(AllModuleData& model, FileXmlWriter& out, JobProgress* progress)
+// The segments one by one: each is written into text and that into the file before the next,
+// so the export holds one segment in memory, never the whole document.
+bool WriteXmlSegments(AllModuleData& model, XmlFileOut& out, JobProgress* progress)
 {
     const std::vector<int> ids = XmlSegmentIds(model, progress);
+    XmlSegmentTexts texts;
     bool opened = false;
     for (const int id : ids) {
-        pugi::xml_document doc;
-        if (!BuildXmlSegment(model, id, doc.append_child("SegmentList"), progress)) {
+        if (!WriteXmlSegment(model, id, texts, progress)) {
             if (progress != nullptr && progress->cancelled.load())
                 return false;
             continue;
         }
-        out.Text(opened ? "" : "\t<SegmentList>\n");
+        out.Write(opened ? "" : "\t<SegmentList>\n");
         opened = true;
-        PrintXml(doc.first_child().first_child(), out, 2);
+        out.Write(texts.segment);
     }
-    out.Text(opened ? "\t</SegmentList>\n" : "\t<SegmentList />\n");
+    out.Write(opened ? "\t</SegmentList>\n" : "\t<SegmentList />\n");
     return true;
 }
 
@@ -652,10 +726,10 @@ bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const
         errno = file.Error();
         return false;
     }
-    FileXmlWriter out(file.File());
+    XmlFileOut out(file.File());
     WriteXmlHead(out, path, generator);
     const bool complete = WriteXmlSegments(model, out, progress);
-    out.Text("</Project>\n");
+    out.Write("</Project>\n");
     if (!complete)
         return file.Commit(false);
     if (!file.Commit(!out.failed)) {

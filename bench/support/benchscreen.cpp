@@ -2,6 +2,7 @@
 #include "bench/support/benchscreen.h"
 
 #include <cstdlib>
+#include <ctime>
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -41,4 +42,11 @@ void BenchTick()
 {
     RefreshMainWindow();
     Fl::flush();
+}
+
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }

@@ -12,3 +12,6 @@ std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title);
 void CloseBenchMainWindow(std::unique_ptr<MainWindow>& window);
 // One tick as the timer runs it, then the screen brought up to date.
 void BenchTick();
+// The processor time this thread has had, in milliseconds: on a loaded machine a wall-clock
+// hold also counts the time the thread waited for a processor.
+double ThreadCpuMilliseconds();

@@ -1,7 +1,10 @@
 // xmlexporttests.cpp — the XML export of small projects, read back and checked with XPath queries.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <pugixml.hpp>
@@ -149,6 +152,71 @@ TEST_F(XmlExport, KeyTablesGroupsAndStrayIndexes)
     EXPECT_EQ(Attribute("//GroupList/Group/@groupId"), "40");
     EXPECT_EQ(Count("//GroupList/Group/MemberList/Member"), 2u);
     EXPECT_EQ(Attribute("//GroupList/Group/MemberList/Member[2]/@moduleId"), "20");
+}
+
+// Items filled with varied bytes reach most branches of the export; names, comments and group
+// names carry every character the writer escapes, and bytes it must pass as they are.
+std::uint8_t NextVariedByte(std::uint32_t& seed)
+{
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+}
+
+// One item in four gets varied bytes; the others stay empty, so the key tables stay short.
+void FillVariedItems(ModuleData& module, std::uint32_t& seed)
+{
+    for (ModuleItem& item : module.items) {
+        if (NextVariedByte(seed) % 4 != 0)
+            continue;
+        for (std::uint8_t& byte : item.data)
+            byte = NextVariedByte(seed);
+    }
+}
+
+void BuildVariedProject(AllModuleData& model)
+{
+    std::uint32_t seed = 7;
+    const std::uint8_t types[] = {11, 8, 21, 45, 12, 16};
+    const std::int32_t firmwares[] = {0x100509, 0x160119, 0x200101};
+    int id = 10;
+    for (const std::uint8_t type : types) {
+        for (const std::int32_t firmware : firmwares) {
+            ModuleData& module = AddKnownModule(model, 5, id, type, firmware);
+            auto lock = model.Lock();
+            FillVariedItems(module, seed);
+            module.identity.serial = {1, 2, 3, 4, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(id)};
+            module.flags |= (id % 2 != 0) ? ModuleFlag::kPresent : 0;
+            module.SetName("R\u00e4um " + std::to_string(id) + " <a&b> \"q\" 'x'\t\x01");
+            module.SetComment(id % 3 == 0 ? "" : "line\r\nnext > ]]> &amp;");
+            module.SetElementComment(13, 0, 0, 0, 0, "key & \"one\"\t\n");
+            module.SetElementComment(14, 0, 0, 0, 0, "fn <x>");
+            module.SetElementComment(3, 1, 0, 0, 0, "sensor\x02");
+            static const std::uint8_t devices[] = {5, 53, 140, 123, 96};
+            module.SetIPortDevice(0, devices[static_cast<std::size_t>(id) % std::size(devices)]);
+            ++id;
+        }
+    }
+    {
+        auto lock = model.Lock();
+        model.GetModuleUnlocked(5, 10)->SetCommentById(253, 40, "group <&>", true);
+    }
+    const std::array<std::uint8_t, 14> answer{0x7F, 1, 2, 3, 4, 5, 6, 0x16, 9, 1, 0, 4, 4, 0x35};
+    ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
+    ASSERT_TRUE(model.CreateSegment(6, 0));
+}
+
+// The export's bytes stay those of the kept sample, whatever writes them; only the path differs.
+TEST_F(XmlExport, VariedProjectKeepsItsBytes)
+{
+    BuildVariedProject(model);
+    ASSERT_TRUE(ExportXml(model, path.string(), 0, "KIV-VEK+ 1.0.33"));
+    std::string written = ReadFileText(path);
+    const std::size_t at = written.find(path.string());
+    ASSERT_NE(at, std::string::npos);
+    written.replace(at, path.string().size(), "project.xml");
+    const std::string expected = ReadFileText(fs::path(KIV_FIXTURE_DIR) / "xmlexportsample.xml");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(XmlExport, UnwritablePathFails)

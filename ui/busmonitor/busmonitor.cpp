@@ -35,9 +35,6 @@ constexpr int kMonitorSelectionColour = 92;
 constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
 // The longest the window waits for one slice of a rebuild of the lines.
 constexpr auto kRebuildSlice = std::chrono::milliseconds(4);
-// The pause before the next slice: the toolkit runs a timeout that is due at once in the same
-// turn as the one that set it, so without a pause no event would come between two slices.
-constexpr double kRebuildPauseSeconds = 0.001;
 
 bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
@@ -93,7 +90,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
 BusMonitor::~BusMonitor()
 {
     Fl::remove_timeout(cb_liveBlink, this);
-    Fl::remove_timeout(cb_rebuildStep, this);
+    Fl::remove_idle(cb_rebuildStep, this);
 }
 
 void BusMonitor::CheckFont()
@@ -147,7 +144,7 @@ void BusMonitor::AddLiveRecord(const MonitorRecord& record)
 {
     if (!lines_.AddRecord(record))
         return;
-    browser_->LinesDropped(static_cast<int>(lines_.TakeLinesDropped()));
+    TakeLinesDropped();
     TakeTrigger();
     if (lines_.TakeCountersChanged())
         ShowCounters();
@@ -182,16 +179,20 @@ void BusMonitor::ApplyFilter()
     ShowFilterButtonLook();
     lines_.ComputeScrollAnchor(browser_->topline(), !lines_.paused && IsConnected());
     lines_.StartRebuild();
-    Fl::remove_timeout(cb_rebuildStep, this);
     ContinueRebuild();
 }
 
+// One slice in each turn of the event loop, as its idle work: a timeout set again from a late
+// timeout inherits the lateness in this toolkit and runs in the same turn, so slices chained by
+// timeouts held a late turn for many slices at once.
 void BusMonitor::ContinueRebuild()
 {
-    if (lines_.ContinueRebuild(kRebuildSlice))
+    if (lines_.ContinueRebuild(kRebuildSlice)) {
+        Fl::remove_idle(cb_rebuildStep, this);
         ShowRebuiltLines();
-    else
-        Fl::add_timeout(kRebuildPauseSeconds, cb_rebuildStep, this);
+    } else if (!Fl::has_idle(cb_rebuildStep, this)) {
+        Fl::add_idle(cb_rebuildStep, this);
+    }
 }
 
 void BusMonitor::cb_rebuildStep(void* self)
@@ -199,11 +200,14 @@ void BusMonitor::cb_rebuildStep(void* self)
     auto* monitor = static_cast<BusMonitor*>(self);
     if (monitor->lines_.Rebuilding())
         monitor->ContinueRebuild();
+    else
+        Fl::remove_idle(cb_rebuildStep, self);
 }
 
 void BusMonitor::ShowRebuiltLines()
 {
     browser_->LinesChanged();
+    search_->LinesReplaced();
     TakeTrigger();
     lines_.TakeCountersChanged();
     ShowCounters();
@@ -216,7 +220,14 @@ void BusMonitor::ShowRebuiltLines()
 void BusMonitor::TakeLineCapSetting()
 {
     lines_.SetLineCap(static_cast<std::size_t>(Settings().busMonitorLineCap));
-    browser_->LinesDropped(static_cast<int>(lines_.TakeLinesDropped()));
+    TakeLinesDropped();
+}
+
+void BusMonitor::TakeLinesDropped()
+{
+    const int dropped = static_cast<int>(lines_.TakeLinesDropped());
+    browser_->LinesDropped(dropped);
+    search_->LinesDropped(dropped);
 }
 
 int BusMonitor::ShowFilterWindow()

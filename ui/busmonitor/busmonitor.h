@@ -116,6 +116,8 @@ private:
     static void cb_rebuildStep(void* self);
     void ContinueRebuild();
     void ShowRebuiltLines();
+    // Lines that went from the front at the cap: the list and the search follow them.
+    void TakeLinesDropped();
     void ChangeFontSize(int step);
     void CheckFont();
     void FollowEndIfLive();

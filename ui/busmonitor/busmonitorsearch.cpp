@@ -1,6 +1,9 @@
 // busmonitorsearch.cpp — the search window of the bus monitor.
 #include "ui/busmonitor/busmonitorsearch.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -24,6 +27,10 @@ constexpr int kSearchWindowHeight = 160;
 constexpr double kSearchDelaySeconds = 0.5;
 constexpr long kSearchBack = 0;
 constexpr long kSearchForward = 1;
+// The longest one slice of a search holds the window, and how many lines go between two looks
+// at the clock.
+constexpr auto kSearchSlice = std::chrono::milliseconds(4);
+constexpr int kSearchLinesBetweenClockReads = 256;
 
 }  // namespace
 
@@ -62,7 +69,11 @@ BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
     end();
 }
 
-BusMonitorSearch::~BusMonitorSearch() { Fl::remove_timeout(cb_searchTimer, this); }
+BusMonitorSearch::~BusMonitorSearch()
+{
+    Fl::remove_timeout(cb_searchTimer, this);
+    Fl::remove_idle(cb_searchStep, this);
+}
 
 bool BusMonitorSearch::LineExists(int line) const
 {
@@ -77,6 +88,7 @@ void BusMonitorSearch::ShowAndWait()
     while (shown())
         Fl::wait();
     Fl::remove_timeout(cb_searchTimer, this);
+    StopSearch();
     result->copy_label("");
     ClearHits();
 }
@@ -99,25 +111,87 @@ void BusMonitorSearch::MarkLine(int line, std::uint8_t marks)
 
 void BusMonitorSearch::Search()
 {
+    StopSearch();
     ClearHits();
     result->copy_label("");
-    const std::string text = input->value();
-    MonitorLines& lines = monitor_.Lines();
-    if (text.empty() || lines.lines.empty())
+    text_ = input->value();
+    if (text_.empty() || monitor_.Lines().lines.empty())
         return;
+    matchCase_ = matchCase->value() != 0;
+    wholeWords_ = wholeWords->value() != 0;
+    nextLine_ = 1;
     cursor(FL_CURSOR_WAIT);
-    for (int n = 1; n <= lines.LineCount(); ++n) {
-        if (!MonitorLineHasText(lines.LineText(n), text, matchCase->value() != 0, wholeWords->value() != 0))
-            continue;
-        hits_.push_back(n);
-        MarkLine(n, MonitorLineMark::kHit);
-    }
-    cursor(FL_CURSOR_DEFAULT);
+    ContinueSearch();
+}
+
+void BusMonitorSearch::ContinueSearch()
+{
+    const bool done = SearchSlice();
     result->copy_label(FormatLangText(Text::kHits, static_cast<int>(hits_.size())).c_str());
+    if (!done) {
+        if (!Fl::has_idle(cb_searchStep, this))
+            Fl::add_idle(cb_searchStep, this);
+        return;
+    }
+    StopSearch();
     if (hits_.empty())
         return;
     current_ = 0;
     ShowCurrentHit();
+}
+
+bool BusMonitorSearch::SearchSlice()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kSearchSlice;
+    const MonitorLines& lines = monitor_.Lines();
+    while (nextLine_ <= lines.LineCount()) {
+        const int line = nextLine_++;
+        if (MonitorLineHasText(lines.LineText(line), text_, matchCase_, wholeWords_)) {
+            hits_.push_back(line);
+            MarkLine(line, MonitorLineMark::kHit);
+        }
+        if (line % kSearchLinesBetweenClockReads == 0 && Clock::now() >= until)
+            return nextLine_ > lines.LineCount();
+    }
+    return true;
+}
+
+void BusMonitorSearch::StopSearch()
+{
+    Fl::remove_idle(cb_searchStep, this);
+    if (nextLine_ > 0)
+        cursor(FL_CURSOR_DEFAULT);
+    nextLine_ = 0;
+}
+
+void BusMonitorSearch::cb_searchStep(void* self)
+{
+    auto* search = static_cast<BusMonitorSearch*>(self);
+    if (search->Searching())
+        search->ContinueSearch();
+    else
+        Fl::remove_idle(cb_searchStep, self);
+}
+
+void BusMonitorSearch::LinesReplaced()
+{
+    if (Searching())
+        Search();
+}
+
+void BusMonitorSearch::LinesDropped(int count)
+{
+    if (count <= 0)
+        return;
+    const auto gone = std::ranges::upper_bound(hits_, count) - hits_.begin();
+    hits_.erase(hits_.begin(), hits_.begin() + gone);
+    for (int& line : hits_)
+        line -= count;
+    if (current_ >= 0)
+        current_ = hits_.empty() ? -1 : std::max(0, current_ - static_cast<int>(gone));
+    if (Searching())
+        nextLine_ = std::max(1, nextLine_ - count);
 }
 
 void BusMonitorSearch::ShowCurrentHit()
@@ -131,7 +205,8 @@ void BusMonitorSearch::ShowCurrentHit()
 
 void BusMonitorSearch::Step(bool forward)
 {
-    if (hits_.empty())
+    // No current hit: none found, or the search still running.
+    if (current_ < 0)
         return;
     const int next = current_ + (forward ? 1 : -1);
     if (next < 0 || next >= static_cast<int>(hits_.size())) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <FL/Fl_Double_Window.H>
@@ -22,7 +23,14 @@ public:
     // hidden, with the result emptied and every mark taken out.
     void ShowAndWait();
     // Marks every line holding the input's text, counts them and makes the first the current hit.
+    // A long list is searched in slices, one in each turn of the event loop, the count shown
+    // as it grows; a new search, a closed window or a changed option ends the one running.
     void Search();
+    bool Searching() const { return nextLine_ > 0; }
+    // The lines were built anew: a running search starts again.
+    void LinesReplaced();
+    // `count` lines went from the front of the list: the hits and a running search follow.
+    void LinesDropped(int count);
     // Moves the current hit; past either end an information box says there is none.
     void Step(bool forward);
     // Takes every mark out of the lines; no hits.
@@ -43,6 +51,10 @@ private:
     static void cb_searchTimer(void* self);
     static void cb_option(Fl_Widget*, void* self);
     static void cb_step(Fl_Widget* button, void* self);
+    static void cb_searchStep(void* self);
+    void ContinueSearch();
+    bool SearchSlice();
+    void StopSearch();
     void ShowCurrentHit();
     void MarkLine(int line, std::uint8_t marks);
     bool LineExists(int line) const;
@@ -50,4 +62,9 @@ private:
     BusMonitor& monitor_;
     std::vector<int> hits_;   // line numbers from 1
     int current_ = -1;
+    // The running search: what it looks for and the next line it looks at (0: none runs).
+    std::string text_;
+    bool matchCase_ = true;
+    bool wholeWords_ = true;
+    int nextLine_ = 0;
 };

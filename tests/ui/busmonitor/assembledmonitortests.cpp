@@ -1,4 +1,4 @@
-// assembledmonitortests.cpp — the bus monitor of the assembled program with many lines: the line cap, a filter change in slices while the tick runs, a large recording loaded with progress and cancel.
+// assembledmonitortests.cpp — the bus monitor of the assembled program with many lines: the line cap, a filter change and a search in slices while the tick runs, a large recording loaded with progress and cancel.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
@@ -30,6 +31,7 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitorfilter.h"
+#include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/busmonitor/recordingloadwindow.h"
 
 namespace {
@@ -186,6 +188,33 @@ struct LoadWindowWatch {
 };
 
 }  // namespace
+
+TEST_F(AssembledMonitorTest, ASearchOnManyLinesRunsInSlicesAndItsHitsFollowTheLinesThatGoAtTheCap)
+{
+    Start();
+    constexpr std::size_t kLines = 60000;
+    Settings().busMonitorLineCap = static_cast<int>(kLines);
+    Monitor().TakeLineCapSetting();
+    FeedNumbered(0, kLines);
+    BusMonitorSearch& search = *Monitor().SearchWindow();
+    // The second 1 of the first minute: records 1000 to 1999, the time's digits standing alone.
+    const std::string second = TimeOf(1000).substr(0, 8);
+    search.input->value(second.c_str());
+    search.Search();
+    ASSERT_TRUE(search.Searching()) << "a slice holds the window for a few milliseconds only";
+
+    // Records that come meanwhile push the oldest 500 lines out at the cap.
+    FeedNumbered(kLines, 500);
+    ASSERT_TRUE(WaitUntil([&] { return !search.Searching(); }));
+    const std::vector<int>& hits = search.Hits();
+    ASSERT_EQ(hits.size(), 1000u);
+    EXPECT_EQ(hits.front(), 501);
+    EXPECT_EQ(hits.back(), 1500);
+    for (const int line : hits)
+        ASSERT_NE(Monitor().Lines().LineText(line).find(second), std::string::npos) << line;
+    EXPECT_EQ(search.CurrentHit(), 0);
+    search.ClearHits();
+}
 
 TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMonitorAndAFinishedLoadShowsEveryRecord)
 {
