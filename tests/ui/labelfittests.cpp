@@ -1,91 +1,46 @@
-// labelfittests.cpp — every label of the main window and of each dialog, opened as the program opens
-// it, fits its widget in English and German and in both themes.
+// labelfittests.cpp — every label of the main window, of the module views and of each dialog, opened
+// as the program opens it, fits its widget in English and German and in both themes.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <functional>
-#include <memory>
-#include <ostream>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
-#include "common/langformat.h"
 #include "common/languagetext.h"
-#include "common/mailboxes.h"
-#include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "database/moduleflags.h"
 #include "database/parameteraccess.h"
-#include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/viewpool.h"
-#include "telegramtexts/moduleidentity.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
-#include "tests/support/sessionsupport.h"
 #include "tests/ui/labelfit.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
-#include "ui/dialogs/bustimedialog.h"
-#include "ui/commandeditor/commandtarget.h"
-#include "ui/dialogs/connectdialog.h"
-#include "ui/busmonitor/couplerrecordingdialog.h"
-#include "ui/kit/filechooser.h"
-#include "ui/dialogs/kivsearch.h"
-#include "ui/mainwindow.h"
-#include "ui/kit/messageboxes.h"
-#include "ui/views/modulecomment.h"
-#include "ui/dialogs/moduledialogs.h"
+#include "tests/ui/windowwalk.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/mainwindow.h"
 #include "ui/views/modulekey.h"
 #include "ui/views/moduleoutputs.h"
-#include "ui/dialogs/modulepassworddialogs.h"
-#include "ui/dialogs/projectpropertiesdialog.h"
-#include "ui/dialogs/searchpreseteditor.h"
-#include "ui/dialogs/searchresults.h"
-#include "ui/dialogs/startdialog.h"
 #include "ui/displayeditor/wkxbeditor.h"
 
 namespace {
 
-struct LookCase {
-    const char* language;
-    int theme;
-};
-
-std::string LookName(const LookCase& look)
-{
-    return std::string(look.language) + (look.theme == kDarkTheme ? " dark" : " light");
-}
-
-void PrintTo(const LookCase& look, std::ostream* out) { *out << LookName(look); }
-
-class LabelFit : public ::testing::TestWithParam<LookCase> {
+class LabelFit : public ::testing::TestWithParam<WalkLook> {
 protected:
-    void SetUp() override
-    {
-        // Profiles are the user's own lines, cut by the choice like any value; no label.
-        savedProfiles_ = std::exchange(Settings().profiles, {});
-        ASSERT_TRUE(window_.Open(GetParam().language, GetParam().theme));
-    }
-    void TearDown() override
-    {
-        window_.Close();
-        Settings().profiles = savedProfiles_;
-    }
+    void SetUp() override { ASSERT_TRUE(window_.Open(GetParam().language, GetParam().theme)); }
+    void TearDown() override { window_.Close(); }
 
     // A robot step that records what does not fit in the dialog it is given.
     ModalRobot::Step Measure(const std::string& dialog)
@@ -97,12 +52,6 @@ protected:
         for (const std::string& line : lines)
             found_.push_back(dialog + " " + line);
     }
-    void PickMenu(int text)
-    {
-        const Fl_Menu_Item* item = window_->menuBar->find_item(LangText(text).c_str());
-        ASSERT_NE(item, nullptr) << LangText(text);
-        window_->menuBar->picked(item);
-    }
     std::string Report() const
     {
         std::string text = LookName(GetParam()) + ":";
@@ -112,7 +61,6 @@ protected:
     }
 
     ShippedMainWindow window_;
-    decltype(Settings().profiles) savedProfiles_;
     std::vector<std::string> found_;
     RecordingUi ui_;
 };
@@ -126,97 +74,6 @@ TEST_P(LabelFit, TheMainWindowAndItsMenuBar)
     // The status box also reads "Busy" while a bus job runs.
     window_->statusBox->copy_label(LangText(347).c_str());
     Record("main window while busy", LabelOverflows(*window_));
-    EXPECT_TRUE(found_.empty()) << Report();
-}
-
-// The dialogs the menu opens, opened through the menu of the main window.
-TEST_P(LabelFit, DialogsOfTheMenu)
-{
-    for (const auto& [name, text] : std::vector<std::pair<std::string, int>>{
-             {"program settings", 1626}, {"about", 1645}, {"feedback", 1644}}) {
-        ModalRobot robot({Measure(name), CloseBox()});
-        PickMenu(text);
-        EXPECT_TRUE(robot.Done()) << name;
-    }
-    // The connection dialog stays open beside the main window and is made once per run, so in
-    // the language of the run: one made now shows this test's language, each page in turn.
-    PickMenu(1599);
-    ASSERT_NE(ConnectDialog(), nullptr);
-    ConnectDialog()->hide();
-    Connect connect(LangText(1646).c_str(), 0, 0);
-    for (Fl_Group* page : {connect.lanTab, connect.usbTab}) {
-        connect.tabs->value(page);
-        Record(std::string("connect ") + page->label(), LabelOverflows(connect));
-    }
-    Pump(0.01);
-    EXPECT_TRUE(found_.empty()) << Report();
-}
-
-// The dialogs the program opens on its way: at the start, for a project, a module, a file, a
-// command, a question.
-TEST_P(LabelFit, DialogsOnTheWay)
-{
-    ModuleIdentity identity;
-    identity.hardwareType = 1;
-    std::uint8_t id = 0;
-    std::uint8_t segment = 0;
-    std::uint8_t type = 0;
-    std::string name;
-    std::string comment;
-    std::string path = "/";
-    std::string chosen;
-    LocalTime date{};
-    bool check = false;
-    ProjectProperties properties;
-    CommandTargetBytes target{};
-    const std::string yes = LangText(240);
-    const std::string no = LangText(241);
-    const std::string title = LangText(252);
-    const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
-        {"project properties", [&] { (void)EditProjectProperties(properties, true); }},
-        {"add segment", [&] { (void)AddSegmentDialog(segment, name, comment); }},
-        {"add module", [&] { (void)AddModuleDialog(type, date, check); }},
-        {"module properties", [&] { (void)EditModuleProperties(identity, 5, 10, id, name, comment); }},
-        {"search presets", [] { EditSearchPresets(false); }},
-        {"bus time", [] { SetBusTimeDialog(); }},
-        {"file chooser", [&] { (void)ShowFileChooser(path, "*.kve", LangText(2139).c_str(), chosen); }},
-        {"text input", [&] { InputTextDialog(30, LangText(1487).c_str(), name, 31); }},
-        {"module id", [] { (void)InputModuleIdDialog(5); }},
-        {"comment", [] { (void)EditGroupComment(5, 1, 2); }},
-        {"command target",
-         [&] { (void)SelectCommandTarget(5, 1, target, LangText(1771), TargetMode::ModuleOrGroup); }},
-        {"quit question",
-         [&] { (void)ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), "ESC", 0, nullptr); }},
-        {"message box", [] { ShowMessageBox(kWarningBox, FormatLangText(267, std::string("/p.kve")), LangText(1788).c_str()); }},
-        {"coupler recording", [] { ShowCouplerRecordingDialog(5, 212); }},
-    };
-    for (const auto& [dialog, open] : dialogs) {
-        ModalRobot robot({Measure(dialog), CloseBox()});
-        open();
-        EXPECT_TRUE(robot.Done()) << dialog;
-    }
-    {
-        ModalRobot robot({Measure("start"), Click(LangText(346))});
-        (void)ShowStartDialog();
-        EXPECT_TRUE(robot.Done());
-    }
-    DrainAll(SendRequestMailbox);
-    EXPECT_TRUE(found_.empty()) << Report();
-}
-
-// The search form, opened through the menu, with the controls of every search kind in turn.
-TEST_P(LabelFit, SearchCriteriaWindow)
-{
-    PickMenu(1592);
-    Pump(0.01);
-    SearchCriteriaWindow* form = window_->searchPanel->criteria;
-    ASSERT_NE(form, nullptr);
-    for (int kind = 0; kind < kSearchKindCount; ++kind) {
-        form->kindChoice->value(kind);
-        form->kindChoice->do_callback();
-        Record("search kind " + std::to_string(kind), LabelOverflows(*form));
-    }
-    form->hide();
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
@@ -427,35 +284,41 @@ TEST_P(LabelFit, CouplerAndInterfaceOverviews)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
-// The settings view with its status receivers, and the two password dialogs it leads to.
-TEST_P(LabelFit, SettingsViewAndPasswordDialogs)
+// The settings view with its status receivers.
+TEST_P(LabelFit, SettingsView)
 {
     AddKnownModule(LiveModel(), 5, 20, 1, 0x160119);
     LiveModel().ClearFlags(ModelFlag::kPasswordForAll);
     OpenAllocPoolGroup(5, 20, kSettingsViewKind, 0, 0, nullptr, 0);
     Pump(0.01);
     Record("settings view", LabelOverflows(*window_));
-    ModulePassword password{};
-    const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
-        {"password change", [&password] { (void)ChangeModulePassword(5, 20, password); }},
-        {"password question", [] {
-             ForgetModulePasswordQuestions();
-             (void)AskModulePassword(5, 20, false);
-         }},
-    };
-    for (const auto& [dialog, open] : dialogs) {
-        ModalRobot robot({Measure(dialog), CloseBox()});
-        open();
-        EXPECT_TRUE(robot.Done()) << dialog;
-    }
     LiveModel().Clear();
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
-INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LabelFit,
-                         ::testing::Values(LookCase{"ENG", kLightTheme}, LookCase{"GER", kLightTheme},
-                                           LookCase{"ENG", kDarkTheme}, LookCase{"GER", kDarkTheme}),
-                         [](const ::testing::TestParamInfo<LookCase>& info) {
-                             return std::string(info.param.language) +
-                                    (info.param.theme == kDarkTheme ? "Dark" : "Light");
-                         });
+INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LabelFit, ::testing::ValuesIn(kWalkLooks),
+                         [](const ::testing::TestParamInfo<WalkLook>& info) { return LookTestName(info.param); });
+
+namespace {
+
+// Every dialog and tool window, opened as the program opens it, on the walk the layout test takes.
+class DialogLabelFit : public WindowWalk, public ::testing::WithParamInterface<WalkLook> {};
+
+}  // namespace
+
+TEST_P(DialogLabelFit, EveryDialog)
+{
+    StartIn(GetParam());
+    std::string report = LookName(GetParam()) + ":";
+    bool fits = true;
+    WalkDialogs([&](const WalkStop& stop) {
+        for (const std::string& line : LabelOverflows(stop.window)) {
+            report += "\n  " + stop.name + " " + line;
+            fits = false;
+        }
+    });
+    EXPECT_TRUE(fits) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, DialogLabelFit, ::testing::ValuesIn(kWalkLooks),
+                         [](const ::testing::TestParamInfo<WalkLook>& info) { return LookTestName(info.param); });

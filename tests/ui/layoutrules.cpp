@@ -9,6 +9,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -191,6 +192,15 @@ void CollectUnit(const Fl_Widget& widget, std::vector<Labelled>& labels)
     labels.push_back({&widget, {widget.x() + widget.w() + 5, widget.y() + (widget.h() - th) / 2, tw, th}, input->unitText});
 }
 
+// What a scrolled area holds beyond the window's edge comes into sight by scrolling: not cut.
+bool Scrolled(const Fl_Widget& widget)
+{
+    for (const Fl_Group* group = widget.parent(); group != nullptr; group = group->parent())
+        if (dynamic_cast<const Fl_Scroll*>(group) != nullptr)
+            return true;
+    return false;
+}
+
 bool Inside(const Fl_Widget& widget, const Fl_Widget* within)
 {
     return within == nullptr || widget.inside(within);
@@ -254,7 +264,7 @@ std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* wit
         if (!layoutrules::Inside(*a.widget, within))
             continue;
         const layoutrules::Rect ink = layoutrules::Ink(a.text);
-        if (!layoutrules::Contains(windowBox, a.text))
+        if (!layoutrules::Contains(windowBox, a.text) && !layoutrules::Scrolled(*a.widget))
             found.push_back(fmt::format("{} reaches beyond the window: ({}, {}) {} x {}", layoutrules::Describe(*a.widget, a.words),
                                         a.text.x, a.text.y, a.text.w, a.text.h));
         for (const Fl_Widget* other : leaves) {

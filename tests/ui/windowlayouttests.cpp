@@ -13,8 +13,6 @@
 
 namespace {
 
-// The rules still find faults the screens show (listed when the tests run with
-// --gtest_also_run_disabled_tests): the tests join the run once those are mended.
 class WindowLayout : public WindowWalk, public ::testing::WithParamInterface<WalkLook> {
 protected:
     void Check(const WalkStop& stop)
@@ -33,21 +31,21 @@ protected:
     std::vector<std::string> found_;
 };
 
-TEST_P(WindowLayout, DISABLED_TheMainWindow)
+TEST_P(WindowLayout, TheMainWindow)
 {
     StartIn(GetParam());
     WalkMainWindow([this](const WalkStop& stop) { Check(stop); });
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
-TEST_P(WindowLayout, DISABLED_EveryViewKind)
+TEST_P(WindowLayout, EveryViewKind)
 {
     StartIn(GetParam());
     WalkViews([this](const WalkStop& stop) { Check(stop); });
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
-TEST_P(WindowLayout, DISABLED_EveryDialog)
+TEST_P(WindowLayout, EveryDialog)
 {
     StartIn(GetParam());
     WalkDialogs([this](const WalkStop& stop) { Check(stop); });

@@ -11,6 +11,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/searchpreset.h"
@@ -176,8 +177,10 @@ void WindowWalk::WalkDialogs(const WindowVisitor& visit)
         {"comment", [] { (void)EditGroupComment(kViewKindSegment, 20, 2); }},
         {"command target",
          [&] { (void)SelectCommandTarget(kViewKindSegment, 20, target, LangText(Text::kKIVBusSendCommand), TargetMode::ModuleOrGroup); }},
-        {"question", [&] { (void)ShowQuestion(LangText(Text::kFileQuit).c_str(), LangText(Text::kFileCloseProject), yes.c_str(), no.c_str(), "ESC", 0, nullptr); }},
-        {"message box", [] { ShowMessageBox(kWarningBox, LangText(Text::kFileOpenProject), LangText(Text::kFileOpenProject).c_str()); }},
+        {"quit question",
+         [&] { (void)ShowQuestion(LangText(Text::kQuit).c_str(), LangText(Text::kProjectHasUnsavedChangesSaveThem), yes.c_str(), no.c_str(), "ESC", 0, nullptr); }},
+        {"message box",
+         [] { ShowMessageBox(kWarningBox, FormatLangText(Text::kProjectCouldNotBeOpened, std::string("/p.kve")), LangText(Text::kFileIsDamagedOrIsNot).c_str()); }},
         {"coupler recording", [] { ShowCouplerRecordingDialog(kViewKindSegment, 212); }},
         {"password change", [&] { (void)ChangeModulePassword(kViewKindSegment, 20, password); }},
         {"password question",

@@ -75,13 +75,20 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     toolBar_->AddButton(kIconSmallT, LangText(Text::kSmallerFont).c_str(), cb_smallerFont, this);
     toolBar_->AddButton(kIconLargeT, LangText(Text::kLargerFont).c_str(), cb_largerFont, this);
     toolBar_->AddButton(kIconHelp, LangText(Text::kHelp).c_str(), cb_help, this);
+    int iconsEnd = x;
+    for (int i = 0; i < toolBar_->children(); ++i)
+        iconsEnd += toolBar_->child(i)->w();
     fileLabel_ = new Fl_Box(0, 0, 300, 26);
     fileLabel_->box(FL_NO_BOX);
     fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     toolBar_->end();
 
-    counterButton_ = new Fl_Button(x + w - 120, h + 4, 100, 26);
+    // At the panel's right edge, clear of the icons where the panel is wide enough for both; the
+    // tooltip holds every count.
+    const int counterWidth = std::clamp(x + w - iconsEnd - 8, 40, 100);
+    counterButton_ = new Fl_Button(x + w - 4 - counterWidth, h + 4, counterWidth, 26);
     counterButton_->box(FL_NO_BOX);
+    counterButton_->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     end();
     lines_.counters.Reset();
     ShowCounters();

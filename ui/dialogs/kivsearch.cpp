@@ -352,7 +352,7 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     });
     moduleFilter = new KIVIndexChoice(310, 128, 50, 20);
     moduleFilter->copy_label(LangText(Text::kModule).c_str());
-    allAreasBox = new Fl_Check_Button(380, 128, 140, 18);
+    allAreasBox = new Fl_Check_Button(380, 128, 60, 18);
     allAreasBox->copy_label(LangText(Text::kAsterisk).c_str());
     allAreasBox->value(1);
     allAreasBox->callback(OnAllAreas);

@@ -244,7 +244,7 @@ void ProgramSettingsDialog()
     ShowNumber(*dialog.iPortGlobal, settings.iPortGlobal);
     dialog.iPortSegment = NumberField(520, 208, 330, LangText(Text::kIPortTunnelsPerSegment), 1, 15);
     ShowNumber(*dialog.iPortSegment, settings.iPortSegment);
-    dialog.securityPassword = new KIVInput(240, 240, 170, 18, 20, 215, LangText(Text::kGatewaySecurityPassword).c_str());
+    dialog.securityPassword = new KIVInput(240, 240, 80, 18, 20, 215, LangText(Text::kGatewaySecurityPassword).c_str());
     dialog.securityPassword->type(FL_SECRET_INPUT);
     dialog.securityPassword->maximum_size(kSecurityPasswordBytes);
     dialog.securityPassword->value(settings.gatewaySecurityPassword.c_str());

@@ -137,11 +137,13 @@ void ModuleLamps::BuildRow(int lamp)
     row.comment->box(FL_NO_BOX);
     row.comment->copy_tooltip(LangText(Text::kComment).c_str());
     row.comment->callback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnCommentClicked>, IndexAsData(lamp));
-    constexpr int kFieldX[3] = {50, 170, 310};
-    constexpr int kLabelX[3] = {20, 140, 250};
+    // Each label box starts clear of the field before it: the box begins 3 pixels left of its x.
+    constexpr int kFieldX[3] = {50, 170, 316};
+    constexpr int kFieldWidth[3] = {80, 80, 74};
+    constexpr int kLabelX[3] = {20, 140, 256};
     constexpr int kLabelWidth[3] = {30, 30, 60};
     for (std::size_t k = 0; k < row.states.size(); ++k) {
-        auto* field = new KIVIndexedInput(dx + kFieldX[k], top + 24, 80, 18);
+        auto* field = new KIVIndexedInput(dx + kFieldX[k], top + 24, kFieldWidth[k], 18);
         PutLampLabelBox(*field, dx + kLabelX[k], kLabelWidth[k], LangText(kLampStateTexts[k]));
         field->selectedValue = -1;
         field->SetClickCallback(ViewCallback<ModuleLamps, &ModuleLamps::OnStateClicked>, nullptr);

@@ -68,7 +68,7 @@ ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
     for (auto& scene : sceneBytes)
         scene.fill(0xFF);
     startMode_ = lastLightSceneMode;
-    caption = new KIVLabel(16, 16, 120, 18, nullptr);
+    caption = new KIVLabel(16, 16, 110, 18, nullptr);
     comment = new KIVOutput(216, 16, 120, 18, 131, 85, LangText(Text::kComment).c_str());
     comment->SetClickCallback(ViewCallback<ModuleLightscenes, &ModuleLightscenes::OnCommentClicked>, nullptr);
     modeChoice = new Fl_Choice(602, 16, 120, 18);

@@ -323,7 +323,7 @@ void ModuleOverview::BuildSceneGroup()
     AddOverviewCaption(483, 336, 40, 16, LangText(Text::kNumber_1971), FL_ALIGN_LEFT);
     for (int v = 0; v < kOverviewLightScenes; ++v) {
         const auto scene = static_cast<std::size_t>(v);
-        sceneLabels[scene] = AddOverviewCaption(525 + 15 * v, 320, 20, 16, std::to_string(v + 1), FL_ALIGN_LEFT);
+        sceneLabels[scene] = AddOverviewCaption(520 + 15 * v, 320, 16, 16, std::to_string(v + 1), FL_ALIGN_CENTER);
         sceneLabels[scene]->labelsize(kOverviewNumberSize);
         sceneButtons[scene] = new Fl_Button(520 + 15 * v, 336, 16, 16);
         sceneButtons[scene]->callback(ViewRowCallback<ModuleOverview, &ModuleOverview::OpenLightScene>, IndexAsData(v));

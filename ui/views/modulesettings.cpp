@@ -164,7 +164,7 @@ ModuleSettings::ModuleSettings() : PoolGroup(0, 4, 560, 380)
     mains = new KIVOutput(left + 470, top + 48, 50, 18, left + 305, 160, LangText(Text::kMainsFrequency_2312).c_str());
     mains->SetClickCallback(cb_settingsMains, nullptr);
     mains->color(FL_WHITE);
-    inverted = AddSettingsCheck(left + 20, top + 80, 410, Text::kSetInverted, PoolGroupChangedCallback);
+    inverted = AddSettingsCheck(left + 20, top + 80, 320, Text::kSetInverted, PoolGroupChangedCallback);
     password = new KIVOutput(left + 470, top + 80, 50, 18, left + 360, 105, LangText(Text::kPassword).c_str());
     password->SetClickCallback(cb_modulePasswordField, nullptr);
     password->color(FL_WHITE);

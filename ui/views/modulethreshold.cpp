@@ -149,7 +149,7 @@ ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
     for (int value : kThresholdUnits)
         unit->AddItem(value, GetUnitLongName(value));
     unit->callback(ViewCallback<ModuleThreshold, &ModuleThreshold::OnUnitChanged>);
-    registerComment = new KIVOutput(X + 370, Y + 88, 100, 22, X + 265, 105, nullptr);
+    registerComment = new KIVOutput(X + 370, Y + 88, 100, 22, X + 270, 100, nullptr);
     registerComment->copy_label(LangText(Text::kComment).c_str());
     registerComment->copy_tooltip(LangText(Text::kComment).c_str());
     registerComment->SetClickCallback(ViewCallback<ModuleThreshold, &ModuleThreshold::EditRegisterComment>, nullptr);
@@ -185,10 +185,11 @@ void ModuleThreshold::BuildRow(int i)
                                       fmt::format("{} {:d}", targetName, s + 1), RowFieldData(kRowTargetField, i, s));
         row.targets[slot]->copy_tooltip(LangText(Text::kNone).c_str());
     }
-    row.above[0] = RowOutput(X + 270, y, 240, X + 200, 80, ">", RowFieldData(kRowAboveField, i, 0));
+    // The marks stand clear of the threshold's unit, which runs up to 30 pixels right of its field.
+    row.above[0] = RowOutput(X + 270, y, 240, X + 240, 30, ">", RowFieldData(kRowAboveField, i, 0));
     row.above[1] = RowOutput(X + 520, y, 240, 0, 0, "", RowFieldData(kRowAboveField, i, 1));
     row.testAbove = TestButton(X + 765, y);
-    row.below[0] = RowOutput(X + 270, y + 24, 240, X + 200, 80, "<", RowFieldData(kRowBelowField, i, 0));
+    row.below[0] = RowOutput(X + 270, y + 24, 240, X + 240, 30, "<", RowFieldData(kRowBelowField, i, 0));
     row.below[1] = RowOutput(X + 520, y + 24, 240, 0, 0, "", RowFieldData(kRowBelowField, i, 1));
     row.testBelow = TestButton(X + 765, y + 24);
     row.frame->end();

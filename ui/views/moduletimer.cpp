@@ -92,7 +92,8 @@ std::int64_t TimerPeriodFromFields(const std::string& hoursText, const std::stri
     return (hoursValue * 60 + minutesValue) * kMsPerMinute + LeadingSecondsAsMs(secondsText);
 }
 
-ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 390, 188)
+// Wide enough for the frame's three store buttons side by side in either language.
+ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 420, 188)
 {
     kind = kTimerViewKind;
     title = LangText(Text::kTimer);

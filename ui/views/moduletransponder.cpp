@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kTransponderHeaderTexts[5] = {Text::kNr, Text::kComment, Text::kCode_1966, Text::kPanelKey, Text::kType};
 constexpr int kTransponderHeaderX[5] = {10, 40, 200, 310, 410};
+constexpr int kTransponderHeaderWidth[5] = {28, 158, 108, 98, 80};   // each ends before the next begins
 constexpr int kTransponderKeys = 8;
 constexpr std::int32_t kTransponderLastShortCodeFirmware = 0x120901;
 constexpr std::size_t kTransponderShortDigits = 6;
@@ -85,7 +86,7 @@ ModuleTransponder::ModuleTransponder() : PoolGroup(0, 4, 710, 428)
     kind = kTransponderViewKind;
     title = LangText(Text::kTransponder);
     for (std::size_t h = 0; h < std::size(kTransponderHeaderTexts); ++h) {
-        auto* header = new KIVLabel(x() + kTransponderHeaderX[h], y() + 16, 80, 18, nullptr);
+        auto* header = new KIVLabel(x() + kTransponderHeaderX[h], y() + 16, kTransponderHeaderWidth[h], 18, nullptr);
         header->copy_label(LangText(kTransponderHeaderTexts[h]).c_str());
         header->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
     }

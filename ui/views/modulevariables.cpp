@@ -148,6 +148,7 @@ KIVLabel* AddVariableHeader(int x, int y, int w, const std::string& text)
     return label;
 }
 
+// The heading shares its line with the section's first row: textWidth ends it before that row's label.
 void AddVariableSection(int y, int h, int textWidth, int text)
 {
     new Fl_Box(FL_ENGRAVED_FRAME, 5, y, 740, h, nullptr);
@@ -233,21 +234,21 @@ void ModuleVariables::BuildRows(bool expert)
 
 void ModuleVariables::BuildLinks()
 {
-    AddVariableSection(344, 80, 190, Text::kLink);
+    AddVariableSection(344, 80, 115, Text::kLink);
     for (int k = 0; k < kVariableLinks; ++k) {
         VariableLinkWidgets& link = links[static_cast<std::size_t>(k)];
         const int y = 352 + 24 * k;
         const std::string label = fmt::format("{:d}  >", k + 1);
-        link.address = new KIVOutput(130, y, 280, 18, 100, 40, label.c_str());
+        link.address = new KIVOutput(170, y, 280, 18, 140, 30, label.c_str());
         link.address->copy_tooltip(LangText(Text::kTargetModule).c_str());
         link.address->SetClickCallback(ViewRowCallback<ModuleVariables, &ModuleVariables::EditLinkAddress>, IndexAsData(k));
-        link.variable = AddVariableReference(440, y, 420, 20, "\xE2\x86\x92", kFirstLinkVariableSource + k, k);
+        link.variable = AddVariableReference(480, y, 460, 20, "\xE2\x86\x92", kFirstLinkVariableSource + k, k);
     }
 }
 
 void ModuleVariables::BuildDividers()
 {
-    AddVariableSection(424, 64, 190, Text::kDivider);
+    AddVariableSection(424, 64, 75, Text::kDivider);
     for (int k = 0; k < kVariableDividers; ++k) {
         VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
         const int y = 432 + 32 * k;
@@ -261,7 +262,7 @@ void ModuleVariables::BuildDividers()
 
 void ModuleVariables::BuildFormulas()
 {
-    AddVariableSection(488, 112, 100, Text::kVariableFormulaSection);
+    AddVariableSection(488, 112, 75, Text::kVariableFormulaSection);
     for (int k = 0; k < kVariableFormulas; ++k) {
         VariableFormulaWidgets& formula = formulas[static_cast<std::size_t>(k)];
         const int y1 = 496 + 48 * k;
