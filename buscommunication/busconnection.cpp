@@ -353,12 +353,6 @@ bool IsModuleReadRunning()
     return session && ThreadRuns() && session->GetState() == SessionState::kModuleRead;
 }
 
-void StampInterfaceTime()
-{
-    if (const std::shared_ptr<SessionBase> session = CurrentSession())
-        session->StampInterfaceTime();
-}
-
 bool StartModuleRead(int segment, int module, int selector)
 {
     if (!IsConnected())

@@ -64,5 +64,3 @@ void StartReadScan();
 
 // ---- Any thread
 bool IsModuleReadRunning();
-// The receive interpretation saw the interface alive: restarts the session's interface timer.
-void StampInterfaceTime();

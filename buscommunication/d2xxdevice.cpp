@@ -47,13 +47,20 @@ bool IsHungUp(int fd)
 }
 
 // A new byte within waitMs. Bytes already waiting keep the port readable, so then the count
-// must grow during the wait.
+// must grow during the wait; it is looked at often, so a byte that comes ends the wait at once,
+// as the driver's receive event would.
 bool ByteArrives(int fd, int waitMs)
 {
     const int before = BytesWaiting(fd);
     if (before > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-        return BytesWaiting(fd) > before;
+        constexpr auto kLookEvery = std::chrono::microseconds(200);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(kLookEvery);
+            if (BytesWaiting(fd) > before)
+                return true;
+        }
+        return false;
     }
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN) != 0;

@@ -132,24 +132,6 @@ void SessionBase::Disconnect()
     SetState(SessionState::kStopped);
 }
 
-void SessionBase::ArmInterfaceTimer(int ms)
-{
-    interfaceStampMs_ = Now();
-    interfaceTimeoutMs_ = ms;
-}
-
-void SessionBase::StampInterfaceTime()
-{
-    if (interfaceTimeoutMs_.load() != 0)
-        interfaceStampMs_ = Now();
-}
-
-bool SessionBase::IsInterfaceTimerExpired() const
-{
-    const std::int64_t timeout = interfaceTimeoutMs_.load();
-    return timeout != 0 && Now() - interfaceStampMs_.load() > timeout;
-}
-
 std::uint32_t SessionBase::GetState()
 {
     std::lock_guard lock(stateMutex_);

@@ -138,10 +138,6 @@ public:
     // was ever up, and how long the connect ran on the session's clock until it failed.
     bool WasConnected() const { return wasConnected_.load(); }
 
-    // ---- Life of the bus interface: a timer the receive interpretation restarts while armed.
-    void ArmInterfaceTimer(int ms);
-    void StampInterfaceTime();
-    bool IsInterfaceTimerExpired() const;
     // The longest the session thread sleeps while nothing else is due.
     static constexpr int kAnswerTickMs = 100;
     // A module whose read stays incomplete gets this many more chances in a scan.
@@ -246,9 +242,6 @@ private:
     std::int32_t averageRate_ = 0;
 
     Clock clock_;
-    // Interface timer: its time-out (0 = not armed) and the time of its last start.
-    std::atomic<std::int64_t> interfaceTimeoutMs_{0};
-    std::atomic<std::int64_t> interfaceStampMs_{0};
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
     bool answeredLastStep_ = false; // the last SendNext received an own echo or a telegram for the program

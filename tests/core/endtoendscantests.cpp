@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -603,5 +604,81 @@ TEST_F(EndToEndGatewayTest, ALinkLostWhileProgrammingLeavesTheModuleToProgramAnd
             EXPECT_TRUE(std::equal(data.begin() + edit.firstByte, data.begin() + edit.lastByte + 1,
                                    sim.items.at(edit.item).begin() + edit.firstByte));
         }
+    }
+}
+
+namespace {
+
+using EndToEndCouplerTest = EndToEndScanTest;
+
+// Each edited item of the module that `compared` takes holds the edit's bytes.
+void ExpectEditsHeld(const std::function<std::array<std::uint8_t, 14>(int item)>& held, std::uint8_t id,
+                     const std::function<bool(int item)>& compared)
+{
+    for (const ReadBackEdit& edit : kReadBackEdits) {
+        if (!compared(edit.item))
+            continue;
+        SCOPED_TRACE(edit.item);
+        const auto data = ReadBackData(edit, id);
+        const auto item = held(edit.item);
+        EXPECT_TRUE(std::equal(data.begin() + edit.firstByte, data.begin() + edit.lastByte + 1, item.begin() + edit.firstByte))
+            << ::testing::PrintToString(item);
+    }
+}
+
+// What a read of this module type brings back of the edits: it has no lamps, sums, timer or
+// transponders, which its read leaves out, and the edited keys' bytes are no key entries a read
+// can follow, so the keys are compared on the modules only.
+bool ReadBackFromAPlainModule(int item)
+{
+    return item != Item::kLampFirst && item != Item::kSums && item != Item::kTimer && item != Item::kTransponderFirst &&
+           (item < Item::kKeyFirst || item > Item::kKeyLast);
+}
+
+}  // namespace
+
+// Twenty modules edited and programmed one after the other over the coupler, each with a group
+// list that names group 20: each module holds what was written, and a read of the bus into an
+// empty project gives the same bytes back.
+TEST_F(EndToEndCouplerTest, TwentyModulesProgrammedInARowReadBackAsEdited)
+{
+    std::vector<std::uint8_t> ids{20, 21};
+    for (std::uint8_t id = 22; id < 40; ++id) {
+        bus.Add(Module(0, id, id, fmt::format("Room {}", id).c_str(), "Programmed"));
+        ids.push_back(id);
+    }
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(240)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    for (const std::uint8_t id : ids) {
+        EditForReadBack(model, kEndToEndOwnSegment, id);
+        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, id, 0, 0});
+    }
+    ASSERT_TRUE(WaitFor([&] { return std::ranges::all_of(ids, [&](int id) { return ProgrammingDone(model, kEndToEndOwnSegment, id); }); },
+                        240))
+        << ::testing::PrintToString(errors);
+    for (const SimulatedModule& sim : bus.Modules()) {
+        if (sim.segmentByte != 0 || std::ranges::find(ids, sim.id) == ids.end())
+            continue;
+        SCOPED_TRACE(::testing::Message() << "module " << int{sim.id});
+        ExpectEditsHeld([&](int item) { return sim.items.contains(item) ? sim.items.at(item) : Filled(0xEE); }, sim.id,
+                        [](int) { return true; });
+    }
+
+    DisconnectBus();
+    model.Clear();
+    model.ClearFlags(~ModelFlag::kEmpty);
+    SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(240)) << ::testing::PrintToString(errors);
+    for (const std::uint8_t id : ids) {
+        SCOPED_TRACE(::testing::Message() << "read back, module " << int{id});
+        ExpectEditsHeld(
+            [&](int item) {
+                std::array<std::uint8_t, 14> data{};
+                GetItemData(model, kEndToEndOwnSegment, id, item, data);
+                return data;
+            },
+            id, ReadBackFromAPlainModule);
     }
 }
