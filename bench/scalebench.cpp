@@ -5,6 +5,8 @@
 // folder under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,20 +14,29 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <time.h>
 
 #include <FL/Fl.H>
 
 #include "bench/support/benchscreen.h"
+#include "common/jobprogress.h"
 #include "common/searchpreset.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelsearchexports.h"
 #include "database/moduleflags.h"
+#include "kivelements/uicallqueue.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "platform/durablefile.h"
+#include "ui/dialogs/searchresults.h"
+#include "ui/longjob.h"
 #include "ui/mainwindow.h"
+#include "ui/programstart.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
 
@@ -240,9 +251,8 @@ void BM_OpenModuleView(benchmark::State& state)
 }
 
 // Every module sending command 27 to any target, as the search form asks.
-void BM_CommandSearch(benchmark::State& state)
+SearchCriteria CommandCriteria()
 {
-    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
     SearchCriteria criteria;
     criteria.kind = SearchKind::kCommand;
     criteria.elementType = -1;
@@ -253,14 +263,140 @@ void BM_CommandSearch(benchmark::State& state)
     criteria.filterSegment = -1;
     criteria.filterModule = -1;
     criteria.flags = SearchFlag::kElementAreas;
+    return criteria;
+}
+
+void BM_CommandSearch(benchmark::State& state)
+{
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    const SearchCriteria criteria = CommandCriteria();
     for (auto _ : state)
         SearchProject(LiveModel(), criteria);
     state.counters["hits"] = static_cast<double>(LiveModel().searchResults[0].size());
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The processor time this thread has used, in milliseconds.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct TickTime {
+    double wall = 0;   // milliseconds
+    double cpu = 0;    // of the user-interface thread: what is left is waiting, on a lock or for a processor
+};
+
+// The timer's work once: the main window's refresh and the progress window, then the screen
+// brought up to date.
+TickTime TimedTick()
+{
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
+    RefreshMainWindow();
+    LongJobTick();
+    Fl::flush();
+    return {Milliseconds(Clock::now() - start), ThreadCpuMilliseconds() - cpuStart};
+}
+
+enum class TickJob { kExport, kSearch, kLoad };
+
+std::string ProjectPath() { return (ScratchFolder() / "scale.kve").string(); }
+
+// The job as the program's command starts it, after its dialog: the XML export and the command
+// search into the scratch folder and the result page, the load as at start-up, into an empty
+// project and tree.
+bool StartTickJob(TickJob job)
+{
+    switch (job) {
+    case TickJob::kExport:
+        return StartLongJob(
+            Text::kExportingTheProjectAsXml,
+            [](JobProgress& progress) { return ExportXml(LiveModel(), ExportPath(), 0, "scalebench", &progress); },
+            nullptr);
+    case TickJob::kSearch:
+        MainWindowPtr()->searchPanel->PreparePage(0, "scalebench", true);
+        return StartLongJob(
+            Text::kSearchingTheProject,
+            [](JobProgress& progress) {
+                SearchProject(LiveModel(), CommandCriteria(), &progress);
+                return true;
+            },
+            nullptr);
+    case TickJob::kLoad:
+        LiveModel().Clear();
+        RequestTreeRebuild();
+        BenchTick();
+        return OpenStartArgument(ProjectPath());
+    }
+    return false;
+}
+
+// While a job runs, the tick every 100 ms as the program's timer gives it, the rest of the
+// time to the event loop and the calls the worker queued. The time is the longest tick; the
+// quiet tick, timed before the job, stands beside it.
+void LongestTickDuringJob(benchmark::State& state, TickJob job)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    if (job == TickJob::kLoad && !LiveModel().SaveProjectFile(ProjectPath(), "scalebench")) {
+        state.SkipWithError("the project was not saved");
+        return;
+    }
+    std::vector<double> quiet;
+    for (int i = 0; i < 21; ++i)
+        quiet.push_back(TimedTick().wall);
+    std::nth_element(quiet.begin(), quiet.begin() + 10, quiet.end());
+    double longest = 0;
+    double longestCpu = 0;
+    int ticks = 0;
+    for (auto _ : state) {
+        if (!StartTickJob(job)) {
+            state.SkipWithError("the job did not start");
+            break;
+        }
+        // Showing the progress window belongs to the command that started the job.
+        Fl::flush();
+        double longestThisJob = 0;
+        while (LongJobRunning()) {
+            const Clock::time_point start = Clock::now();
+            const TickTime tick = TimedTick();
+            longestThisJob = std::max(longestThisJob, tick.wall);
+            longestCpu = std::max(longestCpu, tick.cpu);
+            ++ticks;
+            while (LongJobRunning() && Clock::now() - start < std::chrono::milliseconds(100)) {
+                Fl::wait(0.005);
+                RunQueuedUiCalls();
+            }
+        }
+        longest = std::max(longest, longestThisJob);
+        state.SetIterationTime(longestThisJob / 1000.0);
+    }
+    rig.Rebuild(kTreeBySegment);
+    state.counters["quiet_tick_ms"] = quiet[10];
+    state.counters["longest_tick_ms"] = longest;
+    state.counters["longest_tick_cpu_ms"] = longestCpu;
+    state.counters["longest_over_quiet"] = quiet[10] > 0 ? longest / quiet[10] : 0;
+    state.counters["ticks"] = ticks;
+}
+void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kExport); }
+void BM_LongestTickDuringSearch(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kSearch); }
+void BM_LongestTickDuringLoad(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kLoad); }
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(kHundredth)->Arg(kTenth)->Arg(kLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A few whole jobs at each size, each timed by its longest tick.
+void JobSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(kHundredth)->Arg(kTenth)->Arg(kLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 
 }  // namespace
@@ -273,6 +409,9 @@ BENCHMARK(BM_TreeTickOneModule)->Apply(Sizes);
 BENCHMARK(BM_TreeTickQuiet)->Apply(Sizes);
 BENCHMARK(BM_OpenModuleView)->Apply(Sizes);
 BENCHMARK(BM_CommandSearch)->Apply(Sizes);
+BENCHMARK(BM_LongestTickDuringExport)->Apply(JobSizes);
+BENCHMARK(BM_LongestTickDuringSearch)->Apply(JobSizes);
+BENCHMARK(BM_LongestTickDuringLoad)->Apply(JobSizes);
 
 // Google Benchmark's main, then the window taken down while the toolkit is still whole.
 int main(int argc, char** argv)
