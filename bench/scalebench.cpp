@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <FL/Fl.H>
 
 #include "bench/support/benchscreen.h"
+#include "common/jobprogress.h"
 #include "common/searchpreset.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
@@ -29,8 +31,10 @@
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "platform/durablefile.h"
+#include "ui/dialogs/searchresults.h"
 #include "ui/longjob.h"
 #include "ui/mainwindow.h"
+#include "ui/programstart.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
 
@@ -269,46 +273,120 @@ void BM_CommandSearch(benchmark::State& state)
     state.counters["hits"] = static_cast<double>(LiveModel().searchResults[0].size());
 }
 
-// The same search as the form starts it: a long job on its worker while the loop turns and its
-// hit lines reach the result page in batches. longest_turn_cpu_ms is the longest one turn of the
-// loop held the user-interface thread (its processor time, without a loaded machine's waits),
-// quiet_tick_cpu_ms a quiet tick's (the median of 20), longest_in_quiet_ticks their ratio.
-void BM_CommandSearchJob(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct TickTime {
+    double wall = 0;   // milliseconds
+    double cpu = 0;    // of the user-interface thread: what is left is waiting, on a lock or for a processor
+};
+
+// The timer's work once: the main window's refresh and the progress window, then the screen
+// brought up to date.
+TickTime TimedTick()
 {
-    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
-    const SearchCriteria criteria = CommandCriteria();
-    std::vector<double> quietTicks;
-    for (int i = 0; i < 20; ++i) {
-        const double start = ThreadCpuMilliseconds();
-        BenchTick();
-        quietTicks.push_back(ThreadCpuMilliseconds() - start);
-    }
-    std::sort(quietTicks.begin(), quietTicks.end());
-    double longest = 0;
-    for (auto _ : state) {
-        const bool started = StartLongJob(Text::kSearchingTheProject, [criteria](JobProgress& progress) {
-            SearchProject(LiveModel(), criteria, &progress);
-            return true;
-        }, nullptr);
-        if (!started)
-            state.SkipWithError("the job did not start");
-        while (LongJobRunning()) {
-            const double start = ThreadCpuMilliseconds();
-            // Without the program's toolkit lock the loop's wake-up leaves the queued calls: they run here.
-            Fl::wait(0.01);
-            RunQueuedUiCalls();
-            longest = std::max(longest, ThreadCpuMilliseconds() - start);
-        }
-    }
-    const double quiet = quietTicks[quietTicks.size() / 2];
-    state.counters["longest_turn_cpu_ms"] = longest;
-    state.counters["quiet_tick_cpu_ms"] = quiet;
-    state.counters["longest_in_quiet_ticks"] = quiet > 0 ? longest / quiet : 0;
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
+    RefreshMainWindow();
+    LongJobTick();
+    Fl::flush();
+    return {Milliseconds(Clock::now() - start), ThreadCpuMilliseconds() - cpuStart};
 }
+
+enum class TickJob { kExport, kSearch, kLoad };
+
+std::string ProjectPath() { return (ScratchFolder() / "scale.kve").string(); }
+
+// The job as the program's command starts it, after its dialog: the XML export and the command
+// search into the scratch folder and the result page, the load as at start-up, into an empty
+// project and tree.
+bool StartTickJob(TickJob job)
+{
+    switch (job) {
+    case TickJob::kExport:
+        return StartLongJob(
+            Text::kExportingTheProjectAsXml,
+            [](JobProgress& progress) { return ExportXml(LiveModel(), ExportPath(), 0, "scalebench", &progress); },
+            nullptr);
+    case TickJob::kSearch:
+        MainWindowPtr()->searchPanel->PreparePage(0, "scalebench", true);
+        return StartLongJob(
+            Text::kSearchingTheProject,
+            [](JobProgress& progress) {
+                SearchProject(LiveModel(), CommandCriteria(), &progress);
+                return true;
+            },
+            nullptr);
+    case TickJob::kLoad:
+        LiveModel().Clear();
+        RequestTreeRebuild();
+        BenchTick();
+        return OpenStartArgument(ProjectPath());
+    }
+    return false;
+}
+
+// While a job runs, the tick every 100 ms as the program's timer gives it, the rest of the
+// time to the event loop and the calls the worker queued. The time is the longest tick; the
+// quiet tick, timed before the job, stands beside it.
+void LongestTickDuringJob(benchmark::State& state, TickJob job)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    if (job == TickJob::kLoad && !LiveModel().SaveProjectFile(ProjectPath(), "scalebench")) {
+        state.SkipWithError("the project was not saved");
+        return;
+    }
+    std::vector<double> quiet;
+    for (int i = 0; i < 21; ++i)
+        quiet.push_back(TimedTick().wall);
+    std::nth_element(quiet.begin(), quiet.begin() + 10, quiet.end());
+    double longest = 0;
+    double longestCpu = 0;
+    int ticks = 0;
+    for (auto _ : state) {
+        if (!StartTickJob(job)) {
+            state.SkipWithError("the job did not start");
+            break;
+        }
+        // Showing the progress window belongs to the command that started the job.
+        Fl::flush();
+        double longestThisJob = 0;
+        while (LongJobRunning()) {
+            const Clock::time_point start = Clock::now();
+            const TickTime tick = TimedTick();
+            longestThisJob = std::max(longestThisJob, tick.wall);
+            longestCpu = std::max(longestCpu, tick.cpu);
+            ++ticks;
+            while (LongJobRunning() && Clock::now() - start < std::chrono::milliseconds(100)) {
+                Fl::wait(0.005);
+                RunQueuedUiCalls();
+            }
+        }
+        longest = std::max(longest, longestThisJob);
+        state.SetIterationTime(longestThisJob / 1000.0);
+    }
+    rig.Rebuild(kTreeBySegment);
+    state.counters["quiet_tick_ms"] = quiet[10];
+    state.counters["longest_tick_ms"] = longest;
+    state.counters["longest_tick_cpu_ms"] = longestCpu;
+    state.counters["longest_over_quiet"] = quiet[10] > 0 ? longest / quiet[10] : 0;
+    state.counters["ticks"] = ticks;
+}
+void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kExport); }
+void BM_LongestTickDuringSearch(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kSearch); }
+void BM_LongestTickDuringLoad(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kLoad); }
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(kHundredth)->Arg(kTenth)->Arg(kLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A few whole jobs at each size, each timed by its longest tick.
+void JobSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(kHundredth)->Arg(kTenth)->Arg(kLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 
 }  // namespace
@@ -321,7 +399,9 @@ BENCHMARK(BM_TreeTickOneModule)->Apply(Sizes);
 BENCHMARK(BM_TreeTickQuiet)->Apply(Sizes);
 BENCHMARK(BM_OpenModuleView)->Apply(Sizes);
 BENCHMARK(BM_CommandSearch)->Apply(Sizes);
-BENCHMARK(BM_CommandSearchJob)->Apply(Sizes);
+BENCHMARK(BM_LongestTickDuringExport)->Apply(JobSizes);
+BENCHMARK(BM_LongestTickDuringSearch)->Apply(JobSizes);
+BENCHMARK(BM_LongestTickDuringLoad)->Apply(JobSizes);
 
 // Google Benchmark's main, then the window taken down while the toolkit is still whole.
 int main(int argc, char** argv)

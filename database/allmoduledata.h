@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/checkedmutex.h"
+#include "common/screenfirstmutex.h"
 #include "database/diagnosticpendingset.h"
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
@@ -22,8 +22,9 @@ struct DkqBlockRecord;
 // Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
 // the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
 //
-// One mutex guards everything (in the test builds a checked one: a second lock by the thread that
-// holds it aborts and names both places). Members whose names end in Unlocked, and the free functions over
+// One mutex guards everything; the user-interface thread takes it first (screenfirstmutex.h). In the
+// test builds it is a checked one: a second lock by the thread that holds it aborts and names both
+// places. Members whose names end in Unlocked, and the free functions over
 // the model so named in the concern headers (parameteraccess.h, modelbusoperations.h, ...), expect
 // the caller to hold it (through Lock()) and their pointers are valid only until it is released;
 // every other member or function takes it itself and must not be called with it held. Nothing waits
@@ -37,9 +38,9 @@ public:
     AllModuleData(const AllModuleData&) = delete;
     AllModuleData& operator=(const AllModuleData&) = delete;
 
-    [[nodiscard]] std::unique_lock<CheckedMutex> Lock() { return std::unique_lock(mutex_); }
+    [[nodiscard]] std::unique_lock<ScreenFirstMutex> Lock() { return std::unique_lock(mutex_); }
     // For the crash backup, which must not wait for a thread that died holding the mutex.
-    [[nodiscard]] std::unique_lock<CheckedMutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
+    [[nodiscard]] std::unique_lock<ScreenFirstMutex> TryLock() { return std::unique_lock(mutex_, std::try_to_lock); }
 
     // Segment 0 names the own segment; any other id stays as it is.
     int ResolveSegment(int segment) const;
@@ -136,7 +137,7 @@ private:
     bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);
 
     const Role role_;
-    CheckedMutex mutex_;
+    ScreenFirstMutex mutex_;
     std::uint32_t flags_ = 0;
     std::atomic<int> ownSegment_{0};
     SegmentSlots segments_;

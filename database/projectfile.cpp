@@ -185,7 +185,7 @@ bool ReadModuleRecord(ProjectFileReader& in, const std::vector<int>& idMap, Stat
 }
 
 // The error box waits for the user, so the model lock is let go before it shows.
-bool FailWrite(std::unique_lock<CheckedMutex>& lock, const std::string& path, int systemError)
+bool FailWrite(std::unique_lock<ScreenFirstMutex>& lock, const std::string& path, int systemError)
 {
     lock.unlock();
     ShowFileWriteError(path, systemError);

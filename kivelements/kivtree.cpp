@@ -326,6 +326,22 @@ void KIVTree::PlaceSorted(Fl_Tree_Item* item)
         parent->move(low, from);
 }
 
+void KIVTree::SelectOnly(Fl_Tree_Item* item, int docallback)
+{
+    if (Fl_Tree_Item* top = root())
+        DeselectOthers(top, item, docallback);
+    if (item != nullptr && !item->is_selected())
+        select(item, docallback);
+}
+
+void KIVTree::DeselectOthers(Fl_Tree_Item* row, const Fl_Tree_Item* keep, int docallback)
+{
+    if (row != keep && row->is_selected())
+        deselect(row, docallback);
+    for (int i = 0; i < row->children(); ++i)
+        DeselectOthers(row->child(i), keep, docallback);
+}
+
 void KIVTree::StripeChildren(Fl_Tree_Item* item, bool& stripe)
 {
     for (int i = 0; i < item->children(); ++i) {
@@ -557,8 +573,7 @@ int KIVTree::handle(int event)
             return 1;
         }
         if (selectmode() == FL_TREE_SELECT_NONE && underMouse != nullptr) {
-            deselect_all(nullptr, 1);
-            select(underMouse, 1);
+            SelectOnly(underMouse, 1);
             do_callback_for_item(underMouse, FL_TREE_REASON_SELECTED);
         }
         if (underMouse != nullptr) {
@@ -629,19 +644,37 @@ void KIVTree::draw()
     const int ih = h() - Fl::box_dh(box());
     Fl_Tree_Item* top = root();
     fl_push_clip(ix, iy, iw, ih);
-    for (Fl_Tree_Item* item = first(); item != nullptr; item = next_item(item, FL_Down, true)) {
-        if (item == top && (headerRow || !showroot()))
-            continue;
-        if (item->y() + item->h() < iy || item->y() > iy + ih)
-            continue;
-        DrawRow(item, Row{item->label_x(), item->y(), ix + iw - item->label_x(), item->h()}, false);
-    }
+    if (top != nullptr && !headerRow && showroot() && top->y() + top->h() >= iy && top->y() <= iy + ih)
+        DrawRow(top, Row{top->label_x(), top->y(), ix + iw - top->label_x(), top->h()}, false);
+    if (top != nullptr && top->is_open())
+        DrawShownRows(top, Row{ix, iy, iw, ih});
     fl_pop_clip();
     if (headerRow && top != nullptr) {
         fl_push_clip(x(), y() - kHeaderHeight, w(), kHeaderHeight);
         DrawRow(top, Row{x(), y() - kHeaderHeight, w(), kHeaderHeight}, true);
         fl_pop_clip();
     }
+}
+
+// The toolkit's own step to the next shown row passes every row of a closed group, each step
+// searching its parent's children, so the walk goes down open groups only and stops below the box.
+bool KIVTree::DrawShownRows(Fl_Tree_Item* parent, const Row& box)
+{
+    const int children = parent->children();
+    for (int i = 0; i < children; ++i) {
+        Fl_Tree_Item* item = parent->child(i);
+        if (!item->visible())
+            continue;
+        if (item->y() > box.y + box.h)
+            return false;
+        if (item->y() + item->h() >= box.y)
+            DrawRow(item, Row{item->label_x(), item->y(), box.x + box.w - item->label_x(), item->h()}, false);
+        // Rows of a group that ends above the box are not drawn.
+        const bool groupAbove = i + 1 < children && parent->child(i + 1)->y() < box.y;
+        if (item->has_children() && item->is_open() && !groupAbove && !DrawShownRows(item, box))
+            return false;
+    }
+    return true;
 }
 
 void KIVTree::DrawRow(Fl_Tree_Item* item, const Row& row, bool isHeader)

@@ -62,6 +62,10 @@ public:
     void PlaceSorted(Fl_Tree_Item* item);
     // Sorts the item's children by the sort column, leaving their own children as they are.
     void SortLevel(Fl_Tree_Item* item);
+    // Selects the item (none: null) and deselects every other row, with the callbacks when asked.
+    // The toolkit's own select_only and deselect_all step from row to row by searching each
+    // parent's children, which grows with the square of a group's size.
+    void SelectOnly(Fl_Tree_Item* item, int docallback);
     // Stripes the rows that show: those whose parents are all open.
     void StripeShownRows();
     // 0..3; the current column again reverses the direction.
@@ -113,7 +117,10 @@ private:
     };
     int ColumnsLeft() const;
     void DrawRow(Fl_Tree_Item* item, const Row& row, bool isHeader);
+    // The rows below the parent that are shown and lie in the box; false once a row lay below it.
+    bool DrawShownRows(Fl_Tree_Item* parent, const Row& box);
     void SortChildren(Fl_Tree_Item* item);
+    void DeselectOthers(Fl_Tree_Item* row, const Fl_Tree_Item* keep, int docallback);
     bool SortsBefore(const Fl_Tree_Item* a, const Fl_Tree_Item* b) const;
     void StripeChildren(Fl_Tree_Item* item, bool& stripe);
     bool HandleDropEvent(int event);

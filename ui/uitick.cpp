@@ -52,6 +52,7 @@ constexpr std::uint32_t kStepPassEnded = ModelFlag::kStepKnown | ModelFlag::kSte
 constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning;
 
 bool rebuildRequested = false;
+bool unknownTargetsToList = false;
 std::uint32_t previousTelegramCount = 0;
 std::function<void(const MonitorRecord&)> monitorReceiver;
 std::function<void(std::uint64_t)> monitorDroppedReceiver;
@@ -62,16 +63,25 @@ constexpr Fl_Color kOnlineColor = 63;
 constexpr Fl_Color kBusyColor = 95;
 
 // After a read that left commands aimed at unknown modules: they are listed on the first result
-// page, which stays behind the page in front.
-void ListUnknownTargets(MainWindow& window, AllModuleData& model)
+// page, which stays behind the page in front. The search looks at every module, so it runs as a
+// long job; false (nothing started) while another job runs.
+bool ListUnknownTargets(MainWindow& window)
 {
+    if (LongJobRunning())
+        return false;
     window.searchPanel->PreparePage(0, LangText(Text::kMissingTargets), false);
     SearchCriteria criteria;
     criteria.kind = SearchKind::kMissingTarget;
     criteria.flags = SearchFlag::kKeys | SearchFlag::kThresholds;
     criteria.filterSegment = -1;
     criteria.filterModule = -1;
-    SearchProject(model, criteria);
+    return StartLongJob(
+        Text::kSearchingTheProject,
+        [criteria](JobProgress& progress) {
+            SearchProject(LiveModel(), criteria, &progress);
+            return true;
+        },
+        nullptr);
 }
 
 void ShowSegmentCount(MainWindow& window, AllModuleData& model)
@@ -174,8 +184,10 @@ void ReactToModelFlags(MainWindow& window)
         ClearAllPgNewData();
         RefreshOpenPoolWindows(-1, -1);
         if (model.GetFlags(ModelFlag::kUnknownTargets) != 0)
-            ListUnknownTargets(window, model);
+            unknownTargetsToList = true;
     }
+    if (unknownTargetsToList)
+        unknownTargetsToList = !ListUnknownTargets(window);
 }
 
 void DrainErrors(MainWindow& window)

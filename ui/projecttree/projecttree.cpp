@@ -188,10 +188,26 @@ void ProjectTree::SelectModuleItem(int segment, int module)
         return;
     if (Fl_Tree_Item* parent = item->parent(); parent != nullptr && parent != root() && !parent->is_open())
         open(parent, 0);
-    if (!displayed(item))
-        show_item_middle(item);
+    // Rows learn their places only when the tree is drawn: until then the place is not known,
+    // and the row is scrolled to at the next drawing.
+    if (damage() != 0 || !displayed(item)) {
+        rowToShow_ = {segment, module};
+        redraw();
+    }
     if (!item->is_selected())
-        select_only(item, 1);
+        SelectOnly(item, 1);
+}
+
+void ProjectTree::draw()
+{
+    KIVTree::draw();
+    const auto [segment, module] = rowToShow_;
+    rowToShow_ = {-1, -1};
+    Fl_Tree_Item* row = segment >= 0 ? rowIndex_.Row(segment, module) : nullptr;
+    if (row == nullptr || displayed(row))
+        return;
+    show_item_middle(row);
+    KIVTree::draw();
 }
 
 bool ProjectTree::RemoveModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kivelements/kivtree.h"
@@ -50,6 +51,9 @@ public:
     Fl_Tree_Item* FindSegmentItem(int segment) const { return rowIndex_.Row(segment, -1); }
     // Opens its parent, scrolls it into view and selects it alone (with the callback).
     void SelectModuleItem(int segment, int module);
+    // Draws the tree, then scrolls to a row that SelectModuleItem asked for and draws it again
+    // when the row lies outside the view.
+    void draw() override;
     // Under the tree mutex; segment 0 is the own segment. True when a row went.
     bool RemoveModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial = nullptr);
     // Before a row goes (null: before all go): drops the menu, the drag and the preview that use it.
@@ -78,6 +82,8 @@ public:
     int RefreshRows(bool rebuild, const std::vector<int>& openKeys);
     // Segment rows show their status icon while closed, none while open.
     void ShowClosedSegmentIcons();
+    // The same for one row; other rows keep their icons.
+    void ShowSegmentIcon(Fl_Tree_Item* row);
 
 private:
     // The row kept for (segment, module) below `parent` with this label: found, relabelled or added.
@@ -97,6 +103,8 @@ private:
     void FinishRefresh(const std::vector<int>& openKeys, bool rebuild);
 
     TreeRowIndex rowIndex_;
+    // The segment and module of the row the next drawing brings into view; -1 when none.
+    std::pair<int, int> rowToShow_{-1, -1};
     // Of the refresh under way: the rows added or relabelled, and the groups added (open).
     std::vector<Fl_Tree_Item*> changedRows_;
     std::vector<Fl_Tree_Item*> newGroups_;

@@ -97,7 +97,7 @@ void TreeLeftClick(ProjectTree& tree, Fl_Tree_Item* row)
 void OpenTreeRowMenu(ProjectTree& tree, Fl_Tree_Item* row, const TreeRowMenu& menu, int segment, int module)
 {
     tree.menuRow = row;
-    tree.select_only(row, 0);
+    tree.SelectOnly(row, 0);
     if (menu)
         menu(segment, module, Fl::event_x(), Fl::event_y());
 }

@@ -153,18 +153,20 @@ void ProjectTree::FinishChangedRows()
     if (!keepOpen) {
         // Rows stay closed until the user opens one: the groups just added, and a top row some
         // selection opened, close with what lies below them.
-        for (Fl_Tree_Item* group : newGroups_)
+        for (Fl_Tree_Item* group : newGroups_) {
             close(group, 0);
+            ShowSegmentIcon(group);
+        }
         for (int i = 0; root() != nullptr && i < root()->children(); ++i) {
             Fl_Tree_Item* top = root()->child(i);
             if (top->has_children() && top->is_open()) {
                 CloseSubtrees(top);
                 close(top, 0);
+                ShowSegmentIcon(top);
                 shownChanged = true;
             }
         }
     }
-    ShowClosedSegmentIcons();
     std::lock_guard<std::mutex> lock(treeMutex);
     // A row that changed alone among its siblings moves to its place; a level where several
     // changed is sorted again.
@@ -239,11 +241,14 @@ int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
 void ProjectTree::ShowClosedSegmentIcons()
 {
     Fl_Tree_Item* top = root();
-    for (int i = 0; top != nullptr && i < top->children(); ++i) {
-        Fl_Tree_Item* row = top->child(i);
-        int segment = -1;
-        int module = -1;
-        if (KIVTreeItem::GetSegmentModule(row, segment, module) == 1)
-            row->usericon(row->is_open() ? nullptr : GetSegmentStatusIcon(segment));
-    }
+    for (int i = 0; top != nullptr && i < top->children(); ++i)
+        ShowSegmentIcon(top->child(i));
+}
+
+void ProjectTree::ShowSegmentIcon(Fl_Tree_Item* row)
+{
+    int segment = -1;
+    int module = -1;
+    if (KIVTreeItem::GetSegmentModule(row, segment, module) == 1)
+        row->usericon(row->is_open() ? nullptr : GetSegmentStatusIcon(segment));
 }

@@ -629,6 +629,7 @@ TEST_F(ProjectTreeTest, AFinishedReadWithUnknownTargetsListsThemOnPageOneBehindT
     search.PreparePage(1, "mine", true);
     LiveModel().SetFlags(ModelFlag::kReadFinished | ModelFlag::kUnknownTargets);
     Tick();
+    ASSERT_TRUE(WaitForLongJob()) << "the search runs beside the tick";
     EXPECT_EQ(search.pages[0]->description, "T2354");
     EXPECT_STREQ(search.pages[0]->countLine->value(), "T2340 0 \" T2354 \"");
     EXPECT_EQ(search.tabs->value(), search.pages[1]) << "the page in front stays";
