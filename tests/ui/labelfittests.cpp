@@ -186,7 +186,7 @@ TEST_P(LabelFit, DialogsOnTheWay)
         {"command target",
          [&] { (void)SelectCommandTarget(5, 1, target, LangText(1771), TargetMode::ModuleOrGroup); }},
         {"quit question",
-         [&] { (void)ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), "ESC", 0, nullptr); }},
+         [&] { (void)ShowQuestion(title.c_str(), LangText(612), yes.c_str(), no.c_str(), LangText(239).c_str(), 0, nullptr); }},
         {"message box", [] { ShowMessageBox(kWarningBox, FormatLangText(267, std::string("/p.kve")), LangText(1788).c_str()); }},
         {"coupler recording", [] { ShowCouplerRecordingDialog(5, 212); }},
     };
@@ -263,7 +263,7 @@ TEST_P(LabelFit, OutputAndLightSceneViews)
     auto* view = dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(5, 21, kOutputsViewKind, 0)));
     ASSERT_NE(view, nullptr);
     {
-        ModalRobot robot({Measure("curve editor"), Click("ESC")});
+        ModalRobot robot({Measure("curve editor"), Click(LangText(239))});
         view->OnCurveButton(0);
         EXPECT_TRUE(robot.Done());
     }

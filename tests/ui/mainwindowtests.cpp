@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, TheModifiedMarkStandsBeforeTheFileNameAndATitleWithoutCol
     EXPECT_EQ(TitleWithMark("a:", true), "a:");
 }
 
-TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingBackslashesAndOpensByItsStoredPath)
+TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingItsPathAsStoredAndOpensByIt)
 {
     Settings().lastProjects = {"/home/u/p.kve", "C:\\k\\q.kve", "", "/never/shown.kve", ""};
     MainWindow& window = Build();
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingBackslashesAndOpensByItsSt
     const Fl_Menu_Item* items = window.menuBar->menu();
     const Fl_Menu_Item& first = items[submenu + 1];
     const Fl_Menu_Item& second = items[submenu + 2];
-    EXPECT_STREQ(first.label(), "\\home\\u\\p.kve");
+    EXPECT_STREQ(first.label(), "/home/u/p.kve");
     EXPECT_STREQ(second.label(), "C:\\k\\q.kve");
     EXPECT_EQ(items[submenu + 3].label(), nullptr) << "the list ends at the first empty entry";
     EXPECT_EQ(first.callback(), &MainWindow::cb_lastProject);
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingBackslashesAndOpensByItsSt
     // Refilling replaces the entries.
     Settings().lastProjects = {"/x.kve", "", "", "", ""};
     window.UpdateLastProjectsMenu();
-    EXPECT_STREQ(window.menuBar->menu()[submenu + 1].label(), "\\x.kve");
+    EXPECT_STREQ(window.menuBar->menu()[submenu + 1].label(), "/x.kve");
     EXPECT_EQ(window.menuBar->menu()[submenu + 2].label(), nullptr);
 }
 
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, QuittingWithUnsavedChangesKeepsRunningOnEscapeAndOnAFaile
     Build().show();
     LiveModel().SetFlags(ModelFlag::kUnsaved);
     {
-        ModalRobot robot({[](Fl_Window& question) { EXPECT_STREQ(question.label(), "T252"); }, Click("ESC")});
+        ModalRobot robot({[](Fl_Window& question) { EXPECT_STREQ(question.label(), "T252"); }, Click(LangText(239))});
         EXPECT_FALSE(PrepareExit());
         EXPECT_TRUE(robot.Done());
     }

@@ -84,7 +84,8 @@ void InputTextDialog(int widthChars, const char* title, std::string& text, std::
     auto* ok = new KIV_Button_shortcut(fieldWidth - 80, 48, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(fieldWidth - 20, 48, 50, 18, "ESC");
+    auto* esc = new Fl_Button(fieldWidth - 20, 48, 50, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFieldAndHide, field);
     window->end();
@@ -115,7 +116,8 @@ int InputModuleIdDialog(int segment)
     auto* ok = new KIV_Button_shortcut(10, 80, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(ModuleIdOk, &entry);
-    auto* esc = new Fl_Button(80, 80, 50, 18, "ESC");
+    auto* esc = new Fl_Button(80, 80, 50, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFieldAndHide, entry.field);
     window->end();

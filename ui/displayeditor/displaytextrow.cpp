@@ -100,7 +100,7 @@ void WKxBEditorObj::BuildTextRow()
     }
     row.language = new KIVIndexChoice(x() + 120, y() + 128, 140, 20, lx, 110, LangText(Text::kLanguage).c_str());
     for (int language = 0; language < kDisplayLanguages; ++language)
-        row.language->AddItem(language, LangText(Text::kArrows + language));
+        row.language->AddItem(language, LangText(Text::kDisplayLanguageNames[language]));
     row.language->value(0);
     row.language->callback(LanguageRule);
     row.largeText = new Fl_Check_Button(x() + 270, y() + 128, 140, 18);
