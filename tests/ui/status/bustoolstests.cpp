@@ -82,10 +82,10 @@ TEST_F(BusTools, OneStatusWindowPerModuleAndKind)
     EXPECT_EQ(tools.threadStarts, 2);
     EXPECT_EQ(tools.headings[0], "T1758");
     EXPECT_EQ(tools.modes[0], 1);
-    EXPECT_EQ(tools.made[1]->title, "T1720M20") << "one segment: no prefix";
+    EXPECT_EQ(tools.made[1]->title, "T1720 M20") << "one segment: no prefix";
 }
 
-TEST_F(BusTools, StatusTitlesNameTheOwnSegmentAsZero)
+TEST_F(BusTools, StatusTitlesNameTheOwnSegmentByItsIdAndAddressItAsZero)
 {
     AddKnownModule(LiveModel(), 10, 20, 11, 0x200101);
     AddKnownModule(LiveModel(), 11, 20, 11, 0x200101);
@@ -94,9 +94,9 @@ TEST_F(BusTools, StatusTitlesNameTheOwnSegmentAsZero)
     tools.chosen = CommandTargetBytes{0, 11, 20};
     StatusTool(kStatusWindowKind, nullptr, nullptr);
     ASSERT_EQ(tools.made.size(), 2u);
-    EXPECT_EQ(tools.made[0]->title, "T1719S0 M20");
+    EXPECT_EQ(tools.made[0]->title, "T1719 S10 M20");
     EXPECT_EQ(tools.made[0]->segment, 0);
-    EXPECT_EQ(tools.made[1]->title, "T1719S11 M20");
+    EXPECT_EQ(tools.made[1]->title, "T1719 S11 M20");
     EXPECT_EQ(tools.made[1]->segment, 11);
 }
 
