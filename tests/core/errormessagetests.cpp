@@ -159,8 +159,8 @@ TEST_F(ErrorMessages, PostsThatMustNotWaitReturnAtOnceWithoutAConsumer)
         ASSERT_EQ(posts.wait_for(5s), std::future_status::ready);
         const std::vector<std::string> texts = DrainTexts();
         ASSERT_EQ(texts.size(), 21u);
-        EXPECT_NE(texts.front().find("T97" "0 (Code: 0)"), std::string::npos) << texts.front();
-        EXPECT_NE(texts.back().find("T97" "20 (Code: 0)"), std::string::npos) << texts.back();
+        EXPECT_NE(texts.front().find("T97 0 (Code: 0)"), std::string::npos) << texts.front();
+        EXPECT_NE(texts.back().find("T97 20 (Code: 0)"), std::string::npos) << texts.back();
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
     EXPECT_EQ(list_.TemplatesFolder(), templates.string());
     EXPECT_EQ(list_.TrashFolder(), (templates / "Trash").string());
     // The tree holds what the list stores; the folders on disk join it when asked, under their labels.
-    EXPECT_EQ(tree_.Shape(), "ROOT()");
+    EXPECT_EQ(tree_.Shape(), "ROOT");
     list_.AddFoldersOnDisk();
     EXPECT_EQ(tree_.Shape(), "ROOT(T259/(T260/ T261/))");
     EXPECT_TRUE(ui_.shown.empty());
@@ -144,7 +144,7 @@ TEST_F(TemplateList, CountsBeyondTheStoredEntriesStopReading)
                              "[Entry1]\r\nName=a\r\nFolder=0\r\n"
                       "[Settings]\r\nEntrys=2147483647\r\n");
     list_.Read();
-    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a) T259/(T260/ T261/))");
+    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a))");
 }
 
 // A count far beyond a tiny file visits only the sections it holds and logs the gap as one count.
@@ -162,10 +162,10 @@ TEST_F(TemplateList, AHugeCountOverATinyFileReadsOnlyWhatItHolds)
         const char* shape;
     };
     const Case cases[] = {
-        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT(T259/(T260/ T261/))"},
-        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a T259/(T260/ T261/))"},
+        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT"},
+        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a)"},
         {"[Entry0]\r\nName=F\r\nFolder=1\r\nChildren=3\r\n[Entry3]\r\nName=a\r\n[Entry4]\r\nName=a\r\n"
-         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a T259/(T260/ T261/))"},
+         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
