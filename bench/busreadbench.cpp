@@ -1,19 +1,25 @@
-// busreadbench.cpp — search and read of a bus of two segments over the pseudo-terminal coupler,
-// against the time its bytes take on the wire and the waits the scans are meant to make.
+// busreadbench.cpp — search and read of a bus of two segments over the pseudo-terminal coupler
+// (9600 and 115200 baud) and over the loopback gateway (its bus at 9600 baud), against the time
+// the bytes take on the simulated line and the waits the program is meant to make, each counted
+// once: a wait that runs while the line carries bytes costs nothing beyond them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/benchbusside.h"
 #include "buscommunication/busconnection.h"
+#include "buscommunication/ipsession.h"
 #include "buscommunication/modelbusrequests.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/rs232session.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
@@ -21,7 +27,11 @@
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
 #include "database/livetextmodel.h"
+#include "protocol/commandcodes.h"
+#include "protocol/commandframe.h"
 #include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
+#include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/sim/simulatedmodules.h"
 
@@ -30,19 +40,22 @@ namespace {
 constexpr std::uint8_t kReadBenchOwnId = 1;
 constexpr int kReadBenchOwnSegment = 9;
 constexpr int kReadBenchFarSegment = 12;
-constexpr int kModulesPerSegment = 20;
-constexpr int kSegmentCount = 2;
 constexpr std::uint8_t kCouplerHardware = 12;
 constexpr int kBitsPerByte = 10;   // start, eight data bits, stop
+constexpr int kGatewayBusBaud = 9600;
 constexpr auto kReadLimit = std::chrono::seconds(600);
 
-// The waits the scans make by design, whatever the bus answers.
-constexpr double kSegmentWaitS = 0.050;       // per look at the answering segments
-constexpr int kSegmentLooks = 4;              // first count, unchanged count, two repetitions
-constexpr double kSearchStepWaitS = 0.200;    // per module-search step and segment
-constexpr int kSearchSteps = 7;
+// The waits the program makes by design, whatever the bus answers.
+constexpr double kSegmentWaitS = 0.050;       // beyond the answer time, per look at the answering segments
+constexpr double kSearchStepWaitS = 0.200;    // beyond the answer time, per module-search step
 constexpr double kListenBeforeSendS = 0.003;  // the plain coupler listens before each telegram
 constexpr double kSwitchDrainS = 0.010;       // the fast coupler's switch telegram leaves first
+constexpr double kMeasurementEveryS = 0.100;  // the gateway login's round-trip telegrams
+constexpr double kSecureSendPauseS = IpSession::kSecureSendPauseMs / 1000.0;
+
+constexpr std::uint8_t kAllModulesGroup = 3;
+constexpr std::uint8_t kUnaddressed = 255;
+constexpr std::uint8_t kSegmentBroadcastCommand = 0x70;
 
 const bool readBenchFoldersMoved = MoveUserFoldersToTemporary("/tmp/kivbusreadbench.XXXXXX");
 
@@ -53,9 +66,9 @@ std::array<std::uint8_t, 14> FilledItem(std::uint8_t value)
     return data;
 }
 
-// Each segment: its coupler and kModulesPerSegment modules with a name, a comment, a
-// configuration word and two keys, every one with data of its own.
-void BuildBus(SimulatedModules& bus)
+// Each segment: its coupler and `modules` modules with a name, a comment, a configuration word
+// and two keys, every one with data of its own.
+void BuildBus(SimulatedModules& bus, int modules)
 {
     std::uint8_t serial = 1;
     for (const int segment : {kReadBenchOwnSegment, kReadBenchFarSegment}) {
@@ -70,7 +83,7 @@ void BuildBus(SimulatedModules& bus)
         coupler.items[37] = FilledItem(0x31);
         coupler.items[38] = FilledItem(0x41);
         bus.Add(coupler);
-        for (int n = 0; n < kModulesPerSegment; ++n) {
+        for (int n = 0; n < modules; ++n) {
             SimulatedModule module;
             module.segmentByte = segmentByte;
             module.id = static_cast<std::uint8_t>(20 + n);
@@ -95,6 +108,7 @@ void StartFromEmptyBusSide()
     SetModelBusLink(&LiveModelBusLink());
     SetTextModel(&LiveProjectTextModel());
     Settings().vekPlusId = kReadBenchOwnId;
+    Settings().vrtkDelay = 0;
     AllModuleData& model = LiveModel();
     model.Clear();
     model.ClearFlags(~ModelFlag::kEmpty);
@@ -112,99 +126,269 @@ bool ReadFinished()
            session->GetState() == SessionState::kOnline;
 }
 
-struct WireFigures {
-    double toCouplerBytes = 0;
-    double fromCouplerBytes = 0;
-    double floorS = 0;
-    double telegramsSent = 0;
+// One telegram as the simulated line carried it: the request, and how long the line was busy
+// with its echo and its answers. The program's own bytes reach the simulated peer at once.
+struct Exchange {
+    Telegram request;
+    int length = 0;
+    std::size_t lineBytes = 0;
+    double wireS = 0;
 };
 
-WireFigures MeasureWire(PtyCoupler& coupler)
-{
-    WireFigures figures;
-    for (const PtyCoupler::Chunk& chunk : coupler.Received()) {
-        figures.toCouplerBytes += static_cast<double>(chunk.bytes.size());
-        figures.floorS += static_cast<double>(chunk.bytes.size()) * kBitsPerByte / std::max(chunk.baud, 1);
+// What the peer's line carried, in the order the telegrams arrived. The responder wrapper is
+// called for every telegram but the coupler's id query, which the peer answers itself.
+class WireLog {
+public:
+    void Add(std::span<const std::uint8_t> request, std::size_t lineBytes, double wireS)
+    {
+        Exchange exchange;
+        std::copy(request.begin(), request.end(), exchange.request.bytes.begin());
+        exchange.length = static_cast<int>(request.size());
+        exchange.lineBytes = lineBytes;
+        exchange.wireS = wireS;
+        std::lock_guard lock(mutex_);
+        exchanges_.push_back(exchange);
     }
-    figures.fromCouplerBytes = static_cast<double>(coupler.BytesSent());
-    figures.floorS += figures.fromCouplerBytes * kBitsPerByte / std::max(coupler.CurrentBaud(), 1);
-    figures.telegramsSent = static_cast<double>(coupler.Frames().size());
+    std::vector<Exchange> Exchanges()
+    {
+        std::lock_guard lock(mutex_);
+        return exchanges_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Exchange> exchanges_;
+};
+
+double BytesOnLineS(std::size_t bytes, int baud)
+{
+    return static_cast<double>(bytes) * kBitsPerByte / std::max(baud, 1);
+}
+
+std::size_t AnswerBytes(const std::vector<Telegram>& answers)
+{
+    std::size_t bytes = 0;
+    for (const Telegram& answer : answers)
+        bytes += static_cast<std::size_t>(GetTelegramLength(answer));
+    return bytes;
+}
+
+// The program's side of the pacing, per link.
+struct Pacing {
+    double pauseS = 0;        // after every telegram
+    double listenS = 0;       // before every telegram, on a quiet line
+    double answerTimeS = 0;   // the session's answer time, added to the scans' waits
+};
+
+// How a telegram takes part in the waits of the scans and the login.
+enum class Role { Plain, SegmentBroadcast, SearchStep, Measurement, LineSwitch };
+
+Role RoleOf(const Exchange& e)
+{
+    const auto& t = e.request.bytes;
+    const bool group = (t[1] & kHeaderGroupTarget) != 0;
+    if (group && t[5] == kSegmentBroadcastCommand)
+        return Role::SegmentBroadcast;
+    if (group && t[4] == kAllModulesGroup && (t[5] == Command::kText || t[5] == Command::kParameter))
+        return Role::SearchStep;
+    if (!group && t[4] == kUnaddressed && t[5] == Command::kParameter && t[6] == ParameterCode::kIdentityWithoutId)
+        return Role::SearchStep;
+    if (e.length == 6 && t[5] == 0 && t[4] == kReadBenchOwnId && t[0] != kReadBenchOwnId)
+        return Role::Measurement;
+    if (t[4] == 0xFF && t[5] == Command::kInterface && t[6] == 0x01)
+        return Role::LineSwitch;
+    return Role::Plain;
+}
+
+// The shortest time the logged telegrams could have taken in their order: the line carries one
+// exchange at a time; each telegram waits for the pause after the one before and listens to a
+// quiet line first; the segment scan's looks, each search step's wait (from the step's last
+// answer), the login's round-trip telegrams and the line switch hold back what follows them.
+// Each wait counts only where the line is idle meanwhile.
+double FloorPlusWaitsS(const std::vector<Exchange>& log, const Pacing& pacing)
+{
+    const double lookS = pacing.answerTimeS + kSegmentWaitS;
+    const double stepS = pacing.answerTimeS + kSearchStepWaitS;
+    double lineFree = 0;
+    double lastSend = -pacing.pauseS;
+    double gate = 0;          // nothing may start before
+    double nextMeasurement = 0;
+    int broadcasts = 0;       // in the segment scan running
+    const Exchange* step = nullptr;
+    for (const Exchange& e : log) {
+        const Role role = RoleOf(e);
+        // The coupler's own identity request belongs to the identity step that precedes it.
+        const auto& t = e.request.bytes;
+        const bool sameStep =
+            step && ((role == Role::SearchStep && std::equal(t.begin() + 3, t.begin() + 8, step->request.bytes.begin() + 3)) ||
+                     (role == Role::Plain && t[5] == Command::kParameter && t[6] == ParameterCode::kIdentity &&
+                      step->request.bytes[5] == Command::kParameter && step->request.bytes[6] == ParameterCode::kIdentity));
+        double start = std::max({lineFree + pacing.listenS, lastSend + pacing.pauseS, sameStep ? 0.0 : gate});
+        if (role == Role::Measurement)
+            start = std::max(start, nextMeasurement);
+        lastSend = start;
+        lineFree = start + e.wireS;
+        if (role == Role::SegmentBroadcast) {
+            // The first broadcast is looked at twice before it is asked again; every one after once.
+            gate = start + (broadcasts++ == 0 ? 2 : 1) * lookS;
+            step = nullptr;
+        } else if (role == Role::SearchStep && !sameStep) {
+            // The modules' answers to a step give the segment its wait anew.
+            gate = (e.lineBytes > static_cast<std::size_t>(e.length) ? lineFree : start) + stepS;
+            step = &e;
+        } else if (role == Role::Measurement) {
+            nextMeasurement = start + kMeasurementEveryS;
+        } else if (role == Role::LineSwitch) {
+            gate = start + kSwitchDrainS;
+        } else if (!sameStep) {
+            gate = 0;
+            broadcasts = 0;
+            step = nullptr;
+        }
+    }
+    return std::max(lineFree, gate);
+}
+
+// A responder that logs each exchange; over the gateway it also holds the answer for the time
+// the gateway's bus needs to carry the telegram and its answers.
+FrameResponder LoggingResponder(SimulatedModules& bus, WireLog& log, const PtyCoupler* coupler)
+{
+    return [&bus, &log, coupler](std::span<const std::uint8_t> request) {
+        std::vector<Telegram> answers = bus.AnswerFrame(request);
+        // The echo and the answers: what the simulated line carries back.
+        const std::size_t back = request.size() + AnswerBytes(answers);
+        const double lineS = BytesOnLineS(back, coupler ? coupler->CurrentBaud() : kGatewayBusBaud);
+        if (!coupler)
+            std::this_thread::sleep_for(std::chrono::duration<double>(lineS));
+        log.Add(request, back, lineS);
+        return answers;
+    };
+}
+
+struct RunFigures {
+    double wallS = 0;
+    double answerTimeS = 0;
+    bool finished = false;
+};
+
+// Goes online with an empty project asking for search and read, and waits until the read ends.
+RunFigures SearchAndReadOnce(SessionFactory factory)
+{
+    SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
+    SetSessionFactory(std::move(factory));
+    std::thread sendRequests(SendRequestThread);
+    RunFigures figures;
+    const auto start = std::chrono::steady_clock::now();
+    ConnectBus();
+    while (!(figures.finished = ReadFinished()) && std::chrono::steady_clock::now() - start < kReadLimit) {
+        DrainScreenMailboxes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    figures.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (const std::shared_ptr<SessionBase> session = CurrentSession())
+        figures.answerTimeS = session->GetAnswerTimeout() / 1000.0;
+    DisconnectBus();
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
+    sendRequests.join();
+    SetSessionFactory({});
+    SetConnectionOptionWord(0);
+    DrainScreenMailboxes();
     return figures;
 }
 
-double PrescribedWaitsS(const WireFigures& wire, bool fastCoupler)
+void Report(benchmark::State& state, const RunFigures& run, const std::vector<Exchange>& log, Pacing pacing,
+            double unloggedWireS)
 {
-    double waits = kSegmentLooks * kSegmentWaitS + kSearchSteps * kSegmentCount * kSearchStepWaitS;
-    if (fastCoupler)
-        waits += kSwitchDrainS + wire.telegramsSent * Settings().vhzDelay.load() / 1000.0;
-    else
-        waits += wire.telegramsSent * kListenBeforeSendS;
-    return waits;
+    if (!run.finished)
+        state.SkipWithError("the search and read did not finish");
+    pacing.answerTimeS = run.answerTimeS;
+    double wireS = unloggedWireS;
+    for (const Exchange& e : log)
+        wireS += e.wireS;
+    const double floorPlusWaitsS = FloorPlusWaitsS(log, pacing) + unloggedWireS;
+    const double telegrams = std::max<double>(static_cast<double>(log.size()), 1);
+    state.counters["wall_s"] = run.wallS;
+    state.counters["telegrams"] = static_cast<double>(log.size());
+    state.counters["wire_floor_s"] = wireS;
+    state.counters["floor_plus_waits_s"] = floorPlusWaitsS;
+    state.counters["ratio_to_floor"] = run.wallS / wireS;
+    state.counters["ratio_to_floor_plus_waits"] = run.wallS / floorPlusWaitsS;
+    // Per telegram: the line, the prescribed waits beyond it, and what is neither.
+    state.counters["wire_ms_per_telegram"] = 1000 * wireS / telegrams;
+    state.counters["waits_ms_per_telegram"] = 1000 * (floorPlusWaitsS - wireS) / telegrams;
+    state.counters["idle_ms_per_telegram"] = 1000 * (run.wallS - floorPlusWaitsS) / telegrams;
 }
 
-// One search and read of the whole bus from an empty project, connect to online again.
-void SearchAndRead(benchmark::State& state, const char* product, bool fastCoupler)
+void OverCoupler(benchmark::State& state, const char* product, bool fastCoupler)
 {
+    const int modules = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         SimulatedModules bus(kReadBenchOwnId);
-        BuildBus(bus);
+        BuildBus(bus, modules);
+        WireLog log;
         PtyCoupler coupler(product, "123");
-        coupler.SetResponder([&bus](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+        coupler.SetResponder(LoggingResponder(bus, log, &coupler));
         StartFromEmptyBusSide();
-        SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
         setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
         const std::string adapter = coupler.AdapterName();
-        SetSessionFactory([adapter] {
-            auto session = std::make_shared<Rs232Session>();
-            session->Adapter().SetName(adapter);
-            return session;
-        });
-        std::thread sendRequests(SendRequestThread);
         state.ResumeTiming();
-
-        const auto start = std::chrono::steady_clock::now();
-        ConnectBus();
-        bool finished = false;
-        while (!(finished = ReadFinished()) && std::chrono::steady_clock::now() - start < kReadLimit) {
-            DrainScreenMailboxes();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
+        const RunFigures run = SearchAndReadOnce(CouplerSessionFactory(adapter));
         state.PauseTiming();
-        const WireFigures wire = MeasureWire(coupler);
-        const double waitsS = PrescribedWaitsS(wire, fastCoupler);
-        DisconnectBus();
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
-        sendRequests.join();
-        SetSessionFactory({});
-        SetConnectionOptionWord(0);
-        DrainScreenMailboxes();
+        const std::vector<Exchange> exchanges = log.Exchanges();
+        // The id query's echo and answer, which the coupler sends without the responder.
+        std::size_t logged = 0;
+        for (const Exchange& e : exchanges)
+            logged += e.lineBytes;
+        const double unloggedS = BytesOnLineS(coupler.BytesSent() - std::min(coupler.BytesSent(), logged), coupler.CurrentBaud());
+        Pacing pacing;
+        if (fastCoupler)
+            pacing.pauseS = Settings().vhzDelay.load() / 1000.0;
+        else
+            pacing.listenS = kListenBeforeSendS;
+        Report(state, run, exchanges, pacing, unloggedS);
         state.ResumeTiming();
+    }
+}
 
-        if (!finished)
-            state.SkipWithError("the search and read did not finish");
-        state.counters["wall_s"] = wallS;
-        state.counters["bytes_to_coupler"] = wire.toCouplerBytes;
-        state.counters["bytes_from_coupler"] = wire.fromCouplerBytes;
-        state.counters["wire_floor_s"] = wire.floorS;
-        state.counters["prescribed_waits_s"] = waitsS;
-        state.counters["floor_plus_waits_s"] = wire.floorS + waitsS;
-        state.counters["ratio_to_floor"] = wallS / wire.floorS;
-        state.counters["ratio_to_floor_plus_waits"] = wallS / (wire.floorS + waitsS);
+void OverGateway(benchmark::State& state)
+{
+    const int modules = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SimulatedModules bus(kReadBenchOwnId);
+        BuildBus(bus, modules);
+        WireLog log;
+        JxtGateway gateway({});
+        gateway.SetResponder(LoggingResponder(bus, log, nullptr));
+        StartFromEmptyBusSide();
+        const int port = gateway.Port();
+        state.ResumeTiming();
+        const RunFigures run = SearchAndReadOnce(GatewaySessionFactory(port));
+        state.PauseTiming();
+        Pacing pacing;
+        pacing.pauseS = kSecureSendPauseS;
+        Report(state, run, log.Exchanges(), pacing, 0.0);
+        state.ResumeTiming();
     }
 }
 
 void SearchAndRead9600(benchmark::State& state)
 {
-    SearchAndRead(state, "TFZ", false);
+    OverCoupler(state, "TFZ", false);
 }
 void SearchAndRead115200(benchmark::State& state)
 {
-    SearchAndRead(state, "TFZ2", true);
+    OverCoupler(state, "TFZ2", true);
 }
-BENCHMARK(SearchAndRead9600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(SearchAndRead115200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+void SearchAndReadGateway(benchmark::State& state)
+{
+    OverGateway(state);
+}
+// Modules per segment besides its coupler: a small bus, where the scans' waits weigh most, and
+// a larger one, where the reads do.
+BENCHMARK(SearchAndRead9600)->Arg(2)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(SearchAndRead115200)->Arg(2)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(SearchAndReadGateway)->Arg(2)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

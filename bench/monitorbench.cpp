@@ -1,7 +1,9 @@
 // monitorbench.cpp — the bus monitor under the densest live stream: 199,000 lines held, then 30 s of
-// six-byte telegrams at 115200 baud through "BusMoni" while the user-interface tick drains them.
-// Needs a display: run under xvfb-run. Reports dropped records, the mailbox's high-water mark and
-// the tick's p99 and maximum; the entry array grows twice on the way (200,000 and 240,000).
+// six-byte telegrams at 115200 baud through "BusMoni" while the user-interface tick drains them;
+// a filter change on a million lines in a shown window, against a quiet tick; and the memory a
+// line costs. Needs a display: run under xvfb-run. The stream reports dropped records, the
+// mailbox's high-water mark and the tick's p99 and maximum; the entry array grows twice on the
+// way (200,000 and 240,000).
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
@@ -17,11 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
+#include <time.h>
+
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "kivelements/colortheme.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
@@ -83,18 +89,56 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
 }
 
+// The program's main window shown on a scratch home folder, with the program's seams.
+class ShownMainWindow {
+public:
+    explicit ShownMainWindow(int lineCap = SettingsIniFile::kDefaultBusMonitorLineCap)
+    {
+        UseScratchUserFolders();
+        fl_open_display();
+        ApplyColorTheme(kLightTheme);
+        MarkUserInterfaceThread();
+        InstallProgramServices();
+        Settings().busMonitorLineCap = lineCap;
+        window_ = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+ monitor bench");
+        SetMainWindowPtr(window_.get());
+        window_->show();
+    }
+    ~ShownMainWindow()
+    {
+        window_->hide();
+        SetMainWindowPtr(nullptr);
+        window_.reset();
+        StopSendRequestThread();
+    }
+    ShownMainWindow(const ShownMainWindow&) = delete;
+    ShownMainWindow& operator=(const ShownMainWindow&) = delete;
+
+    BusMonitor& Monitor() { return *window_->busMonitor; }
+
+private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time this thread has had, in milliseconds: on a loaded machine a wall-clock
+// hold also counts the time the thread waited for a processor.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void DensestLiveStream(benchmark::State& state)
 {
     const double seconds = static_cast<double>(state.range(0));
-    UseScratchUserFolders();
-    fl_open_display();
-    ApplyColorTheme(kLightTheme);
-    MarkUserInterfaceThread();
-    InstallProgramServices();
-    auto window = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+ monitor bench");
-    SetMainWindowPtr(window.get());
-    window->show();
-    BusMonitor& monitor = *window->busMonitor;
+    ShownMainWindow shown;
+    BusMonitor& monitor = shown.Monitor();
     for (int i = 0; i < kPreloadedLines; ++i)
         monitor.AddLiveRecord(StreamRecord(i));
     Fl::check();
@@ -129,11 +173,6 @@ void DensestLiveStream(benchmark::State& state)
         state.counters["draw_max_ms"] = *std::max_element(drawsMs.begin(), drawsMs.end());
         state.counters["capacity"] = static_cast<double>(monitor.Lines().entries.Capacity());
     }
-
-    window->hide();
-    SetMainWindowPtr(nullptr);
-    window.reset();
-    StopSendRequestThread();
 }
 BENCHMARK(DensestLiveStream)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -156,5 +195,98 @@ void RebuildAllLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 200000);
 }
 BENCHMARK(RebuildAllLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A filter change on state.range(0) lines in the shown window: the filter that hides module 10
+// goes in and out by turns, and the window's event loop runs the rebuild's slices as they come.
+// longest_hold_ms is the longest the user-interface thread was held at once (one turn of the
+// loop: a slice and whatever else was due; longest_hold_cpu_ms the same in the thread's processor
+// time, without the waits of a loaded machine; longest_was_last_turn whether that was the turn that
+// showed the new lines, start_cpu_ms the filter change's own first slice), quiet_tick_ms a tick with nothing to do (the median
+// of 50), hold_in_quiet_ticks their ratio; column_change_ms is the date column put in and drawn.
+void BM_MonitorFilterChange(benchmark::State& state)
+{
+    const auto lines = static_cast<int>(state.range(0));
+    ShownMainWindow shown(lines);
+    BusMonitor& monitor = shown.Monitor();
+    for (int i = 0; i < lines; ++i)
+        monitor.AddLiveRecord(StreamRecord(i));
+    Fl::check();
+    std::vector<double> quietTicks;
+    for (int i = 0; i < 50; ++i) {
+        const Clock::time_point start = Clock::now();
+        RefreshMainWindow();
+        Fl::check();
+        quietTicks.push_back(MillisecondsSince(start));
+    }
+    const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
+    double longestHold = 0;
+    double longestCpuHold = 0;
+    int longestTurnLeft = -1;
+    double longestStart = 0;
+    long turns = 0;
+    bool hidden = false;
+    for (auto _ : state) {
+        MonitorFilterSet& filters = monitor.Lines().filters;
+        hidden = !hidden;
+        if (hidden)
+            filters.Add(hideModule10);
+        else
+            filters.Add({kFilterRemove, kSideModule, 0, 10, kSideAny, 0, 0});
+        Clock::time_point start = Clock::now();
+        double cpuStart = ThreadCpuMilliseconds();
+        monitor.ApplyFilter();
+        longestHold = std::max(longestHold, MillisecondsSince(start));
+        longestStart = std::max(longestStart, ThreadCpuMilliseconds() - cpuStart);
+        while (monitor.Lines().Rebuilding()) {
+            start = Clock::now();
+            cpuStart = ThreadCpuMilliseconds();
+            Fl::check();
+            longestHold = std::max(longestHold, MillisecondsSince(start));
+            const double cpu = ThreadCpuMilliseconds() - cpuStart;
+            if (cpu > longestCpuHold)
+                longestTurnLeft = monitor.Lines().Rebuilding() ? 1 : 0;
+            longestCpuHold = std::max(longestCpuHold, cpu);
+            ++turns;
+        }
+    }
+    const double quietTick = Percentile(quietTicks, 0.5);
+    const Clock::time_point columnStart = Clock::now();
+    monitor.Lines().ChangeOption(MonitorOption::kDate, true);
+    monitor.Browser()->redraw();
+    Fl::check();
+    state.counters["column_change_ms"] = MillisecondsSince(columnStart);
+    state.counters["longest_hold_ms"] = longestHold;
+    state.counters["longest_hold_cpu_ms"] = longestCpuHold;
+    state.counters["longest_was_last_turn"] = longestTurnLeft == 0 ? 1 : 0;
+    state.counters["start_cpu_ms"] = longestStart;
+    state.counters["quiet_tick_ms"] = quietTick;
+    state.counters["hold_in_quiet_ticks"] = quietTick > 0 ? longestHold / quietTick : 0;
+    state.counters["turns"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
+    state.counters["lines_shown"] = monitor.Lines().LineCount();
+}
+BENCHMARK(BM_MonitorFilterChange)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The heap a held line costs: a million shown lines (entry and line) built headless, the bytes
+// malloc hands out counted before and after.
+void BM_MonitorBytesPerLine(benchmark::State& state)
+{
+    constexpr int kLines = 1000000;
+    for (auto _ : state) {
+        const struct mallinfo2 before = mallinfo2();
+        auto lines = std::make_unique<MonitorLines>();
+        for (int i = 0; i < kLines; ++i)
+            lines->AddRecord(StreamRecord(i));
+        const struct mallinfo2 after = mallinfo2();
+        const double used = static_cast<double>(after.uordblks + after.hblkhd) -
+                            static_cast<double>(before.uordblks + before.hblkhd);
+        state.counters["bytes_per_line"] = used / kLines;
+        state.counters["lines"] = lines->LineCount();
+    }
+}
+BENCHMARK(BM_MonitorBytesPerLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

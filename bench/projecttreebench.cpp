@@ -1,20 +1,17 @@
 // projecttreebench.cpp — the project tree's refresh over 1,000 and 10,000 modules: full rebuilds in both view modes,
-// a tick after one module changed, and a quiet tick. Runs on a display (xvfb-run).
+// a tick after one module changed, and a quiet tick, each drawn in the shown main window. Runs on a
+// display (xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include <FL/Fl.H>
-#include <FL/x.H>
-
-#include "common/uithread.h"
+#include "bench/support/benchscreen.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
 
 namespace {
@@ -23,10 +20,8 @@ constexpr int kTreeModulesPerSegment = 250;
 
 // The main window and a project of `modules` named modules, built once per size.
 struct TreeBench {
-    explicit TreeBench(int modules)
+    explicit TreeBench(int modules) : window(ShowBenchMainWindow("KIV-VEK+ bench: "))
     {
-        fl_open_display();
-        MarkUserInterfaceThread();
         AllModuleData& model = LiveModel();
         model.Clear();
         for (int i = 0; i < modules; ++i) {
@@ -43,21 +38,17 @@ struct TreeBench {
             module->SetComment("Comment of module " + std::to_string(id));
         }
         lastSegment = kFirstSegmentId + (modules - 1) / kTreeModulesPerSegment;
-        window = std::make_unique<MainWindow>(0, 0, 1400, 900, "KIV-VEK+ bench: ");
-        SetMainWindowPtr(window.get());
     }
     ~TreeBench()
     {
-        StopSendRequestThread();
-        SetMainWindowPtr(nullptr);
-        window.reset();
+        CloseBenchMainWindow(window);
         LiveModel().Clear();
     }
     void Rebuild(int mode)
     {
         window->projectTree->viewMode = mode;
         RequestTreeRebuild();
-        RefreshMainWindow();
+        BenchTick();
     }
 
     std::unique_ptr<MainWindow> window;
@@ -81,7 +72,7 @@ void BM_TreeTickAfterOneModuleChanged(benchmark::State& state)
     int id = kFirstModuleId;
     for (auto _ : state) {
         MarkModuleChanged(LiveModel(), bench.lastSegment, id);
-        RefreshMainWindow();
+        BenchTick();
         id = id == kFirstModuleId + 20 ? kFirstModuleId : id + 1;
     }
     state.SetLabel(mode == kTreeBySegment ? "by segment" : "by name");
@@ -92,7 +83,7 @@ void BM_TreeQuietTick(benchmark::State& state)
     TreeBench bench(static_cast<int>(state.range(0)));
     bench.Rebuild(kTreeBySegment);
     for (auto _ : state)
-        RefreshMainWindow();
+        BenchTick();
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 
 #include "bench/support/benchbusside.h"
 #include "buscommunication/busconnection.h"
-#include "buscommunication/ipsession.h"
-#include "buscommunication/rs232session.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
@@ -118,25 +116,14 @@ void IdleOverPtyCoupler(benchmark::State& state)
     PtyCoupler coupler("TFZ2", "123");
     setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
     const std::string adapter = coupler.AdapterName();
-    MeasureIdle(state, [adapter] {
-        auto session = std::make_shared<Rs232Session>();
-        session->Adapter().SetName(adapter);
-        return session;
-    });
+    MeasureIdle(state, CouplerSessionFactory(adapter));
 }
 
 void IdleOverGateway(benchmark::State& state)
 {
     JxtGateway gateway({});
     const int port = gateway.Port();
-    MeasureIdle(state, [port] {
-        auto session = std::make_shared<IpSession>();
-        session->SetLogin("installer", "bus-pass");
-        session->SetSecurityPassword("gateway-secret");
-        session->Transport().SetHost("127.0.0.1");
-        session->Transport().SetPort(port);
-        return session;
-    });
+    MeasureIdle(state, GatewaySessionFactory(port));
 }
 
 BENCHMARK(IdleOverPtyCoupler)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

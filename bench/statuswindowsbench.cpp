@@ -5,8 +5,10 @@
 #include <memory>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "common/languagefile.h"
 #include "common/mailboxes.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
@@ -89,12 +91,14 @@ void DiagnosisSweepToFullProgress(benchmark::State& state)
 BENCHMARK(DiagnosisSweepToFullProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One tick's fast work with a diagnosis window over 250 modules, a status and an analog status
-// window open; the aim: under 10 ms.
+// window shown, flushed to the screen; the aim: under 10 ms.
 void FastWorkOfOneTick(benchmark::State& state)
 {
     UseBenchFolders();
     fl_open_display();
     ApplyColorTheme(kLightTheme);
+    if (!LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded)
+        std::abort();
     SetModelQueries({BenchConnected, nullptr});
     PipelineRig rig;
     AddBenchModules(rig);
@@ -105,8 +109,17 @@ void FastWorkOfOneTick(benchmark::State& state)
     registry.Register(diagnosis.get(), 180);
     registry.Register(status, 1);
     registry.Register(analog, 60);
-    for (auto _ : state)
+    for (Fl_Window* window : {static_cast<Fl_Window*>(diagnosis.get()), static_cast<Fl_Window*>(status),
+                              static_cast<Fl_Window*>(analog)}) {
+        window->show();
+        window->wait_for_expose();
+    }
+    Fl::flush();
+    // The tick's work and the drawing it asks for, as the screen shows it.
+    for (auto _ : state) {
         RefreshIntervalWindows(registry);
+        Fl::flush();
+    }
     status->hide();
     analog->hide();
     diagnosis->hide();

@@ -1,9 +1,12 @@
 // busconnection.cpp — the current session and its thread: connecting, disconnecting, cancelling scans, reconnecting.
 #include "buscommunication/busconnection.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "buscommunication/connectiondefaults.h"
 #include "buscommunication/requestqueue.h"
@@ -21,7 +24,12 @@
 
 namespace {
 
-constexpr double kReconnectSeconds = 2.0;
+// The pause before the next connect after a lost link, counted from the start of the attempt
+// that failed: the first after the loss, then doubled with every failed attempt up to the
+// longest, so a link that comes back is found within that and one that stays away is tried
+// at most that often.
+constexpr std::int64_t kFirstReconnectMs = 500;
+constexpr std::int64_t kLongestReconnectMs = 2000;
 // How often a cancel or a disconnect looks at a state that keeps changing under it.
 constexpr int kCancelLooks = 3;
 constexpr int kDisconnectLooks = 8;
@@ -53,6 +61,8 @@ std::atomic<std::uint32_t> connectionOptions{0};
 // Owned by the user-interface thread: made by ConnectBus, joined by DisconnectBus.
 std::thread sessionThread;
 std::shared_ptr<std::atomic<bool>> sessionThreadDone;
+// Owned by the user-interface thread: connects that failed since the link was last up.
+int failedReconnects = 0;
 
 void SessionThreadEntry(std::shared_ptr<SessionBase> session, std::shared_ptr<std::atomic<bool>> done)
 {
@@ -94,6 +104,74 @@ void DriveTowardsStopped(SessionBase& session)
 void ReconnectTimerFired(void*)
 {
     ReconnectTimerCallback();
+}
+
+// The pause the lost session's report asks for; the first after a link that was up counts as
+// a failed attempt of its own.
+std::int64_t ReconnectPauseMs(const AwakeEvent& lost)
+{
+    const bool wasUp = lost.value != 0;
+    if (wasUp)
+        failedReconnects = 0;
+    const std::int64_t interval = std::min(kFirstReconnectMs << std::min(failedReconnects, 2), kLongestReconnectMs);
+    ++failedReconnects;
+    return wasUp ? interval : std::max<std::int64_t>(0, interval - EventNumber(lost));
+}
+
+// Every module of the project that answered since the connection was made, added to `seen`.
+void AddPresentModules(AllModuleData& model, std::vector<SeenModule>& seen)
+{
+    auto lock = model.Lock();
+    std::array<std::uint8_t, kLastSegmentId - kFirstSegmentId + 1> segments{};
+    const int segmentCount = GetSegmentIds(model, 0, segments);
+    for (int s = 0; s < segmentCount; ++s) {
+        std::array<std::uint8_t, kModuleSlotCount> modules{};
+        const int count = GetModuleIds(model, segments[s], ModuleFlag::kPresent, 0, modules);
+        for (int m = 0; m < count; ++m)
+            seen.push_back({segments[s], modules[m]});
+    }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+// Makes the session and starts its thread, unless a connected one exists; a reconnection
+// hands the new session what the lost one had seen.
+void StartSession(std::vector<SeenModule>* seenBefore)
+{
+    // A session whose thread still runs is connected, connecting or ending: its thread is
+    // joined only by DisconnectBus, and a second thread cannot take its place meanwhile.
+    if (CurrentSession() && ThreadRuns()) {
+        FILE_LOG->info("ConnectBus refused: a session is still running");
+        return;
+    }
+    if (sessionThread.joinable())
+        sessionThread.join();   // it ended by itself
+    SessionFactory factory;
+    {
+        std::lock_guard lock(connectionMutex);
+        factory = sessionFactory;
+    }
+    std::shared_ptr<SessionBase> session = factory ? factory() : MakeSessionFromDefaults();
+    if (!session)
+        return;
+    if (seenBefore)
+        session->SetReconnection(std::move(*seenBefore));
+    SetBusConnectedQuery(&IsConnected);
+    AllModuleData& model = LiveModel();
+    {
+        auto lock = model.Lock();
+        model.FlagsUnlocked() &= ~(ModelFlag::kSearch | ModelFlag::kStampOnly | ModelFlag::kReadScenes);
+        model.FlagsUnlocked() |= connectionOptions.load();
+    }
+    Ui().RebuildProjectTree();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(connectionMutex);
+        currentSession = session;
+        sessionThreadDone = done;
+    }
+    FILE_LOG->info("ConnectBus");
+    sessionThread = std::thread(SessionThreadEntry, session, done);
 }
 
 // Brings the session thread to its end and forgets the session. Each step changes only the state
@@ -138,7 +216,7 @@ bool HandleSessionAwakeEvent(const AwakeEvent& event)
     if (CurrentSession() && !IsConnected()) {
         // A loss reported twice arms one timer.
         CancelUiTimeout(ReconnectTimerFired, nullptr);
-        ArmUiTimeout(kReconnectSeconds, ReconnectTimerFired, nullptr);
+        ArmUiTimeout(static_cast<double>(ReconnectPauseMs(event)) / 1000.0, ReconnectTimerFired, nullptr);
     }
     return true;
 }
@@ -161,38 +239,8 @@ std::uint32_t ConnectionOptionWord()
 
 void ConnectBus()
 {
-    // A session whose thread still runs is connected, connecting or ending: its thread is
-    // joined only by DisconnectBus, and a second thread cannot take its place meanwhile.
-    if (CurrentSession() && ThreadRuns()) {
-        FILE_LOG->info("ConnectBus refused: a session is still running");
-        return;
-    }
-    if (sessionThread.joinable())
-        sessionThread.join();   // it ended by itself
-    SessionFactory factory;
-    {
-        std::lock_guard lock(connectionMutex);
-        factory = sessionFactory;
-    }
-    std::shared_ptr<SessionBase> session = factory ? factory() : MakeSessionFromDefaults();
-    if (!session)
-        return;
-    SetBusConnectedQuery(&IsConnected);
-    AllModuleData& model = LiveModel();
-    {
-        auto lock = model.Lock();
-        model.FlagsUnlocked() &= ~(ModelFlag::kSearch | ModelFlag::kStampOnly | ModelFlag::kReadScenes);
-        model.FlagsUnlocked() |= connectionOptions.load();
-    }
-    Ui().RebuildProjectTree();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard lock(connectionMutex);
-        currentSession = session;
-        sessionThreadDone = done;
-    }
-    FILE_LOG->info("ConnectBus");
-    sessionThread = std::thread(SessionThreadEntry, session, done);
+    failedReconnects = 0;
+    StartSession(nullptr);
 }
 
 void DisconnectBus()
@@ -238,12 +286,17 @@ void ReconnectTimerCallback()
     CancelBusScan();
     std::shared_ptr<SessionBase> session = CurrentSession();
     if (session && !session->IsConnected()) {
-        session.reset();
         CancelBusScan();
         DisconnectBus();
+        // The project keeps what was read. The new connection searches nothing, but checks
+        // again every module seen before the loss, and those a lost reconnection had not
+        // checked yet.
+        std::vector<SeenModule> seen = session->ModulesLeftToCheck();
+        session.reset();
+        AddPresentModules(LiveModel(), seen);
         ResetBusState(LiveModel(), true);
-        connectionOptions = 0;   // the new connection searches nothing
-        ConnectBus();
+        connectionOptions = 0;
+        StartSession(&seen);
         session = CurrentSession();
         if (!session || !ThreadRuns() || !session->IsConnected())
             return;   // a new loss arms the timer again

@@ -19,7 +19,8 @@ void SetSessionFactory(SessionFactory factory);
 void RemoveReconnectTimer();
 
 // Takes the session's AwakeCode::kArmReconnectTimer on the user-interface tick and arms the
-// reconnection timer for 2 s; true when the event was the session's and has been handled.
+// reconnection timer: 0.5 s after a link that was up, then 1 s and from then on 2 s from the
+// start of each attempt that failed; true when the event was the session's and has been handled.
 bool HandleSessionAwakeEvent(const AwakeEvent& event);
 
 // The session every thread uses; null while offline. The copy keeps it alive.
@@ -36,7 +37,8 @@ void ConnectBus();
 void DisconnectBus();
 // Clears the queues of a running session and waits until it is back online or lost.
 void CancelBusScan();
-// 2 s after a lost link: a new session until one connects or the user disconnects.
+// After a lost link: a new session until one connects or the user disconnects. The project
+// keeps what was read and its components; the new session checks the modules seen before.
 void ReconnectTimerCallback();
 
 // ---- Any thread

@@ -85,13 +85,16 @@ bool IpSession::Connect()
     JxtLogin login(security_, user_, password_);
     // A gateway that falls silent during the login must not hold the session in it for ever,
     // nor one that keeps talking without ever finishing it.
-    linkTimer.StartAt(kSilenceLimitMs, Now());
+    linkTimer.StartAt(kLoginAnswerLimitMs, Now());
     TimeoutTimer loginLimit;
     loginLimit.StartAt(kLoginLimitMs, Now());
+    const auto giveUp = [&] {
+        PostErrorMessage(kError, kConnectionCategory, kLoginSilent, login.Step());
+        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+    };
     while (GetState() == SessionState::kConnect) {
-        if (linkTimer.IsExpiredAt(Now()) || loginLimit.IsExpiredAt(Now())) {
-            PostErrorMessage(kError, kConnectionCategory, kLoginSilent, login.Step());
-            ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+        if (loginLimit.IsExpiredAt(Now())) {
+            giveUp();
             break;
         }
         const std::span<std::uint8_t> room = lines_.FreeSpace();
@@ -108,6 +111,11 @@ bool IpSession::Connect()
             break;
         }
         if (n == 0) {
+            // Looked at only when nothing waits: what came counts, however late this thread looks.
+            if (linkTimer.IsExpiredAt(Now())) {
+                giveUp();
+                break;
+            }
             if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
@@ -116,11 +124,14 @@ bool IpSession::Connect()
             continue;
         }
         lines_.Commit(static_cast<std::size_t>(n));
-        linkTimer.StartAt(kSilenceLimitMs, Now());
+        linkTimer.StartAt(kLoginAnswerLimitMs, Now());
         std::string_view line;
         while (GetState() == SessionState::kConnect && lines_.NextLine(line))
             HandleLoginLine(login, line, result);
     }
+    // Online the gateway may stay quiet between its pings.
+    if (result)
+        linkTimer.StartAt(kSilenceLimitMs, Now());
     FILE_LOG->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
     return result;
 }

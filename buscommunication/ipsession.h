@@ -25,6 +25,9 @@ public:
     static constexpr int kSilenceLimitMs = 15000;
     // The whole login, measurement included, ends within this; else it fails like a silent one.
     static constexpr int kLoginLimitMs = 15000;
+    // The gateway answers every step of the login at once: a login it leaves without a byte
+    // this long is given up, so the next attempt reaches a gateway that answers again.
+    static constexpr int kLoginAnswerLimitMs = 2000;
     static constexpr int kSecureSendPauseMs = 60;
     // The login's measurement telegrams go out this far apart on the session's clock.
     static constexpr int kMeasurementEveryMs = 100;

@@ -88,6 +88,12 @@ struct UnconfirmedWrites {
 
 std::mutex unconfirmedMutex;
 std::vector<UnconfirmedWrites> unconfirmed;
+// Modules whose programming a lost link broke off (segment 0 for the own segment), guarded by
+// unconfirmedMutex.
+std::vector<std::pair<int, int>> toResume;
+
+// Puts the marks of the items back and the module's mark that it has items to write.
+bool MarkToWriteAgain(int segment, int module, const std::bitset<kItemCount>& items);
 
 void RememberWrites(int segment, int module, const std::bitset<kItemCount>& items)
 {
@@ -468,6 +474,44 @@ bool RestoreUnconfirmedWrites(int segment, int module)
         items = it->items;
         unconfirmed.erase(it);
     }
+    return MarkToWriteAgain(segment, module, items);
+}
+
+void KeepBrokenOffProgramming()
+{
+    std::vector<UnconfirmedWrites> brokenOff;
+    {
+        std::lock_guard lock(unconfirmedMutex);
+        brokenOff.swap(unconfirmed);
+    }
+    AllModuleData& model = LiveModel();
+    for (const UnconfirmedWrites& u : brokenOff) {
+        if (!MarkToWriteAgain(u.segment, u.module, u.items))
+            continue;
+        SetSegmentFlags(model, u.segment, SegmentFlag::kEdited | SegmentFlag::kProgrammingPending);
+        std::lock_guard lock(unconfirmedMutex);
+        toResume.emplace_back(u.segment, u.module);
+    }
+}
+
+void ResumeBrokenOffProgramming()
+{
+    std::vector<std::pair<int, int>> modules;
+    {
+        std::lock_guard lock(unconfirmedMutex);
+        modules.swap(toResume);
+    }
+    AllModuleData& model = LiveModel();
+    for (const auto& [segment, module] : modules)
+        if (GetModuleFlags(model, segment, module, ModuleFlag::kHasItemsToWrite))
+            SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), Byte(segment),
+                                     Byte(module), 2, 0});
+}
+
+namespace {
+
+bool MarkToWriteAgain(int segment, int module, const std::bitset<kItemCount>& items)
+{
     AllModuleData& model = LiveModel();
     {
         auto lock = model.Lock();
@@ -484,6 +528,8 @@ bool RestoreUnconfirmedWrites(int segment, int module)
     MarkModuleChanged(model, segment, module);
     return true;
 }
+
+}  // namespace
 
 void ForgetUnconfirmedWrites(int segment, int module)
 {

@@ -36,3 +36,8 @@ void SendPPortSettings(int segment, int module, std::span<const std::uint8_t, 14
 bool RestoreUnconfirmedWrites(int segment, int module);
 // The module's programming completed: its writes count as done.
 void ForgetUnconfirmedWrites(int segment, int module);
+// The link went while modules were being programmed: what they did not confirm is marked to
+// write again, their segments to program, and they are remembered for the next connection.
+void KeepBrokenOffProgramming();
+// Online again: the modules a lost link broke off are programmed anew, each by one request.
+void ResumeBrokenOffProgramming();

@@ -87,7 +87,7 @@ struct SegmentRequestTable {
     std::unique_ptr<RequestEntry[]> entries;
     std::list<RequestEntry> deferred; // entries that enter the table one at a time
     std::int32_t sendPauseMs = 0;
-    TimeoutTimer sendPauseTimer;
+    TimeoutTimer sendPauseTimer;      // in microseconds
     TimeoutTimer segmentTimer;
     std::int32_t sentCount = 0;       // telegrams handed out (sends, repeats, failures)
     std::int32_t echoCount = 0;       // echoes that matched an entry

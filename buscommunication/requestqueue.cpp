@@ -90,6 +90,11 @@ std::int64_t RequestQueue::DefaultNow()
     return MonotonicMs();
 }
 
+std::int64_t RequestQueue::NowUs() const
+{
+    return clock_ ? clock_() * 1000 : MonotonicUs();
+}
+
 void RequestQueue::MarkNonBlockingThread(bool on)
 {
     nonBlockingThread = on;
@@ -329,17 +334,13 @@ bool RequestQueue::IsSendingHeld()
 {
     std::lock_guard lock(mutex_);
     const std::int64_t now = Now();
-    return holdTimer_.IsRunningAt(now) || tables_[0]->sendPauseTimer.IsRunningAt(now);
+    return holdTimer_.IsRunningAt(now) || tables_[0]->sendPauseTimer.IsRunningAt(NowUs());
 }
 
-std::int64_t RequestQueue::MsUntilSendingAllowed()
+std::int64_t RequestQueue::UsUntilSendingAllowed()
 {
     std::lock_guard lock(mutex_);
-    const std::int64_t now = Now();
-    std::int64_t wait = 0;
-    for (const TimeoutTimer* timer : {&holdTimer_, &tables_[0]->sendPauseTimer})
-        wait = std::max(wait, timer->RemainingMsAt(now));
-    return wait;
+    return std::max(holdTimer_.RemainingMsAt(Now()) * 1000, tables_[0]->sendPauseTimer.RemainingMsAt(NowUs()));
 }
 
 void RequestQueue::DisarmSegmentTimers()
@@ -359,7 +360,7 @@ void RequestQueue::StartSendPause()
 {
     std::lock_guard lock(mutex_);
     SegmentRequestTable& table = *tables_[0];
-    table.sendPauseTimer.StartAt(static_cast<std::uint32_t>(std::max(0, table.sendPauseMs)), Now());
+    table.sendPauseTimer.StartAt(static_cast<std::uint32_t>(std::max(0, table.sendPauseMs)) * 1000, NowUs());
 }
 
 void RequestQueue::SetPerSegmentMode(bool on)

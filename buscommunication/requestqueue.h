@@ -88,8 +88,9 @@ public:
     int ServedSegment();
     // True while the hold timer or table 0's send pause runs.
     bool IsSendingHeld();
-    // Milliseconds until the hold timer and table 0's send pause have both run out; 0 when neither runs.
-    std::int64_t MsUntilSendingAllowed();
+    // Microseconds until the hold timer and table 0's send pause have both run out; 0 when
+    // neither runs.
+    std::int64_t UsUntilSendingAllowed();
     // Stops the scan timer of every segment table.
     void DisarmSegmentTimers();
     // Called after every telegram stored into a table or a deferred list, outside the lock, so
@@ -152,6 +153,9 @@ public:
 private:
     std::int64_t Now() const { return clock_ ? clock_() : DefaultNow(); }
     static std::int64_t DefaultNow();
+    // The send pause runs on microseconds: it ends once its time has passed, not at the next
+    // whole millisecond. A clock of the tests' own counts whole milliseconds.
+    std::int64_t NowUs() const;
     StoreResult Store(const Telegram& telegram, int matchMode, std::uint16_t matchValue, std::uint16_t flags,
                       std::uint16_t key, bool front, bool mayWait);
     StoreResult StoreLocked(const Telegram& telegram, int matchMode, std::uint16_t matchValue, std::uint16_t flags,

@@ -569,13 +569,16 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment)
     Ui().RebuildProjectTree();
 }
 
-void PostSetGZ4C(int segment, int module, int reg, std::int32_t value)
+bool PostSetGZ4C(int segment, int module, int reg, std::int32_t value)
 {
     {
         std::lock_guard lock(registerValuesMutex);
         registerValues[{QueueSegment(segment), module, reg}] = value;
     }
-    SendRequestMailbox.TryPush(Request(SendRequestKind::SetGZ4C, segment, module, reg));
+    if (SendRequestMailbox.PushOrCount(Request(SendRequestKind::SetGZ4C, segment, module, reg)))
+        return true;
+    TakeRegisterValue(segment, module, reg);
+    return false;
 }
 
 void HandleSetGZ4C(const SendRequestItem& item)

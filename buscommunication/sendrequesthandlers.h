@@ -34,7 +34,8 @@ void HandleChangeSegID(int oldSegment, int module, int newSegment);
 // Writes a 32-bit value into register P1 of the module's I-Port device of type 140. The value
 // is captured when the request is posted (PostSetGZ4C); without one nothing is sent.
 void HandleSetGZ4C(const SendRequestItem& item);
-void PostSetGZ4C(int segment, int module, int reg, std::int32_t value);
+// Never waits: false when the mailbox took no request (full or closed), and nothing will be sent.
+bool PostSetGZ4C(int segment, int module, int reg, std::int32_t value);
 // The change-stamp check before programming: pass 0 asks the module for its stamp, pass 1
 // compares it with the project's and programs, or lets the user decide when they differ.
 void HandleSyncAndSend(const SendRequestItem& item);

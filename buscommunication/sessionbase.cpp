@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
+#include <ctime>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
+#include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/logging.h"
@@ -339,7 +343,9 @@ void SessionBase::Run()
 void SessionBase::RunConnect()
 {
     GlobalRequestQueue().SetRetryCount(Settings().telegramRetry.load());
-    {
+    // The components a search found are still on the bus after a lost link: only a new
+    // connection of the user's starts without them.
+    if (!reconnection_) {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
         for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id)
@@ -347,7 +353,9 @@ void SessionBase::RunConnect()
                 segment->components.clear();
     }
     ForgetCouplerRecordingBase();
+    connectStartMs_ = Now();
     if (Connect()) {
+        wasConnected_ = true;
         GlobalRequestQueue().SetLink(IsLocalConnection(), GetAnswerTimeout());
         SendRequestMailbox.Clear();
         StartReceiveThread();
@@ -362,6 +370,7 @@ void SessionBase::RunOnline()
 {
     if (LiveModel().GetFlags(ModelFlag::kReadFinished))
         SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::CheckDoubleId), 0, 0, 0, 0});
+    ResumeBrokenOffProgramming();
     while (GetState() == SessionState::kOnline) {
         SendNext();
         WaitForWork();
@@ -372,6 +381,7 @@ void SessionBase::RunConnectionLost()
 {
     FILE_LOG->info("Connection lost");
     ClearQueues();
+    KeepBrokenOffProgramming();
     AllModuleData& model = LiveModel();
     model.ClearFlags(ModelFlag::kStepQuery | ModelFlag::kStepKnown);
     ResetBusState(model, false);
@@ -379,9 +389,18 @@ void SessionBase::RunConnectionLost()
     SetState(SessionState::kConnectionLost | SessionState::kStop);
     // The timer belongs to the user-interface thread; it arms it when it takes this event.
     // A disconnect closes the mailbox first, which drops the request.
-    AwakeEvent event;
-    event.code = AwakeCode::kArmReconnectTimer;
+    // An attempt that never came online says how long it ran, so the next one starts on time.
+    const std::int64_t attemptMs = wasConnected_.load() ? 0 : std::max<std::int64_t>(0, Now() - connectStartMs_);
+    AwakeEvent event = MakeNumberEvent(AwakeCode::kArmReconnectTimer,
+                                       static_cast<std::int32_t>(std::min<std::int64_t>(attemptMs, std::numeric_limits<std::int32_t>::max())));
+    event.value = wasConnected_.load() ? 1 : 0;
     AwakeMailbox.Push(event);
+}
+
+void SessionBase::SetReconnection(std::vector<SeenModule> seenBefore)
+{
+    reconnection_ = true;
+    toCheck_ = std::move(seenBefore);
 }
 
 void SessionBase::RunStop()
@@ -451,22 +470,29 @@ void SessionBase::StopReceiveThread()
     receiveThread_.join();
 }
 
-// Sleeps until bytes arrive, a telegram is stored, the state changes, or the next thing is
-// due: the end of the send pause or hold (after a telegram went out, or when a wake-up came
-// while it ran), else the next look at the waiting telegrams, else the next answer tick.
-void SessionBase::WaitForWork(std::int64_t capMs)
+std::int64_t SessionBase::NextStepDueInUs(std::int64_t capMs)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    std::int64_t timeout = capMs;
-    const std::int64_t sendingAllowedIn = queue.MsUntilSendingAllowed();
-    if (sentLastStep_ || sendingAllowedIn > 0)
-        timeout = std::min<std::int64_t>(timeout, sendingAllowedIn);
-    else if (!queue.IsEmpty())
-        timeout = std::min<std::int64_t>(timeout, kNextTableMs);
-    if (timeout <= 0)
+    const std::int64_t capUs = capMs * 1000;
+    const std::int64_t sendingAllowedIn = queue.UsUntilSendingAllowed();
+    // A telegram that went out, or an echo or answer that came in, may have made the next
+    // waiting telegram sendable: only the send pause or hold keeps it back.
+    if (sentLastStep_ || answeredLastStep_ || sendingAllowedIn > 0)
+        return std::min(capUs, sendingAllowedIn);
+    if (!queue.IsEmpty())
+        return std::min<std::int64_t>(capUs, kNextTableMs * 1000);
+    return capUs;
+}
+
+// Sleeps until bytes arrive, a telegram is stored, the state changes, or the next step is due.
+void SessionBase::WaitForWork(std::int64_t capMs)
+{
+    const std::int64_t timeoutUs = NextStepDueInUs(capMs);
+    if (timeoutUs <= 0)
         return;
     pollfd fds[2] = {{GetDevice().PollHandle(), POLLIN, 0}, {wake_->Fd(), POLLIN, 0}};
-    poll(fds, 2, static_cast<int>(timeout));
+    const timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000};
+    ppoll(fds, 2, &timeout, nullptr);
     if (fds[1].revents & POLLIN)
         wake_->Drain();
 }

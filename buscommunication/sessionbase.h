@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <compare>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,11 +16,20 @@
 
 #include "buscommunication/iodevice.h"
 #include "buscommunication/sessionstate.h"
+#include "buscommunication/silentsegments.h"
 #include "common/timeouttimer.h"
 #include "protocol/telegram.h"
 #include "telegramtexts/moduleidentity.h"
 
 class WakeSignal;
+
+// A module by its segment id (5..127) and its module id.
+struct SeenModule {
+    int segment = 0;
+    int module = 0;
+    friend bool operator==(const SeenModule&, const SeenModule&) = default;
+    friend auto operator<=>(const SeenModule&, const SeenModule&) = default;
+};
 
 // What the user interface shows of the traffic since the last ResetTiming.
 struct SessionStatistics {
@@ -84,6 +94,10 @@ public:
     void PushMonitorRecord(const Telegram& telegram, int repeatCount);
     // Makes the session thread's wait for work return at once (any thread).
     void Wake();
+    // Microseconds the session thread may sleep, capMs at most, before its next sending step
+    // is due: after a step that sent, or received an own echo or an answer, only the send
+    // pause or hold; else until the next look at the waiting telegrams.
+    std::int64_t NextStepDueInUs(std::int64_t capMs = kAnswerTickMs);
     // Lets the request queue wake this session when a telegram is stored; the session thread
     // sets it while it runs.
     void ListenToRequestQueue(bool on);
@@ -111,6 +125,18 @@ public:
     void SetScanClock(Clock clock) { scanClock_ = std::move(clock); }
 
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // ---- A reconnection the program makes after a lost link. Set before the thread starts:
+    // the unprogrammed components found before stay listed, and the segment scan asks each
+    // module seen before the loss for its change stamp, so the modules that answer count as
+    // present again and the others stay in the project, unseen.
+    void SetReconnection(std::vector<SeenModule> seenBefore);
+    // The modules of a reconnection that no finished segment scan has asked yet; read once the
+    // session thread has ended.
+    const std::vector<SeenModule>& ModulesLeftToCheck() const { return toCheck_; }
+    // How the attempt of this session ended, for the pause before the next: whether the link
+    // was ever up, and how long the connect ran on the session's clock until it failed.
+    bool WasConnected() const { return wasConnected_.load(); }
 
     // ---- Life of the bus interface: a timer the receive interpretation restarts while armed.
     void ArmInterfaceTimer(int ms);
@@ -165,6 +191,9 @@ private:
     // Waits at most capMs (the answer tick by default).
     void WaitForWork(std::int64_t capMs = kAnswerTickMs);
     void WorkOffUnanswered(const Telegram& telegram);
+    // Everything still queued for the silent segment goes, its modules count as unseen, and
+    // one message names it.
+    void GiveUpSilentSegment(std::uint8_t segmentByte);
     void SendLoginFirst(int loginAction);
     bool IsFromInterface(const Telegram& telegram) const;
     void HandleInterfaceReport(const Telegram& telegram);
@@ -222,10 +251,18 @@ private:
     std::atomic<std::int64_t> interfaceStampMs_{0};
     std::shared_ptr<WakeSignal> wake_;
     bool sentLastStep_ = false;     // the last SendNext sent a telegram
+    bool answeredLastStep_ = false; // the last SendNext received an own echo or a telegram for the program
     std::thread receiveThread_;
     // Telegrams handed to the receive-processing thread (session thread only) and worked off by it.
     std::uint64_t handedOver_ = 0;
     std::atomic<std::uint64_t> receiveHandled_{0};
+
+    // Session thread only; set before it starts, read after it ended.
+    bool reconnection_ = false;
+    std::vector<SeenModule> toCheck_;
+    std::int64_t connectStartMs_ = 0;
+    std::atomic<bool> wasConnected_{false};
+    SilentSegments silentSegments_;
 };
 
 // What the receive-processing thread does with each telegram; installed by the answer

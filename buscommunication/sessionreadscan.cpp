@@ -76,6 +76,8 @@ void SessionBase::ModuleRead()
     using SessionState::kModuleRead;
     FILE_LOG->info("Starting {:s}", "ModuleRead");
     AllModuleData& model = LiveModel();
+    // Each read looks at every segment afresh: one given up before is asked again.
+    silentSegments_.Clear();
     std::vector<int> segments;
     for (int id : SegmentIdsWith(SegmentFlag::kReadPending))
         segments.push_back(TableSegmentByte(id));   // the own segment as 0

@@ -192,9 +192,13 @@ void SessionBase::DispatchFrame(const Telegram& telegram)
     // the telegram went out with would be gone.
     const int repeats = queue.GetRepeatCount(telegram);
     queue.ConfirmTransmitted(telegram);
+    if (telegram.bytes[0] == OwnBusId())
+        answeredLastStep_ = true;
     if (FilterReceived(telegram)) {
+        silentSegments_.Heard(telegram.bytes[3]);
         queue.MatchAnswer(telegram);
         HandOver(telegram);
+        answeredLastStep_ = true;
     }
     PushMonitorRecord(telegram, repeats);
 }

@@ -1,4 +1,5 @@
 // sessionsegmentscan.cpp — the segment scan: which segments answer, and what the project knows of their modules.
+#include <algorithm>
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
@@ -35,6 +36,19 @@ void DropEmptyPlaceholderSegment()
         return;
     model.DeleteSegment(kSingleSegment);
     model.SetFlags(ModelFlag::kChanged);
+}
+
+// The segment's modules that answered in this connection, and those of a reconnection that
+// were seen before the link was lost and that the project still holds; ascending.
+std::vector<int> ModulesToAsk(int segment, const std::vector<SeenModule>& seenBefore)
+{
+    std::vector<int> modules = ModuleIdsWith(segment, ModuleFlag::kPresent, 0);
+    for (const SeenModule& seen : seenBefore)
+        if (seen.segment == segment && LiveModel().ModuleExists(segment, seen.module))
+            modules.push_back(seen.module);
+    std::sort(modules.begin(), modules.end());
+    modules.erase(std::unique(modules.begin(), modules.end()), modules.end());
+    return modules;
 }
 
 void PostReadAll(int segment, int module)
@@ -89,7 +103,7 @@ void SessionBase::SegmentBroadcast()
             SetSegmentFlags(model, kSingleSegment, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered);
         } else {
             for (int segment : segments)
-                for (int module : ModuleIdsWith(segment, ModuleFlag::kPresent, 0)) {
+                for (int module : ModulesToAsk(segment, toCheck_)) {
                     if (!StillIn(kSegmentBroadcast))
                         break;
                     if (!GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown))
@@ -97,6 +111,10 @@ void SessionBase::SegmentBroadcast()
                     SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
                     WaitForModuleAnswers(segment, module);
                 }
+            // Every module seen before a lost link has been asked: those that answered are
+            // present again, the others stay unseen.
+            if (StillIn(kSegmentBroadcast))
+                toCheck_.clear();
             if (!model.GetFlags(ModelFlag::kLoaded))
                 ReadSegmentCouplers(segments);
         }

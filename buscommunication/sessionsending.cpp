@@ -5,10 +5,15 @@
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
+#include "buscommunication/scanids.h"
 #include "buscommunication/sessionbase.h"
 #include "buscommunication/unansweredrequest.h"
+#include "common/errormessage.h"
+#include "common/errorpost.h"
 #include "common/mailboxes.h"
+#include "common/ownsegment.h"
 #include "common/ownsender.h"
+#include "common/segmentprefix.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -19,6 +24,7 @@
 namespace {
 
 constexpr int kBurstHoldMs = 300;
+constexpr int kSilentSegmentCode = 219;
 
 }  // namespace
 
@@ -26,6 +32,7 @@ void SessionBase::SendNext()
 {
     RequestQueue& queue = GlobalRequestQueue();
     sentLastStep_ = false;
+    answeredLastStep_ = false;
     if (!queue.IsSendingHeld() && linkUp.load() != 0) {
         int result = PickResult::kEmpty;
         do {
@@ -75,12 +82,23 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
     // Modules without an I-Port or extended diagnosis never answer these.
     if (t[5] == Command::kStatusControl && t[6] >= StatusCode::kFirstSilent)
         return;
-    ReportUnansweredRequest(telegram);
-    if (IsGroupTelegram(telegram))
+    if (IsGroupTelegram(telegram)) {
+        ReportUnansweredRequest(telegram);
         return;
+    }
     AllModuleData& model = LiveModel();
     const int segment = t[3];
     const int module = t[4];
+    switch (silentSegments_.Unanswered(t[3], t[4])) {
+    case SilentSegments::Verdict::Report:
+        ReportUnansweredRequest(telegram);
+        break;
+    case SilentSegments::Verdict::NowSilent:
+        GiveUpSilentSegment(t[3]);
+        return;
+    case SilentSegments::Verdict::AlreadySilent:
+        break;
+    }
     if (!model.ModuleExists(segment, module))
         return;
     if (t[5] == Command::kParameter && t[6] >= 0xFE)
@@ -89,6 +107,26 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
     RestoreUnconfirmedWrites(segment, module);
     HandleRequestTimeout(model, segment, module, t[5], t[6], telegram);
     ContinueTransfers(model, segment, module, {}, 0);
+}
+
+void SessionBase::GiveUpSilentSegment(std::uint8_t segmentByte)
+{
+    AllModuleData& model = LiveModel();
+    RequestQueue& queue = GlobalRequestQueue();
+    for (const int module : ModuleIdsWith(segmentByte, 0, 0)) {
+        const SendRequestItem target{0, segmentByte, static_cast<std::uint8_t>(module), 0, 0};
+        SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{-1, 0, 0, 0, 0});
+        queue.RemoveModuleRequests(segmentByte, module, -1);
+        // Programming broken off: what the module did not confirm stays to be written.
+        RestoreUnconfirmedWrites(segmentByte, module);
+    }
+    MarkSegmentSilent(model, segmentByte);
+    ContinueTransfers(model, -1, -1, {}, 0);
+    const int segment = segmentByte == 0 ? OwnSegmentId() : segmentByte;
+    std::string where = FormatSegmentPrefix(segment, true, 2, false);
+    while (!where.empty() && where.back() == ' ')
+        where.pop_back();
+    PostErrorMessageWithText(kError, kSessionCategory, kSilentSegmentCode, where, 0);
 }
 
 // A request that needs programming mode is preceded by the login telegram, unless the module

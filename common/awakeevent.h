@@ -30,6 +30,8 @@ inline constexpr std::int32_t kReadOrSend = 10;      // its change stamp differs
 // serial bytes, owned by the handler (TakeDoubleIdSerial).
 inline constexpr std::int32_t kComponentQuestion = 11;
 // The session thread asks for the reconnection timer; the tick hands it to HandleSessionAwakeEvent.
+// argument: how long the connect ran until it failed, in ms (a number); value: 1 when the
+// lost link had been up.
 inline constexpr std::int32_t kArmReconnectTimer = 12;
 }  // namespace AwakeCode
 

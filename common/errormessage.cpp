@@ -47,6 +47,7 @@ constexpr CodeText kSessionCodes[] = {
     // Its own text: the shared one titles the question about a component that reported itself.
     {217, 217, Text::kDoubleId, Extra::Direct},
     {218, 218, Text::kDeviceDataCannotBeReadWith, Extra::Direct},
+    {219, 219, Text::kNoAnswerFromAnywhereInSegment, Extra::Direct},
     {220, 222, Text::kSensorDetected, Extra::Direct},
     {223, 223, Text::kModuleReportsTeachIn},
     {225, 225, Text::kGatewayRefusedKeyOfSecureLink},

@@ -290,6 +290,10 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kViewsOpened, " %d"},    // the monitor's double click: the views it opened
     {Text::kReadingModule, " %s %d"},  // reading a module: segment prefix, module id
     {Text::kLedMode, " %d"},     // the twelve-LED command: the mode the LEDs take
+    {Text::kHelpPageIsMissing, " %s"},    // a help page that is not there: its path
+    {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
+    {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
+    {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

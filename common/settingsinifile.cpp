@@ -93,6 +93,8 @@ int SettingsIniFile::ReadSettingsSection()
     if (fileVersion == 0)
         busMonitorFilterFlags |= SettingsIniFile::kFilterBitAddedInVersion1;
     busMonitorFontSize = GetNumber("BusMonitorFontSize", busMonitorFontSize);
+    busMonitorLineCap = std::clamp(GetNumber("BusMonitorLineCap", busMonitorLineCap), kLeastBusMonitorLineCap,
+                                   kMostBusMonitorLineCap);
     projectTreeShowProgress = GetFlag("ProjectTreeShowProgress", projectTreeShowProgress);
     laptopModeActive = GetFlag("LaptopModeActive", laptopModeActive);
     showIPortMenu = GetFlag("ShowIPortMenu", showIPortMenu);
@@ -220,6 +222,8 @@ bool SettingsIniFile::Write()
     PutString("ApplicationUser", applicationUser);
     PutNumber("BusMonitorFilterFlags", busMonitorFilterFlags);
     PutNumber("BusMonitorFontSize", busMonitorFontSize);
+    if (busMonitorLineCap != kDefaultBusMonitorLineCap)
+        PutNumber("BusMonitorLineCap", busMonitorLineCap);
     PutNumber("ProjectTreeShowProgress", projectTreeShowProgress);
     PutNumber("LaptopModeActive", laptopModeActive);
     PutNumber("LaptopModeStrength", laptopModeStrength);

@@ -52,6 +52,13 @@ public:
     std::string applicationUser = "?";
     int busMonitorFilterFlags = 8727;
     int busMonitorFontSize = 14;
+    // The most telegrams the bus monitor keeps; the oldest go. The default holds an hour of
+    // the densest traffic at 9600 baud: ten bits a byte (8N1), six bytes the shortest
+    // telegram, so 160 telegrams a second and 576,000 an hour. Written only when changed.
+    static constexpr int kDefaultBusMonitorLineCap = 600000;
+    static constexpr int kLeastBusMonitorLineCap = 1000;
+    static constexpr int kMostBusMonitorLineCap = 10000000;
+    int busMonitorLineCap = kDefaultBusMonitorLineCap;
     bool projectTreeShowProgress = true;
     bool laptopModeActive = false;
     bool showIPortMenu = false;

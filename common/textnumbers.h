@@ -1922,6 +1922,19 @@ inline constexpr int kLedMode = 2441;
 inline constexpr int kColourMapping = 2446;
 inline constexpr int kDeviceCommands = 2447;
 inline constexpr int kFlashMemory = 2448;
+inline constexpr int kHelpPageIsMissing = 2530;
+inline constexpr int kHelpPageCouldNotBeOpened = 2531;
+inline constexpr int kExportingTheProjectAsXml = 2600;
+inline constexpr int kSearchingTheProject = 2601;
+inline constexpr int kLoadingTheProject = 2602;
+inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
+inline constexpr int kLinesInTheBusMonitor = 2630;
+inline constexpr int kBusMonitorLines = 2630;
+inline constexpr int kLoadingTheRecording = 2631;
+inline constexpr int kReadOfTelegrams = 2632;
+inline constexpr int kCounterValueWasNotSent = 2660;
+inline constexpr int kNumberMustLieBetween = 2550;
+inline constexpr int kNoUSBAdapterWasFound = 2551;
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kRegulatorSourceTexts{572, 5};       // 1-4: the radio sources
 inline constexpr TextRange kModuleKeyTexts{673, 5};             // 1-4: the coupler's module keys

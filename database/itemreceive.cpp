@@ -163,11 +163,7 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
     } else if (!(flags & ModuleFlag::kDeviceFailed)) {
         flags &= ~(ModuleFlag::kReadSteps | ModuleFlag::kWriting | ModuleFlag::kDataChanged);
         flags |= ModuleFlag::kStateChanged;
-        constexpr std::uint16_t kSettledOrStale = ItemStatus::kStale | ItemStatus::kNotPresent | ItemStatus::kOnDemand |
-                                                  ItemStatus::kNotNeeded | ItemStatus::kReceived;
-        for (ModuleItem& item : items)
-            if ((item.status & ItemStatus::kAwaited) && !(item.status & kSettledOrStale))
-                item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
+        MarkAwaitedItemsStale();
         const SendRequestItem target{0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
         SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{-1, 0, 0, 0, 0});
         bus.RemoveModuleRequests(queueSegment, module, -1);
@@ -193,6 +189,15 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         bus.RemoveModuleRequests(queueSegment, module, Command::kDeviceBlock);
     }
     return result;
+}
+
+void ModuleData::MarkAwaitedItemsStale()
+{
+    constexpr std::uint16_t kSettledOrStale = ItemStatus::kStale | ItemStatus::kNotPresent | ItemStatus::kOnDemand |
+                                              ItemStatus::kNotNeeded | ItemStatus::kReceived;
+    for (ModuleItem& item : items)
+        if ((item.status & ItemStatus::kAwaited) && !(item.status & kSettledOrStale))
+            item.status = static_cast<std::uint16_t>((item.status & ~ItemStatus::kAwaited) | ItemStatus::kStale);
 }
 
 bool HandleRequestTimeout(AllModuleData& model, int segment, int module, std::uint8_t command, std::uint8_t data0,

@@ -154,12 +154,13 @@ int GetKeyTable(AllModuleData& model, int segment, int module, int table, KeyTab
     });
 }
 
+// The written table is to program like every other edit, also when it is all a template brings.
 void SetKeyTable(AllModuleData& model, int segment, int module, int table, const KeyTableLists& lists)
 {
-    WithModule(model, segment, module, 0, [&](ModuleData& m) {
+    EditModule(model, segment, module, [&](ModuleData& m) {
         for (int key = 0; key < kKeysPerTable; ++key)
             m.SetKeyCommands(table, key, lists[static_cast<std::size_t>(key)]);
-        return 0;
+        return true;
     });
 }
 

@@ -16,6 +16,8 @@
 #include "database/fatalsignal.h"
 #include "database/kivprojectquestions.h"
 #include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
+#include "database/moduleflags.h"
 #include "platform/userfolders.h"
 #include "telegramtexts/modulefeaturetable.h"
 
@@ -235,5 +237,16 @@ bool NewProject()
     std::string folder = path;
     SplitFolderAndFileName(folder);
     EnsureFolderExists(folder + "/Monitor");
+    StartOfflineSegment(LiveModel());
+    Ui().RebuildProjectTree();
     return false;
+}
+
+void StartOfflineSegment(AllModuleData& model)
+{
+    constexpr int kOwnSegmentOffline = 5;
+    constexpr int kPlaceholderCoupler = 255;
+    model.SetOwnSegment(kOwnSegmentOffline);
+    model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
+    SetSegmentFlags(model, kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
 }

@@ -7,6 +7,8 @@
 #include "common/projectsfolder.h"
 #include "database/projectproperties.h"
 
+class AllModuleData;
+
 // The path of the open project file; empty while the project has no file.
 const std::string& CurrentProjectPath();
 // Stores the path and gives the main window its title: "KIV-VEK+", followed by " :  " and the
@@ -29,11 +31,18 @@ bool OpenLastProject(const std::string& path);
 // Tells the user that the project file did not open: it could not be read, or (any other `why`
 // the loader gives) it is damaged or no project file.
 void ReportProjectNotOpened(const std::string& path, const std::string& why);
-// Names a new, still empty project; the file comes into being at the first save. Always false.
+// Names a new project holding only the own segment; the file comes into being at the first save.
+// Always false.
 bool NewProject();
+// The model of a new project planned offline: the own segment with a placeholder coupler, as
+// both the start dialog's "Offline" and File/New project begin.
+void StartOfflineSegment(AllModuleData& model);
 // The project properties dialog on the open project, then the changes it asks for: folder move,
 // file rename, mains option, dimming steps. False when the dialog was cancelled.
 bool EditProjectSettings();
+// Online, every module with unprogrammed edits in a segment marked to program is asked to take
+// them: one programming request per module. Offline nothing happens.
+void PostProgrammingRequests();
 // Asks for a file name and writes the modules as dBase III tables beside it (segment and module
 // -1: all); tells the user whether that worked.
 bool ExportDbf(int segment, int module);

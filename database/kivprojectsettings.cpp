@@ -106,8 +106,9 @@ bool ApplyStepMode(const ProjectProperties& old)
     return true;
 }
 
-// Online, every module with unprogrammed edits is asked to take them: one programming request per
-// module. The lists are taken under the lock; the blocking posts come after it.
+}  // namespace
+
+// The lists are taken under the lock; the blocking posts come after it.
 void PostProgrammingRequests()
 {
     if (!IsBusConnected())
@@ -129,8 +130,6 @@ void PostProgrammingRequests()
     for (const SendRequestItem& request : requests)
         SendRequestMailbox.Push(request);
 }
-
-}  // namespace
 
 bool EditProjectSettings()
 {

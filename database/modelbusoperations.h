@@ -42,6 +42,10 @@ void MarkLightScenesForRead(AllModuleData& model, int segment, int module);
 void MarkForProgramming(AllModuleData& model, int segment, int module, bool all);
 void ResetScanState(AllModuleData& model);
 void ResetBusState(AllModuleData& model, bool offline);
+// A segment that no longer answers: its modules stay with what was read but count as unseen
+// and take part in no read or programming pass, what they were asked and did not answer is
+// stale, and their transfer slots are free.
+void MarkSegmentSilent(AllModuleData& model, int segment);
 void ResetModuleOnlineState(AllModuleData& model, int segment, int module);
 // Compares the segment argument with the segments' own ids, so 0 matches nothing.
 bool IsProgrammingPending(const AllModuleData& model, int segment, int module);

@@ -142,6 +142,25 @@ void ResetBusState(AllModuleData& model, bool offline)
     model.FlagsUnlocked() |= ModelFlag::kChanged;
 }
 
+void MarkSegmentSilent(AllModuleData& model, int segment)
+{
+    auto lock = model.Lock();
+    SegmentData* seg = model.GetSegmentUnlocked(segment);
+    if (!seg)
+        return;
+    for (auto& m : seg->modules) {
+        if (!m)
+            continue;
+        // What was read before stays.
+        m->MarkAwaitedItemsStale();
+        m->flags &= ~(ModuleFlag::kPresent | ModuleFlag::kReadSteps | ModuleFlag::kWriting);
+        m->flags |= ModuleFlag::kStateChanged;
+    }
+    seg->ReleaseTransferSlots();
+    seg->flags |= SegmentFlag::kChanged;
+    model.FlagsUnlocked() |= ModelFlag::kChanged;
+}
+
 void ResetModuleOnlineState(AllModuleData& model, int segment, int module)
 {
     auto lock = model.Lock();

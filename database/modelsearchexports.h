@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "common/jobprogress.h"
 #include "common/searchpreset.h"
 #include "database/allmoduledata.h"
 
-// Project search and exports. Each locks for itself: the search per module, the CSV and
-// XML exports for their whole build, the dBase export per file. Every file is written beside
+// Project search and exports. Each locks for itself: the search and the XML export per module,
+// the CSV export for its whole build, the dBase export per file. Every file is written beside
 // its name and renamed over it when complete, so a failed export leaves no half file.
 // Runs the criterion over the segments and modules it admits; hits go to its result page.
-void SearchProject(AllModuleData& model, const SearchCriteria& criteria);
+// `progress` (when given) counts the segments searched; a cancel stops it at the next module.
+void SearchProject(AllModuleData& model, const SearchCriteria& criteria, JobProgress* progress = nullptr);
 // One line per unprogrammed component and module; false (after the file-write error box)
 // when the file cannot be written.
 [[nodiscard]] bool ExportCsv(AllModuleData& model, const std::string& path);
@@ -21,5 +23,8 @@ void SearchProject(AllModuleData& model, const SearchCriteria& criteria);
 // path of every file written, none when no module matched.
 [[nodiscard]] bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath,
                                   std::vector<std::string>* written = nullptr);
-// The whole project as an XML document; false when the file could not be written.
-[[nodiscard]] bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator);
+// The whole project as an XML document, written segment by segment as it is built; false when
+// the file could not be written or the job was cancelled (the old file then stays). `progress`
+// (when given) counts the modules written.
+[[nodiscard]] bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator,
+                             JobProgress* progress = nullptr);

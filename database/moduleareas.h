@@ -177,13 +177,14 @@ struct PPortRecord {
 static_assert(sizeof(PPortRecord) == 16 && offsetof(PPortRecord, shutterMode1To4) == 8 &&
               offsetof(PPortRecord, switchDelay) == 14);
 
-inline constexpr int kStatusReceiverMax = 8;
+// Item 53 holds a receiver id in each of its data bytes 2..13.
+inline constexpr int kStatusReceiverMax = 12;
 struct StatusReceivers {
     std::uint8_t validCount = 0;
     std::uint8_t count = 0;
-    std::array<std::uint8_t, kStatusReceiverMax> ids{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::array<std::uint8_t, kStatusReceiverMax> ids{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 };
-static_assert(sizeof(StatusReceivers) == 10);
+static_assert(sizeof(StatusReceivers) == 14);
 
 #pragma pack(push, 1)
 struct PortRecord {

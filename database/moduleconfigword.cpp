@@ -108,8 +108,9 @@ bool ModuleData::ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vec
     return true;
 }
 
-void ModuleData::AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide)
+bool ModuleData::AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide)
 {
+    bool adapted = false;
     SettingsRecord settings;
     GetSettingsRecord(settings);
     const int groupCount = std::min<int>(settings.groupCount, kSettingsGroupMax);
@@ -142,8 +143,10 @@ void ModuleData::AdaptKeyCommandsForTarget(int targetSegment, int targetModule, 
                 if (changed) {
                     SetKeyCommand(table, key, action, entry);
                     ModuleFeatures().Reset();
+                    adapted = true;
                 }
             }
         }
     }
+    return adapted;
 }

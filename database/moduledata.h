@@ -112,7 +112,8 @@ struct ModuleData {
     bool SetConfigWord(std::uint32_t word);
     // Option on = 60 Hz mains. A refusal adds its report to `reports` for posting after release.
     bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);
-    void AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide);
+    // True when a key command of this module changed.
+    bool AdaptKeyCommandsForTarget(int targetSegment, int targetModule, bool divide);
     bool GetOutputs(OutputRecord& record);
     bool SetOutputs(const OutputRecord& record);
     bool GetSettingsRecord(SettingsRecord& record);
@@ -194,6 +195,8 @@ struct ModuleData {
     // is released go into `toQueue`; true when the module's read state changed.
     bool HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, const Telegram& telegram,
                               std::vector<Telegram>& toQueue, bool& segmentChanged);
+    // Items asked for and left unanswered become stale: they are to be read again.
+    void MarkAwaitedItemsStale();
     // Item 225 as the bus has it: 0 in step with the project, -1 differs, 1 otherwise.
     int CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool store);
     // 0 items outstanding, 1 a device still reading, 2 complete or not being read. Modules that

@@ -28,7 +28,8 @@ IPortFlashBlockDeviceNWXData::IPortFlashBlockDeviceNWXData() : IPortFlashBlockDe
 }
 
 // Block 6 is sent as far as the used entries reach into it. Addresses outside the table come
-// from the device and are ignored, so the length never exceeds the block.
+// from the device and are ignored, so the length never exceeds the block. A read takes the
+// table in the same step as the entries, before they are in: it reads the whole table then.
 int IPortFlashBlockDeviceNWXData::GetBlockLength(int index)
 {
     int length = 0;
@@ -37,6 +38,8 @@ int IPortFlashBlockDeviceNWXData::GetBlockLength(int index)
     } else if (index >= 1 && index <= kEntries) {
         length = (usedEntries >> (index - 1) & 1) ? kEntryLength : 0;
     } else if (index == kEntries + 1) {
+        if (UsedEntryBeingRead())
+            return kChannelTableLength;
         for (int entry = 0; entry < kEntries; ++entry) {
             if (!(usedEntries >> entry & 1))
                 continue;
@@ -57,6 +60,17 @@ int IPortFlashBlockDeviceNWXData::GetBlockLength(int index)
     if (length == 0)
         blocks[static_cast<std::size_t>(index)].flags |= BlockFlag::kEmpty;
     return length;
+}
+
+bool IPortFlashBlockDeviceNWXData::UsedEntryBeingRead() const
+{
+    for (int entry = 0; entry < kEntries; ++entry) {
+        const std::uint16_t flags = blocks[static_cast<std::size_t>(entry + 1)].flags;
+        if ((usedEntries >> entry & 1) && (flags & (BlockFlag::kToRead | BlockFlag::kReading)) &&
+            !(flags & BlockFlag::kReceived))
+            return true;
+    }
+    return false;
 }
 
 void IPortFlashBlockDeviceNWXData::BindTransferSlot(TransferSlot* slot)

@@ -24,4 +24,8 @@ public:
     std::uint8_t usedEntries = 0;              // bit n: entry n holds a radio device
     std::array<std::uint8_t, 4> answerWord{};  // kept from the last answer of sub-kind 1
     std::uint8_t answerByte = 0;
+
+private:
+    // True while an entry in use is still to come in from the device.
+    bool UsedEntryBeingRead() const;
 };

@@ -21,6 +21,9 @@ bool SetProjectOption(AllModuleData& model, bool sixtyHz);
 bool AllModulesSupportConfigBit14(AllModuleData& model);
 bool HasOpenKeyViewForConfigBit14(AllModuleData& model, int value);
 void AdaptKeyCommandsForTargetUnlocked(AllModuleData& model, int segment, int module, int value);
+// The key commands aimed at every module whose step bit the value would change, adapted to it;
+// the bits themselves stay (the bus side sets them with the modules).
+void AdaptKeyCommandsForConfigBit14(AllModuleData& model, int value);
 // Segment or module -1: every module. True when a module changed.
 bool SetConfigBit14(AllModuleData& model, int segment, int module, int value);
 bool GetThresholdRegister(AllModuleData& model, int segment, int module, int reg, ThresholdRegisterRecord& record);

@@ -16,6 +16,7 @@
 #include "database/projectfile.h"
 #include "common/fileerrorbox.h"
 #include "database/projectfilestream.h"
+#include "database/projectloadprogress.h"
 #include "database/projectproperties.h"
 #include "common/userinterface.h"
 
@@ -298,8 +299,13 @@ bool AllModuleData::SaveTemplateFile(const std::string& path, const std::string&
 
 bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap)
 {
+    JobProgress* progress = ProjectLoadProgress::Current();
+    if (progress != nullptr)
+        progress->total.store(segmentCount);
     std::set<int> segmentsSeen;
     for (int s = 0; s < segmentCount; ++s) {
+        if (progress != nullptr)
+            progress->done.store(s);
         const std::uint32_t idWord = in.U32("segment id");
         in.U32("segment size");
         const std::uint32_t componentCount = in.U32("component count");
@@ -334,6 +340,10 @@ bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, con
         }
         std::set<int> modulesSeen;
         for (std::uint32_t m = 0; m < moduleCount; ++m) {
+            if (progress != nullptr && progress->cancelled.load()) {
+                in.Fail("cancelled");
+                return false;
+            }
             const std::uint32_t moduleId = in.U32("module id");
             in.U32("module size");
             if (in.Failed())

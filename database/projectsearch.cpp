@@ -4,12 +4,14 @@
 #include "database/modelsearchexports.h"
 #include "database/searchmatch.h"
 
-void SearchProject(AllModuleData& model, const SearchCriteria& criteria)
+void SearchProject(AllModuleData& model, const SearchCriteria& criteria, JobProgress* progress)
 {
     {
         auto lock = model.Lock();
         if (criteria.resultPage == 0 || criteria.resultPage == 1)
             model.searchResults[static_cast<std::size_t>(criteria.resultPage)].clear();
+        if (progress != nullptr)
+            progress->total.store(model.CountSegmentsUnlocked());
     }
     const bool components = criteria.kind == SearchKind::kSerial || criteria.kind == SearchKind::kFirmware ||
                             criteria.kind == SearchKind::kHardwareType;
@@ -21,7 +23,11 @@ void SearchProject(AllModuleData& model, const SearchCriteria& criteria)
             if (!model.GetSegmentUnlocked(segment))
                 continue;
         }
+        if (progress != nullptr)
+            progress->done.fetch_add(1);
         for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
+            if (progress != nullptr && progress->cancelled.load())
+                return;
             if (criteria.filterModule != -1 && criteria.filterModule != id)
                 continue;
             auto lock = model.Lock();

@@ -106,10 +106,22 @@ bool HasOpenKeyViewForConfigBit14(AllModuleData& model, int value)
     });
 }
 
+// A module whose key commands changed is to program like the target whose steps changed.
 void AdaptKeyCommandsForTargetUnlocked(AllModuleData& model, int segment, int module, int value)
 {
     AnyModule(model.SegmentsUnlocked(), [&](ModuleData& m) {
-        m.AdaptKeyCommandsForTarget(segment, module, value != 0);
+        if (m.AdaptKeyCommandsForTarget(segment, module, value != 0))
+            MarkSegmentEditedUnlocked(model, static_cast<int>(m.segment));
+        return false;
+    });
+}
+
+void AdaptKeyCommandsForConfigBit14(AllModuleData& model, int value)
+{
+    auto lock = model.Lock();
+    AnyModule(model.SegmentsUnlocked(), [&](ModuleData& m) {
+        if (StepBitWouldChange(m, value))
+            AdaptKeyCommandsForTargetUnlocked(model, static_cast<int>(m.segment), static_cast<int>(m.moduleId), value);
         return false;
     });
 }

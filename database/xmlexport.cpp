@@ -3,12 +3,15 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <sstream>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "common/jobprogress.h"
 #include "common/logging.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
@@ -506,57 +509,158 @@ void XmlWriter::GroupList(pugi::xml_node list, int segment)
     }
 }
 
-}  // namespace
+// pugixml's output straight into the durable file's buffered stream.
+class FileXmlWriter : public pugi::xml_writer {
+public:
+    explicit FileXmlWriter(std::FILE* file) : file_(file) {}
+    void write(const void* data, std::size_t size) override
+    {
+        if (std::fwrite(data, 1, size, file_) != size)
+            failed = true;
+    }
+    void Text(std::string_view text) { write(text.data(), text.size()); }
 
-bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator)
+    bool failed = false;
+
+private:
+    std::FILE* file_;
+};
+
+constexpr const char* kXmlIndent = "\t";
+
+void PrintXml(pugi::xml_node node, FileXmlWriter& out, int depth)
 {
-    (void)ignored;
-    auto lock = model.Lock();
+    node.print(out, kXmlIndent, pugi::format_default, pugi::encoding_utf8, static_cast<unsigned>(depth));
+}
+
+// The declaration, the comment, the project's opening tag and its header, as the whole document
+// would print them.
+void WriteXmlHead(FileXmlWriter& out, const std::string& path, const std::string& generator)
+{
     pugi::xml_document doc;
     doc.append_child(pugi::node_comment)
         .set_value(fmt::format("\nKIV XML Project\nCompatible with KIV XML-Schema {}.{}\n", kSchemaMajor, kSchemaMinor).c_str());
-    pugi::xml_node project = doc.append_child("Project");
-    project.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-    project.append_attribute("xsi:noNamespaceSchemaLocation") = "kivschemaVEKPlus.xsd";
-    pugi::xml_node header = project.append_child("Header");
+    pugi::xml_node header = doc.append_child("Header");
     pugi::xml_node version = header.append_child("Version");
     version.append_attribute("major") = kSchemaMajor;
     version.append_attribute("minor") = kSchemaMinor;
     header.append_child("Generator").text() = generator.c_str();
     header.append_child("Source").text() = path.c_str();
-    pugi::xml_node segments = project.append_child("SegmentList");
-    XmlWriter writer(model);
+    out.Text("<?xml version=\"1.0\"?>\n");
+    PrintXml(doc.first_child(), out, 0);
+    out.Text("<Project xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+             "xsi:noNamespaceSchemaLocation=\"kivschemaVEKPlus.xsd\">\n");
+    PrintXml(header, out, 1);
+}
+
+// The ids of the segments there are now; their modules make the progress's total.
+std::vector<int> XmlSegmentIds(AllModuleData& model, JobProgress* progress)
+{
+    std::vector<int> ids;
+    long modules = 0;
+    auto lock = model.Lock();
     for (const auto& seg : model.SegmentsUnlocked()) {
         if (!seg)
             continue;
-        const int id = static_cast<int>(seg->id);
-        pugi::xml_node segment = segments.append_child("Segment");
-        segment.append_attribute("segmentId") = seg->couplerId == kPlaceholderId ? 0 : id;
-        pugi::xml_node couplers = segment.append_child("CouplerList");
-        pugi::xml_node modules = segment.append_child("ModuleList");
-        bool anyModule = false;
-        for (int m = kFirstModuleId; m <= kLastModuleId; ++m) {
-            if (ModuleData* module = seg->Module(m)) {
-                writer.Module(modules, couplers, *module, m);
-                anyModule = true;
-            }
-        }
-        if (!anyModule)
-            continue;
-        pugi::xml_node components = segment.append_child("UnprogComponentList");
-        for (const UnprogComponent& component : seg->components) {
-            ModuleIdentity identity;
-            identity.Decode(component.Answer());
-            pugi::xml_node node = components.append_child("UnprogComponent");
-            node.append_attribute("typeText") = std::string(GetModuleTypeName(identity.GetEffectiveHardwareType(), true)).c_str();
-            writer.Identity(node, identity, true);
-        }
-        writer.GroupList(segment.append_child("GroupList"), id);
+        ids.push_back(static_cast<int>(seg->id));
+        for (int m = kFirstModuleId; m <= kLastModuleId; ++m)
+            modules += seg->Module(m) != nullptr ? 1 : 0;
     }
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    if (!out || !WriteFileDurably(path, out.str())) {
-        FILE_LOG->warn("ExportXml {} failed: {}", path, std::strerror(errno));
+    if (progress != nullptr)
+        progress->total.store(modules);
+    return ids;
+}
+
+// One segment's element, the model mutex held for one module at a time, so the bus threads wait
+// no longer than one module takes. False when the segment went meanwhile or the job was cancelled.
+bool BuildXmlSegment(AllModuleData& model, int id, pugi::xml_node segments, JobProgress* progress)
+{
+    XmlWriter writer(model);
+    pugi::xml_node segment = segments.append_child("Segment");
+    {
+        auto lock = model.Lock();
+        const SegmentData* seg = model.GetSegmentUnlocked(id);
+        if (seg == nullptr)
+            return false;
+        segment.append_attribute("segmentId") = seg->couplerId == kPlaceholderId ? 0 : id;
+    }
+    pugi::xml_node couplers = segment.append_child("CouplerList");
+    pugi::xml_node modules = segment.append_child("ModuleList");
+    bool anyModule = false;
+    for (int m = kFirstModuleId; m <= kLastModuleId; ++m) {
+        if (progress != nullptr && progress->cancelled.load())
+            return false;
+        auto lock = model.Lock();
+        const SegmentData* seg = model.GetSegmentUnlocked(id);
+        if (seg == nullptr)
+            return false;
+        if (ModuleData* module = seg->Module(m)) {
+            writer.Module(modules, couplers, *module, m);
+            anyModule = true;
+            if (progress != nullptr)
+                progress->done.fetch_add(1);
+        }
+    }
+    if (!anyModule)
+        return true;
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(id);
+    if (seg == nullptr)
+        return false;
+    pugi::xml_node components = segment.append_child("UnprogComponentList");
+    for (const UnprogComponent& component : seg->components) {
+        ModuleIdentity identity;
+        identity.Decode(component.Answer());
+        pugi::xml_node node = components.append_child("UnprogComponent");
+        node.append_attribute("typeText") = std::string(GetModuleTypeName(identity.GetEffectiveHardwareType(), true)).c_str();
+        writer.Identity(node, identity, true);
+    }
+    writer.GroupList(segment.append_child("GroupList"), id);
+    return true;
+}
+
+// The segments one by one: each is built, printed into the file and let go before the next, so
+// the export holds one segment in memory, never the whole document.
+bool WriteXmlSegments(AllModuleData& model, FileXmlWriter& out, JobProgress* progress)
+{
+    const std::vector<int> ids = XmlSegmentIds(model, progress);
+    bool opened = false;
+    for (const int id : ids) {
+        pugi::xml_document doc;
+        if (!BuildXmlSegment(model, id, doc.append_child("SegmentList"), progress)) {
+            if (progress != nullptr && progress->cancelled.load())
+                return false;
+            continue;
+        }
+        out.Text(opened ? "" : "\t<SegmentList>\n");
+        opened = true;
+        PrintXml(doc.first_child().first_child(), out, 2);
+    }
+    out.Text(opened ? "\t</SegmentList>\n" : "\t<SegmentList />\n");
+    return true;
+}
+
+}  // namespace
+
+bool ExportXml(AllModuleData& model, const std::string& path, int ignored, const std::string& generator,
+               JobProgress* progress)
+{
+    (void)ignored;
+    DurableFile file(path);
+    if (file.File() == nullptr) {
+        FILE_LOG->warn("ExportXml {} failed: {}", path, std::strerror(file.Error()));
+        errno = file.Error();
+        return false;
+    }
+    FileXmlWriter out(file.File());
+    WriteXmlHead(out, path, generator);
+    const bool complete = WriteXmlSegments(model, out, progress);
+    out.Text("</Project>\n");
+    if (!complete)
+        return file.Commit(false);
+    if (!file.Commit(!out.failed)) {
+        FILE_LOG->warn("ExportXml {} failed: {}", path, std::strerror(file.Error()));
+        errno = file.Error();
         return false;
     }
     return true;

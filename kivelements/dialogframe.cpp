@@ -6,6 +6,7 @@
 #include <FL/Fl_Window.H>
 
 #include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/screenplace.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void PlaceDialog(Fl_Window& window, DialogPlace place)
             y = mainWindow->y() + mainWindow->h() / 2 - window.h() / 2;
     }
     window.position(x, y);
+    KeepOnScreen(window);
 }
 
 void AddDialogTopBar(int width)

@@ -7,6 +7,7 @@
 #include "kivelements/dragloop.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
+#include "kivelements/screenplace.h"
 #include "kivelements/tabwindow.h"
 
 #include <FL/Fl.H>
@@ -139,6 +140,7 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
         view->show();
         window->SetView(view);
         view->position(0, 0);
+        KeepOnScreen(*window);
         window->show();
         window->redraw();
         if (source != nullptr && source->children() == 0) {
@@ -163,6 +165,7 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
         tab->show();
         if (panelWindowCallback != nullptr)
             window->callback(panelWindowCallback, const_cast<char*>(window->label()));
+        KeepOnScreen(*window);
         window->redraw();
         value();
     }

@@ -13,6 +13,10 @@ struct InputRules {
     bool noFileNameChars = false;
 };
 
-// True when the text keeps every rule. A number is checked digit by digit: every partial value
-// must already lie in the range, so a range of 10..20 refuses a leading 1.
+// True when the text keeps every rule. A number being typed is kept while more digits can still
+// make it a value of the range: a range of 5..127 takes "1", "12" and "17", and refuses "128" or
+// "2000"; whether it lies in the range is asked when the field is left or stored.
 bool TextKeepsRules(std::string_view text, const InputRules& rules);
+
+// True when the text is no number field's, is empty, or its value lies in the range.
+bool NumberInRange(std::string_view text, const InputRules& rules);

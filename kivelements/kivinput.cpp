@@ -2,11 +2,17 @@
 #include "kivelements/kivinput.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "common/langformat.h"
 #include "common/textencoding.h"
+#include "common/textnumbers.h"
+#include "common/userinterface.h"
 #include "kivelements/arabicshaping.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/inputrules.h"
@@ -41,6 +47,17 @@ std::size_t UnitAt(const WideText& text, int bytePos)
         std::ranges::lower_bound(text.byteOffset, bytePos) - text.byteOffset.begin());
 }
 
+std::string pendingRangeMessage;
+
+// Told once the field has let the focus go: a box shown inside the focus change would take the
+// focus in the middle of it.
+void ShowPendingRangeMessage(void*)
+{
+    const std::string text = std::exchange(pendingRangeMessage, {});
+    if (!text.empty())
+        Ui().ShowMessageBox(MessageKind::Warning, text, "");
+}
+
 }  // namespace
 
 KIVInput::KIVInput(int x, int y, int w, int h, int labelX, int labelWidth, const char* label)
@@ -57,6 +74,15 @@ KIVInput::KIVInput(int x, int y, int w, int h, const char* label) : Fl_Input(x, 
     box(FL_THIN_DOWN_BOX);
 }
 
+void KIVInput::PlaceLabelBox(int labelX, int labelWidthGiven, int labelHeightGiven)
+{
+    labelOffset = labelX - x() - 3;
+    labelWidth = labelWidthGiven;
+    labelHeight = labelHeightGiven;
+    // An outside alignment would have the group draw the label a second time beside the field.
+    align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+}
+
 void KIVInput::SetUnit(const char* text, int width)
 {
     unitText = text != nullptr ? text : "";
@@ -70,10 +96,31 @@ bool KIVInput::Accepts(const std::string& text) const
     return TextKeepsRules(text, rules);
 }
 
+void KIVInput::KeepInRange()
+{
+    const InputRules rules{maxChars, maxBytes, numeric, allowDecimals, minValue, maxValue, noFileNameChars};
+    if (NumberInRange(value(), rules))
+        return;
+    const bool below = value()[0] == '-' || std::atof(value()) < minValue;
+    value(std::to_string(below ? minValue : maxValue).c_str());
+    set_changed();
+    if (when() & FL_WHEN_CHANGED)
+        do_callback();
+    pendingRangeMessage = FormatLangText(Text::kNumberMustLieBetween, minValue, maxValue);
+    Fl::remove_timeout(ShowPendingRangeMessage);
+    Fl::add_timeout(0.0, ShowPendingRangeMessage);
+}
+
 int KIVInput::handle(int event)
 {
     if (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE)
         return HandleMouse(event);
+    if (event == FL_UNFOCUS && numeric) {
+        Fl_Widget_Tracker tracker(this);
+        KeepInRange();
+        if (tracker.deleted())
+            return 1;
+    }
     // Pasted and dropped text is checked like typed text: a paste must not break the limits.
     if (event != FL_KEYBOARD && event != FL_PASTE)
         return Fl_Input::handle(event);

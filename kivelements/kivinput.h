@@ -16,12 +16,18 @@ public:
     // FLTK's own outside label (copied) and alignment; no label box.
     KIVInput(int x, int y, int w, int h, const char* label = nullptr);
 
+    // Gives the field a label box at labelX, labelWidth wide and labelHeight high from the
+    // field's top, left of it; the field alone draws the label there.
+    void PlaceLabelBox(int labelX, int labelWidth, int labelHeight);
     // Unit text drawn 5 pixels right of the field; none when text is null or empty.
     // A negative width keeps the reserved width.
     void SetUnit(const char* text, int width);
 
     // Checks every change by typing or pasting; a change that breaks a rule is undone.
     bool Accepts(const std::string& text) const;
+    // A number field whose value lies outside its range takes the nearer end of the range and
+    // says which range holds; the field does so itself when it is left, a store asks it first.
+    void KeepInRange();
 
     int handle(int event) override;
     void draw() override;

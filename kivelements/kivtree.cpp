@@ -270,23 +270,80 @@ Fl_Tree_Item* KIVTree::FindOrAddItem(const std::string& label, std::string_view 
     return AddItem(label, parent);
 }
 
-void KIVTree::SortChildren(Fl_Tree_Item* item)
+bool KIVTree::SortsBefore(const Fl_Tree_Item* a, const Fl_Tree_Item* b) const
 {
+    return CompareTreeLabels(a->label() ? a->label() : "", b->label() ? b->label() : "", sortColumn, sortDirection,
+                             columnSeparator) < 0;
+}
+
+void KIVTree::SortLevel(Fl_Tree_Item* item)
+{
+    if (sortColumn < 0 || sortColumn > 3)
+        sortColumn = 0;
     const int n = item->children();
     std::vector<Fl_Tree_Item*> order;
     order.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         order.push_back(item->child(i));
-    std::stable_sort(order.begin(), order.end(), [this](const Fl_Tree_Item* a, const Fl_Tree_Item* b) {
-        return CompareTreeLabels(a->label() ? a->label() : "", b->label() ? b->label() : "", sortColumn,
-                                 sortDirection, columnSeparator) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](const Fl_Tree_Item* a, const Fl_Tree_Item* b) { return SortsBefore(a, b); });
     for (int i = 0; i < n; ++i) {
         const int at = item->find_child(order[static_cast<std::size_t>(i)]);
         if (at != i)
             item->swap_children(i, at);
-        SortChildren(order[static_cast<std::size_t>(i)]);
     }
+}
+
+void KIVTree::SortChildren(Fl_Tree_Item* item)
+{
+    SortLevel(item);
+    for (int i = 0; i < item->children(); ++i)
+        SortChildren(item->child(i));
+}
+
+void KIVTree::PlaceSorted(Fl_Tree_Item* item)
+{
+    Fl_Tree_Item* parent = item != nullptr ? item->parent() : nullptr;
+    if (parent == nullptr)
+        return;
+    if (sortColumn < 0 || sortColumn > 3)
+        sortColumn = 0;
+    const int from = parent->find_child(item);
+    // The siblings without the item stay sorted: the item goes after every one it does not
+    // sort before, as the stable sort would put it.
+    int low = 0;
+    int high = parent->children() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const Fl_Tree_Item* sibling = parent->child(middle < from ? middle : middle + 1);
+        if (SortsBefore(item, sibling))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low != from)
+        parent->move(low, from);
+}
+
+void KIVTree::StripeChildren(Fl_Tree_Item* item, bool& stripe)
+{
+    for (int i = 0; i < item->children(); ++i) {
+        Fl_Tree_Item* child = item->child(i);
+        child->labelbgcolor(stripe ? stripeColor : color());
+        stripe = !stripe;
+        if (child->has_children() && child->is_open())
+            StripeChildren(child, stripe);
+    }
+}
+
+void KIVTree::StripeShownRows()
+{
+    Fl_Tree_Item* top = root();
+    bool stripe = false;
+    if (top != nullptr && top->is_open())
+        StripeChildren(top, stripe);
+    recalc_tree();
+    redraw();
 }
 
 void KIVTree::SortAndStripe()
@@ -297,18 +354,7 @@ void KIVTree::SortAndStripe()
     if (top == nullptr)
         return;
     SortChildren(top);
-    bool stripe = false;
-    for (Fl_Tree_Item* item = first(); item != nullptr; item = next(item)) {
-        if (item == top)
-            continue;
-        const Fl_Tree_Item* parent = item->parent();
-        if (parent == nullptr || parent->is_open()) {
-            item->labelbgcolor(stripe ? stripeColor : color());
-            stripe = !stripe;
-        }
-    }
-    recalc_tree();
-    redraw();
+    StripeShownRows();
 }
 
 void KIVTree::SetSortColumn(int column)
@@ -383,17 +429,6 @@ Fl_Tree_Item* KIVTree::FindItemAtY(Fl_Tree_Item* item, int y)
     for (int i = 0; i < item->children(); ++i)
         if (Fl_Tree_Item* hit = FindItemAtY(item->child(i), y))
             return hit;
-    return nullptr;
-}
-
-Fl_Tree_Item* KIVTree::FindModuleItem(int segment, int module)
-{
-    for (Fl_Tree_Item* item = first(); item != nullptr; item = next(item)) {
-        int s = 0;
-        int m = 0;
-        if (KIVTreeItem::GetSegmentModule(item, s, m) == 2 && s == segment && m == module)
-            return item;
-    }
     return nullptr;
 }
 

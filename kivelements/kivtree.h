@@ -58,6 +58,12 @@ public:
     Fl_Tree_Item* FindOrAddItem(const std::string& label, std::string_view prefix, Fl_Tree_Item* parent);
     // Sorts every level by the sort column and stripes the shown rows.
     void SortAndStripe();
+    // Moves one item among its sorted siblings to where the sort column puts it.
+    void PlaceSorted(Fl_Tree_Item* item);
+    // Sorts the item's children by the sort column, leaving their own children as they are.
+    void SortLevel(Fl_Tree_Item* item);
+    // Stripes the rows that show: those whose parents are all open.
+    void StripeShownRows();
     // 0..3; the current column again reverses the direction.
     void SetSortColumn(int column);
     // The column under the mouse: -1 left of the first, the column count right of all.
@@ -70,8 +76,6 @@ public:
     Fl_Tree_Item* FindItemAtY(Fl_Tree_Item* item, int y);
     // Closes every descendant that has children, deepest first; the item itself stays open.
     void CloseSubtrees(Fl_Tree_Item* item);
-    // The first item whose label names this segment and module; null when there is none.
-    Fl_Tree_Item* FindModuleItem(int segment, int module);
 
     // Left edge of column k in window coordinates; column 0 begins at the columns' left edge.
     int ColumnX(int column) const;
@@ -110,6 +114,8 @@ private:
     int ColumnsLeft() const;
     void DrawRow(Fl_Tree_Item* item, const Row& row, bool isHeader);
     void SortChildren(Fl_Tree_Item* item);
+    bool SortsBefore(const Fl_Tree_Item* a, const Fl_Tree_Item* b) const;
+    void StripeChildren(Fl_Tree_Item* item, bool& stripe);
     bool HandleDropEvent(int event);
     bool StartItemDrag();
     int CursorForTarget(bool dragging) const;

@@ -11,6 +11,8 @@
 #include "common/userinterface.h"
 #include "common/utf8text.h"
 #include "database/segmentdata.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/scrolltabs.h"
@@ -231,9 +233,46 @@ int PoolGroup::handle(int event)
     return Fl_Group::handle(event);
 }
 
+namespace {
+
+// A KIV field draws its label in a box beside itself. A partial redraw (a closed pick list laid
+// a strip of the view bare) paints the background of the strip but draws only the widgets whose
+// own box reaches into it: a label box in the strip would stay cut ("uten" for "Minuten").
+void DrawLabelBoxesLaidBare(Fl_Group& group)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (!child->visible())
+            continue;
+        if (Fl_Group* inner = child->as_group(); inner != nullptr && inner->as_window() == nullptr) {
+            DrawLabelBoxesLaidBare(*inner);
+            continue;
+        }
+        int offset = 0;
+        int width = 0;
+        int height = child->h();
+        if (const auto* input = dynamic_cast<const KIVInput*>(child)) {
+            offset = input->labelOffset;
+            width = input->labelWidth;
+            height = input->labelHeight;
+        } else if (const auto* choice = dynamic_cast<const KIVChoice*>(child)) {
+            offset = choice->labelOffset;
+            width = choice->labelWidth;
+        }
+        if (width == 0 || fl_not_clipped(child->x(), child->y(), child->w(), child->h()) != 0 ||
+            fl_not_clipped(child->x() + offset, child->y(), width, height) == 0)
+            continue;
+        child->draw_label(child->x() + offset, child->y(), width, height, child->align());
+    }
+}
+
+}  // namespace
+
 void PoolGroup::draw()
 {
     Fl_Group::draw();
+    if ((damage() & ~FL_DAMAGE_CHILD) != 0)
+        DrawLabelBoxesLaidBare(*this);
     if (active_r())
         return;
     const int d = std::min(std::min(w(), h()) / 2, 300);

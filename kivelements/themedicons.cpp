@@ -176,13 +176,32 @@ const PairSpec kPairs[kThemedIconPairs] = {
                 c.Line(2, 14, 14, 2, 1.6f, ink);
             }},
     /* 27 */ {16, 16, [](IconCanvas& c, Rgba ink) { House(c, ink); }},
-    /* 28 */ {},
+    /* 28 */ {16, 16, [](IconCanvas& c, Rgba ink) {
+                // Two module cards on top of each other: one id taken twice.
+                c.FillRect(1, 1.5f, 10, 10.5f, kYellow);
+                c.Polyline({{1, 1.5f}, {10, 1.5f}, {10, 10.5f}, {1, 10.5f}, {1, 1.5f}}, 1.2f, ink);
+                c.FillRect(6, 5.5f, 15, 14.5f, kRed);
+                c.Polyline({{6, 5.5f}, {15, 5.5f}, {15, 14.5f}, {6, 14.5f}, {6, 5.5f}}, 1.2f, ink);
+                c.Line(8.5f, 10, 12.5f, 10, 1.4f, kWhite);
+            }},
     /* 29 */ {48, 48, [](IconCanvas& c, Rgba ink) {
                 BigDisc(c, kBlue, ink);
                 c.Disc(24, 13.5f, 3, kWhite);
                 c.FillRect(21.5f, 19, 26.5f, 36, kWhite);
             }},
-    /* 30 */ {}, /* 31 */ {}, /* 32 */ {},
+    /* 30 */ {},
+    /* 31 */ {16, 16, [](IconCanvas& c, Rgba ink) {
+                // A chip with its pins and a check mark: the firmware was checked.
+                c.FillRect(3, 3, 13, 13, ink);
+                for (const float at : {5.0f, 8.0f, 11.0f}) {
+                    c.Line(at, 0.5f, at, 3, 1, ink);
+                    c.Line(at, 13, at, 15.5f, 1, ink);
+                    c.Line(0.5f, at, 3, at, 1, ink);
+                    c.Line(13, at, 15.5f, at, 1, ink);
+                }
+                c.Polyline({{5, 8}, {7.5f, 10.5f}, {11.5f, 5.5f}}, 1.8f, kGreen);
+            }},
+    /* 32 */ {},
     /* 33 */ {16, 16, [](IconCanvas& c, Rgba ink) {
                 c.Polyline({{1, 12}, {5, 12}, {5, 4}, {11, 4}, {11, 12}, {15, 12}}, 1.5f, ink);
             }},

@@ -11,6 +11,7 @@
 #include "common/userinterface.h"
 #include "database/commentelementid.h"
 #include "database/moduledata.h"
+#include "kivelements/kivinput.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/poolgroup.h"
@@ -84,6 +85,19 @@ bool AskAndReload(int segment, int module)
 
 }  // namespace
 
+// A store takes what the number fields show: one still holding a partial number outside its
+// range (the store came before the field was left) takes the range's nearer end first.
+void KeepFieldsInRange(Fl_Group& group)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (auto* field = dynamic_cast<KIVInput*>(child); field != nullptr && field->numeric)
+            field->KeepInRange();
+        else if (Fl_Group* inner = child->as_group())
+            KeepFieldsInRange(*inner);
+    }
+}
+
 void MarkProjectUnsaved()
 {
     MarkModelUnsaved();
@@ -116,6 +130,7 @@ bool PoolGroup::QuerySave(int ask, int answer)
         SetChanged(false);
         return true;
     }
+    KeepFieldsInRange(*this);
     FILE_LOG->info("CheckPlausibility");
     if (!CheckPlausibility())
         return false;
@@ -135,6 +150,7 @@ void PoolGroup::Save()
 {
     if (!changed)
         return;
+    KeepFieldsInRange(*this);
     SaveContent(false);
     ShowWaitCursor();
     DiscardCommentChanges(false);

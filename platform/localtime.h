@@ -35,3 +35,5 @@ std::int64_t LocalCalendarTime(int year, int month, int day, int hour, int minut
 
 // Milliseconds of the monotonic clock, for time-outs and intervals.
 std::int64_t MonotonicMs();
+// The same clock in microseconds, for pauses that must not last a millisecond longer.
+std::int64_t MonotonicUs();

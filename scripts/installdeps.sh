@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   libfltk1.3-dev libspdlog-dev libfmt-dev libpugixml-dev libzip-dev libssl-dev libicu-dev
   libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core tzdata
+  xvfb xauth fonts-dejavu-core tzdata xdg-utils
   clang-14 libfuzzer-14-dev
 )
 

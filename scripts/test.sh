@@ -17,8 +17,22 @@ bash scripts/checkflags.sh
 python3 scripts/checktexts.py
 
 jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 cmake --build build/test -j "$jobs"
+
+# The user-interface tests run all in one process with their order shuffled, so no test may lean
+# on those before it; the seed repeats the order. The run mostly waits for its windows, so it goes
+# on beside the builds below. Without -noreset the server resets whenever its last client leaves;
+# its display is looked for from number 200 on, clear of the core suites' own.
+seed=$((RANDOM + 1))
+echo "kivui_tests in one process: --gtest_shuffle --gtest_random_seed=$seed"
+(cd build/test && LSAN_OPTIONS=suppressions=$PWD/../../tests/ui/lsan.supp timeout 1500 \
+  xvfb-run -a -n 200 -s "-screen 0 1600x1200x24 -noreset" \
+  tests/kivui_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > kivui_oneprocess.log 2>&1) &
+oneprocess=$!
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target kivcore_tests
 # The program and the benchmarks once more with every file compiled on its own, outside the unity
@@ -30,30 +44,13 @@ cmake --build build/nounity -j "$jobs"
 # Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
 bash scripts/fuzz.sh 20
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Without -noreset the server resets whenever its last client leaves, and a test process that
-# connects in that moment finds no display; each test suite runs in a process of its own.
-cd build/test
-# Beside the suites, the whole user-interface program runs once more in one process with its
-# tests shuffled, so no test may lean on those before it; the seed repeats the order. Its virtual
-# display is looked for from number 200 on, clear of the suites' own.
-seed=$((RANDOM + 1))
-echo "kivui_tests in one process: --gtest_shuffle --gtest_random_seed=$seed"
-LSAN_OPTIONS=suppressions=$PWD/../../tests/ui/lsan.supp timeout 600 \
-  xvfb-run -a -n 200 -s "-screen 0 1600x1200x24 -noreset" \
-  tests/kivui_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > kivui_oneprocess.log 2>&1 &
-oneprocess=$!
+# The core suites, each in a process of its own.
 suites=0
-xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300 || suites=$?
-together=0
-wait "$oneprocess" || together=$?
-cat kivui_oneprocess.log
-((suites == 0 && together == 0)) || exit 1
+(cd build/test && xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
+  ctest --output-on-failure -j "$jobs" --timeout 300 -E '^kivui_tests[.]') || suites=$?
 
 # The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
 # wait for their peers, so the shards share the cores well); any report fails the run.
-cd ../..
 shards=3
 pids=()
 for ((shard = 0; shard < shards; ++shard)); do
@@ -61,9 +58,13 @@ for ((shard = 0; shard < shards; ++shard)); do
     build/tsan/tests/kivcore_tests --gtest_brief=1 > "build/tsan/shard$shard.log" 2>&1 &
   pids+=($!)
 done
-failed=0
+threads=0
 for ((shard = 0; shard < shards; ++shard)); do
-  wait "${pids[$shard]}" || failed=1
+  wait "${pids[$shard]}" || threads=1
   cat "build/tsan/shard$shard.log"
 done
-exit "$failed"
+
+together=0
+wait "$oneprocess" || together=$?
+cat build/test/kivui_oneprocess.log
+((suites == 0 && threads == 0 && together == 0))

@@ -1,4 +1,4 @@
-// monitorentries.h — the bus monitor's list of seen telegrams: one growing array of entries.
+// monitorentries.h — the bus monitor's list of seen telegrams: entries in arrival order, the oldest going at the cap.
 #pragma once
 
 #include <cstddef>
@@ -10,20 +10,15 @@
 #include "protocol/monitorrecord.h"
 #include "protocol/telegramclass.h"
 
-// Bits of MonitorEntry::flags: the columns a line was built with, and where it came from.
+// Bits of MonitorEntry::flags.
 namespace MonitorEntryFlag {
-inline constexpr std::uint16_t kWideAddress = 0x0008;   // same bit as the option that asks for it
-inline constexpr std::uint16_t kHexColumn = 0x0040;
-inline constexpr std::uint16_t kDateColumn = 0x0100;
-inline constexpr std::uint16_t kColumnBits = kWideAddress | kHexColumn | kDateColumn;
 inline constexpr std::uint16_t kNotLive = 0x1000;       // read from a file or the coupler's recording
-inline constexpr std::uint16_t kKeptBits = 0xF000;      // left as they are when a line is built
 }  // namespace MonitorEntryFlag
 
+// The raw record and what its classification found; a line's text is made from it when the
+// line is drawn, so an entry costs the same whatever its line shows.
 struct MonitorEntry {
     MonitorRecord record;
-    std::int32_t line = 0;       // 1-based line showing the entry; 0: none of its own
-    std::int64_t timeKey = 0;    // the time stamp in milliseconds, set when its line is built
     TelegramClass address;       // addresses and category, rewritten whenever its line is built
     std::uint16_t flags = 0;
 };
@@ -34,30 +29,40 @@ static_assert(std::is_trivially_copyable_v<MonitorEntry>);
 // month counts 31 days and every year 372, so no day of one year can reach the next year's.
 std::int64_t MonitorTimeKey(const LocalTime& time);
 
-// The entries in arrival order. Room grows in large steps (the first step 200000, then 40000
-// each) so a long live session does not copy the array per telegram; there is always at least
-// one free element after a successful Reserve.
+// The entries in arrival order, at most Limit() of them: at the limit the oldest entry makes
+// room for the new one. Room grows in large steps (the first step 200000, then 40000 each,
+// never past the limit) so a long live session does not copy the array per telegram. Every
+// entry has a serial number, counted from the first entry ever appended; entry 0 has
+// FirstSerial().
 class MonitorEntryList {
 public:
     static constexpr std::size_t kFirstCapacity = 200000;
     static constexpr std::size_t kCapacityStep = 40000;
+    static constexpr std::size_t kNoLimit = SIZE_MAX / sizeof(MonitorEntry);
 
     // A list whose number of entries is known beforehand (a file's) may take a smaller first step.
-    explicit MonitorEntryList(std::size_t firstCapacity = kFirstCapacity) : firstCapacity_(firstCapacity) {}
+    explicit MonitorEntryList(std::size_t firstCapacity = kFirstCapacity, std::size_t limit = kNoLimit)
+        : firstCapacity_(firstCapacity), limit_(limit < 1 ? 1 : limit) {}
 
-    // Room for n more entries. False, with the list unchanged, when the memory cannot be had.
+    // Room for n more entries, as far as the limit goes. False, with the list unchanged, when
+    // the memory cannot be had.
     bool Reserve(std::size_t n);
-    // Appends the record with zeroed addresses and flags; false when no room could be made.
+    // Appends the record with zeroed addresses; false when no room could be made.
     bool Append(const MonitorRecord& record, std::uint16_t flags = 0);
-    // Count 0; the array stays.
-    void Clear() { count_ = 0; }
+    // Count 0; the array stays, the serials go on.
+    void Clear();
+    // At most `limit` entries (at least 1) from now on; the oldest go at once when more are
+    // held, and room beyond the limit is given back.
+    void SetLimit(std::size_t limit);
 
     std::size_t Count() const { return count_; }
     std::size_t Capacity() const { return capacity_; }
-    MonitorEntry& operator[](std::size_t i) { return entries_.get()[i]; }
-    const MonitorEntry& operator[](std::size_t i) const { return entries_.get()[i]; }
+    std::size_t Limit() const { return limit_; }
+    std::uint64_t FirstSerial() const { return firstSerial_; }
+    MonitorEntry& operator[](std::size_t i) { return entries_.get()[Slot(i)]; }
+    const MonitorEntry& operator[](std::size_t i) const { return entries_.get()[Slot(i)]; }
 
-    // The capacity Reserve reaches from `capacity` for `needed` entries.
+    // The capacity Reserve reaches from `capacity` for `needed` entries (without a limit).
     static std::size_t GrownCapacity(std::size_t capacity, std::size_t needed,
                                      std::size_t firstCapacity = kFirstCapacity);
 
@@ -65,8 +70,20 @@ private:
     struct FreeEntries {
         void operator()(MonitorEntry* entries) const { std::free(entries); }
     };
+    std::size_t Slot(std::size_t i) const
+    {
+        const std::size_t at = head_ + i;
+        return at < capacity_ ? at : at - capacity_;
+    }
+    void DropOldest(std::size_t n);
+    // Moves the entries into an array of `capacity` elements, the oldest first.
+    bool Regrow(std::size_t capacity);
+
     std::unique_ptr<MonitorEntry, FreeEntries> entries_;
     std::size_t firstCapacity_ = kFirstCapacity;
+    std::size_t limit_ = kNoLimit;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t head_ = 0;            // the slot of entry 0
+    std::uint64_t firstSerial_ = 0;
 };

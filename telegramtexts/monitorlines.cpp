@@ -1,4 +1,4 @@
-// monitorlines.cpp — how an entry becomes a line of the bus monitor, and how all lines are rebuilt or changed in place.
+// monitorlines.cpp — how an entry becomes a line of the bus monitor, how all lines are rebuilt in steps, and a line's text when it is drawn.
 #include "telegramtexts/monitorlines.h"
 
 #include <algorithm>
@@ -19,13 +19,14 @@
 #include "telegramtexts/modulefeaturetable.h"
 #include "telegramtexts/monitoraddresscolumn.h"
 #include "telegramtexts/monitorcolumns.h"
+#include "telegramtexts/monitorsearch.h"
 #include "telegramtexts/telegramtext.h"
 
 namespace {
 
 constexpr std::int64_t kMonitorAlternationGapMs = 1000;
 constexpr std::string_view kMonitorCodesEnd = "@.";
-constexpr std::string_view kMonitorAlternateCode = "@B50";
+constexpr std::string_view kMonitorAlternateCodes = "@B50@.";
 constexpr std::string_view kMonitorNotLiveCode = "@B36";
 
 // The format codes of each display class; classes 3 and 11 have none.
@@ -80,12 +81,6 @@ std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
     return std::string(text.data());
 }
 
-void ReplaceMonitorColumn(std::string& text, std::size_t at, std::size_t length, const std::string& with)
-{
-    at = std::min(at, text.size());
-    text.replace(at, std::min(length, text.size() - at), with);
-}
-
 }  // namespace
 
 bool MonitorConversation::Matches(const TelegramClass& a) const
@@ -123,26 +118,66 @@ std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t option
     return text;
 }
 
-MonitorLines::MonitorLines(std::size_t firstCapacity) : entries(firstCapacity) {}
+MonitorLines::MonitorLines(std::size_t firstCapacity, std::size_t lineCap) : entries(firstCapacity, lineCap) {}
+
+std::uint32_t MonitorLines::SerialOf(std::size_t index) const
+{
+    return static_cast<std::uint32_t>(entries.FirstSerial() + index);
+}
 
 bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 {
+    const std::uint64_t firstBefore = entries.FirstSerial();
     if (!entries.Append(record, flags))
         return false;
-    AddEntryLine(entries.Count() - 1, false);
+    if (entries.FirstSerial() != firstBefore)
+        TrimToEntries();
+    AddEntryLine(entries.Count() - 1, shown_, false);
     return true;
 }
 
-std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClass)
+void MonitorLines::TrimLines(MonitorLineSet& set)
+{
+    const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
+    // Serials compare by their distance, so the count may wrap past 32 bits.
+    while (!set.lines.empty() && static_cast<std::int32_t>(set.lines.front().serial - first) < 0) {
+        set.lines.pop_front();
+        if (&set == &shown_)
+            ++linesDropped_;
+    }
+}
+
+void MonitorLines::TrimToEntries()
+{
+    TrimLines(shown_);
+    if (rebuilding_) {
+        TrimLines(rebuilt_);
+        rebuildNext_ = std::max(rebuildNext_, entries.FirstSerial());
+    }
+}
+
+void MonitorLines::SetLineCap(std::size_t cap)
+{
+    entries.SetLimit(cap);
+    TrimToEntries();
+}
+
+void MonitorLines::TakeEntries(MonitorEntryList loaded)
+{
+    const std::size_t cap = entries.Limit();
+    entries = std::move(loaded);
+    entries.SetLimit(cap);
+    shown_ = MonitorLineSet{};
+    rebuilt_ = MonitorLineSet{};
+    rebuilding_ = false;
+    countersChanged_ = true;
+}
+
+std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const
 {
     std::string codes;
-    if ((options & MonitorOption::kAlternate) != 0) {
-        if (previousKey_ != 0 && entry.timeKey > previousKey_ + kMonitorAlternationGapMs)
-            alternate_ = !alternate_;
-        previousKey_ = entry.timeKey;
-        if (alternate_)
-            codes = "@B50@.";
-    }
+    if ((options & MonitorOption::kAlternate) != 0 && (marks & MonitorLineMark::kAlternate) != 0)
+        codes = kMonitorAlternateCodes;
     const bool notLive = (entry.flags & MonitorEntryFlag::kNotLive) != 0;
     if (notLive)
         JoinMonitorCode(codes, kMonitorNotLiveCode);
@@ -154,49 +189,47 @@ std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClas
     return codes;
 }
 
-void MonitorLines::AddHiddenToRun()
+void MonitorLines::AddHiddenToRun(MonitorLineSet& set, std::uint32_t serial)
 {
-    ++hiddenRun_;
+    ++set.hiddenRun;
     if ((options & MonitorOption::kSumHidden) == 0)
         return;
-    std::string summary = fmt::format("@C15@. [ {} {: 6d} ]", LangText(Text::kHiddenTelegrams), hiddenRun_);
-    CutToMonitorLineRoom(summary);
-    if (hiddenRun_ == 1 || lines.empty())
-        lines.push_back({std::move(summary), -1, false});
-    else
-        lines.back().text = std::move(summary);
+    if (set.hiddenRun == 1 || set.lines.empty()) {
+        set.lines.push_back({serial, set.hiddenRun, 0, MonitorLineKind::kHidden, false, 0});
+        return;
+    }
+    set.lines.back().count = set.hiddenRun;
+    set.lines.back().serial = serial;
 }
 
 void MonitorLines::AddDroppedLine(std::uint64_t count)
 {
     const int shown = static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
-    std::string text = fmt::format("@C1@. [ {} ]", FormatLangText(Text::kLinesDroppedDisplayDidNotKeep, shown));
-    CutToMonitorLineRoom(text);
-    lines.push_back({std::move(text), -1, false});
-    hiddenRun_ = 0;  // a hidden telegram after it starts a summary line of its own
+    // It goes with the last entry before it when the oldest entries go.
+    const std::uint32_t serial = SerialOf(entries.Count()) - 1;
+    shown_.lines.push_back({serial, shown, 0, MonitorLineKind::kDropped, false, 0});
+    shown_.hiddenRun = 0;  // a hidden telegram after it starts a summary line of its own
 }
 
-void MonitorLines::AddShownLine(std::size_t index, int displayClass, std::string text)
+void MonitorLines::AddShownLine(std::size_t index, int displayClass, std::uint8_t marks, MonitorLineSet& set)
 {
-    MonitorEntry& entry = entries[index];
-    lines.push_back({std::move(text), static_cast<std::int32_t>(index), conversation.Matches(entry.address)});
-    entry.line = LineCount();
-    if (anchorKey_ != 0 && entry.timeKey <= anchorKey_)
-        scrollLine_ = entry.line;
+    const MonitorEntry& entry = entries[index];
+    set.lines.push_back({SerialOf(index), 0, static_cast<std::uint8_t>(displayClass), MonitorLineKind::kEntry,
+                         conversation.Matches(entry.address), marks});
+    if (&set == &rebuilt_ && anchorKey_ != 0 && set.previousKey <= anchorKey_)
+        rebuiltScrollLine_ = static_cast<int>(set.lines.size());
     if (displayClass != kClassTrigger || paused)
         return;
     paused = true;
     triggered_ = true;
-    for (MonitorLine& line : lines)
+    for (MonitorLine& line : set.lines)
         line.selected = false;
-    lines.back().selected = true;
+    set.lines.back().selected = true;
 }
 
-void MonitorLines::AddEntryLine(std::size_t index, bool batched)
+void MonitorLines::AddEntryLine(std::size_t index, MonitorLineSet& set, bool batched)
 {
     MonitorEntry& entry = entries[index];
-    entry.timeKey = MonitorTimeKey(entry.record.time);
-    entry.line = 0;
     TelegramClass address;
     ClassifyTelegram(entry.record.telegram, address);
     entry.address = address;
@@ -206,16 +239,17 @@ void MonitorLines::AddEntryLine(std::size_t index, bool batched)
     const int displayClass = ClassifyMonitorTelegram(address, entry.record.telegram.bytes[5], options, filters,
                                                      CurrentMonitorOwnAddress());
     if (displayClass == kClassHidden) {
-        AddHiddenToRun();
+        AddHiddenToRun(set, SerialOf(index));
         return;
     }
-    hiddenRun_ = 0;
-    std::string text = FormatCodes(entry, displayClass);
-    text += FormatMonitorColumns(entry, options);
-    entry.flags = static_cast<std::uint16_t>((entry.flags & MonitorEntryFlag::kKeptBits) |
-                                             (options & MonitorEntryFlag::kColumnBits));
-    AddShownLine(index, displayClass, std::move(text));
-    counters.Count(displayClass, address.category);
+    set.hiddenRun = 0;
+    // The background flips after a gap over a second; the option decides when it is drawn.
+    const std::int64_t key = MonitorTimeKey(entry.record.time);
+    if (set.previousKey != 0 && key > set.previousKey + kMonitorAlternationGapMs)
+        set.alternate = !set.alternate;
+    set.previousKey = key;
+    AddShownLine(index, displayClass, set.alternate ? MonitorLineMark::kAlternate : 0, set);
+    set.counters.Count(displayClass, address.category);
     countersChanged_ = countersChanged_ || !batched;
 }
 
@@ -225,27 +259,58 @@ void MonitorLines::ComputeScrollAnchor(int topLine, bool followsEnd)
     anchorKey_ = 0;
     if (lines.empty() || followsEnd || topLine < 1 || topLine > LineCount())
         return;
-    const std::int32_t entry = lines[static_cast<std::size_t>(topLine - 1)].entry;
-    if (entry >= 0)
-        anchorKey_ = entries[static_cast<std::size_t>(entry)].timeKey;
+    if (const MonitorEntry* entry = EntryOfLine(topLine))
+        anchorKey_ = MonitorTimeKey(entry->record.time);
+}
+
+void MonitorLines::StartRebuild()
+{
+    ModuleFeatures().Reset();
+    rebuilt_ = MonitorLineSet{};
+    rebuilding_ = true;
+    rebuildNext_ = entries.FirstSerial();
+    rebuiltScrollLine_ = 1;
+}
+
+bool MonitorLines::ContinueRebuild(std::chrono::steady_clock::duration budget)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::size_t kEntriesBetweenClockReads = 1024;
+    if (!rebuilding_)
+        return true;
+    const bool timed = budget != Clock::duration::max();
+    const Clock::time_point until = timed ? Clock::now() + budget : Clock::time_point::max();
+    for (std::size_t done = 1;; ++done) {
+        const std::uint64_t first = entries.FirstSerial();
+        rebuildNext_ = std::max(rebuildNext_, first);
+        if (rebuildNext_ >= first + entries.Count())
+            break;
+        AddEntryLine(static_cast<std::size_t>(rebuildNext_++ - first), rebuilt_, true);
+        if (timed && done % kEntriesBetweenClockReads == 0 && Clock::now() >= until)
+            return false;
+    }
+    FinishRebuild();
+    return true;
+}
+
+void MonitorLines::FinishRebuild()
+{
+    std::swap(shown_, rebuilt_);
+    rebuilt_ = MonitorLineSet{};
+    rebuilding_ = false;
+    scrollLine_ = std::clamp(rebuiltScrollLine_, 1, std::max(1, LineCount()));
+    countersChanged_ = true;
 }
 
 void MonitorLines::ApplyFilter()
 {
-    ModuleFeatures().Reset();
-    lines.clear();
-    counters.Reset();
-    previousKey_ = 0;
-    alternate_ = false;
-    hiddenRun_ = 0;
-    for (std::size_t i = 0; i < entries.Count(); ++i)
-        AddEntryLine(i, true);
-    countersChanged_ = true;
+    StartRebuild();
+    ContinueRebuild(std::chrono::steady_clock::duration::max());
 }
 
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 {
-    MonitorEntryList merged;
+    MonitorEntryList merged(MonitorEntryList::kFirstCapacity, entries.Limit());
     if (!merged.Reserve(entries.Count() + records.size()))
         return false;
     std::size_t held = 0;
@@ -262,79 +327,9 @@ bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
             merged.Append(records[read++], MonitorEntryFlag::kNotLive);
         }
     }
-    entries = std::move(merged);
+    TakeEntries(std::move(merged));
     ApplyFilter();
     return true;
-}
-
-std::string MonitorLines::RebuiltColumns(const MonitorEntry& entry, std::string body) const
-{
-    if (entry.address.category == CategoryGarbage)
-        return FormatMonitorColumns(entry, options);
-    const Telegram& telegram = entry.record.telegram;
-    const bool date = (options & MonitorOption::kDate) != 0;
-    if (date != ((entry.flags & MonitorEntryFlag::kDateColumn) != 0)) {
-        if (date)
-            body.insert(0, FormatMonitorDate(entry.record.time));
-        else
-            body.erase(0, std::min(kMonitorDateWidth, body.size()));
-    }
-    // The hex column as this telegram has it: a record that only looks like stray bytes has
-    // another width than a telegram.
-    std::string hexColumn;
-    FormatTelegramHex(telegram, entry.record.repeatCount, OwnBusId(), hexColumn);
-    const bool hex = (options & MonitorOption::kHex) != 0;
-    const std::size_t hexStart = kMonitorTimeWidth + (date ? kMonitorDateWidth : 0);
-    if (hex != ((entry.flags & MonitorEntryFlag::kHexColumn) != 0))
-        ReplaceMonitorColumn(body, hexStart, hex ? 0 : hexColumn.size(), hex ? hexColumn : std::string());
-    const bool wide = (options & MonitorOption::kModuleNames) != 0;
-    if (wide != ((entry.flags & MonitorEntryFlag::kWideAddress) != 0)) {
-        // Both widths from the column as it reads now: group and own-id columns are shorter.
-        const std::size_t addressStart = hexStart + (hex ? hexColumn.size() : 0);
-        ReplaceMonitorColumn(body, addressStart, MonitorAddressColumnText(telegram, !wide).size(),
-                             MonitorAddressColumnText(telegram, wide));
-    }
-    return body;
-}
-
-void MonitorLines::RebuildLineColumns()
-{
-    for (std::size_t i = 0; i < entries.Count(); ++i) {
-        MonitorEntry& entry = entries[i];
-        if (entry.line < 1 || entry.line > LineCount())
-            continue;
-        std::string& text = lines[static_cast<std::size_t>(entry.line - 1)].text;
-        const std::size_t bodyStart = MonitorLineBodyStart(text);
-        text = text.substr(0, bodyStart) + RebuiltColumns(entry, text.substr(bodyStart));
-        entry.flags = static_cast<std::uint16_t>((entry.flags & ~MonitorEntryFlag::kColumnBits) |
-                                                 (options & MonitorEntryFlag::kColumnBits));
-    }
-}
-
-void MonitorLines::RebuildAlternation()
-{
-    previousKey_ = 0;
-    alternate_ = false;
-    const bool on = (options & MonitorOption::kAlternate) != 0;
-    for (std::size_t i = 0; i < entries.Count(); ++i) {
-        const MonitorEntry& entry = entries[i];
-        if (entry.line < 1 || entry.line > LineCount())
-            continue;
-        std::string& text = lines[static_cast<std::size_t>(entry.line - 1)].text;
-        if (!on) {
-            const std::size_t at = text.find(kMonitorAlternateCode);
-            if (at != std::string::npos) {
-                const bool alone = at == 0 && text.compare(kMonitorAlternateCode.size(), kMonitorCodesEnd.size(), kMonitorCodesEnd) == 0;
-                text.erase(at, kMonitorAlternateCode.size() + (alone ? kMonitorCodesEnd.size() : 0));
-            }
-            continue;
-        }
-        if (previousKey_ != 0 && entry.timeKey > previousKey_ + kMonitorAlternationGapMs)
-            alternate_ = !alternate_;
-        previousKey_ = entry.timeKey;
-        if (alternate_)
-            text.insert(0, text.starts_with('@') ? std::string(kMonitorAlternateCode) : std::string("@B50@."));
-    }
 }
 
 bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
@@ -342,68 +337,101 @@ bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
     options = on ? options | bit : options & ~bit;
     if ((bit & MonitorOption::kRebuildBits) != 0)
         return true;
-    if ((bit & MonitorOption::kAlternate) != 0) {
-        RebuildAlternation();
-        return false;
-    }
-    if ((bit & MonitorOption::kColumnBits) == 0)
-        return false;
-    if ((options & MonitorOption::kGarbage) != 0) {
+    if ((bit & MonitorOption::kColumnBits) != 0 && (options & MonitorOption::kGarbage) != 0) {
         options &= ~MonitorOption::kGarbage;
         return true;
     }
-    RebuildLineColumns();
     return false;
 }
 
 void MonitorLines::Clear()
 {
     entries.Clear();
-    lines.clear();
+    shown_ = MonitorLineSet{};
+    rebuilt_ = MonitorLineSet{};
+    rebuilding_ = false;
     paused = false;
-    counters.Reset();
-    hiddenRun_ = 0;
     countersChanged_ = true;
 }
 
 bool MonitorLines::TakeTrigger() { return std::exchange(triggered_, false); }
 bool MonitorLines::TakeCountersChanged() { return std::exchange(countersChanged_, false); }
+std::size_t MonitorLines::TakeLinesDropped() { return std::exchange(linesDropped_, 0); }
+
+const MonitorEntry* MonitorLines::EntryOfLine(int line) const
+{
+    if (line < 1 || line > LineCount())
+        return nullptr;
+    const MonitorLine& shown = lines[static_cast<std::size_t>(line - 1)];
+    if (shown.kind != MonitorLineKind::kEntry)
+        return nullptr;
+    const std::uint32_t index = shown.serial - static_cast<std::uint32_t>(entries.FirstSerial());
+    return index < entries.Count() ? &entries[index] : nullptr;
+}
+
+std::string MonitorLines::LineText(int line) const
+{
+    if (line < 1 || line > LineCount())
+        return {};
+    const MonitorLine& shown = lines[static_cast<std::size_t>(line - 1)];
+    std::string text;
+    if (shown.kind == MonitorLineKind::kHidden) {
+        text = fmt::format("@C15@. [ {} {: 6d} ]", LangText(Text::kHiddenTelegrams), shown.count);
+        CutToMonitorLineRoom(text);
+    } else if (shown.kind == MonitorLineKind::kDropped) {
+        text = fmt::format("@C1@. [ {} ]", FormatLangText(Text::kLinesDroppedDisplayDidNotKeep, shown.count));
+        CutToMonitorLineRoom(text);
+    } else if (const MonitorEntry* entry = EntryOfLine(line)) {
+        text = FormatCodes(*entry, shown.displayClass, shown.marks);
+        text += FormatMonitorColumns(*entry, options);
+    }
+    if ((shown.marks & (MonitorLineMark::kHit | MonitorLineMark::kCurrentHit)) != 0)
+        MarkMonitorHit(text);
+    if ((shown.marks & MonitorLineMark::kCurrentHit) != 0)
+        MarkMonitorCurrentHit(text, true);
+    return text;
+}
+
+void MonitorLines::ClearMarks(std::uint8_t marks)
+{
+    for (MonitorLine& line : lines)
+        line.marks = static_cast<std::uint8_t>(line.marks & ~marks);
+}
 
 void MonitorLines::SelectConversation(int line)
 {
-    if (line < 1 || line > LineCount())
+    const MonitorEntry* clicked = EntryOfLine(line);
+    if (clicked == nullptr)
         return;
-    const std::int32_t index = lines[static_cast<std::size_t>(line - 1)].entry;
-    if (index < 0)
-        return;
-    const MonitorEntry& clicked = entries[static_cast<std::size_t>(index)];
-    if (conversation.Matches(clicked.address)) {
+    if (conversation.Matches(clicked->address)) {
         conversation = MonitorConversation{};
         for (MonitorLine& shown : lines)
             shown.selected = false;
     } else {
-        const TelegramClass& a = clicked.address;
-        conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked.record.telegram.bytes[5],
-                        clicked.record.telegram.bytes[6]};
+        const TelegramClass& a = clicked->address;
+        conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked->record.telegram.bytes[5],
+                        clicked->record.telegram.bytes[6]};
     }
     // A conversation with the pseudo address 0 on either side would take in unrelated traffic.
     if (conversation.source == 0 || conversation.target == 0)
         return;
     bool allBelong = true;
-    for (MonitorLine& shown : lines) {
-        if (shown.entry < 0)
+    for (int n = 1; n <= LineCount(); ++n) {
+        const MonitorEntry* entry = EntryOfLine(n);
+        if (entry == nullptr)
             continue;
-        if (conversation.Matches(entries[static_cast<std::size_t>(shown.entry)].address))
-            shown.selected = true;
+        if (conversation.Matches(entry->address))
+            lines[static_cast<std::size_t>(n - 1)].selected = true;
         else
             allBelong = false;
     }
     if (!allBelong)
         return;
-    for (MonitorLine& shown : lines) {
-        if (shown.entry < 0)
+    for (int n = 1; n <= LineCount(); ++n) {
+        const MonitorEntry* entry = EntryOfLine(n);
+        if (entry == nullptr)
             continue;
-        const auto& bytes = entries[static_cast<std::size_t>(shown.entry)].record.telegram.bytes;
-        shown.selected = bytes[5] == conversation.command && bytes[6] == conversation.data0;
+        const auto& bytes = entry->record.telegram.bytes;
+        lines[static_cast<std::size_t>(n - 1)].selected = bytes[5] == conversation.command && bytes[6] == conversation.data0;
     }
 }

@@ -85,9 +85,9 @@ void SetStoredBytes(MonitorRecord& record, const void* bytes)
     std::memcpy(&record.telegram, static_cast<const char*>(bytes) + sizeof record.time, sizeof record.telegram);
 }
 
-std::string_view LineBody(const MonitorLine& line)
+std::string_view LineBody(const std::string& line)
 {
-    return std::string_view(line.text).substr(MonitorLineBodyStart(line.text));
+    return std::string_view(line).substr(MonitorLineBodyStart(line));
 }
 
 }  // namespace
@@ -115,17 +115,17 @@ std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes)
     return records;
 }
 
-std::string MonitorTextExport(const std::vector<MonitorLine>& lines)
+std::string MonitorTextExport(int lineCount, const MonitorLineTexts& lineText)
 {
     std::string out(kUtf8ByteOrderMark);
-    for (const MonitorLine& line : lines) {
-        out += LineBody(line);
+    for (int n = 1; n <= lineCount; ++n) {
+        out += LineBody(lineText(n));
         out += kExportLineEnd;
     }
     return out;
 }
 
-std::string MonitorCsvExport(const std::vector<MonitorLine>& lines, std::uint32_t options,
+std::string MonitorCsvExport(int lineCount, const MonitorLineTexts& lineText, std::uint32_t options,
                              const MonitorCsvHeadings& headings)
 {
     std::string out(kUtf8ByteOrderMark);
@@ -136,7 +136,7 @@ std::string MonitorCsvExport(const std::vector<MonitorLine>& lines, std::uint32_
         out += headings.hex + ";";
     out += fmt::format("{};{};{}", headings.source, headings.target, headings.text);
     out += kExportLineEnd;
-    for (const MonitorLine& line : lines)
-        AppendCsvRow(out, LineBody(line), options);
+    for (int n = 1; n <= lineCount; ++n)
+        AppendCsvRow(out, LineBody(lineText(n)), options);
     return out;
 }

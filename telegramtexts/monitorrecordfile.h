@@ -3,14 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/localtime.h"
 #include "protocol/monitorrecord.h"
-
-struct MonitorLine;
 
 // XORs every stored byte of the record (its first kMonitorRecordBytes) with the program's own
 // 36-byte key: obfuscation that keeps a recording from being read as plain bytes, not
@@ -29,11 +28,14 @@ struct MonitorCsvHeadings {
     std::string date, time, hex, source, target, text;
 };
 
+// The text of line n (from 1 to the count) as the list shows it, format codes and all.
+using MonitorLineTexts = std::function<std::string(int line)>;
+
 // The lines as shown, without their format codes: UTF-8 byte-order mark, then one line each,
 // ended by CR LF.
-std::string MonitorTextExport(const std::vector<MonitorLine>& lines);
+std::string MonitorTextExport(int lineCount, const MonitorLineTexts& lineText);
 // Byte-order mark, a heading row and one row per line, cut at the column places that the
 // options (date 0x100, hex 0x40, module names 0x8) give every line. Cells end with ";"; a cell
 // holding ";" or a quote is quoted. Rows end CR LF.
-std::string MonitorCsvExport(const std::vector<MonitorLine>& lines, std::uint32_t options,
+std::string MonitorCsvExport(int lineCount, const MonitorLineTexts& lineText, std::uint32_t options,
                              const MonitorCsvHeadings& headings);

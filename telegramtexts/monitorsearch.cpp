@@ -74,14 +74,3 @@ bool MarkMonitorCurrentHit(std::string& line, bool current)
     line.replace(at, from.size(), current ? kCurrentHitMark : kHitMark);
     return true;
 }
-
-void RemoveMonitorHitMark(std::string& line)
-{
-    std::size_t at = line.find(kHitMark);
-    if (at == std::string::npos)
-        at = line.find(kCurrentHitMark);
-    if (at == std::string::npos)
-        return;
-    const bool broughtCodesEnd = at == 0 && line.compare(kHitMark.size(), kCodesEnd.size(), kCodesEnd) == 0;
-    line.erase(at, kHitMark.size() + (broughtCodesEnd ? kCodesEnd.size() : 0));
-}

@@ -15,6 +15,3 @@ bool MonitorLineHasText(std::string_view line, std::string_view text, bool match
 void MarkMonitorHit(std::string& line);
 // Switches a hit's mark between the hit and the current hit; false when it has none of the other kind.
 bool MarkMonitorCurrentHit(std::string& line, bool current);
-// Takes the first hit mark (else the current-hit mark) out, with the codes' end when the mark
-// brought it; the line is as it was before MarkMonitorHit.
-void RemoveMonitorHitMark(std::string& line);

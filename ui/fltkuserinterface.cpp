@@ -2,10 +2,12 @@
 #include "ui/fltkuserinterface.h"
 
 #include <algorithm>
+#include <mutex>
 #include <span>
 
 #include <FL/Fl_Output.H>
 
+#include "common/uithread.h"
 #include "database/projectproperties.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"
@@ -46,6 +48,24 @@ int BoxKind(MessageKind kind)
 const char* Label(const std::vector<std::string>& buttons, std::size_t i)
 {
     return i < buttons.size() ? buttons[i].c_str() : nullptr;
+}
+
+// Hit lines of a search on a worker wait here; one queued call shows all that came meanwhile,
+// so a search with many hits wakes the loop once per batch, not once per hit.
+std::mutex pendingHitsMutex;
+std::vector<std::pair<int, std::string>> pendingHits;
+
+void ShowPendingHits()
+{
+    std::vector<std::pair<int, std::string>> hits;
+    {
+        const std::lock_guard lock(pendingHitsMutex);
+        hits.swap(pendingHits);
+    }
+    MainWindow* window = MainWindowPtr();
+    for (const auto& [page, line] : hits)
+        if (window != nullptr)
+            window->searchPanel->AddResultLine(page, line);
 }
 
 }  // namespace
@@ -96,10 +116,8 @@ bool FltkUserInterface::IsModuleViewOpen(std::uint32_t viewKey) { return FindPoo
 
 void FltkUserInterface::ClearProjectTree()
 {
-    if (MainWindow* window = MainWindowPtr()) {
-        window->projectTree->ForgetItem(nullptr);
-        window->projectTree->clear_children(window->projectTree->root());
-    }
+    if (MainWindow* window = MainWindowPtr())
+        window->projectTree->ClearRows();
 }
 
 void FltkUserInterface::RebuildProjectTree() { RequestTreeRebuild(); }
@@ -136,6 +154,13 @@ void FltkUserInterface::UpdateLastProjectsMenu()
 
 void FltkUserInterface::AddSearchResultLine(int page, const std::string& line)
 {
+    if (!IsUserInterfaceThread()) {
+        const std::lock_guard lock(pendingHitsMutex);
+        if (pendingHits.empty())
+            RunOnUiThread(ShowPendingHits);
+        pendingHits.emplace_back(page, line);
+        return;
+    }
     if (MainWindow* window = MainWindowPtr())
         window->searchPanel->AddResultLine(page, line);
 }

@@ -31,6 +31,7 @@
 #include "ui/messages.h"
 #include "ui/sendrequeststart.h"
 #include "ui/kit/windowstate.h"
+#include "ui/longjob.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool PrepareExit()
     if (Settings().saveFormSizes && window != nullptr)
         StoreLayout(*window);
     TemplatesIni().Write();
+    AbandonLongJob();
     StopProgramUpdateThread();
     StopSendRequestThread();
 

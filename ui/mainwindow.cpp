@@ -206,7 +206,8 @@ void MainWindow::BuildBody(int w, int h)
     projectTree->componentClicked = [](int segment, int module) {
         cb_changeUnprogID(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + module)));
     };
-    projectTreeHeader = new ProjectTreeHeader(0, kStripHeight, 2 * left, 20, *projectTree);
+    // The header bar is as wide as the tree it heads: wider, it would draw its titles over the module area.
+    projectTreeHeader = new ProjectTreeHeader(0, kStripHeight, left, 20, *projectTree);
     leftGroup->resizable(projectTree);
     leftGroup->end();
 

@@ -3,7 +3,9 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <fmt/format.h>
 
 #include "common/errorlogpruning.h"
@@ -16,7 +18,6 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/panelevents.h"
-#include "kivelements/modelqueries.h"
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "platform/pathtext.h"
@@ -32,6 +33,61 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // buttons act at the press only.
 bool Pressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
+// A line as the user reads it: without the list's prefix.
+std::string_view ShownLine(const char* line)
+{
+    std::string_view shown(line != nullptr ? line : "");
+    if (const std::size_t prefix = shown.find(kPlainPrefix); prefix != std::string_view::npos)
+        shown.remove_prefix(prefix + kPlainPrefix.size());
+    if (shown.ends_with('\n'))
+        shown.remove_suffix(1);
+    return shown;
+}
+
+// What a message says, after the time it came at.
+std::string_view MessageBody(std::string_view line)
+{
+    const std::size_t space = line.find(' ');
+    return space == std::string_view::npos ? line : line.substr(space + 1);
+}
+
+// The list of messages: a line wider than the list shows whole in the tooltip of the pointer's line.
+class MessageList : public Fl_Browser {
+public:
+    using Fl_Browser::Fl_Browser;
+
+    int handle(int event) override
+    {
+        if (event == FL_MOVE || event == FL_ENTER)
+            ShowLineTip(Fl::event_y());
+        return Fl_Browser::handle(event) | (event == FL_MOVE || event == FL_ENTER ? 1 : 0);
+    }
+
+private:
+    void ShowLineTip(int pointerY)
+    {
+        void* item = find_item(pointerY);
+        const int line = item != nullptr ? lineno(item) : 0;
+        if (line == tipLine_)
+            return;
+        tipLine_ = line;
+        const std::string_view shown = line > 0 ? ShownLine(text(line)) : std::string_view();
+        fl_font(textfont(), textsize());
+        const std::string whole(shown);
+        int room = 0;
+        int unused = 0;
+        bbox(unused, unused, room, unused);
+        if (!whole.empty() && fl_width(whole.c_str()) > room) {
+            copy_tooltip(whole.c_str());
+            Fl_Tooltip::enter(this);
+        } else {
+            tooltip(nullptr);
+        }
+    }
+
+    int tipLine_ = 0;
+};
+
 }  // namespace
 
 std::string ProposedMessagesFileName()
@@ -44,7 +100,7 @@ std::string ProposedMessagesFileName()
 Messages::Messages(int x, int, int w, int h) : Fl_Group(x, kPanelTop, w, h)
 {
     copy_label(LangText(Text::kMessages).c_str());
-    list_ = new Fl_Browser(x, kPanelTop + 4, w, h - 26);
+    list_ = new MessageList(x, kPanelTop + 4, w, h - 26);
     list_->box(FL_DOWN_BOX);
     list_->align(FL_ALIGN_TOP_LEFT);
     resizable(list_);
@@ -62,18 +118,32 @@ void Messages::AddMessage(const std::string& text)
 {
     const std::size_t lineBreak = text.find('\n');
     if (lineBreak == std::string::npos || lineBreak + 1 == text.size()) {
-        list_->add((std::string(kPlainPrefix) + text.substr(0, lineBreak)).c_str());
+        AddLine(text.substr(0, lineBreak));
     } else {
         if (list_->size() > 0)
             list_->add("");
         list_->add((std::string(kPlainPrefix) + text.substr(0, lineBreak)).c_str());
+        lastBody_.clear();
         std::string message = text.substr(lineBreak + 1);
         if (!message.empty() && message.back() == '\n')
             message.pop_back();
-        list_->add((std::string(kPlainPrefix) + message).c_str());
+        AddLine(message);
     }
-    if (!paused_ && QueryConnected())
+    if (!paused_)
         ScrollToEnd();
+}
+
+void Messages::AddLine(const std::string& line)
+{
+    const std::string body(MessageBody(line));
+    if (list_->size() > 0 && !lastBody_.empty() && body == lastBody_) {
+        ++repeats_;
+        list_->text(list_->size(), fmt::format("{}{} (\u00D7{})", kPlainPrefix, line, repeats_).c_str());
+        return;
+    }
+    lastBody_ = body;
+    repeats_ = 1;
+    list_->add((std::string(kPlainPrefix) + line).c_str());
 }
 
 void Messages::ScrollToEnd()
@@ -82,7 +152,11 @@ void Messages::ScrollToEnd()
         list_->bottomline(list_->size());
 }
 
-void Messages::Clear() { list_->clear(); }
+void Messages::Clear()
+{
+    list_->clear();
+    lastBody_.clear();
+}
 
 bool Messages::SaveMessages(const std::string& givenPath)
 {
@@ -99,12 +173,7 @@ bool Messages::SaveMessages(const std::string& givenPath)
     }
     std::string text(kByteOrderMark);
     for (int line = 1; line <= list_->size(); ++line) {
-        std::string_view shown(list_->text(line) != nullptr ? list_->text(line) : "");
-        if (const std::size_t prefix = shown.find(kPlainPrefix); prefix != std::string_view::npos)
-            shown.remove_prefix(prefix + kPlainPrefix.size());
-        if (shown.ends_with('\n'))
-            shown.remove_suffix(1);
-        text += shown;
+        text += ShownLine(list_->text(line));
         text += '\n';   // every line ends with a break, so the saved lines never run together
     }
     if (!WriteFileDurably(path, text)) {

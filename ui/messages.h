@@ -17,7 +17,9 @@ public:
     Messages(int x, int y, int w, int h);
 
     // Appends one text that ends with a line break; a date line before the message starts a
-    // new day after a blank separator line. Scrolls to the end while online and not paused.
+    // new day after a blank separator line. A message that says what the line before said (after
+    // its time) takes that line's place with its count ("... (×14)"). Scrolls to the newest line
+    // unless paused. A line wider than the list shows whole as the tooltip under the pointer.
     void AddMessage(const std::string& text);
     // Writes the list after a byte-order mark, one line each; an empty path asks for one.
     // An empty list writes nothing. False when nothing was written.
@@ -47,11 +49,14 @@ private:
     static void cb_pause(Fl_Widget*, void* self);
     void ShowPauseLook();
     void ScrollToEnd();
+    void AddLine(const std::string& line);
 
     Fl_Browser* list_ = nullptr;
     KIVToolBar* toolBar_ = nullptr;
     KIVIconButton* pauseButton_ = nullptr;
     bool paused_ = false;
+    std::string lastBody_;   // what the last line says after its time; empty after a day line
+    int repeats_ = 0;
 };
 
 // "Messages_YYYY_MM_DD_HHhMMm.txt" for the local time.

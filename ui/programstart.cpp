@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include <FL/Fl.H>
 
@@ -14,6 +15,7 @@
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
+#include "common/textnumbers.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "database/fatalsignal.h"
@@ -21,6 +23,7 @@
 #include "database/livetextmodel.h"
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
+#include "database/projectloadprogress.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -38,13 +41,12 @@
 #include "ui/messages.h"
 #include "ui/programseams.h"
 #include "ui/dialogs/startdialog.h"
+#include "ui/longjob.h"
 #include "ui/uitick.h"
 #include "ui/kit/windowstate.h"
 
 namespace {
 
-constexpr int kOwnSegmentOffline = 5;
-constexpr int kPlaceholderCoupler = 255;
 
 bool EndsWithNoCase(const std::string& text, std::string_view end)
 {
@@ -109,16 +111,25 @@ bool OpenStartArgument(const std::string& argument)
     const bool project = EndsWithNoCase(argument, "kve") || argument.ends_with("kve.backup");
     if (!project)
         return false;
-    std::string why;
-    if (!LiveModel().LoadProjectFile(argument, &why)) {
-        ReportProjectNotOpened(argument, why);
-        return false;
-    }
-    SetProjectPath(argument);
-    if (Settings().AddLastProject(argument) && MainWindowPtr() != nullptr)
-        MainWindowPtr()->UpdateLastProjectsMenu();
-    RequestTreeRebuild();
-    return true;
+    // The main window shows while the project loads beside it; a cancelled load leaves no project.
+    auto why = std::make_shared<std::string>();
+    return StartLongJob(
+        Text::kLoadingTheProject,
+        [argument, why](JobProgress& progress) {
+            const ProjectLoadProgress reporting(progress);
+            return LiveModel().LoadProjectFile(argument, why.get());
+        },
+        [argument, why](bool done, bool cancelled) {
+            if (!done) {
+                if (!cancelled)
+                    ReportProjectNotOpened(argument, *why);
+                return;
+            }
+            SetProjectPath(argument);
+            if (Settings().AddLastProject(argument) && MainWindowPtr() != nullptr)
+                MainWindowPtr()->UpdateLastProjectsMenu();
+            RequestTreeRebuild();
+        });
 }
 
 void ApplyStartChoice(int choice)
@@ -133,10 +144,7 @@ void ApplyStartChoice(int choice)
             projectProperties.folder = folder;
         MainWindow::cb_indicator(MainWindowPtr() != nullptr ? MainWindowPtr()->onlineButton : nullptr, nullptr);
     } else if (choice == kStartOffline) {
-        AllModuleData& model = LiveModel();
-        model.SetOwnSegment(kOwnSegmentOffline);
-        model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
-        SetSegmentFlags(model, kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
+        StartOfflineSegment(LiveModel());
         RequestTreeRebuild();
     }
 }

@@ -22,7 +22,8 @@ StartGeometry MainWindowStartGeometry();
 StartGeometry MainWindowStartGeometry(const ScreenArea& workArea, const std::vector<ScreenArea>& screens);
 
 // Handles the one command-line argument: a project file ("kve" in any case, or "kve.backup"
-// exactly) is loaded; anything else is ignored. True when a project was loaded.
+// exactly) starts loading as a long job beside the shown window; a recording ("bmo") loads into
+// the bus monitor; anything else is ignored. True when a project load started or a recording loaded.
 bool OpenStartArgument(const std::string& argument);
 
 // Acts on the start dialog's choice: going online or starting an offline installation.

@@ -1,7 +1,9 @@
 // projectmenucommands.cpp — the project menu: queued-request question, disconnection order, recent paths and export files.
 #include "ui/projectmenucommands.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -17,6 +19,7 @@
 #include "database/modelsearchexports.h"
 #include "kivelements/modelqueries.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/longjob.h"
 
 namespace {
 
@@ -130,9 +133,20 @@ void ExportCsvCommand()
 void ExportXmlCommand()
 {
     std::string path;
-    if (!ChooseXmlExportFile(path))
+    if (LongJobRunning() || !ChooseXmlExportFile(path))
         return;
-    // The model writes the XML silently; the user who asked for the file hears when it failed.
-    if (!ExportXml(LiveModel(), path, 0, XmlGeneratorText()))
-        ShowFileWriteError(path);
+    // The model writes the XML silently; the user who asked for the file hears when it failed,
+    // with the error the worker met.
+    auto error = std::make_shared<int>(0);
+    StartLongJob(
+        Text::kExportingTheProjectAsXml,
+        [path, generator = XmlGeneratorText(), error](JobProgress& progress) {
+            const bool written = ExportXml(LiveModel(), path, 0, generator, &progress);
+            *error = errno;
+            return written;
+        },
+        [path, error](bool done, bool cancelled) {
+            if (!done && !cancelled)
+                ShowFileWriteError(path, *error);
+        });
 }

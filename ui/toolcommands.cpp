@@ -224,6 +224,8 @@ void MainWindowToolCommands::cb_vekSettings(Fl_Widget*, void*)
 {
     LogToolCommand("cb_vekSettings");
     ProgramSettingsDialog();
+    if (BusMonitor* monitor = MainBusMonitor())
+        monitor->TakeLineCapSetting();
 }
 
 void MainWindowToolCommands::cb_readOutProgress(Fl_Widget* widget, void*)

@@ -32,6 +32,7 @@
 #include "ui/awakeevents.h"
 #include "ui/kit/identifyblink.h"
 #include "ui/kit/linepreview.h"
+#include "ui/longjob.h"
 #include "ui/dialogs/globalstepconfig.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
@@ -263,7 +264,8 @@ void RefreshMainWindow()
     ReactToModelFlags(*window);
     DrainErrors(*window);
     DrainMonitor();
-    if (Settings().projectTreeShowProgress)
+    // Read-out progress moves only with bus traffic: offline a quiet tick leaves the tree alone.
+    if (Settings().projectTreeShowProgress && session != nullptr)
         tree.redraw();
     if (tree.preview != nullptr)
         tree.preview->redraw();
@@ -277,5 +279,6 @@ void OnUiTimer(void* data)
     RefreshMainWindow();
     IdentifyBlinkTick();
     BusyWindowTick();
+    LongJobTick();
     Fl::repeat_timeout(0.1, OnUiTimer, data);
 }

@@ -1,11 +1,15 @@
-// benchbusside.cpp — the bus benchmarks' own user folders and their stand-in for the screen's tick.
+// benchbusside.cpp — the bus benchmarks' own user folders, their stand-in for the screen's tick and the sessions they go online with.
 #include "bench/support/benchbusside.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "buscommunication/ipsession.h"
+#include "buscommunication/rs232session.h"
 #include "common/errorpost.h"
 #include "common/mailboxes.h"
 
@@ -50,4 +54,25 @@ void DrainScreenMailboxes()
     while (BusMoniMailbox.TryPop(record)) {
     }
     DrainErrorMessages([](const std::string&) {});
+}
+
+SessionFactory CouplerSessionFactory(const std::string& adapter)
+{
+    return [adapter] {
+        auto session = std::make_shared<Rs232Session>();
+        session->Adapter().SetName(adapter);
+        return session;
+    };
+}
+
+SessionFactory GatewaySessionFactory(int port)
+{
+    return [port] {
+        auto session = std::make_shared<IpSession>();
+        session->SetLogin("installer", "bus-pass");
+        session->SetSecurityPassword("gateway-secret");
+        session->Transport().SetHost("127.0.0.1");
+        session->Transport().SetPort(static_cast<std::uint16_t>(port));
+        return session;
+    };
 }

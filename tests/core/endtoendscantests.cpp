@@ -1,8 +1,10 @@
 // endtoendscantests.cpp — going online to a bus of two segments over each transport: the scans
 // find every module, the read scan reads them, and the project file keeps what was read.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,8 +15,10 @@
 #include "buscommunication/ipsession.h"
 #include "buscommunication/rs232session.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/errormessage.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
+#include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
@@ -24,6 +28,7 @@
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/sim/simulatedmodules.h"
+#include "tests/sim/simulatedwrites.h"
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/queuepump.h"
@@ -175,6 +180,7 @@ protected:
     {
         BusLinkTest::TearDown();
         StopSendRequests();
+        Settings().telegramRetry = savedRetry;
         SetConnectionOptionWord(0);
         SetReceivedTelegramHandler({});
         LiveModel().Clear();
@@ -189,19 +195,31 @@ protected:
         sendRequests.join();
     }
 
+    // The bus answers, but for a muted segment or module: its requests still echo on the bus.
+    std::vector<Telegram> Answer(std::span<const std::uint8_t> frame)
+    {
+        constexpr std::size_t kSegmentByte = 3;
+        constexpr std::size_t kModuleByte = 4;
+        if (frame.size() > kModuleByte &&
+            (frame[kSegmentByte] == mutedSegmentByte.load() ||
+             (frame[kSegmentByte] == mutedModuleSegmentByte.load() && frame[kModuleByte] == mutedModule.load())))
+            return {};
+        return bus.AnswerFrame(frame);
+    }
+
     // The peer of the link is made on the first use and kept for the later connects.
     void UseLink(Link link)
     {
         if (link == Link::Coupler) {
             if (!coupler) {
                 coupler = std::make_unique<PtyCoupler>("TFZ", "123");
-                coupler->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+                coupler->SetResponder([this](std::span<const std::uint8_t> frame) { return Answer(frame); });
             }
             UseCoupler(coupler->LinkFolder(), coupler->AdapterName());
         } else {
             if (!gateway) {
                 gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
-                gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
+                gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return Answer(frame); });
             }
             UseGateway(gateway->Port());
         }
@@ -252,7 +270,26 @@ protected:
         return WaitFor([this] { return !timer.Armed().empty() && IsSessionStopped(); }, seconds);
     }
 
+    // The link goes: the coupler falls silent long enough, or the gateway drops the connection.
+    void LoseLink(Link link)
+    {
+        if (link == Link::Coupler) {
+            coupler->SetSilent(true);
+            clock.Advance(Rs232Session::kSilenceLimitMs + 1);
+        } else {
+            gateway->DropClient();
+        }
+    }
+
+    // Modules of the segment the model holds, and those of them that answered in this connection.
+    static int ModuleCount(int segment, std::uint32_t flags) { return GetModuleIdsLocked(LiveModel(), segment, flags, 0); }
+
     SimulatedModules bus{kLinkOwnId};
+    const int savedRetry = Settings().telegramRetry.load();
+    // Segment byte and module id that answer nothing; -1 none.
+    std::atomic<int> mutedSegmentByte{-1};
+    std::atomic<int> mutedModuleSegmentByte{-1};
+    std::atomic<int> mutedModule{-1};
     std::unique_ptr<PtyCoupler> coupler;
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;
@@ -306,17 +343,86 @@ TEST_P(EndToEndScanTest, ANewProjectComesOnlineAgainAfterADisconnectAndAfterALos
     Connect(GetParam());
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
 
-    if (GetParam() == Link::Coupler) {
-        coupler->SetSilent(true);
-        clock.Advance(Rs232Session::kSilenceLimitMs + 1);
-    } else {
-        gateway->DropClient();
-    }
+    LoseLink(GetParam());
     ASSERT_TRUE(WaitForReconnectArmed(20));
     if (coupler)
         coupler->SetSilent(false);
     ASSERT_TRUE(timer.FirePending());
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}
+
+// The program connects again by itself after a lost link. The project keeps what was read and
+// the component the search found; the new connection asks every module seen before the loss
+// for its change stamp, so the tree counts those that answer as present again, and a module
+// that left the bus meanwhile stays in the project, unseen.
+TEST_P(EndToEndScanTest, AfterALostLinkTheProjectKeepsWhatWasReadAndCountsTheModulesThatAnswerAgain)
+{
+    Settings().telegramRetry = 1;
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    SimulatedModule unprogrammed = Module(kFarSegment, kPlaceholderId, 0x07, "", "");
+    ASSERT_TRUE(AddUnprogComponent(model, kFarSegment, kPlaceholderId, 0xFF, unprogrammed.IdentityData()));
+    ASSERT_EQ(ModuleCount(kEndToEndOwnSegment, ModuleFlag::kPresent), 3);
+    ASSERT_EQ(ModuleCount(kFarSegment, ModuleFlag::kPresent), 2);
+
+    constexpr int kLeaving = 30;
+    mutedModuleSegmentByte = kFarSegment;
+    mutedModule = kLeaving;
+    LoseLink(GetParam());
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    if (coupler)
+        coupler->SetSilent(false);
+    ASSERT_TRUE(timer.FirePending());
+    // Online again once every module seen before has been asked.
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 40)) << "state " << CurrentSession()->GetState();
+
+    EXPECT_EQ(ModuleCount(kEndToEndOwnSegment, ModuleFlag::kPresent), 3);
+    EXPECT_EQ(ModuleCount(kEndToEndOwnSegment, 0), 3);
+    EXPECT_EQ(ModuleCount(kFarSegment, ModuleFlag::kPresent), 1);
+    EXPECT_EQ(ModuleCount(kFarSegment, 0), 2) << "the module that left is kept";
+    EXPECT_EQ(GetModuleFlags(model, kFarSegment, kLeaving, ModuleFlag::kPresent), 0u);
+    EXPECT_EQ(CountUnprogComponents(model, kFarSegment), 1);
+    SCOPED_TRACE("kept model");
+    ExpectModelHolds(model, bus.Modules(), false);
+}
+
+// A segment that falls silent while it is read: the first requests to it get their repeats,
+// then the rest of it is given up at once with one message that names it, its modules stay in
+// the project unseen, and the read of the rest of the bus ends as usual.
+TEST_P(EndToEndScanTest, ASegmentThatFallsSilentDuringTheReadIsGivenUpWithOneMessage)
+{
+    Settings().telegramRetry = 1;
+    bus.Add(Module(kFarSegment, 31, 0x06, "Shed", "Garden"));
+    Connect(GetParam());
+    ASSERT_TRUE(WaitFor(IsModuleReadRunning, 30)) << ::testing::PrintToString(errors);
+    mutedSegmentByte = kFarSegment;
+    ASSERT_TRUE(WaitForReadFinished(60)) << ::testing::PrintToString(errors);
+
+    AllModuleData& model = LiveModel();
+    const auto showing = [&](int code, const std::string& place) {
+        std::string detail = ErrorMessage(kError, kSessionCategory, code, place, 0).Detail();
+        return std::ranges::count_if(errors, [&](const std::string& text) { return text.find(detail) != std::string::npos; });
+    };
+    for (std::string& text : TakeErrorTexts())
+        errors.push_back(std::move(text));
+    std::string segmentName = FormatSegmentPrefix(kFarSegment, true, 2, false);
+    segmentName.pop_back();   // the prefix ends in a space
+    constexpr int kSilentSegment = 219;
+    EXPECT_EQ(showing(kSilentSegment, segmentName), 1) << ::testing::PrintToString(errors);
+    constexpr int kUnanswered = 215;
+    int unansweredThere = 0;
+    for (const int module : {30, 31, 41})
+        unansweredThere += static_cast<int>(showing(kUnanswered, fmt::format("S{} M{}", kFarSegment, module)));
+    EXPECT_LE(unansweredThere, 1) << ::testing::PrintToString(errors);
+
+    for (const int module : {20, 21, 40}) {
+        SCOPED_TRACE(module);
+        EXPECT_EQ(GetModuleFlags(model, kEndToEndOwnSegment, module, ModuleFlag::kReadComplete | ModuleFlag::kFailed),
+                  ModuleFlag::kReadComplete);
+    }
+    EXPECT_EQ(ModuleCount(kFarSegment, ModuleFlag::kPresent), 0);
+    EXPECT_EQ(ModuleCount(kFarSegment, 0), 3) << "its modules stay in the project";
 }
 
 // A disconnect wins over a connect at any moment of it: the session never goes on to search
@@ -334,6 +440,58 @@ TEST_P(EndToEndScanTest, ADisconnectDuringTheConnectEndsItBeforeTheSearchAndRead
         EXPECT_TRUE(TakeErrorTexts().empty()) << "a disconnect is no failure";
     }
 }
+
+namespace {
+
+// Items of the records the module views store, edited as a store leaves them: new data bytes,
+// the item edited and to write. Each module gets bytes of its own.
+struct ReadBackEdit {
+    int item;
+    int firstByte;   // the bytes from here to 13 travel; the configuration word's from byte 1 to 3
+    int lastByte;
+};
+constexpr ReadBackEdit kReadBackEdits[] = {
+    {Item::kConfigWord, 1, 3}, {31, 2, 13},  {23, 2, 13},  {32, 2, 13},  {36, 2, 13},
+    {39, 2, 13},               {Item::kTransponderFirst, 2, 13}, {49, 2, 13}, {Item::kReceivers, 2, 13},
+    {Item::kKeyFirst, 2, 13},  {Item::kKeyFirst + 1, 2, 13}, {Item::kSettingsRecord, 0, 13},
+    {Item::kNameFirst, 2, 13}, {Item::kCommentFirst, 2, 13},
+};
+
+std::array<std::uint8_t, 14> ReadBackData(const ReadBackEdit& edit, std::uint8_t id)
+{
+    std::array<std::uint8_t, 14> data{};
+    for (int i = 0; i < 14; ++i)
+        data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(id + 7 * edit.item + i);
+    if (edit.item == Item::kTransponderFirst)
+        data[3] = data[9] = 0;   // each half's second byte is always written as 0
+    if (edit.item == Item::kSettingsRecord) {
+        // Two groups, ascending, then free places: the record's own count and free places.
+        data = {2, 10, 20, static_cast<std::uint8_t>(30 + id % 16), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    }
+    return data;
+}
+
+void EditForReadBack(AllModuleData& model, int segment, std::uint8_t id)
+{
+    auto lock = model.Lock();
+    ModuleData* m = model.GetModuleUnlocked(segment, id);
+    ASSERT_NE(m, nullptr);
+    for (const ReadBackEdit& edit : kReadBackEdits) {
+        const auto data = ReadBackData(edit, id);
+        auto& held = m->items[static_cast<std::size_t>(edit.item)].data;
+        std::copy(data.begin() + edit.firstByte, data.begin() + edit.lastByte + 1, held.begin() + edit.firstByte);
+        m->MarkItemEdited(edit.item);
+    }
+    model.GetSegmentUnlocked(segment)->flags |= SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
+}
+
+bool ProgrammingDone(AllModuleData& model, int segment, std::uint8_t id)
+{
+    return GetModuleFlags(model, segment, id, ModuleFlag::kWriting | ModuleFlag::kHasItemsToWrite) == 0 &&
+           GetModuleFlags(model, segment, id, ModuleFlag::kWriteComplete) != 0;
+}
+
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Links, EndToEndScanTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
 
@@ -373,4 +531,77 @@ TEST_F(EndToEndGatewayTest, AGatewaySilentDuringTheReadIsLostAfter15SecondsAndRe
     gateway->SetSilent(false);
     ASSERT_TRUE(timer.FirePending());
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}
+
+// A gateway that falls silent but still takes connections: an attempt made meanwhile gets its
+// banner and no more. It is given up once the login has gone unanswered for its limit, not
+// after the silence limit of a working link; the next attempt starts at once, for that one
+// took the longest pause already, and finds the gateway that answers again.
+TEST_F(EndToEndGatewayTest, AnAttemptMadeWhileTheGatewayWasSilentEndsSoonAndTheNextFindsItAnswering)
+{
+    Connect(Link::Gateway);
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    gateway->SetSilent(true);
+    gateway->DropClient();
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    EXPECT_EQ(timer.Armed().back().seconds, 0.5) << "the first attempt comes soon after the loss";
+
+    const auto userNames = [&] {
+        const std::vector<std::string> lines = gateway->Lines();
+        return std::ranges::count(lines, std::string("@secure"));
+    };
+    const std::int64_t namesBefore = userNames();
+    const std::size_t armings = timer.Armed().size();
+    ASSERT_TRUE(timer.FirePending());
+    // The attempt has told its name to the silent gateway, which let it pass.
+    ASSERT_TRUE(WaitFor([&] { return userNames() > namesBefore; }, 10));
+    const std::int64_t started = clock.Now();
+    gateway->SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] { return timer.Armed().size() > armings && IsSessionStopped(); }, 20));
+    EXPECT_LT(clock.Now() - started, IpSession::kSilenceLimitMs);
+    EXPECT_EQ(timer.Armed().back().seconds, 0.0);
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}
+
+// The gateway goes away after the module took some of its writes: the module stays marked to
+// program, and once the program is back online the programming is finished.
+TEST_F(EndToEndGatewayTest, ALinkLostWhileProgrammingLeavesTheModuleToProgramAndTheNextConnectFinishesIt)
+{
+    Connect(Link::Gateway);
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    // The third write to module 20 is the last the gateway hears before it drops the link.
+    auto writes = std::make_shared<std::atomic<int>>(0);
+    gateway->SetResponder([this, writes](std::span<const std::uint8_t> frame) {
+        Telegram t;
+        std::copy_n(frame.begin(), std::min(frame.size(), t.bytes.size()), t.bytes.begin());
+        if (t.bytes[4] == 20 && IsProgrammingWrite(t) && ++*writes == 3) {
+            gateway->DropClient();
+            return std::vector<Telegram>{};
+        }
+        return bus.AnswerFrame(frame);
+    });
+    EditForReadBack(model, kEndToEndOwnSegment, 20);
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, 20, 0, 0});
+    ASSERT_TRUE(WaitForReconnectArmed(30)) << "state " << CurrentSession()->GetState();
+    EXPECT_FALSE(ProgrammingDone(model, kEndToEndOwnSegment, 20));
+    EXPECT_NE(GetModuleFlags(model, kEndToEndOwnSegment, 20, ModuleFlag::kHasItemsToWrite), 0u)
+        << "the module is still to program";
+    EXPECT_NE(GetSegmentFlags(model, kEndToEndOwnSegment, SegmentFlag::kProgrammingPending), 0u);
+
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor([&] { return ProgrammingDone(model, kEndToEndOwnSegment, 20); }, 60))
+        << ::testing::PrintToString(errors);
+    for (const SimulatedModule& sim : bus.Modules()) {
+        if (sim.id != 20 || sim.segmentByte != 0)
+            continue;
+        for (const ReadBackEdit& edit : kReadBackEdits) {
+            SCOPED_TRACE(edit.item);
+            ASSERT_TRUE(sim.items.contains(edit.item));
+            const auto data = ReadBackData(edit, 20);
+            EXPECT_TRUE(std::equal(data.begin() + edit.firstByte, data.begin() + edit.lastByte + 1,
+                                   sim.items.at(edit.item).begin() + edit.firstByte));
+        }
+    }
 }

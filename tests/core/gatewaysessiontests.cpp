@@ -305,8 +305,9 @@ TEST_F(GatewaySessionTest, ALoginThatNeverFinishesFailsAfterTheLoginLimit)
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, kLoginTimedOut));
 }
 
-// Wherever the gateway stops in the login, the silence ends it.
-TEST_F(GatewaySessionTest, ALoginStalledAtAnyStepEndsAfterTheSilenceLimit)
+// Wherever the gateway stops in the login, its silence ends the attempt, long before a working
+// link would count as lost.
+TEST_F(GatewaySessionTest, ALoginStalledAtAnyStepEndsAfterTheLoginAnswerLimit)
 {
     struct Case {
         const char* what;
@@ -327,7 +328,7 @@ TEST_F(GatewaySessionTest, ALoginStalledAtAnyStepEndsAfterTheSilenceLimit)
         ConnectBus();
         ASSERT_TRUE(Eventually([&] { return gateway.Lines().size() >= c.linesBeforeStall; }));
         EXPECT_EQ(CurrentSession()->GetState(), SessionState::kConnect);
-        clock.Advance(IpSession::kSilenceLimitMs + 1);
+        clock.Advance(IpSession::kLoginAnswerLimitMs + 1);
         ASSERT_TRUE(Eventually(IsSessionStopped));
         EXPECT_TRUE(ReconnectAsked());
         DisconnectBus();

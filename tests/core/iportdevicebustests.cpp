@@ -12,6 +12,7 @@
 #include "database/displaykeypanel.h"
 #include "database/modelbusoperations.h"
 #include "database/modellivevalues.h"
+#include "database/nwxdevicedata.h"
 #include "tests/sim/iportdevicesim.h"
 #include "tests/support/panelimage.h"
 #include "tests/support/queuepump.h"
@@ -46,14 +47,18 @@ protected:
 
     IPortFlashBlockDeviceWKxBData& AddPanel(int id)
     {
+        return dynamic_cast<IPortFlashBlockDeviceWKxBData&>(AddDevice(id, kPanelType));
+    }
+    IPortDeviceData& AddDevice(int id, std::uint8_t type)
+    {
         model_.CreateModule(kDeviceBusSegment, id);
         auto lock = model_.Lock();
         ModuleData* m = model_.GetModuleUnlocked(kDeviceBusSegment, id);
         m->identity.hardwareType = 20;
         m->identity.firmwareDate = 0x210101;
         m->flags |= ModuleFlag::kPresent | ModuleFlag::kIdentityDecoded;
-        m->SetIPortDevice(0, kPanelType);
-        return dynamic_cast<IPortFlashBlockDeviceWKxBData&>(*m->devices[0]);
+        m->SetIPortDevice(0, type);
+        return *m->devices[0];
     }
 
     bool Running(int id)
@@ -130,4 +135,45 @@ TEST_F(IPortDeviceBus, APanelImageWrittenToTheDeviceReadsBackEqual)
         EXPECT_TRUE(std::equal(written.blocks[i].data.begin(), written.blocks[i].data.begin() + length,
                                read.blocks[i].data.begin()));
     }
+}
+
+// The radio gateway's channel table is read with its entries: the table comes in as the device
+// holds it, not empty because the entries that say how far it reaches were not in yet.
+TEST_F(IPortDeviceBus, ARadioGatewaysChannelTableReadsBackAsTheDeviceHoldsIt)
+{
+    using Nwx = IPortFlashBlockDeviceNWXData;
+    constexpr std::uint8_t kRadioType = 5;
+    const TransferLimits limits(15, 5);
+    const IPortBusLinksHandle links = InstallIPortBusLinks();
+    auto& read = dynamic_cast<Nwx&>(AddDevice(kReader, kRadioType));
+    SimIPortDevice device(kRadioType, kReader, 0, 1);
+    for (std::uint32_t a = 0; a < Nwx::kChannelTableAddress + Nwx::kChannelTableLength; ++a)
+        device.memory[a] = static_cast<std::uint8_t>(a * 7);
+    // Entries 1 and 3 in use; entry 1 names two channels, entry 3 one reaching 60 bytes in.
+    device.openAnswerByte10 = 0x0A;
+    constexpr std::uint32_t kEntryAt[] = {16, 51, 86, 121, 156};
+    constexpr std::uint32_t kAddressBytes[] = {13, 18, 23, 28, 33};
+    for (const std::uint32_t entry : kEntryAt)
+        for (const std::uint32_t at : kAddressBytes)
+            device.memory[entry + at + 1] = 0xFF;
+    const auto point = [&](std::uint32_t entry, int slot, std::uint32_t address) {
+        device.memory[kEntryAt[entry] + kAddressBytes[slot]] = static_cast<std::uint8_t>(address & 0xFF);
+        device.memory[kEntryAt[entry] + kAddressBytes[slot] + 1] = static_cast<std::uint8_t>(address >> 8);
+    };
+    point(1, 0, Nwx::kChannelTableAddress + 10);
+    point(1, 1, Nwx::kChannelTableAddress + 20);
+    point(3, 0, Nwx::kChannelTableAddress + 59);
+    {
+        auto lock = model_.Lock();
+        read.MarkForRead();
+    }
+    ASSERT_TRUE(StartDeviceTransfer(model_, kDeviceBusSegment, kReader, 0, 2));
+    Pump(device, kReader);
+    auto lock = model_.Lock();
+    EXPECT_EQ(read.GetReadState(), 1);
+    EXPECT_EQ(read.usedEntries, 0x0A);
+    EXPECT_EQ(read.GetBlockLength(Nwx::kEntries + 1), 60) << "the entries reach 60 bytes into the table";
+    const std::vector<std::uint8_t>& table = read.blocks.back().data;
+    for (std::uint32_t i = 0; i < 60; ++i)
+        EXPECT_EQ(table[i], device.memory[Nwx::kChannelTableAddress + i]) << "table byte " << i;
 }

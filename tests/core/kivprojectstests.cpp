@@ -8,6 +8,8 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
+#include "database/moduleflags.h"
+#include "database/modelbusoperations.h"
 #include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/filetext.h"
@@ -213,6 +215,9 @@ TEST_F(Projects, NewProjectNamesTheFileAndMakesItsMonitorFolder)
     EXPECT_EQ(CurrentProjectPath(), (projectFolder / "Haus.kve").string());
     EXPECT_TRUE(fs::is_directory(projectFolder / "Monitor"));
     EXPECT_FALSE(fs::exists(projectFolder / "Haus.kve")) << "the file comes at the first save";
+    // It begins as an offline start does: the own segment with a placeholder coupler.
+    EXPECT_EQ(LiveModel().OwnSegment(), 5);
+    EXPECT_NE(GetSegmentFlags(LiveModel(), 5, SegmentFlag::kPlaceholderCoupler), 0u);
 
     ui.editProperties = [&](bool) { projectProperties.name.clear(); };
     EXPECT_FALSE(NewProject());

@@ -26,13 +26,13 @@ constexpr const char* kCommandTelegram = "0A 04 00 00 0B 70 01 00";
 constexpr const char* kOtherTelegram = "0A 04 00 00 0B 01 01 00";
 
 // The format codes of a line: everything up to its first "@." (none: empty).
-std::string Codes(const MonitorLine& line) { return line.text.substr(0, MonitorLineBodyStart(line.text)); }
+std::string Codes(const std::string& text) { return text.substr(0, MonitorLineBodyStart(text)); }
 
 std::vector<std::string> Texts(const MonitorLines& monitor)
 {
     std::vector<std::string> texts;
-    for (const MonitorLine& line : monitor.lines)
-        texts.push_back(line.text);
+    for (int n = 1; n <= monitor.LineCount(); ++n)
+        texts.push_back(monitor.LineText(n));
     return texts;
 }
 
@@ -64,13 +64,12 @@ TEST_F(MonitorLinesTest, DefaultOptionsColourAcksAndErrorsShowOtherTelegramsPlai
         ASSERT_TRUE(monitor.AddRecord(Record(c.hex))) << c.hex;
         if (c.codes == nullptr) {
             EXPECT_EQ(monitor.LineCount(), 0) << c.hex;
-            EXPECT_EQ(monitor.entries[0].line, 0) << c.hex;
             continue;
         }
         ASSERT_EQ(monitor.LineCount(), 1) << c.hex;
-        EXPECT_EQ(Codes(monitor.lines[0]), c.codes) << c.hex;
-        EXPECT_TRUE(monitor.lines[0].text.starts_with(std::string(c.codes) + "12:00:00:000 ")) << monitor.lines[0].text;
-        EXPECT_EQ(monitor.entries[0].line, 1);
+        EXPECT_EQ(Codes(monitor.LineText(1)), c.codes) << c.hex;
+        EXPECT_TRUE(monitor.LineText(1).starts_with(std::string(c.codes) + "12:00:00:000 ")) << monitor.LineText(1);
+        EXPECT_EQ(monitor.EntryOfLine(1), &monitor.entries[0]);
     }
     // The ping of a module to itself shows only with its own option.
     monitor.Clear();
@@ -85,12 +84,12 @@ TEST_F(MonitorLinesTest, HiddenRunsAreSummedInOneLineThatTheNextShownTelegramEnd
     for (int i = 0; i < 5; ++i)
         monitor.AddRecord(Record(kCommandTelegram));
     ASSERT_EQ(monitor.LineCount(), 1);
-    EXPECT_EQ(monitor.lines[0].text, "@C15@. [ T406      5 ]");
-    EXPECT_EQ(monitor.lines[0].entry, -1);
+    EXPECT_EQ(monitor.LineText(1), "@C15@. [ T406      5 ]");
+    EXPECT_EQ(monitor.EntryOfLine(1), nullptr);
     monitor.AddRecord(Record(kAckTelegram));
     monitor.AddRecord(Record(kCommandTelegram));
     ASSERT_EQ(monitor.LineCount(), 3);
-    EXPECT_EQ(monitor.lines[2].text, "@C15@. [ T406      1 ]");
+    EXPECT_EQ(monitor.LineText(3), "@C15@. [ T406      1 ]");
     // Hidden telegrams are not counted; shown ones by category and in the total.
     EXPECT_EQ(monitor.counters.total, 1);
     EXPECT_EQ(monitor.counters.ack, 1);
@@ -138,14 +137,14 @@ TEST_F(MonitorLinesTest, BackgroundFlipsOnlyAfterAGapOfMoreThanASecondAndNotLive
     const std::vector<std::string> expected{"", "", "@B50@C1@.", "@B50@.", "@C58@.", "@B36@.", "@B50@B36@C1@."};
     ASSERT_EQ(monitor.LineCount(), 7);
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(Codes(monitor.lines[i]), expected[i]) << i;
+        EXPECT_EQ(Codes(monitor.LineText(static_cast<int>(i) + 1)), expected[i]) << i;
 
     // The option off and on again in place gives the same lines.
     const std::vector<std::string> before = Texts(monitor);
     EXPECT_FALSE(monitor.ChangeOption(MonitorOption::kAlternate, false));
-    EXPECT_EQ(Codes(monitor.lines[2]), "@C1@.");
-    EXPECT_EQ(Codes(monitor.lines[3]), "");
-    EXPECT_EQ(Codes(monitor.lines[6]), "@B36@C1@.");
+    EXPECT_EQ(Codes(monitor.LineText(3)), "@C1@.");
+    EXPECT_EQ(Codes(monitor.LineText(4)), "");
+    EXPECT_EQ(Codes(monitor.LineText(7)), "@B36@C1@.");
     EXPECT_FALSE(monitor.ChangeOption(MonitorOption::kAlternate, true));
     EXPECT_EQ(Texts(monitor), before);
 }
@@ -164,7 +163,7 @@ TEST_F(MonitorLinesTest, ColumnOptionsToggledTwiceLeaveEveryLineByteForByte)
     }
     // All three on: date at 0, time at 11, hex at 24, the address column at 93; as a fresh build makes it.
     const std::vector<std::string> inPlace = Texts(monitor);
-    EXPECT_EQ(monitor.lines[0].text.substr(6, 11), "07.01.2025 ");
+    EXPECT_EQ(monitor.LineText(1).substr(6, 11), "07.01.2025 ");
     monitor.ApplyFilter();
     EXPECT_EQ(Texts(monitor), inPlace);
     for (std::uint32_t bit : {MonitorOption::kHex, MonitorOption::kDate, MonitorOption::kModuleNames})
@@ -180,7 +179,7 @@ TEST_F(MonitorLinesTest, StrayBytesShowOnlyWithHexAndLeaveWhenAColumnChanges)
     monitor.options |= MonitorOption::kGarbage | MonitorOption::kHex;
     monitor.ApplyFilter();
     ASSERT_EQ(monitor.LineCount(), 1);
-    EXPECT_EQ(monitor.lines[0].text, "@C5@.12:00:00:000   AA BB CC ");
+    EXPECT_EQ(monitor.LineText(1), "@C5@.12:00:00:000   AA BB CC ");
     // Switching the hex column off drops the stray-bytes option from the word: a rebuild hides them.
     EXPECT_TRUE(monitor.ChangeOption(MonitorOption::kHex, false));
     EXPECT_EQ(monitor.options & MonitorOption::kGarbage, 0u);
@@ -377,5 +376,90 @@ TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTim
     EXPECT_EQ(monitor.entries[1].record.repeatCount, 3);
     ASSERT_EQ(monitor.LineCount(), 5);
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(Codes(monitor.lines[i]).find("@B36") != std::string::npos, expectedRead[i]) << i;
+        EXPECT_EQ(Codes(monitor.LineText(static_cast<int>(i) + 1)).find("@B36") != std::string::npos, expectedRead[i]) << i;
+}
+
+TEST(MonitorEntryGrowth, AtItsLimitTheListDropsTheOldestAndKeepsOrderWhenTheLimitMoves)
+{
+    MonitorEntryList list(4, 5);
+    const auto record = [](int second) { return MonitorRecordFromHex("0A 00 00 00 0B 00", At(second, 0)); };
+    const auto seconds = [&list] {
+        std::vector<int> held;
+        for (std::size_t i = 0; i < list.Count(); ++i)
+            held.push_back(list[i].record.time.second);
+        return held;
+    };
+    for (int second = 0; second < 8; ++second)
+        ASSERT_TRUE(list.Append(record(second)));
+    EXPECT_EQ(seconds(), (std::vector<int>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(list.Capacity(), 5u) << "room never grows past the limit";
+    EXPECT_EQ(list.FirstSerial(), 3u);
+
+    // Raised while the ring has wrapped: the order holds and the new room is used.
+    list.SetLimit(7);
+    for (int second = 8; second < 11; ++second)
+        ASSERT_TRUE(list.Append(record(second)));
+    EXPECT_EQ(seconds(), (std::vector<int>{4, 5, 6, 7, 8, 9, 10}));
+    // Lowered: the oldest go at once and the room shrinks to the limit.
+    list.SetLimit(2);
+    EXPECT_EQ(seconds(), (std::vector<int>{9, 10}));
+    EXPECT_EQ(list.Capacity(), 2u);
+    EXPECT_EQ(list.FirstSerial(), 9u);
+    list.Clear();
+    EXPECT_EQ(list.FirstSerial(), 11u) << "serials go on after a clear";
+}
+
+TEST_F(MonitorLinesTest, AtTheCapTheOldestLinesGoWithTheirEntriesAndSummariesWithTheirRun)
+{
+    monitor.options |= MonitorOption::kSumHidden;
+    monitor.SetLineCap(4);
+    monitor.AddRecord(Record(kCommandTelegram, At(0, 0)));   // hidden: a summary line
+    monitor.AddRecord(Record(kCommandTelegram, At(1, 0)));
+    for (int second = 2; second < 5; ++second)
+        monitor.AddRecord(Record(kAckTelegram, At(second, 0)));
+    // Five entries through a cap of four: the first hidden one went, the summary stays with the second.
+    ASSERT_EQ(monitor.entries.Count(), 4u);
+    ASSERT_EQ(monitor.LineCount(), 4);
+    EXPECT_EQ(monitor.EntryOfLine(1), nullptr);
+    monitor.AddRecord(Record(kAckTelegram, At(5, 0)));
+    EXPECT_EQ(monitor.TakeLinesDropped(), 1u) << "the summary went with the last entry of its run";
+    ASSERT_EQ(monitor.LineCount(), 4);
+    EXPECT_TRUE(monitor.LineText(1).find("12:00:02:000") != std::string::npos) << monitor.LineText(1);
+    EXPECT_TRUE(monitor.LineText(4).find("12:00:05:000") != std::string::npos) << monitor.LineText(4);
+
+    // Lowering the cap drops at once; a rebuild shows the same lines.
+    monitor.SetLineCap(2);
+    EXPECT_EQ(monitor.TakeLinesDropped(), 2u);
+    const std::vector<std::string> kept = Texts(monitor);
+    ASSERT_EQ(kept.size(), 2u);
+    monitor.ApplyFilter();
+    EXPECT_EQ(Texts(monitor), kept);
+}
+
+TEST_F(MonitorLinesTest, ARebuildInStepsShowsTheOldLinesUntilItIsDoneAndTakesInWhatCameMeanwhile)
+{
+    monitor.SetLineCap(5000);
+    for (int i = 0; i < 4000; ++i)
+        monitor.AddRecord(Record(i % 2 == 0 ? kAckTelegram : kCommandTelegram, At(i / 1000, i % 1000)));
+    ASSERT_EQ(monitor.LineCount(), 2000);
+    monitor.options |= MonitorOption::kCommands;
+    monitor.StartRebuild();
+    EXPECT_FALSE(monitor.ContinueRebuild(std::chrono::nanoseconds(0))) << "one slice takes 1024 entries";
+    EXPECT_TRUE(monitor.Rebuilding());
+    EXPECT_EQ(monitor.LineCount(), 2000) << "the old lines stay meanwhile";
+    // New records get lines at once and their entries are rebuilt too; the oldest go at the cap.
+    for (int i = 0; i < 1500; ++i)
+        monitor.AddRecord(Record(kCommandTelegram, At(5, i % 1000)));
+    EXPECT_EQ(monitor.LineCount(), 2000 + 1500 - 250) << "the old view: 500 entries over the cap went, 250 of them shown";
+    int slices = 1;
+    do
+        ++slices;
+    while (!monitor.ContinueRebuild(std::chrono::nanoseconds(0)) && slices < 100);
+    EXPECT_FALSE(monitor.Rebuilding());
+    EXPECT_EQ(slices, 6) << "the first slice, then 4476 entries: four full slices and a last one";
+    ASSERT_EQ(monitor.LineCount(), 5000);
+    const std::vector<std::string> stepped = Texts(monitor);
+    monitor.ApplyFilter();
+    EXPECT_EQ(Texts(monitor), stepped) << "the same lines as a rebuild at once";
+    EXPECT_EQ(monitor.counters.total, 5000);
 }

@@ -29,6 +29,12 @@ std::vector<std::string> SplitAt(const std::string& text, const std::string& sep
 
 const MonitorCsvHeadings kHeadings{"D", "T", "H", "S", "Z", "X"};
 
+// The exports' view of a list of ready line texts.
+MonitorLineTexts TextsOf(const std::vector<std::string>& lines)
+{
+    return [&lines](int line) { return lines[static_cast<std::size_t>(line - 1)]; };
+}
+
 }  // namespace
 
 TEST(MonitorRecordFile, ScramblingChangesEveryStoredByteAndUndoesItself)
@@ -68,8 +74,8 @@ TEST(MonitorRecordFile, OnlyWholeRecordsOf36BytesAreReadWithoutRepeatCounts)
 
 TEST(MonitorRecordFile, TheTextExportHasAByteOrderMarkLinesWithoutCodesAndCrLf)
 {
-    const std::vector<MonitorLine> lines{{"@C4@.12:00:00:000 a", 0, false}, {"plain", -1, false}, {"@B36@C58@.x", 1, false}};
-    EXPECT_EQ(MonitorTextExport(lines), "\xEF\xBB\xBF" "12:00:00:000 a\r\nplain\r\nx\r\n");
+    const std::vector<std::string> lines{"@C4@.12:00:00:000 a", "plain", "@B36@C58@.x"};
+    EXPECT_EQ(MonitorTextExport(3, TextsOf(lines)), "\xEF\xBB\xBF" "12:00:00:000 a\r\nplain\r\nx\r\n");
 }
 
 class MonitorCsvExportTest : public ::testing::Test {
@@ -90,7 +96,8 @@ TEST_F(MonitorCsvExportTest, DateAndHexGiveSixCellsInTheHeadingAndInEveryRow)
     monitor.AddRecord(MonitorRecordFromHex("0A 04 00 00 0B 01 01 00"));
     monitor.AddRecord(Repeated(MonitorRecordFromHex("0A 00 00 00 0B 00"), 1));
     ASSERT_EQ(monitor.LineCount(), 2);
-    const std::string csv = MonitorCsvExport(monitor.lines, monitor.options, kHeadings);
+    const std::string csv = MonitorCsvExport(
+        monitor.LineCount(), [&monitor](int line) { return monitor.LineText(line); }, monitor.options, kHeadings);
     ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
     std::vector<std::string> rows = SplitAt(csv.substr(3), "\r\n");
     ASSERT_EQ(rows.size(), 4u);
@@ -113,9 +120,9 @@ TEST_F(MonitorCsvExportTest, CellsWithSeparatorsAreQuotedAndCutsKeepWholeCharact
     // Time, source, target, then the text; the time cell's end falls inside the "ä".
     const std::string time = "12:00:00:0\xC3\xA4";   // 12 bytes, the last character split by the cut
     const std::string line = "@.12:00:00:00\xC3\xA4S 1   M 10 \xE2\x86\x92 S 1   M 11  say \"a;b\"";
-    const std::vector<MonitorLine> lines{{line, 0, false}, {"@.short", -1, false}};
+    const std::vector<std::string> lines{line, "@.short"};
     const std::vector<std::string> rows =
-        SplitAt(MonitorCsvExport(lines, MonitorOption::kDefault, kHeadings).substr(3), "\r\n");
+        SplitAt(MonitorCsvExport(2, TextsOf(lines), MonitorOption::kDefault, kHeadings).substr(3), "\r\n");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "T;S;Z;X");
     EXPECT_EQ(rows[1], "12:00:00:00;S 1   M 10;S 1   M 11;\"say \"\"a;b\"\"\";") << time;

@@ -27,7 +27,7 @@ TEST(MonitorSearch, WholeWordsCaseAndTheFirstPlaceDecide)
             << c.line << " / " << c.text << " case " << c.matchCase << " words " << c.wholeWords;
 }
 
-TEST(MonitorSearch, MarksGoBeforeTheColourAndComeOutLeavingTheLineAsItWas)
+TEST(MonitorSearch, MarksGoBeforeTheColourAndTheCurrentHitMarkSwitchesBack)
 {
     struct Case {
         const char* line;
@@ -41,7 +41,7 @@ TEST(MonitorSearch, MarksGoBeforeTheColourAndComeOutLeavingTheLineAsItWas)
         EXPECT_TRUE(MarkMonitorCurrentHit(line, true)) << c.line;
         EXPECT_EQ(line.find("@B94"), std::string::npos) << line;
         EXPECT_NE(line.find("@B93"), std::string::npos) << line;
-        RemoveMonitorHitMark(line);
-        EXPECT_EQ(line, c.line);
+        EXPECT_TRUE(MarkMonitorCurrentHit(line, false)) << c.line;
+        EXPECT_EQ(line, c.marked);
     }
 }

@@ -467,6 +467,16 @@ TEST_F(RequestQueueTest, PerSegmentModeKeepsATablePerSegmentVisitedInTurn)
     EXPECT_EQ(queue_.TableEntries(9)[0].telegram.bytes[4], 21);
 }
 
+// On the monotonic clock a send pause ends once its time has passed, not at the next whole
+// millisecond: right after a telegram the wait is the pause itself, never more.
+TEST(RequestQueuePause, TheSendPauseAsksForNoMoreThanItsOwnTime)
+{
+    RequestQueue queue;
+    queue.SetSendPause(2);
+    queue.StartSendPause();
+    EXPECT_LE(queue.UsUntilSendingAllowed(), 2001);
+}
+
 TEST_F(RequestQueueTest, HoldSendPauseAndSegmentTimersRunOnTheQueueClock)
 {
     queue_.HoldSending(300);

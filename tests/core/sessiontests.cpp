@@ -135,8 +135,28 @@ TEST_F(SessionTest, TooManyRequestsInFlightHoldSendingFor300Ms)
         session.SendNext();
     EXPECT_EQ(transport->Written().size(), 21u);
     EXPECT_TRUE(GlobalRequestQueue().IsSendingHeld());
-    EXPECT_GT(GlobalRequestQueue().MsUntilSendingAllowed(), 250);
-    EXPECT_LE(GlobalRequestQueue().MsUntilSendingAllowed(), 301);
+    EXPECT_GT(GlobalRequestQueue().UsUntilSendingAllowed(), 250000);
+    EXPECT_LE(GlobalRequestQueue().UsUntilSendingAllowed(), 301000);
+}
+
+// The answer that completes a module's request lets its next one go at once: the session does
+// not sleep until its next look at the queue.
+TEST_F(SessionTest, AnAnswerLetsTheModulesNextRequestGoWithoutAWait)
+{
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF7, 0x00}), 1, 0, 0, 0);
+    session.SendNext();   // the first goes out and its echo comes back
+    session.SendNext();   // the second waits for the first one's answer
+    ASSERT_EQ(transport->Written().size(), 1u);
+    EXPECT_GT(session.NextStepDueInUs(), 0);   // nothing came in: the next look comes later
+
+    transport->InjectTelegram(MakeRequest(kModule, 0x04, 0, kOwnId, {0x6E, 0x78, 0x01}));
+    session.SendNext();   // the answer comes in after this step's pick
+    ASSERT_EQ(transport->Written().size(), 1u);
+    EXPECT_EQ(session.NextStepDueInUs(), 0);
+    session.SendNext();
+    ASSERT_EQ(transport->Written().size(), 2u);
+    EXPECT_EQ(transport->Written()[1].bytes[6], 0xF7);
 }
 
 TEST_F(SessionTest, UnansweredRequestsAreReportedByTheirTarget)
@@ -421,21 +441,36 @@ protected:
 
 }  // namespace
 
-TEST_F(SessionThreadTest, AFailedConnectReconnectsEvery2SecondsUntilItSucceeds)
+// The pauses between attempts double up to the longest, so a link that stays away is not tried
+// more often than that; a link lost after it was up is tried again after the first pause.
+TEST_F(SessionThreadTest, AFailedConnectIsRetriedBackingOffTo2SecondsUntilItSucceeds)
 {
-    transport->ScriptConnects({false, false, true});
+    // Standing still, the session's clock lets every attempt take no time.
+    FakeClock clock;
+    SetSessionFactory([&] {
+        auto session = std::make_shared<ScriptedSession>(transport);
+        session->SetClock(clock.AsClock());
+        return session;
+    });
+    transport->ScriptConnects({false, false, false, false, true});
     ConnectBus();
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(TickUntilTimerArmed()) << attempt;
-        EXPECT_EQ(timer.Armed().back().seconds, 2.0);
+    for (const double pause : {0.5, 1.0, 2.0, 2.0}) {
+        SCOPED_TRACE(pause);
+        ASSERT_TRUE(TickUntilTimerArmed());
+        EXPECT_EQ(timer.Armed().back().seconds, pause);
         EXPECT_TRUE(Eventually([] { return CurrentSession()->GetState() == SessionState::kStopped; }));
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(timer.FirePending());
     }
     ASSERT_TRUE(Eventually([] { return IsConnected(); }));
-    EXPECT_EQ(transport->ConnectAttempts(), 3);
+    EXPECT_EQ(transport->ConnectAttempts(), 5);
     ASSERT_TRUE(Eventually([] { return CurrentSession()->GetState() == SessionState::kOnline; }));
-    EXPECT_EQ(timer.Armed().size(), 2u);
+    EXPECT_EQ(timer.Armed().size(), 4u);
+
+    transport->FailWrites(true);
+    GlobalRequestQueue().Append(MakeRequest(kOwnId, 0x05, 0, kModule, {0x6E, 0xF8, 0x00}), 1, 0, 0, 0);
+    ASSERT_TRUE(TickUntilTimerArmed());
+    EXPECT_EQ(timer.Armed().back().seconds, 0.5);
 }
 
 TEST_F(SessionThreadTest, ADisconnectDuringTheReconnectWaitCancelsIt)

@@ -90,6 +90,10 @@ TEST_F(Template, EqualTemplateChangesOnlyTheKeyTables)
         EXPECT_EQ(TargetItem(item).status, keyItem ? ItemStatus::kEdited | ItemStatus::kToWrite : ItemStatus::kFromFile)
             << "item " << item;
     }
+    auto lock = model.Lock();
+    EXPECT_EQ(model.GetSegmentUnlocked(kTemplateSegment)->flags & SegmentFlag::kProgrammingPending,
+              SegmentFlag::kProgrammingPending)
+        << "the written key tables are to program";
 }
 
 TEST_F(Template, CommentsAndOemTextGoOver)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/telegram.h"
@@ -46,10 +47,11 @@ void FuzzMonitorLines(const std::uint8_t* data, std::size_t size)
     }
     const std::size_t count = monitor.lines.size();
     std::vector<std::string> before;
-    for (const MonitorLine& line : monitor.lines) {
-        if (line.text.size() - MonitorLineBodyStart(line.text) > kMonitorLineRoom)
+    for (int n = 1; n <= monitor.LineCount(); ++n) {
+        std::string text = monitor.LineText(n);
+        if (text.size() - MonitorLineBodyStart(text) > kMonitorLineRoom)
             __builtin_trap();
-        before.push_back(line.text);
+        before.push_back(std::move(text));
     }
     for (std::uint32_t bit : {MonitorOption::kDate, MonitorOption::kHex, MonitorOption::kModuleNames, MonitorOption::kAlternate})
         for (int pass = 0; pass < 2; ++pass)
@@ -57,7 +59,7 @@ void FuzzMonitorLines(const std::uint8_t* data, std::size_t size)
                 monitor.ApplyFilter();
     if ((options & MonitorOption::kGarbage) == 0 && monitor.lines.size() == count)
         for (std::size_t i = 0; i < count; ++i)
-            if (monitor.lines[i].text != before[i])
+            if (monitor.LineText(static_cast<int>(i) + 1) != before[i])
                 __builtin_trap();
 }
 

@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (monitor.entries.Count() != size / kMonitorRecordBytes)
         __builtin_trap();
-    const std::string text = MonitorTextExport(monitor.lines);
-    const std::string csv = MonitorCsvExport(monitor.lines, options, {"d", "t", "h", "s", "z", "x"});
+    const MonitorLineTexts lineText = [&monitor](int line) { return monitor.LineText(line); };
+    const std::string text = MonitorTextExport(monitor.LineCount(), lineText);
+    const std::string csv = MonitorCsvExport(monitor.LineCount(), lineText, options, {"d", "t", "h", "s", "z", "x"});
     std::size_t textEnds = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
         ++textEnds;

@@ -56,6 +56,7 @@ std::vector<Telegram> SimIPortDevice::Take(const Telegram& request)
         // Open answer: the device type, firmware version 2.1, no time stamp.
         TransferRecord open{0x04, type_, 0, 0, 0x01, 0x02};
         open[7] = type_;
+        open[10] = openAnswerByte10;
         answers.push_back(Answer20(open));
     } else if (r[0] >= FlashTransferJob::kFirstRecord) {
         const std::size_t at = static_cast<std::size_t>(r[0] - FlashTransferJob::kFirstRecord) * FlashTransferJob::kPayload;

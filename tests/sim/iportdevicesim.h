@@ -22,6 +22,8 @@ public:
 
     // The device's memory by address; a read of an address it does not hold fails the test.
     std::map<std::uint32_t, std::uint8_t> memory;
+    // Byte 10 of the open answer: a radio gateway reports its entries in use there.
+    std::uint8_t openAnswerByte10 = 0;
 
     // Takes one telegram picked from the queue (normal bit order) and returns the module's
     // answers: the open answer, the acknowledgement of a written stream, the records of a read

@@ -7,6 +7,7 @@
 
 #include "database/itemtable.h"
 #include "protocol/telegramframe.h"
+#include "tests/sim/simulatedwrites.h"
 
 namespace {
 
@@ -132,9 +133,12 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
     if (!module || module->silent)
         return {};
     const int length = GetTelegramLength(request);
+    const bool write = IsProgrammingWrite(request);
+    if (write)
+        StoreWrite(*module, request);
     const bool login = b[5] == 0x7F || (b[5] == Command::kParameter && length != 8);
     const bool ping = b[5] == Command::kPing && length == 8 && b[6] == 0x00 && b[7] == 0x03;
-    if (login || ping) {
+    if (login || ping || write) {
         Telegram ack;
         FillTelegramHeader(ack, FrameSender{static_cast<std::uint8_t>(module->id), 0}, 0, ownBusId_, 0, false, kLengthBits6);
         ack.bytes[3] = module->segmentByte;
@@ -215,7 +219,7 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
     switch (command) {
     case Command::kParameter:
         d[0] = static_cast<std::uint8_t>(sub - 0x80);
-        if (item != 0)
+        if (item != 0 && !module.written.contains(item))
             d[1] = request.bytes[7];
         // The output block's first answer carries the module's block size instead of the index.
         if (sub == 0xE8 && request.bytes[7] == 0)

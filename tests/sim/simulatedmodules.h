@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct SimulatedModule {
     // 0 for every other module.
     std::uint8_t couplesSegment = 0;
     std::map<int, std::array<std::uint8_t, 14>> items;   // item index -> data; missing items read as 0xFF
+    // Items the program wrote: they answer with what was written, byte 1 included.
+    std::set<int> written;
     // What the module last answered for an item: the telegram's bytes from byte 6 on.
     std::map<int, std::vector<std::uint8_t>> answered;
     // Status answers (command 0x6E, codes 122-127) and statistics blocks (command 0x12), by the
@@ -44,7 +47,8 @@ struct SimulatedModule {
 // Besides the requests to one module, the segment couplers answer the segment broadcast, and
 // every module of a segment answers the identity and text requests to all modules (group 3)
 // of its segment, as the bus scans send them. A module acknowledges a login and the ping
-// (command 0x40 with the data 00 03) with a bare acknowledgement.
+// (command 0x40 with the data 00 03) with a bare acknowledgement, and so every programming
+// write, whose items it keeps (tests/sim/simulatedwrites.h).
 class SimulatedModules {
 public:
     explicit SimulatedModules(std::uint8_t ownBusId) : ownBusId_(ownBusId) {}

@@ -1,6 +1,9 @@
 // monitorrecords.h — bus-monitor records written as hexadecimal text in tests.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+
 #include "protocol/monitorrecord.h"
 
 // A record seen at noon of Tuesday 7 January 2025 unless another time is given.
@@ -15,3 +18,8 @@ inline MonitorRecord Repeated(MonitorRecord record, std::uint16_t repeatCount)
     record.repeatCount = repeatCount;
     return record;
 }
+
+// The n-th of a run of acknowledgements between modules 10 and 11, a millisecond apart from noon on.
+MonitorRecord NumberedMonitorRecord(std::size_t n);
+// A recording file of the first `count` numbered records, scrambled as the program stores them.
+void WriteMonitorRecordingFile(const std::filesystem::path& path, std::size_t count);

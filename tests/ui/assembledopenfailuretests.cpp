@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>
@@ -28,6 +30,7 @@ struct FailedStart {
     std::string bytes;
     int title;    // a format with the path
     int reason;
+    bool loadsAsJob;   // a project loads beside the shown main window
 };
 
 }  // namespace
@@ -37,8 +40,8 @@ using AssembledOpenFailures = AssembledProgram;
 TEST_F(AssembledOpenFailures, AProjectOrRecordingGivenAtStartThatDoesNotLoadIsNamedWithTheReason)
 {
     const FailedStart cases[] = {
-        {"damaged.kve", std::string(300, '\x5A'), 267, 1788},
-        {"short.bmo", "abc", 2396, 2399},
+        {"damaged.kve", std::string(300, '\x5A'), 267, 1788, true},
+        {"short.bmo", "abc", 2396, 2399, false},
     };
     for (const char* language : {"ENG", "GER"}) {
         for (const FailedStart& c : cases) {
@@ -47,9 +50,16 @@ TEST_F(AssembledOpenFailures, AProjectOrRecordingGivenAtStartThatDoesNotLoadIsNa
             WriteOpenFailureFile(path, c.bytes);
             std::string shown;
             {
-                ModalRobot robot({Reading(shown, Click("OK"))});
+                const auto answer = [&shown] { return std::vector<ModalRobot::Step>{Reading(shown, Click("OK"))}; };
+                std::optional<ModalRobot> robot;
+                // A project loads beside the shown main window: the robot starts after the window,
+                // so it answers the message, not the window.
+                if (c.loadsAsJob)
+                    whenShown = [&] { robot.emplace(answer()); };
+                else
+                    robot.emplace(answer());
                 Start({path.string()}, language);
-                EXPECT_TRUE(robot.Done());
+                EXPECT_TRUE(robot->Done());
             }
             const std::string title = LangText(c.title);
             EXPECT_NE(shown.find(title.substr(0, title.find('%'))), std::string::npos) << shown;

@@ -2,6 +2,7 @@
 #include "tests/ui/assembledprogram.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -66,6 +67,9 @@ MainWindow& AssembledProgram::Start(const std::vector<std::string>& arguments, c
     window = StartProgram(static_cast<int>(words.size()), argv.data());
     EXPECT_NE(window, nullptr);
     Pump(0.05);
+    if (whenShown)
+        std::exchange(whenShown, nullptr)();
+    EXPECT_TRUE(WaitForLongJob()) << "a project given at start loads beside the window";
     return *window;
 }
 

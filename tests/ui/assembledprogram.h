@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,4 +31,6 @@ protected:
     void Tick();
 
     MainWindow* window = nullptr;
+    // Runs once the main window shows, before Start waits for a project given at start to load.
+    std::function<void()> whenShown;
 };

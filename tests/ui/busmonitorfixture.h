@@ -82,7 +82,7 @@ protected:
         RefreshMainWindow();
     }
 
-    std::string Line(int n) const { return monitor->Lines().lines[static_cast<std::size_t>(n - 1)].text; }
+    std::string Line(int n) const { return monitor->Lines().LineText(n); }
 
     // Where the list draws its first line.
     int FirstLineX() const { return monitor->Browser()->x() + 40; }

@@ -82,7 +82,6 @@ void ResetProgram()
     SetDoubleIdClock({});
     SetHandlerSleep({});
     SetUsbAdapterLister({});
-    SetHelpPageOpener({});
     SetHelpOpener({});
     SetRecoveryRestart({});
     SetUpdateThreadWait({});

@@ -25,7 +25,7 @@ const PairSize kShownPairs[] = {
     {0, 16, 16},  {1, 20, 20},  {2, 16, 16},  {3, 32, 17},  {5, 16, 16},  {6, 16, 16},  {7, 16, 16},
     {8, 16, 16},  {9, 16, 16},  {10, 16, 16}, {11, 16, 16}, {12, 16, 16}, {13, 16, 16}, {14, 16, 16},
     {15, 16, 16}, {16, 48, 48}, {18, 16, 16}, {19, 16, 16}, {20, 16, 16}, {21, 16, 16}, {22, 16, 16},
-    {23, 16, 16}, {24, 48, 48}, {25, 16, 16}, {26, 16, 16}, {27, 16, 16}, {29, 48, 48}, {33, 16, 16},
+    {23, 16, 16}, {24, 48, 48}, {25, 16, 16}, {26, 16, 16}, {27, 16, 16}, {28, 16, 16}, {29, 48, 48}, {31, 16, 16}, {33, 16, 16},
     {34, 16, 16}, {35, 32, 16}, {36, 16, 16}, {37, 16, 16}, {38, 16, 16}, {40, 16, 16}, {41, 16, 16},
     {42, 32, 16}, {43, 16, 16}, {44, 16, 16}, {45, 16, 16}, {46, 16, 16}, {49, 16, 16}, {50, 16, 16},
     {51, 16, 16}, {52, 16, 16}, {53, 16, 16}, {54, 16, 16}, {55, 16, 16}, {56, 16, 16}, {57, 16, 16},
@@ -37,6 +37,16 @@ const PairSize kShownPairs[] = {
 const std::set<int> kSharedPairs = {1, 2, 3, 16, 23, 36, 43, 49};
 
 const uchar* Pixels(Fl_Image* image) { return reinterpret_cast<const uchar*>(image->data()[0]); }
+
+// The share of the picture's pixels that show something.
+double Covered(Fl_Image* image)
+{
+    const uchar* p = Pixels(image);
+    int shown = 0;
+    for (int i = 0; i < image->w() * image->h(); ++i, p += image->d())
+        shown += p[3] > 0 ? 1 : 0;
+    return static_cast<double>(shown) / (image->w() * image->h());
+}
 
 // Mean brightness of the visible pixels; -1 for an empty picture.
 double Brightness(Fl_Image* image)
@@ -65,6 +75,11 @@ TEST(IconSet, EveryShownPairExistsInBothThemesWithItsSize)
         EXPECT_EQ(light->w(), s.w);
         EXPECT_EQ(light->h(), s.h);
         EXPECT_EQ(dark->d(), 4);
+        // A picture, not an empty box of the right size; the placeholder keeps a row's room empty.
+        if (s.pair != kIconPlaceholder) {
+            EXPECT_GT(Covered(dark), 0.05);
+            EXPECT_GT(Covered(light), 0.05);
+        }
         if (kSharedPairs.contains(s.pair)) {
             EXPECT_EQ(dark, light);
         } else {

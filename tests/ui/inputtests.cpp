@@ -48,6 +48,12 @@ void From10To20(KIVInput& in)
     in.minValue = 10;
     in.maxValue = 20;
 }
+void From5To127(KIVInput& in)
+{
+    in.numeric = true;
+    in.minValue = 5;
+    in.maxValue = 127;
+}
 void FileName(KIVInput& in) { in.noFileNameChars = true; }
 
 const InputCase kInputCases[] = {
@@ -61,7 +67,12 @@ const InputCase kInputCases[] = {
     {"minus nine comma five accepted", PlusMinus10Decimals, Entry::Typed, "-9,5", "-9,5"},
     {"minus ten comma five refused at the five", PlusMinus10Decimals, Entry::Typed, "-10,5", "-10,"},
     {"a second point refused", PlusMinus10Decimals, Entry::Typed, "1.2.", "1.2"},
-    {"every partial value must lie in range", From10To20, Entry::Typed, "15", ""},
+    {"a partial value that more digits bring into the range is kept", From5To127, Entry::Typed, "17", "17"},
+    {"a lone 1 below the range is kept", From5To127, Entry::Typed, "1", "1"},
+    {"no more digits bring 128 into the range", From5To127, Entry::Typed, "128", "12"},
+    {"a fourth digit is refused", From5To127, Entry::Typed, "1000", "100"},
+    {"25 refused at the five in 10..20", From10To20, Entry::Typed, "25", "2"},
+    {"3 can never reach 10..20", From10To20, Entry::Typed, "3", ""},
     {"a colon refused wherever it comes", FileName, Entry::Typed, ":ab:c:", "abc"},
     {"other file-name characters refused", FileName, Entry::Typed, "a\\/*?\"<>|b", "ab"},
     {"paste longer than the byte limit refused", Bytes16, Entry::Pasted, "0123456789abcdefgh", ""},

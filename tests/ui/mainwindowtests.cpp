@@ -278,6 +278,7 @@ TEST_F(MainWindowTest, OnlyProjectFileArgumentsLoad)
         LiveModel().Clear();
         const std::string path = c.name[0] == '\0' ? "" : (folder / c.name).string();
         EXPECT_EQ(OpenStartArgument(path), c.loads) << c.name;
+        ASSERT_TRUE(WaitForLongJob());
         EXPECT_EQ(GetSegmentIds(LiveModel(), 0) > 0, c.loads) << c.name;
         if (c.loads) {
             EXPECT_EQ(CurrentProjectPath(), path);

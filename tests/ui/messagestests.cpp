@@ -1,8 +1,9 @@
-// messagestests.cpp — the messages panel: day lines, scrolling while online and paused, saving, error log pruning.
+// messagestests.cpp — the messages panel: day lines, scrolling to the newest line and pausing, repeated messages counted, long lines readable whole, saving, error log pruning.
 #include <gtest/gtest.h>
 
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <filesystem>
 #include <string>
@@ -68,7 +69,7 @@ TEST_F(MessagesPanel, ANewDayStartsWithASeparatorAndItsDateLineAndSavesPlainLine
                                    "20.03.2026\n08:00:00 next day\n");
 }
 
-TEST_F(MessagesPanel, ScrollsOnlyWhileOnlineAndNotPaused)
+TEST_F(MessagesPanel, ScrollsToTheNewestLineUnlessPaused)
 {
     Fl_Window window(400, 300);
     Messages messages(0, 0, 400, 150);
@@ -77,12 +78,7 @@ TEST_F(MessagesPanel, ScrollsOnlyWhileOnlineAndNotPaused)
     Pump();
     AddMany(messages, 40);
     Pump();
-    EXPECT_EQ(messages.List()->topline(), 1) << "offline: no scrolling";
-
-    SetModelQueries({[] { return true; }, nullptr});
-    messages.AddMessage("10:01:00 online\n");
-    Pump();
-    EXPECT_TRUE(messages.List()->displayed(messages.List()->size()));
+    EXPECT_TRUE(messages.List()->displayed(messages.List()->size())) << "offline too";
 
     messages.TogglePause();
     const int top = messages.List()->topline();
@@ -92,6 +88,50 @@ TEST_F(MessagesPanel, ScrollsOnlyWhileOnlineAndNotPaused)
     messages.TogglePause();
     Pump();
     EXPECT_TRUE(messages.List()->displayed(messages.List()->size())) << "resuming scrolls at once";
+}
+
+// A message repeated every 2 s while the gateway is away stays one line with its count; another
+// message, or a new day, starts the count anew.
+TEST_F(MessagesPanel, ARepeatedMessageIsCountedOnItsLine)
+{
+    Fl_Window window(400, 300);
+    Messages messages(0, 0, 400, 150);
+    window.end();
+    for (int i = 0; i < 14; ++i)
+        messages.AddMessage("10:00:" + std::to_string(10 + 2 * i) + " Error: Connection refused\n");
+    ASSERT_EQ(messages.List()->size(), 1);
+    EXPECT_STREQ(messages.List()->text(1), "@.10:00:36 Error: Connection refused (\u00D714)");
+    messages.AddMessage("10:01:00 Error: Login refused\n");
+    messages.AddMessage("10:01:02 Error: Connection refused\n");
+    messages.AddMessage("21.03.2026\n10:01:04 Error: Connection refused\n");
+    ASSERT_EQ(messages.List()->size(), 6);
+    EXPECT_STREQ(messages.List()->text(3), "@.10:01:02 Error: Connection refused");
+    EXPECT_STREQ(messages.List()->text(6), "@.10:01:04 Error: Connection refused");
+    messages.Clear();
+    messages.AddMessage("10:02:00 Error: Connection refused\n");
+    EXPECT_STREQ(messages.List()->text(1), "@.10:02:00 Error: Connection refused");
+}
+
+// A line wider than the panel can be read whole in the tooltip of the line under the pointer.
+TEST_F(MessagesPanel, ALongLineShowsWholeUnderThePointer)
+{
+    Fl_Window window(400, 300);
+    Messages messages(0, 0, 200, 150);
+    window.end();
+    window.show();
+    Pump();
+    const std::string longLine = "10:00:00 Error: The gateway refused the login of the user with the stored password";
+    messages.AddMessage("10:00:00 short\n");
+    messages.AddMessage(longLine + "\n");
+    Pump();
+    Fl_Browser& list = *messages.List();
+    fl_font(list.textfont(), list.textsize());
+    const int lineHeight = fl_height() + 2;
+    Mouse(&window, FL_MOVE, list.x() + 20, list.y() + 2 + lineHeight / 2);
+    EXPECT_EQ(list.tooltip(), nullptr) << "a line that fits needs no tooltip";
+    Mouse(&window, FL_MOVE, list.x() + 20, list.y() + 2 + lineHeight + lineHeight / 2);
+    ASSERT_NE(list.tooltip(), nullptr);
+    EXPECT_EQ(list.tooltip(), longLine);
 }
 
 TEST_F(MessagesPanel, SavingWithoutAPathProposesTheDatedNameAndAnEmptyListWritesNothing)

@@ -14,6 +14,7 @@
 #include <FL/x.H>
 
 #include "tests/ui/uievents.h"
+#include "ui/longjob.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ Fl_Window* TopDialog(Window firstNew)
     Fl_Window* newest = nullptr;
     Fl_Window* newestModal = nullptr;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+        // A long job's progress window asks nothing: the job ends on its own.
+        if (window == LongJobWindow())
+            continue;
         if (fl_xid(window) >= firstNew && (!newest || fl_xid(window) > fl_xid(newest)))
             newest = window;
         if (window->modal() && (!newestModal || fl_xid(window) > fl_xid(newestModal)))

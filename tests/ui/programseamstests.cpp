@@ -117,7 +117,7 @@ TEST_F(ProgramReconnectTest, ALostCouplerLinkIsConnectedAgainWhenTheCouplerRetur
     ASSERT_TRUE(TickUntil(IsSessionStopped));
     EXPECT_FALSE(IsConnected());
 
-    // It comes back under the same name, in a new link folder; the program's 2-s timer, armed
+    // It comes back under the same name, in a new link folder; the program's own timer, armed
     // by the loss, connects again without the test asking.
     coupler = std::make_unique<PtyCoupler>("TFZ2", "123");
     setenv("KIV_SERIAL_BY_ID", coupler->LinkFolder().c_str(), 1);

@@ -137,6 +137,7 @@ TEST_F(ProjectMenu, XmlExportStartsInTheProjectsFolderAndNamesTheProgram)
     ui.lastChooserFolder = folder.string();   // not consulted by the XML export
     ui.chosenFiles = {File("y")};
     ExportXmlCommand();
+    ASSERT_TRUE(WaitForLongJob());
     EXPECT_EQ(ui.chooserStarts.at(0), projects);
     EXPECT_NE(ReadFileText(File("y.xml")).find("<Generator>KIV-VEK+ 1.0.33</Generator>"), std::string::npos);
     EXPECT_EQ(XmlGeneratorText(), "KIV-VEK+ 1.0.33");
@@ -144,6 +145,7 @@ TEST_F(ProjectMenu, XmlExportStartsInTheProjectsFolderAndNamesTheProgram)
     // A file that cannot be written is reported to the user.
     ui.chosenFiles = {File("missing/z.xml")};
     ExportXmlCommand();
+    ASSERT_TRUE(WaitForLongJob());
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_NE(ui.shown[0].text.find(File("missing/z.xml")), std::string::npos);
 }

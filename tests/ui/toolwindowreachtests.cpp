@@ -1,6 +1,7 @@
 // toolwindowreachtests.cpp — the status, analog status, diagnosis and dimming-step windows reached from the main window as a user reaches them: F6, F7, F9 and the end of the step survey.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <FL/Fl.H>
@@ -12,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/parameteraccess.h"
 #include "database/steplisting.h"
@@ -70,6 +72,7 @@ protected:
         StopProgramUpdateThread();
         SetUpdateThreadWait({});
         StopSendRequestThread();
+        SetBusConnectedQuery(nullptr);
         SetMainWindowPtr(nullptr);
         SetDialogMainWindow(nullptr);
         window->hide();
@@ -151,6 +154,49 @@ TEST_F(ToolWindowReach, BothStepModesAfterTheSurveyOpenTheStepDialog)
     EXPECT_EQ(dialog->choice->value(), 0) << "200 steps proposed";
     dialog->choice->value(2);
     dialog->ok->do_callback();
+    Pump(0.01);
+}
+
+// Online the choice reaches the modules: "50 steps" has the bus side switch every module still
+// on 200 steps and write its configuration word, without the installer programming each one.
+TEST_F(ToolWindowReach, FiftyStepsOnlineAreWrittenIntoTheModulesOnTheBus)
+{
+    AddKnownModule(LiveModel(), PipelineRig::kSegment, 21, 11, 0x1E0B18);
+    SetConfigBit14(LiveModel(), PipelineRig::kSegment, 21, 0);
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetModuleUnlocked(PipelineRig::kSegment, 21)->items[Item::kConfigWord].status = ItemStatus::kReceived;
+        LiveModel().GetSegmentUnlocked(PipelineRig::kSegment)->flags = SegmentFlag::kAnswered;
+    }
+    for (int id : {kReachModule, 21}) {
+        ForgetModuleEdits(LiveModel(), PipelineRig::kSegment, id);
+        SetModuleFlags(LiveModel(), PipelineRig::kSegment, id, ModuleFlag::kPresent);
+        SimulatedModule sim;
+        sim.id = static_cast<std::uint8_t>(id);
+        sim.hardwareType = 11;
+        sim.firmware = 0x1E0B18;
+        rig.modules.Add(sim);
+    }
+    SetBusConnectedQuery(ReachConnected);
+    GlobalStepConfig* dialog = OpenGlobalStepConfig(window.get());
+    dialog->choice->value(1);
+    {
+        ModalRobot robot({Click("T240")});
+        dialog->ok->do_callback();
+        EXPECT_TRUE(robot.Done());
+    }
+    ASSERT_TRUE(rig.RunUntilQuiet(5000));
+    std::uint32_t word = 0;
+    ASSERT_TRUE(GetConfigWord(LiveModel(), PipelineRig::kSegment, 21, word));
+    EXPECT_NE(word & kStepModeBit, 0u);
+    const auto configWrites = std::ranges::count_if(rig.sent, [](const Telegram& t) {
+        return t.bytes[4] == 21 && t.bytes[5] == 0x78 && t.bytes[6] == 0xFC;
+    });
+    EXPECT_GT(configWrites, 0) << "module 21's configuration word went onto the bus";
+    const auto otherWrites = std::ranges::count_if(rig.sent, [](const Telegram& t) {
+        return t.bytes[4] == kReachModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFC;
+    });
+    EXPECT_EQ(otherWrites, 0) << "the module already on 50 steps is left alone";
     Pump(0.01);
 }
 

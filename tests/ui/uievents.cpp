@@ -13,6 +13,8 @@
 #include <FL/x.H>
 
 #include "kivelements/colortheme.h"
+#include "kivelements/uicallqueue.h"
+#include "ui/longjob.h"
 
 void StartUi(int theme)
 {
@@ -27,6 +29,16 @@ void Pump(double seconds)
     Fl::check();
     while (std::chrono::steady_clock::now() < end)
         Fl::wait(0.01);
+}
+
+bool WaitForLongJob()
+{
+    // Without the program's toolkit lock the loop's wake-up does not run the queued calls: they run here.
+    for (int i = 0; i < 1000 && LongJobRunning(); ++i) {
+        Fl::wait(0.01);
+        RunQueuedUiCalls();
+    }
+    return !LongJobRunning();
 }
 
 int PressKey(Fl_Window* window, int key, const std::string& text, int state)

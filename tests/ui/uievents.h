@@ -12,6 +12,9 @@ void StartUi(int theme);
 
 // Runs the event loop for at most the given time.
 void Pump(double seconds = 0.05);
+// Runs the event loop until the long job under way has ended, for at most 10 s; false when it
+// still runs.
+bool WaitForLongJob();
 
 // A key press as the window system delivers it: the key, its text and the modifier state.
 int PressKey(Fl_Window* window, int key, const std::string& text, int state = 0);

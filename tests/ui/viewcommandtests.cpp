@@ -103,7 +103,7 @@ protected:
 TEST(HelpPages, EveryViewKindHasItsPage)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, ""}, {1, "Fenstger_Ueberblick.htm"}, {3, "Tastentabellen.htm"}, {4, "Variablen.htm"},
+        {0, "Schnittstellen_Ueberblick.htm"}, {1, "Fenstger_Ueberblick.htm"}, {3, "Tastentabellen.htm"}, {4, "Variablen.htm"},
         {5, "Variablen.htm"}, {11, "P_Port.htm"}, {13, "WKxB.htm"}, {20, "Betriebsmeldungen.htm"}, {21, ""},
         {-1, ""},
     };
@@ -122,7 +122,7 @@ TEST_F(MainWindowParts, HelpOpensThePageOfTheViewUnderTheFocus)
     // No view open, focus in a panel: the help starts without a page.
     ShowHelp(FindHelpView(panels->child(0), window.get(), area));
     EXPECT_EQ(page(), "index.htm");
-    EXPECT_EQ(std::filesystem::path(opened.back()).parent_path().filename(), "help");
+    EXPECT_EQ(std::filesystem::path(opened.back()).parent_path().parent_path().filename(), "help");
 
     FakeView* keys = Open(12, 3);
     ShowHelp(FindHelpView(keys, window.get(), area));

@@ -2,6 +2,7 @@
 #include "ui/busmonitor/busmonitor.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -32,6 +33,11 @@ constexpr int kMonitorSmallestFont = 3;
 constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
 constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
+// The longest the window waits for one slice of a rebuild of the lines.
+constexpr auto kRebuildSlice = std::chrono::milliseconds(4);
+// The pause before the next slice: the toolkit runs a timeout that is due at once in the same
+// turn as the one that set it, so without a pause no event would come between two slices.
+constexpr double kRebuildPauseSeconds = 0.001;
 
 bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
@@ -42,6 +48,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     copy_label(LangText(Text::kBusMonitor).c_str());
     ModuleFeatures().Reset();
     lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
+    lines_.SetLineCap(static_cast<std::size_t>(Settings().busMonitorLineCap));
     Fl_Group::current(nullptr);
     filter_ = std::make_unique<BusMonitorFilter>(*this);
     search_ = std::make_unique<BusMonitorSearch>(*this);
@@ -83,7 +90,11 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     ShowCounters();
 }
 
-BusMonitor::~BusMonitor() { Fl::remove_timeout(cb_liveBlink, this); }
+BusMonitor::~BusMonitor()
+{
+    Fl::remove_timeout(cb_liveBlink, this);
+    Fl::remove_timeout(cb_rebuildStep, this);
+}
 
 void BusMonitor::CheckFont()
 {
@@ -136,6 +147,7 @@ void BusMonitor::AddLiveRecord(const MonitorRecord& record)
 {
     if (!lines_.AddRecord(record))
         return;
+    browser_->LinesDropped(static_cast<int>(lines_.TakeLinesDropped()));
     TakeTrigger();
     if (lines_.TakeCountersChanged())
         ShowCounters();
@@ -169,7 +181,28 @@ void BusMonitor::ApplyFilter()
 {
     ShowFilterButtonLook();
     lines_.ComputeScrollAnchor(browser_->topline(), !lines_.paused && IsConnected());
-    lines_.ApplyFilter();
+    lines_.StartRebuild();
+    Fl::remove_timeout(cb_rebuildStep, this);
+    ContinueRebuild();
+}
+
+void BusMonitor::ContinueRebuild()
+{
+    if (lines_.ContinueRebuild(kRebuildSlice))
+        ShowRebuiltLines();
+    else
+        Fl::add_timeout(kRebuildPauseSeconds, cb_rebuildStep, this);
+}
+
+void BusMonitor::cb_rebuildStep(void* self)
+{
+    auto* monitor = static_cast<BusMonitor*>(self);
+    if (monitor->lines_.Rebuilding())
+        monitor->ContinueRebuild();
+}
+
+void BusMonitor::ShowRebuiltLines()
+{
     browser_->LinesChanged();
     TakeTrigger();
     lines_.TakeCountersChanged();
@@ -180,14 +213,10 @@ void BusMonitor::ApplyFilter()
         browser_->ScrollToLine(lines_.ScrollLine());
 }
 
-void BusMonitor::RebuildLineColumns()
+void BusMonitor::TakeLineCapSetting()
 {
-    if (Fl_Window* window = this->window())
-        window->cursor(FL_CURSOR_WAIT);
-    lines_.RebuildLineColumns();
-    if (Fl_Window* window = this->window())
-        window->cursor(FL_CURSOR_DEFAULT);
-    browser_->redraw();
+    lines_.SetLineCap(static_cast<std::size_t>(Settings().busMonitorLineCap));
+    browser_->LinesDropped(static_cast<int>(lines_.TakeLinesDropped()));
 }
 
 int BusMonitor::ShowFilterWindow()

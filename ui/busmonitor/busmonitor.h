@@ -36,16 +36,20 @@ public:
     void AddDroppedRecords(std::uint64_t count);
     // No entries and no lines; running again; counters, hidden run and file label cleared.
     void Clear();
-    bool ReserveEntries(std::size_t n) { return lines_.entries.Reserve(n); }
-    // Rebuilds every line, keeping the top line in view unless the list follows the end.
+    // Rebuilds every line, keeping the top line in view unless the list follows the end. A
+    // long list is rebuilt in slices between the window's events, the old lines shown until
+    // the new ones are done (see MonitorLines::StartRebuild).
     void ApplyFilter();
-    // The column options changed: every line takes them in place.
-    void RebuildLineColumns();
+    // Takes the line cap from the settings; the oldest lines go when more are held.
+    void TakeLineCapSetting();
     // Shows the filter window and returns, with the number of held filter entries, once it is hidden.
     int ShowFilterWindow();
 
-    // Recording files. Loading replaces the entries with the file's records, marked not live;
-    // a missing or empty file, or one there is no room for, changes nothing.
+    // Recording files. Loading replaces the entries with the file's records, marked not live
+    // (the newest ones when the file holds more than the line cap); a missing or empty file,
+    // one there is no room for, or a load the user cancelled changes nothing. The file is read
+    // on a thread of its own; a large one shows its progress in a window with a cancel button
+    // while the program goes on answering.
     bool LoadRecording(const std::string& path);
     // Without a path the user picks one. ".txt" and ".csv" (exactly) export the lines as shown,
     // any other name is saved as the ".bmo" of every entry. False when nothing was written.
@@ -109,6 +113,9 @@ private:
     static void cb_smallerFont(Fl_Widget* button, void* self);
     static void cb_largerFont(Fl_Widget* button, void* self);
     static void cb_help(Fl_Widget* button, void* self);
+    static void cb_rebuildStep(void* self);
+    void ContinueRebuild();
+    void ShowRebuiltLines();
     void ChangeFontSize(int step);
     void CheckFont();
     void FollowEndIfLive();

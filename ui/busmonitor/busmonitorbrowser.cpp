@@ -63,8 +63,11 @@ int BusMonitorBrowser::size() const { return lines_.LineCount(); }
 
 int BusMonitorBrowser::LineHeight() const
 {
-    fl_font(textFont_, textSize_);
-    return fl_height() + 2;
+    if (lineHeight_ == 0) {
+        fl_font(textFont_, textSize_);
+        lineHeight_ = fl_height() + 2;
+    }
+    return lineHeight_;
 }
 
 int BusMonitorBrowser::VisibleHeight() const
@@ -77,6 +80,7 @@ int BusMonitorBrowser::VisibleHeight() const
 void BusMonitorBrowser::textsize(int size)
 {
     textSize_ = size;
+    lineHeight_ = 0;
     LinesChanged();
 }
 
@@ -111,18 +115,19 @@ const char* BusMonitorBrowser::item_text(void* item) const
     const int line = MonitorLineOf(item);
     if (line < 1 || line > size())
         return nullptr;
-    return lines_.lines[static_cast<std::size_t>(line - 1)].text.c_str();
+    textOfItem_ = lines_.LineText(line);
+    return textOfItem_.c_str();
 }
 
 int BusMonitorBrowser::item_width(void* item) const
 {
-    const char* text = item_text(item);
-    if (text == nullptr)
+    const int line = MonitorLineOf(item);
+    if (line < 1 || line > size())
         return 0;
-    const std::string& line = lines_.lines[static_cast<std::size_t>(MonitorLineOf(item) - 1)].text;
-    const MonitorLineLook look = ReadLineLook(line);
+    const std::string text = lines_.LineText(line);
+    const MonitorLineLook look = ReadLineLook(text);
     fl_font(textFont_, textSize_);
-    return static_cast<int>(fl_width(text + look.bodyStart, static_cast<int>(line.size() - look.bodyStart))) + 6;
+    return static_cast<int>(fl_width(text.c_str() + look.bodyStart, static_cast<int>(text.size() - look.bodyStart))) + 6;
 }
 
 void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
@@ -131,7 +136,8 @@ void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
     if (line < 1 || line > size())
         return;
     const MonitorLine& shown = lines_.lines[static_cast<std::size_t>(line - 1)];
-    const MonitorLineLook look = ReadLineLook(shown.text);
+    const std::string text = lines_.LineText(line);
+    const MonitorLineLook look = ReadLineLook(text);
     Fl_Color textColour = look.text;
     if (shown.selected) {
         fl_color(selection_color());
@@ -143,7 +149,7 @@ void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
     }
     fl_font(textFont_, textSize_);
     fl_color(active_r() ? textColour : fl_inactive(textColour));
-    fl_draw(shown.text.c_str() + look.bodyStart, static_cast<int>(shown.text.size() - look.bodyStart), x + 3,
+    fl_draw(text.c_str() + look.bodyStart, static_cast<int>(text.size() - look.bodyStart), x + 3,
             y + h - fl_descent() - 1);
 }
 
@@ -215,5 +221,14 @@ void BusMonitorBrowser::LinesChanged()
 {
     // The toolkit keeps a pointer to the top item and its widest item; both may be gone.
     new_list();
+    redraw();
+}
+
+void BusMonitorBrowser::LinesDropped(int count)
+{
+    if (count <= 0)
+        return;
+    // Items are line numbers, so the toolkit finds the new top from the position alone.
+    position(std::max(0, position() - count * LineHeight()));
     redraw();
 }

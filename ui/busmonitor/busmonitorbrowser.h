@@ -2,13 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <FL/Fl_Browser_.H>
 
 class MonitorLines;
 
 // Each item is a line number (from 1) carried in the item pointer, so a line is found at once
-// and the list holds no copy of the lines. Leading format codes of a line ("@C<n>", "@B<n>",
+// and the list holds no copy of the lines; a line's text is made when it is drawn. Leading format codes of a line ("@C<n>", "@B<n>",
 // closed by "@.") pick its text and background colours from the toolkit's colour map.
 class BusMonitorBrowser : public Fl_Browser_ {
 public:
@@ -27,6 +28,8 @@ public:
     void ScrollLineToMiddle(int line);
     // Called after lines were added, removed or changed, so that the view takes in the new count.
     void LinesChanged();
+    // `count` lines went from the front: the view keeps the lines it showed where it can.
+    void LinesDropped(int count);
 
     // A left click (its release) holds the clicked line's conversation; see SelectConversation.
     // A right click runs onRightClick with the pointer's place.
@@ -41,7 +44,11 @@ public:
     int textsize() const { return textSize_; }
     void textsize(int size);
     int textfont() const { return textFont_; }
-    void textfont(int font) { textFont_ = font; }
+    void textfont(int font)
+    {
+        textFont_ = font;
+        lineHeight_ = 0;
+    }
 
 protected:
     void* item_first() const override;
@@ -64,6 +71,10 @@ private:
     int VisibleHeight() const;
 
     MonitorLines& lines_;
+    mutable std::string textOfItem_;   // the text item_text hands out, made when asked
+    // Measured once per font and size: the toolkit asks for it per line when it walks to a
+    // new top line, a million times after a rebuild.
+    mutable int lineHeight_ = 0;
     int textFont_ = 4;
     int textSize_ = 14;
 };

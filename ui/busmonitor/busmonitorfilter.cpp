@@ -17,6 +17,7 @@
 #include "common/textnumbers.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/screenplace.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 
@@ -93,9 +94,9 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
 {
     copy_label(LangText(Text::kMonitorFilter).c_str());
     const WindowGeometry& place = Settings().busMonitorFilter;
-    const int screenW = Fl::w();
-    const int screenH = Fl::h();
-    position(place.x >= 0 ? place.x : screenW / 2, place.y >= 0 ? place.y : screenH / 2);
+    // A first opening centres the window on the screen; a remembered place stays on the screen.
+    position(place.x >= 0 ? place.x : (Fl::w() - w()) / 2, place.y >= 0 ? place.y : (Fl::h() - h()) / 2);
+    KeepOnScreen(*this);
 
     auto* bar = new Fl_Box(0, 0, 400, 4);
     bar->box(FL_FLAT_BOX);

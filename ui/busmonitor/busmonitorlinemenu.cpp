@@ -57,7 +57,7 @@ bool BusMonitor::ClickedOnTarget(int x) const
     const int line = browser_->CurrentLine();
     if (line < 1 || line > lines_.LineCount())
         return false;
-    const std::string& text = lines_.lines[static_cast<std::size_t>(line - 1)].text;
+    const std::string text = lines_.LineText(line);
     const std::size_t arrow = text.rfind(kLineArrow);
     if (arrow == std::string::npos || arrow == 0)
         return false;
@@ -71,10 +71,11 @@ bool BusMonitor::ClickedOnTarget(int x) const
 void BusMonitor::ShowLinePopup(int x, int y)
 {
     const int line = browser_->CurrentLine();
-    if (line < 1 || line > lines_.LineCount() || lines_.lines[static_cast<std::size_t>(line - 1)].entry < 0)
+    const MonitorEntry* shown = lines_.EntryOfLine(line);
+    if (shown == nullptr)
         return;
     const bool targetClicked = ClickedOnTarget(x);
-    const MonitorEntry& entry = lines_.entries[static_cast<std::size_t>(lines_.lines[static_cast<std::size_t>(line - 1)].entry)];
+    const MonitorEntry& entry = *shown;
     const ClickedSides sides = SidesOf(entry.address, targetClicked);
     std::array<std::string, kLineMenuItems> labels;
     std::array<Fl_Menu_Item, kLineMenuItems + 1> menu{};
@@ -97,9 +98,10 @@ void BusMonitor::ShowLinePopup(int x, int y)
 void BusMonitor::RunLineMenuItem(int item, bool targetClicked)
 {
     const int line = browser_->CurrentLine();
-    if (line < 1 || line > lines_.LineCount() || lines_.lines[static_cast<std::size_t>(line - 1)].entry < 0)
+    const MonitorEntry* shown = lines_.EntryOfLine(line);
+    if (shown == nullptr)
         return;
-    const MonitorEntry& entry = lines_.entries[static_cast<std::size_t>(lines_.lines[static_cast<std::size_t>(line - 1)].entry)];
+    const MonitorEntry& entry = *shown;
     ClickedSides sides = SidesOf(entry.address, targetClicked);
     if (item == kLineMenuOpenView) {
         OpenAllocPoolGroup(sides.clicked.segment == 0 ? OwnSegmentId() : sides.clicked.segment, sides.clicked.module,

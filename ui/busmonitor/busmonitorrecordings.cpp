@@ -23,16 +23,20 @@
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitorrecordingloader.h"
 #include "ui/awakeevents.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/monitorrecording.h"
+#include "ui/busmonitor/recordingloadwindow.h"
 #include "ui/busmonitor/recordingfolders.h"
 
 namespace {
 
 constexpr int kEmptyFileLabelWidth = 10;
 constexpr double kLiveBlinkSeconds = 1.0;
+// A recording this small loads in a blink: no progress window flashes up for it.
+constexpr std::size_t kRecordsLoadedWithoutWindow = 16384;
 
 // Shows the wait cursor on the monitor's window for as long as it lives.
 class RecordingWaitCursor {
@@ -88,24 +92,26 @@ bool BusMonitor::LoadRecording(const std::string& path)
     if (length < kMonitorRecordBytes)
         return RecordingNotLoaded(path, Text::kFileIsShorterThanOneRecord);
     const std::size_t count = static_cast<std::size_t>(length / kMonitorRecordBytes);
-    if (!ReserveEntries(count)) {
-        FILE_LOG->warn("RecordingTooLarge {} records of {}", count, path);
+    MonitorRecordingLoader loader;
+    loader.Start(path, count, lines_.entries.Limit(), ScrambleForRecording);
+    bool wanted = true;
+    if (count > kRecordsLoadedWithoutWindow) {
+        Fl_Group::current(nullptr);
+        RecordingLoadWindow window;
+        wanted = window.WaitFor(loader);
+    }
+    const MonitorRecordingLoader::Outcome outcome = loader.Result();
+    if (!wanted || outcome == MonitorRecordingLoader::Outcome::kCancelled) {
+        FILE_LOG->info("RecordingLoadCancelled {}", path);
+        return false;
+    }
+    if (outcome == MonitorRecordingLoader::Outcome::kNoRoom)
         return RecordingNotLoaded(path, Text::kFileIsShorterThanOneRecord);
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(count * kMonitorRecordBytes, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.gcount() != static_cast<std::streamsize>(bytes.size()))
+    if (outcome != MonitorRecordingLoader::Outcome::kLoaded)
         return RecordingNotLoaded(path, Text::kFileCouldNotBeRead);
-    {
-        RecordingWaitCursor wait(*this);
-        lines_.entries.Clear();
-        for (MonitorRecord& record : ReadMonitorRecords(bytes)) {
-            ScrambleForRecording(record);
-            lines_.entries.Append(record, MonitorEntryFlag::kNotLive);
-        }
-        ApplyFilter();
-    }
+    lines_.TakeEntries(loader.TakeEntries());
+    browser_->LinesChanged();
+    ApplyFilter();
     SetFileLabel(path);
     return true;
 }
@@ -132,11 +138,13 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
             return false;
     }
     RecordingWaitCursor wait(*this);
+    const MonitorLineTexts lineText = [this](int line) { return lines_.LineText(line); };
     if (path->ends_with(".txt"))
-        return !lines_.lines.empty() && WriteRecordingText(*path, MonitorTextExport(lines_.lines));
+        return !lines_.lines.empty() && WriteRecordingText(*path, MonitorTextExport(lines_.LineCount(), lineText));
     if (path->ends_with(".csv"))
         return !lines_.lines.empty() &&
-               WriteRecordingText(*path, MonitorCsvExport(lines_.lines, lines_.options, RecordingCsvHeadings()));
+               WriteRecordingText(*path, MonitorCsvExport(lines_.LineCount(), lineText, lines_.options,
+                                                          RecordingCsvHeadings()));
     ReplaceFileExtension(*path, ".bmo");
     return WriteRecordingFile(*path);
 }

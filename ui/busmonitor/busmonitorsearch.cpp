@@ -83,14 +83,18 @@ void BusMonitorSearch::ShowAndWait()
 
 void BusMonitorSearch::ClearHits()
 {
-    MonitorLines& lines = monitor_.Lines();
-    for (int line : hits_)
-        if (LineExists(line))
-            RemoveMonitorHitMark(lines.lines[static_cast<std::size_t>(line - 1)].text);
-    if (!hits_.empty())
+    if (!hits_.empty()) {
+        monitor_.Lines().ClearMarks(MonitorLineMark::kHit | MonitorLineMark::kCurrentHit);
         monitor_.Browser()->redraw();
+    }
     hits_.clear();
     current_ = -1;
+}
+
+void BusMonitorSearch::MarkLine(int line, std::uint8_t marks)
+{
+    if (LineExists(line))
+        monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].marks |= marks;
 }
 
 void BusMonitorSearch::Search()
@@ -103,11 +107,10 @@ void BusMonitorSearch::Search()
         return;
     cursor(FL_CURSOR_WAIT);
     for (int n = 1; n <= lines.LineCount(); ++n) {
-        std::string& line = lines.lines[static_cast<std::size_t>(n - 1)].text;
-        if (!MonitorLineHasText(line, text, matchCase->value() != 0, wholeWords->value() != 0))
+        if (!MonitorLineHasText(lines.LineText(n), text, matchCase->value() != 0, wholeWords->value() != 0))
             continue;
         hits_.push_back(n);
-        MarkMonitorHit(line);
+        MarkLine(n, MonitorLineMark::kHit);
     }
     cursor(FL_CURSOR_DEFAULT);
     result->copy_label(FormatLangText(Text::kHits, static_cast<int>(hits_.size())).c_str());
@@ -120,8 +123,7 @@ void BusMonitorSearch::Search()
 void BusMonitorSearch::ShowCurrentHit()
 {
     const int line = hits_[static_cast<std::size_t>(current_)];
-    if (LineExists(line))
-        MarkMonitorCurrentHit(monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].text, true);
+    MarkLine(line, MonitorLineMark::kCurrentHit);
     if (!monitor_.Paused())
         monitor_.SetPaused(true);
     monitor_.Browser()->ScrollLineToMiddle(line);
@@ -138,7 +140,7 @@ void BusMonitorSearch::Step(bool forward)
     }
     const int line = hits_[static_cast<std::size_t>(current_)];
     if (LineExists(line))
-        MarkMonitorCurrentHit(monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].text, false);
+        monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].marks &= static_cast<std::uint8_t>(~MonitorLineMark::kCurrentHit);
     current_ = next;
     ShowCurrentHit();
 }

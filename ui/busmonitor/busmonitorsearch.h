@@ -1,6 +1,7 @@
 // busmonitorsearch.h — the bus monitor's search window: finds a text in the lines, marks and counts the hits, steps between them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <FL/Fl_Double_Window.H>
@@ -43,6 +44,7 @@ private:
     static void cb_option(Fl_Widget*, void* self);
     static void cb_step(Fl_Widget* button, void* self);
     void ShowCurrentHit();
+    void MarkLine(int line, std::uint8_t marks);
     bool LineExists(int line) const;
 
     BusMonitor& monitor_;

@@ -28,9 +28,10 @@ int OpenKeyTableViews(const SenderModule& sender, const std::vector<SenderView>&
 
 void BusMonitor::OpenSenderView(int line)
 {
-    if (line < 1 || line > lines_.LineCount() || lines_.lines[static_cast<std::size_t>(line - 1)].entry < 0)
+    const MonitorEntry* shown = lines_.EntryOfLine(line);
+    if (shown == nullptr)
         return;
-    const MonitorEntry& entry = lines_.entries[static_cast<std::size_t>(lines_.lines[static_cast<std::size_t>(line - 1)].entry)];
+    const MonitorEntry& entry = *shown;
     const std::optional<SenderModule> sender = FindSenderModule(LiveModel(), entry);
     if (!sender)
         return;

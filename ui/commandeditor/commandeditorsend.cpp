@@ -19,6 +19,9 @@
 
 namespace {
 
+// The editor's own page, for no family and for the families without a page of their own.
+constexpr const char* kCommandEditorHelpPage = "Kommandoeditor.htm";
+
 // OK and the send buttons refuse while the panel shows its "not complete" note.
 bool RefusedAsIncomplete()
 {
@@ -62,6 +65,5 @@ void ShowCommandHelp(Fl_Widget*, void* categoryChoice)
 {
     const auto* choice = static_cast<const KIVIndexChoice*>(categoryChoice);
     const CommandCategoryInfo* info = FindCommandCategory(choice->GetSelectedValue());
-    if (info && !info->helpPage.empty())
-        ShowHelpPage(std::string(info->helpPage));
+    ShowHelpPage(info && !info->helpPage.empty() ? std::string(info->helpPage) : kCommandEditorHelpPage);
 }

@@ -8,5 +8,6 @@ class Fl_Widget;
 void SendEditedCommand(Fl_Widget* button, void*);
 // Slot mode: sends the slot's edited record to its target as a test. The dialog stays open.
 void TestSendEditedCommand(Fl_Widget*, void*);
-// F1: the help page of the chosen category; user data is the category choice.
+// F1: the help page of the chosen category, the editor's own page without one; user data is
+// the category choice.
 void ShowCommandHelp(Fl_Widget*, void* categoryChoice);

@@ -19,6 +19,7 @@
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/keypanelparts.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 
@@ -163,7 +164,8 @@ bool SetCounterInstead(Fl_Group& panel)
         return false;
     const CommandEditorState& editor = CommandEditor();
     const int value = WholeNumberOf(static_cast<Fl_Input&>(*panel.child(kPeripheryCounter)));
-    PostSetGZ4C(editor.sourceSegment, editor.sourceModule, command - kFirstCounterItem, value);
+    if (!PostSetGZ4C(editor.sourceSegment, editor.sourceModule, command - kFirstCounterItem, value))
+        ShowMessageBox(kErrorBox, LangText(Text::kCounterValueWasNotSent));
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/dialogs/modulepassworddialogs.h"
 
@@ -36,9 +37,9 @@ constexpr int kOfflineSegment = 5;
 constexpr int kLowestPort = 1025;
 constexpr int kHighestPort = 65534;
 constexpr std::size_t kTooltipChars = 39;
+constexpr const char* kConnectHelpPage = "Schnitstellensetup.htm";
 
 std::function<std::vector<AdapterRow>()> adapterLister;
-std::function<void(const std::string&)> helpOpener;
 ConnectionDisplay noDisplay;
 ConnectionDisplay* display = &noDisplay;
 Connect* dialog = nullptr;
@@ -77,13 +78,6 @@ KIV_Button_shortcut* ConnectButton(int x, int y, int text, int tooltip, int key,
     return button;
 }
 
-std::string ProfileLine(const ConnectionProfile& profile)
-{
-    if (profile.port != 0)
-        return PrintfText("%s,%s,%d,%s", profile.name.c_str(), profile.host.c_str(), profile.port, profile.user.c_str());
-    return PrintfText("%s,%s", profile.name.c_str(), profile.host.c_str());
-}
-
 // The designator of a coupler line ("KIV-TFZ", "KIV-VHZ2"), for the button's tooltip.
 std::string CouplerDesignator(const std::string& line)
 {
@@ -96,11 +90,6 @@ std::string CouplerDesignator(const std::string& line)
 void SetUsbAdapterLister(std::function<std::vector<AdapterRow>()> lister)
 {
     adapterLister = std::move(lister);
-}
-
-void SetHelpPageOpener(std::function<void(const std::string&)> opener)
-{
-    helpOpener = std::move(opener);
 }
 
 void SetConnectionDisplay(ConnectionDisplay* newDisplay)
@@ -212,9 +201,10 @@ void Connect::FillProfileChoice()
     int selected = -1;
     for (std::size_t i = 0; i < settings.profiles.size(); ++i) {
         const ConnectionProfile& profile = settings.profiles[i];
-        // add() reads '/' and '&' as menu syntax; the profile line is plain text.
+        // add() reads '/' and '&' as menu syntax; the profile's name is plain text. The choice
+        // shows the name only: host and user show in the fields once it is chosen.
         const int index = profiles->add("x");
-        profiles->replace(index, ProfileLine(profile).c_str());
+        profiles->replace(index, profile.name.c_str());
         if (profile.host == settings.lastIp && profile.user == settings.lastIpUserName)
             selected = static_cast<int>(i);
     }
@@ -279,8 +269,10 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
         settings.lastConnectionOverLan = false;
         const int line = adapters->value();
         const char* text = line > 0 ? adapters->text(line) : nullptr;
-        if (!text || text[0] == '\0' || std::string(text) == "-")
+        if (!text || text[0] == '\0' || std::string(text) == "-") {
+            ShowMessageBox(kWarningBox, LangText(Text::kNoUSBAdapterWasFound));
             return false;
+        }
         SetConnectionOptions(search ? 1 : 0, read, properties, option, exact);
         connection.overLan = false;
         connection.adapterName = Utf8Prefix(text, kAdapterBytes);
@@ -391,10 +383,7 @@ void Connect::cb_refreshAdapters(Fl_Widget* widget, void*)
 void Connect::cb_help(Fl_Widget*, void*)
 {
     FILE_LOG->info("Connect::cb_help");
-    std::string location = Settings().applicationPath + "/KivVekPlusHelp.chm::/Schnitstellensetup.htm";
-    CutUtf8(location, 259);
-    if (helpOpener)
-        helpOpener(location);
+    ShowHelpPage(kConnectHelpPage);
 }
 
 Connect* ConnectDialog()

@@ -89,5 +89,3 @@ inline constexpr int kLoginBytes = 32;
 inline constexpr int kHostBytes = 127;
 inline constexpr std::size_t kAdapterBytes = 40;
 
-// Opens a page of the help file ("<file>::/<page>"); the help commands install the opener.
-void SetHelpPageOpener(std::function<void(const std::string& location)> opener);

@@ -10,12 +10,15 @@
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
+#include "common/mailboxes.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/kivprojects.h"
 #include "database/parameteraccess.h"
 #include "database/steplisting.h"
 #include "kivelements/iconset.h"
 #include "kivelements/viewsave.h"
+#include "protocol/sendrequestkind.h"
 #include "ui/kit/intervalwindowparts.h"
 #include "ui/kit/messageboxes.h"
 
@@ -72,8 +75,25 @@ void GlobalStepConfig::Apply(int index)
         ShowMessageBox(kErrorBox, LangText(Text::kKeyViewsMustBeClosedFirst));
         return;
     }
-    SetConfigBit14(model, -1, -1, index);
+    if (IsBusConnected())
+        ApplyOnTheBus(model, index);
+    else
+        SetConfigBit14(model, -1, -1, index);
     RefreshOpenPoolWindows(-1, -1);
+}
+
+// Online the modules take the choice at once. The bus side switches every module still on 200
+// steps to 50 itself, after the key commands aimed at them were adapted here; a switch to 200
+// steps is programmed module by module. Either way the adapted key tables are programmed too.
+void GlobalStepConfig::ApplyOnTheBus(AllModuleData& model, int index)
+{
+    if (index == kChoose50) {
+        AdaptKeyCommandsForConfigBit14(model, 1);
+        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::ChangeAllProperties), 0, 0, 0, 0});
+    } else {
+        SetConfigBit14(model, -1, -1, index);
+    }
+    PostProgrammingRequests();
 }
 
 void GlobalStepConfig::cb_ok(Fl_Widget*, void* data)

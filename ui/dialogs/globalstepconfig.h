@@ -5,6 +5,7 @@
 
 #include <FL/Fl_Window.H>
 
+class AllModuleData;
 class Fl_Box;
 class Fl_Browser;
 class Fl_Button;
@@ -29,6 +30,7 @@ private:
     static void cb_ok(Fl_Widget* widget, void* data);
     // Sets the steps of every module to the choice unless the user or a refusal stops it.
     void Apply(int index);
+    static void ApplyOnTheBus(AllModuleData& model, int index);
 
     int listMode_ = 0;
 };

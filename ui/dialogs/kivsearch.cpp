@@ -39,6 +39,7 @@
 #include "ui/mainwindow.h"
 #include "ui/dialogs/searchpreseteditor.h"
 #include "ui/dialogs/searchresults.h"
+#include "ui/longjob.h"
 
 namespace {
 
@@ -714,12 +715,21 @@ void SearchCriteriaWindow::RunSearch()
         return;
     CutUtf8(description, kTextBytes);
     record.resultPage = pageChoice->value() == 1 ? 1 : 0;
+    if (LongJobRunning())
+        return;
     if (MainWindow* window = MainWindowPtr(); window != nullptr && window->searchPanel != nullptr)
         window->searchPanel->PreparePage(record.resultPage, description, true);
-    SearchProject(LiveModel(), record);
-    if (MainWindow* window = MainWindowPtr())
-        window->redraw();
     hide();
+    StartLongJob(
+        Text::kSearchingTheProject,
+        [record](JobProgress& progress) {
+            SearchProject(LiveModel(), record, &progress);
+            return true;
+        },
+        [](bool, bool) {
+            if (MainWindow* window = MainWindowPtr())
+                window->redraw();
+        });
 }
 
 void SearchCriteriaWindow::SaveAsPreset()

@@ -214,7 +214,9 @@ KIVInput* DateField(int x, int width, int maxChars, const char* label, AddModule
     field->numeric = true;
     field->allowDecimals = true;
     field->maxChars = maxChars;
-    field->when(FL_WHEN_CHANGED);
+    // The date rule runs once a part is typed whole (the field is left) and at OK: run on every
+    // keystroke it would clamp a year half typed.
+    field->when(FL_WHEN_RELEASE);
     field->callback(DateFieldChanged, &state);
     return field;
 }
@@ -487,6 +489,8 @@ bool AddModuleDialog(std::uint8_t& type, LocalTime& date, bool& check)
     window->end();
     PlaceDialog(*window, DialogPlace::OnWorkArea);
     RunModalLoop(*window);
+    if (accepted)
+        ApplyDateRule(state);
     check = checkButton->value() != 0;
     Fl::delete_widget(window);
     return accepted;

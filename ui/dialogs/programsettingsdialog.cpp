@@ -1,6 +1,7 @@
-// programsettingsdialog.cpp — projects folder, window sizes, laptop mode, bus timing, the gateway security password and log retention.
+// programsettingsdialog.cpp — projects folder, window sizes, laptop mode, bus timing, the gateway security password, the bus monitor's line cap and log retention.
 #include "ui/dialogs/programsettingsdialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -49,6 +50,7 @@ struct SettingsDialog {
     KIVInput* iPortGlobal = nullptr;
     KIVInput* iPortSegment = nullptr;
     KIVInput* securityPassword = nullptr;
+    KIVInput* monitorLineCap = nullptr;
     KIVInput* retention = nullptr;
     KIVIndexChoice* retentionUnit = nullptr;
     bool laptopWasOn = false;
@@ -158,6 +160,9 @@ void StoreSettings(const SettingsDialog& dialog)
     settings.iPortSegment = FieldNumber(*dialog.iPortSegment, kEmptyIPortSegment);
     // The settings file keeps it scrambled; the field never shows it.
     settings.gatewaySecurityPassword = dialog.securityPassword->value();
+    settings.busMonitorLineCap =
+        std::clamp(FieldNumber(*dialog.monitorLineCap, SettingsIniFile::kDefaultBusMonitorLineCap),
+                   SettingsIniFile::kLeastBusMonitorLineCap, SettingsIniFile::kMostBusMonitorLineCap);
     // With nothing selected the stored value stays: -1 is no bus id and no retention.
     if (const int busId = dialog.busId->GetSelectedValue(); busId >= 0)
         settings.vekPlusId = busId;
@@ -243,6 +248,12 @@ void ProgramSettingsDialog()
     dialog.securityPassword->type(FL_SECRET_INPUT);
     dialog.securityPassword->maximum_size(kSecurityPasswordBytes);
     dialog.securityPassword->value(settings.gatewaySecurityPassword.c_str());
+    // Typed digit by digit, so the field takes any count up to the most; the store clamps it.
+    dialog.monitorLineCap = new KIVInput(490, 240, 70, 18, 330, 155, LangText(Text::kBusMonitorLines).c_str());
+    dialog.monitorLineCap->numeric = true;
+    dialog.monitorLineCap->minValue = 0;
+    dialog.monitorLineCap->maxValue = SettingsIniFile::kMostBusMonitorLineCap;
+    ShowNumber(*dialog.monitorLineCap, settings.busMonitorLineCap);
 
     AddLabel(20, 272, 200, LangText(Text::kLogging));
     AddFrame(5, 296, 590, 32);

@@ -1,13 +1,18 @@
 // helpcommand.cpp — the help page by view kind, the view under the focus, and the viewer started without a shell.
 #include "ui/kit/helpcommand.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include <FL/Fl_Window.H>
 
+#include "common/langformat.h"
+#include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
+#include "common/userinterface.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/poolgroup.h"
 #include "platform/spawnprogram.h"
@@ -15,9 +20,9 @@
 
 namespace {
 
-// Pages by view kind 0..20; kinds 5 and 4 share the variables page.
+// Pages by view kind 0..20; kinds 5 and 4 share the variables page, 11 and 10 the P-Port page.
 constexpr std::array<const char*, kLastViewKind + 1> kHelpPages = {
-    nullptr,                       // 0: interface overview
+    "Schnittstellen_Ueberblick.htm",  // 0: interface overview
     "Fenstger_Ueberblick.htm",     // 1
     "Segmentoptionen.htm",         // 2
     "Tastentabellen.htm",          // 3
@@ -41,16 +46,23 @@ constexpr std::array<const char*, kLastViewKind + 1> kHelpPages = {
 };
 constexpr const char* kHelpFolder = "help";
 constexpr const char* kHelpStartPage = "index.htm";
+constexpr std::string_view kPageEnding = ".htm";
 
 // xdg-open with an argument vector, never through a shell; the child is reaped in the
-// background, so a viewer that takes its time never holds up the user interface.
+// background, so a viewer that takes its time never holds up the user interface. A viewer that
+// cannot be started is reported, so F1 never goes unanswered.
 void OpenWithDesktopViewer(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (SpawnDetached({"xdg-open", path}))
         return;
-    if (!SpawnDetached({"xdg-open", path}))
-        FILE_LOG->warn("HelpViewerNotStarted");
+    FILE_LOG->warn("HelpViewerNotStarted");
+    Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(Text::kHelpPageCouldNotBeOpened, path.c_str()), {});
+}
+
+// Only German and English pages are shipped; every other language reads the English ones.
+const char* HelpLanguageFolder(int languageId)
+{
+    return languageId == kGermanLanguage ? "de" : "en";
 }
 
 std::function<void(const std::string&)>& Opener()
@@ -88,21 +100,38 @@ PoolGroup* FindHelpView(Fl_Widget* focus, const Fl_Window* mainWindow, KIVTabs* 
     return nullptr;
 }
 
-std::string HelpPagePath(const std::string& page)
+bool IsHelpPageName(std::string_view page)
+{
+    if (page.size() <= kPageEnding.size() || !page.ends_with(kPageEnding))
+        return false;
+    const std::string_view stem = page.substr(0, page.size() - kPageEnding.size());
+    return std::ranges::all_of(stem, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::string HelpPagePath(const std::string& page, int languageId)
 {
     std::filesystem::path folder =
         Settings().applicationPath.empty() ? ProgramFolder() : std::filesystem::path(Settings().applicationPath);
-    return (folder / kHelpFolder / (page.empty() ? kHelpStartPage : page)).string();
+    return (folder / kHelpFolder / HelpLanguageFolder(languageId) / (page.empty() ? kHelpStartPage : page)).string();
 }
 
-std::string HelpFilePath(const PoolGroup* view)
+std::string HelpPagePath(const std::string& page)
 {
-    return HelpPagePath(view ? HelpPageOfViewKind(view->kind) : std::string());
+    return HelpPagePath(page, SelectedLanguageId());
 }
 
 void ShowHelpPage(const std::string& page)
 {
-    const std::string path = HelpPagePath(page);
+    const std::string name = page.empty() ? kHelpStartPage : page;
+    const std::string path = HelpPagePath(name);
+    std::error_code ec;
+    if (!IsHelpPageName(name) || !std::filesystem::is_regular_file(path, ec)) {
+        FILE_LOG->warn("HelpPageMissing {}", path);
+        Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(Text::kHelpPageIsMissing, path.c_str()), {});
+        return;
+    }
     if (Opener())
         Opener()(path);
     else

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class Fl_Widget;
 class Fl_Window;
@@ -16,16 +17,22 @@ std::string HelpPageOfViewKind(int kind);
 // the main window, the current view of the module area's current module. Null when none.
 PoolGroup* FindHelpView(Fl_Widget* focus, const Fl_Window* mainWindow, KIVTabs* moduleArea);
 
-// The file of a page of the program's "help" folder; its "index.htm" for an empty page.
+// Whether the name can be a page of the help folder: letters, digits and "_" before ".htm", so
+// no name leaves the folder or reads as an option of the viewer.
+bool IsHelpPageName(std::string_view page);
+// The file of a page of the program's "help" folder in the language ("help/de" for German,
+// "help/en" for every other language); its "index.htm" for an empty page. Without a language:
+// the language the texts were loaded for.
+std::string HelpPagePath(const std::string& page, int languageId);
 std::string HelpPagePath(const std::string& page);
-// The file the help opens: the view's page in the program's "help" folder, the folder's
-// "index.htm" without a view or page.
-std::string HelpFilePath(const PoolGroup* view);
 
-// Opens the help file of the view. A missing file shows nothing.
+// Opens the help file of the view, as ShowHelpPage does.
 void ShowHelp(const PoolGroup* view);
-// Opens the named page of the program's help folder, as ShowHelp does.
+// Opens the named page of the program's help folder in the language in use; a page that is
+// not there, a name that is no page name or a viewer that cannot be started is reported in a
+// message box instead.
 void ShowHelpPage(const std::string& page);
 
-// Replaces the opener (tests record instead); an empty function restores xdg-open.
+// Replaces the opener of pages that exist (tests record instead); an empty function restores
+// xdg-open.
 void SetHelpOpener(std::function<void(const std::string& path)> opener);

@@ -1,6 +1,7 @@
 // projecttree.cpp — the project tree's rows: header and columns, finding, selecting and removing rows, and the by-name paths.
 #include "ui/projecttree/projecttree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -147,6 +148,8 @@ void ProjectTree::ColumnWidthsChanged()
 Fl_Tree_Item* ProjectTree::FindModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial,
                                           Fl_Tree_Item* start)
 {
+    if (module != 255)
+        return rowIndex_.Row(segment, module);
     Fl_Tree_Item* under = start != nullptr ? start : root();
     if (under == nullptr)
         return nullptr;
@@ -161,34 +164,31 @@ Fl_Tree_Item* ProjectTree::FindModuleItem(int segment, int module, const std::ar
         int m = -1;
         if (KIVTreeItem::GetSegmentModule(child, s, m) != 2 || s != segment)
             continue;
-        if (module == 255 && serial != nullptr) {
-            std::array<std::uint8_t, 5> found{};
-            if (std::string_view label(child->label()); ParseSerialText(child->label(), found) && found == *serial)
+        if (serial == nullptr) {
+            if (m == module)
                 return child;
-            else if (SerialAfterFirstTreeTab(label, found) && found == *serial)
-                return child;
-        } else if (m == module) {
-            return child;
+            continue;
         }
+        std::array<std::uint8_t, 5> found{};
+        if (std::string_view label(child->label()); ParseSerialText(child->label(), found) && found == *serial)
+            return child;
+        else if (SerialAfterFirstTreeTab(label, found) && found == *serial)
+            return child;
     }
     return nullptr;
 }
 
 void ProjectTree::SelectModuleItem(int segment, int module)
 {
-    for (Fl_Tree_Item* item = first(); item != nullptr; item = next(item)) {
-        int s = -1;
-        int m = -1;
-        if (item == root() || KIVTreeItem::GetSegmentModule(item, s, m) != 2 || s != segment || m != module)
-            continue;
-        if (Fl_Tree_Item* parent = item->parent(); parent != nullptr && parent != root() && !parent->is_open())
-            open(parent, 0);
-        if (!displayed(item))
-            show_item_middle(item);
-        if (!item->is_selected())
-            select_only(item, 1);
+    Fl_Tree_Item* item = rowIndex_.Row(segment, module);
+    if (item == nullptr)
         return;
-    }
+    if (Fl_Tree_Item* parent = item->parent(); parent != nullptr && parent != root() && !parent->is_open())
+        open(parent, 0);
+    if (!displayed(item))
+        show_item_middle(item);
+    if (!item->is_selected())
+        select_only(item, 1);
 }
 
 bool ProjectTree::RemoveModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial)
@@ -200,10 +200,38 @@ bool ProjectTree::RemoveModuleItem(int segment, int module, const std::array<std
     if (row == nullptr)
         return false;
     std::lock_guard<std::mutex> lock(treeMutex);
-    ForgetItem(row);
-    remove(row);
+    RemoveRow(row);
     redraw();
     return true;
+}
+
+void ProjectTree::RemoveRow(Fl_Tree_Item* row)
+{
+    Fl_Tree_Item* parent = row->parent();
+    for (;;) {
+        ForgetItem(row);
+        rowIndex_.Forget(row);
+        std::erase(changedRows_, row);
+        std::erase(newGroups_, row);
+        remove(row);
+        // A name group is labelled with its word alone; one left without rows goes too.
+        const bool emptyGroup = parent != nullptr && parent != root() && parent->children() == 0 &&
+                                parent->label() != nullptr && std::strchr(parent->label(), '\t') == nullptr;
+        if (!emptyGroup)
+            return;
+        row = parent;
+        parent = row->parent();
+    }
+}
+
+void ProjectTree::ClearRows()
+{
+    ForgetItem(nullptr);
+    rowIndex_.Clear();
+    changedRows_.clear();
+    newGroups_.clear();
+    if (root() != nullptr)
+        clear_children(root());
 }
 
 void ProjectTree::ForgetItem(Fl_Tree_Item* row)
@@ -283,100 +311,65 @@ void ProjectTree::StoreColumnWidths()
     settings.projectTreeViewMode = viewMode;
 }
 
-Fl_Tree_Item* ProjectTree::InsertByPath(const TreePath& path, int segment, int module, Fl_Tree_Item* parent,
-                                        int level, bool noCreate)
+KIVTreeItem* ProjectTree::AddRow(const std::string& label, Fl_Tree_Item* parent)
 {
-    bool restart = false;
-    Fl_Tree_Item* row = InsertPathLevel(path, segment, module, parent, level, noCreate, restart);
-    // The module's old row went: the path is inserted anew from the top, where no frame below
-    // still holds a row that the removal may have emptied.
-    return restart ? InsertPathLevel(path, -1, -1, nullptr, 0, false, restart) : row;
+    // Rows on the top level take the tree's colours, which AddItem gives only without a parent.
+    return AddItem(label, parent == root() ? nullptr : parent);
 }
 
-Fl_Tree_Item* ProjectTree::InsertPathLevel(const TreePath& path, int segment, int module, Fl_Tree_Item* parent,
-                                           int level, bool noCreate, bool& restart)
+Fl_Tree_Item* ProjectTree::PlaceRow(const std::string& label, int segment, int module, Fl_Tree_Item* parent)
 {
-    if (level >= static_cast<int>(kTreePathLevels))
-        return nullptr;
-    if (parent == nullptr)
-        parent = root();
-    if (parent == nullptr)
-        return nullptr;
-    const auto at = static_cast<std::size_t>(level);
-    const std::string text = at < path.size() ? path[at] : std::string();
-    int lastSegment = -1;
-    int lastModule = -1;
-    const bool lastParses = !path.empty() && ParseSegmentModuleLabel(path.back(), lastSegment, lastModule) >= 1;
-    for (int i = 0; i < parent->children(); ++i) {
-        Fl_Tree_Item* child = parent->child(i);
-        const std::string_view label = child->label() != nullptr ? child->label() : "";
-        int s = -1;
-        int m = -1;
-        if (KIVTreeItem::GetSegmentModule(child, s, m) == 2 && s == segment && m == module && module != 255) {
-            ForgetItem(child);
-            remove(child);
-            restart = true;
-            return nullptr;
-        }
-        // A word's group is the row labelled with just that word: a longer word or a module row
-        // beginning with it is no group of it.
-        if (!label.empty() && !text.empty() && label == text) {
-            Fl_Tree_Item* row = InsertPathLevel(path, segment, module, child, level + 1, false, restart);
-            if (restart)
-                return nullptr;
-            if (row != nullptr) {
-                RemoveDuplicateItems(row, child);
-                return row;
-            }
-            continue;
-        }
-        if (level == 0 && lastParses && segment != -1 && module != -1 && module != 255 && label.starts_with("S") &&
-            std::atoi(std::string(label.substr(1)).c_str()) == lastSegment) {
-            Fl_Tree_Item* row = InsertPathLevel(path, segment, module, child, 1, true, restart);
-            if (restart || row != nullptr)
-                return row;
-        }
-    }
-    if (noCreate)
-        return nullptr;
-    Fl_Tree_Item* row = parent;
-    if (!text.empty()) {
-        row = AddItem(text, parent);
+    Fl_Tree_Item* row = rowIndex_.Row(segment, module);
+    if (row == nullptr) {
+        row = AddRow(label, parent);
+        rowIndex_.SetRow(segment, module, row);
+    } else if (row->label() != nullptr && label == row->label()) {
+        return row;
     } else {
-        int s = -1;
-        int m = -1;
-        if (KIVTreeItem::GetSegmentModule(parent, s, m) != 2)
-            return nullptr;
+        row->label(label.c_str());
     }
-    if (at + 1 < path.size() && !path[at + 1].empty())
-        return InsertPathLevel(path, segment, module, row, level + 1, false, restart);
+    changedRows_.push_back(row);
     return row;
 }
 
-void ProjectTree::RemoveDuplicateItems(Fl_Tree_Item* row, Fl_Tree_Item* parent)
+Fl_Tree_Item* ProjectTree::NameGroup(Fl_Tree_Item* parent, const std::string& word)
 {
-    Fl_Tree_Item* under = parent != nullptr ? parent : root();
-    if (row == nullptr || under == nullptr)
-        return;
-    int rowSegment = -1;
-    int rowModule = -1;
-    // Components without an id share module 255: they are told apart by serial, never merged.
-    const bool sameModuleGoes = KIVTreeItem::GetSegmentModule(row, rowSegment, rowModule) == 2 && rowModule != 255;
-    for (int i = under->children() - 1; i >= 0; --i) {
-        Fl_Tree_Item* child = under->child(i);
-        if (child == row)
-            continue;
-        if (child->has_children())
-            RemoveDuplicateItems(row, child);
-        int s = -1;
-        int m = -1;
-        const int parsed = KIVTreeItem::GetSegmentModule(child, s, m);
-        const bool same = sameModuleGoes && parsed == 2 && s == rowSegment && m == rowModule;
-        if (same || (parsed == 0 && !child->has_children())) {
-            ForgetItem(child);
-            remove(child);
-        }
+    if (Fl_Tree_Item* group = rowIndex_.Group(parent, word))
+        return group;
+    Fl_Tree_Item* group = AddRow(word, parent);
+    rowIndex_.SetGroup(parent, word, group);
+    changedRows_.push_back(group);
+    newGroups_.push_back(group);
+    return group;
+}
+
+Fl_Tree_Item* ProjectTree::PlaceNamedRow(const TreePath& path, int segment, int module)
+{
+    if (path.empty() || root() == nullptr)
+        return nullptr;
+    const std::size_t levels = std::min(path.size(), kTreePathLevels);
+    Fl_Tree_Item* parent = root();
+    for (std::size_t level = 0; level + 1 < levels; ++level)
+        parent = NameGroup(parent, path[level]);
+    const std::string& label = path[levels - 1];
+    if (module == 255) {
+        // Components without an id share module 255: they are told apart by their labels.
+        for (int i = 0; i < parent->children(); ++i)
+            if (parent->child(i)->label() != nullptr && label == parent->child(i)->label())
+                return parent->child(i);
+        Fl_Tree_Item* row = AddRow(label, parent);
+        changedRows_.push_back(row);
+        return row;
     }
+    if (Fl_Tree_Item* row = rowIndex_.Row(segment, module); row != nullptr && row->parent() != parent) {
+        // A renamed module leaves its old place, and the groups it empties go with it; its new
+        // path is taken again, as one of those groups may have been on it.
+        RemoveRow(row);
+        parent = root();
+        for (std::size_t level = 0; level + 1 < levels; ++level)
+            parent = NameGroup(parent, path[level]);
+    }
+    return PlaceRow(label, segment, module, parent);
 }
 
 void ProjectTree::CollapseAllSegments()

@@ -1,5 +1,6 @@
 // projecttree.h — the main window's project tree: one row per segment, module and unprogrammed
-// component, found again by the segment and module ids hidden at the end of each label.
+// component; segment and module rows are found again through the index kept beside the tree, the
+// components by the ids and serial their labels hold.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "kivelements/kivtree.h"
 #include "ui/projecttree/projecttreelabels.h"
+#include "ui/projecttree/treerowindex.h"
 
 class LinePreview;
 class ProjectTreeHeader;
@@ -40,27 +42,31 @@ public:
     // A border drag in the tree redraws the header bar; the widths are stored at exit.
     void ColumnWidthsChanged() override;
 
-    // The first leaf below `start` (null: the whole tree) standing for the module; for module 255
-    // with a serial, the component with that serial.
+    // The module's row; for module 255, the first leaf below `start` (null: the whole tree)
+    // standing for a component of the segment, with that serial when one is given.
     Fl_Tree_Item* FindModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial = nullptr,
                                  Fl_Tree_Item* start = nullptr);
+    // The segment's row in the by-segment view; null in the by-name view.
+    Fl_Tree_Item* FindSegmentItem(int segment) const { return rowIndex_.Row(segment, -1); }
     // Opens its parent, scrolls it into view and selects it alone (with the callback).
     void SelectModuleItem(int segment, int module);
     // Under the tree mutex; segment 0 is the own segment. True when a row went.
     bool RemoveModuleItem(int segment, int module, const std::array<std::uint8_t, 5>* serial = nullptr);
     // Before a row goes (null: before all go): drops the menu, the drag and the preview that use it.
     void ForgetItem(Fl_Tree_Item* row);
+    // Removes the row with everything below it, and the name groups that it leaves empty.
+    void RemoveRow(Fl_Tree_Item* row);
+    // Removes every row but the header.
+    void ClearRows();
     // The column titles and widths of the view mode; as a new root row or relabelling the root.
     void BuildColumnHeader(bool asRow);
     // The current widths back into the column settings, and those and the view mode into the settings.
     void StoreColumnWidths();
     TreeColumnsShown ColumnsShown() const;
 
-    // By-name rows: inserts the path below `parent` from `level`; the row, or null.
-    Fl_Tree_Item* InsertByPath(const TreePath& path, int segment, int module, Fl_Tree_Item* parent, int level,
-                               bool noCreate);
-    // Removes below `parent` (null: all) every other row of the row's module and every emptied name group.
-    void RemoveDuplicateItems(Fl_Tree_Item* row, Fl_Tree_Item* parent);
+    // The module's by-name row at the end of its path of name groups, moved there when its path
+    // changed; for module 255, the component's row under its group unless one with that label is there.
+    Fl_Tree_Item* PlaceNamedRow(const TreePath& path, int segment, int module);
 
     // Closes every segment and name group.
     void CollapseAllSegments();
@@ -74,16 +80,26 @@ public:
     void ShowClosedSegmentIcons();
 
 private:
-    // One level of InsertByPath; `restart` when the module's old row was removed on the way.
-    Fl_Tree_Item* InsertPathLevel(const TreePath& path, int segment, int module, Fl_Tree_Item* parent, int level,
-                                  bool noCreate, bool& restart);
-    // One segment's rows when its changed bit is set or on a rebuild; false when it was left alone.
-    bool RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild);
-    void RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, bool rebuild,
-                          const TreeColumnsShown& columns);
+    // The row kept for (segment, module) below `parent` with this label: found, relabelled or added.
+    Fl_Tree_Item* PlaceRow(const std::string& label, int segment, int module, Fl_Tree_Item* parent);
+    // The group row of the word below `parent`, added when missing.
+    Fl_Tree_Item* NameGroup(Fl_Tree_Item* parent, const std::string& word);
+    KIVTreeItem* AddRow(const std::string& label, Fl_Tree_Item* parent);
+    // A tick's refresh: new groups close unless the user keeps rows open; changed rows move to
+    // their sorted places; the shown rows are striped again.
+    void FinishChangedRows();
+    // One changed segment's rows: those of its changed modules (all of them on a rebuild) and
+    // of its components.
+    void RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild);
+    void RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns);
     void RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns);
     // After rows changed: views, open state, icons and order.
-    void FinishRefresh(const std::vector<int>& openKeys);
+    void FinishRefresh(const std::vector<int>& openKeys, bool rebuild);
+
+    TreeRowIndex rowIndex_;
+    // Of the refresh under way: the rows added or relabelled, and the groups added (open).
+    std::vector<Fl_Tree_Item*> changedRows_;
+    std::vector<Fl_Tree_Item*> newGroups_;
 
 public:
     // The whole tick's window work; nothing on a foreign thread.

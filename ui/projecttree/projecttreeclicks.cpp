@@ -84,7 +84,7 @@ void TreeLeftClick(ProjectTree& tree, Fl_Tree_Item* row)
     if (row->has_children()) {
         if (!row->event_on_collapse_icon(tree.prefs())) {
             tree.open(row, 0);
-            tree.SortAndStripe();
+            tree.StripeShownRows();
         }
         return;
     }
@@ -148,7 +148,7 @@ void ProjectTreeCallback(Fl_Widget* widget, void*)
         return;
     }
     if (reason == FL_TREE_REASON_OPENED || reason == FL_TREE_REASON_CLOSED) {
-        tree->SortAndStripe();
+        tree->StripeShownRows();
         int segment = -1;
         int module = -1;
         if (row != nullptr && KIVTreeItem::GetSegmentModule(row, segment, module) == 1)

@@ -2,6 +2,7 @@
 #include "ui/projecttree/projecttree.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -22,15 +23,21 @@ bool TreeComponentHasRow(const UnprogComponent& component)
     return component.State() == 0 || component.State() == 255;
 }
 
-// Takes one changed bit of a segment under the model mutex.
-bool TakeTreeSegmentChanged(AllModuleData& model, int segment)
+// Every group above the row is open.
+bool TreeRowShown(const Fl_Tree_Item* row)
 {
-    auto lock = model.Lock();
-    SegmentData* data = model.GetSegmentUnlocked(segment);
-    if (data == nullptr || (data->flags & SegmentFlag::kChanged) == 0)
-        return false;
-    data->flags &= ~SegmentFlag::kChanged;
+    for (const Fl_Tree_Item* parent = row->parent(); parent != nullptr; parent = parent->parent())
+        if (!parent->is_open())
+            return false;
     return true;
+}
+
+bool HasTreeModules(const SegmentData& segment)
+{
+    for (int id = kFirstModuleId; id <= kLastModuleId; ++id)
+        if (segment.Module(id) != nullptr)
+            return true;
+    return false;
 }
 
 bool TakeTreeModuleChanged(AllModuleData& model, int segment, int module)
@@ -73,6 +80,7 @@ std::vector<int> ProjectTree::PrepareRebuild()
             keys.push_back(key);
     });
     ForgetItem(nullptr);
+    rowIndex_.Clear();
     clear();
     ForgetItem(nullptr);
     BuildColumnHeader(true);
@@ -81,21 +89,16 @@ std::vector<int> ProjectTree::PrepareRebuild()
     return keys;
 }
 
-void ProjectTree::RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, bool rebuild,
+void ProjectTree::RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow,
                                    const TreeColumnsShown& columns)
 {
     AllModuleData& model = LiveModel();
     Fl_Image* icon = GetThemedIcon(ModuleStatusIcon(model, segment, module));
     Fl_Tree_Item* row = nullptr;
-    if (viewMode == kTreeBySegment) {
-        row = FindOrAddItem(FormatModuleItem(model, segment, module, columns), ModuleRowPrefix(module), segmentRow);
-    } else if (viewMode == kTreeByName) {
-        row = InsertByPath(ModuleRowPath(model, segment, module, columns), segment, module, nullptr, 0, false);
-        // A renamed module may have left its old row and emptied groups behind; a rebuild
-        // starts from an empty tree and has none.
-        if (row != nullptr && !rebuild)
-            RemoveDuplicateItems(row, nullptr);
-    }
+    if (viewMode == kTreeBySegment)
+        row = PlaceRow(FormatModuleItem(model, segment, module, columns), segment, module, segmentRow);
+    else if (viewMode == kTreeByName)
+        row = PlaceNamedRow(ModuleRowPath(model, segment, module, columns), segment, module);
     if (row != nullptr)
         row->usericon(icon);
 }
@@ -116,69 +119,120 @@ void ProjectTree::RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, co
         if (viewMode == kTreeBySegment) {
             std::string prefix;
             const std::string label = FormatUnprogrammedItem(component, segment, columns, prefix);
-            FindOrAddItem(label, prefix, segmentRow);
+            changedRows_.push_back(FindOrAddItem(label, prefix, segmentRow));
         } else if (viewMode == kTreeByName) {
-            InsertByPath(ComponentRowPath(model, component, segment, columns), segment, 255, nullptr, 0, false);
+            PlaceNamedRow(ComponentRowPath(model, component, segment, columns), segment, 255);
         }
     }
 }
 
-bool ProjectTree::RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild)
+void ProjectTree::RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild)
 {
     AllModuleData& model = LiveModel();
-    if (!TakeTreeSegmentChanged(model, segment) && !rebuild)
-        return false;
     const TreeColumnsShown columns = ColumnsShown();
     Fl_Tree_Item* segmentRow = nullptr;
     if (viewMode == kTreeBySegment) {
-        segmentRow = FindOrAddItem(FormatSegmentItem(model, segment, columns),
-                                   SegmentRowPrefix(ShownSegmentNumber(model, segment)), nullptr);
+        const bool known = rowIndex_.Row(segment, -1) != nullptr;
+        segmentRow = PlaceRow(FormatSegmentItem(model, segment, columns), segment, -1, root());
+        if (!known)
+            newGroups_.push_back(segmentRow);
         segmentRow->usericon(segmentRow->is_open() ? nullptr : GetSegmentStatusIcon(segment));
     }
     for (const std::uint8_t module : modules)
         if (TakeTreeModuleChanged(model, segment, module) || rebuild)
-            RefreshModuleRow(segment, module, segmentRow, rebuild, columns);
+            RefreshModuleRow(segment, module, segmentRow, columns);
     RefreshComponentRows(segment, segmentRow, columns);
-    return true;
 }
 
-void ProjectTree::FinishRefresh(const std::vector<int>& openKeys)
+void ProjectTree::FinishChangedRows()
 {
-    redraw();
+    // Rows below a closed group are not drawn: a change there costs no redraw of the tree.
+    bool shownChanged = !newGroups_.empty();
+    for (const Fl_Tree_Item* row : changedRows_)
+        shownChanged = shownChanged || TreeRowShown(row);
+    if (!keepOpen) {
+        // Rows stay closed until the user opens one: the groups just added, and a top row some
+        // selection opened, close with what lies below them.
+        for (Fl_Tree_Item* group : newGroups_)
+            close(group, 0);
+        for (int i = 0; root() != nullptr && i < root()->children(); ++i) {
+            Fl_Tree_Item* top = root()->child(i);
+            if (top->has_children() && top->is_open()) {
+                CloseSubtrees(top);
+                close(top, 0);
+                shownChanged = true;
+            }
+        }
+    }
+    ShowClosedSegmentIcons();
+    std::lock_guard<std::mutex> lock(treeMutex);
+    // A row that changed alone among its siblings moves to its place; a level where several
+    // changed is sorted again.
+    std::unordered_map<Fl_Tree_Item*, int> changesByParent;
+    for (Fl_Tree_Item* row : changedRows_)
+        ++changesByParent[row->parent()];
+    for (Fl_Tree_Item* row : changedRows_)
+        if (changesByParent[row->parent()] == 1)
+            PlaceSorted(row);
+    for (const auto& [parent, changes] : changesByParent)
+        if (changes > 1 && parent != nullptr)
+            SortLevel(parent);
+    if (shownChanged)
+        StripeShownRows();
+}
+
+void ProjectTree::FinishRefresh(const std::vector<int>& openKeys, bool rebuild)
+{
+    if (rebuild)
+        redraw();
     if (KIVTabs* area = ModuleArea())
         area->refreshAllTabs(-1, -1);
     RefreshOpenPoolWindows(-1, -1);
     ClearAllPgNewData();
-    if (!keepOpen || !openKeys.empty())
-        CollapseAllSegments();
-    if (keepOpen && !openKeys.empty())
-        ForEachGroupKey(*this, [&](Fl_Tree_Item* item, int key) {
-            if (std::find(openKeys.begin(), openKeys.end(), key) != openKeys.end())
-                open(item, 0);
-        });
-    ShowClosedSegmentIcons();
-    std::lock_guard<std::mutex> lock(treeMutex);
-    SortAndStripe();
+    if (!rebuild) {
+        FinishChangedRows();
+    } else {
+        if (!keepOpen || !openKeys.empty())
+            CollapseAllSegments();
+        if (keepOpen && !openKeys.empty())
+            ForEachGroupKey(*this, [&](Fl_Tree_Item* item, int key) {
+                if (std::find(openKeys.begin(), openKeys.end(), key) != openKeys.end())
+                    open(item, 0);
+            });
+        ShowClosedSegmentIcons();
+        std::lock_guard<std::mutex> lock(treeMutex);
+        SortAndStripe();
+    }
+    changedRows_.clear();
+    newGroups_.clear();
 }
 
 int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
 {
     AllModuleData& model = LiveModel();
-    std::array<std::uint8_t, 256> segments{};
-    const int segmentCount = GetSegmentIdsLocked(model, 0, segments);
+    // One pass under the lock takes the changed bits of all segments, so a tick pays for the
+    // segments that changed, not for the whole project.
+    std::vector<int> segments;
     int anyModules = -1;
-    bool processed = false;
-    for (int i = 0; i < segmentCount; ++i) {
-        const int segment = segments[static_cast<std::size_t>(i)];
+    {
+        auto lock = model.Lock();
+        for (const auto& seg : model.SegmentsUnlocked()) {
+            if (!seg)
+                continue;
+            anyModules = std::max(anyModules, HasTreeModules(*seg) ? 1 : 0);
+            const bool changed = (seg->flags & SegmentFlag::kChanged) != 0;
+            seg->flags &= ~SegmentFlag::kChanged;
+            if (changed || rebuild)
+                segments.push_back(static_cast<int>(seg->id));
+        }
+    }
+    for (const int segment : segments) {
         std::array<std::uint8_t, 256> modules{};
         const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
-        anyModules = moduleCount > 0 ? 1 : std::max(anyModules, 0);
-        processed = RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)),
-                                       rebuild) ||
-                    processed;
+        RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)), rebuild);
     }
-    if (processed)
-        FinishRefresh(openKeys);
+    if (!segments.empty())
+        FinishRefresh(openKeys, rebuild);
     return anyModules;
 }
 

@@ -240,10 +240,8 @@ void cb_removeSegment(Fl_Widget*, void* data)
     ClosePoolWindows(segment, -1);
     if (ProjectTree* tree = MainProjectTree()) {
         const std::lock_guard lock(tree->treeMutex);
-        if (Fl_Tree_Item* row = tree->KIVTree::FindModuleItem(segment, -1)) {
-            tree->ForgetItem(row);
-            tree->remove(row);
-        }
+        if (Fl_Tree_Item* row = tree->FindSegmentItem(segment))
+            tree->RemoveRow(row);
     }
     LiveModel().DeleteSegment(segment);
     RequestTreeRebuild();

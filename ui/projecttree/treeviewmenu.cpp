@@ -19,8 +19,7 @@ namespace {
 void RebuildTreeForChoice(ProjectTree& tree)
 {
     tree.keepOpen = false;
-    if (tree.root() != nullptr)
-        tree.clear_children(tree.root());
+    tree.ClearRows();
     tree.BuildColumnHeader(false);
     RequestTreeRebuild();
     tree.Refresh();

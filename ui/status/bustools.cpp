@@ -106,8 +106,11 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
 {
     if (!QueryConnected() || (kind != kStatusWindowKind && kind != kAnalogStatusWindowKind))
         return;
-    CommandTargetBytes target{};
-    if (!ChooseTarget(selectedTreeLabel, Text::kStatusOf, 1, target))
+    // A module selected in the tree is the one asked about; without one the user picks it.
+    CommandTargetBytes target = StartCommandTarget(selectedTreeLabel);
+    const bool moduleSelected = selectedTreeLabel != nullptr && target[1] != kNoTool && target[2] != kNoTool &&
+                                target[2] >= kFirstRealModule;
+    if (!moduleSelected && !ChooseTarget(selectedTreeLabel, Text::kStatusOf, 1, target))
         return;
     if (target[1] == kNoTool || target[2] == kNoTool || target[2] < kFirstRealModule)
         return;

@@ -46,9 +46,10 @@ ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
     firmware = new KIVOutput(470, 96, 160, 18, 355, 110, LangText(Text::kFirmware).c_str());
     projectStamps = AddOverviewField<KIVMultilineOutput>(110, 128, 230, 34, Text::kProjectValue);
     moduleStamp = AddOverviewField<KIVMultilineOutput>(110, 168, 230, 34, Text::kModuleValue);
-    for (Fl_Widget* field : {static_cast<Fl_Widget*>(comment), static_cast<Fl_Widget*>(projectStamps),
-                             static_cast<Fl_Widget*>(moduleStamp)})
-        field->align(FL_ALIGN_LEFT | FL_ALIGN_TOP);
+    // The multi-line fields take their label beside their first line, as the one-line fields do.
+    for (KIVInput* field : {static_cast<KIVInput*>(comment), static_cast<KIVInput*>(projectStamps),
+                            static_cast<KIVInput*>(moduleStamp)})
+        field->PlaceLabelBox(10, 95, 18);
     end();
 }
 

@@ -110,21 +110,14 @@ std::string VariableSourceName(int segment, int module, int code, std::size_t si
 
 std::string VariableDivisorText(int code) { return code >= 2 && code <= 8 ? GetPowerOfTwoText(code) : " "; }
 
-// The label drawn in a box left of the field.
-void PlaceVariableLabelBox(KIVInput& field, int labelX, int labelWidth, const char* label)
-{
-    field.labelHeight = field.h();
-    field.labelOffset = labelX - field.x() - 3;
-    field.labelWidth = labelWidth;
-    field.copy_label(label);
-}
-
 KIVIndexedInput* AddVariablePick(int x, int y, int w, int labelX, int labelWidth, const char* label, Fl_Callback* callback,
                          void* data)
 {
     auto* field = new KIVIndexedInput(x, y, w, 18);
-    if (label != nullptr)
-        PlaceVariableLabelBox(*field, labelX, labelWidth, label);
+    if (label != nullptr) {
+        field->copy_label(label);
+        field->PlaceLabelBox(labelX, labelWidth, field->h());
+    }
     field->SetClickCallback(callback, data);
     SetVariablePick(*field, kNoVariableCode, " ");
     return field;

@@ -8,6 +8,7 @@
 #include "database/kivprojects.h"
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
+#include "tests/support/shownlinetexts.h"
 #include "tests/support/filesteprecorder.h"
 #include "tests/support/filetext.h"
 #include "tests/support/recordingui.h"
@@ -78,8 +79,8 @@ TEST_F(BusMonitorRecordingTest, SavingAndLoadingGiveTheSameRecordsShownAsNotLive
         EXPECT_EQ(entries[i].flags & MonitorEntryFlag::kNotLive, MonitorEntryFlag::kNotLive) << i;
     }
     ASSERT_GT(monitor->Lines().LineCount(), 0);
-    for (const MonitorLine& line : monitor->Lines().lines)
-        EXPECT_NE(line.text.find("@B36"), std::string::npos) << line.text;
+    for (const std::string& line : ShownLineTexts(monitor->Lines()))
+        EXPECT_NE(line.find("@B36"), std::string::npos) << line;
     EXPECT_STREQ(monitor->FileLabel()->label(), "a.bmo");
     EXPECT_EQ(std::string(monitor->FileLabel()->tooltip()), folder.string());
 

@@ -11,6 +11,7 @@
 
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "tests/support/shownlinetexts.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/busmonitorfixture.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
@@ -27,8 +28,7 @@ protected:
         // Hex column on, so the lines carry the telegram bytes to search for.
         SetOption(kHexOption, true);
         Feed({"0A 04 00 00 0B 01 01 00", "0A 04 00 00 0B 01 0A 10", "0B 04 00 00 0A 01 01 00"});
-        for (const MonitorLine& line : monitor->Lines().lines)
-            before.push_back(line.text);
+        before = ShownLineTexts(monitor->Lines());
     }
 
     void Type(const char* text)
@@ -49,13 +49,7 @@ protected:
         Press(monitor->SearchButton());
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const MonitorLine& line : monitor->Lines().lines)
-            texts.push_back(line.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return ShownLineTexts(monitor->Lines()); }
 
     static constexpr std::size_t kHexOption = 9;
     BusMonitorSearch* search = nullptr;
@@ -80,7 +74,7 @@ TEST_F(BusMonitorSearchTest, TypingSearchesOnceAfterTheLastKeyForWholeWords)
     EXPECT_EQ(search->Hits(), (std::vector<int>{1, 2, 3}));
     EXPECT_STREQ(search->result->label(), "T24 3");
     EXPECT_EQ(search->CurrentHit(), 0);
-    EXPECT_NE(monitor->Lines().lines[0].text.find("@B93@"), std::string::npos);
+    EXPECT_NE(Line(1).find("@B93@"), std::string::npos);
     EXPECT_TRUE(monitor->Paused());
 
     // A text with a blank inside: only the line whose bytes end "0A 10".
@@ -97,8 +91,8 @@ TEST_F(BusMonitorSearchTest, EnterStepsThroughTheHitsAndPastTheLastABoxSaysThere
     ASSERT_EQ(search->Hits().size(), 3u);
     search->forwardButton->do_callback();
     EXPECT_EQ(search->CurrentHit(), 1);
-    EXPECT_NE(monitor->Lines().lines[1].text.find("@B93@"), std::string::npos);
-    EXPECT_NE(monitor->Lines().lines[0].text.find("@B94@"), std::string::npos);
+    EXPECT_NE(Line(2).find("@B93@"), std::string::npos);
+    EXPECT_NE(Line(1).find("@B94@"), std::string::npos);
     search->forwardButton->do_callback();
     search->forwardButton->do_callback();
     EXPECT_EQ(search->CurrentHit(), 2);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Hold_Browser.H>
@@ -30,6 +31,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
+#include "tests/support/shownlinetexts.h"
 #include "tests/sim/couplerinterface.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/buslinkfixture.h"
@@ -89,7 +91,7 @@ TEST_F(BusMonitorTest, RecordsFromTheMailboxBecomeLinesColouredByClassWithHidden
     // Commands shown: the rebuild has no hidden run left.
     SetOption(kCommandsButton, true);
     EXPECT_EQ(monitor->Browser()->size(), 11);
-    EXPECT_EQ(monitor->Lines().lines.back().text.find("T406"), std::string::npos);
+    EXPECT_EQ(Line(monitor->Lines().LineCount()).find("T406"), std::string::npos);
 }
 
 TEST_F(BusMonitorTest, RecordsThatFoundTheMailboxFullBecomeOneLineAfterThoseQueuedBeforeThem)
@@ -302,8 +304,18 @@ TEST_F(BusMonitorTest, ClearingAndClosingTheProjectEmptyTheMonitorAndLeaveItRunn
 
 TEST_F(BusMonitorTest, TheFilterWindowStandsWhereItWasLeftOrElseMidScreen)
 {
-    EXPECT_EQ(monitor->FilterWindow()->x(), Fl::w() / 2);
-    EXPECT_EQ(monitor->FilterWindow()->y(), Fl::h() / 2);
+    // Its middle at the screen's middle, so the whole window is on the screen.
+    const Fl_Window& filter = *monitor->FilterWindow();
+    EXPECT_EQ(filter.x(), (Fl::w() - filter.w()) / 2);
+    EXPECT_EQ(filter.y(), (Fl::h() - filter.h()) / 2);
+    // A place left on a larger screen is moved back fully onto this one.
+    Settings().busMonitorFilter = {0, 0, Fl::w() - 20, Fl::h() - 20, 400, 512, 0};
+    {
+        BusMonitor beyond(0, 0, 300, 400);
+        const Fl_Window& moved = *beyond.FilterWindow();
+        EXPECT_LE(moved.x() + moved.w(), Fl::w());
+        EXPECT_LE(moved.y() + moved.h(), Fl::h());
+    }
     Settings().busMonitorFilter = {0, 0, 40, 50, 400, 512, 0};
     BusMonitor placed(0, 0, 300, 400);
     EXPECT_EQ(placed.FilterWindow()->x(), 40);
@@ -336,8 +348,8 @@ TEST_F(BusMonitorOnlineTest, TrafficOverTheCouplerBecomesLines)
     const Telegram frame = MakeRequest(30, kLengthBits8, 0, kLinkOwnId, {0x01, 0x01, 0x02});
     coupler.Inject(std::span(frame.bytes.data(), 8));
     const auto shows = [&] {
-        for (const MonitorLine& line : monitor.Lines().lines)
-            if (line.text.find("M 30") != std::string::npos)
+        for (const std::string& line : ShownLineTexts(monitor.Lines()))
+            if (line.find("M 30") != std::string::npos)
                 return true;
         return false;
     };
@@ -382,11 +394,13 @@ TEST_F(BusMonitorOnlineTest, ARepeatedTelegramShowsItsRepeatInItsLine)
     // went out with, "│" first and "┼" once repeated, not the queue's count of this moment.
     const auto readMarks = [&] {
         std::vector<std::string> marks;
-        for (const MonitorLine& line : monitor.Lines().lines) {
-            if (line.entry < 0 || !isRead(monitor.Lines().entries[static_cast<std::size_t>(line.entry)].record.telegram))
+        for (int n = 1; n <= monitor.Lines().LineCount(); ++n) {
+            const MonitorEntry* entry = monitor.Lines().EntryOfLine(n);
+            if (entry == nullptr || !isRead(entry->record.telegram))
                 continue;
+            const std::string line = monitor.Lines().LineText(n);
             for (const char* mark : {" \u2502 ", " \u253C ", " \u256A "})
-                if (line.text.find(mark) != std::string::npos)
+                if (line.find(mark) != std::string::npos)
                     marks.emplace_back(mark);
         }
         return marks;
@@ -424,8 +438,8 @@ TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
     EXPECT_EQ(monitor->Lines().filters[0], (MonitorFilterEntry{kFilterHide, kSideModule, 0, 11, kSideAny, 0, 0}));
     EXPECT_EQ(monitor->Lines().filters[1], (MonitorFilterEntry{kFilterHide, kSideAny, 0, 0, kSideModule, 0, 11}));
     EXPECT_EQ(monitor->FilterButton()->iconPair, kIconFilterOn);
-    for (const MonitorLine& line : monitor->Lines().lines)
-        EXPECT_EQ(line.text.find("M 11"), std::string::npos) << line.text;
+    for (const std::string& line : ShownLineTexts(monitor->Lines()))
+        EXPECT_EQ(line.find("M 11"), std::string::npos) << line;
 }
 
 namespace {

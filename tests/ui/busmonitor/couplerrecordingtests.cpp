@@ -18,6 +18,7 @@
 #include "kivelements/kivtoolbar.h"
 #include "protocol/telegram.h"
 #include "protocol/telegramframe.h"
+#include "tests/support/shownlinetexts.h"
 #include "tests/sim/couplerinterface.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/modelfixture.h"
@@ -67,8 +68,8 @@ bool HasFrame(PtyCoupler& coupler, int length, std::uint8_t byte7)
 
 int NotLiveLines(BusMonitor& monitor)
 {
-    return static_cast<int>(std::ranges::count_if(monitor.Lines().lines, [](const MonitorLine& line) {
-        return line.text.find("@B36") != std::string::npos;
+    return static_cast<int>(std::ranges::count_if(ShownLineTexts(monitor.Lines()), [](const std::string& line) {
+        return line.find("@B36") != std::string::npos;
     }));
 }
 

@@ -740,8 +740,12 @@ TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)
         ModalRobot robot({[&](Fl_Window& editor) {
                               offered = CommandEditor().ui.categories->SelectValue(category) != 0;
                               CommandEditor().ui.categories->do_callback();
-                              if (category == Cat::kOutput || category == Cat::kLightScene)
-                                  SetAndRun(category == Cat::kOutput ? Child(1) : *GroupChild(3).child(0), true);
+                              // The output panel remembers its chosen outputs between uses: output 1 alone.
+                              if (category == Cat::kOutput)
+                                  for (int output = 1; output <= 4; ++output)
+                                      SetAndRun(Child(output), output == 1);
+                              if (category == Cat::kLightScene)
+                                  SetAndRun(*GroupChild(3).child(0), true);
                               ASSERT_FALSE(UnavailableNoteShown());
                               EncodeCommandFromEditor(encoded);
                               FindByLabel(editor, "T1447")->do_callback();

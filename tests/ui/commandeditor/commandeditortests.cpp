@@ -1,6 +1,7 @@
 // commandeditortests.cpp — the command editor reached through the program's installation: opening on a record's family, OK and ESC, the title, raw and test sends, the simple families' panels and F5.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -486,8 +487,9 @@ TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
                                     }});
     SetHelpOpener({});
     EXPECT_TRUE(panelIsChild22);
-    ASSERT_EQ(opened.size(), 1u) << "no help page without a category";
-    EXPECT_TRUE(opened[0].ends_with("/help/Kommando_Dynamische_Gruppen.htm")) << opened[0];
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "Kommando_Dynamische_Gruppen.htm") << opened[0];
+    EXPECT_EQ(std::filesystem::path(opened[1]).filename(), "Kommandoeditor.htm") << "no category: the editor's page";
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(HexText(slot), "64 FB 00");

@@ -556,6 +556,31 @@ TEST_F(PeripheryPanelTest, TheProgramSetsACounterInsteadOfSendingATelegram)
     EXPECT_NE(frames[1].find("84 00 04 D2 04 00 00"), std::string::npos) << frames[1];
 }
 
+// A bus side that takes no request (here: its mailbox is closed while the connection ends) sends
+// no counter value, and the user hears of it.
+TEST_F(PeripheryPanelTest, ACounterValueThatCouldNotBePostedIsReported)
+{
+    SendRequestMailbox.SetClosed(true);
+    bool reported = false;
+    ModalRobot robot({KeyChooseCategory(Cat::kPeriphery), KeyStep([] {
+                          auto& commands = static_cast<Fl_Choice&>(KeyPanelChild(1));
+                          commands.value(5);
+                          commands.do_callback();
+                      }),
+                      KeyType(2, "77"), Click("T1447"), [&](Fl_Window& box) {
+                          reported = FindByLabel(box, "T2660") != nullptr;
+                          box.hide();
+                      },
+                      Click("ESC")});
+    CommandRecord output{};
+    ShowCommandEditor(kCommandEditorSegment, kCounters, kCommandEditorSegment, kCounters, false, "T1772",
+                      CommandEditorFlag::kProgramSource, output, nullptr);
+    SendRequestMailbox.SetClosed(false);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(DrainRequests().empty());
+}
+
 TEST_F(PeripheryPanelTest, TheProgramsOwnEditorOffersEveryFamilyAndSendsItsDefaults)
 {
     struct Case {

@@ -158,10 +158,13 @@ TEST_F(ConnectDialogTest, AdapterListShowsCouplersOrElseEveryAdapterWithASerial)
     EXPECT_EQ(display.shown, std::vector<std::string>{"USB T1647 KIV-VHZ2"});
     EXPECT_EQ(ConnectionOptionWord(), 0x10u);
 
-    // Nothing selected: no connection.
+    // No adapter in the list: no connection, and the user is told what to check.
     SetUsbAdapterLister([] { return Rows{}; });
     Connect::cb_refreshAdapters(dialog->refreshButton, nullptr);
+    bool told = false;
+    ModalRobot robot({OkSeeing("T2551", told)});
     EXPECT_FALSE(dialog->ApplyConnection(true, false, false));
+    EXPECT_TRUE(told);
 }
 
 TEST_F(ConnectDialogTest, ProfilesAreListedChosenAndReplacedByName)
@@ -169,8 +172,8 @@ TEST_F(ConnectDialogTest, ProfilesAreListedChosenAndReplacedByName)
     Settings().profiles = {{"Werk", "10.0.0.2", 4200, "bob"}, {"Alt", "old.host", 0, ""}, {"Heim", "gw.local", 4114, "anna"}};
     dialog->FillProfileChoice();
     ASSERT_EQ(dialog->profiles->size(), 4);   // three entries and the menu's end
-    EXPECT_STREQ(dialog->profiles->text(0), "Werk,10.0.0.2,4200,bob");
-    EXPECT_STREQ(dialog->profiles->text(1), "Alt,old.host");
+    EXPECT_STREQ(dialog->profiles->text(0), "Werk");   // the name only
+    EXPECT_STREQ(dialog->profiles->text(1), "Alt");
     EXPECT_EQ(dialog->profiles->value(), 2);   // host and user of the last connection
 
     dialog->profiles->value(1);   // without port: the fields stay

@@ -214,6 +214,28 @@ TEST_F(ModuleDialogTest, OfflineModuleDialogMovesTodayIntoTheTypesRange)
     EXPECT_FALSE(AddModuleDialog(type, date, check));
 }
 
+// A year is typed digit by digit: the date rule waits until the field is left or OK is pressed.
+TEST_F(ModuleDialogTest, OfflineModuleDialogTakesATypedYear)
+{
+    SetFixedLocalTime(Date(2024, 5, 20, 10));
+    std::uint8_t type = 9;
+    LocalTime date = Date(2024, 5, 20, 10);
+    bool check = false;
+    ModalRobot robot({[](Fl_Window& dialog) {
+                          Fl_Widget* day = FindByLabel(dialog, "T1778");
+                          ASSERT_NE(day, nullptr);
+                          // The year field follows the day and the month.
+                          auto* year = static_cast<Fl_Input*>(dialog.child(dialog.find(day) + 2));
+                          year->take_focus();
+                          year->position(0, year->size());
+                          TypeText(&dialog, "2021");
+                          EXPECT_STREQ(year->value(), "2021");
+                      },
+                      Click("T238")});
+    EXPECT_TRUE(AddModuleDialog(type, date, check));
+    EXPECT_EQ(DayText(date), "20.5.2021");
+}
+
 TEST_F(ModuleDialogTest, BusTimeTelegramCarriesTheShiftedLocalTime)
 {
     LiveModel().SetOwnSegment(5);

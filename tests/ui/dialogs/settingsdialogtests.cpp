@@ -159,6 +159,34 @@ TEST_F(SettingsDialogTest, CouplerDelayFromTenUpCanBeTypedAndStaysAtLeastTwo)
     Settings().vhzDelay = savedDelay;
 }
 
+TEST_F(SettingsDialogTest, TheMonitorLineCapIsTypedDigitByDigitStoredWithinItsRangeAndWrittenWhenChanged)
+{
+    const int savedCap = Settings().busMonitorLineCap;
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    for (const Case c : {Case{"1200000", 1200000}, Case{"5", 1000}, Case{"", SettingsIniFile::kDefaultBusMonitorLineCap},
+                         Case{"99999999", 9999999}}) {
+        ModalRobot robot({[&c](Fl_Window& dialog) {
+                              auto* field = Find<KIVInput>(dialog, "T2630");
+                              ASSERT_NE(field, nullptr);
+                              EXPECT_EQ(std::string(field->value()), std::to_string(Settings().busMonitorLineCap));
+                              field->value("");
+                              field->take_focus();
+                              TypeText(&dialog, c.typed);
+                          },
+                          CloseBox()});
+        ProgramSettingsDialog();
+        EXPECT_EQ(Settings().busMonitorLineCap, c.stored) << c.typed;
+        SettingsIniFile stored;
+        stored.Read();
+        EXPECT_EQ(stored.busMonitorLineCap, c.stored) << c.typed;
+    }
+    Settings().busMonitorLineCap = savedCap;
+    Settings().Write();
+}
+
 TEST_F(SettingsDialogTest, ProjectsFolderIsTakenOnlyWhenItExists)
 {
     RecordingUi notices;   // the notice of a missing folder goes through its own box

@@ -813,7 +813,7 @@ TEST_F(ModuleSearchForm, ASearchFillsTheChosenPageAndHidesTheForm)
     form.pageChoice->value(1);
     form.searchButton->do_callback();
     EXPECT_FALSE(form.shown());
-    Pump(0.05);
+    ASSERT_TRUE(WaitForLongJob());
     RefreshMainWindow();
     const KIVSearchResult& page = *window->searchPanel->pages[1];
     EXPECT_EQ(page.description, "keller");

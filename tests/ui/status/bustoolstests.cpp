@@ -85,6 +85,25 @@ TEST_F(BusTools, OneStatusWindowPerModuleAndKind)
     EXPECT_EQ(tools.made[1]->title, "T1720 M20") << "one segment: no prefix";
 }
 
+// F6 and F7 on a module selected in the tree open its window without asking; a segment selected
+// still asks which module.
+TEST_F(BusTools, StatusTakesTheModuleSelectedInTheTree)
+{
+    AddKnownModule(LiveModel(), 10, 20, 11, 0x200101);
+    AddKnownModule(LiveModel(), 10, 21, 11, 0x200101);
+    tools.chosen = CommandTargetBytes{0, 10, 21};
+    for (const int kind : {kStatusWindowKind, kAnalogStatusWindowKind})
+        StatusTool(kind, "Hall relay\t10\t20", nullptr);
+    EXPECT_TRUE(tools.headings.empty()) << "asked although a module was selected";
+    ASSERT_EQ(tools.made.size(), 2u);
+    EXPECT_EQ(tools.made[0]->module, 20);
+    EXPECT_EQ(tools.made[1]->module, 20);
+    StatusTool(kStatusWindowKind, "Segment\t10\t", nullptr);
+    EXPECT_EQ(tools.headings.size(), 1u);
+    ASSERT_EQ(tools.made.size(), 3u);
+    EXPECT_EQ(tools.made[2]->module, 21);
+}
+
 TEST_F(BusTools, StatusTitlesNameTheOwnSegmentByItsIdAndAddressItAsZero)
 {
     AddKnownModule(LiveModel(), 10, 20, 11, 0x200101);

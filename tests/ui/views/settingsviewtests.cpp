@@ -311,6 +311,26 @@ TEST_F(SettingsView, ReceiversAreOfferedFromTheirFirmwareOn)
     EXPECT_EQ(stored.ids[1], 22);
 }
 
+// The record holds twelve receivers: a module that takes twelve gets all of them listed, added and stored.
+TEST_F(SettingsView, TwelveReceiversAreListedAddedAndStored)
+{
+    ModuleSettings* view = Open();
+    ASSERT_NE(view, nullptr);
+    SetReceiverItem(12, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    view->Load(kSettingsSeg, kSettingsMod, 0, 0);
+    EXPECT_EQ(view->receiverList->size(), 10);
+    for (std::uint8_t id : {40, 41, 42}) {
+        tools.nextTarget = CommandTargetBytes{0, 0, id};
+        view->AddReceiver();
+    }
+    EXPECT_EQ(view->receiverList->size(), 12) << "the thirteenth does not fit";
+    view->SaveContent(false);
+    StatusReceivers stored;
+    ASSERT_TRUE(GetStatusReceivers(LiveModel(), kSettingsSeg, kSettingsMod, stored));
+    EXPECT_EQ(stored.validCount, 12);
+    EXPECT_EQ(stored.ids[11], 41);
+}
+
 TEST_F(SettingsView, ServerReceiversOfAModuleWithoutPasswordAreNoticed)
 {
     ModuleSettings* view = Open();

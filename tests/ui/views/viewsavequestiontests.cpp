@@ -34,36 +34,21 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/picklist.h"
 #include "tests/ui/uievents.h"
+#include "tests/ui/viewkindproject.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/mainexit.h"
 
 namespace {
 
-constexpr int kSeg = 9;
+constexpr int kSeg = kViewKindSegment;
+constexpr int kTwin = kViewKindTwin;
 constexpr int kSaveQuestionText = 1970;
 constexpr int kYesText = 240;
 constexpr int kNoText = 241;
 constexpr int kCloseProjectEntry = 1588;
 constexpr int kGermanEntry = 1632;
-constexpr std::uint8_t kDeviceType = 100;   // its page shows the range
-constexpr int kTwin = 10;                    // the twin of module m is m + kTwin
-constexpr std::uint8_t kSensorG8WithSampling = 0x42;
-
-// Each registered kind on a module that shows it as itself.
-struct KindCase {
-    int kind;
-    int module;
-};
-constexpr KindCase kKinds[] = {
-    {kInterfaceOverviewViewKind, 41}, {kOverviewViewKind, 20},     {kCouplerOverviewViewKind, 40},
-    {kKeyViewKind, 20},               {kVariablesViewKind, 20},    {kVariablesOldViewKind, 21},
-    {kRegulatorsViewKind, 20},        {kThresholdViewKind, 20},    {kOutputsViewKind, 20},
-    {kTPortViewKind, 20},             {kPPortViewKind, 20},        {kBinarySensorViewKind, 20},
-    {kIPortViewKind, 20},             {kIPortDeviceViewKind, 22},  {kLampsViewKind, 20},
-    {kSumsViewKind, 23},              {kLightScenesViewKind, 20},  {kTransponderViewKind, 20},
-    {kTimerViewKind, 23},             {kSettingsViewKind, 20},     {kCommandsViewKind, 23},
-};
-static_assert(std::size(kKinds) == kLastViewKind + 1);
+using KindCase = ViewKindCase;
+constexpr const auto& kKinds = kViewKindCases;
 constexpr int kPastedInto[] = {20, 21, 23};   // the modules a "yes" writes to
 
 // The widgets a user edits: writable inputs, choices and check buttons, shown and active.
@@ -155,36 +140,12 @@ public:
     using AssembledProgram::Tick;
     using AssembledProgram::window;
 
-    // A saved project with a module for every view kind (0xFF bytes throughout, as a fresh
-    // module holds) and a twin of the same type and firmware holding zeros, whose content each
-    // pasted kind's view has copied to the clipboard module. The sums, the timer and the commands
-    // take a twin that keeps its identity: a zeroed one has no sums and no key tables to show.
+    // The project with a module for every view kind and its twins, whose content each pasted
+    // kind's view has copied to the clipboard module.
     void StartWithModules()
     {
-        const std::string path = (MakeTestFolder("viewsave") / "views.kve").string();
-        AllModuleData& live = LiveModel();
-        live.SetOwnSegment(kSeg);
-        for (const int id : {20, 20 + kTwin, 23, 23 + kTwin})
-            AddKnownModule(live, kSeg, id, 8, 0x200515);
-        // The older variables: the project file keeps the identity answer, so it says the firmware.
-        AddKnownModule(live, kSeg, 21, 8, 0x150101).items[Item::kIdentity].data = {
-            0, 0x15, 1, 1, 0, 0, 0, 0x15, 1, 1, 0, 8, 0, 0};
-        AddKnownModule(live, kSeg, 22, 8, 0x200515);
-        SetIPortDevice(live, kSeg, 22, 0, kDeviceType);
-        AddKnownModule(live, kSeg, 40, 12, 0x200515);   // a coupler
-        AddKnownModule(live, kSeg, 41, 16, 0x200515);   // an interface
-        {
-            auto lock = live.Lock();
-            for (ModuleItem& item : live.GetModuleUnlocked(kSeg, 20 + kTwin)->items)
-                item.data.fill(0);
-            for (int item = Item::kIdentity + 1; item < kItemCount; ++item)
-                live.GetModuleUnlocked(kSeg, 23 + kTwin)->items[item].data.fill(0);
-            // Binary inputs fed by a G8 device, which shows their sampling time.
-            live.GetModuleUnlocked(kSeg, 20)->items[Item::kPPort].data[2] = kSensorG8WithSampling;
-        }
-        ASSERT_TRUE(live.SaveProjectFile(path, "tester"));
-        live.Clear();
-        live.ClearFlags(~0u);
+        const std::string path = SaveViewKindProject();
+        ASSERT_FALSE(path.empty());
         Start({path});
         for (const KindCase& c : kKinds) {
             if (EditedInPlace(c.kind))

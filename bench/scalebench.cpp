@@ -1,0 +1,287 @@
+// scalebench.cpp — the program at 1 %, 10 % and 100 % of the largest project the model allows
+// (123 segments of 250 modules): the XML export against writing its bytes durably, the project
+// tree's rebuilds and ticks, opening a module view and the command search. The main window is
+// shown and flushed wherever a window is involved, so drawing is timed too. Runs from its build
+// folder under xvfb-run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <FL/Fl.H>
+
+#include "bench/support/benchscreen.h"
+#include "common/searchpreset.h"
+#include "database/allmoduledata.h"
+#include "database/modelbusoperations.h"
+#include "database/modelsearchexports.h"
+#include "database/moduleflags.h"
+#include "kivelements/viewkinds.h"
+#include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
+#include "platform/durablefile.h"
+#include "ui/mainwindow.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/uitick.h"
+
+namespace {
+
+constexpr int kModulesPerSegment = 250;
+constexpr int kLargest = 123 * kModulesPerSegment;
+constexpr int kTenth = 3075;
+constexpr int kHundredth = 308;
+
+std::filesystem::path ScratchFolder()
+{
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / "kivscalebench";
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+// The user folders point at the scratch folder, so the run leaves the home folder alone.
+void UseScratchUserFolders()
+{
+    for (const char* name : {"APPDATA", "USERPROFILE", "HOME", "XDG_CONFIG_HOME"})
+        setenv(name, ScratchFolder().c_str(), 1);
+}
+
+// "VmRSS" or "VmHWM" of this process in bytes.
+double StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field))
+            return std::atof(line.c_str() + std::strlen(field) + 1) * 1024.0;
+    return 0;
+}
+
+// The peak resident size starts again from the present one.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One module as a read fills it: every item known, a name of three words for the by-name view,
+// a comment, a key command to its neighbour and an I-Port device.
+void FillModule(ModuleData& module, int segment, int id)
+{
+    module.identity.hardwareType = static_cast<std::uint8_t>(id % 50 == 0 ? 12 : 11);
+    module.identity.firmwareDate = 0x160000 + id;
+    module.identity.serial = {0x10, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(id), 0x20, 0x30, 0x40};
+    module.flags |= ModuleFlag::kIdentityDecoded | ModuleFlag::kPresent;
+    for (ModuleItem& item : module.items) {
+        item.status = ItemStatus::kFromFile;
+        item.data.fill(0xFF);
+    }
+    module.SetName("Floor" + std::to_string(segment % 8) + " Room" + std::to_string(id % 25) + " Light" +
+                   std::to_string(id));
+    module.SetComment("Comment of module " + std::to_string(id));
+    KeyEntry entry;
+    entry.valid = 1;
+    entry.targetSegment = 0;
+    entry.target = static_cast<std::uint8_t>(kFirstModuleId + (id + 1) % kModulesPerSegment);
+    entry.commands[0] = {27, 0, 0x04};
+    module.SetKeyCommand(0, id % 8, 0, entry);
+    module.SetIPortDevice(0, 53);
+}
+
+// The shown main window over a project of the size asked last; a new size builds the project
+// anew through the model's own functions and rebuilds the tree.
+class ScaleRig {
+public:
+    static ScaleRig& Get()
+    {
+        if (!Rig())
+            Rig().reset(new ScaleRig);
+        return *Rig();
+    }
+    // After the last benchmark, before the toolkit's own teardown at exit.
+    static void Close() { Rig().reset(); }
+    ~ScaleRig()
+    {
+        CloseAllModuleViews();
+        CloseBenchMainWindow(window_);
+        LiveModel().Clear();
+    }
+
+    void UseProject(int modules)
+    {
+        if (modules == modules_)
+            return;
+        AllModuleData& model = LiveModel();
+        model.Clear();
+        for (int i = 0; i < modules; ++i) {
+            const int segment = kFirstSegmentId + i / kModulesPerSegment;
+            const int id = kFirstModuleId + i % kModulesPerSegment;
+            if (id == kFirstModuleId)
+                model.CreateSegment(segment, 0);
+            auto lock = model.Lock();
+            FillModule(*model.CreateModuleUnlocked(segment, id), segment, id);
+        }
+        modules_ = modules;
+        lastSegment = kFirstSegmentId + (modules - 1) / kModulesPerSegment;
+        Rebuild(kTreeBySegment);
+    }
+
+    void Rebuild(int mode)
+    {
+        window_->projectTree->viewMode = mode;
+        RequestTreeRebuild();
+        BenchTick();
+    }
+
+    int lastSegment = kFirstSegmentId;
+
+private:
+    static std::unique_ptr<ScaleRig>& Rig()
+    {
+        static std::unique_ptr<ScaleRig> rig;
+        return rig;
+    }
+    ScaleRig()
+    {
+        UseScratchUserFolders();
+        window_ = ShowBenchMainWindow("KIV-VEK+ scale bench");
+    }
+    std::unique_ptr<MainWindow> window_;
+    int modules_ = 0;
+};
+
+std::string ExportPath() { return (ScratchFolder() / "scale.xml").string(); }
+
+void BM_XmlExport(benchmark::State& state)
+{
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeakRss();
+        const double before = StatusBytes("VmRSS:");
+        state.ResumeTiming();
+        if (!ExportXml(LiveModel(), ExportPath(), 0, "scalebench"))
+            state.SkipWithError("the export failed");
+        state.PauseTiming();
+        growth = std::max(growth, StatusBytes("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_growth_bytes"] = growth;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(ExportPath()));
+}
+
+// The export's own bytes written through the durable writer: what the export costs at least.
+void BM_WriteSameBytes(benchmark::State& state)
+{
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    if (!ExportXml(LiveModel(), ExportPath(), 0, "scalebench")) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    std::ifstream in(ExportPath(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string path = (ScratchFolder() / "same.xml").string();
+    for (auto _ : state)
+        if (!WriteFileDurably(path, bytes))
+            state.SkipWithError("the write failed");
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+void TreeRebuild(benchmark::State& state, int mode)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        rig.Rebuild(mode);
+    rig.Rebuild(kTreeBySegment);
+}
+void BM_TreeRebuildBySegment(benchmark::State& state) { TreeRebuild(state, kTreeBySegment); }
+void BM_TreeRebuildByName(benchmark::State& state) { TreeRebuild(state, kTreeByName); }
+
+// A module of the last segment changed: the tick shows its row again.
+void BM_TreeTickOneModule(benchmark::State& state)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    int id = kFirstModuleId;
+    for (auto _ : state) {
+        MarkModuleChanged(LiveModel(), rig.lastSegment, id);
+        BenchTick();
+        id = id == kFirstModuleId + 20 ? kFirstModuleId : id + 1;
+    }
+}
+
+void BM_TreeTickQuiet(benchmark::State& state)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        BenchTick();
+}
+
+// A left click's work on a module row: the overview opens in the module area and is drawn; it
+// closes again untimed.
+void BM_OpenModuleView(benchmark::State& state)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        OpenAllocPoolGroup(rig.lastSegment, kFirstModuleId + 1, kOverviewViewKind, 0, 0, nullptr, 0);
+        Fl::flush();
+        state.PauseTiming();
+        CloseAllModuleViews();
+        Fl::flush();
+        state.ResumeTiming();
+    }
+}
+
+// Every module sending command 27 to any target, as the search form asks.
+void BM_CommandSearch(benchmark::State& state)
+{
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    SearchCriteria criteria;
+    criteria.kind = SearchKind::kCommand;
+    criteria.elementType = -1;
+    criteria.targetSegment = -1;
+    criteria.targetModule = -1;
+    criteria.keyTable = -1;
+    criteria.value = 27;
+    criteria.filterSegment = -1;
+    criteria.filterModule = -1;
+    criteria.flags = SearchFlag::kElementAreas;
+    for (auto _ : state)
+        SearchProject(LiveModel(), criteria);
+    state.counters["hits"] = static_cast<double>(LiveModel().searchResults[0].size());
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(kHundredth)->Arg(kTenth)->Arg(kLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_XmlExport)->Apply(Sizes);
+BENCHMARK(BM_WriteSameBytes)->Apply(Sizes);
+BENCHMARK(BM_TreeRebuildBySegment)->Apply(Sizes);
+BENCHMARK(BM_TreeRebuildByName)->Apply(Sizes);
+BENCHMARK(BM_TreeTickOneModule)->Apply(Sizes);
+BENCHMARK(BM_TreeTickQuiet)->Apply(Sizes);
+BENCHMARK(BM_OpenModuleView)->Apply(Sizes);
+BENCHMARK(BM_CommandSearch)->Apply(Sizes);
+
+// Google Benchmark's main, then the window taken down while the toolkit is still whole.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    ScaleRig::Close();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// benchscreen.cpp — the main window of the window benchmarks, shown as the program shows it.
+#include "bench/support/benchscreen.h"
+
+#include <cstdlib>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include "common/languagefile.h"
+#include "common/uithread.h"
+#include "kivelements/colortheme.h"
+#include "ui/programseams.h"
+#include "ui/sendrequeststart.h"
+#include "ui/uitick.h"
+
+std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title)
+{
+    fl_open_display();
+    MarkUserInterfaceThread();
+    ApplyColorTheme(kLightTheme);
+    if (!LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded)
+        std::abort();
+    InstallProgramServices();
+    auto window = std::make_unique<MainWindow>(0, 0, 1400, 900, title);
+    SetMainWindowPtr(window.get());
+    window->show();
+    window->wait_for_expose();
+    Fl::flush();
+    return window;
+}
+
+void CloseBenchMainWindow(std::unique_ptr<MainWindow>& window)
+{
+    window->hide();
+    SetMainWindowPtr(nullptr);
+    window.reset();
+    StopSendRequestThread();
+}
+
+void BenchTick()
+{
+    RefreshMainWindow();
+    Fl::flush();
+}

@@ -1,0 +1,14 @@
+// benchscreen.h — what the window benchmarks share: the program's services over the shipped English
+// texts, and the main window shown and drawn on the virtual display.
+#pragma once
+
+#include <memory>
+
+#include "ui/mainwindow.h"
+
+// Opens the display, installs the program's services and shows the main window, drawn once.
+std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title);
+// Takes the window down with the send-request thread it started.
+void CloseBenchMainWindow(std::unique_ptr<MainWindow>& window);
+// One tick as the timer runs it, then the screen brought up to date.
+void BenchTick();

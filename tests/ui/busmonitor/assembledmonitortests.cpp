@@ -1,0 +1,242 @@
+// assembledmonitortests.cpp — the bus monitor of the assembled program with many lines: the line cap, a filter change in slices while the tick runs, a large recording loaded with progress and cancel.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/mailboxes.h"
+#include "common/settingsinifile.h"
+#include "common/textnumbers.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/kivprogressbar.h"
+#include "telegramtexts/monitorcolumns.h"
+#include "telegramtexts/monitorrecordingloader.h"
+#include "tests/support/monitorrecords.h"
+#include "tests/support/shownlinetexts.h"
+#include "tests/support/testfolders.h"
+#include "tests/ui/assembledprogram.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/uievents.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitorfilter.h"
+#include "ui/busmonitor/recordingloadwindow.h"
+
+namespace {
+
+class AssembledMonitorTest : public AssembledProgram {
+protected:
+    void TearDown() override
+    {
+        MonitorRecordingLoader::SetBlockHook(nullptr);
+        AssembledProgram::TearDown();
+        // A fresh home folder's settings file does not hold the cap: the next test starts with the default.
+        Settings().busMonitorLineCap = SettingsIniFile::kDefaultBusMonitorLineCap;
+    }
+
+    BusMonitor& Monitor() { return *window->busMonitor; }
+
+    // Runs the event loop until done() holds, at most `seconds`.
+    template <typename Done>
+    static bool WaitUntil(Done done, double seconds = 60)
+    {
+        for (int turn = 0; turn < static_cast<int>(seconds / 0.01) && !done(); ++turn)
+            Fl::wait(0.01);
+        return done();
+    }
+
+    // Fills the monitor with `count` numbered acknowledgements straight from the bus side's
+    // road, as the tick hands them over.
+    void FeedNumbered(std::size_t from, std::size_t count)
+    {
+        for (std::size_t n = from; n < from + count; ++n)
+            Monitor().AddLiveRecord(NumberedMonitorRecord(n));
+    }
+
+    static std::string TimeOf(std::size_t n) { return FormatMonitorTime(NumberedMonitorRecord(n).time); }
+};
+
+}  // namespace
+
+TEST_F(AssembledMonitorTest, TheLineCapSetInTheSettingsHoldsAndTheOldestLinesGo)
+{
+    Start();
+    EXPECT_EQ(Monitor().Lines().entries.Limit(), static_cast<std::size_t>(SettingsIniFile::kDefaultBusMonitorLineCap));
+    ModalRobot robot({[](Fl_Window& dialog) {
+                          auto* field = dynamic_cast<KIVInput*>(FindByLabel(dialog, LangText(Text::kBusMonitorLines)));
+                          ASSERT_NE(field, nullptr);
+                          field->value("");
+                          field->take_focus();
+                          TypeText(&dialog, "1000");
+                      },
+                      CloseBox()});
+    FeedNumbered(0, 1200);
+    ASSERT_EQ(Monitor().Lines().LineCount(), 1200);
+    PickMenu(Text::kSettingsProgramSettings);
+    ASSERT_TRUE(robot.Done());
+    EXPECT_EQ(Settings().busMonitorLineCap, 1000);
+    // The lowered cap takes at once, and holds for every record after it.
+    EXPECT_EQ(Monitor().Lines().LineCount(), 1000);
+    FeedNumbered(1200, 500);
+    const std::vector<std::string> lines = ShownLineTexts(Monitor().Lines());
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(Monitor().Lines().entries.Count(), 1000u);
+    EXPECT_NE(lines.front().find(TimeOf(700)), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find(TimeOf(1699)), std::string::npos) << lines.back();
+    EXPECT_EQ(Monitor().Browser()->size(), 1000);
+}
+
+TEST_F(AssembledMonitorTest, AFilterChangeOnManyLinesRunsInSlicesWhileTheTickGoesOnAndShowsTheRightLinesAfter)
+{
+    Start();
+    // As many as the default cap keeps: an hour at 9600 baud.
+    constexpr auto kLines = static_cast<std::size_t>(SettingsIniFile::kDefaultBusMonitorLineCap);
+    FeedNumbered(0, kLines);
+    ASSERT_EQ(Monitor().Lines().LineCount(), static_cast<int>(kLines));
+    // Hide module 10's telegrams: every line goes, then the record fed below comes back.
+    Monitor().FilterWindow()->AddFilterEntry({kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0});
+    Monitor().ApplyFilter();
+    ASSERT_TRUE(Monitor().Lines().Rebuilding()) << "a slice holds the window for a few milliseconds only";
+    EXPECT_EQ(Monitor().Lines().LineCount(), static_cast<int>(kLines)) << "the old lines stay meanwhile";
+
+    // A record from module 12 through the mailbox: only the tick takes it out.
+    BusMoniMailbox.TryPush(MonitorRecordFromHex("0C 00 00 00 0D 00", NumberedMonitorRecord(kLines).time));
+    // Looked at on every turn of the loop, between the slices, however fast the slices go.
+    struct Look {
+        BusMonitor* monitor;
+        bool tickedWhileRebuilding = false;
+    } look{&Monitor()};
+    const auto check = [](void* data) {
+        auto* seen = static_cast<Look*>(data);
+        if (seen->monitor->Lines().Rebuilding() && BusMoniMailbox.Count() == 0)
+            seen->tickedWhileRebuilding = true;
+    };
+    Fl::add_check(check, &look);
+    const bool rebuilt = WaitUntil([&] { return !Monitor().Lines().Rebuilding(); });
+    Fl::remove_check(check, &look);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(look.tickedWhileRebuilding);
+    const std::vector<std::string> lines = ShownLineTexts(Monitor().Lines());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("M 12"), std::string::npos) << lines[0];
+    EXPECT_EQ(Monitor().Browser()->size(), 1);
+
+    // The filter taken out again: every line back, the newest last; the cap let the oldest go.
+    Monitor().FilterWindow()->AddFilterEntry({kFilterRemove, kSideModule, 0, 10, kSideAny, 0, 0});
+    Monitor().ApplyFilter();
+    ASSERT_TRUE(WaitUntil([&] { return !Monitor().Lines().Rebuilding(); }));
+    ASSERT_EQ(Monitor().Lines().LineCount(), static_cast<int>(kLines));
+    EXPECT_NE(Monitor().Lines().LineText(1).find(TimeOf(1)), std::string::npos);
+    EXPECT_NE(Monitor().Lines().LineText(static_cast<int>(kLines) - 1).find(TimeOf(kLines - 1)), std::string::npos);
+    EXPECT_NE(Monitor().Lines().LineText(static_cast<int>(kLines)).find("M 12"), std::string::npos);
+}
+
+namespace {
+
+// Holds the loading thread after its first block until the test lets it go on.
+class BlockGate {
+public:
+    BlockGate()
+    {
+        MonitorRecordingLoader::SetBlockHook([this] {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+        });
+    }
+    ~BlockGate() { MonitorRecordingLoader::SetBlockHook(nullptr); }
+    BlockGate(const BlockGate&) = delete;
+    BlockGate& operator=(const BlockGate&) = delete;
+
+    void Open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// Looks at the load window from the event loop until `act` says it is done with it.
+struct LoadWindowWatch {
+    std::function<bool(RecordingLoadWindow&)> act;
+    int turns = 0;
+
+    static void Poll(void* self)
+    {
+        auto* watch = static_cast<LoadWindowWatch*>(self);
+        RecordingLoadWindow* shown = OpenRecordingLoadWindow();
+        if ((shown != nullptr && watch->act(*shown)) || ++watch->turns > 2000)
+            return;
+        Fl::repeat_timeout(0.01, Poll, self);
+    }
+};
+
+}  // namespace
+
+TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMonitorAndAFinishedLoadShowsEveryRecord)
+{
+    Start();
+    constexpr std::size_t kRecords = 40000;   // three blocks: the load shows its window
+    const std::filesystem::path file = MakeTestFolder("recording") / "large.bmo";
+    WriteMonitorRecordingFile(file, kRecords);
+    FeedNumbered(0, 3);
+    const std::vector<std::string> before = ShownLineTexts(Monitor().Lines());
+
+    // Held after the first block: the window shows how far it came; cancel ends the load.
+    {
+        BlockGate gate;
+        std::string progress;
+        int percent = -1;
+        LoadWindowWatch watch{[&](RecordingLoadWindow& shown) {
+            if (shown.progressText->label() == nullptr || shown.bar->percent == 0)
+                return false;
+            progress = shown.progressText->label();
+            percent = shown.bar->percent;
+            shown.cancelButton->do_callback();
+            gate.Open();
+            return true;
+        }};
+        Fl::add_timeout(0.01, LoadWindowWatch::Poll, &watch);
+        EXPECT_FALSE(Monitor().LoadRecording(file.string()));
+        Fl::remove_timeout(LoadWindowWatch::Poll, &watch);
+        gate.Open();
+        EXPECT_EQ(progress, FormatLangText(Text::kReadOfTelegrams, 16384, static_cast<int>(kRecords)));
+        EXPECT_EQ(percent, 40);
+    }
+    EXPECT_EQ(OpenRecordingLoadWindow(), nullptr);
+    EXPECT_EQ(Monitor().Lines().entries.Count(), 3u);
+    EXPECT_EQ(ShownLineTexts(Monitor().Lines()), before) << "cancel leaves the monitor as it was";
+    const char* fileLabel = Monitor().FileLabel()->label();
+    EXPECT_TRUE(fileLabel == nullptr || *fileLabel == '\0') << fileLabel;
+
+    // Left to finish: every record, in order, not live.
+    bool windowSeen = false;
+    LoadWindowWatch watch{[&](RecordingLoadWindow&) { return windowSeen = true; }};
+    Fl::add_timeout(0.0, LoadWindowWatch::Poll, &watch);
+    ASSERT_TRUE(Monitor().LoadRecording(file.string()));
+    Fl::remove_timeout(LoadWindowWatch::Poll, &watch);
+    EXPECT_TRUE(windowSeen);
+    ASSERT_TRUE(WaitUntil([&] { return !Monitor().Lines().Rebuilding(); }));
+    EXPECT_EQ(Monitor().Lines().entries.Count(), kRecords);
+    const std::vector<std::string> lines = ShownLineTexts(Monitor().Lines());
+    ASSERT_EQ(lines.size(), kRecords);
+    for (std::size_t n : {std::size_t{0}, std::size_t{16384}, kRecords - 1}) {
+        EXPECT_NE(lines[n].find(TimeOf(n)), std::string::npos) << n << " " << lines[n];
+        EXPECT_NE(lines[n].find("@B36"), std::string::npos) << n << " " << lines[n];
+    }
+    EXPECT_STREQ(Monitor().FileLabel()->label(), "large.bmo");
+}

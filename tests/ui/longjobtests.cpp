@@ -1,0 +1,236 @@
+// longjobtests.cpp — the jobs that grow with the project run on a worker beside the tick: the XML
+// export, the project search and the project load at start, each held in its work while the test
+// watches the tick, then cancelled.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Window.H>
+
+#include "common/errormessage.h"
+#include "common/errorpost.h"
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
+#include "common/uithread.h"
+#include "database/allmoduledata.h"
+#include "database/kivprojects.h"
+#include "database/modelbusoperations.h"
+#include "database/moduleflags.h"
+#include "kivelements/kivbuttonshortcut.h"
+#include "kivelements/kivinput.h"
+#include "kivelements/uicallqueue.h"
+#include "platform/filesystemsteps.h"
+#include "tests/support/recordingui.h"
+#include "tests/support/testfolders.h"
+#include "tests/ui/assembledprogram.h"
+#include "ui/dialogs/kivsearch.h"
+#include "ui/dialogs/searchresults.h"
+#include "ui/longjob.h"
+#include "ui/messages.h"
+#include "ui/programstart.h"
+#include "ui/projectmenucommands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kJobSegment = 5;
+
+// Holds a worker until the test opens it; a hold never opened ends after 10 s, so a failing
+// test cannot hang.
+class Gate {
+public:
+    void Hold()
+    {
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    }
+    void Open()
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool Reached()
+    {
+        const std::lock_guard lock(mutex_);
+        return reached_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool open_ = false;
+};
+
+// A worker's save waits at the gate when it opens its file: a job held in its work, with the
+// model mutex free.
+class HeldWrites : public FileSystemSteps {
+public:
+    explicit HeldWrites(Gate& gate) : gate_(gate), previous_(SetFileSystemSteps(this)) {}
+    ~HeldWrites() override { SetFileSystemSteps(previous_); }
+    int OpenForWrite(const std::string& path, bool create) override
+    {
+        if (!IsUserInterfaceThread())
+            gate_.Hold();
+        return FileSystemSteps::OpenForWrite(path, create);
+    }
+
+private:
+    Gate& gate_;
+    FileSystemSteps* previous_;
+};
+
+class LongJobs : public AssembledProgram {
+protected:
+    // A test that stopped early lets its held worker go before the program goes.
+    void TearDown() override
+    {
+        gate.Open();
+        AbandonLongJob();
+        writes.reset();
+        SetLongJobStartGate(nullptr);
+        AssembledProgram::TearDown();
+    }
+    // Named modules enough that the export's buffer fills long before the last one.
+    void AddProject()
+    {
+        AllModuleData& model = LiveModel();
+        model.CreateSegment(kJobSegment, 0);
+        auto lock = model.Lock();
+        for (int id = kFirstModuleId; id < kFirstModuleId + 200; ++id) {
+            ModuleData* module = model.CreateModuleUnlocked(kJobSegment, id);
+            module->identity.hardwareType = 11;
+            module->identity.firmwareDate = 0x160101;
+            module->flags |= ModuleFlag::kIdentityDecoded;
+            module->SetName("Light " + std::to_string(id));
+        }
+    }
+    // Lets the loop run until the condition holds; false after 10 s without.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            Fl::wait(0.02);
+            RunQueuedUiCalls();
+        }
+        return done();
+    }
+    // A message posted now reaches the messages tab at the next tick.
+    bool TickRuns()
+    {
+        const int before = window->messages->List()->size();
+        PostErrorMessageWithText(kSevere, kInternalCategory, 25, "tick check", 0);
+        return PumpUntil([&] { return window->messages->List()->size() > before; });
+    }
+    // The progress window's cancel button, as a click runs it.
+    static void ClickCancel()
+    {
+        Fl_Window* progress = LongJobWindow();
+        ASSERT_NE(progress, nullptr);
+        for (int i = 0; i < progress->children(); ++i)
+            if (auto* button = dynamic_cast<Fl_Button*>(progress->child(i));
+                button != nullptr && button->label() == LangText(Text::kCancel)) {
+                button->do_callback();
+                return;
+            }
+        FAIL() << "no cancel button";
+    }
+
+    Gate gate;
+    std::unique_ptr<HeldWrites> writes;
+};
+
+TEST_F(LongJobs, TheXmlExportLeavesTheTickRunningAndACancelKeepsTheOldFile)
+{
+    Start();
+    AddProject();
+    const fs::path file = fs::temp_directory_path() / ("longjob" + std::to_string(::getpid()) + ".xml");
+    fs::remove(file);
+    RecordingUi ui;
+    ui.chosenFiles = {file.string()};
+    writes = std::make_unique<HeldWrites>(gate);
+    ExportXmlCommand();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
+    ASSERT_TRUE(LongJobRunning());
+    EXPECT_TRUE(LongJobWindow()->shown());
+    EXPECT_TRUE(TickRuns()) << "the tick goes on while the export writes";
+    EXPECT_TRUE(LongJobRunning());
+    ClickCancel();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
+    EXPECT_FALSE(fs::exists(file)) << "a cancelled export writes no file";
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_TRUE(ui.shown.empty()) << "and reports no error";
+    EXPECT_EQ(LongJobWindow(), nullptr);
+}
+
+TEST_F(LongJobs, TheProjectSearchLeavesTheTickRunningAndACancelStopsIt)
+{
+    Start();
+    AddProject();
+    RecordingUi ui;
+    SetLongJobStartGate([this] { gate.Hold(); });
+    window->searchPanel->show();
+    SearchCriteriaWindow& form = *window->searchPanel->criteria;
+    form.textEntry->value("light");
+    form.searchButton->do_callback();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
+    EXPECT_FALSE(form.shown());
+    EXPECT_TRUE(LongJobWindow()->shown());
+    EXPECT_TRUE(TickRuns()) << "the tick goes on while the search runs";
+    ClickCancel();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
+    EXPECT_TRUE(ui.searchLines[0].empty()) << "the cancelled search stopped before its first module";
+
+    // Uncancelled, the same search finds every module.
+    SetLongJobStartGate(nullptr);
+    window->searchPanel->show();
+    form.searchButton->do_callback();
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
+    EXPECT_EQ(ui.searchLines[0].size(), 200u);
+}
+
+TEST_F(LongJobs, AProjectGivenAtStartLoadsBesideTheShownWindowAndACancelLeavesNoProject)
+{
+    Start();
+    AddProject();
+    const fs::path path = MakeTestFolder("longjobload") / "large.kve";
+    ASSERT_TRUE(LiveModel().SaveProjectFile(path.string(), "tester"));
+    LiveModel().Clear();
+    RecordingUi ui;
+    SetLongJobStartGate([this] { gate.Hold(); });
+    ASSERT_TRUE(OpenStartArgument(path.string()));
+    ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
+    EXPECT_TRUE(window->shown());
+    EXPECT_TRUE(LongJobWindow()->shown());
+    EXPECT_TRUE(TickRuns()) << "the tick goes on while the project loads";
+    ClickCancel();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
+    EXPECT_EQ(GetSegmentIds(LiveModel(), 0), 0) << "a cancelled load leaves no project";
+    EXPECT_TRUE(CurrentProjectPath().empty());
+    EXPECT_TRUE(ui.shown.empty()) << "and no error";
+
+    // Let through, the same file loads whole.
+    SetLongJobStartGate(nullptr);
+    ASSERT_TRUE(OpenStartArgument(path.string()));
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
+    EXPECT_EQ(CurrentProjectPath(), path.string());
+    EXPECT_EQ(GetModuleIdsLocked(LiveModel(), kJobSegment, 0, 0), 200);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// treerowindex.h — the project tree's rows by segment and module and its name groups by parent and
+// word, kept beside the tree, so a change finds its row without reading every label.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+class Fl_Tree_Item;
+
+class TreeRowIndex {
+public:
+    // Module -1 is the segment's own row; components are not kept here.
+    Fl_Tree_Item* Row(int segment, int module) const;
+    void SetRow(int segment, int module, Fl_Tree_Item* row);
+    // The group row labelled with just this word below the parent.
+    Fl_Tree_Item* Group(const Fl_Tree_Item* parent, const std::string& word) const;
+    void SetGroup(const Fl_Tree_Item* parent, const std::string& word, Fl_Tree_Item* row);
+    // Before the row and everything below it leave the tree.
+    void Forget(const Fl_Tree_Item* row);
+    void Clear();
+
+private:
+    void ForgetOne(const Fl_Tree_Item* row);
+
+    std::unordered_map<int, Fl_Tree_Item*> rows_;
+    std::map<std::pair<const Fl_Tree_Item*, std::string>, Fl_Tree_Item*> groups_;
+};
+
+// The two hidden fields at the end of a row's label, as they were written: false when the label
+// has no two tab-separated numbers at its end.
+bool TreeRowIds(const char* label, int& segment, int& module);
