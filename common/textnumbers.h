@@ -1964,6 +1964,7 @@ inline constexpr TextRange kFeedbackTopics{1656, 9};
 inline constexpr TextRange kFeedbackPlaces{1668, 24};           // where a reported fault happened
 inline constexpr TextRange kIconRows{1809, 3};
 inline constexpr TextRange kDisplayLanguageNames{1833, 9};      // the nine languages of a display panel
+inline constexpr TextRange kDisplayLanguageCommands{2670, 9};  // the display panel's commands that switch it to language 1-9
 inline constexpr TextRange kIPortKeyModes{2166, 4};
 inline constexpr TextRange kIPortInputModes{2170, 4};           // analogue to counter, 3 down to 0
 inline constexpr TextRange kIPortRanges{2189, 2};

@@ -91,7 +91,7 @@ TEST_F(ErrorMessages, HeadingAndDetailByCategoryAndCode)
         {kSessionCategory, 214, "", 3, "", "T111"},
         {kSessionCategory, 215, "S5 M7", 0, "", "T112 S5 M7"},
         {kSessionCategory, 218, "", 0, "", "T116"},
-        {kSessionCategory, 219, "S12", 0, "", "T2400S12"},
+        {kSessionCategory, 219, "S12", 0, "", "T2400 S12"},
         {kSessionCategory, 224, "", 0, "", "T98"},
         {kSessionCategory, 231, "!", 0, "", "T128 !"},
         {kAckCategory, 30, " S5", 0, "T83", "T917 S5 (Code: 0)"},

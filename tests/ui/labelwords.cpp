@@ -16,6 +16,7 @@
 
 #include "common/languagefile.h"
 #include "common/languagetext.h"
+#include "kivelements/kivcurvebutton.h"
 
 namespace {
 
@@ -94,10 +95,12 @@ public:
             const std::string where = WhereOf(child);
             // Buttons say what they do: one without a label and without an image says nothing. Small
             // square buttons are lamps that show a state by their colour.
+            // A curve button's face is its curve: its tooltip carries the words.
+            const bool drawsPicture = dynamic_cast<KIVCurveButton*>(&child) != nullptr;
             const bool needed = dynamic_cast<Fl_Button*>(&child) != nullptr && child.image() == nullptr &&
-                                child.w() >= kSmallestWordButton && child.box() != FL_NO_BOX;
+                                child.w() >= kSmallestWordButton && child.box() != FL_NO_BOX && !drawsPicture;
             Read(where, child.label(), needed);
-            Read(where + " tooltip", child.tooltip(), false);
+            Read(where + " tooltip", child.tooltip(), drawsPicture);
             if (const auto* menu = dynamic_cast<Fl_Menu_*>(&child))
                 ReadMenu(where, menu->menu());
             if (Fl_Group* inner = child.as_group(); inner != nullptr && child.as_window() == nullptr)

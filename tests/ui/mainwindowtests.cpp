@@ -169,7 +169,8 @@ TEST_F(MainWindowTest, TheOnlineTooltipAndTheLanguagesOffered)
             ASSERT_TRUE(LoadLanguageTexts(c.stored, KIV_RESOURCES_DIR).loaded);
         }
         MainWindow& window = Build();
-        EXPECT_EQ(std::string(window.onlineButton->tooltip()), LangText(1646)) << c.texts;
+        const std::string connect = LangText(1599);   // the menu's path: the tooltip is its last step
+        EXPECT_EQ(std::string(window.onlineButton->tooltip()), connect.substr(connect.rfind('/') + 1)) << c.texts;
         for (int text : c.offered)
             EXPECT_NE(Entry(text), nullptr) << c.texts << " " << LangText(text);
         for (int text : c.missing)

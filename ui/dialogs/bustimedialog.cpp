@@ -127,7 +127,7 @@ void SetBusTimeDialog()
     auto* ok = new KIV_Button_shortcut(10, 144, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(SendBusTime, &dialog);
-    auto* esc = new Fl_Button(130, 144, 50, 18);
+    auto* esc = new Fl_Button(100, 144, 80, 18);
     esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(HideWindowCallback);

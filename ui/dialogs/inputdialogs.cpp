@@ -81,10 +81,10 @@ void InputTextDialog(int widthChars, const char* title, std::string& text, std::
     std::string start = text;
     CutUtf8(start, bufferSize > 0 ? bufferSize - 1 : 0);
     field->value(start.c_str());
-    auto* ok = new KIV_Button_shortcut(fieldWidth - 80, 48, 50, 18, "OK");
+    auto* ok = new KIV_Button_shortcut(fieldWidth - 110, 48, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(fieldWidth - 20, 48, 50, 18);
+    auto* esc = new Fl_Button(fieldWidth - 50, 48, 80, 18);
     esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFieldAndHide, field);
@@ -113,10 +113,10 @@ int InputModuleIdDialog(int segment)
     entry.field->type(FL_INT_INPUT);
     entry.field->box(FL_THIN_DOWN_BOX);
     entry.field->callback(ModuleIdFieldChanged, &entry);
-    auto* ok = new KIV_Button_shortcut(10, 80, 50, 18, "OK");
+    auto* ok = new KIV_Button_shortcut(10, 80, 40, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(ModuleIdOk, &entry);
-    auto* esc = new Fl_Button(80, 80, 50, 18);
+    auto* esc = new Fl_Button(55, 80, 80, 18);
     esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFieldAndHide, entry.field);

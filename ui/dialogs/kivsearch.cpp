@@ -381,7 +381,7 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     searchButton->shortcut(FL_Enter);
     searchButton->altShortcut = FL_KP_Enter;
     searchButton->callback(OnSearch);
-    auto* close = new Fl_Button(410, 312, 70, 20);
+    auto* close = new Fl_Button(410, 312, 74, 20);
     close->copy_label(LangText(Text::kClose).c_str());
     close->shortcut(FL_Escape);
     close->callback(OnClose);

@@ -178,7 +178,7 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     auto* ok = new KIV_Button_shortcut(20, 448, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(480, 448, 50, 18);
+    auto* esc = new Fl_Button(450, 448, 80, 18);
     esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFolderAndHide, &dialog);

@@ -89,7 +89,7 @@ void WKxBEditorObj::BuildTextRow()
             row.source[i]->AddItem(255, " ");
         }
         row.source[i]->callback(SourceRule, TextLineData(static_cast<int>(i)));
-        row.comment[i] = new KIVLabel(x() + 360, y() + 24 + dy, 180, 20, i == 0 ? "kommentVar1" : "");
+        row.comment[i] = new KIVLabel(x() + 360, y() + 24 + dy, 180, 20, "");
         row.target[i] = new KIVOutput(x() + 120, y() + 48 + dy, 120, 18, x() + 40, 150, LangText(Text::kTarget).c_str());
         row.target[i]->SetClickCallback(TargetPick, nullptr);
         row.unit[i] = new KIVIndexChoice(x() + 360, y() + 48 + dy, 140, 20, x() + 270, 90, LangText(Text::kUnit_1824).c_str());

@@ -85,7 +85,7 @@ void AddIPortDialogButtons(int x, int y)
     auto* ok = new KIV_Button_shortcut(x, y, 60, 22, "OK");
     MakeOkButton(*ok);
     ok->callback(cb_iportDialogButton, reinterpret_cast<void*>(std::intptr_t{1}));
-    auto* esc = new KIV_Button_shortcut(x + 70, y, 60, 22);
+    auto* esc = new KIV_Button_shortcut(x + 70, y, 80, 22);
     esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(cb_iportDialogButton, nullptr);

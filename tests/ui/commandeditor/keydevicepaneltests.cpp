@@ -571,7 +571,7 @@ TEST_F(PeripheryPanelTest, ACounterValueThatCouldNotBePostedIsReported)
                           reported = FindByLabel(box, "T2660") != nullptr;
                           box.hide();
                       },
-                      Click("ESC")});
+                      Click("T239")});
     CommandRecord output{};
     ShowCommandEditor(kCommandEditorSegment, kCounters, kCommandEditorSegment, kCounters, false, "T1772",
                       CommandEditorFlag::kProgramSource, output, nullptr);
