@@ -141,7 +141,7 @@ void ClearModule(const SendRequestItem& item)
         return;
     const bool showBusy = item.param1 == 0;
     if (showBusy)
-        Ui().ShowBusyText(FormatLangText(Text::kReading, FormatSegmentPrefix(item.segment, false, 0, false), item.module), 10);
+        Ui().ShowBusyText(FormatLangText(Text::kReadingModule, FormatSegmentPrefix(item.segment, false, 0, false), item.module), 10);
     SendClearModule(item.segment, item.module);
     if (showBusy)
         Ui().ShowBusyText({}, 0);

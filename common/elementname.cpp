@@ -19,7 +19,7 @@ struct KindText {
 };
 constexpr KindText kNumberedKinds[] = {
     {1, Text::kOutput},   // output
-    {2, Text::kKey},   // relay
+    {2, Text::kRelay},   // relay
     {3, Text::kBinaryInput},   // binary-sensor input
     {5, Text::kRegulators},   // regulator
     {8, Text::kLED},   // lamp

@@ -21,7 +21,7 @@ namespace {
 // How a code adds the caller's extra text to its detail.
 enum class Extra : std::uint8_t {
     None,
-    Direct,      // the extra text right behind the detail
+    Direct,      // a blank, then the extra text
     Bracketed,   // "\n<" extra ">"
     SourceLine,  // " <" extra "> Line: " value — the source place of a failed allocation
 };
@@ -49,7 +49,7 @@ constexpr CodeText kSessionCodes[] = {
     {218, 218, Text::kDeviceDataCannotBeReadWith, Extra::Direct},
     {219, 219, Text::kNoAnswerFromAnywhereInSegment, Extra::Direct},
     {220, 222, Text::kSensorDetected, Extra::Direct},
-    {223, 223, Text::kTeachIn},
+    {223, 223, Text::kModuleReportsTeachIn},
     {225, 225, Text::kGatewayRefusedKeyOfSecureLink},
     {226, 231, Text::kDataInvalidInModule, Extra::Direct},
 };
@@ -95,8 +95,9 @@ constexpr CodeText kLoginCodes[] = {{2011, 2020, Text::kLoginRejected}};
 
 constexpr CodeText kSecurityCodes[] = {
     {3011, 3026, Text::kKeyExchangeFailed},
-    {3027, 3027, Text::kBlank234},
-    {3061, 3062, Text::kBlank232},
+    {3027, 3027, Text::kKeyExchangeFailed_234},
+    {3061, 3061, Text::kSecurityError_232},
+    {3062, 3062, Text::kSecurityError_232},
 };
 
 template <std::size_t N>
@@ -159,7 +160,7 @@ std::string ExtraText(Extra kind, std::string_view extra, int value)
     case Extra::None:
         return {};
     case Extra::Direct:
-        return std::string(extra);
+        return fmt::format(" {}", extra);   // the text and what it names read as two words
     case Extra::Bracketed:
         return fmt::format("\n<{}>", extra);
     case Extra::SourceLine:

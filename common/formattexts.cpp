@@ -224,7 +224,6 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kTPortRegulatorSource, " %d"},    // the source variable of a regulator: its number
     {Text::kNumber, " %d"},    // a threshold register of the threshold commands: its number
     {Text::kScene_1337, " %d"},    // a light scene of the light-scene commands: its number
-    {Text::kViewsOpened, " %d"},    // the monitor's double click: the views it opened
     {Text::kSum, " %d"},    // a sum of the status messages: its number
     {Text::kSumInput, " %d"},    // an input of the status messages: its number
     {Text::kThreshold, " %d"},    // a threshold of the threshold commands: its number
@@ -241,14 +240,14 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kFeedbackArchiveWasWrittenOpenIts, " %s"},    // the feedback archive written: its path
     {Text::kMinS, " %d %d"},           // connection time below an hour: minutes and seconds
     {Text::kHMinS, " %d %d %d"},        // connection time: hours, minutes and seconds
-    {Text::kTelegramsInMeanPerSecondFailed, " %d %s %d %d %g"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {Text::kTelegramsInMeanPerSecondFailed, " %d %s %d %d %.2f"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
     {Text::kMWasReadCompletelyWriteProjects, " %s %d"}, // the question before writing a module's changes: segment prefix, module id
     {Text::kProgramAllDataOfM, " %s %d"}, // the question before programming a whole module: segment prefix, module id
     {Text::kFirmwareDateOlderThan, " %s"},    // the firmware check's result page: the date the modules are older than
-    {Text::kLine, " %d"},    // a display element's title: its line
-    {Text::kColumn, " %d"},    // a display element's title: its column
-    {Text::kPage_1806, " %d"},    // a display element's title: its page
-    {Text::kValue_1808, " %d"},    // a display element's title: its value
+    {Text::kStatusIconTitle, " %d"},    // a display element's title: the status icon's number
+    {Text::kTextRowTitle, " %d"},    // a display element's title: the text row's number
+    {Text::kKeyTitle, " %d"},    // a display element's title: the key's number
+    {Text::kSplitFieldTitle, " %d"},    // a display element's title: the split field's number
     {Text::kSymbol, " %d"},    // a display row's value source: 1 or 2
     {Text::kSystemError, " %d"},    // a system error without a text of its own: its number
     {Text::kMinimum, " %d"},    // a display value of a regulator: its number
@@ -288,6 +287,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kWhatIsPasswordOfModule, " %s"},    // the password question's title: the module
     {Text::kRecordingCouldNotBeOpened, " %s"},    // a recording that does not open: its path
     {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
+    {Text::kViewsOpened, " %d"},    // the monitor's double click: the views it opened
+    {Text::kReadingModule, " %s %d"},  // reading a module: segment prefix, module id
+    {Text::kLedMode, " %d"},     // the twelve-LED command: the mode the LEDs take
     {Text::kHelpPageIsMissing, " %s"},    // a help page that is not there: its path
     {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
     {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends

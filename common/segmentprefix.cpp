@@ -34,10 +34,13 @@ std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWi
     const bool several = ProjectHasSeveralSegments(countWithoutLock);
     if (!several && !force)
         return {};
+    // The bus addresses the own segment as 0; the user sees it under its id, as the tree shows it.
+    if (segment == 0 && OwnSegmentId() != 0)
+        segment = OwnSegmentId();
     const bool own = segment == OwnSegmentId();
     std::string text;
     if (style == 1)
-        text = own ? "Seg 0 " : fmt::format("Seg {} ", segment);
+        text = fmt::format("Seg {} ", segment);
     else if (style == 2)
         text = own ? LangText(Text::kOwnSegment) + " " : fmt::format("{} {} ", LangText(Text::kSegment), segment);
     else

@@ -18,7 +18,8 @@ const SegmentPrefixModel* SetSegmentPrefixModel(const SegmentPrefixModel* model)
 // True when the project has more than one segment (false without a model).
 bool ProjectHasSeveralSegments(bool countWithoutLock);
 
-// Style 0 "S%d ", style 1 "Seg %d " ("Seg 0 " for the own segment), style 2 language text 318
+// Style 0 "S%d ", style 1 "Seg %d ", style 2 language text 318
 // for the own segment, else text 281 and the segment. Empty when the project has at most one
-// segment and force is false. Safe from any thread: the text is the caller's own.
+// segment and force is false. Segment 0, the bus address of the own segment, shows as the own
+// segment's id. Safe from any thread: the text is the caller's own.
 std::string FormatSegmentPrefix(int segment, bool force, int style, bool countWithoutLock);

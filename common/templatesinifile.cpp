@@ -19,16 +19,16 @@ namespace {
 
 struct BuiltInFolder {
     int textNo;
-    const char* labels[4];  // German, English, Spanish, Polish
+    const char* labels[6];  // its name on disk, then German, English, Spanish, Polish; the rest empty
 };
 
 // Built-in folders always show in the user's language, whatever language stored them.
 constexpr BuiltInFolder kBuiltInFolders[] = {
-    {259, {"Standard Vorlagen", "Standard Templates", "Plantillas estándar", "Szablony standardowe"}},
-    {262, {"Benutzer Vorlagen", "User Templates", "Plantillas de usuario", "Szablony użytkownika"}},
-    {263, {"Mülleimer", "Trash Bin", "Papelera", "Kosz"}},
-    {260, {"Musterkoffer", "Sample case", "Ejemplo", "Przykład"}},
-    {261, {"Wetterstation", "Weather station", "Estación meteorológica", "Stacja meteorologiczna"}},
+    {Text::kStandardTemplates, {kStandardFolderOnDisk, "Standard Vorlagen", "Standard Templates", "Standard templates", "Plantillas estándar", "Szablony standardowe"}},
+    {Text::kUserTemplates, {"Benutzer Vorlagen", "User Templates", "Plantillas de usuario", "Szablony użytkownika", "", ""}},
+    {Text::kTrash, {"Mülleimer", "Trash Bin", "Papelera", "Kosz", "", ""}},
+    {Text::kSampleCase, {kSampleCaseFolderOnDisk, "Sample case", "Ejemplo", "Przykład", "", ""}},
+    {Text::kWeatherStation, {kWeatherFolderOnDisk, "Weather station", "Estación meteorológica", "Stacja meteorologiczna", "", ""}},
 };
 
 bool TemplateFileExists(const std::string& path)
@@ -41,7 +41,7 @@ bool TemplateFileExists(const std::string& path)
 std::string FolderLabel(const std::string& name)
 {
     for (const BuiltInFolder& folder : kBuiltInFolders)
-        if (std::ranges::find(folder.labels, name) != std::end(folder.labels))
+        if (!name.empty() && std::ranges::find(folder.labels, std::string_view(name)) != std::end(folder.labels))
             return LangText(folder.textNo);
     return name;
 }
@@ -96,7 +96,7 @@ void TemplatesIniFile::PrepareFolders()
     const std::string programFolder = (documents / "KIV-VEK+").string();
     templatesFolder_ = JoinPath(programFolder, "Templates");
     trashFolder_ = JoinPath(templatesFolder_, "Trash");
-    standardFolder_ = JoinPath(templatesFolder_, LangText(Text::kStandardTemplates));
+    standardFolder_ = JoinPath(templatesFolder_, kStandardFolderOnDisk);
     // The documents folder that stands in for the Windows one may not exist yet on a fresh account.
     if (!EnsureFolderExists(documents.string()) || !EnsureFolderExists(programFolder))
         return;
@@ -104,8 +104,8 @@ void TemplatesIniFile::PrepareFolders()
     EnsureFolderExists(trashFolder_);
     if (TemplateFileExists(standardFolder_) || !EnsureFolderExists(standardFolder_))
         return;
-    CreateFolder(JoinPath(standardFolder_, LangText(Text::kSampleCase)));
-    CreateFolder(JoinPath(standardFolder_, LangText(Text::kWeatherStation)));
+    CreateFolder(JoinPath(standardFolder_, kSampleCaseFolderOnDisk));
+    CreateFolder(JoinPath(standardFolder_, kWeatherFolderOnDisk));
 }
 
 void TemplatesIniFile::Read()
@@ -114,11 +114,15 @@ void TemplatesIniFile::Read()
     SelectSection("[Settings]");
     entryCount_ = std::max(GetNumber("Entrys", 0), 0);
     PrepareFolders();
-    if (tree_) {
+    if (tree_)
         ReadEntries(tree_->Root());
-        AddFoldersOnDisk(tree_->Root(), templatesFolder_, kDiskFolderLevels);
-    }
     Release();
+}
+
+void TemplatesIniFile::AddFoldersOnDisk()
+{
+    if (tree_)
+        AddFoldersOnDisk(tree_->Root(), templatesFolder_, kDiskFolderLevels);
 }
 
 // The entries form the tree in pre-order: each folder is followed by its "Children" entries.

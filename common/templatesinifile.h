@@ -7,6 +7,12 @@
 #include "common/inifile.h"
 #include "common/templatetreeitems.h"
 
+// The standard templates folder and its two fixed folders keep these names on disk in every
+// language; the tree shows them under their names in the user's language.
+inline constexpr char kStandardFolderOnDisk[] = "Standardvorlagen";
+inline constexpr char kSampleCaseFolderOnDisk[] = "Musterkoffer";
+inline constexpr char kWeatherFolderOnDisk[] = "Wetterstation";
+
 class TemplatesIniFile : public IniFile {
 public:
     TemplatesIniFile() : IniFile("Templates") {}
@@ -16,11 +22,14 @@ public:
 
     // Makes the template folders when missing, then adds the stored items under the tree's root.
     void Read() override;
+    // The folders on disk below the templates folder that the tree does not show yet join it as
+    // folder items, sorted by name, down to a few levels; the built-in ones under their labels.
+    void AddFoldersOnDisk();
     // Every item but the root and the trash with its content, in pre-order.
     bool Write() override;
 
     // Known after Read: documents folder / "KIV-VEK+" / "Templates", its "Trash" and the
-    // standard templates folder named by the language.
+    // standard templates folder.
     const std::string& TemplatesFolder() const { return templatesFolder_; }
     const std::string& TrashFolder() const { return trashFolder_; }
     const std::string& StandardTemplatesFolder() const { return standardFolder_; }
@@ -29,8 +38,6 @@ private:
     void PrepareFolders();
     // Reads every stored entry into the tree under its root.
     void ReadEntries(TemplateTreeItems::Item root);
-    // The folders on disk below `folder` that the tree does not show under `parent` yet join it
-    // as folder items, sorted by name, down to a few levels.
     void AddFoldersOnDisk(TemplateTreeItems::Item parent, const std::string& folder, int levelsLeft);
 
     TemplateTreeItems* tree_ = nullptr;

@@ -250,7 +250,7 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
             lines.Add(fmt::format("{} {}", LangText(Text::kLogicSum), key + 1));
         if (id.HasPortKeyInputs() && own.port &&
             ((MaskHas(*own.port, 0x4) && key < 4) || (MaskHas(*own.port, 0x8) && key > 3)))
-            lines.Add(WithOnOff(fmt::format("{} {}", LangText(Text::kKey), key + 1)));
+            lines.Add(WithOnOff(fmt::format("{} {}", LangText(Text::kRelay), key + 1)));
         if (id.HasOutputStatusCommands() && firmware < kFirstOutputStatusOnTableD && own.port &&
             ((MaskHas(*own.port, 0x1) && key == 6) || (MaskHas(*own.port, 0x2) && key == 7)))
             lines.Add(fmt::format("{} {}", LangText(Text::kOutput), key - 5));

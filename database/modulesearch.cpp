@@ -90,7 +90,7 @@ std::optional<CommentElement> CommentElementOf(int h, int v)
     if (h >= 6 && h <= 17)
         return CommentElement{SearchFlag::kVariables, Numbered(Text::kVariable_2355, h - 5), 4, 0};
     if (h >= 18 && h <= 25)
-        return CommentElement{SearchFlag::kPPort, Numbered(Text::kKey, h - 17), 10, 0};
+        return CommentElement{SearchFlag::kPPort, Numbered(Text::kRelay, h - 17), 10, 0};
     if (h >= 26 && h <= 33)
         return CommentElement{SearchFlag::kBinarySensors, Numbered(Text::kBinaryInput, h - 25), 11, 0};
     if (h >= 34 && h <= 37)
@@ -101,7 +101,7 @@ std::optional<CommentElement> CommentElementOf(int h, int v)
     if (h == 63 || h == 64)
         return CommentElement{SearchFlag::kSums, Numbered(Text::kLogicSum, h - 58), 15, 0};
     if (h == 65 || h == 66)
-        return CommentElement{SearchFlag::kRegulators, FormatLangText(Text::kSetpoint, h - 64), 6, 0};
+        return CommentElement{SearchFlag::kRegulators, FormatLangText(Text::kSetpoint_546, h - 64), 6, 0};
     if (h >= 67 && h <= 82)
         return CommentElement{SearchFlag::kTransponder, Numbered(Text::kTransponder, h - 66), 17, 0};
     if (h >= 84 && h <= 95)

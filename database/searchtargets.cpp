@@ -228,7 +228,7 @@ void TargetSearch::Regulators()
             counts = true;
         } else if ((any || c_.elementType == Family::kRelays) && e >= 8 && e <= 15 &&
                    (c_.value == -1 || e == c_.value + 8)) {
-            text += fmt::format(" {} {}", LangText(Text::kKey), e - 7);
+            text += fmt::format(" {} {}", LangText(Text::kRelay), e - 7);
             counts = true;
         }
         if (counts)
@@ -440,7 +440,7 @@ void ModuleData::SearchVariableSource(const SearchCriteria& criteria)
             if (!GetThresholdRegister(j, reg) || reg.layout != 0)
                 break;
             if (reg.mode == index)
-                search.Hit(7, j, FormatLangText(Text::kThresholds_2356, j + 1));
+                search.Hit(7, j, FormatLangText(Text::kThreshold, j + 1));
         }
     }
 }

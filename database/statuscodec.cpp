@@ -119,7 +119,11 @@ bool StatusKindOffered(int kind, const ModuleIdentity& target)
 
 int StatusKindText(int kind, const ModuleIdentity& target)
 {
-    constexpr std::array<int, StatusKind::kCount> kTexts{Text::kBinaryInput, Text::kValueKind, Text::kDependentValue, Text::kThreshold_1409, Text::kBlank1410, Text::kKey, Text::kOutputs, Text::kRegulators, Text::kLogicSum};
+    constexpr std::array<int, StatusKind::kCount> kTexts{Text::kBinaryInput,         Text::kThresholdRegisters[0],
+                                                         Text::kThresholdRegisters[1], Text::kThresholdRegisters[2],
+                                                         Text::kThresholdRegisters[3], Text::kRelay,
+                                                         Text::kOutputs,              Text::kRegulators,
+                                                         Text::kLogicSum};
     if (kind == StatusKind::kThresholds && !RegularTargetFrom(target, kStatusRegisterFirmware))
         return Text::kInput;
     return kind >= 0 && kind < StatusKind::kCount ? kTexts[static_cast<std::size_t>(kind)] : 0;

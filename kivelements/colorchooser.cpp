@@ -5,6 +5,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Color_Chooser.H>
 
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/screenplace.h"
@@ -46,7 +48,8 @@ ColorChooser::ColorChooser(Fl_Color start)
     auto* ok = new KIV_Button_shortcut(50, 100, 40, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(TakeChosenColour, this);
-    auto* esc = new Fl_Button(110, 100, 40, 18, "ESC");
+    auto* esc = new Fl_Button(110, 100, 40, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(HideWindowCallback);
     end();

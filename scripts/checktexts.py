@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails on a language-text number that is not named in common/textnumbers.h.
+"""Fails on a language-text number that is not named in common/textnumbers.h, or that the program
+can show while a shipped language leaves it blank or a use does not fit its format.
 
 Every text number has one name there (namespace Text); the code passes the names. Fails on:
   * a bare number in a text position: an argument of LangText, FormatLangText, UiText, of a helper
@@ -8,7 +9,16 @@ Every text number has one name there (namespace Text); the code passes the names
   * a bare number in a table row or array beside rows or elements that hold `Text::` names there
     (0 stays: it means "no text");
   * a file-local text constant: `constexpr int k...Text = N;`, or a `constexpr int kName = N;` that
-    the same file reads in a text position.
+    the same file reads in a text position;
+  * a number computed from a name (`Text::kName + offset`, a loop from one name to another): a run
+    of texts picked by an offset is a `TextRange` in the header (its first number and its size);
+  * a table of bare numbers that a text function reads;
+  * a text the program can show (every name, every number of every range and of every run table
+    the code uses) that is missing, or blank in a shipped language and not listed in
+    scripts/unwordedtexts.txt (nor listed there once it has its words), whose languages hold different conversions, that holds
+    conversions without an entry in common/formattexts.cpp, or that FormatLangText passes a count
+    of arguments its entry does not take.
+    python3 scripts/checktexts.py --shared   also lists every shown text used in more than one place
 """
 import os
 import re
@@ -98,8 +108,169 @@ def brace_lists(s):
                 yield elements, s.count("\n", 0, m.start()) + 1, array
 
 
+TEXT_FILE = "resources/TextFiles/Texts.txt"
+FORMATS = "common/formattexts.cpp"
+UNWORDED = "scripts/unwordedtexts.txt"
+NAME_LINE = re.compile(r"\binline\s+constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;")
+RANGE_LINE = re.compile(r"\binline\s+constexpr\s+TextRange\s+(k\w+)\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}\s*;")
+COMPUTED = re.compile(r"(?<![-+<>])(?:[-+]|<=?|>=?)\s*Text::k\w+\b(?!\s*[\[.])|\bText::k\w+\b(?!\s*[\[.])\s*(?:[-+](?![-+=])|<=?(?!<)|>=?(?!>))")
+CONVERSION = re.compile(r"%(?:%|[-+ #0']*(\*|\d*)(?:\.(\*|\d*))?[hlzjtL]*([a-zA-Z]))")
+
+
+def conversions(text):
+    """The conversion letters of a printf format, a '*' for each width or precision it reads."""
+    out = []
+    for m in CONVERSION.finditer(text):
+        if m.group(0) == "%%":
+            continue
+        out += ["*" for g in (m.group(1), m.group(2)) if g == "*"] + [m.group(3)]
+    return out
+
+
+def read_texts(repo):
+    """Number -> (German, English); a number that holds one text for every language has it twice."""
+    with open(os.path.join(repo, TEXT_FILE), encoding="utf-8") as fh:
+        content = fh.read()
+    texts = {}
+    for m in re.finditer(r',(?:GER "([^"\n]*)"\n ENG "([^"\n]*)"|ALL "([^"\n]*)") /\* (\d+) \*/', content):
+        texts[int(m.group(4))] = (m.group(3), m.group(3)) if m.group(3) is not None else (m.group(1), m.group(2))
+    return texts
+
+
+def shown_text_faults(repo, sources, shared):
+    """Every text number the code can show, checked against both shipped languages."""
+    with open(os.path.join(repo, HEADER), encoding="utf-8") as fh:
+        header = fh.read()
+    numbers = {m.group(1): [int(m.group(2))] for m in NAME_LINE.finditer(header)}
+    numbers.update({m.group(1): list(range(int(m.group(2)), int(m.group(2)) + int(m.group(3))))
+                    for m in RANGE_LINE.finditer(header)})
+    with open(os.path.join(repo, FORMATS), encoding="utf-8") as fh:
+        entries = {numbers[m.group(1)][0]: conversions(m.group(2))
+                   for m in re.finditer(r'\{\s*Text::(k\w+)\s*,\s*"([^"]*)"\s*\}', fh.read()) if m.group(1) in numbers}
+    texts = read_texts(repo)
+
+    faults, uses = [], {}
+    for path, s in sources.items():
+        if path == FORMATS:
+            continue
+        for m in re.finditer(r"\bText::(k\w+)", s):
+            line = s.count("\n", 0, m.start()) + 1
+            if m.group(1) not in numbers:
+                faults.append(f"{path}:{line}: Text::{m.group(1)} is not in {HEADER}")
+                continue
+            for n in numbers[m.group(1)]:
+                uses.setdefault(n, set()).add(f"{path}:{line}")
+        # A row of a run table ({firstCode, lastCode, firstText}) names a text for every code.
+        if "TextNumberOf" in s:
+            for m in re.finditer(r"\{\s*(\d+)\s*,\s*(\d+)\s*,\s*Text::(k\w+)\b", s):
+                line = s.count("\n", 0, m.start()) + 1
+                first = numbers.get(m.group(3), [None])[0]
+                for n in range(first, first + int(m.group(2)) - int(m.group(1)) + 1) if first is not None else []:
+                    uses.setdefault(n, set()).add(f"{path}:{line}")
+        for m in re.finditer(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*\w+\s*[-+](?![-+=>])", s):
+            faults.append(f"{path}:{s.count(chr(10), 0, m.start()) + 1}: text number computed from a variable "
+                          f"('{m.group(0).strip()}'); declare the run as a TextRange in {HEADER}")
+        for m in COMPUTED.finditer(s):
+            faults.append(f"{path}:{s.count(chr(10), 0, m.start()) + 1}: text number computed from a name "
+                          f"('{m.group(0).strip()}'); declare the run as a TextRange in {HEADER}")
+        faults += bare_tables(path, s)
+        for name, args, line in calls(s):
+            if name != "FormatLangText" or not args:
+                continue
+            m = re.fullmatch(r"Text::(k\w+)(?:\s*\[.*\])?", strip_parens(args[0]), re.S)
+            for n in numbers.get(m.group(1), []) if m else []:
+                if n not in entries:
+                    faults.append(f"{path}:{line}: text {n} is formatted but has no entry in {FORMATS}")
+                elif len(entries[n]) != len(args) - 1:
+                    faults.append(f"{path}:{line}: text {n} takes {len(entries[n])} arguments, "
+                                  f"FormatLangText passes {len(args) - 1}")
+
+    with open(os.path.join(repo, UNWORDED), encoding="utf-8") as fh:
+        unworded = {int(line.split()[0]) for line in fh if line.strip() and not line.startswith("#")}
+    for n in sorted(unworded):
+        if n not in uses:
+            faults.append(f"{UNWORDED}: text {n} is shown nowhere; remove it from the list")
+        elif n in texts and all(t.strip() for t in texts[n]):
+            faults.append(f"{UNWORDED}: text {n} has its words now; remove it from the list")
+    for n in sorted(uses):
+        where = sorted(uses[n])[0]
+        if n not in texts:
+            faults.append(f"{where}: text {n} is not in {TEXT_FILE}")
+            continue
+        for language, text in zip(("German", "English"), texts[n]):
+            if not text.strip() and n not in unworded:
+                faults.append(f"{where}: text {n} is blank in {language}")
+        german, english = (conversions(t) for t in texts[n])
+        if german != english:
+            faults.append(f"{where}: text {n} holds other conversions in German than in English")
+        elif english and n not in entries:
+            faults.append(f"{where}: text {n} holds conversions but has no entry in {FORMATS}")
+    if shared:
+        for n in sorted(uses):
+            if len(uses[n]) > 1:
+                german, english = texts.get(n, ("?", "?"))
+                print(f'{n}  ENG "{english}"  GER "{german}"')
+                for where in sorted(uses[n]):
+                    print(f"    {where}")
+    return faults, len(uses), len(unworded)
+
+
+def bare_tables(path, s):
+    """Tables of bare numbers that a text function reads by index, directly or through a span."""
+    faults = []
+    for m in re.finditer(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*(\w+)\s*\[", s):
+        names = {m.group(1)}
+        for d in re.finditer(r"\b" + m.group(1) + r"\s*=([^;]*);", s):
+            names |= set(re.findall(r"\bk\w+", d.group(1)))
+        for name in names:
+            for d in re.finditer(r"\b" + name + r"\s*(?:\[\w*\])?\s*=?\s*\{([^{}]*)\}", s):
+                elements = [e.strip() for e in d.group(1).split(",") if e.strip()]
+                if elements and all(re.fullmatch(r"\d+", e) for e in elements) and any(e != "0" for e in elements):
+                    faults.append(f"{path}:{s.count(chr(10), 0, d.start()) + 1}: table {name} of bare text numbers; "
+                                  f"use their names in {HEADER}")
+    for m in re.finditer(r"\bfor\s*\(\s*(?:const\s+)?int\s+(\w+)\s*:\s*\{((?:\s*(?:\d+|Text::k\w+)\s*,?)+)\}\s*\)", s):
+        if not re.search(r"(?<![\w:])[1-9]\d*\b", m.group(2)):
+            continue
+        if re.search(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*" + m.group(1) + r"\b", s[m.end():m.end() + 300]):
+            faults.append(f"{path}:{s.count(chr(10), 0, m.start()) + 1}: a loop over bare text numbers; "
+                          f"use their names in {HEADER}")
+    faults += bare_table_columns(path, s)
+    return faults
+
+
+def bare_table_columns(path, s):
+    """Rows of a table whose column a text function reads (through a structured binding, `row[k]`,
+    `.first` or `.second`) holding a bare number there."""
+    columns = []   # (table, column)
+    for m in re.finditer(r"\bfor\s*\(\s*const\s+auto\s*&\s*(?:\[([\w\s,]+)\]|(\w+))\s*:\s*(\w+)\s*\)", s):
+        body = s[m.end():m.end() + 400]
+        if m.group(1):
+            names = [n.strip() for n in m.group(1).split(",")]
+            for i, n in enumerate(names):
+                if re.search(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*" + n + r"\s*[,)]", body):
+                    columns.append((m.group(3), i))
+        else:
+            for k in re.findall(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*" + m.group(2) + r"\s*\[(\d)\]", body):
+                columns.append((m.group(3), int(k)))
+            for k in re.findall(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*" + m.group(2) + r"\s*\.(first|second)\b", body):
+                columns.append((m.group(3), 0 if k == "first" else 1))
+    for m in re.finditer(r"\b(?:LangText|FormatLangText|UiText)\s*\(\s*(\w+)\s*\[\s*\w+\s*\]\s*(?:\.(first|second)|\[(\d)\])", s):
+        columns.append((m.group(1), int(m.group(3)) if m.group(3) else (0 if m.group(2) == "first" else 1)))
+    faults = []
+    for table, column in set(columns):
+        for d in re.finditer(r"\b" + table + r"\s*(?:\[\w*\])*\s*=?\s*\{", s):
+            end = close_of(s, d.end() - 1)
+            for row in re.finditer(r"\{([^{}]*)\}", s[d.end():end]):
+                cells = [c.strip() for c in row.group(1).split(",")]
+                if column < len(cells) and re.fullmatch(r"[1-9]\d*", cells[column]):
+                    faults.append(f"{path}:{s.count(chr(10), 0, d.start()) + 1}: table {table} holds the bare text "
+                                  f"number {cells[column]}; use its name in {HEADER}")
+    return faults
+
+
 def main():
-    repo = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    arguments = [a for a in sys.argv[1:] if a != "--shared"]
+    repo = os.path.abspath(arguments[0] if arguments else os.path.join(os.path.dirname(__file__), ".."))
     files = []
     for folder in FOLDERS:
         for root, _, names in os.walk(os.path.join(repo, folder)):
@@ -151,11 +322,14 @@ def main():
                 if re.fullmatch(r"[1-9]\d*", strip_parens(e)):
                     faults.append(f"{path}:{line}: bare text number {strip_parens(e)} beside named texts; "
                                   f"use its name in {HEADER}")
+    shown_faults, shown, unworded = shown_text_faults(repo, sources, "--shared" in sys.argv[1:])
+    faults += shown_faults
     for fault in sorted(set(faults)):
         print(fault)
     if faults:
         return 1
-    print("texts: every text number is named once, in " + HEADER)
+    print(f"texts: every text number is named once, in {HEADER}; of the {shown} texts the program can show, "
+          f"all fit their uses and all but the {unworded} in {UNWORDED} read as something in both languages")
     return 0
 
 

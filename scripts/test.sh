@@ -11,7 +11,9 @@ bash scripts/installdeps.sh
 bash scripts/checkfloors.sh
 # Every flag bit is named once, in the header of its word.
 bash scripts/checkflags.sh
-# Every language-text number is named once, in common/textnumbers.h, and passed by that name.
+# Every language-text number is named once, in common/textnumbers.h, and passed by that name; every
+# text the program can show (computed ones by their declared ranges) is worded in both languages and
+# fits the arguments its uses pass.
 python3 scripts/checktexts.py
 
 jobs=$(nproc)

@@ -6,7 +6,8 @@
 # A use is a call whose parameter is a text number (LangText, FormatLangText and every helper
 # declared with an "int text..." or "int ...Text" parameter), a row of a table whose struct
 # holds such a field, or a named text number ("constexpr int kSomeText = N", "kSomeTexts[]"), and
-# every use of a text's name from common/textnumbers.h ("Text::kSomeName"). A table row that
+# every use of a text's name from common/textnumbers.h ("Text::kSomeName", every number of a
+# "TextRange"). A table row that
 # starts a counted run (firstText) lists the run's first number only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,9 +62,11 @@ sub Arguments {    # the top-level comma-separated arguments that follow an open
 
 # The names of the texts, one each.
 my %numberOf;
+my %rangeOf;    # a TextRange: every number of the run
 open my $names, "<", "common/textnumbers.h" or die "common/textnumbers.h: $!";
 while (my $line = <$names>) {
     $numberOf{$1} = $2 if $line =~ /\binline\s+constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;/;
+    $rangeOf{$1} = [$2 .. $2 + $3 - 1] if $line =~ /\binline\s+constexpr\s+TextRange\s+(k\w+)\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}/;
 }
 close $names;
 
@@ -80,6 +83,7 @@ for my $file (@files) {
         my $shown = $line =~ s/^\s+//r;
         while ($line =~ /\bText::(k\w+)/g) {
             push @{$uses{$numberOf{$1}}}, "$file:$lineNo  $shown" if defined $numberOf{$1};
+            push @{$uses{$_}}, "$file:$lineNo  $shown" for @{$rangeOf{$1} // []};
         }
         while ($line =~ /\b($helperNames)\s*\(/g) {
             my @args = Arguments(substr $line, pos $line);

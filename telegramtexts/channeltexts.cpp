@@ -21,7 +21,7 @@ struct ChannelClassRow {
 constexpr ChannelClassRow kChannelClasses[] = {
     {16, Text::kOutput, 1, 0},
     {32, Text::kOutput, 2, 0},
-    {48, Text::kKey, 0, 1},
+    {48, Text::kRelay, 0, 1},
     {64, Text::kBinaryInput, 0, 1},
     {80, Text::kLogicSum, 0, 0},
     {112, Text::kOutput, 3, 0},
@@ -47,17 +47,18 @@ int ChannelClass(int code)
     }
 }
 
-constexpr std::array<int, 4> kTableModes = {1934, 1935, 1937, 1933};
-constexpr std::array<int, 6> kChannelModes = {1007, 305, 1008, 306, 1909, 1910};
+constexpr std::array<int, 4> kTableModes = {Text::kSwitch_1934, Text::kDim_1935, Text::kNotUsed_1937, Text::kSwitchMode};
+constexpr std::array<int, 6> kChannelModes = {Text::kNormal, Text::kChannelMode, Text::kInverted,
+                                                   Text::kChannelModeInverted, Text::kSwitched, Text::kDimmed};
 
 }  // namespace
 
 std::string GetRegulatorSourceText(int code)
 {
     if (code >= 1 && code <= 4)
-        return LangText(Text::kRadio + code);
+        return LangText(Text::kRegulatorSourceTexts[code]);
     if (code >= 8 && code <= 15)
-        return fmt::format("{} {}", LangText(Text::kKey), code - 7);
+        return fmt::format("{} {}", LangText(Text::kRelay), code - 7);
     return {};
 }
 

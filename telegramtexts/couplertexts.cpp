@@ -17,11 +17,11 @@ void DecodeCouplerState(const CommandInput& in, TextBuffer& out)
     case 252:
         return out.Assign(PrefixedText(Text::kProgramming, Text::kBlank679));
     case 253:
-        return out.Assign(FormatLangText(Text::kReadRequest));
+        return out.Assign(LangText(Text::kReadRequest));
     case 254:
-        return out.Assign(FormatLangText(Text::kWriteRequest));
+        return out.Assign(LangText(Text::kWriteRequest));
     case 255:
-        return out.Assign(FormatLangText(Text::kAnswer));
+        return out.Assign(LangText(Text::kAnswer));
     default:
         return out.Assign(FormatLangText(Text::kBlock, p2));
     }
@@ -38,21 +38,21 @@ void DecodeCouplerText(const CommandInput& in, TextBuffer& out)
     switch (p1) {
     case 1:
         if (!fromModule && p2 >= 1 && p2 <= 4)
-            return out.Assign(LangText(Text::kModuleKey + p2));
+            return out.Assign(LangText(Text::kModuleKeyTexts[p2]));
         return out.Assign(LangText(Text::kModuleKey));
     case 2:
         return out.Assign(LangText(fromModule ? Text::kModuleKey : Text::kExternalKey));
     case 3:
         return DecodeCouplerState(in, out);
     case 4:
-        return out.Assign(longFrame ? FormatLangText(Text::kStatusRequest) : FormatLangText(Text::kShortStatus));
+        return out.Assign(longFrame ? LangText(Text::kStatusRequest) : LangText(Text::kShortStatus));
     case 127:
         if (longFrame)
-            out.Assign(FormatLangText(Text::kLongStatus));
+            out.Assign(LangText(Text::kLongStatus));
         return;
     case 255:
         if (longFrame)
-            out.Assign(FormatLangText(Text::kResetRequest));
+            out.Assign(LangText(Text::kResetRequest));
         return;
     default:
         break;
@@ -61,7 +61,7 @@ void DecodeCouplerText(const CommandInput& in, TextBuffer& out)
         if (p1 == 0xFC)
             out.Assign(PrefixedText(Text::kData_1198, Text::kBlank679));
         else if (p1 == 8)
-            out.Assign(in.P(6) == kLinkCheck && in.P(11) == kLinkCheck ? LangText(Text::kModuleKey) : FormatLangText(Text::kIdentityRequest));
+            out.Assign(in.P(6) == kLinkCheck && in.P(11) == kLinkCheck ? LangText(Text::kModuleKey) : LangText(Text::kIdentityRequest));
     } else if (in.length == 8 && p2 == 0xFF) {
         out.Assign(LangText(Text::kModuleKey));
     }

@@ -97,7 +97,7 @@ std::string DeviceName(int kind)
 
 std::string WeekdayName(int day)
 {
-    return day <= 6 ? LangText(Text::kMonday + day) : std::string("???");
+    return day <= 6 ? LangText(Text::kWeekdays[day]) : std::string("???");
 }
 
 void DecodeShortTunnel(const CommandInput& in, TextBuffer& out)

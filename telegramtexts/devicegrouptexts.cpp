@@ -50,12 +50,12 @@ void DecodeDeviceGroupText(const CommandInput& in, TextBuffer& out)
         return out.Assign(FormatLangText(Text::kPeriphery, GetPeripheryName(p2, 0)));
     case 128:
         if (p2 <= 4)
-            out.Assign(LangText(Text::kRadioOff + p2));
+            out.Assign(LangText(Text::kRadioStates[p2]));
         return;
     case 129:
     case 130:
     case 131:
-        return out.Assign(FormatLangText(Text::kRadioDevice + p1 - 129, GetEnOceanDeviceTypeName(p2)));
+        return out.Assign(FormatLangText(Text::kRadioDeviceGroups[p1 - 129], GetEnOceanDeviceTypeName(p2)));
     case 251:
         return out.Assign(FormatLangText(Text::kDevice_1127, p2));
     case 254:

@@ -21,7 +21,7 @@ void DecodeKeyEventText(const CommandInput& in, TextBuffer& out)
     } else {
         text = FormatLangText(Text::kKey_1134, 'A' + high, '1' + key);
         if (action < 3)
-            text += LangText(Text::kTableOn + action);
+            text += LangText(Text::kTableActions[action]);
     }
     out.Assign(text);
 }

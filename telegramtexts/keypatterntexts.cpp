@@ -34,7 +34,7 @@ void DecodeKeyPatternText(const CommandInput& in, TextBuffer& out)
     case 0x11:
         return out.Assign(LangText(Text::kHold) + KeyPattern(p1, p2));
     case 0x13:
-        return out.Assign(LangText(Text::kKey) + ": " + KeyPattern(p1, p2));
+        return out.Assign(LangText(Text::kRelay) + ": " + KeyPattern(p1, p2));
     case 0x15:
         return out.Assign(LangText(Text::kBits) + EitherMaskPattern(p1, p2));
     default:   // 0x19

@@ -14,7 +14,7 @@ std::string ReferenceKind(int number)
     if (number >= 1 && number <= 4)
         return LangText(Text::kOutputs);
     if (number >= 21 && number <= 28)
-        return LangText(Text::kKey);
+        return LangText(Text::kRelay);
     if (number >= 51 && number <= 58)
         return LangText(Text::kBinaryInput);
     if (number >= 81 && number <= 84)

@@ -32,7 +32,7 @@ std::string TableModes(int modes, int tables)
     for (int i = 0; i < tables; ++i) {
         const int mode = modes >> (2 * i) & 3;
         if (mode != 0)
-            text += std::string(" ") + static_cast<char>('A' + i) + '=' + LangText(Text::kTables + mode);
+            text += std::string(" ") + static_cast<char>('A' + i) + '=' + LangText(Text::kTableModeTexts[mode]);
     }
     return text;
 }

@@ -91,7 +91,7 @@ std::optional<std::string> SingleCommandText(int p1, int p2, int length)
         return FormatLangText(Text::kWhite, p2);
     case 112:
         if ((p2 & 0x0F) <= 8)
-            return LangText(Text::kWeather) + LangText(Text::kSun + (p2 & 0x0F));
+            return LangText(Text::kWeather) + LangText(Text::kWeatherSymbols[p2 & 0x0F]);
         return LangText(Text::kWeather) + std::to_string(p2 & 0x0F);
     default:
         return std::nullopt;
@@ -172,5 +172,5 @@ void DecodeLedStatesText(const CommandInput& in, TextBuffer& out)
     std::string leds;
     for (int i = 0; i < 12; ++i)
         leds += (states >> i & 1) ? static_cast<char>('0' + (i + 1) % 10) : '-';
-    out.Assign(fmt::format("LED: {} {}", leds, p1 < 240 ? LangText(Text::kLEDOff + (p1 >> 4)) : std::string("-----")));
+    out.Assign(fmt::format("LED: {} {}", leds, p1 < 240 ? FormatLangText(Text::kLedMode, p1 >> 4) : std::string("-----")));
 }

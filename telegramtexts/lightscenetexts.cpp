@@ -17,7 +17,7 @@ void DecodeShortScene(const CommandInput& in, TextBuffer& out)
     std::string text = (p1 & 0x0F) == 15 ? LangText(Text::kAllChannels) : FormatLangText(Text::kChannel_695, (p1 & 0x0F) + 1);
     text += LangText((p1 & 0x80) ? Text::kLocked_697 : Text::kInverted_696);
     if (p1 < 16) {
-        text += ' ' + LangText(Text::kKey) + ' ' + Spaced(BitDigits(p2, 8));
+        text += ' ' + LangText(Text::kRelay) + ' ' + Spaced(BitDigits(p2, 8));
         return out.Assign(text);
     }
     static constexpr const char* kOutputs[] = {" O1", " O2", " O3"};

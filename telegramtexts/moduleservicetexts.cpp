@@ -104,7 +104,7 @@ std::optional<std::string> LongDetail(const CommandInput& in)
             return FormatLangText(Text::kPeriphery_1181, GetPeripheryName(device, 0), device, in.P(10));
         }
         if (p2 == 2 || p2 == 3)
-            return LangText(Text::kPeriphery_1180 + p2);
+            return LangText(Text::kPeripheryServices[p2]);
         return std::nullopt;
     case 4:
         return FormatLangText(Text::kValue_1191, GetPeripheryName(p2, 0), p2, in.P(4), in.P(6), in.P(5));

@@ -44,12 +44,12 @@ void DecodeShortStatus(int p1, int p2, TextBuffer& out)
         return out.Assign(LangText(row->textNo));
     if (p1 == 246) {
         if (p2 == 1 || p2 == 2)
-            out.Assign(LangText(Text::kStartUpdate + p2));
+            out.Assign(LangText(Text::kUpdateSteps[p2]));
         return;
     }
     // 251
     if (p2 == 1 || p2 == 2)
-        return out.Assign(LangText(Text::kReadIdentity + p2));
+        return out.Assign(LangText(Text::kIdentitySteps[p2]));
     out.Assign(FormatLangText(Text::kReadBlock, p2));
 }
 
@@ -62,7 +62,7 @@ void DecodeLongStatus(int p1, int p2, TextBuffer& out)
         return out.Assign(LangText((p2 & 0x80) ? Text::kLocked_1158 : Text::kUnlocked));
     case 123:
         if (p2 == 1 || p2 == 2)
-            return out.Assign(LangText(Text::kDate + p2));
+            return out.Assign(LangText(Text::kDateSteps[p2]));
         return out.Assign(FormatLangText(Text::kBlock_1155, p2));
     default:
         return out.Assign(RawLine(20, p1));

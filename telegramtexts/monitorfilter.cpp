@@ -73,8 +73,9 @@ std::string FilterSideText(int kind, int segment, int module, int ownSegment)
     switch (kind) {
     case kSidePc: return "VEK+";
     case kSideSegment: return FilterSegmentWords(segment, ownSegment);
-    case kSideModule: return fmt::format("S{} M{}", segment, module);
-    case kSideGroup: return fmt::format("S{} G{}", segment, module);
+    // The bus addresses the own segment as 0; the reader sees it under its id, as the tree shows it.
+    case kSideModule: return fmt::format("S{} M{}", segment == 0 ? ownSegment : segment, module);
+    case kSideGroup: return fmt::format("S{} G{}", segment == 0 ? ownSegment : segment, module);
     default: return {};
     }
 }

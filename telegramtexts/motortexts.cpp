@@ -26,7 +26,7 @@ std::string MotorTarget(int p1, int p2)
     case 4:
         return FormatLangText(Text::kTimeMin, p2);
     case 7:
-        return p2 <= 3 ? LangText(Text::kSwitchOn + p2) : std::string("---");
+        return p2 <= 3 ? LangText(Text::kMotorSwitchTexts[p2]) : std::string("---");
     case 8:
         return LangText(Text::kDelayOn);
     case 9:

@@ -32,13 +32,13 @@ void DecodePortStep(const CommandInput& in, TextBuffer& out)
         return out.Assign(LangText(Text::kMemoryCleared));
     case 20:
         if (p1 <= 1)
-            return out.Assign(PrefixedText(Text::kData_1198, Text::kOverheatingDetected + p1));
+            return out.Assign(PrefixedText(Text::kData_1198, Text::kProgrammingFaults[p1]));
         return out.Assign(PrefixedText(p1 >= 64 ? Text::kData_1198 : Text::kAnswer_1200, Text::kPanelKey));
     default:
         break;
     }
     if (p1 <= 1)
-        return out.Assign(PrefixedText(Text::kProgramming, Text::kOverheatingDetected + p1));
+        return out.Assign(PrefixedText(Text::kProgramming, Text::kProgrammingFaults[p1]));
     out.Clear();
     if (p1 <= 245)
         return out.AppendFormat("CMD 122 2 bytes  {:3d}", p1);

@@ -23,7 +23,7 @@ void DecodeSlotModesText(const CommandInput& in, TextBuffer& out)
     case 0:
     case 1:
     case 2:
-        return out.Assign(FormatLangText(Text::kTables, SlotList(p2)) + " A=" + LangText(Text::kTableOn + p1));
+        return out.Assign(FormatLangText(Text::kTables, SlotList(p2)) + " A=" + LangText(Text::kTableActions[p1]));
     case 250:
         return out.Assign(FormatLangText(Text::kUnlockKey, SlotList(p2, 4)));
     case 251:

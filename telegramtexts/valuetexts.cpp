@@ -73,7 +73,7 @@ std::string StatusWordText(int p1, int p2)
         break;
     case 2:
         if (p2 <= 1)
-            return LangText(Text::kBeepOff + p2);
+            return LangText(Text::kBeepStates[p2]);
         break;
     case 3:
         if (p2 == 0)
@@ -81,7 +81,7 @@ std::string StatusWordText(int p1, int p2)
         break;
     case 4:
         if (p2 <= 1)
-            return LangText(Text::kDisplayLightOff + p2);
+            return LangText(Text::kDisplayLightStates[p2]);
         break;
     case 11:
         if (p2 < 16)

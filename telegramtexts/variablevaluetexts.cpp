@@ -14,7 +14,7 @@ namespace {
 void DecodeBeepText(int p1, int p2, TextBuffer& out)
 {
     if (p1 <= 7)
-        out.Assign(FormatLangText(Text::kBeep + p1, p2));
+        out.Assign(FormatLangText(Text::kBeepValues[p1], p2));
     else if (p1 == 253)
         out.Assign(LangText(Text::kDisplayOff));
     else if (p1 == 254)

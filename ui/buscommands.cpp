@@ -87,7 +87,7 @@ public:
         window->onlineButton->color(FL_BACKGROUND_COLOR);
         window->onlineColor = FL_BACKGROUND_COLOR;
         window->statusBox->copy_label(LangText(Text::kOffline).c_str());
-        window->onlineButton->copy_tooltip(LangText(Text::kConnectToBus).c_str());
+        window->onlineButton->copy_tooltip(OfflineButtonTooltip().c_str());
         window->onlineButton->redraw();
     }
 };

@@ -14,5 +14,5 @@ void CheckFirmwareCommand()
     if (census.typeCounts.size() < 2)
         return;
     const std::string list = FirmwareTypeList(census);
-    ShowMessageBox(kWarningBox, FirmwareTypeCountMessage(census), list.c_str());
+    ShowMessageBox(kInformationBox, FirmwareTypeCountMessage(census), list.c_str());
 }

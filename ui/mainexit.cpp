@@ -43,7 +43,8 @@ bool AskToSave()
     const std::string title = LangText(Text::kQuit);
     const std::string yes = LangText(Text::kYes);
     const std::string no = LangText(Text::kNo);
-    const int answer = ShowQuestion(title.c_str(), LangText(Text::kProjectHasUnsavedChangesSaveThem), yes.c_str(), no.c_str(), "ESC", 0,
+    const std::string cancel = LangText(Text::kCancel);
+    const int answer = ShowQuestion(title.c_str(), LangText(Text::kProjectHasUnsavedChangesSaveThem), yes.c_str(), no.c_str(), cancel.c_str(), 0,
                                     GetThemedIcon(kIconQuestion));
     if (answer == 0)
         return SaveProject();  // a failed or cancelled save must not lose the changes

@@ -1,5 +1,7 @@
 // mainmenu.cpp — the main menu: every entry's label is a language text read as a menu path.
+#include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
@@ -21,6 +23,25 @@ struct MenuEntry {
 bool Shown(const WindowGeometry& panel) { return panel.hidden == 0 || panel.hidden == -1; }
 
 int SetWhen(bool on) { return on ? FL_MENU_VALUE : 0; }
+
+// The toolkit draws a toggle or radio entry's label further right than it measures it, so the
+// widest such entry of a menu would run into its shortcut ("Bus monitorF8"). Entries with a
+// shortcut take this label type, drawn as a plain label and measured a gap wider.
+constexpr Fl_Labeltype kShortcutEntryLabel = FL_FREE_LABELTYPE;
+
+void DrawShortcutEntryLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align)
+{
+    fl_font(label->font, label->size);
+    fl_color(static_cast<Fl_Color>(label->color));
+    fl_draw(label->value, x, y, w, h, align, label->image);
+}
+
+void MeasureShortcutEntryLabel(const Fl_Label* label, int& w, int& h)
+{
+    fl_font(label->font, label->size);
+    fl_measure(label->value, w, h);
+    w += FL_NORMAL_SIZE;   // the gap
+}
 
 }  // namespace
 
@@ -90,12 +111,15 @@ void MainWindow::AddMainMenu()
         {Text::kHelpAbout, 0, 0, cb_about, nullptr, 0},
     };
     static_assert(std::size(entries) == 53);
+    Fl::set_labeltype(kShortcutEntryLabel, DrawShortcutEntryLabel, MeasureShortcutEntryLabel);
     for (const MenuEntry& entry : entries) {
         // Only languages the text files hold are offered: any other would show English texts.
         if (entry.callback == cb_language && !TextFilesHoldLanguage(GetLanguageIndex(entry.data)))
             continue;
         const std::string label = LangText(entry.text);
         void* data = entry.data != nullptr ? const_cast<char*>(entry.data) : reinterpret_cast<void*>(entry.number);
-        menuBar->add(label.c_str(), entry.shortcut, entry.callback, data, entry.flags);
+        const int index = menuBar->add(label.c_str(), entry.shortcut, entry.callback, data, entry.flags);
+        if (entry.shortcut != 0)
+            const_cast<Fl_Menu_Item&>(menuBar->menu()[index]).labeltype(kShortcutEntryLabel);
     }
 }

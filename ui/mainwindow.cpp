@@ -121,7 +121,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
         sample = {0, 100};
     onlineButton->image(GetThemedIcon(kIconOffline));
     onlineButton->color(FL_BACKGROUND_COLOR);
-    onlineButton->copy_tooltip(LangText(Text::kConnectToBus).c_str());
+    onlineButton->copy_tooltip(OfflineButtonTooltip().c_str());
     onlineButton->callback(cb_indicator);
     statusBox = new Fl_Box(stripX + 36, 6, 90, 22);
     statusBox->copy_label(LangText(Text::kOffline).c_str());
@@ -313,9 +313,8 @@ std::string RecentProjectMenuLabel(const std::string& path)
         if (label.size() + (separator ? 2 : 1) >= kRecentLabelBytes)
             break;
         if (separator)
-            label += "\\\\";
-        else
-            label += c;
+            label += '\\';   // the menu would read a bare separator as a submenu
+        label += c;
     }
     return label;
 }
@@ -436,4 +435,10 @@ void CloseMainPopupMenus()
         }
         window = next;
     }
+}
+
+std::string OfflineButtonTooltip()
+{
+    const std::string entry = LangText(Text::kKIVBusConnect);
+    return entry.substr(entry.rfind('/') + 1);
 }

@@ -113,9 +113,11 @@ BodyColumns ComputeBodyColumns(int windowWidth, int workAreaWidth, const WindowG
 // the main screen's. Tests set the screen they mean.
 void SetLayoutWorkAreaWidth(int width);
 
-// The label of a recent-projects entry: every slash and backslash doubled into an escaped
-// backslash, so the path is one entry showing backslashes; cut to fit 390 bytes.
+// The label of a recent-projects entry: every slash and backslash escaped, so the path is one
+// entry that shows its separators as they are; cut to fit 390 bytes.
 std::string RecentProjectMenuLabel(const std::string& path);
 // The title with the modified mark: the character two places after the first ':' becomes '*'
 // or a blank; a title without ':' (or too short) comes back unchanged.
 std::string TitleWithMark(const std::string& title, bool modified);
+// The online button's tooltip while offline: the name of the menu entry that connects.
+std::string OfflineButtonTooltip();

@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include <fmt/format.h>
-
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/searchpreset.h"
-#include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
 #include "common/textnumbers.h"
 #include "kivelements/modelqueries.h"
@@ -30,15 +27,13 @@ constexpr int kHighlightColours = 4;
 // Lives for the program run; the first highlight of a run takes the first colour.
 int highlightCounter = kHighlightColours - 1;
 
-void OpenModuleStatus(int kind, int titleText, void* data)
+void OpenModuleStatus(int kind, void* data)
 {
     if (!QueryConnected())
         return;
     const ModuleAction action = ReadModuleAction(data);
     const int segment = AddressSegment(action.segment);
-    const std::string title = fmt::format("{} {}M{}", LangText(titleText),
-                                          FormatSegmentPrefix(segment, false, 0, false), action.module);
-    ShowModuleStatusWindow(kind, segment, action.module, title, MainWindowPtr());
+    ShowModuleStatusWindow(kind, segment, action.module, ModuleStatusTitle(kind, segment, action.module), MainWindowPtr());
 }
 
 }  // namespace
@@ -53,13 +48,13 @@ int NextMonitorFilterKind(int requested)
 void cb_status(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_status");
-    OpenModuleStatus(kStatusWindowKind, Text::kStatus, data);
+    OpenModuleStatus(kStatusWindowKind, data);
 }
 
 void cb_statusAnalog(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_statusAnalog");
-    OpenModuleStatus(kAnalogStatusWindowKind, Text::kAnalogueStatus, data);
+    OpenModuleStatus(kAnalogStatusWindowKind, data);
 }
 
 void cb_filter(Fl_Widget*, void* data)

@@ -36,6 +36,7 @@
 #include "ui/kit/desktopscreens.h"
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/kit/filechooser.h"
+#include "ui/kit/messageboxes.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/programseams.h"
@@ -163,6 +164,7 @@ MainWindow* StartProgram(int argc, char** argv)
     const TextLoadResult texts = LoadLanguageTexts(settings.language);
     if (!texts.loaded)
         std::exit(texts.exitCode);
+    UseLanguageForToolkitBoxes();
     InstallProgramServices();
     // After a crash the program comes back here first; that run ends without a main window.
     if (RunRecoveryIfAsked(argc, argv))

@@ -136,9 +136,10 @@ void ShowBusLoad(MainWindow& window, bool connected)
 void UpdateBusMenu(MainWindow& window, bool connected, int anyModules)
 {
     window.SetMenuEntryActive(LangText(Text::kKIVBusConnect), !connected);
-    for (int text : {1600, 1601, 1606, 1608, 1609, 1610, 1613})
+    for (int text : {Text::kKIVBusSearchNewModules, Text::kKIVBusSearchAllModules, Text::kKIVBusDisconnect, Text::kKIVBusSendCommand,
+                     Text::kKIVBusStatus, Text::kKIVBusAnalogueStatus, Text::kKIVBusSetBusTime})
         window.SetMenuEntryActive(LangText(text), connected);
-    for (int text : {1602, 1603})
+    for (int text : {Text::kKIVBusReadModules, Text::kKIVBusReadLightScenes})
         if (!connected || anyModules != -1)
             window.SetMenuEntryActive(LangText(text), connected && anyModules == 1);
     window.SetMenuEntryActive(LangText(Text::kKIVBus50Or200Dimming), connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);

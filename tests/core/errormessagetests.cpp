@@ -85,18 +85,18 @@ TEST_F(ErrorMessages, HeadingAndDetailByCategoryAndCode)
     const Case cases[] = {
         {kInternalCategory, 24, "x", 97, "T368", "T96 <x> Line: 97 (Code: 97)"},
         {kInternalCategory, 24, "", 97, "T368", "T96 (Code: 97)"},
-        {kInternalCategory, 25, "Text file <a.txt> missing!", 0, "T368", "T97Text file <a.txt> missing! (Code: 0)"},
+        {kInternalCategory, 25, "Text file <a.txt> missing!", 0, "T368", "T97 Text file <a.txt> missing! (Code: 0)"},
         {kInternalCategory, 26, "", 0, "T368", "T98 (Code: 0)"},
         {12, 39, "", 1, "T81", "T107 (Code: 1)"},
         {kSessionCategory, 214, "", 3, "", "T111"},
-        {kSessionCategory, 215, "S5 M7", 0, "", "T112S5 M7"},
+        {kSessionCategory, 215, "S5 M7", 0, "", "T112 S5 M7"},
         {kSessionCategory, 218, "", 0, "", "T116"},
-        {kSessionCategory, 219, "S12", 0, "", "T2400S12"},
+        {kSessionCategory, 219, "S12", 0, "", "T2400 S12"},
         {kSessionCategory, 224, "", 0, "", "T98"},
-        {kSessionCategory, 231, "!", 0, "", "T128!"},
+        {kSessionCategory, 231, "!", 0, "", "T128 !"},
         {kAckCategory, 30, " S5", 0, "T83", "T917 S5 (Code: 0)"},
         {kAckCategory, 15, "", 0, "T83", "T98 (Code: 0)"},
-        {kDeviceCategory, 241, "dev", 0, "T84", "T130dev (Code: 0)"},
+        {kDeviceCategory, 241, "dev", 0, "T84", "T130 dev (Code: 0)"},
         {kConnectionCategory, 1040, "", 0, "T85", "T168 (Code: 0)"},
         {kConnectionCategory, 1046, "", 0, "T85", "T170 (Code: 0)"},
         {kConnectionCategory, 1173, "", 0, "T85", "T173 (Code: 0)"},
@@ -159,8 +159,8 @@ TEST_F(ErrorMessages, PostsThatMustNotWaitReturnAtOnceWithoutAConsumer)
         ASSERT_EQ(posts.wait_for(5s), std::future_status::ready);
         const std::vector<std::string> texts = DrainTexts();
         ASSERT_EQ(texts.size(), 21u);
-        EXPECT_NE(texts.front().find("T97" "0 (Code: 0)"), std::string::npos) << texts.front();
-        EXPECT_NE(texts.back().find("T97" "20 (Code: 0)"), std::string::npos) << texts.back();
+        EXPECT_NE(texts.front().find("T97 0 (Code: 0)"), std::string::npos) << texts.front();
+        EXPECT_NE(texts.back().find("T97 20 (Code: 0)"), std::string::npos) << texts.back();
     }
 }
 

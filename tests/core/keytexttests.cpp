@@ -102,7 +102,7 @@ TEST_F(KeyTexts, Leds)
         {"mode letters", {0x16, 0xC5, 0x00}, 8, "T1059 S - T - -  0"},
         {"mode percent", {0x16, 0xDF, 0x3C}, 8, "T1059 S D T C O  100"},
         {"twelve LEDs", {0x18, 0xF3, 0x01}, 8, "LED: 1-------90-- -----"},
-        {"twelve LEDs with state", {0x18, 0x25, 0xFF}, 8, "LED: 123456789-1- T703"},
+        {"twelve LEDs with state", {0x18, 0x25, 0xFF}, 8, "LED: 123456789-1- T2441 2"},
     };
     ExpectTexts(cases);
     EXPECT_EQ(DecodeCase({"timer variable", {0x16, 0x85, 0x20}, 8, ""}),

@@ -269,7 +269,7 @@ TEST_F(MonitorLinesTest, FilterEntryTexts)
         MonitorFilterEntry entry;
         const char* text;
     };
-    for (const Case& c : {Case{{4, kSideModule, 0, 5, kSideGroup, 3, 7}, "T31 S0 M5 -> S3 G7"},
+    for (const Case& c : {Case{{4, kSideModule, 0, 5, kSideGroup, 3, 7}, "T31 S5 M5 -> S3 G7"},
                           Case{{kFilterTrigger, kSidePc, 0, 0, kSideModule, 2, 9}, "Trigger VEK+ -> S2 M9"},
                           Case{{kFilterHide, kSideSegment, 5, 0, kSideSegment, 7, 0}, "T30 T318  -> T281 7"},
                           Case{{kFilterShowOnly, kSideAny, 0, 0, kSidePc, 0, 0}, "T29 -> VEK+"},

@@ -44,7 +44,9 @@ TEST(SegmentPrefix, EmptyForOneSegmentUnlessForced)
     InstalledModel installed(model);
     EXPECT_EQ(FormatSegmentPrefix(5, false, 0, false), "");
     EXPECT_EQ(FormatSegmentPrefix(5, true, 0, false), "S5 ");
-    EXPECT_EQ(FormatSegmentPrefix(5, true, 1, false), "Seg 0 ");
+    EXPECT_EQ(FormatSegmentPrefix(5, true, 1, false), "Seg 5 ");
+    // The bus address 0 of the own segment shows as the id the tree shows.
+    EXPECT_EQ(FormatSegmentPrefix(0, true, 0, false), "S5 ");
     EXPECT_EQ(FormatSegmentPrefix(7, true, 1, true), "Seg 7 ");
     EXPECT_TRUE(model.lastWithoutLock);
 }

@@ -79,7 +79,7 @@ TEST_F(TemplateList, TreeIsWrittenInPreOrderWithoutTheTrashAndReadBack)
     again.SetPath(listPath_.string());
     again.SetTree(&readBack);
     again.Read();
-    EXPECT_EQ(readBack.Shape(), "ROOT(A/(a b) z T259/(T260/ T261/))");
+    EXPECT_EQ(readBack.Shape(), "ROOT(A/(a b) z)");
 }
 
 TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
@@ -87,11 +87,14 @@ TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
     list_.Read();
     const std::filesystem::path templates = TemplatesFolder();
     for (const std::filesystem::path& folder :
-         {templates, templates / "Trash", templates / "T259", templates / "T259" / "T260", templates / "T259" / "T261"})
+         {templates, templates / "Trash", templates / "Standardvorlagen", templates / "Standardvorlagen" / "Musterkoffer",
+          templates / "Standardvorlagen" / "Wetterstation"})
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
     EXPECT_EQ(list_.TemplatesFolder(), templates.string());
     EXPECT_EQ(list_.TrashFolder(), (templates / "Trash").string());
-    // The folders on disk show in the tree, as folders.
+    // The tree holds what the list stores; the folders on disk join it when asked, under their labels.
+    EXPECT_EQ(tree_.Shape(), "ROOT");
+    list_.AddFoldersOnDisk();
     EXPECT_EQ(tree_.Shape(), "ROOT(T259/(T260/ T261/))");
     EXPECT_TRUE(ui_.shown.empty());
 
@@ -100,7 +103,19 @@ TEST_F(TemplateList, FirstStartMakesTheTemplateFolders)
     MemoryTemplateTree again;
     list_.SetTree(&again);
     list_.Read();
+    list_.AddFoldersOnDisk();
     EXPECT_EQ(again.Shape(), "ROOT(T259/(T260/ T261/))");
+}
+
+// The standard folder has one name on disk in every language; a folder an older version made
+// under a translated name joins the same row of the tree.
+TEST_F(TemplateList, TheStandardFolderKeepsOneNameOnDiskAndOneRowInTheTree)
+{
+    list_.Read();
+    EXPECT_FALSE(std::filesystem::exists(TemplatesFolder() / "T259"));
+    std::filesystem::create_directories(TemplatesFolder() / "Standard templates");
+    list_.AddFoldersOnDisk();
+    EXPECT_EQ(tree_.Shape(), "ROOT(T259/(T260/ T261/))");
 }
 
 TEST_F(TemplateList, MissingOrUnsafeTemplatesAreDroppedAndBuiltInFoldersRelabelled)
@@ -118,6 +133,7 @@ TEST_F(TemplateList, MissingOrUnsafeTemplatesAreDroppedAndBuiltInFoldersRelabell
                              "[Entry6]\r\nName=Szablony użytkownika\r\nFolder=1\r\nChildren=0\r\n"
                       "[Settings]\r\nEntrys=7\r\n");
     list_.Read();
+    list_.AddFoldersOnDisk();
     EXPECT_EQ(tree_.Shape(), "ROOT(T263/(kept) Trash bin/ T262/ T259/(T260/ T261/) sub/)");
 }
 
@@ -128,7 +144,7 @@ TEST_F(TemplateList, CountsBeyondTheStoredEntriesStopReading)
                              "[Entry1]\r\nName=a\r\nFolder=0\r\n"
                       "[Settings]\r\nEntrys=2147483647\r\n");
     list_.Read();
-    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a) T259/(T260/ T261/))");
+    EXPECT_EQ(tree_.Shape(), "ROOT(F/(a))");
 }
 
 // A count far beyond a tiny file visits only the sections it holds and logs the gap as one count.
@@ -146,10 +162,10 @@ TEST_F(TemplateList, AHugeCountOverATinyFileReadsOnlyWhatItHolds)
         const char* shape;
     };
     const Case cases[] = {
-        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT(T259/(T260/ T261/))"},
-        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a T259/(T260/ T261/))"},
+        {"[Settings]\r\nEntrys=200000\r\n[Entry199999]\r\n", "ROOT"},
+        {"[Settings]\r\nEntrys=2147483647\r\n[Entry199999]\r\nName=a\r\n", "ROOT(a)"},
         {"[Entry0]\r\nName=F\r\nFolder=1\r\nChildren=3\r\n[Entry3]\r\nName=a\r\n[Entry4]\r\nName=a\r\n"
-         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a T259/(T260/ T261/))"},
+         "[Settings]\r\nEntrys=5\r\n", "ROOT(F/(a) a)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -115,7 +115,7 @@ TEST_P(AssembledConnect, ARefusedConnectionNamesHostAndPortAndLeavesBusy)
         closed = gone.port;
     }
     ConnectOverLan(closed);
-    EXPECT_TRUE(MessagesShow(LangText(142) + "127.0.0.1:" + std::to_string(closed)));
+    EXPECT_TRUE(MessagesShow(LangText(142) + " 127.0.0.1:" + std::to_string(closed)));
     EXPECT_NE(StatusText(), LangText(347));
 }
 
@@ -255,7 +255,7 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
             Pump(0.05);
         EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";
     }
-    EXPECT_EQ(notice, LangText(79));
+    EXPECT_EQ(notice, LangText(245));
 
     // The diagnosis opens its window once online.
     PickMenu(1611);

@@ -140,7 +140,7 @@ TEST_P(AssembledMenu, QuitWithChangesAsksAndEscapeKeepsTheProgram)
         ModalRobot robot({[&](Fl_Window& dialog) {
                               question = dialog.label() != nullptr ? dialog.label() : "";
                           },
-                          Click("ESC")});
+                          Click(LangText(239))});
         PickMenu(1589);
         EXPECT_TRUE(robot.Done());
     }

@@ -246,7 +246,7 @@ TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline
     EXPECT_FALSE(IsConnected());
     EXPECT_EQ(window->onlineButton->image(), GetThemedIcon(kIconOffline));
     EXPECT_STREQ(window->statusBox->label(), "T346");
-    EXPECT_STREQ(window->onlineButton->tooltip(), "T1646");
+    EXPECT_STREQ(window->onlineButton->tooltip(), "T1599");
 
     StopSendRequestThread();
     SetMainWindowPtr(nullptr);

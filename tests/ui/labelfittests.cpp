@@ -120,7 +120,7 @@ TEST_P(LabelFit, OutputAndLightSceneViews)
     auto* view = dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(5, 21, kOutputsViewKind, 0)));
     ASSERT_NE(view, nullptr);
     {
-        ModalRobot robot({Measure("curve editor"), Click("ESC")});
+        ModalRobot robot({Measure("curve editor"), Click(LangText(239))});
         view->OnCurveButton(0);
         EXPECT_TRUE(robot.Done());
     }

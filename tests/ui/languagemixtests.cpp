@@ -63,12 +63,12 @@ TEST_P(ShippedWording, HoldsNoWordOfTheOtherLanguage)
 INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, ShippedWording, ::testing::Values("ENG", "GER"));
 
 // A label, tooltip or menu item the screen code writes as a literal bypasses the language texts.
-// Only language-neutral literals pass: key names, units, the program's name, bus and variable
+// Only language-neutral literals pass: units, the program's name, bus and variable
 // names, the DALI terms, a group's name that is never drawn, and the title of the box that reports
 // missing text files.
 TEST(LiteralLabels, TheScreenCodeShowsNoWordingOfItsOwn)
 {
-    const std::set<std::string> neutral = {"OK",      "ESC",     "Esc",     "Del",         "60 Hz",
+    const std::set<std::string> neutral = {"OK",      "60 Hz",
                                            "50 Hz",   "KIV-VEK+", "VEK+",   "topBoxGroup", "Fatal error",
                                            "24 V AC", "24 V DC", "LED",     "DALI",        "TVar",
                                            "R1Var",   "R2Var",   "EVG",     "Byte1",       "Byte2",

@@ -170,7 +170,8 @@ TEST_F(MainWindowTest, TheOnlineTooltipAndTheLanguagesOffered)
             ASSERT_TRUE(LoadLanguageTexts(c.stored, KIV_RESOURCES_DIR).loaded);
         }
         MainWindow& window = Build();
-        EXPECT_EQ(std::string(window.onlineButton->tooltip()), LangText(1646)) << c.texts;
+        const std::string connect = LangText(1599);   // the menu's path: the tooltip is its last step
+        EXPECT_EQ(std::string(window.onlineButton->tooltip()), connect.substr(connect.rfind('/') + 1)) << c.texts;
         for (int text : c.offered)
             EXPECT_NE(Entry(text), nullptr) << c.texts << " " << LangText(text);
         for (int text : c.missing)
@@ -237,7 +238,7 @@ TEST_F(MainWindowTest, TheModifiedMarkStandsBeforeTheFileNameAndATitleWithoutCol
     EXPECT_EQ(TitleWithMark("a:", true), "a:");
 }
 
-TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingBackslashesAndOpensByItsStoredPath)
+TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingItsPathAsStoredAndOpensByIt)
 {
     Settings().lastProjects = {"/home/u/p.kve", "C:\\k\\q.kve", "", "/never/shown.kve", ""};
     MainWindow& window = Build();
@@ -246,7 +247,7 @@ TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingBackslashesAndOpensByItsSt
     const Fl_Menu_Item* items = window.menuBar->menu();
     const Fl_Menu_Item& first = items[submenu + 1];
     const Fl_Menu_Item& second = items[submenu + 2];
-    EXPECT_STREQ(first.label(), "\\home\\u\\p.kve");
+    EXPECT_STREQ(first.label(), "/home/u/p.kve");
     EXPECT_STREQ(second.label(), "C:\\k\\q.kve");
     EXPECT_EQ(items[submenu + 3].label(), nullptr) << "the list ends at the first empty entry";
     EXPECT_EQ(first.callback(), &MainWindow::cb_lastProject);
@@ -255,7 +256,7 @@ TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingBackslashesAndOpensByItsSt
     // Refilling replaces the entries.
     Settings().lastProjects = {"/x.kve", "", "", "", ""};
     window.UpdateLastProjectsMenu();
-    EXPECT_STREQ(window.menuBar->menu()[submenu + 1].label(), "\\x.kve");
+    EXPECT_STREQ(window.menuBar->menu()[submenu + 1].label(), "/x.kve");
     EXPECT_EQ(window.menuBar->menu()[submenu + 2].label(), nullptr);
 }
 
@@ -333,7 +334,7 @@ TEST_F(MainWindowTest, QuittingWithUnsavedChangesKeepsRunningOnEscapeAndOnAFaile
     Build().show();
     LiveModel().SetFlags(ModelFlag::kUnsaved);
     {
-        ModalRobot robot({[](Fl_Window& question) { EXPECT_STREQ(question.label(), "T252"); }, Click("ESC")});
+        ModalRobot robot({[](Fl_Window& question) { EXPECT_STREQ(question.label(), "T252"); }, Click(LangText(239))});
         EXPECT_FALSE(PrepareExit());
         EXPECT_TRUE(robot.Done());
     }

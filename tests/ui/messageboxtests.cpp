@@ -86,15 +86,16 @@ TEST_F(MessageBoxes, QuestionAnswersByButtonIndexAndCloseBoxGivesMinusOne)
         {"button 1 clicked", Click("No"), 1},
         {"Enter answers the default", Key(FL_Enter, "\r"), 0},
         {"close box", CloseBox(), -1},
-        {"ESC is not the default: Escape presses it", Key(FL_Escape, "\x1b"), 2},
+        {"Cancel is not the default: Escape presses it", Key(FL_Escape, "\x1b"), 2},
     };
+    const std::string cancel = LangText(239);
     for (const Case& c : cases) {
         ModalRobot robot({c.answer});
-        EXPECT_EQ(AskQuestion("Q", "Go?", "Yes", "No", "ESC", 0), c.expected) << c.name;
+        EXPECT_EQ(AskQuestion("Q", "Go?", "Yes", "No", cancel.c_str(), 0), c.expected) << c.name;
     }
-    // With the default button labelled "ESC" nothing answers Escape: the box closes with -1.
+    // With the default button labelled Cancel nothing answers Escape: the box closes with -1.
     ModalRobot robot({Key(FL_Escape, "\x1b")});
-    EXPECT_EQ(AskQuestion("Q", "Go?", "Yes", "ESC", nullptr, 1), -1);
+    EXPECT_EQ(AskQuestion("Q", "Go?", "Yes", cancel.c_str(), nullptr, 1), -1);
 }
 
 TEST_F(MessageBoxes, QuestionWidthFollowsButtonCountAndText)

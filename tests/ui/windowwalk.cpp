@@ -178,7 +178,7 @@ void WindowWalk::WalkDialogs(const WindowVisitor& visit)
         {"command target",
          [&] { (void)SelectCommandTarget(kViewKindSegment, 20, target, LangText(Text::kKIVBusSendCommand), TargetMode::ModuleOrGroup); }},
         {"quit question",
-         [&] { (void)ShowQuestion(LangText(Text::kQuit).c_str(), LangText(Text::kProjectHasUnsavedChangesSaveThem), yes.c_str(), no.c_str(), "ESC", 0, nullptr); }},
+         [&] { (void)ShowQuestion(LangText(Text::kQuit).c_str(), LangText(Text::kProjectHasUnsavedChangesSaveThem), yes.c_str(), no.c_str(), LangText(Text::kCancel).c_str(), 0, nullptr); }},
         {"message box",
          [] { ShowMessageBox(kWarningBox, FormatLangText(Text::kProjectCouldNotBeOpened, std::string("/p.kve")), LangText(Text::kFileIsDamagedOrIsNot).c_str()); }},
         {"coupler recording", [] { ShowCouplerRecordingDialog(kViewKindSegment, 212); }},

@@ -25,8 +25,7 @@ constexpr int kLineMenuOpenView = 0;
 constexpr int kLineMenuCopy = 5;
 constexpr int kLineMenuFirstConversation = 6;
 constexpr int kLineMenuItems = 10;
-constexpr std::array<int, kLineMenuItems> kLineMenuTexts = {Text::kOpen, Text::kFilter, Text::kHighlight, Text::kHide, Text::kRemoveFilter, 0, Text::kShowOnlyThisConversation, Text::kHighlightThisConversation, Text::kHideThisConversation, Text::kRemoveFiltersOfThisConversation};
-constexpr const char* kLineMenuCopyLabel = "Telegramm kopieren (Dev)";
+constexpr std::array<int, kLineMenuItems> kLineMenuTexts = {Text::kOpen, Text::kFilter, Text::kHighlight, Text::kHide, Text::kRemoveFilter, Text::kCopyTelegram, Text::kShowOnlyThisConversation, Text::kHighlightThisConversation, Text::kHideThisConversation, Text::kRemoveFiltersOfThisConversation};
 constexpr std::string_view kLineArrow = "\u2192";
 
 struct ClickedSides {
@@ -82,7 +81,7 @@ void BusMonitor::ShowLinePopup(int x, int y)
     std::array<Fl_Menu_Item, kLineMenuItems + 1> menu{};
     const bool conversation = MonitorConversationItemsActive(entry.address, sides.clicked);
     for (int i = 0; i < kLineMenuItems; ++i) {
-        labels[static_cast<std::size_t>(i)] = i == kLineMenuCopy ? kLineMenuCopyLabel : LangText(kLineMenuTexts[static_cast<std::size_t>(i)]);
+        labels[static_cast<std::size_t>(i)] = LangText(kLineMenuTexts[static_cast<std::size_t>(i)]);
         Fl_Menu_Item& item = menu[static_cast<std::size_t>(i)];
         item.text = labels[static_cast<std::size_t>(i)].c_str();
         item.labelsize_ = kLineMenuLabelSize;

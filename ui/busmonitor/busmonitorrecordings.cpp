@@ -133,7 +133,7 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
     if (lines_.entries.Count() == 0)
         return false;
     if (!path) {
-        path = Ui().ChooseFile(LangText(Text::kSaveCouplerRecording), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
+        path = Ui().ChooseFile(LangText(Text::kSaveRecordingAs), "*.bmo;*.csv;*.txt", MakeRecordingFileName());
         if (!path || path->empty())
             return false;
     }

@@ -132,7 +132,7 @@ std::string EditorTitle(const CommandEditorState& editor)
                           editor.sourceName);
     const std::string target = fmt::format("{}{}{} {}", FormatSegmentPrefix(editor.targetSegment, false, 0, false),
                                            editor.group ? 'G' : 'M', editor.targetNumber, editor.targetName);
-    return CutText(fmt::format("{}: {} \xF0\x9F\xA1\x92 {}", LangText(Text::kEditCommand), CutText(source, kSideTextBytes),
+    return CutText(fmt::format("{}: {} \xE2\x86\x92 {}", LangText(Text::kEditCommand), CutText(source, kSideTextBytes),
                                CutText(target, kSideTextBytes)),
                    kTitleBytes);
 }
@@ -223,7 +223,8 @@ void BuildEditorWindow(const std::string& title)
     auto* ok = new KIV_Button_shortcut(220, 482, 70, 18);
     ok->shortcut(FL_CTRL + 's');
     ui.okButton = ok;
-    auto* esc = new Fl_Button(310, 482, 70, 18, "ESC");
+    auto* esc = new Fl_Button(310, 482, 70, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(CancelCommandEditor);
     ui.answerCheck = new Fl_Check_Button(380, 482, 80, 18);

@@ -460,10 +460,12 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     auto* ok = new KIV_Button_shortcut(110, buttonRow, 40, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(OkPressed, d.get());
-    auto* esc = new Fl_Button(160, buttonRow, 40, 18, "ESC");
+    auto* esc = new Fl_Button(155, buttonRow, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EscPressed, d.get());
-    auto* del = new Fl_Button(240, buttonRow, 40, 18, "Del");
+    auto* del = new Fl_Button(240, buttonRow, 65, 18);
+    del->copy_label(LangText(Text::kDelete).c_str());
     del->shortcut(FL_Delete);
     del->callback(DelPressed, d.get());
     window->end();

@@ -47,7 +47,7 @@ void OnCountingModeChanged(Fl_Widget* button, void*)
     }
     if (static_cast<Fl_Button*>(modes->child(0))->value() != 0) {
         panel->begin();
-        auto* amount = new KIVInput(170, 136, 80, 18, 93, 50, LangText(Text::kPoint).c_str());
+        auto* amount = new KIVInput(170, 136, 80, 18, 93, 50, LangText(Text::kValue_303).c_str());
         amount->numeric = true;
         amount->allowDecimals = true;
         amount->minValue = -kCountingAmountMax;

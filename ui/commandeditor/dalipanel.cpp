@@ -87,7 +87,7 @@ void OnDaliCommandChanged(Fl_Widget* commandChoice, void* groupChoice)
     const int command = static_cast<Fl_Choice*>(commandChoice)->value();
     panel.begin();
     if (command == 0 && (group == DaliGroup::kLevel || group == DaliGroup::kStore)) {
-        KIVInput* value = AddDaliNumberField(170, 136, 50, 18, 95, 40, LangText(Text::kPoint));
+        KIVInput* value = AddDaliNumberField(170, 136, 50, 18, 95, 40, LangText(Text::kValue_303));
         value->allowDecimals = true;
         value->value("0");
         if (group == DaliGroup::kLevel)

@@ -45,8 +45,8 @@ Fl_Group* BuildDynamicGroupPanel()
     Fl_Group* panel = BeginCommandPanel(32);
     auto* action = new KIVIndexChoice(PanelX, PanelY, 150, 20);
     action->visible_focus(1);
-    for (int i = 0; i < 3; ++i)
-        action->AddItem(i, LangText(Text::kAddToGroup_1287 + i));
+    for (int i = 0; i < Text::kDynamicGroupActions.count; ++i)
+        action->AddItem(i, LangText(Text::kDynamicGroupActions[i]));
     action->value(0);
     PanelY += 32;
     auto* number = new KIVInput(PanelX + 80, PanelY, 30, 18, PanelX + 3, 40, LangText(Text::kGroup).c_str());

@@ -25,13 +25,13 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr int kLedModeTexts[kLedModeCount] = {Text::kLampControl, Text::kBlank1311, Text::kBlank1313, Text::kBlank1312, Text::kBlank1314, Text::kBlank1315};
+constexpr int kLedModeTexts[kLedModeCount] = {Text::kLampControl, Text::kLedTransitions, Text::kAllLeds, Text::kPanelColour, Text::kLedColour, Text::kStatusDisplay};
 constexpr int kLedStateTexts[4] = {Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted};
 constexpr int kSourceTexts[kLedTransitionSources] = {Text::kStop_1316, Text::kInverted, Text::kNormal, Text::kChannelMode, Text::kChannelModeInverted, Text::kStart_1317};
 // The state each transition value ends in (the high nibble of parameter 1; 15 is unused).
 constexpr int kTransitionEndTexts[16] = {Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted, Text::kNormal, Text::kNormal, Text::kInverted, Text::kChannelModeInverted,
                                          Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted, Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kNormal};
-constexpr int kAllOffTexts[3] = {Text::kSetpoint_1321, Text::kBlank1322, Text::kBlank1320};
+constexpr int kAllOffTexts[3] = {Text::kAllLedsOn, Text::kLeds5To8On, Text::kAllLedsOff};
 constexpr int kPanelValues[4] = {0, 15, 82, 95};
 constexpr int kBlinkKinds[3] = {0, 16, 32};
 constexpr int kBlinkKindTexts[3] = {Text::kNormal, Text::kKey_1327, Text::kInput_1328};
@@ -198,7 +198,7 @@ void BuildLedModeWidgets(int mode)
     case LedMode::kPanel: {
         auto* values = new KIVIndexChoice(90, 120, 390, 20);
         for (int i = 0; i < 4; ++i)
-            values->AddItem(kPanelValues[i], LangText(Text::kNone_1323 + i));
+            values->AddItem(kPanelValues[i], LangText(Text::kPanelLedValues[i]));
         values->value(0);
         new KIVLabel(93, 96, 80, 20, LangText(Text::kBrightness).c_str());
         break;

@@ -101,7 +101,7 @@ void AddSceneOutputs(int mode)
             check->do_callback();
     }
     outputs->end();
-    auto* ramp = new KIVInput(170, 264, 60, 18, 90, 40, LangText(Text::kAddress).c_str());
+    auto* ramp = new KIVInput(170, 264, 60, 18, 90, 40, LangText(Text::kRamp_295).c_str());
     ramp->numeric = true;
     ramp->allowDecimals = true;
     ramp->value("0");
@@ -125,7 +125,7 @@ void AddSceneRelays()
     toggle->copy_label(LangText(Text::kEdit).c_str());
     toggle->callback(ToggleAllCheckButtons);
     auto* label = new KIVLabel(100, 360, 40, 18, nullptr);
-    label->copy_label(LangText(Text::kKey).c_str());
+    label->copy_label(LangText(Text::kRelay).c_str());
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     relays->end();
 }
@@ -176,7 +176,7 @@ void AddSceneTargets(int mode)
     outputs->copy_label(LangText(Text::kOutputs).c_str());
     outputs->callback(OnSceneTargetChanged, reinterpret_cast<void*>(static_cast<std::intptr_t>(mode)));
     auto* relays = new Fl_Radio_Round_Button(180, 128, 80, 18);
-    relays->copy_label(LangText(Text::kKey).c_str());
+    relays->copy_label(LangText(Text::kRelay).c_str());
     relays->callback(OnSceneRelayRadio, outputs);
     targets->end();
 }
@@ -228,7 +228,7 @@ Fl_Group* BuildLightScenePanel()
     Fl_Group::current(nullptr);
     Fl_Group* panel = BeginCommandPanel(32);
     auto* modes = new KIVIndexChoice(90, 64, 150, 20);
-    const int modeTexts[kSceneModeCount] = {1334, 391, 1335};
+    const int modeTexts[kSceneModeCount] = {Text::kSceneMode, Text::kSave, Text::kSceneFunction};
     for (int mode = 0; mode < kSceneModeCount; ++mode)
         modes->AddItem(mode, LangText(modeTexts[mode]));
     modes->SelectValue(0);

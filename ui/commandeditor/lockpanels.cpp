@@ -34,7 +34,7 @@ constexpr int kKeyLockReleaseButton = 1;
 // Lock times: the kind choice, then the kind's widgets.
 constexpr int kLockKindChoice = 0;
 constexpr int kLockFirstWidget = 1;
-constexpr int kLockKindTexts[LockKind::kCount] = {Text::kElement, Text::kKeys_1427, Text::kOutputs_1428, Text::kOutputGroups, Text::kKey, Text::kInputs_1430};
+constexpr int kLockKindTexts[LockKind::kCount] = {Text::kElement, Text::kKeys_1427, Text::kOutputs_1428, Text::kOutputGroups, Text::kRelay, Text::kInputs_1430};
 constexpr int kKeyStateTexts[3] = {Text::kOff_1293, Text::kOn_1437, Text::kToggle_1433};
 constexpr int kRelayStateTexts[3] = {Text::kUnlocked_1431, Text::kLocked_1432, Text::kToggle_1433};
 constexpr int kThresholdStateTexts[2] = {Text::kInverted, Text::kNormal};
@@ -235,7 +235,7 @@ void BuildLockKindWidgets(int kind)
         break;
     case LockKind::kOutputs: AddOutputWidgets(); break;
     case LockKind::kRelayStates:
-        AddStateRows(88, 80, Text::kKey, kKeyRows, {kRelayStateTexts[0], kRelayStateTexts[1], kRelayStateTexts[2]}, false);
+        AddStateRows(88, 80, Text::kRelay, kKeyRows, {kRelayStateTexts[0], kRelayStateTexts[1], kRelayStateTexts[2]}, false);
         break;
     case LockKind::kThresholds: {
         auto* registers = new KIVIndexChoice(90, 88, 160, 20);

@@ -28,7 +28,6 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr int kMotorSubModes = 4;
 constexpr int kMotorRowsTop = 168;
 constexpr std::int32_t kExtendedMotorFirmware = 0x1F0219;
 constexpr std::int32_t kExtendedMotorFirmwareType25 = 0x1F030F;
@@ -136,7 +135,7 @@ void OnMotorRunTimeEntered(Fl_Widget* input, void*)
 void AddOutputMotorWidgets(Fl_Group& panel)
 {
     auto* action = new KIVIndexChoice(90, 168, 220, 20);
-    const int texts[kMotorOutputActions] = {1361, 1362, 1363, 1364, 1365};
+    const int texts[kMotorOutputActions] = {Text::kOutputUp, Text::kOutputDown, Text::kOutputStop, Text::kMotorToggle, Text::kMotorOutput1};
     for (int value = 0; value < kMotorOutputActions; ++value)
         action->AddItem(value, LangText(texts[value]));
     action->SelectValue(0);
@@ -175,13 +174,13 @@ void OnShutterActionChanged(Fl_Widget* actionChoice, void*)
     if (action == kShutterPositionAction || action == kShutterSlatAction) {
         const bool position = action == kShutterPositionAction;
         panel.begin();
-        auto* value = new KIVInput(170, 248, 70, 18, 93, 70, LangText(Text::kPoint).c_str());
+        auto* value = new KIVInput(170, 248, 70, 18, 93, 70, LangText(Text::kValue_303).c_str());
         value->numeric = true;
         value->minValue = 0;
         value->maxValue = position ? kShutterPositionMax : kShutterSlatMax;
         value->SetUnit(position ? "[0..220]" : "[0..200]", 60);
         auto* note = new KIVLabel(173, 272, 220, 66, nullptr);
-        note->copy_label(LangText(position ? Text::kMotorNeedsReferenceRunFirst : Text::kBlank1378).c_str());
+        note->copy_label(LangText(position ? Text::kMotorNeedsReferenceRunFirst : Text::kSlatAngleNeedsReferenceRun).c_str());
         note->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         panel.end();
     }
@@ -191,7 +190,7 @@ void OnShutterActionChanged(Fl_Widget* actionChoice, void*)
 void AddShutterGroupWidgets()
 {
     auto* groups = new KIVIndexChoice(170, 168, 160, 20, 93, 120, LangText(Text::kMotorGroup).c_str());
-    const std::string relay = LangText(Text::kKey);
+    const std::string relay = LangText(Text::kRelay);
     const std::array<std::string, kShutterGroupCount> names{
         "M1     (" + relay + " 1+2)", "M2     (" + relay + " 3+4)", "M1+2 (" + relay + " 1..4)",
         "M3     (" + relay + " 5+6)", "M4     (" + relay + " 7+8)", "M3+4 (" + relay + " 5..8)",
@@ -201,7 +200,8 @@ void AddShutterGroupWidgets()
     groups->value(0);
     groups->callback(OnShutterPairChanged);
     auto* action = new KIVIndexChoice(170, 216, 220, 20, 93, 70, LangText(Text::kMode_237).c_str());
-    const int texts[kShutterActions] = {1370, 1371, 1372, 1373, 243, 1374, 1375, 1376};
+    const int texts[kShutterActions] = {Text::kShutterUp, Text::kShutterDown, Text::kShutterStop, Text::kShutterStep,
+                                       Text::kGroup_243, Text::kShutterPosition, Text::kSlatAngle, Text::kReferenceRun};
     for (int value = 0; value < kShutterActions; ++value)
         action->AddItem(value, LangText(texts[value]));
     action->SelectValue(0);
@@ -263,8 +263,9 @@ void AddExtendedWidgets()
             check->hide();
     }
     auto* function = new KIVIndexChoice(190, 264, 180, 20, 93, 120, LangText(Text::kMode_237).c_str());
+    static_assert(Text::kShutterFunctions.count == kShutterFunctions);
     for (int value = 1; value <= kShutterFunctions; ++value)
-        function->AddItem(value, LangText(Text::kBlank1378 + value));
+        function->AddItem(value, LangText(Text::kShutterFunctions[value - 1]));
     function->SelectValue(1);
     function->callback(OnShutterFunctionChanged);
     AddPercentField(296);
@@ -280,13 +281,13 @@ void AddExtendedWidgets()
 
 void AddRelayPairWidgets()
 {
-    const std::string relay = LangText(Text::kKey);
+    const std::string relay = LangText(Text::kRelay);
     for (int k = 1; k <= kMotorPairs; ++k) {
         const std::string label = relay + " " + std::to_string(2 * k - 1) + "+" + std::to_string(2 * k);
         auto* pair = new KIVChoice(170, kMotorRowsTop + 24 * (k - 1), 160, 20, 90, 80, label.c_str());
         pair->copy_label(label.c_str());
         pair->add("---");
-        for (int text : {1361, 1362, 1363, 243})
+        for (int text : {Text::kOutputUp, Text::kOutputDown, Text::kOutputStop, Text::kGroup_243})
             pair->add(LangText(text).c_str());
         pair->value(0);
     }
@@ -323,9 +324,9 @@ Fl_Group* BuildMotorPanel()
     Fl_Group::current(nullptr);
     Fl_Group* panel = BeginCommandPanel(104);
     auto* modes = new Fl_Group(90, 64, 430, 104);
-    for (int n = 0; n < kMotorSubModes; ++n) {
+    for (int n = 0; n < Text::kMotorSubModes.count; ++n) {
         auto* radio = new Fl_Radio_Round_Button(90, 64 + 24 * n, 140, 18);
-        radio->copy_label(LangText(Text::kRelay_1357 + n).c_str());
+        radio->copy_label(LangText(Text::kMotorSubModes[n]).c_str());
         radio->callback(OnMotorModeChanged, modes);
     }
     if (!OffersExtendedMotors())

@@ -130,7 +130,7 @@ KIVInput* AddNumberInput(int x, int y, int w, int labelX, const char* label, con
 
 KIVInput* AddRampTimeInput()
 {
-    KIVInput* input = AddNumberInput(PanelX + 110, PanelY, 60, PanelX + 5, LangText(Text::kAddress).c_str(), "s");
+    KIVInput* input = AddNumberInput(PanelX + 110, PanelY, 60, PanelX + 5, LangText(Text::kRamp_295).c_str(), "s");
     SetInputDouble(input, EditorInputs().rampSeconds, kNoInputValue, "%.1f");
     input->callback(OnRampTimeInput);
     input->when(FL_WHEN_CHANGED);
@@ -205,7 +205,7 @@ void AddTimerWidgets()
     w.timerSeconds->callback(NormaliseTimerSeconds);
     w.timerSeconds->when(FL_WHEN_ENTER_KEY);
     w.timerChoice = new KIVChoice(PanelX + 130, PanelY + 24, 150, 20, PanelX, 40, LangText(Text::kSeconds_1310).c_str());
-    for (int text : {1281, 1282, 1283})
+    for (int text : {Text::kSlow, Text::kFlickerSpeed, Text::kFlickerDepth})
         w.timerChoice->add(LangText(text).c_str());
     w.timerChoice->value(0);
     w.timerHold = AddCheckButton(PanelX, PanelY + 48, 200, Text::kRestartTimer);
@@ -258,7 +258,7 @@ void AddSceneRadios()
 {
     for (int k = 0; k < 3; ++k) {
         auto* radio = new Fl_Radio_Round_Button(PanelX, PanelY + 24 * k, 40, 18);
-        radio->copy_label(LangText(Text::kAutomatic + k).c_str());
+        radio->copy_label(LangText(Text::kSceneModes[k]).c_str());
         outputWidgets.scenes[static_cast<std::size_t>(k)] = radio;
     }
     outputWidgets.scenes[0]->setonly();

@@ -100,8 +100,9 @@ void OnPeripheryDeviceChanged(Fl_Widget* devices, void*)
     if (type == kWstvDevice) {
         AddPeripheryCommand(commands, LangText(Text::kPeripheralTest));
     } else if (IsDisplayPanel(type)) {
+        static_assert(Text::kDisplayLanguageCommands.count == kDisplayPanelCommands);
         for (int c = 0; c < kDisplayPanelCommands; ++c)
-            AddPeripheryCommand(commands, LangText(Text::kArrows + c));
+            AddPeripheryCommand(commands, LangText(Text::kDisplayLanguageCommands[c]));
     } else if (IsS0Input(type)) {
         AddPeripheryCommand(commands, LangText(Text::kAllChannels_1481));
         for (int n = 1; n <= kS0Channels; ++n)

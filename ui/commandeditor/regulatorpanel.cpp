@@ -185,7 +185,7 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
     case 0:
     case 1:
     case 2: {
-        auto* value = new KIVInput(170, 144, 80, 18, 93, 50, LangText(Text::kPoint).c_str());
+        auto* value = new KIVInput(170, 144, 80, 18, 93, 50, LangText(Text::kValue_303).c_str());
         value->SetUnit(RegulatorUnit(r).c_str(), 5);
         SetInputDouble(value, EditorInputs().plainValue, kNoRegulatorValue, "%.1f");
         value->numeric = true;
@@ -198,7 +198,7 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
     }
     case 3:
     case 4: {
-        auto* number = new KIVChoice(210, 144, 60, 18, 93, 110, LangText(Text::kRelay).c_str());
+        auto* number = new KIVChoice(210, 144, 60, 18, 93, 110, LangText(Text::kNumber_1353).c_str());
         AddChoiceItems(*number, {"1", "2", "3", "4"});
         break;
     }
@@ -216,8 +216,8 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
         }
         break;
     case 7: {
-        auto* variable = new KIVChoice(210, 144, 140, 18, 93, 110, LangText(Text::kRelay).c_str());
-        variable->add(LangText(Text::kAllVariables).c_str());
+        auto* variable = new KIVChoice(210, 144, 140, 18, 93, 110, LangText(Text::kNumber_1353).c_str());
+        variable->add(LangText(Text::kOwnValue_1354).c_str());
         for (int n = 1; n <= kRegulatorVariables; ++n)
             variable->add(FormatLangText(Text::kVariable, n).c_str());
         variable->value(0);
@@ -275,7 +275,7 @@ Fl_Group* BuildRegulatorPanel()
     auto* functions = new KIVIndexChoice(170, 112, 300, 20, 93, 60, LangText(Text::kFunction_1342).c_str());
     for (int f = 0; f < kRegulatorFunctions; ++f)
         if (RegularTargetFrom(kRegulatorFunctionFirmware[f]))
-            functions->AddItem(f, LangText(Text::kViewsOpened + f));
+            functions->AddItem(f, LangText(Text::kRegulatorFunctions[f]));
     functions->SelectValue(0);
     functions->callback(OnRegulatorFunctionChanged, radios->child(1));
     panel->end();

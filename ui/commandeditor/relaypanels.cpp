@@ -87,7 +87,7 @@ Fl_Group* BuildRelayPanel()
     mask->callback(OnRelayMaskModeChosen, perRelay);
     perRelay->setonly();
     modes->end();
-    const std::string relay = LangText(Text::kKey);
+    const std::string relay = LangText(Text::kRelay);
     for (int i = 0; i < kRelayCount; ++i) {
         auto* label = new KIVLabel(90, RelayRowY(i), 80, 18, nullptr);
         label->copy_label((relay + " " + std::to_string(i + 1)).c_str());
@@ -199,7 +199,7 @@ Fl_Group* BuildRelayTimerPanel()
     toggle->copy_label(LangText(Text::kEdit).c_str());
     toggle->callback(ToggleAllCheckButtons);
     auto* relayLabel = new KIVLabel(97, 272, 40, 18, nullptr);
-    relayLabel->copy_label(LangText(Text::kKey).c_str());
+    relayLabel->copy_label(LangText(Text::kRelay).c_str());
     relays->end();
     auto* timeLabel = new KIVLabel(90, 320, 30, 18, nullptr);
     timeLabel->copy_label(LangText(Text::kValue_1402).c_str());

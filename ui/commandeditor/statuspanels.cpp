@@ -229,7 +229,7 @@ void OnStatusMessageKindChanged(Fl_Widget* kindChoice, void*)
     if (kind == StatusMessageKind::kOutputs) {
         for (int i = 0; i < MessageOutputCount(); ++i)
             AddStatusCheck(96 + 24 * i, FormatLangText(Text::kVariable_352, i + 1));
-        AddStatusCheck(192, LangText(Text::kKey));
+        AddStatusCheck(192, LangText(Text::kRelay));
         AddStatusCheck(216, LangText(Text::kBinaryInput));
     } else if (kind == StatusMessageKind::kSums) {
         for (int i = 0; i < MessageSumCount(); ++i)

@@ -68,7 +68,7 @@ Fl_Group* BuildThresholdPanel()
         AddNumberedItems(*threshold, Text::kThreshold, kSingleRegisterThresholds);
         threshold->callback(OnThresholdNumberChanged);
     }
-    auto* value = new KIVInput(150, 112, 80, 18, 93, 50, LangText(Text::kPoint).c_str());
+    auto* value = new KIVInput(150, 112, 80, 18, 93, 50, LangText(Text::kValue_303).c_str());
     value->numeric = true;
     value->allowDecimals = true;
     value->minValue = 0;
@@ -76,7 +76,7 @@ Fl_Group* BuildThresholdPanel()
     value->SetUnit("raw", 3);
     auto* mode = new KIVIndexChoice(235, 112, 220, 20);
     for (int i = 0; i < kThresholdModes; ++i)
-        mode->AddItem(i, LangText(Text::kSet_1438 + i));
+        mode->AddItem(i, LangText(Text::kThresholdModes[i]));
     mode->value(0);
     return panel;
 }

@@ -148,7 +148,8 @@ void SetBusTimeDialog()
     auto* ok = new KIV_Button_shortcut(10, 144, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(SendBusTime, &dialog);
-    auto* esc = new Fl_Button(width - 60, 144, 50, 18, "ESC");
+    auto* esc = new Fl_Button(width - 90, 144, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(HideWindowCallback);
     window->end();

@@ -9,7 +9,6 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Secret_Input.H>
 #include <FL/Fl_Tabs.H>
-#include <FL/fl_ask.H>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/connectiondefaults.h"
@@ -286,13 +285,13 @@ bool Connect::ApplyConnection(bool search, bool read, bool properties)
         return false;
     const int portNumber = std::atoi(port->value());
     if (portNumber < kLowestPort || portNumber > kHighestPort) {
-        fl_message("%s", LangText(Text::kPortMustLieBetween1025And).c_str());
+        ShowMessageBox(kWarningBox, LangText(Text::kPortMustLieBetween1025And));
         port->take_focus();
         return false;
     }
     const std::string hostName = host->value();
     if (hostName.empty()) {
-        fl_message("%s", LangText(Text::kEnterHost).c_str());
+        ShowMessageBox(kWarningBox, LangText(Text::kEnterHost));
         host->take_focus();
         return false;
     }

@@ -48,7 +48,6 @@ constexpr int kFeedbackFieldX = 190;
 constexpr int kFeedbackLabelWidth = kFeedbackFieldX - 70 - 3;
 constexpr int kFeedbackHeight = 320;
 constexpr int kMaxHeight = 912;
-constexpr int kTopicCount = 9;
 constexpr std::size_t kQuestionMax = 399;
 // The hidden dialog needs a moment to leave the screen before the screenshot.
 constexpr std::int64_t kScreenshotDelayMs = 1000;
@@ -172,16 +171,16 @@ FeedbackDialog::FeedbackDialog() : Fl_Double_Window(0, 0, kFeedbackWidth, kFeedb
     new KIVLabel(70, 128, 360, 16, LangText(Text::kPleaseDescribeWhatHappened).c_str());
 
     topic = new KIVIndexChoice(kFeedbackFieldX, 160, 180, 20, 70, kFeedbackLabelWidth, LangText(Text::kTopic).c_str());
-    for (int i = 0; i < kTopicCount; ++i) {
-        const std::string text = LangText(Text::k1ProgramStart + i);
+    for (int i = 0; i < Text::kFeedbackTopics.count; ++i) {
+        const std::string text = LangText(Text::kFeedbackTopics[i]);
         topic->AddItem(16 * i + TopicFlags(text), TopicLabel(text));
     }
     topic->value(2);   // the usual topic; its look is the window's start look
     topic->callback(cb_topic, this);
 
     where = new KIVChoice(kFeedbackFieldX, 188, 180, 20, 70, kFeedbackLabelWidth, LangText(Text::kWhere).c_str());
-    for (int n = Text::kMainWindow; n <= Text::kConnectDialog; ++n)
-        where->add(MenuText(LangText(n)).c_str());
+    for (int n = 0; n < Text::kFeedbackPlaces.count; ++n)
+        where->add(MenuText(LangText(Text::kFeedbackPlaces[n])).c_str());
     where->value(0);
 
     whereText = new KIVInput(kFeedbackFieldX, 216, 430 - kFeedbackFieldX, 20, 70, kFeedbackLabelWidth,

@@ -48,7 +48,7 @@ GlobalStepConfig::GlobalStepConfig(const std::string& title, int x, int y) : Fl_
     for (const std::string& line : listing.lines)
         list->add(line.c_str());
     choice = new Fl_Choice(10, 268, 380, 20);
-    for (int text : {1576, 1575, 1577})
+    for (int text : {Text::k200Steps_1576, Text::k50Steps_1575, Text::kPerModule_1577})
         choice->add(LangText(text).c_str());
     choice->value(listMode_);
     ok = new Fl_Button(400, 268, 80, 20, "OK");

@@ -98,16 +98,17 @@ void InputTextDialog(int widthChars, const char* title, std::string& text, std::
     field->value(start.c_str());
     if (maxChars > 0) {
         field->maxChars = maxChars;
-        auto* count = new Fl_Box(30, 48, fieldWidth - 120, 18);
+        auto* count = new Fl_Box(30, 48, fieldWidth - 150, 18);
         count->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         ShowCharacterCount(*field, *count);
         field->when(FL_WHEN_CHANGED);
         field->callback(CharacterCountChanged, count);
     }
-    auto* ok = new KIV_Button_shortcut(fieldWidth - 80, 48, 50, 18, "OK");
+    auto* ok = new KIV_Button_shortcut(fieldWidth - 110, 48, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(fieldWidth - 20, 48, 50, 18, "ESC");
+    auto* esc = new Fl_Button(fieldWidth - 50, 48, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFieldAndHide, field);
     window->end();
@@ -135,10 +136,11 @@ int InputModuleIdDialog(int segment)
     entry.field->type(FL_INT_INPUT);
     entry.field->box(FL_THIN_DOWN_BOX);
     entry.field->callback(ModuleIdFieldChanged, &entry);
-    auto* ok = new KIV_Button_shortcut(10, 80, 50, 18, "OK");
+    auto* ok = new KIV_Button_shortcut(10, 80, 40, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(ModuleIdOk, &entry);
-    auto* esc = new Fl_Button(80, 80, 50, 18, "ESC");
+    auto* esc = new Fl_Button(55, 80, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFieldAndHide, entry.field);
     window->end();

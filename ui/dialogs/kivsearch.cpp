@@ -62,7 +62,7 @@ struct AreaBox {
 };
 constexpr std::array<AreaBox, 16> kAreaBoxes = {{{Text::kAreas, 0, 0}, {Text::kCouplerNames, 1, 0}, {Text::kComments, 0, 1}, {Text::kElement, 0, 2},
                                                   {Text::kVariable_2355, 1, 2}, {Text::kRegulator, 2, 2}, {Text::kThresholds, 0, 3}, {Text::kOutputs, 1, 3},
-                                                  {Text::kKey, 2, 3}, {Text::kBinaryInput, 0, 4}, {Text::kLED, 1, 4}, {Text::kLogicSum, 2, 4},
+                                                  {Text::kRelay, 2, 3}, {Text::kBinaryInput, 0, 4}, {Text::kLED, 1, 4}, {Text::kLogicSum, 2, 4},
                                                   {Text::kLightScenes, 0, 5}, {Text::kTransponder, 1, 5}, {Text::kTimer_2357, 2, 5}, {Text::kTPortKeys, 2, 0}}};
 constexpr std::array<int, 5> kComparisons = {0, 0x100000, 0x200000, 0x400000, 0x800000};
 constexpr std::array<const char*, 5> kComparisonLabels = {"=", "<", ">", "<=", ">="};
@@ -279,7 +279,7 @@ std::string UsedCodeName(int kind, const UsedCode& used)
 
 SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
 {
-    copy_label(LangText(Text::kModuleId).c_str());
+    copy_label(LangText(Text::kSearchTheProject).c_str());
     AddDialogTopBar(w());
     kindChoice = new KIVChoice(100, 16, 200, 20);
     kindChoice->copy_label(LangText(Text::kSearchFor).c_str());
@@ -381,7 +381,8 @@ SearchCriteriaWindow::SearchCriteriaWindow() : Fl_Double_Window(490, 336)
     searchButton->shortcut(FL_Enter);
     searchButton->altShortcut = FL_KP_Enter;
     searchButton->callback(OnSearch);
-    auto* close = new Fl_Button(410, 312, 70, 20, "ESC");
+    auto* close = new Fl_Button(410, 312, 74, 20);
+    close->copy_label(LangText(Text::kClose).c_str());
     close->shortcut(FL_Escape);
     close->callback(OnClose);
     // Without size, yet shown: a hidden button would not take its shortcut.

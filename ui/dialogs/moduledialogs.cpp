@@ -100,14 +100,15 @@ void SetAccepted(Fl_Widget* button, void* accepted)
     button->window()->hide();
 }
 
-// OK and "Esc" at y, 80 x 22, as both identity dialogs have them.
+// OK and Cancel at y, 80 x 22, as both identity dialogs have them.
 void AddOkEscButtons(int y, bool& accepted)
 {
     auto* ok = new KIV_Button_shortcut(65, y, 80, 22, nullptr);
     ok->copy_label(LangText(Text::kOK_1784).c_str());
     MakeOkButton(*ok);
     ok->callback(SetAccepted, &accepted);
-    auto* esc = new Fl_Button(165, y, 80, 22, "Esc");
+    auto* esc = new Fl_Button(165, y, 80, 22);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(HideWindowCallback);
 }

@@ -196,7 +196,8 @@ void AddOkAndEsc(int y, Fl_Callback* accept, Fl_Callback* cancel, void* data)
     auto* ok = new KIV_Button_shortcut(20, y, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(accept, data);
-    auto* esc = new Fl_Button(280, y, 50, 18, "ESC");
+    auto* esc = new Fl_Button(250, y, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(cancel, data);
 }

@@ -196,7 +196,8 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     auto* ok = new KIV_Button_shortcut(20, kPropertiesButtonsY, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(480, kPropertiesButtonsY, 50, 18, "ESC");
+    auto* esc = new Fl_Button(450, kPropertiesButtonsY, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(EmptyFolderAndHide, &dialog);
     window->callback(EmptyFolderAndHide, &dialog);

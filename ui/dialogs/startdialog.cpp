@@ -94,6 +94,7 @@ int ShowStartDialog()
     Fl_Double_Window window(kStartWidth, kStartHeight);
     dialog.window = &window;
     window.border(0);
+    window.label("KIV-VEK+");   // the name the window list shows
     auto* frame = new Fl_Box(0, 0, kStartWidth, kStartHeight);
     frame->box(FL_UP_BOX);
     auto* logo = new Fl_Box(150, 32, 350, 102);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kTypeTexts[] = {Text::kOutput, Text::kKey, Text::kBinaryInput, Text::kLogicSum};
+constexpr int kTypeTexts[] = {Text::kOutput, Text::kRelay, Text::kBinaryInput, Text::kLogicSum};
 constexpr int kKeyModeTexts[] = {Text::kNormal, Text::kChannelMode, Text::kInverted, Text::kChannelModeInverted};
 constexpr int kElementLabelX = 10;
 constexpr int kElementLabelWidth = 110;
@@ -86,7 +86,7 @@ void WKxBEditorObj::BuildStatusIcon()
     BuildTargetAndType(48, 72, 140, 96);
     for (int row = 0; row < 3; ++row) {
         const int rowY = y() + 128 + 24 * row;
-        rowLabels[static_cast<std::size_t>(row)] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(Text::kRow1 + row).c_str());
+        rowLabels[static_cast<std::size_t>(row)] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(Text::kIconRows[row]).c_str());
         auto* button = new Fl_Button(x() + 120, rowY, 23, 23);
         button->callback(IconPick, reinterpret_cast<void*>(static_cast<std::intptr_t>(row)));
         iconButtons[static_cast<std::size_t>(row)] = button;
@@ -166,7 +166,7 @@ void WKxBEditorObj::BuildKey()
     for (int place = 0; place < 3; ++place) {
         const auto row = static_cast<std::size_t>(kRowOrder[place]);
         const int rowY = y() + 152 + 24 * place;
-        rowLabels[row] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(Text::kRow1 + kRowOrder[place]).c_str());
+        rowLabels[row] = new KIVLabel(x() + 10, rowY, 110, 18, LangText(Text::kIconRows[kRowOrder[place]]).c_str());
         keyModes[row] = new KIVIndexChoice(x() + 120, rowY, 200, 20);
         AddTextItems(*keyModes[row], {kKeyModeTexts[0], kKeyModeTexts[1], kKeyModeTexts[2], kKeyModeTexts[3]});
         keyModes[row]->value(kPresetModes[row]);

@@ -89,7 +89,7 @@ void WKxBEditorObj::BuildTextRow()
             row.source[i]->AddItem(255, " ");
         }
         row.source[i]->callback(SourceRule, TextLineData(static_cast<int>(i)));
-        row.comment[i] = new KIVLabel(x() + 360, y() + 24 + dy, 180, 20, i == 0 ? "kommentVar1" : "");
+        row.comment[i] = new KIVLabel(x() + 360, y() + 24 + dy, 180, 20, "");
         row.target[i] = new KIVOutput(x() + 120, y() + 48 + dy, 120, 18, x() + 40, 150, LangText(Text::kTarget).c_str());
         row.target[i]->SetClickCallback(TargetPick, nullptr);
         row.unit[i] = new KIVIndexChoice(x() + 360, y() + 48 + dy, 140, 20, x() + 270, 90, LangText(Text::kUnit_1824).c_str());
@@ -100,7 +100,7 @@ void WKxBEditorObj::BuildTextRow()
     }
     row.language = new KIVIndexChoice(x() + 120, y() + 128, 140, 20, lx, 110, LangText(Text::kLanguage).c_str());
     for (int language = 0; language < kDisplayLanguages; ++language)
-        row.language->AddItem(language, LangText(Text::kArrows + language));
+        row.language->AddItem(language, LangText(Text::kDisplayLanguageNames[language]));
     row.language->value(0);
     row.language->callback(LanguageRule);
     row.largeText = new Fl_Check_Button(x() + 270, y() + 128, 140, 18);

@@ -203,7 +203,7 @@ void FillValueSourceList(KIVIndexChoice& choice)
         for (int t = 0; t < 4; ++t)
             AddValueItem(choice, kFirstThresholdSource + 4 * r + t, FormatLangText(Text::kKeyOfTable, t + 1, r + 1));
     }
-    AddValueItem(choice, 14, LangText(Text::kKey));
+    AddValueItem(choice, 14, LangText(Text::kRelay));
     AddValueItem(choice, 15, LangText(Text::kBinaryInput));
     AddValueItem(choice, 16, LangText(Text::kLogicSum));
     AddValueItem(choice, kDurationSource, LangText(Text::kDate_1828));

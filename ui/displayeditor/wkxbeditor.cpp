@@ -101,17 +101,17 @@ void WKxBEditor::BuildElements()
         int kind = kTextRowElement;
         if (i < kFirstDisplayTextRow) {
             kind = kStatusIconElement;
-            title = FormatLangText(Text::kLine, i + 1);
+            title = FormatLangText(Text::kStatusIconTitle, i + 1);
         } else if (i < kFirstDisplaySplitField) {
-            title = FormatLangText(Text::kColumn, i - kFirstDisplayTextRow + 1);
+            title = FormatLangText(Text::kTextRowTitle, i - kFirstDisplayTextRow + 1);
         } else if (i < kDisplayGaugeElement) {
-            title = FormatLangText(Text::kValue_1808, i - kFirstDisplaySplitField + 1);
+            title = FormatLangText(Text::kSplitFieldTitle, i - kFirstDisplaySplitField + 1);
         } else if (i == kDisplayGaugeElement) {
             kind = kGaugeElement;
             title = LangText(Text::kGauge);
         } else {
             kind = kKeyElement;
-            title = FormatLangText(Text::kPage_1806, i - kFirstDisplayKey + 1);
+            title = FormatLangText(Text::kKeyTitle, i - kFirstDisplayKey + 1);
         }
         auto* element = new WKxBEditorObj(ex, ey, kPropertyAreaW, kPropertyAreaH, kind, title.c_str());
         element->hide();
@@ -218,7 +218,7 @@ int WKxBEditor::RowIndexForLargeText(const WKxBEditorObj& row) const
         if (pageRows[static_cast<std::size_t>(r)] == &row)
             return r;
     }
-    return layout == 4 ? -1 : Text::kBlank2;
+    return layout == 4 ? -1 : searched;
 }
 
 void WKxBEditor::ApplyLargeTextRule(WKxBEditorObj& row)

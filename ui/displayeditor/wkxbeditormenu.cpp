@@ -189,7 +189,7 @@ void WKxBEditor::LoadTemplate()
         Ui().ChooseFile(LangText(Text::kDisplayTemplate), kDisplayTemplatePattern, TemplatesIni().TemplatesFolder());
     if (!path || path->empty())
         return;
-    if (Ui().ShowQuestion(LangText(Text::kDisplayTemplate), LangText(Text::kOverwriteTemplate_1905), {LangText(Text::kOK), LangText(Text::kCancel)}, 1) != 0)
+    if (Ui().ShowQuestion(LangText(Text::kDisplayTemplate), LangText(Text::kTemplateReplacesDevicePages), {LangText(Text::kOK), LangText(Text::kCancel)}, 1) != 0)
         return;
     view->SaveContent(false);
     AllModuleData& model = LiveModel();

@@ -23,7 +23,7 @@ constexpr int kDisplayCommandTypes = 4;
 // Type codes of the first type, by parameter; the other types have one code each.
 constexpr std::uint8_t kOutputTypeCodes[] = {1, 2, 3, 25};
 constexpr std::uint8_t kOtherTypeCodes[kDisplayCommandTypes] = {0, 14, 15, 16};
-constexpr int kCommandTypeTexts[kDisplayCommandTypes] = {Text::kOutput, Text::kKey, Text::kBinaryInput, Text::kLogicSum};
+constexpr int kCommandTypeTexts[kDisplayCommandTypes] = {Text::kOutput, Text::kRelay, Text::kBinaryInput, Text::kLogicSum};
 constexpr int kCommandParameters[kDisplayCommandTypes] = {4, 8, 8, 6};
 struct CommandAction {
     int value;
@@ -84,13 +84,13 @@ void WKxBEditor::BuildSettingsArea()
     settings.enabled = DisplayEditorCheck(sx, sy, 250, Text::kEnabled, SettingEdited);
     settings.extEnabled = DisplayEditorCheck(sx, sy + 20, 250, Text::kEnabled_2178, SettingEdited);
     settings.option = new KIVIndexChoice(sx + 280, sy + 40, 95, 20, sx + 170, 105, LangText(Text::kOption).c_str());
-    for (int text : {297, 298, 299})
-        settings.option->AddItem(text - 297, LangText(text));
+    for (int n = 0; n < Text::kDisplayOptions.count; ++n)
+        settings.option->AddItem(n, LangText(Text::kDisplayOptions[n]));
     settings.option->value(2);
     settings.option->callback(SettingEdited);
-    settings.symbolSet = new KIVIndexChoice(sx + 280, sy + 72, 100, 20, sx + 170, 105, LangText(Text::kSymbolSet).c_str());
-    for (int text = Text::kArrows; text <= Text::kOther; ++text)
-        settings.symbolSet->AddItem(text - 1833, LangText(text));
+    settings.symbolSet = new KIVIndexChoice(sx + 280, sy + 72, 100, 20, sx + 170, 105, LangText(Text::kDisplayLanguage).c_str());
+    for (int n = 0; n < Text::kDisplayLanguageNames.count; ++n)
+        settings.symbolSet->AddItem(n, LangText(Text::kDisplayLanguageNames[n]));
     settings.symbolSet->value(0);
     settings.symbolSet->callback(SettingEdited);
     settings.separators = new KIVIndexChoice(sx + 280, sy, 150, 20);

@@ -30,7 +30,7 @@ constexpr ColourMappingItem kColourMappings[] = {
 std::string ColourRowLabel(int row)
 {
     return row < kColourOutputRows ? fmt::format("KIV {} {} ->", LangText(Text::kOutput), row + 1)
-                             : fmt::format("KIV {} {} ->", LangText(Text::kKey), row - kColourOutputRows + 1);
+                             : fmt::format("KIV {} {} ->", LangText(Text::kRelay), row - kColourOutputRows + 1);
 }
 
 // How many of the four output rows a mapping uses.

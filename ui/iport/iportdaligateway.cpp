@@ -179,7 +179,7 @@ void ModuleIPortDevice::BuildDaliGatewayPanel(bool present)
     dali.count = new KIVOutput(x + 410, y + 34, 30, 18, x + 340, 65, nullptr);
     dali.count->copy_label(LangText(Text::kCount).c_str());
     dali.count->SetUnit(" ", 40);
-    DaliGearLabel(x + 12, y + 72, 64)->copy_label(LangText(Text::kAddress).c_str());
+    DaliGearLabel(x + 12, y + 72, 64)->copy_label(LangText(Text::kAddress_1476).c_str());
     DaliGearLabel(x + 76, y + 72, 270)->copy_label(fmt::format("{} (1 - 16)", LangText(Text::kGroups)).c_str());
     Fl_Box* fadeHeader = DaliGearLabel(x + 346, y + 56, 134);
     fadeHeader->size(134, 34);

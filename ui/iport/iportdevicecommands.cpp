@@ -51,7 +51,7 @@ void ModuleIPortDevice::BuildDeviceCommandPages(bool commandPage, bool flashPage
         Fl_Group* group = PageGroup(kFlashDumpPage);
         PageBuilder build(*group);
         command.flashAddress = new KIVInput(group->x() + 80, group->y() + 48, 200, 18);
-        command.flashAddress->copy_label(LangText(Text::kAddress).c_str());
+        command.flashAddress->copy_label(LangText(Text::kAddress_1476).c_str());
         command.flashData = new KIVMultilineInput(group->x() + 80, group->y() + 80, 650, 320);
         command.flashData->copy_label(LangText(Text::kData).c_str());
         for (KIVInput* field : {static_cast<KIVInput*>(command.flashAddress), static_cast<KIVInput*>(command.flashData)}) {

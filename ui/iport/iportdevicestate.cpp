@@ -25,7 +25,7 @@ int ShownStateText(ShownDeviceState shown)
     case ShownDeviceState::Rejected: return Text::kReadModuleFirst;
     case ShownDeviceState::Failed: return Text::kError;
     case ShownDeviceState::Unreachable: return Text::kThisModuleHasNoSuchFunction;
-    case ShownDeviceState::Done: return Text::kChanged;
+    case ShownDeviceState::Done: return Text::kUpToDate;
     case ShownDeviceState::Present: return Text::kOnline;
     case ShownDeviceState::Plain: return Text::kOffline;
     }

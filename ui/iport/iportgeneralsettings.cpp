@@ -137,7 +137,7 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
         if ((flags & SettingsBit::kKeyMode) != 0)
             general.keyMode->AddItem(0, LangText(Text::kOff_2166));
         for (int value = 1; value <= 3; ++value)
-            general.keyMode->AddItem(value, LangText(Text::kOff_2166 + value));
+            general.keyMode->AddItem(value, LangText(Text::kIPortKeyModes[value]));
         ShowChoiceValue(*general.keyMode, settings.mode);
     }
     if ((flags & SettingsBit::kKeyOption) != 0)
@@ -168,7 +168,7 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
             general.inputMode->AddItem(2, LangText(Text::kAnalogue));
         } else {
             for (int value = 3; value >= 0; --value)
-                general.inputMode->AddItem(value, LangText(Text::kCounter_2173 - value));
+                general.inputMode->AddItem(value, LangText(Text::kIPortInputModes[3 - value]));
         }
         ShowChoiceValue(*general.inputMode, settings.value80);
     }

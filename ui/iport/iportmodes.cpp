@@ -71,7 +71,7 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
     PageBuilder build(*group);
     for (std::size_t i = 0; i < modes.ranges.size(); ++i) {
         modes.ranges[i] = build.Choice(x + 130, y + 48 + 32 * static_cast<int>(i), 150, x + 10, 120,
-                                       LangText(Text::kRange_2189 + static_cast<int>(i)));
+                                       LangText(Text::kIPortRanges[static_cast<int>(i)]));
         int index = 0;
         for (const char* text : {"PT100/1000", "0-20 mA", "4-20 mA", "0-10 V"})
             modes.ranges[i]->AddItem(index++, text);
@@ -84,8 +84,8 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
     std::vector<std::string> modeTexts = {LangText(Text::kChannels_2193), "RGBW", "HSB"};
     for (int n = 1; n <= 4; ++n)
         modeTexts.push_back(FormatLangText(Text::kChannel_2194, n));
-    for (int text = Text::kChannel1; text <= Text::kChannel6; ++text)
-        modeTexts.push_back(LangText(text));
+    for (int n = 0; n < Text::kIPortChannels.count; ++n)
+        modeTexts.push_back(LangText(Text::kIPortChannels[n]));
     for (std::size_t i = 0; i < modeTexts.size(); ++i)
         modes.outputMode->AddItem(static_cast<int>(i), modeTexts[i]);
     for (int k = 0; k < 2 * kDmxFields; ++k) {
@@ -108,8 +108,8 @@ void ModuleIPortDevice::BuildModesPanel(bool present)
     modes.timeZone = build.Indexed(x + 130, y + 48, 500, "");
     modes.timeZone->SetClickCallback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnTimeZoneClicked>, nullptr);
     modes.threeWay = build.Choice(x + 130, y + 48, 200, x + 10, 120, LangText(Text::kMode_2233));
-    for (int i = 0; i < 3; ++i)
-        modes.threeWay->AddItem(i, LangText(Text::kOff_2238 + i));
+    for (int i = 0; i < Text::kIPortThreeWayModes.count; ++i)
+        modes.threeWay->AddItem(i, LangText(Text::kIPortThreeWayModes[i]));
     modes.firstNumber = build.Choice(x + 130, y + 48, 60, x + 10, 120, LangText(Text::kKind_2234));
     for (int value = 1; value <= 10; ++value)
         modes.firstNumber->AddItem(value, std::to_string(value));

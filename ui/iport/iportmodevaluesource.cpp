@@ -52,7 +52,7 @@ void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
     source.fromVariable = build.Check(x + 400, y + 48, 200, LangText(Text::kSourceSwitch));
     source.kind = build.Choice(x + 130, y + 80, 150, x + 10, 120, LangText(Text::kValueKind_2224));
     int kindIndex = 0;
-    for (int text : {1407, 1408, 1409, 2269})
+    for (int text : {Text::kValueKind, Text::kDependentValue, Text::kThreshold_1409, Text::kRegulator})
         source.kind->AddItem(kindIndex++, LangText(text));
     source.kind->callback(cb_valueSourceKind);
     source.fromKind = build.Check(x + 400, y + 80, 200, LangText(Text::kSourceSwitch));

@@ -98,7 +98,8 @@ void ModuleIPortDevice::BuildRadioDevicesPanel(bool present)
         row.eep = RadioLabel(x + 75, ry + 4, 250);
         RadioLabel(x + 335, ry + 4, 130, fmt::format("{}:", LangText(Text::kSerialNumber_1149)));
         row.id = RadioLabel(x + 470, ry + 4, 100);
-        row.remove = new Fl_Button(x + 715, ry + 4, 50, 20, "Del");
+        row.remove = new Fl_Button(x + 715, ry + 4, 50, 20);
+        row.remove->copy_label(LangText(Text::kDelete).c_str());
         row.remove->callback(ViewRowCallback<ModuleIPortDevice, &ModuleIPortDevice::OnDeleteRadioDevice>, IndexAsData(r));
         row.manufacturer = RadioLabel(x + 75, ry + 26, 500);
         RadioLabel(x + 590, ry + 26, 80, LangText(Text::kRadioLevel));

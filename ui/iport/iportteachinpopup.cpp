@@ -33,7 +33,7 @@ ModuleIPortDevice& TeachInPopupOwner(Fl_Widget* widget)
 
 void cb_teachInEscape(Fl_Widget* widget, void*) { TeachInPopupOwner(widget).CloseTeachInPopup(); }
 
-// The window's close box ends the popup as its "ESC" button does.
+// The window's close box ends the popup as its Cancel button does.
 void cb_teachInWindowClosed(Fl_Widget*, void* view) { static_cast<ModuleIPortDevice*>(view)->CloseTeachInPopup(); }
 
 void cb_teachInFollowUp(Fl_Widget* widget, void* kind)
@@ -71,7 +71,8 @@ void ModuleIPortDevice::BuildTeachInPopup(int kind)
     popup->callback(cb_teachInWindowClosed, this);
     AddDialogTopBar(kTeachInPopupWidth);
     TeachInPopupText(10, 16, 18, Text::kGatewayWaitsForRadioDevice);
-    auto* escape = new Fl_Button(430, 16, 50, 18, "ESC");
+    auto* escape = new Fl_Button(430, 16, 50, 18);
+    escape->copy_label(LangText(Text::kCancel).c_str());
     escape->callback(cb_teachInEscape);
     int height = kTeachInPopupHeight;
     if (kind == 5) {

@@ -118,8 +118,8 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     AddDialogTopBar(kCalendarWidth);
     previous = CalendarButton(40, 16, "<", cb_calendarStep, reinterpret_cast<void*>(std::intptr_t{-1}));
     month = new KIVIndexChoice(70, 16, 110, 20);   // wide enough for every month name
-    for (int m = 0; m < 12; ++m)
-        month->AddItem(m, LangText(Text::kJanuary + m));
+    for (int m = 0; m < Text::kMonthNames.count; ++m)
+        month->AddItem(m, LangText(Text::kMonthNames[m]));
     month->callback(cb_calendarRefresh);
     year = new KIVIndexChoice(185, 16, 95, 20);
     year->callback(cb_calendarRefresh);
@@ -128,7 +128,7 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     for (int j = 0; j < 7; ++j) {
         auto* head = new KIVLabel(20 + 50 * j, 48, 50, 18, nullptr);
         head->copy_label(ShortDayName(j).c_str());
-        head->copy_tooltip(LangText(Text::kMonday + j).c_str());
+        head->copy_tooltip(LangText(Text::kWeekdays[j]).c_str());
     }
     for (int d = 1; d <= 31; ++d) {
         auto* box = new Fl_Check_Button(10, 72, 50, 18);
@@ -141,7 +141,7 @@ IPortTimerHoliday::IPortTimerHoliday(CalendarMode calendarMode, const IPortExten
     add->copy_tooltip(LangText(Text::kAddPublicHolidays).c_str());
     scope = new KIVIndexChoice(80, 224, 200, 20);
     for (int s = kScopeMonth; s <= kScopeAll; ++s)
-        scope->AddItem(s, LangText(Text::kMonth + s));
+        scope->AddItem(s, LangText(Text::kCalendarScopes[s]));
     scope->value(kScopeAll);
     scope->copy_tooltip(LangText(Text::kScope).c_str());
     regions = new KIVIndexChoice(80, 248, 230, 20);   // the longest region name fits

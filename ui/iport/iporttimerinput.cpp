@@ -56,11 +56,11 @@ KIVInput* SwitchingTimeField(int x, int y, int labelX, int labelWidth, const std
     return field;
 }
 
-KIVIndexChoice* SwitchingChoice(int y, int firstText, int selected)
+KIVIndexChoice* SwitchingChoice(int y, Text::TextRange texts, int selected)
 {
     auto* choice = new KIVIndexChoice(370, y, 170, 20);
-    for (int i = 0; i < 3; ++i)
-        choice->AddItem(i, LangText(firstText + i));
+    for (int i = 0; i < texts.count; ++i)
+        choice->AddItem(i, LangText(texts[i]));
     choice->value(selected < 3 ? selected : -1);
     return choice;
 }
@@ -85,14 +85,15 @@ void AddIPortDialogButtons(int x, int y)
     auto* ok = new KIV_Button_shortcut(x, y, 60, 22, "OK");
     MakeOkButton(*ok);
     ok->callback(cb_iportDialogButton, reinterpret_cast<void*>(std::intptr_t{1}));
-    auto* esc = new KIV_Button_shortcut(x + 70, y, 60, 22, "ESC");
+    auto* esc = new KIV_Button_shortcut(x + 70, y, 80, 22);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(cb_iportDialogButton, nullptr);
 }
 
 std::string ShortDayName(int day)
 {
-    const std::string name = LangText(Text::kMonday + day);
+    const std::string name = LangText(Text::kWeekdays[day]);
     std::size_t end = 0;
     for (int characters = 0; characters < 2 && end < name.size(); ++characters) {
         ++end;
@@ -120,12 +121,12 @@ IPortTimerInput::IPortTimerInput(int tableIndex, int key, int event, const IPort
             row.hour->value(fmt::format("{:02d}", time.minuteOfDay / 60).c_str());
             row.minute->value(fmt::format("{:02d}", time.minuteOfDay % 60).c_str());
         }
-        row.first = SwitchingChoice(y, Text::kHolidaysAnyDay, time.firstChoice);
-        row.second = SwitchingChoice(y + 24, Text::kCalendar2AnyDay, time.secondChoice);
+        row.first = SwitchingChoice(y, Text::kHolidayChoices, time.firstChoice);
+        row.second = SwitchingChoice(y + 24, Text::kCalendar2Choices, time.secondChoice);
         for (int j = 0; j < 7; ++j) {
             auto* day = new Fl_Check_Button(10 + 50 * j, y + 24, 46, 18);
             day->copy_label(ShortDayName(j).c_str());
-            day->copy_tooltip(LangText(Text::kMonday + j).c_str());
+            day->copy_tooltip(LangText(Text::kWeekdays[j]).c_str());
             day->value((time.days >> j & 1) != 0 ? 1 : 0);
             row.days[static_cast<std::size_t>(j)] = day;
         }

@@ -246,21 +246,21 @@ void ModuleIPortDevice::AddPageItems()
     BuildModesPanel(modesPage);
     const bool dali = (flags & SettingsBit::kDaliGateway) != 0;
     if (dali) {
-        pageChoice->AddItem(kColourPage, LangText(Text::kSettings_2164));
+        pageChoice->AddItem(kColourPage, LangText(Text::kColourMapping));
         pageChoice->AddItem(kDaliPage, "DALI");
     }
     BuildDaliGatewayPanel(dali);
     BuildColourMappingPanel(dali);
     const bool radioPage = (flags & SettingsBit::kRadioDevices) != 0;
     if (radioPage)
-        pageChoice->AddItem(kRadioPage, LangText(Text::kSettings_2164));
+        pageChoice->AddItem(kRadioPage, LangText(Text::kRadioDevices));
     BuildRadioDevicesPanel(radioPage);
     const bool commandPage = (flags & SettingsBit::kDeviceCommands) != 0;
     if (commandPage)
-        pageChoice->AddItem(kCommandPage, LangText(Text::kSettings_2164));
+        pageChoice->AddItem(kCommandPage, LangText(Text::kDeviceCommands));
     const bool flashPage = (flags & SettingsBit::kFlashDump) != 0;
     if (flashPage)
-        pageChoice->AddItem(kFlashDumpPage, LangText(Text::kSettings_2164));
+        pageChoice->AddItem(kFlashDumpPage, LangText(Text::kFlashMemory));
     BuildDeviceCommandPages(commandPage, flashPage);
 }
 

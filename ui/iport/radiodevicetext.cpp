@@ -15,9 +15,9 @@ struct RadioEepName {
     int text;
 };
 constexpr RadioEepName kRadioEepNames[] = {
-    {0xA50205, Text::kNotAssigned}, {0xA50402, Text::kBlank565}, {0xA50601, Text::kSensor}, {0xA50801, Text::kBlank561}, {0xA50904, Text::kBlank566}, {0xA51201, Text::kBlank567},
-    {0xA52001, Text::kWindowHandle}, {0xA53808, Text::kDimmer}, {0xA53F7F, Text::kBlank569}, {0xD50001, Text::kBinaryInput}, {0xF60201, Text::kOff_547}, {0xF60301, Text::kToggle},
-    {0xF61000, Text::kBlank559}, {0xF6FF01, Text::kMode},
+    {0xA50205, Text::kNotAssigned}, {0xA50402, Text::kTemperatureAndHumiditySensor}, {0xA50601, Text::kSensor}, {0xA50801, Text::kLightAndOccupancySensor}, {0xA50904, Text::kCO2Sensor}, {0xA51201, Text::kMeter_567},
+    {0xA52001, Text::kWindowHandle}, {0xA53808, Text::kDimmer}, {0xA53F7F, Text::kUniversalProfile}, {0xD50001, Text::kBinaryInput}, {0xF60201, Text::kOff_547}, {0xF60301, Text::kToggle},
+    {0xF61000, Text::kMechanicalHandle}, {0xF6FF01, Text::kMode},
 };
 
 std::uint32_t RadioLittleEndian(std::span<const std::uint8_t> bytes)

@@ -16,7 +16,7 @@ struct EventSourceRun {
     int suffixText;
 };
 constexpr EventSourceRun kEventSourceRuns[] = {
-    {1, 4, Text::kOutput, Text::kOn}, {5, 8, Text::kOutput, Text::kOff}, {10, 17, Text::kKey, Text::kOn}, {20, 27, Text::kKey, Text::kOff}, {30, 37, Text::kKey, Text::kToggles},
+    {1, 4, Text::kOutput, Text::kOn}, {5, 8, Text::kOutput, Text::kOff}, {10, 17, Text::kRelay, Text::kOn}, {20, 27, Text::kRelay, Text::kOff}, {30, 37, Text::kRelay, Text::kToggles},
 };
 constexpr int kFixedSourceTexts[] = {Text::kSensor1, Text::kSensor2, Text::kSensor3};   // codes 40, 41, 42
 

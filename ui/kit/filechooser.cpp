@@ -275,7 +275,8 @@ bool ShowFileChooser(std::string& path, const std::string& patterns, const char*
     auto* ok = new KIV_Button_shortcut(550, 368, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(HideWindowCallback);
-    auto* esc = new Fl_Button(640, 368, 50, 18, "ESC");
+    auto* esc = new Fl_Button(610, 368, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(Cancel, &chooser);
     chooser.window->callback(Cancel, &chooser);

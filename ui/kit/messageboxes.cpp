@@ -8,6 +8,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
@@ -89,6 +90,24 @@ void QuestionButtonPressed(Fl_Widget* button, void* data)
 
 }  // namespace
 
+void UseLanguageForToolkitBoxes()
+{
+    // The toolkit keeps the pointers: the texts live as long as the program.
+    static std::string ok, cancel, yes, no, close, title;
+    ok = LangText(Text::kOK);
+    cancel = LangText(Text::kCancel);
+    yes = LangText(Text::kYes);
+    no = LangText(Text::kNo);
+    close = LangText(Text::kClose);
+    title = LangText(Text::kInformation);
+    fl_ok = ok.c_str();
+    fl_cancel = cancel.c_str();
+    fl_yes = yes.c_str();
+    fl_no = no.c_str();
+    fl_close = close.c_str();
+    fl_message_title_default(title.c_str());
+}
+
 void ShowMessageBox(int kind, const std::string& text, const char* details)
 {
     ClosePopupMenus();
@@ -162,7 +181,7 @@ int ShowQuestion(const char* title, const std::string& text, const char* b0, con
         button->callback(QuestionButtonPressed, &buttons[i]);
         if (i == defaultButton)
             MakeOkButton(*button);
-        else if (std::string_view(labels[i]) == "ESC")
+        else if (labels[i] == LangText(Text::kCancel))
             MakeEscButton(*button);
         x += widths[i] + gap;
     }

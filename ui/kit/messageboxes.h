@@ -12,12 +12,16 @@ inline constexpr int kWarningBox = 2;
 inline constexpr int kErrorBox = 3;
 inline constexpr int kFatalBox = 4;
 
+// The toolkit's own boxes (fl_message and its kin) take their button labels and their title from
+// the language texts; called once the texts are loaded.
+void UseLanguageForToolkitBoxes();
+
 // A notice with one OK button; details, when given, are shown scrolled below the text.
 void ShowMessageBox(int kind, const std::string& text, const char* details = nullptr);
 
 // Buttons in argument order; b2 may be null for two buttons. Returns the pressed button's
-// index, -1 when the box was closed without one. The default button answers Enter, every
-// other button labelled "ESC" answers Escape.
+// index, -1 when the box was closed without one. The default button answers Enter, a button
+// labelled with the language's "Cancel" answers Escape.
 int ShowQuestion(const char* title, const std::string& text, const char* b0, const char* b1, const char* b2,
                  int defaultButton, Fl_Image* icon);
 // The width of a question button for the label: its text width + 10, at least 80; 0 for none.

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/ownsegment.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -10,6 +11,9 @@
 
 int ShownSegmentNumber(AllModuleData& model, int segment)
 {
+    // The bus addresses the own segment as 0; the reader sees it under the number the tree shows.
+    if (segment == 0 && OwnSegmentId() != 0)
+        segment = OwnSegmentId();
     if (segment == 5 && GetSegmentFlags(model, 5, SegmentFlag::kPlaceholderCoupler) != 0)
         return 0;
     return segment;

@@ -155,7 +155,7 @@ int HeaderStateText(std::uint32_t flags, bool pending)
         return Text::kChangeStampDiffers;
     if (pending)
         return Text::kPending;
-    return (flags & ModuleFlag::kInStep) != 0 ? Text::kChanged : Text::kOnline;
+    return (flags & ModuleFlag::kInStep) != 0 ? Text::kUpToDate : Text::kOnline;
 }
 
 // The one or two lines under the header: the actions the module's state calls for.

@@ -71,6 +71,8 @@ void TemplateTree::ListProjects()
 
 void TemplateTree::ListTemplates(const std::filesystem::path& programFolder)
 {
+    // What the list does not name but the disk holds joins first, so the built-in folders are found below.
+    TemplatesIni().AddFoldersOnDisk();
     Fl_Tree_Item* standard = nullptr;
     Fl_Tree_Item* sampleCase = nullptr;
     Fl_Tree_Item* weather = nullptr;

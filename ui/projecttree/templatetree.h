@@ -7,10 +7,6 @@
 #include "common/templatetreeitems.h"
 #include "kivelements/kivtree.h"
 
-// The two fixed folders of the standard templates keep these names on disk in every language.
-inline constexpr char kSampleCaseFolderOnDisk[] = "Musterkoffer";
-inline constexpr char kWeatherFolderOnDisk[] = "Wetterstation";
-
 class TemplateTree : public KIVTree, public TemplateTreeItems {
 public:
     TemplateTree(int x, int y, int w, int h);

@@ -118,9 +118,13 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
         return;
     const int segment = target[1] == 0 || target[1] == OwnSegmentId() ? 0 : target[1];
     const int module = target[2];
-    const std::string title = fmt::format("{}{}M{}", LangText(kind == kStatusWindowKind ? Text::kStatus : Text::kAnalogueStatus),
-                                          FormatSegmentPrefix(segment, false, 0, false), module);
-    ShowModuleStatusWindow(kind, segment, module, title, mainWindow);
+    ShowModuleStatusWindow(kind, segment, module, ModuleStatusTitle(kind, segment, module), mainWindow);
+}
+
+std::string ModuleStatusTitle(int kind, int segment, int module)
+{
+    return fmt::format("{} {}M{}", LangText(kind == kStatusWindowKind ? Text::kStatus : Text::kAnalogueStatus),
+                       FormatSegmentPrefix(segment, false, 0, false), module);
 }
 
 void ShowModuleStatusWindow(int kind, int segment, int module, std::string title, const Fl_Window* mainWindow)

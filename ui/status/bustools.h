@@ -28,6 +28,9 @@ void StatusTool(int kind, const char* selectedTreeLabel, const Fl_Window* mainWi
 // The status window of the kind for the module (segment 0: the own segment), brought to the front
 // when one is open already; a new one is titled `title` (cut to fit) and registered for updates.
 void ShowModuleStatusWindow(int kind, int segment, int module, std::string title, const Fl_Window* mainWindow);
+// The title of a module's status or analog status window: the window's name, the segment prefix
+// and the module ("Status S5 M20"); segment 0 is the own segment.
+std::string ModuleStatusTitle(int kind, int segment, int module);
 // F9: the diagnosis window, made once; registered for updates only while connected.
 void DiagnosticTool(const Fl_Window* mainWindow);
 // The survey of every module's dimming steps. Online only; never blocks.

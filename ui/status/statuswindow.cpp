@@ -31,6 +31,7 @@ constexpr std::int32_t kAboveForLampStates = 0x0C0101;
 constexpr int kLedStateTexts[] = {Text::kOff, Text::kChannelMode, Text::kOn, Text::kChannelModeInverted};
 constexpr int kPausedInterval = UpdateIntervalThread::kPaused;
 constexpr int kRunningInterval = 1;
+constexpr int kTwoDigitLabelSize = 10;
 
 Fl_Group* StatusSection(int x, int y, int w, int h)
 {
@@ -54,8 +55,12 @@ KIVOutput* StatusField(int x, int y, int w = kStatusFieldWidth)
 
 void StatusNumberLabels(int x, int y, int count, int step, int width)
 {
-    for (int i = 0; i < count; ++i)
-        AddWindowLabel(x + step * i, y, width, kStatusCell, std::to_string(i + 1));
+    for (int i = 0; i < count; ++i) {
+        Fl_Box* label = AddWindowLabel(x + step * i, y, width, kStatusCell, std::to_string(i + 1));
+        // Two digits over a narrow column would touch their neighbours: "10", "11", "12" read apart.
+        if (i + 1 >= 10 && step == kStatusCell)
+            label->labelsize(kTwoDigitLabelSize);
+    }
 }
 
 }  // namespace
@@ -108,7 +113,8 @@ void Status::Build()
 void Status::BuildOutputs()
 {
     StatusSection(5, 8, 680, 96)->end();
-    const std::pair<int, int> headings[] = {{80, 2270}, {170, 2272}, {260, 295}, {350, 2375}, {440, 2377}, {530, 2376}};
+    const std::pair<int, int> headings[] = {{80, Text::kLevelA}, {170, Text::kLevelB}, {260, Text::kRamp_295},
+                                            {350, Text::kSource_2375}, {440, Text::kValue_2377}, {530, Text::kMode_2376}};
     for (const auto& [x, text] : headings)
         AddWindowLabel(x, 8, text == 2375 ? 82 : kStatusFieldWidth, kStatusCell, LangText(text));
     for (int r = 0; r < 4; ++r) {
@@ -170,7 +176,7 @@ void Status::BuildMotors()
 {
     Fl_Group* section = StatusSection(335, 104, 350, 112);
     AddWindowLabel(340, 104, 200, kStatusCell, LangText(Text::kMotor_2381))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    const std::pair<int, int> headings[] = {{370, 2382}, {445, 2383}, {520, 2385}, {595, 2384}};
+    const std::pair<int, int> headings[] = {{370, Text::kUp_2382}, {445, Text::kDown_2383}, {520, Text::kStep_2385}, {595, Text::kStop_2384}};
     for (const auto& [x, text] : headings)
         AddWindowLabel(x, 122, kStatusFieldWidth, kStatusCell, LangText(text));
     for (std::size_t part = 0; part < motorSections.size(); ++part) {
@@ -225,9 +231,9 @@ void Status::BuildCounters()
     requestBlocks->copy_label(LangText(Text::kRead).c_str());
     requestBlocks->callback(cb_requestBlocks, this);
     requestBlocks->deactivate();
-    AddWindowLabel(250, 384, 200, kStatusCell, LangText(Text::kViewsOpened_14))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    AddWindowLabel(250, 384, 200, kStatusCell, LangText(Text::kStatisticsBlocks))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     StatusNumberLabels(120, 408, 8, 70, 70);
-    const std::pair<int, int> rows[] = {{275, 4}, {390, 4}, {285, 8}, {320, 8}};
+    const std::pair<int, int> rows[] = {{Text::kOutput, 4}, {Text::kCounter_390, 4}, {Text::kRelay, 8}, {Text::kBinaryInput, 8}};
     for (std::size_t r = 0; r < 4; ++r) {
         const int y = 424 + 16 * static_cast<int>(r);
         AddWindowLabel(10, y, 70, kStatusCell, LangText(rows[r].first))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);

@@ -87,7 +87,7 @@ KeyCommand& EntryCommand(KeyEntry& entry, int type) { return entry.commands[stat
 ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
 {
     kind = kCommandsViewKind;
-    title = LangText(Text::kConfigurationWord);
+    title = LangText(Text::kCommands_2435);
     const int left = x();
     const int top = y();
     Fl_Callback* const targetClicked = ViewRowCallback<ModuleCommands, &ModuleCommands::TargetClicked>;
@@ -122,7 +122,7 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
 
 void ModuleCommands::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kConfigurationWord);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kCommands_2435);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
     for (int g = 0; g < kCommandGroups; ++g) {

@@ -119,10 +119,12 @@ ModuleComment::ModuleComment(const std::string& text, int freeBytes, const std::
     auto* ok = new KIV_Button_shortcut(110, 112, 50, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(cb_commentButton, IndexAsData(kCommentOk));
-    auto* esc = new Fl_Button(170, 112, 50, 18, "ESC");
+    auto* esc = new Fl_Button(170, 112, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(cb_commentButton, IndexAsData(kCommentEsc));
-    auto* del = new Fl_Button(290, 112, 40, 18, "Del");
+    auto* del = new Fl_Button(265, 112, 65, 18);
+    del->copy_label(LangText(Text::kDelete).c_str());
     del->shortcut(FL_Delete);
     del->callback(cb_commentButton, IndexAsData(kCommentDelete));
     end();

@@ -113,7 +113,7 @@ ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOu
     curve->markedPoint = 0;
     curve->callback(cb_curveDrawn);
     pointSpinner = AddCurveSpinner(60, Text::kCurvePoint, kCurvePoints - 1, cb_curvePointSpinner);
-    valueSpinner = AddCurveSpinner(170, Text::kPoint, kCurveSpinnerMax, cb_curveValueSpinner);
+    valueSpinner = AddCurveSpinner(170, Text::kValue_303, kCurveSpinnerMax, cb_curveValueSpinner);
     source = new KIVIndexChoice(300, 456, 100, 18, LangText(Text::kCurveSource).c_str());
     for (int listed : kListedDimmingCurves)
         source->AddItem(listed,
@@ -124,13 +124,15 @@ ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOu
     saveButton = new Fl_Button(410, 456, 80, 18);
     saveButton->copy_label(LangText(Text::kCurveSave).c_str());
     saveButton->callback(cb_curveSave);
-    auto* ok = new KIV_Button_shortcut(520, 456, 40, 18, "OK");
+    auto* ok = new KIV_Button_shortcut(495, 456, 40, 18, "OK");
     MakeOkButton(*ok);
     ok->callback(cb_curveClose, ok);
-    auto* esc = new Fl_Button(570, 456, 40, 18, "ESC");
+    auto* esc = new Fl_Button(540, 456, 80, 18);
+    esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(cb_curveClose, nullptr);
-    auto* clear = new Fl_Button(640, 456, 40, 18, "Del");
+    auto* clear = new Fl_Button(625, 456, 65, 18);
+    clear->copy_label(LangText(Text::kDelete).c_str());
     clear->shortcut(FL_Delete);
     clear->callback(cb_curveClear);
     end();

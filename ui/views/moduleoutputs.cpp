@@ -165,7 +165,7 @@ ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
     title = LangText(Text::kOutputs);
     userCurve.fill(0xFF);
     portMode = AddOutputsChoice(120, 16, 160, 20, Text::kOutputsPortMode);
-    for (int text : {Text::kOff, 2066, 2067})
+    for (int text : {Text::kOff, Text::kOutputs_2066, Text::kMotor12})
         portMode->add(LangText(text).c_str());
     portMode->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnModeChanged>);
     moduleOption = new Fl_Choice(410, 16, 160, 18);
@@ -205,14 +205,14 @@ void ModuleOutputs::BuildDaliBox()
     daliBox->box(FL_ENGRAVED_FRAME);
     new KIVLabel(20, 96, 100, 18, "DALI");
     daliAddressing = AddOutputsChoice(240, 96, 160, 120, Text::kAddressing);
-    for (int text : {2077, 2074, 2075})
+    for (int text : {Text::kStandard_2077, Text::kGroups_2074, Text::kSingle})
         daliAddressing->add(LangText(text).c_str());
     daliAddressing->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
     daliOption1 = AddOutputsChoice(520, 96, 100, 430, Text::kMode_2076);
-    for (int text : {2077, 2078})
+    for (int text : {Text::kStandard_2077, Text::kMinimum_2078})
         daliOption1->add(LangText(text).c_str());
     daliOption2 = AddOutputsChoice(240, 120, 160, 120, Text::kMaximum_2079);
-    for (int text : {2082, 2080})
+    for (int text : {Text::kDaliFadeTime, Text::kPowerOn})
         daliOption2->add(LangText(text).c_str());
     daliGroup = AddOutputsChoice(240, 120, 160, 120, Text::kMaximum_2079);
     for (int group = 1; group <= kDaliGroupCount; ++group)

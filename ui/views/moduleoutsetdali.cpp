@@ -55,7 +55,7 @@ KIVInput* AddDaliNumber(int x, int y, const char* tip)
     field->value("1");
     field->numeric = true;
     field->maxChars = 2;
-    field->tooltip(tip);
+    field->copy_tooltip(tip);
     return field;
 }
 
@@ -112,9 +112,11 @@ ModuleOutSetDali::ModuleOutSetDali(int x, int y, int dialogSegment, int dialogMo
     groupNumber = AddDaliNumber(360, 112, "1 - 16");
     groupButton = AddDaliSendButton(144, cb_daliGroupButton);
 
-    AddDaliFrame(184, 64, "Fade time / Fade rate");
-    fadeKind = AddDaliChoice(20, 192, 100, {"Fade time", "Fade rate"});
-    fadeValue = AddDaliNumber(130, 192, "Fade time: 0 - 15\nFade rate: 1 - 15");
+    const std::string fadeTime = LangText(Text::kFadeTimeLabel);
+    const std::string fadeRate = LangText(Text::kFadeRateLabel);
+    AddDaliFrame(184, 64, fadeTime + " / " + fadeRate);
+    fadeKind = AddDaliChoice(20, 192, 100, {fadeTime, fadeRate});
+    fadeValue = AddDaliNumber(130, 192, (fadeTime + ": 0 - 15\n" + fadeRate + ": 1 - 15").c_str());
     fadeTarget = new KIVChoice(250, 192, 100, 20, 170, 75, LangText(Text::kDaliFadeTarget).c_str());
     for (int text : {Text::kDevice, Text::kGroup, Text::kAll})
         fadeTarget->add(LangText(text).c_str());

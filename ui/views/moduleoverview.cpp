@@ -87,7 +87,7 @@ const OverviewFunction kOverviewFunctions[] = {
      false},
     {&ModuleOverview::timerButton, Text::kTimer, OverviewUsage(UsageResource::Timer), kTimerViewKind, 480, 413, false},
     {&ModuleOverview::settingsButton, Text::kModuleSettings, kOverviewNoUsage, kSettingsViewKind, 480, 445, false},
-    {&ModuleOverview::commandsButton, Text::kConfigurationWord, kOverviewNoUsage, kCommandsViewKind, 480, 477, false},
+    {&ModuleOverview::commandsButton, Text::kCommands_2435, kOverviewNoUsage, kCommandsViewKind, 480, 477, false},
     {&ModuleOverview::regulatorsButton, Text::kRegulators, OverviewUsage(UsageResource::Regulators), kRegulatorsViewKind, 20, 421, false},
 };
 
@@ -131,7 +131,7 @@ OverviewDeviceSlotLook LookOfDeviceSlot(int type, std::uint32_t state, int segme
     if ((state & DeviceState::kFailed) != 0)
         return {kIconSmallWarning, LangText(Text::kError)};
     if ((state & DeviceState::kDone) != 0)
-        return {kIconCheck, LangText(Text::kChanged)};
+        return {kIconCheck, LangText(Text::kUpToDate)};
     if ((state & DeviceState::kPresent) != 0)
         return {kIconFilledCircle, LangText(Text::kOnline)};
     return {kIconPlaceholder, {}};
@@ -208,7 +208,7 @@ void ActivateOverviewWidgetIf(Fl_Widget& widget, bool active)
 void AppendDeviceRowName(std::string& text, const char* name)
 {
     if (!text.empty())
-        text += "//";
+        text += " / ";
     text += name;
 }
 

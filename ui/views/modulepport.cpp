@@ -137,7 +137,7 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
     }
     portFrame->end();
     // The relays button and the relay-type label stay beside the frame, which they show and hide.
-    relays = PortCheck(X + 20, Y + 32, Text::kKey, ViewCallback<ModulePPort, &ModulePPort::RelaysToggled>);
+    relays = PortCheck(X + 20, Y + 32, Text::kRelay, ViewCallback<ModulePPort, &ModulePPort::RelaysToggled>);
     relayTypeLabel = new KIVLabel(X + 20, Y + 56, 250, 18, nullptr);
     relayTypeLabel->copy_label(LangText(Text::kRelayType).c_str());
     relayTypeLabel->hide();

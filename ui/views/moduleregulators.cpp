@@ -136,7 +136,7 @@ void ModuleRegulators::BuildRegulator(int r)
     w.source->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::SourceChosen>, IndexAsData(r));
     w.mode = AddRegulatorChoice(c, 96, 200, 22, Text::kSetpointMode);
     w.mode->callback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::ModeChosen>, IndexAsData(r));
-    w.setpoint = AddRegulatorField(c, 160, 60, 120, Text::kKind, r);
+    w.setpoint = AddRegulatorField(c, 160, 60, 120, Text::kSetpoint_2272, r);
     w.unit = AddRegulatorChoice(c, 128, 210, 22, Text::kUnit);
     for (const int unit : kRegulatorUnits)
         w.unit->AddItem(unit, GetUnitLongName(unit));

@@ -375,7 +375,7 @@ bool ModuleThreshold::ChangeUnit(bool fromSource)
 void ModuleThreshold::FillSourceChoice(int selected)
 {
     ClearIndexChoice(*source);
-    source->AddItem(kNoThresholdSource, " ");
+    source->AddItem(kNoThresholdSource, LangText(Text::kNone_2229));
     VariablesRecord variables;
     GetVariables(LiveModel(), segment, module, variables);
     for (int v = 0; v < static_cast<int>(variables.item6.size()); ++v) {

@@ -105,9 +105,7 @@ ModuleTimer::ModuleTimer() : PoolGroup(0, 4, 420, 188)
     tableChoice = new KIVChoice(left + 115, top + 48, 40, 18, left + 7, 105, LangText(Text::kKeyTable).c_str());
     tableChoice->callback(ViewCallback<ModuleTimer, &ModuleTimer::KeyChosen>);
     keyChoice = new KIVChoice(left + 240, top + 48, 40, 18, left + 177, 60, LangText(Text::kPanelKey).c_str());
-    keyChoice->add(" ");
-    for (int key = 1; key <= 8; ++key)
-        keyChoice->add(std::to_string(key).c_str());
+    FillKeyChoice(*keyChoice, 8);
     keyChoice->callback(ViewCallback<ModuleTimer, &ModuleTimer::KeyChosen>);
     caption = new KIVOutput(left + 80, top + 80, 300, 18, left + 10, 70, LangText(Text::kShort).c_str());
     caption->SetClickCallback(ViewCallback<ModuleTimer, &ModuleTimer::OpenChosenKey>, nullptr);

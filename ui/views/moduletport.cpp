@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kOptionItems[][2] = {{0, 2051}, {64, 297}, {128, 298}, {192, 299}};
+constexpr int kOptionItems[][2] = {{0, Text::kOption_2051}, {64, Text::kShort}, {128, Text::kOption_298}, {192, Text::kPressed}};
 constexpr Fl_Color kWarningColor = 72;
 constexpr int kTPortUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr int kDisabledDeviceType = 7;

@@ -125,9 +125,7 @@ void ModuleTransponder::BuildRow(int row)
     widgets.table->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnKeyChosen>, IndexAsData(row));
     FillKeyTableChoice(*widgets.table, 1);
     widgets.key = new KIVChoice(left + 350, top, 40, 18);
-    widgets.key->add(" ");
-    for (int key = 1; key <= kTransponderKeys; ++key)
-        widgets.key->add(std::to_string(key).c_str());
+    FillKeyChoice(*widgets.key, kTransponderKeys);
     widgets.key->callback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OnKeyChosen>, IndexAsData(row));
     widgets.caption = new KIVOutput(left + 400, top, 300, 18);
     widgets.caption->SetClickCallback(ViewRowCallback<ModuleTransponder, &ModuleTransponder::OpenRowKey>, IndexAsData(row));

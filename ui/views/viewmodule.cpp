@@ -2,6 +2,7 @@
 #include "ui/views/viewmodule.h"
 
 #include <algorithm>
+#include <string>
 
 #include <FL/Fl_Choice.H>
 #include <fmt/format.h>
@@ -29,12 +30,26 @@ ModuleIdentity ViewModuleIdentity(const PoolGroup& view)
     return data != nullptr ? *data->GetIdentity() : ModuleIdentity{};
 }
 
+namespace {
+
+// Table and key choices are too narrow for a word: nothing chosen shows as a dash.
+constexpr char kNothingChosenItem[] = "\u2013";
+
+}  // namespace
+
 void FillKeyTableChoice(Fl_Choice& choice, int tables)
 {
     choice.clear();
-    choice.add(" ");
+    choice.add(kNothingChosenItem);
     for (int table = 0; table < std::max(tables, 1); ++table)
         choice.add(fmt::format("{:c}", static_cast<char>('A' + table)).c_str());
+}
+
+void FillKeyChoice(Fl_Choice& choice, int keys)
+{
+    choice.add(kNothingChosenItem);
+    for (int key = 1; key <= keys; ++key)
+        choice.add(std::to_string(key).c_str());
 }
 
 void OpenViewModuleKey(const PoolGroup& view, int table, int key)

@@ -13,8 +13,12 @@ void BeginFunctionViewLoad(PoolGroup& view, int segment, int module, int subInde
 // The identity of the view's module; an empty one when the module is missing.
 ModuleIdentity ViewModuleIdentity(const PoolGroup& view);
 
-// A key-table choice: " ", then one letter per base key table of the module ("A" at least).
+// A key-table choice: the dash for no table, then one letter per base key table of the module
+// ("A" at least).
 void FillKeyTableChoice(Fl_Choice& choice, int tables);
+
+// A key choice: the dash for no key, then the keys 1 to `keys`.
+void FillKeyChoice(Fl_Choice& choice, int keys);
 
 // Opens the key view of the view's module on key (table, key) in the module area; nothing while
 // table or key is negative (not chosen).

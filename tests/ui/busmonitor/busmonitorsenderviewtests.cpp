@@ -89,7 +89,7 @@ TEST_F(SenderViewTest, TwoTablesOpenTwoViewsAndSaySoWhileAnOpenViewIsPassedOver)
     Feed({kSentCommand});
     {
         ModalRobot robot({[](Fl_Window& box) {
-            EXPECT_NE(FindByLabel(box, "T1343 2"), nullptr);
+            EXPECT_NE(FindByLabel(box, "T2430 2"), nullptr);
             box.hide();
         }});
         DoubleClickFirstLine();

@@ -149,7 +149,7 @@ TEST_F(BusMonitorTest, TheFilterFormAddsAndRemovesEntriesAndTheLinesFollow)
     filter.targetSegmentInput->value("3");
     filter.targetModuleInput->value("263");   // typed numbers keep their low 8 bits
     filter.targetModuleInput->do_callback();
-    EXPECT_STREQ(filter.preview->value(), "T31 S0 M5 -> S3 G7");
+    EXPECT_STREQ(filter.preview->value(), "T31 S5 M5 -> S3 G7");
     filter.sourceKindChoice->SelectValue(1);
     filter.sourceKindChoice->do_callback();
     EXPECT_FALSE(filter.sourceSegmentInput->active());
@@ -179,7 +179,7 @@ TEST_F(BusMonitorTest, TheFilterFormAddsAndRemovesEntriesAndTheLinesFollow)
     filter.entryList->value(1);
     filter.entryList->do_callback();
     EXPECT_STREQ(filter.sourceModuleInput->value(), "10");
-    EXPECT_STREQ(filter.preview->value(), "T29 S0 M10");
+    EXPECT_STREQ(filter.preview->value(), "T29 S5 M10");
     filter.removeButton->do_callback();
     EXPECT_EQ(monitor->Lines().filters.Count(), 0u);
     EXPECT_EQ(monitor->Browser()->size(), 3);

@@ -13,6 +13,7 @@
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
+#include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/rampcodes.h"
 #include "common/settingsinifile.h"
@@ -183,7 +184,7 @@ protected:
     void ExpectShown(int target, std::string_view record, const std::function<void()>& check)
     {
         CommandRecord slot = PanelRecord(record);
-        ModalRobot robot({[&](Fl_Window&) { check(); }, Click("ESC")});
+        ModalRobot robot({[&](Fl_Window&) { check(); }, Click(LangText(239))});
         EXPECT_FALSE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, target, false, "T1447",
                                        CommandEditorFlag::kSlotMode, slot, &slot));
         EXPECT_TRUE(robot.Done());
@@ -217,7 +218,7 @@ protected:
             boxShown = FindByLabel(box, "T1257") != nullptr;
             FindByLabel(box, "OK")->do_callback();
         });
-        steps.push_back(Click("ESC"));
+        steps.push_back(Click(LangText(239)));
         CommandRecord slot = kEmptyCommandRecord;
         ModalRobot robot(std::move(steps));
         EXPECT_FALSE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, target, false, "T1447",
@@ -749,7 +750,7 @@ TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)
                               EncodeCommandFromEditor(encoded);
                               FindByLabel(editor, "T1447")->do_callback();
                           },
-                          Click("ESC")});
+                          Click(LangText(239))});
         CommandRecord output{};
         ShowCommandEditor(kActuatorSegment, kTwoHundredStepTarget, kActuatorSegment, kTwoHundredStepTarget, false,
                           "T1772", CommandEditorFlag::kProgramSource, output, nullptr);

@@ -15,6 +15,7 @@
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
+#include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "common/timecodes.h"
@@ -209,7 +210,7 @@ TEST_F(CommandEditorTest, PanelsShowTheDecodedSettings)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         CommandRecord slot = EditorRecord(c.record);
-        EditSlot(c.target, slot, {[&](Fl_Window&) { c.check(); }, Click("ESC")});
+        EditSlot(c.target, slot, {[&](Fl_Window&) { c.check(); }, Click(LangText(239))});
     }
 }
 
@@ -256,7 +257,7 @@ TEST_F(CommandEditorTest, CancelKeepsTheCallersSlotAndASecondOpenIsRefused)
                                                   secondOpen = ShowCommandEditor(kCommandEditorSegment, 5, kCommandEditorSegment, 7, false,
                                                                                  "", kSlotFlags, other, &other);
                                               },
-                                              Click("ESC")});
+                                              Click(LangText(239))});
     EXPECT_FALSE(secondOpen);
     EXPECT_EQ(shown, Cat::kDynamicGroup) << "an empty slot shows the command edited last";
     EXPECT_FALSE(accepted);
@@ -266,7 +267,7 @@ TEST_F(CommandEditorTest, CancelKeepsTheCallersSlotAndASecondOpenIsRefused)
 TEST_F(CommandEditorTest, EveryWayOutButOkLeavesTheSlot)
 {
     const std::vector<std::pair<const char*, ModalRobot::Step>> exits{
-        {"ESC button", Click("ESC")}, {"Escape key", Key(FL_Escape, "\x1b")}, {"close box", CloseBox()}};
+        {"ESC button", Click(LangText(239))}, {"Escape key", Key(FL_Escape, "\x1b")}, {"close box", CloseBox()}};
     for (const auto& [name, exit] : exits) {
         SCOPED_TRACE(name);
         CommandRecord slot = EditorRecord("2B 99 F4");
@@ -291,7 +292,7 @@ TEST_F(CommandEditorTest, PseudoTargetsOfferOnlyTheirFamily)
                                     for (int i = 0; i < choice.size() - 1; ++i)
                                         offered.push_back(choice.values[static_cast<std::size_t>(i)]);
                                 },
-                                Click("ESC")});
+                                Click(LangText(239))});
         EXPECT_EQ(offered, expected);
     }
 }
@@ -303,18 +304,18 @@ TEST_F(CommandEditorTest, TitleNamesSourceAndTargetWithSegmentsWhenThereAreSever
     std::string title;
     const auto readTitle = [&](Fl_Window& dialog) { title = dialog.label(); };
     CommandRecord slot = kEmptyCommandRecord;
-    EditSlot(7, slot, {readTitle, Click("ESC")});
-    EXPECT_EQ(title, "T1252: M5 Kitchen \xF0\x9F\xA1\x92 M7 Hall");
+    EditSlot(7, slot, {readTitle, Click(LangText(239))});
+    EXPECT_EQ(title, "T1252: M5 Kitchen \xE2\x86\x92 M7 Hall");
 
     AddKnownModule(LiveModel(), 6, 9, 11, kCurrentFirmware);
-    EditSlot(9, slot, {readTitle, Click("ESC")}, 6);
-    EXPECT_EQ(title, "T1252: S5 M5 Kitchen \xF0\x9F\xA1\x92 S6 M9 ");
+    EditSlot(9, slot, {readTitle, Click(LangText(239))}, 6);
+    EXPECT_EQ(title, "T1252: S5 M5 Kitchen \xE2\x86\x92 S6 M9 ");
 
-    SendFromProgram(7, false, {readTitle, Click("ESC")});
-    EXPECT_EQ(title, "T1252: VEK+ \xF0\x9F\xA1\x92 S5 M7 Hall");
+    SendFromProgram(7, false, {readTitle, Click(LangText(239))});
+    EXPECT_EQ(title, "T1252: VEK+ \xE2\x86\x92 S5 M7 Hall");
 
-    EditSlot(0, slot, {readTitle, Click("ESC")});
-    EXPECT_EQ(title, "T1252: S5 M5 Kitchen \xF0\x9F\xA1\x92 S5 M5 Kitchen") << "target 0 is the source itself";
+    EditSlot(0, slot, {readTitle, Click(LangText(239))});
+    EXPECT_EQ(title, "T1252: S5 M5 Kitchen \xE2\x86\x92 S5 M5 Kitchen") << "target 0 is the source itself";
 }
 
 TEST_F(CommandEditorTest, UnknownTargetsAskFirstAndDecliningEndsTheEditor)
@@ -358,7 +359,7 @@ TEST_F(CommandEditorTest, ProgramSourceSendsRawBytesAtTheHeadOfTheQueue)
                         {ChooseCategory(Cat::kProgramming),
                          [&](Fl_Window&) { CommandEditor().ui.answerCheck->value(c.answerChecked ? 1 : 0); },
                          TypeRawBytesAndSend(c.typed),
-                         [&](Fl_Window&) { status = PanelChild(2).label(); }, Click("ESC")});
+                         [&](Fl_Window&) { status = PanelChild(2).label(); }, Click(LangText(239))});
         const auto entries = GlobalRequestQueue().TableEntries(0);
         EXPECT_EQ(status, c.status);
         if (*c.frame == '\0') {
@@ -383,12 +384,12 @@ TEST_F(CommandEditorTest, ProgrammingModeIsForAModuleSourceOnly)
                                   fieldTakesFifteenGroups = field.Accepts(full);
                                   fieldRefusesMore = !field.Accepts(full + " ");
                               },
-                              Click("ESC")});
+                              Click(LangText(239))});
     EXPECT_FALSE(groupButtonActive) << "a group has no one module to put into programming mode";
     EXPECT_TRUE(fieldTakesFifteenGroups);
     EXPECT_TRUE(fieldRefusesMore);
 
-    SendFromProgram(5, false, {ChooseCategory(Cat::kProgramming), Click("T409"), Click("ESC")});
+    SendFromProgram(5, false, {ChooseCategory(Cat::kProgramming), Click("T409"), Click(LangText(239))});
     EXPECT_FALSE(GlobalRequestQueue().TableEntries(0).empty()) << "the source is asked into programming mode";
 }
 
@@ -397,14 +398,14 @@ TEST_F(CommandEditorTest, ProgramSourceSendsTheKeyTableCommandToPseudoModuleTwo)
     SendFromProgram(2, false, {[](Fl_Window&) { EXPECT_EQ(SelectedCategory(), Cat::kNone); },
                                ChooseCategory(Cat::kKeyTable),
                                [](Fl_Window&) { static_cast<Fl_Input&>(PanelChild(0)).value("3"); }, Click("T1447"),
-                               Click("ESC")});
+                               Click(LangText(239))});
     EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)), std::vector<std::string>{"01 05 00 00 02 6D F7 02"});
 }
 
 TEST_F(CommandEditorTest, ProgramSourceSendsTheEditedRecordButNoEmptyOne)
 {
     SendFromProgram(7, false, {ChooseCategory(Cat::kDynamicGroup), Click("T1447"), ChooseCategory(Cat::kNone),
-                               Click("T1447"), Click("ESC")});
+                               Click("T1447"), Click(LangText(239))});
     EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)), std::vector<std::string>{"01 05 00 00 07 64 FB 00"});
 }
 
@@ -412,8 +413,8 @@ TEST_F(CommandEditorTest, TestSendGoesToTheSlotsTarget)
 {
     AddKnownModule(LiveModel(), 6, 7, 11, kCurrentFirmware);
     CommandRecord slot = EditorRecord("04 00 1E");
-    EditSlot(7, slot, {Click("T1448"), Click("ESC")});
-    EditSlot(7, slot, {Click("T1448"), Click("ESC")}, 6);
+    EditSlot(7, slot, {Click("T1448"), Click(LangText(239))});
+    EditSlot(7, slot, {Click("T1448"), Click(LangText(239))}, 6);
     const auto own = GlobalRequestQueue().TableEntries(0);
     ASSERT_EQ(own.size(), 2u);
     EXPECT_EQ(WireFrames(), (std::vector<std::string>{"80 45 BC 06 07 04 00 1E", "80 05 CC 00 07 04 00 1E"}));
@@ -421,7 +422,7 @@ TEST_F(CommandEditorTest, TestSendGoesToTheSlotsTarget)
     EXPECT_EQ(HexText(slot), "04 00 1E") << "the test send leaves the slot";
 
     GlobalRequestQueue().Clear();
-    ModalRobot robot({Click("T238"), Click("T1448"), Click("ESC")});   // group 9 has no known member
+    ModalRobot robot({Click("T238"), Click("T1448"), Click(LangText(239))});   // group 9 has no known member
     ShowCommandEditor(kCommandEditorSegment, 5, kCommandEditorSegment, 9, true, "", kSlotFlags, slot, &slot);
     const auto group = GlobalRequestQueue().TableEntries(0);
     ASSERT_EQ(group.size(), 1u);
@@ -442,7 +443,7 @@ TEST_F(CommandEditorTest, F5OpensTheEditorOnTheChosenModuleAndSendsFromTheProgra
     std::string caption;
     ModalRobot robot({Click("OK"),
                       [&](Fl_Window&) { caption = CommandEditor().ui.caption->label(); },
-                      ChooseCategory(Cat::kProgramming), TypeRawBytesAndSend("78 1 2"), Click("ESC")});
+                      ChooseCategory(Cat::kProgramming), TypeRawBytesAndSend("78 1 2"), Click(LangText(239))});
     PressKey(window.get(), FL_F + 5, "");
     EXPECT_TRUE(robot.Done());
     EXPECT_EQ(caption, "T1772");
@@ -507,11 +508,11 @@ TEST_F(CommandEditorTest, CommentLabelsNameTheTargetsElementsButNotAGroupsMember
     };
     std::vector<std::string> module;
     CommandRecord slot = EditorRecord("2B 99 F4");   // register 2, threshold 3
-    EditSlot(7, slot, {readLabels(module), Click("ESC")});
+    EditSlot(7, slot, {readLabels(module), Click(LangText(239))});
     EXPECT_EQ(module, (std::vector<std::string>{"Sun", "Bright"}));
 
     std::vector<std::string> group;
-    ModalRobot robot({Click("T238"), readLabels(group), Click("ESC")});
+    ModalRobot robot({Click("T238"), readLabels(group), Click(LangText(239))});
     ShowCommandEditor(kCommandEditorSegment, 5, kCommandEditorSegment, 7, true, "", kSlotFlags, slot, &slot);
     EXPECT_EQ(group, (std::vector<std::string>{"", ""})) << "placed for a group too, without the module's comments";
 }

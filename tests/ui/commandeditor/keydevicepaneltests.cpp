@@ -302,7 +302,7 @@ TEST_F(KeyDevicePanelTest, ARecordWithoutAKeyTableIsNotAccepted)
 TEST_F(KeyDevicePanelTest, TheProgramSendsTheEditedKeyCommands)
 {
     ModalRobot robot({KeyChooseCategory(Cat::kKeyLock), KeyType(1, "30"), Click("T1447"), KeyChooseCategory(Cat::kKeySend), KeyCheck(0, {0}),
-                      KeyPick(1, 2), Click("T1447"), Click("ESC")});
+                      KeyPick(1, 2), Click("T1447"), Click(LangText(239))});
     CommandRecord output{};
     EXPECT_FALSE(ShowCommandEditor(kCommandEditorSegment, kNewTarget, kCommandEditorSegment, kNewTarget, false, "T1772",
                                    CommandEditorFlag::kProgramSource, output, nullptr));
@@ -534,7 +534,7 @@ TEST_F(PeripheryPanelTest, TheProgramSetsACounterInsteadOfSendingATelegram)
                           commands.do_callback();
                           counterShown = KeyPanelChild(2).visible() != 0;
                       }),
-                      KeyType(2, "1234"), Click("T1447"), Click("ESC")});
+                      KeyType(2, "1234"), Click("T1447"), Click(LangText(239))});
     CommandRecord output{};
     EXPECT_FALSE(ShowCommandEditor(kCommandEditorSegment, kCounters, kCommandEditorSegment, kCounters, false, "T1772",
                                    CommandEditorFlag::kProgramSource, output, nullptr));
@@ -571,7 +571,7 @@ TEST_F(PeripheryPanelTest, ACounterValueThatCouldNotBePostedIsReported)
                           reported = FindByLabel(box, "T2660") != nullptr;
                           box.hide();
                       },
-                      Click("ESC")});
+                      Click("T239")});
     CommandRecord output{};
     ShowCommandEditor(kCommandEditorSegment, kCounters, kCommandEditorSegment, kCounters, false, "T1772",
                       CommandEditorFlag::kProgramSource, output, nullptr);
@@ -606,7 +606,7 @@ TEST_F(PeripheryPanelTest, TheProgramsOwnEditorOffersEveryFamilyAndSendsItsDefau
         GlobalRequestQueue().Clear();
         bool panelShown = false;
         ModalRobot robot({KeyChooseCategory(c.category), KeyStep([&] { panelShown = CommandEditor().ui.panel != nullptr; }),
-                          Click("T1447"), Click("ESC")});
+                          Click("T1447"), Click(LangText(239))});
         CommandRecord output{};
         EXPECT_FALSE(ShowCommandEditor(kCommandEditorSegment, c.target, kCommandEditorSegment, c.target, false, "T1772",
                                        CommandEditorFlag::kProgramSource, output, nullptr));

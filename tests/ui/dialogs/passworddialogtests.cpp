@@ -12,6 +12,7 @@
 #include <FL/Fl_Window.H>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include "common/languagetext.h"
 #include "common/logging.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
@@ -157,7 +158,7 @@ TEST_F(PasswordDialogs, ChangeWithShownPasswordsSkipsTheRepetitionAndEscChangesN
 
     fresh = {'q', 'q', 'q', 'q', 'q'};
     {
-        ModalRobot robot({Click("ESC")});
+        ModalRobot robot({Click(LangText(239))});
         EXPECT_FALSE(ChangeModulePassword(kPasswordSeg, kPasswordMod, fresh));
     }
     EXPECT_EQ(fresh, (ModulePassword{'q', 'q', 'q', 'q', 'q'}));
@@ -187,7 +188,7 @@ TEST_F(PasswordDialogs, CouplerPasswordFieldExplainsOfflineAndChangesOnline)
     EXPECT_EQ(DrainRequests(), std::vector<SendRequestItem>{progMode});
 
     {
-        ModalRobot robot({Click("ESC")});
+        ModalRobot robot({Click(LangText(239))});
         view->password->do_callback();
     }
     EXPECT_TRUE(DrainRequests().empty()) << "a cancelled change asks for nothing";
@@ -211,7 +212,7 @@ TEST_F(PasswordDialogs, AskStoresTheCodeAndPresetsTheNextQuestion)
     {
         ModalRobot robot({[&preset](Fl_Window& window) {
             preset = Inputs(window).at(0)->value();
-            Click("ESC")(window);
+            Click(LangText(239))(window);
         }});
         EXPECT_FALSE(AskModulePassword(kPasswordSeg, kPasswordMod, false));
     }
@@ -270,7 +271,7 @@ TEST_F(PasswordDialogs, AskCancelledForAllStopsQuestionsAndAComponentTakesItsCod
     {
         ModalRobot robot({[](Fl_Window& window) {
             dynamic_cast<Fl_Check_Button*>(FindByLabel(window, "T444"))->value(1);
-            Click("ESC")(window);
+            Click(LangText(239))(window);
         }});
         EXPECT_FALSE(AskModulePassword(kPasswordSeg, kPasswordMod, false));
     }

@@ -452,7 +452,7 @@ TEST_F(KeyTablePage, OkOnTheTimerWindowStoresTheRowsAndEscapeAndCloseChangeNothi
     ModuleIPortDevice* view = OpenKeyPage();
     ASSERT_NE(view, nullptr);
     const auto before = view->keyBlock.bytes;
-    for (ModalRobot::Step leave : {Click("ESC"), Key(FL_Escape), CloseBox()}) {
+    for (ModalRobot::Step leave : {Click(LangText(239)), Key(FL_Escape), CloseBox()}) {
         ModalRobot robot({leave});
         Row(*view, 7).times[2]->do_callback();
         EXPECT_TRUE(robot.Done());
@@ -622,7 +622,7 @@ TEST_F(KeyTablePage, CalendarOkWritesItsTableAndMovesTheOtherCalendarWithTheBase
     ModuleIPortDevice* view = OpenKeyPage();
     ASSERT_NE(view, nullptr);
 
-    ModalRobot cancel({Click("ESC")});
+    ModalRobot cancel({Click(LangText(239))});
     view->keyTables.secondCalendar->do_callback();
     EXPECT_EQ(view->keyBlock.bytes, ModelBlock().bytes);
     EXPECT_FALSE(view->changed);
@@ -675,7 +675,7 @@ TEST_P(AssembledKeyTables, DisplayPanelViewOffersTheKeyPageWhoseButtonsOpenTheCa
             bool seen = false;
             ModalRobot robot({[&seen, title](Fl_Window& window) {
                 seen = std::string(window.label()) == LangText(title);
-                Click("ESC")(window);
+                Click(LangText(239))(window);
             }});
             button->do_callback();
             EXPECT_TRUE(robot.Done() && seen) << int(type) << " " << title;

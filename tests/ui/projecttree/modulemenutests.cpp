@@ -570,7 +570,7 @@ TEST_F(ModuleMenus, AStatusWindowIsMadeOncePerModuleAndKind)
     cb_statusAnalog(nullptr, ModuleActionData(6, kMenuModule));
     ASSERT_EQ(tools.made.size(), 2u);
     EXPECT_EQ(tools.made[0]->shows, 2);
-    EXPECT_EQ(tools.made[0]->title, "T1719 S0 M20") << "the own segment is named 0";
+    EXPECT_EQ(tools.made[0]->title, "T1719 S5 M20") << "the own segment is named by its id";
     EXPECT_EQ(tools.made[0]->segment, 0);
     EXPECT_EQ(tools.made[0]->x, window->x() + window->w() / 2 - 235);
     EXPECT_EQ(tools.made[1]->title, "T1720 S6 M20");

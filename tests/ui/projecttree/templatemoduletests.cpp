@@ -222,7 +222,7 @@ TEST(TemplateFolders, StandardTemplatesAreInstalledOnceAndKeepTheUsersEdits)
         tree.ListProjects();
         tree.ListTemplates(root / "program");
     };
-    const fs::path installed = root / "home" / "Documents" / "KIV-VEK+" / "Templates" / "T259";
+    const fs::path installed = root / "home" / "Documents" / "KIV-VEK+" / "Templates" / kStandardFolderOnDisk;
     {
         Fl_Window window(300, 300);
         TemplateTree tree(0, 0, 300, 300);

@@ -28,18 +28,6 @@ const char kStored[] =
     "[Entry4]\r\nName=Inner\r\nFolder=1\r\nChildren=0\r\n"
     "[Settings]\r\nEntrys=5\r\n";
 
-// The same after a read: the template folders on disk (the built-in ones) have joined the tree.
-const char kStoredWithDiskFolders[] =
-    "[Entry0]\r\nName=A\r\nFolder=1\r\nChildren=3\r\n"
-    "[Entry1]\r\nName=a\r\nFolder=0\r\nChildren=0\r\n"
-    "[Entry2]\r\nName=b\r\nFolder=0\r\nChildren=0\r\n"
-    "[Entry3]\r\nName=Nested\r\nFolder=1\r\nChildren=1\r\n"
-    "[Entry4]\r\nName=Inner\r\nFolder=1\r\nChildren=0\r\n"
-    "[Entry5]\r\nName=T259\r\nFolder=1\r\nChildren=2\r\n"
-    "[Entry6]\r\nName=T260\r\nFolder=1\r\nChildren=0\r\n"
-    "[Entry7]\r\nName=T261\r\nFolder=1\r\nChildren=0\r\n"
-    "[Settings]\r\nEntrys=8\r\n";
-
 class TemplateTreeList : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,12 +93,13 @@ TEST_F(TemplateTreeList, WritesAndReadsBackTheSameListAlsoAfterAThemeChange)
     EXPECT_EQ(static_cast<Fl_Tree_Item*>(trash)->usericon(), GetThemedIcon(kIconWasteBin));
 
     EXPECT_EQ(WriteTree(tree), kStored);
+    // A read takes the list alone; the folders on disk join only when the templates are listed.
     ReadTree(readBack);
     readBack.AddTrash();
-    EXPECT_EQ(WriteTree(readBack), kStoredWithDiskFolders);
+    EXPECT_EQ(WriteTree(readBack), kStored);
 
     StartUi(kDarkTheme);
     readBack.ApplyTheme();
     EXPECT_EQ(static_cast<Fl_Tree_Item*>(readBack.Next(readBack.Root()))->usericon(), GetThemedIcon(kIconFolder));
-    EXPECT_EQ(WriteTree(readBack), kStoredWithDiskFolders);
+    EXPECT_EQ(WriteTree(readBack), kStored);
 }

@@ -82,7 +82,7 @@ TEST_F(BusTools, OneStatusWindowPerModuleAndKind)
     EXPECT_EQ(tools.threadStarts, 2);
     EXPECT_EQ(tools.headings[0], "T1758");
     EXPECT_EQ(tools.modes[0], 1);
-    EXPECT_EQ(tools.made[1]->title, "T1720M20") << "one segment: no prefix";
+    EXPECT_EQ(tools.made[1]->title, "T1720 M20") << "one segment: no prefix";
 }
 
 // F6 and F7 on a module selected in the tree open its window without asking; a segment selected
@@ -104,7 +104,7 @@ TEST_F(BusTools, StatusTakesTheModuleSelectedInTheTree)
     EXPECT_EQ(tools.made[2]->module, 21);
 }
 
-TEST_F(BusTools, StatusTitlesNameTheOwnSegmentAsZero)
+TEST_F(BusTools, StatusTitlesNameTheOwnSegmentByItsIdAndAddressItAsZero)
 {
     AddKnownModule(LiveModel(), 10, 20, 11, 0x200101);
     AddKnownModule(LiveModel(), 11, 20, 11, 0x200101);
@@ -113,9 +113,9 @@ TEST_F(BusTools, StatusTitlesNameTheOwnSegmentAsZero)
     tools.chosen = CommandTargetBytes{0, 11, 20};
     StatusTool(kStatusWindowKind, nullptr, nullptr);
     ASSERT_EQ(tools.made.size(), 2u);
-    EXPECT_EQ(tools.made[0]->title, "T1719S0 M20");
+    EXPECT_EQ(tools.made[0]->title, "T1719 S10 M20");
     EXPECT_EQ(tools.made[0]->segment, 0);
-    EXPECT_EQ(tools.made[1]->title, "T1719S11 M20");
+    EXPECT_EQ(tools.made[1]->title, "T1719 S11 M20");
     EXPECT_EQ(tools.made[1]->segment, 11);
 }
 

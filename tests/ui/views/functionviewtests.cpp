@@ -153,8 +153,8 @@ TEST_F(FunctionViews, TimerTableChoiceOffersTheModulesBaseKeyTables)
 {
     ModuleTimer* view = OpenTimer();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(ChoiceLabels(*view->tableChoice), (std::vector<std::string>{" ", "A", "B", "C", "D"}));
-    EXPECT_EQ(ChoiceLabels(*view->keyChoice), (std::vector<std::string>{" ", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(ChoiceLabels(*view->tableChoice), (std::vector<std::string>{"\u2013", "A", "B", "C", "D"}));
+    EXPECT_EQ(ChoiceLabels(*view->keyChoice), (std::vector<std::string>{"\u2013", "1", "2", "3", "4", "5", "6", "7", "8"}));
 
     // A module with three key tables; loading again does not add a table twice.
     AddKnownModule(LiveModel(), kFnSeg, 21, 1, 0x090218);
@@ -162,7 +162,7 @@ TEST_F(FunctionViews, TimerTableChoiceOffersTheModulesBaseKeyTables)
     auto& threeTables = static_cast<ModuleTimer&>(*direct);
     threeTables.Load(kFnSeg, 21, 0, 0);
     threeTables.Load(kFnSeg, 21, 0, 0);
-    EXPECT_EQ(ChoiceLabels(*threeTables.tableChoice), (std::vector<std::string>{" ", "A", "B", "C"}));
+    EXPECT_EQ(ChoiceLabels(*threeTables.tableChoice), (std::vector<std::string>{"\u2013", "A", "B", "C"}));
 }
 
 TEST(TimerPeriod, FieldsReadAsWholeHoursMinutesAndDecimalSeconds)
@@ -315,7 +315,7 @@ TEST_F(FunctionViews, CommandsOfEmptyKeysShowNoTargetAndNoCommand)
 {
     ModuleCommands* view = OpenCommands();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->title, "M 20 T1976");
+    EXPECT_EQ(view->title, "M 20 T2435");
     int targets = 0;
     for (const auto& group : view->targetFields)
         for (KIVOutput* field : group)

@@ -14,6 +14,7 @@
 #include <FL/Fl_Window.H>
 #include <fmt/format.h>
 
+#include "common/languagetext.h"
 #include "common/mailboxes.h"
 #include "common/usagetext.h"
 #include "database/allmoduledata.h"
@@ -181,7 +182,7 @@ TEST_F(KeyViews, CommentDialogDelRemovesWithUndoAndTheCloseBoxChangesNothing)
     EXPECT_EQ(Comment(14, 0, 1, 1, 0), "old");
     EXPECT_TRUE(CommentUndoList().empty());
     {
-        ModalRobot robot({Click("Del")});
+        ModalRobot robot({Click(LangText(373))});
         EXPECT_TRUE(EditSubElementComment(14, 0, viewKey, 1, 1, 0));
     }
     EXPECT_EQ(Comment(14, 0, 1, 1, 0), "");

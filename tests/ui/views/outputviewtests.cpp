@@ -419,7 +419,7 @@ TEST_F(OutputViews, CurveEditorHandsBackItsCurveOnlyWithOkAndTheOutputTakesTheUs
     view->userCurve.fill(90);
     view->SetChanged(false);
     {
-        ModalRobot robot({InEditor([](ModuleOutCurve& editor) { editor.OnClearButton(); }), Click("ESC")});
+        ModalRobot robot({InEditor([](ModuleOutCurve& editor) { editor.OnClearButton(); }), Click(LangText(239))});
         view->OnCurveButton(1);
         EXPECT_TRUE(robot.Done());
     }
@@ -473,7 +473,7 @@ TEST_F(OutputViews, CurveFilesSaveLinearLoadBackAndRefuseOtherShapes)
     };
     {
         ModalRobot robot({chooseSource(kLinearDimmingCurve), Click(FixtureText(2115)), ChooseFileName("linear"),
-                          Click("ESC")});
+                          Click(LangText(239))});
         view->OnCurveButton(0);
         EXPECT_TRUE(robot.Done());
     }
@@ -488,8 +488,8 @@ TEST_F(OutputViews, CurveFilesSaveLinearLoadBackAndRefuseOtherShapes)
     };
     const std::string linearBytes = fileBytes();
     {
-        ModalRobot robot({Click("Del"), Click(FixtureText(2115)), ChooseFileName("linear"), Click(FixtureText(241)),
-                          Click("ESC")});
+        ModalRobot robot({Click(LangText(373)), Click(FixtureText(2115)), ChooseFileName("linear"), Click(FixtureText(241)),
+                          Click(LangText(239))});
         view->OnCurveButton(0);
         EXPECT_TRUE(robot.Done());
     }

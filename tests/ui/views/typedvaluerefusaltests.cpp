@@ -142,7 +142,7 @@ TEST_F(TypedValueRefusal, AGroupOutOfRangeNamesTheRangeAndStaysAsTyped)
                               if (auto* field = dynamic_cast<KIVInput*>(dialog.child(i));
                                   field != nullptr && field->numeric && field->visible())
                                   keptText = field->value();
-                          Click("ESC")(dialog);
+                          Click(LangText(239))(dialog);
                       }});
     EXPECT_FALSE(key.EditTarget(0));
     EXPECT_TRUE(robot.Done());
