@@ -2,37 +2,24 @@
 // shows no blank, no raw format, no developer's string and no word of the other language.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
 #include "common/languagetext.h"
-#include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
-#include "telegramtexts/moduleidentity.h"
 #include "tests/support/modelfixture.h"
-#include "tests/support/sessionsupport.h"
 #include "tests/ui/labelwords.h"
-#include "tests/ui/modalrobot.h"
 #include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
-#include "ui/dialogs/connectdialog.h"
-#include "ui/dialogs/moduledialogs.h"
-#include "ui/dialogs/projectpropertiesdialog.h"
-#include "ui/dialogs/searchpreseteditor.h"
-#include "ui/dialogs/startdialog.h"
-#include "ui/kit/messageboxes.h"
+#include "tests/ui/windowwalk.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -55,20 +42,10 @@ protected:
         Settings().profiles = savedProfiles_;
     }
 
-    ModalRobot::Step Read(const std::string& name)
-    {
-        return [this, name](Fl_Window& window) { Record(name, LabelWordFaults(window, foreign_)); };
-    }
     void Record(const std::string& name, const std::vector<std::string>& lines)
     {
         for (const std::string& line : lines)
             found_.push_back(name + " " + line);
-    }
-    void PickMenu(int text)
-    {
-        const Fl_Menu_Item* item = window_->menuBar->find_item(LangText(text).c_str());
-        ASSERT_NE(item, nullptr) << LangText(text);
-        window_->menuBar->picked(item);
     }
     std::string Report() const
     {
@@ -108,52 +85,28 @@ TEST_P(LabelWords, EveryViewKind)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
-// The dialogs of the menu and those the program opens on its way.
-TEST_P(LabelWords, Dialogs)
+namespace {
+
+// Every dialog and tool window, opened as the window walk opens them.
+class DialogWords : public WindowWalk, public ::testing::WithParamInterface<WalkLook> {};
+
+}  // namespace
+
+TEST_P(DialogWords, EveryDialog)
 {
-    for (const auto& [name, text] : std::vector<std::pair<std::string, int>>{
-             {"program settings", 1626}, {"about", 1645}, {"feedback", 1644}}) {
-        ModalRobot robot({Read(name), CloseBox()});
-        PickMenu(text);
-        EXPECT_TRUE(robot.Done()) << name;
-    }
-    Connect connect(LangText(1646).c_str(), 0, 0);
-    for (Fl_Group* page : {connect.lanTab, connect.usbTab}) {
-        connect.tabs->value(page);
-        Record("connect", LabelWordFaults(connect, foreign_));
-    }
-    ModuleIdentity identity;
-    identity.hardwareType = 1;
-    std::uint8_t id = 0;
-    std::uint8_t segment = 0;
-    std::uint8_t type = 0;
-    std::string name;
-    std::string comment;
-    LocalTime date{};
-    bool check = false;
-    ProjectProperties properties;
-    const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
-        {"project properties", [&] { (void)EditProjectProperties(properties, true); }},
-        {"add segment", [&] { (void)AddSegmentDialog(segment, name, comment); }},
-        {"add module", [&] { (void)AddModuleDialog(type, date, check); }},
-        {"module properties", [&] { (void)EditModuleProperties(identity, 5, 10, id, name, comment); }},
-        {"search presets", [] { EditSearchPresets(false); }},
-        {"message box", [] { ShowMessageBox(kWarningBox, LangText(612)); }},
-        {"module id", [] { (void)InputModuleIdDialog(5); }},
-    };
-    for (const auto& [dialog, open] : dialogs) {
-        ModalRobot robot({Read(dialog), CloseBox()});
-        open();
-        EXPECT_TRUE(robot.Done()) << dialog;
-    }
-    {
-        ModalRobot robot({Read("start"), Click(LangText(346))});
-        (void)ShowStartDialog();
-        EXPECT_TRUE(robot.Done());
-    }
-    DrainAll(SendRequestMailbox);
-    Pump(0.01);
-    EXPECT_TRUE(found_.empty()) << Report();
+    const WalkLook look = GetParam();
+    const std::set<std::string> foreign = TextsOnlyIn(OtherLanguage(look.language), look.language);
+    ASSERT_FALSE(foreign.empty());
+    StartIn(look);
+    std::string found;
+    WalkDialogs([&](const WalkStop& stop) {
+        for (const std::string& line : LabelWordFaults(stop.window, foreign))
+            found += "\n  " + stop.name + " " + line;
+    });
+    EXPECT_TRUE(found.empty()) << LookName(look) << ":" << found;
 }
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, DialogWords, ::testing::Values(kWalkLooks[0], kWalkLooks[1]),
+                         [](const ::testing::TestParamInfo<WalkLook>& info) { return LookTestName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, LabelWords, ::testing::Values("ENG", "GER"));

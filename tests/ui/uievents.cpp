@@ -29,6 +29,9 @@ void Pump(double seconds)
     Fl::check();
     while (std::chrono::steady_clock::now() < end)
         Fl::wait(0.01);
+    // A widget deleted by a callback goes at the start of the next turn: on a loaded machine the
+    // time may be up before the loop turned again.
+    Fl::check();
 }
 
 bool WaitForLongJob()

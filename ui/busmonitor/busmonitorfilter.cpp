@@ -72,7 +72,7 @@ void ShowFilterNumber(Fl_Int_Input& input, int number)
 KIVIndexChoice* MakeFilterSideChoice(int x, bool withGroup, Fl_Callback* callback, void* self)
 {
     auto* choice = new KIVIndexChoice(x, 172, 120, 18);   // below the frame's title
-    choice->AddItem(kSideAny, " ");
+    choice->AddItem(kSideAny, LangText(Text::kAnySender));
     choice->AddItem(kSideSegment, LangText(Text::kSegment));
     choice->AddItem(kSideModule, LangText(Text::kModule));
     if (withGroup)
