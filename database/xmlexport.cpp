@@ -30,8 +30,6 @@ constexpr int kSchemaMinor = 0;
 constexpr std::size_t kExportCommandTextBytes = 200;
 constexpr std::size_t kPresenceByte = 42;   // of a presence detector's settings record
 
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
 // A code -> name table, sorted by code.
 struct CodeName {
     int code;

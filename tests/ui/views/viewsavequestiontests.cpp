@@ -270,8 +270,9 @@ void RunPath(ViewSaveQuestion& test, const Path& path)
             EXPECT_EQ(still == nullptr, path.closesView);
             if (still != nullptr) {
                 EXPECT_FALSE(still->changed);
-                if (answer == kNoText)
+                if (answer == kNoText) {
                     EXPECT_EQ(Shown(*still), shown) << "the view still shows the discarded edit";
+                }
             }
             test.CloseEverything();
         }
@@ -301,8 +302,9 @@ TEST_F(ViewSaveQuestion, ViewsOpenUnchangedAndAStoreOfNothingWritesNothing)
         view->SetChanged(true);
         EXPECT_TRUE(view->QuerySave(0, 0));
         // The light scenes give the module its whole table on every store, changed or not.
-        if (c.kind != kLightScenesViewKind)
+        if (c.kind != kLightScenesViewKind) {
             EXPECT_FALSE(ModuleEdited(LiveModel(), kSeg, c.module)) << "a store of what the module holds wrote";
+        }
     }
     CloseEverything();
 }
