@@ -19,8 +19,9 @@ namespace {
 constexpr int kLinkLost = 1027;
 constexpr int kReadFailed = 1136;
 constexpr int kWriteFailed = 1143;
-// The switch telegram must leave at the old rate before the line changes.
-constexpr auto kSwitchDrain = std::chrono::milliseconds(10);
+// The switch telegram must leave at the old rate before the line changes: its 8 bytes take 8.3 ms
+// at 9600 baud, and the adapter may still hold them in its own buffer behind a USB frame or two.
+constexpr auto kSwitchDrain = std::chrono::milliseconds(50);
 // While bytes keep arriving the adapter sends nothing; a bus that never falls silent gives up the
 // telegram after this many attempts, 1 ms apart.
 constexpr int kMaxSendAttempts = 500;

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include <FL/Fl_Image.H>
+
 #include "kivelements/iconcanvas.h"
 #include "kivelements/iconpictures.h"
 #include "kivelements/iconset.h"

@@ -9,7 +9,8 @@ fuzz=$(pwd)/build/fuzz   # absolute: the targets work in a temporary folder of t
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
   -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
-cmake --build build/fuzz -j "$(nproc)"
+# Built at the lowest priority: tests may run beside it.
+nice -n 19 cmake --build build/fuzz -j "$(nproc)"
 
 rm -rf "$fuzz/seeds"
 ASAN_OPTIONS=detect_leaks=0 build/test/tests/kivfuzzseeds "$fuzz/seeds"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (tests with AddressSanitizer and UBSan, the core tests once
-# more with ThreadSanitizer, program and benchmarks file by file) and runs every test; UI tests run
-# under a virtual X server.
+# more with ThreadSanitizer), checks every file of the program and the benchmarks on its own, and
+# runs every test; UI tests run under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +23,31 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase "test build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
+# The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
+# wait for their peers, so the shards share the cores well); any report fails the run. The build
+# runs beside the test build at the lowest priority: it takes the cores the test build leaves idle
+# (its links, its last batches) and gives them back at once; a quarter of the jobs keeps both
+# builds' compilers within the machine's memory.
+threadchecks() {
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF > build/tsan.log
+  nice -n 19 cmake --build build/tsan -j "$((jobs / 4 + 1))" --target kivcore_tests >> build/tsan.log 2>&1 ||
+    { cat build/tsan.log; return 1; }
+  phase "thread-checker tests"
+  local shards=3 failed=0 pids=()
+  for ((shard = 0; shard < shards; ++shard)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      build/tsan/tests/kivcore_tests --gtest_brief=1 > "build/tsan/shard$shard.log" 2>&1 &
+    pids+=($!)
+  done
+  for ((shard = 0; shard < shards; ++shard)); do
+    wait "${pids[$shard]}" || failed=1
+    cat "build/tsan/shard$shard.log"
+  done
+  return $failed
+}
+mkdir -p build
+threadchecks > build/threadchecks.log 2>&1 &
+tsan=$!
 cmake --build build/test -j "$jobs"
 
 # The user-interface tests run all in one process with their order shuffled, so no test may lean
@@ -43,25 +68,14 @@ oneprocess=$!
   ctest --output-on-failure -j "$jobs" --timeout 300 -E '^kivui_tests[.]' > ctest_core.log 2>&1) &
 core=$!
 
-# The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
-# wait for their peers, so the shards share the cores well); any report fails the run.
-phase "thread-checker build"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target kivcore_tests
-shards=3
-pids=()
-for ((shard = 0; shard < shards; ++shard)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    build/tsan/tests/kivcore_tests --gtest_brief=1 > "build/tsan/shard$shard.log" 2>&1 &
-  pids+=($!)
-done
-
-# The program and the benchmarks once more with every file compiled on its own, outside the unity
-# batches, so a file that does not include what it uses fails here; unoptimised, as that is cheapest.
-phase "file-by-file build"
-cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-  -DKIV_UNITY_BUILD=OFF -DKIV_BUILD_TESTS=OFF
-cmake --build build/nounity -j "$jobs"
+# The builds below run at the lowest priority, so the tests keep the processor when they need it
+# and their waits stay short.
+# Every file of the program and the benchmarks compiled on its own, outside the unity batches and
+# without the precompiled header, for syntax only: a file that does not include what it uses fails.
+phase "file-by-file check"
+cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_UNITY_BUILD=OFF \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DKIV_BUILD_TESTS=OFF > /dev/null
+nice -n 19 python3 scripts/compileeachfile.py build/nounity
 
 # Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
 phase "fuzzing"
@@ -69,10 +83,8 @@ bash scripts/fuzz.sh 20
 
 phase "waiting for the tests"
 threads=0
-for ((shard = 0; shard < shards; ++shard)); do
-  wait "${pids[$shard]}" || threads=1
-  cat "build/tsan/shard$shard.log"
-done
+wait "$tsan" || threads=1
+cat build/threadchecks.log
 suites=0
 wait "$core" || suites=$?
 cat build/test/ctest_core.log

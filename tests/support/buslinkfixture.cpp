@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/ipsession.h"
@@ -71,10 +72,15 @@ void BusLinkTest::UseGateway(int port, const std::string& password)
 
 void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const std::function<void()>& connect)
 {
+    const int before = OpenDescriptorCount();
     connect();
     ASSERT_TRUE(Eventually(IsSessionOnline));
     DisconnectBus();
+    // The first cycle may open what the program keeps for good; the peer's side of the connection
+    // closes a moment later, and the count taken before that would hold it.
+    Eventually([&] { return OpenDescriptorCount() == before; });
     const int descriptors = OpenDescriptorCount();
+    const std::string descriptorList = OpenDescriptorList();
     const int threads = ThreadCount();
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -83,7 +89,8 @@ void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const st
         DisconnectBus();
     }
     // The simulated peer ends its side of the last connection a moment after the program.
-    EXPECT_TRUE(Eventually([&] { return OpenDescriptorCount() == descriptors; })) << OpenDescriptorCount();
+    EXPECT_TRUE(Eventually([&] { return OpenDescriptorCount() == descriptors; }))
+        << "before:\n" << descriptorList << "after:\n" << OpenDescriptorList();
     EXPECT_TRUE(Eventually([&] { return ThreadCount() == threads; })) << ThreadCount();
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -23,4 +24,16 @@ int OpenDescriptorCount()
 int ThreadCount()
 {
     return EntriesIn("/proc/self/task");
+}
+
+std::string OpenDescriptorList()
+{
+    std::string list;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), unreadable);
+        list += entry.path().filename().string() + " -> " + target.string() + "\n";
+    }
+    return list;
 }

@@ -2,6 +2,7 @@
 #include "ui/status/statusanalogwindow.h"
 
 #include <fmt/format.h>
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 

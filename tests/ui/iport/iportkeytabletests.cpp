@@ -671,13 +671,14 @@ TEST_P(AssembledKeyTables, DisplayPanelViewOffersTheKeyPageWhoseButtonsOpenTheCa
         view->pageChoice->do_callback();
         EXPECT_STREQ(view->pageChoice->text(), LangText(2163).c_str());
         ASSERT_TRUE(view->PageGroup(kKeyTablePage)->visible());
-        for (const auto& [button, title] : {std::pair{view->keyTables.holidays, 434}, std::pair{view->keyTables.secondCalendar, 435}}) {
+        // The buttons are looked up each time: a tick during the first calendar may rebuild the page.
+        for (const auto& [button, title] : {std::pair{&KeyTableWidgets::holidays, 434}, std::pair{&KeyTableWidgets::secondCalendar, 435}}) {
             bool seen = false;
             ModalRobot robot({[&seen, title](Fl_Window& window) {
                 seen = std::string(window.label()) == LangText(title);
                 Click(LangText(239))(window);
             }});
-            button->do_callback();
+            (view->keyTables.*button)->do_callback();
             EXPECT_TRUE(robot.Done() && seen) << int(type) << " " << title;
         }
         EXPECT_FALSE(view->changed);
