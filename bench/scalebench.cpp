@@ -14,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <FL/Fl.H>
 
@@ -283,9 +282,11 @@ struct TickTime {
 };
 
 // The timer's work once: the main window's refresh and the progress window, then the screen
-// brought up to date.
+// brought up to date. What the loop's own events left to draw (the progress window's first
+// expose) is drawn first, untimed: it belongs to those events, not to the tick.
 TickTime TimedTick()
 {
+    Fl::flush();
     const Clock::time_point start = Clock::now();
     const double cpuStart = ThreadCpuMilliseconds();
     RefreshMainWindow();
@@ -327,6 +328,17 @@ bool StartTickJob(TickJob job)
     return false;
 }
 
+// The quiet tick as BM_TreeTickQuiet times it, back to back, so the display's drawing of one
+// tick counts into the next: the yardstick of the longest tick while a job runs.
+double QuietTickMilliseconds()
+{
+    constexpr int kTicks = 400;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kTicks; ++i)
+        BenchTick();
+    return Milliseconds(Clock::now() - start) / kTicks;
+}
+
 // While a job runs, the tick every 100 ms as the program's timer gives it, the rest of the
 // time to the event loop and the calls the worker queued. The time is the longest tick; the
 // quiet tick, timed before the job, stands beside it.
@@ -338,10 +350,7 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         state.SkipWithError("the project was not saved");
         return;
     }
-    std::vector<double> quiet;
-    for (int i = 0; i < 21; ++i)
-        quiet.push_back(TimedTick().wall);
-    std::nth_element(quiet.begin(), quiet.begin() + 10, quiet.end());
+    const double quiet = QuietTickMilliseconds();
     double longest = 0;
     double longestCpu = 0;
     int ticks = 0;
@@ -368,10 +377,10 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         state.SetIterationTime(longestThisJob / 1000.0);
     }
     rig.Rebuild(kTreeBySegment);
-    state.counters["quiet_tick_ms"] = quiet[10];
+    state.counters["quiet_tick_ms"] = quiet;
     state.counters["longest_tick_ms"] = longest;
     state.counters["longest_tick_cpu_ms"] = longestCpu;
-    state.counters["longest_over_quiet"] = quiet[10] > 0 ? longest / quiet[10] : 0;
+    state.counters["longest_over_quiet"] = quiet > 0 ? longest / quiet : 0;
     state.counters["ticks"] = ticks;
 }
 void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kExport); }
