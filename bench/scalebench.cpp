@@ -43,6 +43,9 @@ constexpr int kModulesPerSegment = 250;
 constexpr int kLargest = 123 * kModulesPerSegment;
 constexpr int kTenth = 3075;
 constexpr int kHundredth = 308;
+// Key 3 of key table B (the table in the high nibble, the key in the low one): what every
+// module's key entry commands, and what the command search looks for.
+constexpr int kSearchedKey = 0x12;
 
 std::filesystem::path ScratchFolder()
 {
@@ -94,7 +97,8 @@ void FillModule(ModuleData& module, int segment, int id)
     entry.valid = 1;
     entry.targetSegment = 0;
     entry.target = static_cast<std::uint8_t>(kFirstModuleId + (id + 1) % kModulesPerSegment);
-    entry.commands[0] = {27, 0, 0x04};
+    // Command 27 presses keys of table B, one bit a key.
+    entry.commands[0] = {27, 0, 1 << (kSearchedKey & 0x0F)};
     module.SetKeyCommand(0, id % 8, 0, entry);
     module.SetIPortDevice(0, 53);
 }
@@ -247,7 +251,8 @@ void BM_OpenModuleView(benchmark::State& state)
     }
 }
 
-// Every module sending command 27 to any target, as the search form asks.
+// Every command, to any target, that acts on the key the modules' entries command, as the search
+// form asks for it.
 SearchCriteria CommandCriteria()
 {
     SearchCriteria criteria;
@@ -256,7 +261,7 @@ SearchCriteria CommandCriteria()
     criteria.targetSegment = -1;
     criteria.targetModule = -1;
     criteria.keyTable = -1;
-    criteria.value = 27;
+    criteria.value = kSearchedKey;
     criteria.filterSegment = -1;
     criteria.filterModule = -1;
     criteria.flags = SearchFlag::kElementAreas;
