@@ -14,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <FL/Fl.H>
 
@@ -44,6 +43,9 @@ constexpr int kModulesPerSegment = 250;
 constexpr int kLargest = 123 * kModulesPerSegment;
 constexpr int kTenth = 3075;
 constexpr int kHundredth = 308;
+// Key 3 of key table B (the table in the high nibble, the key in the low one): what every
+// module's key entry commands, and what the command search looks for.
+constexpr int kSearchedKey = 0x12;
 
 std::filesystem::path ScratchFolder()
 {
@@ -95,7 +97,8 @@ void FillModule(ModuleData& module, int segment, int id)
     entry.valid = 1;
     entry.targetSegment = 0;
     entry.target = static_cast<std::uint8_t>(kFirstModuleId + (id + 1) % kModulesPerSegment);
-    entry.commands[0] = {27, 0, 0x04};
+    // Command 27 presses keys of table B, one bit a key.
+    entry.commands[0] = {27, 0, 1 << (kSearchedKey & 0x0F)};
     module.SetKeyCommand(0, id % 8, 0, entry);
     module.SetIPortDevice(0, 53);
 }
@@ -248,7 +251,8 @@ void BM_OpenModuleView(benchmark::State& state)
     }
 }
 
-// Every module sending command 27 to any target, as the search form asks.
+// Every command, to any target, that acts on the key the modules' entries command, as the search
+// form asks for it.
 SearchCriteria CommandCriteria()
 {
     SearchCriteria criteria;
@@ -257,7 +261,7 @@ SearchCriteria CommandCriteria()
     criteria.targetSegment = -1;
     criteria.targetModule = -1;
     criteria.keyTable = -1;
-    criteria.value = 27;
+    criteria.value = kSearchedKey;
     criteria.filterSegment = -1;
     criteria.filterModule = -1;
     criteria.flags = SearchFlag::kElementAreas;
@@ -283,9 +287,11 @@ struct TickTime {
 };
 
 // The timer's work once: the main window's refresh and the progress window, then the screen
-// brought up to date.
+// brought up to date. What the loop's own events left to draw (the progress window's first
+// expose) is drawn first, untimed: it belongs to those events, not to the tick.
 TickTime TimedTick()
 {
+    Fl::flush();
     const Clock::time_point start = Clock::now();
     const double cpuStart = ThreadCpuMilliseconds();
     RefreshMainWindow();
@@ -327,6 +333,17 @@ bool StartTickJob(TickJob job)
     return false;
 }
 
+// The quiet tick as BM_TreeTickQuiet times it, back to back, so the display's drawing of one
+// tick counts into the next: the yardstick of the longest tick while a job runs.
+double QuietTickMilliseconds()
+{
+    constexpr int kTicks = 400;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kTicks; ++i)
+        BenchTick();
+    return Milliseconds(Clock::now() - start) / kTicks;
+}
+
 // While a job runs, the tick every 100 ms as the program's timer gives it, the rest of the
 // time to the event loop and the calls the worker queued. The time is the longest tick; the
 // quiet tick, timed before the job, stands beside it.
@@ -338,10 +355,7 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         state.SkipWithError("the project was not saved");
         return;
     }
-    std::vector<double> quiet;
-    for (int i = 0; i < 21; ++i)
-        quiet.push_back(TimedTick().wall);
-    std::nth_element(quiet.begin(), quiet.begin() + 10, quiet.end());
+    const double quiet = QuietTickMilliseconds();
     double longest = 0;
     double longestCpu = 0;
     int ticks = 0;
@@ -368,10 +382,10 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         state.SetIterationTime(longestThisJob / 1000.0);
     }
     rig.Rebuild(kTreeBySegment);
-    state.counters["quiet_tick_ms"] = quiet[10];
+    state.counters["quiet_tick_ms"] = quiet;
     state.counters["longest_tick_ms"] = longest;
     state.counters["longest_tick_cpu_ms"] = longestCpu;
-    state.counters["longest_over_quiet"] = quiet[10] > 0 ? longest / quiet[10] : 0;
+    state.counters["longest_over_quiet"] = quiet > 0 ? longest / quiet : 0;
     state.counters["ticks"] = ticks;
 }
 void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kExport); }

@@ -616,16 +616,33 @@ std::vector<int> XmlSegmentIds(AllModuleData& model, JobProgress* progress)
     return ids;
 }
 
-// One segment's text: its couplers and its modules are written apart while the modules are
-// visited, then put together. The buffers keep their room from one segment to the next.
+// One segment's text: its couplers, its modules and its lists of components and groups are
+// written apart while the model mutex is held, then put together without it. The buffers keep
+// their room from one segment to the next.
 struct XmlSegmentTexts {
     std::string segment;
     std::string couplers;
     std::string modules;
+    std::string lists;
 };
 
 constexpr int kXmlSegmentDepth = 2;
+constexpr int kXmlListDepth = 3;
 constexpr int kXmlModuleDepth = 4;
+constexpr std::size_t kXmlFirstModuleRoom = 16 * 1024;
+
+// Room for a module's text twice the largest so far, made before the mutex is taken: a buffer
+// that grew under it would copy the segment's text so far, and fault in its fresh pages, while
+// the bus threads wait. The new room is written once here, so its pages are there.
+void KeepRoomForModule(std::string& text, std::size_t largestModule)
+{
+    const std::size_t size = text.size();
+    const std::size_t needed = size + 2 * std::max(largestModule, kXmlFirstModuleRoom);
+    if (text.capacity() >= needed)
+        return;
+    text.resize(std::max(needed, 2 * text.capacity()));
+    text.resize(size);
+}
 
 // One segment's element, the model mutex held for one module at a time, so the bus threads wait
 // no longer than one module takes. False when the segment went meanwhile or the job was cancelled.
@@ -635,6 +652,7 @@ bool WriteXmlSegment(AllModuleData& model, int id, XmlSegmentTexts& texts, JobPr
     texts.segment.clear();
     texts.couplers.clear();
     texts.modules.clear();
+    texts.lists.clear();
     XmlStream couplers(texts.couplers, kXmlModuleDepth);
     XmlStream modules(texts.modules, kXmlModuleDepth);
     int segmentId = 0;
@@ -646,20 +664,43 @@ bool WriteXmlSegment(AllModuleData& model, int id, XmlSegmentTexts& texts, JobPr
         segmentId = seg->couplerId == kPlaceholderId ? 0 : id;
     }
     bool anyModule = false;
+    std::size_t largestModule = 0;
     for (int m = kFirstModuleId; m <= kLastModuleId; ++m) {
         if (progress != nullptr && progress->cancelled.load())
             return false;
+        KeepRoomForModule(texts.couplers, largestModule);
+        KeepRoomForModule(texts.modules, largestModule);
         auto lock = model.Lock();
         const SegmentData* seg = model.GetSegmentUnlocked(id);
         if (seg == nullptr)
             return false;
         if (ModuleData* module = seg->Module(m)) {
             const bool coupler = IsCouplerType(module->GetIdentity()->GetEffectiveHardwareType());
+            const std::size_t before = texts.couplers.size() + texts.modules.size();
             writer.Module(coupler ? couplers : modules, *module, m);
+            largestModule = std::max(largestModule, texts.couplers.size() + texts.modules.size() - before);
             anyModule = true;
             if (progress != nullptr)
                 progress->done.fetch_add(1);
         }
+    }
+    if (anyModule) {
+        XmlStream lists(texts.lists, kXmlListDepth);
+        auto lock = model.Lock();
+        const SegmentData* seg = model.GetSegmentUnlocked(id);
+        if (seg == nullptr)
+            return false;
+        lists.Open("UnprogComponentList");
+        for (const UnprogComponent& component : seg->components) {
+            ModuleIdentity identity;
+            identity.Decode(component.Answer());
+            lists.Open("UnprogComponent");
+            lists.Attribute("typeText", GetModuleTypeName(identity.GetEffectiveHardwareType(), true));
+            XmlWriter::Identity(lists, identity, true);
+            lists.Close();
+        }
+        lists.Close();
+        writer.GroupList(lists, id);
     }
     XmlStream x(texts.segment, kXmlSegmentDepth);
     x.Open("Segment");
@@ -670,23 +711,7 @@ bool WriteXmlSegment(AllModuleData& model, int id, XmlSegmentTexts& texts, JobPr
     x.Open("ModuleList");
     x.Children(texts.modules);
     x.Close();
-    if (anyModule) {
-        auto lock = model.Lock();
-        const SegmentData* seg = model.GetSegmentUnlocked(id);
-        if (seg == nullptr)
-            return false;
-        x.Open("UnprogComponentList");
-        for (const UnprogComponent& component : seg->components) {
-            ModuleIdentity identity;
-            identity.Decode(component.Answer());
-            x.Open("UnprogComponent");
-            x.Attribute("typeText", GetModuleTypeName(identity.GetEffectiveHardwareType(), true));
-            XmlWriter::Identity(x, identity, true);
-            x.Close();
-        }
-        x.Close();
-        writer.GroupList(x, id);
-    }
+    x.Children(texts.lists);
     x.Close();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/uicallqueue.h"
+#include "ui/uitick.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ public:
 struct RunningJob {
     JobProgress progress;
     LongJobEnd end;
+    JobTree tree = JobTree::kFollows;
     std::thread worker;
     std::unique_ptr<LongJobWindowImpl> window;
 };
@@ -60,6 +62,9 @@ void EndJob(bool done)
         return;
     job->worker.join();
     job->window->hide();
+    // Whatever the job left in the model, done, failed or cancelled, the tree shows it.
+    if (job->tree == JobTree::kBuiltAtEnd)
+        RequestTreeRebuild();
     const bool cancelled = job->progress.cancelled.load();
     if (job->end)
         job->end(done && !cancelled, cancelled);
@@ -67,12 +72,13 @@ void EndJob(bool done)
 
 }  // namespace
 
-bool StartLongJob(int titleText, LongJobWork work, LongJobEnd end)
+bool StartLongJob(int titleText, LongJobWork work, LongJobEnd end, JobTree tree)
 {
     if (Job() != nullptr || !IsUserInterfaceThread())
         return false;
     auto job = std::make_unique<RunningJob>();
     job->end = std::move(end);
+    job->tree = tree;
     job->window = std::make_unique<LongJobWindowImpl>(titleText);
     job->window->show();
     JobProgress& progress = job->progress;
@@ -87,6 +93,8 @@ bool StartLongJob(int titleText, LongJobWork work, LongJobEnd end)
 }
 
 bool LongJobRunning() { return Job() != nullptr; }
+
+bool LongJobHoldsTree() { return Job() != nullptr && Job()->tree == JobTree::kBuiltAtEnd; }
 
 void CancelLongJob()
 {

@@ -13,10 +13,16 @@ using LongJobWork = std::function<bool(JobProgress& progress)>;
 // Then, on the user-interface thread: `done` false when the work failed or was cancelled.
 using LongJobEnd = std::function<void(bool done, bool cancelled)>;
 
+// What the project tree does while the job runs: it follows the model tick by tick, or, for a
+// job that replaces the whole project, it stays as it is and is built once when the job ends.
+enum class JobTree { kFollows, kBuiltAtEnd };
+
 // Starts the work with a progress window titled with the text; false (nothing started) while
 // another job runs. User-interface thread only.
-bool StartLongJob(int titleText, LongJobWork work, LongJobEnd end);
+bool StartLongJob(int titleText, LongJobWork work, LongJobEnd end, JobTree tree = JobTree::kFollows);
 bool LongJobRunning();
+// The job under way leaves the project tree alone until it ends.
+bool LongJobHoldsTree();
 // The progress window's cancel button: the work stops at its next slice.
 void CancelLongJob();
 // The tick: the progress window follows the work.

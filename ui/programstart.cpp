@@ -112,6 +112,7 @@ bool OpenStartArgument(const std::string& argument)
     if (!project)
         return false;
     // The main window shows while the project loads beside it; a cancelled load leaves no project.
+    // The tree waits for the whole project and is built once at the end.
     auto why = std::make_shared<std::string>();
     return StartLongJob(
         Text::kLoadingTheProject,
@@ -128,8 +129,8 @@ bool OpenStartArgument(const std::string& argument)
             SetProjectPath(argument);
             if (Settings().AddLastProject(argument) && MainWindowPtr() != nullptr)
                 MainWindowPtr()->UpdateLastProjectsMenu();
-            RequestTreeRebuild();
-        });
+        },
+        JobTree::kBuiltAtEnd);
 }
 
 void ApplyStartChoice(int choice)

@@ -228,6 +228,25 @@ void DrainMonitor()
         TakeMonitorRecord(record);
 }
 
+// The project tree's rows for what changed, or all of them when a rebuild was asked for;
+// whether the project holds modules (-1 when the tick did not look).
+int RefreshTreeRows(MainWindow& window)
+{
+    ProjectTree& tree = *window.projectTree;
+    AllModuleData& model = LiveModel();
+    const bool rebuild = rebuildRequested;
+    std::vector<int> openKeys;
+    if (rebuild)
+        openKeys = tree.PrepareRebuild();
+    rebuildRequested = false;
+    if (model.TakeFlags(ModelFlag::kChanged) == 0 && !rebuild)
+        return -1;
+    if (model.GetFlags(ModelFlag::kUnsaved) != 0)
+        window.SetModifiedMark(true);
+    ShowSegmentCount(window, model);
+    return tree.RefreshRows(rebuild, openKeys);
+}
+
 }  // namespace
 
 void RequestTreeRebuild() { rebuildRequested = true; }
@@ -248,19 +267,8 @@ void RefreshMainWindow()
     if (window == nullptr || !IsUserInterfaceThread())
         return;
     ProjectTree& tree = *window->projectTree;
-    AllModuleData& model = LiveModel();
-    const bool rebuild = rebuildRequested;
-    std::vector<int> openKeys;
-    if (rebuild)
-        openKeys = tree.PrepareRebuild();
-    rebuildRequested = false;
-    int anyModules = -1;
-    if (model.TakeFlags(ModelFlag::kChanged) != 0 || rebuild) {
-        if (model.GetFlags(ModelFlag::kUnsaved) != 0)
-            window->SetModifiedMark(true);
-        ShowSegmentCount(*window, model);
-        anyModules = tree.RefreshRows(rebuild, openKeys);
-    }
+    // A job that replaces the whole project leaves the tree as it is: its end builds it once.
+    const int anyModules = LongJobHoldsTree() ? -1 : RefreshTreeRows(*window);
 
     if (tree.headerBar != nullptr)
         tree.headerBar->redraw();

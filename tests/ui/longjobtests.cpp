@@ -40,6 +40,7 @@
 #include "ui/messages.h"
 #include "ui/programstart.h"
 #include "ui/projectmenucommands.h"
+#include "ui/projecttree/projecttree.h"
 
 namespace {
 
@@ -217,7 +218,11 @@ TEST_F(LongJobs, AProjectGivenAtStartLoadsBesideTheShownWindowAndACancelLeavesNo
     ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
     EXPECT_TRUE(window->shown());
     EXPECT_TRUE(LongJobWindow()->shown());
+    // What reaches the model meanwhile waits for the load's end before the tree shows it.
+    LiveModel().CreateSegment(kJobSegment, 0);
+    MarkModuleChanged(LiveModel(), kJobSegment, kFirstModuleId);
     EXPECT_TRUE(TickRuns()) << "the tick goes on while the project loads";
+    EXPECT_EQ(window->projectTree->FindSegmentItem(kJobSegment), nullptr) << "the tree waits for the load";
     ClickCancel();
     gate.Open();
     ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
@@ -225,12 +230,13 @@ TEST_F(LongJobs, AProjectGivenAtStartLoadsBesideTheShownWindowAndACancelLeavesNo
     EXPECT_TRUE(CurrentProjectPath().empty());
     EXPECT_TRUE(ui.shown.empty()) << "and no error";
 
-    // Let through, the same file loads whole.
+    // Let through, the same file loads whole, and the tree is built once it has.
     SetLongJobStartGate(nullptr);
     ASSERT_TRUE(OpenStartArgument(path.string()));
     ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
     EXPECT_EQ(CurrentProjectPath(), path.string());
     EXPECT_EQ(GetModuleIdsLocked(LiveModel(), kJobSegment, 0, 0), 200);
+    EXPECT_TRUE(PumpUntil([&] { return window->projectTree->FindSegmentItem(kJobSegment) != nullptr; }));
 }
 
 }  // namespace
