@@ -16,16 +16,21 @@ constexpr std::uint8_t kEverySegment = 3;
 constexpr std::uint8_t kCounterCommand = 0x12;
 constexpr std::uint8_t kStatisticsRequest = 0xFD;
 constexpr std::uint8_t kFirstStatusRequest = 0xFA;   // 6E FA..FF ask for the answer codes 122..127
+constexpr std::uint8_t kDeviceListRequest = 0xF8;    // 6E F8: the I-Port device list, answer code 120
+constexpr std::uint8_t kBlockCommand = 0x7C;          // the block transfers of I-Port devices
 
 std::uint8_t Bcd(int value)
 {
     return static_cast<std::uint8_t>(value);
 }
 
-// Parameter answers that come as 12-byte telegrams; all others of command 78 come with 20.
-bool IsShortParameterAnswer(std::uint8_t code)
+// Parameter answers that come as 12-byte telegrams; all others of command 78 come with 20. The
+// transponder enable record comes short, the transponder codes with the same code come long.
+bool IsShortParameterAnswer(std::uint8_t code, int item)
 {
-    return code == 0x66 || code == 0x69 || code == 0x6A || code == 0x6C || code == 0x7A || code == 0x7C;
+    if (code == 0x69)
+        return item == Item::kTransponderEnable;
+    return code == 0x66 || code == 0x6A || code == 0x6C || code == 0x7A || code == 0x7C;
 }
 
 // The item a request asks for; -1 when the table has none.
@@ -132,6 +137,8 @@ std::vector<Telegram> SimulatedModules::Answer(const Telegram& request)
     SimulatedModule* module = Find(b[3], b[4]);
     if (!module || module->silent)
         return {};
+    if (b[5] == kBlockCommand)
+        return module->flashDevice ? module->flashDevice->Take(request) : std::vector<Telegram>{};
     const int length = GetTelegramLength(request);
     const bool write = IsProgrammingWrite(request);
     if (write)
@@ -154,7 +161,8 @@ std::vector<Telegram> SimulatedModules::AnswerStatus(SimulatedModule& module, co
 {
     const auto& b = request.bytes;
     const bool counters = b[5] == kCounterCommand;
-    if (counters ? b[6] != kStatisticsRequest : b[6] < kFirstStatusRequest)
+    const bool deviceList = !counters && b[6] == kDeviceListRequest;
+    if (counters ? b[6] != kStatisticsRequest : b[6] < kFirstStatusRequest && !deviceList)
         return {};
     Telegram answer;
     FillTelegramHeader(answer, FrameSender{static_cast<std::uint8_t>(module.id), 0}, 0, ownBusId_, 0, false, kLengthBits20);
@@ -162,6 +170,12 @@ std::vector<Telegram> SimulatedModules::AnswerStatus(SimulatedModule& module, co
     answer.bytes[5] = b[5];
     answer.bytes[6] = counters ? CounterCode::kStatistics : static_cast<std::uint8_t>(b[6] - 0x80);
     answer.bytes[7] = b[7];
+    if (deviceList) {
+        // The types from byte 8 on, ended by 0xFF.
+        std::fill(answer.bytes.begin() + 8, answer.bytes.end(), 0xFF);
+        const std::size_t count = std::min<std::size_t>(module.iportDevices.size(), answer.bytes.size() - 8);
+        std::copy_n(module.iportDevices.begin(), count, answer.bytes.begin() + 8);
+    }
     if (const auto found = module.statusValues.find(b[6] * 256 + b[7]); found != module.statusValues.end())
         std::ranges::copy(found->second, answer.bytes.begin() + 7);
     return {answer};
@@ -224,7 +238,7 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
         // The output block's first answer carries the module's block size instead of the index.
         if (sub == 0xE8 && request.bytes[7] == 0)
             d[1] = module.firmware >= 0x160101 ? 65 : 49;
-        if (IsShortParameterAnswer(d[0]) || item == 22)
+        if (IsShortParameterAnswer(d[0], item) || item == 22)
             length = 12;
         else if (d[0] == 0x77)
             length = 8;

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
 
 #include "protocol/telegram.h"
+#include "tests/sim/iportdevicesim.h"
 
 // One module as the bus sees it. Item data are the 14 bytes from telegram byte 6 on, as the
 // project stores them; the module fills byte 6 (the answer code) and byte 7 (the index asked
@@ -30,10 +32,15 @@ struct SimulatedModule {
     std::set<int> written;
     // What the module last answered for an item: the telegram's bytes from byte 6 on.
     std::map<int, std::vector<std::uint8_t>> answered;
-    // Status answers (command 0x6E, codes 122-127) and statistics blocks (command 0x12), by the
-    // request's bytes 6 and 7 (byte6 * 256 + byte7): the answer's bytes from byte 7 on. A
-    // request without an entry is answered with its byte 7 and zeros.
+    // Status answers (command 0x6E, codes 122-127, and the I-Port device list, code 120) and
+    // statistics blocks (command 0x12), by the request's bytes 6 and 7 (byte6 * 256 + byte7): the
+    // answer's bytes from byte 7 on. A request without an entry is answered with its byte 7 and
+    // zeros, the device list with its byte 7 and the module's I-Port devices.
     std::map<int, std::array<std::uint8_t, 13>> statusValues;
+    // The device types on the module's I-Port, as its device list reports them.
+    std::vector<std::uint8_t> iportDevices;
+    // The flash device whose memory the block transfers write and read, when there is one.
+    std::optional<SimIPortDevice> flashDevice;
 
     // Item 0 as the module answers it.
     std::array<std::uint8_t, 14> IdentityData() const;
@@ -48,7 +55,8 @@ struct SimulatedModule {
 // every module of a segment answers the identity and text requests to all modules (group 3)
 // of its segment, as the bus scans send them. A module acknowledges a login and the ping
 // (command 0x40 with the data 00 03) with a bare acknowledgement, and so every programming
-// write, whose items it keeps (tests/sim/simulatedwrites.h).
+// write, whose items it keeps (tests/sim/simulatedwrites.h); its flash device serves the block
+// transfers.
 class SimulatedModules {
 public:
     explicit SimulatedModules(std::uint8_t ownBusId) : ownBusId_(ownBusId) {}

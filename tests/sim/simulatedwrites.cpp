@@ -66,12 +66,16 @@ public:
             Data(item)[b_[8] - 1u] = b_[9];
             return true;
         }
+        // A record written in parts answers under the number of its first part.
         if (sub == kLampsAndSums && p < kLampsEnd) {
-            std::copy_n(b_.begin() + 8, 4, Data(32 + p / 3).begin() + 2 + 4 * (p % 3));
+            auto& d = Data(32 + p / 3);
+            d[1] = static_cast<std::uint8_t>(p - p % 3);
+            std::copy_n(b_.begin() + 8, 4, d.begin() + 2 + 4 * (p % 3));
             return true;
         }
         if (sub == kTransponders && p < 16) {
             auto& d = Data(Item::kTransponderFirst + p / 2);
+            d[1] = static_cast<std::uint8_t>(p - p % 2);
             const std::size_t first = 2 + 6 * static_cast<std::size_t>(p % 2);
             d[first] = b_[8];
             std::copy_n(b_.begin() + 9, 5, d.begin() + static_cast<std::ptrdiff_t>(first) + 1);

@@ -1,14 +1,21 @@
-// viewkindproject.h — a saved project with a module for every registered view kind, for the tests
-// that walk every kind through the assembled program.
+// viewkindproject.h — a saved project with a module for every registered view kind, and the edit a
+// user makes in each kind, for the tests that walk every kind through the assembled program.
 #pragma once
 
+#include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Widget.H>
+
+#include "kivelements/poolgroup.h"
 #include "kivelements/viewkinds.h"
 
 inline constexpr int kViewKindSegment = 9;
 inline constexpr int kViewKindTwin = 10;   // the twin of module m is m + kViewKindTwin
+inline constexpr std::uint8_t kViewKindDeviceType = 100;   // the device of module 22; its page shows the range
 
 // Each registered kind on a module that shows it as itself.
 struct ViewKindCase {
@@ -32,3 +39,19 @@ static_assert(std::size(kViewKindCases) == kLastViewKind + 1);
 // zeros otherwise (a zeroed identity has no sums and no key tables to show). The live model is
 // left empty. Returns the file's path, empty when it could not be saved.
 std::string SaveViewKindProject();
+
+// The widgets a user edits: writable inputs, choices and check buttons, shown and active.
+void CollectEditable(Fl_Group& group, std::vector<Fl_Widget*>& found);
+
+// Kinds edited through one of their own widgets; every other kind takes a paste of its twin.
+bool EditedInPlace(int kind);
+
+// Copies, for every kind that is pasted, the twin's view into the clipboard module; the twins'
+// views are closed again. Returns the first kind whose twin's view did not open as itself, else -1.
+int CopyTwinsToClipboard();
+
+// An edit that differs from what the module holds: for an overview its name, for the older
+// variables their first value (the clipboard module's firmware has no older variables to carry),
+// for the binary inputs their sampling time, for the device its range (the first widget whose
+// change marks the view); for the other kinds a paste of what the twin module holds.
+void EditView(PoolGroup& view);

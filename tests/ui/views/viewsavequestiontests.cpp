@@ -41,7 +41,6 @@
 namespace {
 
 constexpr int kSeg = kViewKindSegment;
-constexpr int kTwin = kViewKindTwin;
 constexpr int kSaveQuestionText = 1970;
 constexpr int kYesText = 240;
 constexpr int kNoText = 241;
@@ -51,27 +50,6 @@ using KindCase = ViewKindCase;
 constexpr const auto& kKinds = kViewKindCases;
 constexpr int kPastedInto[] = {20, 21, 23};   // the modules a "yes" writes to
 
-// The widgets a user edits: writable inputs, choices and check buttons, shown and active.
-void CollectEditable(Fl_Group& group, std::vector<Fl_Widget*>& found)
-{
-    for (int i = 0; i < group.children(); ++i) {
-        Fl_Widget* w = group.child(i);
-        if (!w->visible_r() || !w->active_r())
-            continue;
-        if (auto* input = dynamic_cast<Fl_Input_*>(w)) {
-            if (!input->readonly() && (input->type() & FL_INPUT_READONLY) == 0)
-                found.push_back(w);
-        } else if (auto* choice = dynamic_cast<Fl_Choice*>(w)) {
-            if (choice->size() > 2)
-                found.push_back(w);
-        } else if (auto* button = dynamic_cast<Fl_Button*>(w); button != nullptr && button->type() == FL_TOGGLE_BUTTON) {
-            found.push_back(w);
-        } else if (Fl_Group* inner = w->as_group()) {
-            CollectEditable(*inner, found);
-        }
-    }
-}
-
 std::string ValueOf(Fl_Widget& w)
 {
     if (auto* input = dynamic_cast<Fl_Input_*>(&w))
@@ -79,21 +57,6 @@ std::string ValueOf(Fl_Widget& w)
     if (auto* choice = dynamic_cast<Fl_Choice*>(&w))
         return std::to_string(choice->value());
     return std::to_string(static_cast<Fl_Button&>(w).value());
-}
-
-// What a user's edit does: a new value, the widget's change mark and its callback.
-void ChangeValue(Fl_Widget& w)
-{
-    if (auto* input = dynamic_cast<Fl_Input_*>(&w)) {
-        input->value((std::string(input->value()) + "1").c_str());
-    } else if (auto* choice = dynamic_cast<Fl_Choice*>(&w)) {
-        choice->value((choice->value() + 1) % (choice->size() - 1));
-    } else {
-        auto& button = static_cast<Fl_Button&>(w);
-        button.value(button.value() == 0 ? 1 : 0);
-    }
-    w.set_changed();
-    w.do_callback();
 }
 
 // What the view shows in its editable widgets.
@@ -105,32 +68,6 @@ std::vector<std::string> Shown(PoolGroup& view)
     for (Fl_Widget* w : editable)
         values.push_back(ValueOf(*w));
     return values;
-}
-
-// Kinds edited through one of their own widgets; every other kind takes a paste of its twin.
-bool EditedInPlace(int kind)
-{
-    return kind <= kCouplerOverviewViewKind || kind == kVariablesOldViewKind || kind == kBinarySensorViewKind ||
-           kind == kIPortDeviceViewKind;
-}
-
-// An edit that differs from what the module holds: for an overview its name, for the older
-// variables their first value (the clipboard module's firmware has no older variables to carry),
-// for the binary inputs their sampling time, for the device its range (the first widget whose
-// change marks the view); for the other kinds a paste of what the twin module holds.
-void EditView(PoolGroup& view)
-{
-    if (!EditedInPlace(view.kind)) {
-        view.Paste();
-        return;
-    }
-    std::vector<Fl_Widget*> editable;
-    CollectEditable(view, editable);
-    for (Fl_Widget* w : editable) {
-        ChangeValue(*w);
-        if (view.changed)
-            return;
-    }
 }
 
 class ViewSaveQuestion : public AssembledProgram {
@@ -147,15 +84,7 @@ public:
         const std::string path = SaveViewKindProject();
         ASSERT_FALSE(path.empty());
         Start({path});
-        for (const KindCase& c : kKinds) {
-            if (EditedInPlace(c.kind))
-                continue;
-            OpenAllocPoolGroup(kSeg, c.module + kTwin, c.kind, 0, 0, ModuleArea(), 0);
-            PoolGroup* twin = FindPoolGroupByKey(MakePoolKey(kSeg, c.module + kTwin, c.kind, 0));
-            ASSERT_NE(twin, nullptr) << "kind " << c.kind;
-            twin->Copy();
-            CloseAllModuleViews();
-        }
+        ASSERT_EQ(CopyTwinsToClipboard(), -1) << "the twin's view of this kind did not open as itself";
         for (std::size_t i = 0; i < std::size(kPastedInto); ++i)
             held[i] = ItemsOf(kPastedInto[i]);
         Tick();
