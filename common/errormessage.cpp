@@ -65,8 +65,7 @@ constexpr CodeText kConnectionCodes[] = {
     {1027, 1030, Text::kNoAnswerInTime},
     {1031, 1031, Text::kGatewayAddressNotFound, Extra::Direct},
     {1032, 1040, Text::kGatewayInUseByAnotherProgram},
-    {1045, 1046, Text::kBlank169},
-    {1171, 1173, Text::kBlank171},
+    {1173, 1173, Text::kPortUnusableDefaultPortKept},
 };
 
 constexpr CodeText kAdapterCodes[] = {

@@ -287,6 +287,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kWhatIsPasswordOfModule, " %s"},    // the password question's title: the module
     {Text::kRecordingCouldNotBeOpened, " %s"},    // a recording that does not open: its path
     {Text::kTemplateCouldNotBeOpened, " %s"},    // a template that does not open: its path
+    {Text::kUnknownCode, " %02X"},  // a value source the program has no name for: its code
     {Text::kViewsOpened, " %d"},    // the monitor's double click: the views it opened
     {Text::kReadingModule, " %s %d"},  // reading a module: segment prefix, module id
     {Text::kLedMode, " %d"},     // the twelve-LED command: the mode the LEDs take

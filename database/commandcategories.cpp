@@ -32,7 +32,7 @@ constexpr std::array<CommandCategoryInfo, 26> kCommandCategoryRows{{
     {Cat::kStatusMessage, Text::kStatusMessages, "Kommando_Statusmeldungen.htm"},
     {Cat::kKeySend, Text::kFreeCommand, "Kommando_Sende_Tasten.htm"},
     {Cat::kDelayedKeySend, Text::kSendKeyDelayed, "Kommando_sende_Taste_verz.htm"},
-    {Cat::kKeyLock, Text::kDisplay_1273, "Kommando_Sperre_Tasten.htm"},
+    {Cat::kKeyLock, Text::kLockKeys, "Kommando_Sperre_Tasten.htm"},
     {Cat::kLockTime, Text::kLockWithTime, "Kommando_Sperre_Zeit.htm"},
     {Cat::kThreshold, Text::kInput, "Kommando_Schwellwert.htm"},
     {Cat::kCounting, Text::kCountingAndArithmetic, "Kommando_Zaehlen_Rechnen.htm"},

@@ -14,8 +14,7 @@ Every text number has one name there (namespace Text); the code passes the names
     of texts picked by an offset is a `TextRange` in the header (its first number and its size);
   * a table of bare numbers that a text function reads;
   * a text the program can show (every name, every number of every range and of every run table
-    the code uses) that is missing, or blank in a shipped language and not listed in
-    scripts/unwordedtexts.txt (nor listed there once it has its words), whose languages hold different conversions, that holds
+    the code uses) that is missing, or blank in a shipped language, whose languages hold different conversions, that holds
     conversions without an entry in common/formattexts.cpp, or that FormatLangText passes a count
     of arguments its entry does not take.
     python3 scripts/checktexts.py --shared   also lists every shown text used in more than one place
@@ -110,7 +109,6 @@ def brace_lists(s):
 
 TEXT_FILE = "resources/TextFiles/Texts.txt"
 FORMATS = "common/formattexts.cpp"
-UNWORDED = "scripts/unwordedtexts.txt"
 NAME_LINE = re.compile(r"\binline\s+constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;")
 RANGE_LINE = re.compile(r"\binline\s+constexpr\s+TextRange\s+(k\w+)\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}\s*;")
 COMPUTED = re.compile(r"(?<![-+<>])(?:[-+]|<=?|>=?)\s*Text::k\w+\b(?!\s*[\[.])|\bText::k\w+\b(?!\s*[\[.])\s*(?:[-+](?![-+=])|<=?(?!<)|>=?(?!>))")
@@ -185,20 +183,13 @@ def shown_text_faults(repo, sources, shared):
                     faults.append(f"{path}:{line}: text {n} takes {len(entries[n])} arguments, "
                                   f"FormatLangText passes {len(args) - 1}")
 
-    with open(os.path.join(repo, UNWORDED), encoding="utf-8") as fh:
-        unworded = {int(line.split()[0]) for line in fh if line.strip() and not line.startswith("#")}
-    for n in sorted(unworded):
-        if n not in uses:
-            faults.append(f"{UNWORDED}: text {n} is shown nowhere; remove it from the list")
-        elif n in texts and all(t.strip() for t in texts[n]):
-            faults.append(f"{UNWORDED}: text {n} has its words now; remove it from the list")
     for n in sorted(uses):
         where = sorted(uses[n])[0]
         if n not in texts:
             faults.append(f"{where}: text {n} is not in {TEXT_FILE}")
             continue
         for language, text in zip(("German", "English"), texts[n]):
-            if not text.strip() and n not in unworded:
+            if not text.strip():
                 faults.append(f"{where}: text {n} is blank in {language}")
         german, english = (conversions(t) for t in texts[n])
         if german != english:
@@ -212,7 +203,7 @@ def shown_text_faults(repo, sources, shared):
                 print(f'{n}  ENG "{english}"  GER "{german}"')
                 for where in sorted(uses[n]):
                     print(f"    {where}")
-    return faults, len(uses), len(unworded)
+    return faults, len(uses)
 
 
 def bare_tables(path, s):
@@ -322,14 +313,14 @@ def main():
                 if re.fullmatch(r"[1-9]\d*", strip_parens(e)):
                     faults.append(f"{path}:{line}: bare text number {strip_parens(e)} beside named texts; "
                                   f"use its name in {HEADER}")
-    shown_faults, shown, unworded = shown_text_faults(repo, sources, "--shared" in sys.argv[1:])
+    shown_faults, shown = shown_text_faults(repo, sources, "--shared" in sys.argv[1:])
     faults += shown_faults
     for fault in sorted(set(faults)):
         print(fault)
     if faults:
         return 1
-    print(f"texts: every text number is named once, in {HEADER}; of the {shown} texts the program can show, "
-          f"all fit their uses and all but the {unworded} in {UNWORDED} read as something in both languages")
+    print(f"texts: every text number is named once, in {HEADER}; the {shown} texts the program can show "
+          f"all fit their uses and read as something in both languages")
     return 0
 
 

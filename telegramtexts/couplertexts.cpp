@@ -12,10 +12,10 @@ void DecodeCouplerState(const CommandInput& in, TextBuffer& out)
 {
     const int p2 = in.P(2);
     if (in.length != 8)
-        return out.Assign(PrefixedText(Text::kAnswer_1200, Text::kBlank679));
+        return out.Assign(PrefixedText(Text::kAnswer_1200, Text::kCouplerData));
     switch (p2) {
     case 252:
-        return out.Assign(PrefixedText(Text::kProgramming, Text::kBlank679));
+        return out.Assign(PrefixedText(Text::kProgramming, Text::kCouplerData));
     case 253:
         return out.Assign(LangText(Text::kReadRequest));
     case 254:
@@ -59,7 +59,7 @@ void DecodeCouplerText(const CommandInput& in, TextBuffer& out)
     }
     if (longFrame) {
         if (p1 == 0xFC)
-            out.Assign(PrefixedText(Text::kData_1198, Text::kBlank679));
+            out.Assign(PrefixedText(Text::kData_1198, Text::kCouplerData));
         else if (p1 == 8)
             out.Assign(in.P(6) == kLinkCheck && in.P(11) == kLinkCheck ? LangText(Text::kModuleKey) : LangText(Text::kIdentityRequest));
     } else if (in.length == 8 && p2 == 0xFF) {

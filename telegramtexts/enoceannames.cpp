@@ -18,11 +18,11 @@ struct RadioTypeRow {
 constexpr RadioTypeRow kRadioTypes[] = {
     {1, UiText(Text::kOff_547)},          {2, UiText(Text::kOn_548)},  {3, UiText(Text::kToggle)}, {4, UiText(Text::kDim)}, {5, UiText(Text::kScene_551)},
     {6, Literal("wnd-handle")}, {7, Literal("wnd-handle(2)")},
-    {8, UiText(Text::kMode)},          {9, UiText(Text::kWindowContact)},  {10, UiText(Text::kOutput)}, {11, UiText(Text::kBlank554)},
+    {8, UiText(Text::kMode)},          {9, UiText(Text::kWindowContact)},  {10, UiText(Text::kOutput)}, {11, UiText(Text::kRadioShutter)},
     {12, Literal("KIV-NFJ"), true},
-    {0xE0, UiText(Text::kBlank555)},       {0xE1, UiText(Text::kBlank557)}, {0xE2, UiText(Text::kOptions_558)}, {0xE3, UiText(Text::kBlank560)},
-    {0xE4, UiText(Text::kBlank562)},       {0xE5, UiText(Text::kBlank563)}, {0xE6, Literal("CO2")}, {0xE7, UiText(Text::kBlank564)},
-    {0xE8, UiText(Text::kBlank570)},       {0xE9, UiText(Text::kBlank571)},
+    {0xE0, UiText(Text::kRadioTemperatureSensor)},       {0xE1, UiText(Text::kRadioHumiditySensor)}, {0xE2, UiText(Text::kOptions_558)}, {0xE3, UiText(Text::kRadioLightSensor)},
+    {0xE4, UiText(Text::kRadioOccupancySensor)},       {0xE5, UiText(Text::kRadioRoomOperatingPanel)}, {0xE6, Literal("CO2")}, {0xE7, UiText(Text::kRadioEnergyMeter)},
+    {0xE8, UiText(Text::kRadioWaterMeter)},       {0xE9, UiText(Text::kRadioGasMeter)},
     {0xFF, UiText(Text::kSource), true},
 };
 static_assert(std::ranges::is_sorted(kRadioTypes, {}, &RadioTypeRow::code));

@@ -62,7 +62,7 @@ void DecodeMediumIdentity(const CommandInput& in, TextBuffer& out)
     case 0:   // p2 0xFE
         return out.Assign(IdentityText(in));
     case 106:
-        return out.Assign(FormatLangText(Text::kDigits, LangText(Text::kDisplay_1273), NibbleDigits(in)));
+        return out.Assign(FormatLangText(Text::kDigits, LangText(Text::kDisplay_2412), NibbleDigits(in)));
     case 111:
         return out.Assign(FormatLangText(Text::kValue_669, GetPeripheryName(kSerialAnswerDevice, 0), in.P(4), in.P(5), in.P(6)));
     case 127:

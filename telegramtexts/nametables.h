@@ -31,9 +31,13 @@ std::span<const std::uint8_t> GetPeripheryChannels(int code);
 // Segment or module 0 skips the look-up. Reads the project under its lock: callers must not hold it.
 std::string GetPeripheryNameIfPresent(int segment, int module, std::string_view fallback, int first, int second);
 
-// Display name of a value source of module (segment, module); "Unknown (0x%02X)" for codes
+// Display name of a value source of module (segment, module); the unknown-code text with the code for codes
 // outside the table. Some names depend on the module's devices (see GetPeripheryNameIfPresent).
 std::string GetSensorSourceName(int segment, int module, int code);
+
+// The same name as periphery device deviceType of the module supplies the source: a source either
+// of two devices may supply is named after deviceType when it is one of them.
+std::string GetDeviceSourceName(int segment, int module, int code, int deviceType);
 
 // Radio (EnOcean) device type name: "EnOcean <text>", or "EnOcean %02X" for unknown types.
 std::string GetEnOceanDeviceTypeName(int type);

@@ -58,7 +58,7 @@ void DecodeStateStep(const CommandInput& in, TextBuffer& out)
         out.Clear();
         return out.AppendFormat("CMD 123 6 bytes  {:3d}", p1);
     case 20:
-        return out.Assign(PrefixedText(Text::kData_1198, Text::kBlank1238));
+        return out.Assign(PrefixedText(Text::kData_1198, Text::kModuleSettings_1238));
     default:
         return;
     }
@@ -70,7 +70,7 @@ void DecodeStateStep(const CommandInput& in, TextBuffer& out)
     case 254:
         return out.Assign(FormatLangText(Text::kCode, p2));
     case 255:
-        return out.Assign(PrefixedText(Text::kProgramming, Text::kBlank1238));
+        return out.Assign(PrefixedText(Text::kProgramming, Text::kModuleSettings_1238));
     default:
         out.Clear();
         return out.AppendFormat("CMD 123 2 bytes  {:3d}", p1);

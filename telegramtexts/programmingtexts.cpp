@@ -21,32 +21,32 @@ struct PrefixedRow {
 };
 
 constexpr PrefixedRow kLongRows[] = {
-    {100, Text::kData_1198, Text::kMotorRunTimes},     {103, Text::kData_1198, Text::kBlank1224},     {105, Text::kData_1198, Text::kBlank1220},
-    {107, Text::kData_1198, Text::kBlank1218},     {109, Text::kData_1198, Text::kBlank1216},     {110, Text::kData_1198, Text::kIPortCodes},
-    {111, Text::kData_1198, Text::kBlank1214},     {112, Text::kData_1198, Text::kBlank1213},     {116, Text::kData_1198, Text::kBlank1210},
-    {117, Text::kData_1198, Text::kBlank1209},     {120, Text::kData_1198, Text::kBlank1207},     {121, Text::kData_1198, Text::kBlank1206},
-    {122, Text::kData_1198, Text::kBlank1205},     {126, Text::kData_1198, Text::kBlank1202},     {127, Text::kData_1198, Text::kBlank1201},
-    {228, Text::kAnswer_1200, Text::kMotorRunTimes}, {233, Text::kAnswer_1200, Text::kBlank1220}, {234, Text::kAnswer_1200, Text::kBlank1219},
-    {235, Text::kAnswer_1200, Text::kBlank1218}, {236, Text::kAnswer_1200, Text::kBlank1217}, {237, Text::kAnswer_1200, Text::kBlank1216},
-    {238, Text::kAnswer_1200, Text::kIPortCodes}, {239, Text::kAnswer_1200, Text::kBlank1214}, {240, Text::kAnswer_1200, Text::kBlank1213},
-    {245, Text::kAnswer_1200, Text::kBlank1209}, {247, Text::kAnswer_1200, Text::kBlank1208}, {248, Text::kAnswer_1200, Text::kBlank1207},
-    {249, Text::kAnswer_1200, Text::kBlank1206}, {250, Text::kAnswer_1200, Text::kBlank1205}, {251, Text::kAnswer_1200, Text::kBlank1201},
-    {252, Text::kAnswer_1200, Text::kBlank1204}, {253, Text::kData_1198, Text::kBlank1203},
+    {100, Text::kData_1198, Text::kMotorRunTimes},     {103, Text::kData_1198, Text::kStatusReceivers_1224},     {105, Text::kData_1198, Text::kTransponderCodes},
+    {107, Text::kData_1198, Text::kCouplerValues},     {109, Text::kData_1198, Text::kLampsAndSums},     {110, Text::kData_1198, Text::kIPortCodes},
+    {111, Text::kData_1198, Text::kRegisterValues},     {112, Text::kData_1198, Text::kThresholdRegisters_1213},     {116, Text::kData_1198, Text::kTPortKeyMapping},
+    {117, Text::kData_1198, Text::kRegulators_1209},     {120, Text::kData_1198, Text::kPPortConfiguration_1207},     {121, Text::kData_1198, Text::kIPortSettings},
+    {122, Text::kData_1198, Text::kPortConfiguration_1205},     {126, Text::kData_1198, Text::kIdentityWithoutModuleId},     {127, Text::kData_1198, Text::kIdentity_1201},
+    {228, Text::kAnswer_1200, Text::kMotorRunTimes}, {233, Text::kAnswer_1200, Text::kTransponderCodes}, {234, Text::kAnswer_1200, Text::kTimer_1219},
+    {235, Text::kAnswer_1200, Text::kCouplerValues}, {236, Text::kAnswer_1200, Text::kSegmentCouplerSettings}, {237, Text::kAnswer_1200, Text::kLampsAndSums},
+    {238, Text::kAnswer_1200, Text::kIPortCodes}, {239, Text::kAnswer_1200, Text::kRegisterValues}, {240, Text::kAnswer_1200, Text::kThresholdRegisters_1213},
+    {245, Text::kAnswer_1200, Text::kRegulators_1209}, {247, Text::kAnswer_1200, Text::kOutputConfiguration}, {248, Text::kAnswer_1200, Text::kPPortConfiguration_1207},
+    {249, Text::kAnswer_1200, Text::kIPortSettings}, {250, Text::kAnswer_1200, Text::kPortConfiguration_1205}, {251, Text::kAnswer_1200, Text::kIdentity_1201},
+    {252, Text::kAnswer_1200, Text::kConfigurationWord_1204}, {253, Text::kData_1198, Text::kComponentIdentity},
 };
 constexpr PrefixedRow kShortRows[] = {
-    {119, Text::kData_1198, Text::kBlank1208},     {124, Text::kData_1198, Text::kBlank1204},     {228, Text::kProgramming, Text::kMotorRunTimes},
-    {230, Text::kProgramming, Text::kTPortSettings},    {231, Text::kProgramming, Text::kBlank1224},    {233, Text::kProgramming, Text::kBlank1220},
-    {234, Text::kProgramming, Text::kBlank1219},    {235, Text::kProgramming, Text::kBlank1218},    {236, Text::kProgramming, Text::kBlank1217},
-    {237, Text::kProgramming, Text::kBlank1216},    {238, Text::kProgramming, Text::kIPortCodes},    {239, Text::kProgramming, Text::kBlank1214},
-    {240, Text::kProgramming, Text::kBlank1213},    {241, Text::kProgramming, Text::kStep},    {245, Text::kProgramming, Text::kBlank1209},
-    {247, Text::kProgramming, Text::kBlank1208},    {248, Text::kProgramming, Text::kBlank1207},    {249, Text::kProgramming, Text::kBlank1206},
-    {250, Text::kProgramming, Text::kBlank1205},    {252, Text::kProgramming, Text::kBlank1204},    {254, Text::kProgramming, Text::kBlank1202},
-    {255, Text::kProgramming, Text::kBlank1201},
+    {119, Text::kData_1198, Text::kOutputConfiguration},     {124, Text::kData_1198, Text::kConfigurationWord_1204},     {228, Text::kProgramming, Text::kMotorRunTimes},
+    {230, Text::kProgramming, Text::kTPortSettings},    {231, Text::kProgramming, Text::kStatusReceivers_1224},    {233, Text::kProgramming, Text::kTransponderCodes},
+    {234, Text::kProgramming, Text::kTimer_1219},    {235, Text::kProgramming, Text::kCouplerValues},    {236, Text::kProgramming, Text::kSegmentCouplerSettings},
+    {237, Text::kProgramming, Text::kLampsAndSums},    {238, Text::kProgramming, Text::kIPortCodes},    {239, Text::kProgramming, Text::kRegisterValues},
+    {240, Text::kProgramming, Text::kThresholdRegisters_1213},    {241, Text::kProgramming, Text::kStep},    {245, Text::kProgramming, Text::kRegulators_1209},
+    {247, Text::kProgramming, Text::kOutputConfiguration},    {248, Text::kProgramming, Text::kPPortConfiguration_1207},    {249, Text::kProgramming, Text::kIPortSettings},
+    {250, Text::kProgramming, Text::kPortConfiguration_1205},    {252, Text::kProgramming, Text::kConfigurationWord_1204},    {254, Text::kProgramming, Text::kIdentityWithoutModuleId},
+    {255, Text::kProgramming, Text::kIdentity_1201},
 };
 constexpr PrefixedRow kMediumRows[] = {
-    {102, Text::kData_1198, Text::kTPortSettings}, {105, Text::kData_1198, Text::kBlank1199}, {106, Text::kData_1198, Text::kBlank1219},
-    {108, Text::kData_1198, Text::kBlank1217}, {116, Text::kData_1198, Text::kBlank1211}, {120, Text::kData_1198, Text::kBlank1207},
-    {122, Text::kData_1198, Text::kBlank1205}, {124, Text::kData_1198, Text::kBlank1204}, {250, Text::kData_1198, Text::kBlank1204},
+    {102, Text::kData_1198, Text::kTPortSettings}, {105, Text::kData_1198, Text::kTransponderCode}, {106, Text::kData_1198, Text::kTimer_1219},
+    {108, Text::kData_1198, Text::kSegmentCouplerSettings}, {116, Text::kData_1198, Text::kTPortExtraMapping}, {120, Text::kData_1198, Text::kPPortConfiguration_1207},
+    {122, Text::kData_1198, Text::kPortConfiguration_1205}, {124, Text::kData_1198, Text::kConfigurationWord_1204}, {250, Text::kData_1198, Text::kConfigurationWord_1204},
 };
 static_assert(std::ranges::is_sorted(kLongRows, {}, &PrefixedRow::code));
 static_assert(std::ranges::is_sorted(kShortRows, {}, &PrefixedRow::code));
@@ -78,11 +78,11 @@ std::string ChoiceLine(int prefix, int p1, int p2)
 {
     switch (p1) {
     case 104:   // 'A' and '1' select the first form
-        return PrefixedText(prefix, p2 == 'A' || p2 == '1' ? Text::kBlank1221 : Text::kBlank1222);
+        return PrefixedText(prefix, p2 == 'A' || p2 == '1' ? Text::kOutputs_1221 : Text::kFurtherOutputSettings_1222);
     case 232:
-        return PrefixedText(prefix, p2 != 0 ? Text::kBlank1222 : Text::kBlank1221);
+        return PrefixedText(prefix, p2 != 0 ? Text::kFurtherOutputSettings_1222 : Text::kOutputs_1221);
     default:   // 244
-        return PrefixedText(prefix, p2 == 17 ? Text::kBlank1211 : Text::kBlank1210);
+        return PrefixedText(prefix, p2 == 17 ? Text::kTPortExtraMapping : Text::kTPortKeyMapping);
     }
 }
 

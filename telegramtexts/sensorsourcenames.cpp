@@ -126,14 +126,24 @@ constexpr bool EveryPresenceSourceHasDevices()
 }
 static_assert(EveryPresenceSourceHasDevices());
 
-}  // namespace
+// The name of a by-presence source: after deviceType when it is one of the row's two devices,
+// else after the first of them the module carries.
+std::string PresenceSourceName(int segment, int module, int code, int deviceType, int textNo)
+{
+    const PresenceRow* device = FindCode(kPresenceNames, code);
+    const bool named = deviceType != 0 && (deviceType == device->first || deviceType == device->second);
+    const std::string name = named ? GetPeripheryName(deviceType, 0)
+                                   : GetPeripheryNameIfPresent(segment, module, device->fallback, device->first, device->second);
+    return fmt::format("{} {}", name, LangText(textNo));
+}
 
-std::string GetSensorSourceName(int segment, int module, int code)
+// deviceType 0: no device of the module is the one asked about.
+std::string SourceName(int segment, int module, int code, int deviceType)
 {
     const int byte = code & 0xFF;
     const SourceRow* row = FindCodeRange<SourceRow>(kSources, byte);
     if (!row)
-        return fmt::format("Unknown (0x{:02X})", byte);
+        return FormatLangText(Text::kUnknownCode, byte);
     switch (row->form) {
     case TextRange:
         return LangText(row->textNo + byte - row->firstCode);
@@ -145,12 +155,20 @@ std::string GetSensorSourceName(int segment, int module, int code)
         return fmt::format("{}{} {}", row->prefix, LangText(row->textNo), byte - row->offset);
     case TextFormat:
         return FormatLangText(row->textNo, byte - row->offset);
-    case ByPresence: {
-        const PresenceRow* device = FindCode(kPresenceNames, byte);
-        return fmt::format("{} {}",
-                           GetPeripheryNameIfPresent(segment, module, device->fallback, device->first, device->second),
-                           LangText(row->textNo));
-    }
+    case ByPresence:
+        return PresenceSourceName(segment, module, byte, deviceType, row->textNo);
     }
     return {};
+}
+
+}  // namespace
+
+std::string GetSensorSourceName(int segment, int module, int code)
+{
+    return SourceName(segment, module, code, 0);
+}
+
+std::string GetDeviceSourceName(int segment, int module, int code, int deviceType)
+{
+    return SourceName(segment, module, code, deviceType & 0xFF);
 }

@@ -98,7 +98,7 @@ TEST_F(ErrorMessages, HeadingAndDetailByCategoryAndCode)
         {kAckCategory, 15, "", 0, "T83", "T98 (Code: 0)"},
         {kDeviceCategory, 241, "dev", 0, "T84", "T130 dev (Code: 0)"},
         {kConnectionCategory, 1040, "", 0, "T85", "T168 (Code: 0)"},
-        {kConnectionCategory, 1046, "", 0, "T85", "T170 (Code: 0)"},
+        {kConnectionCategory, 1046, "", 0, "T85", "T98 (Code: 0)"},
         {kConnectionCategory, 1173, "", 0, "T85", "T173 (Code: 0)"},
         {kAdapterCategory, 1027, "", 0, "T86", "T155 (Code: 0)"},
         {kAdapterCategory, 1071, "", 0, "T86", "T195 (Code: 0)"},

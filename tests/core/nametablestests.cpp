@@ -40,7 +40,7 @@ TEST_F(NameTables, EveryCodeAnswersWithItsNameOrTheFallback)
     EXPECT_EQ(NamedCodes([](int c) { return GetPeripheryName(c, 0); }, is("")), 95);
     EXPECT_EQ(NamedCodes([](int c) { return GetPeripheryName(c, 1); }, is("")), 95);
     EXPECT_EQ(NamedCodes([](int c) { return GetSensorSourceName(0, 0, c); },
-                         [](int c, const std::string& t) { return t == fmt::format("Unknown (0x{:02X})", c) || (c == 255 && t.empty()); }),
+                         [](int c, const std::string& t) { return t == fmt::format("T2410 {:02X}", c) || (c == 255 && t.empty()); }),
               99);
     EXPECT_EQ(NamedCodes(GetEnOceanDeviceTypeName,
                          [](int c, const std::string& t) { return t == fmt::format("EnOcean {:02X}", c); }),
@@ -137,7 +137,7 @@ TEST_F(NameTables, SourceNames)
         {110, "T597"},      {115, "KX(4) T336"},   {122, "CO2"},         {128, "T599 1"},
         {143, "T600 12"},   {161, "T604 1"},       {166, "T603 4"},      {229, "EnOcean T572 2"},
         {230, "EnOcean CO2"}, {233, "T605"},       {255, ""},            {1, "T573"},
-        {14, "Unknown (0x0E)"}, {254, "Unknown (0xFE)"},
+        {14, "T2410 0E"},   {254, "T2410 FE"},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(GetSensorSourceName(0, 0, code), text) << code;
@@ -156,6 +156,11 @@ TEST_F(NameTables, SourceNamesFollowTheDevicesOfTheModule)
     EXPECT_EQ(GetSensorSourceName(0, 20, 88), "W-/HZV/WGC T338");   // no module address: no look-up
     model.devices.insert({5, 20, 76});
     EXPECT_EQ(GetSensorSourceName(5, 20, 152), "WK10B T336");
+    model.devices.insert({5, 20, 64});
+    EXPECT_EQ(GetSensorSourceName(5, 20, 152), "WK4B T336");
+    EXPECT_EQ(GetDeviceSourceName(5, 20, 152, 76), "WK10B T336");   // as the panel that supplies it
+    EXPECT_EQ(GetDeviceSourceName(5, 20, 152, 64), "WK4B T336");
+    EXPECT_EQ(GetDeviceSourceName(5, 20, 88, 76), "W-/HZV T338");   // not one of its devices: as the module's
     EXPECT_EQ(GetSensorSourceName(5, 20, 151), "NSV(4) T602");
     EXPECT_EQ(GetPeripheryNameIfPresent(5, 20, "none", 1, 2), "none");
 }

@@ -10,6 +10,7 @@
 #include "common/langformat.h"
 #include "common/languagefile.h"
 #include "common/languagetext.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 
@@ -72,6 +73,12 @@ TEST_P(ShippedTexts, MenuTextsArePathsAndPanelTogglesAndTopicsFollowTheirRules)
     EXPECT_EQ(LangText(1615) + LangText(0), LangText(1624));
     for (int n = 1656; n <= 1664; ++n)
         EXPECT_EQ(LangText(n).front(), static_cast<char>('1' + n - 1656)) << n;
+}
+
+// A value source the program has no name for still reads in the language in use.
+TEST_P(ShippedTexts, AnUnnamedValueSourceReadsInTheLanguageInUse)
+{
+    EXPECT_EQ(GetSensorSourceName(0, 0, 14), std::string(GetParam()) == "GER" ? "Unbekannt (0x0E)" : "Unknown (0x0E)");
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, ShippedTexts, ::testing::Values("ENG", "GER"));

@@ -69,7 +69,7 @@ bool WriteRecordingText(const std::string& path, const std::string& text)
 
 MonitorCsvHeadings RecordingCsvHeadings()
 {
-    return {LangText(Text::kDateBeforeTime),   LangText(Text::kValue_1402),   LangText(Text::kHex),
+    return {LangText(Text::kDateBeforeTime),   LangText(Text::kTime_1402),   LangText(Text::kHex),
             LangText(Text::kCsvSourceHeading), LangText(Text::kCsvTargetHeading), LangText(Text::kCsvTextHeading)};
 }
 

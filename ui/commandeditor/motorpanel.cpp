@@ -148,7 +148,7 @@ void AddOutputMotorWidgets(Fl_Group& panel)
     first->setonly();
     outputs->end();
     outputs->hide();
-    auto* runTime = new KIVInput(210, 240, 70, 20, 100, 100, LangText(Text::kFlash).c_str());
+    auto* runTime = new KIVInput(210, 240, 70, 20, 100, 100, LangText(Text::kMotorRunTime).c_str());
     runTime->numeric = true;
     runTime->value("1000");
     runTime->SetUnit("ms", 20);

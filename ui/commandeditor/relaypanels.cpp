@@ -202,7 +202,7 @@ Fl_Group* BuildRelayTimerPanel()
     relayLabel->copy_label(LangText(Text::kRelay).c_str());
     relays->end();
     auto* timeLabel = new KIVLabel(90, 320, 30, 18, nullptr);
-    timeLabel->copy_label(LangText(Text::kValue_1402).c_str());
+    timeLabel->copy_label(LangText(Text::kTime_1402).c_str());
     timeLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     AddTimePart(140, 130, "m", 3);
     AddTimePart(200, 195, "s", 60);

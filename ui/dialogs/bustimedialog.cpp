@@ -141,8 +141,8 @@ void SetBusTimeDialog()
         field->child(0)->when(FL_WHEN_CHANGED | FL_WHEN_RELEASE);
         return field;
     };
-    dialog.hours = spinner(32, 23, 333);
-    dialog.minutes = spinner(64, 59, 334);
+    dialog.hours = spinner(32, 23, Text::kHours);
+    dialog.minutes = spinner(64, 59, Text::kMinutes);
     dialog.preview = new KIVLabel(20, 112, width - 30, 18, "06.11.2023 11:47:12");
     dialog.preview->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     auto* ok = new KIV_Button_shortcut(10, 144, 50, 18, "OK");

@@ -52,7 +52,7 @@ constexpr const char* kCriteriaHelpPage = "Suchergebnmisse.htm";
 
 // The kind choice in kind order.
 constexpr std::array<int, kSearchKindCount> kKindTexts = {Text::kText, Text::kPanelKey, Text::kScene, Text::kTarget, Text::kGroup, Text::kVariable_2355, Text::kCommand_2350, Text::kSerialNumber,
-                                                          Text::kElement_1942, Text::kBaseOverviewType, Text::kOutput_2063, Text::kIPortDevices, Text::kTarget_2352, 0,   Text::kModuleTarget, Text::kMissingTargets};
+                                                          Text::kElement_1942, Text::kBaseOverviewType, Text::kDimmingSteps_2063, Text::kIPortDevices, Text::kTarget_2352, 0,   Text::kModuleTarget, Text::kMissingTargets};
 constexpr int kNoCode = 255;
 // Area boxes by bit position: text and the column and row of the box (row 1 holds the more box at column 1).
 struct AreaBox {
@@ -654,7 +654,7 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
     case SearchKind::kGroup:
         return fmt::format("{} {} {} {}", LangText(Text::kSegment), ChosenText(*segmentChoice), LangText(Text::kGroup),
                            ChosenText(*groupChoice));
-    case SearchKind::kStepMode: return fmt::format("{}: {}", LangText(Text::kOutput_2063), ChosenText(*optionChoice));
+    case SearchKind::kStepMode: return fmt::format("{}: {}", LangText(Text::kDimmingSteps_2063), ChosenText(*optionChoice));
     case SearchKind::kVariableSource:
     case SearchKind::kHardwareType:
     case SearchKind::kIPortDevice:

@@ -55,7 +55,7 @@ constexpr DaliChoiceItem kDaliFadeSettings[] = {{0, Text::kDaliFadeTime}, {1, Te
 constexpr DaliChoiceItem kDaliFadeKinds[] = {{kDaliToShort, Text::kDevice}, {kDaliToGroup, Text::kGroup}, {kDaliToAll, Text::kAll}};
 constexpr DaliChoiceItem kDaliLevelKinds[] = {{kDaliToShort, Text::kDevice}, {kDaliToGroup, Text::kGroups}};
 constexpr DaliChoiceItem kDaliLevelActions[] = {
-    {kDaliLevelNone, Text::kOutputsPortMode}, {kDaliLevelOff, Text::kOff}, {kDaliLevelMax, Text::kOn}, {kDaliLevelBlink, Text::kBlink}};
+    {kDaliLevelNone, Text::kNoAction}, {kDaliLevelOff, Text::kOff}, {kDaliLevelMax, Text::kOn}, {kDaliLevelBlink, Text::kBlink}};
 
 void AddDaliItems(KIVIndexChoice& choice, std::span<const DaliChoiceItem> items)
 {

@@ -12,6 +12,7 @@
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "kivelements/iconset.h"
 #include "ui/kit/linepreview.h"
@@ -27,11 +28,6 @@ constexpr int kTitleRoom = 24;       // the sort arrow and the gap before the ne
 constexpr int kToggleAllRoom = 20;   // the header bar's expand-all button before the first title
 constexpr std::size_t kTreeSerialTextLength = 11;
 constexpr std::array<int, kTreeColumnCount> kTreeColumnFallbacks = {100, 50, 200, 360, 300};
-constexpr int kNrTitle = 269;
-constexpr int kTypeTitle = 1711;
-constexpr int kNameTitle = 283;
-constexpr int kCommentTitle = 284;
-constexpr int kPortTitle = 1712;
 
 std::array<std::uint8_t, 5> selectedComponentSerial{};
 
@@ -278,20 +274,20 @@ void ProjectTree::BuildColumnHeader(bool asRow)
     };
     std::vector<std::pair<int, int>> titles;   // text, width
     if (viewMode == kTreeByName) {
-        titles.emplace_back(kNameTitle, width(kColumnName));
+        titles.emplace_back(Text::kName, width(kColumnName));
         if (shown.type)
-            titles.emplace_back(kTypeTitle, width(kColumnType));
-        titles.emplace_back(kNrTitle, width(kColumnNr));
+            titles.emplace_back(Text::kType_1711, width(kColumnType));
+        titles.emplace_back(Text::kNr_269, width(kColumnNr));
     } else {
-        titles.emplace_back(kNrTitle, width(kColumnNr));
+        titles.emplace_back(Text::kNr_269, width(kColumnNr));
         if (shown.type)
-            titles.emplace_back(kTypeTitle, width(kColumnType));
-        titles.emplace_back(kNameTitle, width(kColumnName));
+            titles.emplace_back(Text::kType_1711, width(kColumnType));
+        titles.emplace_back(Text::kName, width(kColumnName));
     }
     if (shown.comment)
-        titles.emplace_back(kCommentTitle, width(kColumnComment));
+        titles.emplace_back(Text::kComment, width(kColumnComment));
     if (shown.port)
-        titles.emplace_back(kPortTitle, 0);
+        titles.emplace_back(Text::kPort_1712, 0);
     std::string label;
     columnWidths.clear();
     fl_font(FL_HELVETICA_BOLD, item_labelsize());

@@ -171,7 +171,7 @@ ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
     moduleOption = new Fl_Choice(410, 16, 160, 18);
     moduleOption->add(LangText(Text::kStandard).c_str());
     moduleOption->callback(cb_outputsMarkChanged);
-    steps = AddOutputsChoice(240, 40, 100, 120, Text::kOutput_2063);
+    steps = AddOutputsChoice(240, 40, 100, 120, Text::kDimmingSteps_2063);
     steps->add("200");
     steps->add("50");
     steps->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnStepsChanged>);
@@ -236,9 +236,12 @@ void ModuleOutputs::BuildOutputGroup(int i)
     o.kind->callback(ViewCallback<ModuleOutputs, &ModuleOutputs::OnKindChanged>);
     o.option = AddOutputsChoice(410, y0, 100, 330, Text::kKind);
     o.option->add(LangText(Text::kCommand).c_str());
-    o.curve = new KIVCurveButton(520, y0, 106, 66);
+    // Its words stand under the drawing, which fills the button.
+    o.curve = new KIVCurveButton(520, y0, 106, 48);
     o.curve->pointCount = kCurvePoints;
     o.curve->box(FL_THIN_DOWN_BOX);
+    o.curve->copy_label(LangText(Text::kEditCurve).c_str());
+    o.curve->align(FL_ALIGN_BOTTOM);
     o.curve->copy_tooltip(LangText(Text::kDimmingCurve).c_str());
     o.curve->callback(ViewRowCallback<ModuleOutputs, &ModuleOutputs::OnCurveButton>, IndexAsData(i));
     o.comment = new KIVOutput(120, y0 + 24, 150, 18);

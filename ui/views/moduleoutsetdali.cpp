@@ -128,7 +128,7 @@ ModuleOutSetDali::ModuleOutSetDali(int x, int y, int dialogSegment, int dialogMo
     testTarget = AddDaliChoice(20, 272, 100, {LangText(Text::kDevice), LangText(Text::kGroups)});
     testNumber = AddDaliNumber(130, 272, nullptr);
     // A little wider than the buttons above it, so that every action fits in either language.
-    testAction = AddDaliChoice(300, 272, 110, {LangText(Text::kOutputsPortMode), LangText(Text::kOff), LangText(Text::kOn), LangText(Text::kBlink)});
+    testAction = AddDaliChoice(300, 272, 110, {LangText(Text::kNoAction), LangText(Text::kOff), LangText(Text::kOn), LangText(Text::kBlink)});
     testAction->callback(cb_daliTestAction);
     end();
 }

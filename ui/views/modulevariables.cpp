@@ -169,13 +169,14 @@ int FormulaFieldNumber(const KIVInput& field, int empty)
     return text[0] == '\0' ? empty : std::atoi(text);
 }
 
-std::string JoinVariableSourceNames(int segment, int module, std::span<const std::uint8_t> codes)
+// deviceType: the periphery device that supplies the sources, named after it; 0 for none.
+std::string JoinVariableSourceNames(int segment, int module, std::span<const std::uint8_t> codes, int deviceType)
 {
     std::string list;
     for (const std::uint8_t code : codes) {
         if (!list.empty())
             list += ", ";
-        list += GetSensorSourceName(segment, module, code);
+        list += GetDeviceSourceName(segment, module, code, deviceType);
     }
     return list;
 }
@@ -417,7 +418,7 @@ void ModuleVariables::AssignDetectedSources()
         ++next;
         SetChanged(true);
     }
-    const std::string list = JoinVariableSourceNames(segment, module, codes);
+    const std::string list = JoinVariableSourceNames(segment, module, codes, 0);
     if (next > 0)
         ShowMessageBox(kInformationBox, FormatLangText(Text::kAssignedToFreeVariables, list));
     else
@@ -455,7 +456,7 @@ void ModuleVariables::AssignIPortChannels(const VariablesRecord& read)
         }
         if (assigned)
             ShowMessageBox(kInformationBox, FormatLangText(Text::kAssignedToVariables, GetPeripheryName(type, 0),
-                                                           JoinVariableSourceNames(segment, module, candidates)));
+                                                           JoinVariableSourceNames(segment, module, candidates, type)));
     }
 }
 

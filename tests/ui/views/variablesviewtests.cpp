@@ -10,6 +10,7 @@
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
+#include "common/textnumbers.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomments.h"
@@ -208,6 +209,26 @@ TEST_F(VariablesView, IPortChannelsGoToFreeRowsUnlessAllAreSources)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(view->changed);
     EXPECT_EQ(view->rows[11].source->selectedValue, channels[0]);
+}
+
+// Both key panels supply the same key-panel source: the message names it after the panel it
+// was assigned for, not after the first panel the module carries.
+TEST_F(VariablesView, IPortChannelsOfTheSecondKeyPanelAreNamedAfterIt)
+{
+    SetIPortDevice(LiveModel(), kVarSeg, kVarModule, 0, 76);   // WK10B
+    SetIPortDevice(LiveModel(), kVarSeg, kVarModule, 1, 64);   // WK4B
+    ASSERT_EQ(GetPeripheryChannels(76).size(), 1u);
+    const std::uint8_t channel = GetPeripheryChannels(76)[0];
+    ASSERT_EQ(SourceName(channel), "WK4B " + FixtureText(Text::kKeyPanel)) << "the first panel present names it elsewhere";
+    StoreVariableSources({});
+    bool seen = false;
+    ModalRobot robot({OkSeeing(FixtureText(Text::kAssignedToVariables).substr(0, 6) + "WK10B WK10B " + FixtureText(Text::kKeyPanel),
+                               seen)});
+    ModuleVariables* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(view->rows[11].source->selectedValue, channel);
 }
 
 TEST_F(VariablesView, ChosenSourceTakesItAwayFromAnotherRowButZeroMayRepeat)
