@@ -41,6 +41,7 @@
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/toolwindows.h"
+#include "ui/trafficline.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ void ShowStatistics(MainWindow& window, SessionBase& session)
     const double failedPercent = count == 0 ? 0.0 : stats.failedCount * 100.0 / count;
     window.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
     previousTelegramCount = count;
-    window.statusOutput2->value(
-        FormatLangText(Text::kTelegramsInMeanPerSecondFailed, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
+    window.statusOutput2->value(TrafficLine(stats).c_str());
 }
 
 // Without a session there is nothing to count: the last session's figures go.

@@ -99,6 +99,8 @@ public:
 
     int handle(int event) override;
     void draw() override;
+    // The file label keeps to the room its new width leaves.
+    void resize(int x, int y, int w, int h) override;
 
 private:
     static void cb_clear(Fl_Widget*, void* self);
@@ -126,6 +128,11 @@ private:
     void ChooseAndLoadRecording();
     void ToggleLiveRecording();
     void ShowLiveButton(int iconPair, int tooltip);
+    // The file label as wide as its name, but no wider than the room between the icons and the
+    // counters: what does not fit there is cut.
+    void FitFileLabel();
+    // Where the tool bar's icons end.
+    int IconsEnd() const;
     bool WriteRecordingFile(const std::string& path);
 
     MonitorLines lines_;
