@@ -99,7 +99,7 @@ void ConnectMessagesSaving(Messages& messages)
 MainWindow* MainWindowPtr() { return theMainWindow; }
 void SetMainWindowPtr(MainWindow* window) { theMainWindow = window; }
 
-MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Double_Window(x, y, w, h)
+MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : WholeExposeWindow(x, y, w, h)
 {
     copy_label(title);
     if (auto* logo = dynamic_cast<Fl_RGB_Image*>(LogoImage()))
@@ -306,7 +306,7 @@ void MainWindow::resize(int x, int y, int w, int h)
             MakeResizable(moduleTabs);
         }
     }
-    Fl_Double_Window::resize(x, y, w, h);
+    WholeExposeWindow::resize(x, y, w, h);
     MakeResizable(moduleTabs);
 }
 
