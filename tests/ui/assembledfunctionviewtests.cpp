@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -48,6 +49,14 @@ protected:
     }
     // The view of the kind that module 10 shows, or none.
     static PoolGroup* OpenView(int kind) { return FindPoolGroupByKey(MakePoolKey(9, 10, kind, 0)); }
+    // Runs what opens the view of the kind; it must then be shown.
+    static void ExpectOpenedBy(int kind, const std::function<void()>& open)
+    {
+        open();
+        Pump(0.01);
+        ASSERT_NE(OpenView(kind), nullptr);
+        EXPECT_TRUE(OpenView(kind)->visible_r());
+    }
 };
 
 // The two views a user looks for by name, with the words that lead to them.
@@ -103,10 +112,7 @@ TEST_F(AssembledFunctionViews, TheLedOutputsAndTheKeypadOpenFromTheModuleMenuAnd
                 entry = &line;
         ASSERT_NE(entry, nullptr) << "not in the module menu";
         ASSERT_TRUE(entry->Active());
-        entry->Choose();
-        Pump(0.01);
-        ASSERT_NE(OpenView(kind), nullptr);
-        EXPECT_TRUE(OpenView(kind)->visible_r());
+        ExpectOpenedBy(kind, [entry] { entry->Choose(); });
         CloseAllModuleViews();
         Pump(0.01);
     }
@@ -120,10 +126,7 @@ TEST_F(AssembledFunctionViews, TheLedOutputsAndTheKeypadOpenFromTheModuleMenuAnd
         SCOPED_TRACE(LangText(text));
         EXPECT_EQ(std::string(button->label()).rfind(LangText(text), 0), 0u) << button->label();
         ASSERT_TRUE(button->active_r());
-        button->do_callback();
-        Pump(0.01);
-        ASSERT_NE(OpenView(kind), nullptr);
-        EXPECT_TRUE(OpenView(kind)->visible_r());
+        ExpectOpenedBy(kind, [button] { button->do_callback(); });
     }
     CloseAllModuleViews();
     Pump(0.01);
