@@ -350,6 +350,8 @@ void BusMonitor::FitFileLabel()
     fileLabel_->measure_label(width, height);
     const int room = std::max(0, counterButton_->x() - kFileLabelGap - IconsEnd());
     fileLabel_->size(std::max(kEmptyFileLabelWidth, std::min(width, room)), fileLabel_->h());
+    // A cut name is read whole in the tooltip.
+    fileLabel_->copy_tooltip((width > room ? filePath_ : fileFolder_).c_str());
     toolBar_->redraw();
 }
 

@@ -54,7 +54,8 @@ public:
     // Without a path the user picks one. ".txt" and ".csv" (exactly) export the lines as shown,
     // any other name is saved as the ".bmo" of every entry. False when nothing was written.
     bool SaveRecording(std::optional<std::string> path = std::nullopt);
-    // The file name of a loaded recording in the tool bar, its folder as the tooltip.
+    // The file name of a loaded recording in the tool bar, its folder as the tooltip (the whole
+    // path where the name is cut).
     void SetFileLabel(const std::string& path);
     // Off first; with ask, the user picks the live file (the last one is offered again) and
     // the recording is on. True when it is on.
@@ -148,6 +149,8 @@ private:
     KIVIconButton* pauseButton_ = nullptr;
     KIVIconButton* couplerButton_ = nullptr;
     Fl_Box* fileLabel_ = nullptr;
+    std::string filePath_;     // the recording the file label names, empty for none
+    std::string fileFolder_;   // its folder, the tooltip while the name is shown whole
     Fl_Button* counterButton_ = nullptr;
     std::unique_ptr<BusMonitorFilter> filter_;
     std::unique_ptr<BusMonitorSearch> search_;

@@ -162,8 +162,9 @@ void BusMonitor::ChooseAndLoadRecording()
 void BusMonitor::SetFileLabel(const std::string& path)
 {
     if (path.empty()) {
+        filePath_.clear();
+        fileFolder_.clear();
         fileLabel_->copy_label("");
-        fileLabel_->copy_tooltip("");
         FitFileLabel();
         return;
     }
@@ -171,8 +172,9 @@ void BusMonitor::SetFileLabel(const std::string& path)
     const std::string name = SplitFolderAndFileName(folder);
     if (name.empty())
         return;
+    filePath_ = path;
+    fileFolder_ = folder;
     fileLabel_->copy_label(name.c_str());
-    fileLabel_->copy_tooltip(folder.c_str());
     FitFileLabel();
 }
 
