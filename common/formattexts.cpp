@@ -240,7 +240,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kFeedbackArchiveWasWrittenOpenIts, " %s"},    // the feedback archive written: its path
     {Text::kMinS, " %d %d"},           // connection time below an hour: minutes and seconds
     {Text::kHMinS, " %d %d %d"},        // connection time: hours, minutes and seconds
-    {Text::kTelegramsInMeanPerSecondFailed, " %d %s %d %d %.2f"},  // traffic line: telegrams, time, mean rate, failures, failure percentage
+    {Text::kTelegramsIn, " %d %s"},  // traffic line: telegrams and connection time
     {Text::kMWasReadCompletelyWriteProjects, " %s %d"}, // the question before writing a module's changes: segment prefix, module id
     {Text::kProgramAllDataOfM, " %s %d"}, // the question before programming a whole module: segment prefix, module id
     {Text::kFirmwareDateOlderThan, " %s"},    // the firmware check's result page: the date the modules are older than
@@ -295,6 +295,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
     {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
     {Text::kCharactersOfLimit, " %d %d"},  // a name's length while it is typed: characters used and the limit
+    {Text::kPerSecondFailed, " %d %d %.2f"},  // traffic line: mean rate, failures, failure percentage
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));

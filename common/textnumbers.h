@@ -1264,7 +1264,7 @@ inline constexpr int kPort_1712 = 1712;
 inline constexpr int kOwnSegmentMark = 1713;
 inline constexpr int kMinS = 1714;
 inline constexpr int kHMinS = 1715;
-inline constexpr int kTelegramsInMeanPerSecondFailed = 1716;
+inline constexpr int kTelegramsIn = 1716;
 inline constexpr int kMessages = 1718;
 inline constexpr int kStatus = 1719;
 inline constexpr int kAnalogueStatus = 1720;
@@ -1946,6 +1946,9 @@ inline constexpr int kBusTimeCouldNotBeSent = 2580;
 inline constexpr int kPostalAddress = 2581;
 inline constexpr int kFurtherAddress = 2582;
 inline constexpr int kCharactersOfLimit = 2583;
+inline constexpr int kLedOutputs = 2584;
+inline constexpr int kTPortAndKeypad = 2585;
+inline constexpr int kPerSecondFailed = 2586;
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kRegulatorSourceTexts{572, 5};       // 1-4: the radio sources
 inline constexpr TextRange kModuleKeyTexts{673, 5};             // 1-4: the coupler's module keys

@@ -68,9 +68,11 @@ struct PanelRow {
     int buttons;
     int firstLayout;    // 0: any layout
     int lastLayout;
-    int defaultLayout;
+    int defaultLayout;  // kButtonsOnly: the buttons are shown, but no layout says which keys they send
     std::span<const std::uint8_t> keyCodes;
 };
+
+constexpr int kButtonsOnly = -1;
 
 constexpr PanelRow kPanels[] = {
     {193, 12, 12, 21, 12, kTwelveKeyCodes},
@@ -80,6 +82,7 @@ constexpr PanelRow kPanels[] = {
     {198, 6, 0, 7, 1, kSixKeyCodes},
     {199, 6, 0, 0, 5, {}},
     {200, 4, 0, 0, 22, {}},
+    {232, 12, 0, 0, kButtonsOnly, {}},
 };
 static_assert(std::ranges::is_sorted(kPanels, {}, &PanelRow::type));
 
@@ -216,6 +219,14 @@ void PanelKeyLayout::InitForPanelType(int type, std::span<const std::uint8_t> ma
     panelType = panel->type;
     keyCount = panel->buttons;
     keyCodeTable = panel->keyCodes;
+    if (panel->defaultLayout == kButtonsOnly) {
+        layoutNumber = 0;
+        groupMasks.clear();
+        pairMasks.clear();
+        layoutStrings.clear();
+        selectedIndex = -1;
+        return;
+    }
     int layout = panel->defaultLayout;
     if (mapping.size() > kLayoutOffsetByte && mapping[kLayoutTypeByte] == type &&
         mapping[kLayoutOffsetByte] != kNoOffset)

@@ -21,7 +21,7 @@ struct PanelKeyLayout {
     static constexpr std::uint8_t kNoPanel = 255;
 
     int layoutNumber = 0;                     // 1..21, 0 none, anything else the default layout
-    std::uint8_t panelType = kNoPanel;        // periphery types 193..200
+    std::uint8_t panelType = kNoPanel;        // periphery types 193..200 and 232
     std::vector<std::uint16_t> groupMasks;    // bit n = button n
     std::vector<std::uint16_t> pairMasks;     // one per key after the marker
     std::vector<std::string> layoutStrings;   // alternatives of the same layout
@@ -42,7 +42,8 @@ struct PanelKeyLayout {
 
     // Sets up the panel type with the layout the mapping chose (or the type's default) and
     // selects the layout string whose keys are the mapping's. An empty mapping stands for
-    // none. Types other than 193..200 leave the record without a panel.
+    // none. The twelve-button key panel (232) gets its buttons and no layout, so it names no
+    // key; types other than 193..200 and 232 leave the record without a panel.
     void InitForPanelType(int type, std::span<const std::uint8_t> mapping);
     void InitForPanelType(int type, const TPortMapping& mapping);
 

@@ -30,3 +30,9 @@ void KeepOnScreen(Fl_Window& window)
     if (x != window.x() || y != window.y() || w != window.w() || h != window.h())
         window.resize(x, y, w, h);
 }
+
+void ShowOnScreen(Fl_Window& window)
+{
+    KeepOnScreen(window);
+    window.show();
+}

@@ -12,3 +12,6 @@ void ScreenPosition(const Fl_Widget& widget, int& x, int& y);
 // that area when it is larger: a window placed at a point (a drop, a remembered place, the screen's
 // centre) would otherwise reach beyond the screen's edge.
 void KeepOnScreen(Fl_Window& window);
+
+// Keeps the window on its screen, then shows it (or brings it to the front).
+void ShowOnScreen(Fl_Window& window);

@@ -14,7 +14,7 @@ constexpr int kMinHeight = 150;
 }  // namespace
 
 TabWindow::TabWindow(int x, int y, int w, int h, const char* label, int areaId)
-    : Fl_Double_Window(x, y, w, h, label), areaId(areaId)
+    : WholeExposeWindow(x, y, w, h, label), areaId(areaId)
 {
     set_non_modal();
     auto* bar = new Fl_Box(FL_FLAT_BOX, 0, 0, w, kBarHeight, nullptr);

@@ -1,14 +1,14 @@
 // tabwindow.h — windows of their own for tabs dragged out of a tab area: panels, and module views.
 #pragma once
 
-#include <FL/Fl_Double_Window.H>
+#include "kivelements/wholeexposewindow.h"
 
 #include "kivelements/panelgeometry.h"
 
 class PoolGroup;
 
 // Content starts below the 4-pixel bar; only tab areas with the same area id take it back.
-class TabWindow : public Fl_Double_Window, public DetachedPanelWindow {
+class TabWindow : public WholeExposeWindow, public DetachedPanelWindow {
 public:
     TabWindow(int x, int y, int w, int h, const char* label, int areaId);
     ~TabWindow() override;

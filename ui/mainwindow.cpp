@@ -9,6 +9,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Multiline_Output.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_RGB_Image.H>
 
@@ -49,6 +50,7 @@ MainWindow* theMainWindow = nullptr;
 
 constexpr Fl_Color kMarkYellow = 0xffd90000;
 constexpr int kStripHeight = 30;
+constexpr int kTrafficTextSize = 11;
 constexpr int kNarrowPanelWidth = 216;   // the panels beside the module area on a small screen
 constexpr int kMenuBarMinWidth = 420;
 constexpr int kRecentLabelBytes = 390;
@@ -97,7 +99,7 @@ void ConnectMessagesSaving(Messages& messages)
 MainWindow* MainWindowPtr() { return theMainWindow; }
 void SetMainWindowPtr(MainWindow* window) { theMainWindow = window; }
 
-MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Double_Window(x, y, w, h)
+MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : WholeExposeWindow(x, y, w, h)
 {
     copy_label(title);
     if (auto* logo = dynamic_cast<Fl_RGB_Image*>(LogoImage()))
@@ -129,7 +131,10 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : Fl_Doubl
     statusBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     statusBox->labelcolor(FL_FOREGROUND_COLOR);
     statusOutput1 = new Fl_Output(stripX + 130, 4, 170, 26);
-    statusOutput2 = new Fl_Output(stripX + 300, 4, w - stripX - 300, 26);
+    // The traffic line's two lines in a smaller font: a small screen leaves the strip too little
+    // room for them side by side.
+    statusOutput2 = new Fl_Multiline_Output(stripX + 300, 4, w - stripX - 300, 26);
+    statusOutput2->textsize(kTrafficTextSize);
     for (Fl_Output* output : {statusOutput1, statusOutput2}) {
         output->box(FL_FLAT_BOX);
         output->color(FL_BACKGROUND_COLOR);
@@ -301,7 +306,7 @@ void MainWindow::resize(int x, int y, int w, int h)
             MakeResizable(moduleTabs);
         }
     }
-    Fl_Double_Window::resize(x, y, w, h);
+    WholeExposeWindow::resize(x, y, w, h);
     MakeResizable(moduleTabs);
 }
 

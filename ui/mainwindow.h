@@ -4,8 +4,7 @@
 #include <array>
 #include <string>
 
-#include <FL/Fl_Double_Window.H>
-
+#include "kivelements/wholeexposewindow.h"
 #include "ui/buscommands.h"
 #include "ui/toolcommands.h"
 
@@ -29,7 +28,7 @@ struct WindowGeometry;
 
 // Menu-entry positions the program keeps in step at run time are found by their labels; the
 // callbacks come from the two command bases, so every one is reached as MainWindow::cb_...
-class MainWindow : public Fl_Double_Window, public MainWindowBusCommands, public MainWindowToolCommands {
+class MainWindow : public WholeExposeWindow, public MainWindowBusCommands, public MainWindowToolCommands {
 public:
     // Builds the whole window from the stored layout and starts the send-request thread once.
     MainWindow(int x, int y, int w, int h, const char* title);

@@ -41,6 +41,7 @@
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/toolwindows.h"
+#include "ui/trafficline.h"
 
 namespace {
 
@@ -94,15 +95,10 @@ void ShowSegmentCount(MainWindow& window, AllModuleData& model)
 void ShowStatistics(MainWindow& window, SessionBase& session)
 {
     const SessionStatistics stats = session.Statistics();
-    const int seconds = static_cast<int>(stats.connectedForMs / 1000);
-    const std::string time = seconds < 3600 ? FormatLangText(Text::kMinS, seconds / 60, seconds % 60)
-                                            : FormatLangText(Text::kHMinS, seconds / 3600, seconds / 60 % 60, seconds % 60);
     const std::uint32_t count = stats.receivedCount;
-    const double failedPercent = count == 0 ? 0.0 : stats.failedCount * 100.0 / count;
     window.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
     previousTelegramCount = count;
-    window.statusOutput2->value(
-        FormatLangText(Text::kTelegramsInMeanPerSecondFailed, count, time, stats.averageRate, stats.failedCount, failedPercent).c_str());
+    window.statusOutput2->value(TrafficLine(stats).c_str());
 }
 
 // Without a session there is nothing to count: the last session's figures go.
@@ -165,7 +161,7 @@ void ReactToModelFlags(MainWindow& window)
         model.ClearFlags(kStepPassEnded);
         if ((flags & ModelFlag::kGlobalStep) != 0) {
             model.ClearFlags(ModelFlag::kGlobalStep);
-            OpenGlobalStepConfig(&window);
+            OpenGlobalStepConfig();
         } else if ((flags & ModelFlag::kStampOnly) == 0) {
             AwakeEvent event;
             event.code = AwakeCode::kInformation;

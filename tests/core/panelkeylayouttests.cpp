@@ -136,6 +136,17 @@ TEST(PanelKeyLayout, PanelTypesLimitTheirLayouts)
     EXPECT_EQ(ForType(196, MakeMapping(196, 9, {})).layoutNumber, 8);
 }
 
+TEST(PanelKeyLayout, TheKeyPanelHasTwelveButtonsAndNoLayout)
+{
+    // Even a mapping that names keys gives the key panel no layout: it names no key.
+    const PanelKeyLayout keyPanel = ForType(232, MakeMapping(232, 0, {{0, 0}, {0, 1}}));
+    EXPECT_EQ(keyPanel.panelType, 232);
+    EXPECT_EQ(keyPanel.CountPositions(), 12);
+    EXPECT_TRUE(keyPanel.layoutStrings.empty());
+    EXPECT_EQ(keyPanel.selectedIndex, -1);
+    EXPECT_EQ(keyPanel.FindKeyPosition(0, 0), std::nullopt);
+}
+
 TEST(PanelKeyLayout, OtherTypesHaveNoPanel)
 {
     const PanelKeyLayout none = ForType(195);

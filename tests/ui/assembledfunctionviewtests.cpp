@@ -1,21 +1,33 @@
-// assembledfunctionviewtests.cpp — the timer, commands, LED outputs and logic sums views in the program main starts: each kind opens in the module area and a save reaches the project.
+// assembledfunctionviewtests.cpp — the timer, commands, LED outputs and logic sums views in the program main starts: each kind opens in the module area, a save reaches the project, and the LED outputs and the keypad open from the module menu and the overview.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Window.H>
 
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
+#include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
+#include "kivelements/viewsave.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
+#include "tests/ui/treemenucapture.h"
 #include "tests/ui/uievents.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/views/moduleoverview.h"
 #include "ui/views/moduletimer.h"
 
 namespace {
@@ -23,19 +35,32 @@ namespace {
 class AssembledFunctionViews : public AssembledProgram {
 protected:
     // A saved project with module 10 of segment 9, started as the program's argument.
-    MainWindow& StartWithModule()
+    MainWindow& StartWithModule(std::uint8_t type = 1)
     {
         const std::string path = (MakeTestFolder("functionviews") / "views.kve").string();
         AllModuleData& live = LiveModel();
         live.SetOwnSegment(9);
         EXPECT_TRUE(live.CreateSegment(9, 0));
-        AddKnownModule(live, 9, 10, 1, 0x200515);
+        AddKnownModule(live, 9, 10, type, 0x200515);
         EXPECT_TRUE(live.SaveProjectFile(path, "tester"));
         live.Clear();
         live.ClearFlags(~0u);
         return Start({path});
     }
+    // The view of the kind that module 10 shows, or none.
+    static PoolGroup* OpenView(int kind) { return FindPoolGroupByKey(MakePoolKey(9, 10, kind, 0)); }
+    // Runs what opens the view of the kind; it must then be shown.
+    static void ExpectOpenedBy(int kind, const std::function<void()>& open)
+    {
+        open();
+        Pump(0.01);
+        ASSERT_NE(OpenView(kind), nullptr);
+        EXPECT_TRUE(OpenView(kind)->visible_r());
+    }
 };
+
+// The two views a user looks for by name, with the words that lead to them.
+const std::pair<int, int> kNamedViews[] = {{Text::kLedOutputs, kLampsViewKind}, {Text::kTPortAndKeypad, kTPortViewKind}};
 
 }  // namespace
 
@@ -70,4 +95,58 @@ TEST_F(AssembledFunctionViews, EachKindOpensInTheModuleAreaAndATimerSaveMarksThe
     EXPECT_EQ(stored.key, 3);
     EXPECT_EQ(stored.timeMs, 5000U);
     EXPECT_NE(Title().find('*'), std::string::npos) << Title();
+}
+
+TEST_F(AssembledFunctionViews, TheLedOutputsAndTheKeypadOpenFromTheModuleMenuAndTheOverview)
+{
+    MainWindow& main = StartWithModule(8);   // a module with LED outputs and a T-Port
+    for (const auto& [text, kind] : kNamedViews) {
+        SCOPED_TRACE(LangText(text));
+        TreeMenuCapture capture{main.projectTree, {}};
+        Fl::add_timeout(0.02, TreeMenuCapture::Take, &capture);
+        main.projectTree->moduleMenu(9, 10, 10, 10);
+        Fl::remove_timeout(TreeMenuCapture::Take, &capture);
+        const TreeMenuLine* entry = nullptr;
+        for (const TreeMenuLine& line : capture.lines)
+            if (line.label == LangText(text))
+                entry = &line;
+        ASSERT_NE(entry, nullptr) << "not in the module menu";
+        ASSERT_TRUE(entry->Active());
+        ExpectOpenedBy(kind, [entry] { entry->Choose(); });
+        CloseAllModuleViews();
+        Pump(0.01);
+    }
+
+    OpenAllocPoolGroup(9, 10, kOverviewViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    auto* overview = dynamic_cast<ModuleOverview*>(OpenView(kOverviewViewKind));
+    ASSERT_NE(overview, nullptr);
+    for (Fl_Button* button : {overview->lampsButton, overview->tPortButton}) {
+        const auto& [text, kind] = kNamedViews[button == overview->lampsButton ? 0 : 1];
+        SCOPED_TRACE(LangText(text));
+        EXPECT_EQ(std::string(button->label()).rfind(LangText(text), 0), 0u) << button->label();
+        ASSERT_TRUE(button->active_r());
+        ExpectOpenedBy(kind, [button] { button->do_callback(); });
+    }
+    CloseAllModuleViews();
+    Pump(0.01);
+}
+
+TEST_F(AssembledFunctionViews, AnExposeThatReachesOnlyAFieldsLabelDrawsTheWholeWindow)
+{
+    MainWindow& main = StartWithModule();
+    OpenAllocPoolGroup(9, 10, kTimerViewKind, 0, 0, nullptr, 0);
+    Pump(0.01);
+    auto* timer = dynamic_cast<ModuleTimer*>(OpenView(kTimerViewKind));
+    ASSERT_NE(timer, nullptr);
+    // The key-table list closes over the front of the minutes label, clear of the minutes field
+    // that draws it: drawn only there, the ground would cover the label's first letters.
+    const KIVInput& minutes = *timer->minutes;
+    const int labelLeft = minutes.x() + minutes.labelOffset;
+    main.damage(FL_DAMAGE_EXPOSE, labelLeft, minutes.y(), minutes.x() - labelLeft, minutes.h());
+    main.flush();
+    EXPECT_NE(main.damage() & FL_DAMAGE_ALL, 0) << "only the exposed part was drawn, without the field";
+    Pump(0.01);
+    CloseAllModuleViews();
+    Pump(0.01);
 }

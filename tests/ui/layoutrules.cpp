@@ -9,6 +9,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
@@ -250,6 +251,34 @@ std::string Describe(const Fl_Widget& widget)
     return Describe(widget, label ? label : "");
 }
 
+// A plain output's text, line by line, against the room inside its box, where the toolkit keeps
+// 3 pixels on either side: what is wider, or whose ink is taller, is cut at the edge, as nothing
+// scrolls it into sight.
+void CollectCutOutputs(Fl_Group& group, const Fl_Widget* within, std::vector<std::string>& found)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (!child->visible() || child->as_window() != nullptr)
+            continue;
+        if (Fl_Group* inner = child->as_group()) {
+            CollectCutOutputs(*inner, within, found);
+            continue;
+        }
+        const auto* output = dynamic_cast<const Fl_Output*>(child);
+        if (output == nullptr || output->size() == 0 || !Inside(*child, within))
+            continue;
+        fl_font(output->textfont(), output->textsize());
+        int width = 0;
+        int height = 0;
+        fl_measure(output->value(), width, height, 0);
+        const int room = output->w() - Fl::box_dw(output->box()) - 2 * kInsideMargin;
+        const int rows = output->h() - Fl::box_dh(output->box());
+        if (width > room || height - 2 * kLeading > rows)
+            found.push_back(fmt::format("{} is cut: its text needs {} x {} pixels and has {} x {}",
+                                        Describe(*child, output->value()), width, height, room, rows));
+    }
+}
+
 }  // namespace layoutrules
 
 std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* within)
@@ -283,6 +312,7 @@ std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* wit
                                         layoutrules::Describe(*a.widget, a.words), layoutrules::Describe(*b.widget, b.words)));
         }
     }
+    layoutrules::CollectCutOutputs(window, within, found);
     return found;
 }
 

@@ -11,7 +11,8 @@ class Fl_Window;
 // One line per fault among the shown widgets of the window (or only those inside `within`), each
 // label placed as the toolkit draws it (the box its alignment gives it, the text measured with
 // fl_measure in the label's font): a label over another shown widget, a label over another label
-// (the same text there is text drawn twice), a label beyond the window's edge.
+// (the same text there is text drawn twice), a label beyond the window's edge, and a plain
+// output whose text is wider than its box.
 std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* within = nullptr);
 
 // One line when the window does not lie fully on the screen that holds its centre.

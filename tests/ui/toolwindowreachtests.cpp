@@ -178,7 +178,7 @@ TEST_F(ToolWindowReach, FiftyStepsOnlineAreWrittenIntoTheModulesOnTheBus)
         rig.modules.Add(sim);
     }
     SetBusConnectedQuery(ReachConnected);
-    GlobalStepConfig* dialog = OpenGlobalStepConfig(window.get());
+    GlobalStepConfig* dialog = OpenGlobalStepConfig();
     dialog->choice->value(1);
     {
         ModalRobot robot({Click("T240")});
@@ -206,7 +206,7 @@ TEST_F(ToolWindowReach, TwoHundredStepsWithAnOldModuleAreRefusedAndNothingChange
     for (int id : {kReachModule, 21})
         SetModuleFlags(LiveModel(), PipelineRig::kSegment, id, ModuleFlag::kPresent);
     SetSegmentFlags(LiveModel(), PipelineRig::kSegment, SegmentFlag::kAnswered);
-    GlobalStepConfig* dialog = OpenGlobalStepConfig(window.get());
+    GlobalStepConfig* dialog = OpenGlobalStepConfig();
     dialog->choice->value(0);
     bool refused = false;
     {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Window.H>
 
+#include "buscommunication/sessionbase.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
@@ -46,6 +48,7 @@
 #include "ui/kit/filechooser.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/mainwindow.h"
+#include "ui/trafficline.h"
 #include "ui/views/modulecomment.h"
 
 namespace {
@@ -111,11 +114,22 @@ void WindowWalk::StartIn(const WalkLook& look)
 
 void WindowWalk::WalkMainWindow(const WindowVisitor& visit)
 {
+    // A whole day online on a busy bus: the widest figures the traffic line shows.
+    SessionStatistics busyDay;
+    busyDay.receivedCount = 9'999'999;
+    busyDay.failedCount = 99'999;
+    busyDay.averageRate = 999;
+    busyDay.connectedForMs = (23 * 3600 + 59 * 60 + 59) * 1000LL;
+    window->statusOutput2->value(TrafficLine(busyDay).c_str());
+    // A recording opened in the bus monitor, its name longer than a narrow panel has room for.
+    window->busMonitor->SetFileLabel("/home/installer/Recordings/Busmonitor 2026-12-16 04-05-11 hall east wing.bmo");
     for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1600, 1000}}) {
         window->resize(0, 0, w, h);
         Pump(0.05);
         visit({"main window at " + std::to_string(w) + " x " + std::to_string(h), *window});
     }
+    window->statusOutput2->value("");
+    window->busMonitor->SetFileLabel("");
 }
 
 void WindowWalk::WalkViews(const WindowVisitor& visit)

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int kMonitorPanelTop = 30;
+constexpr int kEmptyFileLabelWidth = 10;
+constexpr int kFileLabelGap = 4;   // between the file label and the counters
 constexpr int kMonitorSmallestFont = 3;
 constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
@@ -75,12 +77,10 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     toolBar_->AddButton(kIconSmallT, LangText(Text::kSmallerFont).c_str(), cb_smallerFont, this);
     toolBar_->AddButton(kIconLargeT, LangText(Text::kLargerFont).c_str(), cb_largerFont, this);
     toolBar_->AddButton(kIconHelp, LangText(Text::kHelp).c_str(), cb_help, this);
-    int iconsEnd = x;
-    for (int i = 0; i < toolBar_->children(); ++i)
-        iconsEnd += toolBar_->child(i)->w();
-    fileLabel_ = new Fl_Box(0, 0, 300, 26);
+    const int iconsEnd = IconsEnd();
+    fileLabel_ = new Fl_Box(0, 0, kEmptyFileLabelWidth, 26);
     fileLabel_->box(FL_NO_BOX);
-    fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     toolBar_->end();
 
     // At the panel's right edge, clear of the icons where the panel is wide enough for both; the
@@ -332,6 +332,33 @@ int BusMonitor::handle(int event)
         }
     }
     return Fl_Group::handle(event);
+}
+
+int BusMonitor::IconsEnd() const
+{
+    int end = toolBar_->x();
+    for (int i = 0; i < toolBar_->children(); ++i)
+        if (toolBar_->child(i) != fileLabel_)
+            end += toolBar_->child(i)->w();
+    return end;
+}
+
+void BusMonitor::FitFileLabel()
+{
+    int width = 0;
+    int height = 0;
+    fileLabel_->measure_label(width, height);
+    const int room = std::max(0, counterButton_->x() - kFileLabelGap - IconsEnd());
+    fileLabel_->size(std::max(kEmptyFileLabelWidth, std::min(width, room)), fileLabel_->h());
+    // A cut name is read whole in the tooltip.
+    fileLabel_->copy_tooltip((width > room ? filePath_ : fileFolder_).c_str());
+    toolBar_->redraw();
+}
+
+void BusMonitor::resize(int x, int y, int w, int h)
+{
+    Fl_Group::resize(x, y, w, h);
+    FitFileLabel();
 }
 
 void BusMonitor::draw()

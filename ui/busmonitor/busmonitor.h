@@ -54,7 +54,8 @@ public:
     // Without a path the user picks one. ".txt" and ".csv" (exactly) export the lines as shown,
     // any other name is saved as the ".bmo" of every entry. False when nothing was written.
     bool SaveRecording(std::optional<std::string> path = std::nullopt);
-    // The file name of a loaded recording in the tool bar, its folder as the tooltip.
+    // The file name of a loaded recording in the tool bar, its folder as the tooltip (the whole
+    // path where the name is cut).
     void SetFileLabel(const std::string& path);
     // Off first; with ask, the user picks the live file (the last one is offered again) and
     // the recording is on. True when it is on.
@@ -99,6 +100,8 @@ public:
 
     int handle(int event) override;
     void draw() override;
+    // The file label keeps to the room its new width leaves.
+    void resize(int x, int y, int w, int h) override;
 
 private:
     static void cb_clear(Fl_Widget*, void* self);
@@ -126,6 +129,11 @@ private:
     void ChooseAndLoadRecording();
     void ToggleLiveRecording();
     void ShowLiveButton(int iconPair, int tooltip);
+    // The file label as wide as its name, but no wider than the room between the icons and the
+    // counters: what does not fit there is cut.
+    void FitFileLabel();
+    // Where the tool bar's icons end.
+    int IconsEnd() const;
     bool WriteRecordingFile(const std::string& path);
 
     MonitorLines lines_;
@@ -141,6 +149,8 @@ private:
     KIVIconButton* pauseButton_ = nullptr;
     KIVIconButton* couplerButton_ = nullptr;
     Fl_Box* fileLabel_ = nullptr;
+    std::string filePath_;     // the recording the file label names, empty for none
+    std::string fileFolder_;   // its folder, the tooltip while the name is shown whole
     Fl_Button* counterButton_ = nullptr;
     std::unique_ptr<BusMonitorFilter> filter_;
     std::unique_ptr<BusMonitorSearch> search_;

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kEmptyFileLabelWidth = 10;
 constexpr double kLiveBlinkSeconds = 1.0;
 // A recording this small loads in a blink: no progress window flashes up for it.
 constexpr std::size_t kRecordsLoadedWithoutWindow = 16384;
@@ -163,23 +162,20 @@ void BusMonitor::ChooseAndLoadRecording()
 void BusMonitor::SetFileLabel(const std::string& path)
 {
     if (path.empty()) {
+        filePath_.clear();
+        fileFolder_.clear();
         fileLabel_->copy_label("");
-        fileLabel_->copy_tooltip("");
-        fileLabel_->size(kEmptyFileLabelWidth, fileLabel_->h());
-        toolBar_->redraw();
+        FitFileLabel();
         return;
     }
     std::string folder = path;
     const std::string name = SplitFolderAndFileName(folder);
     if (name.empty())
         return;
+    filePath_ = path;
+    fileFolder_ = folder;
     fileLabel_->copy_label(name.c_str());
-    fileLabel_->copy_tooltip(folder.c_str());
-    int width = 0;
-    int height = 0;
-    fileLabel_->measure_label(width, height);
-    fileLabel_->size(width, fileLabel_->h());
-    toolBar_->redraw();
+    FitFileLabel();
 }
 
 bool BusMonitor::StartLiveRecording(bool ask)

@@ -207,11 +207,8 @@ KIVLabel* MakeEditorLabel(int x, int y, int w, int h, const std::string& text)
 void BuildEditorWindow(const std::string& title)
 {
     CommandEditorWindow& ui = CommandEditor().ui;
-    Fl_Window* main = DialogMainWindow();
-    int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
-    Fl::screen_work_area(areaX, areaY, areaW, areaH);
-    const int x = main ? main->x() + main->w() / 2 - kEditorWidth / 2 : (areaW - kEditorWidth) / 2;
-    ui.window = new Fl_Double_Window(x, (Fl::h() - kEditorHeight) / 2, kEditorWidth, kEditorHeight);
+    ui.window = new Fl_Double_Window(0, 0, kEditorWidth, kEditorHeight);
+    PlaceDialog(*ui.window, DialogPlace::OnWorkArea);
     ui.window->copy_label(title.c_str());
     AddDialogTopBar(kEditorWidth);
     ui.caption = new Fl_Box(10, 8, 150, 18);

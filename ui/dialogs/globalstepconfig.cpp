@@ -16,6 +16,7 @@
 #include "database/kivprojects.h"
 #include "database/parameteraccess.h"
 #include "database/steplisting.h"
+#include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/viewsave.h"
 #include "protocol/sendrequestkind.h"
@@ -104,12 +105,10 @@ void GlobalStepConfig::cb_ok(Fl_Widget*, void* data)
     Fl::delete_widget(dialog);
 }
 
-GlobalStepConfig* OpenGlobalStepConfig(const Fl_Window* mainWindow)
+GlobalStepConfig* OpenGlobalStepConfig()
 {
-    int wx = 0, wy = 0, ww = 0, wh = 0;
-    Fl::screen_work_area(wx, wy, ww, wh);
-    const int x = mainWindow ? mainWindow->x() + mainWindow->w() / 2 - GlobalStepConfig::kWidth / 2 : 0;
-    auto* dialog = new GlobalStepConfig(LangText(Text::kDimmingSteps), x, (wh - GlobalStepConfig::kHeight) / 2);
+    auto* dialog = new GlobalStepConfig(LangText(Text::kDimmingSteps), 0, 0);
+    PlaceDialog(*dialog, DialogPlace::OnWorkArea);
     dialog->show();
     return dialog;
 }

@@ -35,5 +35,5 @@ private:
     int listMode_ = 0;
 };
 
-// Builds and shows the dialog centred on the main window (made by the tick after a read).
-GlobalStepConfig* OpenGlobalStepConfig(const Fl_Window* mainWindow);
+// Builds and shows the dialog, placed as every dialog is (made by the tick after a read).
+GlobalStepConfig* OpenGlobalStepConfig();

@@ -33,6 +33,7 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/kivtabs.h"
+#include "kivelements/screenplace.h"
 #include "kivelements/viewpool.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/helpcommand.h"
@@ -824,7 +825,7 @@ void KIVSearch::show()
         }
     }
     criteria->FillSegmentLists();
-    criteria->show();
+    ShowOnScreen(*criteria);
 }
 
 void KIVSearch::hide()

@@ -25,6 +25,8 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "kivelements/modelqueries.h"
+#include "kivelements/viewkinds.h"
+#include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "telegramtexts/identitytext.h"
 #include "telegramtexts/monitorfilter.h"
@@ -53,6 +55,13 @@ constexpr std::array<int, 4> kNotProgrammableTypes = {12, 16, 34, 212};
 constexpr std::array<int, 5> kWithoutStatusTypes = {12, 16, 33, 34, 212};
 
 void IgnoreModuleMenuChoice(Fl_Widget*, void*) {}
+
+// The entry's argument is the view kind to open, as a double click opens the overview.
+void OpenModuleViewChoice(Fl_Widget*, void* data)
+{
+    const ModuleAction action = ReadModuleAction(data);
+    OpenAllocPoolGroup(action.segment, action.module, action.argument, 0, 0, nullptr, 0);
+}
 
 // The check drops the modules that carry the selected component's serial; from a module row
 // that serial is the module's own, not the one a component row chose last.
@@ -290,10 +299,11 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
     };
 
     const std::string header = ModuleMenuHeader(segment, module, flags, state.pending);
-    const std::array<std::string, 17> texts = {
+    const std::array<std::string, 19> texts = {
         LangText(Text::kReadModule), LangText(Text::kProgramAsModule), LangText(Text::kCopyModule), LangText(Text::kPasteModule), LangText(Text::kSearchPresets), LangText(Text::kCommand),
         LangText(Text::kStatus), LangText(Text::kAnalogueStatus), LangText(Text::kBusMonitor), kIPortLabel, LangText(Text::kChangeId), LangText(Text::kRemoveModuleFromProject),
-        LangText(Text::kDeleteModule), LangText(Text::kRestartModule), LangText(Text::kSearchModuleById), LangText(Text::kReadLightScenes), LangText(Text::kExportAsDBase)};
+        LangText(Text::kDeleteModule), LangText(Text::kRestartModule), LangText(Text::kSearchModuleById), LangText(Text::kReadLightScenes), LangText(Text::kExportAsDBase),
+        LangText(Text::kLedOutputs), LangText(Text::kTPortAndKeypad)};
     const bool offline = !state.connected;
     const bool programmable = !TypeIn(kNotProgrammableTypes, type);
     const bool withStatus = !TypeIn(kWithoutStatusTypes, type);
@@ -311,12 +321,18 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
     const int lightSceneFlags =
         FL_MENU_DIVIDER | (withStatus ? Inactive(!state.ReadActive()) : FL_MENU_INVISIBLE);
     const bool withHeaderLines = headerLines.size() > 1;
+    // The views a user looks for by name; the last one shown closes their group.
+    const bool tPort = state.identity.HasTPort();
+    const int lampsFlags = state.identity.HasLamps() ? (tPort ? 0 : FL_MENU_DIVIDER) : FL_MENU_INVISIBLE;
+    const int tPortFlags = tPort ? FL_MENU_DIVIDER : FL_MENU_INVISIBLE;
     auto entry = [&texts](int k, Fl_Callback* action, void* value, int entryFlags) {
         return ModuleMenuEntry(texts[static_cast<std::size_t>(k)], action, value, entryFlags);
     };
     Fl_Menu_Item items[] = {
         ModuleMenuEntry(header, IgnoreModuleMenuChoice, withHeaderLines ? headerLines.data() : nullptr,
                   FL_MENU_DIVIDER | (withHeaderLines ? FL_SUBMENU_POINTER : 0)),
+        entry(17, OpenModuleViewChoice, ModuleActionData(segment, module, kLampsViewKind), lampsFlags),
+        entry(18, OpenModuleViewChoice, ModuleActionData(segment, module, kTPortViewKind), tPortFlags),
         entry(0, cb_readModule, data, Inactive(!state.ReadActive())),
         entry(1, cb_programModule, data, Inactive(!state.ProgramActive())),
         entry(2, cb_copyModule, data, Inactive(!copyActive)),

@@ -6,6 +6,7 @@
 
 #include <FL/Fl_Double_Window.H>
 
+#include "kivelements/screenplace.h"
 #include "ui/toolwindows.h"
 
 class Fl_Button;
@@ -20,7 +21,7 @@ public:
     Diagnostic(const std::string& title, int x, int y);
     ~Diagnostic() override;
 
-    void Show() override { show(); }
+    void Show() override { ShowOnScreen(*this); }
     // The sweep: flag 1 (the refresh button) takes the segments being read as well.
     void Update(int flag, GatheredRequests& requests) override;
     void RefreshView() override;

@@ -8,6 +8,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include "telegramtexts/moduleidentity.h"
+#include "kivelements/screenplace.h"
 #include "ui/toolwindows.h"
 
 class Fl_Button;
@@ -26,7 +27,7 @@ public:
     StatusAnalog(int segment, int module, const std::string& title, int x, int y);
     ~StatusAnalog() override;
 
-    void Show() override { show(); }
+    void Show() override { ShowOnScreen(*this); }
     void Update(int flag, GatheredRequests& requests) override;
     void RefreshView() override;
     void HideWindow() override { hide(); }

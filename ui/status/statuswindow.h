@@ -12,6 +12,7 @@
 
 #include "buscommunication/statusrequests.h"
 #include "database/statusvalues.h"
+#include "kivelements/screenplace.h"
 #include "ui/toolwindows.h"
 
 class Fl_Box;
@@ -32,7 +33,7 @@ public:
     Status(int segment, int module, const std::string& title, int x, int y);
     ~Status() override;
 
-    void Show() override { show(); }
+    void Show() override { ShowOnScreen(*this); }
     void Update(int flag, GatheredRequests& requests) override;
     void RefreshView() override;
     void HideWindow() override { hide(); }

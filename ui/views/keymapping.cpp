@@ -15,6 +15,7 @@ constexpr std::size_t kElementTextMax = 19;
 constexpr std::uint8_t kUnusedMappingByte = 0xFF;
 constexpr std::size_t kMappingEntries = kTPortMappingLength;
 constexpr int kEightKeyPanel = 196;
+constexpr int kTwelveKeyPanel = 232;   // the key panel: its buttons send no layout of their own
 
 constexpr PanelLayoutItem kTwelveKeyLayouts[] = {
     {12, "12 + 8"}, {13, "1,8 + 6"}, {14, "2,4 + 4"}, {15, "3 + 2"},     {16, "8,1 + 6"},
@@ -186,14 +187,15 @@ bool MappingMatches(const TPortMapping& stored, const TPortMapping& built)
 
 std::optional<PanelPicture> PanelPictureOf(int panelType, int positions)
 {
-    if (panelType < 193 || panelType > 200 || panelType == 195 || positions <= 0)
+    const bool pictured = (panelType >= 193 && panelType <= 200 && panelType != 195) || panelType == kTwelveKeyPanel;
+    if (!pictured || positions <= 0)
         return std::nullopt;
     constexpr int kWidth = 90;
     constexpr int kMargin = 16;
     constexpr int kGap = 4;
     PanelPicture picture;
     picture.width = kWidth;
-    picture.height = panelType == 193 || panelType == 197 ? 160 : 90;
+    picture.height = panelType == 193 || panelType == 197 || panelType == kTwelveKeyPanel ? 160 : 90;
     const auto cellHeight = [&](int rows) {
         return static_cast<int>(std::lround(static_cast<double>(picture.height - 2 * kMargin - (rows + 1) * kGap) / rows));
     };

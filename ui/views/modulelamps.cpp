@@ -108,7 +108,7 @@ std::vector<int> LampSourceCodes(int sumCount)
 ModuleLamps::ModuleLamps() : PoolGroup(0, 4, 790, 412)
 {
     kind = kLampsViewKind;
-    title = LangText(Text::kLamps);
+    title = LangText(Text::kLedOutputs);
     for (int i = 0; i < kLampCountShown; ++i)
         BuildRow(i);
     end();
@@ -156,7 +156,7 @@ void ModuleLamps::BuildRow(int lamp)
 
 void ModuleLamps::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kLamps);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kLedOutputs);
     targets.fill({0xFF, 0xFF, 0xFF});
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();

@@ -78,10 +78,10 @@ constexpr int kOverviewNoUsage = -1;
 constexpr int OverviewUsage(UsageResource r) { return static_cast<int>(r); }
 const OverviewFunction kOverviewFunctions[] = {
     {&ModuleOverview::outputsButton, Text::kOutputs, OverviewUsage(UsageResource::Outputs), kOutputsViewKind, 250, 221, false},
-    {&ModuleOverview::tPortButton, Text::kTPortDevices, OverviewUsage(UsageResource::TPort), kTPortViewKind, 250, 253, true},
+    {&ModuleOverview::tPortButton, Text::kTPortAndKeypad, OverviewUsage(UsageResource::TPort), kTPortViewKind, 250, 253, true},
     {&ModuleOverview::pPortButton, Text::kPPortConfiguration, OverviewUsage(UsageResource::PPort), kPPortViewKind, 250, 285, true},
     {&ModuleOverview::binarySensorButton, Text::kBinaryInputs, kOverviewNoUsage, kBinarySensorViewKind, 250, 317, false},
-    {&ModuleOverview::lampsButton, Text::kLamps, OverviewUsage(UsageResource::Lamps), kLampsViewKind, 480, 221, false},
+    {&ModuleOverview::lampsButton, Text::kLedOutputs, OverviewUsage(UsageResource::Lamps), kLampsViewKind, 480, 221, false},
     {&ModuleOverview::sumsButton, Text::kSums, OverviewUsage(UsageResource::Sums), kSumsViewKind, 480, 253, false},
     {&ModuleOverview::transponderButton, Text::kTransponder, OverviewUsage(UsageResource::TransponderCodes), kTransponderViewKind, 480, 381,
      false},

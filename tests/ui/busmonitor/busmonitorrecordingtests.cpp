@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <FL/Fl_Box.H>
+
 #include "database/kivprojects.h"
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
@@ -82,11 +84,23 @@ TEST_F(BusMonitorRecordingTest, SavingAndLoadingGiveTheSameRecordsShownAsNotLive
     for (const std::string& line : ShownLineTexts(monitor->Lines()))
         EXPECT_NE(line.find("@B36"), std::string::npos) << line;
     EXPECT_STREQ(monitor->FileLabel()->label(), "a.bmo");
-    EXPECT_EQ(std::string(monitor->FileLabel()->tooltip()), folder.string());
+    // The narrow panel leaves the name no room beside the icons: the tooltip holds the path.
+    EXPECT_EQ(std::string(monitor->FileLabel()->tooltip()), Path("a.bmo"));
 
     monitor->Clear();
     EXPECT_STREQ(monitor->FileLabel()->label(), "");
     EXPECT_EQ(monitor->FileLabel()->w(), 10);
+}
+
+TEST_F(BusMonitorRecordingTest, ANameWithoutRoomBesideTheIconsStaysClearOfTheCountersAndIsReadInTheTooltip)
+{
+    const std::string longPath = "/rec/Busmonitor 2026-12-16 04-05-11 hall east wing of the old building.bmo";
+    monitor->SetFileLabel(longPath);
+    const Fl_Box& label = *monitor->FileLabel();
+    EXPECT_EQ(label.w(), 10) << "the panel's icons leave no room: the label keeps its least width";
+    EXPECT_EQ(label.align() & FL_ALIGN_CLIP, FL_ALIGN_CLIP) << "the name is cut at the label's edge";
+    EXPECT_EQ(std::string(label.tooltip()), longPath);
+    monitor->SetFileLabel("");
 }
 
 TEST_F(BusMonitorRecordingTest, FilesLoadInWholeRecordsAndOnlyExactExportNamesExport)

@@ -83,7 +83,7 @@ constexpr std::uint32_t kOnBus = ModuleFlag::kPresent;
 
 // The main menu's entries in their order.
 enum MenuRow : int {
-    kHeaderRow, kReadRow, kProgramRow, kCopyRow, kPasteRow, kPresetsRow, kCommandRow, kStatusRow, kAnalogRow,
+    kHeaderRow, kLedOutputsRow, kTPortRow, kReadRow, kProgramRow, kCopyRow, kPasteRow, kPresetsRow, kCommandRow, kStatusRow, kAnalogRow,
     kFilterRow, kIPortRow, kChangeIdRow, kRemoveRow, kDeleteRow, kRebootRow, kPingRow, kLightSceneRow, kExportRow,
     kMenuRowCount
 };

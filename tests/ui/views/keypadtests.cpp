@@ -140,7 +140,7 @@ TEST(KeyMapping, CellSizesByPanelType)
     };
     const Case cases[] = {
         {197, 12, 160, 21, 17, 0, 0}, {193, 12, 160, 21, 17, 0, 0}, {194, 6, 90, 21, 14, 0, 0},
-        {200, 4, 90, 21, 23, 0, 0},   {196, 8, 90, 18, 14, 6, 23},
+        {200, 4, 90, 21, 23, 0, 0},   {196, 8, 90, 18, 14, 6, 23},  {232, 12, 160, 21, 17, 0, 0},
     };
     for (const Case& c : cases) {
         const std::optional<PanelPicture> picture = PanelPictureOf(c.type, c.positions);
@@ -241,6 +241,22 @@ TEST_F(KeypadPicture, StoredMappingPicksItsAssignmentOrIsReported)
     }
     EXPECT_TRUE(seen);
     EXPECT_EQ(display->assignmentChoice->value(), 0);
+}
+
+TEST_F(KeypadPicture, TheKeyPanelShowsTwelveButtonsAndTheirLeds)
+{
+    display->SetPanel(232, TPortMapping{});
+    EXPECT_TRUE(display->visible());
+    EXPECT_EQ(display->pictureHeight, 240);
+    EXPECT_LE(display->layoutChoice->size(), 1) << "no layouts to choose";
+    Pump(0.01);
+    EXPECT_LT(display->cellY[0], display->cellY[10]);
+    EXPECT_LT(display->cellX[10], display->cellX[11]);
+    display->ledsRadio->setonly();
+    display->ledsRadio->do_callback();
+    EXPECT_EQ(display->elementChoice->size() - 1, 13) << "\"---\" and twelve LEDs";
+    TPortMapping mapping;
+    EXPECT_FALSE(display->BuildMapping(mapping)) << "no position codes to write";
 }
 
 TEST_F(KeypadPicture, PanelsWithoutPictureHideTheDisplay)
