@@ -1472,13 +1472,13 @@ inline constexpr int kFirmware = 1941;
 inline constexpr int kElement_1942 = 1942;
 inline constexpr int kProjectValue = 1943;
 inline constexpr int kModuleValue = 1944;
-inline constexpr int kTPortDevices = 1945;
+inline constexpr int kTPortAndKeypad = 1945;
 inline constexpr int kIPort = 1946;
 inline constexpr int kPPortConfiguration = 1947;
 inline constexpr int kBinaryInputs = 1948;
 inline constexpr int kVariables = 1949;
 inline constexpr int kThresholds = 1950;
-inline constexpr int kLamps = 1951;
+inline constexpr int kLedOutputs = 1951;
 inline constexpr int kSums = 1952;
 inline constexpr int kTimer = 1953;
 inline constexpr int kOverviewKeys = 1954;
@@ -1946,8 +1946,6 @@ inline constexpr int kBusTimeCouldNotBeSent = 2580;
 inline constexpr int kPostalAddress = 2581;
 inline constexpr int kFurtherAddress = 2582;
 inline constexpr int kCharactersOfLimit = 2583;
-inline constexpr int kLedOutputs = 2584;
-inline constexpr int kTPortAndKeypad = 2585;
 inline constexpr int kPerSecondFailed = 2586;
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kRegulatorSourceTexts{572, 5};       // 1-4: the radio sources

@@ -315,7 +315,7 @@ void ModuleSearch::TPortDevice()
 {
     const ModuleItem& item = module_.items[2];
     if (item.IsKnown() && item.data[1] == c_.value)
-        Hit(9, 0, LangText(Text::kTPortDevices));
+        Hit(9, 0, LangText(Text::kTPortAndKeypad));
 }
 
 void ModuleSearch::Dali()

@@ -232,7 +232,7 @@ void TemplateApplication::Areas()
     for (int lamp = 0; lamp < kTemplateLampCount; ++lamp)
         Area<LampRecord>([&](int s, int d, LampRecord& r) { return GetLamp(m, s, d, lamp, r); },
                          [&](int s, int d, const LampRecord& r) { SetLamp(m, s, d, lamp, r); },
-                         LangText(Text::kLamps) + std::to_string(lamp));
+                         LangText(Text::kLedOutputs) + std::to_string(lamp));
     Area<SumsRecord>([&](int s, int d, SumsRecord& r) { return GetSums(m, s, d, r); },
                      [&](int s, int d, const SumsRecord& r) { SetSums(m, s, d, r); }, LangText(Text::kSums));
     for (int scene = 0; scene < 10; ++scene)

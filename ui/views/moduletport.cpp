@@ -82,7 +82,7 @@ void ShowTPortIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget
 ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
 {
     kind = kTPortViewKind;
-    title = LangText(Text::kTPortDevices);
+    title = LangText(Text::kTPortAndKeypad);
     const int X = x();
     const int Y = y();
     device = new KIVIndexedInput(X + 240, Y + 32, 200, 20);
@@ -145,7 +145,7 @@ bool ModuleTPort::NewerSources() const
 
 void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTPortDevices);
+    BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTPortAndKeypad);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     firmware_ = identity.firmwareDate;

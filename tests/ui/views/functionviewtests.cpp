@@ -458,7 +458,7 @@ TEST_F(FunctionViews, LampsSourceSwitchesTheLedGroupAndTheBlankClearsItsComment)
     SetElementComment(LiveModel(), kFnSeg, kFnMod, 8, 3, 0, "hall");
     ModuleLamps* view = OpenLamps();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->title, "M 20 T2584");
+    EXPECT_EQ(view->title, "M 20 T1951");
     LampRowWidgets& row = view->rows[3];
     EXPECT_EQ(row.source->selectedValue, kLampNotInUse);
     EXPECT_FALSE(row.group->active());
