@@ -69,17 +69,19 @@ oneprocess=$!
 core=$!
 
 # The builds below run at the lowest priority, so the tests keep the processor when they need it
-# and their waits stay short.
+# and their waits stay short. A failed check is noted and the run goes on, so every result is told.
 # Every file of the program and the benchmarks compiled on its own, outside the unity batches and
 # without the precompiled header, for syntax only: a file that does not include what it uses fails.
 phase "file-by-file check"
 cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_UNITY_BUILD=OFF \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DKIV_BUILD_TESTS=OFF > /dev/null
-nice -n 19 python3 scripts/compileeachfile.py build/nounity
+files=0
+nice -n 19 python3 scripts/compileeachfile.py build/nounity || files=1
 
 # Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
 phase "fuzzing"
-bash scripts/fuzz.sh 20
+fuzzing=0
+bash scripts/fuzz.sh 20 || fuzzing=1
 
 phase "waiting for the tests"
 threads=0
@@ -92,4 +94,4 @@ together=0
 wait "$oneprocess" || together=$?
 cat build/test/kivui_oneprocess.log
 phase "done"
-((suites == 0 && threads == 0 && together == 0))
+((files == 0 && fuzzing == 0 && suites == 0 && threads == 0 && together == 0))

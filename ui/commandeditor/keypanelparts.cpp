@@ -24,7 +24,7 @@ constexpr int kCheckRowPitch = 24;
 constexpr int kCheckCaptionX = 97;
 constexpr int kToggleX = 160;
 constexpr int kMaskBits = 16;
-constexpr int kDelayUnitTexts[kDelayUnitCount] = {Text::kSeconds_1419, Text::kMinutes_1420, Text::kHours, Text::kHours_1421};
+constexpr int kDelayUnitTexts[kDelayUnitCount] = {Text::kSeconds_1419, Text::kMinutes_1420, Text::kHours, Text::kDays_1421};
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
