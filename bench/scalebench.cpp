@@ -16,6 +16,7 @@
 #include <string>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include "bench/support/benchscreen.h"
 #include "common/jobprogress.h"
@@ -364,7 +365,10 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
             state.SkipWithError("the job did not start");
             break;
         }
-        // Showing the progress window belongs to the command that started the job.
+        // Showing the progress window, and drawing it when the display first exposes it, belongs
+        // to the command that started the job, not to a tick.
+        if (Fl_Window* window = LongJobWindow())
+            window->wait_for_expose();
         Fl::flush();
         double longestThisJob = 0;
         while (LongJobRunning()) {

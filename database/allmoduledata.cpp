@@ -268,32 +268,6 @@ void AllModuleData::Clear()
     flags_ |= ModelFlag::kEmpty;
 }
 
-std::uint32_t AllModuleData::GetFlags(std::uint32_t mask)
-{
-    std::lock_guard lock(mutex_);
-    return flags_ & mask;
-}
-
-void AllModuleData::SetFlags(std::uint32_t bits)
-{
-    std::lock_guard lock(mutex_);
-    flags_ |= bits;
-}
-
-void AllModuleData::ClearFlags(std::uint32_t bits)
-{
-    std::lock_guard lock(mutex_);
-    flags_ &= ~bits;
-}
-
-std::uint32_t AllModuleData::TakeFlags(std::uint32_t bits)
-{
-    std::lock_guard lock(mutex_);
-    const std::uint32_t taken = flags_ & bits;
-    flags_ &= ~bits;
-    return taken;
-}
-
 void AllModuleData::SetOwnSegment(int segment)
 {
     if (segment >= kFirstSegmentId && segment <= kLastSegmentId)

@@ -22,13 +22,13 @@ struct DkqBlockRecord;
 // Addressing: segment 0 is the own segment; segments 5..127 exist when created; segment 128 holds
 // the scratch module (0) and the template module (1); module 255 is a segment's placeholder coupler.
 //
-// One mutex guards everything; the user-interface thread takes it first (screenfirstmutex.h). In the
-// test builds it is a checked one: a second lock by the thread that holds it aborts and names both
-// places. Members whose names end in Unlocked, and the free functions over
-// the model so named in the concern headers (parameteraccess.h, modelbusoperations.h, ...), expect
-// the caller to hold it (through Lock()) and their pointers are valid only until it is released;
-// every other member or function takes it itself and must not be called with it held. Nothing waits
-// on a mailbox or the bus while holding it.
+// One mutex guards everything but the model flags; the user-interface thread takes it first
+// (screenfirstmutex.h). In the test builds it is a checked one: a second lock by the thread that
+// holds it aborts and names both places. Members whose names end in Unlocked, and the free
+// functions over the model so named in the concern headers (parameteraccess.h,
+// modelbusoperations.h, ...), expect the caller to hold it (through Lock()) and their pointers are
+// valid only until it is released; every other member or function takes it itself and must not be
+// called with it held. Nothing waits on a mailbox or the bus while holding it.
 class AllModuleData {
 public:
     // The live model also publishes its own segment to the bus threads (OwnSegmentId).
@@ -47,7 +47,7 @@ public:
     SegmentData* GetSegmentUnlocked(int segment) const;
     ModuleData* GetModuleUnlocked(int segment, int module) const;
     ModuleData* CreateModuleUnlocked(int segment, int module);
-    std::uint32_t& FlagsUnlocked() { return flags_; }
+    std::atomic<std::uint32_t>& FlagsUnlocked() { return flags_; }
     // The number of existing segments.
     int CountSegmentsUnlocked() const;
     // The password entered once for all modules; first byte 0xFF = none. It lives in memory only.
@@ -74,11 +74,13 @@ public:
     // The model as constructed: what Clear keeps goes as well.
     void Reset();
 
-    std::uint32_t GetFlags(std::uint32_t mask);
-    void SetFlags(std::uint32_t bits);
-    void ClearFlags(std::uint32_t bits);
-    // Tests and clears bits in one locked step; returns the bits that were set.
-    std::uint32_t TakeFlags(std::uint32_t bits);
+    // The flags are read and changed without the mutex, so the tick never waits for a job that
+    // holds it just to learn that nothing changed.
+    std::uint32_t GetFlags(std::uint32_t mask) const { return flags_.load() & mask; }
+    void SetFlags(std::uint32_t bits) { flags_.fetch_or(bits); }
+    void ClearFlags(std::uint32_t bits) { flags_.fetch_and(~bits); }
+    // Tests and clears bits in one step; returns the bits that were set.
+    std::uint32_t TakeFlags(std::uint32_t bits) { return flags_.fetch_and(~bits) & bits; }
     int OwnSegment() const { return ownSegment_.load(); }
     // Takes ids 5..127 only.
     void SetOwnSegment(int segment);
@@ -138,7 +140,7 @@ private:
 
     const Role role_;
     ScreenFirstMutex mutex_;
-    std::uint32_t flags_ = 0;
+    std::atomic<std::uint32_t> flags_{0};
     std::atomic<int> ownSegment_{0};
     SegmentSlots segments_;
     std::unique_ptr<ModuleData> scratch_;

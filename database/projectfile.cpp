@@ -414,10 +414,8 @@ bool AllModuleData::LoadProjectFile(const std::string& path, std::string* why)
             *why = failure;
         return false;
     }
-    {
-        std::lock_guard lock(mutex_);
-        flags_ = (flags_ & ~(ModelFlag::kEmpty | ModelFlag::kUnsaved)) | ModelFlag::kLoaded;
-    }
+    flags_.fetch_and(~(ModelFlag::kEmpty | ModelFlag::kUnsaved));
+    flags_.fetch_or(ModelFlag::kLoaded);
     if (hasBlock)
         projectProperties.block = block;
     const std::size_t separator = LastPathSeparator(path);

@@ -53,7 +53,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
     const int module = static_cast<int>(moduleId);
     bus.RemoveAnsweredRequests(queueSegment, module, Command::kText, 0xFF, TextCode::kChangeStamp);
     ModuleItem& stamp = items[Item::kStampLast];
-    const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked() : 0;
+    const std::uint32_t modelFlags = owner ? owner->FlagsUnlocked().load() : 0;
     const bool stampOnly = (modelFlags & ModelFlag::kStampOnly) != 0;
     if (stamp.IsKnown()) {
         if (!store)

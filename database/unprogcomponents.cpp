@@ -1,5 +1,6 @@
 // unprogcomponents.cpp — the components of a segment that answered on the bus but are no modules yet.
 #include <algorithm>
+#include <atomic>
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
@@ -17,7 +18,7 @@ auto FindSameComponent(std::vector<UnprogComponent>& components, std::span<const
     return std::ranges::find_if(components, [&](const auto& c) { return IsSameComponent(c, answer); });
 }
 
-void MarkComponentsChanged(SegmentData& segment, std::uint32_t& modelFlags)
+void MarkComponentsChanged(SegmentData& segment, std::atomic<std::uint32_t>& modelFlags)
 {
     segment.flags |= SegmentFlag::kChanged;
     modelFlags |= ModelFlag::kChanged;
