@@ -48,19 +48,23 @@ threadchecks() {
 mkdir -p build
 threadchecks > build/threadchecks.log 2>&1 &
 tsan=$!
-cmake --build build/test -j "$jobs"
+# The user-interface tests take longest, so their program is built first and starts at once.
+cmake --build build/test -j "$jobs" --target kivui_tests
 
 # The user-interface tests run all in one process with their order shuffled, so no test may lean
 # on those before it; the seed repeats the order. The run mostly waits for its windows, so it goes
 # on beside the builds below. Without -noreset the server resets whenever its last client leaves;
 # its display is looked for from number 200 on, clear of the core suites' own.
-phase "UI tests and core suites started"
+phase "UI tests started"
 seed=$((RANDOM + 1))
 echo "kivui_tests in one process: --gtest_shuffle --gtest_random_seed=$seed"
 (cd build/test && LSAN_OPTIONS=suppressions=$PWD/../../tests/ui/lsan.supp timeout 1500 \
   xvfb-run -a -n 200 -s "-screen 0 1600x1200x24 -noreset" \
   tests/kivui_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > kivui_oneprocess.log 2>&1) &
 oneprocess=$!
+
+phase "rest of the test build"
+cmake --build build/test -j "$jobs"
 
 # The core suites, each in a process of its own, beside the UI run: they too mostly wait for their
 # simulated peers.

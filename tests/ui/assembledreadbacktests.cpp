@@ -218,6 +218,10 @@ protected:
         button(dialog->host, nullptr);
         return TickUntil(
             [this] {
+                // The secure link waits 60 ms after every telegram, which the gateway session's own
+                // tests check; this table does not time the bus, and unpaced it takes a minute less.
+                if (GetParam() == Door::Gateway && GlobalRequestQueue().SendPauseMs() > 0)
+                    GlobalRequestQueue().SetSendPause(0);
                 const auto session = CurrentSession();
                 if (!session || session->GetState() != SessionState::kOnline)
                     return false;

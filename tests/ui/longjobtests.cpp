@@ -3,6 +3,7 @@
 // watches the tick, then cancelled.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -203,6 +204,31 @@ TEST_F(LongJobs, TheProjectSearchLeavesTheTickRunningAndACancelStopsIt)
     form.searchButton->do_callback();
     ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
     EXPECT_EQ(ui.searchLines[0].size(), 200u);
+}
+
+// A worker's slice that holds the model is no reason for the tick to stop: when nothing changed,
+// the tick learns it without the model's mutex.
+TEST_F(LongJobs, TheTickGoesOnWhileAJobHoldsTheModel)
+{
+    Start();
+    AddProject();
+    ASSERT_TRUE(PumpUntil([&] { return window->projectTree->FindSegmentItem(kJobSegment) != nullptr; }));
+    std::atomic<bool> released = false;
+    SetLongJobStartGate([this, &released] {
+        const auto lock = LiveModel().Lock();
+        gate.Hold();
+        released = true;
+    });
+    window->searchPanel->show();
+    SearchCriteriaWindow& form = *window->searchPanel->criteria;
+    form.textEntry->value("light");
+    form.searchButton->do_callback();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
+    EXPECT_TRUE(TickRuns());
+    EXPECT_FALSE(released) << "the tick waited for the job to let the model go";
+    ClickCancel();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
 }
 
 TEST_F(LongJobs, AProjectGivenAtStartLoadsBesideTheShownWindowAndACancelLeavesNoProject)
