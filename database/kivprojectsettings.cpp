@@ -88,20 +88,22 @@ bool ApplyStepMode(const ProjectProperties& old)
     if (p.stepMode == old.stepMode)
         return false;
     const std::string text = p.stepMode == kStepModePerModule ? LangText(Text::kSetDimmingStepsPerModule) : FormatLangText(Text::kSwitchEveryModuleToDimmingSteps, p.stepMode == 1 ? 50 : 200);
-    const auto refuse = [&](int textNo) {
-        if (textNo != 0)
-            Ui().ShowMessageBox(MessageKind::Warning, LangText(textNo), {});
+    const auto keepOld = [&] {
         p.stepMode = old.stepMode;
         return false;
     };
+    const auto refuse = [&](int textNo) {
+        Ui().ShowMessageBox(MessageKind::Warning, LangText(textNo), {});
+        return keepOld();
+    };
     if (!Confirmed(text))
-        return refuse(0);
+        return keepOld();
     if (p.stepMode == kStepModePerModule)
         return false;
     if (p.stepMode == 0 && !AllModulesSupportConfigBit14(LiveModel()))
-        return refuse(634);
+        return refuse(Text::kNotEveryModuleSupports200Steps);
     if (HasOpenKeyViewForConfigBit14(LiveModel(), p.stepMode))
-        return refuse(2065);
+        return refuse(Text::kKeyViewsMustBeClosedFirst);
     SetConfigBit14(LiveModel(), -1, -1, p.stepMode);
     return true;
 }

@@ -28,7 +28,8 @@ HEADER = "common/textnumbers.h"
 TEXT_PARAM = re.compile(r"^\s*(?:const\s+)?int\s+(?:text|textNo|\w*Text|\w*TextNo)\s*(?:=.*)?$", re.S)
 CONSTANT = re.compile(r"^[ \t]*(?:(?:static|inline)\s+)*(?:constexpr|const)\s+int\s+(k\w*)\s*=\s*(\d+)\s*;", re.M)
 NAMED = re.compile(r"\bText::k\w+")
-CALL = re.compile(r"\b([A-Z]\w*)\s*\(")
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+LAMBDA = re.compile(r"\b(?:auto|const\s+auto)\s+(\w+)\s*=\s*\[[^\]]*\]\s*\(")
 
 
 def mask(code):
@@ -274,23 +275,31 @@ def main():
             with open(f, encoding="utf-8") as fh:
                 sources[rel] = mask(fh.read())
 
-    # Text positions: LangText and friends, helpers by their parameter's name, and every place
-    # a call already passes a name to.
+    # Text positions: LangText and friends, helpers and lambdas by their parameter's name, and
+    # every place a call of a capitalised function already passes a name to (lower-case ones such
+    # as emplace_back take anything).
     positions = {"LangText": {0}, "FormatLangText": {0}, "UiText": {0}}
     for s in sources.values():
         for name, args, _ in calls(s):
             for i, arg in enumerate(args):
-                if TEXT_PARAM.match(arg) or NAMED.fullmatch(strip_parens(arg)):
+                if TEXT_PARAM.match(arg) or (name[0].isupper() and NAMED.fullmatch(strip_parens(arg))):
                     positions.setdefault(name, set()).add(i)
 
     faults = []
     for path, s in sources.items():
+        # A lambda that takes a text is a text position in its own file only.
+        local = {name: set(at) for name, at in positions.items()}
+        for m in LAMBDA.finditer(s):
+            end = close_of(s, m.end() - 1)
+            for i, arg in enumerate(parts(s, m.end(), end)):
+                if TEXT_PARAM.match(arg):
+                    local.setdefault(m.group(1), set()).add(i)
         constants = {m.group(1): s.count("\n", 0, m.start()) + 1 for m in CONSTANT.finditer(s)}
         for name, line in constants.items():
             if re.fullmatch(r"k\w+(?:Text|TextNo)", name):
                 faults.append(f"{path}:{line}: text constant {name} of its own; use the name in {HEADER}")
         for name, args, line in calls(s):
-            for i in positions.get(name, ()):
+            for i in local.get(name, ()):
                 if i >= len(args) or TEXT_PARAM.match(args[i]):
                     continue
                 for n in bare_numbers(args[i]):

@@ -25,27 +25,27 @@ std::string StateList(int p2, bool fourOutputs)
         list += LangText(textNo);
     };
     if ((p2 & 0x03) == 0x03)
-        add(964);
+        add(Text::kLock_964);
     else if (p2 & 0x01)
-        add(965);
+        add(Text::kBoth_965);
     if (!fourOutputs) {
         if ((p2 & 0x0C) == 0x0C)
-            add(966);
+            add(Text::kUp_966);
         else if (p2 & 0x04)
-            add(967);
+            add(Text::kDown_967);
     } else if (p2 & 0x08) {
-        add(966);
+        add(Text::kUp_966);
     }
     if (p2 & 0x80)
-        add(968);
+        add(Text::kManual);
     if (fourOutputs && (p2 & 0x04))
-        add(969);
+        add(Text::kAutomatic_969);
     if ((p2 & 0x30) == 0x30)
-        add(285);
+        add(Text::kRelay);
     else if (p2 & 0x10)
-        add(970);
+        add(Text::kPriority);
     if (p2 & 0x40)
-        add(971);
+        add(Text::kInputs_971);
     return list;
 }
 

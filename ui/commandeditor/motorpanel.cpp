@@ -221,11 +221,11 @@ void OnShutterFunctionChanged(Fl_Widget* functionChoice, void*)
         panel.child(child)->show();
     };
     if (function == 1 || function == 3)
-        showField(kShutterFieldAChild, 1384);
+        showField(kShutterFieldAChild, Text::kPosition_1384);
     if (function == 2)
-        showField(kShutterFieldAChild, 1385);
+        showField(kShutterFieldAChild, Text::kAngle);
     if (function == 3)
-        showField(kShutterFieldBChild, 1385);
+        showField(kShutterFieldBChild, Text::kAngle);
     const bool numbered = function == 4 || function == 5;
     if (numbered)
         panel.child(kShutterNumberChild)->show();

@@ -650,8 +650,8 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
     case SearchKind::kKey:
         return fmt::format("{} {}, {} {}", LangText(Text::kKeyTable), ChosenText(*keyTableChoice), LangText(Text::kPanelKey),
                            ChosenText(*keyChoice));
-    case SearchKind::kCommand: return target(271);
-    case SearchKind::kReference: return target(314);
+    case SearchKind::kCommand: return target(Text::kScene);
+    case SearchKind::kReference: return target(Text::kTarget);
     case SearchKind::kGroup:
         return fmt::format("{} {} {} {}", LangText(Text::kSegment), ChosenText(*segmentChoice), LangText(Text::kGroup),
                            ChosenText(*groupChoice));

@@ -108,9 +108,9 @@ void WKxBEditor::BuildMenu()
     auto add = [this, &top](int text, Fl_Callback* callback, void* data, int flags) {
         menu->add((top + MenuPathPart(LangText(text))).c_str(), 0, callback, data, flags);
     };
-    add(1859, cb_displayReset, nullptr, 0);
-    add(1860, cb_displayLoadTemplate, nullptr, 0);
-    add(1861, cb_displaySaveTemplate, nullptr, FL_MENU_DIVIDER);
+    add(Text::kResetToDefaults, cb_displayReset, nullptr, 0);
+    add(Text::kLoadTemplate, cb_displayLoadTemplate, nullptr, 0);
+    add(Text::kSaveTemplate, cb_displaySaveTemplate, nullptr, FL_MENU_DIVIDER);
     add(Text::kLayout3, cb_displayLayout, MenuValueData(3), FL_MENU_RADIO);
     add(Text::kLayout4, cb_displayLayout, MenuValueData(4), FL_MENU_RADIO | FL_MENU_VALUE | FL_MENU_DIVIDER);
     if (deviceType == 64) {
