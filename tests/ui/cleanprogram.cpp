@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/busconnection.h"
@@ -41,6 +42,8 @@ class CleanProgram : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { StartModalWatchdog(); }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // A group left current takes in the next window the program makes, which then never shows.
+        EXPECT_EQ(Fl_Group::current(), nullptr) << "a group was left open for new widgets";
         StopModalWatchdog();
         ResetProgram();
     }
@@ -63,6 +66,7 @@ void ResetProgram()
     StopSendRequestThread();
     if (Fl::grab() != nullptr)
         Fl::grab(nullptr);
+    Fl_Group::current(nullptr);
     std::vector<Fl_Window*> shown;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
         shown.push_back(window);

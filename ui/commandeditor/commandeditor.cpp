@@ -22,6 +22,7 @@
 #include "database/modelcomponents.h"
 #include "database/parameteraccess.h"
 #include "database/moduleareas.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -156,7 +157,7 @@ void OnCommandCategoryChanged(Fl_Widget*, void*)
     HideUnavailableNote();
     const int category = ui.categories->GetSelectedValue();
     if (const CommandPanelFamily* family = FindCommandPanelFamily(category)) {
-        ui.window->begin();
+        const BuildInto building(*ui.window);
         ui.panel = family->build();
         ui.panel->end();
         ui.window->end();

@@ -9,6 +9,7 @@
 #include "common/textnumbers.h"
 #include "database/commandcategories.h"
 #include "database/commandcodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -46,7 +47,7 @@ void OnCountingModeChanged(Fl_Widget* button, void*)
         delete extra;
     }
     if (static_cast<Fl_Button*>(modes->child(0))->value() != 0) {
-        panel->begin();
+        const BuildInto building(*panel);
         auto* amount = new KIVInput(170, 136, 80, 18, 93, 50, LangText(Text::kValue_303).c_str());
         amount->numeric = true;
         amount->allowDecimals = true;

@@ -7,6 +7,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/dalicodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -85,7 +86,7 @@ void OnDaliCommandChanged(Fl_Widget* commandChoice, void* groupChoice)
     DeleteChildrenFrom(panel, kDaliFixedChildren + 1);
     const int group = static_cast<Fl_Choice*>(groupChoice)->value();
     const int command = static_cast<Fl_Choice*>(commandChoice)->value();
-    panel.begin();
+    const BuildInto building(panel);
     if (command == 0 && (group == DaliGroup::kLevel || group == DaliGroup::kStore)) {
         KIVInput* value = AddDaliNumberField(170, 136, 50, 18, 95, 40, LangText(Text::kValue_303));
         value->allowDecimals = true;
@@ -117,7 +118,7 @@ void OnDaliCommandGroupChanged(Fl_Widget* groupChoice, void*)
     Fl_Group& panel = *groupChoice->parent();
     DeleteChildrenFrom(panel, kDaliFixedChildren);
     const int group = static_cast<Fl_Choice*>(groupChoice)->value();
-    panel.begin();
+    const BuildInto building(panel);
     if (group == DaliGroup::kRaw) {
         new KIVInput(130, 112, 50, 18, 95, 40, "Byte1");
         new KIVInput(240, 112, 50, 18, 200, 40, "Byte2");

@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/keydevicecodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"
@@ -150,7 +151,7 @@ void OnDelayedKeySendModeChanged(Fl_Widget* sendButton, void*)
     DeleteChildrenFrom(panel, kDelayedFixedChildren);
     const bool send = InSendMode(panel);
     if (send) {
-        panel.begin();
+        const BuildInto building(panel);
         auto* caption = new KIVLabel(90, 112, 140, 18, nullptr);
         caption->copy_label((LangText(Text::kPanelKey) + " " + LangText(Text::kShort)).c_str());
         caption->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);

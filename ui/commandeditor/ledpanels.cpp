@@ -13,6 +13,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/ledcodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"
@@ -116,7 +117,7 @@ void OnLedMode4KindChanged(Fl_Widget* kindChoice, void*)
     Fl_Group& panel = *kindChoice->parent();
     DeleteChildrenFrom(panel, kBlinkFixedChildren);
     if (static_cast<KIVIndexChoice*>(kindChoice)->GetSelectedValue() > 0) {
-        panel.begin();
+        const BuildInto building(panel);
         new KIVLabel(90, 120, 70, 20, LangText(Text::kBrightness).c_str());
         auto* number = new Fl_Spinner(170, 120, 40, 20);
         number->range(1, kBlinkNumberMax);
@@ -248,7 +249,7 @@ void OnLedModeChanged(Fl_Widget* modeChoice, void*)
     PanelY = 56;
     PanelSectionHeight = 32;
     const int mode = static_cast<Fl_Choice*>(modeChoice)->value();
-    panel.begin();
+    const BuildInto building(panel);
     BuildLedModeWidgets(mode);
     panel.end();
     PlaceCommentLabels(Cat::kLed, mode);

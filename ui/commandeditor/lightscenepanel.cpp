@@ -12,6 +12,7 @@
 #include "common/rampcodes.h"
 #include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
@@ -136,8 +137,7 @@ void OnSceneTargetChanged(Fl_Widget* outputsRadio, void* mode)
     PanelY = kSceneTargetTop;
     PanelSectionHeight = 32;
     RemoveSceneChildrenFrom(panel, kSceneSet);
-    Fl_Group::current(nullptr);
-    panel.begin();
+    const BuildInto building(panel);
     if (static_cast<Fl_Button*>(outputsRadio)->value() != 0) {
         AddSceneOutputs(static_cast<int>(reinterpret_cast<std::intptr_t>(mode)));
         panel.end();
@@ -195,8 +195,7 @@ void OnSceneModeChanged(Fl_Widget* modeChoice, void* sceneChoice)
         scenes->callback(OnSceneChanged);
         PanelY = 128;
         PanelSectionHeight = 32;
-        Fl_Group::current(nullptr);
-        panel.begin();
+        const BuildInto building(panel);
         AddSceneTargets(mode);
         panel.end();
     } else if (mode == 2) {

@@ -11,6 +11,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/keydevicecodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/commandeditor/commandeditorstate.h"
@@ -68,7 +69,7 @@ void OnKeyLockModeChanged(Fl_Widget* button, void*)
     Fl_Group& panel = *modes.parent();
     DeleteChildrenFrom(panel, kKeyLockModes + 1);
     if (GetCheckedRadioIndex(modes) == 0) {
-        panel.begin();
+        const BuildInto building(panel);
         auto* time = new KIVInput(170, 96, 60, 18, 93, 70, LangText(Text::kTime_1424).c_str());
         time->numeric = true;
         time->allowDecimals = true;
@@ -256,7 +257,7 @@ void OnLockTimeKindChanged(Fl_Widget* kindChoice, void*)
     DeleteChildrenFrom(panel, kLockFirstWidget);
     HideUnavailableNote();
     const int kind = SelectedLockKind(panel);
-    panel.begin();
+    const BuildInto building(panel);
     BuildLockKindWidgets(kind);
     panel.end();
     PlaceCommentLabels(Cat::kLockTime, kind);

@@ -14,6 +14,7 @@
 #include "common/rampcodes.h"
 #include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -173,7 +174,7 @@ void OnShutterActionChanged(Fl_Widget* actionChoice, void*)
     const int action = static_cast<KIVIndexChoice*>(actionChoice)->GetSelectedValue();
     if (action == kShutterPositionAction || action == kShutterSlatAction) {
         const bool position = action == kShutterPositionAction;
-        panel.begin();
+        const BuildInto building(panel);
         auto* value = new KIVInput(170, 248, 70, 18, 93, 70, LangText(Text::kValue_303).c_str());
         value->numeric = true;
         value->minValue = 0;
@@ -302,8 +303,7 @@ void OnMotorModeChanged(Fl_Widget*, void* radioGroup)
     const int subMode = GetCheckedRadioIndex(modes);
     PanelY = kMotorRowsTop;
     PanelSectionHeight = 112;
-    Fl_Group::current(nullptr);
-    panel.begin();
+    const BuildInto building(panel);
     switch (subMode) {
     case kMotorRelayPairsMode: AddRelayPairWidgets(); break;
     case kMotorOutputsMode: AddOutputMotorWidgets(panel); break;

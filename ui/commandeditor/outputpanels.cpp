@@ -17,6 +17,7 @@
 #include "common/rampcodes.h"
 #include "common/textnumbers.h"
 #include "database/actuatorcodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -318,7 +319,7 @@ void BuildOutputModeWidgets()
     ClearModeWidgets();
     HideUnavailableNote();
     const OutputSet set = OutputSetOfMask(OutputMemory().mask);
-    w.panel->begin();
+    const BuildInto building(*w.panel);
     const bool available = AddModeWidgets(mode, set);
     w.panel->end();
     if (!available) {
@@ -348,7 +349,7 @@ void OnOutputModeChanged(Fl_Widget*, void*)
     ClearModeWidgets();
     HideUnavailableNote();
     const int mode = SelectedOutputMode();
-    w.panel->begin();
+    const BuildInto building(*w.panel);
     if (mode == OutputMode::kScene) {
         PanelY += kSceneModeOffset;
     } else {

@@ -17,6 +17,7 @@
 #include "database/moduleareas.h"
 #include "database/parameteraccess.h"
 #include "database/variablekind.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -238,8 +239,7 @@ void OnRegulatorFunctionChanged(Fl_Widget* functionChoice, void*)
         delete extra;
     }
     const int function = static_cast<KIVIndexChoice*>(functionChoice)->GetSelectedValue();
-    Fl_Group::current(nullptr);
-    panel.begin();
+    const BuildInto building(panel);
     AddRegulatorParameter(panel, function);
     panel.end();
     ShowRegulatorValueState(panel);

@@ -12,6 +12,7 @@
 #include "common/textnumbers.h"
 #include "common/timecodes.h"
 #include "database/actuatorcodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
@@ -53,7 +54,7 @@ void OnRelayModeChanged(Fl_Widget* firstModeButton, void*)
     Fl_Group& panel = *firstModeButton->parent()->parent();
     RemoveRelayRows(panel);
     const bool perRelay = static_cast<Fl_Button*>(firstModeButton)->value() != 0;
-    panel.begin();
+    const BuildInto building(panel);
     for (int i = 0; i < kRelayCount; ++i) {
         const int y = RelayRowY(i);
         if (perRelay) {

@@ -11,6 +11,7 @@
 #include "common/textnumbers.h"
 #include "database/commandcategories.h"
 #include "database/statuscodec.h"
+#include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/commandeditor/commandeditorstate.h"
@@ -91,7 +92,7 @@ void OnBeepModeChanged(Fl_Widget* modeChoice, void*)
     DeleteChildrenFrom(panel, kStatusFirstWidget);
     PanelY = 96;
     PanelSectionHeight = 32;
-    panel.begin();
+    const BuildInto building(panel);
     switch (static_cast<KIVIndexChoice*>(modeChoice)->GetSelectedValue()) {
     case BeepMode::kSound: {
         auto* sounds = new KIVIndexChoice(170, 96, 100, 18, 93, 50, LangText(Text::kSound_1389).c_str());
@@ -169,7 +170,7 @@ void OnStatusCommandKindChanged(Fl_Widget* kindChoice, void*)
     DeleteChildrenFrom(panel, kStatusFirstWidget);
     const int kind = static_cast<KIVIndexChoice*>(kindChoice)->GetSelectedValue();
     const int count = std::clamp(StatusElementCount(kind, StatusTarget()), 0, 8);
-    panel.begin();
+    const BuildInto building(panel);
     AddCheckRowGroup({90, 96, 420, 224, 104, count, 296, 180, ""});
     panel.end();
     panel.redraw();
@@ -225,7 +226,7 @@ void OnStatusMessageKindChanged(Fl_Widget* kindChoice, void*)
     Fl_Group& panel = *kindChoice->parent();
     DeleteChildrenFrom(panel, kStatusFirstWidget);
     const int kind = static_cast<KIVIndexChoice*>(kindChoice)->GetSelectedValue();
-    panel.begin();
+    const BuildInto building(panel);
     if (kind == StatusMessageKind::kOutputs) {
         for (int i = 0; i < MessageOutputCount(); ++i)
             AddStatusCheck(96 + 24 * i, FormatLangText(Text::kVariable_352, i + 1));
