@@ -620,6 +620,38 @@ void HandleSetGZ4C(const SendRequestItem& item)
     queue.WaitForKey(key);
 }
 
+namespace {
+
+// The program's own stamp is still on its way to the module: a store set it and its programming
+// has not sent it yet, or a programming of the module runs. Until it has arrived the module
+// answers with the stamp before it, which is no change made elsewhere.
+bool OwnStampOnItsWay(AllModuleData& model, int segment, int module)
+{
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
+    if (!m)
+        return false;
+    const bool stampToSend = (m->flags & ModuleFlag::kStampWritten) &&
+                             (m->items[Item::kStampLast].status & ItemStatus::kToWrite);
+    return stampToSend || (m->flags & ModuleFlag::kWriting);
+}
+
+// The check waits for the programming to end; a programming that takes no step for as long as
+// the stamp's answer may take no longer holds it back.
+void AwaitOwnStamp(const SendRequestItem& item)
+{
+    const int idle = QueueHasModuleRequests(item.segment, item.module) ? 0 : item.param2 + 1;
+    PostRequestAfterPause(Request(SendRequestKind::SyncAndSend, item.segment, item.module, item.param1, idle));
+}
+
+// The passes of the check: ask for the stamp, then compare it; a comparison after a wait for
+// the program's own stamp that ran out compares only once.
+constexpr int kAskStamp = 0;
+constexpr int kCompareStamp = 1;
+constexpr int kCompareStampOnce = 2;
+
+}  // namespace
+
 void HandleSyncAndSend(const SendRequestItem& item)
 {
     const int segment = item.segment;
@@ -627,7 +659,12 @@ void HandleSyncAndSend(const SendRequestItem& item)
     AllModuleData& model = LiveModel();
     if (!GetModuleFlags(model, segment, module, ModuleFlag::kPresent))
         return;
-    if (item.param1 == 0) {
+    const bool waitedEnough = item.param2 > kSyncIdleLimit;
+    if (item.param1 == kAskStamp && !waitedEnough && OwnStampOnItsWay(model, segment, module)) {
+        AwaitOwnStamp(item);
+        return;
+    }
+    if (item.param1 == kAskStamp) {
         {
             auto lock = model.Lock();
             if (ModuleData* m = model.GetModuleUnlocked(segment, module)) {
@@ -636,7 +673,8 @@ void HandleSyncAndSend(const SendRequestItem& item)
             }
         }
         SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
-        SendRequestMailbox.Push(Request(SendRequestKind::SyncAndSend, segment, module, 1));
+        SendRequestMailbox.Push(
+            Request(SendRequestKind::SyncAndSend, segment, module, waitedEnough ? kCompareStampOnce : kCompareStamp));
         return;
     }
     std::optional<bool> equal;
@@ -660,7 +698,12 @@ void HandleSyncAndSend(const SendRequestItem& item)
             PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, Where(segment, module), 0);
             return;
         }
-        PostRequestAfterPause(Request(SendRequestKind::SyncAndSend, segment, module, 1, idle));
+        PostRequestAfterPause(Request(SendRequestKind::SyncAndSend, segment, module, item.param1, idle));
+        return;
+    }
+    if (!*equal && item.param1 == kCompareStamp && OwnStampOnItsWay(model, segment, module)) {
+        // The module was asked before the program's own stamp reached it: ask again once it has.
+        AwaitOwnStamp(Request(SendRequestKind::SyncAndSend, segment, module, kAskStamp, 0));
         return;
     }
     if (*equal) {

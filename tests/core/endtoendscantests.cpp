@@ -25,7 +25,9 @@
 #include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/sim/simulatedmodules.h"
@@ -244,8 +246,11 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            for (const AwakeEvent& event : DrainAll(AwakeMailbox))
+            for (const AwakeEvent& event : DrainAll(AwakeMailbox)) {
+                if (event.code == AwakeCode::kReadOrSend)
+                    readOrSendAsked.emplace_back(event.argument[0], event.argument[1]);
                 HandleSessionAwakeEvent(event);
+            }
             DrainAll(BusMoniMailbox);
             for (std::string& text : TakeErrorTexts())
                 errors.push_back(std::move(text));
@@ -295,6 +300,8 @@ protected:
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;
     std::vector<std::string> errors;
+    // (segment byte, module) of every "read or send" question the bus side asked.
+    std::vector<std::pair<int, int>> readOrSendAsked;
     ScopedWorkingFolder folder{"endtoend"};
 };
 
@@ -680,5 +687,154 @@ TEST_F(EndToEndCouplerTest, TwentyModulesProgrammedInARowReadBackAsEdited)
                 return data;
             },
             id, ReadBackFromAPlainModule);
+    }
+}
+
+namespace {
+
+// An item of a module of the own segment as the simulated bus holds it.
+std::array<std::uint8_t, 14> SimItem(SimulatedModules& bus, std::uint8_t id, int item)
+{
+    for (const SimulatedModule& sim : bus.Modules())
+        if (sim.segmentByte == 0 && sim.id == id && sim.items.contains(item))
+            return sim.items.at(item);
+    return Filled(0xEE);
+}
+
+std::array<std::uint8_t, 14> SimConfigWord(SimulatedModules& bus, std::uint8_t id)
+{
+    return SimItem(bus, id, Item::kConfigWord);
+}
+
+// A store of the configuration word as a view leaves it, posted to the bus side as a view's store does.
+void StoreConfigWord(AllModuleData& model, std::uint8_t id, std::uint8_t value)
+{
+    {
+        auto lock = model.Lock();
+        ModuleData* m = model.GetModuleUnlocked(kEndToEndOwnSegment, id);
+        ASSERT_NE(m, nullptr);
+        std::fill_n(m->items[Item::kConfigWord].data.begin() + 1, 3, value);
+        m->MarkItemEdited(Item::kConfigWord);
+        model.GetSegmentUnlocked(kEndToEndOwnSegment)->flags |= SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
+    }
+    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, id, 0, 0});
+}
+
+bool StampWrittenInThisSession(AllModuleData& model, std::uint8_t id)
+{
+    return GetModuleFlags(model, kEndToEndOwnSegment, id, ModuleFlag::kStampWritten) != 0;
+}
+
+}  // namespace
+
+// The installer stores a module twice in quick succession: the second store's stamp check
+// comes while the first store's programming, which carries the program's new stamp, is still
+// on its way. The module's old stamp is no change made elsewhere: nobody is asked, and both
+// stores reach the module.
+TEST_F(EndToEndCouplerTest, TwoStoresInQuickSuccessionAreProgrammedWithoutAQuestion)
+{
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    // Both stores at once, and a second store just after the first one's check passed.
+    StoreConfigWord(model, 20, 0x51);
+    StoreConfigWord(model, 20, 0x52);
+    StoreConfigWord(model, 21, 0x61);
+    ASSERT_TRUE(WaitFor([&] { return StampWrittenInThisSession(model, 21); }, 30));
+    StoreConfigWord(model, 21, 0x62);
+
+    const auto settled = [&](std::uint8_t id, std::uint8_t value) {
+        return !readOrSendAsked.empty() || (ProgrammingDone(model, kEndToEndOwnSegment, id) && SimConfigWord(bus, id)[3] == value);
+    };
+    ASSERT_TRUE(WaitFor([&] { return settled(20, 0x52) && settled(21, 0x62); }, 90)) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(readOrSendAsked.empty()) << ::testing::PrintToString(readOrSendAsked);
+    for (const std::uint8_t id : {20, 21}) {
+        SCOPED_TRACE(::testing::Message() << "module " << int{id});
+        EXPECT_EQ(SimConfigWord(bus, id)[1], id == 20 ? 0x52 : 0x62);
+        std::array<std::uint8_t, 14> stamp{};
+        GetItemData(model, kEndToEndOwnSegment, id, Item::kStampLast, stamp);
+        const std::array<std::uint8_t, 14> held = SimItem(bus, id, Item::kStampLast);
+        EXPECT_TRUE(std::equal(stamp.begin() + 2, stamp.end(), held.begin() + 2))
+            << "the module holds the project's stamp";
+    }
+}
+
+// A change made elsewhere since the read (the module reports a stamp of another time) is still
+// asked about, also when it comes between two quick stores, and the store programs nothing.
+TEST_F(EndToEndCouplerTest, AStampChangedElsewhereIsAskedAboutAndNothingIsProgrammed)
+{
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    const std::array<std::uint8_t, 14> before = SimConfigWord(bus, 21);
+    // From now on module 21 reports a stamp another program wrote.
+    coupler->SetResponder([this](std::span<const std::uint8_t> frame) {
+        std::vector<Telegram> answers = Answer(frame);
+        if (frame.size() > 7 && frame[4] == 21 && frame[5] == Command::kText && frame[6] == 0xFF &&
+            frame[7] == TextCode::kChangeStamp) {
+            for (Telegram& answer : answers) {
+                answer.bytes[0] = ReverseByteBits(answer.bytes[0]);
+                answer.bytes[19] ^= 0x5A;   // the stamp's time
+                FinaliseTelegram(answer);
+            }
+        }
+        return answers;
+    });
+    StoreConfigWord(model, 21, 0x71);
+    StoreConfigWord(model, 21, 0x72);
+    ASSERT_TRUE(WaitFor([&] { return !readOrSendAsked.empty(); }, 30)) << ::testing::PrintToString(errors);
+    EXPECT_EQ(readOrSendAsked.front(), std::make_pair(0, 21));
+    EXPECT_FALSE(StampWrittenInThisSession(model, 21)) << "the program set no stamp of its own";
+    EXPECT_EQ(SimConfigWord(bus, 21), before) << "nothing was programmed";
+}
+
+// Faulty modules answer a lamp or a transponder request with an index that names no item.
+// Asking again brings the same answer: the read takes it once for an unusable answer, reports
+// the module once, reads the rest and comes to its end instead of asking without end.
+TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheReadEnds)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t module;
+        int item;
+        std::uint8_t request;   // bytes 6 and 7 of the item's request
+        std::uint8_t asked;
+        std::uint8_t answered;   // the index the module answers with
+    };
+    const Case cases[] = {{"lamps", 22, Item::kLampFirst + 1, 0xED, 0x03, 0x04},
+                          {"transponder code", 23, Item::kTransponderFirst, ParameterCode::kTransponder, 0x00, 0x01}};
+    for (const Case& c : cases) {
+        SimulatedModule sim = Module(0, c.module, c.module, c.what, "Faulty");
+        sim.wrongIndex[c.item] = c.answered;
+        if (c.item == Item::kTransponderFirst) {
+            // Transponder code 0 is enabled (its bit in the enable word is clear), so it is asked for.
+            std::array<std::uint8_t, 14> enable = Filled(0xFF);
+            enable[5] = 0xFE;
+            sim.items[Item::kTransponderEnable] = enable;
+        }
+        bus.Add(sim);
+    }
+    UseLink(Link::Coupler);
+    auto asked = std::make_shared<std::array<std::atomic<int>, 2>>();
+    coupler->SetResponder([this, asked, cases](std::span<const std::uint8_t> frame) {
+        for (std::size_t k = 0; k < 2; ++k)
+            if (frame.size() > 7 && frame[4] == cases[k].module && frame[5] == Command::kParameter &&
+                frame[6] == cases[k].request && frame[7] == cases[k].asked)
+                ++(*asked)[k];
+        return Answer(frame);
+    });
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(120)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        EXPECT_LE((*asked)[k].load(), Settings().telegramRetry.load() + 1) << "asked again and again";
+        EXPECT_EQ(GetItemStatus(model, kEndToEndOwnSegment, c.module, c.item, ItemStatus::kReceived), 0);
+        EXPECT_NE(GetItemStatus(model, kEndToEndOwnSegment, c.module, Item::kConfigWord, ItemStatus::kReceived), 0)
+            << "the rest of the module was read";
+        const std::string where = fmt::format("M{}", c.module);
+        EXPECT_EQ(std::ranges::count_if(errors, [&](const std::string& e) { return e.find("T123") != std::string::npos && e.find(where) != std::string::npos; }), 1)
+            << ::testing::PrintToString(errors);
     }
 }

@@ -63,6 +63,11 @@ protected:
         reachOnline = true;
         AddKnownModule(LiveModel(), PipelineRig::kSegment, kReachModule, 11, 0x1E0B18);
         window = std::make_unique<MainWindow>(0, 0, 1400, 900, "KIV-VEK+: ");
+        // The rig carries out the posted requests on this thread; the program's own
+        // send-request thread, which the window starts, would take some of them from the
+        // mailbox behind the rig's back, and the rig could find the bus quiet before their
+        // telegrams are queued.
+        StopSendRequestThread();
         SetMainWindowPtr(window.get());
         window->show();
         Pump(0.01);
