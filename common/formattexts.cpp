@@ -296,6 +296,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
     {Text::kCharactersOfLimit, " %d %d"},  // a name's length while it is typed: characters used and the limit
     {Text::kPerSecondFailed, " %d %d %.2f"},  // traffic line: mean rate, failures, failure percentage
+    {Text::kLedOutput, " %d"},     // one LED output of a module: its number
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));

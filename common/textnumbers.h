@@ -1958,6 +1958,8 @@ inline constexpr int kPostalAddress = 2581;
 inline constexpr int kFurtherAddress = 2582;
 inline constexpr int kCharactersOfLimit = 2583;
 inline constexpr int kPerSecondFailed = 2586;
+inline constexpr int kLedOutput = 2587;
+inline constexpr int kChannelInverted = 2588;
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kRegulatorSourceTexts{572, 5};       // 1-4: the radio sources
 inline constexpr TextRange kModuleKeyTexts{673, 5};             // 1-4: the coupler's module keys

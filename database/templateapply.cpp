@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textencoding.h"
 #include "common/textnumbers.h"
@@ -27,6 +28,12 @@ constexpr int kTemplateTransponderCodes = 16;
 // Bytes the module sets itself, so they may differ after a successful write.
 constexpr int kIPortSettingsOwnBytes[] = {7, 9, 10, 11, 12};
 constexpr int kPPortOwnBytes[] = {0, 2, 4};
+
+// One area of a run, named as the views number it: the run's name, a blank and the number or letter.
+std::string NumberedArea(int text, const std::string& number)
+{
+    return LangText(text) + " " + number;
+}
 
 template <typename Record>
 std::span<const std::uint8_t> Bytes(const Record& record)
@@ -213,7 +220,7 @@ void TemplateApplication::KeyTables()
         GetKeyTable(model_, kTemplateSegment, kTemplateModule, table, wanted);
         GetKeyTable(model_, segment_, module_, table, current);
         if (!SameRecord(wanted, current))
-            notes_.push_back(LangText(Text::kKeyTable_290) + static_cast<char>('A' + table));
+            notes_.push_back(NumberedArea(Text::kKeyTable_290, std::string(1, static_cast<char>('A' + table))));
     }
 }
 
@@ -228,11 +235,11 @@ void TemplateApplication::Areas()
         Area<ThresholdRegisterRecord>(
             [&](int s, int d, ThresholdRegisterRecord& r) { return GetThresholdRegister(m, s, d, reg, r); },
             [&](int s, int d, const ThresholdRegisterRecord& r) { SetThresholdRegister(m, s, d, reg, r); },
-            LangText(Text::kThresholds) + std::to_string(reg + 1));
+            NumberedArea(Text::kThresholds, std::to_string(reg + 1)));
     for (int lamp = 0; lamp < kTemplateLampCount; ++lamp)
         Area<LampRecord>([&](int s, int d, LampRecord& r) { return GetLamp(m, s, d, lamp, r); },
                          [&](int s, int d, const LampRecord& r) { SetLamp(m, s, d, lamp, r); },
-                         LangText(Text::kLedOutputs) + std::to_string(lamp));
+                         FormatLangText(Text::kLedOutput, lamp + 1));
     Area<SumsRecord>([&](int s, int d, SumsRecord& r) { return GetSums(m, s, d, r); },
                      [&](int s, int d, const SumsRecord& r) { SetSums(m, s, d, r); }, LangText(Text::kSums));
     for (int scene = 0; scene < 10; ++scene)
@@ -244,7 +251,7 @@ void TemplateApplication::Areas()
     for (int code = 0; code < kTemplateTransponderCodes; ++code)
         Area<TransponderCode>([&](int s, int d, TransponderCode& r) { return GetTransponderCode(m, s, d, code, r); },
                               [&](int s, int d, const TransponderCode& r) { SetTransponderCode(m, s, d, code, r); },
-                              LangText(Text::kTransponder) + std::to_string(code));
+                              NumberedArea(Text::kTransponder, std::to_string(code + 1)));
     Area<StatusReceivers>([&](int s, int d, StatusReceivers& r) { return GetStatusReceivers(m, s, d, r); },
                           [&](int s, int d, const StatusReceivers& r) { SetStatusReceivers(m, s, d, r); },
                           LangText(Text::kStatusReceivers));

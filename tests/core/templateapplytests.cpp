@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/parameteraccess.h"
 #include "database/templateapply.h"
 #include "tests/support/languagefixture.h"
@@ -137,6 +141,29 @@ TEST_F(Template, RefusedAreasAreListed)
     EXPECT_NE(ui.shown[0].details.find("T1976\n"), std::string::npos) << ui.shown[0].details;
     EXPECT_EQ(ui.shown[0].details.find("T1953"), std::string::npos) << "the timer went over";
     EXPECT_EQ(TargetItem(39).data[2], 0x12);
+}
+
+// A bus interface takes no LED outputs: each refused one is named as the lamps view numbers it.
+TEST_F(Template, RefusedLedOutputsAreNamedByTheirNumber)
+{
+    PutPair(16, kTemplateFirmware, 20);
+    With(kPseudoSegmentId, 1, [](ModuleData& m) {
+        for (int item = Item::kLampFirst; item < Item::kLampFirst + 4; ++item)
+            m.items[item].data = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        return 0;
+    });
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const std::string& details = ui.shown[0].details;
+    std::vector<std::string> lamps;
+    std::istringstream lines(details);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("T2587") || line.starts_with("T1951"))
+            lamps.push_back(line);
+    std::vector<std::string> expected;
+    for (int lamp = 1; lamp <= 12; ++lamp)
+        expected.push_back("T2587 " + std::to_string(lamp));
+    EXPECT_EQ(lamps, expected) << details;
 }
 
 // Only segment couplers take the coupler items; a bus interface of type 16 skips both areas.

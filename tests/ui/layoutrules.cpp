@@ -120,12 +120,21 @@ Rect LabelBox(const Fl_Widget& widget, Fl_Align& align)
     return {x + w + kOutsideGap, y, px + pw - (x + w + kOutsideGap), h};
 }
 
-Rect TextIn(const Rect& box, Fl_Align align, const Fl_Widget& widget)
+// The size the label's text needs in the box, wrapped at its width when it wraps.
+Rect TextSize(const Rect& box, Fl_Align align, const Fl_Widget& widget)
 {
     fl_font(widget.labelfont(), widget.labelsize());
     int tw = (align & FL_ALIGN_WRAP) != 0 ? box.w : 0;
     int th = 0;
     fl_measure(widget.label(), tw, th, 1);
+    return {0, 0, tw, th};
+}
+
+Rect TextIn(const Rect& box, Fl_Align align, const Fl_Widget& widget)
+{
+    const Rect size = TextSize(box, align, widget);
+    const int tw = size.w;
+    const int th = size.h;
     int tx = box.x + (box.w - tw) / 2;
     if ((align & FL_ALIGN_LEFT) != 0)
         tx = box.x;
@@ -148,6 +157,7 @@ struct Labelled {
     const Fl_Widget* widget;
     Rect text;
     std::string words;
+    bool cut = false;   // a clipped label whose text needs more room than its box
 };
 
 // A KIV field draws its label in its label box, whatever its alignment; the group still draws
@@ -165,17 +175,26 @@ bool KivLabelBox(const Fl_Widget& widget, Rect& box)
     return false;
 }
 
-// Where the widget's label text is drawn: once, or twice for a KIV field with an outside alignment.
-std::vector<Rect> TextPlaces(const Fl_Widget& widget)
+// A clipped label shows only what its box holds: what needs more room is cut at the box's edge.
+bool CutAt(const Rect& box, Fl_Align align, const Fl_Widget& widget)
 {
-    std::vector<Rect> places;
+    if ((align & FL_ALIGN_CLIP) == 0)
+        return false;
+    const Rect size = TextSize(box, align, widget);
+    return size.w > box.w || size.h - 2 * kLeading > box.h;
+}
+
+// Where the widget's label text is drawn: once, or twice for a KIV field with an outside alignment.
+std::vector<Labelled> TextPlaces(const Fl_Widget& widget)
+{
+    std::vector<Labelled> places;
     Rect box{};
     if (KivLabelBox(widget, box))
-        places.push_back(TextIn(box, widget.align(), widget));
+        places.push_back({&widget, TextIn(box, widget.align(), widget), widget.label(), CutAt(box, widget.align(), widget)});
     if (places.empty() || AlignedOutside(widget.align())) {
         Fl_Align align{};
         box = LabelBox(widget, align);
-        places.push_back(TextIn(box, align, widget));
+        places.push_back({&widget, TextIn(box, align, widget), widget.label(), CutAt(box, align, widget)});
     }
     return places;
 }
@@ -222,8 +241,8 @@ void Collect(Fl_Group& group, std::vector<const Fl_Widget*>& leaves, std::vector
         const bool labelled =
             DrawsLabel(*child) && !tabs && !viewTitle && (inner == nullptr || AlignedOutside(child->align()));
         if (labelled)
-            for (const Rect& place : TextPlaces(*child))
-                labels.push_back({child, place, child->label()});
+            for (const Labelled& place : TextPlaces(*child))
+                labels.push_back(place);
         CollectUnit(*child, labels);
         if (inner != nullptr)
             Collect(*inner, leaves, labels);
@@ -279,6 +298,32 @@ void CollectCutOutputs(Fl_Group& group, const Fl_Widget* within, std::vector<std
     }
 }
 
+// Every shown widget that draws something of its own: the leaves, and the groups with a box.
+void CollectDrawn(Fl_Group& group, std::vector<const Fl_Widget*>& drawn)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (!child->visible() || child->as_window() != nullptr || child->w() <= 0 || child->h() <= 0)
+            continue;
+        Fl_Group* inner = child->as_group();
+        if (inner == nullptr || child->box() != FL_NO_BOX)
+            drawn.push_back(child);
+        if (inner != nullptr)
+            CollectDrawn(*inner, drawn);
+    }
+}
+
+// A widget beyond the window's edge is out of sight and out of reach unless it scrolls into sight.
+void CollectBeyondTheWindow(Fl_Window& window, const Fl_Widget* within, std::vector<std::string>& found)
+{
+    std::vector<const Fl_Widget*> drawn;
+    CollectDrawn(window, drawn);
+    const Rect windowBox{0, 0, window.w(), window.h()};
+    for (const Fl_Widget* widget : drawn)
+        if (Inside(*widget, within) && !Contains(windowBox, BoxOf(*widget)) && !Scrolled(*widget))
+            found.push_back(fmt::format("{} reaches beyond the window", Describe(*widget)));
+}
+
 }  // namespace layoutrules
 
 std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* within)
@@ -293,6 +338,8 @@ std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* wit
         if (!layoutrules::Inside(*a.widget, within))
             continue;
         const layoutrules::Rect ink = layoutrules::Ink(a.text);
+        if (a.cut)
+            found.push_back(fmt::format("{} is cut at its box's edge", layoutrules::Describe(*a.widget, a.words)));
         if (!layoutrules::Contains(windowBox, a.text) && !layoutrules::Scrolled(*a.widget))
             found.push_back(fmt::format("{} reaches beyond the window: ({}, {}) {} x {}", layoutrules::Describe(*a.widget, a.words),
                                         a.text.x, a.text.y, a.text.w, a.text.h));
@@ -313,6 +360,7 @@ std::vector<std::string> LabelCollisions(Fl_Window& window, const Fl_Widget* wit
         }
     }
     layoutrules::CollectCutOutputs(window, within, found);
+    layoutrules::CollectBeyondTheWindow(window, within, found);
     return found;
 }
 

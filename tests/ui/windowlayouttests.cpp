@@ -38,6 +38,15 @@ TEST_P(WindowLayout, TheMainWindow)
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
+// On a 1024 x 768 screen the program gives the module area less room and the panels beside it
+// their narrowest width.
+TEST_P(WindowLayout, TheMainWindowOnASmallScreen)
+{
+    StartIn(GetParam(), {1024, 768});
+    WalkMainWindow([this](const WalkStop& stop) { Check(stop); });
+    EXPECT_TRUE(found_.empty()) << Report();
+}
+
 TEST_P(WindowLayout, EveryViewKind)
 {
     StartIn(GetParam());

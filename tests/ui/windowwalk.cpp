@@ -102,11 +102,30 @@ std::string LookTestName(const WalkLook& look)
     return std::string(look.language) + (look.theme == kDarkTheme ? "Dark" : "Light");
 }
 
-void WindowWalk::StartIn(const WalkLook& look)
+void WindowWalk::TearDown()
+{
+    AssembledProgram::TearDown();
+    if (storedLayout_) {
+        SetLayoutWorkAreaWidth(0);
+        Settings().saveFormSizes = storedLayout_->saveFormSizes;
+        Settings().centralWorkingArea = storedLayout_->central;
+        Settings().mainWindow = storedLayout_->main;
+        storedLayout_.reset();
+    }
+}
+
+void WindowWalk::StartIn(const WalkLook& look, WalkScreen screen)
 {
     const std::string path = SaveViewKindProject();
     ASSERT_FALSE(path.empty());
     Settings().theme = look.theme;
+    if (screen.width > 0) {
+        storedLayout_ = StoredLayout{Settings().saveFormSizes, Settings().centralWorkingArea, Settings().mainWindow};
+        SetLayoutWorkAreaWidth(screen.width);
+        Settings().saveFormSizes = true;
+        Settings().centralWorkingArea = {};
+        Settings().mainWindow = {0, 0, 0, 0, screen.width, screen.height};
+    }
     Start({path}, look.language);
     ASSERT_NE(window, nullptr);
     Tick();
@@ -123,11 +142,21 @@ void WindowWalk::WalkMainWindow(const WindowVisitor& visit)
     window->statusOutput2->value(TrafficLine(busyDay).c_str());
     // A recording opened in the bus monitor, its name longer than a narrow panel has room for.
     window->busMonitor->SetFileLabel("/home/installer/Recordings/Busmonitor 2026-12-16 04-05-11 hall east wing.bmo");
+    Fl_Widget* const shownPanel = window->rightTabs->value();
     for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1600, 1000}}) {
         window->resize(0, 0, w, h);
         Pump(0.05);
-        visit({"main window at " + std::to_string(w) + " x " + std::to_string(h), *window});
+        // Each panel beside the module area in front in turn.
+        for (int i = 0; i < window->rightTabs->children(); ++i) {
+            Fl_Widget* panel = window->rightTabs->child(i);
+            window->rightTabs->value(panel);
+            Pump(0.02);
+            visit({"main window at " + std::to_string(w) + " x " + std::to_string(h) + " with the panel " +
+                       (panel->label() ? panel->label() : ""),
+                   *window});
+        }
     }
+    window->rightTabs->value(shownPanel);
     window->statusOutput2->value("");
     window->busMonitor->SetFileLabel("");
 }

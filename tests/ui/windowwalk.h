@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "common/windowgeometry.h"
 #include "tests/ui/assembledprogram.h"
 
 class Fl_Group;
@@ -24,6 +26,13 @@ extern const WalkLook kWalkLooks[4];
 // A test name part for the look ("ENGLight").
 std::string LookTestName(const WalkLook& look);
 
+// The screen the program starts on, as wide and high as the main window it fills; zero: the test
+// display, on which the program starts as it does on a large screen.
+struct WalkScreen {
+    int width = 0;
+    int height = 0;
+};
+
 // One window on the walk as the visitor gets it, shown and drawn.
 struct WalkStop {
     std::string name;          // what the window is ("key view in the module area")
@@ -38,8 +47,10 @@ using WindowVisitor = std::function<void(const WalkStop&)>;
 // the walk found it.
 class WindowWalk : public AssembledProgram {
 protected:
-    // Starts the program in the look with the project open.
-    void StartIn(const WalkLook& look);
+    void TearDown() override;
+
+    // Starts the program in the look with the project open, on the screen given.
+    void StartIn(const WalkLook& look, WalkScreen screen = {});
 
     // The main window at 1024 x 768 and at 1600 x 1000, its traffic line showing the widest figures
     // and the bus monitor a long recording name.
@@ -51,4 +62,13 @@ protected:
     void WalkDialogs(const WindowVisitor& visit);
     // All three walks.
     void WalkAll(const WindowVisitor& visit);
+
+private:
+    // The settings a start on a given screen changes, as they were before.
+    struct StoredLayout {
+        bool saveFormSizes;
+        WindowGeometry central;
+        WindowGeometry main;
+    };
+    std::optional<StoredLayout> storedLayout_;
 };

@@ -31,6 +31,9 @@ namespace {
 constexpr int kMonitorPanelTop = 30;
 constexpr int kEmptyFileLabelWidth = 10;
 constexpr int kFileLabelGap = 4;   // between the file label and the counters
+constexpr int kToolRow = 26;       // the height of a row of icons
+constexpr int kCounterWidth = 100;
+constexpr int kLeastCounterWidth = 40;
 constexpr int kMonitorSmallestFont = 3;
 constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
@@ -77,19 +80,17 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     toolBar_->AddButton(kIconSmallT, LangText(Text::kSmallerFont).c_str(), cb_smallerFont, this);
     toolBar_->AddButton(kIconLargeT, LangText(Text::kLargerFont).c_str(), cb_largerFont, this);
     toolBar_->AddButton(kIconHelp, LangText(Text::kHelp).c_str(), cb_help, this);
-    const int iconsEnd = IconsEnd();
-    fileLabel_ = new Fl_Box(0, 0, kEmptyFileLabelWidth, 26);
-    fileLabel_->box(FL_NO_BOX);
-    fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     toolBar_->end();
 
-    // At the panel's right edge, clear of the icons where the panel is wide enough for both; the
-    // tooltip holds every count.
-    const int counterWidth = std::clamp(x + w - iconsEnd - 8, 40, 100);
-    counterButton_ = new Fl_Button(x + w - 4 - counterWidth, h + 4, counterWidth, 26);
+    // At the panel's right edge; the tooltip holds every count.
+    counterButton_ = new Fl_Button(x + w - 4 - kCounterWidth, h + 4, kCounterWidth, kToolRow);
     counterButton_->box(FL_NO_BOX);
     counterButton_->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    fileLabel_ = new Fl_Box(x, h + 4, kEmptyFileLabelWidth, kToolRow);
+    fileLabel_->box(FL_NO_BOX);
+    fileLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
     end();
+    LayOutTools();
     lines_.counters.Reset();
     ShowCounters();
 }
@@ -334,31 +335,52 @@ int BusMonitor::handle(int event)
     return Fl_Group::handle(event);
 }
 
-int BusMonitor::IconsEnd() const
+void BusMonitor::LayOutTools()
 {
-    int end = toolBar_->x();
-    for (int i = 0; i < toolBar_->children(); ++i)
-        if (toolBar_->child(i) != fileLabel_)
-            end += toolBar_->child(i)->w();
-    return end;
-}
-
-void BusMonitor::FitFileLabel()
-{
-    int width = 0;
-    int height = 0;
-    fileLabel_->measure_label(width, height);
-    const int room = std::max(0, counterButton_->x() - kFileLabelGap - IconsEnd());
-    fileLabel_->size(std::max(kEmptyFileLabelWidth, std::min(width, room)), fileLabel_->h());
-    // A cut name is read whole in the tooltip.
-    fileLabel_->copy_tooltip((width > room ? filePath_ : fileFolder_).c_str());
-    toolBar_->redraw();
+    const int right = x() + w() - 4;
+    const int bottom = y() + h();
+    const int browserTop = browser_->y();
+    const int iconsEnd = toolBar_->WrapInto(x(), bottom, w());
+    int nameWidth = 0;
+    int nameHeight = 0;
+    const bool named = fileLabel_->label() != nullptr && fileLabel_->label()[0] != '\0';
+    if (named)
+        fileLabel_->measure_label(nameWidth, nameHeight);
+    const int counterRoom = right - iconsEnd - kFileLabelGap;
+    const int counterWidth = std::clamp(counterRoom, kLeastCounterWidth, kCounterWidth);
+    const bool besideIcons = counterRoom >= kLeastCounterWidth &&
+                             (!named || iconsEnd + kFileLabelGap + nameWidth + kFileLabelGap <= right - counterWidth);
+    int toolsTop = toolBar_->y();
+    bool cut = false;
+    if (besideIcons) {
+        const int lastRow = bottom - kToolRow;
+        counterButton_->resize(right - counterWidth, lastRow, counterWidth, kToolRow);
+        fileLabel_->resize(iconsEnd + kFileLabelGap, lastRow, std::max(kEmptyFileLabelWidth, nameWidth), kToolRow);
+    } else {
+        const int nameLeft = x() + kFileLabelGap;
+        const int nameRoom = right - counterWidth - kFileLabelGap - nameLeft;
+        int wrappedWidth = nameRoom;
+        int wrappedHeight = 0;
+        if (named) {
+            fl_font(fileLabel_->labelfont(), fileLabel_->labelsize());
+            fl_measure(fileLabel_->label(), wrappedWidth, wrappedHeight, 0);
+        }
+        cut = wrappedWidth > nameRoom;
+        const int rowHeight = std::max(kToolRow, wrappedHeight + 4);
+        toolsTop -= rowHeight;
+        fileLabel_->resize(nameLeft, toolsTop, nameRoom, rowHeight);
+        counterButton_->resize(right - counterWidth, toolsTop, counterWidth, kToolRow);
+    }
+    browser_->resize(x(), browserTop, w(), std::max(0, toolsTop - browserTop));
+    // A name cut at a word longer than its row is read whole in the tooltip.
+    fileLabel_->copy_tooltip((cut ? filePath_ : fileFolder_).c_str());
+    redraw();
 }
 
 void BusMonitor::resize(int x, int y, int w, int h)
 {
     Fl_Group::resize(x, y, w, h);
-    FitFileLabel();
+    LayOutTools();
 }
 
 void BusMonitor::draw()

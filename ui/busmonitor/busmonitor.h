@@ -129,11 +129,10 @@ private:
     void ChooseAndLoadRecording();
     void ToggleLiveRecording();
     void ShowLiveButton(int iconPair, int tooltip);
-    // The file label as wide as its name, but no wider than the room between the icons and the
-    // counters: what does not fit there is cut.
-    void FitFileLabel();
-    // Where the tool bar's icons end.
-    int IconsEnd() const;
+    // The icons in as many rows as the panel's width needs, at its bottom; the recording's name
+    // and the counters beside the last row where they fit, else in a row of their own above the
+    // icons, the name wrapped at its blanks; the list above them all.
+    void LayOutTools();
     bool WriteRecordingFile(const std::string& path);
 
     MonitorLines lines_;

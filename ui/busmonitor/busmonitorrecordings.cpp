@@ -165,7 +165,7 @@ void BusMonitor::SetFileLabel(const std::string& path)
         filePath_.clear();
         fileFolder_.clear();
         fileLabel_->copy_label("");
-        FitFileLabel();
+        LayOutTools();
         return;
     }
     std::string folder = path;
@@ -175,7 +175,7 @@ void BusMonitor::SetFileLabel(const std::string& path)
     filePath_ = path;
     fileFolder_ = folder;
     fileLabel_->copy_label(name.c_str());
-    FitFileLabel();
+    LayOutTools();
 }
 
 bool BusMonitor::StartLiveRecording(bool ask)

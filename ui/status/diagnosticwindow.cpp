@@ -43,7 +43,7 @@ Diagnostic::Diagnostic(const std::string& title, int x, int y)
     auto* filler = new Fl_Box(470, 8, w() - 470, 20);
     tools->resizable(filler);
     tools->end();
-    table = new DiagnosticTable(0, 32, w(), h() - 22);
+    table = new DiagnosticTable(0, 32, w(), h() - 32);
     AddHelpKey("Diagnose.htm");
     resizable(table);
     end();

@@ -28,10 +28,13 @@ constexpr std::uint8_t kLedCommand = 0x16;
 constexpr std::uint8_t kNoFollowUp = 0;
 constexpr std::int32_t kAboveForClock = 0x090101;
 constexpr std::int32_t kAboveForLampStates = 0x0C0101;
-constexpr int kLedStateTexts[] = {Text::kOff, Text::kChannelMode, Text::kOn, Text::kChannelModeInverted};
+// The state names as row headings, short enough for the room left of the LED grid.
+constexpr int kLedStateTexts[] = {Text::kOff, Text::kChannelMode, Text::kOn, Text::kChannelInverted};
 constexpr int kPausedInterval = UpdateIntervalThread::kPaused;
 constexpr int kRunningInterval = 1;
 constexpr int kTwoDigitLabelSize = 10;
+constexpr int kStatusGridX = 464;    // the LED and sum columns, right in their section
+constexpr int kStateNameSize = 11;
 
 Fl_Group* StatusSection(int x, int y, int w, int h)
 {
@@ -185,7 +188,7 @@ void Status::BuildMotors()
         for (std::size_t row = 0; row < 2; ++row) {
             const std::size_t motor = 2 * part + row;
             const int y = top + kStatusCell * static_cast<int>(row);
-            motorLabels[motor] = AddWindowLabel(340, y, kStatusFieldWidth, kStatusCell, std::to_string(motor + 1));
+            motorLabels[motor] = AddWindowLabel(340, y, 30, kStatusCell, std::to_string(motor + 1));
             for (std::size_t f = 0; f < 4; ++f)
                 motorFields[motor][f] = StatusField(370 + 75 * static_cast<int>(f), y);
         }
@@ -199,12 +202,16 @@ void Status::BuildLeds()
 {
     Fl_Group* section = StatusSection(335, 216, 350, 112);
     AddWindowLabel(340, 216, 200, kStatusCell, LangText(Text::kLED))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    StatusNumberLabels(433, 234, 12, kStatusCell, 12);
-    for (int s = 0; s < 4; ++s)
-        AddWindowLabel(340, 252 + kStatusCell * s, kStatusCell, kStatusCell, LangText(kLedStateTexts[s]))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    StatusNumberLabels(kStatusGridX + 3, 234, 12, kStatusCell, 12);
+    // The state names fill the room left of the grid, in a smaller size than the headings.
+    for (int s = 0; s < 4; ++s) {
+        Fl_Box* name = AddWindowLabel(340, 252 + kStatusCell * s, kStatusGridX - 342, kStatusCell, LangText(kLedStateTexts[s]));
+        name->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        name->labelsize(kStateNameSize);
+    }
     for (std::size_t c = 0; c < leds.size(); ++c)
         for (std::size_t s = 0; s < 4; ++s) {
-            leds[c][s] = StatusSquareButton(430 + kStatusCell * static_cast<int>(c), 252 + kStatusCell * static_cast<int>(s));
+            leds[c][s] = StatusSquareButton(kStatusGridX + kStatusCell * static_cast<int>(c), 252 + kStatusCell * static_cast<int>(s));
             leds[c][s]->callback(cb_led, this);
         }
     section->end();
@@ -215,7 +222,7 @@ void Status::BuildSums()
     Fl_Group* section = StatusSection(335, 328, 350, 48);
     AddWindowLabel(340, 328, 80, kStatusCell, LangText(Text::kSums))->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     for (std::size_t i = 0; i < sums.size(); ++i) {
-        const int x = 430 + kStatusCell * static_cast<int>(i);
+        const int x = kStatusGridX + kStatusCell * static_cast<int>(i);
         sumLabels[i] = AddWindowLabel(x + 3, 337, 12, kStatusCell, std::to_string(i + 1));
         sums[i] = new Fl_Box(FL_THIN_UP_BOX, x, 355, kStatusCell, kStatusCell, nullptr);
         sums[i]->color(kStatusSectionBackground);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
 
 #include "database/kivprojects.h"
 #include "platform/localtime.h"
@@ -84,23 +85,37 @@ TEST_F(BusMonitorRecordingTest, SavingAndLoadingGiveTheSameRecordsShownAsNotLive
     for (const std::string& line : ShownLineTexts(monitor->Lines()))
         EXPECT_NE(line.find("@B36"), std::string::npos) << line;
     EXPECT_STREQ(monitor->FileLabel()->label(), "a.bmo");
-    // The narrow panel leaves the name no room beside the icons: the tooltip holds the path.
-    EXPECT_EQ(std::string(monitor->FileLabel()->tooltip()), Path("a.bmo"));
+    // The name shows whole, in a row of its own where the icons leave it no room: the tooltip
+    // tells its folder.
+    EXPECT_EQ(std::string(monitor->FileLabel()->tooltip()) + "/a.bmo", Path("a.bmo"));
 
     monitor->Clear();
     EXPECT_STREQ(monitor->FileLabel()->label(), "");
     EXPECT_EQ(monitor->FileLabel()->w(), 10);
 }
 
-TEST_F(BusMonitorRecordingTest, ANameWithoutRoomBesideTheIconsStaysClearOfTheCountersAndIsReadInTheTooltip)
+TEST_F(BusMonitorRecordingTest, ANameWithoutRoomBesideTheIconsTakesARowAboveThemWrappedAtItsBlanks)
 {
     const std::string longPath = "/rec/Busmonitor 2026-12-16 04-05-11 hall east wing of the old building.bmo";
+    const Fl_Widget& list = *monitor->Browser();
+    const Fl_Widget& icons = *monitor->ToolBar();
+    const Fl_Widget& counters = *monitor->CounterButton();
+    const int listEnd = list.y() + list.h();
     monitor->SetFileLabel(longPath);
     const Fl_Box& label = *monitor->FileLabel();
-    EXPECT_EQ(label.w(), 10) << "the panel's icons leave no room: the label keeps its least width";
-    EXPECT_EQ(label.align() & FL_ALIGN_CLIP, FL_ALIGN_CLIP) << "the name is cut at the label's edge";
-    EXPECT_EQ(std::string(label.tooltip()), longPath);
+    EXPECT_LE(label.y() + label.h(), icons.y()) << "above the icons";
+    EXPECT_LE(label.x() + label.w(), counters.x()) << "clear of the counters";
+    EXPECT_EQ(list.y() + list.h(), label.y()) << "the list gives the row up";
+    fl_font(label.labelfont(), label.labelsize());
+    int width = label.w();
+    int height = 0;
+    fl_measure(label.label(), width, height, 0);
+    EXPECT_LE(width, label.w()) << "wrapped at its blanks, every word is shown";
+    EXPECT_LE(height, label.h());
+    EXPECT_EQ(std::string(label.tooltip()), "/rec");
+
     monitor->SetFileLabel("");
+    EXPECT_EQ(list.y() + list.h(), listEnd) << "without a name the list takes the row back";
 }
 
 TEST_F(BusMonitorRecordingTest, FilesLoadInWholeRecordsAndOnlyExactExportNamesExport)

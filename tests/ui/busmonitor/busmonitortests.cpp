@@ -258,9 +258,9 @@ TEST_F(BusMonitorTest, TheEntryArrayMakesRoomFor200000AndGrowsAtThe200000thRecor
 TEST_F(BusMonitorTest, TheFontSizeStaysWithin3And30AndSurvivesARestart)
 {
     KIVToolBar& bar = *monitor->ToolBar();
-    // Smaller, larger and help stand before the file label at the tool bar's end.
-    auto* smaller = static_cast<Fl_Button*>(bar.child(bar.children() - 4));
-    auto* larger = static_cast<Fl_Button*>(bar.child(bar.children() - 3));
+    // Smaller, larger and help end the tool bar.
+    auto* smaller = static_cast<Fl_Button*>(bar.child(bar.children() - 3));
+    auto* larger = static_cast<Fl_Button*>(bar.child(bar.children() - 2));
     for (int i = 0; i < 15; ++i)
         Press(smaller);
     EXPECT_EQ(monitor->Browser()->textsize(), 3);
@@ -278,7 +278,7 @@ TEST_F(BusMonitorTest, TheHelpButtonOpensTheMonitorsPage)
 {
     std::string opened;
     SetHelpOpener([&](const std::string& path) { opened = path; });
-    Press(static_cast<Fl_Button*>(monitor->ToolBar()->child(monitor->ToolBar()->children() - 2)));
+    Press(static_cast<Fl_Button*>(monitor->ToolBar()->child(monitor->ToolBar()->children() - 1)));
     SetHelpOpener(nullptr);
     EXPECT_TRUE(opened.ends_with("/Bus_Monitor2.htm")) << opened;
 }
