@@ -25,12 +25,14 @@ phase "test build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 # The core tests once more under ThreadSanitizer, in three shards side by side (the bus tests mostly
 # wait for their peers, so the shards share the cores well); any report fails the run. The build
-# runs beside the test build at the lowest priority: it takes the cores the test build leaves idle
-# (its links, its last batches) and gives them back at once; a quarter of the jobs keeps both
-# builds' compilers within the machine's memory.
+# runs beside the test build at a low priority: it takes the cores the test build leaves idle (its
+# links, its last batches) and gives them back at once; a quarter of the jobs, two at least, keeps
+# both builds' compilers within the machine's memory. It still comes before the file-by-file check
+# and the fuzz build, since its shards run after it.
 threadchecks() {
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF > build/tsan.log
-  nice -n 19 cmake --build build/tsan -j "$((jobs / 4 + 1))" --target kivcore_tests >> build/tsan.log 2>&1 ||
+  local tsanjobs=$((jobs / 4 + 1 < 2 ? 2 : jobs / 4 + 1))
+  nice -n 10 cmake --build build/tsan -j "$tsanjobs" --target kivcore_tests >> build/tsan.log 2>&1 ||
     { cat build/tsan.log; return 1; }
   phase "thread-checker tests"
   local shards=3 failed=0 pids=()
