@@ -31,6 +31,7 @@
 #include "tests/ui/programservices.h"
 #include "ui/crashrecoveryrun.h"
 #include "ui/dialogs/connectdialog.h"
+#include "ui/dialogs/globalstepconfig.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/sendrequeststart.h"
@@ -70,8 +71,13 @@ void ResetProgram()
     std::vector<Fl_Window*> shown;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
         shown.push_back(window);
+    // A window the program deletes when it is closed goes as its close box closes it.
     for (Fl_Window* window : shown)
-        window->hide();
+        if (dynamic_cast<GlobalStepConfig*>(window) != nullptr)
+            window->do_callback();
+        else
+            window->hide();
+    Fl::do_widget_deletion();
     SetMainWindowPtr(nullptr);
     ViewPool().clear();
     CommentUndoList().clear();

@@ -229,4 +229,19 @@ TEST_F(ToolWindowReach, TwoHundredStepsWithAnOldModuleAreRefusedAndNothingChange
     Pump(0.01);
 }
 
+// Closed by its close box the dialog leaves every module's steps as they are and goes; a read
+// that opens it again gets a new one.
+TEST_F(ToolWindowReach, TheStepDialogsCloseBoxChangesNothing)
+{
+    AddKnownModule(LiveModel(), PipelineRig::kSegment, 21, 11, 0x150101);
+    GlobalStepConfig* dialog = OpenGlobalStepConfig();
+    dialog->choice->value(0);
+    dialog->do_callback();
+    EXPECT_FALSE(dialog->shown());
+    Pump(0.01);
+    std::uint32_t word = 0;
+    ASSERT_TRUE(GetConfigWord(LiveModel(), PipelineRig::kSegment, kReachModule, word));
+    EXPECT_NE(word & kStepModeBit, 0u) << "still on 50 steps";
+}
+
 }  // namespace

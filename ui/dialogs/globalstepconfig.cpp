@@ -55,6 +55,10 @@ GlobalStepConfig::GlobalStepConfig(const std::string& title, int x, int y) : Fl_
     ok = new Fl_Button(400, 268, 80, 20, "OK");
     ok->callback(cb_ok, this);
     end();
+    callback([](Fl_Widget* window, void*) {
+        window->hide();
+        Fl::delete_widget(window);
+    });
 }
 
 void GlobalStepConfig::Apply(int index)

@@ -17,7 +17,8 @@ public:
     static constexpr int kWidth = 500;
     static constexpr int kHeight = 296;
 
-    // Lists the modules and proposes the choice; the caller shows it. It deletes itself on OK.
+    // Lists the modules and proposes the choice; the caller shows it. It deletes itself on OK, and
+    // when its close box closes it with the steps left as they are.
     GlobalStepConfig(const std::string& title, int x, int y);
     int ListMode() const { return listMode_; }
 
