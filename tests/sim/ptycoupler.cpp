@@ -29,7 +29,9 @@ bool BytesWaiting(int fd)
 
 }  // namespace
 
-PtyCoupler::PtyCoupler(std::string product, std::string serial) : product_(std::move(product)), serial_(std::move(serial))
+PtyCoupler::PtyCoupler(std::string product, std::string serial)
+    : product_(std::move(product)), serial_(std::move(serial)),
+      keepsWaitingFrames_(product_.find("TFZ2") != std::string::npos || product_.find("VHZ") != std::string::npos)
 {
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
@@ -193,7 +195,7 @@ void PtyCoupler::SendPaced(std::span<const std::uint8_t> bytes, LineClock::time_
             done += static_cast<std::size_t>(n);
             bytesSent_ += static_cast<std::size_t>(n);
         }
-        if (!seenWaiting_ && BytesWaiting(master_))
+        if (keepsWaitingFrames_ && !seenWaiting_ && BytesWaiting(master_))
             seenWaiting_ = LineClock::now();
     }
     lineFree_ = due;

@@ -19,9 +19,12 @@
 // program finds it as "<product> <serial>". The coupler reads the rate the program set on the
 // line, records it with every chunk of bytes, and paces what it sends back at that rate: each
 // frame comes back as its echo, then the responder's answers. The line carries one thing at a
-// time: a frame that was already waiting goes on the line the moment the bytes before it have
-// left, so the coupler's own slowness to look is not taken for time the program let pass. It
-// answers the interface query itself (from kSimCouplerId).
+// time. The fast couplers (TFZ2, VHZ) keep what the program sends while the line is busy: a frame
+// that was already waiting goes on the line the moment the bytes before it have left, so the
+// coupler thread's own slowness to look is not taken for time the program let pass. The plain
+// coupler keeps nothing (a frame sent into a busy line would be lost on a real bus), so a frame
+// goes on the line when the coupler thread takes it. It answers the interface query itself (from
+// kSimCouplerId).
 class PtyCoupler {
 public:
 
@@ -79,8 +82,9 @@ private:
     std::vector<Telegram> frames_;
     std::vector<std::uint8_t> pending_;   // bytes not yet forming a frame
     std::vector<std::uint8_t> injected_;
+    const bool keepsWaitingFrames_;
     // The coupler thread's own: when the line has carried its last byte, and when bytes from the
-    // program were first seen waiting while it was busy.
+    // program were first seen waiting while it was busy (fast couplers only).
     LineClock::time_point lineFree_{};
     std::optional<LineClock::time_point> seenWaiting_;
     std::thread thread_;
