@@ -176,12 +176,12 @@ std::size_t AnswerBytes(const std::vector<Telegram>& answers)
 // The program's side of the pacing, per link.
 struct Pacing {
     double pauseS = 0;        // after every telegram
-    double listenS = 0;       // before every telegram, on a quiet line
+    double listenS = 0;       // before every telegram: no byte may arrive meanwhile
     double answerTimeS = 0;   // the session's answer time, added to the scans' waits
 };
 
-// How a telegram takes part in the waits of the scans and the login.
-enum class Role { Plain, SegmentBroadcast, SearchStep, Measurement, LineSwitch };
+// How a telegram takes part in the waits of the scans, the login and the pacing.
+enum class Role { Plain, SegmentBroadcast, SearchStep, Measurement, LineSwitch, ModuleLogin };
 
 Role RoleOf(const Exchange& e)
 {
@@ -197,14 +197,20 @@ Role RoleOf(const Exchange& e)
         return Role::Measurement;
     if (t[4] == 0xFF && t[5] == Command::kInterface && t[6] == 0x01)
         return Role::LineSwitch;
+    if (!group && ((e.length == 12 && t[5] == Command::kParameter) || (e.length == 20 && t[5] == Command::kPasswordLogin)))
+        return Role::ModuleLogin;
     return Role::Plain;
 }
 
 // The shortest time the logged telegrams could have taken in their order: the line carries one
-// exchange at a time; each telegram waits for the pause after the one before and listens to a
-// quiet line first; the segment scan's looks, each search step's wait (from the step's last
-// answer), the login's round-trip telegrams and the line switch hold back what follows them.
-// Each wait counts only where the line is idle meanwhile.
+// exchange at a time; the program sends each telegram once the pause after its last send has
+// passed and, on the plain coupler, once it has listened for a moment; a telegram sent while the
+// line is busy waits for it, so the pause and the listening run beside the line, not after it
+// (the listening hears only bytes that arrive: an echo still to come does not stop it). A
+// module's login goes out together with the request that needs it: the pause follows the pair.
+// The segment scan's looks, each search step's wait (from the step's last answer), the login's
+// round-trip telegrams and the line switch hold back what follows them. Each wait counts only
+// where the line is idle meanwhile.
 double FloorPlusWaitsS(const std::vector<Exchange>& log, const Pacing& pacing)
 {
     const double lookS = pacing.answerTimeS + kSegmentWaitS;
@@ -215,6 +221,7 @@ double FloorPlusWaitsS(const std::vector<Exchange>& log, const Pacing& pacing)
     double nextMeasurement = 0;
     int broadcasts = 0;       // in the segment scan running
     const Exchange* step = nullptr;
+    const Exchange* login = nullptr;   // the module login just before, if any
     for (const Exchange& e : log) {
         const Role role = RoleOf(e);
         // The coupler's own identity request belongs to the identity step that precedes it.
@@ -223,10 +230,14 @@ double FloorPlusWaitsS(const std::vector<Exchange>& log, const Pacing& pacing)
             step && ((role == Role::SearchStep && std::equal(t.begin() + 3, t.begin() + 8, step->request.bytes.begin() + 3)) ||
                      (role == Role::Plain && t[5] == Command::kParameter && t[6] == ParameterCode::kIdentity &&
                       step->request.bytes[5] == Command::kParameter && step->request.bytes[6] == ParameterCode::kIdentity));
-        double start = std::max({lineFree + pacing.listenS, lastSend + pacing.pauseS, sameStep ? 0.0 : gate});
+        const bool withLogin = login && std::equal(t.begin() + 3, t.begin() + 5, login->request.bytes.begin() + 3);
+        login = role == Role::ModuleLogin ? &e : nullptr;
+        const double spacing = (withLogin ? 0.0 : pacing.pauseS) + pacing.listenS;
+        double send = std::max(lastSend + spacing, sameStep ? 0.0 : gate);
         if (role == Role::Measurement)
-            start = std::max(start, nextMeasurement);
-        lastSend = start;
+            send = std::max(send, nextMeasurement);
+        lastSend = send;
+        const double start = std::max(send, lineFree);
         lineFree = start + e.wireS;
         if (role == Role::SegmentBroadcast) {
             // The first broadcast is looked at twice before it is asked again; every one after once.

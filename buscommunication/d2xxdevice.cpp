@@ -46,24 +46,34 @@ bool IsHungUp(int fd)
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// A new byte within waitMs. Bytes already waiting keep the port readable, so then the count
-// must grow during the wait; it is looked at often, so a byte that comes ends the wait at once,
-// as the driver's receive event would.
+// At least `count` bytes waiting to be read within waitMs. While some are waiting the port stays
+// readable, so then the count is looked at often, and a byte that comes ends the wait at once, as
+// the driver's receive event would.
+bool BytesArrive(int fd, int count, int waitMs)
+{
+    constexpr auto kLookEvery = std::chrono::microseconds(200);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const int waiting = BytesWaiting(fd);
+        if (waiting >= count)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (waiting > 0) {
+            std::this_thread::sleep_for(kLookEvery);
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0 || !(p.revents & POLLIN))
+            return false;
+    }
+}
+
+// A new byte within waitMs, beside those already waiting.
 bool ByteArrives(int fd, int waitMs)
 {
-    const int before = BytesWaiting(fd);
-    if (before > 0) {
-        constexpr auto kLookEvery = std::chrono::microseconds(200);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(kLookEvery);
-            if (BytesWaiting(fd) > before)
-                return true;
-        }
-        return false;
-    }
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN) != 0;
+    return BytesArrive(fd, std::max(BytesWaiting(fd), 0) + 1, waitMs);
 }
 
 }  // namespace
@@ -237,6 +247,16 @@ int D2xxDevice::Send(std::span<const std::uint8_t> bytes)
         poll(&p, 1, static_cast<int>(left.count()));
     }
     return static_cast<int>(done);
+}
+
+int D2xxDevice::BytesToRead() const
+{
+    return IsOpen() ? BytesWaiting(fd_) : -1;
+}
+
+bool D2xxDevice::WaitForBytesToRead(int count, int waitMs)
+{
+    return IsOpen() && BytesArrive(fd_, count, waitMs);
 }
 
 bool D2xxDevice::Write(std::span<const std::uint8_t> bytes)

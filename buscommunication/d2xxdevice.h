@@ -49,6 +49,10 @@ public:
     bool Write(std::span<const std::uint8_t> bytes) override;
     // Takes only what is waiting; never waits.
     int Read(std::span<std::uint8_t> bytes) override;
+    // The bytes waiting to be read; -1 when the adapter cannot tell or is closed.
+    int BytesToRead() const;
+    // Waits until at least `count` bytes wait to be read, at most waitMs; true when they do.
+    bool WaitForBytesToRead(int count, int waitMs);
     int PollHandle() const override { return fd_; }
 
     // Line settings of the open adapter; failures are reported.

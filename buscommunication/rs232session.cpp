@@ -1,8 +1,10 @@
 // rs232session.cpp — connecting the USB coupler, the fast-coupler switch, probes, sending and receiving frames.
 #include "buscommunication/rs232session.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "buscommunication/requestqueue.h"
@@ -21,7 +23,10 @@ constexpr int kReadFailed = 1136;
 constexpr int kWriteFailed = 1143;
 // The switch telegram must leave at the old rate before the line changes: its 8 bytes take 8.3 ms
 // at 9600 baud, and the adapter may still hold them in its own buffer behind a USB frame or two.
-constexpr auto kSwitchDrain = std::chrono::milliseconds(50);
+// The line changes once kSwitchDrain has passed and the telegram's echo is in, which shows it
+// left; without an echo, after kSwitchDrainLimit.
+constexpr auto kSwitchDrain = std::chrono::milliseconds(10);
+constexpr auto kSwitchDrainLimit = std::chrono::milliseconds(50);
 // While bytes keep arriving the adapter sends nothing; a bus that never falls silent gives up the
 // telegram after this many attempts, 1 ms apart.
 constexpr int kMaxSendAttempts = 500;
@@ -75,8 +80,12 @@ void Rs232Session::SwitchToFastLine()
 {
     Telegram switchTelegram = CommandFrame(OwnSender(), 0, 0xFF, kLengthBits8, {0xFE, 0x01, 0x04});
     FinaliseTelegram(switchTelegram);
+    const int before = std::max(device_.BytesToRead(), 0);
+    const auto limit = std::chrono::steady_clock::now() + kSwitchDrainLimit;
     SendTelegram(switchTelegram, 8);
     std::this_thread::sleep_for(kSwitchDrain);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    device_.WaitForBytesToRead(before + 8, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     // A failed switch is reported; the connect goes on and the probe shows whether the line works.
     device_.SetLineParameters(D2xxDevice::kBaud115200);
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "buscommunication/interprettelegram.h"
+#include "buscommunication/requestqueuecommon.h"
 #include "common/mailboxes.h"
+#include "protocol/sendrequestkind.h"
 
 namespace {
 
@@ -27,6 +29,14 @@ std::int64_t PauseClockMs()
         return pauseClock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The pollers a module's answer moves on: the read's wait for the identity and its completion check.
+bool IsReadPollerOf(const SendRequestItem& item, int segmentByte, int module)
+{
+    const auto kind = static_cast<SendRequestKind>(item.kind);
+    return (kind == SendRequestKind::RequestAllData || kind == SendRequestKind::ReadComplete) &&
+           item.module == module && TableSegmentByte(item.segment) == TableSegmentByte(segmentByte);
 }
 
 }  // namespace
@@ -82,6 +92,25 @@ std::int64_t ReleaseDueRequests()
     for (const SendRequestItem& item : due)
         SendRequestMailbox.TryPush(item);
     return next;
+}
+
+void ReleasePausedReads(int segmentByte, int module)
+{
+    std::vector<SendRequestItem> released;
+    {
+        std::lock_guard lock(pauseMutex);
+        std::erase_if(paused, [&](const PausedRequest& p) {
+            if (!IsReadPollerOf(p.item, segmentByte, module))
+                return false;
+            released.push_back(p.item);
+            return true;
+        });
+    }
+    // TryPush: the caller works off received telegrams and must never wait for room; an item
+    // that finds no room goes to the mailbox's overflow list.
+    for (const SendRequestItem& item : released)
+        if (!SendRequestMailbox.ContainsIf(IsSameKindAndTarget, item))
+            SendRequestMailbox.TryPush(item);
 }
 
 void DropPausedRequests()

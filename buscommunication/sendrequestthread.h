@@ -22,6 +22,11 @@ void PostRequestAfterPause(const SendRequestItem& item, std::int64_t ms = kRepos
 // Moves the items that are due into the mailbox; the milliseconds until the next one is due,
 // -1 when none waits. The thread loop calls it before every pop.
 std::int64_t ReleaseDueRequests();
+// A telegram from the module has been worked off into the model: the pollers of its read (the
+// wait for its identity and the check that its read is complete) look again now, not at the end
+// of their pause, so the read goes on as soon as the answer it waited for is in. An item already
+// queued again is not doubled. The segment as its telegrams carry it: the own segment is 0.
+void ReleasePausedReads(int segmentByte, int module);
 // Forgets every waiting item, as the session does when it empties the mailbox.
 void DropPausedRequests();
 // Monotonic milliseconds for the pauses; an empty clock restores the steady clock.

@@ -66,7 +66,7 @@ std::mutex receiveHandlerMutex;
 std::function<void(const Telegram&)> receiveHandler;
 
 // Counts each telegram once it is worked off and wakes the session thread, which may be
-// waiting for an answer to reach the model.
+// waiting for an answer to reach the model; the read of the module that sent it goes on at once.
 void ReceiveThread(const std::atomic<bool>* stop, std::atomic<std::uint64_t>* handled, std::shared_ptr<WakeSignal> wake)
 {
     MarkPostsNonBlocking(true);
@@ -81,6 +81,7 @@ void ReceiveThread(const std::atomic<bool>* stop, std::atomic<std::uint64_t>* ha
         }
         if (handler)
             handler(telegram);
+        ReleasePausedReads(telegram.bytes[3], telegram.bytes[0]);
         ++*handled;
         wake->Raise();
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "buscommunication/sendrequestthread.h"
+#include "common/awakeevent.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -149,4 +151,41 @@ TEST_F(ReadPipelineTest, AModuleThatNeverAnswersIsTakenOutAtItsThirdMissedIdenti
         return t.bytes[4] == kPipelineModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
     }));
     EXPECT_GE(identityRequests, 3);
+}
+
+TEST_F(ReadPipelineTest, TheModulesAnswersMoveItsReadOnWithoutWaitingForAPollersPause)
+{
+    AddPresentModule(rig.modules.Add(MakeModule()));
+    AllModuleData& model = LiveModel();
+    MarkForRead(model, kPipelineSegment, kPipelineModule, true);
+    // As when its change stamp differs from the project's: the read asks for the identity first.
+    ClearItemStatusBits(model, kPipelineSegment, kPipelineModule, Item::kIdentity, ItemStatus::kKnown);
+    SendRequestMailbox.Push(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
+    for (int i = 0; i < 10 && rig.sent.empty(); ++i)
+        rig.Step();
+    ASSERT_EQ(rig.sent.size(), 1u);
+    EXPECT_EQ(rig.sent[0].bytes[5], 0x78);
+    EXPECT_EQ(rig.sent[0].bytes[6], 0xFF);
+    // The identity's answer lets the read go on in the next round, a pause sooner than its poller.
+    rig.Step();
+    rig.Step();
+    EXPECT_GT(rig.sent.size(), 1u);
+
+    // The last answer ends the read in the round after it, not once the completion check's pause
+    // has run out: the views hear of it at once.
+    int step = 0;
+    int lastRequest = 0;
+    bool read = false;
+    for (; step < 2000 && !read; ++step) {
+        const std::size_t before = rig.sent.size();
+        rig.Step();
+        AwakeEvent event;
+        while (AwakeMailbox.TryPop(event))
+            read = read || event.code == AwakeCode::kModuleRead;
+        // The telegram that leaves programming mode goes with the end of the read.
+        if (!read && rig.sent.size() > before)
+            lastRequest = step;
+    }
+    ASSERT_TRUE(read);
+    EXPECT_LE(step - lastRequest, 3);
 }

@@ -315,3 +315,27 @@ TEST_F(SendRequestDispatchTest, NewModuleSearchRepeatsWithAPauseWhileAutomaticPr
     EXPECT_EQ(ReleaseDueRequests(), -1);
     EXPECT_TRUE(PostedRequests().empty());
 }
+
+TEST_F(SendRequestDispatchTest, AModulesAnswerReleasesOnlyThePausedPollersOfItsRead)
+{
+    const SendRequestItem identityWait = DispatchRequest(SendRequestKind::RequestAllData, kDispatchSegment, kDispatchModule);
+    const SendRequestItem readCheck = DispatchRequest(SendRequestKind::ReadComplete, kDispatchSegment, kDispatchModule, 3);
+    const SendRequestItem otherModule = DispatchRequest(SendRequestKind::ReadComplete, kDispatchSegment, kDispatchModule + 1, 3);
+    const SendRequestItem programming = DispatchRequest(SendRequestKind::SendComplete, kDispatchSegment, kDispatchModule, 2);
+    for (const SendRequestItem& item : {identityWait, readCheck, otherModule, programming})
+        PostRequestAfterPause(item);
+
+    // The own segment's telegrams carry segment byte 0.
+    ReleasePausedReads(0, kDispatchModule);
+    EXPECT_EQ(PostedRequests(), (std::vector<SendRequestItem>{identityWait, readCheck}));
+
+    // A poller that was queued again meanwhile is not doubled.
+    SendRequestMailbox.Push(otherModule);
+    ReleasePausedReads(0, kDispatchModule + 1);
+    EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{otherModule});
+
+    // The programming poller keeps its pause.
+    rig.clock.Advance(kRepostPauseMs);
+    ReleaseDueRequests();
+    EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{programming});
+}

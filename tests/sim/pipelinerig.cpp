@@ -89,8 +89,11 @@ void PipelineRig::Step()
         }
     }
     Telegram received;
-    while (SessionReceiveMailbox.TryPop(received))
+    // As the receive-processing thread works them off: the answer's module's read pollers look again.
+    while (SessionReceiveMailbox.TryPop(received)) {
         InterpretTelegram(received);
+        ReleasePausedReads(received.bytes[3], received.bytes[0]);
+    }
     Drain(BusMoniMailbox);
     clock.Advance(10);
 }

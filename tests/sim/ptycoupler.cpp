@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +21,17 @@ namespace fs = std::filesystem;
 
 constexpr int kCouplerPollSliceMs = 5;
 
+bool BytesWaiting(int fd)
+{
+    int waiting = 0;
+    return ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 }  // namespace
 
-PtyCoupler::PtyCoupler(std::string product, std::string serial) : product_(std::move(product)), serial_(std::move(serial))
+PtyCoupler::PtyCoupler(std::string product, std::string serial)
+    : product_(std::move(product)), serial_(std::move(serial)),
+      keepsWaitingFrames_(product_.find("TFZ2") != std::string::npos || product_.find("VHZ") != std::string::npos)
 {
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
@@ -104,18 +113,22 @@ void PtyCoupler::Loop()
             injected.swap(injected_);
         }
         if (!injected.empty())
-            SendPaced(injected);
+            SendPaced(injected, LineClock::now());
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, kCouplerPollSliceMs) <= 0 || !(p.revents & POLLIN))
             continue;
         const ssize_t n = read(master_, buffer.data(), buffer.size());
+        const std::optional<LineClock::time_point> waitingSince = seenWaiting_;
+        seenWaiting_.reset();
         if (n > 0)
-            Take(std::span(buffer).first(static_cast<std::size_t>(n)), CurrentBaud());
+            Take(std::span(buffer).first(static_cast<std::size_t>(n)), CurrentBaud(), waitingSince);
     }
 }
 
-void PtyCoupler::Take(std::span<const std::uint8_t> bytes, int baud)
+void PtyCoupler::Take(std::span<const std::uint8_t> bytes, int baud, std::optional<LineClock::time_point> waitingSince)
 {
+    const LineClock::time_point readAt = LineClock::now();
+    bool first = true;
     {
         std::lock_guard lock(mutex_);
         received_.push_back({{bytes.begin(), bytes.end()}, baud});
@@ -143,33 +156,37 @@ void PtyCoupler::Take(std::span<const std::uint8_t> bytes, int baud)
             responder = responder_;
             identity = identity_;
         }
+        // The first frame was waiting since the coupler first saw bytes; the others since the read.
+        const LineClock::time_point arrived = first && waitingSince ? *waitingSince : readAt;
+        first = false;
         if (silent_.load())
             continue;
-        SendPaced(wire);
+        SendPaced(wire, arrived);
         const auto request = std::span(frame.bytes).first(static_cast<std::size_t>(found.length));
         std::vector<Telegram> answers = AnswerInterfaceQuery(request, identity);
         if (answers.empty() && responder)
             answers = responder(request);
+        // The answers follow the echo on the line without a gap.
         for (const Telegram& answer : answers)
-            SendPaced(std::span(answer.bytes).first(static_cast<std::size_t>(GetTelegramLength(answer))));
+            SendPaced(std::span(answer.bytes).first(static_cast<std::size_t>(GetTelegramLength(answer))), lineFree_);
     }
 }
 
 // Each byte leaves when the line would have carried it: ten bits a byte (start, eight data
 // bits, stop) at the rate set now, so a busy line keeps delivering bytes one after another.
-void PtyCoupler::SendPaced(std::span<const std::uint8_t> bytes)
+// Bytes whose time has passed while the coupler thread slept go out together, so its own lateness
+// never stretches the line; the line's time goes on from one call to the next.
+void PtyCoupler::SendPaced(std::span<const std::uint8_t> bytes, LineClock::time_point start)
 {
-    using Clock = std::chrono::steady_clock;
     const int baud = std::max(CurrentBaud(), 1);
     const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
-    auto due = Clock::now();
+    auto due = std::max(start, lineFree_);
     std::size_t done = 0;
     for (int attempt = 0; attempt < 100000 && done < bytes.size(); ++attempt) {
         due += byteTime;
         std::this_thread::sleep_until(due);
-        // Bytes whose time has come go out together.
         std::size_t ready = 1;
-        while (done + ready < bytes.size() && due + byteTime <= Clock::now()) {
+        while (done + ready < bytes.size() && due + byteTime <= LineClock::now()) {
             due += byteTime;
             ++ready;
         }
@@ -178,5 +195,8 @@ void PtyCoupler::SendPaced(std::span<const std::uint8_t> bytes)
             done += static_cast<std::size_t>(n);
             bytesSent_ += static_cast<std::size_t>(n);
         }
+        if (keepsWaitingFrames_ && !seenWaiting_ && BytesWaiting(master_))
+            seenWaiting_ = LineClock::now();
     }
+    lineFree_ = due;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -16,8 +18,13 @@
 // The adapter shows up in a folder of udev-like links that KIV_SERIAL_BY_ID names, so the
 // program finds it as "<product> <serial>". The coupler reads the rate the program set on the
 // line, records it with every chunk of bytes, and paces what it sends back at that rate: each
-// frame comes back as its echo, then the responder's answers. It answers the interface query
-// itself (from kSimCouplerId).
+// frame comes back as its echo, then the responder's answers. The line carries one thing at a
+// time. The fast couplers (TFZ2, VHZ) keep what the program sends while the line is busy: a frame
+// that was already waiting goes on the line the moment the bytes before it have left, so the
+// coupler thread's own slowness to look is not taken for time the program let pass. The plain
+// coupler keeps nothing (a frame sent into a busy line would be lost on a real bus), so a frame
+// goes on the line when the coupler thread takes it. It answers the interface query itself (from
+// kSimCouplerId).
 class PtyCoupler {
 public:
 
@@ -51,9 +58,14 @@ public:
     int CurrentBaud() const;
 
 private:
+    using LineClock = std::chrono::steady_clock;
+
     void Loop();
-    void Take(std::span<const std::uint8_t> bytes, int baud);
-    void SendPaced(std::span<const std::uint8_t> bytes);
+    // `waitingSince`: when the first of these bytes was seen waiting, if the coupler saw them
+    // while it was busy; the others were there by the read.
+    void Take(std::span<const std::uint8_t> bytes, int baud, std::optional<LineClock::time_point> waitingSince);
+    // Puts the bytes on the line from `start` on, or once the line is free when that is later.
+    void SendPaced(std::span<const std::uint8_t> bytes, LineClock::time_point start);
 
     std::string product_;
     std::string serial_;
@@ -70,5 +82,10 @@ private:
     std::vector<Telegram> frames_;
     std::vector<std::uint8_t> pending_;   // bytes not yet forming a frame
     std::vector<std::uint8_t> injected_;
+    const bool keepsWaitingFrames_;
+    // The coupler thread's own: when the line has carried its last byte, and when bytes from the
+    // program were first seen waiting while it was busy (fast couplers only).
+    LineClock::time_point lineFree_{};
+    std::optional<LineClock::time_point> seenWaiting_;
     std::thread thread_;
 };
