@@ -9,9 +9,11 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
+#include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
@@ -27,6 +29,7 @@ constexpr std::uint32_t kReadStateClears = ModuleFlag::kInStep | ModuleFlag::kRe
                                            ModuleFlag::kFirmwareChecked;
 
 constexpr int kCouplerType = 34;
+constexpr int kDataInvalidCode = 226;
 
 AllModuleData& Model()
 {
@@ -51,6 +54,60 @@ void PostNextTransponder(const Received& r)
     const int n = NextTransponderRequest(Model(), r.s, r.m);
     if (n >= 0)
         PostFollowUp(SendRequestKind::TransponderCode, r.s, r.m, n, 0);
+}
+
+// The items of the parameter answers that name their item by an index: lamps and sums,
+// transponder codes.
+struct IndexedItems {
+    int first;
+    int last;
+};
+constexpr IndexedItems kLampItems{Item::kLampFirst, Item::kLampFirst + 4};
+constexpr IndexedItems kTransponderItems{Item::kTransponderFirst, Item::kTransponderEnable - 1};
+
+bool NamesAnItem(const IndexedItems& kind, int index)
+{
+    for (int item = kind.first; item <= kind.last; ++item)
+        if (ItemTable[static_cast<std::size_t>(item)].param1 == index)
+            return true;
+    return false;
+}
+
+// Only a faulty module answers with an index that names no item of its kind. Asking again
+// would bring the same answer without end: the answer is taken as the one to the oldest
+// request of that kind still waiting, whose item then counts as holding nothing for this read,
+// and the module is reported once.
+void TakeUnusableAnswer(const Received& r, const IndexedItems& kind)
+{
+    CountDroppedTelegram();
+    for (int item = kind.first; item <= kind.last; ++item) {
+        const ItemCode& code = ItemTable[static_cast<std::size_t>(item)];
+        if (!GlobalRequestQueue().IsPending(r.s, r.m, false, code.command, code.subCommand, code.param1))
+            continue;
+        bool first = false;
+        {
+            AllModuleData& model = Model();
+            auto lock = model.Lock();
+            if (ModuleData* m = model.GetModuleUnlocked(r.s, r.m)) {
+                ModuleItem& it = m->items[static_cast<std::size_t>(item)];
+                first = !(it.status & ItemStatus::kNotNeeded);
+                it.status = static_cast<std::uint16_t>((it.status & ~ItemStatus::kAwaited) | ItemStatus::kNotNeeded);
+            }
+        }
+        if (first)
+            PostErrorMessageWithText(kWarning, kSessionCategory, kDataInvalidCode, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
+        return;
+    }
+}
+
+// Stores a lamp or transponder answer; false when its index names no item.
+bool StoreIndexedAnswer(const Received& r, const IndexedItems& kind, int item)
+{
+    if (!NamesAnItem(kind, r[7])) {
+        TakeUnusableAnswer(r, kind);
+        return false;
+    }
+    return StoreItemAnswer(r, item, kind.first, kind.last);
 }
 
 void InterpretSegmentAnswer(const Received& r)
@@ -167,11 +224,11 @@ void InterpretParameter20(const Received& r)
         break;
     }
     case 0x69:
-        if (StoreItemAnswer(r, Item::kTransponderFirst + x / 2, Item::kTransponderFirst, Item::kTransponderEnable - 1))
+        if (StoreIndexedAnswer(r, kTransponderItems, Item::kTransponderFirst + x / 2))
             PostNextTransponder(r);
         break;
     case 0x6B: StoreItemAnswer(r, 38, 38, 38); break;
-    case 0x6D: StoreItemAnswer(r, x == 0xF0 ? 36 : 32 + x / 3, 32, x == 0xF0 ? 36 : 35); break;
+    case 0x6D: StoreIndexedAnswer(r, kLampItems, x == 0xF0 ? 36 : 32 + x / 3); break;
     case 0x6E: StoreItemAnswer(r, 31, 31, 31); break;
     case 0x70: {
         const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);

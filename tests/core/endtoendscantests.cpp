@@ -787,3 +787,54 @@ TEST_F(EndToEndCouplerTest, AStampChangedElsewhereIsAskedAboutAndNothingIsProgra
     EXPECT_FALSE(StampWrittenInThisSession(model, 21)) << "the program set no stamp of its own";
     EXPECT_EQ(SimConfigWord(bus, 21), before) << "nothing was programmed";
 }
+
+// Faulty modules answer a lamp or a transponder request with an index that names no item.
+// Asking again brings the same answer: the read takes it once for an unusable answer, reports
+// the module once, reads the rest and comes to its end instead of asking without end.
+TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheReadEnds)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t module;
+        int item;
+        std::uint8_t request;   // bytes 6 and 7 of the item's request
+        std::uint8_t asked;
+        std::uint8_t answered;   // the index the module answers with
+    };
+    const Case cases[] = {{"lamps", 22, Item::kLampFirst + 1, 0xED, 0x03, 0x04},
+                          {"transponder code", 23, Item::kTransponderFirst, ParameterCode::kTransponder, 0x00, 0x01}};
+    for (const Case& c : cases) {
+        SimulatedModule sim = Module(0, c.module, c.module, c.what, "Faulty");
+        sim.wrongIndex[c.item] = c.answered;
+        if (c.item == Item::kTransponderFirst) {
+            // Transponder code 0 is enabled (its bit in the enable word is clear), so it is asked for.
+            std::array<std::uint8_t, 14> enable = Filled(0xFF);
+            enable[5] = 0xFE;
+            sim.items[Item::kTransponderEnable] = enable;
+        }
+        bus.Add(sim);
+    }
+    UseLink(Link::Coupler);
+    auto asked = std::make_shared<std::array<std::atomic<int>, 2>>();
+    coupler->SetResponder([this, asked, cases](std::span<const std::uint8_t> frame) {
+        for (std::size_t k = 0; k < 2; ++k)
+            if (frame.size() > 7 && frame[4] == cases[k].module && frame[5] == Command::kParameter &&
+                frame[6] == cases[k].request && frame[7] == cases[k].asked)
+                ++(*asked)[k];
+        return Answer(frame);
+    });
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(120)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        EXPECT_LE((*asked)[k].load(), Settings().telegramRetry.load() + 1) << "asked again and again";
+        EXPECT_EQ(GetItemStatus(model, kEndToEndOwnSegment, c.module, c.item, ItemStatus::kReceived), 0);
+        EXPECT_NE(GetItemStatus(model, kEndToEndOwnSegment, c.module, Item::kConfigWord, ItemStatus::kReceived), 0)
+            << "the rest of the module was read";
+        const std::string where = fmt::format("M{}", c.module);
+        EXPECT_EQ(std::ranges::count_if(errors, [&](const std::string& e) { return e.find("T123") != std::string::npos && e.find(where) != std::string::npos; }), 1)
+            << ::testing::PrintToString(errors);
+    }
+}

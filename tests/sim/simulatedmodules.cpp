@@ -235,6 +235,8 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
         d[0] = static_cast<std::uint8_t>(sub - 0x80);
         if (item != 0 && !module.written.contains(item))
             d[1] = request.bytes[7];
+        if (const auto wrong = module.wrongIndex.find(item); wrong != module.wrongIndex.end())
+            d[1] = wrong->second;
         // The output block's first answer carries the module's block size instead of the index.
         if (sub == 0xE8 && request.bytes[7] == 0)
             d[1] = module.firmware >= 0x160101 ? 65 : 49;

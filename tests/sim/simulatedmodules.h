@@ -30,6 +30,8 @@ struct SimulatedModule {
     std::map<int, std::array<std::uint8_t, 14>> items;   // item index -> data; missing items read as 0xFF
     // Items the program wrote: they answer with what was written, byte 1 included.
     std::set<int> written;
+    // A faulty module: items whose parameter answers carry this index instead of the one asked for.
+    std::map<int, std::uint8_t> wrongIndex;
     // What the module last answered for an item: the telegram's bytes from byte 6 on.
     std::map<int, std::vector<std::uint8_t>> answered;
     // Status answers (command 0x6E, codes 122-127, and the I-Port device list, code 120) and
