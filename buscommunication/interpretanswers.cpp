@@ -65,48 +65,49 @@ struct IndexedItems {
 constexpr IndexedItems kLampItems{Item::kLampFirst, Item::kLampFirst + 4};
 constexpr IndexedItems kTransponderItems{Item::kTransponderFirst, Item::kTransponderEnable - 1};
 
-bool NamesAnItem(const IndexedItems& kind, int index)
+// The item of the kind whose request carries this index; -1 when none does.
+int ItemNamed(const IndexedItems& kind, int index)
 {
     for (int item = kind.first; item <= kind.last; ++item)
         if (ItemTable[static_cast<std::size_t>(item)].param1 == index)
-            return true;
-    return false;
+            return item;
+    return -1;
 }
 
 // Only a faulty module answers with an index that names no item of its kind. Asking again
-// would bring the same answer without end: the answer is taken as the one to the oldest
-// request of that kind still waiting, whose item then counts as holding nothing for this read,
-// and the module is reported once.
-void TakeUnusableAnswer(const Received& r, const IndexedItems& kind)
+// would bring the same answer without end: the answer ends the oldest request of that kind
+// on the wire, as the module answers in order, and that request's item counts as holding
+// nothing for this read. The module is reported once. False when no such request waited.
+bool TakeUnusableAnswer(const Received& r, const IndexedItems& kind)
 {
     CountDroppedTelegram();
-    for (int item = kind.first; item <= kind.last; ++item) {
-        const ItemCode& code = ItemTable[static_cast<std::size_t>(item)];
-        if (!GlobalRequestQueue().IsPending(r.s, r.m, false, code.command, code.subCommand, code.param1))
-            continue;
-        bool first = false;
-        {
-            AllModuleData& model = Model();
-            auto lock = model.Lock();
-            if (ModuleData* m = model.GetModuleUnlocked(r.s, r.m)) {
-                ModuleItem& it = m->items[static_cast<std::size_t>(item)];
-                first = !(it.status & ItemStatus::kNotNeeded);
-                it.status = static_cast<std::uint16_t>((it.status & ~ItemStatus::kAwaited) | ItemStatus::kNotNeeded);
-            }
+    const ItemCode& code = ItemTable[static_cast<std::size_t>(kind.first)];
+    const int index = GlobalRequestQueue().EndOldestSentRequest(r.s, r.m, code.command, code.subCommand,
+                                                                [&kind](int i) { return ItemNamed(kind, i) >= 0; });
+    if (index < 0)
+        return false;
+    bool first = false;
+    {
+        AllModuleData& model = Model();
+        auto lock = model.Lock();
+        if (ModuleData* m = model.GetModuleUnlocked(r.s, r.m)) {
+            ModuleItem& it = m->items[static_cast<std::size_t>(ItemNamed(kind, index))];
+            first = !(it.status & ItemStatus::kNotNeeded);
+            it.status = static_cast<std::uint16_t>((it.status & ~(ItemStatus::kAwaited | ItemStatus::kToRequest)) |
+                                                   ItemStatus::kNotNeeded);
         }
-        if (first)
-            PostErrorMessageWithText(kWarning, kSessionCategory, kDataInvalidCode, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
-        return;
     }
+    if (first)
+        PostErrorMessageWithText(kWarning, kSessionCategory, kDataInvalidCode, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
+    return true;
 }
 
-// Stores a lamp or transponder answer; false when its index names no item.
+// Stores a lamp or transponder answer; true when it answered a request of the kind, even one
+// whose index names no item.
 bool StoreIndexedAnswer(const Received& r, const IndexedItems& kind, int item)
 {
-    if (!NamesAnItem(kind, r[7])) {
-        TakeUnusableAnswer(r, kind);
-        return false;
-    }
+    if (ItemNamed(kind, r[7]) < 0)
+        return TakeUnusableAnswer(r, kind);
     return StoreItemAnswer(r, item, kind.first, kind.last);
 }
 

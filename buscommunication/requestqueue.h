@@ -140,6 +140,10 @@ public:
     bool IsPending(int segment, int module, bool group, int command, int data0, int data1);
     void RemoveModuleRequests(int segment, int module, int command);
     bool RemoveFlaggedRequests(int segment, int module, int command, int data0, int data1);
+    // Ends the oldest request on the wire to the module with that command and data byte 0 whose
+    // data byte 1 `accepts`, as an answer that cannot be matched by its bytes still answers it.
+    // Gives that data byte 1, or -1 when no such request waits.
+    int EndOldestSentRequest(int segment, int module, int command, int data0, const std::function<bool(int)>& accepts);
     // Drops the module's entries of the segment's deferred list with that command and data bytes.
     void RemoveDeferredRequests(int segment, int module, int command, int data0, int data1);
     // While closed nothing is stored, picked or waited for; Clear opens the queue again.

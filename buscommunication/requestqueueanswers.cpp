@@ -1,4 +1,5 @@
 // requestqueueanswers.cpp — bus echoes, answer matching and the 100-ms answer tick of the request queue.
+#include <functional>
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
@@ -240,6 +241,32 @@ bool RequestQueue::MatchAnswer(const Telegram& answer)
         condition_.notify_all();
     RunFollowUps(followUps);
     return false;
+}
+
+int RequestQueue::EndOldestSentRequest(int segment, int module, int command, int data0,
+                                       const std::function<bool(int)>& accepts)
+{
+    const int segmentByte = TableSegmentByte(segment);
+    int data1 = -1;
+    {
+        std::lock_guard lock(mutex_);
+        SegmentRequestTable* table = FindTable(segmentByte);
+        if (!table)
+            return -1;
+        for (int i = 0; i < table->count; ++i) {
+            const RequestEntry& entry = table->entries[i];
+            const auto& b = entry.telegram.bytes;
+            if (!(entry.flags & RequestFlag::kSent) || b[3] != segmentByte || b[4] != module || IsGroupTelegram(entry.telegram) ||
+                b[5] != command || b[6] != data0 || !accepts(b[7]))
+                continue;
+            data1 = b[7];
+            Complete(*table, i);
+            break;
+        }
+    }
+    if (data1 >= 0)
+        condition_.notify_all();
+    return data1;
 }
 
 void RequestQueue::TickAnswerTimers()

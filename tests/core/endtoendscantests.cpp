@@ -789,8 +789,9 @@ TEST_F(EndToEndCouplerTest, AStampChangedElsewhereIsAskedAboutAndNothingIsProgra
 }
 
 // Faulty modules answer a lamp or a transponder request with an index that names no item.
-// Asking again brings the same answer: the read takes it once for an unusable answer, reports
-// the module once, reads the rest and comes to its end instead of asking without end.
+// Asking again brings the same answer: the read takes it for the answer to the request, which
+// ends, reports the module once, reads the rest and comes to its end instead of asking without
+// end or reading the module again for want of an answer.
 TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheReadEnds)
 {
     struct Case {
@@ -834,7 +835,10 @@ TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheRea
         EXPECT_NE(GetItemStatus(model, kEndToEndOwnSegment, c.module, Item::kConfigWord, ItemStatus::kReceived), 0)
             << "the rest of the module was read";
         const std::string where = fmt::format("M{}", c.module);
-        EXPECT_EQ(std::ranges::count_if(errors, [&](const std::string& e) { return e.find("T123") != std::string::npos && e.find(where) != std::string::npos; }), 1)
-            << ::testing::PrintToString(errors);
+        const auto reported = [&](const char* code) {
+            return std::ranges::count_if(errors, [&](const std::string& e) { return e.find(code) != std::string::npos && e.find(where) != std::string::npos; });
+        };
+        EXPECT_EQ(reported("T123"), 1) << ::testing::PrintToString(errors);
+        EXPECT_EQ(reported("T244"), 0) << "the unusable answer ended its request " << ::testing::PrintToString(errors);
     }
 }
