@@ -32,7 +32,9 @@ protected:
     {
         foreign_ = TextsOnlyIn(OtherLanguage(GetParam()), GetParam());
         ASSERT_FALSE(foreign_.empty());
+        // The profiles and the recent projects hold the user's own words, not the program's.
         savedProfiles_ = std::exchange(Settings().profiles, {});
+        savedLastProjects_ = std::exchange(Settings().lastProjects, {});
         ASSERT_TRUE(window_.Open(GetParam(), kLightTheme));
     }
     void TearDown() override
@@ -40,6 +42,7 @@ protected:
         LiveModel().Clear();
         window_.Close();
         Settings().profiles = savedProfiles_;
+        Settings().lastProjects = savedLastProjects_;
     }
 
     void Record(const std::string& name, const std::vector<std::string>& lines)
@@ -58,6 +61,7 @@ protected:
     ShippedMainWindow window_;
     std::set<std::string> foreign_;
     decltype(Settings().profiles) savedProfiles_;
+    decltype(Settings().lastProjects) savedLastProjects_;
     std::vector<std::string> found_;
 };
 
