@@ -11,17 +11,6 @@
 #include "kivelements/kivselector.h"
 #include "kivelements/poolgroup.h"
 
-PageBuilder::PageBuilder(Fl_Group& group) : group_(group), before_(Fl_Group::current())
-{
-    group_.begin();
-}
-
-PageBuilder::~PageBuilder()
-{
-    group_.end();
-    Fl_Group::current(before_);
-}
-
 KIVIndexChoice* PageBuilder::Choice(int x, int y, int w, int labelX, int labelWidth, const std::string& label)
 {
     auto* choice = new KIVIndexChoice(x, y, w, 20, labelX, labelWidth, nullptr);

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "kivelements/buildinto.h"
+
 class Fl_Check_Button;
-class Fl_Group;
 class KIVIndexChoice;
 class KIVIndexedInput;
 class KIVInput;
@@ -16,8 +17,7 @@ class Fl_Widget;
 // Adds widgets into a page group, leaving the group being built elsewhere as it was.
 class PageBuilder {
 public:
-    explicit PageBuilder(Fl_Group& group);
-    ~PageBuilder();
+    explicit PageBuilder(Fl_Group& group) : building_(group) {}
     PageBuilder(const PageBuilder&) = delete;
     PageBuilder& operator=(const PageBuilder&) = delete;
 
@@ -32,8 +32,7 @@ public:
     KIVInput* Number(int x, int y, int w, int labelX, int labelWidth, const std::string& label);
 
 private:
-    Fl_Group& group_;
-    Fl_Group* before_;
+    BuildInto building_;
 };
 
 // The program's pick list, emptied for new lines.
