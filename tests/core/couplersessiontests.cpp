@@ -155,17 +155,16 @@ TEST_F(CouplerSessionTest, GarbageBecomesRawRecordsAndTheFrameBehindItGetsThroug
     // 0x11 followed by the frame's first byte reads as the start of a longer frame: the
     // search waits for its end until the line has been quiet.
     std::vector<MonitorRecord> records;
-    const auto collect = [&](std::size_t count) {
-        return Eventually([&] {
+    const auto gathered = [&](std::size_t count) {
+        return [&records, count] {
             for (const MonitorRecord& r : DrainAll(BusMoniMailbox))
                 records.push_back(r);
             return records.size() >= count;
-        });
+        };
     };
     ASSERT_TRUE(Eventually([&] { return coupler.BytesSent() == before + bytes.size(); }));
-    ASSERT_TRUE(collect(1));
-    clock.Advance(Rs232Session::kQuietLineMs + 1);
-    ASSERT_TRUE(collect(3));
+    ASSERT_TRUE(Eventually(gathered(1)));
+    ASSERT_TRUE(AdvancePastWaitUntil(Rs232Session::kQuietLineMs, gathered(3)));
     for (int i : {0, 1}) {
         EXPECT_EQ(records[i].telegram.bytes[1], 0xFF);
         EXPECT_EQ(records[i].telegram.bytes[2], 1);

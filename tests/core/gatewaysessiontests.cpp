@@ -328,17 +328,11 @@ TEST_F(GatewaySessionTest, ALoginStalledAtAnyStepEndsAfterTheLoginAnswerLimit)
         ConnectBus();
         ASSERT_TRUE(Eventually([&] { return gateway.Lines().size() >= c.linesBeforeStall; }));
         EXPECT_EQ(CurrentSession()->GetState(), SessionState::kConnect);
-        // A line the gateway sent before it fell silent may reach the session only after the
-        // clock moved, and its wait starts anew: the limit then passes once more. Three limits
-        // stay well within the whole login's own limit.
+        // Three answer limits stay well within the whole login's own limit.
         constexpr int kLimits = 3;
         static_assert(kLimits * (IpSession::kLoginAnswerLimitMs + 1) < IpSession::kLoginLimitMs);
-        bool stopped = false;
-        for (int limit = 0; limit < kLimits && !stopped; ++limit) {
-            clock.Advance(IpSession::kLoginAnswerLimitMs + 1);
-            stopped = Eventually(IsSessionStopped);
-        }
-        ASSERT_TRUE(stopped) << "state " << CurrentSession()->GetState();
+        ASSERT_TRUE(AdvancePastWaitUntil(IpSession::kLoginAnswerLimitMs, IsSessionStopped, kLimits))
+            << "state " << CurrentSession()->GetState();
         EXPECT_TRUE(ReconnectAsked());
         DisconnectBus();
     }

@@ -94,6 +94,16 @@ void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const st
     EXPECT_TRUE(Eventually([&] { return ThreadCount() == threads; })) << ThreadCount();
 }
 
+bool BusLinkTest::AdvancePastWaitUntil(int waitMs, const std::function<bool()>& done, int moves)
+{
+    for (int move = 0; move < moves; ++move) {
+        clock.Advance(waitMs + 1);
+        if (Eventually(done))
+            return true;
+    }
+    return false;
+}
+
 bool BusLinkTest::EventuallyPastLogin()
 {
     return Eventually([this] {

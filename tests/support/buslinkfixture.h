@@ -36,6 +36,11 @@ protected:
     // round: the process then holds as many descriptors and threads as after that first one.
     void ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const std::function<void()>& connect);
 
+    // Moves the link's clock past a wait of `waitMs` and waits, bounded, for `done`; up to
+    // `moves` times. Bytes or a line the peer sent before it fell silent may reach the session
+    // only after the clock moved, and the session's wait then starts anew.
+    bool AdvancePastWaitUntil(int waitMs, const std::function<bool()>& done, int moves = 3);
+
     // The link's clock; it stands still unless a test moves it, so no keep-alive mixes in.
     FakeClock clock;
     RecordingUiTimer timer;

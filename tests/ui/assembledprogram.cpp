@@ -97,3 +97,14 @@ void AssembledProgram::Tick()
     RefreshMainWindow();
     Pump(0.01);
 }
+
+bool AssembledProgram::TickUntil(const std::function<bool()>& condition, int seconds)
+{
+    for (int turn = 0; turn < seconds * 20; ++turn) {
+        if (condition())
+            return true;
+        Tick();
+        Pump(0.04);
+    }
+    return condition();
+}

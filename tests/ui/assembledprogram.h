@@ -29,6 +29,8 @@ protected:
     std::string Title() const;
     // Lets the tick run (it fires every 0.1 s) at least once.
     void Tick();
+    // Ticks and lets the event loop run until the condition holds; bounded to about `seconds`.
+    bool TickUntil(const std::function<bool()>& condition, int seconds);
 
     MainWindow* window = nullptr;
     // Runs once the main window shows, before Start waits for a project given at start to load.

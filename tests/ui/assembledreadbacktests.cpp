@@ -233,18 +233,6 @@ protected:
             seconds);
     }
 
-    template <typename Condition>
-    bool TickUntil(Condition condition, int seconds)
-    {
-        for (int turn = 0; turn < seconds * 20; ++turn) {
-            if (condition())
-                return true;
-            Tick();
-            Pump(0.04);
-        }
-        return condition();
-    }
-
     // The module has taken every write the view's store asked for.
     bool Programmed(int id)
     {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -136,17 +137,7 @@ protected:
         });
     }
 
-    template <typename Condition>
-    bool TickUntil(Condition condition)
-    {
-        for (int turn = 0; turn < kOnlineSeconds * 20; ++turn) {
-            if (condition())
-                return true;
-            Tick();
-            Pump(0.04);
-        }
-        return condition();
-    }
+    bool TickUntil(const std::function<bool()>& condition) { return AssembledProgram::TickUntil(condition, kOnlineSeconds); }
 
     void SelectInTree(int module)
     {
