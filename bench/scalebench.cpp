@@ -17,6 +17,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include "bench/support/benchscreen.h"
 #include "common/jobprogress.h"
@@ -26,7 +27,6 @@
 #include "database/modelbusoperations.h"
 #include "database/modelsearchexports.h"
 #include "database/moduleflags.h"
-#include "kivelements/uicallqueue.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
@@ -346,8 +346,8 @@ double QuietTickMilliseconds()
 }
 
 // While a job runs, the tick every 100 ms as the program's timer gives it, the rest of the
-// time to the event loop and the calls the worker queued. The time is the longest tick; the
-// quiet tick, timed before the job, stands beside it.
+// time to the event loop, whose wake-up runs the calls the worker queued. The time is the
+// longest tick; the quiet tick, timed before the job, stands beside it.
 void LongestTickDuringJob(benchmark::State& state, TickJob job)
 {
     ScaleRig& rig = ScaleRig::Get();
@@ -366,10 +366,13 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
             break;
         }
         // Showing the progress window, and drawing it when the display first exposes it, belongs
-        // to the command that started the job, not to a tick.
+        // to the command that started the job, not to a tick. The display takes a few
+        // milliseconds to carry out that first drawing; a tick meanwhile would wait for room on
+        // the display's connection, so the bench waits until the display has done it.
         if (Fl_Window* window = LongJobWindow())
             window->wait_for_expose();
         Fl::flush();
+        XSync(fl_display, False);
         double longestThisJob = 0;
         while (LongJobRunning()) {
             const Clock::time_point start = Clock::now();
@@ -377,10 +380,8 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
             longestThisJob = std::max(longestThisJob, tick.wall);
             longestCpu = std::max(longestCpu, tick.cpu);
             ++ticks;
-            while (LongJobRunning() && Clock::now() - start < std::chrono::milliseconds(100)) {
+            while (LongJobRunning() && Clock::now() - start < std::chrono::milliseconds(100))
                 Fl::wait(0.005);
-                RunQueuedUiCalls();
-            }
         }
         longest = std::max(longest, longestThisJob);
         state.SetIterationTime(longestThisJob / 1000.0);

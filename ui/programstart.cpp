@@ -154,6 +154,10 @@ MainWindow* StartProgram(int argc, char** argv)
 {
     InstallFatalSignalHandlers(argc, argv);
     MarkUserInterfaceThread();
+    // Only so that Fl::awake wakes the event loop; no code takes the toolkit lock. Taken before
+    // any other thread starts: a wake-up sent earlier (a project loading at start, a session the
+    // start dialog connects) would reach no loop, and its queued calls would wait for the next.
+    Fl::lock();
     SettingsIniFile& settings = Settings();
     settings.Read();
     settings.applicationPath = ProgramFolder().string();
@@ -210,7 +214,5 @@ int RunProgram(int argc, char** argv)
 {
     if (StartProgram(argc, argv) == nullptr)
         return 0;
-    // Only so that Fl::awake wakes the event loop; no code takes the toolkit lock.
-    Fl::lock();
     return Fl::run();
 }

@@ -18,6 +18,9 @@ std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title)
 {
     fl_open_display();
     MarkUserInterfaceThread();
+    // As the program's start-up: a worker's Fl::awake then wakes the event loop, which runs the
+    // calls the worker handed over.
+    Fl::lock();
     ApplyColorTheme(kLightTheme);
     if (!LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded)
         std::abort();

@@ -6,7 +6,8 @@
 
 #include "ui/mainwindow.h"
 
-// Opens the display, installs the program's services and shows the main window, drawn once.
+// Opens the display, takes the toolkit lock as the program does, installs the program's services
+// and shows the main window, drawn once.
 std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title);
 // Takes the window down with the send-request thread it started.
 void CloseBenchMainWindow(std::unique_ptr<MainWindow>& window);

@@ -18,6 +18,7 @@ constexpr std::uint8_t kStatisticsRequest = 0xFD;
 constexpr std::uint8_t kFirstStatusRequest = 0xFA;   // 6E FA..FF ask for the answer codes 122..127
 constexpr std::uint8_t kDeviceListRequest = 0xF8;    // 6E F8: the I-Port device list, answer code 120
 constexpr std::uint8_t kBlockCommand = 0x7C;          // the block transfers of I-Port devices
+constexpr std::int32_t kSecondKeyMaskFirmware = 0x15080F;
 
 std::uint8_t Bcd(int value)
 {
@@ -251,9 +252,12 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
         d[0] = sub == 0xFF ? 0x7F : static_cast<std::uint8_t>(sub - 0x80);
         break;
     case Command::kKeyTable:
-        // The key masks carry table 0's mask where the keys carry their key code.
+        // The key masks carry table 0's mask where the keys carry their key code. Firmware
+        // before the second mask sends its one mask as a short answer.
         if (sub <= 1) {
             d[0] = sub;
+            if (module.firmware < kSecondKeyMaskFirmware)
+                length = 12;
         } else {
             d[0] = module.oneKeyTable ? 0xFD : static_cast<std::uint8_t>(sub - 0x80);
             d[1] = request.bytes[7];

@@ -66,9 +66,9 @@ MainWindow& AssembledProgram::Start(const std::vector<std::string>& arguments, c
     argv.push_back(nullptr);
     window = StartProgram(static_cast<int>(words.size()), argv.data());
     EXPECT_NE(window, nullptr);
-    Pump(0.05);
     if (whenShown)
         std::exchange(whenShown, nullptr)();
+    Pump(0.05);
     EXPECT_TRUE(WaitForLongJob()) << "a project given at start loads beside the window";
     return *window;
 }

@@ -33,6 +33,7 @@ protected:
     bool TickUntil(const std::function<bool()>& condition, int seconds);
 
     MainWindow* window = nullptr;
-    // Runs once the main window shows, before Start waits for a project given at start to load.
+    // Runs once the main window shows, before the event loop first turns: a project given at
+    // start may end its load, or fail, at that turn.
     std::function<void()> whenShown;
 };

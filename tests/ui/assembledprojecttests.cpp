@@ -4,6 +4,7 @@
 // Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
 #include "ui/projecttree/templatetree.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>
 
@@ -18,6 +19,7 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
+#include "ui/longjob.h"
 
 namespace {
 
@@ -49,6 +51,20 @@ protected:
 };
 
 }  // namespace
+
+TEST_P(AssembledProject, AProjectGivenAtStartEndsItsLoadThroughTheEventLoopAlone)
+{
+    // The load's worker hands its end to the loop's wake-up; nothing here runs the handed calls.
+    bool ended = false;
+    whenShown = [&] {
+        for (int turn = 0; turn < 500 && LongJobRunning(); ++turn)
+            Fl::wait(0.01);
+        ended = !LongJobRunning();
+    };
+    StartWithProject();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Title(), "KIV-VEK+ :  haus.kve");
+}
 
 TEST_P(AssembledProject, AnOfflineEditMarksTheTitleAndCloseAsksToSave)
 {

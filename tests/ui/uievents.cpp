@@ -36,7 +36,8 @@ void Pump(double seconds)
 
 bool WaitForLongJob()
 {
-    // Without the program's toolkit lock the loop's wake-up does not run the queued calls: they run here.
+    // Before a test has started the program, which takes the toolkit lock, the loop's wake-up does
+    // not run the queued calls: they run here.
     for (int i = 0; i < 1000 && LongJobRunning(); ++i) {
         Fl::wait(0.01);
         RunQueuedUiCalls();
