@@ -70,6 +70,9 @@ void ModuleData::ResetStates(std::uint8_t mask)
     pendingAction = 0;
     loginTimer = {};
     if (mask != 0) {
+        // The connection ends, and with it the bus session in which the change stamp was written:
+        // the next session's first change keeps the stamp it replaces again.
+        flags &= ~ModuleFlag::kStampWritten;
         for (ModuleItem& item : items) {
             item.status &= static_cast<std::uint16_t>(~ItemStatus::kToRequest);
             if (item.status & ItemStatus::kReceived)

@@ -126,7 +126,7 @@ TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
 
 TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
 {
-    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | ModuleFlag::kLoggedIn);
+    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | ModuleFlag::kLoggedIn | ModuleFlag::kStampWritten);
     {
         auto lock = model.Lock();
         m.items[3].status = ItemStatus::kReceived | ItemStatus::kToRequest;
@@ -138,10 +138,18 @@ TEST_F(BusModel, ResetBusStateReturnsModulesOffline)
     ResetBusState(model, true);
     auto lock = model.Lock();
     EXPECT_EQ(m.items[3].status, ItemStatus::kFromFile);
-    EXPECT_EQ(m.flags & (ModuleFlag::kPresent | ModuleFlag::kLoggedIn), 0u);
+    EXPECT_EQ(m.flags & (ModuleFlag::kPresent | ModuleFlag::kLoggedIn | ModuleFlag::kStampWritten), 0u);
     EXPECT_EQ(model.GetSegmentUnlocked(7)->flags, SegmentFlag::kChanged);
     EXPECT_EQ(m.transferSlot, nullptr);
     EXPECT_EQ(model.GetSegmentUnlocked(7)->AllocTransferSlot(0) != nullptr, true);
+}
+
+TEST_F(BusModel, AStoppedScanKeepsTheSessionsWrittenStamp)
+{
+    ModuleData& m = AddModule(7, 10, ModuleFlag::kPresent | ModuleFlag::kStampWritten);
+    ResetBusState(model, false);
+    auto lock = model.Lock();
+    EXPECT_NE(m.flags & ModuleFlag::kStampWritten, 0u) << "the bus session goes on";
 }
 
 TEST_F(BusModel, ResetModuleOnlineState)
