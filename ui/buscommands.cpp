@@ -7,6 +7,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/busconnection.h"
@@ -169,6 +170,8 @@ void OpenConnectDialog(const Fl_Window* mainWindow)
     Connect& dialog = MakeConnectDialog(LangText(Text::kConnectToBus).c_str(), 0, 0);
     if (first)
         PlaceOnScreen(dialog, mainWindow);
+    // An adapter an earlier opening listed may be gone: the list shows only what the refresh finds.
+    dialog.adapters->clear();
     dialog.set_modal();
     dialog.show();
     Fl::add_timeout(kAdapterRefreshDelay, RefreshAdaptersOnce, &dialog);

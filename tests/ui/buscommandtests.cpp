@@ -83,7 +83,6 @@ protected:
         if (Connect* dialog = ConnectDialog()) {
             dialog->hide();
             dialog->clear_modal_states();   // later dialog tests find their own window on top
-            dialog->adapters->clear();      // the dialog lists the adapters again when it opens
         }
         Fl::focus(nullptr);
         SetConnectionDisplay(nullptr);
@@ -212,7 +211,6 @@ TEST_F(BusCommandTest, ConnectSearchAndReadReachesTheBusOverTheGatewayAndOverThe
     PtyCoupler coupler("KIV-TFZ2", "123");
     setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
     SetUsbAdapterLister(nullptr);   // the driver's list
-    dialog.adapters->clear();
     OpenConnectDialog(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
     EXPECT_STREQ(dialog.adapters->text(1), "KIV-TFZ2 123");
@@ -221,6 +219,19 @@ TEST_F(BusCommandTest, ConnectSearchAndReadReachesTheBusOverTheGatewayAndOverThe
     ASSERT_TRUE(PumpUntil([] { return IsConnected() && CurrentSession()->GetState() == SessionState::kOnline; }, kScanSeconds));
     EXPECT_FALSE(coupler.Frames().empty());
     EXPECT_EQ(display.shown.back(), "USB");
+}
+
+TEST_F(BusCommandTest, TheDialogListsNoAdapterOfAnEarlierOpening)
+{
+    OpenConnectDialog(nullptr);
+    Connect& dialog = *ConnectDialog();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.adapters->size() == 1; }));
+    dialog.hide();
+    SetUsbAdapterLister([] { return std::vector<AdapterRow>{}; });   // the coupler was unplugged
+    OpenConnectDialog(nullptr);
+    EXPECT_EQ(dialog.adapters->size(), 0);
+    Pump(0.1);
+    EXPECT_EQ(dialog.adapters->size(), 0);
 }
 
 // The online button and status text of a real main window follow the connection.
