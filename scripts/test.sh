@@ -78,16 +78,21 @@ core=$!
 # and their waits stay short. A failed check is noted and the run goes on, so every result is told.
 # Every file of the program and the benchmarks compiled on its own, outside the unity batches and
 # without the precompiled header, for syntax only: a file that does not include what it uses fails.
+# The check and the fuzz build below run side by side: each leaves cores idle the other can use
+# (the check's last files, the fuzz build's links and its timed runs).
 phase "file-by-file check"
 cmake -S . -B build/nounity -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_UNITY_BUILD=OFF \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DKIV_BUILD_TESTS=OFF > /dev/null
-files=0
-nice -n 19 python3 scripts/compileeachfile.py build/nounity || files=1
+nice -n 19 python3 scripts/compileeachfile.py build/nounity > build/eachfile.log 2>&1 &
+eachfile=$!
 
 # Every fuzz target for a short, bounded time; any crash, leak or sanitizer report fails the run.
 phase "fuzzing"
 fuzzing=0
 bash scripts/fuzz.sh 20 || fuzzing=1
+files=0
+wait "$eachfile" || files=1
+cat build/eachfile.log
 
 phase "waiting for the tests"
 threads=0
