@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -334,20 +335,46 @@ bool StartTickJob(TickJob job)
     return false;
 }
 
-// The quiet tick as BM_TreeTickQuiet times it, back to back, so the display's drawing of one
-// tick counts into the next: the yardstick of the longest tick while a job runs.
-double QuietTickMilliseconds()
+struct TickStats {
+    double longest = 0;       // milliseconds, wall
+    double longestCpu = 0;    // milliseconds of the user-interface thread's own
+    double total = 0;
+    int ticks = 0;
+
+    void Add(const TickTime& tick)
+    {
+        longest = std::max(longest, tick.wall);
+        longestCpu = std::max(longestCpu, tick.cpu);
+        total += tick.wall;
+        ++ticks;
+    }
+    double Mean() const { return ticks > 0 ? total / ticks : 0; }
+};
+
+// The tick every 100 ms as the program's timer gives it, the rest of the time to the event
+// loop, whose wake-up runs the calls a worker queued.
+void TickEvery100Ms(const std::function<bool()>& goOn, TickStats& stats)
 {
-    constexpr int kTicks = 400;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kTicks; ++i)
-        BenchTick();
-    return Milliseconds(Clock::now() - start) / kTicks;
+    while (goOn()) {
+        const Clock::time_point start = Clock::now();
+        stats.Add(TimedTick());
+        while (goOn() && Clock::now() - start < std::chrono::milliseconds(100))
+            Fl::wait(0.005);
+    }
 }
 
-// While a job runs, the tick every 100 ms as the program's timer gives it, the rest of the
-// time to the event loop, whose wake-up runs the calls the worker queued. The time is the
-// longest tick; the quiet tick, timed before the job, stands beside it.
+// The yardstick: quiet ticks timed as the job's ticks are, 100 ms apart with the event loop in
+// between. Back to back they would keep the display awake and find the processor's caches warm,
+// which the ticks of a job never do.
+TickStats QuietTicks()
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+    TickStats stats;
+    TickEvery100Ms([end] { return Clock::now() < end; }, stats);
+    return stats;
+}
+
+// While a job runs, the longest tick, beside the quiet ticks timed the same way before it.
 void LongestTickDuringJob(benchmark::State& state, TickJob job)
 {
     ScaleRig& rig = ScaleRig::Get();
@@ -356,10 +383,8 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         state.SkipWithError("the project was not saved");
         return;
     }
-    const double quiet = QuietTickMilliseconds();
-    double longest = 0;
-    double longestCpu = 0;
-    int ticks = 0;
+    const TickStats quiet = QuietTicks();
+    TickStats during;
     for (auto _ : state) {
         if (!StartTickJob(job)) {
             state.SkipWithError("the job did not start");
@@ -368,30 +393,29 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         // Showing the progress window, and drawing it when the display first exposes it, belongs
         // to the command that started the job, not to a tick. The display takes a few
         // milliseconds to carry out that first drawing; a tick meanwhile would wait for room on
-        // the display's connection, so the bench waits until the display has done it.
-        if (Fl_Window* window = LongJobWindow())
-            window->wait_for_expose();
-        Fl::flush();
-        XSync(fl_display, False);
-        double longestThisJob = 0;
-        while (LongJobRunning()) {
-            const Clock::time_point start = Clock::now();
-            const TickTime tick = TimedTick();
-            longestThisJob = std::max(longestThisJob, tick.wall);
-            longestCpu = std::max(longestCpu, tick.cpu);
-            ++ticks;
-            while (LongJobRunning() && Clock::now() - start < std::chrono::milliseconds(100))
-                Fl::wait(0.005);
+        // the display's connection, so the bench lets the display map the window, expose it and
+        // draw it first. A short job may end, and take its window along, meanwhile.
+        for (int round = 0; round < 3 && LongJobRunning(); ++round) {
+            XSync(fl_display, False);
+            Fl::check();
+            Fl::flush();
         }
-        longest = std::max(longest, longestThisJob);
-        state.SetIterationTime(longestThisJob / 1000.0);
+        XSync(fl_display, False);
+        TickStats thisJob;
+        TickEvery100Ms(LongJobRunning, thisJob);
+        during.longest = std::max(during.longest, thisJob.longest);
+        during.longestCpu = std::max(during.longestCpu, thisJob.longestCpu);
+        during.ticks += thisJob.ticks;
+        state.SetIterationTime(thisJob.longest / 1000.0);
     }
     rig.Rebuild(kTreeBySegment);
-    state.counters["quiet_tick_ms"] = quiet;
-    state.counters["longest_tick_ms"] = longest;
-    state.counters["longest_tick_cpu_ms"] = longestCpu;
-    state.counters["longest_over_quiet"] = quiet > 0 ? longest / quiet : 0;
-    state.counters["ticks"] = ticks;
+    state.counters["quiet_tick_ms"] = quiet.Mean();
+    state.counters["longest_quiet_tick_ms"] = quiet.longest;
+    state.counters["longest_tick_ms"] = during.longest;
+    state.counters["longest_tick_cpu_ms"] = during.longestCpu;
+    state.counters["longest_over_quiet"] = quiet.Mean() > 0 ? during.longest / quiet.Mean() : 0;
+    state.counters["longest_over_longest_quiet"] = quiet.longest > 0 ? during.longest / quiet.longest : 0;
+    state.counters["ticks"] = during.ticks;
 }
 void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kExport); }
 void BM_LongestTickDuringSearch(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kSearch); }
