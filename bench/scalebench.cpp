@@ -339,6 +339,7 @@ struct TickStats {
     double longest = 0;       // milliseconds, wall
     double longestCpu = 0;    // milliseconds of the user-interface thread's own
     double total = 0;
+    double totalCpu = 0;
     int ticks = 0;
 
     void Add(const TickTime& tick)
@@ -346,9 +347,11 @@ struct TickStats {
         longest = std::max(longest, tick.wall);
         longestCpu = std::max(longestCpu, tick.cpu);
         total += tick.wall;
+        totalCpu += tick.cpu;
         ++ticks;
     }
     double Mean() const { return ticks > 0 ? total / ticks : 0; }
+    double MeanCpu() const { return ticks > 0 ? totalCpu / ticks : 0; }
 };
 
 // The tick every 100 ms as the program's timer gives it, the rest of the time to the event
@@ -412,6 +415,7 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
     state.counters["quiet_tick_ms"] = quiet.Mean();
     state.counters["longest_quiet_tick_ms"] = quiet.longest;
     state.counters["longest_tick_ms"] = during.longest;
+    state.counters["quiet_tick_cpu_ms"] = quiet.MeanCpu();
     state.counters["longest_tick_cpu_ms"] = during.longestCpu;
     state.counters["longest_over_quiet"] = quiet.Mean() > 0 ? during.longest / quiet.Mean() : 0;
     state.counters["longest_over_longest_quiet"] = quiet.longest > 0 ? during.longest / quiet.longest : 0;
