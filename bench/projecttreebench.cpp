@@ -18,9 +18,14 @@ namespace {
 
 constexpr int kTreeModulesPerSegment = 250;
 
-// The main window and a project of `modules` named modules, built once per size.
+enum class Names { kFloorsAndRooms, kOneLevel };
+
+// The main window and a project of `modules` named modules, built once per size. Named by floor
+// and room, the by-name view holds a few rows per level; named all alike but for their last
+// word, it holds every row in one level.
 struct TreeBench {
-    explicit TreeBench(int modules) : window(ShowBenchMainWindow("KIV-VEK+ bench: "))
+    explicit TreeBench(int modules, Names names = Names::kFloorsAndRooms)
+        : window(ShowBenchMainWindow("KIV-VEK+ bench: "))
     {
         AllModuleData& model = LiveModel();
         model.Clear();
@@ -33,8 +38,10 @@ struct TreeBench {
             module->identity.hardwareType = 11;
             module->identity.firmwareDate = 0x210101;
             module->flags |= ModuleFlag::kIdentityDecoded | ModuleFlag::kPresent;
-            module->SetName("Floor" + std::to_string(segment % 8) + " Room" + std::to_string(id % 25) + " Light" +
-                            std::to_string(id));
+            module->SetName(names == Names::kOneLevel
+                                ? "Hall Light" + std::to_string(i)
+                                : "Floor" + std::to_string(segment % 8) + " Room" + std::to_string(id % 25) +
+                                      " Light" + std::to_string(id));
             module->SetComment("Comment of module " + std::to_string(id));
         }
         lastSegment = kFirstSegmentId + (modules - 1) / kTreeModulesPerSegment;
@@ -64,6 +71,13 @@ void BM_TreeRebuild(benchmark::State& state)
     state.SetLabel(mode == kTreeBySegment ? "by segment" : "by name");
 }
 
+void BM_TreeRebuildByNameOneLevel(benchmark::State& state)
+{
+    TreeBench bench(static_cast<int>(state.range(0)), Names::kOneLevel);
+    for (auto _ : state)
+        bench.Rebuild(kTreeByName);
+}
+
 void BM_TreeTickAfterOneModuleChanged(benchmark::State& state)
 {
     TreeBench bench(static_cast<int>(state.range(0)));
@@ -89,6 +103,7 @@ void BM_TreeQuietTick(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_TreeRebuild)->ArgsProduct({{1000, 10000}, {kTreeBySegment, kTreeByName}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeRebuildByNameOneLevel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeTickAfterOneModuleChanged)
     ->ArgsProduct({{1000, 10000}, {kTreeBySegment, kTreeByName}})
     ->Unit(benchmark::kMillisecond);

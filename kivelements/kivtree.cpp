@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 #include "common/settingsinifile.h"
 #include "kivelements/colortheme.h"
@@ -281,17 +282,29 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
 {
     if (sortColumn < 0 || sortColumn > 3)
         sortColumn = 0;
-    const int n = item->children();
-    std::vector<Fl_Tree_Item*> order;
-    order.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order.push_back(item->child(i));
+    const auto n = static_cast<std::size_t>(item->children());
+    std::vector<Fl_Tree_Item*> rows(n);
+    for (std::size_t i = 0; i < n; ++i)
+        rows[i] = item->child(static_cast<int>(i));
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [this](const Fl_Tree_Item* a, const Fl_Tree_Item* b) { return SortsBefore(a, b); });
-    for (int i = 0; i < n; ++i) {
-        const int at = item->find_child(order[static_cast<std::size_t>(i)]);
-        if (at != i)
-            item->swap_children(i, at);
+                     [this, &rows](std::size_t a, std::size_t b) { return SortsBefore(rows[a], rows[b]); });
+    // Rows are named by the place they stood in before the sort. Keeping where each one stands
+    // while they are swapped into place spares looking every row up among its siblings, which
+    // would make a level of n rows cost n * n.
+    std::vector<std::size_t> rowAt(n);     // the row standing at each place
+    std::vector<std::size_t> placeOf(n);   // the place each row stands at
+    std::iota(rowAt.begin(), rowAt.end(), std::size_t{0});
+    std::iota(placeOf.begin(), placeOf.end(), std::size_t{0});
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t from = placeOf[order[i]];
+        if (from == i)
+            continue;
+        const std::size_t displaced = rowAt[i];
+        item->swap_children(static_cast<int>(i), static_cast<int>(from));
+        rowAt[from] = displaced;
+        placeOf[displaced] = from;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,24 @@ TEST_F(OneTree, SortsEveryLevelAndStripesTheShownRows)
     for (Fl_Tree_Item* item = tree.next(tree.root()); item != nullptr; item = tree.next(item))
         colors.push_back(item->labelbgcolor());
     EXPECT_EQ(colors, (std::vector<Fl_Color>{tree.color(), FL_RED, tree.color(), FL_RED, tree.color()}));
+}
+
+// Rows are swapped into place one by one: each must land where the sort put it.
+TEST_F(OneTree, AWideLevelFilledInScatteredOrderEndsInTheSortsOrder)
+{
+    std::vector<std::string> filled;
+    for (int i = 0; i < 60; ++i) {
+        const int key = (i * 37) % 60 / 2;   // every key twice, far apart
+        filled.push_back("k" + std::string(key < 10 ? "0" : "") + std::to_string(key) + "\t" + std::to_string(i));
+        tree.AddItem(filled.back(), nullptr);
+    }
+    tree.sortColumn = 0;
+    tree.SortAndStripe();
+    std::vector<std::string> expected = filled;
+    std::stable_sort(expected.begin(), expected.end(), [this](const std::string& a, const std::string& b) {
+        return CompareTreeLabels(a, b, tree.sortColumn, tree.sortDirection, tree.columnSeparator) < 0;
+    });
+    EXPECT_EQ(ChildLabels(tree.root()), expected);
 }
 
 TEST_F(OneTree, SortColumnTwiceFlipsDirectionAndArrowOutOfRangeIsIgnored)
