@@ -283,13 +283,17 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
     if (sortColumn < 0 || sortColumn > 3)
         sortColumn = 0;
     const auto n = static_cast<std::size_t>(item->children());
-    std::vector<Fl_Tree_Item*> rows(n);
-    for (std::size_t i = 0; i < n; ++i)
-        rows[i] = item->child(static_cast<int>(i));
+    // Each label measured once, not at every comparison.
+    std::vector<std::string_view> labels(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* label = item->child(static_cast<int>(i))->label();
+        labels[i] = label != nullptr ? label : "";
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [this, &rows](std::size_t a, std::size_t b) { return SortsBefore(rows[a], rows[b]); });
+    std::stable_sort(order.begin(), order.end(), [this, &labels](std::size_t a, std::size_t b) {
+        return CompareTreeLabels(labels[a], labels[b], sortColumn, sortDirection, columnSeparator) < 0;
+    });
     // Rows are named by the place they stood in before the sort. Keeping where each one stands
     // while they are swapped into place spares looking every row up among its siblings, which
     // would make a level of n rows cost n * n.
