@@ -350,6 +350,13 @@ struct TickStats {
         totalCpu += tick.cpu;
         ++ticks;
     }
+    // A job's ticks join those of the jobs before it; only the longest counts.
+    void AddLongest(const TickStats& job)
+    {
+        longest = std::max(longest, job.longest);
+        longestCpu = std::max(longestCpu, job.longestCpu);
+        ticks += job.ticks;
+    }
     double Mean() const { return ticks > 0 ? total / ticks : 0; }
     double MeanCpu() const { return ticks > 0 ? totalCpu / ticks : 0; }
 };
@@ -406,9 +413,7 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         XSync(fl_display, False);
         TickStats thisJob;
         TickEvery100Ms(LongJobRunning, thisJob);
-        during.longest = std::max(during.longest, thisJob.longest);
-        during.longestCpu = std::max(during.longestCpu, thisJob.longestCpu);
-        during.ticks += thisJob.ticks;
+        during.AddLongest(thisJob);
         state.SetIterationTime(thisJob.longest / 1000.0);
     }
     rig.Rebuild(kTreeBySegment);

@@ -74,6 +74,8 @@ unsigned char LowerText(char c)
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
+std::string_view LabelOf(const Fl_Tree_Item* row) { return row->label() != nullptr ? row->label() : ""; }
+
 Fl_Color TreeRgb(int r, int g, int b)
 {
     return fl_rgb_color(static_cast<uchar>(r), static_cast<uchar>(g), static_cast<uchar>(b));
@@ -272,10 +274,9 @@ Fl_Tree_Item* KIVTree::FindOrAddItem(const std::string& label, std::string_view 
     return AddItem(label, parent);
 }
 
-bool KIVTree::SortsBefore(const Fl_Tree_Item* a, const Fl_Tree_Item* b) const
+bool KIVTree::SortsBefore(std::string_view a, std::string_view b) const
 {
-    return CompareTreeLabels(a->label() ? a->label() : "", b->label() ? b->label() : "", sortColumn, sortDirection,
-                             columnSeparator) < 0;
+    return CompareTreeLabels(a, b, sortColumn, sortDirection, columnSeparator) < 0;
 }
 
 void KIVTree::SortLevel(Fl_Tree_Item* item)
@@ -285,15 +286,12 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
     const auto n = static_cast<std::size_t>(item->children());
     // Each label measured once, not at every comparison.
     std::vector<std::string_view> labels(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const char* label = item->child(static_cast<int>(i))->label();
-        labels[i] = label != nullptr ? label : "";
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        labels[i] = LabelOf(item->child(static_cast<int>(i)));
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [this, &labels](std::size_t a, std::size_t b) {
-        return CompareTreeLabels(labels[a], labels[b], sortColumn, sortDirection, columnSeparator) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this, &labels](std::size_t a, std::size_t b) { return SortsBefore(labels[a], labels[b]); });
     // Rows are named by the place they stood in before the sort. Keeping where each one stands
     // while they are swapped into place spares looking every row up among its siblings, which
     // would make a level of n rows cost n * n.
@@ -327,6 +325,7 @@ void KIVTree::PlaceSorted(Fl_Tree_Item* item)
     if (sortColumn < 0 || sortColumn > 3)
         sortColumn = 0;
     const int from = parent->find_child(item);
+    const std::string_view label = LabelOf(item);
     // The siblings without the item stay sorted: the item goes after every one it does not
     // sort before, as the stable sort would put it.
     int low = 0;
@@ -334,7 +333,7 @@ void KIVTree::PlaceSorted(Fl_Tree_Item* item)
     while (low < high) {
         const int middle = (low + high) / 2;
         const Fl_Tree_Item* sibling = parent->child(middle < from ? middle : middle + 1);
-        if (SortsBefore(item, sibling))
+        if (SortsBefore(label, LabelOf(sibling)))
             high = middle;
         else
             low = middle + 1;
@@ -504,7 +503,7 @@ bool KIVTree::StartItemDrag()
     if (!moved || !(dropOnSelf || outside))
         return false;
     Fl::selection(*this, kTreeDragText, static_cast<int>(sizeof(kTreeDragText)));
-    const std::string text = DragLabelText(draggedItem->label() ? draggedItem->label() : "", columnSeparator);
+    const std::string text = DragLabelText(LabelOf(draggedItem), columnSeparator);
     fl_font(labelfont(), labelsize());
     int tw = 0;
     int th = 0;

@@ -121,7 +121,7 @@ private:
     bool DrawShownRows(Fl_Tree_Item* parent, const Row& box);
     void SortChildren(Fl_Tree_Item* item);
     void DeselectOthers(Fl_Tree_Item* row, const Fl_Tree_Item* keep, int docallback);
-    bool SortsBefore(const Fl_Tree_Item* a, const Fl_Tree_Item* b) const;
+    bool SortsBefore(std::string_view a, std::string_view b) const;
     void StripeChildren(Fl_Tree_Item* item, bool& stripe);
     bool HandleDropEvent(int event);
     bool StartItemDrag();
