@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Output.H>
 
 #include "common/uithread.h"
@@ -50,22 +51,37 @@ const char* Label(const std::vector<std::string>& buttons, std::size_t i)
     return i < buttons.size() ? buttons[i].c_str() : nullptr;
 }
 
-// Hit lines of a search on a worker wait here; one queued call shows all that came meanwhile,
-// so a search with many hits wakes the loop once per batch, not once per hit.
+// Hit lines of a search on a worker wait here, and the result page takes them at most ten
+// times a second: listing a line damages the list, and every drawing of the main window costs
+// the display a copy of the whole window, so a drawing at every wake-up would leave the display
+// behind and hold up the tick's own drawing.
+constexpr double kHitsShownEvery = 0.1;
 std::mutex pendingHitsMutex;
 std::vector<std::pair<int, std::string>> pendingHits;
+bool hitsTimerArmed = false;
 
-void ShowPendingHits()
+void ShowPendingHits(void*)
 {
+    hitsTimerArmed = false;
     std::vector<std::pair<int, std::string>> hits;
     {
         const std::lock_guard lock(pendingHitsMutex);
         hits.swap(pendingHits);
     }
     MainWindow* window = MainWindowPtr();
+    if (window == nullptr)
+        return;
     for (const auto& [page, line] : hits)
-        if (window != nullptr)
-            window->searchPanel->AddResultLine(page, line);
+        window->searchPanel->AppendResultLine(page, line);
+    window->searchPanel->ShowNewLines();
+}
+
+void ArmHitsTimer()
+{
+    if (hitsTimerArmed)
+        return;
+    hitsTimerArmed = true;
+    Fl::add_timeout(kHitsShownEvery, ShowPendingHits);
 }
 
 }  // namespace
@@ -157,7 +173,7 @@ void FltkUserInterface::AddSearchResultLine(int page, const std::string& line)
     if (!IsUserInterfaceThread()) {
         const std::lock_guard lock(pendingHitsMutex);
         if (pendingHits.empty())
-            RunOnUiThread(ShowPendingHits);
+            RunOnUiThread(ArmHitsTimer);
         pendingHits.emplace_back(page, line);
         return;
     }

@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include "bench/support/displayapart.h"
 #include "common/languagefile.h"
 #include "common/uithread.h"
 #include "kivelements/colortheme.h"
@@ -17,6 +18,7 @@
 std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title)
 {
     fl_open_display();
+    KeepDisplayServerApart();
     MarkUserInterfaceThread();
     // As the program's start-up: a worker's Fl::awake then wakes the event loop, which runs the
     // calls the worker handed over.

@@ -16,11 +16,14 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Window.H>
 
 #include "common/errormessage.h"
 #include "common/errorpost.h"
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "common/uithread.h"
@@ -204,6 +207,25 @@ TEST_F(LongJobs, TheProjectSearchLeavesTheTickRunningAndACancelStopsIt)
     form.searchButton->do_callback();
     ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
     EXPECT_EQ(ui.searchLines[0].size(), 200u);
+}
+
+// A worker's hits wait for the result page's next showing, at most a tenth of a second apart:
+// all of them arrive, in order, and the count line counts them all.
+TEST_F(LongJobs, ASearchOnAWorkerListsEveryHitAndCountsThem)
+{
+    Start();
+    AddProject();
+    window->searchPanel->show();
+    SearchCriteriaWindow& form = *window->searchPanel->criteria;
+    form.textEntry->value("light");
+    form.searchButton->do_callback();
+    ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
+    KIVSearchResult& page = *window->searchPanel->pages[0];
+    ASSERT_TRUE(PumpUntil([&] { return page.hitCount == 200; })) << page.hitCount;
+    ASSERT_EQ(page.list->size(), 200);
+    EXPECT_NE(std::string(page.list->text(1)).find("\"Light 5\""), std::string::npos) << page.list->text(1);
+    EXPECT_NE(std::string(page.list->text(200)).find("\"Light 204\""), std::string::npos) << page.list->text(200);
+    EXPECT_EQ(page.countLine->value(), FormatLangText(Text::kHitsFor, 200, '"', page.description, '"'));
 }
 
 // A worker's slice that holds the model is no reason for the tick to stop: when nothing changed,

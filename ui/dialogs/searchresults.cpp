@@ -74,13 +74,27 @@ void KIVSearchResult::ShowCount()
 
 void KIVSearchResult::AddResultLine(const std::string& line)
 {
+    AppendResultLine(line);
+    ShowNewLines();
+}
+
+void KIVSearchResult::AppendResultLine(const std::string& line)
+{
     ++hitCount;
-    ShowCount();
     // The model ends each line for a file; the list shows it without the line end.
     std::string shown = line;
     if (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
     list->add(shown.c_str());
+    unshownLines_ = true;
+}
+
+void KIVSearchResult::ShowNewLines()
+{
+    if (!unshownLines_)
+        return;
+    unshownLines_ = false;
+    ShowCount();
     redraw();
 }
 
@@ -88,6 +102,7 @@ void KIVSearchResult::Prepare(const std::string& text)
 {
     description.clear();
     hitCount = 0;
+    unshownLines_ = false;
     ShowCount();
     list->clear();
     description = text;
@@ -167,6 +182,18 @@ void KIVSearch::AddResultLine(int page, const std::string& line)
 {
     if (page == 0 || page == 1)
         pages[static_cast<std::size_t>(page)]->AddResultLine(line);
+}
+
+void KIVSearch::AppendResultLine(int page, const std::string& line)
+{
+    if (page == 0 || page == 1)
+        pages[static_cast<std::size_t>(page)]->AppendResultLine(line);
+}
+
+void KIVSearch::ShowNewLines()
+{
+    for (KIVSearchResult* page : pages)
+        page->ShowNewLines();
 }
 
 void KIVSearch::ClearResults()

@@ -20,7 +20,11 @@ public:
     // Drags over the page show the drag cursor; nothing is dropped here.
     int handle(int event) override;
 
+    // Counts and lists the line and shows it at once.
     void AddResultLine(const std::string& line);
+    // Counts and lists the line; the count line and the list show it at the next ShowNewLines.
+    void AppendResultLine(const std::string& line);
+    void ShowNewLines();
     // Empty, count 0, and the description of the search about to fill it.
     void Prepare(const std::string& description);
 
@@ -32,6 +36,8 @@ public:
 
 private:
     void ShowCount();
+
+    bool unshownLines_ = false;
 };
 
 // The tab area of the two pages; it folds to its tab strip and comes back at least 67 high.
@@ -71,6 +77,10 @@ public:
     // Prepares the page; the firmware check and a search bring it to the front, the tick does not.
     void PreparePage(int page, const std::string& description, bool toFront);
     void AddResultLine(int page, const std::string& line);
+    // As AddResultLine, but what was appended shows only at the next ShowNewLines: a worker's
+    // hits arrive faster than a display should be redrawn.
+    void AppendResultLine(int page, const std::string& line);
+    void ShowNewLines();
     // Both pages empty with count 0, as after closing a project.
     void ClearResults();
 
