@@ -89,28 +89,17 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
 }
 
-// The program's main window shown on a scratch home folder, with the program's seams.
+// The program's main window shown on a scratch home folder, with the program's seams and its
+// English texts, as the other window benches show it.
 class ShownMainWindow {
 public:
     explicit ShownMainWindow(int lineCap = SettingsIniFile::kDefaultBusMonitorLineCap)
     {
         UseScratchUserFolders();
-        fl_open_display();
-        ApplyColorTheme(kLightTheme);
-        MarkUserInterfaceThread();
-        InstallProgramServices();
         Settings().busMonitorLineCap = lineCap;
-        window_ = std::make_unique<MainWindow>(0, 0, 1240, 924, "KIV-VEK+ monitor bench");
-        SetMainWindowPtr(window_.get());
-        window_->show();
+        window_ = ShowBenchMainWindow("KIV-VEK+ monitor bench");
     }
-    ~ShownMainWindow()
-    {
-        window_->hide();
-        SetMainWindowPtr(nullptr);
-        window_.reset();
-        StopSendRequestThread();
-    }
+    ~ShownMainWindow() { CloseBenchMainWindow(window_); }
     ShownMainWindow(const ShownMainWindow&) = delete;
     ShownMainWindow& operator=(const ShownMainWindow&) = delete;
 
@@ -192,8 +181,8 @@ BENCHMARK(RebuildAllLines)->Unit(benchmark::kMillisecond);
 namespace {
 
 // A filter change on state.range(0) lines in the shown window: the filter that hides module 10
-// goes in and out by turns, and the window's event loop runs the rebuild's slices as they come.
-// longest_hold_ms is the longest the user-interface thread was held at once (one turn of the
+// goes in and out by turns, and the window's event loop runs the rebuild's slices as they come,
+// then those that free the lines the rebuild replaced. longest_hold_ms is the longest the user-interface thread was held at once (one turn of the
 // loop: a slice and whatever else was due; longest_hold_cpu_ms the same in the thread's processor
 // time, without the waits of a loaded machine; longest_was_last_turn whether that was the turn that
 // showed the new lines, start_cpu_ms the filter change's own first slice), quiet_tick_ms a tick with nothing to do (the median
@@ -232,14 +221,15 @@ void BM_MonitorFilterChange(benchmark::State& state)
         monitor.ApplyFilter();
         longestHold = std::max(longestHold, MillisecondsSince(start));
         longestStart = std::max(longestStart, ThreadCpuMilliseconds() - cpuStart);
-        while (monitor.Lines().Rebuilding()) {
+        while (monitor.Lines().Rebuilding() || monitor.Lines().HoldsRetiredLines()) {
             start = Clock::now();
             cpuStart = ThreadCpuMilliseconds();
+            const bool wasRebuilding = monitor.Lines().Rebuilding();
             Fl::check();
             longestHold = std::max(longestHold, MillisecondsSince(start));
             const double cpu = ThreadCpuMilliseconds() - cpuStart;
             if (cpu > longestCpuHold)
-                longestTurnLeft = monitor.Lines().Rebuilding() ? 1 : 0;
+                longestTurnLeft = wasRebuilding && !monitor.Lines().Rebuilding() ? 0 : 1;
             longestCpuHold = std::max(longestCpuHold, cpu);
             ++turns;
         }

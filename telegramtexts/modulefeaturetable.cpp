@@ -13,8 +13,10 @@ constexpr std::uint8_t kMarkerByte = 0xBB;
 void ModuleFeatureTable::Reset()
 {
     staleMarks_.fetch_add(1);
+    // Each byte stands alone, so no ordering among the stores is needed; ordered, the 16,384
+    // stores took a tenth of a millisecond of every filter change.
     for (auto& byte : bytes_)
-        byte.store(kStaleByte);
+        byte.store(kStaleByte, std::memory_order_relaxed);
     bytes_[0].store(kMarkerByte);
     bytes_[1].store(kMarkerByte);
 }

@@ -275,7 +275,7 @@ void MonitorLines::StartRebuild()
 bool MonitorLines::ContinueRebuild(std::chrono::steady_clock::duration budget)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr std::size_t kEntriesBetweenClockReads = 1024;
+    constexpr std::size_t kEntriesBetweenClockReads = 256;
     if (!rebuilding_)
         return true;
     const bool timed = budget != Clock::duration::max();
@@ -296,6 +296,7 @@ bool MonitorLines::ContinueRebuild(std::chrono::steady_clock::duration budget)
 void MonitorLines::FinishRebuild()
 {
     std::swap(shown_, rebuilt_);
+    retired_ = std::move(rebuilt_.lines);
     rebuilt_ = MonitorLineSet{};
     rebuilding_ = false;
     scrollLine_ = std::clamp(rebuiltScrollLine_, 1, std::max(1, LineCount()));
@@ -306,6 +307,22 @@ void MonitorLines::ApplyFilter()
 {
     StartRebuild();
     ContinueRebuild(std::chrono::steady_clock::duration::max());
+    ReleaseRetiredLines(std::chrono::steady_clock::duration::max());
+}
+
+bool MonitorLines::ReleaseRetiredLines(std::chrono::steady_clock::duration budget)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::ptrdiff_t kLinesBetweenClockReads = 16384;
+    const bool timed = budget != Clock::duration::max();
+    const Clock::time_point until = timed ? Clock::now() + budget : Clock::time_point::max();
+    while (!retired_.empty()) {
+        const std::ptrdiff_t step = std::min<std::ptrdiff_t>(kLinesBetweenClockReads, std::ssize(retired_));
+        retired_.erase(retired_.begin(), retired_.begin() + step);
+        if (timed && Clock::now() >= until)
+            return retired_.empty();
+    }
+    return true;
 }
 
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)

@@ -86,6 +86,10 @@ public:
     // and its lines are the ones shown.
     bool ContinueRebuild(std::chrono::steady_clock::duration budget);
     bool Rebuilding() const { return rebuilding_; }
+    // The lines a stepped rebuild replaced go in steps too: a million of them take a
+    // millisecond to free. Frees them for about `budget`; true once none is left.
+    bool ReleaseRetiredLines(std::chrono::steady_clock::duration budget);
+    bool HoldsRetiredLines() const { return !retired_.empty(); }
     // Takes records read back from elsewhere in among the entries by time (an entry before a
     // record of the same time), marked not live, and rebuilds every line. False, with nothing
     // changed, when there is no room for them all.
@@ -142,6 +146,7 @@ private:
     std::uint32_t SerialOf(std::size_t index) const;
 
     MonitorLineSet rebuilt_;
+    std::deque<MonitorLine> retired_;   // the lines the last rebuild replaced, not yet freed
     bool rebuilding_ = false;
     std::uint64_t rebuildNext_ = 0;   // the serial of the next entry the rebuild takes
     std::int64_t anchorKey_ = 0;

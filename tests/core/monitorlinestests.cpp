@@ -444,7 +444,7 @@ TEST_F(MonitorLinesTest, ARebuildInStepsShowsTheOldLinesUntilItIsDoneAndTakesInW
     ASSERT_EQ(monitor.LineCount(), 2000);
     monitor.options |= MonitorOption::kCommands;
     monitor.StartRebuild();
-    EXPECT_FALSE(monitor.ContinueRebuild(std::chrono::nanoseconds(0))) << "one slice takes 1024 entries";
+    EXPECT_FALSE(monitor.ContinueRebuild(std::chrono::nanoseconds(0))) << "one slice takes 256 entries";
     EXPECT_TRUE(monitor.Rebuilding());
     EXPECT_EQ(monitor.LineCount(), 2000) << "the old lines stay meanwhile";
     // New records get lines at once and their entries are rebuilt too; the oldest go at the cap.
@@ -456,10 +456,16 @@ TEST_F(MonitorLinesTest, ARebuildInStepsShowsTheOldLinesUntilItIsDoneAndTakesInW
         ++slices;
     while (!monitor.ContinueRebuild(std::chrono::nanoseconds(0)) && slices < 100);
     EXPECT_FALSE(monitor.Rebuilding());
-    EXPECT_EQ(slices, 6) << "the first slice, then 4476 entries: four full slices and a last one";
+    EXPECT_EQ(slices, 21) << "the first slice, whose 256 entries went with the 500 over the cap, then 5000 "
+                             "entries: 19 full slices and a last one";
     ASSERT_EQ(monitor.LineCount(), 5000);
+    // The 3250 lines the rebuild replaced wait to be freed; one step frees up to 16384 of them.
+    EXPECT_TRUE(monitor.HoldsRetiredLines());
+    EXPECT_TRUE(monitor.ReleaseRetiredLines(std::chrono::nanoseconds(0)));
+    EXPECT_FALSE(monitor.HoldsRetiredLines());
     const std::vector<std::string> stepped = Texts(monitor);
     monitor.ApplyFilter();
     EXPECT_EQ(Texts(monitor), stepped) << "the same lines as a rebuild at once";
+    EXPECT_FALSE(monitor.HoldsRetiredLines()) << "a rebuild at once frees the old lines at once";
     EXPECT_EQ(monitor.counters.total, 5000);
 }

@@ -39,7 +39,7 @@ constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
 constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
 // The longest the window waits for one slice of a rebuild of the lines.
-constexpr auto kRebuildSlice = std::chrono::milliseconds(4);
+constexpr auto kRebuildSlice = std::chrono::microseconds(50);
 
 bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
@@ -192,25 +192,22 @@ void BusMonitor::ApplyFilter()
 
 // One slice in each turn of the event loop, as its idle work: a timeout set again from a late
 // timeout inherits the lateness in this toolkit and runs in the same turn, so slices chained by
-// timeouts held a late turn for many slices at once.
+// timeouts held a late turn for many slices at once. A slice builds lines; once the new lines
+// show, the slices free those they replaced.
 void BusMonitor::ContinueRebuild()
 {
-    if (lines_.ContinueRebuild(kRebuildSlice)) {
+    if (lines_.Rebuilding()) {
+        if (lines_.ContinueRebuild(kRebuildSlice))
+            ShowRebuiltLines();
+    } else if (lines_.ReleaseRetiredLines(kRebuildSlice)) {
         Fl::remove_idle(cb_rebuildStep, this);
-        ShowRebuiltLines();
-    } else if (!Fl::has_idle(cb_rebuildStep, this)) {
-        Fl::add_idle(cb_rebuildStep, this);
+        return;
     }
+    if (!Fl::has_idle(cb_rebuildStep, this))
+        Fl::add_idle(cb_rebuildStep, this);
 }
 
-void BusMonitor::cb_rebuildStep(void* self)
-{
-    auto* monitor = static_cast<BusMonitor*>(self);
-    if (monitor->lines_.Rebuilding())
-        monitor->ContinueRebuild();
-    else
-        Fl::remove_idle(cb_rebuildStep, self);
-}
+void BusMonitor::cb_rebuildStep(void* self) { static_cast<BusMonitor*>(self)->ContinueRebuild(); }
 
 void BusMonitor::ShowRebuiltLines()
 {
