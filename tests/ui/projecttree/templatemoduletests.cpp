@@ -633,8 +633,14 @@ TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsN
     bus.answer[5] = 0x20;
     ReceiveItem(model, 5, 20, 0, bus.answer);
     GoOnline();
-    Fl::add_timeout(0.1, DeletedOnTheBus::Run, &bus);
-    ModalRobot robot({Click("T238"), Key(FL_Enter, "\r")});
+    // The bus deletes the module a little after the question was answered, however long a
+    // loaded machine took to show the question: deleted before, the drop would find no target.
+    const ModalRobot::Step answer = Click("T238");
+    const auto answerThenDelete = [&](Fl_Window& question) {
+        answer(question);
+        Fl::add_timeout(0.1, DeletedOnTheBus::Run, &bus);
+    };
+    ModalRobot robot({answerThenDelete, Key(FL_Enter, "\r")});
     EXPECT_TRUE(window->projectTree->DropItem(target, source));
     EXPECT_TRUE(robot.Done());
     Fl::remove_timeout(DeletedOnTheBus::Run, &bus);
