@@ -182,11 +182,18 @@ namespace {
 
 // A filter change on state.range(0) lines in the shown window: the filter that hides module 10
 // goes in and out by turns, and the window's event loop runs the rebuild's slices as they come,
-// then those that free the lines the rebuild replaced. longest_hold_ms is the longest the user-interface thread was held at once (one turn of the
-// loop: a slice and whatever else was due; longest_hold_cpu_ms the same in the thread's processor
-// time, without the waits of a loaded machine; longest_was_last_turn whether that was the turn that
-// showed the new lines, start_cpu_ms the filter change's own first slice), quiet_tick_ms a tick with nothing to do (the median
-// of 50), hold_in_quiet_ticks their ratio; column_change_ms is the date column put in and drawn.
+// then those that free the lines the rebuild replaced. Counters:
+// - longest_hold_ms: the longest the user-interface thread was held at once (one turn of the
+//   loop: a slice and whatever else was due); longest_hold_cpu_ms the same in the thread's
+//   processor time, without the waits of a loaded machine;
+// - hold_p99_ms: the turn that 99 of 100 turns stay within; a single first touch of a fresh page
+//   of memory can take most of a millisecond on a virtual machine, and a rebuild touches
+//   thousands of them;
+// - longest_was_last_turn: whether the longest turn was the one that showed the new lines;
+// - start_cpu_ms: the filter change's own first slice;
+// - quiet_tick_ms: a tick with nothing to do (the median of 50); hold_in_quiet_ticks the longest
+//   hold in those, hold_p99_in_quiet_ticks the p99 turn in those;
+// - column_change_ms: the date column put in and drawn.
 void BM_MonitorFilterChange(benchmark::State& state)
 {
     const auto lines = static_cast<int>(state.range(0));
@@ -206,6 +213,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
     double longestHold = 0;
     double longestCpuHold = 0;
     int longestTurnLeft = -1;
+    std::vector<double> holds;
     double longestStart = 0;
     long turns = 0;
     bool hidden = false;
@@ -226,7 +234,8 @@ void BM_MonitorFilterChange(benchmark::State& state)
             cpuStart = ThreadCpuMilliseconds();
             const bool wasRebuilding = monitor.Lines().Rebuilding();
             Fl::check();
-            longestHold = std::max(longestHold, MillisecondsSince(start));
+            holds.push_back(MillisecondsSince(start));
+            longestHold = std::max(longestHold, holds.back());
             const double cpu = ThreadCpuMilliseconds() - cpuStart;
             if (cpu > longestCpuHold)
                 longestTurnLeft = wasRebuilding && !monitor.Lines().Rebuilding() ? 0 : 1;
@@ -246,6 +255,9 @@ void BM_MonitorFilterChange(benchmark::State& state)
     state.counters["start_cpu_ms"] = longestStart;
     state.counters["quiet_tick_ms"] = quietTick;
     state.counters["hold_in_quiet_ticks"] = quietTick > 0 ? longestHold / quietTick : 0;
+    const double p99 = Percentile(holds, 0.99);
+    state.counters["hold_p99_ms"] = p99;
+    state.counters["hold_p99_in_quiet_ticks"] = quietTick > 0 ? p99 / quietTick : 0;
     state.counters["turns"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
     state.counters["lines_shown"] = monitor.Lines().LineCount();
 }
