@@ -50,6 +50,26 @@ bool TakeTreeModuleChanged(AllModuleData& model, int segment, int module)
     return true;
 }
 
+// Below `row`, in the order the tree lists its rows (each row before the rows under it). The
+// rows are taken by their place among their siblings: the toolkit's next row looks the row up
+// among its siblings first, which made a walk over a level of n rows cost n * n.
+template <typename Visit>
+void VisitGroupKeys(Fl_Tree_Item* row, int& segment, int& module, Visit& visit)
+{
+    for (int i = 0; i < row->children(); ++i) {
+        Fl_Tree_Item* item = row->child(i);
+        if (item->label() != nullptr) {
+            KIVTreeItem::GetSegmentModule(item, segment, module);
+            segment = std::max(segment, 0);
+            module = std::max(module, 0);
+        }
+        if (item->has_children()) {
+            visit(item, OpenGroupKey(segment, module));
+            VisitGroupKeys(item, segment, module, visit);
+        }
+    }
+}
+
 // Calls `visit` for every group row (a row with children) with its open key. A row without a
 // label counts as the row before it; what does not parse counts as segment 0, module 0.
 template <typename Visit>
@@ -57,17 +77,8 @@ void ForEachGroupKey(ProjectTree& tree, Visit visit)
 {
     int segment = 0;
     int module = 0;
-    for (Fl_Tree_Item* item = tree.first(); item != nullptr; item = tree.next(item)) {
-        if (item == tree.root())
-            continue;
-        if (item->label() != nullptr) {
-            KIVTreeItem::GetSegmentModule(item, segment, module);
-            segment = std::max(segment, 0);
-            module = std::max(module, 0);
-        }
-        if (item->has_children())
-            visit(item, OpenGroupKey(segment, module));
-    }
+    if (Fl_Tree_Item* top = tree.root())
+        VisitGroupKeys(top, segment, module, visit);
 }
 
 }  // namespace
