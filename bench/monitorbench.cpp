@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <atomic>
@@ -24,13 +23,9 @@
 #include "bench/support/benchscreen.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
-#include "common/uithread.h"
-#include "kivelements/colortheme.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/mainwindow.h"
-#include "ui/programseams.h"
-#include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
 
 namespace {

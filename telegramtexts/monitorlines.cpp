@@ -81,6 +81,13 @@ std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
     return std::string(text.data());
 }
 
+// When a slice of `budget` started now ends; never for the unbounded budget.
+std::chrono::steady_clock::time_point SliceEnd(std::chrono::steady_clock::duration budget)
+{
+    using Clock = std::chrono::steady_clock;
+    return budget == Clock::duration::max() ? Clock::time_point::max() : Clock::now() + budget;
+}
+
 }  // namespace
 
 bool MonitorConversation::Matches(const TelegramClass& a) const
@@ -274,19 +281,17 @@ void MonitorLines::StartRebuild()
 
 bool MonitorLines::ContinueRebuild(std::chrono::steady_clock::duration budget)
 {
-    using Clock = std::chrono::steady_clock;
     constexpr std::size_t kEntriesBetweenClockReads = 256;
     if (!rebuilding_)
         return true;
-    const bool timed = budget != Clock::duration::max();
-    const Clock::time_point until = timed ? Clock::now() + budget : Clock::time_point::max();
+    const auto until = SliceEnd(budget);
     for (std::size_t done = 1;; ++done) {
         const std::uint64_t first = entries.FirstSerial();
         rebuildNext_ = std::max(rebuildNext_, first);
         if (rebuildNext_ >= first + entries.Count())
             break;
         AddEntryLine(static_cast<std::size_t>(rebuildNext_++ - first), rebuilt_, true);
-        if (timed && done % kEntriesBetweenClockReads == 0 && Clock::now() >= until)
+        if (done % kEntriesBetweenClockReads == 0 && std::chrono::steady_clock::now() >= until)
             return false;
     }
     FinishRebuild();
@@ -312,14 +317,12 @@ void MonitorLines::ApplyFilter()
 
 bool MonitorLines::ReleaseRetiredLines(std::chrono::steady_clock::duration budget)
 {
-    using Clock = std::chrono::steady_clock;
     constexpr std::ptrdiff_t kLinesBetweenClockReads = 16384;
-    const bool timed = budget != Clock::duration::max();
-    const Clock::time_point until = timed ? Clock::now() + budget : Clock::time_point::max();
+    const auto until = SliceEnd(budget);
     while (!retired_.empty()) {
         const std::ptrdiff_t step = std::min<std::ptrdiff_t>(kLinesBetweenClockReads, std::ssize(retired_));
         retired_.erase(retired_.begin(), retired_.begin() + step);
-        if (timed && Clock::now() >= until)
+        if (std::chrono::steady_clock::now() >= until)
             return retired_.empty();
     }
     return true;
