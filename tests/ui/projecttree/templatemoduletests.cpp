@@ -604,14 +604,24 @@ TEST_F(TreeMenus, AutomaticDescriptionGivesTheNextFreeIdAndStopsWhenNoneIsLeft)
 
 namespace {
 
-// Stands in for the bus layer: once the module was asked to go, it goes and its component answers.
+// Stands in for the bus layer: once the program has asked the module to go, it goes and its
+// component answers. It watches the request mailbox, not the clock: a timer armed by the test
+// runs at once when the loop that armed it was late, which on a loaded machine deleted the
+// module before its backup was written.
 struct DeletedOnTheBus {
     int segment;
     int module;
     std::array<std::uint8_t, 14> answer;
-    static void Run(void* self)
+    static constexpr double kPollSeconds = 0.01;
+    static void Poll(void* self)
     {
         auto* bus = static_cast<DeletedOnTheBus*>(self);
+        const SendRequestItem asked{kEnterProgMode, static_cast<std::uint8_t>(bus->segment),
+                                    static_cast<std::uint8_t>(bus->module), kDeleteReason, 0};
+        if (!SendRequestMailbox.ContainsIf(IsSameKindAndTarget, asked)) {
+            Fl::repeat_timeout(kPollSeconds, Poll, self);
+            return;
+        }
         AllModuleData& model = LiveModel();
         model.DeleteModule(bus->segment, bus->module);
         AddUnprogComponent(model, bus->segment, 255, 0, bus->answer);
@@ -633,17 +643,11 @@ TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsN
     bus.answer[5] = 0x20;
     ReceiveItem(model, 5, 20, 0, bus.answer);
     GoOnline();
-    // The bus deletes the module a little after the question was answered, however long a
-    // loaded machine took to show the question: deleted before, the drop would find no target.
-    const ModalRobot::Step answer = Click("T238");
-    const auto answerThenDelete = [&](Fl_Window& question) {
-        answer(question);
-        Fl::add_timeout(0.1, DeletedOnTheBus::Run, &bus);
-    };
-    ModalRobot robot({answerThenDelete, Key(FL_Enter, "\r")});
+    Fl::add_timeout(DeletedOnTheBus::kPollSeconds, DeletedOnTheBus::Poll, &bus);
+    ModalRobot robot({Click("T238"), Key(FL_Enter, "\r")});
     EXPECT_TRUE(window->projectTree->DropItem(target, source));
     EXPECT_TRUE(robot.Done());
-    Fl::remove_timeout(DeletedOnTheBus::Run, &bus);
+    Fl::remove_timeout(DeletedOnTheBus::Poll, &bus);
 
     EXPECT_TRUE(fs::exists(TrashFolder() / "Ziel.kve"));
     const std::vector<SendRequestItem> requests = DrainRequests();
