@@ -89,16 +89,19 @@ bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
     bool listed = false;
     MainWindow* window = MainWindowPtr();
     TemplateTree* tree = window != nullptr ? window->templateTree : nullptr;
-    if (Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr) {
-        for (int k = 0; k < trash->children() && !listed; ++k)
-            listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
-        if (!listed)
-            tree->KIVTree::AddItem(name, trash);
-    }
+    Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr;
+    for (int k = 0; trash != nullptr && k < trash->children() && !listed; ++k)
+        listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
+    // The backup of the same name may be the only copy left of a module deleted before: the
+    // user decides before it is replaced, not after.
+    if (listed && !ConfirmClipboardAction(Text::kBackupWouldReplaceOrFailed))
+        return false;
+    if (trash != nullptr && !listed)
+        tree->KIVTree::AddItem(name, trash);
     const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
     const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
     FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
-    return (saved && !listed) || ConfirmClipboardAction(Text::kOverwriteTemplate);
+    return saved || ConfirmClipboardAction(Text::kBackupWouldReplaceOrFailed);
 }
 
 std::string ModuleBackupName(AllModuleData& model, int segment, int module)
@@ -154,7 +157,7 @@ void cb_deleteModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_deleteModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(Text::kProgramModuleNow))
+    if (!ConfirmClipboardAction(Text::kDeleteModuleOnTheBus))
         return;
     ShowWaitCursor();
     if (BackUpModuleIntoTrash(LiveModel(), segment, module))
@@ -166,7 +169,7 @@ void cb_removeModule(Fl_Widget*, void* data)
     FILE_LOG->info("cb_removeModule");
     const int segment = ClipboardSegment(data);
     const int module = ClipboardModule(data);
-    if (!ConfirmClipboardAction(Text::kReadModuleNow))
+    if (!ConfirmClipboardAction(Text::kRemoveModuleFromTheProject))
         return;
     AllModuleData& model = LiveModel();
     if (!BackUpModuleIntoTrash(model, segment, module))

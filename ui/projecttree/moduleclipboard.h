@@ -15,5 +15,6 @@ void cb_removeModule(Fl_Widget* widget, void* data);
 // The name a module's backup in the template trash gets: its name, else "M <id> <type>", else "M <id>".
 std::string ModuleBackupName(AllModuleData& model, int segment, int module);
 // Saves the module into the template trash under its backup name and lists it there once.
-// False when the user, asked because the save failed or an older backup is overwritten, declines.
+// An older backup of that name is replaced only after the user agreed, and a failed save goes
+// on only when the user agrees: false when the user declines either.
 bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module);

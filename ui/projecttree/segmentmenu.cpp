@@ -232,7 +232,7 @@ void cb_removeSegment(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_removeSegment");
     const int segment = SegmentOf(data);
-    if (!AskSegmentQuestion(Text::kReadSegmentNow))
+    if (!AskSegmentQuestion(Text::kRemoveSegmentFromTheProject))
         return;
     MainWindow* window = MainWindowPtr();
     if (window != nullptr && window->moduleTabs != nullptr)
@@ -294,7 +294,7 @@ void cb_deleteSegment(Fl_Widget*, void* data)
 {
     FILE_LOG->info("cb_deleteSegment");
     const int segment = SegmentOf(data);
-    if (!AskSegmentQuestion(Text::kProgramSegmentNow))
+    if (!AskSegmentQuestion(Text::kDeleteSegmentOnTheBus))
         return;
     AllModuleData& model = LiveModel();
     ClearSegmentFlags(model, segment, SegmentFlag::kScanStates);

@@ -20,6 +20,7 @@
 #include <FL/Fl_Menu_Item.H>
 
 #include "buscommunication/busconnection.h"
+#include "common/languagefile.h"
 #include "common/languagetext.h"
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
@@ -412,6 +413,77 @@ TEST_F(TemplateModules, DeleteBacksUpANamelessModuleAndRemoveTakesItOutOfTheProj
     EXPECT_TRUE(fs::exists(TrashFolder() / "Flur.kve"));
     EXPECT_NE(std::string(window->label()).find('*'), std::string::npos);
     EXPECT_TRUE(DrainRequests().empty());
+}
+
+TEST_F(TemplateModules, AnOlderBackupOfTheSameNameIsReplacedOnlyAfterTheUserAgreed)
+{
+    AddModuleRow(20, "Licht");
+    AddModuleRow(21, "Licht");
+    {
+        ModalRobot robot({Click("T238")});
+        cb_deleteModule(nullptr, ActionData(5, 20));
+        EXPECT_TRUE(robot.Done());
+    }
+    const fs::path backup = TrashFolder() / "Licht.kve";
+    const std::vector<std::uint8_t> first = ReadFileBytes(backup);
+    ASSERT_FALSE(first.empty());
+    DrainRequests();
+
+    // Declined: the older backup stays as it was and the module stays on the bus.
+    {
+        ModalRobot robot({Click("T238"), Click("T239")});
+        cb_deleteModule(nullptr, ActionData(5, 21));
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_EQ(ReadFileBytes(backup), first);
+    EXPECT_TRUE(DrainRequests().empty());
+
+    {
+        ModalRobot robot({Click("T238"), Click("T238")});
+        cb_deleteModule(nullptr, ActionData(5, 21));
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_NE(ReadFileBytes(backup), first);
+    EXPECT_EQ(ChildLabels(templates->TrashRow()), std::set<std::string>{"Licht"});
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{kEnterProgMode, 5, 21, kDeleteReason, 0}}));
+}
+
+// Each question names what its action does to the bus and the project, in both shipped languages;
+// answered with Escape, nothing happens.
+TEST_F(TemplateModules, DeleteAndRemoveQuestionsSayWhatHappensOnTheBusAndInTheProject)
+{
+    struct Case {
+        const char* language;
+        void (*action)(Fl_Widget*, void*);
+        void* data;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ENG", cb_deleteModule, ActionData(5, 20), "Delete the module on the bus?"},
+        {"ENG", cb_removeModule, ActionData(5, 20), "Remove the module from the project?"},
+        {"ENG", cb_deleteSegment, reinterpret_cast<void*>(std::intptr_t{5}), "Delete every module of the segment on the bus"},
+        {"ENG", cb_removeSegment, reinterpret_cast<void*>(std::intptr_t{5}), "Nothing changes on the bus."},
+        {"GER", cb_deleteModule, ActionData(5, 20), "Das Modul am Bus löschen?"},
+        {"GER", cb_removeModule, ActionData(5, 20), "Das Modul aus dem Projekt entfernen?"},
+        {"GER", cb_deleteSegment, reinterpret_cast<void*>(std::intptr_t{5}), "Alle Module des Segments am Bus löschen"},
+        {"GER", cb_removeSegment, reinterpret_cast<void*>(std::intptr_t{5}), "Am Bus bleibt alles wie es ist."},
+    };
+    AddModuleRow(20, "Licht");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << ": " << c.says);
+        ASSERT_TRUE(LoadLanguageTexts(c.language, KIV_RESOURCES_DIR).loaded);
+        std::string shown;
+        {
+            ModalRobot robot({Reading(shown, Key(FL_Escape, "\x1b"))});
+            c.action(nullptr, c.data);
+            EXPECT_TRUE(robot.Done());
+        }
+        EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+        EXPECT_TRUE(LiveModel().ModuleExists(5, 20));
+        EXPECT_TRUE(DrainRequests().empty());
+    }
+    UseFixtureLanguageTexts();
+    EXPECT_FALSE(fs::exists(TrashFolder() / "Licht.kve"));
 }
 
 TEST_F(TemplateModules, OfflineATemplateOnASegmentPlansAComponentOnlineAModuleRefusesIt)
