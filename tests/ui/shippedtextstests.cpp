@@ -81,6 +81,24 @@ TEST_P(ShippedTexts, AnUnnamedValueSourceReadsInTheLanguageInUse)
     EXPECT_EQ(GetSensorSourceName(0, 0, 14), std::string(GetParam()) == "GER" ? "Unbekannt (0x0E)" : "Unknown (0x0E)");
 }
 
+// Notices that once read as a bare heading: each says what happened and what became of the setting.
+TEST_P(ShippedTexts, NoticesSayWhatHappenedToTheSetting)
+{
+    struct Notice {
+        int number;
+        const char* english;
+        const char* german;
+    };
+    constexpr Notice kNotices[] = {
+        {2035, "uses no variable: the regulator stays off", "nutzt keine Variable: der Regler bleibt aus"},
+        {2187, "At most two of the three rows can be set to Pulse", "Höchstens zwei der drei Zeilen können auf Impuls"},
+    };
+    const bool english = std::string(GetParam()) == "ENG";
+    for (const Notice& notice : kNotices)
+        EXPECT_NE(LangText(notice.number).find(english ? notice.english : notice.german), std::string::npos)
+            << notice.number << ": " << LangText(notice.number);
+}
+
 INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, ShippedTexts, ::testing::Values("ENG", "GER"));
 
 TEST(ShippedTextFiles, EveryEntryHoldsBothLanguagesWithoutCommaOrLanguageCode)

@@ -216,7 +216,7 @@ void ModuleIPortDevice::UpdateFunctionRow(int row, bool withText)
         for (KIVIndexChoice* choice : general.function)
             allThree = allThree && choice->GetSelectedValue() == kFunctionThree;
         if (allThree) {
-            ShowMessageBox(kInformationBox, LangText(Text::kFunctions));
+            ShowMessageBox(kInformationBox, LangText(Text::kAtMostTwoRowsPulse));
             function.SelectValue(1);
             usesTarget = false;
         }

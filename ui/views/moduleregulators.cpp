@@ -411,7 +411,7 @@ void ModuleRegulators::EnableToggled(int r)
         if (newFormat) {
             const ModuleUsageSummary usage = GetModuleUsageSummary(LiveModel(), segment, module);
             if (usage[UsageResource::Variables].used == 0) {
-                ShowMessageBox(kErrorBox, LangText(Text::kResources));
+                ShowMessageBox(kErrorBox, LangText(Text::kModuleUsesNoVariable));
                 w.enable->value(0);
                 return;
             }
