@@ -86,6 +86,12 @@ void ArmHitsTimer()
 
 }  // namespace
 
+void ShowWaitingSearchHits()
+{
+    Fl::remove_timeout(ShowPendingHits);
+    ShowPendingHits(nullptr);
+}
+
 void FltkUserInterface::ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details)
 {
     ::ShowMessageBox(BoxKind(kind), text, details.empty() ? nullptr : details.c_str());

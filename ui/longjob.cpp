@@ -14,6 +14,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/uicallqueue.h"
+#include "ui/fltkuserinterface.h"
 #include "ui/uitick.h"
 
 namespace {
@@ -62,6 +63,7 @@ void EndJob(bool done)
         return;
     job->worker.join();
     job->window->hide();
+    ShowWaitingSearchHits();
     // Whatever the job left in the model, done, failed or cancelled, the tree shows it.
     if (job->tree == JobTree::kBuiltAtEnd)
         RequestTreeRebuild();

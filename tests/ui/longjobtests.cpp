@@ -209,8 +209,9 @@ TEST_F(LongJobs, TheProjectSearchLeavesTheTickRunningAndACancelStopsIt)
     EXPECT_EQ(ui.searchLines[0].size(), 200u);
 }
 
-// A worker's hits wait for the result page's next showing, at most a tenth of a second apart:
-// all of them arrive, in order, and the count line counts them all.
+// A worker's hits wait for the result page's next showing, at most a tenth of a second apart,
+// and those still waiting when the job ends are listed with its end: all of them are there once
+// the job has ended, in order, and the count line counts them all.
 TEST_F(LongJobs, ASearchOnAWorkerListsEveryHitAndCountsThem)
 {
     Start();
@@ -221,7 +222,7 @@ TEST_F(LongJobs, ASearchOnAWorkerListsEveryHitAndCountsThem)
     form.searchButton->do_callback();
     ASSERT_TRUE(PumpUntil([] { return !LongJobRunning(); }));
     KIVSearchResult& page = *window->searchPanel->pages[0];
-    ASSERT_TRUE(PumpUntil([&] { return page.hitCount == 200; })) << page.hitCount;
+    ASSERT_EQ(page.hitCount, 200);
     ASSERT_EQ(page.list->size(), 200);
     EXPECT_NE(std::string(page.list->text(1)).find("\"Light 5\""), std::string::npos) << page.list->text(1);
     EXPECT_NE(std::string(page.list->text(200)).find("\"Light 204\""), std::string::npos) << page.list->text(200);
