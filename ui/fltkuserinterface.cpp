@@ -58,11 +58,9 @@ const char* Label(const std::vector<std::string>& buttons, std::size_t i)
 constexpr double kHitsShownEvery = 0.1;
 std::mutex pendingHitsMutex;
 std::vector<std::pair<int, std::string>> pendingHits;
-bool hitsTimerArmed = false;
 
 void ShowPendingHits(void*)
 {
-    hitsTimerArmed = false;
     std::vector<std::pair<int, std::string>> hits;
     {
         const std::lock_guard lock(pendingHitsMutex);
@@ -78,10 +76,8 @@ void ShowPendingHits(void*)
 
 void ArmHitsTimer()
 {
-    if (hitsTimerArmed)
-        return;
-    hitsTimerArmed = true;
-    Fl::add_timeout(kHitsShownEvery, ShowPendingHits);
+    if (!Fl::has_timeout(ShowPendingHits))
+        Fl::add_timeout(kHitsShownEvery, ShowPendingHits);
 }
 
 }  // namespace
