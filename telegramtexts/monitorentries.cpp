@@ -78,6 +78,7 @@ bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
         return false;
     MonitorEntry* entry = new (entries_.get() + Slot(count_++)) MonitorEntry{};
     entry->record = record;
+    ClassifyTelegram(record.telegram, entry->address);
     entry->flags = flags;
     return true;
 }

@@ -19,7 +19,7 @@ inline constexpr std::uint16_t kNotLive = 0x1000;       // read from a file or t
 // line is drawn, so an entry costs the same whatever its line shows.
 struct MonitorEntry {
     MonitorRecord record;
-    TelegramClass address;       // addresses and category, rewritten whenever its line is built
+    TelegramClass address;       // addresses and category, classified when the entry is appended
     std::uint16_t flags = 0;
 };
 // The array grows by reallocation, which may move the entries without copying them one by one.
@@ -47,7 +47,7 @@ public:
     // Room for n more entries, as far as the limit goes. False, with the list unchanged, when
     // the memory cannot be had.
     bool Reserve(std::size_t n);
-    // Appends the record with zeroed addresses; false when no room could be made.
+    // Appends the record with its addresses classified; false when no room could be made.
     bool Append(const MonitorRecord& record, std::uint16_t flags = 0);
     // Count 0; the array stays, the serials go on.
     void Clear();

@@ -1,4 +1,4 @@
-// monitorlines.cpp — how an entry becomes a line of the bus monitor, how all lines are rebuilt in steps, and a line's text when it is drawn.
+// monitorlines.cpp — how an entry becomes a line of the bus monitor, how all lines are rebuilt while the old ones stay shown, and a line's text when it is drawn.
 #include "telegramtexts/monitorlines.h"
 
 #include <algorithm>
@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::int64_t kMonitorAlternationGapMs = 1000;
 constexpr std::string_view kMonitorCodesEnd = "@.";
 constexpr std::string_view kMonitorAlternateCodes = "@B50@.";
 constexpr std::string_view kMonitorNotLiveCode = "@B36";
@@ -81,25 +80,7 @@ std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
     return std::string(text.data());
 }
 
-// When a slice of `budget` started now ends; never for the unbounded budget.
-std::chrono::steady_clock::time_point SliceEnd(std::chrono::steady_clock::duration budget)
-{
-    using Clock = std::chrono::steady_clock;
-    return budget == Clock::duration::max() ? Clock::time_point::max() : Clock::now() + budget;
-}
-
 }  // namespace
-
-bool MonitorConversation::Matches(const TelegramClass& a) const
-{
-    if (sourceSegment < 0)
-        return false;
-    const bool forward = a.sourceSegment == sourceSegment && a.source == source && a.targetSegment == targetSegment &&
-                         a.target == target;
-    const bool backward = a.sourceSegment == targetSegment && a.source == target && a.targetSegment == sourceSegment &&
-                          a.target == source;
-    return forward || backward;
-}
 
 std::size_t MonitorLineBodyStart(const std::string& line)
 {
@@ -132,51 +113,66 @@ std::uint32_t MonitorLines::SerialOf(std::size_t index) const
     return static_cast<std::uint32_t>(entries.FirstSerial() + index);
 }
 
+MonitorLineRules MonitorLines::CurrentRules() const
+{
+    return {options, filters, conversation, CurrentMonitorOwnAddress()};
+}
+
 bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 {
+    if (rebuilding_) {
+        waiting_.push_back({record, flags, 0});
+        return true;
+    }
     const std::uint64_t firstBefore = entries.FirstSerial();
     if (!entries.Append(record, flags))
         return false;
     if (entries.FirstSerial() != firstBefore)
-        TrimToEntries();
-    AddEntryLine(entries.Count() - 1, shown_, false);
+        TrimLines();
+    AddLiveLine(entries.Count() - 1);
     return true;
 }
 
-void MonitorLines::TrimLines(MonitorLineSet& set)
+void MonitorLines::AddLiveLine(std::size_t index)
+{
+    const int displayClass = AddMonitorEntryLine(entries[index], SerialOf(index), CurrentRules(), shown_);
+    if (displayClass == kClassHidden)
+        return;
+    countersChanged_ = true;
+    if (displayClass != kClassTrigger || paused)
+        return;
+    paused = true;
+    triggered_ = true;
+    SelectOnlyLastLine(shown_);
+}
+
+void MonitorLines::TrimLines()
 {
     const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
     // Serials compare by their distance, so the count may wrap past 32 bits.
-    while (!set.lines.empty() && static_cast<std::int32_t>(set.lines.front().serial - first) < 0) {
-        set.lines.pop_front();
-        if (&set == &shown_)
-            ++linesDropped_;
-    }
-}
-
-void MonitorLines::TrimToEntries()
-{
-    TrimLines(shown_);
-    if (rebuilding_) {
-        TrimLines(rebuilt_);
-        rebuildNext_ = std::max(rebuildNext_, entries.FirstSerial());
+    while (!lines.empty() && static_cast<std::int32_t>(lines.front().serial - first) < 0) {
+        lines.pop_front();
+        ++linesDropped_;
     }
 }
 
 void MonitorLines::SetLineCap(std::size_t cap)
 {
+    const bool wasRebuilding = rebuilding_;
+    StopRebuild();
     entries.SetLimit(cap);
-    TrimToEntries();
+    TrimLines();
+    if (wasRebuilding)
+        StartRebuild();
 }
 
 void MonitorLines::TakeEntries(MonitorEntryList loaded)
 {
+    StopRebuild();
     const std::size_t cap = entries.Limit();
     entries = std::move(loaded);
     entries.SetLimit(cap);
     shown_ = MonitorLineSet{};
-    rebuilt_ = MonitorLineSet{};
-    rebuilding_ = false;
     countersChanged_ = true;
 }
 
@@ -196,68 +192,17 @@ std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClas
     return codes;
 }
 
-void MonitorLines::AddHiddenToRun(MonitorLineSet& set, std::uint32_t serial)
-{
-    ++set.hiddenRun;
-    if ((options & MonitorOption::kSumHidden) == 0)
-        return;
-    if (set.hiddenRun == 1 || set.lines.empty()) {
-        set.lines.push_back({serial, set.hiddenRun, 0, MonitorLineKind::kHidden, false, 0});
-        return;
-    }
-    set.lines.back().count = set.hiddenRun;
-    set.lines.back().serial = serial;
-}
-
 void MonitorLines::AddDroppedLine(std::uint64_t count)
 {
+    if (rebuilding_) {
+        waiting_.push_back({MonitorRecord{}, 0, count});
+        return;
+    }
     const int shown = static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
     // It goes with the last entry before it when the oldest entries go.
     const std::uint32_t serial = SerialOf(entries.Count()) - 1;
-    shown_.lines.push_back({serial, shown, 0, MonitorLineKind::kDropped, false, 0});
+    lines.push_back({serial, shown, 0, MonitorLineKind::kDropped, false, 0});
     shown_.hiddenRun = 0;  // a hidden telegram after it starts a summary line of its own
-}
-
-void MonitorLines::AddShownLine(std::size_t index, int displayClass, std::uint8_t marks, MonitorLineSet& set)
-{
-    const MonitorEntry& entry = entries[index];
-    set.lines.push_back({SerialOf(index), 0, static_cast<std::uint8_t>(displayClass), MonitorLineKind::kEntry,
-                         conversation.Matches(entry.address), marks});
-    if (&set == &rebuilt_ && anchorKey_ != 0 && set.previousKey <= anchorKey_)
-        rebuiltScrollLine_ = static_cast<int>(set.lines.size());
-    if (displayClass != kClassTrigger || paused)
-        return;
-    paused = true;
-    triggered_ = true;
-    for (MonitorLine& line : set.lines)
-        line.selected = false;
-    set.lines.back().selected = true;
-}
-
-void MonitorLines::AddEntryLine(std::size_t index, MonitorLineSet& set, bool batched)
-{
-    MonitorEntry& entry = entries[index];
-    TelegramClass address;
-    ClassifyTelegram(entry.record.telegram, address);
-    entry.address = address;
-    constexpr std::uint32_t kGarbageShown = MonitorOption::kGarbage | MonitorOption::kHex;
-    if (address.category == CategoryGarbage && (options & kGarbageShown) != kGarbageShown)
-        return;
-    const int displayClass = ClassifyMonitorTelegram(address, entry.record.telegram.bytes[5], options, filters,
-                                                     CurrentMonitorOwnAddress());
-    if (displayClass == kClassHidden) {
-        AddHiddenToRun(set, SerialOf(index));
-        return;
-    }
-    set.hiddenRun = 0;
-    // The background flips after a gap over a second; the option decides when it is drawn.
-    const std::int64_t key = MonitorTimeKey(entry.record.time);
-    if (set.previousKey != 0 && key > set.previousKey + kMonitorAlternationGapMs)
-        set.alternate = !set.alternate;
-    set.previousKey = key;
-    AddShownLine(index, displayClass, set.alternate ? MonitorLineMark::kAlternate : 0, set);
-    set.counters.Count(displayClass, address.category);
-    countersChanged_ = countersChanged_ || !batched;
 }
 
 void MonitorLines::ComputeScrollAnchor(int topLine, bool followsEnd)
@@ -273,56 +218,69 @@ void MonitorLines::ComputeScrollAnchor(int topLine, bool followsEnd)
 void MonitorLines::StartRebuild()
 {
     ModuleFeatures().Reset();
-    rebuilt_ = MonitorLineSet{};
     rebuilding_ = true;
-    rebuildNext_ = entries.FirstSerial();
-    rebuiltScrollLine_ = 1;
+    rebuild_.Start(entries, {CurrentRules(), paused, anchorKey_});
 }
 
-bool MonitorLines::ContinueRebuild(std::chrono::steady_clock::duration budget)
+bool MonitorLines::TakeRebuiltLines()
 {
-    constexpr std::size_t kEntriesBetweenClockReads = 256;
     if (!rebuilding_)
         return true;
-    const auto until = SliceEnd(budget);
-    for (std::size_t done = 1;; ++done) {
-        const std::uint64_t first = entries.FirstSerial();
-        rebuildNext_ = std::max(rebuildNext_, first);
-        if (rebuildNext_ >= first + entries.Count())
-            break;
-        AddEntryLine(static_cast<std::size_t>(rebuildNext_++ - first), rebuilt_, true);
-        if (done % kEntriesBetweenClockReads == 0 && std::chrono::steady_clock::now() >= until)
-            return false;
-    }
-    FinishRebuild();
+    if (!rebuild_.Finished())
+        return false;
+    ShowRebuilt(rebuild_.Take());
     return true;
 }
 
-void MonitorLines::FinishRebuild()
+void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
 {
-    std::swap(shown_, rebuilt_);
-    retired_ = std::move(rebuilt_.lines);
-    rebuilt_ = MonitorLineSet{};
+    retired_ = std::exchange(shown_, std::move(rebuilt.set)).lines;
     rebuilding_ = false;
-    scrollLine_ = std::clamp(rebuiltScrollLine_, 1, std::max(1, LineCount()));
+    scrollLine_ = std::clamp(rebuilt.scrollLine, 1, std::max(1, LineCount()));
+    if (rebuilt.triggered && !paused) {
+        paused = true;
+        triggered_ = true;
+    }
     countersChanged_ = true;
+    AddWaitingRecords();
+}
+
+void MonitorLines::StopRebuild()
+{
+    if (!rebuilding_)
+        return;
+    rebuild_.Stop();
+    rebuilding_ = false;
+    AddWaitingRecords();
+}
+
+void MonitorLines::AddWaitingRecords()
+{
+    for (const WaitingRecord& waiting : std::exchange(waiting_, {})) {
+        if (waiting.dropped != 0)
+            AddDroppedLine(waiting.dropped);
+        else
+            AddRecord(waiting.record, waiting.flags);
+    }
 }
 
 void MonitorLines::ApplyFilter()
 {
-    StartRebuild();
-    ContinueRebuild(std::chrono::steady_clock::duration::max());
+    StopRebuild();
+    ModuleFeatures().Reset();
+    ShowRebuilt(MonitorRebuild::Build(entries, {CurrentRules(), paused, anchorKey_}));
     ReleaseRetiredLines(std::chrono::steady_clock::duration::max());
 }
 
 bool MonitorLines::ReleaseRetiredLines(std::chrono::steady_clock::duration budget)
 {
-    constexpr std::ptrdiff_t kLinesBetweenClockReads = 16384;
-    const auto until = SliceEnd(budget);
+    constexpr std::ptrdiff_t kLinesBetweenClockReads = 4096;
+    using Clock = std::chrono::steady_clock;
+    const auto until = budget == Clock::duration::max() ? Clock::time_point::max() : Clock::now() + budget;
     while (!retired_.empty()) {
         const std::ptrdiff_t step = std::min<std::ptrdiff_t>(kLinesBetweenClockReads, std::ssize(retired_));
         retired_.erase(retired_.begin(), retired_.begin() + step);
-        if (std::chrono::steady_clock::now() >= until)
+        if (Clock::now() >= until)
             return retired_.empty();
     }
     return true;
@@ -330,6 +288,7 @@ bool MonitorLines::ReleaseRetiredLines(std::chrono::steady_clock::duration budge
 
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 {
+    StopRebuild();
     MonitorEntryList merged(MonitorEntryList::kFirstCapacity, entries.Limit());
     if (!merged.Reserve(entries.Count() + records.size()))
         return false;
@@ -366,10 +325,11 @@ bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
 
 void MonitorLines::Clear()
 {
+    rebuild_.Stop();
+    rebuilding_ = false;
+    waiting_.clear();
     entries.Clear();
     shown_ = MonitorLineSet{};
-    rebuilt_ = MonitorLineSet{};
-    rebuilding_ = false;
     paused = false;
     countersChanged_ = true;
 }

@@ -7,50 +7,12 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "telegramtexts/monitorentries.h"
 #include "telegramtexts/monitorfilter.h"
-
-// What a line shows.
-enum class MonitorLineKind : std::uint8_t {
-    kEntry,     // one telegram
-    kHidden,    // the number of hidden telegrams in a run
-    kDropped,   // the number of records that never reached the monitor
-};
-
-// Bits of MonitorLine::marks.
-namespace MonitorLineMark {
-inline constexpr std::uint8_t kAlternate = 0x01;    // the background flipped here (shown with the option)
-inline constexpr std::uint8_t kHit = 0x02;          // a search hit
-inline constexpr std::uint8_t kCurrentHit = 0x04;   // the search hit in view
-}  // namespace MonitorLineMark
-
-// A line holds no text: MonitorLines::LineText makes it from the entry when it is drawn.
-struct MonitorLine {
-    std::uint32_t serial = 0;      // the entry's serial (low bits); a summary: the last entry before it
-    std::int32_t count = 0;        // a summary's number of telegrams
-    std::uint8_t displayClass = 0;
-    MonitorLineKind kind = MonitorLineKind::kEntry;
-    bool selected = false;
-    std::uint8_t marks = 0;
-};
-static_assert(sizeof(MonitorLine) == 12);
-
-// The two addresses of a conversation the user picked; its new lines come selected.
-struct MonitorConversation {
-    int sourceSegment = -1, source = -1, targetSegment = -1, target = -1, command = -1, data0 = -1;
-
-    bool Matches(const TelegramClass& address) const;
-};
-
-// The lines and what building them carries from one entry to the next.
-struct MonitorLineSet {
-    std::deque<MonitorLine> lines;
-    MonitorCounters counters;
-    std::int64_t previousKey = 0;
-    bool alternate = false;
-    int hiddenRun = 0;
-};
+#include "telegramtexts/monitorlinebuilder.h"
+#include "telegramtexts/monitorrebuild.h"
 
 // Everything the monitor panel shows, kept and changed without a widget, so that the lines can
 // be built, filtered and checked headless. Lines are numbered from 1 as the list shows them.
@@ -65,6 +27,7 @@ public:
 
     // The live feed's step: room for the record, the entry and its line (the record's repeat
     // count marks its hex column). False when no room could be made: the record is dropped.
+    // While a rebuild runs the record waits, and gets its entry and line after the rebuilt ones.
     bool AddRecord(const MonitorRecord& record, std::uint16_t flags = 0);
     // One line telling that `count` records never reached the monitor (the screen did not keep
     // up); a line without an entry, so a rebuild of the lines leaves it out.
@@ -79,15 +42,15 @@ public:
     void ComputeScrollAnchor(int topLine, bool followsEnd);
     // Rebuilds every line from the entries at once (after a filter or option change).
     void ApplyFilter();
-    // The same in steps: the lines shown stay, and new records still get lines among them,
-    // until the rebuild has reached the last entry; then its lines are shown.
+    // The same on a thread of its own: the lines shown stay until TakeRebuiltLines; records
+    // that come meanwhile wait for it. A rebuild still running starts over.
     void StartRebuild();
-    // Builds lines for about `budget` (at least 1024 entries); true once the rebuild is done
-    // and its lines are the ones shown.
-    bool ContinueRebuild(std::chrono::steady_clock::duration budget);
+    // Once the rebuild has ended: its lines become the ones shown, then the records that waited
+    // get theirs. True when it has ended (or none runs).
+    bool TakeRebuiltLines();
     bool Rebuilding() const { return rebuilding_; }
-    // The lines a stepped rebuild replaced go in steps too: a million of them take a
-    // millisecond to free. Frees them for about `budget`; true once none is left.
+    // The lines a rebuild replaced go in steps: a million of them take a millisecond to free.
+    // Frees them for about `budget`; true once none is left.
     bool ReleaseRetiredLines(std::chrono::steady_clock::duration budget);
     bool HoldsRetiredLines() const { return !retired_.empty(); }
     // Takes records read back from elsewhere in among the entries by time (an entry before a
@@ -136,25 +99,32 @@ public:
     MonitorLines& operator=(const MonitorLines&) = delete;
 
 private:
-    void AddEntryLine(std::size_t index, MonitorLineSet& set, bool batched);
-    void AddHiddenToRun(MonitorLineSet& set, std::uint32_t serial);
-    void AddShownLine(std::size_t index, int displayClass, std::uint8_t marks, MonitorLineSet& set);
+    // A record or a dropped-records line that came while a rebuild ran.
+    struct WaitingRecord {
+        MonitorRecord record;
+        std::uint16_t flags = 0;
+        std::uint64_t dropped = 0;   // not 0: a dropped-records line in place of the record
+    };
+
+    MonitorLineRules CurrentRules() const;
+    void AddLiveLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
-    void TrimLines(MonitorLineSet& set);
-    void TrimToEntries();
-    void FinishRebuild();
+    void TrimLines();
+    void ShowRebuilt(MonitorRebuilt rebuilt);
+    // Stops a running rebuild; the old lines stay and the waiting records get their lines.
+    void StopRebuild();
+    void AddWaitingRecords();
     std::uint32_t SerialOf(std::size_t index) const;
 
-    MonitorLineSet rebuilt_;
     std::deque<MonitorLine> retired_;   // the lines the last rebuild replaced, not yet freed
+    std::vector<WaitingRecord> waiting_;
     bool rebuilding_ = false;
-    std::uint64_t rebuildNext_ = 0;   // the serial of the next entry the rebuild takes
     std::int64_t anchorKey_ = 0;
     int scrollLine_ = 1;
-    int rebuiltScrollLine_ = 1;
     std::size_t linesDropped_ = 0;
     bool triggered_ = false;
     bool countersChanged_ = false;
+    MonitorRebuild rebuild_;   // declared after the entries it reads, so it stops before they go
 };
 
 // The line of an entry without its format codes: date, time, hex, address column and text,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ownsegment.h"
@@ -436,7 +437,7 @@ TEST_F(MonitorLinesTest, AtTheCapTheOldestLinesGoWithTheirEntriesAndSummariesWit
     EXPECT_EQ(Texts(monitor), kept);
 }
 
-TEST_F(MonitorLinesTest, ARebuildInStepsShowsTheOldLinesUntilItIsDoneAndTakesInWhatCameMeanwhile)
+TEST_F(MonitorLinesTest, ARebuildOnItsThreadShowsTheOldLinesUntilTakenThenTheRecordsThatWaited)
 {
     monitor.SetLineCap(5000);
     for (int i = 0; i < 4000; ++i)
@@ -444,28 +445,58 @@ TEST_F(MonitorLinesTest, ARebuildInStepsShowsTheOldLinesUntilItIsDoneAndTakesInW
     ASSERT_EQ(monitor.LineCount(), 2000);
     monitor.options |= MonitorOption::kCommands;
     monitor.StartRebuild();
-    EXPECT_FALSE(monitor.ContinueRebuild(std::chrono::nanoseconds(0))) << "one slice takes 256 entries";
     EXPECT_TRUE(monitor.Rebuilding());
-    EXPECT_EQ(monitor.LineCount(), 2000) << "the old lines stay meanwhile";
-    // New records get lines at once and their entries are rebuilt too; the oldest go at the cap.
+    // New records wait for the rebuild; the filter may change meanwhile, the rebuild keeps its own.
+    monitor.AddDroppedLine(7);
     for (int i = 0; i < 1500; ++i)
         monitor.AddRecord(Record(kCommandTelegram, At(5, i % 1000)));
-    EXPECT_EQ(monitor.LineCount(), 2000 + 1500 - 250) << "the old view: 500 entries over the cap went, 250 of them shown";
-    int slices = 1;
-    do
-        ++slices;
-    while (!monitor.ContinueRebuild(std::chrono::nanoseconds(0)) && slices < 100);
-    EXPECT_FALSE(monitor.Rebuilding());
-    EXPECT_EQ(slices, 21) << "the first slice, whose 256 entries went with the 500 over the cap, then 5000 "
-                             "entries: 19 full slices and a last one";
-    ASSERT_EQ(monitor.LineCount(), 5000);
-    // The 3250 lines the rebuild replaced wait to be freed; one step frees up to 16384 of them.
+    monitor.filters.Add({kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0});
+    EXPECT_EQ(monitor.LineCount(), 2000) << "the old lines stay meanwhile";
+    EXPECT_EQ(monitor.entries.Count(), 4000u) << "the entries stay as the rebuild found them";
+    monitor.filters.Add({kFilterRemove, kSideModule, 0, 10, kSideAny, 0, 0});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!monitor.TakeRebuiltLines() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(monitor.Rebuilding());
+    // The 4000 rebuilt lines, then the dropped line and the waiting records: their entries
+    // pushed the oldest 500 over the cap.
+    EXPECT_EQ(monitor.entries.Count(), 5000u);
+    EXPECT_EQ(monitor.TakeLinesDropped(), 500u);
+    ASSERT_EQ(monitor.LineCount(), 3500 + 1 + 1500);
+    EXPECT_EQ(monitor.EntryOfLine(3501), nullptr);
+    EXPECT_NE(monitor.LineText(3501).find("7"), std::string::npos) << monitor.LineText(3501);
+    EXPECT_NE(monitor.LineText(5001).find("12:00:05:499"), std::string::npos) << monitor.LineText(5001);
     EXPECT_TRUE(monitor.HoldsRetiredLines());
-    EXPECT_TRUE(monitor.ReleaseRetiredLines(std::chrono::nanoseconds(0)));
+    EXPECT_TRUE(monitor.ReleaseRetiredLines(std::chrono::seconds(1)));
     EXPECT_FALSE(monitor.HoldsRetiredLines());
-    const std::vector<std::string> stepped = Texts(monitor);
     monitor.ApplyFilter();
-    EXPECT_EQ(Texts(monitor), stepped) << "the same lines as a rebuild at once";
+    EXPECT_EQ(monitor.LineCount(), 5000) << "a rebuild at once on the calling thread";
     EXPECT_FALSE(monitor.HoldsRetiredLines()) << "a rebuild at once frees the old lines at once";
     EXPECT_EQ(monitor.counters.total, 5000);
+}
+
+TEST_F(MonitorLinesTest, ChangingTheEntriesStopsARunningRebuildFirst)
+{
+    for (int i = 0; i < 3000; ++i)
+        monitor.AddRecord(Record(kAckTelegram, At(i / 1000, i % 1000)));
+    monitor.StartRebuild();
+    monitor.AddRecord(Record(kAckTelegram, At(9, 0)));
+    // A lower cap: the rebuild starts over on the entries that stay, the waiting record added first.
+    monitor.SetLineCap(1000);
+    EXPECT_TRUE(monitor.Rebuilding());
+    EXPECT_EQ(monitor.entries.Count(), 1000u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!monitor.TakeRebuiltLines() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(monitor.LineCount(), 1000);
+    EXPECT_NE(monitor.LineText(1000).find("12:00:09:000"), std::string::npos) << monitor.LineText(1000);
+
+    // Clearing drops the rebuild and what waited for it.
+    monitor.StartRebuild();
+    monitor.AddRecord(Record(kAckTelegram, At(9, 1)));
+    monitor.Clear();
+    EXPECT_FALSE(monitor.Rebuilding());
+    EXPECT_TRUE(monitor.TakeRebuiltLines());
+    EXPECT_EQ(monitor.LineCount(), 0);
+    EXPECT_EQ(monitor.entries.Count(), 0u);
 }

@@ -39,7 +39,10 @@ constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
 constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
 // The longest the window waits for one slice of a rebuild of the lines.
-constexpr auto kRebuildSlice = std::chrono::microseconds(50);
+// A list this short is rebuilt at once, in about a tenth of a millisecond.
+constexpr std::size_t kEntriesRebuiltAtOnce = 2048;
+constexpr double kRebuildLookEvery = 0.01;
+constexpr auto kReleaseSlice = std::chrono::microseconds(50);
 
 bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
@@ -98,7 +101,8 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
 BusMonitor::~BusMonitor()
 {
     Fl::remove_timeout(cb_liveBlink, this);
-    Fl::remove_idle(cb_rebuildStep, this);
+    Fl::remove_timeout(cb_rebuildLook, this);
+    Fl::remove_idle(cb_releaseStep, this);
 }
 
 void BusMonitor::CheckFont()
@@ -186,28 +190,36 @@ void BusMonitor::ApplyFilter()
 {
     ShowFilterButtonLook();
     lines_.ComputeScrollAnchor(browser_->topline(), !lines_.paused && IsConnected());
-    lines_.StartRebuild();
-    ContinueRebuild();
-}
-
-// One slice in each turn of the event loop, as its idle work: a timeout set again from a late
-// timeout inherits the lateness in this toolkit and runs in the same turn, so slices chained by
-// timeouts held a late turn for many slices at once. A slice builds lines; once the new lines
-// show, the slices free those they replaced.
-void BusMonitor::ContinueRebuild()
-{
-    if (lines_.Rebuilding()) {
-        if (lines_.ContinueRebuild(kRebuildSlice))
-            ShowRebuiltLines();
-    } else if (lines_.ReleaseRetiredLines(kRebuildSlice)) {
-        Fl::remove_idle(cb_rebuildStep, this);
+    if (lines_.entries.Count() <= kEntriesRebuiltAtOnce) {
+        lines_.ApplyFilter();
+        ShowRebuiltLines();
         return;
     }
-    if (!Fl::has_idle(cb_rebuildStep, this))
-        Fl::add_idle(cb_rebuildStep, this);
+    lines_.StartRebuild();
+    if (!Fl::has_timeout(cb_rebuildLook, this))
+        Fl::add_timeout(kRebuildLookEvery, cb_rebuildLook, this);
 }
 
-void BusMonitor::cb_rebuildStep(void* self) { static_cast<BusMonitor*>(self)->ContinueRebuild(); }
+// The rebuild runs on a thread of its own: the window looks for its end a hundred times a
+// second, the old lines shown meanwhile.
+void BusMonitor::cb_rebuildLook(void* self)
+{
+    auto* monitor = static_cast<BusMonitor*>(self);
+    if (!monitor->lines_.Rebuilding())
+        return;   // stopped: cleared or replaced meanwhile
+    if (!monitor->lines_.TakeRebuiltLines()) {
+        Fl::repeat_timeout(kRebuildLookEvery, cb_rebuildLook, self);
+        return;
+    }
+    monitor->ShowRebuiltLines();
+}
+
+// The replaced lines are freed a slice in each turn of the event loop, as its idle work.
+void BusMonitor::cb_releaseStep(void* self)
+{
+    if (static_cast<BusMonitor*>(self)->lines_.ReleaseRetiredLines(kReleaseSlice))
+        Fl::remove_idle(cb_releaseStep, self);
+}
 
 void BusMonitor::ShowRebuiltLines()
 {
@@ -220,6 +232,8 @@ void BusMonitor::ShowRebuiltLines()
         browser_->ScrollToEnd();
     else
         browser_->ScrollToLine(lines_.ScrollLine());
+    if (lines_.HoldsRetiredLines() && !Fl::has_idle(cb_releaseStep, this))
+        Fl::add_idle(cb_releaseStep, this);
 }
 
 void BusMonitor::TakeLineCapSetting()

@@ -37,8 +37,8 @@ public:
     // No entries and no lines; running again; counters, hidden run and file label cleared.
     void Clear();
     // Rebuilds every line, keeping the top line in view unless the list follows the end. A
-    // long list is rebuilt in slices between the window's events, the old lines shown until
-    // the new ones are done (see MonitorLines::StartRebuild).
+    // long list is rebuilt on a thread of its own, the old lines shown until the new ones are
+    // done (see MonitorLines::StartRebuild).
     void ApplyFilter();
     // Takes the line cap from the settings; the oldest lines go when more are held.
     void TakeLineCapSetting();
@@ -116,8 +116,8 @@ private:
     static void cb_smallerFont(Fl_Widget* button, void* self);
     static void cb_largerFont(Fl_Widget* button, void* self);
     static void cb_help(Fl_Widget* button, void* self);
-    static void cb_rebuildStep(void* self);
-    void ContinueRebuild();
+    static void cb_rebuildLook(void* self);
+    static void cb_releaseStep(void* self);
     void ShowRebuiltLines();
     // Lines that went from the front at the cap: the list and the search follow them.
     void TakeLinesDropped();

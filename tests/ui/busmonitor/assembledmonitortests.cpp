@@ -1,4 +1,4 @@
-// assembledmonitortests.cpp — the bus monitor of the assembled program with many lines: the line cap, a filter change and a search in slices while the tick runs, a large recording loaded with progress and cancel.
+// assembledmonitortests.cpp — the bus monitor of the assembled program with many lines: the line cap, a filter change on a thread and a search in slices while the tick runs, a large recording loaded with progress and cancel.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -98,7 +98,7 @@ TEST_F(AssembledMonitorTest, TheLineCapSetInTheSettingsHoldsAndTheOldestLinesGo)
     EXPECT_EQ(Monitor().Browser()->size(), 1000);
 }
 
-TEST_F(AssembledMonitorTest, AFilterChangeOnManyLinesRunsInSlicesWhileTheTickGoesOnAndShowsTheRightLinesAfter)
+TEST_F(AssembledMonitorTest, AFilterChangeOnManyLinesRunsOnAThreadWhileTheTickGoesOnAndShowsTheRightLinesAfter)
 {
     Start();
     // As many as the default cap keeps: an hour at 9600 baud.
@@ -108,12 +108,12 @@ TEST_F(AssembledMonitorTest, AFilterChangeOnManyLinesRunsInSlicesWhileTheTickGoe
     // Hide module 10's telegrams: every line goes, then the record fed below comes back.
     Monitor().FilterWindow()->AddFilterEntry({kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0});
     Monitor().ApplyFilter();
-    ASSERT_TRUE(Monitor().Lines().Rebuilding()) << "a slice holds the window for a few milliseconds only";
+    ASSERT_TRUE(Monitor().Lines().Rebuilding()) << "the lines are rebuilt on a thread of their own";
     EXPECT_EQ(Monitor().Lines().LineCount(), static_cast<int>(kLines)) << "the old lines stay meanwhile";
 
     // A record from module 12 through the mailbox: only the tick takes it out.
     BusMoniMailbox.TryPush(MonitorRecordFromHex("0C 00 00 00 0D 00", NumberedMonitorRecord(kLines).time));
-    // Looked at on every turn of the loop, between the slices, however fast the slices go.
+    // Looked at on every turn of the loop while the rebuild runs.
     struct Look {
         BusMonitor* monitor;
         bool tickedWhileRebuilding = false;
