@@ -224,7 +224,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
         monitor.ApplyFilter();
         longestHold = std::max(longestHold, MillisecondsSince(start));
         longestStart = std::max(longestStart, ThreadCpuMilliseconds() - cpuStart);
-        while (monitor.Lines().Rebuilding() || monitor.Lines().HoldsRetiredLines()) {
+        while (monitor.Lines().Rebuilding()) {
             start = Clock::now();
             cpuStart = ThreadCpuMilliseconds();
             const bool wasRebuilding = monitor.Lines().Rebuilding();

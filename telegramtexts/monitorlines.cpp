@@ -228,13 +228,13 @@ bool MonitorLines::TakeRebuiltLines()
         return true;
     if (!rebuild_.Finished())
         return false;
-    ShowRebuilt(rebuild_.Take());
+    rebuild_.Retire(ShowRebuilt(rebuild_.Take()));
     return true;
 }
 
-void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
+std::deque<MonitorLine> MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
 {
-    retired_ = std::exchange(shown_, std::move(rebuilt.set)).lines;
+    std::deque<MonitorLine> replaced = std::exchange(shown_, std::move(rebuilt.set)).lines;
     rebuilding_ = false;
     scrollLine_ = std::clamp(rebuilt.scrollLine, 1, std::max(1, LineCount()));
     if (rebuilt.triggered && !paused) {
@@ -243,6 +243,7 @@ void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
     }
     countersChanged_ = true;
     AddWaitingRecords();
+    return replaced;
 }
 
 void MonitorLines::StopRebuild()
@@ -269,21 +270,6 @@ void MonitorLines::ApplyFilter()
     StopRebuild();
     ModuleFeatures().Reset();
     ShowRebuilt(MonitorRebuild::Build(entries, {CurrentRules(), paused, anchorKey_}));
-    ReleaseRetiredLines(std::chrono::steady_clock::duration::max());
-}
-
-bool MonitorLines::ReleaseRetiredLines(std::chrono::steady_clock::duration budget)
-{
-    constexpr std::ptrdiff_t kLinesBetweenClockReads = 4096;
-    using Clock = std::chrono::steady_clock;
-    const auto until = budget == Clock::duration::max() ? Clock::time_point::max() : Clock::now() + budget;
-    while (!retired_.empty()) {
-        const std::ptrdiff_t step = std::min<std::ptrdiff_t>(kLinesBetweenClockReads, std::ssize(retired_));
-        retired_.erase(retired_.begin(), retired_.begin() + step);
-        if (Clock::now() >= until)
-            return retired_.empty();
-    }
-    return true;
 }
 
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)

@@ -1,7 +1,6 @@
 // monitorlines.h — the bus monitor without its widgets: entries, the lines they show, options, filter and counters.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -45,14 +44,12 @@ public:
     // The same on a thread of its own: the lines shown stay until TakeRebuiltLines; records
     // that come meanwhile wait for it. A rebuild still running starts over.
     void StartRebuild();
+    // Makes the rebuild's thread now, so that no filter change waits for it to be made.
+    void MakeRebuildThread() { rebuild_.MakeThread(); }
     // Once the rebuild has ended: its lines become the ones shown, then the records that waited
     // get theirs. True when it has ended (or none runs).
     bool TakeRebuiltLines();
     bool Rebuilding() const { return rebuilding_; }
-    // The lines a rebuild replaced go in steps: a million of them take a millisecond to free.
-    // Frees them for about `budget`; true once none is left.
-    bool ReleaseRetiredLines(std::chrono::steady_clock::duration budget);
-    bool HoldsRetiredLines() const { return !retired_.empty(); }
     // Takes records read back from elsewhere in among the entries by time (an entry before a
     // record of the same time), marked not live, and rebuilds every line. False, with nothing
     // changed, when there is no room for them all.
@@ -110,13 +107,13 @@ private:
     void AddLiveLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
     void TrimLines();
-    void ShowRebuilt(MonitorRebuilt rebuilt);
+    // Shows the rebuilt lines; returns the ones they replaced.
+    std::deque<MonitorLine> ShowRebuilt(MonitorRebuilt rebuilt);
     // Stops a running rebuild; the old lines stay and the waiting records get their lines.
     void StopRebuild();
     void AddWaitingRecords();
     std::uint32_t SerialOf(std::size_t index) const;
 
-    std::deque<MonitorLine> retired_;   // the lines the last rebuild replaced, not yet freed
     std::vector<WaitingRecord> waiting_;
     bool rebuilding_ = false;
     std::int64_t anchorKey_ = 0;

@@ -1,4 +1,4 @@
-// monitorrebuild.cpp — the lines of every entry, built on a thread of its own with the rules copied at its start.
+// monitorrebuild.cpp — the lines of every entry, built on a waiting thread with the rules copied at the rebuild's start.
 #include "telegramtexts/monitorrebuild.h"
 
 #include <utility>
@@ -33,28 +33,88 @@ MonitorRebuilt MonitorRebuild::Build(const MonitorEntryList& entries, const Moni
     return rebuilt;
 }
 
+MonitorRebuild::~MonitorRebuild()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+        cancel_.store(true);
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void MonitorRebuild::MakeThread()
+{
+    if (!thread_.joinable())
+        thread_ = std::thread(&MonitorRebuild::Run, this);
+}
+
 void MonitorRebuild::Start(const MonitorEntryList& entries, MonitorRebuildStart start)
 {
     Stop();
-    cancel_.store(false);
-    finished_.store(false);
-    thread_ = std::thread([this, &entries, start = std::move(start)] {
-        rebuilt_ = Build(entries, start, &cancel_);
-        finished_.store(true);
-    });
+    MakeThread();
+    {
+        const std::lock_guard lock(mutex_);
+        entries_ = &entries;
+        waiting_ = std::move(start);
+        cancel_.store(false);
+    }
+    changed_.notify_all();
 }
 
 MonitorRebuilt MonitorRebuild::Take()
 {
-    if (thread_.joinable())
-        thread_.join();
+    const std::lock_guard lock(mutex_);
+    finished_.store(false);
     return std::exchange(rebuilt_, MonitorRebuilt{});
 }
 
 void MonitorRebuild::Stop()
 {
+    std::unique_lock lock(mutex_);
+    waiting_.reset();
     cancel_.store(true);
-    if (thread_.joinable())
-        thread_.join();
+    changed_.wait(lock, [this] { return !building_; });
+    finished_.store(false);
     rebuilt_ = MonitorRebuilt{};
+}
+
+void MonitorRebuild::Retire(std::deque<MonitorLine> lines)
+{
+    MakeThread();
+    {
+        const std::lock_guard lock(mutex_);
+        retired_.push_back(std::move(lines));
+    }
+    changed_.notify_all();
+}
+
+void MonitorRebuild::Run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return quit_ || waiting_.has_value() || !retired_.empty(); });
+        if (quit_)
+            return;
+        if (!retired_.empty()) {
+            std::vector<std::deque<MonitorLine>> retired;
+            retired.swap(retired_);
+            lock.unlock();
+            retired.clear();
+            lock.lock();
+            continue;
+        }
+        const MonitorRebuildStart start = *std::exchange(waiting_, std::nullopt);
+        const MonitorEntryList& entries = *entries_;
+        building_ = true;
+        lock.unlock();
+        MonitorRebuilt rebuilt = Build(entries, start, &cancel_);
+        lock.lock();
+        building_ = false;
+        rebuilt_ = std::move(rebuilt);
+        finished_.store(true);
+        changed_.notify_all();
+    }
 }

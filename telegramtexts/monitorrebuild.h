@@ -2,8 +2,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "telegramtexts/monitorentries.h"
 #include "telegramtexts/monitorlinebuilder.h"
@@ -22,13 +27,15 @@ struct MonitorRebuilt {
     bool triggered = false;   // a trigger line paused the monitor; it is selected
 };
 
-// Builds the lines of every entry the list holds when it starts. The thread reads the entries and
-// shares nothing else until it has ended, so the list must not change until then: the owner
-// holds new records back and stops the rebuild before it changes the list.
+// Builds the lines of every entry the list holds when a rebuild starts, on a thread that waits
+// for the next rebuild in between and frees the lines a rebuild replaced (a million lines take
+// a millisecond to free). While it builds, the thread reads the entries and shares
+// nothing else, so the list must not change until the rebuild has finished or been stopped:
+// the owner holds new records back and stops the rebuild before it changes the list.
 class MonitorRebuild {
 public:
     MonitorRebuild() = default;
-    ~MonitorRebuild() { Stop(); }
+    ~MonitorRebuild();
     MonitorRebuild(const MonitorRebuild&) = delete;
     MonitorRebuild& operator=(const MonitorRebuild&) = delete;
 
@@ -36,17 +43,34 @@ public:
     static MonitorRebuilt Build(const MonitorEntryList& entries, const MonitorRebuildStart& start,
                                 const std::atomic<bool>* cancel = nullptr);
 
+    // Makes the thread now rather than at the first rebuild: making one takes a few tenths of a
+    // millisecond.
+    void MakeThread();
+    // Stops a running rebuild and starts one on the thread.
     void Start(const MonitorEntryList& entries, MonitorRebuildStart start);
-    // Whether the thread has built every line (or was stopped).
+    // Whether the thread has built every line of the rebuild started last.
     bool Finished() const { return finished_.load(); }
     // Once finished: the lines, taken out of the rebuild.
     MonitorRebuilt Take();
-    // Asks the thread to stop, waits for it and drops what it built.
+    // Asks the thread to stop building, waits until it has and drops what it built.
     void Stop();
+    // Hands lines over to the thread to free.
+    void Retire(std::deque<MonitorLine> lines);
 
 private:
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;   // work or the end for the thread; a stop for Stop
     std::thread thread_;
+    // Under the mutex:
+    const MonitorEntryList* entries_ = nullptr;
+    std::optional<MonitorRebuildStart> waiting_;   // started, not yet taken up by the thread
+    std::vector<std::deque<MonitorLine>> retired_;
+    bool building_ = false;
+    bool quit_ = false;
+    MonitorRebuilt rebuilt_;
+    // Read without the mutex:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
-    MonitorRebuilt rebuilt_;   // the thread's until it has ended
 };

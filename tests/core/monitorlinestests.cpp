@@ -466,12 +466,8 @@ TEST_F(MonitorLinesTest, ARebuildOnItsThreadShowsTheOldLinesUntilTakenThenTheRec
     EXPECT_EQ(monitor.EntryOfLine(3501), nullptr);
     EXPECT_NE(monitor.LineText(3501).find("7"), std::string::npos) << monitor.LineText(3501);
     EXPECT_NE(monitor.LineText(5001).find("12:00:05:499"), std::string::npos) << monitor.LineText(5001);
-    EXPECT_TRUE(monitor.HoldsRetiredLines());
-    EXPECT_TRUE(monitor.ReleaseRetiredLines(std::chrono::seconds(1)));
-    EXPECT_FALSE(monitor.HoldsRetiredLines());
     monitor.ApplyFilter();
     EXPECT_EQ(monitor.LineCount(), 5000) << "a rebuild at once on the calling thread";
-    EXPECT_FALSE(monitor.HoldsRetiredLines()) << "a rebuild at once frees the old lines at once";
     EXPECT_EQ(monitor.counters.total, 5000);
 }
 

@@ -2,7 +2,6 @@
 #include "ui/busmonitor/busmonitor.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -42,7 +41,6 @@ constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
 // A list this short is rebuilt at once, in about a tenth of a millisecond.
 constexpr std::size_t kEntriesRebuiltAtOnce = 2048;
 constexpr double kRebuildLookEvery = 0.01;
-constexpr auto kReleaseSlice = std::chrono::microseconds(50);
 
 bool MonitorButtonPressed(Fl_Widget* button) { return static_cast<Fl_Button*>(button)->value() != 0; }
 
@@ -54,6 +52,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     ModuleFeatures().Reset();
     lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
     lines_.SetLineCap(static_cast<std::size_t>(Settings().busMonitorLineCap));
+    lines_.MakeRebuildThread();
     Fl_Group::current(nullptr);
     filter_ = std::make_unique<BusMonitorFilter>(*this);
     search_ = std::make_unique<BusMonitorSearch>(*this);
@@ -102,7 +101,6 @@ BusMonitor::~BusMonitor()
 {
     Fl::remove_timeout(cb_liveBlink, this);
     Fl::remove_timeout(cb_rebuildLook, this);
-    Fl::remove_idle(cb_releaseStep, this);
 }
 
 void BusMonitor::CheckFont()
@@ -214,13 +212,6 @@ void BusMonitor::cb_rebuildLook(void* self)
     monitor->ShowRebuiltLines();
 }
 
-// The replaced lines are freed a slice in each turn of the event loop, as its idle work.
-void BusMonitor::cb_releaseStep(void* self)
-{
-    if (static_cast<BusMonitor*>(self)->lines_.ReleaseRetiredLines(kReleaseSlice))
-        Fl::remove_idle(cb_releaseStep, self);
-}
-
 void BusMonitor::ShowRebuiltLines()
 {
     browser_->LinesChanged();
@@ -232,8 +223,6 @@ void BusMonitor::ShowRebuiltLines()
         browser_->ScrollToEnd();
     else
         browser_->ScrollToLine(lines_.ScrollLine());
-    if (lines_.HoldsRetiredLines() && !Fl::has_idle(cb_releaseStep, this))
-        Fl::add_idle(cb_releaseStep, this);
 }
 
 void BusMonitor::TakeLineCapSetting()

@@ -117,7 +117,6 @@ private:
     static void cb_largerFont(Fl_Widget* button, void* self);
     static void cb_help(Fl_Widget* button, void* self);
     static void cb_rebuildLook(void* self);
-    static void cb_releaseStep(void* self);
     void ShowRebuiltLines();
     // Lines that went from the front at the cap: the list and the search follow them.
     void TakeLinesDropped();
