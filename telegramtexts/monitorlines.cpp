@@ -1,4 +1,4 @@
-// monitorlines.cpp — how an entry becomes a line of the bus monitor, how all lines are rebuilt while the old ones stay shown, and a line's text when it is drawn.
+// monitorlines.cpp — the monitor's lines: the live feed and its cap, a rebuild while the old lines stay shown, and a line's text when it is drawn.
 #include "telegramtexts/monitorlines.h"
 
 #include <algorithm>

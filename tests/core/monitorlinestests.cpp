@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,15 @@ namespace {
 MonitorRecord Record(const char* hex, LocalTime time = kMonitorTestNoon) { return MonitorRecordFromHex(hex, time); }
 
 LocalTime At(int second, int millisecond) { return {2025, 1, 2, 7, 12, 0, static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(millisecond)}; }
+
+// Waits at most ten seconds for a rebuild on its thread, then shows its lines.
+bool TakeRebuiltLinesWhenDone(MonitorLines& monitor)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!monitor.TakeRebuiltLines() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !monitor.Rebuilding();
+}
 
 // Telegrams between modules 10 and 11 of the own segment.
 constexpr const char* kAckTelegram = "0A 00 00 00 0B 00";
@@ -243,6 +253,15 @@ TEST_F(MonitorLinesTest, ATriggerPausesOnceAndSelectsItsLine)
     monitor.AddRecord(Record(kOtherTelegram));
     EXPECT_FALSE(monitor.TakeTrigger());
     EXPECT_FALSE(monitor.lines.back().selected);
+
+    // A rebuild on its thread finds the first trigger line again once the monitor runs.
+    monitor.paused = false;
+    monitor.StartRebuild();
+    ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
+    EXPECT_TRUE(monitor.paused);
+    EXPECT_TRUE(monitor.TakeTrigger());
+    EXPECT_TRUE(monitor.lines.front().selected);
+    EXPECT_EQ(std::count_if(monitor.lines.begin(), monitor.lines.end(), [](auto& l) { return l.selected; }), 1);
 }
 
 TEST_F(MonitorLinesTest, FilterSetKeepsOneEntryPerAddressPairAndAtMostTen)
@@ -454,10 +473,7 @@ TEST_F(MonitorLinesTest, ARebuildOnItsThreadShowsTheOldLinesUntilTakenThenTheRec
     EXPECT_EQ(monitor.LineCount(), 2000) << "the old lines stay meanwhile";
     EXPECT_EQ(monitor.entries.Count(), 4000u) << "the entries stay as the rebuild found them";
     monitor.filters.Add({kFilterRemove, kSideModule, 0, 10, kSideAny, 0, 0});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!monitor.TakeRebuiltLines() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_FALSE(monitor.Rebuilding());
+    ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
     // The 4000 rebuilt lines, then the dropped line and the waiting records: their entries
     // pushed the oldest 500 over the cap.
     EXPECT_EQ(monitor.entries.Count(), 5000u);
@@ -481,9 +497,7 @@ TEST_F(MonitorLinesTest, ChangingTheEntriesStopsARunningRebuildFirst)
     monitor.SetLineCap(1000);
     EXPECT_TRUE(monitor.Rebuilding());
     EXPECT_EQ(monitor.entries.Count(), 1000u);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!monitor.TakeRebuiltLines() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
     ASSERT_EQ(monitor.LineCount(), 1000);
     EXPECT_NE(monitor.LineText(1000).find("12:00:09:000"), std::string::npos) << monitor.LineText(1000);
 
