@@ -22,6 +22,7 @@
 #include "buscommunication/busconnection.h"
 #include "common/languagefile.h"
 #include "common/languagetext.h"
+#include "common/ownsender.h"
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
@@ -33,6 +34,7 @@
 #include "kivelements/iconset.h"
 #include "kivelements/modelqueries.h"
 #include "tests/sim/ptycoupler.h"
+#include "tests/sim/simulatedmodules.h"
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
@@ -760,6 +762,11 @@ TEST_F(InterfaceIdOnline, TheInterfaceIsToldItsNewIdAndSerialThenEntersProgrammi
     StopSendRequestThread();   // the posted request stays for the test to read
     DrainRequests();
     coupler.ClearReceived();
+    // The interface answers under its new id as a module does.
+    SimulatedModules bus(OwnBusId());
+    SimulatedModule& renamed = bus.Add({});
+    std::copy(identity->serial.begin(), identity->serial.end(), renamed.serial.begin());
+    coupler.SetResponder([&bus](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
 
     ModalRobot robot({Key(FL_Enter, "\r")});
     cb_changeInterfaceId(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(model.OwnSegment())));
