@@ -196,6 +196,9 @@ void BM_MonitorFilterChange(benchmark::State& state)
     BusMonitor& monitor = shown.Monitor();
     for (int i = 0; i < lines; ++i)
         monitor.AddLiveRecord(StreamRecord(i));
+    // The view at the end, where a running monitor shows: after each change it keeps the time
+    // of its top line, near the end again.
+    monitor.Browser()->ScrollToEnd();
     Fl::check();
     std::vector<double> quietTicks;
     for (int i = 0; i < 50; ++i) {

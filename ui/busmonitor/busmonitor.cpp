@@ -214,7 +214,7 @@ void BusMonitor::cb_rebuildLook(void* self)
 
 void BusMonitor::ShowRebuiltLines()
 {
-    browser_->LinesChanged();
+    browser_->LinesRebuilt();
     search_->LinesReplaced();
     TakeTrigger();
     lines_.TakeCountersChanged();

@@ -224,6 +224,19 @@ void BusMonitorBrowser::LinesChanged()
     redraw();
 }
 
+void BusMonitorBrowser::LinesRebuilt()
+{
+    // The toolkit finds its new top line by walking from its old top line or from the first line,
+    // whichever is nearer; after a new list only from the first, a million lines in milliseconds.
+    // Items are line numbers, so the old top line stays a place to walk from, even one past the
+    // new end, since a scroll follows: a new position makes the toolkit walk before it draws.
+    if (top() == nullptr || selection() == top())
+        new_list();
+    else if (selection() != nullptr)
+        replacing(selection(), nullptr);
+    redraw();
+}
+
 void BusMonitorBrowser::LinesDropped(int count)
 {
     if (count <= 0)

@@ -28,6 +28,10 @@ public:
     void ScrollLineToMiddle(int line);
     // Called after lines were added, removed or changed, so that the view takes in the new count.
     void LinesChanged();
+    // Called after every line was rebuilt, just before the view scrolls to its new place (the
+    // end, or the line of its old top): the view walks there from its old top line, not from the
+    // first line. The current line is let go, as after LinesChanged.
+    void LinesRebuilt();
     // `count` lines went from the front: the view keeps the lines it showed where it can.
     void LinesDropped(int count);
 

@@ -143,6 +143,38 @@ TEST_F(AssembledMonitorTest, AFilterChangeOnManyLinesRunsOnAThreadWhileTheTickGo
     EXPECT_NE(Monitor().Lines().LineText(static_cast<int>(kLines)).find("M 12"), std::string::npos);
 }
 
+TEST_F(AssembledMonitorTest, AfterARebuildOnItsThreadTheListDrawsTheLinesItScrolledTo)
+{
+    Start();
+    // Every tenth telegram from module 10, the others from module 12.
+    constexpr std::size_t kLines = 20000;
+    for (std::size_t n = 0; n < kLines; ++n)
+        Monitor().AddLiveRecord(n % 10 == 0 ? NumberedMonitorRecord(n)
+                                            : MonitorRecordFromHex("0C 00 00 00 0D 00", NumberedMonitorRecord(n).time));
+    BusMonitorBrowser& list = *Monitor().Browser();
+    list.ScrollToEnd();
+    Fl::flush();
+    Fl::event_clicks(0);
+    Mouse(window, FL_PUSH, list.x() + 40, list.y() + 40);
+    Mouse(window, FL_RELEASE, list.x() + 40, list.y() + 40);
+    ASSERT_GT(list.CurrentLine(), list.topline());
+    // Hiding module 10: the list's top line before the rebuild lies past its end after it, and
+    // the line of the same time lies well below the list's middle.
+    Monitor().FilterWindow()->AddFilterEntry({kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0});
+    Monitor().ApplyFilter();
+    ASSERT_TRUE(WaitUntil([&] { return !Monitor().Lines().Rebuilding(); }));
+    Fl::flush();
+    ASSERT_EQ(list.size(), static_cast<int>(kLines - kLines / 10));
+    EXPECT_EQ(list.CurrentLine(), 0) << "the current line went with the old lines";
+    const int top = list.topline();
+    EXPECT_GT(top, list.size() - 100) << "the view keeps the time it showed at its top";
+    // A click on the first row in view takes the line the view says is at its top.
+    Fl::event_clicks(0);
+    Mouse(window, FL_PUSH, list.x() + 40, list.y() + 5);
+    Mouse(window, FL_RELEASE, list.x() + 40, list.y() + 5);
+    EXPECT_EQ(list.CurrentLine(), top);
+}
+
 namespace {
 
 // Holds the loading thread after its first block until the test lets it go on.
