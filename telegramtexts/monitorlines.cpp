@@ -215,11 +215,17 @@ void MonitorLines::ComputeScrollAnchor(int topLine, bool followsEnd)
         anchorKey_ = MonitorTimeKey(entry->record.time);
 }
 
+MonitorRebuildStart MonitorLines::PrepareRebuild() const
+{
+    // A rebuild's lines are drawn with what the modules are known to be now.
+    ModuleFeatures().Reset();
+    return {CurrentRules(), paused, anchorKey_};
+}
+
 void MonitorLines::StartRebuild()
 {
-    ModuleFeatures().Reset();
     rebuilding_ = true;
-    rebuild_.Start(entries, {CurrentRules(), paused, anchorKey_});
+    rebuild_.Start(entries, PrepareRebuild());
 }
 
 bool MonitorLines::TakeRebuiltLines()
@@ -268,8 +274,7 @@ void MonitorLines::AddWaitingRecords()
 void MonitorLines::ApplyFilter()
 {
     StopRebuild();
-    ModuleFeatures().Reset();
-    ShowRebuilt(MonitorRebuild::Build(entries, {CurrentRules(), paused, anchorKey_}));
+    ShowRebuilt(MonitorRebuild::Build(entries, PrepareRebuild()));
 }
 
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)

@@ -104,6 +104,8 @@ private:
     };
 
     MonitorLineRules CurrentRules() const;
+    // Forgets what the decoder knew of the modules and copies what a rebuild starts from.
+    MonitorRebuildStart PrepareRebuild() const;
     void AddLiveLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
     void TrimLines();

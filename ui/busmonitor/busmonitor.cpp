@@ -37,7 +37,6 @@ constexpr int kMonitorSmallestFont = 3;
 constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
 constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
-// The longest the window waits for one slice of a rebuild of the lines.
 // A list this short is rebuilt at once, in about a tenth of a millisecond.
 constexpr std::size_t kEntriesRebuiltAtOnce = 2048;
 constexpr double kRebuildLookEvery = 0.01;
