@@ -48,6 +48,12 @@ KIVTree* draggedTree = nullptr;
 Fl_Tree_Item* pressedItem = nullptr;
 int currentCursor = 0;
 
+unsigned char LowerText(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 std::string_view Field(std::string_view label, int index, char separator)
 {
     for (int i = 0; i < index; ++i) {
@@ -59,6 +65,49 @@ std::string_view Field(std::string_view label, int index, char separator)
     return label.substr(0, label.find(separator));
 }
 
+// Takes the first column off `rest`; a label without more columns gives empty ones.
+std::string_view TakeField(std::string_view& rest, char separator)
+{
+    const std::size_t tab = rest.find(separator);
+    const std::string_view field = rest.substr(0, tab);
+    rest = tab == std::string_view::npos ? std::string_view{} : rest.substr(tab + 1);
+    return field;
+}
+
+// The first of the compared columns in which the labels differ, walked once: false when the
+// labels agree in all of them.
+bool FirstDifferentFields(std::string_view a, std::string_view b, char separator, std::string_view& fa,
+                          std::string_view& fb)
+{
+    for (int k = 0; k < kCompareColumns; ++k) {
+        fa = TakeField(a, separator);
+        fb = TakeField(b, separator);
+        if (fa != fb)
+            return true;
+    }
+    return false;
+}
+
+// Orders two labels by their sort columns `fa` and `fb`, ignoring case; byte-equal sort columns
+// fall back to the first differing column.
+int CompareTreeFields(std::string_view a, std::string_view b, std::string_view fa, std::string_view fb,
+                      int direction, char separator)
+{
+    if (fa == fb && !FirstDifferentFields(a, b, separator, fa, fb))
+        return 0;
+    const int order = direction == 1 ? -1 : 1;
+    const std::size_t n = std::min(fa.size(), fb.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = LowerText(fa[i]);
+        const unsigned char cb = LowerText(fb[i]);
+        if (ca != cb)
+            return ca < cb ? -order : order;
+    }
+    if (fa.size() == fb.size())
+        return 0;
+    return fa.size() < fb.size() ? -order : order;
+}
+
 int ParseNumber(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -66,12 +115,6 @@ int ParseNumber(std::string_view text)
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc{} ? value : -1;
-}
-
-unsigned char LowerText(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
 std::string_view LabelOf(const Fl_Tree_Item* row) { return row->label() != nullptr ? row->label() : ""; }
@@ -103,32 +146,7 @@ int ParseSegmentModuleLabel(std::string_view label, int& segment, int& module)
 
 int CompareTreeLabels(std::string_view a, std::string_view b, int column, int direction, char separator)
 {
-    if (a == b)
-        return 0;
-    std::string_view fa = Field(a, column, separator);
-    std::string_view fb = Field(b, column, separator);
-    if (fa == fb) {
-        int k = 0;
-        for (; k < kCompareColumns; ++k) {
-            fa = Field(a, k, separator);
-            fb = Field(b, k, separator);
-            if (fa != fb)
-                break;
-        }
-        if (k == kCompareColumns)
-            return 0;
-    }
-    const int order = direction == 1 ? -1 : 1;
-    const std::size_t n = std::min(fa.size(), fb.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = LowerText(fa[i]);
-        const unsigned char cb = LowerText(fb[i]);
-        if (ca != cb)
-            return ca < cb ? -order : order;
-    }
-    if (fa.size() == fb.size())
-        return 0;
-    return fa.size() < fb.size() ? -order : order;
+    return CompareTreeFields(a, b, Field(a, column, separator), Field(b, column, separator), direction, separator);
 }
 
 std::string DragLabelText(std::string_view label, char separator)
@@ -284,14 +302,18 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
     if (sortColumn < 0 || sortColumn > 3)
         sortColumn = 0;
     const auto n = static_cast<std::size_t>(item->children());
-    // Each label measured once, not at every comparison.
+    // Each label measured and its sort column found once, not at every comparison.
     std::vector<std::string_view> labels(n);
-    for (std::size_t i = 0; i < n; ++i)
+    std::vector<std::string_view> fields(n);
+    for (std::size_t i = 0; i < n; ++i) {
         labels[i] = LabelOf(item->child(static_cast<int>(i)));
+        fields[i] = Field(labels[i], sortColumn, columnSeparator);
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [this, &labels](std::size_t a, std::size_t b) { return SortsBefore(labels[a], labels[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareTreeFields(labels[a], labels[b], fields[a], fields[b], sortDirection, columnSeparator) < 0;
+    });
     // Rows are named by the place they stood in before the sort. Keeping where each one stands
     // while they are swapped into place spares looking every row up among its siblings, which
     // would make a level of n rows cost n * n.

@@ -112,6 +112,9 @@ TEST(TreeLabelOrder, ComparesByColumnThenFallsBackToTheFirstDifferingColumn)
         {"shorter prefix last when descending", "ab", "abc", 0, 1, 1},
         {"missing column is empty", "a", "b\tx", 1, -1, -1},
         {"long labels compare whole", longA, longB, 0, -1, -1},
+        {"a later column decides a tie", "a\tx\t1", "a\tx\t2", 1, -1, -1},
+        {"an empty last column is a missing one", "a\tx\t", "a\tx", 1, -1, 0},
+        {"columns past the twentieth are not compared", std::string(20, '\t') + "1", std::string(20, '\t') + "2", 0, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,46 +50,56 @@ bool TakeTreeModuleChanged(AllModuleData& model, int segment, int module)
     return true;
 }
 
+// The open key of a group row: the ids in the label of the last labelled row listed up to it,
+// or segment 0, module 0 where nothing parses.
+int GroupKeyAfter(const Fl_Tree_Item* lastLabelled)
+{
+    int segment = 0;
+    int module = 0;
+    KIVTreeItem::GetSegmentModule(lastLabelled, segment, module);
+    return OpenGroupKey(std::max(segment, 0), std::max(module, 0));
+}
+
 // Below `row`, in the order the tree lists its rows (each row before the rows under it). The
 // rows are taken by their place among their siblings: the toolkit's next row looks the row up
-// among its siblings first, which made a walk over a level of n rows cost n * n.
+// among its siblings first, which made a walk over a level of n rows cost n * n. Only a group's
+// key is parsed, so the walk reads no label of a row without rows below it.
 template <typename Visit>
-void VisitGroupKeys(Fl_Tree_Item* row, int& segment, int& module, Visit& visit)
+void VisitGroupKeys(Fl_Tree_Item* row, const Fl_Tree_Item*& lastLabelled, Visit& visit)
 {
     for (int i = 0; i < row->children(); ++i) {
         Fl_Tree_Item* item = row->child(i);
-        if (item->label() != nullptr) {
-            KIVTreeItem::GetSegmentModule(item, segment, module);
-            segment = std::max(segment, 0);
-            module = std::max(module, 0);
-        }
+        if (item->label() != nullptr)
+            lastLabelled = item;
         if (item->has_children()) {
-            visit(item, OpenGroupKey(segment, module));
-            VisitGroupKeys(item, segment, module, visit);
+            visit(item, GroupKeyAfter(lastLabelled));
+            VisitGroupKeys(item, lastLabelled, visit);
         }
     }
 }
 
 // Calls `visit` for every group row (a row with children) with its open key. A row without a
-// label counts as the row before it; what does not parse counts as segment 0, module 0.
+// label counts as the row before it.
 template <typename Visit>
 void ForEachGroupKey(ProjectTree& tree, Visit visit)
 {
-    int segment = 0;
-    int module = 0;
+    const Fl_Tree_Item* lastLabelled = nullptr;
     if (Fl_Tree_Item* top = tree.root())
-        VisitGroupKeys(top, segment, module, visit);
+        VisitGroupKeys(top, lastLabelled, visit);
 }
 
 }  // namespace
 
 std::vector<int> ProjectTree::PrepareRebuild()
 {
+    // Only rows the user opened stay open through a rebuild: otherwise every group closes and
+    // the keys would go unused.
     std::vector<int> keys;
-    ForEachGroupKey(*this, [&](Fl_Tree_Item* item, int key) {
-        if (item->is_open())
-            keys.push_back(key);
-    });
+    if (keepOpen)
+        ForEachGroupKey(*this, [&](Fl_Tree_Item* item, int key) {
+            if (item->is_open())
+                keys.push_back(key);
+        });
     ForgetItem(nullptr);
     rowIndex_.Clear();
     clear();

@@ -8,8 +8,14 @@
 
 namespace {
 
-// Segment 0..255 and module -1..255 side by side.
-int RowKey(int segment, int module) { return segment * 512 + module + 1; }
+// Segment 0..255 and module -1..255 side by side; false for ids outside those.
+bool RowKey(int segment, int module, std::size_t& key)
+{
+    if (segment < 0 || segment > 255 || module < -1 || module > 255)
+        return false;
+    key = static_cast<std::size_t>(segment * 512 + module + 1);
+    return true;
+}
 
 bool ReadTreeNumber(std::string_view text, int& value)
 {
@@ -34,11 +40,19 @@ bool TreeRowIds(const char* label, int& segment, int& module)
 
 Fl_Tree_Item* TreeRowIndex::Row(int segment, int module) const
 {
-    const auto it = rows_.find(RowKey(segment, module));
-    return it != rows_.end() ? it->second : nullptr;
+    std::size_t key = 0;
+    return RowKey(segment, module, key) && key < rows_.size() ? rows_[key] : nullptr;
 }
 
-void TreeRowIndex::SetRow(int segment, int module, Fl_Tree_Item* row) { rows_[RowKey(segment, module)] = row; }
+void TreeRowIndex::SetRow(int segment, int module, Fl_Tree_Item* row)
+{
+    std::size_t key = 0;
+    if (!RowKey(segment, module, key))
+        return;
+    if (key >= rows_.size())
+        rows_.resize(key + 1, nullptr);
+    rows_[key] = row;
+}
 
 Fl_Tree_Item* TreeRowIndex::Group(const Fl_Tree_Item* parent, const std::string& word) const
 {
@@ -66,9 +80,9 @@ void TreeRowIndex::ForgetOne(const Fl_Tree_Item* row)
     int module = -1;
     // A component may carry the id of a module: only the entry that names this very row goes.
     if (TreeRowIds(row->label(), segment, module)) {
-        const auto it = rows_.find(RowKey(segment, module));
-        if (it != rows_.end() && it->second == row)
-            rows_.erase(it);
+        std::size_t key = 0;
+        if (RowKey(segment, module, key) && key < rows_.size() && rows_[key] == row)
+            rows_[key] = nullptr;
         return;
     }
     if (row->label() == nullptr)

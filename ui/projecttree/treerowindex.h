@@ -4,14 +4,15 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 class Fl_Tree_Item;
 
 class TreeRowIndex {
 public:
-    // Module -1 is the segment's own row; components are not kept here.
+    // Module -1 is the segment's own row; components are not kept here, nor ids outside segment
+    // 0..255 and module -1..255.
     Fl_Tree_Item* Row(int segment, int module) const;
     void SetRow(int segment, int module, Fl_Tree_Item* row);
     // The group row labelled with just this word below the parent.
@@ -24,7 +25,7 @@ public:
 private:
     void ForgetOne(const Fl_Tree_Item* row);
 
-    std::unordered_map<int, Fl_Tree_Item*> rows_;
+    std::vector<Fl_Tree_Item*> rows_;   // by segment and module, up to the highest one set
     std::map<std::pair<const Fl_Tree_Item*, std::string>, Fl_Tree_Item*> groups_;
 };
 
