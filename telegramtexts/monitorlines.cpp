@@ -219,11 +219,12 @@ MonitorRebuildStart MonitorLines::PrepareRebuild() const
 {
     // A rebuild's lines are drawn with what the modules are known to be now.
     ModuleFeatures().Reset();
-    return {CurrentRules(), paused, anchorKey_};
+    return {CurrentRules(), paused, anchorKey_, std::nullopt};
 }
 
 void MonitorLines::StartRebuild()
 {
+    StopRebuild();
     rebuilding_ = true;
     rebuild_.Start(entries, PrepareRebuild());
 }
@@ -234,14 +235,19 @@ bool MonitorLines::TakeRebuiltLines()
         return true;
     if (!rebuild_.Finished())
         return false;
-    rebuild_.Retire(ShowRebuilt(rebuild_.Take()));
+    ShowRebuilt(rebuild_.Take());
     return true;
 }
 
-std::deque<MonitorLine> MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
+void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
 {
+    std::optional<MonitorEntryList> replacedEntries;
+    if (rebuilt.entries.has_value())
+        replacedEntries = std::exchange(entries, std::move(*rebuilt.entries));
     std::deque<MonitorLine> replaced = std::exchange(shown_, std::move(rebuilt.set)).lines;
+    rebuild_.Retire(std::move(replaced), std::move(replacedEntries));
     rebuilding_ = false;
+    merging_ = false;
     scrollLine_ = std::clamp(rebuilt.scrollLine, 1, std::max(1, LineCount()));
     if (rebuilt.triggered && !paused) {
         paused = true;
@@ -249,13 +255,17 @@ std::deque<MonitorLine> MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
     }
     countersChanged_ = true;
     AddWaitingRecords();
-    return replaced;
 }
 
 void MonitorLines::StopRebuild()
 {
     if (!rebuilding_)
         return;
+    if (merging_) {
+        // The merged records exist nowhere else: the merge ends rather than stops.
+        ShowRebuilt(rebuild_.Finish());
+        return;
+    }
     rebuild_.Stop();
     rebuilding_ = false;
     AddWaitingRecords();
@@ -280,25 +290,14 @@ void MonitorLines::ApplyFilter()
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 {
     StopRebuild();
-    MonitorEntryList merged(MonitorEntryList::kFirstCapacity, entries.Limit());
-    if (!merged.Reserve(entries.Count() + records.size()))
+    MonitorMerge merge{{records.begin(), records.end()}, MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
+    if (!merge.merged.Reserve(entries.Count() + records.size()))
         return false;
-    std::size_t held = 0;
-    std::size_t read = 0;
-    while (held < entries.Count() || read < records.size()) {
-        const bool heldFirst =
-            read == records.size() ||
-            (held < entries.Count() &&
-             MonitorTimeKey(entries[held].record.time) <= MonitorTimeKey(records[read].time));
-        if (heldFirst) {
-            const MonitorEntry& entry = entries[held++];
-            merged.Append(entry.record, entry.flags & MonitorEntryFlag::kNotLive);
-        } else {
-            merged.Append(records[read++], MonitorEntryFlag::kNotLive);
-        }
-    }
-    TakeEntries(std::move(merged));
-    ApplyFilter();
+    MonitorRebuildStart start = PrepareRebuild();
+    start.merge = std::move(merge);
+    rebuilding_ = true;
+    merging_ = true;
+    rebuild_.Start(entries, std::move(start));
     return true;
 }
 
@@ -318,6 +317,7 @@ void MonitorLines::Clear()
 {
     rebuild_.Stop();
     rebuilding_ = false;
+    merging_ = false;
     waiting_.clear();
     entries.Clear();
     shown_ = MonitorLineSet{};

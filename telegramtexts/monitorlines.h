@@ -51,8 +51,10 @@ public:
     bool TakeRebuiltLines();
     bool Rebuilding() const { return rebuilding_; }
     // Takes records read back from elsewhere in among the entries by time (an entry before a
-    // record of the same time), marked not live, and rebuilds every line. False, with nothing
-    // changed, when there is no room for them all.
+    // record of the same time), marked not live, and rebuilds every line: both on the rebuild's
+    // thread, taken as its lines are. Anything that would stop the rebuild meanwhile waits for
+    // the merge to end instead, except a clear or new entries. False, with nothing changed, when
+    // there is no room for them all.
     bool MergeRecords(std::span<const MonitorRecord> records);
     // Sets or clears one option bit. True when every line must be rebuilt (ApplyFilter, after
     // the caller's scroll anchor); the column and background options only need a redraw. A
@@ -109,15 +111,17 @@ private:
     void AddLiveLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
     void TrimLines();
-    // Shows the rebuilt lines; returns the ones they replaced.
-    std::deque<MonitorLine> ShowRebuilt(MonitorRebuilt rebuilt);
-    // Stops a running rebuild; the old lines stay and the waiting records get their lines.
+    // Shows the rebuilt lines (and takes a merge's entries); the thread frees what they replaced.
+    void ShowRebuilt(MonitorRebuilt rebuilt);
+    // Stops a running rebuild; the old lines stay and the waiting records get their lines. A
+    // merge is waited for and shown instead.
     void StopRebuild();
     void AddWaitingRecords();
     std::uint32_t SerialOf(std::size_t index) const;
 
     std::vector<WaitingRecord> waiting_;
     bool rebuilding_ = false;
+    bool merging_ = false;   // the rebuild running merges records in
     std::int64_t anchorKey_ = 0;
     int scrollLine_ = 1;
     std::size_t linesDropped_ = 0;

@@ -10,10 +10,34 @@ constexpr std::size_t kEntriesBetweenCancelLooks = 4096;
 
 }  // namespace
 
-MonitorRebuilt MonitorRebuild::Build(const MonitorEntryList& entries, const MonitorRebuildStart& start,
+void MergeMonitorRecords(const MonitorEntryList& entries, std::span<const MonitorRecord> records,
+                         MonitorEntryList& merged)
+{
+    std::size_t held = 0;
+    std::size_t read = 0;
+    while (held < entries.Count() || read < records.size()) {
+        const bool heldFirst =
+            read == records.size() ||
+            (held < entries.Count() &&
+             MonitorTimeKey(entries[held].record.time) <= MonitorTimeKey(records[read].time));
+        if (heldFirst) {
+            const MonitorEntry& entry = entries[held++];
+            merged.Append(entry.record, entry.flags & MonitorEntryFlag::kNotLive);
+        } else {
+            merged.Append(records[read++], MonitorEntryFlag::kNotLive);
+        }
+    }
+}
+
+MonitorRebuilt MonitorRebuild::Build(const MonitorEntryList& heldEntries, MonitorRebuildStart start,
                                      const std::atomic<bool>* cancel)
 {
     MonitorRebuilt rebuilt;
+    if (start.merge.has_value()) {
+        MergeMonitorRecords(heldEntries, start.merge->records, start.merge->merged);
+        rebuilt.entries = std::move(start.merge->merged);
+    }
+    const MonitorEntryList& entries = rebuilt.entries.has_value() ? *rebuilt.entries : heldEntries;
     bool paused = start.paused;
     for (std::size_t i = 0; i < entries.Count(); ++i) {
         if (cancel != nullptr && i % kEntriesBetweenCancelLooks == 0 && cancel->load())
@@ -71,6 +95,14 @@ MonitorRebuilt MonitorRebuild::Take()
     return std::exchange(rebuilt_, MonitorRebuilt{});
 }
 
+MonitorRebuilt MonitorRebuild::Finish()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return finished_.load(); });
+    finished_.store(false);
+    return std::exchange(rebuilt_, MonitorRebuilt{});
+}
+
 void MonitorRebuild::Stop()
 {
     std::unique_lock lock(mutex_);
@@ -81,12 +113,12 @@ void MonitorRebuild::Stop()
     rebuilt_ = MonitorRebuilt{};
 }
 
-void MonitorRebuild::Retire(std::deque<MonitorLine> lines)
+void MonitorRebuild::Retire(std::deque<MonitorLine> lines, std::optional<MonitorEntryList> entries)
 {
     MakeThread();
     {
         const std::lock_guard lock(mutex_);
-        retired_.push_back(std::move(lines));
+        retired_.push_back({std::move(lines), std::move(entries)});
     }
     changed_.notify_all();
 }
@@ -99,18 +131,18 @@ void MonitorRebuild::Run()
         if (quit_)
             return;
         if (!retired_.empty()) {
-            std::vector<std::deque<MonitorLine>> retired;
+            std::vector<Retired> retired;
             retired.swap(retired_);
             lock.unlock();
             retired.clear();
             lock.lock();
             continue;
         }
-        const MonitorRebuildStart start = *std::exchange(waiting_, std::nullopt);
+        MonitorRebuildStart start = *std::exchange(waiting_, std::nullopt);
         const MonitorEntryList& entries = *entries_;
         building_ = true;
         lock.unlock();
-        MonitorRebuilt rebuilt = Build(entries, start, &cancel_);
+        MonitorRebuilt rebuilt = Build(entries, std::move(start), &cancel_);
         lock.lock();
         building_ = false;
         rebuilt_ = std::move(rebuilt);

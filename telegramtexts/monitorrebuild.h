@@ -7,17 +7,25 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include "telegramtexts/monitorentries.h"
 #include "telegramtexts/monitorlinebuilder.h"
 
+// Records read back from elsewhere, to be taken in among the entries before the lines are built.
+struct MonitorMerge {
+    std::vector<MonitorRecord> records;
+    MonitorEntryList merged;   // empty, with room for the entries and the records
+};
+
 // What a rebuild starts from, copied when it starts.
 struct MonitorRebuildStart {
     MonitorLineRules rules;
     bool paused = false;
     std::int64_t anchorKey = 0;   // the time of the line at the view's top; 0: none
+    std::optional<MonitorMerge> merge;
 };
 
 // What a rebuild made.
@@ -25,13 +33,20 @@ struct MonitorRebuilt {
     MonitorLineSet set;
     int scrollLine = 1;       // the last line at or before the anchor's time
     bool triggered = false;   // a trigger line paused the monitor; it is selected
+    std::optional<MonitorEntryList> entries;   // a merge's entries, which the lines belong to
 };
 
-// Builds the lines of every entry the list holds when a rebuild starts, on a thread that waits
-// for the next rebuild in between and frees the lines a rebuild replaced (a million lines take
-// a millisecond to free). While it builds, the thread reads the entries and shares
-// nothing else, so the list must not change until the rebuild has finished or been stopped:
-// the owner holds new records back and stops the rebuild before it changes the list.
+// Fills `merged` (empty, with room for them all) with the entries and the records by time, an
+// entry before a record of the same time; the records are marked not live.
+void MergeMonitorRecords(const MonitorEntryList& entries, std::span<const MonitorRecord> records,
+                         MonitorEntryList& merged);
+
+// Builds the lines of every entry the list holds when a rebuild starts (after merging records
+// in, when asked), on a thread that waits for the next rebuild in between and frees the lines
+// and entries a rebuild replaced (a million lines take a millisecond to free). While it builds,
+// the thread reads the entries and shares nothing else, so the list must not change until the
+// rebuild has finished or been stopped: the owner holds new records back and stops the rebuild
+// before it changes the list.
 class MonitorRebuild {
 public:
     MonitorRebuild() = default;
@@ -40,7 +55,7 @@ public:
     MonitorRebuild& operator=(const MonitorRebuild&) = delete;
 
     // The same rebuild on the calling thread.
-    static MonitorRebuilt Build(const MonitorEntryList& entries, const MonitorRebuildStart& start,
+    static MonitorRebuilt Build(const MonitorEntryList& entries, MonitorRebuildStart start,
                                 const std::atomic<bool>* cancel = nullptr);
 
     // Makes the thread now rather than at the first rebuild: making one takes a few tenths of a
@@ -52,12 +67,19 @@ public:
     bool Finished() const { return finished_.load(); }
     // Once finished: the lines, taken out of the rebuild.
     MonitorRebuilt Take();
+    // Waits until the rebuild started last has finished, then takes its lines.
+    MonitorRebuilt Finish();
     // Asks the thread to stop building, waits until it has and drops what it built.
     void Stop();
-    // Hands lines over to the thread to free.
-    void Retire(std::deque<MonitorLine> lines);
+    // Hands lines, and the entries they belonged to if those went too, over to the thread to free.
+    void Retire(std::deque<MonitorLine> lines, std::optional<MonitorEntryList> entries = std::nullopt);
 
 private:
+    struct Retired {
+        std::deque<MonitorLine> lines;
+        std::optional<MonitorEntryList> entries;
+    };
+
     void Run();
 
     std::mutex mutex_;
@@ -66,7 +88,7 @@ private:
     // Under the mutex:
     const MonitorEntryList* entries_ = nullptr;
     std::optional<MonitorRebuildStart> waiting_;   // started, not yet taken up by the thread
-    std::vector<std::deque<MonitorLine>> retired_;
+    std::vector<Retired> retired_;
     bool building_ = false;
     bool quit_ = false;
     MonitorRebuilt rebuilt_;

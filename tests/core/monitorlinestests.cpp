@@ -384,6 +384,7 @@ TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTim
     const std::vector<MonitorRecord> read = {Record(kErrorTelegram, At(1, 0)), Record(kErrorTelegram, At(2, 0)),
                                              Record(kErrorTelegram, At(5, 0))};
     ASSERT_TRUE(monitor.MergeRecords(read));
+    ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
 
     ASSERT_EQ(monitor.entries.Count(), 5u);
     const int expectedSeconds[] = {1, 2, 2, 4, 5};
@@ -509,4 +510,36 @@ TEST_F(MonitorLinesTest, ChangingTheEntriesStopsARunningRebuildFirst)
     EXPECT_TRUE(monitor.TakeRebuiltLines());
     EXPECT_EQ(monitor.LineCount(), 0);
     EXPECT_EQ(monitor.entries.Count(), 0u);
+}
+
+TEST_F(MonitorLinesTest, AMergeOnItsThreadKeepsTheOldEntriesShownAndIsNeverLostToAChangeMeanwhile)
+{
+    for (int i = 0; i < 3000; ++i)
+        monitor.AddRecord(Record(kAckTelegram, At(i / 1000, i % 1000)));
+    const std::vector<MonitorRecord> read = {Record(kErrorTelegram, At(0, 500)), Record(kErrorTelegram, At(2, 500))};
+    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.AddRecord(Record(kAckTelegram, At(9, 0)));
+    EXPECT_EQ(monitor.entries.Count(), 3000u) << "the entries the old lines show stay meanwhile";
+    EXPECT_EQ(monitor.LineCount(), 3000);
+    EXPECT_EQ(monitor.EntryOfLine(502)->record.time.millisecond, 501);
+
+    // A filter change waits for the merge, then rebuilds the merged entries with the waiting record.
+    monitor.StartRebuild();
+    EXPECT_EQ(monitor.entries.Count(), 3003u);
+    ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
+    ASSERT_EQ(monitor.LineCount(), 3003);
+    EXPECT_EQ((monitor.EntryOfLine(502)->flags & MonitorEntryFlag::kNotLive), MonitorEntryFlag::kNotLive);
+    EXPECT_NE(monitor.LineText(3003).find("12:00:09:000"), std::string::npos) << monitor.LineText(3003);
+
+    // A lower cap waits for it too, and only a clear drops it.
+    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.SetLineCap(1000);
+    ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
+    EXPECT_EQ(monitor.entries.Count(), 1000u);
+    EXPECT_EQ(monitor.LineCount(), 1000);
+    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.Clear();
+    EXPECT_TRUE(monitor.TakeRebuiltLines());
+    EXPECT_EQ(monitor.entries.Count(), 0u);
+    EXPECT_EQ(monitor.LineCount(), 0);
 }

@@ -193,6 +193,11 @@ void BusMonitor::ApplyFilter()
         return;
     }
     lines_.StartRebuild();
+    LookForRebuiltLines();
+}
+
+void BusMonitor::LookForRebuiltLines()
+{
     if (!Fl::has_timeout(cb_rebuildLook, this))
         Fl::add_timeout(kRebuildLookEvery, cb_rebuildLook, this);
 }

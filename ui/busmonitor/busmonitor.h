@@ -117,6 +117,8 @@ private:
     static void cb_largerFont(Fl_Widget* button, void* self);
     static void cb_help(Fl_Widget* button, void* self);
     static void cb_rebuildLook(void* self);
+    // The window looks for the end of a rebuild on its thread until it has the new lines.
+    void LookForRebuiltLines();
     void ShowRebuiltLines();
     // Lines that went from the front at the cap: the list and the search follow them.
     void TakeLinesDropped();

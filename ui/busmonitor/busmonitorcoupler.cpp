@@ -49,19 +49,12 @@ void BusMonitor::MergeCouplerRecording()
     std::vector<MonitorRecord> records = TakeCouplerRecords();
     if (records.empty())
         return;
-    const bool followsEnd = !lines_.paused && IsConnected();
-    lines_.ComputeScrollAnchor(browser_->topline(), followsEnd);
+    lines_.ComputeScrollAnchor(browser_->topline(), !lines_.paused && IsConnected());
     if (!lines_.MergeRecords(records)) {
         FILE_LOG->error("CouplerRecordingNotMerged {}", records.size());
         ReturnCouplerRecords(std::move(records));
         return;
     }
     FILE_LOG->info("CouplerRecordingMerged {}", records.size());
-    browser_->LinesChanged();
-    lines_.TakeCountersChanged();
-    ShowCounters();
-    if (followsEnd)
-        browser_->ScrollToEnd();
-    else
-        browser_->ScrollToLine(lines_.ScrollLine());
+    LookForRebuiltLines();
 }
