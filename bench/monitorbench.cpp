@@ -1,9 +1,9 @@
 // monitorbench.cpp — the bus monitor under the densest live stream: 199,000 lines held, then 30 s of
 // six-byte telegrams at 115200 baud through "BusMoni" while the user-interface tick drains them;
-// a filter change on a million lines in a shown window, against a quiet tick; and the memory a
-// line costs. Needs a display: run under xvfb-run. The stream reports dropped records, the
-// mailbox's high-water mark and the tick's p99 and maximum; the entry array grows twice on the
-// way (200,000 and 240,000).
+// a filter change on a million lines in a shown window and the coupler's recording merged into
+// them, against a quiet tick; and the memory a line costs. Needs a display: run under xvfb-run.
+// The stream reports dropped records, the mailbox's high-water mark and the tick's p99 and
+// maximum; the entry array grows twice on the way (200,000 and 240,000).
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include <malloc.h>
 
 #include "bench/support/benchscreen.h"
+#include "buscommunication/couplerrecording.h"
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -175,12 +177,25 @@ BENCHMARK(RebuildAllLines)->Unit(benchmark::kMillisecond);
 
 namespace {
 
+// The median of 50 ticks with nothing to do, in milliseconds.
+double QuietTickMs()
+{
+    std::vector<double> quietTicks;
+    for (int i = 0; i < 50; ++i) {
+        const Clock::time_point start = Clock::now();
+        RefreshMainWindow();
+        Fl::check();
+        quietTicks.push_back(MillisecondsSince(start));
+    }
+    return Percentile(quietTicks, 0.5);
+}
+
 // A filter change on state.range(0) lines in the shown window: the filter that hides module 10
-// goes in and out by turns, and the window's event loop runs the rebuild's slices as they come,
-// then those that free the lines the rebuild replaced. Counters:
+// goes in and out by turns, the rebuild runs on its thread and the window's event loop turns
+// until the new lines are shown. Counters:
 // - longest_hold_ms: the longest the user-interface thread was held at once (one turn of the
-//   loop: a slice and whatever else was due); longest_hold_cpu_ms the same in the thread's
-//   processor time, without the waits of a loaded machine;
+//   loop: a look for the rebuild's end and whatever else was due); longest_hold_cpu_ms the same
+//   in the thread's processor time, without the waits of a loaded machine;
 // - hold_p99_ms: the turn that 99 of 100 turns stay within; a single first touch of a fresh page
 //   of memory can take most of a millisecond on a virtual machine, and a rebuild touches
 //   thousands of them;
@@ -200,13 +215,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
     // of its top line, near the end again.
     monitor.Browser()->ScrollToEnd();
     Fl::check();
-    std::vector<double> quietTicks;
-    for (int i = 0; i < 50; ++i) {
-        const Clock::time_point start = Clock::now();
-        RefreshMainWindow();
-        Fl::check();
-        quietTicks.push_back(MillisecondsSince(start));
-    }
+    const double quietTick = QuietTickMs();
     const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
     double longestHold = 0;
     double longestCpuHold = 0;
@@ -241,7 +250,6 @@ void BM_MonitorFilterChange(benchmark::State& state)
             ++turns;
         }
     }
-    const double quietTick = Percentile(quietTicks, 0.5);
     const Clock::time_point columnStart = Clock::now();
     monitor.Lines().ChangeOption(MonitorOption::kDate, true);
     monitor.Browser()->redraw();
@@ -260,6 +268,52 @@ void BM_MonitorFilterChange(benchmark::State& state)
     state.counters["lines_shown"] = monitor.Lines().LineCount();
 }
 BENCHMARK(BM_MonitorFilterChange)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The coupler's recording, 1,000 records read back, merged into state.range(0) lines in the shown
+// window with the view at the end; the event loop turns until the merged lines are shown.
+// Counters: merge_start_ms, the merge's own start on the user-interface thread; longest_turn_ms,
+// the longest turn of the loop after it (the one that shows the merged lines among them); both
+// also in quiet ticks.
+void BM_CouplerRecordingMerge(benchmark::State& state)
+{
+    const auto lines = static_cast<int>(state.range(0));
+    ShownMainWindow shown(lines + 10000);
+    BusMonitor& monitor = shown.Monitor();
+    for (int i = 0; i < lines; ++i)
+        monitor.AddLiveRecord(StreamRecord(i));
+    monitor.Browser()->ScrollToEnd();
+    Fl::check();
+    const double quietTick = QuietTickMs();
+    double longestStart = 0;
+    double longestTurn = 0;
+    for (auto _ : state) {
+        // A read-out takes seconds: the thread has long freed what the last merge replaced.
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        state.ResumeTiming();
+        {
+            CouplerRecordingState& recording = CouplerRecording();
+            const std::lock_guard lock(recording.mutex);
+            for (int i = 0; i < 1000; ++i)
+                recording.records.push_back(StreamRecord(i * 997));
+        }
+        const Clock::time_point start = Clock::now();
+        monitor.MergeCouplerRecording();
+        longestStart = std::max(longestStart, MillisecondsSince(start));
+        while (monitor.Lines().Rebuilding()) {
+            const Clock::time_point turn = Clock::now();
+            Fl::check();
+            longestTurn = std::max(longestTurn, MillisecondsSince(turn));
+        }
+    }
+    state.counters["merge_start_ms"] = longestStart;
+    state.counters["longest_turn_ms"] = longestTurn;
+    state.counters["quiet_tick_ms"] = quietTick;
+    state.counters["merge_start_in_quiet_ticks"] = quietTick > 0 ? longestStart / quietTick : 0;
+    state.counters["longest_turn_in_quiet_ticks"] = quietTick > 0 ? longestTurn / quietTick : 0;
+    state.counters["lines_shown"] = monitor.Lines().LineCount();
+}
+BENCHMARK(BM_CouplerRecordingMerge)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The heap a held line costs: a million shown lines (entry and line) built headless, the bytes
 // malloc hands out counted before and after.
