@@ -177,6 +177,15 @@ BENCHMARK(RebuildAllLines)->Unit(benchmark::kMillisecond);
 
 namespace {
 
+// `lines` records in the shown monitor, the view at their end, where a running monitor shows.
+void FillToTheEnd(BusMonitor& monitor, int lines)
+{
+    for (int i = 0; i < lines; ++i)
+        monitor.AddLiveRecord(StreamRecord(i));
+    monitor.Browser()->ScrollToEnd();
+    Fl::check();
+}
+
 // The median of 50 ticks with nothing to do, in milliseconds.
 double QuietTickMs()
 {
@@ -209,12 +218,8 @@ void BM_MonitorFilterChange(benchmark::State& state)
     const auto lines = static_cast<int>(state.range(0));
     ShownMainWindow shown(lines);
     BusMonitor& monitor = shown.Monitor();
-    for (int i = 0; i < lines; ++i)
-        monitor.AddLiveRecord(StreamRecord(i));
-    // The view at the end, where a running monitor shows: after each change it keeps the time
-    // of its top line, near the end again.
-    monitor.Browser()->ScrollToEnd();
-    Fl::check();
+    // After each change the view keeps the time of its top line, near the end again.
+    FillToTheEnd(monitor, lines);
     const double quietTick = QuietTickMs();
     const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
     double longestHold = 0;
@@ -279,10 +284,7 @@ void BM_CouplerRecordingMerge(benchmark::State& state)
     const auto lines = static_cast<int>(state.range(0));
     ShownMainWindow shown(lines + 10000);
     BusMonitor& monitor = shown.Monitor();
-    for (int i = 0; i < lines; ++i)
-        monitor.AddLiveRecord(StreamRecord(i));
-    monitor.Browser()->ScrollToEnd();
-    Fl::check();
+    FillToTheEnd(monitor, lines);
     const double quietTick = QuietTickMs();
     double longestStart = 0;
     double longestTurn = 0;
