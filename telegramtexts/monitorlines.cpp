@@ -290,7 +290,8 @@ void MonitorLines::ApplyFilter()
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 {
     StopRebuild();
-    MonitorMerge merge{{records.begin(), records.end()}, MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
+    MonitorMerge merge{{records.begin(), records.end()},
+                       MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
     if (!merge.merged.Reserve(entries.Count() + records.size()))
         return false;
     MonitorRebuildStart start = PrepareRebuild();
