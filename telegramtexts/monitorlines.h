@@ -106,6 +106,8 @@ private:
     };
 
     MonitorLineRules CurrentRules() const;
+    // The entry a line shows; null for a summary.
+    const MonitorEntry* EntryOf(const MonitorLine& shown) const;
     // Forgets what the decoder knew of the modules and copies what a rebuild starts from.
     MonitorRebuildStart PrepareRebuild() const;
     void AddLiveLine(std::size_t index);
