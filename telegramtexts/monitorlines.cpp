@@ -168,6 +168,8 @@ void MonitorLines::SetLineCap(std::size_t cap)
 
 void MonitorLines::TakeEntries(MonitorEntryList loaded)
 {
+    // A merge still running goes with the entries it merges into.
+    merging_ = false;
     StopRebuild();
     const std::size_t cap = entries.Limit();
     entries = std::move(loaded);

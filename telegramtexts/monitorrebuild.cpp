@@ -10,12 +10,14 @@ constexpr std::size_t kEntriesBetweenCancelLooks = 4096;
 
 }  // namespace
 
-void MergeMonitorRecords(const MonitorEntryList& entries, std::span<const MonitorRecord> records,
-                         MonitorEntryList& merged)
+bool MergeMonitorRecords(const MonitorEntryList& entries, std::span<const MonitorRecord> records,
+                         MonitorEntryList& merged, const std::atomic<bool>* cancel)
 {
     std::size_t held = 0;
     std::size_t read = 0;
     while (held < entries.Count() || read < records.size()) {
+        if (cancel != nullptr && (held + read) % kEntriesBetweenCancelLooks == 0 && cancel->load())
+            return false;
         const bool heldFirst =
             read == records.size() ||
             (held < entries.Count() &&
@@ -27,6 +29,7 @@ void MergeMonitorRecords(const MonitorEntryList& entries, std::span<const Monito
             merged.Append(records[read++], MonitorEntryFlag::kNotLive);
         }
     }
+    return true;
 }
 
 MonitorRebuilt MonitorRebuild::Build(const MonitorEntryList& heldEntries, MonitorRebuildStart start,
@@ -34,7 +37,9 @@ MonitorRebuilt MonitorRebuild::Build(const MonitorEntryList& heldEntries, Monito
 {
     MonitorRebuilt rebuilt;
     if (start.merge.has_value()) {
-        MergeMonitorRecords(heldEntries, start.merge->records, start.merge->merged);
+        // A merge stopped half way is dropped whole, like a rebuild.
+        if (!MergeMonitorRecords(heldEntries, start.merge->records, start.merge->merged, cancel))
+            return rebuilt;
         rebuilt.entries = std::move(start.merge->merged);
     }
     const MonitorEntryList& entries = rebuilt.entries.has_value() ? *rebuilt.entries : heldEntries;

@@ -37,9 +37,10 @@ struct MonitorRebuilt {
 };
 
 // Fills `merged` (empty, with room for them all) with the entries and the records by time, an
-// entry before a record of the same time; the records are marked not live.
-void MergeMonitorRecords(const MonitorEntryList& entries, std::span<const MonitorRecord> records,
-                         MonitorEntryList& merged);
+// entry before a record of the same time; the records are marked not live. False when `cancel`
+// was set on the way.
+bool MergeMonitorRecords(const MonitorEntryList& entries, std::span<const MonitorRecord> records,
+                         MonitorEntryList& merged, const std::atomic<bool>* cancel = nullptr);
 
 // Builds the lines of every entry the list holds when a rebuild starts (after merging records
 // in, when asked), on a thread that waits for the next rebuild in between and frees the lines

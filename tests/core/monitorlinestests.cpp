@@ -531,12 +531,18 @@ TEST_F(MonitorLinesTest, AMergeOnItsThreadKeepsTheOldEntriesShownAndIsNeverLostT
     EXPECT_EQ((monitor.EntryOfLine(502)->flags & MonitorEntryFlag::kNotLive), MonitorEntryFlag::kNotLive);
     EXPECT_NE(monitor.LineText(3003).find("12:00:09:000"), std::string::npos) << monitor.LineText(3003);
 
-    // A lower cap waits for it too, and only a clear drops it.
+    // A lower cap waits for it too; only a load or a clear drops it.
     ASSERT_TRUE(monitor.MergeRecords(read));
     monitor.SetLineCap(1000);
     ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
     EXPECT_EQ(monitor.entries.Count(), 1000u);
     EXPECT_EQ(monitor.LineCount(), 1000);
+    ASSERT_TRUE(monitor.MergeRecords(read));
+    MonitorEntryList loaded;
+    ASSERT_TRUE(loaded.Append(Record(kAckTelegram, At(7, 0))));
+    monitor.TakeEntries(std::move(loaded));
+    EXPECT_FALSE(monitor.Rebuilding());
+    EXPECT_EQ(monitor.entries.Count(), 1u);
     ASSERT_TRUE(monitor.MergeRecords(read));
     monitor.Clear();
     EXPECT_TRUE(monitor.TakeRebuiltLines());
