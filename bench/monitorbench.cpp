@@ -1,12 +1,13 @@
 // monitorbench.cpp — the bus monitor under the densest live stream: 199,000 lines held, then 30 s of
 // six-byte telegrams at 115200 baud through "BusMoni" while the user-interface tick drains them;
-// a filter change on a million lines in a shown window and the coupler's recording merged into
-// them, against a quiet tick; and the memory a line costs. Needs a display: run under xvfb-run.
+// a filter change on a million lines in a shown window, the coupler's recording merged into
+// them and a click on one of them, against a quiet tick; and the memory a line costs. Needs a display: run under xvfb-run.
 // The stream reports dropped records, the mailbox's high-water mark and the tick's p99 and
 // maximum; the entry array grows twice on the way (200,000 and 240,000).
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <algorithm>
 #include <atomic>
@@ -316,6 +317,38 @@ void BM_CouplerRecordingMerge(benchmark::State& state)
     state.counters["lines_shown"] = monitor.Lines().LineCount();
 }
 BENCHMARK(BM_CouplerRecordingMerge)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A left click on a line in view among state.range(0) lines, the view at their end: the press
+// selects only that line, the release holds its conversation. Timed from the press to the drawn
+// list, the lines of the last click's conversation selected each time. Counters: the click's
+// time in quiet ticks.
+void BM_MonitorLineClick(benchmark::State& state)
+{
+    const auto lines = static_cast<int>(state.range(0));
+    ShownMainWindow shown(lines);
+    BusMonitor& monitor = shown.Monitor();
+    FillToTheEnd(monitor, lines);
+    const double quietTick = QuietTickMs();
+    BusMonitorBrowser& list = *monitor.Browser();
+    Fl_Window* window = list.window();
+    int row = 0;
+    for (auto _ : state) {
+        Fl::e_x = list.x() + 40;
+        Fl::e_y = list.y() + 8 + (row++ % 10) * list.textsize();
+        Fl::e_x_root = window->x() + Fl::e_x;
+        Fl::e_y_root = window->y() + Fl::e_y;
+        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+        Fl::e_clicks = 0;
+        Fl::e_state = FL_BUTTON1;
+        Fl::handle(FL_PUSH, window);
+        Fl::e_state = 0;
+        Fl::handle(FL_RELEASE, window);
+        Fl::check();
+    }
+    state.counters["quiet_tick_ms"] = quietTick;
+    state.counters["current_line"] = list.CurrentLine();
+}
+BENCHMARK(BM_MonitorLineClick)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The heap a held line costs: a million shown lines (entry and line) built headless, the bytes
 // malloc hands out counted before and after.

@@ -376,6 +376,12 @@ void MonitorLines::ClearMarks(std::uint8_t marks)
         line.marks = static_cast<std::uint8_t>(line.marks & ~marks);
 }
 
+void MonitorLines::DeselectAll()
+{
+    for (MonitorLine& shown : lines)
+        shown.selected = false;
+}
+
 void MonitorLines::SelectConversation(int line)
 {
     const MonitorEntry* clicked = EntryOfLine(line);
@@ -383,8 +389,7 @@ void MonitorLines::SelectConversation(int line)
         return;
     if (conversation.Matches(clicked->address)) {
         conversation = MonitorConversation{};
-        for (MonitorLine& shown : lines)
-            shown.selected = false;
+        DeselectAll();
     } else {
         const TelegramClass& a = clicked->address;
         conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked->record.telegram.bytes[5],

@@ -67,6 +67,8 @@ public:
     // belongs to it, only the lines of the clicked command and first data byte stay selected.
     // A line without an entry (a summary) does nothing.
     void SelectConversation(int line);
+    // Every line unselected; the held conversation stays held.
+    void DeselectAll();
 
     // The text of a line as the list shows it: format codes ("@C58@.", "@B36", ...), then the
     // columns the options ask for now.

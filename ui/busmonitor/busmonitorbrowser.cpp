@@ -193,7 +193,7 @@ void BusMonitorBrowser::ScrollToLine(int line)
 int BusMonitorBrowser::handle(int event)
 {
     if (event == FL_PUSH) {
-        Fl_Browser_::handle(event);
+        Press();
         return 1;
     }
     if (event != FL_RELEASE)
@@ -208,6 +208,30 @@ int BusMonitorBrowser::handle(int event)
     }
     Fl_Browser_::handle(event);
     return 1;
+}
+
+// A plain press selects only the pressed line. The toolkit would walk every line to deselect it,
+// marking each for redrawing: 32 ms on a million lines. The lines let go of their selection in
+// one walk of their own instead, and the toolkit takes the press as a Ctrl press: it toggles the
+// pressed line, now unselected, on, which leaves the same selection and the same start for a drag.
+// A press below the last line only comes when every line is in view, so the toolkit's walk is
+// short there and keeps its own way.
+void BusMonitorBrowser::Press()
+{
+    const int state = Fl::event_state();
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    bbox(bx, by, bw, bh);
+    const bool plain = (state & (FL_CTRL | FL_SHIFT)) == 0 && Fl::event_inside(bx, by, bw, bh) &&
+                       find_item(Fl::event_y()) != nullptr;
+    if (!plain) {
+        Fl_Browser_::handle(FL_PUSH);
+        return;
+    }
+    lines_.DeselectAll();
+    redraw();
+    Fl::e_state = state | FL_CTRL;
+    Fl_Browser_::handle(FL_PUSH);
+    Fl::e_state = state;
 }
 
 int BusMonitorBrowser::CurrentLine() const { return selection() != nullptr ? MonitorLineOf(selection()) : 0; }

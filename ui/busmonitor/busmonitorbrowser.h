@@ -71,6 +71,7 @@ protected:
     int incr_height() const override;
 
 private:
+    void Press();
     int LineHeight() const;
     int VisibleHeight() const;
 

@@ -423,6 +423,19 @@ TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
     EXPECT_FALSE(selected(3));
 }
 
+TEST_F(BusMonitorTest, AClickOnAnotherConversationLetsGoOfTheLinesSelectedBefore)
+{
+    Feed({kOtherHex, kAckHex, "0C 04 00 00 0D 01 01 00"});
+    monitor->Lines().SelectConversation(3);
+    const auto selected = [&](int line) { return monitor->Lines().lines[static_cast<std::size_t>(line - 1)].selected; };
+    ASSERT_TRUE(selected(3));
+    ClickFirstLine();
+    EXPECT_EQ(monitor->Browser()->CurrentLine(), 1);
+    EXPECT_TRUE(selected(1));
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(3));
+}
+
 TEST_F(BusMonitorTest, TheLineMenuFiltersTheClickedSideAndShowsTheFilterWindow)
 {
     Feed({kOtherHex, "0C 04 00 00 0D 01 01 00"});
