@@ -281,12 +281,11 @@ std::string CleanFileName(const std::string& name)
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 32)
             clean += '_';
+        else if (c == '.' && !clean.empty() && clean.back() == '.')
+            clean.back() = '_';   // ".." could climb out of its folder elsewhere
         else if (kDropped.find(c) == std::string_view::npos)
             clean += c;
     }
-    // The template list refuses a name with "..", which could climb out of its folder elsewhere.
-    for (std::size_t at = clean.find(".."); at != std::string::npos; at = clean.find(".."))
-        clean.replace(at, 2, "_");
     while (!clean.empty() && clean.back() == ' ')
         clean.pop_back();
     return IsSafeTemplateName(clean) ? clean : std::string();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <FL/Fl.H>
@@ -786,4 +787,21 @@ TEST_F(InterfaceIdOnline, TheInterfaceIsToldItsNewIdAndSerialThenEntersProgrammi
     const std::vector<SendRequestItem> requests = DrainRequests();
     EXPECT_NE(std::find(requests.begin(), requests.end(), SendRequestItem{1, 0, 20, 2, 0}), requests.end());
     EXPECT_EQ(GetInterfaceId(), 20);
+}
+
+TEST(CleanFileNameTest, KeepsANameInsideItsFolder)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Room 1", "Room 1"},
+        {"a\tb", "a_b"},
+        {"a/b:c?", "abc"},
+        {"..", "_"},
+        {"...", "_."},
+        {"....", "__"},
+        {"a./.b", "a_b"},
+        {"name  ", "name"},
+        {"/:*", ""},
+    };
+    for (const auto& [name, clean] : cases)
+        EXPECT_EQ(CleanFileName(name), clean) << name;
 }
