@@ -127,7 +127,9 @@ int BusMonitorBrowser::item_width(void* item) const
     const std::string text = lines_.LineText(line);
     const MonitorLineLook look = ReadLineLook(text);
     fl_font(textFont_, textSize_);
-    return static_cast<int>(fl_width(text.c_str() + look.bodyStart, static_cast<int>(text.size() - look.bodyStart))) + 6;
+    const int width = static_cast<int>(fl_width(text.c_str() + look.bodyStart, static_cast<int>(text.size() - look.bodyStart))) + 6;
+    widest_ = std::max(widest_, width);
+    return width;
 }
 
 void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
@@ -245,6 +247,13 @@ void BusMonitorBrowser::LinesChanged()
 {
     // The toolkit keeps a pointer to the top item and its widest item; both may be gone.
     new_list();
+    widest_ = 0;
+    redraw();
+}
+
+void BusMonitorBrowser::ColumnsChanged()
+{
+    widest_ = 0;
     redraw();
 }
 
@@ -258,6 +267,7 @@ void BusMonitorBrowser::LinesRebuilt()
         new_list();
     else if (selection() != nullptr)
         replacing(selection(), nullptr);
+    widest_ = 0;
     redraw();
 }
 

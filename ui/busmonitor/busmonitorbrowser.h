@@ -34,6 +34,9 @@ public:
     void LinesRebuilt();
     // `count` lines went from the front: the view keeps the lines it showed where it can.
     void LinesDropped(int count);
+    // Called after a column came or went: the lines are drawn again and the horizontal scroll
+    // range follows their new width.
+    void ColumnsChanged();
 
     // A left click (its release) holds the clicked line's conversation; see SelectConversation.
     // A right click runs onRightClick with the pointer's place.
@@ -68,6 +71,9 @@ protected:
     void item_select(void* item, int value) override;
     int item_selected(void* item) const override;
     int full_height() const override;
+    // The widest line drawn since the lines or their columns last changed: the toolkit's own
+    // measure kept the widest line ever drawn, however narrow the lines became.
+    int full_width() const override { return widest_; }
     int incr_height() const override;
 
 private:
@@ -80,6 +86,7 @@ private:
     // Measured once per font and size: the toolkit asks for it per line when it walks to a
     // new top line, a million times after a rebuild.
     mutable int lineHeight_ = 0;
+    mutable int widest_ = 0;
     int textFont_ = 4;
     int textSize_ = 14;
 };

@@ -333,7 +333,7 @@ void BusMonitorFilter::OptionChanged(std::uint32_t bit, bool on)
     if (monitor_.Lines().ChangeOption(bit, on))
         monitor_.ApplyFilter();
     else
-        monitor_.Browser()->redraw();
+        monitor_.Browser()->ColumnsChanged();
 }
 
 void BusMonitorFilter::cb_option(Fl_Widget* button, void* bit)

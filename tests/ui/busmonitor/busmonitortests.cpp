@@ -63,6 +63,7 @@ constexpr const char* kCommandHex = "0A 04 00 00 0B 70 01 00";
 constexpr const char* kOtherHex = "0A 04 00 00 0B 01 01 00";
 
 constexpr std::size_t kCommandsButton = 8;
+constexpr std::size_t kDateButton = 6;
 constexpr std::size_t kHexButton = 9;
 constexpr std::size_t kSumHiddenButton = 10;
 
@@ -133,6 +134,24 @@ TEST_F(BusMonitorTest, TheHexColumnMarksTheProgramsOwnTelegramsAndColumnsToggleB
         SetOption(button, false);
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(Line(i), before[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+TEST_F(BusMonitorTest, TheHorizontalScrollRangeFollowsTheColumnsShown)
+{
+    Feed({kOtherHex, kAckHex});
+    BusMonitorBrowser& list = *monitor->Browser();
+    list.resize(list.x(), list.y(), 200, list.h());
+    const auto scrollRange = [&] {
+        Pump();
+        return list.hscrollbar.visible() ? list.hscrollbar.maximum() : 0.0;
+    };
+    const double narrow = scrollRange();
+    ASSERT_GT(narrow, 0) << "the lines are wider than the list";
+    SetOption(kDateButton, true);
+    const double wide = scrollRange();
+    EXPECT_GT(wide, narrow);
+    SetOption(kDateButton, false);
+    EXPECT_EQ(scrollRange(), narrow) << "the range is the width of the lines shown now";
 }
 
 TEST_F(BusMonitorTest, TheFilterFormAddsAndRemovesEntriesAndTheLinesFollow)
