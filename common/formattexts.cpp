@@ -298,6 +298,8 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kPerSecondFailed, " %d %d %.2f"},  // traffic line: mean rate, failures, failure percentage
     {Text::kLedOutput, " %d"},     // one LED output of a module: its number
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
+    {Text::kWrittenOfTelegrams, " %d %d"},  // a recording being saved: telegrams written so far and in all
+    {Text::kWrittenOfLines, " %d %d"},  // an export being saved: lines written so far and in all
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

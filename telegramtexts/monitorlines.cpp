@@ -120,7 +120,7 @@ MonitorLineRules MonitorLines::CurrentRules() const
 
 bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 {
-    if (rebuilding_) {
+    if (RecordsWait()) {
         waiting_.push_back({record, flags, 0});
         return true;
     }
@@ -158,6 +158,7 @@ void MonitorLines::TrimLines()
 
 void MonitorLines::SetLineCap(std::size_t cap)
 {
+    FinishSave();
     const bool wasRebuilding = rebuilding_;
     StopRebuild();
     entries.SetLimit(cap);
@@ -168,6 +169,7 @@ void MonitorLines::SetLineCap(std::size_t cap)
 
 void MonitorLines::TakeEntries(MonitorEntryList loaded)
 {
+    FinishSave();
     // A merge still running goes with the entries it merges into.
     merging_ = false;
     StopRebuild();
@@ -196,7 +198,7 @@ std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClas
 
 void MonitorLines::AddDroppedLine(std::uint64_t count)
 {
-    if (rebuilding_) {
+    if (RecordsWait()) {
         waiting_.push_back({MonitorRecord{}, 0, count});
         return;
     }
@@ -226,6 +228,7 @@ MonitorRebuildStart MonitorLines::PrepareRebuild() const
 
 void MonitorLines::StartRebuild()
 {
+    FinishSave();
     StopRebuild();
     rebuilding_ = true;
     rebuild_.Start(entries, PrepareRebuild());
@@ -239,6 +242,31 @@ bool MonitorLines::TakeRebuiltLines()
         return false;
     ShowRebuilt(rebuild_.Take());
     return true;
+}
+
+void MonitorLines::FinishRebuild()
+{
+    if (rebuilding_)
+        ShowRebuilt(rebuild_.Finish());
+}
+
+void MonitorLines::StartSave(std::string path, std::string head, std::size_t count,
+                             MonitorRecordingWriter::AppendItem appendItem)
+{
+    FinishSave();
+    FinishRebuild();
+    saving_ = true;
+    writer_.Start(std::move(path), std::move(head), count, std::move(appendItem));
+}
+
+MonitorRecordingWriter::Outcome MonitorLines::FinishSave()
+{
+    const MonitorRecordingWriter::Outcome outcome = writer_.Result();
+    if (saving_) {
+        saving_ = false;
+        AddWaitingRecords();
+    }
+    return outcome;
 }
 
 void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
@@ -285,12 +313,14 @@ void MonitorLines::AddWaitingRecords()
 
 void MonitorLines::ApplyFilter()
 {
+    FinishSave();
     StopRebuild();
     ShowRebuilt(MonitorRebuild::Build(entries, PrepareRebuild()));
 }
 
 bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 {
+    FinishSave();
     StopRebuild();
     MonitorMerge merge{{records.begin(), records.end()},
                        MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
@@ -306,6 +336,7 @@ bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 
 bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
 {
+    FinishSave();
     options = on ? options | bit : options & ~bit;
     if ((bit & MonitorOption::kRebuildBits) != 0)
         return true;
@@ -318,6 +349,7 @@ bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
 
 void MonitorLines::Clear()
 {
+    FinishSave();
     rebuild_.Stop();
     rebuilding_ = false;
     merging_ = false;
@@ -347,7 +379,7 @@ const MonitorEntry* MonitorLines::EntryOf(const MonitorLine& shown) const
     return index < entries.Count() ? &entries[index] : nullptr;
 }
 
-std::string MonitorLines::LineText(int line) const
+std::string MonitorLines::LineTextMarked(int line, std::uint8_t marks) const
 {
     if (line < 1 || line > LineCount())
         return {};
@@ -360,15 +392,24 @@ std::string MonitorLines::LineText(int line) const
         text = fmt::format("@C1@. [ {} ]", FormatLangText(Text::kLinesDroppedDisplayDidNotKeep, shown.count));
         CutToMonitorLineRoom(text);
     } else if (const MonitorEntry* entry = EntryOfLine(line)) {
-        text = FormatCodes(*entry, shown.displayClass, shown.marks);
+        text = FormatCodes(*entry, shown.displayClass, marks);
         text += FormatMonitorColumns(*entry, options);
     }
-    if ((shown.marks & (MonitorLineMark::kHit | MonitorLineMark::kCurrentHit)) != 0)
+    if ((marks & (MonitorLineMark::kHit | MonitorLineMark::kCurrentHit)) != 0)
         MarkMonitorHit(text);
-    if ((shown.marks & MonitorLineMark::kCurrentHit) != 0)
+    if ((marks & MonitorLineMark::kCurrentHit) != 0)
         MarkMonitorCurrentHit(text, true);
     return text;
 }
+
+std::string MonitorLines::LineText(int line) const
+{
+    if (line < 1 || line > LineCount())
+        return {};
+    return LineTextMarked(line, lines[static_cast<std::size_t>(line - 1)].marks);
+}
+
+std::string MonitorLines::UnmarkedLineText(int line) const { return LineTextMarked(line, 0); }
 
 void MonitorLines::ClearMarks(std::uint8_t marks)
 {

@@ -12,6 +12,7 @@
 #include "telegramtexts/monitorfilter.h"
 #include "telegramtexts/monitorlinebuilder.h"
 #include "telegramtexts/monitorrebuild.h"
+#include "telegramtexts/monitorrecordingwriter.h"
 
 // Everything the monitor panel shows, kept and changed without a widget, so that the lines can
 // be built, filtered and checked headless. Lines are numbered from 1 as the list shows them.
@@ -50,6 +51,8 @@ public:
     // get theirs. True when it has ended (or none runs).
     bool TakeRebuiltLines();
     bool Rebuilding() const { return rebuilding_; }
+    // Waits for a running rebuild (or merge) to end and shows its lines.
+    void FinishRebuild();
     // Takes records read back from elsewhere in among the entries by time (an entry before a
     // record of the same time), marked not live, and rebuilds every line: both on the rebuild's
     // thread, taken as its lines are. Anything that would stop the rebuild meanwhile waits for
@@ -73,6 +76,21 @@ public:
     // The text of a line as the list shows it: format codes ("@C58@.", "@B36", ...), then the
     // columns the options ask for now.
     std::string LineText(int line) const;
+    // The same without the marks the search and the pause set (they only add format codes), so
+    // that a save's thread may read it while the search marks lines.
+    std::string UnmarkedLineText(int line) const;
+
+    // Writes a recording or an export on the writer's thread (see MonitorRecordingWriter), its
+    // pieces made by `appendItem` from the entries or the lines: until FinishSave they stay as
+    // they are. Records that come meanwhile wait, as during a rebuild; any other change waits
+    // for the save to end. A running rebuild ends first (FinishRebuild).
+    void StartSave(std::string path, std::string head, std::size_t count, MonitorRecordingWriter::AppendItem appendItem);
+    bool Saving() const { return saving_; }
+    // The running save, for its progress and cancel, and the last one's error.
+    MonitorRecordingWriter& Save() { return writer_; }
+    // Waits for the save's end; the records that waited get their lines. How the last save
+    // ended, also when a change waited for it before (kRunning when none ran).
+    MonitorRecordingWriter::Outcome FinishSave();
     // The entry a line shows; null for a summary or a line out of range.
     const MonitorEntry* EntryOfLine(int line) const;
     // Clears the search marks of every line.
@@ -108,6 +126,9 @@ private:
     };
 
     MonitorLineRules CurrentRules() const;
+    std::string LineTextMarked(int line, std::uint8_t marks) const;
+    // Records wait while a rebuild or a save reads the entries.
+    bool RecordsWait() const { return rebuilding_ || saving_; }
     // The entry a line shows; null for a summary.
     const MonitorEntry* EntryOf(const MonitorLine& shown) const;
     // Forgets what the decoder knew of the modules and copies what a rebuild starts from.
@@ -132,6 +153,8 @@ private:
     bool triggered_ = false;
     bool countersChanged_ = false;
     MonitorRebuild rebuild_;   // declared after the entries it reads, so it stops before they go
+    bool saving_ = false;
+    MonitorRecordingWriter writer_;   // likewise
 };
 
 // The line of an entry without its format codes: date, time, hex, address column and text,

@@ -115,18 +115,23 @@ std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes)
     return records;
 }
 
+std::string MonitorTextExportHead() { return std::string(kUtf8ByteOrderMark); }
+
+void AppendMonitorTextRow(std::string& out, const std::string& line)
+{
+    out += LineBody(line);
+    out += kExportLineEnd;
+}
+
 std::string MonitorTextExport(int lineCount, const MonitorLineTexts& lineText)
 {
-    std::string out(kUtf8ByteOrderMark);
-    for (int n = 1; n <= lineCount; ++n) {
-        out += LineBody(lineText(n));
-        out += kExportLineEnd;
-    }
+    std::string out = MonitorTextExportHead();
+    for (int n = 1; n <= lineCount; ++n)
+        AppendMonitorTextRow(out, lineText(n));
     return out;
 }
 
-std::string MonitorCsvExport(int lineCount, const MonitorLineTexts& lineText, std::uint32_t options,
-                             const MonitorCsvHeadings& headings)
+std::string MonitorCsvExportHead(std::uint32_t options, const MonitorCsvHeadings& headings)
 {
     std::string out(kUtf8ByteOrderMark);
     if ((options & MonitorOption::kDate) != 0)
@@ -136,7 +141,24 @@ std::string MonitorCsvExport(int lineCount, const MonitorLineTexts& lineText, st
         out += headings.hex + ";";
     out += fmt::format("{};{};{}", headings.source, headings.target, headings.text);
     out += kExportLineEnd;
-    for (int n = 1; n <= lineCount; ++n)
-        AppendCsvRow(out, LineBody(lineText(n)), options);
     return out;
+}
+
+void AppendMonitorCsvRow(std::string& out, const std::string& line, std::uint32_t options)
+{
+    AppendCsvRow(out, LineBody(line), options);
+}
+
+std::string MonitorCsvExport(int lineCount, const MonitorLineTexts& lineText, std::uint32_t options,
+                             const MonitorCsvHeadings& headings)
+{
+    std::string out = MonitorCsvExportHead(options, headings);
+    for (int n = 1; n <= lineCount; ++n)
+        AppendMonitorCsvRow(out, lineText(n), options);
+    return out;
+}
+
+void AppendMonitorRecordBytes(std::string& out, const MonitorRecord& record)
+{
+    out.append(reinterpret_cast<const char*>(&record), kMonitorRecordBytes);
 }

@@ -34,8 +34,16 @@ using MonitorLineTexts = std::function<std::string(int line)>;
 // The lines as shown, without their format codes: UTF-8 byte-order mark, then one line each,
 // ended by CR LF.
 std::string MonitorTextExport(int lineCount, const MonitorLineTexts& lineText);
+// The same in parts, for a save that writes it block by block: the head, and one line's row.
+std::string MonitorTextExportHead();
+void AppendMonitorTextRow(std::string& out, const std::string& line);
 // Byte-order mark, a heading row and one row per line, cut at the column places that the
 // options (date 0x100, hex 0x40, module names 0x8) give every line. Cells end with ";"; a cell
 // holding ";" or a quote is quoted. Rows end CR LF.
 std::string MonitorCsvExport(int lineCount, const MonitorLineTexts& lineText, std::uint32_t options,
                              const MonitorCsvHeadings& headings);
+// The same in parts: the head (byte-order mark and heading row), and one line's row.
+std::string MonitorCsvExportHead(std::uint32_t options, const MonitorCsvHeadings& headings);
+void AppendMonitorCsvRow(std::string& out, const std::string& line, std::uint32_t options);
+// A record's stored bytes (the first kMonitorRecordBytes), as a recording file holds them.
+void AppendMonitorRecordBytes(std::string& out, const MonitorRecord& record);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,48 +16,24 @@ namespace {
 // cancel flag, so cancel answers within a few milliseconds.
 constexpr std::size_t kRecordsPerBlock = 16384;
 
-std::mutex blockHookMutex;
-std::function<void()> blockHook;
-
-void RunBlockHook()
-{
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(blockHookMutex);
-        hook = blockHook;
-    }
-    if (hook)
-        hook();
-}
-
 }  // namespace
-
-void MonitorRecordingLoader::SetBlockHook(std::function<void()> hook)
-{
-    std::lock_guard lock(blockHookMutex);
-    blockHook = std::move(hook);
-}
-
-MonitorRecordingLoader::~MonitorRecordingLoader()
-{
-    Cancel();
-    if (thread_.joinable())
-        thread_.join();
-}
 
 void MonitorRecordingLoader::Start(const std::string& path, std::size_t records, std::size_t limit,
                                    std::function<void(MonitorRecord&)> unscramble)
 {
     // Only the newest records fit under the limit: the older ones are skipped unread.
-    toRead_ = std::min(records, std::max<std::size_t>(limit, 1));
-    entries_ = MonitorEntryList(toRead_, limit);
-    thread_ = std::thread(&MonitorRecordingLoader::Run, this, path, records - toRead_, std::move(unscramble));
+    const std::size_t toRead = std::min(records, std::max<std::size_t>(limit, 1));
+    Join();
+    outcome_ = Outcome::kRunning;
+    entries_ = MonitorEntryList(toRead, limit);
+    Launch(toRead, [this, path, skipped = records - toRead, unscramble = std::move(unscramble)] {
+        Run(path, skipped, unscramble);
+    });
 }
 
 MonitorRecordingLoader::Outcome MonitorRecordingLoader::Result()
 {
-    if (thread_.joinable())
-        thread_.join();
+    Join();
     return outcome_;
 }
 
@@ -66,19 +41,20 @@ void MonitorRecordingLoader::Run(std::string path, std::size_t skipped, std::fun
 {
     const auto finish = [this](Outcome outcome) {
         outcome_ = outcome;
-        finished_.store(true);
+        MarkFinished();
     };
-    if (!entries_.Reserve(toRead_)) {
-        FILE_LOG->warn("RecordingTooLarge {} records of {}", toRead_, path);
+    const std::size_t toRead = ItemsToDo();
+    if (!entries_.Reserve(toRead)) {
+        FILE_LOG->warn("RecordingTooLarge {} records of {}", toRead, path);
         return finish(Outcome::kNoRoom);
     }
     std::ifstream file(path, std::ios::binary);
     file.seekg(static_cast<std::streamoff>(skipped * kMonitorRecordBytes));
     std::string block;
-    for (std::size_t done = 0; done < toRead_;) {
-        if (cancel_.load())
+    for (std::size_t done = 0; done < toRead;) {
+        if (CancelAsked())
             return finish(Outcome::kCancelled);
-        const std::size_t count = std::min(kRecordsPerBlock, toRead_ - done);
+        const std::size_t count = std::min(kRecordsPerBlock, toRead - done);
         block.resize(count * kMonitorRecordBytes);
         file.read(block.data(), static_cast<std::streamsize>(block.size()));
         if (file.gcount() != static_cast<std::streamsize>(block.size())) {
@@ -90,8 +66,7 @@ void MonitorRecordingLoader::Run(std::string path, std::size_t skipped, std::fun
             entries_.Append(record, MonitorEntryFlag::kNotLive);
         }
         done += count;
-        read_.store(done);
-        RunBlockHook();
+        BlockDone(done);
     }
     finish(Outcome::kLoaded);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "telegramtexts/monitorlines.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
+#include "tests/support/filetext.h"
 #include "tests/support/monitorrecords.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 
@@ -548,4 +551,30 @@ TEST_F(MonitorLinesTest, AMergeOnItsThreadKeepsTheOldEntriesShownAndIsNeverLostT
     EXPECT_TRUE(monitor.TakeRebuiltLines());
     EXPECT_EQ(monitor.entries.Count(), 0u);
     EXPECT_EQ(monitor.LineCount(), 0);
+}
+
+TEST_F(MonitorLinesTest, WhileASaveReadsTheLinesRecordsWaitAndAnyOtherChangeWaitsForTheSaveToEnd)
+{
+    for (int i = 0; i < 30000; ++i)
+        monitor.AddRecord(Record(kAckTelegram, At(i / 1000 % 60, i % 1000)));
+    const std::filesystem::path path = MakeTestFolder("monitorsave") / "lines.txt";
+    const std::vector<std::string> before = Texts(monitor);
+    monitor.StartSave(path.string(), "", static_cast<std::size_t>(monitor.LineCount()),
+                      [this](std::size_t item, std::string& out) {
+                          out += monitor.UnmarkedLineText(static_cast<int>(item) + 1) + "\n";
+                      });
+    EXPECT_TRUE(monitor.Saving());
+    monitor.AddRecord(Record(kErrorTelegram, At(59, 999)));
+    monitor.AddDroppedLine(3);
+    EXPECT_EQ(monitor.LineCount(), 30000) << "the lines stay as the save found them";
+    // A change waits for the save; its outcome is kept for the one who started it.
+    monitor.SetLineCap(100000);
+    EXPECT_FALSE(monitor.Saving());
+    EXPECT_EQ(monitor.FinishSave(), MonitorRecordingWriter::Outcome::kWritten);
+    ASSERT_EQ(monitor.LineCount(), 30002) << "the waiting record and dropped line have their lines";
+    EXPECT_NE(monitor.LineText(30002).find("3"), std::string::npos) << monitor.LineText(30002);
+    std::string expected;
+    for (const std::string& text : before)
+        expected += text + "\n";
+    EXPECT_EQ(ReadFileText(path), expected) << "the unmarked texts carry the same codes as the lines";
 }

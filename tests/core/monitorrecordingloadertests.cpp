@@ -47,7 +47,7 @@ TEST_F(MonitorRecordingLoaderTest, EveryRecordArrivesInOrderUnscrambledAndNotLiv
     loader.Start(path.string(), kRecords, MonitorEntryList::kNoLimit, ScrambleMonitorRecord);
     WaitUntilFinished(loader);
     ASSERT_EQ(loader.Result(), MonitorRecordingLoader::Outcome::kLoaded);
-    EXPECT_EQ(loader.RecordsRead(), kRecords);
+    EXPECT_EQ(loader.ItemsDone(), kRecords);
     const MonitorEntryList entries = loader.TakeEntries();
     ASSERT_EQ(entries.Count(), kRecords);
     for (std::size_t n : {std::size_t{0}, std::size_t{16383}, std::size_t{16384}, kRecords - 1}) {
@@ -61,7 +61,7 @@ TEST_F(MonitorRecordingLoaderTest, UnderALimitOnlyTheNewestRecordsAreRead)
     MonitorRecordingLoader loader;
     loader.Start(path.string(), kRecords, 1000, ScrambleMonitorRecord);
     ASSERT_EQ(loader.Result(), MonitorRecordingLoader::Outcome::kLoaded);
-    EXPECT_EQ(loader.RecordsToRead(), 1000u);
+    EXPECT_EQ(loader.ItemsToDo(), 1000u);
     const MonitorEntryList entries = loader.TakeEntries();
     ASSERT_EQ(entries.Count(), 1000u);
     EXPECT_EQ(entries.Limit(), 1000u);
@@ -87,7 +87,7 @@ TEST_F(MonitorRecordingLoaderTest, CancelBetweenBlocksEndsTheThreadWithoutTheRes
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstBlockRead; }));
         EXPECT_FALSE(loader.Finished());
-        EXPECT_EQ(loader.RecordsRead(), 16384u);
+        EXPECT_EQ(loader.ItemsDone(), 16384u);
         loader.Cancel();
         goOn = true;
         changed.notify_all();

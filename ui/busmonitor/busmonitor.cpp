@@ -151,8 +151,12 @@ void BusMonitor::FollowEndIfLive()
 
 void BusMonitor::AddLiveRecord(const MonitorRecord& record)
 {
-    if (!lines_.AddRecord(record))
-        return;
+    if (lines_.AddRecord(record))
+        ShowAddedLines();
+}
+
+void BusMonitor::ShowAddedLines()
+{
     TakeLinesDropped();
     TakeTrigger();
     if (lines_.TakeCountersChanged())

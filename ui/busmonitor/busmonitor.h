@@ -126,6 +126,8 @@ private:
     void CheckFont();
     void FollowEndIfLive();
     void TakeTrigger();
+    // After lines were added: the cap, a trigger, the counters and the view follow them.
+    void ShowAddedLines();
     void ShowFilterButtonLook();
     void ChooseAndLoadRecording();
     void ToggleLiveRecording();
@@ -134,7 +136,9 @@ private:
     // and the counters beside the last row where they fit, else in a row of their own above the
     // icons, the name wrapped at its blanks; the list above them all.
     void LayOutTools();
-    bool WriteRecordingFile(const std::string& path);
+    enum class SaveKind { kRecording, kText, kCsv };
+    // Starts the save on the writer's thread; the lines stay as they are until it ends.
+    void StartSave(const std::string& path, SaveKind kind);
 
     MonitorLines lines_;
     BusMonitorBrowser* browser_ = nullptr;

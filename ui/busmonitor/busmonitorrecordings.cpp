@@ -1,9 +1,6 @@
 // busmonitorrecordings.cpp — the bus monitor's recording files: open, save, exports, file label and the live recording.
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <FL/Fl.H>
@@ -20,7 +17,6 @@
 #include "common/userinterface.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivtoolbar.h"
-#include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
 #include "telegramtexts/monitorrecordingloader.h"
@@ -28,14 +24,14 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/monitorrecording.h"
-#include "ui/busmonitor/recordingloadwindow.h"
 #include "ui/busmonitor/recordingfolders.h"
+#include "ui/busmonitor/recordingprogresswindow.h"
 
 namespace {
 
 constexpr double kLiveBlinkSeconds = 1.0;
-// A recording this small loads in a blink: no progress window flashes up for it.
-constexpr std::size_t kRecordsLoadedWithoutWindow = 16384;
+// A recording this small loads or saves in a blink: no progress window flashes up for it.
+constexpr std::size_t kItemsWithoutWindow = 16384;
 
 // Shows the wait cursor on the monitor's window for as long as it lives.
 class RecordingWaitCursor {
@@ -56,15 +52,6 @@ public:
 private:
     Fl_Window* window_;
 };
-
-// Durably: a failed save leaves the recording or export that was there before.
-bool WriteRecordingText(const std::string& path, const std::string& text)
-{
-    if (WriteFileDurably(path, text))
-        return true;
-    ShowFileWriteError(path);
-    return false;
-}
 
 MonitorCsvHeadings RecordingCsvHeadings()
 {
@@ -94,9 +81,9 @@ bool BusMonitor::LoadRecording(const std::string& path)
     MonitorRecordingLoader loader;
     loader.Start(path, count, lines_.entries.Limit(), ScrambleForRecording);
     bool wanted = true;
-    if (count > kRecordsLoadedWithoutWindow) {
+    if (count > kItemsWithoutWindow) {
         Fl_Group::current(nullptr);
-        RecordingLoadWindow window;
+        RecordingProgressWindow window(Text::kLoadingTheRecording, Text::kReadOfTelegrams);
         wanted = window.WaitFor(loader);
     }
     const MonitorRecordingLoader::Outcome outcome = loader.Result();
@@ -115,16 +102,34 @@ bool BusMonitor::LoadRecording(const std::string& path)
     return true;
 }
 
-bool BusMonitor::WriteRecordingFile(const std::string& path)
+void BusMonitor::StartSave(const std::string& path, SaveKind kind)
 {
-    std::string bytes;
-    bytes.reserve(lines_.entries.Count() * kMonitorRecordBytes);
-    for (std::size_t i = 0; i < lines_.entries.Count(); ++i) {
-        MonitorRecord record = lines_.entries[i].record;
-        ScrambleForRecording(record);
-        bytes.append(reinterpret_cast<const char*>(&record), kMonitorRecordBytes);
+    // The save reads the lines as they are shown: a rebuild still running ends first.
+    if (lines_.Rebuilding()) {
+        lines_.FinishRebuild();
+        ShowRebuiltLines();
     }
-    return WriteRecordingText(path, bytes);
+    const auto lineCount = static_cast<std::size_t>(lines_.LineCount());
+    switch (kind) {
+    case SaveKind::kText:
+        lines_.StartSave(path, MonitorTextExportHead(), lineCount, [this](std::size_t item, std::string& out) {
+            AppendMonitorTextRow(out, lines_.UnmarkedLineText(static_cast<int>(item) + 1));
+        });
+        break;
+    case SaveKind::kCsv:
+        lines_.StartSave(path, MonitorCsvExportHead(lines_.options, RecordingCsvHeadings()), lineCount,
+                         [this, options = lines_.options](std::size_t item, std::string& out) {
+                             AppendMonitorCsvRow(out, lines_.UnmarkedLineText(static_cast<int>(item) + 1), options);
+                         });
+        break;
+    case SaveKind::kRecording:
+        lines_.StartSave(path, {}, lines_.entries.Count(), [this](std::size_t item, std::string& out) {
+            MonitorRecord record = lines_.entries[item].record;
+            ScrambleForRecording(record);
+            AppendMonitorRecordBytes(out, record);
+        });
+        break;
+    }
 }
 
 bool BusMonitor::SaveRecording(std::optional<std::string> path)
@@ -136,16 +141,34 @@ bool BusMonitor::SaveRecording(std::optional<std::string> path)
         if (!path || path->empty())
             return false;
     }
+    const SaveKind kind = path->ends_with(".txt") ? SaveKind::kText
+                          : path->ends_with(".csv") ? SaveKind::kCsv
+                                                    : SaveKind::kRecording;
+    if (kind == SaveKind::kRecording)
+        ReplaceFileExtension(*path, ".bmo");
+    else if (lines_.lines.empty())
+        return false;
     RecordingWaitCursor wait(*this);
-    const MonitorLineTexts lineText = [this](int line) { return lines_.LineText(line); };
-    if (path->ends_with(".txt"))
-        return !lines_.lines.empty() && WriteRecordingText(*path, MonitorTextExport(lines_.LineCount(), lineText));
-    if (path->ends_with(".csv"))
-        return !lines_.lines.empty() &&
-               WriteRecordingText(*path, MonitorCsvExport(lines_.LineCount(), lineText, lines_.options,
-                                                          RecordingCsvHeadings()));
-    ReplaceFileExtension(*path, ".bmo");
-    return WriteRecordingFile(*path);
+    StartSave(*path, kind);
+    // Records that come meanwhile wait for the save; a large one shows how far it came.
+    bool wanted = true;
+    if (lines_.Save().ItemsToDo() > kItemsWithoutWindow) {
+        Fl_Group::current(nullptr);
+        RecordingProgressWindow window(Text::kSavingTheRecording,
+                                       kind == SaveKind::kRecording ? Text::kWrittenOfTelegrams : Text::kWrittenOfLines);
+        wanted = window.WaitFor(lines_.Save());
+    }
+    const MonitorRecordingWriter::Outcome outcome = lines_.FinishSave();
+    ShowAddedLines();
+    if (!wanted || outcome == MonitorRecordingWriter::Outcome::kCancelled) {
+        FILE_LOG->info("RecordingSaveCancelled {}", *path);
+        return false;
+    }
+    if (outcome != MonitorRecordingWriter::Outcome::kWritten) {
+        ShowFileWriteError(*path, lines_.Save().Error());
+        return false;
+    }
+    return true;
 }
 
 void BusMonitor::ChooseAndLoadRecording()

@@ -21,7 +21,9 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivprogressbar.h"
 #include "telegramtexts/monitorcolumns.h"
+#include "telegramtexts/monitorrecordfile.h"
 #include "telegramtexts/monitorrecordingloader.h"
+#include "tests/support/filetext.h"
 #include "tests/support/monitorrecords.h"
 #include "tests/support/shownlinetexts.h"
 #include "tests/support/testfolders.h"
@@ -32,7 +34,7 @@
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
-#include "ui/busmonitor/recordingloadwindow.h"
+#include "ui/busmonitor/recordingprogresswindow.h"
 
 namespace {
 
@@ -205,14 +207,14 @@ private:
 };
 
 // Looks at the load window from the event loop until `act` says it is done with it.
-struct LoadWindowWatch {
-    std::function<bool(RecordingLoadWindow&)> act;
+struct ProgressWindowWatch {
+    std::function<bool(RecordingProgressWindow&)> act;
     int turns = 0;
 
     static void Poll(void* self)
     {
-        auto* watch = static_cast<LoadWindowWatch*>(self);
-        RecordingLoadWindow* shown = OpenRecordingLoadWindow();
+        auto* watch = static_cast<ProgressWindowWatch*>(self);
+        RecordingProgressWindow* shown = OpenRecordingProgressWindow();
         if ((shown != nullptr && watch->act(*shown)) || ++watch->turns > 2000)
             return;
         Fl::repeat_timeout(0.01, Poll, self);
@@ -262,7 +264,7 @@ TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMoni
         BlockGate gate;
         std::string progress;
         int percent = -1;
-        LoadWindowWatch watch{[&](RecordingLoadWindow& shown) {
+        ProgressWindowWatch watch{[&](RecordingProgressWindow& shown) {
             if (shown.progressText->label() == nullptr || shown.bar->percent == 0)
                 return false;
             progress = shown.progressText->label();
@@ -271,14 +273,14 @@ TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMoni
             gate.Open();
             return true;
         }};
-        Fl::add_timeout(0.01, LoadWindowWatch::Poll, &watch);
+        Fl::add_timeout(0.01, ProgressWindowWatch::Poll, &watch);
         EXPECT_FALSE(Monitor().LoadRecording(file.string()));
-        Fl::remove_timeout(LoadWindowWatch::Poll, &watch);
+        Fl::remove_timeout(ProgressWindowWatch::Poll, &watch);
         gate.Open();
         EXPECT_EQ(progress, FormatLangText(Text::kReadOfTelegrams, 16384, static_cast<int>(kRecords)));
         EXPECT_EQ(percent, 40);
     }
-    EXPECT_EQ(OpenRecordingLoadWindow(), nullptr);
+    EXPECT_EQ(OpenRecordingProgressWindow(), nullptr);
     EXPECT_EQ(Monitor().Lines().entries.Count(), 3u);
     EXPECT_EQ(ShownLineTexts(Monitor().Lines()), before) << "cancel leaves the monitor as it was";
     const char* fileLabel = Monitor().FileLabel()->label();
@@ -286,10 +288,10 @@ TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMoni
 
     // Left to finish: every record, in order, not live.
     bool windowSeen = false;
-    LoadWindowWatch watch{[&](RecordingLoadWindow&) { return windowSeen = true; }};
-    Fl::add_timeout(0.0, LoadWindowWatch::Poll, &watch);
+    ProgressWindowWatch watch{[&](RecordingProgressWindow&) { return windowSeen = true; }};
+    Fl::add_timeout(0.0, ProgressWindowWatch::Poll, &watch);
     ASSERT_TRUE(Monitor().LoadRecording(file.string()));
-    Fl::remove_timeout(LoadWindowWatch::Poll, &watch);
+    Fl::remove_timeout(ProgressWindowWatch::Poll, &watch);
     EXPECT_TRUE(windowSeen);
     ASSERT_TRUE(WaitUntil([&] { return !Monitor().Lines().Rebuilding(); }));
     EXPECT_EQ(Monitor().Lines().entries.Count(), kRecords);
@@ -300,4 +302,53 @@ TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMoni
         EXPECT_NE(lines[n].find("@B36"), std::string::npos) << n << " " << lines[n];
     }
     EXPECT_STREQ(Monitor().FileLabel()->label(), "large.bmo");
+}
+
+TEST_F(AssembledMonitorTest, ALargeSaveRunsWithProgressWhileTheTickGoesOnAndCancelLeavesTheFileThatWasThere)
+{
+    Start();
+    constexpr std::size_t kLines = 40000;   // three blocks: the save shows its window
+    FeedNumbered(0, kLines);
+    const std::filesystem::path file = MakeTestFolder("recording") / "large.txt";
+    WriteFileText(file, "before");
+
+    // Held after the first block: the tick takes a record out of the mailbox, which waits for
+    // the save; cancel ends the save.
+    {
+        BlockGate gate;
+        std::string progress;
+        bool tickedWhileSaving = false;
+        ProgressWindowWatch watch{[&](RecordingProgressWindow& shown) {
+            if (shown.progressText->label() == nullptr || shown.bar->percent == 0)
+                return false;
+            BusMoniMailbox.TryPush(MonitorRecordFromHex("0C 00 00 00 0D 00", NumberedMonitorRecord(kLines).time));
+            progress = shown.progressText->label();
+            return true;
+        }};
+        ProgressWindowWatch cancel{[&](RecordingProgressWindow& shown) {
+            if (progress.empty() || BusMoniMailbox.Count() != 0)
+                return false;
+            tickedWhileSaving = Monitor().Lines().LineCount() == static_cast<int>(kLines);
+            shown.cancelButton->do_callback();
+            gate.Open();
+            return true;
+        }};
+        Fl::add_timeout(0.01, ProgressWindowWatch::Poll, &watch);
+        Fl::add_timeout(0.01, ProgressWindowWatch::Poll, &cancel);
+        EXPECT_FALSE(Monitor().SaveRecording(file.string()));
+        Fl::remove_timeout(ProgressWindowWatch::Poll, &watch);
+        Fl::remove_timeout(ProgressWindowWatch::Poll, &cancel);
+        gate.Open();
+        EXPECT_EQ(progress, FormatLangText(Text::kWrittenOfLines, 16384, static_cast<int>(kLines)));
+        EXPECT_TRUE(tickedWhileSaving) << "the tick went on and the record waited for the save";
+    }
+    EXPECT_EQ(OpenRecordingProgressWindow(), nullptr);
+    EXPECT_EQ(ReadFileText(file), "before");
+    ASSERT_EQ(Monitor().Lines().LineCount(), static_cast<int>(kLines) + 1) << "the record that waited has its line";
+    EXPECT_NE(Monitor().Lines().LineText(static_cast<int>(kLines) + 1).find("M 12"), std::string::npos);
+
+    // Left to finish: every line, as the text export writes them.
+    ASSERT_TRUE(Monitor().SaveRecording(file.string()));
+    const MonitorLineTexts lineText = [&](int line) { return Monitor().Lines().LineText(line); };
+    EXPECT_EQ(ReadFileText(file), MonitorTextExport(Monitor().Lines().LineCount(), lineText));
 }
