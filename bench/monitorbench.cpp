@@ -1,7 +1,7 @@
 // monitorbench.cpp — the bus monitor under the densest live stream: 199,000 lines held, then 30 s of
 // six-byte telegrams at 115200 baud through "BusMoni" while the user-interface tick drains them;
 // a filter change on a million lines in a shown window, the coupler's recording merged into
-// them and a click on one of them, against a quiet tick; and the memory a line costs. Needs a display: run under xvfb-run.
+// them, a click on one of them and their save, against a quiet tick; and the memory a line costs. Needs a display: run under xvfb-run.
 // The stream reports dropped records, the mailbox's high-water mark and the tick's p99 and
 // maximum; the entry array grows twice on the way (200,000 and 240,000).
 #include <benchmark/benchmark.h>
@@ -349,6 +349,49 @@ void BM_MonitorLineClick(benchmark::State& state)
     state.counters["current_line"] = list.CurrentLine();
 }
 BENCHMARK(BM_MonitorLineClick)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The loop's turns while a save runs: the longest time between two of them (a timer makes the
+// loop turn every millisecond at least).
+struct LoopTurns {
+    Clock::time_point last = Clock::now();
+    double longestMs = 0;
+
+    static void Look(void* self)
+    {
+        auto* turns = static_cast<LoopTurns*>(self);
+        const Clock::time_point now = Clock::now();
+        turns->longestMs = std::max(turns->longestMs, std::chrono::duration<double, std::milli>(now - turns->last).count());
+        turns->last = now;
+    }
+    static void Wake(void*) { Fl::repeat_timeout(0.001, Wake, nullptr); }
+};
+
+// The recording and both exports of state.range(0) lines saved from the shown window; the save
+// runs on its thread with its progress window, the loop turning meanwhile. Counters per file
+// kind: the save's time and the longest the loop went without a turn (the window's first
+// showing among them).
+void BM_MonitorSave(benchmark::State& state)
+{
+    const auto lines = static_cast<int>(state.range(0));
+    ShownMainWindow shown(lines);
+    BusMonitor& monitor = shown.Monitor();
+    FillToTheEnd(monitor, lines);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivmonitorbench";
+    for (auto _ : state) {
+        for (const char* kind : {"bmo", "txt", "csv"}) {
+            LoopTurns turns;
+            Fl::add_check(LoopTurns::Look, &turns);
+            Fl::add_timeout(0.001, LoopTurns::Wake, nullptr);
+            const Clock::time_point start = Clock::now();
+            monitor.SaveRecording((folder / (std::string("save.") + kind)).string());
+            state.counters[std::string(kind) + "_ms"] = MillisecondsSince(start);
+            Fl::remove_timeout(LoopTurns::Wake, nullptr);
+            Fl::remove_check(LoopTurns::Look, &turns);
+            state.counters[std::string(kind) + "_longest_turn_ms"] = turns.longestMs;
+        }
+    }
+}
+BENCHMARK(BM_MonitorSave)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The heap a held line costs: a million shown lines (entry and line) built headless, the bytes
 // malloc hands out counted before and after.
