@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "telegramtexts/monitorrecordfile.h"
 #include "telegramtexts/monitorrecordingloader.h"
+#include "tests/support/filejobgate.h"
 #include "tests/support/monitorrecords.h"
 #include "tests/support/testfolders.h"
 
@@ -24,7 +23,6 @@ protected:
         path = MakeTestFolder("loader") / "run.bmo";
         WriteMonitorRecordingFile(path, kRecords);
     }
-    void TearDown() override { MonitorRecordingLoader::SetBlockHook(nullptr); }
 
     // Waits for the loader's thread, bounded.
     static void WaitUntilFinished(const MonitorRecordingLoader& loader)
@@ -72,26 +70,13 @@ TEST_F(MonitorRecordingLoaderTest, UnderALimitOnlyTheNewestRecordsAreRead)
 TEST_F(MonitorRecordingLoaderTest, CancelBetweenBlocksEndsTheThreadWithoutTheRest)
 {
     MonitorRecordingLoader loader;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool firstBlockRead = false;
-    bool goOn = false;
-    MonitorRecordingLoader::SetBlockHook([&] {
-        std::unique_lock lock(mutex);
-        firstBlockRead = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return goOn; });
-    });
+    FileJobGate gate;
     loader.Start(path.string(), kRecords, MonitorEntryList::kNoLimit, ScrambleMonitorRecord);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstBlockRead; }));
-        EXPECT_FALSE(loader.Finished());
-        EXPECT_EQ(loader.ItemsDone(), 16384u);
-        loader.Cancel();
-        goOn = true;
-        changed.notify_all();
-    }
+    ASSERT_TRUE(gate.WaitForFirstBlock());
+    EXPECT_FALSE(loader.Finished());
+    EXPECT_EQ(loader.ItemsDone(), 16384u);
+    loader.Cancel();
+    gate.Open();
     EXPECT_EQ(loader.Result(), MonitorRecordingLoader::Outcome::kCancelled);
     EXPECT_TRUE(loader.Finished());
 }

@@ -1,13 +1,11 @@
 // monitorrecordingwritertests.cpp — a save made on the writer's own thread: the bytes block by block, cancel and a file that cannot be written.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "telegramtexts/monitorrecordingwriter.h"
+#include "tests/support/filejobgate.h"
 #include "tests/support/filetext.h"
 #include "tests/support/testfolders.h"
 
@@ -28,7 +26,6 @@ std::string ExpectedText()
 class MonitorRecordingWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { path = MakeTestFolder("writer") / "run.txt"; }
-    void TearDown() override { MonitorFileJob::SetBlockHook(nullptr); }
 
     std::filesystem::path path;
 };
@@ -52,26 +49,13 @@ TEST_F(MonitorRecordingWriterTest, CancelBetweenBlocksLeavesTheFileThatWasThere)
 {
     WriteFileText(path, "before");
     MonitorRecordingWriter writer;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool firstBlockMade = false;
-    bool goOn = false;
-    MonitorFileJob::SetBlockHook([&] {
-        std::unique_lock lock(mutex);
-        firstBlockMade = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return goOn; });
-    });
+    FileJobGate gate;
     writer.Start(path.string(), "head\n", kItems, AppendNumber);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstBlockMade; }));
-        EXPECT_FALSE(writer.Finished());
-        EXPECT_EQ(writer.ItemsDone(), 16384u);
-        writer.Cancel();
-        goOn = true;
-        changed.notify_all();
-    }
+    ASSERT_TRUE(gate.WaitForFirstBlock());
+    EXPECT_FALSE(writer.Finished());
+    EXPECT_EQ(writer.ItemsDone(), 16384u);
+    writer.Cancel();
+    gate.Open();
     EXPECT_EQ(writer.Result(), MonitorRecordingWriter::Outcome::kCancelled);
     EXPECT_EQ(ReadFileText(path), "before");
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));

@@ -5,11 +5,8 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "telegramtexts/monitorcolumns.h"
 #include "telegramtexts/monitorrecordfile.h"
 #include "telegramtexts/monitorrecordingloader.h"
+#include "tests/support/filejobgate.h"
 #include "tests/support/filetext.h"
 #include "tests/support/monitorrecords.h"
 #include "tests/support/shownlinetexts.h"
@@ -42,7 +40,6 @@ class AssembledMonitorTest : public AssembledProgram {
 protected:
     void TearDown() override
     {
-        MonitorRecordingLoader::SetBlockHook(nullptr);
         AssembledProgram::TearDown();
         // A fresh home folder's settings file does not hold the cap: the next test starts with the default.
         Settings().busMonitorLineCap = SettingsIniFile::kDefaultBusMonitorLineCap;
@@ -179,34 +176,7 @@ TEST_F(AssembledMonitorTest, AfterARebuildOnItsThreadTheListDrawsTheLinesItScrol
 
 namespace {
 
-// Holds the loading thread after its first block until the test lets it go on.
-class BlockGate {
-public:
-    BlockGate()
-    {
-        MonitorRecordingLoader::SetBlockHook([this] {
-            std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-        });
-    }
-    ~BlockGate() { MonitorRecordingLoader::SetBlockHook(nullptr); }
-    BlockGate(const BlockGate&) = delete;
-    BlockGate& operator=(const BlockGate&) = delete;
-
-    void Open()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
-
-// Looks at the load window from the event loop until `act` says it is done with it.
+// Looks at the progress window from the event loop until `act` says it is done with it.
 struct ProgressWindowWatch {
     std::function<bool(RecordingProgressWindow&)> act;
     int turns = 0;
@@ -261,7 +231,7 @@ TEST_F(AssembledMonitorTest, ALargeRecordingLoadsWithProgressCancelLeavesTheMoni
 
     // Held after the first block: the window shows how far it came; cancel ends the load.
     {
-        BlockGate gate;
+        FileJobGate gate;
         std::string progress;
         int percent = -1;
         ProgressWindowWatch watch{[&](RecordingProgressWindow& shown) {
@@ -315,7 +285,7 @@ TEST_F(AssembledMonitorTest, ALargeSaveRunsWithProgressWhileTheTickGoesOnAndCanc
     // Held after the first block: the tick takes a record out of the mailbox, which waits for
     // the save; cancel ends the save.
     {
-        BlockGate gate;
+        FileJobGate gate;
         std::string progress;
         bool tickedWhileSaving = false;
         ProgressWindowWatch watch{[&](RecordingProgressWindow& shown) {
