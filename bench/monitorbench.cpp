@@ -320,8 +320,8 @@ BENCHMARK(BM_CouplerRecordingMerge)->Arg(1000000)->Iterations(2)->Unit(benchmark
 
 // A left click on a line in view among state.range(0) lines, the view at their end: the press
 // selects only that line, the release holds its conversation. Timed from the press to the drawn
-// list, the lines of the last click's conversation selected each time. Counters: the click's
-// time in quiet ticks.
+// list, the lines of the last click's conversation selected each time. Counters: a quiet tick
+// to compare the click's time with, and the current line after the last click.
 void BM_MonitorLineClick(benchmark::State& state)
 {
     const auto lines = static_cast<int>(state.range(0));

@@ -1,4 +1,4 @@
-// monitorrecordingwriter.cpp — a recording's bytes made block by block on their own thread, then written durably.
+// monitorrecordingwriter.cpp — a recording's bytes made on their own thread and written block by block to a durable file.
 #include "telegramtexts/monitorrecordingwriter.h"
 
 #include <algorithm>
