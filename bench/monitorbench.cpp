@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -187,17 +188,27 @@ void FillToTheEnd(BusMonitor& monitor, int lines)
     Fl::check();
 }
 
-// The median of 50 ticks with nothing to do, in milliseconds.
-double QuietTickMs()
+// The median of 50 turns of the event loop, each after `prepare`, in milliseconds.
+double MedianTurnMs(const std::function<void()>& prepare)
 {
-    std::vector<double> quietTicks;
+    std::vector<double> turns;
     for (int i = 0; i < 50; ++i) {
         const Clock::time_point start = Clock::now();
-        RefreshMainWindow();
+        prepare();
         Fl::check();
-        quietTicks.push_back(MillisecondsSince(start));
+        turns.push_back(MillisecondsSince(start));
     }
-    return Percentile(quietTicks, 0.5);
+    return Percentile(turns, 0.5);
+}
+
+// A tick with nothing to do.
+double QuietTickMs() { return MedianTurnMs(RefreshMainWindow); }
+
+// A turn that only draws the list's shown lines again, as a page scroll does: the least a turn
+// that shows other lines can cost.
+double ListRedrawMs(BusMonitor& monitor)
+{
+    return MedianTurnMs([&monitor] { monitor.Browser()->redraw(); });
 }
 
 // A filter change on state.range(0) lines in the shown window: the filter that hides module 10
@@ -213,6 +224,10 @@ double QuietTickMs()
 // - start_cpu_ms: the filter change's own first slice;
 // - quiet_tick_ms: a tick with nothing to do (the median of 50); hold_in_quiet_ticks the longest
 //   hold in those, hold_p99_in_quiet_ticks the p99 turn in those;
+// - show_turn_ms: the longest of the turns that showed the new lines; show_in_quiet_ticks the same
+//   in quiet ticks;
+// - redraw_ms: a turn that only draws the shown lines again (the median of 50); show_in_redraws
+//   the longest show turn in those;
 // - column_change_ms: the date column put in and drawn.
 void BM_MonitorFilterChange(benchmark::State& state)
 {
@@ -224,6 +239,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
     const double quietTick = QuietTickMs();
     const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
     double longestHold = 0;
+    double longestShow = 0;
     double longestCpuHold = 0;
     int longestTurnLeft = -1;
     std::vector<double> holds;
@@ -247,15 +263,20 @@ void BM_MonitorFilterChange(benchmark::State& state)
             cpuStart = ThreadCpuMilliseconds();
             const bool wasRebuilding = monitor.Lines().Rebuilding();
             Fl::check();
-            holds.push_back(MillisecondsSince(start));
-            longestHold = std::max(longestHold, holds.back());
+            const double hold = MillisecondsSince(start);
             const double cpu = ThreadCpuMilliseconds() - cpuStart;
+            holds.push_back(hold);
+            longestHold = std::max(longestHold, hold);
+            const bool shown = wasRebuilding && !monitor.Lines().Rebuilding();
+            if (shown)
+                longestShow = std::max(longestShow, hold);
             if (cpu > longestCpuHold)
-                longestTurnLeft = wasRebuilding && !monitor.Lines().Rebuilding() ? 0 : 1;
+                longestTurnLeft = shown ? 0 : 1;
             longestCpuHold = std::max(longestCpuHold, cpu);
             ++turns;
         }
     }
+    const double redraw = ListRedrawMs(monitor);
     const Clock::time_point columnStart = Clock::now();
     monitor.Lines().ChangeOption(MonitorOption::kDate, true);
     monitor.Browser()->redraw();
@@ -270,6 +291,10 @@ void BM_MonitorFilterChange(benchmark::State& state)
     const double p99 = Percentile(holds, 0.99);
     state.counters["hold_p99_ms"] = p99;
     state.counters["hold_p99_in_quiet_ticks"] = quietTick > 0 ? p99 / quietTick : 0;
+    state.counters["show_turn_ms"] = longestShow;
+    state.counters["show_in_quiet_ticks"] = quietTick > 0 ? longestShow / quietTick : 0;
+    state.counters["redraw_ms"] = redraw;
+    state.counters["show_in_redraws"] = redraw > 0 ? longestShow / redraw : 0;
     state.counters["turns"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
     state.counters["lines_shown"] = monitor.Lines().LineCount();
 }
