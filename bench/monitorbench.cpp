@@ -237,6 +237,7 @@ void BM_MonitorFilterChange(benchmark::State& state)
     // After each change the view keeps the time of its top line, near the end again.
     FillToTheEnd(monitor, lines);
     const double quietTick = QuietTickMs();
+    const double redraw = ListRedrawMs(monitor);
     const MonitorFilterEntry hideModule10{kFilterHide, kSideModule, 0, 10, kSideAny, 0, 0};
     double longestHold = 0;
     double longestShow = 0;
@@ -276,7 +277,6 @@ void BM_MonitorFilterChange(benchmark::State& state)
             ++turns;
         }
     }
-    const double redraw = ListRedrawMs(monitor);
     const Clock::time_point columnStart = Clock::now();
     monitor.Lines().ChangeOption(MonitorOption::kDate, true);
     monitor.Browser()->redraw();
