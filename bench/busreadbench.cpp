@@ -299,7 +299,7 @@ RunFigures SearchAndReadOnce(SessionFactory factory)
     if (const std::shared_ptr<SessionBase> session = CurrentSession())
         figures.answerTimeS = session->GetAnswerTimeout() / 1000.0;
     DisconnectBus();
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
+    SendRequestMailbox.Push({SendRequestKind::StopSendRequestThread, 0, 0, 0, 0});
     sendRequests.join();
     SetSessionFactory({});
     SetConnectionOptionWord(0);

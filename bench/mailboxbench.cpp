@@ -11,7 +11,7 @@ namespace {
 void PushPopOneThread(benchmark::State& state)
 {
     Mailbox<SendRequestItem> box("Bench", 25000);
-    SendRequestItem item{4, 5, 10, 0, 0};
+    SendRequestItem item{SendRequestKind::RequestAllData, 5, 10, 0, 0};
     SendRequestItem out;
     for (auto _ : state) {
         box.Push(item);
@@ -33,7 +33,7 @@ void ProducerConsumer(benchmark::State& state)
                 benchmark::DoNotOptimize(box.Pop());
         });
         for (int i = 0; i < kItems; ++i)
-            box.Push(SendRequestItem{i, 5, 10, 0, 0});
+            box.Push(SendRequestItem{static_cast<SendRequestKind>(i), 5, 10, 0, 0});
         consumer.join();
     }
     state.SetItemsProcessed(state.iterations() * kItems);
@@ -45,10 +45,10 @@ void OverflowRefill(benchmark::State& state)
 {
     Mailbox<SendRequestItem> box("Bench", 100);
     for (int i = 0; i < 100; ++i)
-        box.Push(SendRequestItem{i, 0, 0, 0, 0});
+        box.Push(SendRequestItem{static_cast<SendRequestKind>(i), 0, 0, 0, 0});
     SendRequestItem out;
     for (auto _ : state) {
-        box.TryPush(SendRequestItem{1, 0, 0, 0, 0});
+        box.TryPush(SendRequestItem{SendRequestKind::EnterProgMode, 0, 0, 0, 0});
         benchmark::DoNotOptimize(box.TryPop(out));
     }
     state.SetItemsProcessed(state.iterations());

@@ -28,7 +28,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelsearchexports.h"
 #include "database/moduleflags.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "platform/durablefile.h"

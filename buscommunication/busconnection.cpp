@@ -252,7 +252,7 @@ void DisconnectBus()
     FILE_LOG->info("DisconnectBus");
     StopSessionThread(*session);
     session->NotifyStateWaiters();
-    Ui().EnableBusMenuEntries(1);
+    Ui().EnableBusMenuEntries(true);
 }
 
 void CancelBusScan()
@@ -390,5 +390,5 @@ void StartReadScan()
         return;
     const bool anySegment = GetSegmentIdsLocked(LiveModel(), 0) > 0;
     session->SetState(anySegment ? SessionState::kModuleRead : SessionState::kSegmentBroadcast);
-    Ui().EnableBusMenuEntries(0);
+    Ui().EnableBusMenuEntries(false);
 }

@@ -47,7 +47,7 @@ bool StepLocked(CouplerRecordingState& state)
 
 void PushRecordingRequest(std::uint8_t what)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, what, 8});
+    SendRequestMailbox.Push({SendRequestKind::BusRecording, 0, 0, what, 8});
 }
 
 // The caller holds no lock: the count is read under the state's mutex.
@@ -91,13 +91,13 @@ void StartCouplerReadout()
 
 void RequestCouplerRecordingSettings()
 {
-    SendRequestMailbox.PushFront({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0,
+    SendRequestMailbox.PushFront({SendRequestKind::BusRecording, 0, 0,
                                   CouplerRecordingRequest::kSettings, 8});
 }
 
 void SendCouplerRecordingSettings()
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0,
+    SendRequestMailbox.Push({SendRequestKind::BusRecording, 0, 0,
                              CouplerRecordingRequest::kTakeSettings, 20});
 }
 

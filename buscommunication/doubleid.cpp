@@ -252,7 +252,7 @@ void InvestigateDoubleId()
     // The next pass comes after a pause, so the thread does not spin while the records wait
     // for their next second.
     if (more)
-        PostRequestAfterPause({static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId), 0, 0, 0, 0}, kPassPauseMs);
+        PostRequestAfterPause({SendRequestKind::InvestigateDoubleId, 0, 0, 0, 0}, kPassPauseMs);
 }
 
 void CheckDoubleId()
@@ -280,7 +280,7 @@ void CheckDoubleId()
             model.DeleteModule(segment, module);
             const int queueSegment = segment == model.OwnSegment() ? 0 : segment;
             queue.RemoveModuleRequests(queueSegment, module, -1);
-            const SendRequestItem cancelled{static_cast<std::int32_t>(SendRequestKind::InvalidRequestId),
+            const SendRequestItem cancelled{SendRequestKind::InvalidRequestId,
                                             static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module), 0, 0};
             SendRequestMailbox.ReplaceMatching(IsSameTargetItem, cancelled, cancelled);
             Telegram t = CommandFrame(OwnSender(), segment, module, kLengthBits8,
@@ -310,7 +310,7 @@ void SendVerifyDoubleId(int segment, int module, int skipId, const std::optional
     bool received = GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kReceived) != 0;
     std::set<int> done;
     for (int current = module; current != kPlaceholderId && done.insert(current).second;) {
-        Ui().CloseModuleViews(segment, current, 0, 21);
+        Ui().CloseModuleViews(segment, current, false, kAllViewKinds);
         Ui().CloseDetachedViews(segment, current);
         if (received) {
             model.DeleteModule(segment, current);

@@ -21,6 +21,7 @@
 #include "common/settingsinifile.h"
 #include "common/textnumbers.h"
 #include "common/userinterface.h"
+#include "common/viewkinds.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -37,7 +38,6 @@ constexpr std::uint32_t kAckBlocked = ModuleFlag::kItemsLeft | ModuleFlag::kRequ
 
 constexpr int kReportGroup = 4;
 constexpr int kUnaddressed = 255;
-constexpr int kKeyView = 3;
 
 std::atomic<std::uint64_t> droppedTelegrams{0};
 
@@ -137,7 +137,7 @@ void InterpretGroupReport(const Received& r)
             StoreOutputStatus(model, r.s, r.m, r.t);
         } else if (command == 0x69) {
             if (Settings().openUnprogrammedKeys)
-                Ui().OpenModuleView(r.s, r.m, kKeyView, r[7]);
+                Ui().OpenModuleView(r.s, r.m, kKeyViewKind, r[7]);
         } else if (command == 0xFE) {
             InterpretHoldReport(r);
         }
@@ -318,7 +318,7 @@ std::uint64_t DroppedTelegramCount()
 
 void PostFollowUp(SendRequestKind kind, int segment, int module, int p1, int p2)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({kind, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(p1),
                              static_cast<std::uint8_t>(p2)});
 }

@@ -118,7 +118,7 @@ bool IsWriteAdmitted(const ModuleData& module, const ModuleIdentity& identity, i
         return true;
     const bool texts = item >= Item::kNameFirst && item <= Item::kCommentStoreLast;
     const int type = identity.hardwareType;
-    const bool segmentCoupler = type == 12 || type == 33 || type == 212;
+    const bool segmentCoupler = IsSegmentCouplerType(type);
     const bool couplerRecords = (item == 37 || item == 38) && segmentCoupler;
     return texts || couplerRecords;
 }
@@ -359,7 +359,7 @@ void SendModuleSettings(int segment, int module, std::span<const std::uint8_t, 1
     if (!sent || coupler < kFirstModuleId || coupler > kLastModuleId)
         return;
     const int segmentId = segment == 0 ? model.OwnSegment() : segment;
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendData), Byte(segmentId), Byte(coupler), 0, 0});
+    SendRequestMailbox.Push({SendRequestKind::SendData, Byte(segmentId), Byte(coupler), 0, 0});
 }
 
 void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
@@ -419,7 +419,7 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
     const bool blockTransfer = w.identity.SupportsIPort() && SendDevices(w, login);
     if (login.entered && !blockTransfer)
         SendLeaveProgMode(segment, module, leaveWith);
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::SendComplete), Byte(segment),
+    SendRequestMailbox.TryPush({SendRequestKind::SendComplete, Byte(segment),
                                 Byte(module), 0, 0});
     ClearModuleFlags(model, segment, module, ModuleFlag::kDiffers);
     MarkModuleChanged(model, segment, module);
@@ -504,7 +504,7 @@ void ResumeBrokenOffProgramming()
     AllModuleData& model = LiveModel();
     for (const auto& [segment, module] : modules)
         if (GetModuleFlags(model, segment, module, ModuleFlag::kHasItemsToWrite))
-            SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), Byte(segment),
+            SendRequestMailbox.Push({SendRequestKind::EnterProgMode, Byte(segment),
                                      Byte(module), 2, 0});
 }
 

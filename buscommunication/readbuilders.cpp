@@ -80,7 +80,7 @@ bool IdentityRequestWaits(int segment, int module)
 
 void PostRequest(SendRequestKind kind, int segment, int module, int p1, int p2)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(kind), Byte(segment), Byte(module), Byte(p1), Byte(p2)});
+    SendRequestMailbox.Push({kind, Byte(segment), Byte(module), Byte(p1), Byte(p2)});
 }
 
 // Counts a module's unanswered identity request: the first miss marks it, a module that had
@@ -117,7 +117,7 @@ void RequestAllDataFirstPass(int segment, int module, const ModuleIdentity& iden
         }
         // Pass 0 repeats until the identity is known or the module is gone; the pause keeps
         // the thread from spinning while the identity request waits for its answer.
-        PostRequestAfterPause({static_cast<std::int32_t>(SendRequestKind::RequestAllData), Byte(segment), Byte(module), 0, 0});
+        PostRequestAfterPause({SendRequestKind::RequestAllData, Byte(segment), Byte(module), 0, 0});
         return;
     }
     RequestFirstText(segment, module, Item::kNameFirst, Item::kNameFirst + 1);
@@ -162,7 +162,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
     RequestItem(segment, module, 417, f);
     RequestItem(segment, module, 418, f);
     const std::uint8_t type = identity.GetEffectiveHardwareType();
-    if (type == 12 || type == 33 || type == 212) {
+    if (IsSegmentCouplerType(type)) {
         RequestItem(segment, module, 37, f);
         RequestItem(segment, module, 38, f);
     } else if (type != 16 && type != 34) {
@@ -178,7 +178,7 @@ void RequestAllDataSecondPass(int segment, int module, const ModuleIdentity& ide
     }
     // The poller that ends the read; TryPush, as this may run on a thread that the mailbox's
     // consumer waits for.
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::ReadComplete), Byte(segment), Byte(module), 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::ReadComplete, Byte(segment), Byte(module), 0, 0});
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ void RunFollowUps(const std::vector<FollowUp>& followUps)
     for (const FollowUp& f : followUps) {
         if (f.kind == FollowUp::Kind::SegmentIdChanged) {
             SendRequestItem item;
-            item.kind = static_cast<std::int32_t>(SendRequestKind::ChangeSegID);
+            item.kind = SendRequestKind::ChangeSegID;
             item.segment = f.segment;
             item.module = f.module;
             item.param1 = f.newSegment;

@@ -218,7 +218,7 @@ void CheckNewModules()
         auto lock = model.Lock();
         automatic = model.automaticProgramming != 0;
     }
-    const SendRequestItem again{static_cast<std::int32_t>(SendRequestKind::CheckNewModules), 0, 0, 0, 0};
+    const SendRequestItem again{SendRequestKind::CheckNewModules, 0, 0, 0, 0};
     // The search repeats while automatic programming is on, with a pause between rounds.
     if (automatic && !SendRequestMailbox.ContainsIf(IsSameKind, again))
         PostRequestAfterPause(again);
@@ -243,7 +243,7 @@ bool DispatchSendRequest(const SendRequestItem& item)
 {
     const int s = item.segment;
     const int m = item.module;
-    switch (static_cast<SendRequestKind>(item.kind)) {
+    switch (item.kind) {
     case SendRequestKind::EnterProgMode:
         SendEnterProgMode(s, m, item.param1, false);
         break;

@@ -83,7 +83,7 @@ void Sleep(int ms)
 
 SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
-    return {static_cast<std::int32_t>(kind), Byte(segment), Byte(module), Byte(p1), Byte(p2)};
+    return {kind, Byte(segment), Byte(module), Byte(p1), Byte(p2)};
 }
 
 SendRequestItem CountedItem(SendRequestKind kind, int segment, int module, int counter)
@@ -94,11 +94,6 @@ SendRequestItem CountedItem(SendRequestKind kind, int segment, int module, int c
 int QueueSegment(int segment)
 {
     return segment == LiveModel().OwnSegment() ? 0 : segment;
-}
-
-bool IsNonModuleHardware(int type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
 }
 
 bool IsBusInterfaceType(int type)
@@ -131,9 +126,9 @@ bool QueueHasModuleRequests(int segment, int module)
     return GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, -1, -1, -1);
 }
 
-bool IsPollingKind(std::int32_t kind)
+bool IsPollingKind(SendRequestKind kind)
 {
-    switch (static_cast<SendRequestKind>(kind)) {
+    switch (kind) {
     case SendRequestKind::InvalidRequestId:
     case SendRequestKind::ReadComplete:
     case SendRequestKind::SyncAndSend:
@@ -144,7 +139,7 @@ bool IsPollingKind(std::int32_t kind)
     case SendRequestKind::CheckKillCount:
         return true;
     default:
-        return kind < 0;
+        return static_cast<std::int32_t>(kind) < 0;
     }
 }
 
@@ -304,7 +299,7 @@ void HandleSendComplete(int segment, int module, int counter)
     SendLeaveProgMode(segment, module, false);
     if (!(flags & ModuleFlag::kReadBackAfterProgramming))
         return;
-    if (!IsNonModuleHardware(type)) {
+    if (!IsCouplerOrInterfaceType(type)) {
         MarkModuleChanged(model, segment, module);
         Sleep(1000);
         ResetModuleOnlineState(model, segment, module);
@@ -348,7 +343,7 @@ void HandleDeleteModule(int segment, int module, bool withBusyText)
         if (withBusyText)
             Ui().ShowBusyText({}, 0);
     }
-    Ui().CloseModuleViews(segment, module, 1, 21);
+    Ui().CloseModuleViews(segment, module, true, kAllViewKinds);
     Ui().CloseDetachedViews(segment, module);
     NotifyModuleRemoved(segment, module);
     model.DeleteModule(segment, module);
@@ -473,7 +468,7 @@ void HandleRequestAllProperties()
             ++total;
             const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             // A module that asked for its password is left out: it gives no configuration word.
-            if (!identity || IsNonModuleHardware(identity->hardwareType) ||
+            if (!identity || IsCouplerOrInterfaceType(identity->hardwareType) ||
                 GetModuleFlags(model, segment, module, ModuleFlag::kPasswordQueried))
                 continue;
             const std::uint16_t status = GetItemStatus(model, segment, module, Item::kConfigWord, 0xFFFF);
@@ -775,7 +770,7 @@ void HandleDebugRequest()
         for (const int module : ModuleIds(model, segment, 0, 0)) {
             const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
             const int type = identity ? identity->hardwareType : 0;
-            if (type == 12 || type == 33 || type == 212)
+            if (IsSegmentCouplerType(type))
                 out.push_back(module);
         }
         return out;

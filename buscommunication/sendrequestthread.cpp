@@ -34,7 +34,7 @@ std::int64_t PauseClockMs()
 // The pollers a module's answer moves on: the read's wait for the identity and its completion check.
 bool IsReadPollerOf(const SendRequestItem& item, int segmentByte, int module)
 {
-    const auto kind = static_cast<SendRequestKind>(item.kind);
+    const auto kind = item.kind;
     return (kind == SendRequestKind::RequestAllData || kind == SendRequestKind::ReadComplete) &&
            item.module == module && TableSegmentByte(item.segment) == TableSegmentByte(segmentByte);
 }

@@ -352,7 +352,7 @@ void SessionBase::RunConnect()
 void SessionBase::RunOnline()
 {
     if (LiveModel().GetFlags(ModelFlag::kReadFinished))
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::CheckDoubleId), 0, 0, 0, 0});
+        SendRequestMailbox.Push({SendRequestKind::CheckDoubleId, 0, 0, 0, 0});
     ResumeBrokenOffProgramming();
     while (GetState() == SessionState::kOnline) {
         SendNext();

@@ -23,7 +23,7 @@ constexpr std::uint8_t kNewCouplerType = 212;
 
 void PostSendRequest(SendRequestKind kind, int segment, int module, int parameter)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({kind, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(parameter), 0});
 }
 

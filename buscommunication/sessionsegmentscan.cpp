@@ -53,7 +53,7 @@ std::vector<int> ModulesToAsk(int segment, const std::vector<SeenModule>& seenBe
 
 void PostReadAll(int segment, int module)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::RequestAllData),
+    SendRequestMailbox.Push({SendRequestKind::RequestAllData,
                              static_cast<std::uint8_t>(TableSegmentByte(segment)), static_cast<std::uint8_t>(module),
                              0, 0});
 }

@@ -114,8 +114,8 @@ void SessionBase::GiveUpSilentSegment(std::uint8_t segmentByte)
     AllModuleData& model = LiveModel();
     RequestQueue& queue = GlobalRequestQueue();
     for (const int module : ModuleIdsWith(segmentByte, 0, 0)) {
-        const SendRequestItem target{0, segmentByte, static_cast<std::uint8_t>(module), 0, 0};
-        SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{-1, 0, 0, 0, 0});
+        const SendRequestItem target{SendRequestKind::InvalidRequestId, segmentByte, static_cast<std::uint8_t>(module), 0, 0};
+        SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{kWithdrawnRequest, 0, 0, 0, 0});
         queue.RemoveModuleRequests(segmentByte, module, -1);
         // Programming broken off: what the module did not confirm stays to be written.
         RestoreUnconfirmedWrites(segmentByte, module);

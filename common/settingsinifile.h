@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/inifile.h"
+#include "common/monitoroptions.h"
 #include "common/searchpreset.h"
 #include "common/windowgeometry.h"
 
@@ -42,7 +43,7 @@ public:
 
     static constexpr int kFormatVersion = 2;
     // The bus monitor filter bit that files before version 1 did not know; it is switched on for them.
-    static constexpr int kFilterBitAddedInVersion1 = 0x2000;
+    static constexpr int kFilterBitAddedInVersion1 = MonitorOption::kStatus105;
 
     // [Settings]
     std::string language = "GER";
@@ -50,7 +51,7 @@ public:
     std::string projectDir;       // empty: the default projects folder
     std::string applicationPath;  // the program folder; written, not read
     std::string applicationUser = "?";
-    int busMonitorFilterFlags = 8727;
+    int busMonitorFilterFlags = MonitorOption::kDefault;
     int busMonitorFontSize = 14;
     // The most telegrams the bus monitor keeps; the oldest go. The default holds an hour of
     // the densest traffic at 9600 baud: ten bits a byte (8N1), six bytes the shortest

@@ -50,11 +50,11 @@ public:
     void UpdateLastProjectsMenu() override { Missing("UpdateLastProjectsMenu"); }
     void AddSearchResultLine(int, const std::string&) override { Missing("AddSearchResultLine"); }
     void ResetSearchResults(int, const std::string&) override { Missing("ResetSearchResults"); }
-    void CloseModuleViews(int, int, int, int) override { Missing("CloseModuleViews"); }
+    void CloseModuleViews(int, int, bool, ViewKind) override { Missing("CloseModuleViews"); }
     void RefreshModuleViews(int, int) override { Missing("RefreshModuleViews"); }
     void RefreshDetachedViews(int, int) override { Missing("RefreshDetachedViews"); }
     void CloseDetachedViews(int, int) override { Missing("CloseDetachedViews"); }
-    void OpenModuleView(int, int, int, int) override { Missing("OpenModuleView"); }
+    void OpenModuleView(int, int, ViewKind, int) override { Missing("OpenModuleView"); }
     void RemoveTreeItem(int, int) override { Missing("RemoveTreeItem"); }
     void RunOnUserInterfaceThread(std::function<void()> call) override
     {
@@ -71,7 +71,7 @@ public:
     {
         Missing("SetKeyTargetTexts");
     }
-    void EnableBusMenuEntries(int) override { Missing("EnableBusMenuEntries"); }
+    void EnableBusMenuEntries(bool) override { Missing("EnableBusMenuEntries"); }
     void EnableScanMenuEntries() override { Missing("EnableScanMenuEntries"); }
 
 private:

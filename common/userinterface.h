@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/viewkinds.h"
+
 // One screen of the desktop in desktop coordinates.
 struct ScreenArea {
     int x = 0;
@@ -79,12 +81,12 @@ public:
 
     // ---- Calls of bus threads. The screen side queues them for the user-interface thread and
     // returns at once, so no bus thread waits for a widget or a question. Segment and module -1
-    // match any; kind 21 closes every kind.
-    virtual void CloseModuleViews(int segment, int module, int discard, int kind) = 0;
+    // match any; kAllViewKinds closes every kind.
+    virtual void CloseModuleViews(int segment, int module, bool discard, ViewKind kind) = 0;
     virtual void RefreshModuleViews(int segment, int module) = 0;
     virtual void RefreshDetachedViews(int segment, int module) = 0;
     virtual void CloseDetachedViews(int segment, int module) = 0;
-    virtual void OpenModuleView(int segment, int module, int kind, int subIndex) = 0;
+    virtual void OpenModuleView(int segment, int module, ViewKind kind, int subIndex) = 0;
     // A bus operation took the module out of the model (or moved it to another id): its project
     // tree item goes.
     virtual void RemoveTreeItem(int segment, int module) = 0;
@@ -103,8 +105,8 @@ public:
                                    const std::string& longText) = 0;
 
     // ---- Bus menu entries after the connection manager changed the session (user-interface thread).
-    // The bus entries as the connection now allows; mode 1 after a disconnect.
-    virtual void EnableBusMenuEntries(int mode) = 0;
+    // The bus entries as the connection now allows: on after a disconnect.
+    virtual void EnableBusMenuEntries(bool on) = 0;
     // The module search and module read entries may be used again: a scan was cancelled.
     virtual void EnableScanMenuEntries() = 0;
 };

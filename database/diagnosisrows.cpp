@@ -25,11 +25,6 @@ constexpr int kArrivalColumn = 10;
 constexpr std::uint16_t kNoWord = 0xFFFF;
 constexpr std::uint8_t kNoByte = 0xFF;
 
-bool IsCouplerOrInterfaceType(std::uint8_t type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
-}
-
 bool TakenByMode(const ModuleIdentity& identity, int mode)
 {
     const bool coupler = IsCouplerOrInterfaceType(identity.GetEffectiveHardwareType());
@@ -134,7 +129,7 @@ std::vector<SendRequestItem> StartDiagnosisSweep(AllModuleData& model, std::span
                 continue;
             if (m->identity.firmwareDate != 0 && !TakenByMode(m->identity, mode))
                 continue;
-            const SendRequestItem item{static_cast<std::int32_t>(SendRequestKind::RequestDiagnostic),
+            const SendRequestItem item{SendRequestKind::RequestDiagnostic,
                                        static_cast<std::uint8_t>(segment == own ? 0 : segment), ids[static_cast<std::size_t>(i)], 0, 0};
             pending.Insert(DiagnosticPendingSet::Key(segment, ids[static_cast<std::size_t>(i)]), item);
         }

@@ -48,12 +48,7 @@ IPortFlashDeviceBJFData* Gateway(const ModuleData& m)
 bool HasNoDeviceList(ModuleData& m)
 {
     const ModuleIdentity& id = *m.GetIdentity();
-    switch (id.GetEffectiveHardwareType()) {
-    case 12: case 16: case 31: case 33: case 34: case 212:
-        return true;
-    default:
-        return id.firmwareDate < kFirstWithIPort;
-    }
+    return IsTypeWithoutIPort(id.GetEffectiveHardwareType()) || id.firmwareDate < kFirstWithIPort;
 }
 
 // The part of a fragment `number` (from 1) that lies inside a block of `length` bytes; 0 when none.

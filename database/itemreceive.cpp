@@ -35,8 +35,7 @@ const ItemGroup* GroupOf(int item)
 bool IsIPortModule(ModuleData& module)
 {
     const std::uint8_t type = module.GetIdentity()->hardwareType;
-    const bool noIPort = type == 12 || type == 16 || type == 31 || type == 33 || type == 34 || type == 212;
-    return !noIPort && module.Firmware() >= kFirstWithIPort;
+    return !IsTypeWithoutIPort(type) && module.Firmware() >= kFirstWithIPort;
 }
 
 // The status-control pair that asks the module to send its device list again after a deletion
@@ -104,8 +103,8 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
         MarkMissingItems();
         const auto seg = static_cast<std::uint8_t>(segment);
         const auto mod = static_cast<std::uint8_t>(moduleId);
-        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), seg, mod, 0, 0});
-        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::ReadComplete), seg, mod, 1, 0});
+        SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, seg, mod, 0, 0});
+        SendRequestMailbox.TryPush({SendRequestKind::ReadComplete, seg, mod, 1, 0});
         flags |= ModuleFlag::kStateChanged;
         it.status &= static_cast<std::uint16_t>(~ItemStatus::kStale);
     } else if (!matched && !unsolicited) {
@@ -164,8 +163,8 @@ bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, 
         flags &= ~(ModuleFlag::kReadSteps | ModuleFlag::kWriting | ModuleFlag::kDataChanged);
         flags |= ModuleFlag::kStateChanged;
         MarkAwaitedItemsStale();
-        const SendRequestItem target{0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
-        SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{-1, 0, 0, 0, 0});
+        const SendRequestItem target{SendRequestKind::InvalidRequestId, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(moduleId), 0, 0};
+        SendRequestMailbox.ReplaceMatching(IsSameTargetItem, target, SendRequestItem{kWithdrawnRequest, 0, 0, 0, 0});
         bus.RemoveModuleRequests(queueSegment, module, -1);
         result = true;
     }

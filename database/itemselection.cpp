@@ -25,7 +25,7 @@ std::int32_t Fw(const Identity& id)
 // are bus interfaces without any parameter items.
 bool IsSegmentCoupler(const Identity& id)
 {
-    return id.hardwareType == 12 || id.hardwareType == 33 || id.hardwareType == 212;
+    return IsSegmentCouplerType(id.hardwareType);
 }
 
 bool IsRegular(const Identity& id)

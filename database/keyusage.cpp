@@ -42,22 +42,6 @@ constexpr std::size_t kSenderBytes = 8;
 
 static_assert(offsetof(ThresholdRegisterRecord, values) == 12);
 
-// Couplers, interfaces and type 31 have no I-Port devices that press keys.
-bool CarriesDevices(std::uint8_t hardwareType)
-{
-    switch (hardwareType) {
-    case 12:
-    case 16:
-    case 31:
-    case 33:
-    case 34:
-    case 212:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // Port mask bits that turn an input of the port into a key of table C or D.
 bool MaskHas(const PortRecord& port, std::uint8_t bit)
 {
@@ -101,7 +85,7 @@ void ReadOwnRecords(ModuleData& m, int table, int key, OwnRecords& own)
         if (m.GetTransponderCode(i, code) && code.used && code.number == table && code.kind == key)
             own.transponderCodes.push_back(i);
     }
-    if (CarriesDevices(own.identity.hardwareType)) {
+    if (!IsTypeWithoutIPort(own.identity.hardwareType)) {
         for (const auto& device : m.devices) {
             if (device)
                 device->DescribeUsage(table, key, GetPeripheryName(device->type, 0), &own.deviceLines);

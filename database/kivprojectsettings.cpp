@@ -126,7 +126,7 @@ void PostProgrammingRequests()
         const int moduleCount =
             GetModuleIdsLocked(model, id, ModuleFlag::kHasItemsToWrite, ModuleFlag::kWriting, modules);
         for (int m = 0; m < moduleCount; ++m)
-            requests.push_back({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), address,
+            requests.push_back({SendRequestKind::EnterProgMode, address,
                                 modules[static_cast<std::size_t>(m)], 2, 0});
     }
     for (const SendRequestItem& request : requests)

@@ -75,12 +75,12 @@ void RequestReread(AllModuleData& model, int segment, int module)
     SetSegmentFlags(model, segment, SegmentFlag::kRereading);
     MarkModuleChanged(model, segment, module);
     ContinueTransfers(model, segment, module, {}, 0);
-    const SendRequestItem readAll{static_cast<std::int32_t>(SendRequestKind::RequestAllData), SegmentByte(segment),
+    const SendRequestItem readAll{SendRequestKind::RequestAllData, SegmentByte(segment),
                                   static_cast<std::uint8_t>(module), 0, 0};
     if (!SendRequestMailbox.ContainsIf(IsSameKindAndTarget, readAll))
         SendRequestMailbox.Push(readAll);
     // The completion check may be dropped when the mailbox is full: the next poll asks again.
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::ReadComplete), SegmentByte(segment),
+    SendRequestMailbox.TryPush({SendRequestKind::ReadComplete, SegmentByte(segment),
                                 static_cast<std::uint8_t>(module), 1, 0});
 }
 

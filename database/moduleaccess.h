@@ -5,12 +5,6 @@
 
 inline constexpr std::uint32_t kSegmentEditMarks = SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
 
-// The hardware types that couple segments (bus interfaces are couplers too, but couple none).
-inline bool IsSegmentCouplerType(std::uint8_t type)
-{
-    return type == 12 || type == 33 || type == 212;
-}
-
 // Under the model lock: op(module) for an existing module, else `missing`; nothing is marked.
 template <typename Result, typename Op>
 Result WithModule(AllModuleData& model, int segment, int module, Result missing, Op op)

@@ -40,11 +40,6 @@ void DeliverHit(AllModuleData* model, int page, std::uint32_t hitValue, std::str
     Ui().AddSearchResultLine(page, line);
 }
 
-bool IsCouplerOrInterfaceType(std::uint8_t type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string KeyText(int table, int key)

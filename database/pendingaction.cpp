@@ -48,7 +48,7 @@ std::optional<SendRequestItem> ModuleData::TakePendingAction()
         flags |= ModuleFlag::kFullReadRequested;
     }
     SendRequestItem item;
-    item.kind = static_cast<std::int32_t>(row->kind);
+    item.kind = row->kind;
     item.segment = static_cast<std::uint8_t>(segment);
     item.module = static_cast<std::uint8_t>(moduleId);
     item.param1 = row->param1 == kUsePendingParam ? pendingParam : row->param1;

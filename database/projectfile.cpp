@@ -37,11 +37,6 @@ constexpr std::uint32_t kMaxStoredIds = 4096;
 constexpr std::array<std::uint8_t, kTrailerSize> kTrailerKey = {0x4B, 0x9D, 0x27, 0xE1, 0x58,
                                                                 0x3C, 0xA6, 0x71, 0x0F, 0xD2};
 
-bool IsCouplerHardware(std::uint8_t type)
-{
-    return type == 12 || type == 33 || type == 212;
-}
-
 void WriteItemTable(ProjectFileWriter& out)
 {
     for (const ItemCode& code : ItemTable)
@@ -368,7 +363,7 @@ bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, con
             }
             record->owner = this;
             segment->Slot(static_cast<int>(moduleId)) = std::move(record);
-            if (IsCouplerHardware(type)) {
+            if (IsSegmentCouplerType(type)) {
                 segment->couplerId = static_cast<std::int32_t>(moduleId);
                 if (moduleId == kPlaceholderId)
                     segment->flags |= SegmentFlag::kPlaceholderCoupler;
@@ -488,7 +483,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     // The stored id comes from the file: only a module id names a coupler.
     const bool moduleId = storedId >= kFirstModuleId && storedId <= kPlaceholderId;
     if (SegmentData* own = GetSegmentUnlocked(0); own && moduleId) {
-        if (IsCouplerHardware(type) || (type == 34 && own->couplerId == 0))
+        if (IsSegmentCouplerType(type) || (type == 34 && own->couplerId == 0))
             own->couplerId = static_cast<std::int32_t>(storedId);
     }
     flags_ |= ModelFlag::kChanged;

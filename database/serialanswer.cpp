@@ -107,7 +107,7 @@ bool StoreSerialNumberAnswer(AllModuleData& model, int segment, int module, cons
     // The investigation may wait for room in the mailbox, so it is asked for only now.
     if (investigate) {
         SendRequestItem item;
-        item.kind = static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId);
+        item.kind = SendRequestKind::InvestigateDoubleId;
         item.segment = static_cast<std::uint8_t>(segment);
         item.module = static_cast<std::uint8_t>(module);
         SendRequestMailbox.Push(item);

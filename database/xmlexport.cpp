@@ -92,8 +92,6 @@ constexpr CodeName kScaleUnits[] = {
 };
 static_assert(std::ranges::is_sorted(kScaleUnits, {}, &CodeName::code));
 
-bool IsCouplerType(std::uint8_t type) { return type == 12 || type == 33 || type == 212; }
-bool IsNonModuleType(std::uint8_t type) { return IsCouplerType(type) || type == 16 || type == 34; }
 
 const char* XmlPeripheryTypeName(int type) { return Lookup(kDevicePeripheryTypes, type, "UnknownPerType"); }
 
@@ -155,7 +153,7 @@ void XmlWriter::Module(XmlStream& x, ModuleData& m, int id)
 {
     const ModuleIdentity& identity = *m.GetIdentity();
     const std::uint8_t type = identity.GetEffectiveHardwareType();
-    const bool coupler = IsCouplerType(type);
+    const bool coupler = IsSegmentCouplerType(type);
     x.Open(coupler ? "Coupler" : "Module");
     x.Attribute("xsi:type", GetModuleTypeName(type, true));
     Identity(x, identity, (m.flags & ModuleFlag::kPresent) != 0);
@@ -188,10 +186,10 @@ void XmlWriter::Module(XmlStream& x, ModuleData& m, int id)
     x.Open("PeripheryList");
     PeripheryList(x, m);
     x.Close();
-    VariableList(x, m, IsNonModuleType(type));
+    VariableList(x, m, IsCouplerOrInterfaceType(type));
     x.Open("PropertyList");
     PropertyList(x, m);
-    OutputPorts(x, m, IsNonModuleType(type));
+    OutputPorts(x, m, IsCouplerOrInterfaceType(type));
     PortRecord port;
     m.GetPortConfig(port);
     TPort(x, port);
@@ -675,7 +673,7 @@ bool WriteXmlSegment(AllModuleData& model, int id, XmlSegmentTexts& texts, JobPr
         if (seg == nullptr)
             return false;
         if (ModuleData* module = seg->Module(m)) {
-            const bool coupler = IsCouplerType(module->GetIdentity()->GetEffectiveHardwareType());
+            const bool coupler = IsSegmentCouplerType(module->GetIdentity()->GetEffectiveHardwareType());
             const std::size_t before = texts.couplers.size() + texts.modules.size();
             writer.Module(coupler ? couplers : modules, *module, m);
             largestModule = std::max(largestModule, texts.couplers.size() + texts.modules.size() - before);

@@ -212,10 +212,10 @@ void KIVTabs::ClearPreview(PoolGroup* view)
     Outermost()->AddView(view, 0);
 }
 
-void KIVTabs::CloseModuleViews(int segment, int module, int discard, int kind)
+void KIVTabs::CloseModuleViews(int segment, int module, bool discard, ViewKind kind)
 {
-    const int ask = discard != 0 ? 0 : 1;
-    if (kind == 21) {
+    const int ask = discard ? 0 : 1;
+    if (kind == kAllViewKinds) {
         // Each group is asked once; a group that refuses stays and the scan goes on past it.
         std::vector<Fl_Widget*> asked;
         bool again = true;

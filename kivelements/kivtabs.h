@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/viewkinds.h"
 #include "kivelements/dragtabs.h"
 
 class PoolGroup;
@@ -25,8 +26,8 @@ public:
     void SelectView(PoolGroup* view);
     // An edited preview view stays: it is filed again as a normal view.
     void ClearPreview(PoolGroup* view);
-    // Closes the module's views (-1 matches any; kind 21 all kinds); discard 1 drops changes unasked.
-    void CloseModuleViews(int segment, int module, int discard, int kind);
+    // Closes the module's views (-1 matches any; kAllViewKinds all kinds); discard drops changes unasked.
+    void CloseModuleViews(int segment, int module, bool discard, ViewKind kind);
     // Activates or deactivates the module's views and reloads unchanged ones with new data.
     void refreshAllTabs(int segment, int module);
     // Docks the detached window when the screen point lies in the dock zone over this area.

@@ -7,7 +7,7 @@
 
 #include <FL/Fl_Group.H>
 
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 
 class Fl_Widget;
 

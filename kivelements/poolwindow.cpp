@@ -26,7 +26,6 @@ std::array<ViewConstructor, kLastViewKind + 1> constructors{};
 std::list<PoolEntry> pool;
 KIVTabs* moduleArea = nullptr;
 
-bool IsCouplerHardware(int type) { return type == 12 || type == 33 || type == 212; }
 bool IsInterfaceType(int type) { return type == 16 || type == 34; }
 
 // A kind the module cannot show becomes its overview or its sibling kind.
@@ -145,7 +144,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
     RememberedView& remembered = RememberedViewState();
     if (hasIdentity) {
         const int type = identity.hardwareType;
-        if (IsCouplerHardware(type)) {
+        if (IsSegmentCouplerType(type)) {
             kind = 2;
         } else if (IsInterfaceType(type)) {
             kind = 0;

@@ -44,7 +44,7 @@ void RunQueuedUiCalls()
     }
 }
 
-void QueueCloseModuleViews(int segment, int module, int discard, int kind)
+void QueueCloseModuleViews(int segment, int module, bool discard, ViewKind kind)
 {
     RunOnUiThread([=] {
         if (KIVTabs* area = ModuleArea())
@@ -70,7 +70,7 @@ void QueueCloseDetachedViews(int segment, int module)
     RunOnUiThread([=] { ClosePoolWindows(segment, module); });
 }
 
-void QueueOpenModuleView(int segment, int module, int kind, int subIndex)
+void QueueOpenModuleView(int segment, int module, ViewKind kind, int subIndex)
 {
     RunOnUiThread([=] { OpenAllocPoolGroup(segment, module, kind, 0, subIndex, nullptr, subIndex); });
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::int32_t kSyncAndSend = 24;
 constexpr std::size_t kMaxCommentBytes = 3100;
 
 std::list<CommentUndoEntry> undoList;
@@ -33,7 +32,7 @@ bool MatchesWanted(int wanted, int value) { return wanted == -1 || wanted == val
 
 void PostSyncAndSend(int segment, int module)
 {
-    SendRequestMailbox.Push(SendRequestItem{kSyncAndSend, static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push(SendRequestItem{SendRequestKind::SyncAndSend, static_cast<std::uint8_t>(segment),
                                             static_cast<std::uint8_t>(module), 0, 0});
 }
 
@@ -277,7 +276,7 @@ void RefreshOpenPoolWindows(int segment, int module)
 void CloseAllModuleViews()
 {
     if (KIVTabs* area = ModuleArea())
-        area->CloseModuleViews(-1, -1, 0, 21);
+        area->CloseModuleViews(-1, -1, false, kAllViewKinds);
     ClosePoolWindows(-1, -1);
 }
 

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "protocol/sendrequestkind.h"
+
 struct SendRequestItem {
-    std::int32_t kind = 0;      // what the thread is to do; 0 and unknown kinds are ignored
+    SendRequestKind kind = SendRequestKind::InvalidRequestId;  // what the thread is to do; 0 and unknown kinds are ignored
     std::uint8_t segment = 0;   // 0 or the own segment id mean the own segment
     std::uint8_t module = 0;
     std::uint8_t param1 = 0;

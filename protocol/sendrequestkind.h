@@ -48,6 +48,8 @@ enum class SendRequestKind : std::int32_t {
     DebugRequest = 41,
     StopSendRequestThread = 42,
 };
+// The kind a queued request gets when it is taken back; the thread skips it like any unknown kind.
+inline constexpr auto kWithdrawnRequest = static_cast<SendRequestKind>(-1);
 
 // The kind's name as the mailbox dump prints it; "?" outside 0..42.
-const char* SendRequestKindName(std::int32_t kind);
+const char* SendRequestKindName(SendRequestKind kind);

@@ -20,9 +20,10 @@ static_assert(static_cast<int>(SendRequestKind::StopSendRequestThread) + 1 == kK
 
 }  // namespace
 
-const char* SendRequestKindName(std::int32_t kind)
+const char* SendRequestKindName(SendRequestKind kind)
 {
-    if (kind < 0 || kind >= static_cast<std::int32_t>(kKindNames.size()))
+    const auto number = static_cast<std::int32_t>(kind);
+    if (number < 0 || number >= static_cast<std::int32_t>(kKindNames.size()))
         return "?";
-    return kKindNames[static_cast<std::size_t>(kind)];
+    return kKindNames[static_cast<std::size_t>(number)];
 }

@@ -27,18 +27,28 @@ public:
     {
         for (const TypeRange& range : ranges) {
             for (int type = range.first; type <= range.last; ++type)
-                words_[static_cast<std::size_t>(type / 64)] |= std::uint64_t{1} << (type % 64);
+                Add(type);
+        }
+    }
+    // The types for which `holds` is true.
+    constexpr explicit TypeSet(bool (*holds)(int))
+    {
+        for (int type = 0; type <= 255; ++type) {
+            if (holds(type))
+                Add(type);
         }
     }
     constexpr bool Contains(std::uint8_t type) const { return (words_[type / 64] >> (type % 64) & 1) != 0; }
 
 private:
+    constexpr void Add(int type) { words_[static_cast<std::size_t>(type / 64)] |= std::uint64_t{1} << (type % 64); }
+
     std::array<std::uint64_t, 4> words_{};
 };
 
 constexpr TypeSet kAnyType{{0, 255}};
-constexpr TypeSet kCouplersAndInterfaces{12, 16, 33, 34, 212};
-constexpr TypeSet kWithoutIPort{12, 16, 31, 33, 34, 212};
+constexpr TypeSet kCouplersAndInterfaces{IsCouplerOrInterfaceType};
+constexpr TypeSet kWithoutIPort{IsTypeWithoutIPort};
 constexpr TypeSet kWithoutTPort{12, 16, {30, 34}, 212};
 constexpr TypeSet kWithoutLamps{4, 6, 9, 10, 12, 16, 33, 34, 212};
 

@@ -35,6 +35,13 @@ inline constexpr std::uint32_t kCheckOptionBits = 0xC00000;
 // The configuration word of a module made new from a component.
 inline constexpr std::uint32_t kNewModuleConfigWord = 0xC08FFD;
 
+// Hardware types that couple segments (bus interfaces are couplers too, but couple none).
+constexpr bool IsSegmentCouplerType(int type) { return type == 12 || type == 33 || type == 212; }
+// Couplers and the bus interfaces 16 and 34: they pass telegrams on and have no functions of their own.
+constexpr bool IsCouplerOrInterfaceType(int type) { return IsSegmentCouplerType(type) || type == 16 || type == 34; }
+// Types that carry no I-Port: couplers, interfaces and type 31.
+constexpr bool IsTypeWithoutIPort(int type) { return IsCouplerOrInterfaceType(type) || type == 31; }
+
 // Every question about a module's features, answered from hardware type and firmware date
 // by one table of rules. Boolean rules give 0 or 1.
 enum class CapabilityRule : std::uint8_t {

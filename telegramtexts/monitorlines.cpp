@@ -129,11 +129,11 @@ bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
         return false;
     if (entries.FirstSerial() != firstBefore)
         TrimLines();
-    AddLiveLine(entries.Count() - 1);
+    AddEntryLine(entries.Count() - 1);
     return true;
 }
 
-void MonitorLines::AddLiveLine(std::size_t index)
+void MonitorLines::AddEntryLine(std::size_t index)
 {
     const int displayClass = AddMonitorEntryLine(entries[index], SerialOf(index), CurrentRules(), shown_);
     if (displayClass == kClassHidden)

@@ -133,7 +133,7 @@ private:
     const MonitorEntry* EntryOf(const MonitorLine& shown) const;
     // Forgets what the decoder knew of the modules and copies what a rebuild starts from.
     MonitorRebuildStart PrepareRebuild() const;
-    void AddLiveLine(std::size_t index);
+    void AddEntryLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
     void TrimLines();
     // Shows the rebuilt lines (and takes a merge's entries); the thread frees what they replaced.

@@ -72,7 +72,7 @@ AwakeEvent current;
 void Post(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0, bool blocking = false)
 {
     SendRequestItem item;
-    item.kind = static_cast<std::int32_t>(kind);
+    item.kind = kind;
     item.segment = static_cast<std::uint8_t>(segment);
     item.module = static_cast<std::uint8_t>(module);
     item.param1 = static_cast<std::uint8_t>(p1);

@@ -199,7 +199,7 @@ void FltkUserInterface::KeepCommentForUndo(int list, std::uint8_t id, std::uint8
     AddCommentUndo(id, second, static_cast<std::uint32_t>(list), text);
 }
 
-void FltkUserInterface::CloseModuleViews(int segment, int module, int discard, int kind)
+void FltkUserInterface::CloseModuleViews(int segment, int module, bool discard, ViewKind kind)
 {
     QueueCloseModuleViews(segment, module, discard, kind);
 }
@@ -219,7 +219,7 @@ void FltkUserInterface::CloseDetachedViews(int segment, int module)
     QueueCloseDetachedViews(segment, module);
 }
 
-void FltkUserInterface::OpenModuleView(int segment, int module, int kind, int subIndex)
+void FltkUserInterface::OpenModuleView(int segment, int module, ViewKind kind, int subIndex)
 {
     QueueOpenModuleView(segment, module, kind, subIndex);
 }
@@ -264,10 +264,10 @@ void FltkUserInterface::RunOnUserInterfaceThread(std::function<void()> call)
     RunOnUiThread(std::move(call));
 }
 
-void FltkUserInterface::EnableBusMenuEntries(int mode)
+void FltkUserInterface::EnableBusMenuEntries(bool on)
 {
     if (MainWindow* window = MainWindowPtr())
-        window->EnableBusMenuEntries(mode != 0);
+        window->EnableBusMenuEntries(on);
 }
 
 void FltkUserInterface::EnableScanMenuEntries()

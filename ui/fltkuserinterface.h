@@ -17,11 +17,11 @@ public:
     void KeepCommentForUndo(int list, std::uint8_t id, std::uint8_t second, const std::string& text) override;
 
     // Bus threads' view calls are queued for the user-interface thread and return at once.
-    void CloseModuleViews(int segment, int module, int discard, int kind) override;
+    void CloseModuleViews(int segment, int module, bool discard, ViewKind kind) override;
     void RefreshModuleViews(int segment, int module) override;
     void RefreshDetachedViews(int segment, int module) override;
     void CloseDetachedViews(int segment, int module) override;
-    void OpenModuleView(int segment, int module, int kind, int subIndex) override;
+    void OpenModuleView(int segment, int module, ViewKind kind, int subIndex) override;
     void RemoveTreeItem(int segment, int module) override;
     void ShowBusyText(const std::string& text, int ticks) override;
     void RunOnUserInterfaceThread(std::function<void()> call) override;
@@ -52,7 +52,7 @@ public:
     void AddSearchResultLine(int page, const std::string& line) override;
     void ResetSearchResults(int page, const std::string& description) override;
     // The connection manager's menu updates reach the main window's bus entries.
-    void EnableBusMenuEntries(int mode) override;
+    void EnableBusMenuEntries(bool on) override;
     void EnableScanMenuEntries() override;
 
     bool projectChanged = false;

@@ -33,7 +33,7 @@ void StopSendRequestThread()
     // Emptied first, so the stop request is the next item the thread takes.
     SendRequestMailbox.Clear();
     SendRequestItem stop;
-    stop.kind = static_cast<int>(SendRequestKind::StopSendRequestThread);
+    stop.kind = SendRequestKind::StopSendRequestThread;
     SendRequestMailbox.Push(stop);
     sendRequestThread.join();
 }

@@ -218,7 +218,7 @@ TEST_F(CommandBuilders, EnteringProgrammingModeLogsInOnceThenRunsTheActionAtOnce
     EXPECT_TRUE(queue_.IsEmpty());
     const auto items = DrainSendRequests();
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].kind, static_cast<std::int32_t>(SendRequestKind::RequestProperty));
+    EXPECT_EQ(items[0].kind, SendRequestKind::RequestProperty);
 
     // Without a known identity nothing can be addressed by serial.
     model_.CreateModule(kGeneratorSegment, 21);

@@ -40,7 +40,7 @@ Telegram FromModule(int id, const Answer& answer)
 
 SendRequestItem Investigation(int segment, int module)
 {
-    return {static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId), static_cast<std::uint8_t>(segment),
+    return {SendRequestKind::InvestigateDoubleId, static_cast<std::uint8_t>(segment),
             static_cast<std::uint8_t>(module), 0, 0};
 }
 
@@ -346,7 +346,7 @@ TEST_F(Components, ConflictIsPostedAfterTheModelLockIsReleased)
 {
     using namespace std::chrono_literals;
     AddModule(30, ComponentItem(0x21), ItemStatus::kReceived);
-    const SendRequestItem filler{static_cast<std::int32_t>(SendRequestKind::PrintMailboxContent), 0, 0, 0, 0};
+    const SendRequestItem filler{SendRequestKind::PrintMailboxContent, 0, 0, 0, 0};
     for (int i = 0; i < SendRequestMailbox.Capacity(); ++i)
         SendRequestMailbox.Push(filler);
 

@@ -47,7 +47,7 @@ protected:
     {
         int n = 0;
         for (const SendRequestItem& item : items)
-            n += item == SendRequestItem{static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0,
+            n += item == SendRequestItem{SendRequestKind::BusRecording, 0, 0,
                                          CouplerRecordingRequest::kNextBlock, 8};
         return n;
     }

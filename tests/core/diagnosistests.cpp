@@ -20,8 +20,8 @@ TEST(DiagnosticPendingSet, KeyIsSegmentAndModuleHashedModuleByteFirst)
     // FNV-1a over 0x0C, then 0x05.
     EXPECT_EQ(DiagnosticKeyHash{}(0x050C), 0xAC80862Au);
     DiagnosticPendingSet set;
-    set.Insert(0x050C, {27, 0, 12, 0, 0});
-    set.Insert(0x050C, {27, 5, 12, 0, 0});
+    set.Insert(0x050C, {SendRequestKind::RequestDiagnostic, 0, 12, 0, 0});
+    set.Insert(0x050C, {SendRequestKind::RequestDiagnostic, 5, 12, 0, 0});
     EXPECT_EQ(set.Size(), 1u) << "a key already there stays once";
     EXPECT_EQ(set.Items().front().segment, 0);
 }
@@ -121,7 +121,7 @@ TEST_F(Diagnosis, ModeOneSweepsAndListsOnlyCouplersAndInterfaces)
     EXPECT_EQ(rows[0].size(), 16u) << "column 15 in mode 1";
     const std::vector<SendRequestItem> modules = StartDiagnosisSweep(LiveModel(), segments, kDiagnosisModules, false);
     ASSERT_EQ(modules.size(), 1u);
-    EXPECT_EQ(modules[0], (SendRequestItem{27, 0, 20, 0, 0})) << "the own segment asked as 0";
+    EXPECT_EQ(modules[0], (SendRequestItem{SendRequestKind::RequestDiagnostic, 0, 20, 0, 0})) << "the own segment asked as 0";
 }
 
 TEST_F(Diagnosis, AnswersEmptyThePendingSetAndSegmentsBeingReadWaitForTheButton)

@@ -106,7 +106,7 @@ TEST_F(DoubleId, TwoReliableComponentsUnderOneIdKeepTheSecondApartAndAskTheUser)
     StoreSerialNumberAnswer(model_, kDoubleIdSegment, kId, DoubleIdAnswer(kId, kSecondComponent));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::InvestigateDoubleId));
+    EXPECT_EQ(posted[0].kind, SendRequestKind::InvestigateDoubleId);
 
     EXPECT_EQ(Investigate({3, 3, 3, 3, 3}), 5);
     EXPECT_EQ(CountUnprogComponents(model_, kDoubleIdSegment), 1);
@@ -156,16 +156,16 @@ TEST_F(DoubleId, CheckDropsModulesWithFewerThanThreeKnownItems)
 {
     AddModule(kId, kFirst, 3);
     AddModule(30, kSecondComponent, 2);
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kDoubleIdSegment, 30, 0, 0});
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kDoubleIdSegment, kId, 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, kDoubleIdSegment, 30, 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, kDoubleIdSegment, kId, 0, 0});
     CheckDoubleId();
     EXPECT_TRUE(model_.ModuleExists(kDoubleIdSegment, kId));
     EXPECT_FALSE(model_.ModuleExists(kDoubleIdSegment, 30));
     EXPECT_EQ(QueuedFrames(queue_.TableEntries(0)), (std::vector<std::string>{"01 04 00 00 1E 78 FF 00"}));
     const std::vector<SendRequestItem> left = DrainRequests();
     ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0].kind, static_cast<std::int32_t>(SendRequestKind::InvalidRequestId));
-    EXPECT_EQ(left[1].kind, static_cast<std::int32_t>(SendRequestKind::RequestAllData));
+    EXPECT_EQ(left[0].kind, SendRequestKind::InvalidRequestId);
+    EXPECT_EQ(left[1].kind, SendRequestKind::RequestAllData);
 }
 
 TEST_F(DoubleId, TakingAComponentOverDropsEveryModuleWithItsSerial)

@@ -194,7 +194,7 @@ protected:
     {
         if (!sendRequests.joinable())
             return;
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
+        SendRequestMailbox.Push({SendRequestKind::StopSendRequestThread, 0, 0, 0, 0});
         sendRequests.join();
     }
 
@@ -591,7 +591,7 @@ TEST_F(EndToEndGatewayTest, ALinkLostWhileProgrammingLeavesTheModuleToProgramAnd
         return bus.AnswerFrame(frame);
     });
     EditForReadBack(model, kEndToEndOwnSegment, 20);
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, 20, 0, 0});
+    SendRequestMailbox.Push({SendRequestKind::SyncAndSend, 0, 20, 0, 0});
     ASSERT_TRUE(WaitForReconnectArmed(30)) << "state " << CurrentSession()->GetState();
     EXPECT_FALSE(ProgrammingDone(model, kEndToEndOwnSegment, 20));
     EXPECT_NE(GetModuleFlags(model, kEndToEndOwnSegment, 20, ModuleFlag::kHasItemsToWrite), 0u)
@@ -659,7 +659,7 @@ TEST_F(EndToEndCouplerTest, TwentyModulesProgrammedInARowReadBackAsEdited)
     AllModuleData& model = LiveModel();
     for (const std::uint8_t id : ids) {
         EditForReadBack(model, kEndToEndOwnSegment, id);
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, id, 0, 0});
+        SendRequestMailbox.Push({SendRequestKind::SyncAndSend, 0, id, 0, 0});
     }
     ASSERT_TRUE(WaitFor([&] { return std::ranges::all_of(ids, [&](int id) { return ProgrammingDone(model, kEndToEndOwnSegment, id); }); },
                         240))
@@ -717,7 +717,7 @@ void StoreConfigWord(AllModuleData& model, std::uint8_t id, std::uint8_t value)
         m->MarkItemEdited(Item::kConfigWord);
         model.GetSegmentUnlocked(kEndToEndOwnSegment)->flags |= SegmentFlag::kEdited | SegmentFlag::kProgrammingPending;
     }
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SyncAndSend), 0, id, 0, 0});
+    SendRequestMailbox.Push({SendRequestKind::SyncAndSend, 0, id, 0, 0});
 }
 
 bool StampWrittenInThisSession(AllModuleData& model, std::uint8_t id)

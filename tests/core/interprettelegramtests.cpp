@@ -189,13 +189,13 @@ TEST_F(InterpretTelegramTest, TextBlocksEndAtTheirEndMarkOrAskForTheNextBlock)
 
     InterpretTelegram(InterpretedAnswer(kLengthBits20, {0x7E, 0x7F, 1, 'K', 'i', 't', 'c', 'h', 'e', 'n', '-', 'N', 'o', 'r', 't'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::ModuleText), 0, kAnsweringModule, 2, 0}}));
+              (std::vector<SendRequestItem>{{SendRequestKind::ModuleText, 0, kAnsweringModule, 2, 0}}));
     // The OEM text goes on block by block until a block holds its end.
-    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 1, 0});
+    DispatchSendRequest({SendRequestKind::OEM, kRigSegment, kAnsweringModule, 1, 0});
     Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::OEM), 0, kAnsweringModule, 2, 0}}));
-    DispatchSendRequest({static_cast<std::int32_t>(SendRequestKind::OEM), kRigSegment, kAnsweringModule, 2, 0});
+              (std::vector<SendRequestItem>{{SendRequestKind::OEM, 0, kAnsweringModule, 2, 0}}));
+    DispatchSendRequest({SendRequestKind::OEM, kRigSegment, kAnsweringModule, 2, 0});
     Deliver(InterpretedAnswer(kLengthBits20, {0x7E, 0x71, 2, 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, 314, ItemStatus::kNotNeeded), 0);
@@ -235,7 +235,7 @@ TEST_F(InterpretTelegramTest, AKeyAnswerAsksForTheNextKeyTheMasksName)
     Deliver(InterpretedAnswer(kLengthBits20, {0x7A, 0x01, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::Key), 0, kAnsweringModule, 0xFF, 0x01}));
+    EXPECT_EQ(posted.back(), (SendRequestItem{SendRequestKind::Key, 0, kAnsweringModule, 0xFF, 0x01}));
     EXPECT_NE(GetItemStatus(model, kRigSegment, kAnsweringModule, Item::kKeyFirst + 2, ItemStatus::kNotNeeded), 0);
 }
 

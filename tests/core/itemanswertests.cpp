@@ -27,7 +27,7 @@ constexpr std::uint8_t kAnswerOwnId = 1;
 int CountAnswerKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
 {
     return static_cast<int>(std::ranges::count_if(items, [kind](const SendRequestItem& i) {
-        return i.kind == static_cast<std::int32_t>(kind);
+        return i.kind == kind;
     }));
 }
 
@@ -235,8 +235,8 @@ TEST_F(Answers, TimeOutMakesTheWholeGroupStale)
         m.items[100].status = ItemStatus::kNotPresent;
         m.items[3].status = ItemStatus::kAwaited;
     }
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kAnswerSegment, kAnswerModule, 0, 0});
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllData), kAnswerSegment, 21, 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, kAnswerSegment, kAnswerModule, 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, kAnswerSegment, 21, 0, 0});
     queue.Append(MakeRequest(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x78, 0xF9}), 1, 0, 0, 0);
     const Telegram failed = MakeTelegram(kAnswerOwnId, 0x05, 0, kAnswerModule, {0x7A, 0xFF, 0x83});
     EXPECT_TRUE(HandleRequestTimeout(model, kAnswerSegment, kAnswerModule, 0x7A, 0xFF, failed));
@@ -249,7 +249,7 @@ TEST_F(Answers, TimeOutMakesTheWholeGroupStale)
     EXPECT_TRUE(queue.IsEmpty());
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].kind, -1) << "the module's own requests are cancelled";
+    EXPECT_EQ(posted[0].kind, kWithdrawnRequest) << "the module's own requests are cancelled";
     EXPECT_EQ(posted[1].module, 21);
 }
 

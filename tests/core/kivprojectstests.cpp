@@ -291,7 +291,7 @@ TEST_F(ProjectSettings, OnlineAChangedOptionAsksEveryUnprogrammedModuleOnce)
     ui.editProperties = [](bool) { projectProperties.checkOption = 0; };
     SetBusConnectedQuery(Online);
     ASSERT_TRUE(EditProjectSettings());
-    const SendRequestItem expected{static_cast<std::int32_t>(SendRequestKind::EnterProgMode), 0, 10, 2, 0};
+    const SendRequestItem expected{SendRequestKind::EnterProgMode, 0, 10, 2, 0};
     EXPECT_EQ(Posted(), std::vector<SendRequestItem>{expected});
     EXPECT_EQ(ui.title, "KIV-VEK+ : *a.kve");
     EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u);

@@ -191,6 +191,7 @@ TEST(Mailboxes, TheGlobalInstancesHaveTheirNamesAndCapacities)
 
 TEST(Mailboxes, RequestMatchers)
 {
+    using enum SendRequestKind;
     SetOwnSegmentId(7);
     struct Case {
         const char* name;
@@ -199,12 +200,12 @@ TEST(Mailboxes, RequestMatchers)
         bool sameKind, sameKindAndTarget, sameTarget;
     };
     const Case cases[] = {
-        {"identical", {4, 9, 20, 1, 2}, {4, 9, 20, 3, 4}, true, true, true},
-        {"other kind", {4, 9, 20}, {5, 9, 20}, false, false, true},
-        {"other module", {4, 9, 20}, {4, 9, 21}, true, false, false},
-        {"own segment as 0", {4, 7, 20}, {4, 0, 20}, true, false, true},
-        {"own segment as 0, other way", {4, 0, 20}, {0, 7, 20}, false, false, true},
-        {"other segment", {4, 8, 20}, {4, 0, 20}, true, false, false},
+        {"identical", {RequestAllData, 9, 20, 1, 2}, {RequestAllData, 9, 20, 3, 4}, true, true, true},
+        {"other kind", {RequestAllData, 9, 20}, {RestartKaskades, 9, 20}, false, false, true},
+        {"other module", {RequestAllData, 9, 20}, {RequestAllData, 9, 21}, true, false, false},
+        {"own segment as 0", {RequestAllData, 7, 20}, {RequestAllData, 0, 20}, true, false, true},
+        {"own segment as 0, other way", {RequestAllData, 0, 20}, {InvalidRequestId, 7, 20}, false, false, true},
+        {"other segment", {RequestAllData, 8, 20}, {RequestAllData, 0, 20}, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -275,7 +275,7 @@ TEST_F(FreshModule, PostPendingAction)
         ASSERT_EQ(SendRequestMailbox.TryPop(item), c.posted);
         if (!c.posted)
             continue;
-        EXPECT_EQ(item, (SendRequestItem{static_cast<std::int32_t>(c.kind), 5, 10, c.param1, c.param2}));
+        EXPECT_EQ(item, (SendRequestItem{c.kind, 5, 10, c.param1, c.param2}));
         EXPECT_EQ(module.pendingParam, c.kind == SendRequestKind::ChangeId ? 0xFF : 0x33);
         if (c.kind == SendRequestKind::RequestAllData) {
             EXPECT_TRUE(module.flags & ModuleFlag::kFullReadRequested);

@@ -83,7 +83,7 @@ TEST_F(Login, AcceptedLoginRunsTheWaitingActionAfterTheLock)
         EXPECT_EQ(Module().pendingAction, 0);
         SendRequestItem posted;
         ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
-        EXPECT_EQ(posted, (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::RebootModule), 7, 30, 0, 0}));
+        EXPECT_EQ(posted, (SendRequestItem{SendRequestKind::RebootModule, 7, 30, 0, 0}));
         EXPECT_FALSE(SendRequestMailbox.TryPop(posted));
     }
 
@@ -127,13 +127,13 @@ TEST_F(Login, ProgrammingModeSendsAPasswordUnlessTheLoginIsCurrent)
 
     AcceptModuleLogin(model, 7, 30);
     ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
-    EXPECT_EQ(posted.kind, static_cast<std::int32_t>(SendRequestKind::SendData));
+    EXPECT_EQ(posted.kind, SendRequestKind::SendData);
     password = kNone;
     EXPECT_EQ(BeginProgModeLogin(model, 7, 30, 10, password), Result::LoggedIn);
     EXPECT_EQ(password, kNone);
     EXPECT_EQ(Module().pendingAction, 0);
     ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
-    EXPECT_EQ(posted.kind, static_cast<std::int32_t>(SendRequestKind::RebootModule));
+    EXPECT_EQ(posted.kind, SendRequestKind::RebootModule);
 
     // A login that ended needs the password again.
     ClearModuleLogin(model, 7, 30);

@@ -124,7 +124,7 @@ TEST_F(ProgrammingBuilders, EachItemKindGoesOutInItsOwnTelegrams)
         EXPECT_EQ(Status(kBuilderModule, c.item) & ItemStatus::kToWrite, 0);
         const std::vector<SendRequestItem> posted = DrainRequests();
         ASSERT_EQ(posted.size(), 1u);
-        EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::SendComplete));
+        EXPECT_EQ(posted[0].kind, SendRequestKind::SendComplete);
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(ProgrammingBuilders, NothingMarkedSendsNothingAndStillCompletes)
     EXPECT_TRUE(Frames().empty());
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::SendComplete), kBuilderSegment, kBuilderModule, 0, 0}));
+    EXPECT_EQ(posted[0], (SendRequestItem{SendRequestKind::SendComplete, kBuilderSegment, kBuilderModule, 0, 0}));
 }
 
 TEST_F(ProgrammingBuilders, ItemsTheModuleDoesNotHaveAreNeverWritten)
@@ -203,7 +203,7 @@ TEST_F(ProgrammingBuilders, ModuleSettingsResetThenWriteSetBytesAndProgramTheCou
     SendModuleSettings(kBuilderSegment, kBuilderModule, some);
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 05 00 00 14 7B FD 00", "01 05 00 00 14 7B FB 42"}));
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::SendData), kBuilderSegment, 9, 0, 0}}));
+              (std::vector<SendRequestItem>{{SendRequestKind::SendData, kBuilderSegment, 9, 0, 0}}));
 }
 
 TEST_F(ProgrammingBuilders, SendAllDataLogsInEveryModuleWithSomethingToWrite)

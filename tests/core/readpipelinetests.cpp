@@ -22,14 +22,14 @@ constexpr int kPipelineModule = 20;
 
 SendRequestItem PipelineRequest(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
-    return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+    return {kind, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
 }
 
 int CountPipelineKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
 {
     return static_cast<int>(std::ranges::count_if(items, [&](const SendRequestItem& i) {
-        return i.kind == static_cast<std::int32_t>(kind);
+        return i.kind == kind;
     }));
 }
 

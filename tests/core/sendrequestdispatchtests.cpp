@@ -29,7 +29,7 @@ constexpr int kDispatchModule = 20;
 
 SendRequestItem DispatchRequest(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
-    return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+    return {kind, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
 }
 
@@ -56,7 +56,7 @@ std::vector<DispatchedRequest> QueuedRequests()
 std::vector<SendRequestItem> PostedRequests()
 {
     std::vector<SendRequestItem> items = DrainRequests();
-    std::erase_if(items, [](const SendRequestItem& i) { return i.kind == 0; });
+    std::erase_if(items, [](const SendRequestItem& i) { return i.kind == SendRequestKind::InvalidRequestId; });
     return items;
 }
 
@@ -86,7 +86,7 @@ TEST_F(SendRequestDispatchTest, InvalidAndUnknownKindsAreConsumedWithoutEffect)
     AddModule(0x160701);
     for (const std::int32_t kind : {0, 5, 43, -1}) {
         SCOPED_TRACE(kind);
-        EXPECT_TRUE(DispatchSendRequest({kind, kDispatchSegment, kDispatchModule, 1, 1}));
+        EXPECT_TRUE(DispatchSendRequest({static_cast<SendRequestKind>(kind), kDispatchSegment, kDispatchModule, 1, 1}));
     }
     EXPECT_TRUE(GlobalRequestQueue().IsEmpty());
     EXPECT_TRUE(DrainRequests().empty());

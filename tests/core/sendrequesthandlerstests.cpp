@@ -40,11 +40,6 @@ bool HandlersConnected()
     return connected;
 }
 
-std::int32_t Kind(SendRequestKind kind)
-{
-    return static_cast<std::int32_t>(kind);
-}
-
 class Handlers : public ::testing::Test {
 protected:
     void SetUp() override
@@ -110,11 +105,11 @@ TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
         m.items[Item::kConfigWord].data = {0x7C, 0x01, 0x02, 0x03};
         m.items[Item::kConfigWord].status |= ItemStatus::kToWrite;
     }
-    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 0, 0});
+    HandleSyncAndSend({SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 0, 0});
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 04 00 00 14 7E FF 06"}));
     std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], (SendRequestItem{Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 1, 0}));
+    EXPECT_EQ(posted[0], (SendRequestItem{SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 0}));
 
     // No stamp yet: asked again; then the module's stamp arrives.
     HandleSyncAndSend(posted[0]);
@@ -124,7 +119,7 @@ TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
     HandleSyncAndSend(posted[0]);
     posted = DrainRequests();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], (SendRequestItem{Kind(SendRequestKind::EnterProgMode), kHandlerSegment, kHandlerModule, 2, 0}));
+    EXPECT_EQ(posted[0], (SendRequestItem{SendRequestKind::EnterProgMode, kHandlerSegment, kHandlerModule, 2, 0}));
 
     // What the thread does with EnterProgMode, and with the SendData the accepted login posts.
     SendEnterProgMode(kHandlerSegment, kHandlerModule, 2, false);
@@ -136,7 +131,7 @@ TEST_F(Handlers, SyncAndSendWithEqualStampsProgramsExactlyTheMarkedItems)
                             "01 0D 00 00 14 78 FC 00 04 03 00 FF FF FF FF FF FF FF FF FF",
                             kHandlerLeaveWithSerial,
                         }));
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kHandlerSegment, kHandlerModule, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendComplete, kHandlerSegment, kHandlerModule, 0, 0}}));
     EXPECT_TRUE(DrainAwakeEvents().empty());
 }
 
@@ -148,7 +143,7 @@ TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
         m.items[Item::kStampLast].data = StampAnswer(true);
     }
     CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, StampAnswer(false), true);
-    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 1, 0});
+    HandleSyncAndSend({SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 0});
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_TRUE(Frames().empty());
     const std::vector<AwakeEvent> events = DrainAwakeEvents();
@@ -160,7 +155,7 @@ TEST_F(Handlers, SyncAndSendWithDifferentStampsOnlyLetsTheUserDecide)
 TEST_F(Handlers, SyncAndSendGivesUpWhenTheStampNeverComes)
 {
     Add(kHandlerModule);
-    HandleSyncAndSend({Kind(SendRequestKind::SyncAndSend), kHandlerSegment, kHandlerModule, 1, 40});
+    HandleSyncAndSend({SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 40});
     EXPECT_TRUE(DrainRequests().empty());
 }
 
@@ -203,9 +198,9 @@ TEST_F(Handlers, SendCompletePollsWhileWritesWaitAndGivesUpWithMarksKept)
     DrainRequests();
     // Writes are queued: the poll asks again with its idle count at 0.
     HandleSendComplete(kHandlerSegment, kHandlerModule, 7);
-    const SendRequestItem poll{Kind(SendRequestKind::SendComplete), kHandlerSegment, kHandlerModule, 0, 0};
+    const SendRequestItem poll{SendRequestKind::SendComplete, kHandlerSegment, kHandlerModule, 0, 0};
     EXPECT_FALSE(SendRequestMailbox.ContainsIf(IsSameKind, poll)) << "the poll waits before it asks again";
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::SendComplete), kHandlerSegment, kHandlerModule, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendComplete, kHandlerSegment, kHandlerModule, 0, 0}}));
 
     // The queue lost the module's requests and the module never confirmed: after the idle
     // limit the programming ends with its writes marked again.
@@ -240,10 +235,10 @@ TEST_F(Handlers, MoveDoubleIdWithEveryIdTakenMovesNothing)
 TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
 {
     // Pollers in the mailbox are not work that the delete waits for.
-    SendRequestMailbox.TryPush({Kind(SendRequestKind::ReadComplete), kHandlerSegment, 9, 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::ReadComplete, kHandlerSegment, 9, 0, 0});
     Add(kHandlerModule);
     SetModuleFlags(model_, kHandlerSegment, kHandlerModule, 0x10);
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 0, 0});
+    HandleCheckKillCount({SendRequestKind::CheckKillCount, kHandlerSegment, 0, 0, 0});
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 07 00 00 03 78 FF 00"}));
     std::vector<AwakeEvent> events = DrainAwakeEvents();
     ASSERT_EQ(events.size(), 1u);
@@ -252,21 +247,21 @@ TEST_F(Handlers, CheckKillCountWaitsForRealWorkOnlyAndFinishesWhenAllAreGone)
 
     // With queued work it waits and counts; past its bound it gives up.
     DrainRequests();
-    SendRequestMailbox.TryPush({Kind(SendRequestKind::RequestAllData), kHandlerSegment, 9, 0, 0});
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 4, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, kHandlerSegment, 9, 0, 0});
+    HandleCheckKillCount({SendRequestKind::CheckKillCount, kHandlerSegment, 0, 4, 0});
     std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[1], (SendRequestItem{Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 5, 0}));
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 0x21, 0x1C});
+    EXPECT_EQ(posted[1], (SendRequestItem{SendRequestKind::CheckKillCount, kHandlerSegment, 0, 5, 0}));
+    HandleCheckKillCount({SendRequestKind::CheckKillCount, kHandlerSegment, 0, 0x21, 0x1C});
     EXPECT_TRUE(DrainRequests().empty());
 }
 
 TEST_F(Handlers, CheckKillCountAsksSurvivorsAgain)
 {
     Add(kHandlerModule);
-    HandleCheckKillCount({Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 0, 0});
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::EnterProgMode), kHandlerSegment, kHandlerModule, 7, 0},
-                                                             {Kind(SendRequestKind::CheckKillCount), kHandlerSegment, 0, 10, 0}}));
+    HandleCheckKillCount({SendRequestKind::CheckKillCount, kHandlerSegment, 0, 0, 0});
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, kHandlerSegment, kHandlerModule, 7, 0},
+                                                             {SendRequestKind::CheckKillCount, kHandlerSegment, 0, 10, 0}}));
 }
 
 TEST_F(Handlers, SegmentChangeMovesTheSegmentOnlyWhenTheUserAgrees)
@@ -297,7 +292,7 @@ TEST_F(Handlers, SegmentChangeMovesTheSegmentOnlyWhenTheUserAgrees)
 TEST_F(Handlers, SetGZ4CWritesOnlyAValueCapturedWithTheRequest)
 {
     Add(kHandlerModule);
-    HandleSetGZ4C({Kind(SendRequestKind::SetGZ4C), kHandlerSegment, kHandlerModule, 3, 0});
+    HandleSetGZ4C({SendRequestKind::SetGZ4C, kHandlerSegment, kHandlerModule, 3, 0});
     EXPECT_TRUE(Frames().empty());
 
     PostSetGZ4C(kHandlerSegment, kHandlerModule, 3, 0x01020304);
@@ -360,11 +355,11 @@ TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
     }
     SendModuleTextRequest(kHandlerSegment, kHandlerModule, 1);
     HandleReadComplete(kHandlerSegment, kHandlerModule, 30);
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kHandlerSegment, kHandlerModule, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::ReadComplete, kHandlerSegment, kHandlerModule, 0, 0}}));
 
     queue_.Clear();
     HandleReadComplete(kHandlerSegment, kHandlerModule, 50);
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{Kind(SendRequestKind::ReadComplete), kHandlerSegment, kHandlerModule, 51, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::ReadComplete, kHandlerSegment, kHandlerModule, 51, 0}}));
     HandleReadComplete(kHandlerSegment, kHandlerModule, 51);
     EXPECT_TRUE(DrainRequests().empty());
     EXPECT_NE(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, 0x40), 0u) << "the read is given up";

@@ -288,7 +288,7 @@ TEST_F(ScanTest, ANewProjectReadsItsSegmentCouplersUntilComplete)
         ended);
     ASSERT_TRUE(ended);
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::RequestAllData));
+    EXPECT_EQ(posted[0].kind, SendRequestKind::RequestAllData);
     EXPECT_EQ(posted[0].module, 20);
     EXPECT_EQ(session.GetState(), SessionState::kOnline);
 }
@@ -315,7 +315,7 @@ TEST_F(ScanTest, ACouplerWhoseReadKeepsFailingIsGivenUpAfterItsRereads)
         ended);
     ASSERT_TRUE(ended);
     EXPECT_EQ(std::ranges::count_if(posted, [](const SendRequestItem& item) {
-                  return item.kind == static_cast<std::int32_t>(SendRequestKind::RequestAllData) && item.module == 20;
+                  return item.kind == SendRequestKind::RequestAllData && item.module == 20;
               }),
               1 + SessionBase::kRereadPasses);
     EXPECT_EQ(session.GetState(), SessionState::kOnline);
@@ -475,7 +475,7 @@ public:
     {
         int n = 0;
         for (const SendRequestItem& item : Posted())
-            n += item.kind == static_cast<std::int32_t>(kind) && (module < 0 || item.module == module);
+            n += item.kind == kind && (module < 0 || item.module == module);
         return n;
     }
 private:
@@ -493,7 +493,7 @@ private:
             }
             if (!answer_)
                 continue;
-            const auto kind = static_cast<SendRequestKind>(item.kind);
+            const auto kind = item.kind;
             if (kind == SendRequestKind::SegmentLastUpdate) {
                 std::array<std::uint8_t, kModuleSlotCount> ids{};
                 const int n = GetModuleIdsLocked(LiveModel(), item.segment, ModuleFlag::kMarkedForRead, 0, ids);
@@ -549,7 +549,7 @@ TEST_F(ReadScanTest, ACompleteFirstPassEndsWithTheReadFinishedFlag)
     // The segment without marked modules is asked nothing and never counts as being read.
     const std::vector<SendRequestItem> posted = standIn.Posted();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].kind, static_cast<std::int32_t>(SendRequestKind::SegmentLastUpdate));
+    EXPECT_EQ(posted[0].kind, SendRequestKind::SegmentLastUpdate);
     EXPECT_EQ(posted[0].segment, 0);
     for (const int segment : {kScanOwnSegment, kOtherSegment})
         EXPECT_EQ(GetSegmentFlags(LiveModel(), segment, SegmentFlag::kBeingRead | SegmentFlag::kReadComplete),

@@ -320,7 +320,7 @@ TEST_F(SessionTest, TheEndOfTheCouplerReadOutIsAnnouncedAndAcknowledged)
     EXPECT_EQ(static_cast<std::int8_t>(events[0].argument[0]), -12);
     const std::vector<SendRequestItem> requests = DrainRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::BusRecording), 0, 0, 0xFF, 8}));
+    EXPECT_EQ(requests[0], (SendRequestItem{SendRequestKind::BusRecording, 0, 0, 0xFF, 8}));
 }
 
 TEST_F(SessionTest, OnlyTelegramsForTheProgramArePassedOnButAllAreRecorded)

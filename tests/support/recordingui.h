@@ -122,11 +122,11 @@ struct RecordingUi : UserInterface {
         std::lock_guard lock(threadCallsMutex);
         return threadCalls;
     }
-    void CloseModuleViews(int segment, int module, int, int) override { Record("CloseViews", segment, module); }
+    void CloseModuleViews(int segment, int module, bool, ViewKind) override { Record("CloseViews", segment, module); }
     void RefreshModuleViews(int segment, int module) override { Record("RefreshViews", segment, module); }
     void RefreshDetachedViews(int segment, int module) override { Record("RefreshDetached", segment, module); }
     void CloseDetachedViews(int segment, int module) override { Record("CloseDetached", segment, module); }
-    void OpenModuleView(int segment, int module, int, int) override { Record("OpenView", segment, module); }
+    void OpenModuleView(int segment, int module, ViewKind, int) override { Record("OpenView", segment, module); }
     void RemoveTreeItem(int segment, int module) override { Record("RemoveTreeItem", segment, module); }
     // Runs the call at once, on the caller's thread.
     void RunOnUserInterfaceThread(std::function<void()> call) override { call(); }
@@ -140,7 +140,7 @@ struct RecordingUi : UserInterface {
     {
         Record("KeyTargetTexts", segment, module);
     }
-    void EnableBusMenuEntries(int mode) override { Record("EnableBusMenu", mode, 0); }
+    void EnableBusMenuEntries(bool on) override { Record("EnableBusMenu", on, 0); }
     void EnableScanMenuEntries() override { Record("EnableScanMenu", 0, 0); }
 
 private:

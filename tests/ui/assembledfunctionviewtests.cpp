@@ -18,7 +18,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/poolgroup.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "tests/support/modelfixture.h"

@@ -17,7 +17,7 @@
 #include "database/commandcategories.h"
 #include "database/commandrecord.h"
 #include "kivelements/poolgroup.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"

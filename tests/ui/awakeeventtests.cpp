@@ -78,7 +78,7 @@ std::vector<SendRequestItem> TakeRequests()
 
 SendRequestItem Request(SendRequestKind kind, int segment, int module, int p1 = 0, int p2 = 0)
 {
-    return {static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
+    return {kind, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
 }
 

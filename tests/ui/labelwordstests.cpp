@@ -13,7 +13,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "kivelements/colortheme.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/labelwords.h"

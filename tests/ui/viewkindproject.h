@@ -11,7 +11,7 @@
 #include <FL/Fl_Widget.H>
 
 #include "kivelements/poolgroup.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 
 inline constexpr int kViewKindSegment = 9;
 inline constexpr int kViewKindTwin = 10;   // the twin of module m is m + kViewKindTwin

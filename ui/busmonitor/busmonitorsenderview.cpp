@@ -3,7 +3,7 @@
 #include "common/logging.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/kit/messageboxes.h"

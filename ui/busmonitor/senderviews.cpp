@@ -4,7 +4,7 @@
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "protocol/commandcodes.h"
 #include "protocol/telegram.h"
 #include "telegramtexts/monitorentries.h"

@@ -100,12 +100,6 @@ std::string SegmentFieldText(int value, int ownerSegment)
     return SegmentEntry(value, ownerSegment);
 }
 
-// Modules that only pass commands on, never execute them.
-bool IsCouplerType(std::uint8_t type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
-}
-
 struct TargetDialog {
     int ownerSegment = 0;
     int ownerModule = -1;
@@ -378,7 +372,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
         const int id = ids[static_cast<std::size_t>(i)];
         if (mode == TargetMode::ModuleOnly) {
             const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, id);
-            if (identity && (IsCouplerType(identity->hardwareType) || IsCouplerType(identity->GetEffectiveHardwareType())))
+            if (identity && (IsCouplerOrInterfaceType(identity->hardwareType) || IsCouplerOrInterfaceType(identity->GetEffectiveHardwareType())))
                 continue;
         }
         lines.push_back({id, ModuleEntry(segment, id, segment == ownerSegment ? ownerModule : -1)});

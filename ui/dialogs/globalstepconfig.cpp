@@ -94,7 +94,7 @@ void GlobalStepConfig::ApplyOnTheBus(AllModuleData& model, int index)
 {
     if (index == kChoose50) {
         AdaptKeyCommandsForConfigBit14(model, 1);
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::ChangeAllProperties), 0, 0, 0, 0});
+        SendRequestMailbox.Push({SendRequestKind::ChangeAllProperties, 0, 0, 0, 0});
     } else {
         SetConfigBit14(model, -1, -1, index);
     }

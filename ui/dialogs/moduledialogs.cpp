@@ -34,11 +34,6 @@ constexpr int kNoId = 255;
 constexpr int kCouplerSettingsItem = 37;
 constexpr std::int32_t kVhzFirmware = 0x210B01;
 
-bool IsSegmentCoupler(std::uint8_t type)
-{
-    return type == 12 || type == 33 || type == 212;
-}
-
 bool Contains(const std::vector<int>& list, int value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -293,7 +288,7 @@ std::vector<int> ModuleIdChoices(const ModuleIdentity& identity, int segment, in
     AllModuleData& model = LiveModel();
     int last = kLastModuleId;
     std::vector<int> segments;
-    if (IsSegmentCoupler(identity.hardwareType)) {
+    if (IsSegmentCouplerType(identity.hardwareType)) {
         // The settings item as stored: 255 in its second byte means no coupler id of its own.
         CouplerSettings settings;
         std::array<std::uint8_t, 14> raw{};

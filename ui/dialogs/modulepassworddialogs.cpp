@@ -339,7 +339,7 @@ void ClickModulePasswordField(PoolGroup& view)
     SetModulePassword(LiveModel(), segment, module, fresh, ModuleData::PasswordKind::New);
     FILE_LOG->info("ClickModulePasswordField: S{} M{} takes a new password in programming mode", segment, module);
     if (QueryConnected())
-        SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
+        SendRequestMailbox.TryPush({SendRequestKind::EnterProgMode,
                                     static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
                                     kPwPasswordChangeReason, 0});
 }

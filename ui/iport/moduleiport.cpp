@@ -42,14 +42,6 @@ constexpr std::size_t kIPortTitleMax = 49;
 constexpr int kIPortLabelX = 10;
 constexpr int kIPortLabelWidth = 86;
 
-// Hardware without a device list, and the last firmware that keeps none.
-constexpr bool HasNoIPortDeviceList(int hardwareType)
-{
-    return hardwareType == 12 || hardwareType == 16 || hardwareType == 31 || hardwareType == 33 ||
-           hardwareType == 34 || hardwareType == 212;
-}
-constexpr std::int32_t kLastFirmwareWithoutDeviceList = 0x160100;
-
 struct IPortModeItem {
     int value;
     int text;
@@ -235,7 +227,7 @@ void ModuleIPort::LoadDeviceList()
             firmware = data->GetIdentity()->GetFirmwareDate();
         }
     }
-    const bool listed = !HasNoIPortDeviceList(hardwareType) && firmware > kLastFirmwareWithoutDeviceList;
+    const bool listed = !IsTypeWithoutIPort(hardwareType) && firmware >= kFirstWithIPort;
     const auto showList = [listed](Fl_Widget* widget) { listed ? widget->show() : widget->hide(); };
     showList(deviceFrame);
     for (int i = 0; i < kIPortDeviceSlots; ++i) {
@@ -308,7 +300,7 @@ void ModuleIPort::RequestDeviceList()
 {
     if (!QueryConnected())
         return;
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
+    SendRequestMailbox.TryPush({SendRequestKind::EnterProgMode,
                                 static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
                                 static_cast<std::uint8_t>(kIPortListReason), 0});
 }

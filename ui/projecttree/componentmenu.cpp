@@ -30,8 +30,8 @@ constexpr std::size_t kTwinLabelLength = 100;
 constexpr int kMenuLabelSize = 16;
 constexpr int kClipboardSegment = 128;
 constexpr int kClipboardModule = 1;
-// Couplers, interfaces and the two kinds of VH take no pasted module.
-constexpr std::array<int, 4> kNoPasteTypes = {12, 16, 34, 212};
+// Couplers, interfaces and the two kinds of VH take no pasted module; the coupler 33 does.
+bool TakesPaste(int type) { return !IsCouplerOrInterfaceType(type) || type == 33; }
 
 struct ComponentAction {
     int id;
@@ -56,8 +56,7 @@ bool PasteAllowed(int segment)
     UnprogComponent component;
     const bool found = FindUnprogComponent(model, segment, SelectedComponentSerial(), component);
     const int type = found ? component.bytes[13] : -1;
-    const bool typeTakesPaste =
-        found && std::find(kNoPasteTypes.begin(), kNoPasteTypes.end(), type) == kNoPasteTypes.end();
+    const bool typeTakesPaste = found && TakesPaste(type);
     const bool clipboardFilled = model.ModuleExists(kClipboardSegment, kClipboardModule) &&
                                  GetModuleFlags(model, kClipboardSegment, kClipboardModule,
                                                 ModuleFlag::kIdentityDecoded) != 0;
@@ -109,10 +108,10 @@ void cb_programUnprogrammed(Fl_Widget*, void* data)
     const ComponentAction action = ReadComponentAction(data);
     AllModuleData& model = LiveModel();
     const int index = IndexOfUnprogComponent(model, action.segment, SelectedComponentSerial());
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::NewId), ComponentSegmentByte(action.segment),
+    SendRequestMailbox.TryPush({SendRequestKind::NewId, ComponentSegmentByte(action.segment),
                                 static_cast<std::uint8_t>(action.id), static_cast<std::uint8_t>(action.twin),
                                 static_cast<std::uint8_t>(index)});
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendAllData),
+    SendRequestMailbox.Push({SendRequestKind::SendAllData,
                              static_cast<std::uint8_t>(action.segment), static_cast<std::uint8_t>(action.twin), 0, 0});
 }
 
@@ -151,7 +150,7 @@ void ChangeUnprogIdWorker(Fl_Widget*, void* data)
     if (newId == 0)
         return;
     if (QueryConnected() && !component.IsPlanned()) {
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendData),
+        SendRequestMailbox.Push({SendRequestKind::SendData,
                                  static_cast<std::uint8_t>(action.segment), static_cast<std::uint8_t>(newId), 0, 0});
         SetModuleFlags(model, action.segment, newId, ModuleFlag::kReadBackAfterProgramming);
     }

@@ -133,7 +133,7 @@ std::array<std::uint8_t, 5> SerialOf(const UnprogComponent& component)
 void PostNewId(AllModuleData& model, int segment, const UnprogComponent& component, int newId)
 {
     const std::array<std::uint8_t, 5> serial = SerialOf(component);
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::NewId), RequestSegmentByte(model, segment),
+    SendRequestMailbox.TryPush({SendRequestKind::NewId, RequestSegmentByte(model, segment),
                                 component.ModuleId(), static_cast<std::uint8_t>(newId),
                                 static_cast<std::uint8_t>(IndexOfUnprogComponent(model, segment, serial))});
 }
@@ -168,7 +168,7 @@ ModuleIdentity TemplateIdentity(AllModuleData& model)
 
 void PostDeleteOnBus(int segment, int module)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::EnterProgMode), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({SendRequestKind::EnterProgMode, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), kDeleteOnBusReason, 0});
 }
 
@@ -259,7 +259,7 @@ int CreateModuleFromTemplate(UnprogComponent component, int segment, int propose
     FinishNewModuleData(model, segment, newId, true);
     if (QueryConnected()) {
         PostNewId(model, segment, component, newId);
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendAllData),
+        SendRequestMailbox.Push({SendRequestKind::SendAllData,
                                  static_cast<std::uint8_t>(segment), newId, 0, 0});
     } else {
         KeepComponentWithNewId(model, segment, component, newId);

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int kDeviceListProgModeReason = 12;
-// Couplers, interfaces, the VH kinds and the modules whose I-Port keeps no device list.
-constexpr std::array<int, 6> kNoDeviceListTypes = {12, 16, 31, 33, 34, 212};
 
 // Every block of every flash device is marked edited, so the next transfer writes whole images.
 void MarkIPortImagesForWrite(AllModuleData& model, int segment, int module)
@@ -50,8 +48,7 @@ bool ModuleHasIPortDevices(AllModuleData& model, int segment, int module)
 
 bool ModuleSyncsIPortList(int hardwareType, int firmwareDate)
 {
-    return std::find(kNoDeviceListTypes.begin(), kNoDeviceListTypes.end(), hardwareType) == kNoDeviceListTypes.end() &&
-           firmwareDate >= kFirstWithIPort;
+    return !IsTypeWithoutIPort(hardwareType) && firmwareDate >= kFirstWithIPort;
 }
 
 void cb_iPortRead(Fl_Widget*, void* data)
@@ -70,7 +67,7 @@ void cb_iPortWrite(Fl_Widget*, void* data)
         return;
     const ModuleAction action = ReadModuleAction(data);
     MarkIPortImagesForWrite(LiveModel(), action.segment, action.module);
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendData),
+    SendRequestMailbox.Push({SendRequestKind::SendData,
                              static_cast<std::uint8_t>(action.segment), static_cast<std::uint8_t>(action.module), 0, 0});
 }
 

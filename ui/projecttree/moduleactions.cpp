@@ -44,7 +44,7 @@ bool askBeforeWritingChanges = true;
 
 void PostModuleRequest(SendRequestKind kind, int segment, int module, int param1, int param2, bool blocking)
 {
-    const SendRequestItem item{static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
+    const SendRequestItem item{kind, static_cast<std::uint8_t>(segment),
                                static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(param1),
                                static_cast<std::uint8_t>(param2)};
     if (blocking)

@@ -39,7 +39,6 @@ namespace {
 
 constexpr std::size_t kBackupNameLength = 39;
 constexpr const char kClipboardFileName[] = "copyPaste.kve";
-constexpr int kAllViewKinds = 21;
 
 // The module last copied, as the paste question names it.
 std::string copiedModuleCaption;
@@ -175,7 +174,7 @@ void cb_removeModule(Fl_Widget*, void* data)
     if (!BackUpModuleIntoTrash(model, segment, module))
         return;
     if (MainWindow* window = MainWindowPtr(); window != nullptr && window->moduleTabs != nullptr)
-        window->moduleTabs->CloseModuleViews(segment, module, 0, kAllViewKinds);
+        window->moduleTabs->CloseModuleViews(segment, module, false, kAllViewKinds);
     ClosePoolWindows(segment, module);
     if (ProjectTree* tree = MainProjectTree())
         tree->RemoveModuleItem(segment, module);

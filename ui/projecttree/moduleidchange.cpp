@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::size_t kIdChangeNameBytes = 60;
 constexpr std::size_t kIdChangeCommentBytes = 109;
-constexpr int kEveryViewKind = 21;
 constexpr std::uint8_t kChangeIdReason = 3;
 constexpr std::uint8_t kNewOnlineIdReason = 4;
 constexpr int kNoPendingId = 255;
@@ -35,14 +34,14 @@ bool CloseViewsOfModule(int segment, int module)
 {
     MainWindow* window = MainWindowPtr();
     if (window != nullptr && window->moduleTabs != nullptr)
-        window->moduleTabs->CloseModuleViews(segment, module, 0, kEveryViewKind);
+        window->moduleTabs->CloseModuleViews(segment, module, false, kAllViewKinds);
     ClosePoolWindows(segment, module);
     return !HasChangedPoolGroup(segment, module);
 }
 
 void PostEnterProgMode(int segment, int module, std::uint8_t reason)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::EnterProgMode),
+    SendRequestMailbox.Push({SendRequestKind::EnterProgMode,
                              static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module), reason, 0});
 }
 

@@ -25,7 +25,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "telegramtexts/identitytext.h"
@@ -50,9 +50,9 @@ constexpr int kMenuClipboardSegment = 128;
 constexpr int kMenuClipboardModule = 1;
 constexpr std::uint32_t kBusy = ModuleFlag::kReadRunning | ModuleFlag::kWriting;
 constexpr std::uint32_t kBusyOrDouble = kBusy | ModuleFlag::kOtherComponentAnswered;
-// Couplers, interfaces and the VH kinds are not programmed like modules; type 33 has no status either.
-constexpr std::array<int, 4> kNotProgrammableTypes = {12, 16, 34, 212};
-constexpr std::array<int, 5> kWithoutStatusTypes = {12, 16, 33, 34, 212};
+// Couplers, interfaces and the VH kinds are not programmed like modules, but for the coupler 33;
+// none of them has a status.
+bool IsProgrammableType(int type) { return !IsCouplerOrInterfaceType(type) || type == 33; }
 
 void IgnoreModuleMenuChoice(Fl_Widget*, void*) {}
 
@@ -73,12 +73,6 @@ void VerifyModuleDoubleId(Fl_Widget* widget, void* data)
         return;
     std::copy_n(identity->serial.begin(), SelectedComponentSerial().size(), SelectedComponentSerial().begin());
     cb_verifyDoubleId(widget, data);
-}
-
-template <std::size_t N>
-bool TypeIn(const std::array<int, N>& types, int type)
-{
-    return std::find(types.begin(), types.end(), type) != types.end();
 }
 
 int Inactive(bool inactive) { return inactive ? FL_MENU_INACTIVE : 0; }
@@ -305,8 +299,8 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
         LangText(Text::kDeleteModule), LangText(Text::kRestartModule), LangText(Text::kSearchModuleById), LangText(Text::kReadLightScenes), LangText(Text::kExportAsDBase),
         LangText(Text::kLedOutputs), LangText(Text::kTPortAndKeypad)};
     const bool offline = !state.connected;
-    const bool programmable = !TypeIn(kNotProgrammableTypes, type);
-    const bool withStatus = !TypeIn(kWithoutStatusTypes, type);
+    const bool programmable = IsProgrammableType(type);
+    const bool withStatus = !IsCouplerOrInterfaceType(type);
     const bool copyActive = programmable && !state.scanning && !state.Has(kBusyOrDouble) &&
                             (state.Has(ModuleFlag::kInStep) || offline);
     const bool pasteActive = programmable && state.clipboardFilled && !state.scanning && !state.readScanRunning &&

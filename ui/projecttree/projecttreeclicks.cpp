@@ -14,7 +14,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "ui/kit/linepreview.h"
 #include "ui/projecttree/projecttreeicons.h"

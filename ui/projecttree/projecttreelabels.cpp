@@ -66,11 +66,6 @@ std::string TreeTypeColumn(const TreeModuleFacts& facts)
     return std::string(GetModuleTypeName(facts.identity.GetEffectiveHardwareType(), false));
 }
 
-bool TypeWithoutPeriphery(int type)
-{
-    return type == 12 || type == 16 || type == 31 || type == 33 || type == 34 || type == 212;
-}
-
 std::string TreeComponentTypeName(const UnprogComponent& component)
 {
     ModuleIdentity identity;
@@ -157,8 +152,8 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
     std::vector<std::string> parts;
     const bool known =
         identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
-    if (known && !TypeWithoutPeriphery(identity->hardwareType) &&
-        !TypeWithoutPeriphery(identity->GetEffectiveHardwareType())) {
+    if (known && !IsTypeWithoutIPort(identity->hardwareType) &&
+        !IsTypeWithoutIPort(identity->GetEffectiveHardwareType())) {
         const int slots = identity->firmwareDate < kFirstWithIPort ? kTreeOldSlotCount : kTreeSlotCount;
         for (int slot = 0; slot < slots; ++slot) {
             std::uint32_t state = 0;

@@ -51,7 +51,6 @@ constexpr std::uint8_t kInterfaceProgModeReason = 2;
 constexpr double kInterfaceIdWaitSeconds = 50.0;
 constexpr std::array<int, 2> kInterfaceTypes = {34, 16};
 constexpr int kAllSegments = -1;
-constexpr int kAllViews = 21;
 constexpr std::uint8_t kAddedModuleType = 11;
 constexpr std::uint8_t kDeleteSegmentReason = 7;
 constexpr std::uint32_t kSegmentMenuFlags =
@@ -61,7 +60,7 @@ int SegmentOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr
 
 void PostSegmentRequest(SendRequestKind kind, int segment, int module, int param1)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(kind), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({kind, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(param1), 0});
 }
 
@@ -236,7 +235,7 @@ void cb_removeSegment(Fl_Widget*, void* data)
         return;
     MainWindow* window = MainWindowPtr();
     if (window != nullptr && window->moduleTabs != nullptr)
-        window->moduleTabs->CloseModuleViews(segment, -1, 0, kAllViews);
+        window->moduleTabs->CloseModuleViews(segment, -1, false, kAllViewKinds);
     ClosePoolWindows(segment, -1);
     if (ProjectTree* tree = MainProjectTree()) {
         const std::lock_guard lock(tree->treeMutex);

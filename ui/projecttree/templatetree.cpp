@@ -118,7 +118,7 @@ bool HoldsLabel(const Fl_Tree_Item* parent, const std::string& label)
 
 void PostCheckNewModules()
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::CheckNewModules), 0, 0, 0, 0});
+    SendRequestMailbox.Push({SendRequestKind::CheckNewModules, 0, 0, 0, 0});
 }
 
 void ShowTemplateRowMenu(TemplateTree& tree, Fl_Tree_Item* row)

@@ -165,5 +165,5 @@ void FiftyTwoHundredStepsTool()
     if (!QueryConnected())
         return;
     LiveModel().SetFlags(ModelFlag::kStepQuery);
-    SendRequestMailbox.TryPush({static_cast<std::int32_t>(SendRequestKind::RequestAllProperties), 0, 0, 0, 0});
+    SendRequestMailbox.TryPush({SendRequestKind::RequestAllProperties, 0, 0, 0, 0});
 }

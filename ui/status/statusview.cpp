@@ -51,15 +51,10 @@ std::string StatusPercent(std::uint8_t level)
     return fmt::format("{:.1f}%", std::min<int>(level, 200) * 0.5);
 }
 
-bool IsStatusCouplerType(std::uint8_t type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
-}
-
 int StatusSumCount(const ModuleIdentity& identity)
 {
     const std::uint8_t type = identity.GetEffectiveHardwareType();
-    if (type == 4 || type == 6 || type == 9 || type == 10 || IsStatusCouplerType(type))
+    if (type == 4 || type == 6 || type == 9 || type == 10 || IsCouplerOrInterfaceType(type))
         return 0;
     const std::int32_t firmware = identity.GetFirmwareDate();
     return firmware >= kFirstWithSixSums ? 6 : firmware >= kFirstWithFourSums ? 4 : 0;
@@ -67,7 +62,7 @@ int StatusSumCount(const ModuleIdentity& identity)
 
 int StatusOutputCount(const ModuleIdentity& identity)
 {
-    if (IsStatusCouplerType(identity.GetEffectiveHardwareType()))
+    if (IsCouplerOrInterfaceType(identity.GetEffectiveHardwareType()))
         return 0;
     const std::int32_t firmware = identity.GetFirmwareDate();
     return firmware >= kFirstWithFourOutputs ? 4 : firmware >= kFirstWithThreeOutputs ? 3 : 2;

@@ -14,8 +14,6 @@ constexpr int kFirstDeviceTable = 7;
 constexpr int kSecondDeviceTable = 8;
 constexpr int kLowerHalfKeys = 4;
 
-bool HasNoKeyTables(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
-
 bool KeepsCommand(int target, const KeyCommand& command)
 {
     if (command.code == 0xFF)
@@ -55,7 +53,7 @@ KeyPosition StepTable(const OfferedKeys& offered, KeyPosition at, bool backward)
 int EntriesPerKey(const ModuleIdentity& identity)
 {
     const std::int32_t firmware = identity.GetFirmwareDate();
-    if (HasNoKeyTables(identity.hardwareType) || firmware < kFirstFirmwareWithSecondEntry)
+    if (IsCouplerOrInterfaceType(identity.hardwareType) || firmware < kFirstFirmwareWithSecondEntry)
         return 1;
     return firmware < kFirstFirmwareWithContinuations ? 2 : kKeyListLength;
 }

@@ -56,7 +56,7 @@ KIVOutput* AddDisplayText(KIVLayout& layout, int row, int column, int width, int
     return field;
 }
 
-bool IsUserOfKind(const SendRequestItem& queued, int kind) { return queued.kind == kind; }
+bool IsUserOfKind(const SendRequestItem& queued, SendRequestKind kind) { return queued.kind == kind; }
 
 }  // namespace
 
@@ -175,7 +175,7 @@ void ModuleKeyTableOverview::ShowKeyTargets(int segment, int module, int table, 
     shownKey = key;
 
     // Only the newest question is worth an answer: older ones still queued are made void.
-    constexpr auto kUsageKind = static_cast<std::int32_t>(SendRequestKind::ChangeVHZSpeed);
+    constexpr auto kUsageKind = SendRequestKind::ChangeVHZSpeed;
     SendRequestMailbox.ReplaceMatching(IsUserOfKind, kUsageKind, SendRequestItem{});
     SendRequestMailbox.Push({kUsageKind, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
                              static_cast<std::uint8_t>(table), static_cast<std::uint8_t>(key)});

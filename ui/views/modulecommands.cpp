@@ -211,7 +211,7 @@ void ModuleCommands::TestRow(int row)
         return;
     }
     const int key = kCommandGroupPlaces[GroupOfRow(row)].key;
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::TestKey), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({SendRequestKind::TestKey, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(16 * kCommandsTable + key),
                              static_cast<std::uint8_t>(TypeOfRow(row))});
 }

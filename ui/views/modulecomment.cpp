@@ -20,7 +20,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "ui/kit/callbackindex.h"

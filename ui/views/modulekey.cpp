@@ -614,7 +614,7 @@ void ModuleKey::TestKey(int press)
         ShowMessageBox(kInformationBox, LangText(Text::kNotConnectedToBus));
         return;
     }
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::TestKey), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({SendRequestKind::TestKey, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(subIndex),
                              static_cast<std::uint8_t>(press)});
 }

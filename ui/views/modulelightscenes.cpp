@@ -40,8 +40,7 @@ bool OffersTunableWhite(int segment, int module)
         return false;
     const ModuleIdentity& identity = *data->GetIdentity();
     const int type = identity.GetEffectiveHardwareType();
-    return identity.GetFirmwareDate() > kLastFirmwareWithoutTunableWhite && type != 12 && type != 16 && type != 33 &&
-           type != 34 && type != 212;
+    return identity.GetFirmwareDate() > kLastFirmwareWithoutTunableWhite && !IsCouplerOrInterfaceType(type);
 }
 
 struct DaliMappingMode {

@@ -64,7 +64,6 @@ bool IsDaliHardware(int type)
 {
     return type == 8 || type == 11 || type == 17 || type == 21 || type == 22 || type == 24 || type == 26 || type == 28;
 }
-bool HasNoOutputMotorTime(int type) { return type == 12 || type == 16 || type == 33 || type == 34 || type == 212; }
 
 void cb_outputsMarkChanged(Fl_Widget* w, void*) { PoolGroupChangedCallback(w, w); }
 
@@ -151,7 +150,7 @@ OutputGates OutputGatesOf(int segment, int module)
     gates.fixedMotor = gates.hardwareType == 25 || gates.hardwareType == 27 || gates.hardwareType == 31;
     gates.extendedOptions = firmware >= 0x120101;
     gates.changeableSteps = firmware >= kFirstWithStepModeBit;
-    gates.motorTime = firmware >= 0x190C01 && !HasNoOutputMotorTime(gates.hardwareType);
+    gates.motorTime = firmware >= 0x190C01 && !IsCouplerOrInterfaceType(gates.hardwareType);
     gates.minimum = firmware >= 0x1A0A03;
     gates.daliAddressing = firmware >= 0x1C0805;
     gates.statusCommands = identity.HasOutputStatusCommands();

@@ -58,12 +58,6 @@ constexpr std::int32_t kOverviewFirstFirmwareWithVariables = 0x0A0811;
 constexpr std::int32_t kOverviewLastFirmwareWithOldVariables = 0x160900;
 constexpr int kOverviewDeviceGatewayType = 178;
 
-// Couplers and bus interfaces keep their variables in the older form.
-constexpr bool HasOldVariablesHardware(int type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
-}
-
 // A function button: its text, the usage pair it shows, the view it opens and its place.
 struct OverviewFunction {
     Fl_Button* ModuleOverview::*button;
@@ -438,7 +432,7 @@ void ModuleOverview::LoadFunctionButtons(const ModuleUsageSummary& summary)
     variablesButton->copy_label(
         fmt::format("{} ({:d}/{:d})", LangText(Text::kVariables), variables.used, variables.available).c_str());
     const ModuleIdentity identity = GetModuleIdentity(LiveModel(), segment, module).value_or(ModuleIdentity{});
-    ActivateOverviewWidgetIf(*variablesButton, !HasOldVariablesHardware(identity.hardwareType) &&
+    ActivateOverviewWidgetIf(*variablesButton, !IsCouplerOrInterfaceType(identity.hardwareType) &&
                                      identity.GetFirmwareDate() >= kOverviewFirstFirmwareWithVariables);
 }
 
@@ -522,7 +516,7 @@ void ModuleOverview::OpenVariables()
     if (GetModuleFlags(LiveModel(), segment, module, ModuleFlag::kIdentityDecoded) == 0)
         return;
     const ModuleIdentity identity = GetModuleIdentity(LiveModel(), segment, module).value_or(ModuleIdentity{});
-    const bool old = HasOldVariablesHardware(identity.hardwareType) ||
+    const bool old = IsCouplerOrInterfaceType(identity.hardwareType) ||
                      identity.GetFirmwareDate() <= kOverviewLastFirmwareWithOldVariables;
     OpenFunction(old ? kVariablesOldViewKind : kVariablesViewKind, 0);
 }

@@ -54,11 +54,6 @@ constexpr std::uint16_t kFullLevel = 200;
 constexpr std::int32_t kFirstOlderGroupFirmware = 0x0A0A05;
 constexpr std::int32_t kLastWithoutExtraFunction = 0x200900;
 
-bool IsRegulatorExcludedHardware(int type)
-{
-    return type == 12 || type == 16 || type == 33 || type == 34 || type == 212;
-}
-
 struct OlderSource {
     int code;
     const char* name;
@@ -212,12 +207,12 @@ void ModuleRegulators::BuildOlderGroup(RegulatorWidgets& w, int r, int x0, int c
 
 bool ModuleRegulators::HasExtraFunction() const
 {
-    return !IsRegulatorExcludedHardware(hardwareType_) && firmware_ > kLastWithoutExtraFunction;
+    return !IsCouplerOrInterfaceType(hardwareType_) && firmware_ > kLastWithoutExtraFunction;
 }
 
 bool ModuleRegulators::HasOlderGroup() const
 {
-    return !IsRegulatorExcludedHardware(hardwareType_) && firmware_ >= kFirstOlderGroupFirmware &&
+    return !IsCouplerOrInterfaceType(hardwareType_) && firmware_ >= kFirstOlderGroupFirmware &&
            firmware_ <= kFirstWithExtendedRegulators;
 }
 

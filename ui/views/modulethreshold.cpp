@@ -51,7 +51,6 @@ constexpr int kBelowTestBase = 512;
 constexpr int kThresholdRegisters = 4;
 constexpr std::size_t kThresholdFieldText = 150;
 constexpr int kThresholdUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-constexpr int kSinglePagedTypes[] = {12, 16, 33, 34, 212};
 constexpr const char* kUnsetUnitText = "m/s";
 constexpr const char* kLightUnitText = "KIV";
 constexpr std::uint16_t kUnsetThreshold = kNoVariableValue;
@@ -203,9 +202,7 @@ int ModuleThreshold::RegisterCount() const
 {
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     const int type = identity.hardwareType;
-    const bool singlePaged = std::find(std::begin(kSinglePagedTypes), std::end(kSinglePagedTypes), type) !=
-                             std::end(kSinglePagedTypes);
-    return identity.firmwareDate >= kFirstPagedFirmware && !singlePaged ? kThresholdRegisters : 1;
+    return identity.firmwareDate >= kFirstPagedFirmware && !IsCouplerOrInterfaceType(type) ? kThresholdRegisters : 1;
 }
 
 ThresholdKeyPlace ModuleThreshold::KeyPlace(int threshold) const
@@ -532,7 +529,7 @@ void ModuleThreshold::TestThreshold(int value)
     }
     const bool above = value < kBelowTestBase;
     FILE_LOG->info("cb_thresholdTest {} {}", module, value);
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::TestKey), static_cast<std::uint8_t>(segment),
+    SendRequestMailbox.Push({SendRequestKind::TestKey, static_cast<std::uint8_t>(segment),
                              static_cast<std::uint8_t>(module), static_cast<std::uint8_t>(value % 256),
                              static_cast<std::uint8_t>(above ? 1 : 2)});
 }

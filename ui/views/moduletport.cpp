@@ -38,7 +38,6 @@ constexpr int kTPortUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr int kDisabledDeviceType = 7;
 constexpr std::int32_t kFirstNewerSources = 0x160901;
 constexpr std::int32_t kLastWithoutExtraKey = 0x1F0400;
-constexpr int kSingleRegisterTypes[] = {12, 16, 33, 34, 212};
 constexpr int kDisplayDevices[] = {193, 195, 196, 197};
 constexpr int kPlainDevices[] = {194, 198, 199, 209, 210, 211, 212, 213, 225, 226, 227, 228, 229, 230, 231, 233, 252, 255};
 constexpr int kBareDevices[] = {38, 46};
@@ -140,7 +139,7 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
 
 bool ModuleTPort::NewerSources() const
 {
-    return firmware_ >= kFirstNewerSources && !TPortListHolds(kSingleRegisterTypes, hardwareType_);
+    return firmware_ >= kFirstNewerSources && !IsCouplerOrInterfaceType(hardwareType_);
 }
 
 void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)

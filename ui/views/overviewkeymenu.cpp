@@ -128,14 +128,14 @@ void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
     MarkProjectEdited();
     if (QueryConnected()) {
         SetSegmentFlags(model, own.segment, SegmentFlag::kProgrammingPending);
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::SendData),
+        SendRequestMailbox.Push({SendRequestKind::SendData,
                                  static_cast<std::uint8_t>(own.segment), static_cast<std::uint8_t>(own.module), 0, 0});
     }
 }
 
 void TestOverviewKey(const ModuleOverview& view, int sub, int press)
 {
-    SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::TestKey), static_cast<std::uint8_t>(view.segment),
+    SendRequestMailbox.Push({SendRequestKind::TestKey, static_cast<std::uint8_t>(view.segment),
                              static_cast<std::uint8_t>(view.module), static_cast<std::uint8_t>(sub),
                              static_cast<std::uint8_t>(press)});
 }

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "database/parameteraccess.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/busmonitorfixture.h"

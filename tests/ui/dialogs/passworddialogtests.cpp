@@ -184,7 +184,7 @@ TEST_F(PasswordDialogs, CouplerPasswordFieldExplainsOfflineAndChangesOnline)
     }
     EXPECT_EQ(Password(21, ModuleData::PasswordKind::New), (ModulePassword{'a', 'b', ' ', ' ', ' '}));
     EXPECT_EQ(Password(21, ModuleData::PasswordKind::Current), kNoModulePassword) << "current until the module took it";
-    const SendRequestItem progMode{static_cast<std::int32_t>(SendRequestKind::EnterProgMode), kPasswordSeg, 21, 5, 0};
+    const SendRequestItem progMode{SendRequestKind::EnterProgMode, kPasswordSeg, 21, 5, 0};
     EXPECT_EQ(DrainRequests(), std::vector<SendRequestItem>{progMode});
 
     {

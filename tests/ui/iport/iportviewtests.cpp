@@ -265,7 +265,7 @@ TEST_F(IPortViews, DeviceListRequestGoesOutOnlyOnline)
     iportOnline = true;
     view->deviceListButton->do_callback();
     ASSERT_TRUE(SendRequestMailbox.TryPop(item));
-    EXPECT_EQ(item, (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::EnterProgMode), kSeg, 12, 12, 0}));
+    EXPECT_EQ(item, (SendRequestItem{SendRequestKind::EnterProgMode, kSeg, 12, 12, 0}));
 }
 
 // ---- Reaching the views ----------------------------------------------------------------------

@@ -39,7 +39,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "protocol/commandcodes.h"
 #include "tests/sim/jxtgateway.h"
@@ -368,10 +368,10 @@ TEST_F(ModuleMenus, ReadingAsksForTheIdentityFirstAndAnnouncesARereadOfAComplete
         }
         return DrainRequests();
     };
-    EXPECT_EQ(readAndQueueHead(kMenuModule), (std::vector<SendRequestItem>{{13, 5, 20, 1, 0}}));
+    EXPECT_EQ(readAndQueueHead(kMenuModule), (std::vector<SendRequestItem>{{SendRequestKind::ReadComplete, 5, 20, 1, 0}}));
     EXPECT_NE(Flags() & ModuleFlag::kAnnounceRead, 0u) << "a complete module announces the end of its read";
 
-    EXPECT_EQ(readAndQueueHead(21), (std::vector<SendRequestItem>{{13, 5, 21, 1, 0}}));
+    EXPECT_EQ(readAndQueueHead(21), (std::vector<SendRequestItem>{{SendRequestKind::ReadComplete, 5, 21, 1, 0}}));
     EXPECT_NE(Flags(21) & kOnBus, 0u);
     EXPECT_EQ(Flags(21) & ModuleFlag::kAnnounceRead, 0u) << "a module not seen yet is read fully, unannounced";
 
@@ -386,10 +386,10 @@ TEST_F(ModuleMenus, ProgrammingFollowsThePlaceAndTheReadStateOfTheModule)
     cb_programModule(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
     std::vector<SendRequestItem> requests = DrainRequests();
     ASSERT_EQ(requests.size(), 2u) << "off the bus: programmed as a new module";
-    EXPECT_EQ(requests[0].kind, 17);
+    EXPECT_EQ(requests[0].kind, SendRequestKind::NewId);
     EXPECT_EQ(requests[0].module, 255);
     EXPECT_EQ(requests[0].param1, kMenuModule);
-    EXPECT_EQ(requests[1], (SendRequestItem{22, 5, 20, 0, 0}));
+    EXPECT_EQ(requests[1], (SendRequestItem{SendRequestKind::SendAllData, 5, 20, 0, 0}));
 
     SetModuleFlags(model, kMenuSegment, kMenuModule, kOnBus);
     {
@@ -397,7 +397,7 @@ TEST_F(ModuleMenus, ProgrammingFollowsThePlaceAndTheReadStateOfTheModule)
         cb_programModule(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
         EXPECT_TRUE(robot.Done());
     }
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{22, 5, 20, 1, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendAllData, 5, 20, 1, 0}}));
     {
         ModalRobot robot({Click("T239")});
         cb_programModule(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
@@ -411,12 +411,12 @@ TEST_F(ModuleMenus, ProgrammingFollowsThePlaceAndTheReadStateOfTheModule)
         cb_programModule(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
         EXPECT_TRUE(robot.Done());
     }
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{23, 5, 20, 1, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendData, 5, 20, 1, 0}}));
     cb_programModule(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{23, 5, 20, 1, 0}})) << "not asked again in this run";
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendData, 5, 20, 1, 0}})) << "not asked again in this run";
 
     cb_rebootModule(nullptr, ModuleActionData(kMenuSegment, kMenuModule));
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{1, 5, 20, 10, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, 5, 20, 10, 0}}));
 }
 
 TEST_F(ModuleMenus, APingGoesToTheHeadOfTheQueueWithItsAnswerWanted)
@@ -454,7 +454,7 @@ TEST_F(ModuleMenus, WritingTheIPortMarksEveryFlashImageAndSyncNeedsAKnownDeviceL
         EXPECT_EQ(flash->state & 0xA02u, 0xA02u);
         EXPECT_EQ(record.devices[1]->state & 0xA02u, 0u) << "a device without an image is left alone";
     }
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{23, 5, 20, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendData, 5, 20, 0, 0}}));
 
     GlobalRequestQueue().Clear();
     cb_iPortSync(nullptr, ModuleActionData(kMenuSegment, 21));
@@ -490,7 +490,7 @@ TEST_F(ModuleMenus, AnOfflineIdChangeMovesTheRecordAndMarksTheTitle)
         cb_changeModuleId(nullptr, ModuleActionData(kMenuSegment, 30));
         EXPECT_TRUE(robot.Done());
     }
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{1, 5, 30, 3, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, 5, 30, 3, 0}}));
     EXPECT_TRUE(model.ModuleExists(kMenuSegment, 30)) << "online the bus layer moves the record";
 }
 
@@ -538,7 +538,7 @@ TEST_F(ModuleMenus, ADoubleSerialIsSettledOnTheIdOfTheChosenLine)
     const TreeMenuLine& keepTwelve = lines[kHeaderRow].sub[0];
 
     keepEight.Choose();
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{1, 5, 12, 4, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, 5, 12, 4, 0}}));
     EXPECT_EQ(Flags(8) & ModuleFlag::kDoubleIdUnsettled, 0u);
     EXPECT_EQ(Flags(12) & ModuleFlag::kDoubleIdUnsettled, 0u);
 
@@ -555,7 +555,7 @@ TEST_F(ModuleMenus, ADoubleSerialIsSettledOnTheIdOfTheChosenLine)
     EXPECT_EQ(name, "Planned");
     const std::vector<SendRequestItem> requests = DrainRequests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back(), (SendRequestItem{13, 5, 12, 1, 0})) << "module 12 is read";
+    EXPECT_EQ(requests.back(), (SendRequestItem{SendRequestKind::ReadComplete, 5, 12, 1, 0})) << "module 12 is read";
 }
 
 TEST_F(ModuleMenus, AStatusWindowIsMadeOncePerModuleAndKind)

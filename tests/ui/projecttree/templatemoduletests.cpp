@@ -63,7 +63,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint8_t kEnterProgMode = 1;
+constexpr SendRequestKind kEnterProgMode = SendRequestKind::EnterProgMode;
 constexpr std::uint8_t kDeleteReason = 6;
 
 // The first entry field of the dialog takes the text; Enter then confirms it.
@@ -593,12 +593,12 @@ TEST_F(TreeMenus, ProgramAllAndDeleteSegmentPostTheirRequests)
     SetModuleFlags(LiveModel(), 5, 11, ModuleFlag::kPresent);
     GoOnline();
     cb_programSegment(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(-1)));
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{22, 255, 255, 1, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::SendAllData, 255, 255, 1, 0}}));
 
     ModalRobot robot({Click("T238")});
     cb_deleteSegment(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(5)));
     EXPECT_TRUE(robot.Done());
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{1, 5, 10, 7, 0}, {1, 5, 11, 7, 0}, {39, 5, 0, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, 5, 10, 7, 0}, {SendRequestKind::EnterProgMode, 5, 11, 7, 0}, {SendRequestKind::CheckKillCount, 5, 0, 0, 0}}));
 }
 
 TEST_F(TreeMenus, AComponentHeldByAProjectModuleIsProgrammedAsThatModule)
@@ -613,7 +613,7 @@ TEST_F(TreeMenus, AComponentHeldByAProjectModuleIsProgrammedAsThatModule)
     std::copy_n(answer.begin() + 1, 5, SelectedComponentSerial().begin());
     GoOnline();
     cb_programUnprogrammed(nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(17 << 16 | 5 << 8 | 255)));
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{17, 0, 255, 17, 0}, {22, 5, 17, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::NewId, 0, 255, 17, 0}, {SendRequestKind::SendAllData, 5, 17, 0, 0}}));
 }
 
 TEST_F(TreeMenus, APlannedComponentGivenAnIdOnlineSendsNoData)
@@ -642,7 +642,7 @@ TEST_F(TreeMenus, AutomaticDescriptionGivesTheNextFreeIdAndStopsWhenNoneIsLeft)
     Fl_Tree_Item* templateRow = AddTemplateRow("Vorlage");
     templates->currentRow = templateRow;
     TemplateTree::StartAutoProgramming(templates, templates);
-    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{38, 0, 0, 0, 0}}));
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::CheckNewModules, 0, 0, 0, 0}}));
     AllModuleData& model = LiveModel();
     std::array<std::uint8_t, 14> answer = {0x7F, 30, 6, 1, 0x12, 0x34, 1, 29, 5, 1, 0, 11, 4, 0x35};
     ASSERT_TRUE(AddUnprogComponent(model, 5, 255, 0, answer));
@@ -728,8 +728,8 @@ TEST_F(TreeMenus, AModuleDroppedOnAnotherOnlineReplacesItAfterABackupKeepingItsN
     const std::vector<SendRequestItem> requests = DrainRequests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0], (SendRequestItem{kEnterProgMode, 5, 20, kDeleteReason, 0}));
-    EXPECT_EQ(requests[1].kind, 17);
-    EXPECT_EQ(requests[2].kind, 22);
+    EXPECT_EQ(requests[1].kind, SendRequestKind::NewId);
+    EXPECT_EQ(requests[2].kind, SendRequestKind::SendAllData);
     const int made = requests[2].module;
     ASSERT_TRUE(model.ModuleExists(5, made));
     std::string name;
@@ -785,7 +785,7 @@ TEST_F(InterfaceIdOnline, TheInterfaceIsToldItsNewIdAndSerialThenEntersProgrammi
     EXPECT_TRUE(sent(0x7F, serial));
     EXPECT_TRUE(sent(0x78, {0xFF, 0x00}));
     const std::vector<SendRequestItem> requests = DrainRequests();
-    EXPECT_NE(std::find(requests.begin(), requests.end(), SendRequestItem{1, 0, 20, 2, 0}), requests.end());
+    EXPECT_NE(std::find(requests.begin(), requests.end(), SendRequestItem{SendRequestKind::EnterProgMode, 0, 20, 2, 0}), requests.end());
     EXPECT_EQ(GetInterfaceId(), 20);
 }
 

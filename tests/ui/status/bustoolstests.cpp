@@ -194,7 +194,7 @@ TEST_F(BusTools, FiftyTwoHundredStepsPostsTheSurveyOnlyOnline)
     FiftyTwoHundredStepsTool();
     EXPECT_EQ(LiveModel().GetFlags(ModelFlag::kStepQuery), ModelFlag::kStepQuery);
     ASSERT_TRUE(SendRequestMailbox.TryPop(item));
-    EXPECT_EQ(item, (SendRequestItem{28, 0, 0, 0, 0}));
+    EXPECT_EQ(item, (SendRequestItem{SendRequestKind::RequestAllProperties, 0, 0, 0, 0}));
 }
 
 TEST_F(BusTools, FirmwareCheckShowsTheTypeBoxOnlyForSeveralTypes)

@@ -382,7 +382,7 @@ TEST_F(FunctionViews, CommandsTestButtonsPostTheirKeyAndPressOnlyOnline)
     for (Fl_Button* button : view->testButtons)
         button->do_callback();
     const auto test = [](int key, int press) {
-        return SendRequestItem{static_cast<std::int32_t>(SendRequestKind::TestKey), kFnSeg, kFnMod,
+        return SendRequestItem{SendRequestKind::TestKey, kFnSeg, kFnMod,
                                static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(press)};
     };
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{test(0x47, 0), test(0x47, 1), test(0x46, 0), test(0x46, 1),

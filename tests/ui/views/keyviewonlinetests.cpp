@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         BusLinkTest::TearDown();
-        SendRequestMailbox.Push({static_cast<std::int32_t>(SendRequestKind::StopSendRequestThread), 0, 0, 0, 0});
+        SendRequestMailbox.Push({SendRequestKind::StopSendRequestThread, 0, 0, 0, 0});
         sendRequests.join();
         shown.reset();
         Pump(0.01);

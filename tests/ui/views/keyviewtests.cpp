@@ -568,7 +568,7 @@ TEST_F(KeyViews, TestButtonsAskTheBusOnlyWhenConnected)
     view->testButtons[1]->do_callback();
     const std::vector<SendRequestItem> sent = DrainRequests();
     ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent[0], (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::TestKey), kKeyViewSeg, kKeyViewMod, 0x24, 1}));
+    EXPECT_EQ(sent[0], (SendRequestItem{SendRequestKind::TestKey, kKeyViewSeg, kKeyViewMod, 0x24, 1}));
 }
 
 TEST_F(KeyViews, KeyViewIsReachedByAResultHitARememberedClickAndTheBusThreads)
@@ -652,13 +652,13 @@ TEST_F(KeyTargetPopupTest, FastHoveringLeavesOneUsageRequest)
     int usage = 0;
     SendRequestItem last;
     for (const SendRequestItem& item : DrainRequests()) {
-        if (item.kind == static_cast<std::int32_t>(SendRequestKind::ChangeVHZSpeed)) {
+        if (item.kind == SendRequestKind::ChangeVHZSpeed) {
             ++usage;
             last = item;
         }
     }
     EXPECT_EQ(usage, 1);
-    EXPECT_EQ(last, (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::ChangeVHZSpeed), kKeyViewSeg, kKeyViewMod, 0, 4}));
+    EXPECT_EQ(last, (SendRequestItem{SendRequestKind::ChangeVHZSpeed, kKeyViewSeg, kKeyViewMod, 0, 4}));
 }
 
 TEST_F(KeyTargetPopupTest, UsageAnswersReachOnlyTheKeyShownWhileTheOverviewIsOpen)

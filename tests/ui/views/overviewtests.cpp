@@ -535,11 +535,11 @@ TEST_F(Overviews, KeyTransfersMoveCommandsThroughTheClipboard)
     RunOverviewKeyMenuEntry(*view, kDeleteKey * 256 + 0x21);
     const std::vector<SendRequestItem> posted = DrainRequests();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), (SendRequestItem{static_cast<std::int32_t>(SendRequestKind::SendData), kOvSeg, kOvMod, 0, 0}));
+    EXPECT_EQ(posted.back(), (SendRequestItem{SendRequestKind::SendData, kOvSeg, kOvMod, 0, 0}));
     EXPECT_NE(GetSegmentFlags(LiveModel(), kOvSeg, SegmentFlag::kProgrammingPending), 0u);
     RunOverviewKeyMenuEntry(*view, kTestKeyLong * 256 + 0x12);
     EXPECT_EQ(DrainRequests(),
-              (std::vector<SendRequestItem>{{static_cast<std::int32_t>(SendRequestKind::TestKey), kOvSeg, kOvMod, 0x12, 1}}));
+              (std::vector<SendRequestItem>{{SendRequestKind::TestKey, kOvSeg, kOvMod, 0x12, 1}}));
 }
 
 TEST_F(Overviews, KeyTransfersAreRefusedByAnOpenKeyViewOrATargetThatCannotHoldThem)

@@ -169,7 +169,7 @@ TEST_F(ThresholdViews, FourthRegisterKeepsItsCommandsInTableSixAndTestsThem)
     viewOnline = true;
     row.testAbove->do_callback();
     row.testBelow->do_callback();
-    const auto kind = static_cast<std::int32_t>(SendRequestKind::TestKey);
+    const auto kind = SendRequestKind::TestKey;
     const std::vector<SendRequestItem> sent = DrainRequests();
     ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(sent[0], (SendRequestItem{kind, kThresholdSeg, kThresholdMod, 0x65, 1}));

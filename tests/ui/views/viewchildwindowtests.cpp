@@ -11,7 +11,7 @@
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
 #include "kivelements/poolgroup.h"
-#include "kivelements/viewkinds.h"
+#include "common/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"
 #include "tests/support/modelfixture.h"

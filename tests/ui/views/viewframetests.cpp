@@ -332,7 +332,7 @@ TEST_F(ViewFrame, SavingStoresPostsWhenOnlineAndRefusedPlausibilityKeepsTheView)
     view->SetChanged(true);
     EXPECT_TRUE(view->QuerySave(0, 0));
     ASSERT_TRUE(SendRequestMailbox.TryPop(posted));
-    EXPECT_EQ(posted, (SendRequestItem{24, 5, 12, 0, 0}));
+    EXPECT_EQ(posted, (SendRequestItem{SendRequestKind::SyncAndSend, 5, 12, 0, 0}));
 
     view->SetChanged(true);
     view->plausible = false;
@@ -392,7 +392,7 @@ TEST_F(ViewFrame, ClosingDetachedViewsStopsAtTheViewThatRefuses)
 TEST_F(ViewFrame, BusThreadCallsWaitForTheLoopAndNeverForAQuestion)
 {
     struct QueuingUi : RecordingUi {
-        void CloseModuleViews(int s, int m, int discard, int kind) override { QueueCloseModuleViews(s, m, discard, kind); }
+        void CloseModuleViews(int s, int m, bool discard, ViewKind kind) override { QueueCloseModuleViews(s, m, discard, kind); }
         void RefreshModuleViews(int s, int m) override { QueueRefreshModuleViews(s, m); }
     } queuing;
     FakeView* view = Open(12, 8);
@@ -404,7 +404,7 @@ TEST_F(ViewFrame, BusThreadCallsWaitForTheLoopAndNeverForAQuestion)
     }
     std::thread worker([] {
         Ui().RefreshModuleViews(5, 12);
-        Ui().CloseModuleViews(5, 13, 0, 21);
+        Ui().CloseModuleViews(5, 13, false, kAllViewKinds);
     });
     worker.join();   // returned although the close asks a question
     EXPECT_TRUE(view->active());
@@ -504,14 +504,14 @@ TEST_F(ViewFrame, ClosingOneKindClosesEachViewOfItAndAsksOnlyChangedOnes)
     FakeView* otherModule = Open(13, 8);
     second->SetChanged(true);
     ui.answer = 1;
-    area->CloseModuleViews(5, 12, 0, 13);
+    area->CloseModuleViews(5, 12, false, kIPortDeviceViewKind);
     Pump(0.01);
     ASSERT_EQ(area->children(), 2);
     auto* group = static_cast<Fl_Group*>(area->child(0));
     EXPECT_EQ(group->children(), 1);
     EXPECT_EQ(group->child(0), outputs);
     EXPECT_EQ(ui.questions.size(), 1u);
-    area->CloseModuleViews(-1, -1, 1, 21);
+    area->CloseModuleViews(-1, -1, true, kAllViewKinds);
     Pump(0.01);
     EXPECT_EQ(area->children(), 0);
     EXPECT_TRUE(ViewPool().empty());
