@@ -35,9 +35,6 @@ constexpr std::uint32_t kCouplerMoveMarks = ModuleFlag::kWriting | ModuleFlag::k
 
 constexpr std::uint8_t kHeaderWrite = kLengthBits20 | kHeaderAnswerWanted;
 
-// Light scenes carry their scene number in the write from this firmware on.
-constexpr std::int32_t kSceneNumberFirmware = 0x100601;
-
 int SegmentForQueue(int segment)
 {
     return segment == LiveModel().OwnSegment() ? 0 : segment;
@@ -141,7 +138,7 @@ bool SendItem(const ItemWrite& w, int item, std::span<const std::uint8_t, 14> d)
     const std::uint8_t p1 = code.param1;
     if (item >= Item::kLightSceneFirst && item <= Item::kSceneMask) {
         const auto table = Byte(code.subCommand | 0x80);
-        if (w.identity.firmwareDate >= kSceneNumberFirmware) {
+        if (w.identity.firmwareDate >= kFirstWithThreeSceneOutputs) {
             AppendWrite(Write20(s, m, 0x10, table, p1, Tail(d)), 0);
         } else {
             Telegram t = CommandFrame(OwnSender(), s, m, kLengthBits12 | kHeaderAnswerWanted, {0x10, table});
@@ -282,7 +279,7 @@ bool SendDevices(const ItemWrite& w, Login& login)
 void SendConfigWord(int segment, int module, std::int32_t firmware, std::span<const std::uint8_t, 14> data)
 {
     SendConfigBytes(segment, module, 0xFC, {2, 3}, data);
-    if (firmware >= 0x140C0D)
+    if (firmware >= kFirstWithConfigWordTail)
         SendConfigByte(segment, module, 0xFC, 4, data);
 }
 
@@ -292,7 +289,7 @@ void SendPortConfig(int segment, int module, std::span<const std::uint8_t, 14> d
     if (!identity || identity->hardwareType != 7)
         SendConfigByte(segment, module, 0xFA, 2, data);
     SendConfigBytes(segment, module, 0xFA, {3, 4, 5}, data);
-    if (!identity || identity->firmwareDate >= 0x1F0401)
+    if (!identity || identity->firmwareDate >= kFirstWithPortExtras)
         SendConfigByte(segment, module, 0xFA, 6, data);
 }
 
@@ -304,7 +301,7 @@ void SendIPortSettings(int segment, int module, std::span<const std::uint8_t, 14
 void SendPPortSettings(int segment, int module, std::span<const std::uint8_t, 14> data, std::int32_t firmware)
 {
     SendConfigBytes(segment, module, 0xF8, {2, 3}, data);
-    if (firmware >= 0x200409)
+    if (firmware >= kFirstWithPPortTail)
         SendConfigByte(segment, module, 0xF8, 4, data);
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr std::int32_t kKeyMaskFirmware = 0x15080F;
-
 constexpr std::uint16_t kProg = RequestFlag::kNeedsProgMode;
 
 // 8-byte read request with the acknowledgement bit, queued behind the waiting ones.
@@ -133,7 +131,7 @@ void RequestAllDataFirstPass(int segment, int module, const ModuleIdentity& iden
 void RequestKeysAndMasks(int segment, int module, std::int32_t firmware)
 {
     bool sent = RequestItem(segment, module, Item::kKeyMaskFirst, firmware);
-    if (firmware >= kKeyMaskFirmware)
+    if (firmware >= kFirstWithKeyMask)
         sent = RequestItem(segment, module, Item::kKeyMaskSecond, firmware) || sent;
     int table = 0;
     int key = 0;
@@ -339,7 +337,7 @@ bool RequestItem(int segment, int module, int item, std::int32_t firmware)
     case Command::kKeyTable:
         if (sub == 0x00 || sub == 0x01)
             AppendRead(segment, module, Command::kKeyTable, sub, 1,
-                       f >= kKeyMaskFirmware ? MatchMode::kDataByte6Same : MatchMode::kCommandOnly, 0, kProg);
+                       f >= kFirstWithKeyMask ? MatchMode::kDataByte6Same : MatchMode::kCommandOnly, 0, kProg);
         else
             SendKey(segment, module, sub, p1);
         break;

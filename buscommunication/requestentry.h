@@ -25,9 +25,11 @@ inline constexpr std::uint16_t kAllowDuplicate = 0x1000;    // store even when a
 inline constexpr std::uint16_t kPartlyAnswered = 0x2000;    // answered; more answer telegrams follow
 inline constexpr std::uint16_t kMatchByte13 = 0x4000;       // match mode 16 also compares byte 13
 // The caller's flags an appended or pushed entry keeps.
-inline constexpr std::uint16_t kStoredCallerBits = 0x4DC0;
+inline constexpr std::uint16_t kStoredCallerBits =
+    kCompleteOnTimeout | kNeedsProgMode | kEndsLogin | kNoEcho | kSilentTimeout | kMatchByte13;
 // The caller's flags a deferred entry keeps.
-inline constexpr std::uint16_t kDeferredCallerBits = 0x45C4;
+inline constexpr std::uint16_t kDeferredCallerBits =
+    kNoAnswer | kCompleteOnTimeout | kNeedsProgMode | kEndsLogin | kNoEcho | kMatchByte13;
 }  // namespace RequestFlag
 
 // How a received telegram is recognised as the answer of an entry. Modes whose bits 0x7F3F are

@@ -18,12 +18,6 @@ constexpr std::uint8_t kStatisticsRequest = 0xFD;
 constexpr int kStatisticsMatchMode = MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same;
 constexpr int kLastScheduledTick = 60;
 
-// Firmware from which (strictly above) each status request is understood.
-constexpr std::int32_t kAboveForLampStates = 0x0C0101;
-constexpr std::int32_t kAboveForClock = 0x090101;
-constexpr std::int32_t kAboveForOutputLevels = 0x100619;
-constexpr std::int32_t kFirstWithFurtherCounters = 0x1E0B18;
-
 constexpr std::uint8_t kStatisticsBlocks[] = {1, 4, 21, 24, 27, 51, 54, 57};
 constexpr std::uint8_t kFurtherStatisticsBlocks[] = {81, 84};
 
@@ -79,11 +73,11 @@ void ModuleStatusRequests::GatherDue(int tick, GatheredRequests& requests)
     const auto ask = [&](std::uint8_t code, std::uint8_t byte6, std::uint8_t byte7) {
         GatherFront(requests, StatusTelegram(segment_, module_, false, code, byte6, byte7), MatchMode::kHoldAfterEcho, 1);
     };
-    if (tick % 2 == 0 && firmware > kAboveForLampStates)
+    if (tick % 2 == 0 && firmware >= kFirstWithLampStates)
         ask(Command::kStatusControl, 0xFE, 0);
-    if (tick % 5 == 0 && firmware > kAboveForClock)
+    if (tick % 5 == 0 && firmware >= kFirstWithStatusClock)
         ask(Command::kStatusControl, 0xFD, 0);
-    if (tick % 15 == 0 && firmware > kAboveForOutputLevels)
+    if (tick % 15 == 0 && firmware >= kFirstWithOutputLevels)
         ask(Command::kStatusControl, 0xFB, 1);
     if (tick % 15 == 0 && firmware > kFirstWithIPort)
         ask(Command::kStatusControl, 0xFB, 2);

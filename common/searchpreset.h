@@ -26,14 +26,17 @@ inline constexpr std::uint32_t kLightScenes = 0x1000;
 inline constexpr std::uint32_t kTransponder = 0x2000;
 inline constexpr std::uint32_t kTimer = 0x4000;
 inline constexpr std::uint32_t kTPortKeys = 0x8000;
-inline constexpr std::uint32_t kElementAreas = 0xFFF8;   // every area whose element comments kind 0 reads
+// Every area whose element comments kind 0 reads.
+inline constexpr std::uint32_t kElementAreas = kKeys | kVariables | kRegulators | kThresholds | kOutputs | kPPort |
+                                               kBinarySensors | kLamps | kSums | kLightScenes | kTransponder | kTimer |
+                                               kTPortKeys;
 inline constexpr std::uint32_t kCaseSensitive = 0x10000;
 inline constexpr std::uint32_t kWholeWord = 0x20000;
 inline constexpr std::uint32_t kLess = 0x100000;
 inline constexpr std::uint32_t kGreater = 0x200000;
 inline constexpr std::uint32_t kLessOrEqual = 0x400000;
 inline constexpr std::uint32_t kGreaterOrEqual = 0x800000;
-inline constexpr std::uint32_t kComparisons = 0xF00000;
+inline constexpr std::uint32_t kComparisons = kLess | kGreater | kLessOrEqual | kGreaterOrEqual;
 }  // namespace SearchFlag
 
 // The search kinds.

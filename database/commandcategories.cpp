@@ -42,10 +42,6 @@ constexpr std::array<CommandCategoryInfo, 26> kCommandCategoryRows{{
     {Cat::kKeyTable, Text::kService, "Tastentabellen.htm"},
 }};
 
-constexpr std::int32_t kLedLevelFirmware = 0x17050F;
-constexpr std::int32_t kRelayTimerFirmware = 0x10060F;
-constexpr std::int32_t kRegisterLayoutFirmware = 0x160901;
-
 bool RegularFrom(const ModuleIdentity& target, std::int32_t firmware)
 {
     return target.IsRegularModule() && target.GetFirmwareDate() >= firmware;
@@ -69,8 +65,8 @@ bool CommandCategoryOffered(int category, int flags, const ModuleIdentity& targe
     if (families == CommandEditorFlag::kKeySendTarget)
         return category == Cat::kKeySend;
     switch (category) {
-    case Cat::kLedLevel: return RegularFrom(target, kLedLevelFirmware);
-    case Cat::kRelayTimer: return RegularFrom(target, kRelayTimerFirmware);
+    case Cat::kLedLevel: return RegularFrom(target, kFirstWithLedLevel);
+    case Cat::kRelayTimer: return RegularFrom(target, kFirstWithRelayTimer);
     case Cat::kProgramming: return (flags & CommandEditorFlag::kProgrammingCommands) != 0;
     case Cat::kNeverOffered:
     case Cat::kKeyTable: return false;
@@ -80,5 +76,5 @@ bool CommandCategoryOffered(int category, int flags, const ModuleIdentity& targe
 
 bool HasRegisterLayout(const ModuleIdentity& target)
 {
-    return RegularFrom(target, kRegisterLayoutFirmware);
+    return RegularFrom(target, kFirstWithNewVariables);
 }

@@ -29,5 +29,5 @@ const CommandCategoryInfo* FindCommandCategory(int category);
 bool CommandCategoryOffered(int category, int flags, const ModuleIdentity& target);
 
 // The target identity decides the record layout of thresholds and counting: four registers and
-// twelve variables on regular modules from firmware 0x160901 on.
+// twelve variables on regular modules from kFirstWithNewVariables on.
 bool HasRegisterLayout(const ModuleIdentity& target);

@@ -57,7 +57,7 @@ inline constexpr int kLast = 25;
 
 // What decides the family of a record beyond its bytes.
 struct CommandRecordFacts {
-    // The target is a regular module with the four threshold registers (firmware 0x160901 on).
+    // The target is a regular module with the four threshold registers (from kFirstWithNewVariables on).
     bool registerTarget = false;
     // The source module drives shutter motors with its relays 1-4, or 5-8.
     bool shutterRelays1to4 = false;

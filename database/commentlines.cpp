@@ -19,7 +19,6 @@ namespace {
 namespace Cat = CommandCategory;
 namespace Kind = CommentKind;
 
-constexpr std::int32_t kVariableCommentFirmware = 0x160901;
 constexpr int kSeparatorBytes = 3;   // " / "
 constexpr int kKeySendPseudoModule = 4;
 constexpr int kLastGroup = 254;
@@ -239,7 +238,7 @@ void CommentLineCollector::Add(int width, int kind, int number, int sub)
     if (!identity_)
         return;
     if (kind == Kind::kVariable &&
-        !(identity_->IsRegularModule() && identity_->GetFirmwareDate() >= kVariableCommentFirmware))
+        !(identity_->IsRegularModule() && identity_->GetFirmwareDate() >= kFirstWithNewVariables))
         return;
     AddText(width, ElementComment(*this, width, kind, number, sub));
 }

@@ -39,7 +39,7 @@ public:
 
     // One line: the element's comment cut to the smaller of width and 80 bytes (terminator
     // counted). A missing comment or a negative number leaves the line empty, but it counts.
-    // Variables count only on regular modules from firmware 0x160901 on.
+    // Variables count only on regular modules from kFirstWithNewVariables on.
     void Add(int width, int kind, int number, int sub);
     // A line with the text cut like a comment.
     void AddText(int width, std::string text);

@@ -18,7 +18,6 @@ constexpr int kLampsPerItem = 3;
 constexpr std::uint32_t kTimeUnitMs = 100;
 constexpr int kCodeEnableItem = 48;
 constexpr int kCodeCount = 16;
-constexpr std::int32_t kLastWithoutReceivers = 0x0D0A1F;
 
 // A module that is no coupler; couplers carry no parameter areas.
 template <typename Op>
@@ -121,7 +120,7 @@ void SetTransponderCode(AllModuleData& model, int segment, int module, int code,
 void SetStatusReceivers(AllModuleData& model, int segment, int module, const StatusReceivers& record)
 {
     EditModule(model, segment, module, [&](ModuleData& m) {
-        if (m.IsCoupler() || m.Firmware() <= kLastWithoutReceivers)
+        if (m.IsCoupler() || m.Firmware() < kFirstWithIndicatorReceivers)
             return true;
         auto& d = m.items[Item::kReceivers].data;
         int room = d[1];

@@ -70,7 +70,7 @@ int ModuleData::QueueSegment() const
 ItemCode ModuleData::ExpectedItemCode(int item)
 {
     ItemCode code = ItemTable[static_cast<std::size_t>(item)];
-    if (item >= 23 && item <= 30 && (IsCoupler() || Firmware() <= 0x160900))
+    if (item >= 23 && item <= 30 && (IsCoupler() || Firmware() < kFirstWithNewVariables))
         code.param1 = 0;
     return code;
 }

@@ -33,12 +33,12 @@ bool IsRegular(const Identity& id)
     return id.IsRegularModule();
 }
 
-// Light scenes per register: 10 from firmware 0x090801, 5 from 0x090201, none before.
+// Light scenes per register: 10 from kFirstWithTenScenes, 5 from kFirstWithFiveScenes, none before.
 int IdentitySceneCount(const Identity& id)
 {
     if (!IsRegular(id))
         return 0;
-    return Fw(id) >= 0x090801 ? 10 : Fw(id) >= 0x090201 ? 5 : 0;
+    return Fw(id) >= kFirstWithTenScenes ? 10 : Fw(id) >= kFirstWithFiveScenes ? 5 : 0;
 }
 
 constexpr int kSelectionEntriesPerTable = 16;
@@ -60,10 +60,10 @@ bool HasScene(const Identity& id, int item)
 
 bool Always(const Identity&) { return true; }
 bool Never(const Identity&) { return false; }
-bool From090101(const Identity& id) { return Fw(id) >= 0x090101; }
+bool From090101(const Identity& id) { return Fw(id) >= kFirstWithBinarySensors; }
 bool From160701(const Identity& id) { return Fw(id) >= kFirstWithExtendedRegulators; }
-bool OldOutputs(const Identity& id) { return Fw(id) >= 0x090101 && !id.HasNewOutputItems(); }
-bool NewOutputs(const Identity& id) { return Fw(id) >= 0x090101 && id.HasNewOutputItems(); }
+bool OldOutputs(const Identity& id) { return Fw(id) >= kFirstWithBinarySensors && !id.HasNewOutputItems(); }
+bool NewOutputs(const Identity& id) { return Fw(id) >= kFirstWithBinarySensors && id.HasNewOutputItems(); }
 bool PPort(const Identity& id) { return id.HasPPort(); }
 bool NewVariables(const Identity& id) { return id.HasNewVariables(); }
 bool VariableItem11(const Identity& id) { return id.HasVariableItem11(); }
@@ -126,13 +126,13 @@ bool Whole(const Identity& id, int)
     return rule(id);
 }
 
-bool Fw090101To120100(const Identity& id, int) { return Fw(id) >= 0x090101 && Fw(id) <= 0x120100; }
-bool From120101(const Identity& id, int) { return Fw(id) >= 0x120101; }
-bool From08060D(const Identity& id, int) { return Fw(id) >= 0x08060D; }
-bool From0C040D(const Identity& id, int) { return Fw(id) >= 0x0C040D; }
-bool From200616(const Identity& id, int) { return Fw(id) >= 0x200616; }
-bool From160901(const Identity& id, int) { return Fw(id) >= 0x160901; }
-bool From170110(const Identity& id, int) { return Fw(id) >= 0x170110; }
+bool Fw090101To120100(const Identity& id, int) { return Fw(id) >= kFirstWithBinarySensors && Fw(id) < kFirstWithNewOutputs; }
+bool From120101(const Identity& id, int) { return Fw(id) >= kFirstWithNewOutputs; }
+bool From08060D(const Identity& id, int) { return Fw(id) >= kFirstWithSecondKeyAction; }
+bool From0C040D(const Identity& id, int) { return Fw(id) >= kFirstWithTransponder; }
+bool From200616(const Identity& id, int) { return Fw(id) >= kFirstWithSceneMask; }
+bool From160901(const Identity& id, int) { return Fw(id) >= kFirstWithNewVariables; }
+bool From170110(const Identity& id, int) { return Fw(id) >= kFirstWithVariableItem11; }
 
 constexpr NewModuleRule kNewModuleRules[] = {
     {1, 2, Whole<From090101>},
@@ -401,7 +401,7 @@ bool ModuleData::MarkForRead(bool readScenesNow, bool scanRunning, bool readOpti
     for (int k = 0; k < 85; ++k)
         SetMark(items[Item::kCommentStoreFirst + k], k < blocks ? ItemStatus::kToRequest : ItemStatus::kNotPresent);
     request(417);
-    SetMark(items[418], IsRegular(id) && Fw(id) >= 0x100613 ? ItemStatus::kToRequest : ItemStatus::kNotPresent);
+    SetMark(items[418], IsRegular(id) && Fw(id) >= kFirstWithExtendedDiagnostics ? ItemStatus::kToRequest : ItemStatus::kNotPresent);
 
     if (!IsRegular(id)) {
         const std::uint16_t couplerItems = IsSegmentCoupler(id) ? ItemStatus::kToRequest : ItemStatus::kNotPresent;
@@ -473,13 +473,13 @@ bool ModuleData::PrepareFullRead()
     ClearItemStatusBits(1, 224, kReadMarks);
     ClearItemStatusBits(227, Item::kSceneMask, kReadMarks);
     const auto absent = [&](int first, int last) { SetItemStatusBits(first, last, ItemStatus::kNotPresent); };
-    if (!IsRegular(id) || Fw(id) < 0x160901) {
+    if (!IsRegular(id) || Fw(id) < kFirstWithNewVariables) {
         absent(6, 12);
     } else {
         SetMark(items[6], ItemStatus::kToRequest);
-        if (Fw(id) < 0x170110)
+        if (Fw(id) < kFirstWithVariableItem11)
             absent(11, 12);
-        else if (Fw(id) < 0x170B01)
+        else if (Fw(id) < kFirstWithVariableItem12)
             absent(12, 12);
     }
     if (IsIPortIdentity(id)) {

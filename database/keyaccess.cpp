@@ -7,8 +7,6 @@
 namespace {
 
 constexpr int kSlotTable = 9;
-constexpr std::int32_t kLastWithoutLinks = 0x160118;
-constexpr std::int32_t kLastWithoutSecondAction = 0x08060C;
 
 struct KeyPlace {
     int table;
@@ -43,12 +41,12 @@ bool FindEntryPlace(ModuleData& m, int table, int key, int entry, KeyPlace& plac
 
 bool CannotLink(ModuleData& m)
 {
-    return m.IsCoupler() || m.Firmware() <= kLastWithoutLinks;
+    return m.IsCoupler() || m.Firmware() < kFirstWithKeyLinks;
 }
 
 bool CannotTakeSecondAction(ModuleData& m)
 {
-    return m.IsCoupler() || m.Firmware() <= kLastWithoutSecondAction;
+    return m.IsCoupler() || m.Firmware() < kFirstWithSecondKeyAction;
 }
 
 bool HasSecondAction(const KeyCommandList& list)

@@ -14,7 +14,6 @@ constexpr std::uint8_t kNoDelayByte = 0xFF;
 constexpr std::array<int, kDelayUnitCount> kDelayUnitLimits{60, 90, 50, 45};
 constexpr std::array<int, kDelayUnitCount> kDelayUnitOffsets{0, 60, 150, 200};
 
-constexpr std::int32_t kNewKeySendFirmware = 0x0C0218;
 constexpr std::uint8_t kOldKeySendMark = 0x40;
 constexpr int kOldKeySendTables = 3;
 constexpr int kActionBits = 2;
@@ -27,9 +26,6 @@ constexpr std::uint8_t kCancelKeys = 0xFF;
 
 constexpr std::array<std::uint8_t, kKeyTablesMax> kLockStateCodes{Key::kLockStatesA, Key::kLockStatesB,
                                                                   Key::kLockStatesC, Key::kLockStatesD};
-constexpr std::int32_t kLockRelayFirmware = 0x140315;
-constexpr std::int32_t kLockThresholdFirmware = 0x160901;
-constexpr std::int32_t kLockPercentFirmware = 0x080618;
 constexpr int kLockPercentStep = 8;
 constexpr int kPercentShift = 4;
 constexpr std::uint8_t kOutputBits = 0x0F;
@@ -102,7 +98,7 @@ DelayCount DecodeDelayByte(std::uint8_t delayByte)
 
 bool UsesNewKeySendCode(const ModuleIdentity& target)
 {
-    return target.GetFirmwareDate() >= kNewKeySendFirmware;
+    return target.GetFirmwareDate() >= kFirstWithNewKeySend;
 }
 
 int KeySendTableCount(const ModuleIdentity& target)
@@ -189,15 +185,15 @@ KeyLockSettings DecodeKeyLock(const CommandRecord& record)
 bool LockKindOffered(int kind, const ModuleIdentity& target)
 {
     switch (kind) {
-    case LockKind::kRelayStates: return RegularKeyTargetFrom(target, kLockRelayFirmware);
-    case LockKind::kThresholds: return RegularKeyTargetFrom(target, kLockThresholdFirmware);
+    case LockKind::kRelayStates: return RegularKeyTargetFrom(target, kFirstWithLockRelay);
+    case LockKind::kThresholds: return RegularKeyTargetFrom(target, kFirstWithNewVariables);
     default: return kind >= 0 && kind < LockKind::kCount;
     }
 }
 
 bool HasLockPercent(const ModuleIdentity& target)
 {
-    return RegularKeyTargetFrom(target, kLockPercentFirmware);
+    return RegularKeyTargetFrom(target, kFirstWithLockPercent);
 }
 
 int LimitLockPercent(int typed)

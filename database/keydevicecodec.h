@@ -28,7 +28,7 @@ std::uint8_t EncodeDelayByte(const DelayCount& delay);
 DelayCount DecodeDelayByte(std::uint8_t delayByte);
 
 // ---- Key sending: for each key table one action (0 none, 1-3) and one mask of keys 1-8.
-// Firmware before 0x0C0218 takes the older code, whose form leaves no room for a fourth table.
+// Firmware before kFirstWithNewKeySend takes the older code, whose form leaves no room for a fourth table.
 bool UsesNewKeySendCode(const ModuleIdentity& target);
 int KeySendTableCount(const ModuleIdentity& target);
 struct KeySendSettings {

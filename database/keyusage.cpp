@@ -23,11 +23,6 @@
 
 namespace {
 
-// Firmware gates.
-constexpr std::int32_t kLastOlderThresholdKeys = 0x160700;
-constexpr std::int32_t kFirstOutputStatusOnTableD = 0x100516;
-constexpr std::int32_t kFirstBinarySensors = 0x090101;
-
 constexpr int kTableB = 1;
 constexpr int kTableC = 2;
 constexpr int kTableD = 3;
@@ -225,7 +220,7 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
 {
     const ModuleIdentity& id = own.identity;
     const std::int32_t firmware = id.GetFirmwareDate();
-    if (table == kTableB && firmware <= kLastOlderThresholdKeys && key <= 4 && own.threshold &&
+    if (table == kTableB && firmware < kFirstWithExtendedRegulators && key <= 4 && own.threshold &&
         own.threshold->values[0] != kNoThreshold)
         lines.Add(WithOnOff(fmt::format("{} {}", LangText(Text::kInput), key + 1)));
 
@@ -235,12 +230,12 @@ void AddPortAndPanelLines(AllModuleData& model, const OwnRecords& own, int segme
         if (id.HasPortKeyInputs() && own.port &&
             ((MaskHas(*own.port, 0x4) && key < 4) || (MaskHas(*own.port, 0x8) && key > 3)))
             lines.Add(WithOnOff(fmt::format("{} {}", LangText(Text::kRelay), key + 1)));
-        if (id.HasOutputStatusCommands() && firmware < kFirstOutputStatusOnTableD && own.port &&
+        if (id.HasOutputStatusCommands() && firmware < kFirstWithOutputStatusOnTableD && own.port &&
             ((MaskHas(*own.port, 0x1) && key == 6) || (MaskHas(*own.port, 0x2) && key == 7)))
             lines.Add(fmt::format("{} {}", LangText(Text::kOutput), key - 5));
     }
 
-    if (table == kTableD && id.GetOutputCount() > 3 && firmware >= kFirstOutputStatusOnTableD && own.port) {
+    if (table == kTableD && id.GetOutputCount() > 3 && firmware >= kFirstWithOutputStatusOnTableD && own.port) {
         constexpr std::array<std::uint8_t, 4> kOutputBits{0x1, 0x2, 0x10, 0x20};
         if (key < 4 && MaskHas(*own.port, kOutputBits[static_cast<std::size_t>(key)]))
             lines.Add(fmt::format("{} {}", LangText(Text::kOutput), key + 1));
@@ -283,7 +278,7 @@ void AddFunctionLines(const OwnRecords& own, int table, int key, UsageLines& lin
     }
 
     static_assert(offsetof(PPortRecord, sensorKind) == 2 && offsetof(PPortRecord, motorPositioning) == 12);
-    if (id.HasPPort() && table == kTableB && own.pport && firmware >= kFirstBinarySensors && own.pport->sensorPart != 0 &&
+    if (id.HasPPort() && table == kTableB && own.pport && firmware >= kFirstWithBinarySensors && own.pport->sensorPart != 0 &&
         own.pport->sensorKind == 1 && (own.pport->motorPositioning == 0 || key < 4)) {
         const char* sensor = own.pport->motorPositioning != 0 ? "GV4" : "G8F/C";
         lines.Add(WithOnOff(fmt::format("{} {} {}", sensor, LangText(Text::kBinaryInput), key + 1)));

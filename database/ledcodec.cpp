@@ -10,8 +10,6 @@ namespace {
 
 namespace Led = LedCode;
 
-constexpr std::int32_t kNewAllOffFirmware = 0x050701;
-constexpr std::int32_t kTimedModeFirmware = 0x120514;
 constexpr int kLastLedState = 3;
 constexpr std::array<std::uint8_t, 3> kAllOffValues{0xFF, 0xF0, 0x00};
 constexpr std::uint8_t kTimedBits = 0xC0;
@@ -53,8 +51,8 @@ std::uint8_t AllOffCode(const LedTarget& target)
 LedTarget LedTargetOf(const ModuleIdentity& target)
 {
     const bool regular = target.IsRegularModule();
-    return {regular && target.GetFirmwareDate() >= kNewAllOffFirmware,
-            regular && target.GetFirmwareDate() >= kTimedModeFirmware};
+    return {regular && target.GetFirmwareDate() >= kFirstWithNewAllOff,
+            regular && target.GetFirmwareDate() >= kFirstWithTPortSettings};
 }
 
 std::array<int, 3> LedTransitionTargets(int source)

@@ -23,8 +23,8 @@ inline constexpr int kTimed = 5;        // an LED shows a value for a time
 
 // What the target offers: the form of the all-off command and the timed mode.
 struct LedTarget {
-    bool newAllOff = false;   // regular target from firmware 0x050701
-    bool timedMode = false;   // regular target from firmware 0x120514
+    bool newAllOff = false;   // regular target from kFirstWithNewAllOff
+    bool timedMode = false;   // regular target from kFirstWithTPortSettings
 };
 LedTarget LedTargetOf(const ModuleIdentity& target);
 

@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t kFirstWithTenScenes = 0x090801;
-constexpr std::int32_t kFirstWithFiveScenes = 0x090201;
-constexpr std::int32_t kLastWithTwoOutputs = 0x100600;
-constexpr std::int32_t kFirstWithFourOutputs = 0x160113;
-
 int ScenesPerTable(ModuleData& m)
 {
     if (m.IsCoupler())
@@ -22,7 +17,7 @@ int ScenesPerTable(ModuleData& m)
 int SceneOutputs(ModuleData& m)
 {
     const std::int32_t firmware = m.Firmware();
-    return firmware <= kLastWithTwoOutputs ? 2 : firmware < kFirstWithFourOutputs ? 3 : 4;
+    return firmware < kFirstWithThreeSceneOutputs ? 2 : firmware < kFirstWithFourOutputs ? 3 : 4;
 }
 
 // Data bytes 2.. of a scene item that the output count covers.

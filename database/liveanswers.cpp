@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t kLastWithoutIndexedValues = 0x0C0315;
-
 int LengthCode(const Telegram& t)
 {
     return t.bytes[1] >> 2 & 0x3;
@@ -94,7 +92,7 @@ void StoreIndexedValue(AllModuleData& model, int segment, int module, int index,
         return;
     auto lock = model.Lock();
     ModuleData* m = model.GetModuleUnlocked(segment, module);
-    if (!m || m->IsCoupler() || m->Firmware() <= kLastWithoutIndexedValues)
+    if (!m || m->IsCoupler() || m->Firmware() < kFirstWithIndexedValues)
         return;
     m->live.indexedValues[static_cast<std::size_t>(index)] = Word(telegram, 6);
 }

@@ -14,7 +14,7 @@ struct Telegram;
 void StoreMeasuredValues(AllModuleData& model, int segment, int module, const Telegram& telegram);
 bool GetLiveValueBlock(AllModuleData& model, int segment, int module, std::span<std::uint8_t, 24> out);
 void StoreAnalogAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram);
-// index 0 or 1; couplers and modules up to firmware 0x0C0315 keep no indexed values.
+// index 0 or 1; couplers and modules before kFirstWithIndexedValues keep no indexed values.
 void StoreIndexedValue(AllModuleData& model, int segment, int module, int index, const Telegram& telegram);
 // Byte 7's source code; false when present already, when the list is full or the module missing.
 bool AddDetectedSource(AllModuleData& model, int segment, int module, const Telegram& telegram);

@@ -13,7 +13,7 @@ std::int32_t ModuleData::Firmware()
 
 bool ModuleData::SupportsKeyLinks()
 {
-    return !IsCoupler() && Firmware() >= 0x160119;
+    return !IsCoupler() && Firmware() >= kFirstWithKeyLinks;
 }
 
 void ModuleData::MarkItemEdited(int item)

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kConfigItem = 1;
-constexpr std::int32_t kFirstWithMainsOption = 0x0E0908;
-constexpr std::int32_t kLastWithoutFeatureBit0 = 0x160900;
 constexpr int kProjectCategory = 201;
 constexpr int kOptionUnsupported = 228;
 constexpr int kConfigUnknown = 226;
@@ -75,7 +73,7 @@ bool ModuleData::GetFeatureNibble(std::uint8_t& nibbles)
 {
     const std::int32_t firmware = Firmware();
     std::uint8_t bits = 0;
-    if (firmware > kLastWithoutFeatureBit0)
+    if (firmware >= kFirstWithNewVariables)
         bits |= 1;
     if (GetIdentity()->GetOutputCount() == 4)
         bits |= 2;

@@ -182,7 +182,7 @@ int ModuleData::FindOrAddIPortDevice(std::uint8_t deviceType, bool initialise)
         return -1;
     AttachToModule(*device, *this);
     ModuleIdentity* id = GetIdentity();
-    if (IsDisplayPanelVariant(deviceType) && (id->GetFirmwareDate() <= 0x1E0800 || id->IsCouplerOrInterface()))
+    if (IsDisplayPanelVariant(deviceType) && (id->GetFirmwareDate() < kFirstWithIPortFragments || id->IsCouplerOrInterface()))
         device->ClearFragmentCount();
     if (initialise) {
         device->MarkPresent();

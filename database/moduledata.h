@@ -154,7 +154,7 @@ struct ModuleData {
     // Shared by the areas.
     bool IsCoupler();
     std::int32_t Firmware();
-    bool SupportsKeyLinks();      // non-coupler with firmware from 0x160119
+    bool SupportsKeyLinks();      // non-coupler from kFirstWithKeyLinks on
     void MarkItemEdited(int item);
     // ---- end of the parameter areas
 

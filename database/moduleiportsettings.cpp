@@ -5,11 +5,6 @@
 
 namespace {
 
-constexpr std::int32_t kLastWithoutLateFlags = 0x12090B;
-constexpr std::int32_t kFirstDerivingDevices = 0x120912;
-constexpr std::int32_t kLastDerivingDevices = 0x160100;
-constexpr std::int32_t kLastWithOldSensorBit = 0x120809;
-
 // One flag of the record: a bit of an item byte, perhaps inverted, read on later firmware only
 // when `late`, and written back by the setter only when `written`.
 struct FlagBit {
@@ -45,7 +40,7 @@ bool ModuleData::GetIPortSettings(IPortSettings& record)
     for (std::size_t i = 0; i < std::size(kModeOptions); ++i)
         if (kModeOptions[i].mode == record.mode)
             record.options[i] = Bit(d[1], kModeOptions[i].bit);
-    const bool late = !IsCoupler() && Firmware() > kLastWithoutLateFlags;
+    const bool late = !IsCoupler() && Firmware() >= kFirstWithIPortDeviceTemplates;
     for (std::size_t i = 0; i < std::size(kFlagBits); ++i) {
         const FlagBit& f = kFlagBits[i];
         if (!f.late || late)
@@ -79,8 +74,8 @@ void ModuleData::SetIPortSettings(const IPortSettings& record)
 void ModuleData::DeriveIPortDevicesFromSettings()
 {
     const std::int32_t firmware = Firmware();
-    if (IsCoupler() || identity.hardwareType == 31 || firmware < kFirstDerivingDevices ||
-        firmware > kLastDerivingDevices || !items[Item::kIPort].IsKnown())
+    if (IsCoupler() || identity.hardwareType == 31 || firmware < kFirstWithDerivedDevices ||
+        firmware >= kFirstWithIPort || !items[Item::kIPort].IsKnown())
         return;
     const auto& d = items[Item::kIPort].data;
     // TODO: types 64 and 76 hold memory images; until the device factory knows them these calls
@@ -95,7 +90,7 @@ void ModuleData::DeriveIPortDevicesFromSettings()
     default:
         break;
     }
-    const bool sensorOff = Bit(d[3], firmware <= kLastWithOldSensorBit ? 7 : 0);
+    const bool sensorOff = Bit(d[3], firmware < kFirstWithNewSensorBit ? 7 : 0);
     const std::pair<std::uint8_t, bool> implied[] = {{112, !sensorOff}, {84, !Bit(d[5], 3)}, {80, !Bit(d[5], 7)}};
     for (const auto& [type, wanted] : implied) {
         if (!wanted || FindIPortDeviceSlot(type) >= 0)

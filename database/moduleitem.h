@@ -17,8 +17,8 @@ inline constexpr std::uint16_t kFromFile = 0x100;
 inline constexpr std::uint16_t kEdited = 0x200;
 inline constexpr std::uint16_t kAlwaysValid = 0x400;  // the scratch pseudo module
 inline constexpr std::uint16_t kToWrite = 0x800;
-inline constexpr std::uint16_t kKnown = 0x701;        // every getter requires one of these
-inline constexpr std::uint16_t kSettled = 0x703;      // known or not needed
+inline constexpr std::uint16_t kKnown = kReceived | kFromFile | kEdited | kAlwaysValid;  // every getter requires one of these
+inline constexpr std::uint16_t kSettled = kKnown | kNotNeeded;
 }  // namespace ItemStatus
 
 // The unit of a module's parameter image and of the project file: the status word and the

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::int32_t kFirstWithAnalogChannels = 0x160901;
-
 // Sub-code of a statistics answer -> the counters its (up to three) values fill.
 struct CounterRun {
     std::uint8_t subCode;
@@ -25,7 +23,7 @@ static_assert(std::ranges::is_sorted(kCounterRuns, {}, &CounterRun::subCode));
 
 void ModuleData::StoreAnalogValues(std::span<const std::uint8_t, 20> telegram)
 {
-    if (!IsCoupler() && Firmware() >= kFirstWithAnalogChannels) {
+    if (!IsCoupler() && Firmware() >= kFirstWithNewVariables) {
         const int channel = telegram[6] - 128;
         if (channel < 0 || channel >= static_cast<int>(analogChannels.size()))
             return;

@@ -8,11 +8,6 @@ namespace {
 
 constexpr int kOutputsItem = 49;
 constexpr int kOldOutputsItem = 5;
-constexpr std::int32_t kLastOldLayout = 0x120100;
-constexpr std::int32_t kLastWithoutMotorMode = 0x190C00;
-constexpr std::int32_t kLastWithoutExtras = 0x1A0A02;
-constexpr std::int32_t kLastWithoutOptionValues = 0x1C0804;
-constexpr std::int32_t kLastWithoutOldOptionFlag = 0x100714;
 constexpr std::uint8_t kMotorMode = 4;
 
 // Current layout: mode <-> low three bits of the output byte.
@@ -83,7 +78,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
         return false;
     const std::int32_t firmware = Firmware();
 
-    if (firmware <= kLastOldLayout) {
+    if (firmware < kFirstWithNewOutputs) {
         const ModuleItem& item = items[kOldOutputsItem];
         if (!item.IsKnown())
             return false;
@@ -99,7 +94,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
         for (int o = 0; o < 2; ++o)
             if (const int mode = OldModeFromCode(x >> (3 * o) & 7); mode >= 0)
                 record.outputs[o].mode = static_cast<std::uint8_t>(mode);
-        record.optionFlag = (x & 0xC0) == 0x80 && firmware > kLastWithoutOldOptionFlag;
+        record.optionFlag = (x & 0xC0) == 0x80 && firmware >= kFirstWithOutputOptionFlag;
         return true;
     }
 
@@ -125,7 +120,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
         out.curve = static_cast<std::uint8_t>(curveBits & 3);
         if (o == 1 && record.outputs[0].mode == kMotorMode) {
             record.kind = 2;
-            if (!IsCoupler() && firmware > kLastWithoutMotorMode)
+            if (!IsCoupler() && firmware >= kFirstWithMotorMode)
                 record.motorMode = d[3] >> 6 & 3;
             const int option = d[3] >> 3 & 7;
             record.motorOption = option == 5 ? 1 : option == 6 ? 2 : 0;
@@ -133,7 +128,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
         }
         if (d[6] != 0xFF)
             out.disabled = !Bit(d[6], 4 + o);
-        if (firmware > kLastWithoutExtras)
+        if (firmware >= kFirstWithOutputMinimum)
             out.extra = d[7 + o] == 0xFF ? 0 : d[7 + o];
     }
     if (d[6] != 0xFF) {
@@ -141,7 +136,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
         record.dimmingCurve = d[6] & 3;
     }
     record.extra = d[12];
-    if (d[13] != 0xFF && firmware > kLastWithoutOptionValues) {
+    if (d[13] != 0xFF && firmware >= kFirstWithDaliAddressing) {
         record.optionValues[0] = d[13] >> 4 & 7;
         record.optionValues[1] = d[13] & 0xF;
     }
@@ -157,7 +152,7 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
     const std::int32_t firmware = Firmware();
     const bool motorPair = record.outputs[0].mode == kMotorMode;
 
-    if (firmware <= kLastOldLayout) {
+    if (firmware < kFirstWithNewOutputs) {
         std::uint8_t& x = items[kOldOutputsItem].data[1];
         if (record.kind == 0) {
             x = 0xFF;
@@ -166,7 +161,7 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
         } else if (const int first = OldCodeFromMode(record.outputs[0].mode); first >= 0) {
             const int second = record.outputs[1].mode;
             x = static_cast<std::uint8_t>(first | (second == 0 ? 8 : 0) | (second == 3 ? 0x20 : 0));
-            if (record.optionFlag && firmware > kLastWithoutOldOptionFlag)
+            if (record.optionFlag && firmware >= kFirstWithOutputOptionFlag)
                 x |= 0x80;
         }
         MarkItemEdited(kOldOutputsItem);
@@ -180,7 +175,7 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
         const OutputChannel& out = record.outputs[o];
         if (o >= count || !hasOutputs) {
             d[2 + o] = 0xFF;
-        } else if (o == 1 && motorPair && firmware > kLastWithoutMotorMode) {
+        } else if (o == 1 && motorPair && firmware >= kFirstWithMotorMode) {
             const std::uint8_t option = record.motorOption < 3 ? kMotorOptionCodes[record.motorOption] : kMotorOptionCodes[0];
             d[3] = static_cast<std::uint8_t>((record.motorMode & 3) << 6 | option);
         } else {
@@ -196,11 +191,11 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
         if (record.outputs[o].disabled)
             shared &= static_cast<std::uint8_t>(~(1 << (4 + o)));
     d[6] = static_cast<std::uint8_t>(shared | (record.flag ? 8 : 0) | (record.dimmingCurve & 3));
-    if (firmware > kLastWithoutExtras)
+    if (firmware >= kFirstWithOutputMinimum)
         for (int o = 0; o < 4; ++o)
             d[7 + o] = record.outputs[o].extra;
     d[12] = record.extra;
-    d[13] = record.optionFlag && firmware > kLastWithoutOptionValues
+    d[13] = record.optionFlag && firmware >= kFirstWithDaliAddressing
                 ? static_cast<std::uint8_t>((record.optionValues[0] & 7) << 4 | (record.optionValues[1] & 0xF))
                 : 0xFF;
     MarkItemEdited(kOutputsItem);

@@ -3,20 +3,13 @@
 #include "database/itemtable.h"
 #include "database/moduledata.h"
 
-namespace {
-
-constexpr std::int32_t kLastOlderPPort = 0x090100;
-constexpr std::int32_t kLastWithoutPortExtras = 0x1F0400;
-
-}  // namespace
-
 bool ModuleData::GetPPortConfig(PPortRecord& record)
 {
     record = PPortRecord{};
     if (IsCoupler() || !items[Item::kPPort].IsKnown())
         return false;
     const auto& d = items[Item::kPPort].data;
-    if (Firmware() > kLastOlderPPort) {
+    if (Firmware() >= kFirstWithBinarySensors) {
         if (!Bit(d[1], 7)) {
             record.relayPart = 1;
             record.shutterMode1To4 = !Bit(d[1], 0);
@@ -50,7 +43,7 @@ void ModuleData::SetPPortConfig(const PPortRecord& record)
     if (IsCoupler())
         return;
     auto& d = items[Item::kPPort].data;
-    if (Firmware() > kLastOlderPPort) {
+    if (Firmware() >= kFirstWithBinarySensors) {
         if (record.relayPart) {
             std::uint8_t x = static_cast<std::uint8_t>(0x73 + ((record.switchDelay & 3) << 2));
             if (record.shutterMode1To4)
@@ -94,7 +87,7 @@ bool ModuleData::GetPortConfig(PortRecord& record)
     record.flags = {Bit(d[3], 0), Bit(d[3], 1), Bit(d[3], 4)};
     record.modeBits = d[3] & 0xC0;
     record.mask = ~d[4] & 0x3F;
-    if (d[5] != 0 && Firmware() > kLastWithoutPortExtras) {
+    if (d[5] != 0 && Firmware() >= kFirstWithPortExtras) {
         record.extraFlag = 1;
         record.extraValues = d[5] == 0xFF ? std::array<std::uint8_t, 2>{3, 4}
                                           : std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(d[5] >> 4),

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::int32_t kLastOlderLayout = 0x160700;
-constexpr std::int32_t kLastWithoutOptions = 0x200900;
-
 // A time t is held as a power-of-two code e (0..15) and a divisor q: t = 2^e x 200 / q.
 constexpr std::uint32_t kTimeScale = 200;
 constexpr int kLargestCode = 15;
@@ -49,7 +46,7 @@ bool ModuleData::GetRegulators(RegulatorRecord& record)
 {
     FillRecord(record, 0xFF);
     const std::int32_t firmware = Firmware();
-    const bool current = firmware > kLastOlderLayout;
+    const bool current = firmware >= kFirstWithExtendedRegulators;
     record.layout = current;
     bool filled = false;
     for (int k = 0; k < kRegulatorCount; ++k) {
@@ -77,7 +74,7 @@ bool ModuleData::GetRegulators(RegulatorRecord& record)
             r.nibble22 = B[4] & 15;
             r.byte23 = B[5];
             r.byte24 = B[6];
-            if (firmware > kLastWithoutOptions)
+            if (firmware >= kFirstWithRegulatorOptions)
                 r.optionKind = B[7] != 0xFF ? 1 : A[12] != 0xFF ? 2 : 0xFF;
             if (r.optionKind == 1)
                 r.optionValues = {static_cast<std::uint8_t>(B[7] >> 4 & 3), static_cast<std::uint8_t>(B[7] & 15)};
@@ -109,7 +106,7 @@ bool ModuleData::SetRegulators(const RegulatorRecord& record)
     if (IsCoupler())
         return false;
     const std::int32_t firmware = Firmware();
-    const bool current = firmware > kLastOlderLayout;
+    const bool current = firmware >= kFirstWithExtendedRegulators;
     for (int k = 0; k < kRegulatorCount; ++k) {
         const RegulatorBlock& r = record.regulators[k];
         ModuleItem& a = items[Item::kRegulatorFirst + 2 * k];
@@ -124,7 +121,7 @@ bool ModuleData::SetRegulators(const RegulatorRecord& record)
         const std::uint8_t sourceFlags =
             static_cast<std::uint8_t>((r.nibble22 & 15) | (r.flag19 ? 0x80 : 0) | (r.flag21 ? 0x40 : 0));
         if (current) {
-            const bool options = firmware > kLastWithoutOptions;
+            const bool options = firmware >= kFirstWithRegulatorOptions;
             A[7] = r.byte8;
             PutItemU16(a, 8, r.value2);
             PutItemU16(a, 10, r.value3);

@@ -180,7 +180,7 @@ void ModuleSearch::Texts()
         Hit(ModuleClass(), 0, Quoted(text));
     if (Has(SearchFlag::kElementAreas))
         ElementComments();
-    if (identity_.firmwareDate >= 0x0C040D && Has(SearchFlag::kTransponder)) {
+    if (identity_.firmwareDate >= kFirstWithTransponder && Has(SearchFlag::kTransponder)) {
         for (int code = 0; code < 16; ++code) {
             TransponderCode record;
             if (!module_.GetTransponderCode(code, record))
@@ -316,7 +316,7 @@ void ModuleSearch::TPortDevice()
 void ModuleSearch::Dali()
 {
     OutputRecord outputs;
-    if (identity_.firmwareDate >= 0x100714 && module_.GetOutputs(outputs) && outputs.optionFlag != 0)
+    if (identity_.firmwareDate >= kFirstWithDali && module_.GetOutputs(outputs) && outputs.optionFlag != 0)
         Hit(8, 0, LangText(Text::kOutputs));
 }
 

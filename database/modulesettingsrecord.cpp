@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int kCouplerItem = 37;
-constexpr std::int32_t kLastCouplerWithMode3 = 0x230619;
 
 }  // namespace
 
@@ -53,7 +52,7 @@ bool ModuleData::GetSegmentCouplerSettings(CouplerSettings& record)
     }
     record.mode = d[2] & 7;
     if (record.mode == 7)
-        record.mode = IsCoupler() && Firmware() > kLastCouplerWithMode3 ? 0 : 3;
+        record.mode = IsCoupler() && Firmware() >= kFirstWithCouplerMode0 ? 0 : 3;
     record.option = d[3] & 3;
     record.flag5 = !(d[3] & 8);
     record.byte4 = d[4] & 3;

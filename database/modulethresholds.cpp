@@ -7,7 +7,6 @@ namespace {
 constexpr int kFirstLimitItem = 23;
 constexpr int kFirstValueItem = 27;
 constexpr int kCurrentRegisters = 4;
-constexpr std::int32_t kLastOlderThresholdLayout = 0x160700;
 
 }  // namespace
 
@@ -17,7 +16,7 @@ bool ModuleData::GetThresholdRegister(int reg, ThresholdRegisterRecord& record)
     record.layout = 0;
     if (IsCoupler())
         return false;
-    if (Firmware() > kLastOlderThresholdLayout) {
+    if (Firmware() >= kFirstWithExtendedRegulators) {
         if (reg < 0 || reg >= kCurrentRegisters)
             return false;
         const ModuleItem& a = items[kFirstLimitItem + reg];
@@ -56,7 +55,7 @@ bool ModuleData::SetThresholdRegister(int reg, const ThresholdRegisterRecord& re
 {
     if (IsCoupler())
         return false;
-    if (Firmware() > kLastOlderThresholdLayout) {
+    if (Firmware() >= kFirstWithExtendedRegulators) {
         if (reg < 0 || reg >= kCurrentRegisters)
             return false;
         const int ia = kFirstLimitItem + reg;

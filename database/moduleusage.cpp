@@ -13,11 +13,9 @@ constexpr int kFirstKeyItem = 59;
 constexpr int kSecondKeyItem = 67;
 constexpr int kKeyTableStride = 16;
 constexpr int kKeyCommandByte = 3;
-constexpr std::int32_t kLastFirmwareWithoutSecondAction = 0x08060C;
 
 constexpr int kOldOutputItem = 5;
 constexpr int kOutputItem = 49;
-constexpr std::int32_t kLastOldOutputs = 0x120100;
 
 constexpr int kVariableItem = 6;
 constexpr int kFirstThresholdItem = 23;
@@ -50,7 +48,7 @@ void CountKeys(const Items& in, const ModuleIdentity& identity, ModuleUsageSumma
 {
     using enum UsageResource;
     const int tables = std::min(identity.GetBaseKeyTableCount(), kKeyTableLimit);
-    const bool second = identity.GetFirmwareDate() > kLastFirmwareWithoutSecondAction;
+    const bool second = identity.GetFirmwareDate() >= kFirstWithSecondKeyAction;
     const auto command = [&](int firstItem, int t, int k) {
         const int item = firstItem + kKeyTableStride * t + k;
         return in.Known(item) && in.IsSet(item, kKeyCommandByte);
@@ -74,7 +72,7 @@ void CountKeys(const Items& in, const ModuleIdentity& identity, ModuleUsageSumma
 
 int UsedOutputs(const Items& in, const ModuleIdentity& identity, int available)
 {
-    if (identity.GetFirmwareDate() > kLastOldOutputs) {
+    if (identity.GetFirmwareDate() >= kFirstWithNewOutputs) {
         const std::uint8_t type = identity.hardwareType;
         if (type == 25 || type == 27 || type == 31)
             return 4;
@@ -128,7 +126,7 @@ int UsageSceneCount(const ModuleIdentity& identity)
     const std::int32_t firmware = identity.GetFirmwareDate();
     if (identity.IsCouplerOrInterface())
         return 0;
-    return firmware >= 0x090801 ? 10 : firmware >= 0x090201 ? 5 : 0;
+    return firmware >= kFirstWithTenScenes ? 10 : firmware >= kFirstWithFiveScenes ? 5 : 0;
 }
 
 int UsedScenes(const Items& in, int scenes)

@@ -12,11 +12,6 @@ constexpr int kLimitItems[] = {8, 9};
 constexpr int kItem10 = 10;
 constexpr int kItem11 = 11;
 constexpr int kItem12 = 12;
-constexpr std::int32_t kLastWithoutVariables = 0x160900;
-constexpr std::int32_t kFirstWithItem11 = 0x170110;
-constexpr std::int32_t kFirstWithItem12 = 0x170B01;
-constexpr std::int32_t kLastWithoutOldVariables = 0x0A0810;
-constexpr std::int32_t kLastWithOldHighBit = 0x120808;
 
 // An unused limit block (first byte 0xFF) reads as the neutral formula: in record byte order
 // variables 255 with factors 1, offset 0 and divisor 1.
@@ -59,7 +54,7 @@ void CopyIn(ModuleItem& item, int to, const std::array<std::uint8_t, N>& in)
 int ModuleData::GetVariables(VariablesRecord& record)
 {
     FillRecord(record, 0xFF);
-    if (IsCoupler() || Firmware() <= kLastWithoutVariables || !items[kFirstVariableItem].IsKnown())
+    if (IsCoupler() || Firmware() < kFirstWithNewVariables || !items[kFirstVariableItem].IsKnown())
         return 0;
     CopyOut(items[kFirstVariableItem], 2, record.item6);
     int parts = 1;
@@ -90,7 +85,7 @@ int ModuleData::GetVariables(VariablesRecord& record)
 bool ModuleData::SetVariables(const VariablesRecord& record)
 {
     const std::int32_t firmware = Firmware();
-    if (IsCoupler() || firmware <= kLastWithoutVariables)
+    if (IsCoupler() || firmware < kFirstWithNewVariables)
         return false;
     CopyIn(items[kFirstVariableItem], 2, record.item6);
     CopyIn(items[7], 2, record.item7);
@@ -105,11 +100,11 @@ bool ModuleData::SetVariables(const VariablesRecord& record)
     items[kItem10].data[10] = record.item10Byte10;
     for (int item = kFirstVariableItem; item <= kItem10; ++item)
         MarkItemEdited(item);
-    if (firmware >= kFirstWithItem11) {
+    if (firmware >= kFirstWithVariableItem11) {
         CopyIn(items[kItem11], 2, record.item11);
         MarkItemEdited(kItem11);
     }
-    if (firmware >= kFirstWithItem12) {
+    if (firmware >= kFirstWithVariableItem12) {
         items[kItem12].data[2] = record.item12Byte2;
         for (int i = 0; i < 3; ++i)
             PutItemU16(items[kItem12], 3 + 2 * i, record.item12Values[i]);
@@ -122,7 +117,7 @@ bool ModuleData::GetVariablesOld(VariablesOldRecord& record)
 {
     record = VariablesOldRecord{};
     const std::int32_t firmware = Firmware();
-    if (IsCoupler() || firmware <= kLastWithoutOldVariables || firmware > kLastWithoutVariables)
+    if (IsCoupler() || firmware < kFirstWithVariables || firmware >= kFirstWithNewVariables)
         return false;
     const ModuleItem& port = items[Item::kPort];
     const ModuleItem& iport = items[Item::kIPort];
@@ -131,14 +126,14 @@ bool ModuleData::GetVariablesOld(VariablesOldRecord& record)
     record.value = port.data[0] == 0xFF ? 0xFF : port.data[1];
     record.bits45 = port.data[2] & 0x30;
     record.bit6 = iport.data[3] & 0x40;
-    record.low = iport.data[3] & (firmware <= kLastWithOldHighBit ? 0x80 : 3);
+    record.low = iport.data[3] & (firmware < kFirstWithNewVariableHighBit ? 0x80 : 3);
     return true;
 }
 
 bool ModuleData::SetVariablesOld(const VariablesOldRecord& record)
 {
     const std::int32_t firmware = Firmware();
-    if (IsCoupler() || firmware <= kLastWithoutOldVariables || firmware > kLastWithoutVariables)
+    if (IsCoupler() || firmware < kFirstWithVariables || firmware >= kFirstWithNewVariables)
         return false;
     std::uint8_t& iport = items[Item::kIPort].data[3];
     iport = static_cast<std::uint8_t>((iport & ~0x40) | (record.bit6 ? 0x40 : 0));

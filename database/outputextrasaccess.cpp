@@ -10,7 +10,6 @@ namespace {
 constexpr int kFirstMotorItem = 55;
 constexpr int kMotorCount = 4;
 constexpr std::uint16_t kNoTime = 0xFFFF;
-constexpr std::int32_t kLastWithoutOutputExtras = 0x120100;
 // {item, first data byte, bytes} of the further output settings in record order.
 constexpr struct {
     int item;
@@ -43,7 +42,7 @@ std::uint16_t ScaledTime(std::int32_t time, double factor)
 
 bool HasOutputExtras(ModuleData& m)
 {
-    return m.Firmware() > kLastWithoutOutputExtras;
+    return m.Firmware() >= kFirstWithNewOutputs;
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ constexpr int kTPortSettingsItem = 54;
 constexpr int kFirstMappingItem = 17;
 constexpr int kMappingItems = 5;
 constexpr int kMappingExtraItem = 22;
-constexpr std::int32_t kLastFirmwareWithoutPortExtras = 0x1F0400;
-constexpr std::int32_t kLastWithoutTPortMapping = 0x120C0B;
 
 IPortFlashDeviceData* FirstFlashDevice(ModuleData& m, std::uint8_t type)
 {
@@ -25,7 +23,7 @@ IPortFlashDeviceData* FirstFlashDevice(ModuleData& m, std::uint8_t type)
 
 bool HasTPortMapping(ModuleData& m)
 {
-    return !m.IsCoupler() && m.Firmware() > kLastWithoutTPortMapping;
+    return !m.IsCoupler() && m.Firmware() >= kFirstWithTPortMapping;
 }
 
 }  // namespace
@@ -42,7 +40,7 @@ void SetPortConfig(AllModuleData& model, int segment, int module, const PortReco
                                          (record.modeBits & 0xC0));
         d[4] = static_cast<std::uint8_t>(~record.mask & 0x3F);
         d[5] = 0;
-        if (record.extraFlag && m.Firmware() > kLastFirmwareWithoutPortExtras)
+        if (record.extraFlag && m.Firmware() >= kFirstWithPortExtras)
             d[5] = record.extraValues[0] == 3 && record.extraValues[1] == 4
                        ? 0xFF
                        : static_cast<std::uint8_t>(record.extraValues[0] << 4 | (record.extraValues[1] & 7));

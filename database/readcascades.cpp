@@ -34,7 +34,7 @@ int SceneCount(ModuleData& module)
     if (module.IsCoupler())
         return 0;
     const std::int32_t fw = module.Firmware();
-    return fw >= 0x090801 ? 10 : fw >= 0x090201 ? 5 : 0;
+    return fw >= kFirstWithTenScenes ? 10 : fw >= kFirstWithFiveScenes ? 5 : 0;
 }
 
 // Two enable bits per code pair: both set means both codes are off and the item holds nothing.
@@ -53,7 +53,7 @@ void ModuleData::MarkKeysToRead()
 {
     const bool coupler = IsCoupler();
     const int tables = GetIdentity()->GetKeyTableCount();
-    const bool secondAction = !coupler && Firmware() > 0x08060C;
+    const bool secondAction = !coupler && Firmware() >= kFirstWithSecondKeyAction;
     Remark(items[Item::kKeyMaskFirst], kRequestMarks, coupler ? ItemStatus::kNotPresent : ItemStatus::kToRequest);
     Remark(items[Item::kKeyMaskSecond], kRequestMarks, secondAction ? ItemStatus::kToRequest : ItemStatus::kNotPresent);
     for (int i = Item::kKeyFirst; i <= Item::kKeyLast; ++i) {
@@ -80,7 +80,7 @@ bool ModuleData::MarkLightScenesToRead(bool onDemand)
         Remark(items[static_cast<std::size_t>(i)], kDrop, has ? wanted : ItemStatus::kNotPresent);
         toRequest = toRequest || (has && !onDemand);
     }
-    const bool mask = !IsCoupler() && Firmware() > 0x200615;
+    const bool mask = !IsCoupler() && Firmware() >= kFirstWithSceneMask;
     Remark(items[Item::kSceneMask], kDrop, mask ? wanted : ItemStatus::kNotPresent);
     toRequest = toRequest || (mask && !onDemand);
     if (toRequest) {
@@ -122,14 +122,14 @@ bool ModuleData::UpdateTPortMappingItems()
     const bool coupler = IsCoupler();
     const std::int32_t fw = Firmware();
     const int panel = items[2].IsKnown() ? items[2].data[1] : 255;
-    const bool mapped = panel >= 193 && panel <= 200 && panel != 195 && !coupler && fw >= 0x120C0C;
+    const bool mapped = panel >= 193 && panel <= 200 && panel != 195 && !coupler && fw >= kFirstWithTPortMapping;
     for (int i = Item::kTPortFirst; i <= Item::kTPortLast; ++i) {
         ModuleItem& item = items[static_cast<std::size_t>(i)];
         if (mapped)
             Remark(item, ItemStatus::kNotNeeded | ItemStatus::kNotPresent, ItemStatus::kToRequest);
         else
             Remark(item, ItemStatus::kToRequest,
-                   !coupler && fw > 0x120C0B ? ItemStatus::kNotNeeded : ItemStatus::kNotPresent);
+                   !coupler && fw >= kFirstWithTPortMapping ? ItemStatus::kNotNeeded : ItemStatus::kNotPresent);
     }
     return mapped;
 }

@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t kSearchCommandTextBytes = 300;
 constexpr int kAnyKey = 15;
-constexpr std::int32_t kFirstWithNewVariables = 0x160901;
 
 // Family numbers of CommandMatchesCriteria.
 namespace Family {
@@ -263,12 +262,12 @@ void TargetSearch::Thresholds()
 void TargetSearch::Sums()
 {
     const std::uint8_t type = m_.GetIdentity()->hardwareType;
-    if (type == 4 || type == 6 || type == 9 || type == 10 || Firmware() < 0x090218)
+    if (type == 4 || type == 6 || type == 9 || type == 10 || Firmware() < kFirstWithLamps)
         return;
     SumsRecord sums;
     if (!m_.GetSums(sums))
         return;
-    const int count = Firmware() >= 0x200515 ? 6 : 4;
+    const int count = Firmware() >= kFirstWithSixSums ? 6 : 4;
     for (int c = 0; c < count; ++c) {
         if (sums.operations[static_cast<std::size_t>(c)] == 15)
             continue;

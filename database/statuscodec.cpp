@@ -12,18 +12,12 @@ namespace {
 
 namespace St = StatusCommandCode;
 
-constexpr std::int32_t kNewBeepFirmware = 0x1D0C0F;
 constexpr int kNewBeepSounds = 8;
 constexpr int kOldBeepSounds = 2;
 constexpr int kNewBeepNumberMax = 50;
 constexpr int kOldBeepNumberMax = 15;
 constexpr int kBeepPercentMax = 100;
 
-constexpr std::int32_t kStatusRegisterFirmware = 0x160901;
-constexpr std::int32_t kStatusRelayFirmware = 0x060A01;
-constexpr std::int32_t kStatusRegulatorFirmware = 0x0C0316;
-constexpr std::int32_t kStatusSumFirmware = 0x0A0712;
-constexpr std::int32_t kStatusInputFirmware = 0x170201;
 constexpr int kStatusRegisterThresholds = 4;
 constexpr int kStatusSingleRegisterThresholds = 5;
 constexpr int kStatusSensorCount = 8;
@@ -56,7 +50,7 @@ std::uint8_t StatusByte(int value)
 
 bool HasNewBeeps(const ModuleIdentity& target)
 {
-    return RegularTargetFrom(target, kNewBeepFirmware);
+    return RegularTargetFrom(target, kFirstWithNewBeep);
 }
 
 int BeepSoundCount(bool newBeeps)
@@ -105,14 +99,14 @@ BeepSettings DecodeBeep(const CommandRecord& record, bool newBeeps)
 
 bool StatusKindOffered(int kind, const ModuleIdentity& target)
 {
-    const bool registers = RegularTargetFrom(target, kStatusRegisterFirmware);
+    const bool registers = RegularTargetFrom(target, kFirstWithNewVariables);
     switch (kind) {
     case StatusKind::kSensors:
     case StatusKind::kThresholds:
     case StatusKind::kOutputs: return true;
-    case StatusKind::kRelays: return RegularTargetFrom(target, kStatusRelayFirmware);
-    case StatusKind::kRegulators: return RegularTargetFrom(target, kStatusRegulatorFirmware);
-    case StatusKind::kSums: return RegularTargetFrom(target, kStatusSumFirmware);
+    case StatusKind::kRelays: return RegularTargetFrom(target, kFirstWithStatusRelays);
+    case StatusKind::kRegulators: return RegularTargetFrom(target, kFirstWithIndexedValues);
+    case StatusKind::kSums: return RegularTargetFrom(target, kFirstWithStatusSums);
     default: return registers && kind > StatusKind::kThresholds && kind <= StatusKind::kLastRegister;
     }
 }
@@ -124,7 +118,7 @@ int StatusKindText(int kind, const ModuleIdentity& target)
                                                          Text::kThresholdRegisters[3], Text::kRelay,
                                                          Text::kOutputs,              Text::kRegulators,
                                                          Text::kLogicSum};
-    if (kind == StatusKind::kThresholds && !RegularTargetFrom(target, kStatusRegisterFirmware))
+    if (kind == StatusKind::kThresholds && !RegularTargetFrom(target, kFirstWithNewVariables))
         return Text::kInput;
     return kind >= 0 && kind < StatusKind::kCount ? kTexts[static_cast<std::size_t>(kind)] : 0;
 }
@@ -141,7 +135,7 @@ int StatusElementCount(int kind, const ModuleIdentity& target)
     }
     if (kind < StatusKind::kThresholds || kind > StatusKind::kLastRegister)
         return 0;
-    return RegularTargetFrom(target, kStatusRegisterFirmware) ? kStatusRegisterThresholds : kStatusSingleRegisterThresholds;
+    return RegularTargetFrom(target, kFirstWithNewVariables) ? kStatusRegisterThresholds : kStatusSingleRegisterThresholds;
 }
 
 CommandRecord EncodeStatusCommand(int kind, std::uint8_t mask, bool registerTarget)
@@ -175,8 +169,8 @@ bool StatusMessageKindOffered(int kind, const ModuleIdentity& target)
 {
     switch (kind) {
     case StatusMessageKind::kOutputs: return true;
-    case StatusMessageKind::kSums: return RegularTargetFrom(target, kStatusSumFirmware);
-    case StatusMessageKind::kInputs: return RegularTargetFrom(target, kStatusInputFirmware);
+    case StatusMessageKind::kSums: return RegularTargetFrom(target, kFirstWithStatusSums);
+    case StatusMessageKind::kInputs: return RegularTargetFrom(target, kFirstWithStatusInputs);
     default: return false;
     }
 }

@@ -57,8 +57,8 @@ StatusCommandSettings DecodeStatusCommand(const CommandRecord& record, bool regi
 // ---- Status messages: which outputs, relays, sensors or sums report.
 namespace StatusMessageKind {
 inline constexpr int kOutputs = 0;
-inline constexpr int kSums = 1;      // regular target from firmware 0x0A0712
-inline constexpr int kInputs = 2;    // regular target from firmware 0x170201
+inline constexpr int kSums = 1;      // regular target from kFirstWithStatusSums
+inline constexpr int kInputs = 2;    // regular target from kFirstWithStatusInputs
 inline constexpr int kCount = 3;
 }  // namespace StatusMessageKind
 bool StatusMessageKindOffered(int kind, const ModuleIdentity& target);

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr std::int32_t kFirstStepModeWithMainsOption = 0x0E0908;
-constexpr std::int32_t kFirstWithTenKeyTables = 0x160119;
-constexpr std::int32_t kFirstWithFiveKeyTables = 0x12081C;
 constexpr std::uint32_t kKeyViewKind = 3;
 
 // The module's step bit, or -1 when the module has no configuration word to change.
@@ -32,7 +29,7 @@ int KeyTablesOfKeyViews(ModuleData& m)
     if (m.IsCoupler())
         return 0;
     const std::int32_t firmware = m.Firmware();
-    if (firmware >= kFirstWithTenKeyTables)
+    if (firmware >= kFirstWithKeyLinks)
         return 10;
     if (firmware >= kFirstWithFiveKeyTables)
         return 5;
@@ -70,7 +67,7 @@ bool SetProjectOption(AllModuleData& model, bool sixtyHz)
 {
     if (sixtyHz) {
         auto lock = model.Lock();
-        if (AnyModule(model.SegmentsUnlocked(), [](ModuleData& m) { return LacksFirmware(m, kFirstStepModeWithMainsOption); }))
+        if (AnyModule(model.SegmentsUnlocked(), [](ModuleData& m) { return LacksFirmware(m, kFirstWithMainsOption); }))
             return false;
     }
     std::vector<DeferredReport> reports;

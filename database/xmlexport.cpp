@@ -234,7 +234,7 @@ void XmlWriter::PeripheryList(XmlStream& x, ModuleData& m)
     }
     PPortRecord pport;
     if (m.GetPPortConfig(pport)) {
-        if (m.GetIdentity()->firmwareDate > 0x090100 && pport.sensorPart && pport.sensorKind == 1) {
+        if (m.GetIdentity()->firmwareDate >= kFirstWithBinarySensors && pport.sensorPart && pport.sensorKind == 1) {
             x.Open("Periphery");
             x.Attribute("xsi:type", "PerTypeBinSens_G8ForG8C");
             x.Attribute("name", "G8F/C");
@@ -253,8 +253,8 @@ void XmlWriter::VariableList(XmlStream& x, ModuleData& m, bool nonModule)
 {
     const std::int32_t firmware = m.GetIdentity()->firmwareDate;
     x.Open("VariableList");
-    x.Attribute("numSupportedAnalogVariables", nonModule ? 0 : firmware < 0x160901 ? 1 : 12);
-    x.Attribute("numSupportedThresholdRegisters", !nonModule && firmware >= 0x160901 ? 4 : 1);
+    x.Attribute("numSupportedAnalogVariables", nonModule ? 0 : firmware < kFirstWithNewVariables ? 1 : 12);
+    x.Attribute("numSupportedThresholdRegisters", !nonModule && firmware >= kFirstWithNewVariables ? 4 : 1);
     VariablesRecord variables;
     std::memset(&variables, 0xFF, sizeof variables);
     m.GetVariables(variables);
@@ -368,8 +368,8 @@ void XmlWriter::OutputPorts(XmlStream& x, ModuleData& m, bool nonModule)
     static constexpr CodeName kPortsTypes[] = {{0, "OutputPortsDisabled"}, {1, "OutputPortsDefault"}, {2, "OutputPortsMotor"}};
     x.Attribute("xsi:type", Lookup(kPortsTypes, outputs.kind, ""));
     const std::int32_t firmware = identity.firmwareDate;
-    const int tables = nonModule ? 0 : firmware >= 0x160119 ? 10 : firmware >= 0x12081C ? 5 : identity.GetBaseKeyTableCount();
-    const bool newer = !nonModule && firmware >= 0x100510;
+    const int tables = nonModule ? 0 : firmware >= kFirstWithKeyLinks ? 10 : firmware >= kFirstWithFiveKeyTables ? 5 : identity.GetBaseKeyTableCount();
+    const bool newer = !nonModule && firmware >= kFirstWithThreeOutputs;
     static constexpr std::uint8_t kStatusBits[] = {0x1, 0x2, 0x10, 0x20};
     const int count = std::min(identity.GetOutputCount(), 4);
     x.Open("StatusCommands");

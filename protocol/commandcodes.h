@@ -101,7 +101,7 @@ inline constexpr std::uint8_t kDeleteDevice = 3;  // byte 12 names the device ty
 
 // Key sending and locks: the commands that press, delay or lock a module's keys and outputs.
 namespace KeyAndLockCode {
-inline constexpr std::uint8_t kSendKeysOld = 0x07;     // key sending of firmware before 0x0C0218
+inline constexpr std::uint8_t kSendKeysOld = 0x07;     // key sending of firmware before kFirstWithNewKeySend
 inline constexpr std::uint8_t kSendKeys = 0x17;
 inline constexpr std::uint8_t kDelayedKeysA = 0x08;    // delayed sending of table A; also the key lock
 inline constexpr std::uint8_t kDelayedKeysB = 0x1B;

@@ -76,37 +76,37 @@ struct RuleTable {
         {SupportsIPort, kWithoutIPort, kAlways, 0},
         {SupportsIPort, kAnyType, kFirstWithIPort, 1},
         {SupportsIPortFragments, kWithoutIPort, kAlways, 0},
-        {SupportsIPortFragments, kAnyType, 0x1E0801, 1},
+        {SupportsIPortFragments, kAnyType, kFirstWithIPortFragments, 1},
         {HasExtendedDiagnostics, kCouplersAndInterfaces, kAlways, 0},
-        {HasExtendedDiagnostics, kAnyType, 0x100613, 1},
+        {HasExtendedDiagnostics, kAnyType, kFirstWithExtendedDiagnostics, 1},
         {HasTPort, kWithoutTPort, kAlways, 0},
         {HasTPort, kAnyType, kAlways, 1},
         {HasPPort, {8, 9, 30, 31}, kAlways, 1},
         {HasPPort, {14}, 0x080717, 1},
-        {HasPPort, {7, 11, 15, {17, 29}, 32}, 0x0A0501, 1},
-        {HasPortKeyInputs, {7, 11, 17, 18, 19, 23, 25, 26, 27, 31}, 0x0A0501, 1},
+        {HasPPort, {7, 11, 15, {17, 29}, 32}, kFirstWithPPort, 1},
+        {HasPortKeyInputs, {7, 11, 17, 18, 19, 23, 25, 26, 27, 31}, kFirstWithPPort, 1},
         {HasLamps, kWithoutLamps, kAlways, 0},
-        {HasLamps, kAnyType, 0x090218, 1},
+        {HasLamps, kAnyType, kFirstWithLamps, 1},
         {SumCount, kWithoutLamps, kAlways, 0},
-        {SumCount, kAnyType, 0x200515, 6},
-        {SumCount, kAnyType, 0x090218, 4},
+        {SumCount, kAnyType, kFirstWithSixSums, 6},
+        {SumCount, kAnyType, kFirstWithLamps, 4},
         {OutputCount, kCouplersAndInterfaces, kAlways, 0},
-        {OutputCount, kAnyType, 0x160113, 4},
-        {OutputCount, kAnyType, 0x100510, 3},
+        {OutputCount, kAnyType, kFirstWithFourOutputs, 4},
+        {OutputCount, kAnyType, kFirstWithThreeOutputs, 3},
         {OutputCount, kAnyType, kAlways, 2},
         {LampCommandRowCount, kCouplersAndInterfaces, kAlways, 0},
-        {LampCommandRowCount, kAnyType, 0x160901, 12},
+        {LampCommandRowCount, kAnyType, kFirstWithNewVariables, 12},
         {LampCommandRowCount, kAnyType, kAlways, 1},
         {Item53Variant, kCouplersAndInterfaces, kAlways, 0},
         {Item53Variant, kAnyType, 0x100708, 10},
-        {Item53Variant, kAnyType, 0x0E0501, 4},
+        {Item53Variant, kAnyType, kFirstWithSettingsReceivers, 4},
         {KeyTableCount, kCouplersAndInterfaces, kAlways, 0},
-        {KeyTableCount, kAnyType, 0x160119, 10},
-        {KeyTableCount, kAnyType, 0x12081C, 5},
+        {KeyTableCount, kAnyType, kFirstWithKeyLinks, 10},
+        {KeyTableCount, kAnyType, kFirstWithFiveKeyTables, 5},
         {KeyTableCount, kAnyType, kAlways, kBaseKeyTables},
         {BaseKeyTableCount, kCouplersAndInterfaces, kAlways, 0},
         {BaseKeyTableCount, {4, 10, 11}, 0x0A0C15, 4},
-        {BaseKeyTableCount, {4, 10, 11}, 0x090101, 3},
+        {BaseKeyTableCount, {4, 10, 11}, kFirstWithBinarySensors, 3},
         {BaseKeyTableCount, {4, 10, 11}, kAlways, 1},
         {BaseKeyTableCount, {9, 30}, 0x0A0C15, 4},
         {BaseKeyTableCount, {9, 30}, kAlways, 3},
@@ -114,37 +114,37 @@ struct RuleTable {
         {BaseKeyTableCount, kAnyType, kAlways, 3},
         {EditorKeyTableCount, kCouplersAndInterfaces, kAlways, 0},
         {EditorKeyTableCount, kAnyType, 0x0D0B01, 4},
-        {EditorKeyTableCount, kAnyType, 0x090101, 3},
+        {EditorKeyTableCount, kAnyType, kFirstWithBinarySensors, 3},
         {EditorKeyTableCount, kAnyType, 0x060901, 2},
         {IsSupportedModule, {4, {6, 12}, {14, 34}, 212}, 0x080101, 1},
         {HasExtendedMotorFunctions, {8, 9, 15, 20, 21, 22, 24, 25, 28, 29, 30}, 0x1E0907, 1},
         {HasExtendedMotorFunctions, {27, 31}, 0x230901, 1},
         {HasOutputStatusCommands, kCouplersAndInterfaces, kAlways, 0},
-        {HasOutputStatusCommands, kAnyType, 0x090101, 1},
+        {HasOutputStatusCommands, kAnyType, kFirstWithBinarySensors, 1},
         {HasIPort, kWithoutIPort, kAlways, 0},
         {HasIPort, kAnyType, kAlways, 1},
         {HasTimer, kCouplersAndInterfaces, kAlways, 0},
         {HasTimer, kAnyType, 0x0C0201, 1},
         {HasTransponder, kCouplersAndInterfaces, kAlways, 0},
-        {HasTransponder, kAnyType, 0x0C040D, 1},
+        {HasTransponder, kAnyType, kFirstWithTransponder, 1},
         {HasNewVariables, kCouplersAndInterfaces, kAlways, 0},
-        {HasNewVariables, kAnyType, 0x160901, 1},
+        {HasNewVariables, kAnyType, kFirstWithNewVariables, 1},
         {HasRegulators, kCouplersAndInterfaces, kAlways, 0},
-        {HasRegulators, kAnyType, 0x0C0316, 1},
+        {HasRegulators, kAnyType, kFirstWithIndexedValues, 1},
         {SupportsSecondKeyAction, kCouplersAndInterfaces, kAlways, 0},
-        {SupportsSecondKeyAction, kAnyType, 0x08060D, 1},
+        {SupportsSecondKeyAction, kAnyType, kFirstWithSecondKeyAction, 1},
         {HasItems17To21, kCouplersAndInterfaces, kAlways, 0},
-        {HasItems17To21, kAnyType, 0x120C0C, 1},
+        {HasItems17To21, kAnyType, kFirstWithTPortMapping, 1},
         {HasNewOutputItems, kCouplersAndInterfaces, kAlways, 0},
-        {HasNewOutputItems, kAnyType, 0x120101, 1},
+        {HasNewOutputItems, kAnyType, kFirstWithNewOutputs, 1},
         {HasExtendedRegulators, kCouplersAndInterfaces, kAlways, 0},
         {HasExtendedRegulators, kAnyType, kFirstWithExtendedRegulators, 1},
         {HasTPortSettings, kCouplersAndInterfaces, kAlways, 0},
-        {HasTPortSettings, kAnyType, 0x120514, 1},
+        {HasTPortSettings, kAnyType, kFirstWithTPortSettings, 1},
         {HasVariableItem11, kCouplersAndInterfaces, kAlways, 0},
-        {HasVariableItem11, kAnyType, 0x170110, 1},
+        {HasVariableItem11, kAnyType, kFirstWithVariableItem11, 1},
         {SupportsIPortDeviceTemplates, kCouplersAndInterfaces, kAlways, 0},
-        {SupportsIPortDeviceTemplates, kAnyType, 0x12090C, 1},
+        {SupportsIPortDeviceTemplates, kAnyType, kFirstWithIPortDeviceTemplates, 1},
         {ModuleClass, {12, 212}, kAlways, 2},
         {ModuleClass, {16, 34}, kAlways, 0},
         {ModuleClass, kAnyType, kAlways, 1},
@@ -167,7 +167,7 @@ struct PeripheryTypeRow {
 
 constexpr PeripheryTypeRow kPeripheryTypes[] = {
     {252, 0x080601, kForever}, {225, 0x0B0806, kForever}, {226, 0x0B0606, kForever},
-    {227, 0x120912, kForever}, {228, 0x0F0101, 0x1D0A13}, {229, 0x120510, kForever},
+    {227, kFirstWithDerivedDevices, kForever}, {228, 0x0F0101, 0x1D0A13}, {229, 0x120510, kForever},
     {230, 0x120510, kForever}, {231, 0x120510, kForever}, {232, 0x100101, kForever},
     {233, 0x10050A, kForever}, {197, 0x17060F, kForever}, {193, 0x120A1B, kForever},
     {198, 0x17060F, kForever}, {194, 0x13011E, kForever}, {196, 0x1B0000, kForever},
@@ -177,7 +177,6 @@ constexpr PeripheryTypeRow kPeripheryTypes[] = {
 };
 
 constexpr std::uint32_t kDateOfTypeField = 0x03070A;  // older answers carry no hardware type
-constexpr std::int32_t kFirmwareOf212 = 0x210B02;
 constexpr std::int32_t kUnsetFirmwareField = 0x010101;
 constexpr std::uint8_t kRejectLimit = 5;
 
@@ -235,7 +234,7 @@ bool ModuleIdentity::HasSerial() const
 
 std::uint8_t ModuleIdentity::GetEffectiveHardwareType() const
 {
-    return hardwareType == 12 && firmwareDate >= kFirmwareOf212 ? 212 : hardwareType;
+    return hardwareType == 12 && firmwareDate >= kFirstWithNewerCoupler ? 212 : hardwareType;
 }
 
 std::string_view ModuleIdentity::GetHardwareTypeName(bool longForm) const
@@ -269,8 +268,7 @@ int ModuleIdentity::Capability(CapabilityRule rule) const
 
 int ModuleIdentity::GetThresholdCount() const
 {
-    constexpr std::int32_t kFourRegistersFirmware = 0x160901;
     if (kCouplersAndInterfaces.Contains(hardwareType))
         return 5;
-    return firmwareDate >= kFourRegistersFirmware ? 4 : 5;
+    return firmwareDate >= kFirstWithNewVariables ? 4 : 5;
 }

@@ -36,7 +36,6 @@ constexpr int kQxw = 2;
 constexpr int kVrtk = 4;
 constexpr int kFirstId = 5;
 constexpr int kLastId = 254;
-constexpr std::int32_t kOwnerLineFirmware = 0x16020B;
 constexpr std::size_t kEntryChars = 79;
 
 enum Closing { kClosedOk = 0, kClosedEsc = 1, kClosedDel = 2 };
@@ -363,7 +362,7 @@ std::vector<TargetLine> ModuleTargetLines(int segment, int ownerSegment, int own
     bool ownerLine = ownerModule >= kFirstId && segment == ownerSegment;
     if (ownerLine) {
         const std::optional<ModuleIdentity> owner = GetModuleIdentity(model, ownerSegment, ownerModule);
-        ownerLine = owner && owner->firmwareDate > kOwnerLineFirmware;
+        ownerLine = owner && owner->firmwareDate >= kFirstWithOwnerLine;
     }
     lines.push_back({kNone, ""});
     if (ownerLine)

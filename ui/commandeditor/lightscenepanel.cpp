@@ -26,8 +26,6 @@ namespace {
 
 namespace Cat = CommandCategory;
 
-constexpr std::int32_t kSceneStoreFirmware = 0x160901;
-constexpr std::int32_t kSceneThirdOutputFirmware = 0x100601;
 constexpr int kSceneNumbers = 10;
 constexpr int kSceneTargetTop = 160;
 constexpr int kSceneRelaysMode = 3;
@@ -96,7 +94,7 @@ void AddSceneOutputs(int mode)
             label += "/4";
         check->copy_label(label.c_str());
         check->callback(OnSceneOutputToggled);
-        if (i == kSceneOutputs - 1 && !TargetFrom(kFirstWithIPort) && !TargetFrom(kSceneThirdOutputFirmware))
+        if (i == kSceneOutputs - 1 && !TargetFrom(kFirstWithIPort) && !TargetFrom(kFirstWithThreeSceneOutputs))
             check->deactivate();
         if (i == 0)
             check->do_callback();
@@ -191,7 +189,7 @@ void OnSceneModeChanged(Fl_Widget* modeChoice, void* sceneChoice)
     if (mode == 0 || mode == 1) {
         for (int n = 1; n <= kSceneNumbers; ++n)
             scenes->add(FormatLangText(Text::kScene_1337, n).c_str());
-        scenes->add(LangText(TargetFrom(kSceneStoreFirmware) ? Text::kStoreScene : Text::kRecallScene).c_str());
+        scenes->add(LangText(TargetFrom(kFirstWithNewVariables) ? Text::kStoreScene : Text::kRecallScene).c_str());
         scenes->callback(OnSceneChanged);
         PanelY = 128;
         PanelSectionHeight = 32;

@@ -30,8 +30,6 @@ namespace {
 namespace Cat = CommandCategory;
 
 constexpr int kMotorRowsTop = 168;
-constexpr std::int32_t kExtendedMotorFirmware = 0x1F0219;
-constexpr std::int32_t kExtendedMotorFirmwareType25 = 0x1F030F;
 constexpr std::uint8_t kSingleMotorType = 25;
 constexpr std::uint8_t kFourthMotorType = 27;
 constexpr int kRunTimeNoteX = 90;
@@ -65,8 +63,8 @@ bool OffersExtendedMotors()
     const std::uint8_t type = target.hardwareType;
     const std::int32_t firmware = target.GetFirmwareDate();
     const bool listedType = type == 8 || type == 14 || type == 15 || type == 20 || type == 21 || type == 29 || type == 30;
-    return (firmware >= kExtendedMotorFirmware && listedType) ||
-           (firmware >= kExtendedMotorFirmwareType25 && type == kSingleMotorType);
+    return (firmware >= kFirstWithExtendedMotor && listedType) ||
+           (firmware >= kFirstWithExtendedMotorType25 && type == kSingleMotorType);
 }
 
 bool DrivesMotorFourOnly()

@@ -41,9 +41,6 @@ constexpr int kSceneModeOffset = 48;
 constexpr int kColourModeCheckX = 320;
 constexpr int kHsvDisplayMode = 3;
 constexpr double kHueToPercent = 15.0;
-constexpr std::int32_t kRelativeLevelFirmware = 0x10061B;
-constexpr std::int32_t kColourTemperatureFirmware = 0x1E031E;
-constexpr std::int32_t kColourFirmware = 0x160901;
 
 // Item text of each output mode and the firmware from which a regular target offers it (0: always).
 struct OutputModeItem {
@@ -52,8 +49,8 @@ struct OutputModeItem {
 };
 constexpr std::array<OutputModeItem, kOutputModeCount> kOutputModeItems{{
     {Text::kNormal, 0}, {Text::kInverted, 0}, {Text::kOff_1293, 0}, {Text::kBrightness, 0}, {Text::kBlinkSlow_1294, 0}, {Text::kBlinkFast_1295, 0},
-    {Text::kFlash, kRelativeLevelFirmware}, {Text::kInvert, 0}, {Text::kColourTemperature_1299, kColourTemperatureFirmware},
-    {Text::kColour, kColourFirmware}, {Text::kBrightnessAndColour, kColourFirmware}, {Text::kLevel_1303, 0},
+    {Text::kFlash, kFirstWithRelativeLevel}, {Text::kInvert, 0}, {Text::kColourTemperature_1299, kFirstWithTunableWhite},
+    {Text::kColour, kFirstWithNewVariables}, {Text::kBrightnessAndColour, kFirstWithNewVariables}, {Text::kLevel_1303, 0},
 }};
 
 // What outlives panel rebuilds and uses of the editor.

@@ -41,17 +41,13 @@ constexpr std::uint8_t kLastVariableSource = 11;
 constexpr std::uint8_t kUnkindedSource = 15;
 constexpr int kRegulatorNoteX = 90;
 constexpr int kRegulatorNoteY = 168;
-constexpr std::int32_t kRegulatorChoiceFirmware = 0x170201;
-constexpr std::int32_t kRegulatorPercentFirmware = 0x120301;
-constexpr std::int32_t kRegulatorVariableFirmware = 0x160901;
-constexpr std::int32_t kRegulatorSecondFirmware = 0x1F040D;
 
 enum RegulatorChild { kRegulatorRadios = 0, kRegulatorFunctionChild = 1, kRegulatorParameter = 2, kRegulatorPercentField = 3 };
 
 // The firmware from which a regular target offers each function; 0: every target.
 constexpr std::int32_t kRegulatorFunctionFirmware[kRegulatorFunctions] = {
-    0, 0, 0, kRegulatorChoiceFirmware, kRegulatorChoiceFirmware, 0, 0,
-    kRegulatorVariableFirmware, kRegulatorSecondFirmware, kRegulatorSecondFirmware};
+    0, 0, 0, kFirstWithStatusInputs, kFirstWithStatusInputs, 0, 0,
+    kFirstWithNewVariables, kFirstWithSecondRegulator, kFirstWithSecondRegulator};
 
 bool RegularTargetFrom(std::int32_t firmware)
 {
@@ -204,7 +200,7 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
         break;
     }
     case 5:
-        if (RegularTargetFrom(kRegulatorPercentFirmware)) {
+        if (RegularTargetFrom(kFirstWithRegulatorPercent)) {
             auto* on = new Fl_Check_Button(90, 144, 150, 18);
             on->copy_label(LangText(Text::kOnlyWhenChanged).c_str());
             auto* percent = new KIVInput(250, 144, 60, 18, 93, 50, "");

@@ -32,7 +32,6 @@ namespace {
 constexpr int kDialogFirstId = kFirstModuleId;   // module and segment ids both start at 5
 constexpr int kNoId = 255;
 constexpr int kCouplerSettingsItem = 37;
-constexpr std::int32_t kVhzFirmware = 0x210B01;
 
 bool Contains(const std::vector<int>& list, int value)
 {
@@ -373,7 +372,7 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
     };
     row(12, 281, std::to_string(segment));
     int shownType = identity.hardwareType;
-    if (shownType == 12 && identity.firmwareDate > kVhzFirmware)
+    if (shownType == 12 && identity.firmwareDate >= kFirstWithNewerCoupler)
         shownType = 212;
     row(36, 1939, std::string(GetModuleTypeName(shownType, false)));
     row(60, 1940, FormatSerialNumber(identity.serial));

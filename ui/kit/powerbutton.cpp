@@ -16,7 +16,6 @@ constexpr std::uint8_t kOutputAction = 0xFD;
 constexpr std::uint8_t kPressShort = 0x04;
 constexpr std::uint8_t kPressHeld = 0x0C;
 constexpr std::uint8_t kPressEnded = 0xFE;
-constexpr std::int32_t kAboveForOutputLevels = 0x100619;
 constexpr int kButtonSize = 18;
 
 }  // namespace
@@ -35,7 +34,7 @@ PowerButton::~PowerButton()
 void PowerButton::Send(std::uint8_t action)
 {
     std::optional<std::array<std::uint8_t, 2>> followUp;
-    if (firmware_ > kAboveForOutputLevels)
+    if (firmware_ >= kFirstWithOutputLevels)
         followUp = std::array<std::uint8_t, 2>{0xFB, 0x01};
     SendStatusCommand(segment_, module_, kOutputCommands[static_cast<std::size_t>(output_)], kOutputAction, action,
                       followUp);

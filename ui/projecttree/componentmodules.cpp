@@ -47,7 +47,6 @@ constexpr std::size_t kTemplateCommentLength = 109;
 constexpr int kTemplateSegment = 128;
 constexpr int kTemplateModule = 1;
 constexpr int kNewerTypeTwelve = 212;
-constexpr std::int32_t kFirstTwoTwelveFirmware = 0x210B02;
 constexpr int kFiftyStepsMode = 1;
 constexpr double kDeletionWaitSeconds = 50.0;
 constexpr int kAfterLastAutomaticId = 241;
@@ -224,7 +223,7 @@ int CreateModuleFromTemplate(UnprogComponent component, int segment, int propose
     ModuleIdentity identity;
     if (planned) {
         identity = TemplateIdentity(model);
-        const bool newerTwelve = identity.hardwareType == 12 && identity.firmwareDate >= kFirstTwoTwelveFirmware;
+        const bool newerTwelve = identity.hardwareType == 12 && identity.firmwareDate >= kFirstWithNewerCoupler;
         component.bytes[2 + 13] = static_cast<std::uint8_t>(newerTwelve ? kNewerTypeTwelve : identity.hardwareType);
     } else {
         identity.Decode(component.Answer());

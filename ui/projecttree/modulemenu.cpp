@@ -45,7 +45,6 @@ constexpr int kModuleMenuLabelSize = 16;
 constexpr std::size_t kStateTextBytes = 29;
 constexpr std::size_t kHeaderBytes = 99;
 constexpr const char* kIPortLabel = "IPort";
-constexpr int kFirstRebootFirmware = 0x090B1C;
 constexpr int kMenuClipboardSegment = 128;
 constexpr int kMenuClipboardModule = 1;
 constexpr std::uint32_t kBusy = ModuleFlag::kReadRunning | ModuleFlag::kWriting;
@@ -310,7 +309,7 @@ void ProjectTree::ShowModuleMenu(int segment, int module, int x, int y)
     const int statusFlags = Inactive(state.Has(ModuleFlag::kOtherComponentAnswered) || offline || !withStatus);
     const bool iPortShown = Settings().showIPortMenu && state.identity.SupportsIPort() &&
                             !state.Has(ModuleFlag::kOtherComponentAnswered);
-    const bool rebootActive = state.identity.firmwareDate >= kFirstRebootFirmware && state.connected &&
+    const bool rebootActive = state.identity.firmwareDate >= kFirstWithReboot && state.connected &&
                               state.DeleteActive();
     const int lightSceneFlags =
         FL_MENU_DIVIDER | (withStatus ? Inactive(!state.ReadActive()) : FL_MENU_INVISIBLE);

@@ -24,7 +24,6 @@ namespace {
 constexpr std::size_t kTreeNameChars = 60;
 constexpr std::size_t kTreeCommentChars = 108;
 constexpr std::size_t kTreeLevelChars = 299;
-constexpr std::int32_t kTreePPortDeviceFirmware = 0x090100;
 constexpr int kTreeOldSlotCount = 3;
 constexpr int kTreeSlotCount = 5;
 constexpr std::uint8_t kTreeNoPortDevice = 255;
@@ -167,7 +166,7 @@ std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
         parts.push_back(GetDeviceCodeName(port.portType));
     PPortRecord pport;
     if (known && identity->HasPPort() && GetPPortConfig(model, segment, module, pport) &&
-        identity->firmwareDate > kTreePPortDeviceFirmware && pport.sensorPart != 0 &&
+        identity->firmwareDate >= kFirstWithBinarySensors && pport.sensorPart != 0 &&
         pport.sensorKind == kTreePPortSensorDevice)
         parts.push_back(kPPortDeviceName);
     std::string text;

@@ -25,7 +25,6 @@ namespace {
 constexpr int kAnalogRowStep = 24;
 constexpr std::uint8_t kUnusedRegister = 255;
 constexpr Fl_Color kAnalogRed = 88;
-constexpr std::int32_t kFirstWithSetpointWords = 0x0C0316;
 constexpr std::size_t kLabelMax = 64;
 constexpr std::size_t kRegulatorStride = 28;
 
@@ -261,7 +260,7 @@ void StatusAnalog::ShowThresholdValues(bool stepFlag, int valueCount, int regist
 void StatusAnalog::ShowSetpoints(bool stepFlag, const std::array<std::uint8_t, 2>& sources,
                                  const std::array<std::uint8_t, kVariables>& sourceTypes)
 {
-    if (!identity_->IsRegularModule() || identity_->GetFirmwareDate() < kFirstWithSetpointWords)
+    if (!identity_->IsRegularModule() || identity_->GetFirmwareDate() < kFirstWithIndexedValues)
         return;
     LiveStates live;
     if (GetLiveStates(LiveModel(), Segment(), Module(), live))

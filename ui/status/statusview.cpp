@@ -21,11 +21,6 @@ namespace {
 constexpr Fl_Color kStatusBackground = 49;
 constexpr Fl_Color kStatusBlue = 0x044BFF00;
 constexpr Fl_Color kStatusLightBlue = 0x02C0FF00;
-constexpr std::int32_t kAboveForLampColours = 0x0C0101;
-constexpr std::int32_t kFirstWithSixSums = 0x200515;
-constexpr std::int32_t kFirstWithFourSums = 0x090218;
-constexpr std::int32_t kFirstWithFourOutputs = 0x160113;
-constexpr std::int32_t kFirstWithThreeOutputs = 0x100510;
 constexpr std::uint8_t kPositionUnknownBit = 0x80;
 constexpr double kSecondsPerHour = 3600.0;
 
@@ -57,7 +52,7 @@ int StatusSumCount(const ModuleIdentity& identity)
     if (type == 4 || type == 6 || type == 9 || type == 10 || IsCouplerOrInterfaceType(type))
         return 0;
     const std::int32_t firmware = identity.GetFirmwareDate();
-    return firmware >= kFirstWithSixSums ? 6 : firmware >= kFirstWithFourSums ? 4 : 0;
+    return firmware >= kFirstWithSixSums ? 6 : firmware >= kFirstWithLamps ? 4 : 0;
 }
 
 int StatusOutputCount(const ModuleIdentity& identity)
@@ -112,7 +107,7 @@ void Status::ShowValues(const ModuleStatusValues& values, const ModuleIdentity& 
     const std::int32_t firmware = identity.GetFirmwareDate();
     for (std::size_t c = 0; c < leds.size(); ++c)
         for (std::size_t s = 0; s < 4; ++s)
-            PaintStatusWidget(leds[c][s], firmware > kAboveForLampColours && values.lampStates[c] == s);
+            PaintStatusWidget(leds[c][s], firmware >= kFirstWithLampStates && values.lampStates[c] == s);
     const int sumCount = StatusSumCount(identity);
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const bool shown = static_cast<int>(i) < sumCount;

@@ -26,8 +26,6 @@ constexpr std::uint8_t kKeyCommands[] = {0x19, 0x0C, 0x0D, 0x11};   // key table
 constexpr std::uint8_t kRelayCommand = 0x13;
 constexpr std::uint8_t kLedCommand = 0x16;
 constexpr std::uint8_t kNoFollowUp = 0;
-constexpr std::int32_t kAboveForClock = 0x090101;
-constexpr std::int32_t kAboveForLampStates = 0x0C0101;
 // The state names as row headings, short enough for the room left of the LED grid.
 constexpr int kLedStateTexts[] = {Text::kOff, Text::kChannelMode, Text::kOn, Text::kChannelInverted};
 constexpr int kPausedInterval = UpdateIntervalThread::kPaused;
@@ -272,11 +270,11 @@ void Status::hide()
 }
 
 void Status::SendCommand(std::uint8_t code, std::uint8_t byte6, std::uint8_t byte7, std::uint8_t followUp6,
-                         std::int32_t followUpAbove)
+                         std::int32_t followUpFrom)
 {
     const auto& identity = requests_.Identity();
     std::optional<std::array<std::uint8_t, 2>> followUp;
-    if (followUp6 != kNoFollowUp && identity && identity->GetFirmwareDate() > followUpAbove)
+    if (followUp6 != kNoFollowUp && identity && identity->GetFirmwareDate() >= followUpFrom)
         followUp = std::array<std::uint8_t, 2>{followUp6, 0};
     SendStatusCommand(Segment(), Module(), code, byte6, byte7, followUp);
 }
@@ -287,7 +285,7 @@ void Status::cb_key(Fl_Widget* widget, void* data)
     for (std::size_t r = 0; r < window->keys.size(); ++r)
         for (std::size_t k = 0; k < 8; ++k)
             if (window->keys[r][k] == widget)
-                window->SendCommand(kKeyCommands[r], 0, static_cast<std::uint8_t>(1u << k), 0xFD, kAboveForClock);
+                window->SendCommand(kKeyCommands[r], 0, static_cast<std::uint8_t>(1u << k), 0xFD, kFirstWithStatusClock);
 }
 
 void Status::cb_relay(Fl_Widget* widget, void* data)
@@ -305,7 +303,7 @@ void Status::cb_led(Fl_Widget* widget, void* data)
         for (std::size_t s = 0; s < 4; ++s)
             if (window->leds[c][s] == widget)
                 window->SendCommand(kLedCommand, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(c + 1), 0xFE,
-                                    kAboveForLampStates);
+                                    kFirstWithLampStates);
 }
 
 void Status::cb_interval(Fl_Widget*, void* data)

@@ -86,7 +86,7 @@ private:
     void ShowCounters(const ModuleStatusValues& values);
     // Sends the command of a button with its follow-up status request.
     void SendCommand(std::uint8_t code, std::uint8_t byte6, std::uint8_t byte7, std::uint8_t followUp6,
-                     std::int32_t followUpAbove);
+                     std::int32_t followUpFrom);
 
     static void cb_key(Fl_Widget* widget, void* data);
     static void cb_relay(Fl_Widget* widget, void* data);

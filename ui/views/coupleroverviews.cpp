@@ -26,7 +26,6 @@ constexpr int kCouplerLastSegmentId = 127;
 constexpr std::uint8_t kCouplerOwnId = 255;      // byte 1: the coupler takes its own module id
 constexpr std::uint8_t kCouplerNoChoice = 255;
 constexpr int kCouplerLockedValue = 6;           // the behaviour only the newer couplers know
-constexpr std::int32_t kFirstNewerCouplerFirmware = 0x210B02;
 constexpr int kOlderCouplerType = 12;
 constexpr std::uint8_t kNoPasswordByte = 0xFF;
 
@@ -143,7 +142,7 @@ void ModuleVhOverview::Load(int newSegment, int newModule, int newSubIndex, int 
     ModuleBaseOverview::Load(newSegment, newModule, newSubIndex, mode);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = GetModuleIdentity(model, segment, module).value_or(ModuleIdentity{});
-    const bool newer = identity.GetFirmwareDate() >= kFirstNewerCouplerFirmware;
+    const bool newer = identity.GetFirmwareDate() >= kFirstWithNewerCoupler;
     olderCoupler_ = identity.hardwareType == kOlderCouplerType && !newer;
     GetSegmentCouplerSettings(model, segment, module, loaded_);
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t kFirstFirmwareWithSecondEntry = 0x08060D;
-constexpr std::int32_t kFirstFirmwareWithContinuations = 0x160119;
 constexpr int kServerTarget = 2;
 constexpr int kGatewayTarget = 4;
 constexpr int kFirstDeviceTable = 7;
@@ -53,9 +51,9 @@ KeyPosition StepTable(const OfferedKeys& offered, KeyPosition at, bool backward)
 int EntriesPerKey(const ModuleIdentity& identity)
 {
     const std::int32_t firmware = identity.GetFirmwareDate();
-    if (IsCouplerOrInterfaceType(identity.hardwareType) || firmware < kFirstFirmwareWithSecondEntry)
+    if (IsCouplerOrInterfaceType(identity.hardwareType) || firmware < kFirstWithSecondKeyAction)
         return 1;
-    return firmware < kFirstFirmwareWithContinuations ? 2 : kKeyListLength;
+    return firmware < kFirstWithKeyLinks ? 2 : kKeyListLength;
 }
 
 int CountPresentEntries(const KeyCommandList& list)

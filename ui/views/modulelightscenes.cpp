@@ -27,7 +27,6 @@ namespace {
 constexpr int kLightScenesModeTexts[] = {Text::kValues_1926, Text::kHSV, Text::kRGBW, Text::kRGB, Text::kWhiteTone};
 constexpr std::uint8_t kLightScenesDaliDevice = 6;
 constexpr std::size_t kDaliMappingOffset = 4;
-constexpr std::int32_t kLastFirmwareWithoutTunableWhite = 0x1E031D;
 
 int lastLightSceneMode = kSceneValuesMode;
 
@@ -40,7 +39,7 @@ bool OffersTunableWhite(int segment, int module)
         return false;
     const ModuleIdentity& identity = *data->GetIdentity();
     const int type = identity.GetEffectiveHardwareType();
-    return identity.GetFirmwareDate() > kLastFirmwareWithoutTunableWhite && !IsCouplerOrInterfaceType(type);
+    return identity.GetFirmwareDate() >= kFirstWithTunableWhite && !IsCouplerOrInterfaceType(type);
 }
 
 struct DaliMappingMode {

@@ -146,13 +146,13 @@ OutputGates OutputGatesOf(int segment, int module)
     const std::int32_t firmware = identity.GetFirmwareDate();
     gates.hardwareType = identity.GetEffectiveHardwareType();
     gates.outputCount = identity.GetOutputCount();
-    gates.daliCapable = firmware >= 0x100714 && IsDaliHardware(gates.hardwareType);
+    gates.daliCapable = firmware >= kFirstWithDali && IsDaliHardware(gates.hardwareType);
     gates.fixedMotor = gates.hardwareType == 25 || gates.hardwareType == 27 || gates.hardwareType == 31;
-    gates.extendedOptions = firmware >= 0x120101;
+    gates.extendedOptions = firmware >= kFirstWithNewOutputs;
     gates.changeableSteps = firmware >= kFirstWithStepModeBit;
-    gates.motorTime = firmware >= 0x190C01 && !IsCouplerOrInterfaceType(gates.hardwareType);
-    gates.minimum = firmware >= 0x1A0A03;
-    gates.daliAddressing = firmware >= 0x1C0805;
+    gates.motorTime = firmware >= kFirstWithMotorMode && !IsCouplerOrInterfaceType(gates.hardwareType);
+    gates.minimum = firmware >= kFirstWithOutputMinimum;
+    gates.daliAddressing = firmware >= kFirstWithDaliAddressing;
     gates.statusCommands = identity.HasOutputStatusCommands();
     gates.typeWithExtendedOption = gates.hardwareType == 26 || gates.hardwareType == 29;
     return gates;

@@ -54,8 +54,6 @@ constexpr std::uint16_t kOverviewUnusedThreshold = 0xFFFF;
 constexpr std::uint8_t kOverviewNoThresholdSource = 255;
 constexpr int kOverviewFullScene = 10;
 constexpr int kOverviewNumberSize = 11;   // "10" fits the pitch of the scene buttons
-constexpr std::int32_t kOverviewFirstFirmwareWithVariables = 0x0A0811;
-constexpr std::int32_t kOverviewLastFirmwareWithOldVariables = 0x160900;
 constexpr int kOverviewDeviceGatewayType = 178;
 
 // A function button: its text, the usage pair it shows, the view it opens and its place.
@@ -433,7 +431,7 @@ void ModuleOverview::LoadFunctionButtons(const ModuleUsageSummary& summary)
         fmt::format("{} ({:d}/{:d})", LangText(Text::kVariables), variables.used, variables.available).c_str());
     const ModuleIdentity identity = GetModuleIdentity(LiveModel(), segment, module).value_or(ModuleIdentity{});
     ActivateOverviewWidgetIf(*variablesButton, !IsCouplerOrInterfaceType(identity.hardwareType) &&
-                                     identity.GetFirmwareDate() >= kOverviewFirstFirmwareWithVariables);
+                                     identity.GetFirmwareDate() >= kFirstWithVariables);
 }
 
 void ModuleOverview::LoadIPortRows(const ModuleUsageSummary& summary)
@@ -517,7 +515,7 @@ void ModuleOverview::OpenVariables()
         return;
     const ModuleIdentity identity = GetModuleIdentity(LiveModel(), segment, module).value_or(ModuleIdentity{});
     const bool old = IsCouplerOrInterfaceType(identity.hardwareType) ||
-                     identity.GetFirmwareDate() <= kOverviewLastFirmwareWithOldVariables;
+                     identity.GetFirmwareDate() < kFirstWithNewVariables;
     OpenFunction(old ? kVariablesOldViewKind : kVariablesViewKind, 0);
 }
 

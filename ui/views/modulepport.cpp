@@ -31,9 +31,6 @@ namespace {
 constexpr int kMotorHeaderTexts[] = {Text::kMotorRunTimes, Text::kRunTimeUp, Text::kRunTimeDown};
 constexpr std::uint8_t kOptionABit = 0x4;
 constexpr std::uint8_t kOptionBBit = 0x8;
-constexpr std::int32_t kFirstWithTimeLimit = 0x10060F;
-constexpr std::int32_t kFirstWithPositioning = 0x09041A;
-constexpr std::int32_t kLastWithoutRelayType = 0x0A0500;
 constexpr int kRelayTypes[] = {7, 11, 17, 18, 19, 23, 25, 26, 27, 31};
 constexpr int kSingleMotorTypes[] = {25, 27, 31};
 constexpr const char* kSwitchDelays[] = {"1,1 s", "500 ms", "300 ms", "100 ms"};
@@ -148,7 +145,7 @@ bool ModulePPort::SingleMotor() const { return ListHolds(kSingleMotorTypes, hard
 
 bool ModulePPort::RelayType() const
 {
-    return ListHolds(kRelayTypes, hardwareType_) && firmware_ > kLastWithoutRelayType;
+    return ListHolds(kRelayTypes, hardwareType_) && firmware_ >= kFirstWithPPort;
 }
 
 void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -169,7 +166,7 @@ void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     if (config.relayPart != 0) {
         shutters1To4->value(config.shutterMode1To4 != 0 ? 1 : 0);
         shutters5To8->value(config.shutterMode5To8 != 0 ? 1 : 0);
-        ShowPPortIf(*timeLimit, firmware_ >= kFirstWithTimeLimit && timeLimit->visible());
+        ShowPPortIf(*timeLimit, firmware_ >= kFirstWithRelayTimer && timeLimit->visible());
         timeLimit->value(config.timeLimit != 0 ? 1 : 0);
         switchDelay->value(config.switchDelay < std::size(kSwitchDelays) ? config.switchDelay : -1);
         ShowPPortIf(*positioning, firmware_ >= kFirstWithPositioning && positioning->visible());
@@ -324,7 +321,7 @@ void ModulePPort::SaveContent(bool toClipboard)
     if (on) {
         config.shutterMode1To4 = static_cast<std::uint8_t>(shutters1To4->value());
         config.shutterMode5To8 = static_cast<std::uint8_t>(shutters5To8->value());
-        if (firmware_ >= kFirstWithTimeLimit)
+        if (firmware_ >= kFirstWithRelayTimer)
             config.timeLimit = static_cast<std::uint8_t>(timeLimit->value());
         config.switchDelay = switchDelay->value() >= 0 ? static_cast<std::uint8_t>(switchDelay->value()) : kNoDelay;
         if (firmware_ >= kFirstWithPositioning)

@@ -50,10 +50,6 @@ constexpr int kRegulatorLevelKind = 6;
 constexpr std::uint16_t kFullLevelDoubled = 50;
 constexpr std::uint16_t kFullLevel = 200;
 
-// Firmware gates; hardware of the excluded types passes none.
-constexpr std::int32_t kFirstOlderGroupFirmware = 0x0A0A05;
-constexpr std::int32_t kLastWithoutExtraFunction = 0x200900;
-
 struct OlderSource {
     int code;
     const char* name;
@@ -207,12 +203,12 @@ void ModuleRegulators::BuildOlderGroup(RegulatorWidgets& w, int r, int x0, int c
 
 bool ModuleRegulators::HasExtraFunction() const
 {
-    return !IsCouplerOrInterfaceType(hardwareType_) && firmware_ > kLastWithoutExtraFunction;
+    return !IsCouplerOrInterfaceType(hardwareType_) && firmware_ >= kFirstWithRegulatorOptions;
 }
 
 bool ModuleRegulators::HasOlderGroup() const
 {
-    return !IsCouplerOrInterfaceType(hardwareType_) && firmware_ >= kFirstOlderGroupFirmware &&
+    return !IsCouplerOrInterfaceType(hardwareType_) && firmware_ >= kFirstWithOlderRegulatorGroups &&
            firmware_ <= kFirstWithExtendedRegulators;
 }
 

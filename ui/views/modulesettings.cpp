@@ -39,8 +39,6 @@ constexpr int kSetConditionItemTexts[] = {Text::kOff, Text::kBoth, Text::kEither
 constexpr int kSetConditionBoth = 1;
 constexpr int kSetConditionLowOnly = 2;
 
-constexpr std::int32_t kSetFirstWithMainsChoice = 0x0E0908;
-constexpr std::int32_t kSetLastWithoutReceivers = 0x0E0500;
 constexpr int kSetFirstGroup = 5;
 constexpr std::uint8_t kSetNoEntry = 0xFF;
 constexpr std::size_t kSetGroupNameBytes = 100;
@@ -239,7 +237,7 @@ void ModuleSettings::Load(int newSegment, int newModule, int newSubIndex, int mo
 void ModuleSettings::ShowMains(std::uint32_t word)
 {
     const ModuleIdentity identity = ViewModuleIdentity(*this);
-    const bool reported = !identity.IsRegularModule() || identity.GetFirmwareDate() >= kSetFirstWithMainsChoice;
+    const bool reported = !identity.IsRegularModule() || identity.GetFirmwareDate() >= kFirstWithMainsOption;
     mains->value(!reported || (word & kFiftyHzBit) != 0 ? "50 Hz" : "60 Hz");
 }
 
@@ -254,7 +252,7 @@ void ModuleSettings::ShowPassword()
 void ModuleSettings::LoadReceivers(int sourceSegment, int sourceModule)
 {
     const ModuleIdentity identity = ViewModuleIdentity(*this);
-    takesReceivers_ = identity.IsRegularModule() && identity.GetFirmwareDate() > kSetLastWithoutReceivers;
+    takesReceivers_ = identity.IsRegularModule() && identity.GetFirmwareDate() >= kFirstWithSettingsReceivers;
     receivers_ = StatusReceivers{};
     if (!takesReceivers_) {
         receiverChoice->value(0);

@@ -45,7 +45,6 @@ namespace {
 constexpr int kNoThresholdSource = 255;
 constexpr int kLightUnit = 5;
 constexpr int kSingleRegisterUnitSlot = 5;
-constexpr std::int32_t kFirstPagedFirmware = 0x160901;
 constexpr int kAboveTestBase = 256;
 constexpr int kBelowTestBase = 512;
 constexpr int kThresholdRegisters = 4;
@@ -202,7 +201,7 @@ int ModuleThreshold::RegisterCount() const
 {
     const ModuleIdentity identity = ViewModuleIdentity(*this);
     const int type = identity.hardwareType;
-    return identity.firmwareDate >= kFirstPagedFirmware && !IsCouplerOrInterfaceType(type) ? kThresholdRegisters : 1;
+    return identity.firmwareDate >= kFirstWithNewVariables && !IsCouplerOrInterfaceType(type) ? kThresholdRegisters : 1;
 }
 
 ThresholdKeyPlace ModuleThreshold::KeyPlace(int threshold) const

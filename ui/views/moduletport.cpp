@@ -36,8 +36,6 @@ constexpr int kOptionItems[][2] = {{0, Text::kOption_2051}, {64, Text::kShort}, 
 constexpr Fl_Color kWarningColor = 72;
 constexpr int kTPortUnits[] = {0, 1, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr int kDisabledDeviceType = 7;
-constexpr std::int32_t kFirstNewerSources = 0x160901;
-constexpr std::int32_t kLastWithoutExtraKey = 0x1F0400;
 constexpr int kDisplayDevices[] = {193, 195, 196, 197};
 constexpr int kPlainDevices[] = {194, 198, 199, 209, 210, 211, 212, 213, 225, 226, 227, 228, 229, 230, 231, 233, 252, 255};
 constexpr int kBareDevices[] = {38, 46};
@@ -139,7 +137,7 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
 
 bool ModuleTPort::NewerSources() const
 {
-    return firmware_ >= kFirstNewerSources && !IsCouplerOrInterfaceType(hardwareType_);
+    return firmware_ >= kFirstWithNewVariables && !IsCouplerOrInterfaceType(hardwareType_);
 }
 
 void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -159,7 +157,7 @@ void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     device->selectedValue = port.portType;
     device->value(GetDeviceCodeName(port.portType).c_str());
     keypad->SetPanel(port.portType, mapping);
-    const bool extraKey = firmware_ > kLastWithoutExtraKey;
+    const bool extraKey = firmware_ >= kFirstWithPortExtras;
     for (Fl_Widget* widget : {static_cast<Fl_Widget*>(keypad->extraLabel), static_cast<Fl_Widget*>(keypad->extraTable),
                               static_cast<Fl_Widget*>(keypad->extraKey), static_cast<Fl_Widget*>(keypad->extraButton)})
         ShowTPortIf(*widget, extraKey);

@@ -33,7 +33,6 @@ constexpr int kTransponderHeaderTexts[5] = {Text::kNr, Text::kComment, Text::kCo
 constexpr int kTransponderHeaderX[5] = {10, 40, 200, 310, 410};
 constexpr int kTransponderHeaderWidth[5] = {28, 158, 108, 98, 80};   // each ends before the next begins
 constexpr int kTransponderKeys = 8;
-constexpr std::int32_t kTransponderLastShortCodeFirmware = 0x120901;
 constexpr std::size_t kTransponderShortDigits = 6;
 constexpr std::size_t kTransponderLongDigits = 8;
 constexpr double kTransponderLearnSeconds = 0.5;
@@ -208,7 +207,7 @@ void ModuleTransponder::OnCodeEdited(int row)
 
 bool ModuleTransponder::LongCodesAllowed() const
 {
-    return ViewModuleIdentity(*this).firmwareDate > kTransponderLastShortCodeFirmware;
+    return ViewModuleIdentity(*this).firmwareDate >= kFirstWithLongTransponderCodes;
 }
 
 int ModuleTransponder::ValidateCode(int row, bool silent)
