@@ -54,7 +54,6 @@ public:
     TemplateTree* Templates() const override { return templateTree; }
     BusMonitor* Monitor() const override { return busMonitor; }
     KIVSearch* SearchPanel() const override { return searchPanel; }
-    KIVTabs* ModuleTabs() const override { return moduleTabs; }
     void RefreshNow() override;
     void SelectTreeModule(int segment, int module) override;
     void ShowSearchHits(const std::vector<std::pair<int, std::string>>& hits) override;

@@ -25,6 +25,7 @@
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
@@ -173,7 +174,7 @@ void cb_removeModule(Fl_Widget*, void* data)
     AllModuleData& model = LiveModel();
     if (!BackUpModuleIntoTrash(model, segment, module))
         return;
-    if (KIVTabs* tabs = MainModuleTabs())
+    if (KIVTabs* tabs = ModuleArea())
         tabs->CloseModuleViews(segment, module, 0, kAllViewKinds);
     ClosePoolWindows(segment, module);
     if (ProjectTree* tree = MainProjectTree())

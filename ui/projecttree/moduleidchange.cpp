@@ -13,6 +13,7 @@
 #include "database/moduleflags.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/services/mainwindowdoors.h"
@@ -33,7 +34,7 @@ constexpr int kNoPendingId = 255;
 // Asks about views with unstored edits; true when none of the module's views is left with any.
 bool CloseViewsOfModule(int segment, int module)
 {
-    if (KIVTabs* tabs = MainModuleTabs())
+    if (KIVTabs* tabs = ModuleArea())
         tabs->CloseModuleViews(segment, module, 0, kEveryViewKind);
     ClosePoolWindows(segment, module);
     return !HasChangedPoolGroup(segment, module);

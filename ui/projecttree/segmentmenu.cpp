@@ -29,6 +29,7 @@
 #include "database/moduleflags.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "platform/localtime.h"
 #include "protocol/commandcodes.h"
@@ -234,7 +235,7 @@ void cb_removeSegment(Fl_Widget*, void* data)
     const int segment = SegmentOf(data);
     if (!AskSegmentQuestion(Text::kRemoveSegmentFromTheProject))
         return;
-    if (KIVTabs* tabs = MainModuleTabs())
+    if (KIVTabs* tabs = ModuleArea())
         tabs->CloseModuleViews(segment, -1, 0, kAllViews);
     ClosePoolWindows(segment, -1);
     if (ProjectTree* tree = MainProjectTree()) {

@@ -13,7 +13,6 @@ void SetMainWindowDoors(MainWindowDoors* newDoors) { doors = newDoors; }
 Fl_Window* MainWindowWidget() { return doors != nullptr ? &doors->Window() : nullptr; }
 TemplateTree* MainTemplateTree() { return doors != nullptr ? doors->Templates() : nullptr; }
 KIVSearch* MainSearchPanel() { return doors != nullptr ? doors->SearchPanel() : nullptr; }
-KIVTabs* MainModuleTabs() { return doors != nullptr ? doors->ModuleTabs() : nullptr; }
 Fl_Menu_Bar* MainMenuBar() { return doors != nullptr ? doors->MenuBar() : nullptr; }
 
 void MarkMainWindowModified()

@@ -10,7 +10,6 @@ class BusMonitor;
 class Fl_Menu_Bar;
 class Fl_Window;
 class KIVSearch;
-class KIVTabs;
 class ProjectTree;
 class TemplateTree;
 
@@ -24,7 +23,6 @@ public:
     virtual TemplateTree* Templates() const = 0;
     virtual BusMonitor* Monitor() const = 0;
     virtual KIVSearch* SearchPanel() const = 0;
-    virtual KIVTabs* ModuleTabs() const = 0;
     // "*" (or a blank) in the title for a project with (without) unsaved changes.
     virtual void SetModifiedMark(bool modified) = 0;
     // The tick's pass over the window, at once.
@@ -45,7 +43,6 @@ void SetMainWindowDoors(MainWindowDoors* doors);
 Fl_Window* MainWindowWidget();
 TemplateTree* MainTemplateTree();
 KIVSearch* MainSearchPanel();
-KIVTabs* MainModuleTabs();
 Fl_Menu_Bar* MainMenuBar();
 void MarkMainWindowModified();
 void RefreshMainWindowNow();
