@@ -13,6 +13,7 @@
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 

@@ -29,15 +29,16 @@
 #include "database/modelsearchexports.h"
 #include "database/moduleflags.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "platform/durablefile.h"
 #include "ui/dialogs/searchresults.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 #include "ui/mainwindow.h"
 #include "ui/programstart.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 

@@ -4,10 +4,6 @@
 #include <deque>
 #include <mutex>
 
-#include "kivelements/kivtabs.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
-
 #include <FL/Fl.H>
 
 namespace {
@@ -42,35 +38,4 @@ void RunQueuedUiCalls()
         }
         call();
     }
-}
-
-void QueueCloseModuleViews(int segment, int module, bool discard, ViewKind kind)
-{
-    RunOnUiThread([=] {
-        if (KIVTabs* area = ModuleArea())
-            area->CloseModuleViews(segment, module, discard, kind);
-    });
-}
-
-void QueueRefreshModuleViews(int segment, int module)
-{
-    RunOnUiThread([=] {
-        if (KIVTabs* area = ModuleArea())
-            area->refreshAllTabs(segment, module);
-    });
-}
-
-void QueueRefreshDetachedViews(int segment, int module)
-{
-    RunOnUiThread([=] { RefreshOpenPoolWindows(segment, module); });
-}
-
-void QueueCloseDetachedViews(int segment, int module)
-{
-    RunOnUiThread([=] { ClosePoolWindows(segment, module); });
-}
-
-void QueueOpenModuleView(int segment, int module, ViewKind kind, int subIndex)
-{
-    RunOnUiThread([=] { OpenAllocPoolGroup(segment, module, kind, 0, subIndex, nullptr, subIndex); });
 }

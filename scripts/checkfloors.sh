@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a folder includes a project header from a floor above its own, or a room of ui/ one
-# that is not below it. The floors, lowest first; a folder may include its own floor and those
+# Fails when a folder includes a project header from a floor above its own, or a room of ui/ the
+# top of the shell or a room not listed below it. The floors, lowest first; a folder may include its own floor and those
 # below (README, "Map").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,18 +27,24 @@ else
   exit 1
 fi
 
-# Inside ui/ the rooms include one way too: the shell (ui/ itself) assembles every room, and a
-# room includes the kit, the shell's service headers and only the rooms listed for it here.
+# Inside ui/ the rooms include one way too. The top of the shell (the files in ui/ itself: the
+# start-up, the main window, its menu and commands, the tick and the installation) assembles every
+# room and no room includes it. Below the rooms, ui/services/ holds what any room may use (tool
+# windows, long jobs, messages, the awake-event dispatcher and the named doors to the main
+# window); below that the kit (ui/kit/). The view frame (ui/viewframe/) sits above the services,
+# below every room that holds views. A room includes itself and only the rooms listed for it here.
 declare -A roomIncludes=(
   [kit]=""
-  [busmonitor]="kit shell"
-  [commandeditor]="kit shell"
-  [dialogs]="kit shell"
-  [status]="kit shell"
-  [projecttree]="kit shell dialogs status"
-  [views]="kit shell commandeditor dialogs projecttree"
-  [iport]="kit shell commandeditor views displayeditor"
-  [displayeditor]="kit shell commandeditor iport"
+  [services]="kit"
+  [viewframe]="kit services"
+  [busmonitor]="kit services viewframe"
+  [commandeditor]="kit services viewframe"
+  [dialogs]="kit services viewframe"
+  [status]="kit services viewframe"
+  [projecttree]="kit services viewframe busmonitor dialogs status"
+  [views]="kit services viewframe commandeditor dialogs projecttree"
+  [displayeditor]="kit services viewframe commandeditor"
+  [iport]="kit services viewframe commandeditor views displayeditor"
 )
 allowed=""
 for room in "${!roomIncludes[@]}"; do
@@ -55,11 +61,11 @@ if grep -rnE '^#include "ui/' ui --include='*.cpp' --include='*.h' | awk -v allo
     file = $0; sub(/:.*/, "", file)
     if (split(file, parts, "/") < 3) next
     match($0, /#include "ui\/[^"]*"/); path = substr($0, RSTART + 10, RLENGTH - 11)
-    target = split(path, tparts, "/") > 2 ? tparts[2] : "shell"
-    if (!((parts[2] ">" target) in ok)) { printf "%s: room %s includes room %s: %s\n", file, parts[2], target, path; bad = 1 }
+    if (split(path, tparts, "/") < 3) { printf "%s: room %s includes the top of the shell: %s\n", file, parts[2], path; bad = 1; next }
+    if (!((parts[2] ">" tparts[2]) in ok)) { printf "%s: room %s includes room %s: %s\n", file, parts[2], tparts[2], path; bad = 1 }
   }
   END { exit bad }'; then
-  echo "rooms: every room includes only the rooms below it"
+  echo "rooms: no room includes the top of ui/, and every room includes only the rooms listed below it"
 else
   exit 1
 fi

@@ -39,7 +39,7 @@ inline constexpr std::int32_t kFirstWithNewKeySend = 0x0C0218;
 // Indexed live values, regulator setpoint words, regulators as a status target.
 inline constexpr std::int32_t kFirstWithIndexedValues = 0x0C0316;
 inline constexpr std::int32_t kFirstWithTransponder = 0x0C040D;  // transponder codes
-inline constexpr std::int32_t kFirstWithIndicatorReceivers = 0x0D0B01;  // receivers of the indicators
+inline constexpr std::int32_t kFirstWithIndicatorReceivers = 0x0D0A20;  // receivers of the indicators: any firmware after 0x0D0A1F
 // Receivers in the module settings and the fourth variant of item 53.
 inline constexpr std::int32_t kFirstWithSettingsReceivers = 0x0E0501;
 inline constexpr std::int32_t kFirstWithMainsOption = 0x0E0908;  // the mains frequency option

@@ -2,10 +2,8 @@
 #include "ui/fltkuserinterface.h"
 
 #include <algorithm>
-#include <mutex>
 #include <span>
 
-#include <FL/Fl.H>
 #include <FL/Fl_Output.H>
 
 #include "common/uithread.h"
@@ -14,8 +12,9 @@
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/uicallqueue.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/queuedviewcalls.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/projecttree/componentmodules.h"
 #include "ui/kit/desktopscreens.h"
@@ -23,12 +22,14 @@
 #include "ui/views/keytargetpopup.h"
 #include "ui/mainwindow.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
+#include "ui/services/searchhits.h"
 #include "ui/views/moduletransponder.h"
 #include "ui/dialogs/projectpropertiesdialog.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -51,42 +52,7 @@ const char* Label(const std::vector<std::string>& buttons, std::size_t i)
     return i < buttons.size() ? buttons[i].c_str() : nullptr;
 }
 
-// Hit lines of a search on a worker wait here, and the result page takes them at most ten
-// times a second: listing a line damages the list, and every drawing of the main window costs
-// the display a copy of the whole window, so a drawing at every wake-up would leave the display
-// behind and hold up the tick's own drawing.
-constexpr double kHitsShownEvery = 0.1;
-std::mutex pendingHitsMutex;
-std::vector<std::pair<int, std::string>> pendingHits;
-
-void ShowPendingHits(void*)
-{
-    std::vector<std::pair<int, std::string>> hits;
-    {
-        const std::lock_guard lock(pendingHitsMutex);
-        hits.swap(pendingHits);
-    }
-    MainWindow* window = MainWindowPtr();
-    if (window == nullptr)
-        return;
-    for (const auto& [page, line] : hits)
-        window->searchPanel->AppendResultLine(page, line);
-    window->searchPanel->ShowNewLines();
-}
-
-void ArmHitsTimer()
-{
-    if (!Fl::has_timeout(ShowPendingHits))
-        Fl::add_timeout(kHitsShownEvery, ShowPendingHits);
-}
-
 }  // namespace
-
-void ShowWaitingSearchHits()
-{
-    Fl::remove_timeout(ShowPendingHits);
-    ShowPendingHits(nullptr);
-}
 
 void FltkUserInterface::ShowMessageBox(MessageKind kind, const std::string& text, const std::string& details)
 {
@@ -173,10 +139,7 @@ void FltkUserInterface::UpdateLastProjectsMenu()
 void FltkUserInterface::AddSearchResultLine(int page, const std::string& line)
 {
     if (!IsUserInterfaceThread()) {
-        const std::lock_guard lock(pendingHitsMutex);
-        if (pendingHits.empty())
-            RunOnUiThread(ArmHitsTimer);
-        pendingHits.emplace_back(page, line);
+        QueueSearchHit(page, line);
         return;
     }
     if (MainWindow* window = MainWindowPtr())

@@ -57,8 +57,3 @@ public:
 
     bool projectChanged = false;
 };
-
-// The hits a search on a worker queued go to their result page now, not at the page's next
-// showing: called when a job ends, so that every hit of the job is listed before its end is
-// told and before another search can prepare the page anew.
-void ShowWaitingSearchHits();

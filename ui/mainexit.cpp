@@ -19,19 +19,19 @@
 #include "database/allmoduledata.h"
 #include "database/kivprojects.h"
 #include "kivelements/iconset.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/panelgeometry.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewsave.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 #include "ui/sendrequeststart.h"
 #include "ui/kit/windowstate.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 
 namespace {
 

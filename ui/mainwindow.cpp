@@ -25,11 +25,11 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/mainwindowgroup.h"
-#include "kivelements/tabwindow.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/projecttree/componentmenu.h"
 #include "ui/kit/desktopscreens.h"
@@ -37,12 +37,13 @@
 #include "ui/dialogs/kivsearch.h"
 #include "ui/kit/linepreview.h"
 #include "ui/mainexit.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchpreseteditor.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/sendrequeststart.h"
+#include "ui/uitick.h"
 
 namespace {
 
@@ -97,7 +98,11 @@ void ConnectMessagesSaving(Messages& messages)
 }  // namespace
 
 MainWindow* MainWindowPtr() { return theMainWindow; }
-void SetMainWindowPtr(MainWindow* window) { theMainWindow = window; }
+void SetMainWindowPtr(MainWindow* window)
+{
+    theMainWindow = window;
+    SetMainWindowDoors(window);
+}
 
 MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : WholeExposeWindow(x, y, w, h)
 {
@@ -358,6 +363,23 @@ void MainWindow::SetModifiedMark(bool modified)
     const std::string marked = TitleWithMark(Utf8Prefix(title, 299), modified);
     if (marked != title)
         copy_label(marked.c_str());
+}
+
+void MainWindow::RefreshNow() { RefreshMainWindow(); }
+
+void MainWindow::Quit() { mainExit(); }
+
+void MainWindow::SelectTreeModule(int segment, int module)
+{
+    if (projectTree != nullptr)
+        projectTree->SelectModuleItem(segment, module);
+}
+
+void MainWindow::ShowSearchHits(const std::vector<std::pair<int, std::string>>& hits)
+{
+    for (const auto& [page, line] : hits)
+        searchPanel->AppendResultLine(page, line);
+    searchPanel->ShowNewLines();
 }
 
 int MainWindow::FindMenuIndex(const std::string& label) const

@@ -6,6 +6,7 @@
 
 #include "kivelements/wholeexposewindow.h"
 #include "ui/buscommands.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/toolcommands.h"
 
 class Fl_Box;
@@ -28,7 +29,10 @@ struct WindowGeometry;
 
 // Menu-entry positions the program keeps in step at run time are found by their labels; the
 // callbacks come from the two command bases, so every one is reached as MainWindow::cb_...
-class MainWindow : public WholeExposeWindow, public MainWindowBusCommands, public MainWindowToolCommands {
+class MainWindow : public WholeExposeWindow,
+                   public MainWindowBusCommands,
+                   public MainWindowToolCommands,
+                   public MainWindowDoors {
 public:
     // Builds the whole window from the stored layout and starts the send-request thread once.
     MainWindow(int x, int y, int w, int h, const char* title);
@@ -41,7 +45,19 @@ public:
     // Refills the recent-projects submenu from the settings.
     void UpdateLastProjectsMenu();
     // "*" (or a blank) two characters after the first ':' of the title.
-    void SetModifiedMark(bool modified);
+    void SetModifiedMark(bool modified) override;
+
+    // The doors the rooms reach the window through.
+    Fl_Window& Window() override { return *this; }
+    Fl_Menu_Bar* MenuBar() const override { return menuBar; }
+    ProjectTree* Tree() const override { return projectTree; }
+    TemplateTree* Templates() const override { return templateTree; }
+    BusMonitor* Monitor() const override { return busMonitor; }
+    KIVSearch* SearchPanel() const override { return searchPanel; }
+    void RefreshNow() override;
+    void SelectTreeModule(int segment, int module) override;
+    void ShowSearchHits(const std::vector<std::pair<int, std::string>>& hits) override;
+    void Quit() override;
     // The first scan entry and the read entry.
     void EnableBusMenuEntries(bool on);
     // The menu bar's index of the entry with this path (backslash before a slash and underscores

@@ -2,8 +2,8 @@
 #include "ui/moduleviews.h"
 
 #include "kivelements/kivselector.h"
-#include "kivelements/poolgroup.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/views/coupleroverviews.h"
 #include "ui/views/modulebinsensor.h"

@@ -12,24 +12,26 @@
 #include "database/livetextmodel.h"
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
-#include "kivelements/dragtabs.h"
+#include "ui/viewframe/dragtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
-#include "kivelements/viewpool.h"
-#include "ui/awakeevents.h"
-#include "ui/awaketargets.h"
+#include "ui/viewframe/viewmodel.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/services/awakeevents.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/couplerrecordingquestion.h"
 #include "ui/commandeditor/commandeditor.h"
+#include "ui/dialogs/busquestions.h"
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/fltkuitimer.h"
 #include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/toolwindows.h"
+#include "ui/services/messages.h"
+#include "ui/services/toolwindows.h"
+#include "ui/iport/deviceviewevents.h"
 #include "ui/moduleviews.h"
 #include "ui/treenotifier.h"
-#include "ui/uitick.h"
-#include "ui/viewframeanswers.h"
+#include "ui/viewframe/modulereadevent.h"
+#include "ui/viewframe/viewframeanswers.h"
 
 namespace {
 
@@ -59,10 +61,9 @@ std::string_view ProgramSeamName(ProgramSeam seam)
     case ProgramSeam::ViewFrameHooks: return "ViewFrameHooks";
     case ProgramSeam::ModuleArea: return "ModuleArea";
     case ProgramSeam::PanelWindowCallback: return "PanelWindowCallback";
-    case ProgramSeam::AwakeEventTargets: return "AwakeEventTargets";
+    case ProgramSeam::AwakeHandlers: return "AwakeHandlers";
     case ProgramSeam::FeedbackMessages: return "FeedbackMessages";
     case ProgramSeam::FeedbackBusMonitor: return "FeedbackBusMonitor";
-    case ProgramSeam::MonitorRecordReceiver: return "MonitorRecordReceiver";
     case ProgramSeam::ToolWindows: return "ToolWindows";
     }
     return "?";
@@ -81,10 +82,9 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::ViewFrameHooks: return ViewFrameHooksInstalled();
     case ProgramSeam::ModuleArea: return ModuleArea() != nullptr;
     case ProgramSeam::PanelWindowCallback: return PanelWindowCallbackInstalled();
-    case ProgramSeam::AwakeEventTargets: return AwakeEventTargetsInstalled();
+    case ProgramSeam::AwakeHandlers: return AwakeHandlersInstalled();
     case ProgramSeam::FeedbackMessages: return static_cast<bool>(FeedbackDialogHooks().saveMessages);
     case ProgramSeam::FeedbackBusMonitor: return static_cast<bool>(FeedbackDialogHooks().saveBusMonitor);
-    case ProgramSeam::MonitorRecordReceiver: return MonitorRecordReceiverInstalled();
     case ProgramSeam::ToolWindows: return ToolWindowsInstalled();
     }
     return false;
@@ -95,7 +95,6 @@ void InstallProgramServices()
     static FltkUserInterface userInterface;
     static FltkUiTimer uiTimer;
     static MainTreeNotifier treeNotifier;
-    static MainAwakeTargets awakeTargets;
     // The links live as long as the program: their worker thread ends at its exit. Links that
     // were taken out (tests do) are made anew.
     static IPortBusLinksHandle busLinks;
@@ -108,13 +107,15 @@ void InstallProgramServices()
     SetUserInterface(&userInterface);
     SetUiTimer(&uiTimer);
     SetProjectTreeNotifier(&treeNotifier);
-    SetAwakeEventTargets(&awakeTargets);
+    InstallBusQuestions();
+    InstallCouplerRecordingQuestion();
+    InstallDeviceViewEvents();
+    InstallModuleReadEvent();
     SetModelQueries({IsConnected, ProgressPercent});
     SetViewFrameHooks(MainViewFrameHooks());
     RegisterModuleViews();
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
     FeedbackDialogHooks().saveBusMonitor = SaveMainBusMonitor;
-    SetMonitorRecordReceiver(FeedMainBusMonitor, FeedMainBusMonitorDrops);
     SetToolWindows(&CommandEditorToolWindows());
 }

@@ -15,14 +15,13 @@ enum class ProgramSeam {
     ModelBusLink,         // the module records reaching the request queue and the bus (database/modelbuslink.h)
     IPortTransferLink,    // the I-Port device transfers reaching the request queue (database/iporttransferlink.h)
     ModelQueries,         // the widget kit asking whether the bus is connected and how far a read is (kivelements/modelqueries.h)
-    ViewFrameHooks,       // the view frame's element comments, I-Port key mask and tree selection (kivelements/viewmodel.h)
-    ModuleArea,           // the main window's tab area where module views are filed; the window installs it (kivelements/viewpool.h)
-    PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (kivelements/dragtabs.h)
-    AwakeEventTargets,    // password dialog, device views and bus monitor the bus threads' events reach (ui/awakeevents.h)
-    FeedbackMessages,     // the feedback archive saving the messages panel (ui/feedbackdialog.h)
-    FeedbackBusMonitor,   // the feedback archive saving the bus monitor's list as a recording (ui/feedbackdialog.h)
-    MonitorRecordReceiver,  // the records the tick drains from "BusMoni" reaching the bus monitor (ui/uitick.h)
-    ToolWindows,          // the command editor behind F5 and the module views' command fields (ui/toolwindows.h)
+    ViewFrameHooks,       // the view frame's element comments, I-Port key mask and tree selection (ui/viewframe/viewmodel.h)
+    ModuleArea,           // the main window's tab area where module views are filed; the window installs it (ui/viewframe/viewpool.h)
+    PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (ui/viewframe/dragtabs.h)
+    AwakeHandlers,        // the rooms' answers to the bus threads' events: questions, coupler recording, device views, reads (ui/services/awakeevents.h)
+    FeedbackMessages,     // the feedback archive saving the messages panel (ui/dialogs/feedbackdialog.h)
+    FeedbackBusMonitor,   // the feedback archive saving the bus monitor's list as a recording (ui/dialogs/feedbackdialog.h)
+    ToolWindows,          // the command editor behind F5 and the module views' command fields (ui/services/toolwindows.h)
 };
 
 inline constexpr std::array kProgramSeams = {
@@ -30,8 +29,7 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::TextModel,       ProgramSeam::ModelBusLink,     ProgramSeam::IPortTransferLink,
     ProgramSeam::ModelQueries,
     ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
-    ProgramSeam::AwakeEventTargets, ProgramSeam::FeedbackMessages, ProgramSeam::FeedbackBusMonitor,
-    ProgramSeam::MonitorRecordReceiver,
+    ProgramSeam::AwakeHandlers,   ProgramSeam::FeedbackMessages, ProgramSeam::FeedbackBusMonitor,
     ProgramSeam::ToolWindows,
 };
 

@@ -29,7 +29,7 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivselector.h"
-#include "kivelements/tabwindow.h"
+#include "ui/viewframe/tabwindow.h"
 #include "platform/userfolders.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/crashrecoveryrun.h"
@@ -38,11 +38,12 @@
 #include "ui/kit/filechooser.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 #include "ui/programseams.h"
 #include "ui/dialogs/startdialog.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 #include "ui/kit/windowstate.h"
 
 namespace {

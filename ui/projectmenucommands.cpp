@@ -19,7 +19,7 @@
 #include "database/modelsearchexports.h"
 #include "kivelements/modelqueries.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 
 namespace {
 

@@ -26,21 +26,23 @@
 #include "database/modelsearchexports.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
-#include "kivelements/kivtabs.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/kivtabs.h"
+#include "ui/viewframe/viewsave.h"
 #include "protocol/monitorrecord.h"
-#include "ui/awakeevents.h"
+#include "ui/services/awakeevents.h"
 #include "ui/kit/identifyblink.h"
 #include "ui/kit/linepreview.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 #include "ui/dialogs/globalstepconfig.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
+#include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/monitorrecording.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchresults.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
+#include "ui/services/treerebuild.h"
 #include "ui/trafficline.h"
 
 namespace {
@@ -52,11 +54,8 @@ constexpr std::uint32_t kStepPassEnded = ModelFlag::kStepKnown | ModelFlag::kSte
 // Segments being read or searched: the online button spreads the traffic over them.
 constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning;
 
-bool rebuildRequested = false;
 bool unknownTargetsToList = false;
 std::uint32_t previousTelegramCount = 0;
-std::function<void(const MonitorRecord&)> monitorReceiver;
-std::function<void(std::uint64_t)> monitorDroppedReceiver;
 
 constexpr Fl_Color kOffColor = FL_BACKGROUND_COLOR;
 constexpr Fl_Color kLostColor = 88;
@@ -203,8 +202,7 @@ void DrainErrors(MainWindow& window)
 
 void TakeMonitorRecord(const MonitorRecord& record)
 {
-    if (monitorReceiver)
-        monitorReceiver(record);
+    FeedMainBusMonitor(record);
     if (LiveMonitorRecording().live)
         AppendToRecording(record);
 }
@@ -218,8 +216,8 @@ void DrainMonitor()
     MonitorRecord record;
     for (; queuedBefore > 0 && BusMoniMailbox.TryPop(record); --queuedBefore)
         TakeMonitorRecord(record);
-    if (dropped > 0 && monitorDroppedReceiver)
-        monitorDroppedReceiver(dropped);
+    if (dropped > 0)
+        FeedMainBusMonitorDrops(dropped);
     while (BusMoniMailbox.TryPop(record))
         TakeMonitorRecord(record);
 }
@@ -230,11 +228,11 @@ int RefreshTreeRows(MainWindow& window)
 {
     ProjectTree& tree = *window.projectTree;
     AllModuleData& model = LiveModel();
-    const bool rebuild = rebuildRequested;
+    const bool rebuild = TreeRebuildRequested();
     std::vector<int> openKeys;
     if (rebuild)
         openKeys = tree.PrepareRebuild();
-    rebuildRequested = false;
+    ClearTreeRebuildRequest();
     if (model.TakeFlags(ModelFlag::kChanged) == 0 && !rebuild)
         return -1;
     if (model.GetFlags(ModelFlag::kUnsaved) != 0)
@@ -244,18 +242,6 @@ int RefreshTreeRows(MainWindow& window)
 }
 
 }  // namespace
-
-void RequestTreeRebuild() { rebuildRequested = true; }
-bool TreeRebuildRequested() { return rebuildRequested; }
-
-void SetMonitorRecordReceiver(std::function<void(const MonitorRecord&)> receiver,
-                              std::function<void(std::uint64_t dropped)> droppedReceiver)
-{
-    monitorReceiver = std::move(receiver);
-    monitorDroppedReceiver = std::move(droppedReceiver);
-}
-
-bool MonitorRecordReceiverInstalled() { return static_cast<bool>(monitorReceiver); }
 
 void RefreshMainWindow()
 {

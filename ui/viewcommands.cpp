@@ -1,7 +1,6 @@
-// viewcommands.cpp — panel toggles, check-mark sync, search-result fold, read-out progress, theme and language switches.
+// viewcommands.cpp — panel toggles, check-mark sync, read-out progress, theme and language switches.
 #include "ui/viewcommands.h"
 
-#include <algorithm>
 #include <string>
 
 #include <FL/Fl.H>
@@ -16,16 +15,16 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
-#include "kivelements/dragtabs.h"
+#include "ui/viewframe/dragtabs.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/kivtree.h"
-#include "kivelements/poolgroup.h"
-#include "kivelements/tabwindow.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {
@@ -112,21 +111,6 @@ bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on)
     else
         entry->clear();
     return true;
-}
-
-void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight)
-{
-    if (show) {
-        if (collapsedFrom == 0)
-            return;
-        setPanelHeight(std::max(collapsedFrom, kLowestResultHeight));
-        collapsedFrom = 0;
-        return;
-    }
-    if (collapsedFrom != 0)
-        return;
-    collapsedFrom = panelHeight;
-    setPanelHeight(kFoldedResultHeight);
 }
 
 void SetReadOutProgress(bool show, Fl_Widget* projectTree)

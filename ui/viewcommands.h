@@ -1,7 +1,6 @@
-// viewcommands.h — the view menu: panel toggles and their check marks, the search-result fold, read-out progress, colour theme and language.
+// viewcommands.h — the view menu: panel toggles and their check marks, read-out progress, colour theme and language.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +24,6 @@ void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu);
 
 // Sets or clears the check mark of the menu entry with the path; false when there is none.
 bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on);
-
-// The search results fold to the 35-pixel tab strip and come back at their earlier height, at
-// least 67. `collapsedFrom` is the panel height before folding, 0 while unfolded.
-inline constexpr int kFoldedResultHeight = 35;
-inline constexpr int kLowestResultHeight = 67;
-void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight);
 
 // Stores the read-out progress setting and redraws the tree.
 void SetReadOutProgress(bool show, Fl_Widget* projectTree);

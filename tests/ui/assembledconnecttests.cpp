@@ -32,7 +32,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/status/diagnosticwindow.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 
 namespace {
 

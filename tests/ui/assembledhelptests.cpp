@@ -16,9 +16,9 @@
 #include "database/allmoduledata.h"
 #include "database/commandcategories.h"
 #include "database/commandrecord.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
@@ -26,7 +26,8 @@
 #include "tests/ui/uievents.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/kit/helpcommand.h"
-#include "ui/messages.h"
+#include "ui/viewframe/viewhelp.h"
+#include "ui/services/messages.h"
 
 namespace {
 

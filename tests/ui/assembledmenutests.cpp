@@ -15,13 +15,13 @@
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/dialogs/connectdialog.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 #include "ui/dialogs/searchresults.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "database/allmoduledata.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/monitorrecords.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 
 namespace {
 

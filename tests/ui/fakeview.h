@@ -1,7 +1,7 @@
 // fakeview.h — a module view for the view-frame tests: records its loads and stores, refuses plausibility on demand.
 #pragma once
 
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class FakeView : public PoolGroup {
 public:

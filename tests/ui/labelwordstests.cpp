@@ -14,7 +14,7 @@
 #include "database/allmoduledata.h"
 #include "kivelements/colortheme.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/labelwords.h"
 #include "tests/ui/shippedmainwindow.h"

@@ -19,7 +19,7 @@
 
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 // Named, not anonymous: the unity build puts this file beside the label-fit checks.
 namespace layoutrules {

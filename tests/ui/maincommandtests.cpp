@@ -13,13 +13,13 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/uievents.h"
 #include "ui/mainwindow.h"
 #include "ui/dialogs/searchresults.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 #include "ui/sendrequeststart.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "database/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/kivtree.h"
 #include "tests/support/languagefixture.h"
@@ -39,11 +39,12 @@
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchresults.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
 #include "ui/dialogs/startdialog.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 

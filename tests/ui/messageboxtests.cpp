@@ -14,7 +14,7 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewsave.h"
 #include "tests/support/languagefixture.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"

@@ -14,7 +14,7 @@
 #include <FL/x.H>
 
 #include "tests/ui/uievents.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 
 namespace {
 

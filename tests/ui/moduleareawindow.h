@@ -8,7 +8,7 @@
 
 #include <FL/Fl_Window.H>
 
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "tests/ui/scriptedtoolwindows.h"
 
 class KIVTabs;

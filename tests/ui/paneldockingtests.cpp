@@ -14,15 +14,15 @@
 
 #include "common/languagetext.h"
 #include "kivelements/colortheme.h"
-#include "kivelements/dragtabs.h"
-#include "kivelements/kivtabs.h"
-#include "kivelements/tabwindow.h"
+#include "ui/viewframe/dragtabs.h"
+#include "ui/viewframe/kivtabs.h"
+#include "ui/viewframe/tabwindow.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/shippedmainwindow.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "ui/services/messages.h"
 
 namespace {
 

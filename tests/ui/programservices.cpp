@@ -6,14 +6,13 @@
 #include "common/userinterface.h"
 #include "database/iporttransferlink.h"
 #include "database/modelbuslink.h"
-#include "kivelements/dragtabs.h"
+#include "ui/viewframe/dragtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
+#include "ui/viewframe/viewmodel.h"
 #include "telegramtexts/textmodel.h"
-#include "ui/awakeevents.h"
+#include "ui/services/awakeevents.h"
 #include "ui/dialogs/feedbackdialog.h"
-#include "ui/toolwindows.h"
-#include "ui/uitick.h"
+#include "ui/services/toolwindows.h"
 
 void RemoveProgramServices()
 {
@@ -26,9 +25,14 @@ void RemoveProgramServices()
     SetModelQueries({});
     SetViewFrameHooks({});
     SetPanelWindowCallback(nullptr);
-    SetAwakeEventTargets(nullptr);
+    RemoveAwakeHandlers();
     FeedbackDialogHooks().saveMessages = nullptr;
     FeedbackDialogHooks().saveBusMonitor = nullptr;
     SetToolWindows(nullptr);
-    SetMonitorRecordReceiver(nullptr);
+}
+
+void RemoveAwakeHandlers()
+{
+    for (std::int32_t code = AwakeCode::kPasswordQuery; code <= AwakeCode::kComponentQuestion; ++code)
+        SetAwakeHandler(code, AwakeRun::kAtOnce, nullptr);
 }

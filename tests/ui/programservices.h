@@ -4,3 +4,5 @@
 // Takes out what InstallProgramServices put in, so no later test in this process meets the
 // program's dialogs or timers; the caller puts the model links back (InstallLiveModelLinks).
 void RemoveProgramServices();
+// Takes out every handler of the bus threads' events.
+void RemoveAwakeHandlers();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 struct RecordedStatusWindow : UpdateIntervalWindow {
     RecordedStatusWindow(int kind, int segment, int module)

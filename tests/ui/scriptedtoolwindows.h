@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 class ScriptedToolWindows : public ToolWindows {
 public:

@@ -14,7 +14,7 @@
 
 #include "kivelements/colortheme.h"
 #include "kivelements/uicallqueue.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 
 void StartUi(int theme)
 {

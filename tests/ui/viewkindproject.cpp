@@ -11,8 +11,8 @@
 #include "database/itemtable.h"
 #include "database/kivprojects.h"
 #include "database/parameteraccess.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
 

@@ -10,7 +10,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Widget.H>
 
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "common/viewkinds.h"
 
 inline constexpr int kViewKindSegment = 9;

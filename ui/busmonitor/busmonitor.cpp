@@ -22,7 +22,7 @@
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/kit/helpcommand.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {
@@ -405,8 +405,8 @@ void BusMonitor::draw()
 
 BusMonitor* MainBusMonitor()
 {
-    MainWindow* window = MainWindowPtr();
-    return window != nullptr ? window->busMonitor : nullptr;
+    MainWindowDoors* main = MainDoors();
+    return main != nullptr ? main->Monitor() : nullptr;
 }
 
 void FeedMainBusMonitor(const MonitorRecord& record)

@@ -13,7 +13,7 @@
 #include "common/ownsender.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "telegramtexts/monitorlinemenu.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"

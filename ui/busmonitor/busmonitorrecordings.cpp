@@ -20,7 +20,6 @@
 #include "platform/localtime.h"
 #include "telegramtexts/monitorrecordfile.h"
 #include "telegramtexts/monitorrecordingloader.h"
-#include "ui/awakeevents.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/monitorrecording.h"
@@ -79,7 +78,7 @@ bool BusMonitor::LoadRecording(const std::string& path)
         return RecordingNotLoaded(path, Text::kFileIsShorterThanOneRecord);
     const std::size_t count = static_cast<std::size_t>(length / kMonitorRecordBytes);
     MonitorRecordingLoader loader;
-    loader.Start(path, count, lines_.entries.Limit(), ScrambleForRecording);
+    loader.Start(path, count, lines_.entries.Limit(), ScrambleMonitorRecord);
     bool wanted = true;
     if (count > kItemsWithoutWindow) {
         Fl_Group::current(nullptr);
@@ -125,7 +124,7 @@ void BusMonitor::StartSave(const std::string& path, SaveKind kind)
     case SaveKind::kRecording:
         lines_.StartSave(path, {}, lines_.entries.Count(), [this](std::size_t item, std::string& out) {
             MonitorRecord record = lines_.entries[item].record;
-            ScrambleForRecording(record);
+            ScrambleMonitorRecord(record);
             AppendMonitorRecordBytes(out, record);
         });
         break;

@@ -4,7 +4,7 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/busmonitor/senderviews.h"

@@ -26,7 +26,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "telegramtexts/nametables.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 
 namespace {
 

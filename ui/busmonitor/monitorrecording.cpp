@@ -8,7 +8,7 @@
 #include "common/logging.h"
 #include "platform/recordappendfile.h"
 #include "protocol/monitorrecord.h"
-#include "ui/awakeevents.h"
+#include "telegramtexts/monitorrecordfile.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void AppendToRecording(const MonitorRecord& record)
         return;
     }
     MonitorRecord scrambled = record;
-    ScrambleForRecording(scrambled);
+    ScrambleMonitorRecord(scrambled);
     if (!liveFile.Append(&scrambled, kMonitorRecordBytes))
         StopAfterFailure("write", errno);
 }

@@ -33,7 +33,7 @@
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/commentlabels.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 namespace {
 

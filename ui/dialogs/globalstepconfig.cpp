@@ -18,7 +18,7 @@
 #include "database/steplisting.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewsave.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/kit/intervalwindowparts.h"
 #include "ui/kit/messageboxes.h"

@@ -12,6 +12,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Select_Browser.H>
+#include <FL/Fl_Window.H>
 #include <fmt/format.h>
 
 #include "common/datetimetext.h"
@@ -32,15 +33,15 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/screenplace.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/helpcommand.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/dialogs/searchpreseteditor.h"
 #include "ui/dialogs/searchresults.h"
-#include "ui/longjob.h"
+#include "ui/services/longjob.h"
 
 namespace {
 
@@ -718,8 +719,8 @@ void SearchCriteriaWindow::RunSearch()
     record.resultPage = pageChoice->value() == 1 ? 1 : 0;
     if (LongJobRunning())
         return;
-    if (MainWindow* window = MainWindowPtr(); window != nullptr && window->searchPanel != nullptr)
-        window->searchPanel->PreparePage(record.resultPage, description, true);
+    if (KIVSearch* panel = MainSearchPanel())
+        panel->PreparePage(record.resultPage, description, true);
     hide();
     StartLongJob(
         Text::kSearchingTheProject,
@@ -728,7 +729,7 @@ void SearchCriteriaWindow::RunSearch()
             return true;
         },
         [](bool, bool) {
-            if (MainWindow* window = MainWindowPtr())
+            if (Fl_Window* window = MainWindowWidget())
                 window->redraw();
         });
 }
@@ -847,6 +848,6 @@ void KIVSearch::SetCriteria(const SearchCriteria& record)
 
 void OpenMainSearchPanel()
 {
-    if (MainWindow* window = MainWindowPtr(); window != nullptr && window->searchPanel != nullptr)
-        window->searchPanel->show();
+    if (KIVSearch* panel = MainSearchPanel())
+        panel->show();
 }

@@ -28,11 +28,11 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/modulecaption.h"
+#include "ui/services/modulecaption.h"
 
 namespace {
 

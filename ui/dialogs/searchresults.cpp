@@ -1,6 +1,8 @@
 // searchresults.cpp — the search result pages: count line, hit list, opening a hit's view, folding the area.
 #include "ui/dialogs/searchresults.h"
 
+#include <algorithm>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Output.H>
@@ -10,9 +12,8 @@
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
-#include "kivelements/kivtabs.h"
-#include "kivelements/viewpool.h"
-#include "ui/viewcommands.h"
+#include "ui/viewframe/kivtabs.h"
+#include "ui/viewframe/viewpool.h"
 
 namespace {
 
@@ -201,4 +202,19 @@ void KIVSearch::ClearResults()
     for (KIVSearchResult* page : pages)
         page->Prepare({});
     redraw();
+}
+
+void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight)
+{
+    if (show) {
+        if (collapsedFrom == 0)
+            return;
+        setPanelHeight(std::max(collapsedFrom, kLowestResultHeight));
+        collapsedFrom = 0;
+        return;
+    }
+    if (collapsedFrom != 0)
+        return;
+    collapsedFrom = panelHeight;
+    setPanelHeight(kFoldedResultHeight);
 }

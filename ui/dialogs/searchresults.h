@@ -91,3 +91,9 @@ public:
 
 // Opens the view a result line stands for: line n (from 1) of the page in front.
 void OpenSearchHit(int page, int line);
+
+// The search results fold to the 35-pixel tab strip and come back at their earlier height, at
+// least 67. `collapsedFrom` is the panel height before folding, 0 while unfolded.
+inline constexpr int kFoldedResultHeight = 35;
+inline constexpr int kLowestResultHeight = 67;
+void FoldSearchResults(bool show, int& collapsedFrom, int panelHeight, const std::function<void(int)>& setPanelHeight);

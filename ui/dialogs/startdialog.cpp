@@ -16,8 +16,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
-#include "ui/mainexit.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ void Choose(StartDialog& dialog, int result)
 
 void cb_online(Fl_Widget*, void* data) { Choose(*static_cast<StartDialog*>(data), kStartOnline); }
 void cb_offline(Fl_Widget*, void* data) { Choose(*static_cast<StartDialog*>(data), kStartOffline); }
-void cb_quitProgram(Fl_Widget*, void*) { mainExit(); }
+void cb_quitProgram(Fl_Widget*, void*) { QuitProgram(); }
 
 void cb_open(Fl_Widget*, void* data)
 {
@@ -71,7 +70,7 @@ void PlaceStartWidget(Fl_Window& window)
 {
     int wx = 0, wy = 0, ww = 0, wh = 0;
     Fl::screen_work_area(wx, wy, ww, wh);
-    const Fl_Window* main = MainWindowPtr();
+    const Fl_Window* main = MainWindowWidget();
     const int x = main != nullptr ? main->x() + main->w() / 2 - kStartWidth / 2 : wx + (ww - kStartWidth) / 2;
     window.position(x, (wh - kStartHeight) / 2);
 }

@@ -18,9 +18,9 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "ui/displayeditor/displayformuladialog.h"
-#include "ui/iport/moduleiportdevice.h"
+#include "ui/displayeditor/displaydeviceview.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ void WKxBEditorObj::FillUnitChoice(KIVIndexChoice& choice, int v, int valueIndex
         choice.copy_label(LangText(Text::kUnit).c_str());
         AddUnitItems(choice);
         choice.SelectValue(0);
-        const bool inDevice = dynamic_cast<ModuleIPortDevice*>(FindPoolGroupOf(this)) != nullptr;
+        const bool inDevice = DisplayDeviceViewOf(this) != nullptr;
         const bool noPreselection = SourceCodeIn(v, 9, 13) || SourceCodeIn(v, 21, 23);
         if (inDevice && !noPreselection) {
             const int variable = BehindSourceVariable(v, segment, module);
@@ -374,7 +374,7 @@ std::uint8_t WKxBEditorObj::StoredSourceCode(int valueIndex) const
         return 0xFF;
     if (v != kRegulatorOneSource && v != kRegulatorTwoSource)
         return static_cast<std::uint8_t>(v);
-    const ModuleIPortDevice* device = dynamic_cast<const ModuleIPortDevice*>(FindPoolGroupOf(const_cast<WKxBEditorObj*>(this)));
+    const DisplayDeviceView* device = DisplayDeviceViewOf(const_cast<WKxBEditorObj*>(this));
     if (device == nullptr)
         return 0;
     // A segment or module 0 in the target stands for the view's own.

@@ -10,8 +10,8 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
-#include "kivelements/poolgroup.h"
-#include "ui/iport/moduleiportdevice.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/displayeditor/displaydeviceview.h"
 #include "ui/displayeditor/wkxbeditorobj.h"
 
 namespace {
@@ -57,13 +57,8 @@ void SetEditorWidgetShown(Fl_Widget& widget, bool on)
 
 std::uint8_t ViewDeviceType(Fl_Widget* start)
 {
-    for (Fl_Widget* w = start; w != nullptr; w = w->parent()) {
-        if (auto* view = dynamic_cast<PoolGroup*>(w)) {
-            const auto* device = dynamic_cast<ModuleIPortDevice*>(view);
-            return device != nullptr ? static_cast<std::uint8_t>(device->DeviceType()) : 255;
-        }
-    }
-    return 255;
+    const DisplayDeviceView* device = DisplayDeviceViewOf(start);
+    return device != nullptr ? static_cast<std::uint8_t>(device->DeviceType()) : 255;
 }
 
 }  // namespace
@@ -135,9 +130,9 @@ WKxBEditorObj* WKxBEditor::Element(int index) const
     return static_cast<WKxBEditorObj*>(elementArea->child(index));
 }
 
-ModuleIPortDevice* WKxBEditor::View() const
+DisplayDeviceView* WKxBEditor::View() const
 {
-    return dynamic_cast<ModuleIPortDevice*>(FindPoolGroupOf(const_cast<WKxBEditor*>(this)));
+    return DisplayDeviceViewOf(const_cast<WKxBEditor*>(this));
 }
 
 void WKxBEditor::PlaceElement(int index, int px, int py, int pw, int ph)

@@ -16,7 +16,7 @@ class Fl_Check_Button;
 class Fl_Menu_Bar;
 class KIVIndexChoice;
 class KIVOutput;
-class ModuleIPortDevice;
+class DisplayDeviceView;
 class ViewStore;
 
 // Element indexes of the editor, in their order inside the element area.
@@ -75,7 +75,7 @@ public:
     void StoreToDevice(ViewStore& store);
 
     WKxBEditorObj* Element(int index) const;
-    ModuleIPortDevice* View() const;
+    DisplayDeviceView* View() const;
     // The value of the panel-mode item that is on; -1 when none is.
     int PanelMode() const;
     // Turns the panel-mode item of the value on, or the free layout when no item has it.

@@ -19,7 +19,7 @@
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
 #include "telegramtexts/nametables.h"
-#include "ui/iport/moduleiportdevice.h"
+#include "ui/displayeditor/displaydeviceview.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ void WKxBEditor::ResetToDefaults()
     if (Ui().ShowQuestion(LangText(Text::kResetDisplay), LangText(Text::kResetEverySettingOfDisplay), {LangText(Text::kYes), LangText(Text::kNo)}, 1) != 0)
         return;
     LoadFromDevice(true, 0);
-    if (ModuleIPortDevice* view = View())
+    if (DisplayDeviceView* view = View())
         view->SetChanged(true);
 }
 
@@ -182,7 +182,7 @@ void WKxBEditor::ResetToDefaults()
 // changes nothing.
 void WKxBEditor::LoadTemplate()
 {
-    ModuleIPortDevice* view = View();
+    DisplayDeviceView* view = View();
     if (view == nullptr)
         return;
     const std::optional<std::string> path =
@@ -209,7 +209,7 @@ void WKxBEditor::LoadTemplate()
 
 void WKxBEditor::SaveTemplate()
 {
-    ModuleIPortDevice* view = View();
+    DisplayDeviceView* view = View();
     if (view == nullptr)
         return;
     AllModuleData& model = LiveModel();

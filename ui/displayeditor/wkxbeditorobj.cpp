@@ -21,12 +21,12 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "kivelements/screenplace.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "ui/displayeditor/displayeditorframe.h"
-#include "ui/iport/moduleiportdevice.h"
+#include "ui/displayeditor/displaydeviceview.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ int WKxBEditorObj::TypeParameterCount(int typeItem) const
         return kStateParameterCount;
     if (typeItem != 3)
         return kDefaultParameterCount;
-    const auto* device = dynamic_cast<const ModuleIPortDevice*>(FindPoolGroupOf(const_cast<WKxBEditorObj*>(this)));
+    const DisplayDeviceView* device = DisplayDeviceViewOf(const_cast<WKxBEditorObj*>(this));
     if (device == nullptr)
         return kDefaultParameterCount;
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(LiveModel(), device->segment, device->module);

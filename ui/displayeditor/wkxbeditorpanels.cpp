@@ -11,11 +11,11 @@
 #include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "telegramtexts/addresstext.h"
-#include "ui/iport/moduleiportdevice.h"
+#include "ui/displayeditor/displaydeviceview.h"
 #include "ui/displayeditor/wkxbeditorobj.h"
-#include "ui/kit/viewdialogscope.h"
+#include "ui/viewframe/viewdialogscope.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "kivelements/arabicshaping.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/poolgroup.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
-#include "ui/iport/iportdevicestore.h"
-#include "ui/iport/moduleiportdevice.h"
+#include "ui/viewframe/iportdevicestore.h"
+#include "ui/displayeditor/displaydeviceview.h"
 #include "ui/displayeditor/wkxbeditorobj.h"
 
 namespace {
@@ -62,7 +62,7 @@ void WKxBEditor::OfferIconsForVersion(std::uint8_t version, std::uint8_t subVers
 
 void WKxBEditor::LoadFromDevice(bool useDefaults, int mode)
 {
-    ModuleIPortDevice* view = View();
+    DisplayDeviceView* view = View();
     if (view == nullptr)
         return;
     AllModuleData& model = LiveModel();

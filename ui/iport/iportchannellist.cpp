@@ -12,10 +12,10 @@
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/commandeditor/commandtarget.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewdialogscope.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewdialogscope.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

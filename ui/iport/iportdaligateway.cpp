@@ -20,13 +20,13 @@
 #include "database/moduledata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/viewmodel.h"
+#include "ui/viewframe/viewmodel.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/identifyblink.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

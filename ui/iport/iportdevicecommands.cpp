@@ -12,12 +12,12 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
+#include "ui/viewframe/viewmodel.h"
 #include "ui/iport/flashdumptext.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/iport/iportkeyblock.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/iporttimerholiday.h"
 #include "ui/iport/iporttimerinput.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

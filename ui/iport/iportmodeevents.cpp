@@ -12,9 +12,9 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
 #include "ui/kit/eventsourcetext.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "telegramtexts/nametables.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

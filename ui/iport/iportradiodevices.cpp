@@ -20,14 +20,14 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
+#include "ui/viewframe/viewmodel.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/iport/radiodevicetext.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "platform/localtime.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 
 namespace {
 

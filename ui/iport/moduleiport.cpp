@@ -21,8 +21,8 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/nametables.h"
@@ -30,7 +30,7 @@
 #include "ui/iport/iportcodes.h"
 #include "ui/iport/iportdevicestate.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
 
 namespace {

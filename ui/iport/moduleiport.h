@@ -4,8 +4,8 @@
 #include <array>
 
 #include "database/parameterrecords.h"
-#include "kivelements/fieldbindings.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/fieldbindings.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Box;
 class Fl_Button;

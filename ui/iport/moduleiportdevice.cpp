@@ -18,18 +18,18 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewstore.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewmodel.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewstore.h"
+#include "ui/viewframe/viewsave.h"
 #include "telegramtexts/nametables.h"
 #include "ui/iport/iportdevicestate.h"
-#include "ui/iport/iportdevicestore.h"
+#include "ui/viewframe/iportdevicestore.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/iportpagewidgets.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/iportpagewidgets.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/iport/moduleiport.h"
 #include "ui/displayeditor/wkxbeditor.h"
 
@@ -71,7 +71,7 @@ Fl_Color DeviceStateColour(ShownDeviceState shown)
 
 }  // namespace
 
-ModuleIPortDevice::ModuleIPortDevice() : PoolGroup(0, 4, 790, 508)
+ModuleIPortDevice::ModuleIPortDevice() : DisplayDeviceView(0, 4, 790, 508)
 {
     kind = kIPortDeviceViewKind;
     title = LangText(Text::kIPort);

@@ -7,7 +7,7 @@
 
 #include "database/dkqdevicedata.h"
 #include "database/iportdevicerecords.h"
-#include "kivelements/poolgroup.h"
+#include "ui/displayeditor/displaydeviceview.h"
 
 class Fl_Box;
 class Fl_Button;
@@ -195,7 +195,7 @@ struct KeyTableWidgets {
     std::array<KeyRowWidgets, 8> rows{};
 };
 
-class ModuleIPortDevice : public PoolGroup {
+class ModuleIPortDevice : public DisplayDeviceView {
 public:
     ModuleIPortDevice();
     ~ModuleIPortDevice() override;
@@ -312,7 +312,7 @@ public:
     void EditCalendar(int mode);
 
     int Slot() const { return slot_; }
-    int DeviceType() const { return type_; }
+    int DeviceType() const override { return type_; }
     const IPortDeviceTraits& Traits() const { return traits_; }
     std::uint32_t DeviceStateBits() const { return state_; }
     // The group of a page value, or null.

@@ -1,21 +1,9 @@
-// helpcommand.h — context help: the help page of the module view the user works in, opened in the desktop's viewer.
+// helpcommand.h — the pages of the program's help folder, opened in the desktop's viewer.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
-
-class Fl_Widget;
-class Fl_Window;
-class KIVTabs;
-class PoolGroup;
-
-// The help page of a view kind ("Tastentabellen.htm"); empty for kinds without one.
-std::string HelpPageOfViewKind(int kind);
-
-// The view the help is about: the view holding the focused widget; else, when the focus lies in
-// the main window, the current view of the module area's current module. Null when none.
-PoolGroup* FindHelpView(Fl_Widget* focus, const Fl_Window* mainWindow, KIVTabs* moduleArea);
 
 // Whether the name can be a page of the help folder: letters, digits and "_" before ".htm", so
 // no name leaves the folder or reads as an option of the viewer.
@@ -26,8 +14,6 @@ bool IsHelpPageName(std::string_view page);
 std::string HelpPagePath(const std::string& page, int languageId);
 std::string HelpPagePath(const std::string& page);
 
-// Opens the help file of the view, as ShowHelpPage does.
-void ShowHelp(const PoolGroup* view);
 // Opens the named page of the program's help folder in the language in use; a page that is
 // not there, a name that is no page name or a viewer that cannot be started is reported in a
 // message box instead.

@@ -32,13 +32,13 @@
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/modulecaption.h"
+#include "ui/services/modulecaption.h"
 #include "ui/projecttree/moduleclipboard.h"
 #include "ui/dialogs/moduledialogs.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ bool LoadDropSource(ProjectTree& tree, Fl_Tree_Item* source, int& sourceSegment,
         std::filesystem::remove(scratch, ignored);
         return loaded;
     }
-    MainWindow* window = MainWindowPtr();
-    TemplateTree* templates = window != nullptr ? window->templateTree : nullptr;
+    TemplateTree* templates = MainTemplateTree();
     return templates != nullptr && RowBelongsTo(source, templates->root()) && templates->LoadRowTemplate(source);
 }
 
@@ -270,8 +269,7 @@ int CreateModuleFromTemplate(UnprogComponent component, int segment, int propose
 void MarkProjectEdited()
 {
     LiveModel().SetFlags(ModelFlag::kUnsaved);
-    if (MainWindow* window = MainWindowPtr())
-        window->SetModifiedMark(true);
+    MarkMainWindowModified();
     if (ProjectTree* tree = MainProjectTree())
         tree->Refresh();
 }

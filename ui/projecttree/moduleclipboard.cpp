@@ -22,17 +22,18 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "database/parameteraccess.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/poolgroup.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/projecttree/componentmodules.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/modulecaption.h"
+#include "ui/services/modulecaption.h"
 #include "ui/projecttree/projecttree.h"
 
 namespace {
@@ -86,8 +87,7 @@ bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
 {
     const std::string name = ModuleBackupName(model, segment, module);
     bool listed = false;
-    MainWindow* window = MainWindowPtr();
-    TemplateTree* tree = window != nullptr ? window->templateTree : nullptr;
+    TemplateTree* tree = MainTemplateTree();
     Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr;
     for (int k = 0; trash != nullptr && k < trash->children() && !listed; ++k)
         listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
@@ -173,8 +173,8 @@ void cb_removeModule(Fl_Widget*, void* data)
     AllModuleData& model = LiveModel();
     if (!BackUpModuleIntoTrash(model, segment, module))
         return;
-    if (MainWindow* window = MainWindowPtr(); window != nullptr && window->moduleTabs != nullptr)
-        window->moduleTabs->CloseModuleViews(segment, module, false, kAllViewKinds);
+    if (KIVTabs* tabs = ModuleArea())
+        tabs->CloseModuleViews(segment, module, false, kAllViewKinds);
     ClosePoolWindows(segment, module);
     if (ProjectTree* tree = MainProjectTree())
         tree->RemoveModuleItem(segment, module);

@@ -11,15 +11,16 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "protocol/sendrequestkind.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/projecttree/moduleactions.h"
 #include "ui/dialogs/moduledialogs.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ constexpr int kNoPendingId = 255;
 // Asks about views with unstored edits; true when none of the module's views is left with any.
 bool CloseViewsOfModule(int segment, int module)
 {
-    MainWindow* window = MainWindowPtr();
-    if (window != nullptr && window->moduleTabs != nullptr)
-        window->moduleTabs->CloseModuleViews(segment, module, false, kAllViewKinds);
+    if (KIVTabs* tabs = ModuleArea())
+        tabs->CloseModuleViews(segment, module, false, kAllViewKinds);
     ClosePoolWindows(segment, module);
     return !HasChangedPoolGroup(segment, module);
 }
@@ -94,8 +94,7 @@ void cb_changeModuleId(Fl_Widget*, void* data)
     else if (newId != m)
         model.ChangeModuleId(s, m, newId);
     model.SetFlags(ModelFlag::kUnsaved);
-    if (MainWindow* window = MainWindowPtr())
-        window->SetModifiedMark(true);
+    MarkMainWindowModified();
     RequestTreeRebuild();
 }
 

@@ -16,9 +16,8 @@
 #include "database/allmoduledata.h"
 #include "kivelements/iconset.h"
 #include "ui/kit/linepreview.h"
-#include "ui/mainwindow.h"
 #include "ui/projecttree/projecttreeheader.h"
-#include "ui/uitick.h"
+#include "ui/services/mainwindowdoors.h"
 
 namespace {
 
@@ -65,8 +64,8 @@ int OpenGroupKey(int segment, int module)
 
 ProjectTree* MainProjectTree()
 {
-    MainWindow* window = MainWindowPtr();
-    return window != nullptr ? window->projectTree : nullptr;
+    MainWindowDoors* main = MainDoors();
+    return main != nullptr ? main->Tree() : nullptr;
 }
 
 std::array<std::uint8_t, 5>& SelectedComponentSerial() { return selectedComponentSerial; }
@@ -406,4 +405,4 @@ void ProjectTree::CollapseAllSegments()
     }
 }
 
-void ProjectTree::Refresh() { RefreshMainWindow(); }
+void ProjectTree::Refresh() { RefreshMainWindowNow(); }

@@ -15,7 +15,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/kit/linepreview.h"
 #include "ui/projecttree/projecttreeicons.h"
 #include "ui/projecttree/treeviewmenu.h"

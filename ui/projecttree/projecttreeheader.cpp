@@ -10,7 +10,7 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 

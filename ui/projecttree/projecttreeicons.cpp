@@ -8,7 +8,7 @@
 #include "database/moduleflags.h"
 #include "database/segmentdata.h"
 #include "kivelements/iconset.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewsave.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/kit/modulecaption.h"
+#include "ui/services/modulecaption.h"
 
 class AllModuleData;
 struct UnprogComponent;

@@ -10,9 +10,9 @@
 #include "database/moduleflags.h"
 #include "database/segmentdata.h"
 #include "kivelements/iconset.h"
-#include "kivelements/kivtabs.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/kivtabs.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "ui/projecttree/projecttreeicons.h"
 
 namespace {

@@ -27,20 +27,21 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "platform/localtime.h"
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "ui/projecttree/componentmenu.h"
 #include "ui/projecttree/componentmodules.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/dialogs/moduledialogs.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -233,9 +234,8 @@ void cb_removeSegment(Fl_Widget*, void* data)
     const int segment = SegmentOf(data);
     if (!AskSegmentQuestion(Text::kRemoveSegmentFromTheProject))
         return;
-    MainWindow* window = MainWindowPtr();
-    if (window != nullptr && window->moduleTabs != nullptr)
-        window->moduleTabs->CloseModuleViews(segment, -1, false, kAllViewKinds);
+    if (KIVTabs* tabs = ModuleArea())
+        tabs->CloseModuleViews(segment, -1, false, kAllViewKinds);
     ClosePoolWindows(segment, -1);
     if (ProjectTree* tree = MainProjectTree()) {
         const std::lock_guard lock(tree->treeMutex);

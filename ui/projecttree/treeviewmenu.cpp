@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
 #include <FL/Fl_Menu_Item.H>
 
 #include "common/logging.h"
 #include "common/settingsinifile.h"
-#include "ui/mainwindow.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
-#include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -26,18 +27,18 @@ void RebuildTreeForChoice(ProjectTree& tree)
     tree.redraw();
     if (tree.headerBar != nullptr)
         tree.headerBar->redraw();
-    if (MainWindow* window = MainWindowPtr())
+    if (Fl_Window* window = MainWindowWidget())
         window->redraw();
 }
 
 // The menu bar's view-mode entries follow a choice made in the header's menu.
 void MarkViewModeEntries(int mode)
 {
-    MainWindow* window = MainWindowPtr();
-    if (window == nullptr || window->menuBar == nullptr)
+    Fl_Menu_Bar* menuBar = MainMenuBar();
+    if (menuBar == nullptr)
         return;
-    for (int i = 0; i < window->menuBar->size(); ++i) {
-        auto& entry = const_cast<Fl_Menu_Item&>(window->menuBar->menu()[i]);
+    for (int i = 0; i < menuBar->size(); ++i) {
+        auto& entry = const_cast<Fl_Menu_Item&>(menuBar->menu()[i]);
         if (entry.callback() != cb_viewChanged)
             continue;
         if (entry.argument() == mode)

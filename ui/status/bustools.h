@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 class Fl_Window;
 

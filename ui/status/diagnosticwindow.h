@@ -7,7 +7,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include "kivelements/screenplace.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 class Fl_Button;
 class Fl_Choice;

@@ -9,7 +9,7 @@
 
 #include "telegramtexts/moduleidentity.h"
 #include "kivelements/screenplace.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 class Fl_Button;
 class Fl_Group;

@@ -13,7 +13,7 @@
 #include "buscommunication/statusrequests.h"
 #include "database/statusvalues.h"
 #include "kivelements/screenplace.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 class Fl_Box;
 class Fl_Button;

@@ -14,9 +14,9 @@
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/dialogs/modulepassworddialogs.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "telegramtexts/identitytext.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class KIVInput;
 class KIVMultilineInput;

@@ -10,12 +10,12 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

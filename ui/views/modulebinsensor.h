@@ -5,7 +5,7 @@
 #include <string>
 
 #include "database/moduleareas.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class KIVChoice;
 class KIVLabel;

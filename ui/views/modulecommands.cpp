@@ -17,15 +17,15 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/viewdialogscope.h"
+#include "ui/viewframe/viewdialogscope.h"
 #include "ui/views/viewmodule.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "database/moduleareas.h"
-#include "kivelements/poolgroup.h"
-#include "ui/toolwindows.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/services/toolwindows.h"
 
 class Fl_Button;
 class KIVOutput;

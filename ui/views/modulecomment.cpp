@@ -21,8 +21,8 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "ui/kit/callbackindex.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <FL/Fl_Group.H>
 
 #include "database/moduleareas.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
 class Fl_Scroll;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kivelements/poolgroup.h"
-#include "ui/toolwindows.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/services/toolwindows.h"
 
 class Fl_Button;
 class Fl_Group;

@@ -17,9 +17,9 @@
 #include "database/parameterrecords.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "telegramtexts/moduleidentity.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
 
 namespace {

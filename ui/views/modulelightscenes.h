@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "ui/views/scenetable.h"
 
 class Fl_Choice;

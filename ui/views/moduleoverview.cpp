@@ -32,11 +32,11 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "telegramtexts/nametables.h"
 #include "ui/views/keytargetpopup.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/modulekey.h"
 #include "ui/views/overviewkeymenu.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "database/parameterrecords.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Check_Button;
 class Fl_Group;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "database/moduleareas.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "ui/commandeditor/commandtarget.h"
 
 class Fl_Check_Button;

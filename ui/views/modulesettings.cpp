@@ -22,14 +22,14 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/modulecomment.h"
 #include "ui/dialogs/modulepassworddialogs.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 #include "ui/views/viewmodule.h"
 
 namespace {

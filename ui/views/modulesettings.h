@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "database/moduleareas.h"
-#include "kivelements/fieldbindings.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/fieldbindings.h"
+#include "ui/viewframe/poolgroup.h"
 #include "ui/commandeditor/commandtarget.h"
 
 class Fl_Button;

@@ -6,7 +6,7 @@
 #include <FL/Enumerations.H>
 
 #include "database/moduleareas.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
 class Fl_Check_Button;

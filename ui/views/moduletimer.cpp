@@ -14,9 +14,9 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
 
 namespace {

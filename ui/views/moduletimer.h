@@ -6,8 +6,8 @@
 #include <string>
 
 #include "database/moduleareas.h"
-#include "kivelements/fieldbindings.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/fieldbindings.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Check_Button;
 class KIVChoice;

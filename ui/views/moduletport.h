@@ -5,7 +5,7 @@
 
 #include "database/moduleareas.h"
 #include "database/parameterrecords.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Check_Button;
 class Fl_Group;

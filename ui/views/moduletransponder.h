@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
 class KIVChoice;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/moduleareas.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "ui/commandeditor/commandtarget.h"
 
 class Fl_Box;

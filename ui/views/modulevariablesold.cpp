@@ -9,9 +9,9 @@
 #include "database/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/viewstore.h"
+#include "ui/viewframe/viewstore.h"
 #include "telegramtexts/nametables.h"
-#include "ui/kit/viewrowcallback.h"
+#include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
 
 namespace {

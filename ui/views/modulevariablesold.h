@@ -1,7 +1,7 @@
 // modulevariablesold.h — the variables view of older firmware: which fixed slot the port's value and the second value use.
 #pragma once
 
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 class KIVIndexChoice;
 

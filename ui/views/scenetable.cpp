@@ -9,7 +9,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "database/modelcomments.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/poolgroup.h"
-#include "ui/kit/viewdialogscope.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewdialogscope.h"
 #include "ui/views/modulecomment.h"
 
 namespace {

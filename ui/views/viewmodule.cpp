@@ -9,8 +9,8 @@
 
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "kivelements/poolgroup.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
 
 void BeginFunctionViewLoad(PoolGroup& view, int segment, int module, int subIndex, int mode, int titleText)
 {

@@ -9,7 +9,7 @@
 
 #include "database/parameteraccess.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/busmonitorfixture.h"
 #include "tests/ui/fakeview.h"

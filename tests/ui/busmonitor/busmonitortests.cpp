@@ -29,7 +29,7 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivbuttonshortcut.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
 #include "tests/support/shownlinetexts.h"
 #include "tests/sim/couplerinterface.h"

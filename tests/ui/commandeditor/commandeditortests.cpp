@@ -51,7 +51,7 @@
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
 #include "ui/toolcommands.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
-#include "ui/awaketargets.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/views/coupleroverviews.h"
 #include "ui/dialogs/modulepassworddialogs.h"
@@ -202,7 +201,7 @@ TEST_F(PasswordDialogs, AskStoresTheCodeAndPresetsTheNextQuestion)
             heading = window.label() != nullptr && std::string(window.label()) == "T2394 S5 M20 (Flur)";
             Enter({"ab"})(window);
         }});
-        EXPECT_TRUE(MainAwakeTargets().AskModulePassword(kPasswordSeg, kPasswordMod, false));
+        EXPECT_TRUE(AskModulePassword(kPasswordSeg, kPasswordMod, false));
     }
     EXPECT_TRUE(heading);
     EXPECT_EQ(Password(kPasswordMod, ModuleData::PasswordKind::Current), (ModulePassword{'a', 'b', ' ', ' ', ' '}));

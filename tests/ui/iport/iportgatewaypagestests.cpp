@@ -31,9 +31,9 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivprogressbar.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"
@@ -45,10 +45,10 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
-#include "ui/awaketargets.h"
+#include "ui/iport/deviceviewevents.h"
 #include "ui/iport/flashdumptext.h"
 #include "ui/kit/identifyblink.h"
-#include "ui/kit/iportpagewidgets.h"
+#include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/moduleviews.h"
 #include "ui/iport/radiodevicetext.h"
@@ -163,7 +163,6 @@ protected:
     RecordingLink link;
     TransferLimits limits{15, 5};
     RequestQueue& queue = GlobalRequestQueue();
-    MainAwakeTargets targets;
 };
 
 // ---- DALI gateway page --------------------------------------------------------------------------
@@ -247,7 +246,7 @@ TEST_F(GatewayPages, ReadingTheListShowsBusyUntilTheGatewayReportsIt)
         gateway.rows[0] = {3, 1, 2, 0};
         gateway.rows[1] = {9, 1, 2, 0};
     }
-    targets.RefreshBitTable(view->PoolKey());
+    RefreshDeviceBitTable(view->PoolKey());
     EXPECT_STREQ(view->dali.count->value(), "2");
     EXPECT_EQ(view->dali.count->unitText, " ");
     EXPECT_EQ(TableRows(*view->dali.table).size(), 2u);
@@ -548,7 +547,7 @@ TEST_F(RadioPage, TeachInKeepsItsPopupAcrossAListRefreshUntilTheGatewayReports)
     EXPECT_EQ(popup->h(), 144);
     EndTransfer();
     const std::uint32_t key = view->PoolKey();
-    targets.ShowRadioDevices(key);
+    ShowDeviceRadioDevices(key);
     EXPECT_EQ(view->TeachInPopup(), popup) << "a refreshed list keeps the popup of kind 5";
     view->ShowPage(kRadioPage);
     EXPECT_EQ(view->TeachInPopup(), popup) << "so does showing the page again";
@@ -563,7 +562,7 @@ TEST_F(RadioPage, TeachInKeepsItsPopupAcrossAListRefreshUntilTheGatewayReports)
     bool seen = false;
     {
         ModalRobot robot({OkSeeing("T1120", seen)});
-        targets.ShowTeachInMessage(key, 1);
+        ShowDeviceTeachInMessage(key, 1);
         EXPECT_TRUE(robot.Done());
     }
     EXPECT_TRUE(seen);
@@ -595,9 +594,9 @@ TEST_F(RadioPage, EventsForAClosedViewReachNothing)
     const std::size_t sent = link.sent.size();
     CloseDeviceViews();
     EndTransfer();
-    targets.ShowRadioDevices(key);
-    targets.ShowTeachInMessage(key, 2);
-    targets.RefreshBitTable(key);
+    ShowDeviceRadioDevices(key);
+    ShowDeviceTeachInMessage(key, 2);
+    RefreshDeviceBitTable(key);
     EXPECT_EQ(link.sent.size(), sent);
 }
 

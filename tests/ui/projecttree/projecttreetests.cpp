@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,17 +40,18 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/kivtabs.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/kivtabs.h"
+#include "ui/viewframe/poolgroup.h"
 #include "kivelements/uicallqueue.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/fakeview.h"
 #include "tests/ui/uievents.h"
 #include "protocol/monitorrecord.h"
-#include "ui/awakeevents.h"
+#include "telegramtexts/monitorrecordfile.h"
+#include "ui/busmonitor/busmonitor.h"
 #include "ui/kit/identifyblink.h"
 #include "ui/kit/linepreview.h"
 #include "ui/mainwindow.h"
@@ -63,23 +65,13 @@
 #include "ui/sendrequeststart.h"
 #include "ui/projecttree/treeviewmenu.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace {
 
 constexpr std::array<std::uint8_t, 14> kComponentAnswer = {0x7F, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x16, 0x15,
                                                            1,    1,    0,    1,    0,    0};
 constexpr std::array<std::uint8_t, 5> kComponentSerial = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
-
-// Targets whose scrambling flips the record's last telegram byte, so a scrambled copy is told apart.
-struct ScramblingTargets : AwakeEventTargets {
-    bool AskModulePassword(int, int, bool) override { return false; }
-    void ShowTeachInMessage(std::uint32_t, int) override {}
-    void ShowRadioDevices(std::uint32_t) override {}
-    void RefreshBitTable(std::uint32_t) override {}
-    void MergeCouplerRecording() override {}
-    std::string MakeRecordingFileName() override { return {}; }
-    void ScrambleMonitorRecord(MonitorRecord& record) override { record.telegram.bytes[19] ^= 0x5A; }
-};
 
 class ProjectTreeTest : public ::testing::Test {
 protected:
@@ -124,7 +116,6 @@ protected:
         UiIdentifyBlink() = IdentifyBlink{};
         EndLiveRecording();
         LiveMonitorRecording() = MonitorRecordingState{};
-        SetMonitorRecordReceiver(nullptr);
         GlobalRequestQueue().Clear();
         ViewPool().clear();
         LiveModel().Clear();
@@ -546,10 +537,7 @@ TEST_F(ProjectTreeTest, ATimedBusyTextHidesAfterItsTicks)
 
 TEST_F(ProjectTreeTest, RecordingAppendsScrambledRecordsAndAnUnopenableFileStopsIt)
 {
-    ScramblingTargets targets;
-    SetAwakeEventTargets(&targets);
-    std::vector<MonitorRecord> received;
-    SetMonitorRecordReceiver([&](const MonitorRecord& record) { received.push_back(record); });
+    const MonitorEntryList& received = window->busMonitor->Lines().entries;
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("treerecording" + std::to_string(::getpid()));
     std::filesystem::remove(path);
@@ -563,10 +551,12 @@ TEST_F(ProjectTreeTest, RecordingAppendsScrambledRecordsAndAnUnopenableFileStops
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(bytes.size(), 180u);
-    ASSERT_EQ(received.size(), 5u);
+    ASSERT_EQ(received.Count(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(received[i].telegram.bytes[19], i) << "the monitor gets the record unscrambled";
-        EXPECT_EQ(static_cast<std::uint8_t>(bytes[i * 36 + 35]), i ^ 0x5A);
+        EXPECT_EQ(received[i].record.telegram.bytes[19], i) << "the monitor gets the record unscrambled";
+        MonitorRecord scrambled = received[i].record;
+        ScrambleMonitorRecord(scrambled);
+        EXPECT_EQ(std::memcmp(bytes.data() + i * kMonitorRecordBytes, &scrambled, kMonitorRecordBytes), 0) << "the file gets it scrambled";
     }
     std::filesystem::remove(path);
 
@@ -577,8 +567,7 @@ TEST_F(ProjectTreeTest, RecordingAppendsScrambledRecordsAndAnUnopenableFileStops
     Tick();
     EXPECT_FALSE(LiveMonitorRecording().live);
     EXPECT_EQ(ErrorMailbox.Count(), 1) << "one message, not one per record";
-    EXPECT_EQ(received.size(), 7u) << "the records still reach the monitor";
-    SetAwakeEventTargets(nullptr);
+    EXPECT_EQ(received.Count(), 7u) << "the records still reach the monitor";
 }
 
 TEST_F(ProjectTreeTest, ASearchIntoPageTwoKeepsPageOneWhoseHitsStillOpen)

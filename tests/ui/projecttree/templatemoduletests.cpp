@@ -58,6 +58,7 @@
 #include "ui/projecttree/segmentmenu.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
+#include "ui/services/treerebuild.h"
 
 namespace fs = std::filesystem;
 

@@ -42,7 +42,7 @@
 #include "ui/status/diagnosticwindow.h"
 #include "ui/status/statusanalogwindow.h"
 #include "ui/status/statuswindow.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/ui/uievents.h"
 #include "ui/status/statusanalogwindow.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/kit/powerbutton.h"
 #include "ui/status/statuswindow.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 namespace {
 

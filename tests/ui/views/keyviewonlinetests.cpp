@@ -21,9 +21,9 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/sim/jxtgateway.h"
@@ -39,7 +39,7 @@
 #include "ui/views/modulethreshold.h"
 #include "ui/moduleviews.h"
 #include "ui/views/overviewkeymenu.h"
-#include "ui/toolwindows.h"
+#include "ui/services/toolwindows.h"
 
 namespace {
 

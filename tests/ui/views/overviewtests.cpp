@@ -23,10 +23,10 @@
 #include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "kivelements/kivtabs.h"
+#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "kivelements/viewmodel.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewmodel.h"
+#include "ui/viewframe/viewpool.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/nametables.h"
@@ -42,7 +42,7 @@
 #include "ui/views/moduleoverview.h"
 #include "ui/moduleviews.h"
 #include "ui/views/overviewkeymenu.h"
-#include "ui/viewframeanswers.h"
+#include "ui/viewframe/viewframeanswers.h"
 
 namespace {
 

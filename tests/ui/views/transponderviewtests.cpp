@@ -16,7 +16,7 @@
 #include "database/transponderlearn.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "kivelements/viewpool.h"
+#include "ui/viewframe/viewpool.h"
 #include "protocol/telegram.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/support/modelfixture.h"

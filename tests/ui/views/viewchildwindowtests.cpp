@@ -10,10 +10,10 @@
 
 #include "database/allmoduledata.h"
 #include "database/parameteraccess.h"
-#include "kivelements/poolgroup.h"
+#include "ui/viewframe/poolgroup.h"
 #include "common/viewkinds.h"
-#include "kivelements/viewpool.h"
-#include "kivelements/viewsave.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"

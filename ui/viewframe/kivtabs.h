@@ -1,0 +1,51 @@
+// kivtabs.h — the program's tab areas: the module area with one view group per module, and the stacked panel area.
+#pragma once
+
+#include <string>
+
+#include "common/viewkinds.h"
+#include "ui/viewframe/dragtabs.h"
+
+class PoolGroup;
+class TabWindow;
+
+class KIVTabs : public Fl_Drag_Tabs {
+public:
+    // Mode 0 module area, 1 one module's views, -1 the stacked panel area.
+    KIVTabs(int x, int y, int w, int h, int mode, int stacked, const char* label = nullptr);
+    ~KIVTabs() override;
+
+    void draw() override;
+    int handle(int event) override;
+    void resize(int x, int y, int w, int h) override;
+    void add_tab(Fl_Widget* tab) override;
+
+    // Files the view under its module's tab; preview opens a new module tab as the preview tab.
+    void AddView(PoolGroup* view, int preview);
+    void AddToInnerTab(int index, const std::string& title, PoolGroup* view);
+    void SelectView(PoolGroup* view);
+    // An edited preview view stays: it is filed again as a normal view.
+    void ClearPreview(PoolGroup* view);
+    // Closes the module's views (-1 matches any; kAllViewKinds all kinds); discard drops changes unasked.
+    void CloseModuleViews(int segment, int module, bool discard, ViewKind kind);
+    // Activates or deactivates the module's views and reloads unchanged ones with new data.
+    void refreshAllTabs(int segment, int module);
+    // Docks the detached window when the screen point lies in the dock zone over this area.
+    bool DockWindow(TabWindow* window, int screenX, int screenY);
+    // While a detached window of this area is being moved: the zone it docks in, with its hint.
+    void DrawDockHint();
+
+    // The module tab label: "%sM%d" with "S%d " when the project has several segments.
+    static std::string ModuleTabLabel(int segment, int module);
+    // The tab label of a view: its title cut at whole characters to fit 44 bytes, "*" when changed.
+    static std::string ViewTabLabel(const std::string& title, bool changed);
+
+    KIVTabs* Outermost();
+};
+
+// The preview view: the transient view of a module tab opened as a preview; null when none.
+PoolGroup* PreviewView();
+void ForgetPreview();
+
+// Areas of mode 0 and below watch detached windows of their id for docking while they live.
+void WatchForDocking(KIVTabs* area, bool watch);
