@@ -10,7 +10,7 @@
 
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
-#include "database/transferslot.h"
+#include "database/iport/transferslot.h"
 
 class AllModuleData;
 
@@ -86,7 +86,7 @@ struct SegmentData {
     bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);
 
     // ---- Project search over an unprogrammed component (kinds 7, 8 and 9); hits go to the
-    // model's result pages (modulesearch.cpp).
+    // model's result pages (search/moduledatasearch.cpp).
     void SearchUnprogComponent(AllModuleData& model, const UnprogComponent& component, int segmentId,
                                const SearchCriteria& criteria);
     void AddUnprogSearchHit(AllModuleData& model, int page, std::uint32_t hitValue, int segmentId,

@@ -34,10 +34,10 @@ if [ -n "$dates" ]; then
     echo "firmware dates: every date named beside the identity rules is used by its name"
   fi
 fi
-# Comment kinds have one name each, in database/commentlines.h; the screen says CommentKind::.
+# Comment kinds have one name each, in database/comments/commentlines.h; the screen says CommentKind::.
 if grep -rnE '^[[:space:]]*(static[[:space:]]+)?(inline[[:space:]]+)?constexpr[[:space:]]+int[[:space:]]+k[A-Za-z0-9_]*Comment(Kind)?[[:space:]]*=[[:space:]]*[0-9]+[[:space:]]*;' \
   kivelements ui --include='*.cpp' --include='*.h'; then
-  echo "comment kinds: use CommentKind:: from database/commentlines.h instead of the constants above"
+  echo "comment kinds: use CommentKind:: from database/comments/commentlines.h instead of the constants above"
   status=1
 else
   echo "comment kinds: the screen names them through CommentKind::"

@@ -4,7 +4,7 @@
 #include "common/logging.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/viewpool.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/dialogs/modulepassworddialogs.h"

@@ -4,8 +4,8 @@
 #include <FL/Fl_Tree_Item.H>
 
 #include "database/allmoduledata.h"
-#include "database/iportflashdevicedata.h"
-#include "database/modelcomments.h"
+#include "database/iport/iportflashdevicedata.h"
+#include "database/comments/commentaccess.h"
 #include "kivelements/kivtree.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/projecttree.h"

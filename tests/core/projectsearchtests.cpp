@@ -9,9 +9,9 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
-#include "database/modelsearchexports.h"
-#include "database/parameteraccess.h"
-#include "database/searchmatch.h"
+#include "database/search/projectsearch.h"
+#include "database/access/parameteraccess.h"
+#include "database/search/searchmatch.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"

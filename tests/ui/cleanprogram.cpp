@@ -19,7 +19,7 @@
 #include "common/uithread.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/viewpool.h"
 #include "kivelements/viewsave.h"

@@ -21,7 +21,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "kivelements/poolgroup.h"

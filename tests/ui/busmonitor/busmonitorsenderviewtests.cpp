@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
 #include "tests/support/modelfixture.h"

@@ -9,7 +9,7 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/poolgroup.h"
 #include "kivelements/viewkinds.h"
 #include "kivelements/viewpool.h"
