@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/modulepassword.h"
-#include "common/searchpreset.h"
 #include "common/timeouttimer.h"
 #include "database/iport/iportdevicedata.h"
 #include "database/itemtable.h"
@@ -57,7 +56,7 @@ struct LiveStates {
 // (devices, transfer slot) stay valid only while it is held. The members are bodied by concern:
 // moduledata.cpp and the moduledata*.cpp files beside it, each parameter area in the file named
 // after the header of its records (moduleoutputs.cpp ...), the comment store in
-// comments/commentstore.cpp and the project search in search/moduledatasearch*.cpp.
+// comments/commentstore.cpp.
 struct ModuleData {
     enum class PasswordKind { Current, New };
     enum class StampKind { Own = 0, Last = 1, Previous = 2 };
@@ -229,23 +228,6 @@ struct ModuleData {
     // answers for the request queue go into `after`, to run once the lock is released.
     void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, AfterUnlock& after);
     // ---- end of reading and programming over the bus
-
-    // ---- Project search (search/moduledatasearch.cpp, search/moduledatasearchtargets.cpp): a
-    // criterion over this module; hits go to the criterion's result page and their values to the
-    // model's hit lists.
-    void Search(const SearchCriteria& criteria);
-    // Formats the hit line, hands it to result page `page` and keeps the hit value; pages 0 and 1 only.
-    void AddSearchHit(int page, std::uint32_t hitValue, const std::string& text);
-    // Whether one 3-byte command {code, p1, p2} reaches the element the criterion names.
-    bool CommandMatchesCriteria(const KeyCommand& command, const SearchCriteria& criteria);
-    // The text of the first matching command (of those in slotMask: 1 short, 2 long, 4 release)
-    // of the key's entries that reach the criterion's target; a later entry's text wins.
-    std::string FindKeyCommandText(int table, int key, int slotMask, const SearchCriteria& criteria);
-    // The executors of the kinds that look at where commands and references lead.
-    void SearchCommandTargets(const SearchCriteria& criteria);
-    void SearchStateReferences(const SearchCriteria& criteria);
-    void SearchVariableSource(const SearchCriteria& criteria);
-    // ---- end of the project search
 
     std::uint32_t flags = 0;
     ModuleIdentity identity;

@@ -69,8 +69,8 @@ fi
 # rooms of its own floor it may include besides itself; a room names only rooms listed before it,
 # so the rooms include one way. Every .cpp of these rooms stands beside a header of its name, or
 # bodies by concern members of a class too large for one file and is named after that class's
-# header (moduledatasearch.cpp holds ModuleData's search, ModuleData being declared in
-# database/moduledata.h). The texts in telegramtexts/ itself are the exception: one file per
+# header (moduledatareadcascades.cpp holds ModuleData's read cascades, ModuleData being declared
+# in database/moduledata.h). The texts in telegramtexts/ itself are the exception: one file per
 # command family or name table, declared together in the lists their translator reads
 # (commandfamilytexts.h, nametables.h).
 coreRooms=(

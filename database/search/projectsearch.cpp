@@ -3,6 +3,7 @@
 #include "database/modelcomponents.h"
 #include "database/search/projectsearch.h"
 #include "database/search/searchmatch.h"
+#include "database/search/modulesearch.h"
 
 void SearchProject(AllModuleData& model, const SearchCriteria& criteria, JobProgress* progress)
 {
@@ -32,7 +33,7 @@ void SearchProject(AllModuleData& model, const SearchCriteria& criteria, JobProg
                 continue;
             auto lock = model.Lock();
             if (ModuleData* module = model.GetModuleUnlocked(segment, id))
-                module->Search(criteria);
+                SearchModule(*module, criteria);
         }
         if (!components)
             continue;
@@ -42,7 +43,7 @@ void SearchProject(AllModuleData& model, const SearchCriteria& criteria, JobProg
             UnprogComponent component;
             if (!seg || !GetUnprogComponentUnlocked(model, segment, index, component))
                 break;
-            seg->SearchUnprogComponent(model, component, segment, criteria);
+            SearchUnprogComponent(model, component, segment, criteria);
         }
     }
 }

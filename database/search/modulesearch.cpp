@@ -1,4 +1,6 @@
-// moduledatasearch.cpp — the module search over one module and over unprogrammed components: texts, keys, identities, devices.
+// modulesearch.cpp — the module search over one module and over unprogrammed components: texts, keys, identities, devices.
+#include "database/search/modulesearch.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "database/modelbusoperations.h"
 #include "database/search/searchmatch.h"
 #include "database/comments/commentstore.h"
+#include "database/search/searchtargets.h"
 #include "telegramtexts/identitytext.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
@@ -124,11 +127,12 @@ std::optional<CommentElement> CommentElementOf(int h, int v)
 
 }  // namespace
 
-void ModuleData::AddSearchHit(int page, std::uint32_t hitValue, const std::string& text)
+void AddSearchHit(ModuleData& module, int page, std::uint32_t hitValue, const std::string& text)
 {
-    const std::string line = IsOfflineInstallation(owner) ? fmt::format("Mod: {}\t{}\n", moduleId, text)
-                                                          : fmt::format("Seg: {}\tMod: {}\t{}\n", segment, moduleId, text);
-    DeliverHit(owner, page, hitValue, line);
+    const std::string line = IsOfflineInstallation(module.owner)
+                                 ? fmt::format("Mod: {}\t{}\n", module.moduleId, text)
+                                 : fmt::format("Seg: {}\tMod: {}\t{}\n", module.segment, module.moduleId, text);
+    DeliverHit(module.owner, page, hitValue, line);
 }
 
 namespace {
@@ -142,7 +146,7 @@ public:
 
     void Hit(int viewKind, int subIndex, const std::string& text)
     {
-        module_.AddSearchHit(c_.resultPage,
+        AddSearchHit(module_, c_.resultPage,
                              SearchHitValue(static_cast<int>(module_.segment), static_cast<int>(module_.moduleId),
                                             viewKind, subIndex),
                              text);
@@ -367,9 +371,10 @@ void ModuleSearch::MissingTargets()
 
 }  // namespace
 
-void ModuleData::Search(const SearchCriteria& criteria)
+void SearchModule(ModuleData& module, const SearchCriteria& criteria)
 {
-    ModuleSearch search(*this, criteria);
+    const ModuleIdentity& identity = module.identity;
+    ModuleSearch search(module, criteria);
     switch (criteria.kind) {
     case SearchKind::kText: search.Texts(); return;
     case SearchKind::kChangeStamp: search.ChangeStamp(); return;
@@ -382,10 +387,10 @@ void ModuleData::Search(const SearchCriteria& criteria)
         return;   // couplers and interfaces carry no elements
     switch (criteria.kind) {
     case SearchKind::kKey: search.Keys(); break;
-    case SearchKind::kCommand: SearchCommandTargets(criteria); break;
-    case SearchKind::kReference: SearchStateReferences(criteria); break;
+    case SearchKind::kCommand: SearchCommandTargets(module, criteria); break;
+    case SearchKind::kReference: SearchStateReferences(module, criteria); break;
     case SearchKind::kGroup: search.Groups(); break;
-    case SearchKind::kVariableSource: SearchVariableSource(criteria); break;
+    case SearchKind::kVariableSource: SearchVariableSource(module, criteria); break;
     case SearchKind::kStepMode: search.StepMode(); break;
     case SearchKind::kIPortDevice: search.IPortDevices(); break;
     case SearchKind::kTPortDevice: search.TPortDevice(); break;
@@ -396,8 +401,10 @@ void ModuleData::Search(const SearchCriteria& criteria)
     }
 }
 
-void SegmentData::AddUnprogSearchHit(AllModuleData& model, int page, std::uint32_t hitValue, int segmentId,
-                                     std::uint8_t hardwareType, const std::string& text)
+namespace {
+
+void AddUnprogSearchHit(AllModuleData& model, int page, std::uint32_t hitValue, int segmentId,
+                        std::uint8_t hardwareType, const std::string& text)
 {
     const std::string_view typeName = GetModuleTypeName(hardwareType, false);
     const std::string line = IsOfflineInstallation(&model) ? fmt::format("{}\t{}\n", typeName, text)
@@ -405,8 +412,10 @@ void SegmentData::AddUnprogSearchHit(AllModuleData& model, int page, std::uint32
     DeliverHit(&model, page, hitValue, line);
 }
 
-void SegmentData::SearchUnprogComponent(AllModuleData& model, const UnprogComponent& component, int segmentId,
-                                        const SearchCriteria& criteria)
+}  // namespace
+
+void SearchUnprogComponent(AllModuleData& model, const UnprogComponent& component, int segmentId,
+                           const SearchCriteria& criteria)
 {
     ModuleIdentity identity;
     identity.Decode(component.Answer());

@@ -1,4 +1,6 @@
-// moduledatasearchtargets.cpp — the module search over where commands lead: key commands, sums, thresholds, timer, T-Port keys, variable sources.
+// searchtargets.cpp — the module search over where commands lead: key commands, sums, thresholds, timer, T-Port keys, variable sources.
+#include "database/search/searchtargets.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,6 +17,7 @@
 #include "database/moduletextfacts.h"
 #include "database/queries/panelkeylayout.h"
 #include "database/search/searchmatch.h"
+#include "database/search/modulesearch.h"
 #include "telegramtexts/decodecontext.h"
 #include "telegramtexts/nametables.h"
 #include "telegramtexts/telegramtext.h"
@@ -145,7 +148,7 @@ public:
 
     void Hit(int viewKind, int subIndex, const std::string& text)
     {
-        m_.AddSearchHit(c_.resultPage,
+        AddSearchHit(m_, c_.resultPage,
                         SearchHitValue(static_cast<int>(m_.segment), static_cast<int>(m_.moduleId), viewKind, subIndex),
                         text);
     }
@@ -194,7 +197,7 @@ void TargetSearch::Keys()
                 }
             }
             for (int slot = 0; slot < 3; ++slot) {
-                const std::string text = m_.FindKeyCommandText(table, key, 1 << slot, c_);
+                const std::string text = FindKeyCommandText(m_, table, key, 1 << slot, c_);
                 if (!text.empty())
                     Hit(3, 16 * table + key,
                         fmt::format("{} {}\t{}", TargetKeyText(table, key), LangText(kSlotTexts[slot]), text));
@@ -252,7 +255,7 @@ void TargetSearch::Thresholds()
         for (int row = 0; row < rows; ++row) {
             const int slot = 40 + 4 * b + row;
             for (int mask : {0x2, 0x4}) {
-                const std::string text = m_.FindKeyCommandText(slot / 8, slot % 8, mask, c_);
+                const std::string text = FindKeyCommandText(m_, slot / 8, slot % 8, mask, c_);
                 if (!text.empty())
                     Hit(7, b, fmt::format("{} {}.{}\t{}", LangText(Text::kInput), b + 1, row + 1, text));
             }
@@ -276,7 +279,7 @@ void TargetSearch::Sums()
             Hit(15, 0, fmt::format("{} {}\t", LangText(Text::kSums), c + 1));
         if (c_.elementType == -1 || (c_.elementType == Family::kKeys && c_.value == -1)) {
             for (int mask : {0x1, 0x2, 0x4}) {
-                const std::string text = m_.FindKeyCommandText(2, c, mask, c_);
+                const std::string text = FindKeyCommandText(m_, 2, c, mask, c_);
                 if (!text.empty())
                     Hit(15, 0, fmt::format("{} {}\t{}", LangText(Text::kSums), c + 1, text));
             }
@@ -290,7 +293,7 @@ void TargetSearch::Transponder()
         TransponderCode record;
         if (!m_.GetTransponderCode(code, record) || !record.used)
             continue;
-        const std::string text = m_.FindKeyCommandText(record.kind, record.number, 0x7, c_);
+        const std::string text = FindKeyCommandText(m_, record.kind, record.number, 0x7, c_);
         if (!text.empty())
             Hit(17, 0, fmt::format("{}\t{}", LangText(Text::kTransponder), text));
     }
@@ -344,45 +347,45 @@ void TargetSearch::TPortKeys()
 
 }  // namespace
 
-bool ModuleData::CommandMatchesCriteria(const KeyCommand& command, const SearchCriteria& criteria)
+bool CommandMatchesCriteria(ModuleData& module, const KeyCommand& command, const SearchCriteria& criteria)
 {
-    const std::int32_t firmware = GetIdentity()->firmwareDate;
+    const std::int32_t firmware = module.GetIdentity()->firmwareDate;
     if (criteria.elementType != -1)
         return FamilyMatches(criteria.elementType, command, criteria.value, firmware);
     return std::ranges::any_of(kFamiliesTriedForAny,
                                [&](int family) { return FamilyMatches(family, command, criteria.value, firmware); });
 }
 
-std::string ModuleData::FindKeyCommandText(int table, int key, int slotMask, const SearchCriteria& criteria)
+std::string FindKeyCommandText(ModuleData& module, int table, int key, int slotMask, const SearchCriteria& criteria)
 {
     std::string out;
-    const int own = static_cast<int>(segment);
+    const int own = static_cast<int>(module.segment);
     for (int action = 0; action < 2; ++action) {
         KeyEntry entry;
-        if (!GetKeyCommand(table, key, action, entry) || !entry.valid)
+        if (!module.GetKeyCommand(table, key, action, entry) || !entry.valid)
             continue;
         const int entrySegment = entry.targetSegment == 0 ? own : entry.targetSegment;
-        const int entryTarget = entry.target == 0 ? static_cast<int>(moduleId) : entry.target;
+        const int entryTarget = entry.target == 0 ? static_cast<int>(module.moduleId) : entry.target;
         if (criteria.targetSegment != -1 && criteria.targetSegment != entrySegment)
             continue;
         bool reaches = criteria.targetModule == -1;
         if (!reaches && !entry.groupFlag)
             reaches = entryTarget == criteria.targetModule;
-        if (!reaches && entry.groupFlag && criteria.targetSegment != -1 && owner) {
-            const std::vector<int> members = GetGroupMembersUnlocked(*owner, entrySegment, entry.target);
+        if (!reaches && entry.groupFlag && criteria.targetSegment != -1 && module.owner) {
+            const std::vector<int> members = GetGroupMembersUnlocked(*module.owner, entrySegment, entry.target);
             reaches = std::ranges::find(members, criteria.targetModule) != members.end();
         }
         if (!reaches)
             continue;
-        ModuleData* target = entry.groupFlag || !owner ? nullptr : owner->GetModuleUnlocked(entrySegment, entryTarget);
+        ModuleData* target = entry.groupFlag || !module.owner ? nullptr : module.owner->GetModuleUnlocked(entrySegment, entryTarget);
         for (int c = 0; c < 3; ++c) {
-            if (!(slotMask & (1 << c)) || !CommandMatchesCriteria(entry.commands[static_cast<std::size_t>(c)], criteria))
+            if (!(slotMask & (1 << c)) || !CommandMatchesCriteria(module, entry.commands[static_cast<std::size_t>(c)], criteria))
                 continue;
             const KeyCommand& command = entry.commands[static_cast<std::size_t>(c)];
             const std::array<std::uint8_t, 3> record{command.code, command.param1, command.param2};
             std::array<char, kSearchCommandTextBytes> text{};
             DecodeCommandRecordText(text.data(), text.size(), record, entry.groupFlag != 0,
-                                    GetDecodeContextByModule(this, target), false);
+                                    GetDecodeContextByModule(&module, target), false);
             out = entry.groupFlag ? fmt::format("(G{}) {}", entry.target, text.data()) : std::string(text.data());
             break;
         }
@@ -390,9 +393,9 @@ std::string ModuleData::FindKeyCommandText(int table, int key, int slotMask, con
     return out;
 }
 
-void ModuleData::SearchCommandTargets(const SearchCriteria& criteria)
+void SearchCommandTargets(ModuleData& module, const SearchCriteria& criteria)
 {
-    TargetSearch search(*this, criteria);
+    TargetSearch search(module, criteria);
     if (search.Has(SearchFlag::kKeys))
         search.Keys();
     if (search.Has(SearchFlag::kRegulators))
@@ -409,22 +412,22 @@ void ModuleData::SearchCommandTargets(const SearchCriteria& criteria)
         search.TPortKeys();
 }
 
-void ModuleData::SearchVariableSource(const SearchCriteria& criteria)
+void SearchVariableSource(ModuleData& module, const SearchCriteria& criteria)
 {
     if (!(criteria.flags & SearchFlag::kVariables))
         return;
     VariablesRecord variables;
     variables.item6.fill(0xFF);
-    if (GetVariables(variables) == 0)
+    if (module.GetVariables(variables) == 0)
         return;
     const auto found = std::ranges::find(variables.item6, criteria.value);
     if (found == variables.item6.end())
         return;
     const int index = static_cast<int>(found - variables.item6.begin());
-    TargetSearch search(*this, criteria);
+    TargetSearch search(module, criteria);
     search.Hit(4, 0, fmt::format("{} V{}", LangText(Text::kVariable_2355), index + 1));
     RegulatorRecord regulators;
-    if (search.Has(SearchFlag::kRegulators) && GetRegulators(regulators)) {
+    if (search.Has(SearchFlag::kRegulators) && module.GetRegulators(regulators)) {
         std::string text;
         for (int r = 0; r < kRegulatorCount; ++r) {
             const RegulatorBlock& block = regulators.regulators[static_cast<std::size_t>(r)];
@@ -437,7 +440,7 @@ void ModuleData::SearchVariableSource(const SearchCriteria& criteria)
     if (search.Has(SearchFlag::kThresholds)) {
         for (int j = 0; j < 4; ++j) {
             ThresholdRegisterRecord reg{};
-            if (!GetThresholdRegister(j, reg) || reg.layout != 0)
+            if (!module.GetThresholdRegister(j, reg) || reg.layout != 0)
                 break;
             if (reg.mode == index)
                 search.Hit(7, j, FormatLangText(Text::kThreshold, j + 1));
@@ -495,20 +498,20 @@ void SearchVariableLinks(ModuleData& module, const SearchCriteria& criteria, Tar
 
 // Variables that read another module's variable, and lamps that show the state of an element of
 // this or another module.
-void ModuleData::SearchStateReferences(const SearchCriteria& criteria)
+void SearchStateReferences(ModuleData& module, const SearchCriteria& criteria)
 {
-    TargetSearch search(*this, criteria);
+    TargetSearch search(module, criteria);
     if ((criteria.flags & SearchFlag::kVariables) && (criteria.elementType == -1 || criteria.elementType == 2))
-        SearchVariableLinks(*this, criteria, search);
+        SearchVariableLinks(module, criteria, search);
     if (!(criteria.flags & SearchFlag::kLamps) || criteria.elementType == 2)
         return;
-    const int own = static_cast<int>(segment);
+    const int own = static_cast<int>(module.segment);
     for (int lamp = 0; lamp < 12; ++lamp) {
         LampRecord record;
-        if (!GetLamp(lamp, record) || record.mode == 255)
+        if (!module.GetLamp(lamp, record) || record.mode == 255)
             continue;
         const int lampSegment = record.command[0] == 0 ? own : record.command[0];
-        const int lampModule = record.command[1] == 0 ? static_cast<int>(moduleId) : record.command[1];
+        const int lampModule = record.command[1] == 0 ? static_cast<int>(module.moduleId) : record.command[1];
         if (!search.AnyOrOwn(criteria.targetSegment, lampSegment) || !search.AnyOrOwn(criteria.targetModule, lampModule))
             continue;
         for (const LampModeRange& range : kLampModes) {
