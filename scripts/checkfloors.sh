@@ -83,7 +83,7 @@ coreRooms=(
   "database/queries:database database/access"
   "database/comments:database database/codecs database/queries"
   "database/exports:database"
-  "database/search:database database/queries database/comments"
+  "database/search:database database/queries"
   "database/projectfiles:database database/codecs database/access database/exports"
 )
 declare -A coreListed=()

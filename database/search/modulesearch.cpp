@@ -16,7 +16,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/search/searchmatch.h"
-#include "database/comments/commentstore.h"
+#include "database/commentstore.h"
 #include "database/search/searchtargets.h"
 #include "telegramtexts/identitytext.h"
 #include "telegramtexts/moduleidentity.h"

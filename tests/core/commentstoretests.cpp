@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/moduledata.h"
-#include "database/comments/commentstore.h"
+#include "database/commentstore.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // commentstore.cpp — the comments of a module's elements, kept as one byte string over items 227-311.
-#include "database/comments/commentstore.h"
+#include "database/commentstore.h"
 
 #include <algorithm>
 #include <array>
