@@ -6,8 +6,10 @@
 #include <string>
 
 #include "database/allmoduledata.h"
-#include "database/modelsearchexports.h"
-#include "database/searchmatch.h"
+#include "database/exports/flatexports.h"
+#include "database/exports/xmlexport.h"
+#include "database/search/projectsearch.h"
+#include "database/search/searchmatch.h"
 
 namespace {
 

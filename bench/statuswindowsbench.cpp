@@ -12,7 +12,7 @@
 #include "common/mailboxes.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
-#include "database/diagnosisrows.h"
+#include "database/queries/diagnosisrows.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/modelqueries.h"

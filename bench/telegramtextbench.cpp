@@ -8,7 +8,7 @@
 #include "protocol/telegram.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/decodecontext.h"
-#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/monitor/monitoraddresscolumn.h"
 #include "telegramtexts/telegramtext.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // editorcommands.h — what the command editor sends at once: an edited record or raw programming bytes from the program, and a slot's record as a test.
 #pragma once
 
-#include "database/commandcodec.h"
-#include "database/commandrecord.h"
+#include "database/codecs/commandcodec.h"
+#include "database/codecs/commandrecord.h"
 
 // The addressee of the editor's telegrams; segment 0 or the own segment id is the own segment.
 struct EditorCommandTarget {

@@ -13,7 +13,7 @@
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "database/allmoduledata.h"
-#include "database/bjfdevicedata.h"
+#include "database/iport/bjfdevicedata.h"
 #include "database/modellivevalues.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"

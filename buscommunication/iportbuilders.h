@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 
 // ---- DALI forward frames (command 0x21), acknowledged by the module. An address of -1 is the
 // broadcast; with `group` the address is a DALI group 0..15, else a short address 0..63.

@@ -15,7 +15,7 @@
 #include "common/mailboxes.h"
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
-#include "database/iportdevicedata.h"
+#include "database/iport/iportdevicedata.h"
 #include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"

@@ -21,7 +21,7 @@
 #include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
-#include "database/keyusage.h"
+#include "database/queries/keyusage.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"

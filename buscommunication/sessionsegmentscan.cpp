@@ -14,7 +14,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
-#include "database/moduleaccess.h"
+#include "database/access/moduleaccess.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "protocol/commandcodes.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/moduleidentity.h"

@@ -30,3 +30,25 @@ function(kiv_fast_build target)
     <optional> <string> <string_view> <vector>
     ${ARGN})
 endfunction()
+
+# Unity batches of `target` that never reach across a folder: each folder's files are batched on
+# their own, in name order. A file moved into or out of one room then reshuffles only that room's
+# batches, and the file-local names of a batch all come from one room.
+function(kiv_batch_by_folder target)
+  if(NOT KIV_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    file(RELATIVE_PATH room ${CMAKE_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${room}" key)
+    if(NOT DEFINED filed_${key})
+      set(filed_${key} 0)
+    endif()
+    math(EXPR batch "${filed_${key}} / ${KIV_UNITY_BATCH_SIZE}")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    math(EXPR filed_${key} "${filed_${key}} + 1")
+  endforeach()
+endfunction()

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "platform/localtime.h"
 #include "common/ownsegment.h"
 #include "database/projectproperties.h"

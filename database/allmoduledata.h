@@ -15,7 +15,7 @@
 #include "database/moduleflags.h"
 #include "database/parameterrecords.h"
 #include "database/segmentdata.h"
-#include "database/transferslot.h"
+#include "database/iport/transferslot.h"
 
 struct DkqBlockRecord;
 

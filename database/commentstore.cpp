@@ -1,4 +1,6 @@
 // commentstore.cpp — the comments of a module's elements, kept as one byte string over items 227-311.
+#include "database/commentstore.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>

@@ -1,4 +1,6 @@
 // devicetransfers.cpp — binding the model's transfer slots to I-Port device transfers and starting the waiting ones.
+#include "database/devicetransfers.h"
+
 #include <chrono>
 #include <mutex>
 
@@ -6,7 +8,7 @@
 #include "database/modelbusoperations.h"
 #include "common/logging.h"
 #include "database/afterunlock.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/moduleflags.h"
 
 namespace {

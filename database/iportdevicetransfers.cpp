@@ -1,4 +1,6 @@
 // iportdevicetransfers.cpp — a module's I-Port devices on the bus: reading them anew, fragments of
+#include "database/iportdevicetransfers.h"
+
 // small device data, the DALI gateway's scan, transfer starts and the transfer option word.
 #include <algorithm>
 #include <mutex>
@@ -7,8 +9,8 @@
 
 #include "common/ownsender.h"
 #include "database/allmoduledata.h"
-#include "database/bjfdevicedata.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/bjfdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"

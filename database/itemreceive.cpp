@@ -1,4 +1,6 @@
 // itemreceive.cpp — storing a module's answer in its item, and what a request without an answer does to the items.
+#include "database/itemreceive.h"
+
 #include <algorithm>
 
 #include "common/mailboxes.h"

@@ -1,4 +1,6 @@
 // liveanswers.cpp — the live answers of a module stored into and read from the model: measured and
+#include "database/liveanswers.h"
+
 // indexed values, analog channels, detected sources, counters, scale answers and output states.
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,6 @@
 // modelcascades.cpp — the read cascades' steps for the bus layer: which item to ask for next.
+#include "database/modelcascades.h"
+
 #include <mutex>
 
 #include "database/allmoduledata.h"

@@ -1,4 +1,6 @@
 // modelflags.cpp — the bus layer's small model operations: flag words, item status and data, id lists.
+#include "database/modelflags.h"
+
 #include <algorithm>
 #include <mutex>
 

@@ -1,4 +1,6 @@
 // modelmarking.cpp — marking segments and modules for reading and programming, and the resets after a scan or connection.
+#include "database/modelmarking.h"
+
 #include <algorithm>
 #include <mutex>
 

@@ -1,4 +1,6 @@
 // modelpolling.cpp — re-reading modules whose requests failed, and the checks that a segment's read is complete.
+#include "database/modelpolling.h"
+
 #include <array>
 #include <chrono>
 #include <mutex>

@@ -1,9 +1,11 @@
 // modelreading.cpp — the locked model operations that take a module's answers and check its read.
+#include "database/modelreading.h"
+
 #include <mutex>
 
 #include "database/afterunlock.h"
 #include "database/allmoduledata.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
 

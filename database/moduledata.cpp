@@ -5,8 +5,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "database/bjfdevicedata.h"
-#include "database/transferslot.h"
+#include "database/iport/bjfdevicedata.h"
+#include "database/iport/transferslot.h"
+#include "database/iport/iportdevicefactory.h"
 
 namespace {
 

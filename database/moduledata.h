@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/modulepassword.h"
-#include "common/searchpreset.h"
 #include "common/timeouttimer.h"
-#include "database/iportdevicedata.h"
+#include "database/iport/iportdevicedata.h"
 #include "database/itemtable.h"
 #include "database/moduleareas.h"
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
+#include "database/timedkeyslots.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/telegram.h"
 #include "telegramtexts/moduleidentity.h"
@@ -34,17 +34,6 @@ enum class ItemAnswer { Received, Double, Echo, Missing, Late, Unwanted, Dropped
 // A module's comment store at its largest, with room for its end mark.
 inline constexpr int kCommentStoreSize = 1021;
 using ModulePassword = ModulePasswordBytes;
-
-// Entries 3..7 of the module's timed keys.
-struct TimedKeySlotTable {
-    struct Entry {
-        std::uint16_t used = 0;
-        std::uint8_t keyTable = 0;
-        std::uint8_t key = 0;
-    };
-    std::uint8_t built = 0;
-    std::array<Entry, 5> entries{};
-};
 
 // Bit 15 of a reported setpoint word: the status window shows such a setpoint in parentheses.
 inline constexpr std::uint16_t kSetpointInParenthesesBit = 0x8000;
@@ -64,7 +53,9 @@ struct LiveStates {
 };
 
 // Every member expects the caller to hold the model mutex; pointers into the record
-// (devices, transfer slot) stay valid only while it is held.
+// (devices, transfer slot) stay valid only while it is held. The members are bodied by concern:
+// moduledata.cpp and the moduledata*.cpp files beside it, each parameter area in the file named
+// after the header of its records (moduleoutputs.cpp ...), the comment store in commentstore.cpp.
 struct ModuleData {
     enum class PasswordKind { Current, New };
     enum class StampKind { Own = 0, Last = 1, Previous = 2 };
@@ -237,22 +228,6 @@ struct ModuleData {
     void HandleTransferAnswer(std::span<const std::uint8_t> answer, int kind, AfterUnlock& after);
     // ---- end of reading and programming over the bus
 
-    // ---- Project search (modulesearch.cpp, searchtargets.cpp): a criterion over this module;
-    // hits go to the criterion's result page and their values to the model's hit lists.
-    void Search(const SearchCriteria& criteria);
-    // Formats the hit line, hands it to result page `page` and keeps the hit value; pages 0 and 1 only.
-    void AddSearchHit(int page, std::uint32_t hitValue, const std::string& text);
-    // Whether one 3-byte command {code, p1, p2} reaches the element the criterion names.
-    bool CommandMatchesCriteria(const KeyCommand& command, const SearchCriteria& criteria);
-    // The text of the first matching command (of those in slotMask: 1 short, 2 long, 4 release)
-    // of the key's entries that reach the criterion's target; a later entry's text wins.
-    std::string FindKeyCommandText(int table, int key, int slotMask, const SearchCriteria& criteria);
-    // The executors of the kinds that look at where commands and references lead.
-    void SearchCommandTargets(const SearchCriteria& criteria);
-    void SearchStateReferences(const SearchCriteria& criteria);
-    void SearchVariableSource(const SearchCriteria& criteria);
-    // ---- end of the project search
-
     std::uint32_t flags = 0;
     ModuleIdentity identity;
     std::int32_t pendingAction = 0;                 // 0 none, 1..12
@@ -298,19 +273,6 @@ struct ModuleData {
     IPortStatus iportStatus;
     // ---- end of the I-Port status answers
 };
-
-// The entry of comment `id` (with `second` when not 0) in a packed store that starts with its
-// format mark; null when none. `position` is where a new entry keeps the store ordered.
-// Calls visit(id, second, text) for each entry of a packed store that starts with its format
-// mark, in store order; an entry cut off by the end of the store is not visited.
-void VisitCommentEntries(std::span<const std::uint8_t> store,
-                         const std::function<void(std::uint8_t, std::uint8_t, std::string_view)>& visit);
-const std::uint8_t* FindCommentEntry(std::span<const std::uint8_t> store, std::uint8_t id, std::uint8_t second,
-                                     int& position);
-
-// The program-wide user name that change stamps carry (UTF-8, empty by default).
-void SetConfiguredUserName(const std::string& utf8);
-std::string ConfiguredUserName();
 
 // Whether a bus session is up; the connection manager installs its query. Without one: false.
 void SetBusConnectedQuery(bool (*query)());

@@ -1,4 +1,6 @@
 // modulegroups.cpp — the groups the modules of a segment belong to (module settings item).
+#include "database/modulegroups.h"
+
 #include <algorithm>
 
 #include "database/allmoduledata.h"

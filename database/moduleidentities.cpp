@@ -1,4 +1,6 @@
 // moduleidentities.cpp — module identities and the hardware types a project uses.
+#include "database/moduleidentities.h"
+
 #include <algorithm>
 
 #include "database/allmoduledata.h"

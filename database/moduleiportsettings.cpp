@@ -1,4 +1,6 @@
 // moduleiportsettings.cpp — the I-Port settings item and the devices that older firmware implies from it.
+#include "database/moduleiportsettings.h"
+
 #include "database/itembytes.h"
 #include "database/itemtable.h"
 #include "database/moduledata.h"

@@ -1,4 +1,6 @@
 // modulekeys.cpp — a module's key entries, their link codes and the command lists that links chain together.
+#include "database/modulekeys.h"
+
 #include <algorithm>
 
 #include "database/moduledata.h"

@@ -1,4 +1,6 @@
 // modulelamps.cpp — the status lamps (three per item) and the logic sums that share their command.
+#include "database/modulelamps.h"
+
 #include "database/itembytes.h"
 #include "database/itemtable.h"
 #include "database/moduledata.h"

@@ -1,4 +1,6 @@
 // modulelogin.cpp — module passwords and the login of password-protected modules.
+#include "database/modulelogin.h"
+
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"

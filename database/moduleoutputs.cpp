@@ -1,4 +1,6 @@
 // moduleoutputs.cpp — a module's output configuration in both firmware layouts.
+#include "database/moduleoutputs.h"
+
 #include <algorithm>
 
 #include "database/itembytes.h"

@@ -1,4 +1,6 @@
 // moduleports.cpp — the P-Port configuration and the port configuration of a module.
+#include "database/moduleports.h"
+
 #include "database/itembytes.h"
 #include "database/itemtable.h"
 #include "database/moduledata.h"

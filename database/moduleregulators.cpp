@@ -1,4 +1,6 @@
 // moduleregulators.cpp — the two regulators of a module in the current and the older layout.
+#include "database/moduleregulators.h"
+
 #include <algorithm>
 #include <bit>
 

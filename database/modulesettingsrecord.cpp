@@ -1,4 +1,6 @@
 // modulesettingsrecord.cpp — the module settings record, the status-message receivers and the segment coupler settings.
+#include "database/modulesettingsrecord.h"
+
 #include <algorithm>
 
 #include "database/itemtable.h"

@@ -1,4 +1,6 @@
 // moduletextaccess.cpp — locked access to module names, comments, change stamps and segment names.
+#include "database/moduletextaccess.h"
+
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 

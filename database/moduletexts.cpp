@@ -9,7 +9,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/moduledata.h"
-#include "database/textitems.h"
+#include "database/moduletexts.h"
 #include "common/textencoding.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // modulethresholds.cpp — the threshold registers in the current (four per module) and the older (one) layout.
+#include "database/modulethresholds.h"
+
 #include "database/itembytes.h"
 #include "database/moduledata.h"
 

@@ -1,4 +1,6 @@
 // moduletimer.cpp — the module's one timer that presses a key after a time.
+#include "database/moduletimer.h"
+
 #include "database/itembytes.h"
 #include "database/itemtable.h"
 #include "database/moduledata.h"

@@ -1,4 +1,6 @@
 // moduletransponder.cpp — the sixteen transponder codes of a module and their enable bits.
+#include "database/moduletransponder.h"
+
 #include <fmt/format.h>
 
 #include "database/itembytes.h"

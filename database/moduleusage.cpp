@@ -1,4 +1,6 @@
 // moduleusage.cpp — the usage summary: how many of each resource a module has and how many it uses.
+#include "database/moduleusage.h"
+
 #include <algorithm>
 #include <bit>
 

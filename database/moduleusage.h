@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "database/allmoduledata.h"
+
 // The resources in record order.
 enum class UsageResource : std::uint8_t {
     KeyTables,
@@ -39,3 +41,6 @@ struct ModuleUsageSummary {
     const UsagePair& operator[](UsageResource r) const { return pairs[static_cast<std::size_t>(r)]; }
 };
 static_assert(sizeof(ModuleUsageSummary) == 32);
+
+// All zero for a missing module.
+ModuleUsageSummary GetModuleUsageSummary(AllModuleData& model, int segment, int module);

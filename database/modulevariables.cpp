@@ -1,4 +1,6 @@
 // modulevariables.cpp — the variable definitions of current firmware (items 6..12) and of older firmware (items 2, 3).
+#include "database/modulevariables.h"
+
 #include <algorithm>
 
 #include "database/itembytes.h"

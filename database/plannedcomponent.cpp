@@ -1,4 +1,6 @@
 // plannedcomponent.cpp — placeholders for modules planned offline, with serials no real component has.
+#include "database/plannedcomponent.h"
+
 #include <algorithm>
 #include <set>
 

@@ -10,7 +10,7 @@
 
 #include "database/moduledata.h"
 #include "database/moduleflags.h"
-#include "database/transferslot.h"
+#include "database/iport/transferslot.h"
 
 class AllModuleData;
 
@@ -84,14 +84,6 @@ struct SegmentData {
     // Applies the mains option to the modules in id order and stops at the first that refuses
     // (its report goes into `reports`); false then.
     bool ApplyProjectOption(bool sixtyHz, bool severalSegments, std::vector<DeferredReport>& reports);
-
-    // ---- Project search over an unprogrammed component (kinds 7, 8 and 9); hits go to the
-    // model's result pages (modulesearch.cpp).
-    void SearchUnprogComponent(AllModuleData& model, const UnprogComponent& component, int segmentId,
-                               const SearchCriteria& criteria);
-    void AddUnprogSearchHit(AllModuleData& model, int page, std::uint32_t hitValue, int segmentId,
-                            std::uint8_t hardwareType, const std::string& text);
-    // ---- end of the project search
 
     std::uint32_t flags = 0;
     std::uint32_t id = 0;

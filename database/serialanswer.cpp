@@ -1,4 +1,6 @@
 // serialanswer.cpp — a module's serial-number answer, and the double-id records when it conflicts.
+#include "database/serialanswer.h"
+
 #include <algorithm>
 
 #include "common/mailboxes.h"

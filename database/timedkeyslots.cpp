@@ -1,4 +1,6 @@
 // timedkeyslots.cpp — which key holds which of the five link slots (keys 3..7 of key table 9).
+#include "database/timedkeyslots.h"
+
 #include <algorithm>
 
 #include "database/moduledata.h"

@@ -1,4 +1,6 @@
 // unprogcomponents.cpp — the components of a segment that answered on the bus but are no modules yet.
+#include "database/unprogcomponents.h"
+
 #include <algorithm>
 #include <atomic>
 

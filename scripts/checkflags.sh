@@ -13,7 +13,7 @@
 # - Coupler kinds are asked through IsSegmentCouplerType, IsCouplerOrInterfaceType and
 #   IsTypeWithoutIPort beside the identity rules: outside telegramtexts/moduleidentity.* no
 #   comparison with type 212, no case 212 and no list that ends "33, 212" or "34, 212".
-# - Comment kinds have one name each, in database/commentlines.h; the screen says CommentKind::.
+# - Comment kinds have one name each, in database/comments/commentlines.h; the screen says CommentKind::.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -77,7 +77,7 @@ fi
 
 if grep -rnE '^[[:space:]]*(static[[:space:]]+)?(inline[[:space:]]+)?constexpr[[:space:]]+int[[:space:]]+k[A-Za-z0-9_]*Comment(Kind)?[[:space:]]*=[[:space:]]*[0-9]+[[:space:]]*;' \
   kivelements ui --include='*.cpp' --include='*.h'; then
-  echo "comment kinds: use CommentKind:: from database/commentlines.h instead of the constants above"
+  echo "comment kinds: use CommentKind:: from database/comments/commentlines.h instead of the constants above"
   status=1
 else
   echo "comment kinds: the screen names them through CommentKind::"

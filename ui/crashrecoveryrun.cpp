@@ -5,7 +5,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
-#include "database/crashrecovery.h"
+#include "database/projectfiles/crashrecovery.h"
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/kit/messageboxes.h"
 

@@ -2,7 +2,7 @@
 #include "ui/firmwarecheckcommand.h"
 
 #include "database/allmoduledata.h"
-#include "database/firmwarecheck.h"
+#include "database/search/firmwarecheck.h"
 #include "kivelements/modelqueries.h"
 #include "ui/kit/messageboxes.h"
 

@@ -17,7 +17,7 @@
 #include "common/textnumbers.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "kivelements/iconset.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/panelgeometry.h"

@@ -20,7 +20,7 @@
 #include "common/settingsinifile.h"
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"

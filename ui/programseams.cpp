@@ -8,7 +8,7 @@
 #include "common/uitimer.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 #include "database/livetextmodel.h"
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"

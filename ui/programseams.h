@@ -13,7 +13,7 @@ enum class ProgramSeam {
     ProjectTreeNotifier,  // the bus threads' rebuild, expand and search notices to the project tree (common/projecttreenotifier.h)
     TextModel,            // the telegram texts asking the open project for names and features (telegramtexts/textmodel.h)
     ModelBusLink,         // the module records reaching the request queue and the bus (database/modelbuslink.h)
-    IPortTransferLink,    // the I-Port device transfers reaching the request queue (database/iporttransferlink.h)
+    IPortTransferLink,    // the I-Port device transfers reaching the request queue (database/iport/iporttransferlink.h)
     ModelQueries,         // the widget kit asking whether the bus is connected and how far a read is (kivelements/modelqueries.h)
     ViewFrameHooks,       // the view frame's element comments, I-Port key mask and tree selection (ui/viewframe/viewmodel.h)
     ModuleArea,           // the main window's tab area where module views are filed; the window installs it (ui/viewframe/viewpool.h)

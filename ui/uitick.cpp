@@ -23,7 +23,7 @@
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
-#include "database/modelsearchexports.h"
+#include "database/search/projectsearch.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
 #include "ui/viewframe/kivtabs.h"

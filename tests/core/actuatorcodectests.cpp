@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/timecodes.h"
-#include "database/actuatorcodec.h"
+#include "database/codecs/actuatorcodec.h"
 #include "tests/support/hexbytes.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "database/commandcategories.h"
-#include "database/commandcodec.h"
-#include "database/commandrecord.h"
+#include "database/codecs/commandcategories.h"
+#include "database/codecs/commandcodec.h"
+#include "database/codecs/commandrecord.h"
 #include "telegramtexts/moduleidentity.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/testmodules.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/moduledata.h"
+#include "database/commentstore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/dalicodec.h"
+#include "database/codecs/dalicodec.h"
 #include "tests/support/hexbytes.h"
 
 namespace {

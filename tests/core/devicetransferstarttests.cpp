@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "database/allmoduledata.h"
-#include "database/bjfdevicedata.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/bjfdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/modelbusoperations.h"
 #include "database/modellivevalues.h"
 #include "tests/support/iportlinkfake.h"

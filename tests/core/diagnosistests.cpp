@@ -5,7 +5,7 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "database/diagnosisrows.h"
+#include "database/queries/diagnosisrows.h"
 #include "database/modelbusoperations.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "database/allmoduledata.h"
-#include "database/firmwarecheck.h"
+#include "database/search/firmwarecheck.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "tests/support/languagefixture.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "database/flashtransferjob.h"
+#include "database/iport/flashtransferjob.h"
 #include "protocol/crc.h"
 #include "tests/support/iportlinkfake.h"
 

@@ -8,9 +8,10 @@
 #include <fmt/format.h>
 
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
+#include "database/projectfiles/kivprojectexports.h"
 #include "database/modelcomponents.h"
-#include "database/modelsearchexports.h"
+#include "database/exports/flatexports.h"
 #include "platform/localtime.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"

@@ -10,7 +10,7 @@
 #include "common/errorpost.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/modellivevalues.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/hexbytes.h"

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "database/allmoduledata.h"
-#include "database/displaykeypanel.h"
-#include "database/dkqdevicedata.h"
+#include "database/iport/displaykeypanel.h"
+#include "database/iport/dkqdevicedata.h"
 
 namespace {
 

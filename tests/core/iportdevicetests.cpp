@@ -6,18 +6,19 @@
 #include <random>
 
 #include "database/allmoduledata.h"
-#include "database/bjfdevicedata.h"
-#include "database/displaykeypanel.h"
-#include "database/dkqdevicedata.h"
+#include "database/iport/bjfdevicedata.h"
+#include "database/iport/displaykeypanel.h"
+#include "database/iport/dkqdevicedata.h"
 #include "tests/support/iportlinkfake.h"
 #include "tests/support/panelimage.h"
-#include "database/nwxdevicedata.h"
+#include "database/iport/nwxdevicedata.h"
 #include "common/ownsegment.h"
-#include "database/projectfilestream.h"
+#include "database/codecs/projectfilestream.h"
 #include "database/projectproperties.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
-#include "database/transferslot.h"
+#include "database/iport/transferslot.h"
+#include "database/iport/iportdevicefactory.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
+#include "database/iport/iportdevicefactory.h"
 #include "tests/support/languagefixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/moduledata.h"
 #include "tests/support/testmodules.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/keydevicecodec.h"
+#include "database/codecs/keydevicecodec.h"
 #include "tests/support/hexbytes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "database/allmoduledata.h"
-#include "database/keyusage.h"
+#include "database/queries/keyusage.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/ledcodec.h"
+#include "database/codecs/ledcodec.h"
 #include "tests/support/hexbytes.h"
 
 namespace {

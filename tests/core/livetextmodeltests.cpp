@@ -5,7 +5,7 @@
 #include <string>
 
 #include "database/allmoduledata.h"
-#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/monitor/monitoraddresscolumn.h"
 #include "telegramtexts/textmodel.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"

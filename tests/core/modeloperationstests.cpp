@@ -7,7 +7,7 @@
 
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/modelbusoperations.h"
 #include "tests/support/testmodules.h"
 

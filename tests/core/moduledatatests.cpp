@@ -5,6 +5,7 @@
 
 #include "common/mailboxes.h"
 #include "database/moduledata.h"
+#include "database/moduletexts.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/telegram.h"
-#include "telegramtexts/monitorlinemenu.h"
+#include "telegramtexts/monitor/monitorlinemenu.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/monitorrecords.h"
 

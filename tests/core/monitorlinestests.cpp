@@ -10,8 +10,8 @@
 
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
-#include "telegramtexts/monitorcolumns.h"
-#include "telegramtexts/monitorlines.h"
+#include "telegramtexts/monitor/monitorcolumns.h"
+#include "telegramtexts/monitor/monitorlines.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/filetext.h"

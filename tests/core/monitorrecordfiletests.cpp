@@ -7,9 +7,9 @@
 
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
-#include "telegramtexts/monitorfilter.h"
-#include "telegramtexts/monitorlines.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorfilter.h"
+#include "telegramtexts/monitor/monitorlines.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/monitorrecords.h"
 

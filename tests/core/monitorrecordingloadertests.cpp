@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "telegramtexts/monitorrecordfile.h"
-#include "telegramtexts/monitorrecordingloader.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordingloader.h"
 #include "tests/support/filejobgate.h"
 #include "tests/support/monitorrecords.h"
 #include "tests/support/testfolders.h"

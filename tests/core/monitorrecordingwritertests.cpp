@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "telegramtexts/monitorrecordingwriter.h"
+#include "telegramtexts/monitor/monitorrecordingwriter.h"
 #include "tests/support/filejobgate.h"
 #include "tests/support/filetext.h"
 #include "tests/support/testfolders.h"

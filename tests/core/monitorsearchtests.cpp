@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "telegramtexts/monitorsearch.h"
+#include "telegramtexts/monitor/monitorsearch.h"
 
 TEST(MonitorSearch, WholeWordsCaseAndTheFirstPlaceDecide)
 {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "database/panelkeylayout.h"
+#include "database/queries/panelkeylayout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "database/allmoduledata.h"
 #include "database/commentelementid.h"
 #include "database/itembytes.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "telegramtexts/moduleidentity.h"
 #include "tests/support/recordingui.h"
 

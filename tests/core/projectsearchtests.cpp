@@ -9,9 +9,10 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
-#include "database/modelsearchexports.h"
-#include "database/parameteraccess.h"
-#include "database/searchmatch.h"
+#include "database/search/projectsearch.h"
+#include "database/access/parameteraccess.h"
+#include "database/search/searchmatch.h"
+#include "database/search/searchtargets.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
@@ -325,7 +326,7 @@ TEST_F(ProjectSearch, CommandMatchingByFamily)
         criteria.elementType = c.family;
         criteria.value = c.value;
         auto lock = model.Lock();
-        EXPECT_EQ(module.CommandMatchesCriteria(c.command, criteria), c.matches);
+        EXPECT_EQ(CommandMatchesCriteria(module, c.command, criteria), c.matches);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/moduledata.h"
 #include "tests/support/testmodules.h"
 

@@ -7,7 +7,7 @@
 #include "common/languagetext.h"
 #include "common/segmentprefix.h"
 #include "common/usagetext.h"
-#include "database/keycommandkeys.h"
+#include "database/queries/keycommandkeys.h"
 #include "database/storedcommandtext.h"
 #include "telegramtexts/addresstext.h"
 #include "telegramtexts/identitytext.h"

@@ -14,7 +14,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/hexbytes.h"

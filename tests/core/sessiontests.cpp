@@ -17,7 +17,7 @@
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/statuscodec.h"
+#include "database/codecs/statuscodec.h"
 #include "tests/support/hexbytes.h"
 
 namespace {

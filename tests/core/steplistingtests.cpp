@@ -3,8 +3,8 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
-#include "database/parameteraccess.h"
-#include "database/steplisting.h"
+#include "database/access/parameteraccess.h"
+#include "database/queries/steplisting.h"
 #include "tests/support/modelfixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "database/moduletextfacts.h"
 #include "telegramtexts/decodecontext.h"
 #include "telegramtexts/modulefeaturetable.h"
-#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/monitor/monitoraddresscolumn.h"
 #include "telegramtexts/nametables.h"
 #include "telegramtexts/telegramtext.h"
 #include "telegramtexts/textbuffer.h"

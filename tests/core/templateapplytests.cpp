@@ -8,8 +8,8 @@
 
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
-#include "database/parameteraccess.h"
-#include "database/templateapply.h"
+#include "database/access/parameteraccess.h"
+#include "database/access/templateapply.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 

@@ -10,7 +10,7 @@
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
-#include "database/statusvalues.h"
+#include "database/queries/statusvalues.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "database/allmoduledata.h"
-#include "database/variablekind.h"
+#include "database/queries/variablekind.h"
 #include "tests/support/modelfixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
-#include "database/modelsearchexports.h"
-#include "database/parameteraccess.h"
+#include "database/exports/xmlexport.h"
+#include "database/access/parameteraccess.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"

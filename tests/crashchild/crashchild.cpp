@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "database/allmoduledata.h"
-#include "database/crashrecovery.h"
-#include "database/fatalsignal.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/crashrecovery.h"
+#include "database/projectfiles/fatalsignal.h"
+#include "database/projectfiles/kivprojects.h"
 
 namespace {
 

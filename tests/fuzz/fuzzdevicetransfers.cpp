@@ -13,7 +13,7 @@
 #include "common/mailboxes.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 #include "database/modelbusoperations.h"
 #include "database/modellivevalues.h"
 #include "database/moduledata.h"

@@ -13,9 +13,9 @@
 #include "protocol/telegram.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/decodecontext.h"
-#include "telegramtexts/monitorcolumns.h"
-#include "telegramtexts/monitorlines.h"
-#include "telegramtexts/monitoraddresscolumn.h"
+#include "telegramtexts/monitor/monitorcolumns.h"
+#include "telegramtexts/monitor/monitorlines.h"
+#include "telegramtexts/monitor/monitoraddresscolumn.h"
 #include "telegramtexts/telegramtext.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "telegramtexts/monitorlines.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorlines.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -16,7 +16,7 @@
 #include "common/errorlogpruning.h"
 #include "common/rampcodes.h"
 #include "common/variablevalues.h"
-#include "database/fatalsignal.h"
+#include "database/projectfiles/fatalsignal.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

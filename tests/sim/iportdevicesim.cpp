@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/flashtransferjob.h"
+#include "database/iport/flashtransferjob.h"
 #include "protocol/crc.h"
 #include "tests/support/iportlinkfake.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 #include "protocol/telegram.h"
 
 // Serves one complete request stream against the device memory after checking its CRC bytes: a

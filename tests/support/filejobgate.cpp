@@ -1,7 +1,7 @@
 // filejobgate.cpp — the block hook that holds a recording's load or save for a test.
 #include "tests/support/filejobgate.h"
 
-#include "telegramtexts/monitorfilejob.h"
+#include "telegramtexts/monitor/monitorfilejob.h"
 
 FileJobGate::FileJobGate()
 {

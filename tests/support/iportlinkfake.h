@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 
 struct SentRecord {
     TransferRecord record;

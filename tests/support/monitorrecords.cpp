@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "tests/support/filetext.h"
 #include "tests/support/hexbytes.h"
 

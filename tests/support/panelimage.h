@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "database/displaykeypanel.h"
+#include "database/iport/displaykeypanel.h"
 
 // Random page texts, extended-block parts and bitmaps, each kept within what the panel's block
 // lengths allow, so a transfer of the image moves real block sets.

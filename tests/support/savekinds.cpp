@@ -9,7 +9,7 @@
 #include "common/dimmingcurves.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/projectfile.h"
+#include "database/projectfiles/projectfile.h"
 #include "database/segmentdata.h"
 #include "platform/durablefile.h"
 #include "tests/support/filetext.h"

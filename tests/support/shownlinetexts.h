@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "telegramtexts/monitorlines.h"
+#include "telegramtexts/monitor/monitorlines.h"
 
 inline std::vector<std::string> ShownLineTexts(const MonitorLines& lines)
 {

@@ -14,7 +14,7 @@
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/programservices.h"

@@ -13,7 +13,7 @@
 
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"

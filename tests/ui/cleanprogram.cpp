@@ -19,7 +19,7 @@
 #include "common/uithread.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/projectproperties.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"

@@ -16,8 +16,8 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
-#include "database/crashrecovery.h"
-#include "database/fatalsignal.h"
+#include "database/projectfiles/crashrecovery.h"
+#include "database/projectfiles/fatalsignal.h"
 #include "database/projectproperties.h"
 #include "platform/localtime.h"
 #include "tests/support/languagefixture.h"

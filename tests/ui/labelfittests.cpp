@@ -13,9 +13,9 @@
 
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"

@@ -28,7 +28,7 @@
 #include "common/textnumbers.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "kivelements/kivbuttonshortcut.h"

@@ -20,7 +20,7 @@
 #include "common/templatesinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/colortheme.h"
 #include "ui/viewframe/kivtabs.h"

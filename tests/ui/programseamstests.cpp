@@ -12,7 +12,7 @@
 #include "common/uithread.h"
 #include "common/uitimer.h"
 #include "common/userinterface.h"
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 #include "database/modelbuslink.h"
 #include "telegramtexts/textmodel.h"
 #include "ui/viewframe/dragtabs.h"

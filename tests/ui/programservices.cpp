@@ -4,7 +4,7 @@
 #include "common/projecttreenotifier.h"
 #include "common/uitimer.h"
 #include "common/userinterface.h"
-#include "database/iporttransferlink.h"
+#include "database/iport/iporttransferlink.h"
 #include "database/modelbuslink.h"
 #include "ui/viewframe/dragtabs.h"
 #include "kivelements/modelqueries.h"

@@ -8,7 +8,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/projectsfolder.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/modelqueries.h"
 #include "tests/support/filetext.h"

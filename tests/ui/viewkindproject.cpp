@@ -9,8 +9,8 @@
 
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
-#include "database/kivprojects.h"
-#include "database/parameteraccess.h"
+#include "database/projectfiles/kivprojects.h"
+#include "database/access/parameteraccess.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "tests/support/modelfixture.h"

@@ -9,7 +9,7 @@
 
 #include <FL/Fl_Group.H>
 
-#include "telegramtexts/monitorlines.h"
+#include "telegramtexts/monitor/monitorlines.h"
 
 class Fl_Button;
 class Fl_Box;

@@ -8,7 +8,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "telegramtexts/monitorlines.h"
+#include "telegramtexts/monitor/monitorlines.h"
 
 namespace {
 

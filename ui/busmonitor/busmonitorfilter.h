@@ -5,7 +5,7 @@
 
 #include <FL/Fl_Double_Window.H>
 
-#include "telegramtexts/monitorfilter.h"
+#include "telegramtexts/monitor/monitorfilter.h"
 
 class BusMonitor;
 class Fl_Button;

@@ -14,7 +14,7 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "ui/viewframe/viewpool.h"
-#include "telegramtexts/monitorlinemenu.h"
+#include "telegramtexts/monitor/monitorlinemenu.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 

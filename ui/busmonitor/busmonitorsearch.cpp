@@ -16,7 +16,7 @@
 #include "common/userinterface.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
-#include "telegramtexts/monitorsearch.h"
+#include "telegramtexts/monitor/monitorsearch.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 

@@ -15,7 +15,7 @@
 #include "common/userinterface.h"
 #include "platform/durablefile.h"
 #include "protocol/monitorrecord.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/recordingfolders.h"
 #include "ui/services/awakeevents.h"

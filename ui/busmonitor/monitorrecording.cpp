@@ -8,7 +8,7 @@
 #include "common/logging.h"
 #include "platform/recordappendfile.h"
 #include "protocol/monitorrecord.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 
 namespace {
 

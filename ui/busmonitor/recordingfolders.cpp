@@ -4,9 +4,9 @@
 #include "common/fileerrorbox.h"
 #include "common/filehelper.h"
 #include "common/logging.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "platform/localtime.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivprogressbar.h"
-#include "telegramtexts/monitorfilejob.h"
+#include "telegramtexts/monitor/monitorfilejob.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "common/ownsegment.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "common/viewkinds.h"
 #include "protocol/commandcodes.h"
 #include "protocol/telegram.h"
-#include "telegramtexts/monitorentries.h"
+#include "telegramtexts/monitor/monitorentries.h"
 
 namespace {
 

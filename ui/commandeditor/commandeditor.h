@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/commandrecord.h"
+#include "database/codecs/commandrecord.h"
 
 class ToolWindows;
 

@@ -9,7 +9,7 @@
 #include "buscommunication/editorcommands.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/commandcategories.h"
+#include "database/codecs/commandcategories.h"
 #include "kivelements/kivchoice.h"
 #include "ui/commandeditor/commandeditor.h"
 #include "ui/commandeditor/commandeditorstate.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "database/commandrecord.h"
+#include "database/codecs/commandrecord.h"
 #include "telegramtexts/moduleidentity.h"
 
 class Fl_Box;

@@ -11,7 +11,7 @@
 #include "buscommunication/commandgenerator.h"
 #include "common/rampcodes.h"
 #include "common/timecodes.h"
-#include "database/commandcodec.h"
+#include "database/codecs/commandcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"

@@ -1,7 +1,7 @@
 // commandpanels.h — the build seam of the command editor: each command family's panel and its conversions between panel and record.
 #pragma once
 
-#include "database/commandrecord.h"
+#include "database/codecs/commandrecord.h"
 
 class Fl_Group;
 

@@ -17,7 +17,7 @@
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "database/modelcomponents.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"

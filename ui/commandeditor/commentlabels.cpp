@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "database/allmoduledata.h"
-#include "database/commandrecord.h"
-#include "database/commentlines.h"
+#include "database/codecs/commandrecord.h"
+#include "database/comments/commentlines.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"
 

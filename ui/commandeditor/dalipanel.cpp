@@ -6,7 +6,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/dalicodec.h"
+#include "database/codecs/dalicodec.h"
 #include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"

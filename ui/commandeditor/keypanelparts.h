@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/keydevicecodec.h"
+#include "database/codecs/keydevicecodec.h"
 
 class Fl_Group;
 class Fl_Input;

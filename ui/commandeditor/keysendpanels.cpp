@@ -9,7 +9,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/keydevicecodec.h"
+#include "database/codecs/keydevicecodec.h"
 #include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"

@@ -6,7 +6,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/commandcodec.h"
+#include "database/codecs/commandcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivinput.h"
 #include "ui/commandeditor/commandpanelkit.h"

@@ -12,7 +12,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/ledcodec.h"
+#include "database/codecs/ledcodec.h"
 #include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"

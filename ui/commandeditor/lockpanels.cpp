@@ -10,7 +10,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/keydevicecodec.h"
+#include "database/codecs/keydevicecodec.h"
 #include "kivelements/buildinto.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -16,7 +16,7 @@
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
 #include "common/textnumbers.h"
-#include "database/actuatorcodec.h"
+#include "database/codecs/actuatorcodec.h"
 #include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivchoice.h"

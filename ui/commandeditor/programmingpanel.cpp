@@ -4,7 +4,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/commandcodec.h"
+#include "database/codecs/commandcodec.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"

@@ -11,7 +11,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "common/timecodes.h"
-#include "database/actuatorcodec.h"
+#include "database/codecs/actuatorcodec.h"
 #include "kivelements/buildinto.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivinput.h"

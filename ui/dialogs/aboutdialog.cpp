@@ -13,6 +13,7 @@
 #include "common/programversion.h"
 #include "common/textnumbers.h"
 #include "database/moduledata.h"
+#include "database/moduletexts.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"

@@ -24,7 +24,7 @@
 #include "common/ziparchive.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
-#include "database/modelcopies.h"
+#include "database/projectfiles/projectcopy.h"
 #include "database/projectproperties.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"

@@ -26,7 +26,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleareas.h"
 #include "database/moduledata.h"
-#include "database/modelsearchexports.h"
+#include "database/search/projectsearch.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"

@@ -12,7 +12,7 @@
 #include "common/settingsinifile.h"
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"

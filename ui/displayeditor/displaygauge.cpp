@@ -14,7 +14,7 @@
 #include "common/textnumbers.h"
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colorchooser.h"
 #include "kivelements/displayimages.h"
 #include "kivelements/kivchoice.h"

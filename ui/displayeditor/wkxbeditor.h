@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "database/iportdevicerecords.h"
+#include "database/iport/iportdevicerecords.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/displayeditor/displayeditorframe.h"
 

@@ -8,7 +8,7 @@
 
 #include <FL/Fl_Group.H>
 
-#include "database/iportdevicerecords.h"
+#include "database/iport/iportdevicerecords.h"
 #include "ui/commandeditor/commandtarget.h"
 
 class DisplayEditorFrame;

@@ -7,7 +7,7 @@
 #include <FL/Fl_Check_Button.H>
 
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/arabicshaping.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -15,7 +15,7 @@
 #include "common/logging.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
-#include "database/bjfdevicedata.h"
+#include "database/iport/bjfdevicedata.h"
 #include "database/modellivevalues.h"
 #include "database/moduledata.h"
 #include "kivelements/kivchoice.h"

@@ -2,7 +2,7 @@
 #include "ui/iport/iportdevicestate.h"
 
 #include "common/textnumbers.h"
-#include "database/iportdevicedata.h"
+#include "database/iport/iportdevicedata.h"
 
 ShownDeviceState ShownStateOf(std::uint32_t state, bool withUnreachable)
 {

@@ -4,7 +4,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/iportdevicedata.h"
+#include "database/iport/iportdevicedata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "telegramtexts/addresstext.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/iportdevicerecords.h"
+#include "database/iport/iportdevicerecords.h"
 
 inline constexpr int kKeyBlockKeys = 8;
 inline constexpr int kKeyBlockEvents = 3;          // short press, long press, release

@@ -12,7 +12,7 @@
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
-#include "database/iportdevicedata.h"
+#include "database/iport/iportdevicedata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"

@@ -5,7 +5,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "telegramtexts/nametables.h"
 #include "ui/viewframe/iportpagewidgets.h"

@@ -16,7 +16,7 @@
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
 #include "database/moduledata.h"
-#include "database/nwxdevicedata.h"
+#include "database/iport/nwxdevicedata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/modelqueries.h"

@@ -15,7 +15,7 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "database/dkqdevicedata.h"
-#include "database/iportdevicerecords.h"
+#include "database/iport/dkqdevicedata.h"
+#include "database/iport/iportdevicerecords.h"
 #include "ui/displayeditor/displaydeviceview.h"
 
 class Fl_Box;

@@ -26,7 +26,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/modelqueries.h"
 #include "platform/pathtext.h"

@@ -9,7 +9,7 @@
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "database/iportflashdevicedata.h"
+#include "database/iport/iportflashdevicedata.h"
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduledata.h"

@@ -21,7 +21,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"

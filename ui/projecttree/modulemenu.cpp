@@ -29,7 +29,7 @@
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "telegramtexts/identitytext.h"
-#include "telegramtexts/monitorfilter.h"
+#include "telegramtexts/monitor/monitorfilter.h"
 #include "ui/projecttree/componentmenu.h"
 #include "ui/projecttree/iportactions.h"
 #include "ui/projecttree/moduleactions.h"

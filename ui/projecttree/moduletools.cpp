@@ -10,7 +10,7 @@
 #include "common/settingsinifile.h"
 #include "common/textnumbers.h"
 #include "kivelements/modelqueries.h"
-#include "telegramtexts/monitorfilter.h"
+#include "telegramtexts/monitor/monitorfilter.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/status/bustools.h"

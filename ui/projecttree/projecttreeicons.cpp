@@ -2,7 +2,7 @@
 #include "ui/projecttree/projecttreeicons.h"
 
 #include "database/allmoduledata.h"
-#include "database/iportdevicedata.h"
+#include "database/iport/iportdevicedata.h"
 #include "database/modelbusoperations.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"

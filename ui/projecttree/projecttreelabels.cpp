@@ -14,7 +14,7 @@
 #include "database/modellivevalues.h"
 #include "database/moduleareas.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/segmentdata.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/updateintervalthread.h"
-#include "database/commandrecord.h"
+#include "database/codecs/commandrecord.h"
 
 // The 3-byte command target: group flag (1: byte 2 is a group), segment, module or group;
 // 255 stands for none.

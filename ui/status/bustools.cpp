@@ -13,7 +13,7 @@
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
-#include "database/commandcategories.h"
+#include "database/codecs/commandcategories.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/modelqueries.h"

@@ -6,7 +6,7 @@
 
 #include <FL/Fl_Table.H>
 
-#include "database/diagnosisrows.h"
+#include "database/queries/diagnosisrows.h"
 
 class Fl_Image;
 

@@ -10,7 +10,7 @@
 #include "common/mailboxes.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
-#include "database/diagnosisrows.h"
+#include "database/queries/diagnosisrows.h"
 #include "database/modelbusoperations.h"
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/modelqueries.h"

@@ -11,7 +11,7 @@
 #undef Status
 
 #include "buscommunication/statusrequests.h"
-#include "database/statusvalues.h"
+#include "database/queries/statusvalues.h"
 #include "kivelements/screenplace.h"
 #include "ui/services/toolwindows.h"
 

@@ -11,7 +11,7 @@
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "telegramtexts/addresstext.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "database/allmoduledata.h"
-#include "database/iportdevicerecords.h"
+#include "database/iport/iportdevicerecords.h"
 
 template <auto Get>
 struct DeviceRecordGet {

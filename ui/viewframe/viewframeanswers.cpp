@@ -2,8 +2,8 @@
 #include "ui/viewframe/viewframeanswers.h"
 
 #include "database/allmoduledata.h"
-#include "database/iportflashdevicedata.h"
-#include "database/modelcomments.h"
+#include "database/iport/iportflashdevicedata.h"
+#include "database/comments/commentaccess.h"
 #include "ui/services/mainwindowdoors.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // viewstore.cpp — one store of a module view: into its own module or into the clipboard module.
 #include "ui/viewframe/viewstore.h"
 
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "ui/viewframe/poolgroup.h"
 
 ViewStore::ViewStore(PoolGroup& view, bool toClipboard)

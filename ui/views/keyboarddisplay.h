@@ -5,7 +5,7 @@
 
 #include <FL/Fl_Group.H>
 
-#include "database/panelkeylayout.h"
+#include "database/queries/panelkeylayout.h"
 #include "database/parameterrecords.h"
 
 class Fl_Button;

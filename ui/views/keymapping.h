@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/panelkeylayout.h"
+#include "database/queries/panelkeylayout.h"
 #include "database/parameterrecords.h"
 
 struct PanelLayoutItem {

@@ -16,7 +16,7 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/commentelementid.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"

@@ -6,7 +6,7 @@
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/moduleareas.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "ui/viewframe/viewstore.h"

@@ -4,7 +4,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/poolgroup.h"

@@ -8,9 +8,9 @@
 #include <FL/Fl_Box.H>
 #include <FL/fl_draw.H>
 
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "platform/localtime.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "tests/support/shownlinetexts.h"
 #include "tests/support/filesteprecorder.h"
 #include "tests/support/filetext.h"

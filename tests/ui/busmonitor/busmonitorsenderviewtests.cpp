@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "common/viewkinds.h"
 #include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"

@@ -24,7 +24,7 @@
 #include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivchoice.h"

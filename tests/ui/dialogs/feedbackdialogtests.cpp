@@ -20,7 +20,7 @@
 #include "common/projectsfolder.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
-#include "database/kivprojects.h"
+#include "database/projectfiles/kivprojects.h"
 #include "database/projectproperties.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"

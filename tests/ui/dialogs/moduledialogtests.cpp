@@ -10,7 +10,7 @@
 #include "buscommunication/requestentry.h"
 #include "buscommunication/requestqueue.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/moduleareas.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"

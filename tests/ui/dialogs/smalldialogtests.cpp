@@ -18,6 +18,7 @@
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
 #include "database/moduledata.h"
+#include "database/moduletexts.h"
 #include "kivelements/colortheme.h"
 #include "tests/support/languagefixture.h"
 #include "tests/ui/modalrobot.h"

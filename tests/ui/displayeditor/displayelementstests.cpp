@@ -17,10 +17,10 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
-#include "database/variablekind.h"
+#include "database/comments/commentaccess.h"
+#include "database/queries/variablekind.h"
 #include "database/moduleareas.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colorchooser.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/displayimages.h"

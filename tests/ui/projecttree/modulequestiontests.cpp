@@ -9,7 +9,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/modelqueries.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"

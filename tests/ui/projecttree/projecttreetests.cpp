@@ -50,7 +50,7 @@
 #include "tests/ui/fakeview.h"
 #include "tests/ui/uievents.h"
 #include "protocol/monitorrecord.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/kit/identifyblink.h"
 #include "ui/kit/linepreview.h"

@@ -20,7 +20,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
-#include "telegramtexts/monitorrecordfile.h"
+#include "telegramtexts/monitor/monitorrecordfile.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/couplerrecordingquestion.h"

@@ -7,7 +7,7 @@
 #include "buscommunication/requestqueue.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "database/allmoduledata.h"
-#include "database/commentlines.h"
+#include "database/comments/commentlines.h"
 #include "database/itemtable.h"
-#include "database/modelcomments.h"
-#include "database/parameteraccess.h"
+#include "database/comments/commentaccess.h"
+#include "database/access/parameteraccess.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewstore.h"
 #include "tests/support/modelfixture.h"

@@ -7,9 +7,9 @@
 
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"

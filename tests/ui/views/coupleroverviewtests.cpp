@@ -11,7 +11,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -13,9 +13,9 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"

@@ -9,7 +9,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Window.H>
 
-#include "database/panelkeylayout.h"
+#include "database/queries/panelkeylayout.h"
 #include "database/parameterrecords.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"

@@ -17,7 +17,7 @@
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"

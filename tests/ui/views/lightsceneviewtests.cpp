@@ -10,11 +10,11 @@
 #include <FL/Fl_Input.H>
 
 #include "database/allmoduledata.h"
-#include "database/iportdevicerecords.h"
+#include "database/iport/iportdevicerecords.h"
 #include "database/itemtable.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/parameterrecords.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"

@@ -9,7 +9,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -13,8 +13,8 @@
 
 #include "common/variablevalues.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
-#include "database/parameteraccess.h"
+#include "database/comments/commentaccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

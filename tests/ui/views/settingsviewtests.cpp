@@ -15,7 +15,7 @@
 #include "database/itemtable.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/kivtabs.h"

@@ -9,8 +9,8 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
-#include "database/parameteraccess.h"
+#include "database/comments/commentaccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/storedcommandtext.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -10,9 +10,9 @@
 
 #include "buscommunication/busconnection.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomments.h"
+#include "database/comments/commentaccess.h"
 #include "database/moduleflags.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "database/transponderlearn.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"

@@ -9,7 +9,7 @@
 
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/poolgroup.h"

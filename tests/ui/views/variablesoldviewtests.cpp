@@ -6,7 +6,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
 #include "ui/viewframe/kivtabs.h"

@@ -9,7 +9,7 @@
 #include <FL/Fl_Window.H>
 
 #include "database/allmoduledata.h"
-#include "database/parameteraccess.h"
+#include "database/access/parameteraccess.h"
 #include "ui/viewframe/poolgroup.h"
 #include "common/viewkinds.h"
 #include "ui/viewframe/viewpool.h"

@@ -1,0 +1,17 @@
+// portaccess.h — the port configuration, the T-Port settings and mapping and the I-Port codes over the locked model.
+#pragma once
+
+#include <cstdint>
+
+#include "database/allmoduledata.h"
+
+bool GetTPortSettings(AllModuleData& model, int segment, int module, TPortSettings& record);
+void SetTPortSettings(AllModuleData& model, int segment, int module, const TPortSettings& record);
+bool GetIPortCodes(AllModuleData& model, int segment, int module, IPortCodes& record);
+void SetIPortCodes(AllModuleData& model, int segment, int module, const IPortCodes& record);
+bool GetIPortDeviceVersion(AllModuleData& model, int segment, int module, std::uint8_t type, std::uint8_t& version,
+                           std::uint8_t& subVersion);
+std::uint32_t GetIPortDeviceKeyMask(AllModuleData& model, int segment, int module, std::uint8_t type);
+void SetPortConfig(AllModuleData& model, int segment, int module, const PortRecord& record);
+bool GetTPortMapping(AllModuleData& model, int segment, int module, TPortMapping& record);
+void SetTPortMapping(AllModuleData& model, int segment, int module, const TPortMapping& record);

@@ -1,0 +1,23 @@
+// moduledataareas.cpp — what every parameter area of a module asks first: coupler, firmware, edit mark.
+#include "database/moduledata.h"
+
+bool ModuleData::IsCoupler()
+{
+    return GetIdentity()->IsCouplerOrInterface();
+}
+
+std::int32_t ModuleData::Firmware()
+{
+    return GetIdentity()->GetFirmwareDate();
+}
+
+bool ModuleData::SupportsKeyLinks()
+{
+    return !IsCoupler() && Firmware() >= kFirstWithKeyLinks;
+}
+
+void ModuleData::MarkItemEdited(int item)
+{
+    items[item].MarkEdited(true);
+    flags |= ModuleFlag::kEditMarks;
+}

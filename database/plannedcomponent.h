@@ -1,0 +1,13 @@
+// plannedcomponent.h — the placeholder component of a module planned offline.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "database/allmoduledata.h"
+#include "platform/localtime.h"
+
+// A placeholder for a module planned offline, with a serial of the day no module or component
+// holds (counting down from 0xFFFE); false when the day's serials are used up.
+bool CreatePlannedComponent(AllModuleData& model, int segment, UnprogComponent& out, std::uint8_t hardwareType,
+                            std::optional<LocalTime> date = std::nullopt);

@@ -1,0 +1,252 @@
+// kivprojects.cpp — new, open, save and close a project, and the path and title of the open one.
+#include "database/projectfiles/kivprojects.h"
+
+#include <filesystem>
+
+#include "common/fileerrorbox.h"
+#include "common/filehelper.h"
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/logging.h"
+#include "common/settingsinifile.h"
+#include "common/textnumbers.h"
+#include "common/userinterface.h"
+#include "common/utf8text.h"
+#include "database/allmoduledata.h"
+#include "database/projectfiles/fatalsignal.h"
+#include "database/projectfiles/kivprojectquestions.h"
+#include "database/modelbuslink.h"
+#include "database/modelbusoperations.h"
+#include "database/moduleflags.h"
+#include "platform/userfolders.h"
+#include "telegramtexts/modulefeaturetable.h"
+
+namespace {
+
+constexpr const char* kProgramName = "KIV-VEK+";
+constexpr const char* kProjectExtension = ".kve";
+constexpr const char* kProjectPattern = "*.kve";
+constexpr std::size_t kOverwriteQuestionMax = 400;
+constexpr std::size_t kOpenFailureMax = 520;
+
+std::string currentProjectPath;
+
+void LogCommand(const char* name)
+{
+    FILE_LOG->info(name);
+    FILE_LOG->flush();
+}
+
+bool ProjectPathExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Puts the project first among the recent ones; the menu follows when the list changed.
+void RememberProject(const std::string& path)
+{
+    if (Settings().AddLastProject(path))
+        Ui().UpdateLastProjectsMenu();
+}
+
+bool SaveLiveModel(const std::string& path)
+{
+    if (!LiveModel().SaveProjectFile(path, CurrentUserName()))
+        return false;
+    (void)SavedModel().LoadProjectFile(path);
+    return true;
+}
+
+}  // namespace
+
+bool ChooserStart(std::string& start)
+{
+    if (!CurrentProjectPath().empty()) {
+        start = CurrentProjectPath();
+        return true;
+    }
+    start = Ui().LastChooserFolder();
+    return !start.empty() || GetProjectsFolder(start);
+}
+
+namespace {
+
+bool ChooseProjectFile(int titleText, const std::string& start, std::string& path)
+{
+    const std::optional<std::string> chosen = Ui().ChooseFile(LangText(titleText), kProjectPattern, start);
+    if (!chosen || chosen->empty())
+        return false;
+    path = *chosen;
+    ReplaceFileExtension(path, kProjectExtension);
+    return true;
+}
+
+// Loads the file into the saved copy and then into the live model. A file that does not load
+// is named to the user with whether it could not be read or is damaged; the field the loader
+// stopped at goes to the log, in words of the file format no user has to know.
+bool LoadProject(const std::string& path)
+{
+    std::string why;
+    const bool loaded = ProjectPathExists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
+    ModuleFeatures().Reset();
+    if (!loaded) {
+        ReportProjectNotOpened(path, why);
+        return false;
+    }
+    SetProjectPath(path);
+    RememberProject(path);
+    Ui().RebuildProjectTree();
+    return true;
+}
+
+}  // namespace
+
+void ReportProjectNotOpened(const std::string& path, const std::string& why)
+{
+    Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(Text::kProjectCouldNotBeOpened, path), kOpenFailureMax),
+                        LangText(why.empty() || why == "open" ? Text::kFileCouldNotBeRead : Text::kFileIsDamagedOrIsNot));
+}
+
+const std::string& CurrentProjectPath()
+{
+    return currentProjectPath;
+}
+
+void SetProjectPath(const std::string& path)
+{
+    currentProjectPath = path;
+    PublishCrashProjectPath(path);
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string fileName = separator == std::string::npos ? path : path.substr(separator + 1);
+    std::string title = kProgramName;
+    if (!path.empty() && fileName.find(kProjectExtension) != std::string::npos)
+        title += " :  " + fileName;
+    Ui().SetTitle(title);
+}
+
+std::string MarkTitleChanged(std::string title)
+{
+    const std::size_t colon = title.find(':');
+    if (colon != std::string::npos && colon + 2 < title.size())
+        title[colon + 2] = '*';
+    return title;
+}
+
+bool SaveProjectAs()
+{
+    LogCommand("SaveProjectAs");
+    std::string start;
+    if (!CurrentProjectPath().empty())
+        start = CurrentProjectPath();
+    else if (!GetProjectsFolder(start))
+        return false;
+    std::string path;
+    if (!ChooseProjectFile(Text::kSaveProjectAs, start, path))
+        return false;
+    if (ProjectPathExists(path)) {
+        const std::string text = Utf8Prefix("<" + path + "> " + LangText(Text::kExistsOverwrite), kOverwriteQuestionMax);
+        if (AskProjectQuestion(Text::kSaveProjectAs, text, 1) != 0)
+            return false;
+    }
+    if (!SaveLiveModel(path))
+        return false;
+    SetProjectPath(path);
+    RememberProject(path);
+    return true;
+}
+
+bool SaveProject()
+{
+    LogCommand("SaveProject");
+    if (CurrentProjectPath().empty())
+        return SaveProjectAs();
+    return SaveLiveModel(CurrentProjectPath());
+}
+
+bool CloseProject()
+{
+    LogCommand("CloseProject");
+    // The views first: what they store makes the project unsaved. A cancel at either question
+    // leaves the views and the project open.
+    if (!Ui().QuerySaveModuleViews())
+        return false;
+    if (LiveModel().GetFlags(ModelFlag::kUnsaved) != 0) {
+        const int answer = AskProjectQuestion(Text::kUnsavedChanges, LangText(Text::kProjectHasUnsavedChangesSaveThem), 0);
+        if (answer < 0 || (answer == 0 && !SaveProject()))
+            return false;
+    }
+    Ui().CloseModuleViews();
+    SavedModel().Clear();
+    LiveModel().Clear();
+    // What was not saved is gone with the model.
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);
+    Ui().ClearProjectTree();
+    projectProperties.name.clear();
+    SetProjectPath({});
+    Ui().ClearProjectPanels();
+    ModelBus().ResetSessionStatistics();
+    return true;
+}
+
+bool OpenProject()
+{
+    LogCommand("OpenProject");
+    // The open project stays until a file was chosen: a cancelled chooser changes nothing.
+    std::string start;
+    std::string path;
+    if (!ChooserStart(start) || !ChooseProjectFile(Text::kOpenProject, start, path))
+        return false;
+    if (!CloseProject())
+        return false;
+    return LoadProject(path);
+}
+
+bool OpenLastProject(const std::string& path)
+{
+    LogCommand("OpenLastProject");
+    if (!CloseProject())
+        return false;
+    return LoadProject(path);
+}
+
+bool NewProject()
+{
+    LogCommand("NewProject");
+    std::string projects;
+    if (!GetProjectsFolder(projects))
+        return false;
+    // The dialog fills the one properties record; the open project keeps its own until the new
+    // one is named and the open one closed, so a cancel at either step changes nothing.
+    const ProjectProperties open = projectProperties;
+    const bool named = Ui().EditProjectProperties(true);
+    const ProjectProperties chosen = projectProperties;
+    projectProperties = open;
+    if (!named || !CloseProject())
+        return false;
+    projectProperties = chosen;
+    ModuleFeatures().Reset();
+    if (!EnsureFolderExists(projectProperties.folder))
+        return false;
+    if (projectProperties.name.empty())
+        return false;
+    std::string path = projectProperties.folder + "/" + projectProperties.name;
+    ReplaceFileExtension(path, kProjectExtension);
+    SetProjectPath(path);
+    RememberProject(path);
+    std::string folder = path;
+    SplitFolderAndFileName(folder);
+    EnsureFolderExists(folder + "/Monitor");
+    StartOfflineSegment(LiveModel());
+    Ui().RebuildProjectTree();
+    return false;
+}
+
+void StartOfflineSegment(AllModuleData& model)
+{
+    constexpr int kOwnSegmentOffline = 5;
+    constexpr int kPlaceholderCoupler = 255;
+    model.SetOwnSegment(kOwnSegmentOffline);
+    model.CreateSegment(kOwnSegmentOffline, kPlaceholderCoupler);
+    SetSegmentFlags(model, kOwnSegmentOffline, SegmentFlag::kPlaceholderCoupler);
+}

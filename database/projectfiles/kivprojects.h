@@ -1,0 +1,39 @@
+// kivprojects.h — the project commands (new, open, save, close, project settings) and the open project's path.
+// User-interface thread only; each command returns whether it did what it was asked.
+#pragma once
+
+#include <string>
+
+#include "common/projectsfolder.h"
+#include "database/projectproperties.h"
+
+class AllModuleData;
+
+// The path of the open project file; empty while the project has no file.
+const std::string& CurrentProjectPath();
+// Stores the path and gives the main window its title: "KIV-VEK+", followed by " :  " and the
+// file name when that names a project file.
+void SetProjectPath(const std::string& path);
+// The window title with the mark of unsaved changes ("KIV-VEK+ : *a.kve").
+std::string MarkTitleChanged(std::string title);
+
+// Where a file chooser of the project commands starts: the open project's path, the chooser's
+// last folder, else the projects folder; false when that cannot be made.
+bool ChooserStart(std::string& start);
+
+bool SaveProjectAs();
+bool SaveProject();
+// False when the user keeps the project open: the question about unsaved changes was closed, or
+// the save they asked for failed. Unsaved changes are never dropped without a "no".
+bool CloseProject();
+bool OpenProject();
+bool OpenLastProject(const std::string& path);
+// Tells the user that the project file did not open: it could not be read, or (any other `why`
+// the loader gives) it is damaged or no project file.
+void ReportProjectNotOpened(const std::string& path, const std::string& why);
+// Names a new project holding only the own segment; the file comes into being at the first save.
+// Always false.
+bool NewProject();
+// The model of a new project planned offline: the own segment with a placeholder coupler, as
+// both the start dialog's "Offline" and File/New project begin.
+void StartOfflineSegment(AllModuleData& model);

@@ -1,0 +1,462 @@
+// monitorlines.cpp — the monitor's lines: the live feed and its cap, a rebuild while the old lines stay shown, and a line's text when it is drawn.
+#include "telegramtexts/monitor/monitorlines.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "common/langformat.h"
+#include "common/languagetext.h"
+#include "common/ownsegment.h"
+#include "common/ownsender.h"
+#include "common/textnumbers.h"
+#include "common/utf8text.h"
+#include "protocol/telegramframe.h"
+#include "telegramtexts/decodecontext.h"
+#include "telegramtexts/modulefeaturetable.h"
+#include "telegramtexts/monitor/monitoraddresscolumn.h"
+#include "telegramtexts/monitor/monitorcolumns.h"
+#include "telegramtexts/monitor/monitorsearch.h"
+#include "telegramtexts/telegramtext.h"
+
+namespace {
+
+constexpr std::string_view kMonitorCodesEnd = "@.";
+constexpr std::string_view kMonitorAlternateCodes = "@B50@.";
+constexpr std::string_view kMonitorNotLiveCode = "@B36";
+
+// The format codes of each display class; classes 3 and 11 have none.
+std::string_view MonitorClassCode(int displayClass)
+{
+    switch (displayClass) {
+    case kClassError: return "@C1@.";
+    case 4: return "@B239@.";
+    case 5: return "@B175@.";
+    case 6: return "@B119@.";
+    case kClassHighlight7: return "@B168@.";
+    case kClassAck: return "@C58@.";
+    case kClassStatus: return "@C4@.";
+    case kClassGarbage: return "@C5@.";
+    default: return {};
+    }
+}
+
+// A code joins the ones before it in place of their closing "@.".
+void JoinMonitorCode(std::string& codes, std::string_view code)
+{
+    if (codes.ends_with(kMonitorCodesEnd))
+        codes.resize(codes.size() - kMonitorCodesEnd.size());
+    codes += code;
+}
+
+void CutToMonitorLineRoom(std::string& text) { CutUtf8(text, kMonitorLineRoom); }
+
+MonitorOwnAddress CurrentMonitorOwnAddress() { return {OwnSegmentId(), OwnBusId()}; }
+
+std::string MonitorAddressColumnText(const Telegram& telegram, bool wide)
+{
+    std::array<char, kMonitorLineRoom + 1> column{};
+    const std::size_t used = FormatMonitorAddressColumn(column.data(), column.size(), telegram, wide);
+    return std::string(column.data(), used);
+}
+
+// The decoded command with its source and target as the decoder wants them, in at most `room` bytes.
+std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
+{
+    if (room < 2)
+        return {};
+    const auto& b = telegram.bytes;
+    const bool segmentIsTarget = (b[1] & kHeaderSegmentMask) == kHeaderTargetSegment;
+    const DecodeContext context =
+        GetDecodeContextByAddress(segmentIsTarget ? 0 : b[3], b[0], segmentIsTarget ? b[3] : 0, b[4]);
+    const bool groupFour = (b[1] & kHeaderGroupTarget) != 0 && b[4] == 4;
+    std::array<char, kMonitorLineRoom + 1> text{};
+    const std::span<const std::uint8_t> command(b.data() + 5, b.size() - 5);
+    DecodeTelegramText(text.data(), std::min(room, text.size()), command, GetTelegramLength(telegram), groupFour,
+                       context, false);
+    return std::string(text.data());
+}
+
+}  // namespace
+
+std::size_t MonitorLineBodyStart(const std::string& line)
+{
+    const std::size_t end = line.find(kMonitorCodesEnd);
+    return end == std::string::npos ? 0 : end + kMonitorCodesEnd.size();
+}
+
+std::string FormatMonitorColumns(const MonitorEntry& entry, std::uint32_t options)
+{
+    const MonitorRecord& record = entry.record;
+    std::string text;
+    if ((options & MonitorOption::kDate) != 0)
+        text += FormatMonitorDate(record.time);
+    text += FormatMonitorTime(record.time);
+    if ((options & MonitorOption::kHex) != 0)
+        FormatTelegramHex(record.telegram, record.repeatCount, OwnBusId(), text);
+    if (entry.address.category != CategoryGarbage && text.size() < kMonitorLineRoom) {
+        text += MonitorAddressColumnText(record.telegram, (options & MonitorOption::kModuleNames) != 0);
+        CutToMonitorLineRoom(text);
+        text += MonitorDecodedText(record.telegram, kMonitorLineRoom + 1 - text.size());
+    }
+    CutToMonitorLineRoom(text);
+    return text;
+}
+
+MonitorLines::MonitorLines(std::size_t firstCapacity, std::size_t lineCap) : entries(firstCapacity, lineCap) {}
+
+std::uint32_t MonitorLines::SerialOf(std::size_t index) const
+{
+    return static_cast<std::uint32_t>(entries.FirstSerial() + index);
+}
+
+MonitorLineRules MonitorLines::CurrentRules() const
+{
+    return {options, filters, conversation, CurrentMonitorOwnAddress()};
+}
+
+bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
+{
+    if (RecordsWait()) {
+        waiting_.push_back({record, flags, 0});
+        return true;
+    }
+    const std::uint64_t firstBefore = entries.FirstSerial();
+    if (!entries.Append(record, flags))
+        return false;
+    if (entries.FirstSerial() != firstBefore)
+        TrimLines();
+    AddEntryLine(entries.Count() - 1);
+    return true;
+}
+
+void MonitorLines::AddEntryLine(std::size_t index)
+{
+    const int displayClass = AddMonitorEntryLine(entries[index], SerialOf(index), CurrentRules(), shown_);
+    if (displayClass == kClassHidden)
+        return;
+    countersChanged_ = true;
+    if (displayClass != kClassTrigger || paused)
+        return;
+    paused = true;
+    triggered_ = true;
+    SelectOnlyLastLine(shown_);
+}
+
+void MonitorLines::TrimLines()
+{
+    const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
+    // Serials compare by their distance, so the count may wrap past 32 bits.
+    while (!lines.empty() && static_cast<std::int32_t>(lines.front().serial - first) < 0) {
+        lines.pop_front();
+        ++linesDropped_;
+    }
+}
+
+void MonitorLines::SetLineCap(std::size_t cap)
+{
+    FinishSave();
+    const bool wasRebuilding = rebuilding_;
+    StopRebuild();
+    entries.SetLimit(cap);
+    TrimLines();
+    if (wasRebuilding)
+        StartRebuild();
+}
+
+void MonitorLines::TakeEntries(MonitorEntryList loaded)
+{
+    FinishSave();
+    // A merge still running goes with the entries it merges into.
+    merging_ = false;
+    StopRebuild();
+    const std::size_t cap = entries.Limit();
+    entries = std::move(loaded);
+    entries.SetLimit(cap);
+    shown_ = MonitorLineSet{};
+    countersChanged_ = true;
+}
+
+std::string MonitorLines::FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const
+{
+    std::string codes;
+    if ((options & MonitorOption::kAlternate) != 0 && (marks & MonitorLineMark::kAlternate) != 0)
+        codes = kMonitorAlternateCodes;
+    const bool notLive = (entry.flags & MonitorEntryFlag::kNotLive) != 0;
+    if (notLive)
+        JoinMonitorCode(codes, kMonitorNotLiveCode);
+    const std::string_view classCode = MonitorClassCode(displayClass);
+    if (!classCode.empty())
+        JoinMonitorCode(codes, classCode);
+    else if (notLive)
+        codes += kMonitorCodesEnd;
+    return codes;
+}
+
+void MonitorLines::AddDroppedLine(std::uint64_t count)
+{
+    if (RecordsWait()) {
+        waiting_.push_back({MonitorRecord{}, 0, count});
+        return;
+    }
+    const int shown = static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
+    // It goes with the last entry before it when the oldest entries go.
+    const std::uint32_t serial = SerialOf(entries.Count()) - 1;
+    lines.push_back({serial, shown, 0, MonitorLineKind::kDropped, false, 0});
+    shown_.hiddenRun = 0;  // a hidden telegram after it starts a summary line of its own
+}
+
+void MonitorLines::ComputeScrollAnchor(int topLine, bool followsEnd)
+{
+    scrollLine_ = 1;
+    anchorKey_ = 0;
+    if (lines.empty() || followsEnd || topLine < 1 || topLine > LineCount())
+        return;
+    if (const MonitorEntry* entry = EntryOfLine(topLine))
+        anchorKey_ = MonitorTimeKey(entry->record.time);
+}
+
+MonitorRebuildStart MonitorLines::PrepareRebuild() const
+{
+    // A rebuild's lines are drawn with what the modules are known to be now.
+    ModuleFeatures().Reset();
+    return {CurrentRules(), paused, anchorKey_, std::nullopt};
+}
+
+void MonitorLines::StartRebuild()
+{
+    FinishSave();
+    StopRebuild();
+    rebuilding_ = true;
+    rebuild_.Start(entries, PrepareRebuild());
+}
+
+bool MonitorLines::TakeRebuiltLines()
+{
+    if (!rebuilding_)
+        return true;
+    if (!rebuild_.Finished())
+        return false;
+    ShowRebuilt(rebuild_.Take());
+    return true;
+}
+
+void MonitorLines::FinishRebuild()
+{
+    if (rebuilding_)
+        ShowRebuilt(rebuild_.Finish());
+}
+
+void MonitorLines::StartSave(std::string path, std::string head, std::size_t count,
+                             MonitorRecordingWriter::AppendItem appendItem)
+{
+    FinishSave();
+    FinishRebuild();
+    saving_ = true;
+    writer_.Start(std::move(path), std::move(head), count, std::move(appendItem));
+}
+
+MonitorRecordingWriter::Outcome MonitorLines::FinishSave()
+{
+    const MonitorRecordingWriter::Outcome outcome = writer_.Result();
+    if (saving_) {
+        saving_ = false;
+        AddWaitingRecords();
+    }
+    return outcome;
+}
+
+void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
+{
+    std::optional<MonitorEntryList> replacedEntries;
+    if (rebuilt.entries.has_value())
+        replacedEntries = std::exchange(entries, std::move(*rebuilt.entries));
+    std::deque<MonitorLine> replaced = std::exchange(shown_, std::move(rebuilt.set)).lines;
+    rebuild_.Retire(std::move(replaced), std::move(replacedEntries));
+    rebuilding_ = false;
+    merging_ = false;
+    scrollLine_ = std::clamp(rebuilt.scrollLine, 1, std::max(1, LineCount()));
+    if (rebuilt.triggered && !paused) {
+        paused = true;
+        triggered_ = true;
+    }
+    countersChanged_ = true;
+    AddWaitingRecords();
+}
+
+void MonitorLines::StopRebuild()
+{
+    if (!rebuilding_)
+        return;
+    if (merging_) {
+        // The merged records exist nowhere else: the merge ends rather than stops.
+        ShowRebuilt(rebuild_.Finish());
+        return;
+    }
+    rebuild_.Stop();
+    rebuilding_ = false;
+    AddWaitingRecords();
+}
+
+void MonitorLines::AddWaitingRecords()
+{
+    for (const WaitingRecord& waiting : std::exchange(waiting_, {})) {
+        if (waiting.dropped != 0)
+            AddDroppedLine(waiting.dropped);
+        else
+            AddRecord(waiting.record, waiting.flags);
+    }
+}
+
+void MonitorLines::ApplyFilter()
+{
+    FinishSave();
+    StopRebuild();
+    ShowRebuilt(MonitorRebuild::Build(entries, PrepareRebuild()));
+}
+
+bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
+{
+    FinishSave();
+    StopRebuild();
+    MonitorMerge merge{{records.begin(), records.end()},
+                       MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
+    if (!merge.merged.Reserve(entries.Count() + records.size()))
+        return false;
+    MonitorRebuildStart start = PrepareRebuild();
+    start.merge = std::move(merge);
+    rebuilding_ = true;
+    merging_ = true;
+    rebuild_.Start(entries, std::move(start));
+    return true;
+}
+
+bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
+{
+    FinishSave();
+    options = on ? options | bit : options & ~bit;
+    if ((bit & MonitorOption::kRebuildBits) != 0)
+        return true;
+    if ((bit & MonitorOption::kColumnBits) != 0 && (options & MonitorOption::kGarbage) != 0) {
+        options &= ~MonitorOption::kGarbage;
+        return true;
+    }
+    return false;
+}
+
+void MonitorLines::Clear()
+{
+    FinishSave();
+    rebuild_.Stop();
+    rebuilding_ = false;
+    merging_ = false;
+    waiting_.clear();
+    entries.Clear();
+    shown_ = MonitorLineSet{};
+    paused = false;
+    countersChanged_ = true;
+}
+
+bool MonitorLines::TakeTrigger() { return std::exchange(triggered_, false); }
+bool MonitorLines::TakeCountersChanged() { return std::exchange(countersChanged_, false); }
+std::size_t MonitorLines::TakeLinesDropped() { return std::exchange(linesDropped_, 0); }
+
+const MonitorEntry* MonitorLines::EntryOfLine(int line) const
+{
+    if (line < 1 || line > LineCount())
+        return nullptr;
+    return EntryOf(lines[static_cast<std::size_t>(line - 1)]);
+}
+
+const MonitorEntry* MonitorLines::EntryOf(const MonitorLine& shown) const
+{
+    if (shown.kind != MonitorLineKind::kEntry)
+        return nullptr;
+    const std::uint32_t index = shown.serial - static_cast<std::uint32_t>(entries.FirstSerial());
+    return index < entries.Count() ? &entries[index] : nullptr;
+}
+
+std::string MonitorLines::LineTextMarked(int line, std::uint8_t marks) const
+{
+    if (line < 1 || line > LineCount())
+        return {};
+    const MonitorLine& shown = lines[static_cast<std::size_t>(line - 1)];
+    std::string text;
+    if (shown.kind == MonitorLineKind::kHidden) {
+        text = fmt::format("@C15@. [ {} {: 6d} ]", LangText(Text::kHiddenTelegrams), shown.count);
+        CutToMonitorLineRoom(text);
+    } else if (shown.kind == MonitorLineKind::kDropped) {
+        text = fmt::format("@C1@. [ {} ]", FormatLangText(Text::kLinesDroppedDisplayDidNotKeep, shown.count));
+        CutToMonitorLineRoom(text);
+    } else if (const MonitorEntry* entry = EntryOfLine(line)) {
+        text = FormatCodes(*entry, shown.displayClass, marks);
+        text += FormatMonitorColumns(*entry, options);
+    }
+    if ((marks & (MonitorLineMark::kHit | MonitorLineMark::kCurrentHit)) != 0)
+        MarkMonitorHit(text);
+    if ((marks & MonitorLineMark::kCurrentHit) != 0)
+        MarkMonitorCurrentHit(text, true);
+    return text;
+}
+
+std::string MonitorLines::LineText(int line) const
+{
+    if (line < 1 || line > LineCount())
+        return {};
+    return LineTextMarked(line, lines[static_cast<std::size_t>(line - 1)].marks);
+}
+
+std::string MonitorLines::UnmarkedLineText(int line) const { return LineTextMarked(line, 0); }
+
+void MonitorLines::ClearMarks(std::uint8_t marks)
+{
+    for (MonitorLine& line : lines)
+        line.marks = static_cast<std::uint8_t>(line.marks & ~marks);
+}
+
+void MonitorLines::DeselectAll()
+{
+    for (MonitorLine& shown : lines)
+        shown.selected = false;
+}
+
+void MonitorLines::SelectConversation(int line)
+{
+    const MonitorEntry* clicked = EntryOfLine(line);
+    if (clicked == nullptr)
+        return;
+    if (conversation.Matches(clicked->address)) {
+        conversation = MonitorConversation{};
+        DeselectAll();
+    } else {
+        const TelegramClass& a = clicked->address;
+        conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked->record.telegram.bytes[5],
+                        clicked->record.telegram.bytes[6]};
+    }
+    // A conversation with the pseudo address 0 on either side would take in unrelated traffic.
+    if (conversation.source == 0 || conversation.target == 0)
+        return;
+    // The lines are walked in order: looking each up by its number took three times as long.
+    bool allBelong = true;
+    for (MonitorLine& shown : lines) {
+        const MonitorEntry* entry = EntryOf(shown);
+        if (entry == nullptr)
+            continue;
+        if (conversation.Matches(entry->address))
+            shown.selected = true;
+        else
+            allBelong = false;
+    }
+    if (!allBelong)
+        return;
+    for (MonitorLine& shown : lines) {
+        const MonitorEntry* entry = EntryOf(shown);
+        if (entry == nullptr)
+            continue;
+        const auto& bytes = entry->record.telegram.bytes;
+        shown.selected = bytes[5] == conversation.command && bytes[6] == conversation.data0;
+    }
+}
