@@ -30,6 +30,7 @@
 #include "database/search/projectsearch.h"
 #include "database/moduleflags.h"
 #include "common/viewkinds.h"
+#include "ui/uitexts.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "platform/durablefile.h"

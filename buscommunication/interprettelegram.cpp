@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "buscommunication/buscommunicationtexts.h"
 #include "buscommunication/busconnection.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/interpretsteps.h"
@@ -19,7 +20,6 @@
 #include "common/ownsender.h"
 #include "common/segmentprefix.h"
 #include "common/settingsinifile.h"
-#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/viewkinds.h"
 #include "database/allmoduledata.h"

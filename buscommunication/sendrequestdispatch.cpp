@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "buscommunication/buscommunicationtexts.h"
 #include "buscommunication/busconnection.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/couplerrecording.h"

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "buscommunication/buscommunicationtexts.h"
 #include "buscommunication/busconnection.h"
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/programmingbuilders.h"

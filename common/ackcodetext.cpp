@@ -2,8 +2,8 @@
 #include "common/ackcodetext.h"
 
 #include "common/coderange.h"
+#include "common/commontexts.h"
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "common/commontexts.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"

@@ -11,6 +11,7 @@
 
 #include "common/ackcodetext.h"
 #include "common/coderange.h"
+#include "common/commontexts.h"
 #include "common/datetimestamp.h"
 #include "common/languagetext.h"
 #include "common/logging.h"

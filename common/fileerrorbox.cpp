@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "common/commontexts.h"
 #include "common/languagetext.h"
 #include "common/systemerrortext.h"
 #include "common/textnumbers.h"

@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
+#include "common/commontexts.h"
 #include "common/fileerrorbox.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
-#include "common/textnumbers.h"
 #include "platform/pathtext.h"
 #include "common/userinterface.h"
 

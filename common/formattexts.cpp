@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/commontexts.h"
 #include "common/textnumbers.h"
 
 namespace {

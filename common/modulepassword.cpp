@@ -1,9 +1,9 @@
 // modulepassword.cpp — the conversion of password inputs and the character check's decision.
 #include "common/modulepassword.h"
 
+#include "common/commontexts.h"
 #include "common/languagetext.h"
 #include "common/textencoding.h"
-#include "common/textnumbers.h"
 
 namespace {
 

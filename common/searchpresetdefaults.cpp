@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/commontexts.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"

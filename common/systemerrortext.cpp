@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <iterator>
 
+#include "common/commontexts.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "common/byteorder.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
+#include "database/databasetexts.h"
 #include "database/moduledata.h"
 #include "database/moduletexts.h"
 #include "common/textencoding.h"

@@ -9,8 +9,8 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
+#include "kivelements/kivelementstexts.h"
 
 namespace {
 

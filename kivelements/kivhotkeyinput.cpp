@@ -4,7 +4,7 @@
 #include <FL/Fl.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
+#include "kivelements/kivelementstexts.h"
 
 void KIVHotkeyInput::ShowState()
 {

@@ -1,8 +1,16 @@
 #!/usr/bin/env python3
-"""Fails on a language-text number that is not named in common/textnumbers.h, or that the program
-can show while a shipped language leaves it blank or a use does not fit its format.
+"""Fails on a language-text number that is not named in a text header, or that the program can
+show while a shipped language leaves it blank or a use does not fit its format.
 
-Every text number has one name there (namespace Text); the code passes the names. Fails on:
+Every text number has one name (namespace Text); the code passes the names. A text that one room
+alone uses (a subfolder of a floor folder such as ui/views, else the floor folder; ui/ itself is
+the shell) is named in that room's own text header beside its readers (ui/views/viewstexts.h), so
+a new text of one room rebuilds that room only; the texts of more than one room, and TextRange,
+are in common/textnumbers.h. Fails on:
+  * a name defined twice, or a number with two names, over all the text headers together;
+  * a room's text header outside its room's folder, or a name of it that a file of another room
+    uses (tests may use any; a text that a second room starts to use moves to the shared header);
+  * a name in common/textnumbers.h that one room alone uses (it moves to that room's header);
   * a bare number in a text position: an argument of LangText, FormatLangText, UiText, of a helper
     declared with an `int text...` or `int ...Text` parameter, or of any function some call already
     passes a `Text::` name at that place (as the whole argument, a branch of `?:` or `N + offset`);
@@ -11,7 +19,7 @@ Every text number has one name there (namespace Text); the code passes the names
   * a file-local text constant: `constexpr int k...Text = N;`, or a `constexpr int kName = N;` that
     the same file reads in a text position;
   * a number computed from a name (`Text::kName + offset`, a loop from one name to another): a run
-    of texts picked by an offset is a `TextRange` in the header (its first number and its size);
+    of texts picked by an offset is a `TextRange` in a text header (its first number and its size);
   * a table of bare numbers that a text function reads;
   * a text the program can show (every name, every number of every range and of every run table
     the code uses) that is missing, or blank in a shipped language, whose languages hold different conversions, that holds
@@ -24,7 +32,9 @@ import re
 import sys
 
 FOLDERS = ["common", "telegramtexts", "database", "buscommunication", "kivelements", "ui"]
-HEADER = "common/textnumbers.h"
+CENTRAL = "common/textnumbers.h"
+HEADER = f"{CENTRAL} or the room's text header"
+ENTRY = re.compile(r"^inline\s+constexpr\s+(?:int\s+(k\w+)\s*=\s*(\d+)|TextRange\s+(k\w+)\s*\{\s*(\d+)\s*,\s*\d+\s*\})\s*;", re.M)
 TEXT_PARAM = re.compile(r"^\s*(?:const\s+)?int\s+(?:text|textNo|\w*Text|\w*TextNo)\s*(?:=.*)?$", re.S)
 CONSTANT = re.compile(r"^[ \t]*(?:(?:static|inline)\s+)*(?:constexpr|const)\s+int\s+(k\w*)\s*=\s*(\d+)\s*;", re.M)
 NAMED = re.compile(r"\bText::k\w+")
@@ -136,10 +146,59 @@ def read_texts(repo):
     return texts
 
 
-def shown_text_faults(repo, sources, shared):
+def room_of(path):
+    """The room of a program file: a subfolder of a floor folder (ui/views, database/projectfiles),
+    else the floor folder itself (ui is the shell); None for main.cpp, which may include anything."""
+    parts = path.split("/")
+    if parts[0] not in FOLDERS:
+        return None
+    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+
+
+def is_text_header(path, s):
+    return path.endswith(".h") and re.search(r"^namespace Text \{", s, re.M) is not None and ENTRY.search(s) is not None
+
+
+def header_faults(headers, sources):
+    """One name per number and one number per name over every text header; a room's header stands
+    in its room's folder and holds names that no other room uses (tests may use any)."""
+    faults, defined, numbered = [], {}, {}
+    for path, s in sorted(headers.items()):
+        room = room_of(path)
+        if path != CENTRAL and room != os.path.dirname(path):
+            faults.append(f"{path}: a room's text header stands in the room's own folder ({room}/)")
+        for m in ENTRY.finditer(s):
+            name, line = m.group(1) or m.group(3), s.count("\n", 0, m.start()) + 1
+            if name in defined:
+                faults.append(f"{path}:{line}: Text::{name} is also defined in {defined[name]}")
+            defined[name] = path
+            if m.group(1):
+                number = int(m.group(2))
+                if number in numbered:
+                    faults.append(f"{path}:{line}: text {number} has a second name, {name}, besides "
+                                  f"{numbered[number]}")
+                numbered.setdefault(number, f"{name} ({path})")
+    rooms = {}
+    for path, s in sources.items():
+        for m in re.finditer(r"\bText::(k\w+)", s):
+            home = defined.get(m.group(1))
+            if room_of(path) is not None:
+                rooms.setdefault(m.group(1), set()).add(room_of(path))
+            if home and home != CENTRAL and room_of(path) not in (None, os.path.dirname(home)):
+                faults.append(f"{path}:{s.count(chr(10), 0, m.start()) + 1}: Text::{m.group(1)} is a text of "
+                              f"{os.path.dirname(home)}/ alone ({home}); a text of more than one room "
+                              f"belongs in {CENTRAL}")
+    for m in ENTRY.finditer(headers.get(CENTRAL, "")):
+        name = m.group(1) or m.group(3)
+        if len(rooms.get(name, ())) == 1:
+            faults.append(f"{CENTRAL}:{headers[CENTRAL].count(chr(10), 0, m.start()) + 1}: Text::{name} is used "
+                          f"by {next(iter(rooms[name]))}/ alone; name it in that room's text header")
+    return faults
+
+
+def shown_text_faults(repo, sources, headers, shared):
     """Every text number the code can show, checked against both shipped languages."""
-    with open(os.path.join(repo, HEADER), encoding="utf-8") as fh:
-        header = fh.read()
+    header = "\n".join(headers.values())
     numbers = {m.group(1): [int(m.group(2))] for m in NAME_LINE.finditer(header)}
     numbers.update({m.group(1): list(range(int(m.group(2)), int(m.group(2)) + int(m.group(3))))
                     for m in RANGE_LINE.finditer(header)})
@@ -268,12 +327,15 @@ def main():
         for root, _, names in os.walk(os.path.join(repo, folder)):
             files += [os.path.join(root, n) for n in names if n.endswith((".cpp", ".h"))]
     files.append(os.path.join(repo, "main.cpp"))
-    sources = {}
+    sources, headers = {}, {}
     for f in sorted(files):
         rel = os.path.relpath(f, repo)
-        if rel != HEADER:
-            with open(f, encoding="utf-8") as fh:
-                sources[rel] = mask(fh.read())
+        with open(f, encoding="utf-8") as fh:
+            s = mask(fh.read())
+        if is_text_header(rel, s):
+            headers[rel] = s
+        else:
+            sources[rel] = s
 
     # Text positions: LangText and friends, helpers and lambdas by their parameter's name, and
     # every place a call of a capitalised function already passes a name to (lower-case ones such
@@ -322,13 +384,14 @@ def main():
                 if re.fullmatch(r"[1-9]\d*", strip_parens(e)):
                     faults.append(f"{path}:{line}: bare text number {strip_parens(e)} beside named texts; "
                                   f"use its name in {HEADER}")
-    shown_faults, shown = shown_text_faults(repo, sources, "--shared" in sys.argv[1:])
-    faults += shown_faults
+    shown_faults, shown = shown_text_faults(repo, sources, headers, "--shared" in sys.argv[1:])
+    faults += shown_faults + header_faults(headers, sources)
     for fault in sorted(set(faults)):
         print(fault)
     if faults:
         return 1
-    print(f"texts: every text number is named once, in {HEADER}; the {shown} texts the program can show "
+    print(f"texts: every text number is named once, over {len(headers)} text headers, each room's own "
+          f"beside it and the shared ones in {CENTRAL}; the {shown} texts the program can show "
           f"all fit their uses and read as something in both languages")
     return 0
 

@@ -6,14 +6,17 @@
 # A use is a call whose parameter is a text number (LangText, FormatLangText and every helper
 # declared with an "int text..." or "int ...Text" parameter), a row of a table whose struct
 # holds such a field, or a named text number ("constexpr int kSomeText = N", "kSomeTexts[]"), and
-# every use of a text's name from common/textnumbers.h ("Text::kSomeName", every number of a
-# "TextRange"). A table row that
+# every use of a text's name from a text header ("Text::kSomeName", every number of a "TextRange"):
+# common/textnumbers.h for the texts of more than one room, a room's own header beside its readers
+# for the rest. A table row that
 # starts a counted run (firstText) lists the run's first number only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folders=(common telegramtexts database buscommunication kivelements ui)
 sources=$(find "${folders[@]}" main.cpp -name '*.cpp' -o -name '*.h' | sort)
+# shellcheck disable=SC2086
+headers=$(grep -l '^namespace Text {' $sources | paste -sd, -)
 
 # shellcheck disable=SC2086
 perl -e '
@@ -21,6 +24,7 @@ use strict;
 use warnings;
 my %wanted = map { $_ => 1 } split /,/, shift @ARGV;
 my $textFile = shift @ARGV;
+my @headers = split /,/, shift @ARGV;
 my @files = @ARGV;
 my $textParam = qr/\bint\s+(?:text\w*|\w*Text(?:No)?)\b/;
 
@@ -60,15 +64,17 @@ sub Arguments {    # the top-level comma-separated arguments that follow an open
     return @args;
 }
 
-# The names of the texts, one each.
+# The names of the texts, one each, over every text header.
 my %numberOf;
 my %rangeOf;    # a TextRange: every number of the run
-open my $names, "<", "common/textnumbers.h" or die "common/textnumbers.h: $!";
-while (my $line = <$names>) {
-    $numberOf{$1} = $2 if $line =~ /\binline\s+constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;/;
-    $rangeOf{$1} = [$2 .. $2 + $3 - 1] if $line =~ /\binline\s+constexpr\s+TextRange\s+(k\w+)\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}/;
+for my $header (@headers) {
+    open my $names, "<", $header or die "$header: $!";
+    while (my $line = <$names>) {
+        $numberOf{$1} = $2 if $line =~ /\binline\s+constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;/;
+        $rangeOf{$1} = [$2 .. $2 + $3 - 1] if $line =~ /\binline\s+constexpr\s+TextRange\s+(k\w+)\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}/;
+    }
+    close $names;
 }
-close $names;
 
 my %uses;
 my $helperNames = join "|", sort keys %helpers;
@@ -127,4 +133,4 @@ for my $n (sort { $a <=> $b } keys %uses) {
     my %seen;
     print "    $_\n" for grep { !$seen{$_}++ } @{$uses{$n}};
 }
-' "$(IFS=,; echo "$*")" resources/TextFiles/Texts.txt $sources
+' "$(IFS=,; echo "$*")" resources/TextFiles/Texts.txt "$headers" $sources

@@ -3,6 +3,7 @@
 #include "common/langformat.h"
 #include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 void DecodeAcknowledgementText(const CommandInput& in, TextBuffer& out)
 {

@@ -4,6 +4,7 @@
 #include "common/langformat.h"
 #include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

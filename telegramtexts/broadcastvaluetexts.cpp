@@ -9,6 +9,7 @@
 #include "protocol/commandcodes.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "common/busdatetime.h"
 #include "common/datetimetext.h"
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 void DecodeBusDateTimeText(const CommandInput& in, TextBuffer& out)
 {

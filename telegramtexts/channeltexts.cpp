@@ -7,6 +7,7 @@
 #include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <array>
 #include <cstdint>
 
-#include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtextnumbers.h"
 #include "telegramtexts/textmodel.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 #include "telegramtexts/keytextparts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

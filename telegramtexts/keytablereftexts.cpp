@@ -5,6 +5,7 @@
 #include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "telegramtexts/keytextparts.h"
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "telegramtexts/commandtextparts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 std::string SlotList(int bits, int count)
 {

@@ -9,6 +9,7 @@
 #include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtextnumbers.h"
 #include "telegramtexts/textmodel.h"
 
 namespace {

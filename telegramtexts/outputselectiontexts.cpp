@@ -3,6 +3,7 @@
 #include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 void DecodeOutputSelectionText(const CommandInput& in, TextBuffer& out)
 {

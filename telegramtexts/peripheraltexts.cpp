@@ -1,7 +1,7 @@
 // peripheraltexts.cpp — texts of the commands to the peripheral devices of a module.
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 void DecodePeripheralText(const CommandInput& in, TextBuffer& out)
 {

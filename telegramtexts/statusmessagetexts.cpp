@@ -7,6 +7,7 @@
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/commandtextparts.h"
 #include "telegramtexts/nametables.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

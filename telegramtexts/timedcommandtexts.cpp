@@ -4,9 +4,9 @@
 #include <fmt/format.h>
 
 #include "common/langformat.h"
-#include "common/textnumbers.h"
 #include "telegramtexts/commandfamilytexts.h"
 #include "telegramtexts/keytextparts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 void DecodeTimedCommandText(const CommandInput& in, TextBuffer& out)
 {

@@ -8,6 +8,7 @@
 #include "common/textnumbers.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/commandfamilytexts.h"
+#include "telegramtexts/telegramtextnumbers.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "ui/dialogs/connectdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/dialogs/moduledialogs.h"
+#include "ui/uitexts.h"
 
 namespace {
 

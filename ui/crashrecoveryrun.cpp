@@ -8,6 +8,7 @@
 #include "database/projectfiles/crashrecovery.h"
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/uitexts.h"
 
 namespace {
 

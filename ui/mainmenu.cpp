@@ -5,9 +5,9 @@
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
-#include "common/textnumbers.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/treeviewmenu.h"
+#include "ui/uitexts.h"
 
 namespace {
 

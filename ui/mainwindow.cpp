@@ -25,6 +25,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
+#include "ui/uitexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivtree.h"
 #include "kivelements/mainwindowgroup.h"

@@ -22,6 +22,7 @@
 #include "kivelements/modelqueries.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/services/longjob.h"
+#include "ui/uitexts.h"
 
 namespace {
 

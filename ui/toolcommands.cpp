@@ -14,9 +14,9 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
-#include "common/textnumbers.h"
 #include "database/projectfiles/kivprojectexports.h"
 #include "database/projectfiles/kivprojects.h"
+#include "ui/uitexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/kivtoolbar.h"
 #include "kivelements/kivtree.h"

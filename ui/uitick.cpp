@@ -26,6 +26,7 @@
 #include "database/search/projectsearch.h"
 #include "kivelements/kivbusywindow.h"
 #include "kivelements/kivonlinebutton.h"
+#include "ui/uitexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/viewsave.h"
 #include "protocol/monitorrecord.h"

@@ -12,6 +12,7 @@
 #include "common/textencoding.h"
 #include "common/textnumbers.h"
 #include "common/userinterface.h"
+#include "database/access/accesstexts.h"
 #include "database/itemtable.h"
 #include "database/access/moduleaccess.h"
 #include "database/access/parameteraccess.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/textnumbers.h"
+#include "database/codecs/codecstexts.h"
 #include "database/codecs/commandrecord.h"
 #include "telegramtexts/moduleidentity.h"
 

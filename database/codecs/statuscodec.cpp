@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/textnumbers.h"
+#include "database/codecs/codecstexts.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/moduleidentity.h"
 

@@ -5,12 +5,12 @@
 #include "common/filehelper.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
-#include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
 #include "database/projectfiles/kivprojects.h"
 #include "database/projectfiles/kivprojectexports.h"
 #include "database/exports/flatexports.h"
+#include "database/projectfiles/projectfilestexts.h"
 
 bool ExportDbf(int segment, int module)
 {

@@ -18,6 +18,7 @@
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
+#include "database/projectfiles/projectfilestexts.h"
 #include "platform/userfolders.h"
 #include "telegramtexts/modulefeaturetable.h"
 

@@ -15,6 +15,7 @@
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "database/access/parameteraccess.h"
+#include "database/projectfiles/projectfilestexts.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {

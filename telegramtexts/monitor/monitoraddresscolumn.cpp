@@ -7,6 +7,7 @@
 #include "common/ownsender.h"
 #include "common/textencoding.h"
 #include "common/textnumbers.h"
+#include "telegramtexts/monitor/monitortexts.h"
 #include "telegramtexts/textbuffer.h"
 #include "telegramtexts/textmodel.h"
 

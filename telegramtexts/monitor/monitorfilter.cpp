@@ -7,6 +7,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
+#include "telegramtexts/monitor/monitortexts.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "database/allmoduledata.h"
 #include "database/codecs/commandcategories.h"
 #include "database/codecs/commandrecord.h"
+#include "ui/uitexts.h"
 #include "ui/viewframe/poolgroup.h"
 #include "common/viewkinds.h"
 #include "ui/viewframe/viewpool.h"

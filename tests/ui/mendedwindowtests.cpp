@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "tests/ui/layoutrules.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/windowwalk.h"
+#include "ui/dialogs/dialogstexts.h"
 
 namespace {
 

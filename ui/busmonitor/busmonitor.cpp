@@ -21,6 +21,7 @@
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
+#include "ui/busmonitor/busmonitortexts.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"

@@ -7,9 +7,9 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/ownsegment.h"
-#include "common/textnumbers.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitortexts.h"
 #include "ui/busmonitor/couplerrecordingdialog.h"
 #include "ui/kit/messageboxes.h"
 

@@ -21,6 +21,7 @@
 #include "kivelements/screenplace.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitortexts.h"
 
 namespace {
 

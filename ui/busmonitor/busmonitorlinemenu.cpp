@@ -13,6 +13,7 @@
 #include "common/ownsender.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "ui/busmonitor/busmonitortexts.h"
 #include "ui/viewframe/viewpool.h"
 #include "telegramtexts/monitor/monitorlinemenu.h"
 #include "ui/busmonitor/busmonitor.h"

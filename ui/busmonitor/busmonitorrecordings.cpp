@@ -22,6 +22,7 @@
 #include "telegramtexts/monitor/monitorrecordingloader.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitortexts.h"
 #include "ui/busmonitor/monitorrecording.h"
 #include "ui/busmonitor/recordingfolders.h"
 #include "ui/busmonitor/recordingprogresswindow.h"

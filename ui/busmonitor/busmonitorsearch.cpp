@@ -19,6 +19,7 @@
 #include "telegramtexts/monitor/monitorsearch.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitortexts.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "buscommunication/couplerrecording.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
-#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -26,6 +25,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "telegramtexts/nametables.h"
+#include "ui/busmonitor/busmonitortexts.h"
 #include "ui/viewframe/iportpagewidgets.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "protocol/monitorrecord.h"
 #include "telegramtexts/monitor/monitorrecordfile.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitortexts.h"
 #include "ui/busmonitor/recordingfolders.h"
 #include "ui/services/awakeevents.h"
 

@@ -8,11 +8,11 @@
 
 #include "buscommunication/editorcommands.h"
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "database/codecs/commandcategories.h"
 #include "kivelements/kivchoice.h"
 #include "ui/commandeditor/commandeditor.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"

@@ -25,6 +25,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/commentlabels.h"

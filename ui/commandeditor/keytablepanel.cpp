@@ -5,10 +5,10 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "database/codecs/commandcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivinput.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 

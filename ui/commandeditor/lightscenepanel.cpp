@@ -18,6 +18,7 @@
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/moduleidentity.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/commentlabels.h"

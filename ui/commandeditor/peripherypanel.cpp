@@ -16,6 +16,7 @@
 #include "protocol/commandcodes.h"
 #include "telegramtexts/nametables.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/keypanelparts.h"

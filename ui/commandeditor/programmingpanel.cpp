@@ -3,11 +3,11 @@
 #include <FL/Fl_Group.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "database/codecs/commandcodec.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 

@@ -24,6 +24,7 @@
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/commentlabels.h"

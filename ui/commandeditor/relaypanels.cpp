@@ -16,6 +16,7 @@
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "ui/commandeditor/commandeditortexts.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/kit/inputchecks.h"

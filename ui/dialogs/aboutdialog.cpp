@@ -11,12 +11,12 @@
 
 #include "common/languagetext.h"
 #include "common/programversion.h"
-#include "common/textnumbers.h"
 #include "database/moduledata.h"
 #include "database/moduletexts.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
+#include "ui/dialogs/dialogstexts.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "database/moduleflags.h"
 #include "kivelements/modelqueries.h"
 #include "protocol/sendrequestkind.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/services/awakeevents.h"
 
 namespace {

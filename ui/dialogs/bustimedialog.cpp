@@ -25,6 +25,7 @@
 #include "platform/localtime.h"
 #include "protocol/commandframe.h"
 #include "protocol/telegramframe.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {

@@ -27,6 +27,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/dialogs/modulepassworddialogs.h"

@@ -37,6 +37,7 @@
 #include "platform/pathtext.h"
 #include "platform/spawnprogram.h"
 #include "platform/userfolders.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/kit/windowscreenshot.h"
 

@@ -19,6 +19,7 @@
 #include "database/queries/steplisting.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/viewframe/viewsave.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/kit/intervalwindowparts.h"

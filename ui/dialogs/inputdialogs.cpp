@@ -18,6 +18,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivinput.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {

@@ -33,6 +33,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/screenplace.h"
 #include "ui/viewframe/viewpool.h"

@@ -25,6 +25,7 @@
 #include "kivelements/kivselector.h"
 #include "telegramtexts/identitytext.h"
 #include "telegramtexts/nametables.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/callbackindex.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/viewframe/poolgroup.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/dialogs/connectdialog.h"

@@ -26,6 +26,7 @@
 #include "kivelements/kivhotkeyinput.h"
 #include "kivelements/kivinput.h"
 #include "platform/pathtext.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/filechooser.h"
 #include "ui/kit/messageboxes.h"
 

@@ -27,6 +27,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/filechooser.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "common/utf8text.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "kivelements/dialogframe.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
+#include "ui/dialogs/dialogstexts.h"
 #include "ui/services/mainwindowdoors.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <FL/Fl_Scroll.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "kivelements/displayimages.h"
 #include "kivelements/imageselector.h"
+#include "ui/displayeditor/displayeditortexts.h"
 
 DisplayEditorFrame::DisplayEditorFrame(int x, int y, int w, int h)
     : Fl_Group(x, y, w, h)

@@ -12,11 +12,11 @@
 #include <FL/Fl_Double_Window.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivinput.h"
+#include "ui/displayeditor/displayeditortexts.h"
 #include "ui/displayeditor/wkxbeditorobj.h"
 
 namespace {

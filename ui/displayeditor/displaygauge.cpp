@@ -23,6 +23,7 @@
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
 #include "common/displaycolors.h"
+#include "ui/displayeditor/displayeditortexts.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/displayeditor/displayeditorframe.h"
+#include "ui/displayeditor/displayeditortexts.h"
 
 namespace {
 

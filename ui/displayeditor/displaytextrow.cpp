@@ -21,6 +21,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "ui/displayeditor/displayeditortexts.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/displayeditor/displayeditorframe.h"
 

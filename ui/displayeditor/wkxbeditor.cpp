@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
+#include "ui/displayeditor/displayeditortexts.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/displayeditor/displaydeviceview.h"
 #include "ui/displayeditor/wkxbeditorobj.h"

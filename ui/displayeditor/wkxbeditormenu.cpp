@@ -20,6 +20,7 @@
 #include "platform/userfolders.h"
 #include "telegramtexts/nametables.h"
 #include "ui/displayeditor/displaydeviceview.h"
+#include "ui/displayeditor/displayeditortexts.h"
 
 namespace {
 

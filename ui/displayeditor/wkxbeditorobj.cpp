@@ -12,7 +12,6 @@
 #include <FL/fl_draw.H>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "kivelements/colorchooser.h"
@@ -21,6 +20,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
+#include "ui/displayeditor/displayeditortexts.h"
 #include "ui/viewframe/poolgroup.h"
 #include "kivelements/screenplace.h"
 #include "telegramtexts/addresstext.h"

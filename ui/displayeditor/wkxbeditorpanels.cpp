@@ -11,6 +11,7 @@
 #include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "ui/displayeditor/displayeditortexts.h"
 #include "ui/viewframe/poolgroup.h"
 #include "telegramtexts/addresstext.h"
 #include "ui/displayeditor/displaydeviceview.h"

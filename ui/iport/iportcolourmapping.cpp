@@ -7,6 +7,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "kivelements/kivchoice.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/viewframe/viewrowcallback.h"

@@ -20,6 +20,7 @@
 #include "database/moduledata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/identifyblink.h"

@@ -12,6 +12,7 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/iport/flashdumptext.h"
 #include "ui/viewframe/iportpagewidgets.h"

@@ -8,6 +8,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "telegramtexts/addresstext.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/viewframe/iportpagewidgets.h"

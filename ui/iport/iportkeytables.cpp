@@ -13,6 +13,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/iport/iportkeyblock.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/iporttimerholiday.h"
 #include "ui/iport/iporttimerinput.h"

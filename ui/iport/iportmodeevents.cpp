@@ -11,6 +11,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/kivselector.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/kit/eventsourcetext.h"
 #include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"

@@ -16,6 +16,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/viewframe/viewrowcallback.h"

@@ -8,6 +8,7 @@
 #include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "telegramtexts/nametables.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/iportpagewidgets.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/viewframe/viewrowcallback.h"

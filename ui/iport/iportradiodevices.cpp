@@ -20,6 +20,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/modelqueries.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"

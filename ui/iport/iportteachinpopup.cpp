@@ -11,6 +11,7 @@
 #include "common/textnumbers.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivchoice.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/iport/moduleiportdevice.h"
 

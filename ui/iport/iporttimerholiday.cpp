@@ -17,6 +17,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
 #include "platform/localtime.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/iportpagewidgets.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "ui/iport/iporttexts.h"
 
 namespace {
 

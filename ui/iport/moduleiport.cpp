@@ -21,6 +21,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"

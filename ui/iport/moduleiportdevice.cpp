@@ -18,6 +18,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
+#include "ui/iport/iporttexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/viewmodel.h"

@@ -5,6 +5,7 @@
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
+#include "ui/kit/kittexts.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "kivelements/kivinput.h"
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
+#include "ui/kit/kittexts.h"
 #include "ui/kit/messageboxes.h"
 
 std::string lastChooserFolder;

@@ -9,7 +9,7 @@
 
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
-#include "common/textnumbers.h"
+#include "ui/kit/kittexts.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
-#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
@@ -23,6 +22,7 @@
 #include "ui/projecttree/componentmodules.h"
 #include "ui/projecttree/moduleclipboard.h"
 #include "ui/projecttree/projecttree.h"
+#include "ui/projecttree/projecttreetexts.h"
 
 namespace {
 

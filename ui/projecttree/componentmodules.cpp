@@ -32,6 +32,7 @@
 #include "platform/pathtext.h"
 #include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/services/modulecaption.h"

@@ -28,6 +28,7 @@
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/status/bustools.h"
 #include "ui/kit/messageboxes.h"
 

@@ -22,6 +22,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "database/access/parameteraccess.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"

@@ -26,6 +26,7 @@
 #include "database/moduleflags.h"
 #include "kivelements/modelqueries.h"
 #include "common/viewkinds.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "telegramtexts/identitytext.h"

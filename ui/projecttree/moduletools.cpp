@@ -8,7 +8,6 @@
 #include "common/logging.h"
 #include "common/searchpreset.h"
 #include "common/settingsinifile.h"
-#include "common/textnumbers.h"
 #include "kivelements/modelqueries.h"
 #include "telegramtexts/monitor/monitorfilter.h"
 #include "ui/busmonitor/busmonitor.h"

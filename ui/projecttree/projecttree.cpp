@@ -17,6 +17,7 @@
 #include "kivelements/iconset.h"
 #include "ui/kit/linepreview.h"
 #include "ui/projecttree/projecttreeheader.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/services/mainwindowdoors.h"
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include "common/languagetext.h"
 #include "common/logging.h"
-#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "common/viewkinds.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/kit/linepreview.h"
 #include "ui/projecttree/projecttreeicons.h"

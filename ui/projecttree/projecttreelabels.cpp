@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -18,6 +17,7 @@
 #include "database/segmentdata.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
+#include "ui/projecttree/projecttreetexts.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "protocol/sendrequestkind.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/projecttree/moduleclipboard.h"
+#include "ui/projecttree/projecttreetexts.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "platform/durablefile.h"
 #include "platform/localtime.h"
 #include "platform/pathtext.h"
+#include "ui/services/servicestexts.h"
 
 namespace {
 

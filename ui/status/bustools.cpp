@@ -19,6 +19,7 @@
 #include "kivelements/modelqueries.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
+#include "ui/status/statustexts.h"
 
 namespace {
 

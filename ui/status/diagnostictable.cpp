@@ -14,6 +14,7 @@
 #include "common/textnumbers.h"
 #include "kivelements/iconset.h"
 #include "kivelements/screenplace.h"
+#include "ui/status/statustexts.h"
 
 namespace {
 

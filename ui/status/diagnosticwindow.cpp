@@ -16,6 +16,7 @@
 #include "kivelements/modelqueries.h"
 #include "ui/status/diagnostictable.h"
 #include "ui/kit/intervalwindowparts.h"
+#include "ui/status/statustexts.h"
 
 namespace {
 

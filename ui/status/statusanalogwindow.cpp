@@ -9,13 +9,13 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/statusrequests.h"
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "protocol/commandcodes.h"
 #include "ui/kit/intervalwindowparts.h"
+#include "ui/status/statustexts.h"
 
 namespace {
 

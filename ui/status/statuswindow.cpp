@@ -16,6 +16,7 @@
 #include "protocol/commandcodes.h"
 #include "ui/kit/intervalwindowparts.h"
 #include "ui/kit/powerbutton.h"
+#include "ui/status/statustexts.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/scrolltabs.h"
 #include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/viewframetexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 

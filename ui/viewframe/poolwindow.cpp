@@ -10,6 +10,7 @@
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/viewframetexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"

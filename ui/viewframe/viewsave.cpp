@@ -16,6 +16,7 @@
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/viewframetexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "protocol/sendrequestitem.h"

@@ -2,9 +2,9 @@
 // X11 shows no presses on a window's title bar, so the move itself starts the watch and the
 // button's release ends it.
 #include "common/languagetext.h"
-#include "common/textnumbers.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/viewframetexts.h"
 
 #include <algorithm>
 #include <memory>

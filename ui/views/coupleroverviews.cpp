@@ -18,6 +18,7 @@
 #include "ui/kit/messageboxes.h"
 #include "ui/viewframe/viewrowcallback.h"
 #include "ui/dialogs/modulepassworddialogs.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

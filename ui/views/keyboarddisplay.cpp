@@ -20,6 +20,7 @@
 #include "ui/views/keymapping.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/views/modulekey.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

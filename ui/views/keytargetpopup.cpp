@@ -24,6 +24,7 @@
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/addresstext.h"
 #include "ui/views/keyentrylist.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

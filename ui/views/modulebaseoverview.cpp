@@ -13,6 +13,7 @@
 #include "telegramtexts/identitytext.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/services/treerebuild.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
 #include "ui/viewframe/viewrowcallback.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

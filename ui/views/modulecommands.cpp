@@ -26,6 +26,7 @@
 #include "ui/viewframe/viewdialogscope.h"
 #include "ui/views/viewmodule.h"
 #include "ui/viewframe/viewrowcallback.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

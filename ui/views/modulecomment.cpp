@@ -24,6 +24,7 @@
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "ui/kit/callbackindex.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

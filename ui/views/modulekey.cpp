@@ -38,6 +38,7 @@
 #include "ui/views/keyentrylist.h"
 #include "ui/views/modulecomment.h"
 #include "ui/views/viewelementcomment.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "telegramtexts/moduleidentity.h"
 #include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "ui/kit/filechooser.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/views/moduleoutputs.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

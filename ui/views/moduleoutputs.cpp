@@ -35,6 +35,7 @@
 #include "ui/views/moduleoutsetdali.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

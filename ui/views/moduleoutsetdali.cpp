@@ -17,6 +17,7 @@
 #include "kivelements/kivinput.h"
 #include "ui/kit/identifyblink.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

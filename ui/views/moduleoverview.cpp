@@ -39,6 +39,7 @@
 #include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/modulekey.h"
 #include "ui/views/overviewkeymenu.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

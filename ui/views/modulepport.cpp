@@ -25,6 +25,7 @@
 #include "ui/views/modulecomment.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

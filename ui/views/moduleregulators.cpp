@@ -34,6 +34,7 @@
 #include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

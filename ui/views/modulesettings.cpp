@@ -31,6 +31,7 @@
 #include "ui/dialogs/modulepassworddialogs.h"
 #include "ui/services/toolwindows.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

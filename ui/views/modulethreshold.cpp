@@ -39,6 +39,7 @@
 #include "ui/views/modulecomment.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

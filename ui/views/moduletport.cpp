@@ -29,6 +29,7 @@
 #include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/keyboarddisplay.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

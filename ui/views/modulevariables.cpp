@@ -43,6 +43,7 @@
 #include "ui/views/variablesources.h"
 #include "ui/views/viewelementcomment.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

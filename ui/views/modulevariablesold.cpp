@@ -13,6 +13,7 @@
 #include "telegramtexts/nametables.h"
 #include "ui/viewframe/viewrowcallback.h"
 #include "ui/views/viewmodule.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "ui/kit/messageboxes.h"
 #include "ui/views/modulekey.h"
 #include "ui/views/moduleoverview.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 

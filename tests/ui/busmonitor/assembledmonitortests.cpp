@@ -33,6 +33,8 @@
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/busmonitor/recordingprogresswindow.h"
+#include "ui/dialogs/dialogstexts.h"
+#include "ui/uitexts.h"
 
 namespace {
 

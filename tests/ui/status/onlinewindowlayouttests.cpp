@@ -23,7 +23,6 @@
 #include "buscommunication/sessionbase.h"
 #include "buscommunication/sessionstate.h"
 #include "common/settingsinifile.h"
-#include "common/textnumbers.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
@@ -43,6 +42,7 @@
 #include "ui/status/statusanalogwindow.h"
 #include "ui/status/statuswindow.h"
 #include "ui/services/toolwindows.h"
+#include "ui/uitexts.h"
 
 namespace {
 
