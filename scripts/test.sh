@@ -9,11 +9,11 @@ bash scripts/installdeps.sh
 
 # The folders include one way only, down the floors the README's map shows.
 bash scripts/checkfloors.sh
-# Every flag bit is named once, in the header of its word.
+# Every flag bit, mask, firmware date and coupler kind is named once, in the header of its word.
 bash scripts/checkflags.sh
-# Every language-text number is named once, in common/textnumbers.h, and passed by that name; every
-# text the program can show (computed ones by their declared ranges) is worded in both languages and
-# fits the arguments its uses pass.
+# Every language-text number is named once, in common/textnumbers.h or its room's own text header,
+# and passed by that name; every text the program can show (computed ones by their declared ranges)
+# is worded in both languages and fits the arguments its uses pass.
 python3 scripts/checktexts.py
 
 jobs=$(nproc)
