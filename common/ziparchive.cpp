@@ -1,11 +1,14 @@
-// ziparchive.cpp — ZIP archives through libzip; the files are read when the archive is finished.
+// ziparchive.cpp — ZIP archives packed in memory through libzip, then saved by the durable writer.
 #include "common/ziparchive.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <zip.h>
 
 #include "common/logging.h"
+#include "platform/durablefile.h"
 
 namespace {
 
@@ -15,16 +18,8 @@ bool IsFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
-}  // namespace
-
-bool WriteZipArchive(const std::string& archivePath, const std::vector<ArchiveEntry>& entries)
+void AddEntries(zip_t* archive, const std::string& archivePath, const std::vector<ArchiveEntry>& entries)
 {
-    int error = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        FILE_LOG->warn("Archive {} not opened: libzip error {}", archivePath, error);
-        return false;
-    }
     for (const ArchiveEntry& entry : entries) {
         if (!IsFile(entry.source))
             continue;
@@ -35,11 +30,63 @@ bool WriteZipArchive(const std::string& archivePath, const std::vector<ArchiveEn
                 zip_source_free(source);
         }
     }
-    if (zip_close(archive) != 0) {
+}
+
+// The archive's bytes as libzip wrote them into the buffer; false when it could not be read back.
+bool ReadBuffer(zip_source_t* buffer, std::string& bytes)
+{
+    // libzip drops an archive without entries instead of writing one: the empty archive is its end record.
+    if (zip_source_is_deleted(buffer)) {
+        bytes.assign("PK\x05\x06", 4);
+        bytes.resize(22, '\0');
+        return true;
+    }
+    zip_stat_t stat;
+    if (zip_source_stat(buffer, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(buffer) != 0)
+        return false;
+    bytes.resize(stat.size);
+    const zip_int64_t read = zip_source_read(buffer, bytes.data(), stat.size);
+    zip_source_close(buffer);
+    return read == static_cast<zip_int64_t>(stat.size);
+}
+
+// Packs the entries in memory: libzip's own writing to disk would delete or cut nothing, but a kill
+// leaves its temporary file behind, and a failure of ours must not touch the older archive.
+bool PackArchive(const std::string& archivePath, const std::vector<ArchiveEntry>& entries, std::string& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    if (!archive) {
+        FILE_LOG->warn("Archive {} not opened: {}", archivePath, zip_error_strerror(&error));
+        zip_error_fini(&error);
+        if (buffer)
+            zip_source_free(buffer);
+        return false;
+    }
+    zip_error_fini(&error);
+    zip_source_keep(buffer);   // the buffer outlives the archive, which is closed to fill it
+    AddEntries(archive, archivePath, entries);
+    bool packed = zip_close(archive) == 0;
+    if (!packed) {
         FILE_LOG->warn("Archive {} not finished: {}", archivePath, zip_strerror(archive));
         zip_discard(archive);
-        std::error_code ec;
-        std::filesystem::remove(archivePath, ec);
+    }
+    packed = packed && ReadBuffer(buffer, bytes);
+    zip_source_free(buffer);
+    return packed;
+}
+
+}  // namespace
+
+bool WriteZipArchive(const std::string& archivePath, const std::vector<ArchiveEntry>& entries)
+{
+    std::string bytes;
+    if (!PackArchive(archivePath, entries, bytes))
+        return false;
+    if (!WriteFileDurably(archivePath, bytes)) {
+        FILE_LOG->warn("Archive {} not saved: {}", archivePath, std::strerror(errno));
         return false;
     }
     return true;

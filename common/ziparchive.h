@@ -10,5 +10,5 @@ struct ArchiveEntry {
 };
 
 // Writes the archive anew with the entries whose files exist, in order; a missing file is skipped.
-// False when the archive could not be opened or finished; then no archive is left behind.
+// False when the archive could not be packed or saved; then an older archive at the path stays as it was.
 bool WriteZipArchive(const std::string& archivePath, const std::vector<ArchiveEntry>& entries);

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include "platform/filesystemsteps.h"
 
 namespace {
@@ -15,6 +17,14 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The new file takes the old one's permissions, so a protection the user set survives the save.
+void KeepModeOf(const std::string& path, int fd)
+{
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 0777);
+}
+
 }  // namespace
 
 DurableFile::DurableFile(std::string path) : path_(std::move(path)), temp_(path_ + ".tmp")
@@ -24,6 +34,7 @@ DurableFile::DurableFile(std::string path) : path_(std::move(path)), temp_(path_
         error_ = errno;
         return;
     }
+    KeepModeOf(path_, fd_);
     // Every buffered write goes through the steps, so the order of the calls can be seen.
     file_ = fopencookie(this, "wb", cookie_io_functions_t{nullptr, &DurableFile::WriteCookie, nullptr, nullptr});
     if (!file_) {

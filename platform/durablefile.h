@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-// One save. The bytes go to path + ".tmp"; Commit flushes them, syncs the file, renames it over
-// the target and syncs the folder, so a save reported as done keeps its bytes, and a failed one
-// keeps the old file. A folder that refuses new files refuses the save: writing into the target
-// in place would leave a cut file behind a failure or a kill.
+// One save. The bytes go to path + ".tmp", made anew and never through a link; Commit flushes
+// them, syncs the file, renames it over the target and syncs the folder, so a save reported as
+// done keeps its bytes, and a failed one keeps the old file. The new file keeps the old one's
+// permissions. A folder that refuses new files refuses the save: writing into the target in
+// place would leave a cut file behind a failure or a kill.
 class DurableFile {
 public:
     explicit DurableFile(std::string path);

@@ -17,7 +17,12 @@ std::atomic<FileSystemSteps*> installedSteps{nullptr};
 
 int FileSystemSteps::OpenForWrite(const std::string& path, bool create)
 {
-    const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (create ? O_CREAT : 0);
+    // A new file is made exclusively and never through a link, so a link planted at its name
+    // cannot send the bytes elsewhere. What stands there first (a file a killed save left, or a
+    // link) is removed; unlink removes a link itself, never the file it points to.
+    if (create)
+        FileSystemSteps::Remove(path);
+    const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (create ? O_CREAT | O_EXCL | O_NOFOLLOW : 0);
     int fd;
     do
         fd = ::open(path.c_str(), flags, 0666);

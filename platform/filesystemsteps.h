@@ -9,7 +9,8 @@
 class FileSystemSteps {
 public:
     virtual ~FileSystemSteps() = default;
-    // Opens a file for writing and empties it; `create` makes it when missing, else it must exist.
+    // Opens a file for writing and empties it; `create` makes it anew in place of whatever stands at
+    // the path, exclusively and never through a link, else it must exist.
     virtual int OpenForWrite(const std::string& path, bool create);
     // Writes every byte, going on after partial writes and interruptions.
     virtual bool Write(int fd, const void* data, std::size_t size);

@@ -1,6 +1,7 @@
 // durablesavetests.cpp — saves reach the disk before they replace the old file, and never write over it in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
+#include "common/ziparchive.h"
 #include "database/allmoduledata.h"
 #include "platform/durablefile.h"
 #include "tests/support/filesteprecorder.h"
@@ -132,6 +134,81 @@ TEST(DurableSave, AFailedStepKeepsTheOldFile)
     recorder.failingName = "folder";
     EXPECT_FALSE(WriteFileDurably(path, "new"));
     EXPECT_EQ(ReadFileText(path), "new");
+}
+
+// The temporary name is made anew for each save: a link planted there never sends the save
+// elsewhere, and a file a killed save left never stops the next one.
+TEST(DurableSave, WhatStandsAtTheTemporaryNameNeitherRedirectsNorBlocksTheSave)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = MakeTestFolder("durable");
+    const std::string path = (folder / "w.ini").string();
+    const fs::path elsewhere = MakeTestFolder("elsewhere") / "other.txt";
+    struct Plant {
+        const char* what;
+        std::function<void()> plant;
+        const char* elsewhereAfter;   // null: no file there
+    };
+    const Plant plants[] = {
+        {"a link to another file", [&] { WriteFileText(elsewhere, "other"); fs::create_symlink(elsewhere, path + ".tmp"); }, "other"},
+        {"a link to no file yet", [&] { fs::remove(elsewhere); fs::create_symlink(elsewhere, path + ".tmp"); }, nullptr},
+        {"a file a killed save left", [&] { WriteFileText(path + ".tmp", "cut"); }, nullptr},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        WriteFileText(path, "old");
+        fs::remove(elsewhere);
+        plant.plant();
+        EXPECT_TRUE(WriteFileDurably(path, "new"));
+        EXPECT_EQ(ReadFileText(path), "new");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+        EXPECT_EQ(fs::exists(elsewhere), plant.elsewhereAfter != nullptr);
+        if (plant.elsewhereAfter)
+            EXPECT_EQ(ReadFileText(elsewhere), plant.elsewhereAfter);
+    }
+}
+
+// A save keeps the permissions of the file it replaces: a protection the user set stays.
+TEST(DurableSave, TheSavedFileKeepsTheOldFilesPermissions)
+{
+    namespace fs = std::filesystem;
+    const std::string path = (MakeTestFolder("durable") / "Haus.kve").string();
+    for (const fs::perms mode : {fs::perms(0444), fs::perms(0600), fs::perms(0640)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        WriteFileText(path, "old");
+        fs::permissions(path, mode);
+        EXPECT_TRUE(WriteFileDurably(path, "new"));
+        EXPECT_EQ(ReadFileText(path), "new");
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+    }
+}
+
+// A failed archive save keeps the older archive byte for byte, and leaves nothing else behind.
+TEST(DurableSave, AFailedArchiveSaveKeepsTheOlderArchive)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = MakeTestFolder("durable");
+    const std::string path = (folder / "Bericht.zip").string();
+    const std::string source = (folder / "Formular.txt").string();
+    WriteFileText(source, "older report");
+    ASSERT_TRUE(WriteZipArchive(path, {{source, "Formular.txt"}}));
+    const std::string older = ReadFileText(path);
+    WriteFileText(source, "newer report");
+    for (const char* step : {"open", "write", "fsync", "close", "rename"}) {
+        SCOPED_TRACE(step);
+        FileStepRecorder recorder;
+        recorder.failing = step;
+        EXPECT_FALSE(WriteZipArchive(path, {{source, "Formular.txt"}}));
+        EXPECT_EQ(ReadFileText(path), older);
+        Strings names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        EXPECT_EQ(names, (Strings{"Bericht.zip", "Formular.txt"}));
+    }
+    EXPECT_TRUE(WriteZipArchive(path, {{source, "Formular.txt"}}));
+    EXPECT_NE(ReadFileText(path), older);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include <zip.h>
+
 #include "common/dimmingcurves.h"
 #include "common/settingsinifile.h"
+#include "common/ziparchive.h"
 #include "database/allmoduledata.h"
 #include "database/projectfiles/projectfile.h"
 #include "database/segmentdata.h"
@@ -114,12 +117,38 @@ bool SaveText(const std::string& path, int version)
     return WriteFileDurably(path, std::string(kTextBytes, static_cast<char>('0' + version)));
 }
 
-int TextVersion(const std::string& path)
+int DigitsVersion(const std::string& text)
 {
-    const std::string text = ReadFileText(path);
     if (text.size() != kTextBytes || (text[0] != '0' && text[0] != '1'))
         return -1;
     return text.find_first_not_of(text[0]) == std::string::npos ? text[0] - '0' : -1;
+}
+
+int TextVersion(const std::string& path) { return DigitsVersion(ReadFileText(path)); }
+
+// The archive packs one text of the version's digit, written beside it once.
+bool SaveArchive(const std::string& path, int version)
+{
+    const std::string source = path + ".v" + std::to_string(version);
+    if (ReadFileText(source).size() != kTextBytes)
+        WriteFileText(source, std::string(kTextBytes, static_cast<char>('0' + version)));
+    return WriteZipArchive(path, {{source, "Inhalt.txt"}});
+}
+
+int ArchiveVersion(const std::string& path)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return -1;
+    std::string text(kTextBytes + 1, '\0');
+    zip_file_t* file = zip_fopen(archive, "Inhalt.txt", 0);
+    const zip_int64_t read = file ? zip_fread(file, text.data(), text.size()) : -1;
+    if (file)
+        zip_fclose(file);
+    zip_discard(archive);
+    text.resize(static_cast<std::size_t>(std::max<zip_int64_t>(read, 0)));
+    return DigitsVersion(text);
 }
 
 const std::vector<SaveKind>& Kinds()
@@ -127,7 +156,7 @@ const std::vector<SaveKind>& Kinds()
     static const std::vector<SaveKind> kinds = {
         {"Haus.kve", SaveProject, ProjectVersion},       {"Modul.kvt", SaveTemplate, TemplateVersion},
         {"KIV-VEK+.ini", SaveSettings, SettingsVersion}, {"Kurve.dat", SaveCurve, CurveVersion},
-        {"Aufnahme.bmo", SaveText, TextVersion},
+        {"Aufnahme.bmo", SaveText, TextVersion},         {"Bericht.zip", SaveArchive, ArchiveVersion},
     };
     return kinds;
 }

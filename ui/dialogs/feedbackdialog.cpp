@@ -134,6 +134,16 @@ bool RunHook(const std::function<bool(const std::string&)>& hook, const std::str
     return hook && hook(path) && IsFile(path);
 }
 
+// Every archive has a name of its own, so the temporary file a killed save left is never taken
+// again: the next send clears it.
+void RemoveKilledArchiveSaves(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().ends_with(".zip.tmp"))
+            std::filesystem::remove(entry.path(), ec);
+}
+
 void WaitForScreen()
 {
     const std::int64_t start = MonotonicMs();
@@ -314,13 +324,17 @@ void FeedbackDialog::Send()
         loose.push_back(inFolder(*part));
     }
     entries.push_back({(ProgramDataFolder() / "log_info.txt").string(), "log.txt"});
-    if (!WriteZipArchive(archive, entries)) {
-        ShowMessageBox(kErrorBox, LangText(Text::kFeedbackArchiveCouldNotBeWritten));
-        return;
-    }
+    RemoveKilledArchiveSaves(folder);
+    const bool archived = WriteZipArchive(archive, entries);
+    // The loose files are only the archive's parts: left behind a failure they would be clutter
+    // that a later report never takes.
     for (const std::string& path : loose) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
+    }
+    if (!archived) {
+        ShowMessageBox(kErrorBox, LangText(Text::kFeedbackArchiveCouldNotBeWritten));
+        return;
     }
     const std::string question = Utf8Prefix(FormatLangText(Text::kFeedbackArchiveWasWrittenOpenIts, archive), kQuestionMax);
     if (AskQuestion(LangText(Text::kFeedback).c_str(), question, LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 0) == 0

@@ -28,6 +28,7 @@
 #include "kivelements/kivlabel.h"
 #include "platform/localtime.h"
 #include "platform/spawnprogram.h"
+#include "tests/support/filesteprecorder.h"
 #include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
@@ -264,10 +265,12 @@ TEST_F(FeedbackTest, SendPacksFormDataAndLogAndLeavesTheProjectUnsaved)
 
 TEST_F(FeedbackTest, OnlyTheFilesOfThisSendAreTakenAndRemoved)
 {
-    // An earlier send whose archive failed left these behind.
+    // Files of the same names that are not this send's, and the temporary file of an earlier
+    // archive save that was killed, which the send clears.
     fs::create_directories(folder_);
     WriteFileText(folder_ / "Screenshot.bmp", "stale");
     WriteFileText(folder_ / "Messages.txt", "stale");
+    WriteFileText(folder_ / "T1651 20231001080000.zip.tmp", "cut");
     FeedbackDialog dialog;
     ModalRobot robot({Click("T241")});
     dialog.Send();
@@ -298,17 +301,31 @@ TEST_F(FeedbackTest, TheProjectCopyIsNamedFromTheLastPartOfTheProjectName)
     }
 }
 
-TEST_F(FeedbackTest, FailuresKeepTheLooseFilesAndTellTheUser)
+TEST_F(FeedbackTest, FailuresTellTheUserAndLeaveTheFolderAsItWas)
 {
-    // The archive cannot be written: the error box, and the form stays for a later try.
-    fs::create_directories(folder_ / kArchiveName / "occupied");
-    {
+    // The archive cannot be written: the error box, and neither the archive's loose parts nor a
+    // temporary file stay behind; an older archive of the name stays as it was.
+    const auto sendFailing = [this] {
         FeedbackDialog dialog;
+        dialog.attachData->value(1);
         ModalRobot robot({ExpectTitle("T244"), Click("OK")});
         dialog.Send();
         EXPECT_TRUE(robot.Done());
+    };
+    fs::create_directories(folder_ / kArchiveName / "occupied");
+    sendFailing();
+    EXPECT_EQ(FolderContent(folder_), std::vector<std::string>{kArchiveName});
+
+    fs::remove_all(folder_ / kArchiveName);
+    WriteFileText(folder_ / kArchiveName, "older archive");
+    {
+        FileStepRecorder recorder;
+        recorder.failing = "rename";
+        recorder.failingName = kArchiveName;
+        sendFailing();
     }
-    EXPECT_TRUE(fs::exists(folder_ / "Formular.txt"));
+    EXPECT_EQ(FolderContent(folder_), std::vector<std::string>{kArchiveName});
+    EXPECT_EQ(ReadFileText(folder_ / kArchiveName), "older archive");
 
     // The folder cannot be made: a notice for the next tick.
     fs::remove_all(folder_);
