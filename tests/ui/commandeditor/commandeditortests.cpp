@@ -463,9 +463,12 @@ namespace {
 TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
 {
     std::vector<std::string> opened;
-    // Over the editor the help window is modal: it is closed before the editor goes on.
+    // Over the editor the help window is modal, so it can be read while the editor waits; it is
+    // closed before the editor goes on.
     const auto help = [&] {
-        opened.emplace_back(ShownHelpView() != nullptr ? ShownHelpView()->filename() : "");
+        const Fl_Help_View* view = ShownHelpView();
+        opened.emplace_back(view != nullptr ? view->filename() : "");
+        EXPECT_TRUE(view != nullptr && view->window()->modal());
         CloseHelpWindow();
     };
     CommandRecord slot = EditorRecord("64 FB 05");
