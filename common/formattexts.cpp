@@ -293,7 +293,6 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kReadingModule, " %s %d"},  // reading a module: segment prefix, module id
     {Text::kLedMode, " %d"},     // the twelve-LED command: the mode the LEDs take
     {Text::kHelpPageIsMissing, " %s"},    // a help page that is not there: its path
-    {Text::kHelpPageCouldNotBeOpened, " %s"},    // a help page the viewer could not be started for: its path
     {Text::kNumberMustLieBetween, " %d %d"},  // a number field left outside its range: the range's ends
     {Text::kCharactersOfLimit, " %d %d"},  // a name's length while it is typed: characters used and the limit
     {Text::kPerSecondFailed, " %d %d %.2f"},  // traffic line: mean rate, failures, failure percentage

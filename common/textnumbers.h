@@ -490,7 +490,6 @@ inline constexpr int kReadingModule = 2431;
 inline constexpr int kClose = 2438;
 inline constexpr int kLedMode = 2441;
 inline constexpr int kHelpPageIsMissing = 2530;
-inline constexpr int kHelpPageCouldNotBeOpened = 2531;
 inline constexpr int kNumberMustLieBetween = 2550;
 inline constexpr int kCharactersOfLimit = 2583;
 inline constexpr int kPerSecondFailed = 2586;

@@ -1,12 +1,15 @@
-// assembledhelptests.cpp — F1 in the program main starts: the shipped pages in the language in use, and the message when one cannot be shown.
+// assembledhelptests.cpp — F1 in the program main starts: the shipped pages in the language in use in the program's help window, and the message when one is missing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Window.H>
 
 #include "common/langformat.h"
@@ -27,6 +30,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/kit/helpcommand.h"
+#include "ui/kit/helpwindow.h"
 #include "ui/viewframe/viewhelp.h"
 #include "ui/services/messages.h"
 
@@ -37,14 +41,9 @@ constexpr int kHelpModule = 10;
 
 class AssembledHelp : public AssembledProgram {
 protected:
-    void SetUp() override
-    {
-        AssembledProgram::SetUp();
-        SetHelpOpener([this](const std::string& path) { opened.push_back(path); });
-    }
     void TearDown() override
     {
-        SetHelpOpener({});
+        CloseHelpWindow();
         AssembledProgram::TearDown();
     }
     // A saved project with one module, started as the program's argument in the language.
@@ -60,16 +59,15 @@ protected:
         live.ClearFlags(~0u);
         return Start({path}, language);
     }
-    // The help folder's language and page of the last page opened, "lang/page".
-    std::string LastOpened() const
+    // The help folder's language and page of the page the help window shows, "lang/page".
+    static std::string Shown()
     {
-        if (opened.empty())
+        const Fl_Help_View* view = ShownHelpView();
+        if (view == nullptr || view->filename() == nullptr)
             return {};
-        const std::filesystem::path path(opened.back());
+        const std::filesystem::path path(view->filename());
         return path.parent_path().filename().string() + "/" + path.filename().string();
     }
-
-    std::vector<std::string> opened;
 };
 
 class AssembledHelpInLanguage : public AssembledHelp, public ::testing::WithParamInterface<const char*> {};
@@ -110,7 +108,7 @@ TEST_P(AssembledHelpInLanguage, F1OpensThePageOfTheViewInTheLanguageInUse)
     ASSERT_TRUE(ViewPool().empty());
     Fl::focus(window->messages);
     PickMenu(Text::kHelpHelp);
-    EXPECT_EQ(LastOpened(), folder + "index.htm");
+    EXPECT_EQ(Shown(), folder + "index.htm");
 
     OpenAllocPoolGroup(kHelpSegment, kHelpModule, kTimerViewKind, 0, 0, nullptr, 0);
     Pump(0.01);
@@ -119,9 +117,44 @@ TEST_P(AssembledHelpInLanguage, F1OpensThePageOfTheViewInTheLanguageInUse)
     ASSERT_EQ(view->kind, kTimerViewKind);
     Fl::focus(view->child(0));
     PickMenu(Text::kHelpHelp);
-    ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(LastOpened(), folder + "Periodischer_Zeitgeber.htm");
-    EXPECT_TRUE(std::filesystem::is_regular_file(opened.back())) << opened.back();
+    EXPECT_EQ(Shown(), folder + "Periodischer_Zeitgeber.htm");
+}
+
+// The file's text and the title its head gives.
+std::pair<std::string, std::string> PageTextAndTitle(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t start = text.find("<title>") + 7;
+    return {text, text.substr(start, text.find("</title>") - start)};
+}
+
+TEST_P(AssembledHelpInLanguage, F1InTheMainWindowShowsTheStartPageInTheProgramWithoutAnyViewer)
+{
+    MainWindow& main = Start({"--no-start-dialog"}, GetParam());
+    // No program can be started from an empty search path, so no viewer can show the page.
+    const std::string searchPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", MakeTestFolder("noviewer").c_str(), 1);
+    Fl::focus(main.messages);
+    PressKey(&main, FL_F + 1, "");
+    Pump(0.05);
+    setenv("PATH", searchPath.c_str(), 1);
+
+    const Fl_Help_View* view = ShownHelpView();
+    ASSERT_NE(view, nullptr);
+    const auto [text, title] = PageTextAndTitle(HelpPagePath("index.htm"));
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(std::string(view->window()->label()), title);
+    EXPECT_EQ(std::string(view->value()), text);
+    EXPECT_TRUE(view->window()->visible());
+
+    PressKey(view->window(), FL_Escape, "\x1b");
+    Pump(0.05);
+    EXPECT_EQ(ShownHelpView(), nullptr) << "Escape closes the help window";
+
+    PressKey(&main, FL_F + 1, "");
+    Pump(0.05);
+    EXPECT_EQ(ShownHelpView(), view) << "the one help window is shown again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AssembledHelpInLanguage, ::testing::Values("ENG", "GER"));
@@ -136,7 +169,7 @@ TEST_F(AssembledHelp, F1InTheConnectDialogOpensTheInterfaceSetupPage)
     PressKey(dialog, FL_F + 1, "");
     dialog->hide();
     Pump(0.05);
-    EXPECT_EQ(LastOpened(), "en/Schnitstellensetup.htm");
+    EXPECT_EQ(Shown(), "en/Schnitstellensetup.htm");
 }
 
 TEST_F(AssembledHelp, AMissingPageOrAForeignNameShowsTheMessageAndOpensNothing)
@@ -164,25 +197,7 @@ TEST_F(AssembledHelp, AMissingPageOrAForeignNameShowsTheMessageAndOpensNothing)
         Pump(0.05);
     }
     EXPECT_TRUE(refused);
-    EXPECT_TRUE(opened.empty());
-}
-
-TEST_F(AssembledHelp, AViewerThatCannotStartIsReported)
-{
-    Start();
-    SetHelpOpener({});
-    // No xdg-open on an empty search path: the spawn fails and nothing is started.
-    const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    setenv("PATH", MakeTestFolder("nopath").c_str(), 1);
-    const std::string notOpened = FormatLangText(Text::kHelpPageCouldNotBeOpened, HelpPagePath("index.htm").c_str());
-    bool seen = false;
-    {
-        ModalRobot robot({OkSeeing(notOpened, seen)});
-        ShowHelpPage("index.htm");
-        Pump(0.05);
-    }
-    setenv("PATH", path.c_str(), 1);
-    EXPECT_TRUE(seen) << notOpened;
+    EXPECT_EQ(ShownHelpView(), nullptr);
 }
 
 }  // namespace

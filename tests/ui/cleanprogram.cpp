@@ -32,7 +32,6 @@
 #include "ui/crashrecoveryrun.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/dialogs/globalstepconfig.h"
-#include "ui/kit/helpcommand.h"
 #include "ui/mainwindow.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
@@ -92,7 +91,6 @@ void ResetProgram()
     SetDoubleIdClock({});
     SetHandlerSleep({});
     SetUsbAdapterLister({});
-    SetHelpOpener({});
     SetRecoveryRestart({});
     SetUpdateThreadWait({});
     SetFixedLocalTime(std::nullopt);

@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
@@ -30,7 +31,7 @@
 #include "tests/ui/fakeview.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
-#include "ui/kit/helpcommand.h"
+#include "ui/kit/helpwindow.h"
 #include "ui/viewframe/viewhelp.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/viewcommands.h"
@@ -71,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        SetHelpOpener({});
+        CloseHelpWindow();
         SetModuleArea(nullptr);
         window.reset();
         Pump(0.01);
@@ -115,16 +116,13 @@ TEST(HelpPages, EveryViewKindHasItsPage)
 
 TEST_F(MainWindowParts, HelpOpensThePageOfTheViewUnderTheFocus)
 {
-    std::vector<std::string> opened;
-    SetHelpOpener([&](const std::string& path) { opened.push_back(path); });
-    const auto page = [&] {
-        return opened.empty() ? std::string() : std::filesystem::path(opened.back()).filename().string();
-    };
+    const auto shown = [] { return std::filesystem::path(ShownHelpView() ? ShownHelpView()->filename() : ""); };
+    const auto page = [&] { return shown().filename().string(); };
 
     // No view open, focus in a panel: the help starts without a page.
     ShowHelp(FindHelpView(panels->child(0), window.get(), area));
     EXPECT_EQ(page(), "index.htm");
-    EXPECT_EQ(std::filesystem::path(opened.back()).parent_path().parent_path().filename(), "help");
+    EXPECT_EQ(shown().parent_path().parent_path().filename(), "help");
 
     FakeView* keys = Open(12, 3);
     ShowHelp(FindHelpView(keys, window.get(), area));

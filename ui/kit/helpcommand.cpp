@@ -1,4 +1,4 @@
-// helpcommand.cpp — the help pages of the program's help folder, opened in the viewer started without a shell.
+// helpcommand.cpp — the help pages of the program's help folder, shown in the program's help window.
 #include "ui/kit/helpcommand.h"
 
 #include <algorithm>
@@ -10,8 +10,8 @@
 #include "common/settingsinifile.h"
 #include "common/textnumbers.h"
 #include "common/userinterface.h"
-#include "platform/spawnprogram.h"
 #include "platform/userfolders.h"
+#include "ui/kit/helpwindow.h"
 
 namespace {
 
@@ -19,27 +19,10 @@ constexpr const char* kHelpFolder = "help";
 constexpr const char* kHelpStartPage = "index.htm";
 constexpr std::string_view kPageEnding = ".htm";
 
-// xdg-open with an argument vector, never through a shell; the child is reaped in the
-// background, so a viewer that takes its time never holds up the user interface. A viewer that
-// cannot be started is reported, so F1 never goes unanswered.
-void OpenWithDesktopViewer(const std::string& path)
-{
-    if (SpawnDetached({"xdg-open", path}))
-        return;
-    FILE_LOG->warn("HelpViewerNotStarted");
-    Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(Text::kHelpPageCouldNotBeOpened, path.c_str()), {});
-}
-
 // Only German and English pages are shipped; every other language reads the English ones.
 const char* HelpLanguageFolder(int languageId)
 {
     return languageId == kGermanLanguage ? "de" : "en";
-}
-
-std::function<void(const std::string&)>& Opener()
-{
-    static std::function<void(const std::string&)> opener;
-    return opener;
 }
 
 }  // namespace
@@ -76,13 +59,5 @@ void ShowHelpPage(const std::string& page)
         Ui().ShowMessageBox(MessageKind::Warning, FormatLangText(Text::kHelpPageIsMissing, path.c_str()), {});
         return;
     }
-    if (Opener())
-        Opener()(path);
-    else
-        OpenWithDesktopViewer(path);
-}
-
-void SetHelpOpener(std::function<void(const std::string& path)> opener)
-{
-    Opener() = std::move(opener);
+    ShowHelpWindow(path);
 }

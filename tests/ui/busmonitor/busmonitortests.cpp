@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
@@ -48,7 +49,7 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitorfilter.h"
-#include "ui/kit/helpcommand.h"
+#include "ui/kit/helpwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
@@ -295,10 +296,10 @@ TEST_F(BusMonitorTest, TheFontSizeStaysWithin3And30AndSurvivesARestart)
 
 TEST_F(BusMonitorTest, TheHelpButtonOpensTheMonitorsPage)
 {
-    std::string opened;
-    SetHelpOpener([&](const std::string& path) { opened = path; });
     Press(static_cast<Fl_Button*>(monitor->ToolBar()->child(monitor->ToolBar()->children() - 1)));
-    SetHelpOpener(nullptr);
+    ASSERT_NE(ShownHelpView(), nullptr);
+    const std::string opened = ShownHelpView()->filename();
+    CloseHelpWindow();
     EXPECT_TRUE(opened.ends_with("/Bus_Monitor2.htm")) << opened;
 }
 

@@ -10,6 +10,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
@@ -46,7 +47,7 @@
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/commentlabels.h"
-#include "ui/kit/helpcommand.h"
+#include "ui/kit/helpwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
@@ -462,7 +463,14 @@ namespace {
 TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
 {
     std::vector<std::string> opened;
-    SetHelpOpener([&](const std::string& path) { opened.push_back(path); });
+    // Over the editor the help window is modal, so it can be read while the editor waits; it is
+    // closed before the editor goes on.
+    const auto help = [&] {
+        const Fl_Help_View* view = ShownHelpView();
+        opened.emplace_back(view != nullptr ? view->filename() : "");
+        EXPECT_TRUE(view != nullptr && view->window()->modal());
+        CloseHelpWindow();
+    };
     CommandRecord slot = EditorRecord("64 FB 05");
     bool stillOpen = false;
     bool panelIsChild22 = false;
@@ -470,8 +478,10 @@ TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
                                    {[&](Fl_Window& editor) {
                                         panelIsChild22 = editor.children() == 23 && editor.child(22) == CommandEditor().ui.panel;
                                         PressKey(&editor, FL_F + 1, "");
+                                        help();
                                         ChooseCategory(Cat::kNone)(editor);
                                         FindByLabel(editor, "?")->do_callback();
+                                        help();
                                         ShowUnavailableNote(90, 168);
                                         FindByLabel(editor, "OK")->do_callback();   // the note refuses: a message box
                                     },
@@ -485,7 +495,6 @@ TEST_F(CommandEditorTest, HelpOpensTheCategorysPageAndTheNoteHoldsOk)
                                         EXPECT_FALSE(UnavailableNoteShown());
                                         FindByLabel(editor, "OK")->do_callback();
                                     }});
-    SetHelpOpener({});
     EXPECT_TRUE(panelIsChild22);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "Kommando_Dynamische_Gruppen.htm") << opened[0];

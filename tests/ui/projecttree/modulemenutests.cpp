@@ -12,6 +12,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
@@ -58,7 +59,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/projecttree/componentmenu.h"
-#include "ui/kit/helpcommand.h"
+#include "ui/kit/helpwindow.h"
 #include "ui/projecttree/iportactions.h"
 #include "ui/dialogs/kivsearch.h"
 #include "ui/mainwindow.h"
@@ -887,10 +888,10 @@ TEST_F(ModuleSearchForm, F1OpensTheSearchHelpAndEscapeHidesTheForm)
 {
     AddModule(kMenuModule, 11, kOnBus);
     SearchCriteriaWindow& form = OpenForm();
-    std::string opened;
-    SetHelpOpener([&](const std::string& path) { opened = path; });
     Key(FL_F + 1)(form);
-    SetHelpOpener(nullptr);
+    ASSERT_NE(ShownHelpView(), nullptr);
+    const std::string opened = ShownHelpView()->filename();
+    CloseHelpWindow();
     EXPECT_TRUE(opened.ends_with("/Suchergebnmisse.htm")) << opened;
     form.textEntry->value("kept");
     Key(FL_Escape, "\x1b")(form);
