@@ -12,6 +12,7 @@
 #include "common/errorpost.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
+#include "common/shippedtexts.h"
 #include "common/userinterface.h"
 
 namespace {
@@ -99,6 +100,7 @@ std::string EntryText(std::string_view text, std::size_t entry, std::size_t regi
     return " ";
 }
 
+// Every "*.txt" but "Blanko.txt", in file-name order.
 std::vector<std::string> ListTextFiles(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
@@ -110,6 +112,7 @@ std::vector<std::string> ListTextFiles(const std::filesystem::path& folder)
             names.push_back(name);
     }
     std::ranges::sort(names);  // the numbering must not depend on the order the folder lists them in
+    std::erase(names, "Blanko.txt");
     return names;
 }
 
@@ -146,6 +149,15 @@ std::uint32_t LanguagesOfFile(std::string_view text)
     return held;
 }
 
+// Each shipped entry opens a line with its comma, and no shipped text holds a line break.
+std::size_t ShippedEntryCount(std::string_view shipped)
+{
+    std::size_t count = 0;
+    for (std::size_t at = shipped.find("\n,"); at != std::string_view::npos; at = shipped.find("\n,", at + 1))
+        ++count;
+    return count;
+}
+
 TextLoadResult AbortLoading(const std::string& details)
 {
     ClearLanguageText();
@@ -163,8 +175,7 @@ TextLoadResult LoadLanguageTexts(std::string_view code, const std::filesystem::p
     SetSelectedLanguageId(id < static_cast<int>(LanguageTable.size()) ? id : kEnglishLanguage);
 
     const std::filesystem::path folder = programFolder / "TextFiles";
-    std::vector<std::string> names = ListTextFiles(folder);
-    std::erase(names, "Blanko.txt");
+    const std::vector<std::string> names = ListTextFiles(folder);
     SetHeldLanguages(0);
     if (names.empty())
         return AbortLoading(fmt::format("<{}>", folder.string()));
@@ -177,10 +188,11 @@ TextLoadResult LoadLanguageTexts(std::string_view code, const std::filesystem::p
             PostErrorMessageWithText(kSevere, kInternalCategory, 25, why, 0);
             return AbortLoading(why);
         }
-        if (!ParseLanguageTextFile(name, text)) {
+        // A NUL byte is no part of any text: the file is in another encoding or overwritten.
+        if (text.find('\0') != std::string::npos || !ParseLanguageTextFile(name, text)) {
             ClearLanguageText();
-            FILE_LOG->error("LoadLanguageTexts: {} holds no entry", name);
-            return {false, 0};
+            FILE_LOG->error("LoadLanguageTexts: {} holds no readable entry", name);
+            return {false, 0, folder / name};
         }
         held |= LanguagesOfFile(text);
     }
@@ -189,6 +201,25 @@ TextLoadResult LoadLanguageTexts(std::string_view code, const std::filesystem::p
     FILE_LOG->info("LoadLanguageTexts {}: {} texts from {} files", CodeOf(SelectedLanguageId()),
                 LanguageText.size(), names.size());
     return {};
+}
+
+TextLoadResult LoadProgramTexts(std::string_view code, const std::filesystem::path& programFolder)
+{
+    TextLoadResult result = LoadLanguageTexts(code, programFolder);
+    if (!result.loaded && result.damaged.empty())
+        return result;
+    const std::string_view shipped = ShippedTextFile();
+    const std::size_t shippedEntries = ShippedEntryCount(shipped);
+    if (result.loaded && LanguageText.size() >= shippedEntries)
+        return result;
+    if (result.damaged.empty())
+        result.damaged = programFolder / "TextFiles" / ListTextFiles(programFolder / "TextFiles").back();
+    ClearLanguageText();
+    ParseLanguageTextFile(result.damaged.filename().string(), shipped);
+    SetHeldLanguages(LanguagesOfFile(shipped));
+    FILE_LOG->warn("LoadProgramTexts: {} is damaged; {} built-in texts in its place", result.damaged.string(),
+                   LanguageText.size());
+    return {true, 0, result.damaged};
 }
 
 bool ParseLanguageTextFile(std::string_view fileName, std::string_view text)

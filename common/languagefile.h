@@ -21,6 +21,7 @@ enum class ExtractResult : int {
 struct TextLoadResult {
     bool loaded = true;
     int exitCode = 0;
+    std::filesystem::path damaged;   // a text file whose texts could not be read whole
 };
 
 // Loads the texts of the language with this code (an unknown code selects English) from every
@@ -29,6 +30,14 @@ struct TextLoadResult {
 // asks for a non-zero exit: a missing file would shift every later text number.
 [[nodiscard]] TextLoadResult LoadLanguageTexts(std::string_view code,
                                                const std::filesystem::path& programFolder = ProgramFolder());
+
+// LoadLanguageTexts for the program's start: when a text file is damaged (it holds no entry or a
+// NUL byte) or the files hold fewer entries than the program ships, the texts built into the
+// program are loaded in their place and the result names the damaged file (the last one when
+// the files are only short), so the program stays usable and can say why. Without text files
+// the program still ends as LoadLanguageTexts asks.
+[[nodiscard]] TextLoadResult LoadProgramTexts(std::string_view code,
+                                              const std::filesystem::path& programFolder = ProgramFolder());
 
 // Appends one text per entry of one file; false when a non-empty file holds no entry.
 bool ParseLanguageTextFile(std::string_view fileName, std::string_view text);

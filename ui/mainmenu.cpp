@@ -64,7 +64,7 @@ void MainWindow::AddMainMenu()
         {Text::kFileExportCSV, 0, 0, cb_exportCSV, nullptr, 0},
         {Text::kFileExportDBase, 0, 0, cb_dbfExport, nullptr, 0},
         {Text::kFileExportXML, 0, kDivider, cb_exportXML, nullptr, 0},
-        {Text::kFileRecentProjects, 0, FL_SUBMENU | kDivider, nullptr, nullptr, 0},
+        {Text::kFileRecentProjects, 0, FL_SUBMENU | kDivider, nullptr, nullptr, kRecentProjectsMenu},
         {Text::kFileCloseProject, 0, 0, cb_closeProject, nullptr, 0},
         {Text::kFileQuit, FL_CTRL + 'q', 0, cb_quit, nullptr, 0},
         {Text::kEditSearch, FL_CTRL + 'f', kDivider, cb_search, nullptr, 0},

@@ -332,8 +332,7 @@ std::string RecentProjectMenuLabel(const std::string& path)
 
 void MainWindow::UpdateLastProjectsMenu()
 {
-    const std::string submenu = LangText(Text::kFileRecentProjects);
-    const int index = FindMenuIndex(submenu);
+    const int index = FindMenuEntry(nullptr, kRecentProjectsMenu);
     if (index < 0)
         return;
     menuBar->clear_submenu(index);
@@ -342,7 +341,9 @@ void MainWindow::UpdateLastProjectsMenu()
         const auto slot = static_cast<std::size_t>(i);
         lastProjectPaths_[slot] = recent[slot];
         lastProjectLabels_[slot] = RecentProjectMenuLabel(recent[slot]);
-        menuBar->insert(index + 1 + i, (submenu + "/" + lastProjectLabels_[slot]).c_str(), 0, cb_lastProject,
+        // Placed into the submenu by position: a label without a path leaves the submenu's own
+        // label out of it.
+        menuBar->insert(index + 1 + i, lastProjectLabels_[slot].c_str(), 0, cb_lastProject,
                         const_cast<char*>(lastProjectPaths_[slot].c_str()), 0);
     }
 }
@@ -396,9 +397,18 @@ int MainWindow::FindMenuIndex(const std::string& label) const
     return menuBar->find_index(path.c_str());
 }
 
-void MainWindow::SetMenuEntryActive(const std::string& label, bool active)
+int MainWindow::FindMenuEntry(MenuCommand* callback, long number) const
 {
-    const int index = FindMenuIndex(label);
+    const Fl_Menu_Item* items = menuBar->menu();
+    for (int i = 0; items != nullptr && i < menuBar->size(); ++i)
+        if (items[i].label() != nullptr && items[i].callback() == callback && items[i].argument() == number)
+            return i;
+    return -1;
+}
+
+void MainWindow::SetMenuEntryActive(MenuCommand* callback, long number, bool active)
+{
+    const int index = FindMenuEntry(callback, number);
     if (index >= 0)
         menuBar->mode(index, active ? 0 : FL_MENU_INACTIVE);
 }

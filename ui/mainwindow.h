@@ -27,7 +27,11 @@ class TabWindow;
 class TemplateTree;
 struct WindowGeometry;
 
-// Menu-entry positions the program keeps in step at run time are found by their labels; the
+// A menu entry's callback.
+using MenuCommand = void(Fl_Widget*, void*);
+
+// Menu entries the program keeps in step at run time are found by their callback and user data,
+// never by their translated labels, which a damaged text file may leave blank or alike; the
 // callbacks come from the two command bases, so every one is reached as MainWindow::cb_...
 class MainWindow : public WholeExposeWindow,
                    public MainWindowBusCommands,
@@ -63,8 +67,13 @@ public:
     // The menu bar's index of the entry with this path (backslash before a slash and underscores
     // ignored), -1 when there is none.
     int FindMenuIndex(const std::string& label) const;
+    // The menu bar's index of the entry with this callback and user data, -1 when there is none.
+    int FindMenuEntry(MenuCommand* callback, long number) const;
     // Sets the entry's flags to exactly 0 or inactive; a missing entry is skipped.
-    void SetMenuEntryActive(const std::string& label, bool active);
+    void SetMenuEntryActive(MenuCommand* callback, long number, bool active);
+
+    // The user data of the recent-projects submenu, the one entry without a callback.
+    static constexpr long kRecentProjectsMenu = 1;
 
     // The window callback: only the close request quits, never Escape.
     static void cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*);

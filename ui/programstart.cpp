@@ -11,7 +11,9 @@
 
 #include <FL/Fl.H>
 
+#include "common/damagedinifile.h"
 #include "common/languagefile.h"
+#include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "common/templatesinifile.h"
@@ -74,6 +76,15 @@ void RestorePanel(MainWindow& main, Fl_Widget* panel, const WindowGeometry& reco
     Fl::flush();
     main.show();
     main.wait_for_expose();
+}
+
+// Says which file the start found damaged and what it did instead, once the texts can say it.
+void TellDamagedStartFiles(const std::string& settingsKeptAs, const std::filesystem::path& languageFile)
+{
+    if (!settingsKeptAs.empty())
+        Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kTheSettingsFileCouldNotBeRead), settingsKeptAs);
+    if (!languageFile.empty())
+        Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kTheLanguageFileBelowIsDamaged), languageFile.string());
 }
 
 }  // namespace
@@ -151,7 +162,7 @@ void ApplyStartChoice(int choice)
     }
 }
 
-MainWindow* StartProgram(int argc, char** argv)
+MainWindow* StartProgram(int argc, char** argv, const std::filesystem::path& programFolder)
 {
     InstallFatalSignalHandlers(argc, argv);
     MarkUserInterfaceThread();
@@ -160,18 +171,21 @@ MainWindow* StartProgram(int argc, char** argv)
     // start dialog connects) would reach no loop, and its queued calls would wait for the next.
     Fl::lock();
     SettingsIniFile& settings = Settings();
+    // Before the defaults are written over it: the user's profiles and passwords stay on disk.
+    const std::string settingsKeptAs = SetAsideDamagedIniFile(settings.Path());
     settings.Read();
-    settings.applicationPath = ProgramFolder().string();
+    settings.applicationPath = programFolder.string();
     settings.Write();
     ApplyColorTheme(settings.theme);
     ApplyColorTheme(settings.theme);
     ApplyLogPattern();
     LoadIconSet();
-    const TextLoadResult texts = LoadLanguageTexts(settings.language);
+    const TextLoadResult texts = LoadProgramTexts(settings.language, programFolder);
     if (!texts.loaded)
         std::exit(texts.exitCode);
     UseLanguageForToolkitBoxes();
     InstallProgramServices();
+    TellDamagedStartFiles(settingsKeptAs, texts.damaged);
     // After a crash the program comes back here first; that run ends without a main window.
     if (RunRecoveryIfAsked(argc, argv))
         return nullptr;
@@ -187,7 +201,7 @@ MainWindow* StartProgram(int argc, char** argv)
     TemplatesIni().SetTree(window->templateTree);
     TemplatesIni().Read();
     window->templateTree->ListProjects();
-    window->templateTree->ListTemplates(ProgramFolder());
+    window->templateTree->ListTemplates(programFolder);
     if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {
         window->templateTree->recalc_tree();
         trash->open();

@@ -1,11 +1,13 @@
 // programstart.h — bringing the program up: services in order, the main window, the command line and the event loop.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/userinterface.h"
+#include "platform/userfolders.h"
 
 struct StartGeometry {
     int x = 0;
@@ -37,8 +39,10 @@ inline constexpr std::string_view kNoStartDialogArgument = "--no-start-dialog";
 
 // Everything up to the event loop: settings, theme, texts, every seam, the main window with its
 // panels, the start dialog or the start argument, and the tick. Null when the run ends without a
-// main window (the recovery run after a crash).
-MainWindow* StartProgram(int argc, char** argv);
+// main window (the recovery run after a crash). A damaged settings file is kept aside before the
+// defaults replace it, a damaged text file gives way to the built-in texts, and the user is told
+// of each. The texts and the shipped templates come from the program folder.
+MainWindow* StartProgram(int argc, char** argv, const std::filesystem::path& programFolder = ProgramFolder());
 
 // The whole start: StartProgram, then the event loop; returns the event loop's result.
 int RunProgram(int argc, char** argv);

@@ -274,8 +274,15 @@ void MainWindowToolCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, voi
 
 void MainWindowToolCommands::cb_searchResultsVisible(bool visible)
 {
-    if (MainWindow* main = MainWindowPtr(); main && main->menuBar)
-        (void)SetMenuMark(*main->menuBar, LangText(Text::kViewSearchResults), visible);
+    MainWindow* main = MainWindowPtr();
+    const int index = main != nullptr && main->menuBar != nullptr ? main->FindMenuEntry(cb_toggleSearchresultDisplay, 0) : -1;
+    if (index < 0)
+        return;
+    auto& entry = const_cast<Fl_Menu_Item&>(main->menuBar->menu()[index]);
+    if (visible)
+        entry.set();
+    else
+        entry.clear();
 }
 
 void MainWindowToolCommands::cb_theme(Fl_Widget*, void* data)

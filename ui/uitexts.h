@@ -70,5 +70,7 @@ inline constexpr int kRequestsAreStillWaitingToBe = 1727;
 inline constexpr int kKIVBusCheckFirmware = 2142;
 inline constexpr int kExportingTheProjectAsXml = 2600;
 inline constexpr int kLoadingTheProject = 2602;
+inline constexpr int kTheLanguageFileBelowIsDamaged = 2690;
+inline constexpr int kTheSettingsFileCouldNotBeRead = 2691;
 
 }  // namespace Text

@@ -3,6 +3,7 @@
 #include "ui/uitick.h"
 
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -131,14 +132,17 @@ void ShowBusLoad(MainWindow& window, bool connected)
 
 void UpdateBusMenu(MainWindow& window, bool connected, int anyModules)
 {
-    window.SetMenuEntryActive(LangText(Text::kKIVBusConnect), !connected);
-    for (int text : {Text::kKIVBusSearchNewModules, Text::kKIVBusSearchAllModules, Text::kKIVBusDisconnect, Text::kKIVBusSendCommand,
-                     Text::kKIVBusStatus, Text::kKIVBusAnalogueStatus, Text::kKIVBusSetBusTime})
-        window.SetMenuEntryActive(LangText(text), connected);
-    for (int text : {Text::kKIVBusReadModules, Text::kKIVBusReadLightScenes})
+    window.SetMenuEntryActive(MainWindow::cb_connect, 0, !connected);
+    const std::pair<MenuCommand*, long> online[] = {
+        {MainWindow::cb_searchModules, 1}, {MainWindow::cb_searchModules, 0}, {MainWindow::cb_disconnect, 0},
+        {MainWindow::cb_command, 0}, {MainWindow::cb_status, 0}, {MainWindow::cb_statusAnalog, 0},
+        {MainWindow::cb_setBusTime, 0}};
+    for (const auto& [callback, number] : online)
+        window.SetMenuEntryActive(callback, number, connected);
+    for (MenuCommand* callback : {MainWindow::cb_readModules, MainWindow::cb_readLightScenes})
         if (!connected || anyModules != -1)
-            window.SetMenuEntryActive(LangText(text), connected && anyModules == 1);
-    window.SetMenuEntryActive(LangText(Text::kKIVBus50Or200Dimming), connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
+            window.SetMenuEntryActive(callback, 0, connected && anyModules == 1);
+    window.SetMenuEntryActive(MainWindow::cb_50_200steps, 0, connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
 }
 
 void ShowOnlineColor(MainWindow& window, Fl_Color color)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "common/damagedinifile.h"
 #include "common/inibase64.h"
 #include "common/inifile.h"
 #include "tests/support/languagefixture.h"
@@ -196,4 +197,25 @@ TEST(IniFileWrite, UnwritableFileShowsTheBoxAndKeepsTheOldFile)
     EXPECT_EQ(ui.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(ui.shown[0].text.rfind("<" + (folder / "missing" / "w.ini").string() + ">\nT189: ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// Damaged means what neither the program nor a hand edit leaves; lines the program does not know
+// are no damage.
+TEST(DamagedIniText, OnlyBytesNoWriterLeavesAreDamaged)
+{
+    const struct {
+        const char* name;
+        std::string_view text;
+        bool damaged;
+    } cases[] = {
+        {"written by the program", "\xEF\xBB\xBF[Settings]\r\nVersion=2\r\n", false},
+        {"unknown lines and sections", "note\n[Settings]\nOld=1\n[Extra]\nfree text\n", false},
+        {"empty", "", false},
+        {"NUL byte", std::string_view("[Settings]\r\nA=\0\r\n", 16), true},
+        {"no section header", "Language=GER\r\n", true},
+        {"last line cut", "[Settings]\r\nLangu", true},
+        {"header only inside a line", "x[Settings]\n", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDamagedIniText(c.text), c.damaged) << c.name;
 }

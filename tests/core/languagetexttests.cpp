@@ -208,14 +208,18 @@ TEST_F(LanguageFiles, AnUnreadableFileEndsTheProgramInsteadOfShiftingTheNumbers)
     EXPECT_NE(ReadFileText(ProgramDataFile("LogError.txt")).find("Text file <a.txt> missing! (Code: 0)"), std::string::npos);
 }
 
-TEST_F(LanguageFiles, AFileWithoutEntryEndsTheProgramQuietly)
+// The start puts the built-in texts in its place and tells the user; loading alone only names it.
+TEST_F(LanguageFiles, AFileWithoutReadableEntryIsNamedAsDamaged)
 {
-    const auto program = ProgramFolderWith({{"a.txt", "GER \"no comma\""}, {"b.txt", kTextsB}});
-    const TextLoadResult result = LoadLanguageTexts("GER", program);
-    EXPECT_FALSE(result.loaded);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(LanguageText.empty());
-    EXPECT_TRUE(ui_.shown.empty());
+    for (const std::string_view text : {std::string_view("GER \"no comma\""), std::string_view(",GER \"a\0b\"", 10)}) {
+        const auto program = ProgramFolderWith({{"a.txt", text}, {"b.txt", kTextsB}});
+        const TextLoadResult result = LoadLanguageTexts("GER", program);
+        EXPECT_FALSE(result.loaded);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.damaged, program / "TextFiles" / "a.txt");
+        EXPECT_TRUE(LanguageText.empty());
+        EXPECT_TRUE(ui_.shown.empty());
+    }
 }
 
 // The language menu offers what the files hold: a language with texts of its own, or every

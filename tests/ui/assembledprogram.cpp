@@ -58,13 +58,15 @@ MainWindow& AssembledProgram::Start(const std::vector<std::string>& arguments, c
     std::filesystem::create_directories(ProgramDataFolder());
     Settings().language = language;
     Settings().Write();
+    if (beforeStart)
+        std::exchange(beforeStart, nullptr)();
     std::vector<std::string> words{"kivvekplus"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    window = StartProgram(static_cast<int>(words.size()), argv.data());
+    window = StartProgram(static_cast<int>(words.size()), argv.data(), programFolder);
     EXPECT_NE(window, nullptr);
     if (whenShown)
         std::exchange(whenShown, nullptr)();

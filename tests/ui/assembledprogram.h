@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/userfolders.h"
 #include "ui/mainwindow.h"
 
 // Each test gets a fresh temporary home folder; Start runs the program's own start-up with the
@@ -33,6 +35,11 @@ protected:
     bool TickUntil(const std::function<bool()>& condition, int seconds);
 
     MainWindow* window = nullptr;
+    // The folder the start takes its texts and shipped templates from.
+    std::filesystem::path programFolder = ProgramFolder();
+    // Runs after the stored language is written, just before the start-up: a test may damage a
+    // file the start reads.
+    std::function<void()> beforeStart;
     // Runs once the main window shows, before the event loop first turns: a project given at
     // start may end its load, or fail, at that turn.
     std::function<void()> whenShown;

@@ -10,7 +10,6 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 
-#include "common/languagetext.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
@@ -86,9 +85,9 @@ protected:
         SetModelQueries({});
     }
     // The key as the user presses it while the bus entries are enabled.
-    void PressOnline(int key, int entryText)
+    void PressOnline(int key, MenuCommand* entry)
     {
-        window->SetMenuEntryActive(LangText(entryText), true);
+        window->SetMenuEntryActive(entry, 0, true);
         Fl::focus(window.get());
         PressKey(window.get(), key, "");
     }
@@ -102,7 +101,7 @@ TEST_F(ToolWindowReach, F6AndF7OpenTheChosenModulesWindowsOnceAndF9TheDiagnosis)
 {
     {
         ModalRobot robot({Click("OK")});
-        PressOnline(FL_F + 6, 1609);
+        PressOnline(FL_F + 6, MainWindow::cb_status);
         EXPECT_TRUE(robot.Done());
     }
     auto* status = dynamic_cast<Status*>(ProgramUpdateThread().FindWindow(0, kReachModule, 0));
@@ -111,20 +110,20 @@ TEST_F(ToolWindowReach, F6AndF7OpenTheChosenModulesWindowsOnceAndF9TheDiagnosis)
     EXPECT_TRUE(ProgramUpdateThreadRunning());
     {
         ModalRobot robot({Click("OK")});
-        PressOnline(FL_F + 6, 1609);
+        PressOnline(FL_F + 6, MainWindow::cb_status);
         EXPECT_TRUE(robot.Done());
     }
     EXPECT_EQ(ProgramUpdateThread().Entries().size(), 1u) << "a second open only raises the window";
     {
         ModalRobot robot({Click("OK")});
-        PressOnline(FL_F + 7, 1610);
+        PressOnline(FL_F + 7, MainWindow::cb_statusAnalog);
         EXPECT_TRUE(robot.Done());
     }
     auto* analog = dynamic_cast<StatusAnalog*>(ProgramUpdateThread().FindWindow(0, kReachModule, 1));
     ASSERT_NE(analog, nullptr);
     EXPECT_EQ(ProgramUpdateThread().Entries().back().interval, 60);
 
-    PressOnline(FL_F + 9, 1611);
+    PressOnline(FL_F + 9, MainWindow::cb_diagnostic);
     ASSERT_NE(ProgramUpdateThread().FindWindow(0, 0, 2), nullptr);
     EXPECT_EQ(ProgramUpdateThread().Entries().back().interval, 180);
 

@@ -1,0 +1,48 @@
+// damagedinifile.cpp — an ini file the program cannot read is kept aside whole before the defaults replace it.
+#include "common/damagedinifile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/logging.h"
+
+namespace {
+
+bool HasSectionHeader(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return text.starts_with('[') || text.find("\n[") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsDamagedIniText(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    return text.find('\0') != std::string_view::npos || !HasSectionHeader(text) || !text.ends_with('\n');
+}
+
+std::string SetAsideDamagedIniFile(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    if (!IsDamagedIniText(text))
+        return {};
+    const std::string aside = path + ".damaged";
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        FILE_LOG->error("SetAsideDamagedIniFile {}: {}", path, ec.message());
+        return {};
+    }
+    FILE_LOG->warn("SetAsideDamagedIniFile {} -> {}", path, aside);
+    return aside;
+}
