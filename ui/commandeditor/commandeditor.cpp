@@ -170,10 +170,8 @@ void OnCommandCategoryChanged(Fl_Widget*, void*)
 
 void AcceptCommandEditor(Fl_Widget*, void*)
 {
-    if (UnavailableNoteShown()) {
-        ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
+    if (CommandPanelRefuses())
         return;
-    }
     CommandEditor().ui.window->hide();
     CommandEditor().cancelled = false;
 }
@@ -357,6 +355,18 @@ bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, i
         return false;
     }
     return EncodeCommandFromEditor(output);
+}
+
+bool CommandPanelRefuses()
+{
+    const CommandEditorState& editor = CommandEditor();
+    if (UnavailableNoteShown()) {
+        ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
+        return true;
+    }
+    const CommandPanelFamily* family =
+        editor.ui.categories ? FindCommandPanelFamily(editor.ui.categories->GetSelectedValue()) : nullptr;
+    return family && family->refusesValues && editor.ui.panel && family->refusesValues(*editor.ui.panel);
 }
 
 void FillCommandCategories()

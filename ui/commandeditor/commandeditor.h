@@ -29,6 +29,10 @@ bool DecodeCommandToEditor(const CommandRecord* record);
 // The record of the chosen category and panel; it becomes the stored record.
 bool EncodeCommandFromEditor(CommandRecord& record);
 
+// True when the shown panel holds a value its command cannot hold, or is not complete; the user
+// has been told, and OK and the send buttons stop.
+bool CommandPanelRefuses();
+
 // The category choice's items for the current flags and target; keeps the selection when it
 // is still offered, else selects "none" and removes the panel.
 void FillCommandCategories();

@@ -7,35 +7,22 @@
 #include <FL/Fl_Input.H>
 
 #include "buscommunication/editorcommands.h"
-#include "common/languagetext.h"
 #include "database/codecs/commandcategories.h"
 #include "kivelements/kivchoice.h"
 #include "ui/commandeditor/commandeditor.h"
 #include "ui/commandeditor/commandeditorstate.h"
-#include "ui/commandeditor/commandeditortexts.h"
-#include "ui/commandeditor/commandpanelkit.h"
 #include "ui/kit/helpcommand.h"
-#include "ui/kit/messageboxes.h"
 
 namespace {
 
 // The editor's own page, for no family and for the families without a page of their own.
 constexpr const char* kCommandEditorHelpPage = "Kommandoeditor.htm";
 
-// OK and the send buttons refuse while the panel shows its "not complete" note.
-bool RefusedAsIncomplete()
-{
-    if (!UnavailableNoteShown())
-        return false;
-    ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
-    return true;
-}
-
 }  // namespace
 
 void SendEditedCommand(Fl_Widget* button, void*)
 {
-    if (RefusedAsIncomplete())
+    if (CommandPanelRefuses())
         return;
     const CommandEditorState& editor = CommandEditor();
     // From the program, the chosen module or group is source and target alike.
@@ -53,7 +40,7 @@ void SendEditedCommand(Fl_Widget* button, void*)
 
 void TestSendEditedCommand(Fl_Widget*, void*)
 {
-    if (RefusedAsIncomplete())
+    if (CommandPanelRefuses())
         return;
     const CommandEditorState& editor = CommandEditor();
     CommandRecord record{};

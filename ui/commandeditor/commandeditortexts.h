@@ -15,6 +15,7 @@ inline constexpr int kOptions_1054 = 1054;
 inline constexpr int kEditCommand = 1252;
 inline constexpr int kUnprogrammedComponent = 1254;
 inline constexpr int kCommandIsNotComplete = 1257;
+inline constexpr int kRampTimeCannotBeHeld = 2687;
 inline constexpr int kFlickerSpeed = 1282;
 inline constexpr int kFlickerDepth = 1283;
 inline constexpr int kNumber_1284 = 1284;

@@ -2,6 +2,8 @@
 #include "ui/commandeditor/commandpanelkit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <FL/Fl_Check_Button.H>
@@ -9,12 +11,15 @@
 #include <FL/Fl_Input.H>
 
 #include "buscommunication/commandgenerator.h"
+#include "common/languagetext.h"
 #include "common/rampcodes.h"
 #include "common/timecodes.h"
 #include "database/codecs/commandcodec.h"
 #include "kivelements/inputdouble.h"
 #include "kivelements/kivlabel.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandeditortexts.h"
+#include "ui/kit/messageboxes.h"
 
 int PanelX = 90;
 int PanelY = 64;
@@ -29,6 +34,8 @@ constexpr int kPanelAreaH = 416;
 constexpr int kCommandPanelLeft = 90;
 constexpr int kCommandPanelTop = 64;
 constexpr int kTimeCodesPerRange = 32;
+// Half the last decimal the panels show a remembered ramp time with (0.66 s as 0.7).
+constexpr double kRampTimeTolerance = 0.05 + 1e-9;
 
 }  // namespace
 
@@ -93,6 +100,21 @@ void OnRampTimeInput(Fl_Widget* input, void*)
 void OnPercentInput(Fl_Widget* input, void*)
 {
     StoreEditorInputValue(*static_cast<Fl_Input*>(input), kPercentInput);
+}
+
+bool HoldsRampTime(Fl_Input& field)
+{
+    std::string text = field.value();
+    std::uint8_t code = kNoRampTime;
+    if (!ParseRampTimeText(text, code))
+        return true;
+    const double typed = std::strtod(text.c_str(), nullptr);
+    if (std::abs(typed - GetRampTimeSeconds(code)) < kRampTimeTolerance)
+        return true;
+    field.value(FormatRampTime(code).c_str());
+    StoreEditorInputValue(field, kRampTimeInput);
+    ShowMessageBox(kWarningBox, LangText(Text::kRampTimeCannotBeHeld));
+    return false;
 }
 
 bool SnapToTimeCode(std::int64_t& value, int& range, int& steps)

@@ -40,6 +40,11 @@ void StoreEditorInputValue(const Fl_Input& input, int kind);
 void OnRampTimeInput(Fl_Widget* input, void*);
 void OnPercentInput(Fl_Widget* input, void*);
 
+// False, with the field showing the nearest time a ramp code holds and a message saying so, when
+// the typed ramp time is none of those times. An empty field, or one that reads no time, is left
+// to the encoder.
+bool HoldsRampTime(Fl_Input& field);
+
 // The value (milliseconds) becomes that of its nearest time code; range = code / 32 and
 // steps = code % 32 of that code.
 bool SnapToTimeCode(std::int64_t& value, int& range, int& steps);

@@ -16,6 +16,9 @@ struct CommandPanelFamily {
     // A panel that can act instead of making a record: true when it did, and the editor then
     // neither sends nor stores a record.
     bool (*actInstead)(Fl_Group& panel) = nullptr;
+    // True when the panel shows a value its command cannot hold; it has told the user and shows
+    // what the command would hold, and OK and the send buttons stop.
+    bool (*refusesValues)(Fl_Group& panel) = nullptr;
 };
 
 // The family of a category; null while its panel is not built, and the category is then not

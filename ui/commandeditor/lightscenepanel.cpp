@@ -223,7 +223,6 @@ void OnSceneModeChanged(Fl_Widget* modeChoice, void* sceneChoice)
 
 Fl_Group* BuildLightScenePanel()
 {
-    Fl_Group::current(nullptr);
     Fl_Group* panel = BeginCommandPanel(32);
     auto* modes = new KIVIndexChoice(90, 64, 150, 20);
     const int modeTexts[kSceneModeCount] = {Text::kSceneMode, Text::kSave, Text::kSceneFunction};

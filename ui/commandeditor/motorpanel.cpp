@@ -320,7 +320,6 @@ void OnMotorModeChanged(Fl_Widget*, void* radioGroup)
 
 Fl_Group* BuildMotorPanel()
 {
-    Fl_Group::current(nullptr);
     Fl_Group* panel = BeginCommandPanel(104);
     auto* modes = new Fl_Group(90, 64, 430, 104);
     for (int n = 0; n < Text::kMotorSubModes.count; ++n) {

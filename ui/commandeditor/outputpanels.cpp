@@ -42,6 +42,8 @@ constexpr int kSceneModeOffset = 48;
 constexpr int kColourModeCheckX = 320;
 constexpr int kHsvDisplayMode = 3;
 constexpr double kHueToPercent = 15.0;
+constexpr int kFullPercent = 100;
+constexpr int kSmallestRelativeLevel = 2;
 
 // Item text of each output mode and the firmware from which a regular target offers it (0: always).
 struct OutputModeItem {
@@ -139,6 +141,9 @@ KIVInput* AddRampTimeInput()
 KIVInput* AddPercentInput(int y, const std::string& label)
 {
     KIVInput* input = AddNumberInput(PanelX + 110, y, 60, PanelX + 5, label.c_str(), "%");
+    // A brightness beyond 100 % has no level: typing it is refused, as in every checked field.
+    input->minValue = 0;
+    input->maxValue = kFullPercent;
     SetInputDouble(input, EditorInputs().percentage, kNoInputValue, "%.1f");
     input->callback(OnPercentInput);
     input->when(FL_WHEN_CHANGED);
@@ -298,6 +303,7 @@ bool AddModeWidgets(int mode, OutputSet set)
         w.ramp = AddRampTimeInput();
         w.percent = AddPercentInput(PanelY + 24, LangText(Text::kBrightness));
         w.percent->allowDecimals = false;
+        w.percent->minValue = kSmallestRelativeLevel;
         w.percent->when(FL_WHEN_ENTER_KEY);
         break;
     case OutputMode::kTimer: AddTimerWidgets(); break;
@@ -447,6 +453,12 @@ OutputCommandSettings ReadOutputPanel()
         s.secondPercent = parts[1];
     }
     return s;
+}
+
+bool OutputPanelRefusesValues(Fl_Group&)
+{
+    KIVInput* ramp = outputWidgets.ramp;
+    return ramp && ramp->active() && !ramp->readonly() && !HoldsRampTime(*ramp);
 }
 
 void EncodeOutputPanel(Fl_Group&, CommandRecord& record)
@@ -671,7 +683,7 @@ void DecodeRelativeDimPanel(Fl_Group& panel, const CommandRecord& record)
 
 CommandPanelFamily OutputPanelFamily()
 {
-    return {BuildOutputPanel, EncodeOutputPanel, DecodeOutputPanel};
+    return {BuildOutputPanel, EncodeOutputPanel, DecodeOutputPanel, nullptr, OutputPanelRefusesValues};
 }
 
 CommandPanelFamily FlickerPanelFamily()

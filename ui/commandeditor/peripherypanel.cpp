@@ -143,6 +143,10 @@ Fl_Group* BuildPeripheryPanel()
         }
     }
     panel->end();
+    // Without a periphery device there is nothing to command: the note says so and holds OK and
+    // the send buttons, which would otherwise go on without a record.
+    if (!devices)
+        ShowUnavailableNote(PanelX, PanelY);
     return panel;
 }
 

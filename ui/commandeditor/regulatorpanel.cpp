@@ -185,7 +185,8 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
     case 2: {
         auto* value = new KIVInput(170, 144, 80, 18, 93, 50, LangText(Text::kValue_303).c_str());
         value->SetUnit(RegulatorUnit(r).c_str(), 5);
-        SetInputDouble(value, EditorInputs().plainValue, kNoRegulatorValue, "%.1f");
+        // A zero value shows empty, as a stored command with it reads back.
+        SetInputDouble(value, EditorInputs().plainValue, 0.0, "%.1f");
         value->numeric = true;
         value->allowDecimals = true;
         value->minValue = -100;
@@ -258,7 +259,6 @@ void OnRegulatorRadio(Fl_Widget* button, void* regulator)
 
 Fl_Group* BuildRegulatorPanel()
 {
-    Fl_Group::current(nullptr);
     Fl_Group* panel = BeginCommandPanel(0);
     auto* radios = new Fl_Group(90, 64, 430, 48);
     const std::string regulator = LangText(Text::kRegulators);

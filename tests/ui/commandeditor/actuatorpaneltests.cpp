@@ -384,6 +384,75 @@ TEST_F(ActuatorPanelTest, OutputSetsTheModeCannotTakeHoldOk)
     ExpectRefused(kTwoHundredStepTarget, outputs(9, 0b0111), 100, 320);
 }
 
+TEST_F(ActuatorPanelTest, BrightnessBeyondAHundredIsRefusedAsItIsTyped)
+{
+    std::string shown;
+    const auto typeInto = [](int child, const char* text) {
+        return [=](Fl_Window& editor) {
+            static_cast<Fl_Input&>(Child(child)).value("");
+            Child(child).take_focus();
+            TypeText(&editor, text);
+        };
+    };
+    const auto level = [](int mask) {
+        return [=](Fl_Window&) {
+            SelectValue(Child(0), OutputMode::kLevel);
+            ChooseOutputs(mask);
+        };
+    };
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kOutput), level(0b0001), typeInto(5, "1"), typeInto(6, "150"),
+                        [&](Fl_Window&) { shown = TextOf(Child(6)); }}),
+              "04 1E 04");
+    EXPECT_EQ(shown, "15") << "the last 0 is refused";
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kOutput), level(0b1111), typeInto(5, "101"),
+                        [&](Fl_Window&) { shown = TextOf(Child(5)); }}),
+              "01 F9 14");
+    EXPECT_EQ(shown, "10") << "all four take no more than 100 % either";
+}
+
+TEST_F(ActuatorPanelTest, ARampTimeTheCommandCannotHoldIsSaidAndShownBeforeOk)
+{
+    bool told = false;
+    std::string shown;
+    std::uint8_t twoSeconds = 0;
+    std::string two = "2";
+    ASSERT_TRUE(ParseRampTimeText(two, twoSeconds));
+    const auto offWithRamp = [](const char* ramp) {
+        return [=](Fl_Window&) {
+            SelectValue(Child(0), OutputMode::kOff);
+            ChooseOutputs(0b0001);
+            Type(Child(5), ramp);
+        };
+    };
+    CommandRecord slot = kEmptyCommandRecord;
+    ModalRobot robot({Choose(Cat::kOutput), offWithRamp("2.5"), Click("OK"), OkSeeing("T2687", told),
+                      [&](Fl_Window& editor) {
+                          shown = TextOf(Child(5));
+                          FindByLabel(editor, "OK")->do_callback();
+                      }});
+    EXPECT_TRUE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, kTwoHundredStepTarget, false, "T1447",
+                                  CommandEditorFlag::kSlotMode, slot, &slot));
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(told);
+    EXPECT_EQ(shown, FormatRampTime(twoSeconds)) << "the field shows what OK then stores";
+    EXPECT_EQ(slot[2], twoSeconds);
+
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kOutput), offWithRamp("0,5")}), "04 00 02")
+        << "a time the command holds goes through";
+
+    told = false;
+    ModalRobot sending({Choose(Cat::kOutput), offWithRamp("2.5"), Click("T1447"), OkSeeing("T2687", told),
+                        Click(LangText(239))});
+    CommandRecord output{};
+    ShowCommandEditor(kActuatorSegment, kTwoHundredStepTarget, kActuatorSegment, kTwoHundredStepTarget, false, "T1772",
+                      CommandEditorFlag::kProgramSource, output, nullptr);
+    EXPECT_TRUE(sending.Done());
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(GlobalRequestQueue().TableEntries(0).empty()) << "nor is it sent";
+}
+
 TEST_F(ActuatorPanelTest, LightScenesEncodeEveryFormAndReadBack)
 {
     enum { kModes = 0, kScenes = 1, kTargets = 2, kSet = 3, kRamp = 4, kNoRamp = 5 };

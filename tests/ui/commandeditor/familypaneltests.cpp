@@ -1,0 +1,262 @@
+// familypaneltests.cpp — every command family of the editor reached through the program's installation: its panel shows in the editor window, OK stores what the panel shows, and F5 sends the command the editor remembers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Valuator.H>
+#include <FL/Fl_Window.H>
+
+#include "buscommunication/requestqueue.h"
+#include "common/languagetext.h"
+#include "database/access/areaaccess.h"
+#include "database/access/parameteraccess.h"
+#include "database/allmoduledata.h"
+#include "database/moduleareas.h"
+#include "database/moduledata.h"
+#include "database/moduleitem.h"
+#include "database/codecs/commandcategories.h"
+#include "kivelements/kivchoice.h"
+#include "tests/support/hexbytes.h"
+#include "tests/support/modelfixture.h"
+#include "tests/support/queuedframes.h"
+#include "tests/ui/commandeditorfixture.h"
+#include "tests/ui/modalrobot.h"
+#include "ui/commandeditor/commandeditor.h"
+#include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandpanelkit.h"
+#include "ui/commandeditor/commandpanels.h"
+
+namespace {
+
+namespace Cat = CommandCategory;
+
+constexpr int kFamilyFirmware = 0x200101;
+constexpr int kModuleTarget = 7;
+constexpr int kWstvDevice = 57;
+constexpr int kFamilyProgramFlags = CommandEditorFlag::kProgramSource | CommandEditorFlag::kProgrammingCommands;
+
+void ChooseFamily(int category)
+{
+    KIVIndexChoice& choice = *CommandEditor().ui.categories;
+    choice.SelectValue(category);
+    ASSERT_EQ(choice.GetSelectedValue(), category);
+    choice.do_callback();
+}
+
+std::vector<int> OfferedFamilies()
+{
+    const KIVIndexChoice& choice = *CommandEditor().ui.categories;
+    std::vector<int> families;
+    for (int i = 0; i < choice.size() - 1; ++i)
+        if (FindCommandPanelFamily(choice.values[static_cast<std::size_t>(i)]))
+            families.push_back(choice.values[static_cast<std::size_t>(i)]);
+    return families;
+}
+
+// What the user reads of the panel's settings: every shown field, choice, button and slider, in order.
+void CollectShownSettings(Fl_Group& group, std::string& shown)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* w = group.child(i);
+        if (!w->visible())
+            continue;
+        if (const auto* input = dynamic_cast<const Fl_Input*>(w))
+            shown += std::string("[") + input->value() + "]";
+        else if (const auto* choice = dynamic_cast<const Fl_Choice*>(w))
+            shown += "<" + std::to_string(choice->value()) + ">";
+        else if (const auto* button = dynamic_cast<const Fl_Button*>(w))
+            shown += button->value() != 0 ? "x" : "o";
+        else if (const auto* valuator = dynamic_cast<const Fl_Valuator*>(w))
+            shown += "~" + std::to_string(valuator->value());
+        else if (Fl_Group* inner = w->as_group())
+            CollectShownSettings(*inner, shown);
+    }
+}
+
+std::string ShownSettings()
+{
+    std::string shown;
+    CollectShownSettings(*CommandEditor().ui.panel, shown);
+    return shown;
+}
+
+// Two panels open on defaults that are no command or one another family shares: a light scene
+// gets its first setting, a motor is lowered (a motor command changing nothing reads back as the
+// relays' one, which changes nothing either).
+void MakeACommandOfTheDefaults(int category)
+{
+    Fl_Group& panel = *CommandEditor().ui.panel;
+    if (category == Cat::kLightScene) {
+        auto& set = static_cast<Fl_Button&>(*panel.child(3)->as_group()->child(0));
+        set.value(1);
+        set.do_callback();
+    } else if (category == Cat::kMotor) {
+        auto& motor = static_cast<Fl_Choice&>(*panel.child(1));
+        motor.value(2);
+        motor.do_callback();
+    }
+}
+
+class FamilyPanelTest : public CommandEditorFixture {
+protected:
+    void SetUp() override
+    {
+        CommandEditorFixture::SetUp();
+        for (int module : {5, kModuleTarget})
+            AddKnownModule(LiveModel(), kCommandEditorSegment, module, 11, kFamilyFirmware);
+        // A WSTV, so that the periphery family has a device to command.
+        ASSERT_TRUE(SetIPortDevice(LiveModel(), kCommandEditorSegment, kModuleTarget, 0, kWstvDevice));
+        GlobalRequestQueue().Clear();
+    }
+
+    // Whether the module's relays drive motors: the motor and the relay family share their
+    // command code, and the source's setting decides which family a record reads back into.
+    static void DriveMotorsWithRelays(int module, bool motors)
+    {
+        PPortRecord pport{};
+        pport.relayPart = 1;
+        pport.shutterMode1To4 = motors ? 1 : 0;
+        pport.shutterMode5To8 = motors ? 1 : 0;
+        ModuleData& source = *LiveModel().GetModuleUnlocked(kCommandEditorSegment, module);
+        source.items[Item::kPPort].MarkEdited(false);
+        source.SetPPortConfig(pport);
+    }
+
+    // The editor as F5 opens it on the target; the steps run in it, ESC ends it.
+    void FromProgram(int target, std::vector<ModalRobot::Step> steps)
+    {
+        steps.push_back(Click(LangText(239)));
+        ModalRobot robot(std::move(steps));
+        CommandRecord output{};
+        EXPECT_FALSE(ShowCommandEditor(kCommandEditorSegment, target, kCommandEditorSegment, target, false, "T1772",
+                                       kFamilyProgramFlags, output, nullptr));
+        EXPECT_TRUE(robot.Done());
+    }
+
+    // The editor as a module view opens it on M5's slot for the target; true when OK ended it.
+    bool EditSlot(CommandRecord& slot, std::vector<ModalRobot::Step> steps)
+    {
+        ModalRobot robot(std::move(steps));
+        const bool accepted = ShowCommandEditor(kCommandEditorSegment, 5, kCommandEditorSegment, kModuleTarget, false,
+                                                "T1447", CommandEditorFlag::kSlotMode, slot, &slot);
+        EXPECT_TRUE(robot.Done());
+        return accepted;
+    }
+};
+
+TEST_F(FamilyPanelTest, EveryFamilysPanelShowsInTheEditorWindowWithItsWidgets)
+{
+    struct Shown {
+        bool inWindow = false;
+        bool visible = false;
+        int visibleWidgets = 0;
+    };
+    std::map<int, Shown> shown;
+    const auto pickEach = [&](Fl_Window& editor) {
+        for (int category : OfferedFamilies()) {
+            ChooseFamily(category);
+            const Fl_Group* panel = CommandEditor().ui.panel;
+            ASSERT_NE(panel, nullptr) << category;
+            Shown& s = shown[category];
+            s.inWindow = panel->parent() == &editor && editor.find(panel) < editor.children();
+            s.visible = panel->visible_r() != 0;
+            for (int i = 0; i < panel->children(); ++i)
+                s.visibleWidgets += panel->child(i)->visible_r() ? 1 : 0;
+        }
+    };
+    // Pseudo-modules 2 and 4 are offered the key-table and key-send families alone.
+    for (int target : {kModuleTarget, 2, 4})
+        FromProgram(target, {pickEach});
+
+    for (int category = Cat::kUnprogrammed + 1; category <= Cat::kLast; ++category) {
+        if (!FindCommandPanelFamily(category))
+            continue;
+        SCOPED_TRACE(LangText(FindCommandCategory(category)->itemText) + " (" + std::to_string(category) + ")");
+        ASSERT_EQ(shown.count(category), 1u) << "the family was offered on no target";
+        EXPECT_TRUE(shown[category].inWindow);
+        EXPECT_TRUE(shown[category].visible);
+        EXPECT_GT(shown[category].visibleWidgets, 0);
+    }
+}
+
+// The families whose panels once stayed out of the window and let OK store defaults nobody saw.
+TEST_F(FamilyPanelTest, OkStoresTheCommandThePanelShows)
+{
+    DriveMotorsWithRelays(5, true);
+    for (int category : {Cat::kLightScene, Cat::kMotor, Cat::kRegulator}) {
+        SCOPED_TRACE(LangText(FindCommandCategory(category)->itemText) + " (" + std::to_string(category) + ")");
+        CommandRecord slot = kEmptyCommandRecord;
+        std::string beforeOk;
+        const bool accepted = EditSlot(slot, {[&](Fl_Window& editor) {
+                                                  ChooseFamily(category);
+                                                  MakeACommandOfTheDefaults(category);
+                                                  beforeOk = ShownSettings();
+                                                  ASSERT_FALSE(UnavailableNoteShown());
+                                                  Click("OK")(editor);
+                                              }});
+        ASSERT_TRUE(accepted);
+        std::string reopened;
+        int reopenedCategory = -2;
+        EditSlot(slot, {[&](Fl_Window&) {
+                            reopenedCategory = CommandEditor().ui.categories->GetSelectedValue();
+                            reopened = ShownSettings();
+                        },
+                        Click(LangText(239))});
+        EXPECT_EQ(reopenedCategory, category) << HexText(slot);
+        EXPECT_EQ(reopened, beforeOk) << HexText(slot);
+    }
+}
+
+TEST_F(FamilyPanelTest, F5SendsTheRememberedCommandAsItSentItBefore)
+{
+    std::vector<int> families;
+    FromProgram(kModuleTarget, {[&](Fl_Window&) { families = OfferedFamilies(); }});
+    for (int category : families) {
+        if (category == Cat::kProgramming)
+            continue;   // its typed bytes are no command the editor remembers
+        SCOPED_TRACE(LangText(FindCommandCategory(category)->itemText) + " (" + std::to_string(category) + ")");
+        DriveMotorsWithRelays(kModuleTarget, category == Cat::kMotor);
+        GlobalRequestQueue().Clear();
+        bool refused = false;
+        FromProgram(kModuleTarget, {[&](Fl_Window& editor) {
+                                        ChooseFamily(category);
+                                        MakeACommandOfTheDefaults(category);
+                                        refused = UnavailableNoteShown();
+                                        if (!refused)
+                                            Click("T1447")(editor);
+                                    }});
+        if (refused)
+            continue;
+        const std::vector<std::string> picked = QueuedFrames(GlobalRequestQueue().TableEntries(0));
+        ASSERT_EQ(picked.size(), 1u);
+        GlobalRequestQueue().Clear();
+        int shownCategory = -2;
+        FromProgram(kModuleTarget, {[&](Fl_Window&) { shownCategory = CommandEditor().ui.categories->GetSelectedValue(); },
+                                    Click("T1447")});
+        EXPECT_EQ(shownCategory, category);
+        EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)), picked) << "the remembered command goes out again";
+    }
+}
+
+TEST_F(FamilyPanelTest, APeripheryCommandWithoutADeviceIsRefusedWithAWord)
+{
+    bool noteShown = false;
+    bool told = false;
+    FromProgram(5, {[&](Fl_Window& editor) {
+                        ChooseFamily(Cat::kPeriphery);
+                        noteShown = UnavailableNoteShown();
+                        Click("T1447")(editor);
+                    },
+                    OkSeeing("T1257", told)});
+    EXPECT_TRUE(noteShown) << "M5 has no periphery device";
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(GlobalRequestQueue().TableEntries(0).empty());
+}
+
+}  // namespace
