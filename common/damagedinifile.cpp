@@ -16,13 +16,25 @@ bool HasSectionHeader(std::string_view text)
     return text.starts_with('[') || text.find("\n[") != std::string_view::npos;
 }
 
+// A write that stopped half-way leaves a last line without its break that is neither a section
+// header nor a "name=value" line; a hand edit may leave out the last break of a whole line.
+bool EndsInABrokenLine(std::string_view text)
+{
+    if (text.ends_with('\n') || text.ends_with('\r'))
+        return false;
+    const std::size_t lineStart = text.rfind('\n');
+    const std::string_view last = lineStart == std::string_view::npos ? text : text.substr(lineStart + 1);
+    const bool header = last.starts_with('[') && last.ends_with(']');
+    return !header && last.find('=') == std::string_view::npos;
+}
+
 }  // namespace
 
 bool IsDamagedIniText(std::string_view text)
 {
     if (text.empty())
         return false;
-    return text.find('\0') != std::string_view::npos || !HasSectionHeader(text) || !text.ends_with('\n');
+    return text.find('\0') != std::string_view::npos || !HasSectionHeader(text) || EndsInABrokenLine(text);
 }
 
 std::string SetAsideDamagedIniFile(const std::string& path)

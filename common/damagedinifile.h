@@ -6,8 +6,9 @@
 
 // Whether these bytes of an ini file are damaged: a NUL byte (another encoding such as UTF-16, or
 // a binary block), no section header at the start of any line, or a last line without its line
-// break (the program ends every line it writes, so the file was cut). An empty file is sound,
-// and so are lines the program does not know.
+// break that is neither a header nor a "name=value" line (a write cut inside a line; a hand edit
+// may leave out only the last break). An empty file is sound, and so are lines the program does
+// not know.
 bool IsDamagedIniText(std::string_view text);
 
 // When the file at `path` is damaged, renames it to path + ".damaged" (replacing an older one), so

@@ -214,6 +214,9 @@ TEST(DamagedIniText, OnlyBytesNoWriterLeavesAreDamaged)
         {"NUL byte", std::string_view("[Settings]\r\nA=\0\r\n", 16), true},
         {"no section header", "Language=GER\r\n", true},
         {"last line cut", "[Settings]\r\nLangu", true},
+        {"cut inside a header", "[Settings]\r\nA=1\r\n[Sett", true},
+        {"hand edit without the last line break", "[Settings]\r\nShowIPortMenu=1", false},
+        {"cut between its line break's two bytes", "[Settings]\r\nA=1\r", false},
         {"header only inside a line", "x[Settings]\n", true},
     };
     for (const auto& c : cases)

@@ -48,6 +48,15 @@ std::string CutInHalf(const std::string& text)
     return text.substr(0, cut);
 }
 
+// A cut inside the name of a line in the middle: a cut after a line's "=" reads as a shorter value,
+// as a hand edit may leave it, and is no damage the program can see.
+std::string CutInAName(const std::string& text)
+{
+    const std::size_t middle = text.size() / 2;
+    const std::size_t lineStart = text.rfind('\n', middle) + 1;
+    return text.substr(0, lineStart + 3);
+}
+
 struct Damage {
     const char* name;
     std::string (*make)(const std::string& healthy);
@@ -63,7 +72,7 @@ const Damage kLanguageDamages[] = {
 
 const Damage kSettingsDamages[] = {
     {"UTF-16", AsUtf16},
-    {"cut short", CutInHalf},
+    {"cut short", CutInAName},
     {"binary block", [](const std::string& healthy) { return healthy.substr(0, 40) + RandomBytes(256) + healthy.substr(40); }},
     {"no section", [](const std::string&) { return std::string("Language=GER\r\nTheme=0\r\n"); }},
 };
