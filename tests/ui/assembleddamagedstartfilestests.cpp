@@ -48,13 +48,14 @@ std::string CutInHalf(const std::string& text)
     return text.substr(0, cut);
 }
 
-// A cut inside the name of a line in the middle: a cut after a line's "=" reads as a shorter value,
-// as a hand edit may leave it, and is no damage the program can see.
+// A cut after the first letter of a line in the middle: a cut after a line's "=" reads as a
+// shorter value, as a hand edit may leave it, and is no damage the program can see.
 std::string CutInAName(const std::string& text)
 {
-    const std::size_t middle = text.size() / 2;
-    const std::size_t lineStart = text.rfind('\n', middle) + 1;
-    return text.substr(0, lineStart + 3);
+    std::size_t lineStart = text.rfind('\n', text.size() / 2) + 1;
+    while (lineStart < text.size() && (text[lineStart] == '\r' || text[lineStart] == '\n'))
+        ++lineStart;
+    return text.substr(0, lineStart + 1);
 }
 
 struct Damage {
