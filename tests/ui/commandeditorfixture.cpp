@@ -16,6 +16,7 @@
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/commandeditor/commandeditorstate.h"
+#include "ui/commandeditor/commandpanelkit.h"
 #include "ui/programseams.h"
 #include "ui/sendrequeststart.h"
 
@@ -38,6 +39,7 @@ void CommandEditorFixture::SetUp()
     SetModelQueries({EditorFixtureConnected, nullptr});
     GlobalRequestQueue().Clear();
     CommandEditor().stored = kEmptyCommandRecord;   // the editor keeps it for the run
+    EditorInputs() = {};                            // and the values typed last
 }
 
 void CommandEditorFixture::TearDown()

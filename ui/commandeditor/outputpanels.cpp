@@ -13,6 +13,7 @@
 #include <FL/Fl_Radio_Round_Button.H>
 #include <FL/Fl_Value_Slider.H>
 
+#include "common/decimaltext.h"
 #include "common/languagetext.h"
 #include "common/rampcodes.h"
 #include "common/textnumbers.h"
@@ -132,7 +133,8 @@ KIVInput* AddNumberInput(int x, int y, int w, int labelX, const char* label, con
 KIVInput* AddRampTimeInput()
 {
     KIVInput* input = AddNumberInput(PanelX + 110, PanelY, 60, PanelX + 5, LangText(Text::kRamp_295).c_str(), "s");
-    SetInputDouble(input, EditorInputs().rampSeconds, kNoInputValue, "%.1f");
+    // Every remembered time is a ramp code's time: shown in full, a quarter second reads as itself, not 0.2.
+    input->value(FormatTrimmedDecimals(EditorInputs().rampSeconds).c_str());
     input->callback(OnRampTimeInput);
     input->when(FL_WHEN_CHANGED);
     return input;

@@ -441,6 +441,16 @@ TEST_F(ActuatorPanelTest, ARampTimeTheCommandCannotHoldIsSaidAndShownBeforeOk)
 
     EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kOutput), offWithRamp("0,5")}), "04 00 02")
         << "a time the command holds goes through";
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kOutput), offWithRamp("0.25")}), "04 00 01");
+    EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
+                       {Choose(Cat::kOutput), [&](Fl_Window&) {
+                            shown = TextOf(Child(5));
+                            SelectValue(Child(0), OutputMode::kOff);
+                            ChooseOutputs(0b0001);
+                        }}),
+              "04 00 01")
+        << "the next use shows the remembered quarter second as it was typed, and takes it";
+    EXPECT_EQ(shown, "0.25");
 
     told = false;
     ModalRobot sending({Choose(Cat::kOutput), offWithRamp("2.5"), Click("T1447"), OkSeeing("T2687", told),
