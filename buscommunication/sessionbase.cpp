@@ -256,11 +256,22 @@ void SessionBase::CountReceived()
     windowCount_ = 0;
 }
 
+std::int32_t SessionBase::ShownRate(std::int64_t now) const
+{
+    // Only a telegram closes a window, so on a bus gone quiet the mean of the last five would
+    // stay; once the open window is older than they span, its own rate is the honest one.
+    constexpr std::int64_t kRateSpanMs = 5000;
+    const std::int64_t open = now - windowStartMs_;
+    if (lastRates_[0] == -1 || open <= kRateSpanMs)
+        return averageRate_;
+    return static_cast<std::int32_t>(windowCount_ / (static_cast<double>(open) / 1000.0) + 0.5);
+}
+
 SessionStatistics SessionBase::Statistics()
 {
     std::lock_guard lock(stateMutex_);
     return {receivedCount_, repeatCount_,  failedCount_, connectTimeMs_,
-            maxRate_,       averageRate_,  lastRates_,   timingStarted_ ? std::max<std::int64_t>(0, Now() - connectTimeMs_) : 0};
+            maxRate_,       ShownRate(Now()), lastRates_,   timingStarted_ ? std::max<std::int64_t>(0, Now() - connectTimeMs_) : 0};
 }
 
 // ---- The session thread

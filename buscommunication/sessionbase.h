@@ -163,6 +163,9 @@ protected:
     void DispatchFrame(const Telegram& telegram);
 
     std::int64_t Now() const;
+    // The rate the statistics report, under the state lock: the mean of the last windows while
+    // telegrams keep closing them.
+    std::int32_t ShownRate(std::int64_t now) const;
     // Asks the bus interface for its id and identity (USB coupler only).
     void SendInterfaceQuery();
     // The probe from and to the own id: answerByte 0 asks, 0xFF answers a foreign probe.

@@ -1,4 +1,4 @@
-// panelevents.cpp — the column-border and drag handling the right-hand panels share.
+// panelevents.cpp — the column-border and drag handling the right-hand panels share, and the refused drag.
 #include "kivelements/panelevents.h"
 
 #include <FL/Fl.H>
@@ -20,6 +20,14 @@ int PanelEdgeAndDragEvent(const Fl_Widget& panel, int event, int edgeBottom, int
             return 0;
         return -1;
     }
+    default:
+        return RefuseDragEvent(event);
+    }
+}
+
+int RefuseDragEvent(int event)
+{
+    switch (event) {
     case FL_DND_ENTER:
     case FL_DND_DRAG:
         if (Fl_Window* first = Fl::first_window(); first != nullptr && NoEntryCursorImage() != nullptr)

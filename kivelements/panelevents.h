@@ -1,4 +1,4 @@
-// panelevents.h — what a panel of the main window's right-hand area does with an event before its children see it.
+// panelevents.h — what a panel of the main window's right-hand area does with an event before its children see it, and the drag over a place without drops.
 #pragma once
 
 class Fl_Widget;
@@ -8,3 +8,8 @@ class Fl_Widget;
 // no-entry cursor and is taken (1); leaving or dropping brings the normal cursor back and the
 // drop is refused (0). -1 for every other event: the panel's children see it.
 int PanelEdgeAndDragEvent(const Fl_Widget& panel, int event, int edgeBottom, int edgeX);
+
+// A drag over a place that takes no drop, as the trees and the panels show it: the no-entry
+// cursor while over it (1); leaving or dropping brings the normal cursor back and the drop is
+// refused (0). -1 for every other event.
+int RefuseDragEvent(int event);

@@ -50,6 +50,9 @@
 
 namespace {
 
+// The smallest main window: on a 1024 x 768 screen it leaves room for a title bar and a taskbar.
+constexpr int kMainWindowMinWidth = 1024;
+constexpr int kMainWindowMinHeight = 700;
 
 bool EndsWithNoCase(const std::string& text, std::string_view end)
 {
@@ -195,7 +198,7 @@ MainWindow* StartProgram(int argc, char** argv, const std::filesystem::path& pro
     Fl::visual(FL_DOUBLE | FL_INDEX);
     auto* window = new MainWindow(geometry.x, geometry.y, geometry.width, geometry.height, "KIV-VEK+ 1.0.33");
     SetMainWindowPtr(window);
-    window->size_range(1024, 768);
+    window->size_range(kMainWindowMinWidth, kMainWindowMinHeight);
     FILE_LOG->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 
     TemplatesIni().SetTree(window->templateTree);

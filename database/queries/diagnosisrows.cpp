@@ -202,6 +202,10 @@ std::string DiagnosisDisplayText(int column, const std::string& raw, std::time_t
 
 int CompareDiagnosisValues(int column, const std::string& a, const std::string& b)
 {
+    // Serial numbers are hex digits of a fixed width, which read as decimals ("1E5" as 100000)
+    // would sort wrongly: their text is in order already, a second part after the first.
+    if (column == kSerialColumn)
+        return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     const float x = NumberOf(column, a);
     const float y = NumberOf(column, b);
     if (x != 0 || y != 0)

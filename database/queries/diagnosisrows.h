@@ -29,6 +29,7 @@ int DiagnosisProgress(AllModuleData& model, int sweepTotal);
 std::vector<DiagnosisRow> BuildDiagnosisRows(AllModuleData& model, std::span<const std::uint8_t> segments, int mode);
 // The text a raw value shows in its column; an arrival time after `now` is not plausible.
 std::string DiagnosisDisplayText(int column, const std::string& raw, std::time_t now);
-// Orders two raw values of a column: numbers by value, two zeros by their text without case.
+// Orders two raw values of a column: serial numbers by their hex text, numbers by value, two
+// zeros by their text without case.
 // Negative, 0 or positive as for ascending order.
 int CompareDiagnosisValues(int column, const std::string& a, const std::string& b);

@@ -152,6 +152,9 @@ TEST(DiagnosisSort, NumbersByValueTextsWithoutCaseOverTheShorterLength)
     const Case cases[] = {
         {3, "abc", "ABD", -1}, {3, "Abc", "abc", 0}, {3, "ab", "abc", 0}, {2, "9", "10", -1},
         {7, "50/1000 (5.00%)", "1/10 (10.00%)", -1}, {7, "---", "---", 0}, {1, "0", "abc", -1},
+        // Serial numbers in hex, not read as decimals or exponents.
+        {5, "9F0001", "120000", 1}, {5, "1E5000", "200000", -1}, {5, "120000", "120000-0001", -1},
+        {5, "0A0000", "090000", 1},
     };
     for (const Case& c : cases) {
         const int compared = CompareDiagnosisValues(c.column, c.a, c.b);

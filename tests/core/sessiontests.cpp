@@ -386,6 +386,19 @@ TEST_F(SessionTest, TheFirstRateFillsAllSlots)
     EXPECT_EQ(s.maxRate, 11);
 }
 
+TEST_F(SessionTest, TheRateFallsToNothingOnceTheBusStaysQuiet)
+{
+    session.ResetTiming();
+    for (int i = 0; i < 25; ++i)
+        session.CountReceived();
+    clock.Advance(1001);
+    session.CountReceived();   // 26 in 1.001 s
+    clock.Advance(5000);
+    EXPECT_EQ(session.Statistics().averageRate, 26) << "five quiet seconds still show the last mean";
+    clock.Advance(55000);
+    EXPECT_EQ(session.Statistics().averageRate, 0) << "a minute later the bus is quiet";
+}
+
 TEST_F(SessionTest, AWaitWithoutAnyChangeFor20SecondsDeclaresTheLinkLost)
 {
     session.SetState(SessionState::kOnline);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
+#include "kivelements/colortheme.h"
 #include "tests/ui/layoutrules.h"
 #include "tests/ui/windowwalk.h"
 
@@ -59,6 +61,20 @@ TEST_P(WindowLayout, EveryDialog)
     StartIn(GetParam());
     WalkDialogs([this](const WalkStop& stop) { Check(stop); });
     EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The window manager is told the smallest size: a 1024 x 768 screen holds it with a title bar
+// above and a taskbar below.
+using SmallScreen = WindowWalk;
+TEST_F(SmallScreen, TheMainWindowShrinksTo1024By700)
+{
+    StartIn({"ENG", kLightTheme}, {1024, 768});
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(window), &hints, &supplied), 0);
+    ASSERT_NE(hints.flags & PMinSize, 0);
+    EXPECT_EQ(hints.min_width, 1024);
+    EXPECT_EQ(hints.min_height, 700);
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, WindowLayout, ::testing::ValuesIn(kWalkLooks),

@@ -36,6 +36,7 @@
 #include "tests/ui/uievents.h"
 #include "tests/ui/viewkindproject.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/busmonitor/couplerrecordingdialog.h"
 #include "ui/commandeditor/commandtarget.h"
 #include "ui/dialogs/bustimedialog.h"
@@ -145,7 +146,8 @@ void WindowWalk::WalkMainWindow(const WindowVisitor& visit)
     // A recording opened in the bus monitor, its name longer than a narrow panel has room for.
     window->busMonitor->SetFileLabel("/home/installer/Recordings/Busmonitor 2026-12-16 04-05-11 hall east wing.bmo");
     Fl_Widget* const shownPanel = window->rightTabs->value();
-    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1600, 1000}}) {
+    // 1024 x 700: the smallest main window, which a 1024 x 768 screen holds with title bar and taskbar.
+    for (const auto& [w, h] : {std::pair{1024, 700}, std::pair{1600, 1000}}) {
         window->resize(0, 0, w, h);
         Pump(0.05);
         // Each panel beside the module area in front in turn.
@@ -234,6 +236,7 @@ void WindowWalk::WalkDialogs(const WindowVisitor& visit)
              (void)AskModulePassword(kViewKindSegment, 20, false);
          }},
         {"bus monitor filter", [this] { (void)window->busMonitor->ShowFilterWindow(); }},
+        {"bus monitor search", [this] { window->busMonitor->SearchWindow()->ShowAndWait(); }},
         {"diagnosis", [this] { PickMenu(Text::kKIVBusDiagnosis); }},
     };
     for (const WalkedDialog& dialog : dialogs)

@@ -52,7 +52,7 @@ protected:
     // Starts the program in the look with the project open, on the screen given.
     void StartIn(const WalkLook& look, WalkScreen screen = {});
 
-    // The main window at 1024 x 768 and at 1600 x 1000, its traffic line showing the widest figures
+    // The main window at 1024 x 700 and at 1600 x 1000, its traffic line showing the widest figures
     // and the bus monitor a long recording name.
     void WalkMainWindow(const WindowVisitor& visit);
     // Every registered view kind in front of the module area, then dragged out into a window of

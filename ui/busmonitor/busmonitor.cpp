@@ -34,10 +34,10 @@ constexpr int kFileLabelGap = 4;   // between the file label and the counters
 constexpr int kToolRow = 26;       // the height of a row of icons
 constexpr int kCounterWidth = 100;
 constexpr int kLeastCounterWidth = 40;
+constexpr int kCounterMargin = 6;
 constexpr int kMonitorSmallestFont = 3;
 constexpr int kMonitorLargestFont = 30;
 constexpr int kMonitorSelectionColour = 92;
-constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
 // A list this short is rebuilt at once, in about a tenth of a millisecond.
 constexpr std::size_t kEntriesRebuiltAtOnce = 2048;
 constexpr double kRebuildLookEvery = 0.01;
@@ -122,6 +122,18 @@ void BusMonitor::ShowCounters()
     counterButton_->copy_label(lines_.counters.Label().c_str());
     counterButton_->copy_tooltip(lines_.counters.Tooltip().c_str());
     counterButton_->redraw();
+    if (CounterWidth() > counterButton_->w())
+        LayOutTools();
+}
+
+int BusMonitor::CounterWidth() const
+{
+    if (fl_display == nullptr)
+        return kCounterWidth;
+    int width = 0;
+    int height = 0;
+    counterButton_->measure_label(width, height);
+    return std::max(kLeastCounterWidth, width + kCounterMargin);
 }
 
 void BusMonitor::SetPaused(bool paused)
@@ -327,8 +339,21 @@ void BusMonitor::cb_help(Fl_Widget* button, void*)
         ShowHelpPage(kMonitorHelpPage);
 }
 
+bool BusMonitor::AnswersHelpKey(int event) const
+{
+    if ((event != FL_KEYBOARD && event != FL_SHORTCUT) || Fl::event_key() != FL_F + 1)
+        return false;
+    // Before the main menu's F1, which knows the views only, docked or in a window of its own.
+    const Fl_Widget* focus = Fl::focus();
+    return focus != nullptr && focus->inside(this);
+}
+
 int BusMonitor::handle(int event)
 {
+    if (AnswersHelpKey(event)) {
+        ShowHelpPage(kMonitorHelpPage);
+        return 1;
+    }
     const int taken = PanelEdgeAndDragEvent(*this, event, toolBar_->y() - 26, x());
     if (taken >= 0)
         return taken;
@@ -356,8 +381,9 @@ void BusMonitor::LayOutTools()
     if (named)
         fileLabel_->measure_label(nameWidth, nameHeight);
     const int counterRoom = right - iconsEnd - kFileLabelGap;
-    const int counterWidth = std::clamp(counterRoom, kLeastCounterWidth, kCounterWidth);
-    const bool besideIcons = counterRoom >= kLeastCounterWidth &&
+    const int needed = std::min(CounterWidth(), w() - 2 * kFileLabelGap);
+    const int counterWidth = std::clamp(counterRoom, needed, std::max(needed, kCounterWidth));
+    const bool besideIcons = counterRoom >= needed &&
                              (!named || iconsEnd + kFileLabelGap + nameWidth + kFileLabelGap <= right - counterWidth);
     int toolsTop = toolBar_->y();
     bool cut = false;

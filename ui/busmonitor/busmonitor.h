@@ -20,6 +20,9 @@ class KIVIconButton;
 class KIVToolBar;
 struct MonitorRecord;
 
+// The page of the monitor, its filter and search windows.
+inline constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
+
 class BusMonitor : public Fl_Group {
 public:
     // Placed at (x, 30) in the main window's right-hand area; y is not used. Builds the filter
@@ -104,6 +107,10 @@ public:
     void resize(int x, int y, int w, int h) override;
 
 private:
+    // F1 shows the monitor's page while the focus is in it, docked or detached.
+    bool AnswersHelpKey(int event) const;
+    // The width the counter's whole label needs: clipped, it would lose the count's first digits.
+    int CounterWidth() const;
     static void cb_clear(Fl_Widget*, void* self);
     static void cb_open(Fl_Widget* button, void* self);
     static void cb_save(Fl_Widget* button, void* self);

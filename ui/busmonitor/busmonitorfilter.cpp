@@ -22,6 +22,7 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/kit/helpcommand.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     : Fl_Double_Window(kFilterWindowWidth, kFilterWindowHeight), monitor_(monitor)
 {
     copy_label(LangText(Text::kMonitorFilter).c_str());
+    AddHelpKey(kMonitorHelpPage);
     auto* bar = new Fl_Box(0, 0, 400, 4);
     bar->box(FL_FLAT_BOX);
     bar->color(fl_rgb_color(255, 217, 0));

@@ -20,6 +20,7 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/kit/helpcommand.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
     : Fl_Double_Window(kSearchWindowWidth, kSearchWindowHeight), monitor_(monitor)
 {
     copy_label(LangText(Text::kSearchTelegrams).c_str());
+    AddHelpKey(kMonitorHelpPage);
     const WindowGeometry& place = Settings().busMonitorSearch;
     position(place.x >= 0 ? place.x : Fl::w() / 2, place.y >= 0 ? place.y : Fl::h() / 2);
 
@@ -52,18 +54,19 @@ BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
     input->callback(cb_input, this);
     result = new KIVLabel(17, 64, 380, 18, "");
     result->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    matchCase = new Fl_Check_Button(20, 96, 100, 18);
+    // One under the other: the German wording of the first is wider than half the window.
+    matchCase = new Fl_Check_Button(20, 86, 370, 18);
     matchCase->copy_label(LangText(Text::kMatchCase).c_str());
     matchCase->value(1);
     matchCase->callback(cb_option, this);
-    wholeWords = new Fl_Check_Button(200, 96, 100, 18);
+    wholeWords = new Fl_Check_Button(20, 106, 370, 18);
     wholeWords->copy_label(LangText(Text::kWholeWordsOnly).c_str());
     wholeWords->value(1);
     wholeWords->callback(cb_option, this);
-    backButton = new Fl_Button(160, 128, 30, 18, "<");
+    backButton = new Fl_Button(160, 134, 30, 18, "<");
     backButton->copy_tooltip(LangText(Text::kFindPrevious).c_str());
     backButton->callback(cb_step, reinterpret_cast<void*>(kSearchBack));
-    forwardButton = new Fl_Button(210, 128, 30, 18, ">");
+    forwardButton = new Fl_Button(210, 134, 30, 18, ">");
     forwardButton->copy_tooltip(LangText(Text::kFindNext).c_str());
     forwardButton->shortcut(FL_Enter);
     forwardButton->callback(cb_step, reinterpret_cast<void*>(kSearchForward));

@@ -25,7 +25,9 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "telegramtexts/nametables.h"
+#include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/viewframe/iportpagewidgets.h"
 
 namespace {
@@ -80,6 +82,7 @@ CouplerRecordingDialog::CouplerRecordingDialog(int hardwareType) : Fl_Double_Win
 {
     copy_label(fmt::format("{} {}", GetModuleTypeName(hardwareType, false), LangText(Text::kRecording)).c_str());
     AddDialogTopBar(kDialogWidth);
+    AddHelpKey(kMonitorHelpPage);
     AddDialogButton(16, Text::kStartReadOut, cb_startCouplerReadout, this);
     AddDialogButton(48, Text::kEndReadOut, cb_stopCouplerReadout, this);
     new Fl_Box(FL_ENGRAVED_FRAME, 10, 88, 290, 288, nullptr);

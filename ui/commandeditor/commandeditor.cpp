@@ -217,17 +217,18 @@ void BuildEditorWindow(const std::string& title)
     ui.categories = new KIVIndexChoice(90, 32, 200, 20);
     ui.categories->callback(OnCommandCategoryChanged);
     MakeEditorLabel(10, 32, 80, 18, LangText(Text::kCommand));
-    auto* ok = new KIV_Button_shortcut(220, 482, 70, 18);
+    // Room for the German words: "Abbrechen" and "Bestätigen" are wider than the English ones.
+    auto* ok = new KIV_Button_shortcut(186, 482, 80, 18);
     ok->shortcut(FL_CTRL + 's');
     ui.okButton = ok;
-    auto* esc = new Fl_Button(310, 482, 70, 18);
+    auto* esc = new Fl_Button(272, 482, 90, 18);
     esc->copy_label(LangText(Text::kCancel).c_str());
     MakeEscButton(*esc);
     esc->callback(CancelCommandEditor);
-    ui.answerCheck = new Fl_Check_Button(380, 482, 80, 18);
+    ui.answerCheck = new Fl_Check_Button(368, 482, 98, 18);
     ui.answerCheck->copy_label(LangText(Text::kConfirm).c_str());
     ui.answerCheck->value(1);
-    ui.testButton = new Fl_Button(460, 482, 130, 18);
+    ui.testButton = new Fl_Button(470, 482, 120, 18);
     ui.testButton->copy_label(LangText(Text::kTestCommand).c_str());
     ui.testButton->callback(TestSendEditedCommand);
     ui.unavailableNote = MakeEditorLabel(85, 56, 430, 18, LangText(Text::kCommandIsNotComplete));

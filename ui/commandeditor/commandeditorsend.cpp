@@ -13,13 +13,6 @@
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/kit/helpcommand.h"
 
-namespace {
-
-// The editor's own page, for no family and for the families without a page of their own.
-constexpr const char* kCommandEditorHelpPage = "Kommandoeditor.htm";
-
-}  // namespace
-
 void SendEditedCommand(Fl_Widget* button, void*)
 {
     if (CommandPanelRefuses())

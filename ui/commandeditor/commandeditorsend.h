@@ -3,6 +3,9 @@
 
 class Fl_Widget;
 
+// The editor's own page, which describes the target dialog too.
+inline constexpr const char* kCommandEditorHelpPage = "Kommandoeditor.htm";
+
 // The program as source: sends the edited record, or with the programming commands chosen the
 // raw bytes typed in the field that panel gave the button as user data. The dialog stays open.
 void SendEditedCommand(Fl_Widget* button, void*);

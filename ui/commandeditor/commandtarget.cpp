@@ -25,7 +25,9 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
+#include "ui/commandeditor/commandeditorsend.h"
 #include "ui/commandeditor/commandeditortexts.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {
@@ -414,6 +416,7 @@ bool SelectCommandTarget(int ownerSegment, int ownerModule, CommandTargetBytes& 
     window->copy_label(LangText(Text::kCommandTarget).c_str());
     window->callback(WindowClosed, d.get());
     AddDialogTopBar(window->w());
+    AddHelpKey(kCommandEditorHelpPage);
     auto* headingLabel = new Fl_Box(10, 16, 270, 16);
     headingLabel->copy_label(heading.c_str());
     headingLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);

@@ -27,6 +27,7 @@
 #include "telegramtexts/nametables.h"
 #include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/callbackindex.h"
+#include "ui/kit/helpcommand.h"
 
 namespace {
 
@@ -365,6 +366,7 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
     auto* window = new Fl_Window(310, 224);
     window->copy_label(LangText(Text::kModule_1780).c_str());
     AddDialogTopBar(window->w());
+    AddHelpKey(kStartHelpPage);
     const auto row = [](int y, int label, const std::string& value) {
         ModuleLeftLabel(y, LangText(label));
         auto* box = new Fl_Box(120, y, 180, 18);
@@ -410,6 +412,7 @@ bool AddSegmentDialog(std::uint8_t& segment, std::string& name, std::string& com
     auto* window = new Fl_Window(310, 224);
     window->copy_label(LangText(Text::kAddSegment).c_str());
     AddDialogTopBar(window->w());
+    AddHelpKey(kStartHelpPage);
     KIVInput* nameField = ModuleTextField(120, 16, Text::kName, kNameChars, name);
     KIVInput* commentField = ModuleTextField(120, 40, Text::kComment, kCommentChars, comment);
     IdField* idField = MakeIdField(120, 64, Text::kSegment, FreeSegmentIds());
@@ -441,6 +444,7 @@ bool AddModuleDialog(std::uint8_t& type, LocalTime& date, bool& check)
     auto* window = new Fl_Window(360, 240);
     window->copy_label(LangText(Text::kAddModule_1773).c_str());
     AddDialogTopBar(window->w());
+    AddHelpKey(kStartHelpPage);
     state.typeChoice = new KIVIndexChoice(240, 16, 100, 18, nullptr);
     state.typeChoice->copy_label(LangText(Text::kType_1774).c_str());
     for (const ModuleTypeRecord& record : ModuleTypeTable)

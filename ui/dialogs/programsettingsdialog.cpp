@@ -28,6 +28,7 @@
 #include "platform/pathtext.h"
 #include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/filechooser.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
 
 namespace {
@@ -199,6 +200,7 @@ void ProgramSettingsDialog()
     auto* window = new Fl_Window(600, 336);
     window->copy_label(LangText(Text::kProgramSettings).c_str());
     AddDialogTopBar(600);
+    AddHelpKey(kStartHelpPage);
 
     dialog.projectDir = new KIVInput(210, 16, 360, 18, 20, 190, LangText(Text::kProjectsFolder).c_str());
     std::string projects;

@@ -29,6 +29,7 @@
 #include "kivelements/kivinput.h"
 #include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/filechooser.h"
+#include "ui/kit/helpcommand.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ bool EditProjectProperties(ProjectProperties& properties, bool isNew)
     auto* window = new Fl_Window(kPropertiesWidth, kPropertiesHeight);
     window->copy_label(LangText(Text::kProjectProperties).c_str());
     AddDialogTopBar(kPropertiesWidth);
+    AddHelpKey(kStartHelpPage);
     for (const PropertiesFrame& frame : kPropertiesFrames) {
         auto* box = new Fl_Box(FL_ENGRAVED_FRAME, 5, frame.y, kPropertiesWidth - 10, frame.h, nullptr);
         if (frame.heading != 0) {

@@ -12,6 +12,7 @@
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
 #include "database/allmoduledata.h"
+#include "kivelements/panelevents.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/viewpool.h"
 
@@ -114,20 +115,8 @@ void KIVSearchResult::Prepare(const std::string& text)
 
 int KIVSearchResult::handle(int event)
 {
-    switch (event) {
-    case FL_DND_ENTER:
-    case FL_DND_DRAG:
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_MOVE);
-        return 1;
-    case FL_DND_RELEASE:
-    case FL_DND_LEAVE:
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_DEFAULT);
-        return 1;
-    default:
-        return Fl_Group::handle(event);
-    }
+    const int refused = RefuseDragEvent(event);
+    return refused >= 0 ? refused : Fl_Group::handle(event);
 }
 
 SearchResultTabs::SearchResultTabs(int x, int y, int w, int h) : Fl_Tabs(x, y, w, h) {}

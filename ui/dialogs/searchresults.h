@@ -17,7 +17,8 @@ public:
     // Page 0 or 1, labelled with its number from 1.
     KIVSearchResult(int x, int y, int w, int h, int page);
 
-    // Drags over the page show the drag cursor; nothing is dropped here.
+    // Nothing is dropped here: a drag over the page shows the no-entry cursor of the trees and
+    // the panels, and its drop is refused.
     int handle(int event) override;
 
     // Counts and lists the line and shows it at once.

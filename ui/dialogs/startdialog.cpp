@@ -17,6 +17,7 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "ui/dialogs/dialogstexts.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/services/mainwindowdoors.h"
 
 namespace {
@@ -97,6 +98,7 @@ int ShowStartDialog()
     window.label("KIV-VEK+");   // the name the window list shows
     auto* frame = new Fl_Box(0, 0, kStartWidth, kStartHeight);
     frame->box(FL_UP_BOX);
+    AddHelpKey(kStartHelpPage);
     auto* logo = new Fl_Box(150, 32, 350, 102);
     logo->image(LogoImage());
     auto* online = AddStartButton(160, Text::kGoOnline, cb_online, dialog);

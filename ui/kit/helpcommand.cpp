@@ -1,8 +1,10 @@
-// helpcommand.cpp — the help pages of the program's help folder, shown in the program's help window.
+// helpcommand.cpp — the help pages of the program's help folder, shown in the program's help window, and the F1 key of a window.
 #include "ui/kit/helpcommand.h"
 
 #include <algorithm>
 #include <filesystem>
+
+#include <FL/Fl_Button.H>
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
@@ -16,13 +18,17 @@
 namespace {
 
 constexpr const char* kHelpFolder = "help";
-constexpr const char* kHelpStartPage = "index.htm";
 constexpr std::string_view kPageEnding = ".htm";
 
 // Only German and English pages are shipped; every other language reads the English ones.
 const char* HelpLanguageFolder(int languageId)
 {
     return languageId == kGermanLanguage ? "de" : "en";
+}
+
+void OpenHelpPage(Fl_Widget*, void* page)
+{
+    ShowHelpPage(static_cast<const char*>(page));
 }
 
 }  // namespace
@@ -41,7 +47,7 @@ std::string HelpPagePath(const std::string& page, int languageId)
 {
     std::filesystem::path folder =
         Settings().applicationPath.empty() ? ProgramFolder() : std::filesystem::path(Settings().applicationPath);
-    return (folder / kHelpFolder / HelpLanguageFolder(languageId) / (page.empty() ? kHelpStartPage : page)).string();
+    return (folder / kHelpFolder / HelpLanguageFolder(languageId) / (page.empty() ? kStartHelpPage : page)).string();
 }
 
 std::string HelpPagePath(const std::string& page)
@@ -51,7 +57,7 @@ std::string HelpPagePath(const std::string& page)
 
 void ShowHelpPage(const std::string& page)
 {
-    const std::string name = page.empty() ? kHelpStartPage : page;
+    const std::string name = page.empty() ? kStartHelpPage : page;
     const std::string path = HelpPagePath(name);
     std::error_code ec;
     if (!IsHelpPageName(name) || !std::filesystem::is_regular_file(path, ec)) {
@@ -60,4 +66,11 @@ void ShowHelpPage(const std::string& page)
         return;
     }
     ShowHelpWindow(path);
+}
+
+void AddHelpKey(const char* page)
+{
+    auto* help = new Fl_Button(-10, -10, 0, 0);
+    help->shortcut(FL_F + 1);
+    help->callback(OpenHelpPage, const_cast<char*>(page));
 }

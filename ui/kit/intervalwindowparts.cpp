@@ -1,4 +1,4 @@
-// intervalwindowparts.cpp — top stripe, pause toggle, help key and labels of the periodically updated windows.
+// intervalwindowparts.cpp — top stripe, pause toggle and labels of the periodically updated windows.
 #include "ui/kit/intervalwindowparts.h"
 
 #include <FL/Fl_Box.H>
@@ -6,17 +6,11 @@
 #include <FL/Fl_Window.H>
 
 #include "kivelements/iconset.h"
-#include "ui/kit/helpcommand.h"
 
 namespace {
 
 constexpr Fl_Color kStripeColor = 0xFFD90000;
 constexpr int kStripeHeight = 4;
-
-void OpenHelpPage(Fl_Widget*, void* page)
-{
-    ShowHelpPage(static_cast<const char*>(page));
-}
 
 }  // namespace
 
@@ -34,13 +28,6 @@ Fl_Button* AddPauseToggle(int x, int y, int w, int h)
     toggle->image(GetThemedIcon(kIconPause));
     toggle->deimage(GetThemedIcon(kIconRedCircle));
     return toggle;
-}
-
-void AddHelpKey(const char* page)
-{
-    auto* help = new Fl_Button(-10, -10, 0, 0);
-    help->shortcut(FL_F + 1);
-    help->callback(OpenHelpPage, const_cast<char*>(page));
 }
 
 Fl_Box* AddWindowLabel(int x, int y, int w, int h, const std::string& text)

@@ -1,4 +1,4 @@
-// intervalwindowparts.h — what the status, analog status and diagnosis windows share: the top stripe, the pause toggle and the F1 key of their help page.
+// intervalwindowparts.h — what the status, analog status and diagnosis windows share: the top stripe and the pause toggle.
 #pragma once
 
 #include <string>
@@ -11,7 +11,5 @@ class Fl_Window;
 Fl_Box* AddTopStripe(const Fl_Window& window);
 // A toggle showing the pause icon, and the stopped icon while inactive.
 Fl_Button* AddPauseToggle(int x, int y, int w, int h);
-// An invisible button whose F1 shortcut opens the help page.
-void AddHelpKey(const char* page);
 // A label box at (x, y) keeping its own copy of the text.
 Fl_Box* AddWindowLabel(int x, int y, int w, int h, const std::string& text);

@@ -23,10 +23,21 @@ constexpr Fl_Font kTableFont = 16;
 constexpr int kTableFontSize = 12;
 constexpr int kCellPadding = 12;
 constexpr Fl_Color kCellBackground = 49;
+// The name and comment columns grow no wider by themselves: a long comment would push the window
+// past the screen. Their texts show from the beginning; the user may widen the column.
+constexpr int kNameColumn = 3;
+constexpr int kCommentColumn = 4;
+constexpr int kWidestFreeTextColumn = 240;
 
 int TextWidth(const std::string& text)
 {
     return static_cast<int>(fl_width(text.c_str())) + kCellPadding;
+}
+
+int FittedTextWidth(int column, const std::string& text)
+{
+    const int width = TextWidth(text);
+    return column == kNameColumn || column == kCommentColumn ? std::min(width, kWidestFreeTextColumn) : width;
 }
 
 }  // namespace
@@ -70,7 +81,7 @@ void DiagnosticTable::FitColumns()
         int width = std::max(col_width(c), TextWidth(headings_[column]) + (c == sortColumn_ ? ArrowWidth() : 0));
         for (const DiagnosisRow& row : shown_)
             if (column < row.size())
-                width = std::max(width, TextWidth(row[column]));
+                width = std::max(width, FittedTextWidth(c, row[column]));
         col_width(c, width);
         sum += width;
     }

@@ -38,8 +38,8 @@ protected:
 
 private:
     static void cb_table(Fl_Widget* widget, void* data);
-    // Each column as wide as its heading and its widest shown text, never narrower than it is;
-    // the window as wide as the columns, within the screen.
+    // Each column as wide as its heading and its widest shown text (name and comment up to a
+    // limit), never narrower than it is; the window as wide as the columns, within the screen.
     void FitColumns();
     int ArrowWidth() const;
 

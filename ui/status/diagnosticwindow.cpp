@@ -15,6 +15,7 @@
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/modelqueries.h"
 #include "ui/status/diagnostictable.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/intervalwindowparts.h"
 #include "ui/status/statustexts.h"
 

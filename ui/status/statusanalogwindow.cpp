@@ -14,6 +14,7 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "protocol/commandcodes.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/intervalwindowparts.h"
 #include "ui/status/statustexts.h"
 

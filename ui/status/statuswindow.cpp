@@ -14,6 +14,7 @@
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "protocol/commandcodes.h"
+#include "ui/kit/helpcommand.h"
 #include "ui/kit/intervalwindowparts.h"
 #include "ui/kit/powerbutton.h"
 #include "ui/status/statustexts.h"

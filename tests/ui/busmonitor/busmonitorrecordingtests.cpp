@@ -6,6 +6,7 @@
 #include <string>
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
 #include "database/projectfiles/kivprojects.h"
@@ -116,6 +117,24 @@ TEST_F(BusMonitorRecordingTest, ANameWithoutRoomBesideTheIconsTakesARowAboveThem
 
     monitor->SetFileLabel("");
     EXPECT_EQ(list.y() + list.h(), listEnd) << "without a name the list takes the row back";
+}
+
+TEST_F(BusMonitorRecordingTest, TheLineCounterShowsItsWholeCountBesideAndAboveTheIcons)
+{
+    const Fl_Button& counters = *monitor->CounterButton();
+    for (const std::string& path : {std::string(), std::string("/rec/Busmonitor 2026-12-16 04-05-11 hall east wing.bmo")}) {
+        monitor->SetFileLabel(path);
+        monitor->Lines().counters.total = 2'147'483'604;
+        monitor->ShowCounters();
+        int width = 0;
+        int height = 0;
+        counters.measure_label(width, height);
+        EXPECT_STREQ(counters.label(), "(2147483604)");
+        EXPECT_LE(width, counters.w()) << "with the file label \"" << path << '"';
+        EXPECT_LE(counters.x() + counters.w(), monitor->x() + monitor->w());
+        EXPECT_GE(counters.x(), monitor->FileLabel()->x() + monitor->FileLabel()->w());
+    }
+    monitor->Clear();
 }
 
 TEST_F(BusMonitorRecordingTest, FilesLoadInWholeRecordsAndOnlyExactExportNamesExport)

@@ -611,6 +611,15 @@ TEST_F(ProjectTreeTest, AFoldedResultAreaComesBackAtLeast67High)
     EXPECT_EQ(window->searchPanel->h(), height) << "a click on an unfolded area changes no height";
 }
 
+// A result page takes no drop: a drag over it meets the refusal of the panels beside the views.
+TEST_F(ProjectTreeTest, ADragOverAResultPageIsRefusedAsOverTheBusMonitor)
+{
+    KIVSearchResult& page = *window->searchPanel->pages[0];
+    for (int event : {FL_DND_ENTER, FL_DND_DRAG, FL_DND_LEAVE, FL_DND_RELEASE})
+        EXPECT_EQ(page.handle(event), window->busMonitor->handle(event)) << "event " << event;
+    EXPECT_EQ(page.handle(FL_DND_RELEASE), 0) << "the drop is refused";
+}
+
 TEST_F(ProjectTreeTest, AFinishedReadWithUnknownTargetsListsThemOnPageOneBehindThePageInFront)
 {
     AddHouse();

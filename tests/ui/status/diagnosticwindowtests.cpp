@@ -150,4 +150,24 @@ TEST_F(DiagnosticWindowTest, ColumnsHoldTheirWidestTextsUntilTheUserSizesTheWind
     EXPECT_EQ(window->w(), 500) << "a window the user sized keeps its size";
 }
 
+TEST_F(DiagnosticWindowTest, ALongCommentOpensTheWindowNoWiderThanTheOthersNeed)
+{
+    Open();
+    ASSERT_TRUE(rig.RunUntilQuiet(5000));
+    RefreshIntervalWindows(ProgramUpdateThread());
+    const int usualWidth = window->w();
+    window.reset();
+    {
+        auto lock = LiveModel().Lock();
+        LiveModel().GetModuleUnlocked(PipelineRig::kSegment, 21)->SetComment(std::string(70, 'W') + " over the door");
+    }
+    Open();
+    ASSERT_TRUE(rig.RunUntilQuiet(5000));
+    RefreshIntervalWindows(ProgramUpdateThread());
+    EXPECT_LE(window->w(), usualWidth + 240) << "the comment column grows up to its limit only";
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh, window->x(), window->y());
+    EXPECT_LE(window->x() + window->w(), sx + sw) << "the last column on the screen";
+}
+
 }  // namespace
