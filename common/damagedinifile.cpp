@@ -48,13 +48,18 @@ std::string SetAsideDamagedIniFile(const std::string& path)
     in.close();
     if (!IsDamagedIniText(text))
         return {};
+    return KeepIniFileAside(path);
+}
+
+std::string KeepIniFileAside(const std::string& path)
+{
     const std::string aside = path + ".damaged";
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
     if (ec) {
-        FILE_LOG->error("SetAsideDamagedIniFile {}: {}", path, ec.message());
+        FILE_LOG->error("KeepIniFileAside {}: {}", path, ec.message());
         return {};
     }
-    FILE_LOG->warn("SetAsideDamagedIniFile {} -> {}", path, aside);
+    FILE_LOG->warn("KeepIniFileAside {} -> {}", path, aside);
     return aside;
 }

@@ -15,3 +15,6 @@ bool IsDamagedIniText(std::string_view text);
 // the defaults written next leave its bytes for the user; returns that name, or empty when the
 // file is sound, missing or cannot be renamed.
 std::string SetAsideDamagedIniFile(const std::string& path);
+// Renames the file at `path` to path + ".damaged" (replacing an older one), for a file found
+// incomplete while it was read; returns that name, or empty when it cannot be renamed.
+std::string KeepIniFileAside(const std::string& path);

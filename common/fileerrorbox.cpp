@@ -13,10 +13,14 @@
 
 namespace {
 
+std::string SystemErrorLines(const std::string& path, int textNo, int systemError, const std::string& advice = {})
+{
+    return fmt::format("<{}>\n{}: {}{}", path, LangText(textNo), SystemErrorText(systemError), advice);
+}
+
 void ShowSystemError(const std::string& path, int textNo, int systemError, const std::string& advice = {})
 {
-    Ui().ShowMessageBox(MessageKind::Error,
-                        fmt::format("<{}>\n{}: {}{}", path, LangText(textNo), SystemErrorText(systemError), advice), {});
+    Ui().ShowMessageBox(MessageKind::Error, SystemErrorLines(path, textNo, systemError, advice), {});
 }
 
 // Saves write a new file beside the target and rename it over the old one, so a refused write
@@ -42,7 +46,12 @@ void ShowFileReadError(const std::string& path)
 
 void ShowFileWriteError(const std::string& path, int systemError)
 {
-    ShowSystemError(path, Text::kFileCouldNotBeWritten, systemError, WriteAdvice(systemError));
+    Ui().ShowMessageBox(MessageKind::Error, FileWriteErrorText(path, systemError), {});
+}
+
+std::string FileWriteErrorText(const std::string& path, int systemError)
+{
+    return SystemErrorLines(path, Text::kFileCouldNotBeWritten, systemError, WriteAdvice(systemError));
 }
 
 void ShowFileWriteError(const std::string& path)

@@ -2,7 +2,9 @@
 #include "common/filehelper.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +89,23 @@ void ReplaceFileExtension(std::string& path, std::optional<std::string_view> ext
     if (extension->empty() || extension->front() != '.')
         path += '.';
     path += *extension;
+}
+
+bool IsWriteProtected(const std::string& path)
+{
+    // The owner's bit counts on its own: the administrator may write anything, yet a file
+    // its owner took the write permission from is protected all the same.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return (status.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::ranges::none_of(name, [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
 }
 
 std::string SplitFolderAndFileName(std::string& path)

@@ -28,6 +28,15 @@ bool RenameFileOrFolder(const std::string& from, const std::string& to, bool isF
 // then appends the given extension, adding its dot when it has none.
 void ReplaceFileExtension(std::string& path, std::optional<std::string_view> extension);
 
+// True when the file exists and its owner may not write it, or this user may not: protection
+// set on purpose, which a save over it asks about first.
+bool IsWriteProtected(const std::string& path);
+
+// True when the name can stand as one file name inside a folder: not empty, not "." or "..",
+// with no path separator of either kind and no control character, so it never reaches outside
+// the folder it is put in.
+bool IsPlainFileName(std::string_view name);
+
 // A path that names a folder stays whole and gives "". Otherwise the path is cut at its
 // last separator and the part behind it is returned ("" when it has no separator).
 std::string SplitFolderAndFileName(std::string& path);

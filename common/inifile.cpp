@@ -251,14 +251,14 @@ void IniFile::PutGeometry(std::string_view key, const WindowGeometry& g)
                         g.windowValue);
 }
 
-bool IniFile::FinishOutput()
+bool IniFile::FinishOutput(FileReaders readers)
 {
     const std::string path = Path();
     std::string content;
     content.swap(out_);
     if (path.empty())
         return false;  // the application-data folder's own box has been shown
-    if (!WriteFileDurably(path, content)) {
+    if (!WriteFileDurably(path, content, readers)) {
         ShowFileWriteError(path);
         return false;
     }

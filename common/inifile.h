@@ -10,6 +10,7 @@
 
 #include "common/userinterface.h"
 #include "common/windowgeometry.h"
+#include "platform/durablefile.h"
 
 // Reading never fails: a missing file, section, key or number leaves the caller's default.
 class IniFile {
@@ -70,7 +71,7 @@ protected:
     void PutBinary(std::string_view key, std::span<const std::uint8_t> bytes);
     void PutGeometry(std::string_view key, const WindowGeometry& geometry);
     // Replaces the file by what was put, or shows the file-write error box and keeps the old one.
-    bool FinishOutput();
+    bool FinishOutput(FileReaders readers = FileReaders::kAnyone);
 
     static constexpr std::size_t kMaxValueBytes = 359;
     static constexpr std::size_t kMaxLineBytes = 359;  // with its CR LF

@@ -283,7 +283,9 @@ bool SettingsIniFile::Write()
 
     PutSection("[Logging]");
     PutNumber("RetentionTimeErrorLog", retentionTimeErrorLog);
-    return FinishOutput();
+    // The gateway's security password is only scrambled: the file's permissions keep it from
+    // the other users of the machine.
+    return FinishOutput(FileReaders::kOwnerOnly);
 }
 
 bool SettingsIniFile::AddLastProject(const std::string& path)

@@ -112,7 +112,9 @@ void TemplatesIniFile::Read()
 {
     Load();
     SelectSection("[Settings]");
+    const std::optional<std::string_view> count = FindKey("Entrys");
     entryCount_ = std::max(GetNumber("Entrys", 0), 0);
+    incomplete_ = !count && !NumberedSections("[Entry").empty();
     PrepareFolders();
     if (tree_)
         ReadEntries(tree_->Root());
@@ -179,8 +181,10 @@ void TemplatesIniFile::ReadEntries(TemplateTreeItems::Item root)
     }
     if (unsafe > 1)
         log->warn("{} template entries in all are no file names and are left out", unsafe);
-    if (missing > 0)
+    if (missing > 0) {
         log->warn("{} template entries are missing from the list", missing);
+        incomplete_ = true;
+    }
 }
 
 void TemplatesIniFile::AddFoldersOnDisk(TemplateTreeItems::Item parent, const std::string& folder, int levelsLeft)

@@ -22,6 +22,9 @@ public:
 
     // Makes the template folders when missing, then adds the stored items under the tree's root.
     void Read() override;
+    // After Read: the list names entries the file does not hold, or holds entries without the
+    // count that says how many (the count stands last, so a cut file loses it first).
+    bool ReadIncomplete() const { return incomplete_; }
     // The folders on disk below the templates folder that the tree does not show yet join it as
     // folder items, sorted by name, down to a few levels; the built-in ones under their labels.
     void AddFoldersOnDisk();
@@ -43,6 +46,7 @@ private:
     TemplateTreeItems* tree_ = nullptr;
     int entryCounter_ = 0;
     int entryCount_ = 0;
+    bool incomplete_ = false;
     std::string templatesFolder_;
     std::string trashFolder_;
     std::string standardFolder_;

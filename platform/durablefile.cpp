@@ -17,24 +17,30 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The new file takes the old one's permissions, so a protection the user set survives the save.
-void KeepModeOf(const std::string& path, int fd)
+constexpr mode_t kOwnerOnlyBits = S_IRUSR | S_IWUSR;
+
+// The new file takes the old one's permissions, so a protection the user set survives the save;
+// a file for its owner alone never lets others in.
+void KeepModeOf(const std::string& path, int fd, FileReaders readers)
 {
+    const mode_t allowed = readers == FileReaders::kOwnerOnly ? kOwnerOnlyBits : 0777;
     struct stat old;
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 0777);
+        ::fchmod(fd, old.st_mode & allowed);
+    else if (readers == FileReaders::kOwnerOnly)
+        ::fchmod(fd, kOwnerOnlyBits);
 }
 
 }  // namespace
 
-DurableFile::DurableFile(std::string path) : path_(std::move(path)), temp_(path_ + ".tmp")
+DurableFile::DurableFile(std::string path, FileReaders readers) : path_(std::move(path)), temp_(path_ + ".tmp")
 {
-    fd_ = FileSteps().OpenForWrite(temp_, true);
+    fd_ = FileSteps().OpenForWrite(temp_, true, readers == FileReaders::kOwnerOnly ? kOwnerOnlyBits : 0666);
     if (fd_ < 0) {
         error_ = errno;
         return;
     }
-    KeepModeOf(path_, fd_);
+    KeepModeOf(path_, fd_, readers);
     // Every buffered write goes through the steps, so the order of the calls can be seen.
     file_ = fopencookie(this, "wb", cookie_io_functions_t{nullptr, &DurableFile::WriteCookie, nullptr, nullptr});
     if (!file_) {
@@ -94,11 +100,11 @@ bool DurableFile::Commit(bool written)
     return true;
 }
 
-bool WriteFileDurably(const std::string& path, std::string_view content)
+bool WriteFileDurably(const std::string& path, std::string_view content, FileReaders readers)
 {
     int error = 0;
     {
-        DurableFile file(path);
+        DurableFile file(path, readers);
         const bool written = file.File() && std::fwrite(content.data(), 1, content.size(), file.File()) == content.size();
         if (file.Commit(written))
             return true;

@@ -10,9 +10,15 @@
 // done keeps its bytes, and a failed one keeps the old file. The new file keeps the old one's
 // permissions. A folder that refuses new files refuses the save: writing into the target in
 // place would leave a cut file behind a failure or a kill.
+//
+// A file for its owner alone (one holding a secret) is made readable by the owner only, and an
+// existing one keeps only its owner's permissions: a stricter mode the user set stays, a wider
+// one an older version left is narrowed.
+enum class FileReaders { kAnyone, kOwnerOnly };
+
 class DurableFile {
 public:
-    explicit DurableFile(std::string path);
+    explicit DurableFile(std::string path, FileReaders readers = FileReaders::kAnyone);
     ~DurableFile();
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
@@ -37,4 +43,4 @@ private:
 };
 
 // Saves the whole content as above; false with errno set.
-bool WriteFileDurably(const std::string& path, std::string_view content);
+bool WriteFileDurably(const std::string& path, std::string_view content, FileReaders readers = FileReaders::kAnyone);

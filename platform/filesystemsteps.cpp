@@ -15,7 +15,7 @@ std::atomic<FileSystemSteps*> installedSteps{nullptr};
 
 }  // namespace
 
-int FileSystemSteps::OpenForWrite(const std::string& path, bool create)
+int FileSystemSteps::OpenForWrite(const std::string& path, bool create, unsigned mode)
 {
     // A new file is made exclusively and never through a link, so a link planted at its name
     // cannot send the bytes elsewhere. What stands there first (a file a killed save left, or a
@@ -25,7 +25,7 @@ int FileSystemSteps::OpenForWrite(const std::string& path, bool create)
     const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (create ? O_CREAT | O_EXCL | O_NOFOLLOW : 0);
     int fd;
     do
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
     while (fd < 0 && errno == EINTR);
     return fd;
 }

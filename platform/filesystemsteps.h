@@ -10,8 +10,9 @@ class FileSystemSteps {
 public:
     virtual ~FileSystemSteps() = default;
     // Opens a file for writing and empties it; `create` makes it anew in place of whatever stands at
-    // the path, exclusively and never through a link, else it must exist.
-    virtual int OpenForWrite(const std::string& path, bool create);
+    // the path, exclusively and never through a link, with the permissions `mode` (less the
+    // umask), else it must exist.
+    virtual int OpenForWrite(const std::string& path, bool create, unsigned mode);
     // Writes every byte, going on after partial writes and interruptions.
     virtual bool Write(int fd, const void* data, std::size_t size);
     virtual bool SyncFile(int fd);

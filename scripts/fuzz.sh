@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 fuzz=$(pwd)/build/fuzz   # absolute: the targets work in a temporary folder of their own
+kept=$(pwd)/tests/fuzz/corpus   # the inputs that found new edges, kept in the repository
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
   -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
@@ -23,8 +24,9 @@ for target in "$fuzz"/tests/fuzz/fuzz*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=$fuzz/corpus/$name
-  mkdir -p "$corpus" "$fuzz/findings/$name" "$fuzz/seeds/$name"
-  "$target" "$corpus" "$fuzz/seeds/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  mkdir -p "$corpus" "$kept/$name" "$fuzz/findings/$name" "$fuzz/seeds/$name"
+  # New inputs go to the build folder; the kept corpus is read, so the run starts where the last one stopped.
+  "$target" "$corpus" "$kept/$name" "$fuzz/seeds/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$fuzz/findings/$name/" -print_final_stats=1 > "$fuzz/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
@@ -43,4 +45,16 @@ for i in "${!pids[@]}"; do
     failed=1
   fi
 done
+# The inputs of this run that reach edges the kept corpus does not join it; only small files, so
+# the repository stays small. A run with a finding adds nothing.
+if [ "$failed" = 0 ]; then
+  for name in "${names[@]}"; do
+    small=$fuzz/small/$name
+    rm -rf "$small"
+    mkdir -p "$small"
+    find "$fuzz/corpus/$name" -type f -size -4k -exec cp {} "$small" \;
+    "$fuzz/tests/fuzz/$name" -merge=1 "$kept/$name" "$small" > "$fuzz/$name.merge.log" 2>&1
+    echo "fuzz $name: $(find "$kept/$name" -type f | wc -l) inputs kept in tests/fuzz/corpus/$name"
+  done
+fi
 exit $failed

@@ -202,7 +202,14 @@ MainWindow* StartProgram(int argc, char** argv, const std::filesystem::path& pro
     FILE_LOG->info("MainWindow {}x{} at {},{}", geometry.width, geometry.height, geometry.x, geometry.y);
 
     TemplatesIni().SetTree(window->templateTree);
+    // The list is written anew as the tree changes: a damaged or cut one is kept aside first,
+    // so the user's arrangement stays on disk.
+    std::string templatesKeptAs = SetAsideDamagedIniFile(TemplatesIni().Path());
     TemplatesIni().Read();
+    if (templatesKeptAs.empty() && TemplatesIni().ReadIncomplete())
+        templatesKeptAs = KeepIniFileAside(TemplatesIni().Path());
+    if (!templatesKeptAs.empty())
+        Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kTheTemplateListCouldNotBeRead), templatesKeptAs);
     window->templateTree->ListProjects();
     window->templateTree->ListTemplates(programFolder);
     if (Fl_Tree_Item* trash = static_cast<Fl_Tree_Item*>(window->templateTree->AddTrash())) {

@@ -156,7 +156,7 @@ bool ExportCsv(AllModuleData& model, const std::string& path)
 }
 
 bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath,
-                    std::vector<std::string>* written)
+                    std::vector<std::string>* written, std::string* why)
 {
     const std::string header = DbfHeader(GetLocalTime());
     std::vector<int> passes;
@@ -199,7 +199,10 @@ bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::st
         PutLe16(out, 4, count & 0xFFFF);
         PutLe16(out, 6, count >> 16);
         if (!WriteFileDurably(path, out)) {
-            FILE_LOG->warn("ExportDbfFiles {} failed: {}", path, std::strerror(errno));
+            const int error = errno;
+            FILE_LOG->warn("ExportDbfFiles {} failed: {}", path, std::strerror(error));
+            if (why != nullptr)
+                *why = FileWriteErrorText(path, error);
             return false;
         }
         if (written != nullptr)

@@ -14,6 +14,7 @@
 // One dBase III table per hardware type (module -1), or one for the modules with that id;
 // files are base + "_" + short type name + ".dbf". Segment -1: all, else the stored id.
 // False when a file cannot be written; earlier files stay. `written` (when given) receives the
-// path of every file written, none when no module matched.
+// path of every file written, none when no module matched; `why` (when given) the failed file's
+// path with the system's reason, as the user reads it.
 [[nodiscard]] bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath,
-                                  std::vector<std::string>* written = nullptr);
+                                  std::vector<std::string>* written = nullptr, std::string* why = nullptr);

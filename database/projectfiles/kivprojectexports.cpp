@@ -26,7 +26,8 @@ bool ExportDbf(int segment, int module)
     std::string base = *chosen;
     ReplaceFileExtension(base, std::nullopt);
     std::vector<std::string> written;
-    if (ExportDbfFiles(LiveModel(), segment, module, base, &written)) {
+    std::string why;
+    if (ExportDbfFiles(LiveModel(), segment, module, base, &written, &why)) {
         // The user hears which tables were written, or that there was nothing to write.
         std::string files;
         for (const std::string& path : written)
@@ -34,6 +35,6 @@ bool ExportDbf(int segment, int module)
         Ui().ShowMessageBox(MessageKind::Information, LangText(written.empty() ? Text::kNoModulesNoFileWritten : Text::kExportFinished), files);
         return true;
     }
-    Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), "");
+    Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), why);
     return false;
 }

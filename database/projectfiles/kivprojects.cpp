@@ -103,6 +103,16 @@ bool LoadProject(const std::string& path)
 
 }  // namespace
 
+bool ProjectNameIsPlain(const std::string& name)
+{
+    // The name becomes the file's name in the chosen folder: "../x" would put the project and
+    // its Monitor folder elsewhere.
+    if (name.empty() || IsPlainFileName(name))
+        return true;
+    Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kNameCannotBeUsedAsFileName), name);
+    return false;
+}
+
 void ReportProjectNotOpened(const std::string& path, const std::string& why)
 {
     Ui().ShowMessageBox(MessageKind::Warning, Utf8Prefix(FormatLangText(Text::kProjectCouldNotBeOpened, path), kOpenFailureMax),
@@ -134,6 +144,26 @@ std::string MarkTitleChanged(std::string title)
     return title;
 }
 
+namespace {
+
+enum class SaveTarget { kFree, kOverwrite, kOtherName, kCancel };
+
+// A file its owner made write-protected is kept from a save unless the user says otherwise; an
+// overwritten one keeps its protection, since the save keeps the file's permissions.
+SaveTarget AskAboutProtectedTarget(int titleText, const std::string& path)
+{
+    if (!IsWriteProtected(path))
+        return SaveTarget::kFree;
+    const std::string text = Utf8Prefix("<" + path + ">\n" + LangText(Text::kFileIsWriteProtectedOverwrite), kOverwriteQuestionMax);
+    const int answer = Ui().ShowQuestion(LangText(titleText), text,
+                                         {LangText(Text::kOverwrite), LangText(Text::kChooseAnotherName), LangText(Text::kCancel)}, 2);
+    if (answer == 0)
+        return SaveTarget::kOverwrite;
+    return answer == 1 ? SaveTarget::kOtherName : SaveTarget::kCancel;
+}
+
+}  // namespace
+
 bool SaveProjectAs()
 {
     LogCommand("SaveProjectAs");
@@ -143,9 +173,16 @@ bool SaveProjectAs()
     else if (!GetProjectsFolder(start))
         return false;
     std::string path;
-    if (!ChooseProjectFile(Text::kSaveProjectAs, start, path))
+    SaveTarget target = SaveTarget::kOtherName;
+    while (target == SaveTarget::kOtherName) {
+        if (!ChooseProjectFile(Text::kSaveProjectAs, start, path))
+            return false;
+        target = AskAboutProtectedTarget(Text::kSaveProjectAs, path);
+        start = path;   // another name is chosen beside the protected file
+    }
+    if (target == SaveTarget::kCancel)
         return false;
-    if (ProjectPathExists(path)) {
+    if (target == SaveTarget::kFree && ProjectPathExists(path)) {
         const std::string text = Utf8Prefix("<" + path + "> " + LangText(Text::kExistsOverwrite), kOverwriteQuestionMax);
         if (AskProjectQuestion(Text::kSaveProjectAs, text, 1) != 0)
             return false;
@@ -162,7 +199,14 @@ bool SaveProject()
     LogCommand("SaveProject");
     if (CurrentProjectPath().empty())
         return SaveProjectAs();
-    return SaveLiveModel(CurrentProjectPath());
+    switch (AskAboutProtectedTarget(Text::kSave, CurrentProjectPath())) {
+    case SaveTarget::kOtherName:
+        return SaveProjectAs();
+    case SaveTarget::kCancel:
+        return false;
+    default:
+        return SaveLiveModel(CurrentProjectPath());
+    }
 }
 
 bool CloseProject()
@@ -223,7 +267,7 @@ bool NewProject()
     const bool named = Ui().EditProjectProperties(true);
     const ProjectProperties chosen = projectProperties;
     projectProperties = open;
-    if (!named || !CloseProject())
+    if (!named || !ProjectNameIsPlain(chosen.name) || !CloseProject())
         return false;
     projectProperties = chosen;
     ModuleFeatures().Reset();

@@ -28,6 +28,9 @@ bool SaveProject();
 bool CloseProject();
 bool OpenProject();
 bool OpenLastProject(const std::string& path);
+// True when the project's name can be its file's name in its folder (an empty name is no file
+// yet); otherwise tells the user so, with the name, and gives false.
+bool ProjectNameIsPlain(const std::string& name);
 // Tells the user that the project file did not open: it could not be read, or (any other `why`
 // the loader gives) it is damaged or no project file.
 void ReportProjectNotOpened(const std::string& path, const std::string& why);

@@ -143,6 +143,8 @@ bool EditProjectSettings()
     const ProjectProperties old = projectProperties;
     if (!Ui().EditProjectProperties(false))
         return false;
+    if (!ProjectNameIsPlain(projectProperties.name))
+        projectProperties.name = old.name;
     ApplyFolder(old);
     ApplyName(old);
     bool changed = projectProperties.checkOption != old.checkOption;

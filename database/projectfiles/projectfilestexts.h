@@ -16,5 +16,9 @@ inline constexpr int kUnsavedChanges = 1133;
 inline constexpr int kFileIsDamagedOrIsNot = 1788;
 inline constexpr int kSaveProjectAs = 2139;
 inline constexpr int kExportAsDBase_2140 = 2140;
+inline constexpr int kNameCannotBeUsedAsFileName = 2750;
+inline constexpr int kFileIsWriteProtectedOverwrite = 2751;
+inline constexpr int kOverwrite = 2752;
+inline constexpr int kChooseAnotherName = 2753;
 
 }  // namespace Text

@@ -115,6 +115,16 @@ std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes)
     return records;
 }
 
+bool HasPossibleTime(const MonitorRecord& record)
+{
+    // The coupler dates its records from the year 2000 and one byte on.
+    constexpr int kFirstYear = 1970;
+    constexpr int kLastYear = 2000 + 255;
+    const LocalTime& t = record.time;
+    return t.year >= kFirstYear && t.year <= kLastYear && t.month <= 12 && t.day <= 31 && t.hour <= 23 &&
+           t.minute <= 59 && t.second <= 60;
+}
+
 std::string MonitorTextExportHead() { return std::string(kUtf8ByteOrderMark); }
 
 void AppendMonitorTextRow(std::string& out, const std::string& line)

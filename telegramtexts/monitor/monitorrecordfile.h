@@ -23,6 +23,10 @@ std::string MakeDefaultRecordingName(const LocalTime& time);
 // record cut short at the end is ignored.
 std::vector<MonitorRecord> ReadMonitorRecords(std::string_view bytes);
 
+// False when the record's time stamp cannot have come from a clock: a file with such a record
+// is no recording. Loose where the coupler's own records are (its milliseconds and weekday).
+bool HasPossibleTime(const MonitorRecord& record);
+
 // The headings of the CSV export, in the order of its cells.
 struct MonitorCsvHeadings {
     std::string date, time, hex, source, target, text;

@@ -63,6 +63,10 @@ void MonitorRecordingLoader::Run(std::string path, std::size_t skipped, std::fun
         }
         for (MonitorRecord& record : ReadMonitorRecords(block)) {
             unscramble(record);
+            if (!HasPossibleTime(record)) {
+                FILE_LOG->warn("RecordingTimeImpossible {} at record {}", path, skipped + done);
+                return finish(Outcome::kNotARecording);
+            }
             entries_.Append(record, MonitorEntryFlag::kNotLive);
         }
         done += count;

@@ -14,7 +14,8 @@
 // has ended, TakeEntries hands the entries over. Destroying a running loader cancels it and waits.
 class MonitorRecordingLoader : public MonitorFileJob {
 public:
-    enum class Outcome { kRunning, kLoaded, kCancelled, kUnreadable, kNoRoom };
+    // kNotARecording: a record's time stamp is impossible, so the bytes are no recording.
+    enum class Outcome { kRunning, kLoaded, kCancelled, kUnreadable, kNoRoom, kNotARecording };
 
     MonitorRecordingLoader() = default;
     ~MonitorRecordingLoader() { Stop(); }

@@ -203,6 +203,8 @@ TEST_F(FlatExports, DbfCommandAsksForTheFileAndReports)
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].kind, MessageKind::Error);
     EXPECT_EQ(ui.shown[1].text, "T627");
+    EXPECT_EQ(ui.shown[1].details.rfind("<" + (folder / "gone" / ("x_" + ShortName(4) + ".dbf")).string() + ">\nT189: ", 0), 0u)
+        << "the failure names the table and the reason: " << ui.shown[1].details;
 
     // A project without modules writes nothing and says so.
     LiveModel().Clear();

@@ -23,12 +23,12 @@ struct FileStepRecorder : FileSystemSteps {
     FileStepRecorder(const FileStepRecorder&) = delete;
     FileStepRecorder& operator=(const FileStepRecorder&) = delete;
 
-    int OpenForWrite(const std::string& path, bool create) override
+    int OpenForWrite(const std::string& path, bool create, unsigned mode) override
     {
         const std::string name = NameOf(path);
         if (Record("open", name))
             return -1;
-        const int fd = FileSystemSteps::OpenForWrite(path, create);
+        const int fd = FileSystemSteps::OpenForWrite(path, create, mode);
         if (fd >= 0)
             names_[fd] = name;
         return fd;

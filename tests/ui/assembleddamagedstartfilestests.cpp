@@ -1,9 +1,7 @@
 // assembleddamagedstartfilestests.cpp — a damaged settings or language file at start: the program comes up usable, keeps the user's bytes and says what it did.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "tests/support/damagedbytes.h"
 #include "tests/support/filetext.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
@@ -18,50 +17,6 @@
 #include "ui/uitexts.h"
 
 namespace {
-
-std::string RandomBytes(std::size_t count)
-{
-    std::mt19937 random(85);
-    std::string bytes(count, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
-
-// Every byte followed by a zero byte, as an editor saving "Unicode" writes ASCII text.
-std::string AsUtf16(const std::string& text)
-{
-    std::string wide = "\xFF\xFE";
-    for (char c : text) {
-        wide += c;
-        wide += '\0';
-    }
-    return wide;
-}
-
-// A cut inside a line, as a write that stopped half-way leaves it.
-std::string CutInHalf(const std::string& text)
-{
-    std::size_t cut = text.size() / 2;
-    while (cut > 1 && (text[cut - 1] == '\n' || text[cut - 1] == '\r'))
-        --cut;
-    return text.substr(0, cut);
-}
-
-// A cut after the first letter of a line in the middle: a cut after a line's "=" reads as a
-// shorter value, as a hand edit may leave it, and is no damage the program can see.
-std::string CutInAName(const std::string& text)
-{
-    std::size_t lineStart = text.rfind('\n', text.size() / 2) + 1;
-    while (lineStart < text.size() && (text[lineStart] == '\r' || text[lineStart] == '\n'))
-        ++lineStart;
-    return text.substr(0, lineStart + 1);
-}
-
-struct Damage {
-    const char* name;
-    std::string (*make)(const std::string& healthy);
-};
 
 const Damage kLanguageDamages[] = {
     {"cut in half", CutInHalf},

@@ -87,11 +87,11 @@ class HeldWrites : public FileSystemSteps {
 public:
     explicit HeldWrites(Gate& gate) : gate_(gate), previous_(SetFileSystemSteps(this)) {}
     ~HeldWrites() override { SetFileSystemSteps(previous_); }
-    int OpenForWrite(const std::string& path, bool create) override
+    int OpenForWrite(const std::string& path, bool create, unsigned mode) override
     {
         if (!IsUserInterfaceThread())
             gate_.Hold();
-        return FileSystemSteps::OpenForWrite(path, create);
+        return FileSystemSteps::OpenForWrite(path, create, mode);
     }
 
 private:

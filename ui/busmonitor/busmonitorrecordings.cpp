@@ -93,6 +93,8 @@ bool BusMonitor::LoadRecording(const std::string& path)
     }
     if (outcome == MonitorRecordingLoader::Outcome::kNoRoom)
         return RecordingNotLoaded(path, Text::kFileIsShorterThanOneRecord);
+    if (outcome == MonitorRecordingLoader::Outcome::kNotARecording)
+        return RecordingNotLoaded(path, Text::kFileIsNotABusMonitorRecording);
     if (outcome != MonitorRecordingLoader::Outcome::kLoaded)
         return RecordingNotLoaded(path, Text::kFileCouldNotBeRead);
     lines_.TakeEntries(loader.TakeEntries());

@@ -74,5 +74,6 @@ inline constexpr int kCopyTelegram = 2436;
 inline constexpr int kAnySender = 2560;
 inline constexpr int kLoadingTheRecording = 2631;
 inline constexpr int kSavingTheRecording = 2633;
+inline constexpr int kFileIsNotABusMonitorRecording = 2754;
 
 }  // namespace Text

@@ -10,6 +10,7 @@ namespace Text {
 inline constexpr int kOverwriteFile = 249;
 inline constexpr int kFileCouldNotBeSaved = 250;
 inline constexpr int kFileCouldNotBeOpened = 251;
+inline constexpr int kFileIsDamagedOrIsNotDisplayTemplate = 2757;
 inline constexpr int kParameter = 322;
 inline constexpr int kDevice_1723 = 1723;
 inline constexpr int kGauge = 1807;

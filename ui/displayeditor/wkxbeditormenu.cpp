@@ -194,9 +194,13 @@ void WKxBEditor::LoadTemplate()
         return;
     view->SaveContent(false);
     AllModuleData& model = LiveModel();
-    if (!model.LoadTemplateFile(*path)) {
+    std::string why;
+    if (!model.LoadTemplateFile(*path, &why)) {
         FILE_LOG->info("LoadTemplate refused {}", *path);
-        Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kFileCouldNotBeOpened), "");
+        // A file that did not open has had its box with the system's reason.
+        if (why != "open")
+            Ui().ShowMessageBox(MessageKind::Warning, "<" + *path + ">\n" + LangText(Text::kFileCouldNotBeOpened),
+                                LangText(Text::kFileIsDamagedOrIsNotDisplayTemplate));
         return;
     }
     model.CopyIPortDeviceConfig(kPseudoSegmentId, kDisplayTemplateModule, view->segment, view->module, deviceType, true);

@@ -2,6 +2,7 @@
 #include "ui/views/moduleoutcurve.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <FL/Fl_Box.H>
@@ -13,6 +14,7 @@
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
 #include "common/textnumbers.h"
+#include "common/userinterface.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
@@ -188,7 +190,12 @@ void ModuleOutCurve::LoadCurve(int chosen)
         return;
     DimmingCurve read{};
     if (const int failure = ReadDimmingCurveFile(path, read); failure != 0) {
-        ShowFileReadError(path, failure);
+        // A file of another shape has no reason the system could give: the user reads what it is.
+        if (failure == EINVAL)
+            Ui().ShowMessageBox(MessageKind::Warning, "<" + path + ">\n" + LangText(Text::kFileCouldNotBeRead),
+                                LangText(Text::kFileIsDamagedOrIsNotCurve));
+        else
+            ShowFileReadError(path, failure);
         return;
     }
     curve->SetCurve(read);

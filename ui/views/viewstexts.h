@@ -170,6 +170,7 @@ inline constexpr int kUser = 2113;
 inline constexpr int kFile = 2114;
 inline constexpr int kCurveSave = 2115;
 inline constexpr int kLoadCurve = 2116;
+inline constexpr int kFileIsDamagedOrIsNotCurve = 2756;
 inline constexpr int kDimmingTables = 2117;
 inline constexpr int kDimmingCurve = 2119;
 inline constexpr int kCurvePoint = 2120;

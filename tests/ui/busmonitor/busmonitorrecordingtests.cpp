@@ -144,6 +144,7 @@ TEST_F(BusMonitorRecordingTest, FilesLoadInWholeRecordsAndOnlyExactExportNamesEx
     const std::string three = ReadFileText(folder / "three.bmo");
     WriteFileText(folder / "hundred.bmo", three.substr(0, 100));
     WriteFileText(folder / "empty.bmo", "");
+    WriteFileText(folder / "notes.bmo", std::string(3 * kMonitorRecordBytes, 'x'));
 
     struct LoadCase {
         const char* name;
@@ -152,7 +153,8 @@ TEST_F(BusMonitorRecordingTest, FilesLoadInWholeRecordsAndOnlyExactExportNamesEx
         const char* reason;   // the message's details when the file does not load
     };
     for (const LoadCase& c : {LoadCase{"hundred.bmo", true, 2, ""}, LoadCase{"empty.bmo", false, 2, "T2399"},
-                              LoadCase{"missing.bmo", false, 2, "T183"}, LoadCase{"three.bmo", true, 3, ""}}) {
+                              LoadCase{"missing.bmo", false, 2, "T183"}, LoadCase{"notes.bmo", false, 2, "T2754"},
+                              LoadCase{"three.bmo", true, 3, ""}}) {
         RecordingUi ui;
         EXPECT_EQ(monitor->LoadRecording(Path(c.name)), c.loads) << c.name;
         EXPECT_EQ(monitor->Lines().entries.Count(), c.entries) << c.name;

@@ -33,6 +33,8 @@
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/viewpool.h"
+#include "tests/support/damagedbytes.h"
+#include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
@@ -613,12 +615,31 @@ TEST_F(DisplayEditor, ADisplayTemplateCarriesTheConfigurationToTheOtherPanelType
 
     // A file that does not load says so and leaves the device as it was.
     const IPortPageRecord before = Page(kSquarePanel, 2, kOtherPanelModule);
-    ui.chosenFiles.push_back((folder / "missing.wkxb").string());
+    const std::string missing = (folder / "missing.wkxb").string();
+    ui.chosenFiles.push_back(missing);
     ui.answers.push_back(0);
     Pick(*square, 1860);
     ASSERT_FALSE(ui.shown.empty());
-    EXPECT_EQ(ui.shown.back().text, "T251");
+    EXPECT_EQ(ui.shown.back().text.rfind("<" + missing + ">\nT183: ", 0), 0u) << ui.shown.back().text;
     EXPECT_EQ(Page(kSquarePanel, 2, kOtherPanelModule).bytes, before.bytes);
+
+    // A damaged one is named with what it is, and stays on disk as it was.
+    const std::string healthy = ReadFileText(file);
+    const std::filesystem::path damagedFile = folder / "damaged.wkxb";
+    for (const Damage& damage : kFileDamages) {
+        SCOPED_TRACE(damage.name);
+        const std::string damaged = damage.make(healthy);
+        WriteFileText(damagedFile, damaged);
+        ui.shown.clear();
+        ui.chosenFiles.push_back(damagedFile.string());
+        ui.answers.push_back(0);
+        Pick(*square, 1860);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, "<" + damagedFile.string() + ">\nT251");
+        EXPECT_EQ(ui.shown[0].details, "T2757");
+        EXPECT_EQ(ReadFileText(damagedFile), damaged);
+        EXPECT_EQ(Page(kSquarePanel, 2, kOtherPanelModule).bytes, before.bytes);
+    }
 }
 
 TEST_F(DisplayEditor, CopyAndPasteCarryTheDisplayWithItsRightToLeftLinesToAnotherPanel)

@@ -18,6 +18,7 @@
 #include "common/dimmingcurves.h"
 #include "common/languagetext.h"
 #include "common/projectsfolder.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/comments/commentaccess.h"
 #include "database/moduleflags.h"
@@ -30,6 +31,8 @@
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/viewpool.h"
 #include "telegramtexts/moduleidentity.h"
+#include "tests/support/damagedbytes.h"
+#include "tests/support/filetext.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
@@ -42,6 +45,7 @@
 #include "ui/views/modulecomment.h"
 #include "ui/views/moduleoutcurve.h"
 #include "ui/views/moduleoutputs.h"
+#include "ui/views/viewstexts.h"
 #include "ui/moduleviews.h"
 #include "ui/programseams.h"
 
@@ -110,11 +114,12 @@ ModalRobot::Step InEditor(const std::function<void(ModuleOutCurve&)>& action)
     };
 }
 
-// In the file chooser: the name, then Enter.
-ModalRobot::Step ChooseFileName(const std::string& name)
+// In the file chooser: the name, then Enter. The name field's label is the fixture's text, or
+// the real one in the assembled program.
+ModalRobot::Step ChooseFileName(const std::string& name, const std::string& label = FixtureText(264))
 {
-    return [name](Fl_Window& dialog) {
-        auto* field = dynamic_cast<KIVInput*>(FindByLabel(dialog, FixtureText(264)));
+    return [name, label](Fl_Window& dialog) {
+        auto* field = dynamic_cast<KIVInput*>(FindByLabel(dialog, label));
         ASSERT_NE(field, nullptr);
         field->value(name.c_str());
         Key(FL_Enter, "\r")(dialog);
@@ -532,6 +537,43 @@ TEST_F(AssembledOutputViews, TheProgramOpensTheOutputsAndLightScenesKinds)
     ASSERT_NE(scenes, nullptr) << "kind 16 opened no light scenes view";
     EXPECT_EQ(scenes->Table(), 4);
     EXPECT_TRUE(scenes->visible_r());
+}
+
+// A damaged curve file is named with what it is; the curve and the file stay as they were.
+TEST_F(AssembledOutputViews, ADamagedCurveFileIsNamedAndChangesNothing)
+{
+    Start();
+    AddKnownModule(LiveModel(), kOutSeg, kOutModule, 1, kOutFirmware);
+    OpenAllocPoolGroup(kOutSeg, kOutModule, kOutputsViewKind, 0, 0, nullptr, 0);
+    auto* view = dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(kOutSeg, kOutModule, kOutputsViewKind, 0)));
+    ASSERT_NE(view, nullptr);
+    std::filesystem::create_directories(CurveFolder());
+    const std::filesystem::path healthyPath = CurveFolder() / "healthy.dat";
+    const DimmingCurve& linear = BuiltInDimmingCurve(kLinearDimmingCurve);
+    ASSERT_EQ(WriteDimmingCurveFile(healthyPath.string(), std::vector<int>(linear.begin(), linear.end())), 0);
+    const std::string healthy = ReadFileText(healthyPath);
+    const DimmingCurve before = view->userCurve;
+    const std::filesystem::path path = CurveFolder() / "damaged.dat";
+    const ModalRobot::Step chooseFile = InEditor([](ModuleOutCurve& editor) {
+        editor.source->SelectValue(kFileDimmingCurve);
+        editor.source->do_callback();
+    });
+    for (const Damage& damage : kFileDamages) {
+        SCOPED_TRACE(damage.name);
+        const std::string damaged = damage.make(healthy);
+        WriteFileText(path, damaged);
+        std::string shown;
+        {
+            ModalRobot robot({chooseFile, ChooseFileName("damaged", LangText(264)), Reading(shown, Click("OK")),
+                              Click(LangText(Text::kCancel))});
+            view->OnCurveButton(0);
+            EXPECT_TRUE(robot.Done());
+        }
+        EXPECT_NE(shown.find("<" + path.string() + ">"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(LangText(Text::kFileIsDamagedOrIsNotCurve)), std::string::npos) << shown;
+        EXPECT_EQ(ReadFileText(path), damaged);
+        EXPECT_EQ(view->userCurve, before);
+    }
 }
 
 }  // namespace
