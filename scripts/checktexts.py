@@ -196,6 +196,23 @@ def header_faults(headers, sources):
     return faults
 
 
+def text_file_faults(repo):
+    """The reader starts an entry at every comma outside a comment, so a comma inside a text shifts
+    every later number: each entry must stand where its number says."""
+    faults = []
+    with open(os.path.join(repo, TEXT_FILE), encoding="utf-8") as fh:
+        for line_no, line in enumerate(fh, 1):
+            for text in re.findall(r'"([^"\n]*)"', line.split("/*")[0]):
+                if "," in text:
+                    faults.append(f"{TEXT_FILE}:{line_no}: a comma inside a text starts a new entry")
+    numbers = list(read_texts(repo))
+    for expected, number in enumerate(numbers):
+        if number != expected:
+            faults.append(f"{TEXT_FILE}: entry {expected} is numbered {number}")
+            break
+    return faults
+
+
 def shown_text_faults(repo, sources, headers, shared):
     """Every text number the code can show, checked against both shipped languages."""
     header = "\n".join(headers.values())
@@ -385,7 +402,7 @@ def main():
                     faults.append(f"{path}:{line}: bare text number {strip_parens(e)} beside named texts; "
                                   f"use its name in {HEADER}")
     shown_faults, shown = shown_text_faults(repo, sources, headers, "--shared" in sys.argv[1:])
-    faults += shown_faults + header_faults(headers, sources)
+    faults += shown_faults + header_faults(headers, sources) + text_file_faults(repo)
     for fault in sorted(set(faults)):
         print(fault)
     if faults:
