@@ -18,7 +18,7 @@ namespace {
 const std::filesystem::path kProgramFolder = KIV_RESOURCES_DIR;
 
 // The highest number a text is looked up by.
-constexpr int kLastText = 2699;
+constexpr int kLastText = 2899;
 
 // Texts of the main window and its tick that must read as something.
 constexpr int kWindowTexts[] = {0,    240,  241,  244,  252,  263,  282,  345,  346,  347,  611,  612,  617,

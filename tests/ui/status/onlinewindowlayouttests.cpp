@@ -29,6 +29,7 @@
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/kivprogressbar.h"
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/simulatedmodules.h"
 #include "tests/ui/layoutrules.h"
