@@ -27,6 +27,7 @@ constexpr int kCouplerDisconnected = 213;
 constexpr int kCouplerConnected = 214;
 constexpr int kLineTooLong = 1028;
 constexpr int kLoginSilent = 1039;
+constexpr int kGatewaySilent = 1041;
 
 std::int64_t MicrosecondsNow()
 {
@@ -233,7 +234,10 @@ bool IpSession::KeepAlive()
 {
     const std::int64_t now = Now();
     if (linkTimer.IsExpiredAt(now)) {
+        // Reported here: the login time-outs of the reconnection that follows do not say why.
+        PostErrorMessage(kError, kConnectionCategory, kGatewaySilent, 0);
         SetState(SessionState::kConnectionLost);
+        linkTimer.StartAt(0, now);   // once per loss; the next connect starts it again
         return false;
     }
     if (probeTimer.IsExpiredAt(now))

@@ -90,5 +90,7 @@ inline constexpr int kCommandsToAnyElement = 2373;
 inline constexpr int kCommandsTo = 2374;
 inline constexpr int kFolderTakesNoNewFilesSave = 2387;
 inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
+inline constexpr int kModuleDidNotAcceptPassword = 2780;
+inline constexpr int kGatewayStoppedAnsweringConnectionLost = 2784;
 
 }  // namespace Text

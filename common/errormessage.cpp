@@ -66,6 +66,7 @@ constexpr CodeText kConnectionCodes[] = {
     {1027, 1030, Text::kNoAnswerInTime},
     {1031, 1031, Text::kGatewayAddressNotFound, Extra::Direct},
     {1032, 1040, Text::kGatewayInUseByAnotherProgram},
+    {1041, 1041, Text::kGatewayStoppedAnsweringConnectionLost},
     {1173, 1173, Text::kPortUnusableDefaultPortKept},
 };
 
@@ -100,6 +101,14 @@ constexpr CodeText kSecurityCodes[] = {
     {3062, 3062, Text::kSecurityError_232},
 };
 
+// The bus posts an acknowledgement code c as error 270 + c. A module sends 12 or 13 when it wants
+// its password; posted at all, the module refused the password it was sent.
+constexpr int kAckCodeBase = 270;
+constexpr CodeText kAckCodes[] = {
+    {kAckCodeBase + 12, kAckCodeBase + 12, Text::kModuleDidNotAcceptPassword},
+    {kAckCodeBase + 13, kAckCodeBase + 13, Text::kModuleDidNotAcceptPassword},
+};
+
 template <std::size_t N>
 constexpr bool IsCodeTable(const CodeText (&rows)[N])
 {
@@ -109,7 +118,7 @@ constexpr bool IsCodeTable(const CodeText (&rows)[N])
     return true;
 }
 static_assert(IsCodeTable(kGeneralCodes) && IsCodeTable(kSessionCodes) && IsCodeTable(kConnectionCodes) &&
-              IsCodeTable(kAdapterCodes) && IsCodeTable(kReservedCodes1003) && IsCodeTable(kSecurityCodes));
+              IsCodeTable(kAdapterCodes) && IsCodeTable(kReservedCodes1003) && IsCodeTable(kSecurityCodes) && IsCodeTable(kAckCodes));
 
 constexpr int kNoHeading = -1;
 
@@ -124,7 +133,7 @@ const CategoryText kCategories[] = {
     {kInternalCategory, 368, {}},
     {12, Text::kReserved, kReservedCodes12},
     {kSessionCategory, kNoHeading, kSessionCodes, false},
-    {kAckCategory, 83, {}},
+    {kAckCategory, 83, kAckCodes},
     {kDeviceCategory, Text::kIPortDevice, kDeviceCodeTexts},
     {kConnectionCategory, Text::kNetworkConnection, kConnectionCodes},
     {kAdapterCategory, Text::kUSBAdapter, kAdapterCodes},
@@ -167,6 +176,21 @@ std::string ExtraText(Extra kind, std::string_view extra, int value)
         return fmt::format(" <{}> Line: {}", extra, value);
     }
     return {};
+}
+
+// What the module's acknowledgement says, then the module it came from.
+std::string AckDetail(int code, std::string_view module)
+{
+    std::string detail;
+    if (const CodeText* row = FindCodeRange<CodeText>(kAckCodes, code))
+        detail = LangText(TextNumberOf(*row, code));
+    else if (const std::optional<std::string> ack = GetAckCodeText(code - kAckCodeBase))
+        detail = *ack;
+    else
+        detail = LangText(Text::kUnknownError);
+    if (!module.empty())
+        detail += fmt::format(": {}", module);
+    return detail;
 }
 
 std::string CodeDetail(std::span<const CodeText> codes, int code, std::string_view extra, int value)
@@ -212,10 +236,7 @@ void ErrorMessage::SetTexts(int category, int code, int value, std::string_view 
     if (it->headingText != kNoHeading)
         heading_ = LangText(it->headingText);
     if (category == kAckCategory) {
-        // Bus answers carry their acknowledgement code shifted by 14 in the error number.
-        const std::optional<std::string> ack = GetAckCodeText(code - 14);
-        detail_ = ack ? *ack : CodeDetail({}, code, extra, value);
-        detail_ += extra;
+        detail_ = AckDetail(code, extra);
     } else {
         detail_ = CodeDetail(it->codes, code, extra, value);
     }

@@ -29,7 +29,7 @@ std::string WriteAdvice(int systemError)
 {
     if (systemError != EACCES && systemError != EROFS && systemError != EPERM)
         return {};
-    return "\n" + LangText(Text::kFolderTakesNoNewFilesSave);
+    return fmt::format("\n{}", LangText(Text::kFolderTakesNoNewFilesSave));
 }
 
 }  // namespace

@@ -300,6 +300,9 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
     {Text::kWrittenOfTelegrams, " %d %d"},  // a recording being saved: telegrams written so far and in all
     {Text::kWrittenOfLines, " %d %d"},  // an export being saved: lines written so far and in all
+    {Text::kQueryPrefix, " %s"},     // the program's own request in the monitor: what it asks for
+    {Text::kPushButtonPanelButtons, " %d"},     // a push-button panel on a T-Port: its number of buttons
+    {Text::kOneHitFor, " %d %c %s %c"},  // a result page's count line for a single hit
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

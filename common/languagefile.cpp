@@ -163,7 +163,7 @@ TextLoadResult AbortLoading(const std::string& details)
     ClearLanguageText();
     FILE_LOG->error("LoadLanguageTexts aborted: {}", details);
     Ui().ShowMessageBox(MessageKind::Severe, std::string(kFilesMissingMessage), details);
-    return {false, 1};
+    return {false, 1, {}};
 }
 
 }  // namespace

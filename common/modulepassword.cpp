@@ -56,7 +56,8 @@ std::optional<ModulePasswordBytes> ModulePasswordFromInput(std::string_view utf8
     }
     password.fill(kPaddingByte);
     const std::string bytes = ToCodePage(utf8, kModulePasswordLength);
-    std::copy(bytes.begin(), bytes.end(), password.begin());
+    for (std::size_t i = 0; i < password.size() && i < bytes.size(); ++i)
+        password[i] = static_cast<std::uint8_t>(bytes[i]);
     return password;
 }
 

@@ -19,14 +19,14 @@ namespace {
 
 struct BuiltInFolder {
     int textNo;
-    const char* labels[6];  // its name on disk, then German, English, Spanish, Polish; the rest empty
+    const char* labels[6];  // its name on disk, then German, English, Spanish, Polish and the shipped words; the rest empty
 };
 
 // Built-in folders always show in the user's language, whatever language stored them.
 constexpr BuiltInFolder kBuiltInFolders[] = {
     {Text::kStandardTemplates, {kStandardFolderOnDisk, "Standard Vorlagen", "Standard Templates", "Standard templates", "Plantillas estándar", "Szablony standardowe"}},
-    {Text::kUserTemplates, {"Benutzer Vorlagen", "User Templates", "Plantillas de usuario", "Szablony użytkownika", "", ""}},
-    {Text::kTrash, {"Mülleimer", "Trash Bin", "Papelera", "Kosz", "", ""}},
+    {Text::kUserTemplates, {"Benutzer Vorlagen", "User Templates", "Plantillas de usuario", "Szablony użytkownika", "Benutzervorlagen", "User templates"}},
+    {Text::kTrash, {"Mülleimer", "Trash Bin", "Papelera", "Kosz", "Papierkorb", "Trash"}},
     {Text::kSampleCase, {kSampleCaseFolderOnDisk, "Sample case", "Ejemplo", "Przykład", "", ""}},
     {Text::kWeatherStation, {kWeatherFolderOnDisk, "Weather station", "Estación meteorológica", "Stacja meteorologiczna", "", ""}},
 };

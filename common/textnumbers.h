@@ -49,7 +49,6 @@ inline constexpr int kUserTemplates = 262;
 inline constexpr int kTrash = 263;
 inline constexpr int kProjectCouldNotBeOpened = 267;
 inline constexpr int kTemplateCouldNotBeRenamedOr = 268;
-inline constexpr int kScene = 271;
 inline constexpr int kOutput = 275;
 inline constexpr int kOutputs = 276;
 inline constexpr int kCouplersAndInterfaces = 278;
@@ -134,7 +133,6 @@ inline constexpr int kHeating = 601;
 inline constexpr int kOptions = 602;
 inline constexpr int kAutomatic = 608;
 inline constexpr int kProjectHasUnsavedChangesSaveThem = 612;
-inline constexpr int kExportAsCSV = 616;
 inline constexpr int kOpenProject = 617;
 inline constexpr int kProjectProperties = 628;
 inline constexpr int kSwitchEveryModuleToHzMains = 631;
@@ -498,6 +496,9 @@ inline constexpr int kSearchingTheProject = 2601;
 inline constexpr int kReadOfTelegrams = 2632;
 inline constexpr int kWrittenOfTelegrams = 2634;
 inline constexpr int kWrittenOfLines = 2635;
+inline constexpr int kQueryPrefix = 2785;
+inline constexpr int kPushButtonPanelButtons = 2786;
+inline constexpr int kOneHitFor = 2788;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kWeekdays{801, 7};                   // Monday to Sunday

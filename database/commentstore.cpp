@@ -172,7 +172,8 @@ bool ModuleData::SetCommentById(std::uint8_t id, std::uint8_t second, std::strin
     if (!StartsWithMark(store)) {
         if (!set)
             return true;
-        store.assign(1, kFormatMark);
+        store.clear();
+        store.push_back(kFormatMark);
     }
 
     // Ids 250-253 always carry a second byte and no other id does; the walk relies on it.

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/langformat.h"
 #include "telegramtexts/codetable.h"
 #include "telegramtexts/nametables.h"
 #include "telegramtexts/telegramtextnumbers.h"
@@ -35,11 +36,22 @@ struct DeviceCodeRange {
 };
 
 constexpr DeviceCodeRange kDeviceCodes[] = {
-    {38, 38, Text::kPortDevice},   {46, 46, Text::kExtension},   {193, 193, Text::kBlindActuator}, {194, 194, Text::kAnalogueInput}, {195, 195, Text::kTransponderReader},
-    {196, 196, Text::kAnalogueOutput}, {197, 197, Text::kDimmer_476}, {198, 198, Text::kValve}, {199, 199, Text::kMeter_481}, {200, 200, Text::kWeatherStation_482},
+    {38, 38, Text::kPortDevice},   {46, 46, Text::kExtension},   {195, 195, Text::kTransponderReader},
     {209, 213, Text::kTouchPanel}, {225, 232, Text::kMotionDetector}, {233, 233, Text::kRelay_475}, {252, 252, Text::kBinaryInput_465}, {255, 255, Text::kPushButton},
 };
 static_assert(RangesAreSorted(kDeviceCodes));
+
+// The push-button panels on a T-Port are named by their number of buttons, as the installer
+// sees them; the keypad layouts of each panel type hold the same counts.
+struct PanelButtons {
+    std::uint8_t code;
+    int buttons;
+};
+
+constexpr PanelButtons kPushButtonPanels[] = {
+    {193, 12}, {194, 6}, {196, 8}, {197, 12}, {198, 6}, {199, 6}, {200, 4},
+};
+static_assert(std::ranges::is_sorted(kPushButtonPanels, {}, &PanelButtons::code));
 
 // plain is the usual wording, variant the second one (empty: same as plain).
 struct PeripheryRow {
@@ -202,6 +214,8 @@ std::string_view GetModuleTypeName(int hardwareType, bool longForm)
 std::string GetDeviceCodeName(int deviceCode)
 {
     const int code = deviceCode & 0xFF;
+    if (const PanelButtons* panel = FindCode(kPushButtonPanels, code))
+        return FormatLangText(Text::kPushButtonPanelButtons, panel->buttons);
     if (const DeviceCodeRange* row = FindCodeRange<DeviceCodeRange>(kDeviceCodes, code))
         return LangText(TextNumberOf(*row, code));
     return "?";

@@ -8,6 +8,7 @@ namespace Text {
 inline constexpr int kSegments = 282;
 inline constexpr int kProgramMetFatalErrorAndMust = 375;
 inline constexpr int kProjectHasUnsavedChangesSaveBackup = 613;
+inline constexpr int kExportAsCSV = 616;
 inline constexpr int kFileExists = 621;
 inline constexpr int kExportAsXML = 622;
 inline constexpr int kFileNewProject = 1579;

@@ -27,8 +27,7 @@ bool GetModuleStatusValues(AllModuleData& model, int segment, int module, Module
         return false;
     const ModuleData::IPortStatus& s = m->iportStatus;
     out.lampStates = s.states;
-    std::ranges::copy(s.stateWord, out.sumStates.begin());
-    std::ranges::copy(s.stateShort, out.sumStates.begin() + s.stateWord.size());
+    out.sumStates = {s.stateWord[0], s.stateWord[1], s.stateWord[2], s.stateWord[3], s.stateShort[0], s.stateShort[1]};
     out.runTimeMs = s.clockMs;
     out.keyLockBits = s.clockExtra;
     for (std::size_t c = 0; c < 4; ++c) {

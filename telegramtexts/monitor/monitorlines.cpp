@@ -14,6 +14,7 @@
 #include "common/ownsender.h"
 #include "common/textnumbers.h"
 #include "common/utf8text.h"
+#include "protocol/commandcodes.h"
 #include "protocol/telegramframe.h"
 #include "telegramtexts/decodecontext.h"
 #include "telegramtexts/modulefeaturetable.h"
@@ -63,6 +64,15 @@ std::string MonitorAddressColumnText(const Telegram& telegram, bool wide)
     return std::string(column.data(), used);
 }
 
+// The program's own status polling and key reads (8 bytes, from its own bus id) decode to the
+// texts of the reports they ask for; marked as requests they do not read as a module's alarm.
+bool IsProgramRequest(const Telegram& telegram)
+{
+    const auto& b = telegram.bytes;
+    return b[0] == OwnBusId() && GetTelegramLength(telegram) == 8 &&
+           (b[5] == Command::kStatusControl || b[5] == Command::kKeyTable);
+}
+
 // The decoded command with its source and target as the decoder wants them, in at most `room` bytes.
 std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
 {
@@ -77,6 +87,8 @@ std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
     const std::span<const std::uint8_t> command(b.data() + 5, b.size() - 5);
     DecodeTelegramText(text.data(), std::min(room, text.size()), command, GetTelegramLength(telegram), groupFour,
                        context, false);
+    if (IsProgramRequest(telegram))
+        return FormatLangText(Text::kQueryPrefix, text.data());
     return std::string(text.data());
 }
 

@@ -359,6 +359,27 @@ TEST_P(EndToEndScanTest, ANewProjectComesOnlineAgainAfterADisconnectAndAfterALos
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
 }
 
+// A link that falls silent is reported once, as its own loss, before the reconnection begins.
+TEST_P(EndToEndScanTest, ALinkThatFallsSilentIsReportedOnceAsItsLoss)
+{
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    errors.clear();
+    std::string lost;
+    if (coupler) {
+        coupler->SetSilent(true);
+        clock.Advance(Rs232Session::kSilenceLimitMs + 1);
+        lost = "T86. T155 (Code: 0)";
+    } else {
+        gateway->SetSilent(true);
+        clock.Advance(IpSession::kSilenceLimitMs + 1);
+        lost = "T85. T2784 (Code: 0)";
+    }
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    EXPECT_EQ(std::ranges::count_if(errors, [&lost](const std::string& text) { return text.find(lost) != std::string::npos; }), 1)
+        << ::testing::PrintToString(errors);
+}
+
 // The program connects again by itself after a lost link. The project keeps what was read and
 // the component the search found; the new connection asks every module seen before the loss
 // for its change stamp, so the tree counts those that answer as present again, and a module

@@ -74,6 +74,9 @@ TEST_F(NameTables, NamesOfTheListedCases)
         {std::string(GetModuleTypeName(212, false)), "VHZ"},
         {GetDeviceCodeName(0x1D5), "T489"},           // low byte 213
         {GetDeviceCodeName(232), "T473"},
+        {GetDeviceCodeName(193), "T2786 12"},         // push-button panels by their buttons
+        {GetDeviceCodeName(200), "T2786 4"},
+        {GetDeviceCodeName(195), "T474"},             // the transponder reader is no panel
         {GetPeripheryName(24, 0), "! WK3C !"},
         {GetPeripheryName(113, 0), "KXK/CVQ"},
         {GetPeripheryName(113, 1), "KXK"},

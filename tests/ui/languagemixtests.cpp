@@ -71,7 +71,7 @@ TEST(LiteralLabels, TheScreenCodeShowsNoWordingOfItsOwn)
     const std::set<std::string> neutral = {"OK",      "60 Hz",
                                            "50 Hz",   "KIV-VEK+", "VEK+",   "topBoxGroup", "Fatal error",
                                            "24 V AC", "24 V DC", "LED",     "DALI",        "TVar",
-                                           "R1Var",   "R2Var",   "EVG",     "Byte1",       "Byte2",
+                                           "R1Var",   "R2Var",   "Byte1",       "Byte2",
                                            "20 ms",   "500 ms"};
     // A literal in a call that sets what a widget shows, or as a widget's constructor label.
     const std::regex shown(

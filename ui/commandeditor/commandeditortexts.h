@@ -67,7 +67,7 @@ inline constexpr int kRampTime = 1341;
 inline constexpr int kFunction_1342 = 1342;
 inline constexpr int kNumber_1353 = 1353;
 inline constexpr int kOwnValue_1354 = 1354;
-inline constexpr int kOnlyWhenChanged = 1355;
+inline constexpr int kSendAPercentage = 1355;
 inline constexpr int kOutputUp = 1361;
 inline constexpr int kOutputDown = 1362;
 inline constexpr int kOutputStop = 1363;
@@ -173,6 +173,7 @@ inline constexpr int kService_1485 = 1485;
 inline constexpr int kCommandTarget = 1513;
 inline constexpr int kMotorRunTime = 2415;
 inline constexpr int kCounterValueWasNotSent = 2660;
+inline constexpr int kControlGear = 2787;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kSceneModes{608, 3};

@@ -63,6 +63,12 @@ std::string Entry(std::string text)
     return Utf8Prefix(std::move(text), kEntryChars);
 }
 
+// "(Own …)" behind a number and a name, a blank apart whatever the name ends with.
+std::string OwnMark(const std::string& entry, int text)
+{
+    return (entry.ends_with(' ') ? "(" : " (") + LangText(text) + ")";
+}
+
 std::string SegmentEntry(int segment, int ownerSegment)
 {
     if (segment == kNone || segment < 0)
@@ -71,7 +77,7 @@ std::string SegmentEntry(int segment, int ownerSegment)
     GetSegmentName(LiveModel(), segment, name);
     std::string text = std::to_string(segment) + " " + name;
     if (segment == ownerSegment)
-        text += "(" + LangText(Text::kOwnSegment) + ")";
+        text += OwnMark(text, Text::kOwnSegment);
     return Entry(text);
 }
 
@@ -87,7 +93,7 @@ std::string ModuleEntry(int segment, int module, int ownerModule)
     GetModuleName(LiveModel(), segment, module, name);
     std::string text = std::to_string(module) + " " + name;
     if (module == ownerModule)
-        text += "(" + LangText(Text::kOwnModule) + ")";
+        text += OwnMark(text, Text::kOwnModule);
     return Entry(text);
 }
 
@@ -95,8 +101,9 @@ std::string SegmentFieldText(int value, int ownerSegment)
 {
     if (value < 0)
         return {};
+    // A target stored as segment 0 lies in the owner's segment: shown as the list shows that one.
     if (value == 0)
-        return "0 " + LangText(Text::kOwnSegment);
+        return SegmentEntry(ownerSegment, ownerSegment);
     if (value == kAllSegments)
         return LangText(Text::kPseudoSegment);
     return SegmentEntry(value, ownerSegment);

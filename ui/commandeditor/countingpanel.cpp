@@ -71,7 +71,7 @@ Fl_Radio_Round_Button* MakeModeButton(int y, int text)
 Fl_Group* BuildCountingPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
-    auto* variable = new KIVIndexChoice(170, 64, 120, 20, 93, 70, LangText(Text::kScene).c_str());
+    auto* variable = new KIVIndexChoice(170, 64, 120, 20, 93, 70, LangText(Text::kTarget).c_str());
     if (TargetHasVariables()) {
         for (int i = 0; i < kCountingVariables; ++i)
             variable->AddItem(i, FormatLangText(Text::kVariable, i + 1));

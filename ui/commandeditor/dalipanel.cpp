@@ -140,8 +140,8 @@ Fl_Group* BuildDaliPanel()
 {
     shownDaliLevel = {};
     Fl_Group* panel = BeginCommandPanel(0);
-    auto* kinds = new KIVIndexChoice(170, 64, 80, 20, 95, 50, LangText(Text::kScene).c_str());
-    kinds->AddItem(DaliAddressKind::kShort, "EVG");
+    auto* kinds = new KIVIndexChoice(170, 64, 80, 20, 95, 50, LangText(Text::kTarget).c_str());
+    kinds->AddItem(DaliAddressKind::kShort, LangText(Text::kControlGear));
     kinds->AddItem(DaliAddressKind::kGroup, LangText(Text::kGroup));
     kinds->AddItem(DaliAddressKind::kBroadcast, LangText(Text::kBroadcast_1478));
     kinds->value(0);

@@ -12,6 +12,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Radio_Round_Button.H>
 #include <FL/Fl_Value_Slider.H>
+#include <fmt/format.h>
 
 #include "common/decimaltext.h"
 #include "common/languagetext.h"
@@ -361,7 +362,7 @@ void OnOutputModeChanged(Fl_Widget*, void*)
     } else {
         for (int i = 0; i < kDimmerOutputs; ++i) {
             auto* check = new Fl_Check_Button(PanelX + 5, PanelY + 32 + 16 * i, 40, 18);
-            check->copy_label(("A" + std::to_string(i + 1)).c_str());
+            check->copy_label(fmt::format("A{}", i + 1).c_str());
             check->value((OutputMemory().mask >> i) & 1);
             check->callback(OnOutputToggled, reinterpret_cast<void*>(static_cast<std::intptr_t>(i + 1)));
             w.outputs[static_cast<std::size_t>(i)] = check;
@@ -571,7 +572,7 @@ void AddOutputRadios()
     auto* section = new Fl_Group(85, 64, 430, 80);
     for (int i = 0; i < kDimmerOutputs; ++i) {
         auto* radio = new Fl_Radio_Round_Button(PanelX + 5, PanelY + 16 * i, 40, 18);
-        radio->copy_label(("A" + std::to_string(i + 1)).c_str());
+        radio->copy_label(fmt::format("A{}", i + 1).c_str());
     }
     static_cast<Fl_Button*>(section->child(0))->setonly();
     section->end();

@@ -204,7 +204,7 @@ void AddRegulatorParameter(Fl_Group& panel, int function)
     case 5:
         if (RegularTargetFrom(kFirstWithRegulatorPercent)) {
             auto* on = new Fl_Check_Button(90, 144, 150, 18);
-            on->copy_label(LangText(Text::kOnlyWhenChanged).c_str());
+            on->copy_label(LangText(Text::kSendAPercentage).c_str());
             auto* percent = new KIVInput(250, 144, 60, 18, 93, 50, "");
             percent->SetUnit("%", 5);
             percent->numeric = true;

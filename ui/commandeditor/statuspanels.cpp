@@ -230,7 +230,7 @@ void OnStatusMessageKindChanged(Fl_Widget* kindChoice, void*)
     const BuildInto building(panel);
     if (kind == StatusMessageKind::kOutputs) {
         for (int i = 0; i < MessageOutputCount(); ++i)
-            AddStatusCheck(96 + 24 * i, FormatLangText(Text::kVariable_352, i + 1));
+            AddStatusCheck(96 + 24 * i, FormatLangText(Text::kOutput_931, i + 1));
         AddStatusCheck(192, LangText(Text::kRelay));
         AddStatusCheck(216, LangText(Text::kBinaryInput));
     } else if (kind == StatusMessageKind::kSums) {

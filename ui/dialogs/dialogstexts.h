@@ -10,6 +10,7 @@ namespace Text {
 inline constexpr int kAccept = 77;
 inline constexpr int kComponentFound = 114;
 inline constexpr int kReset = 253;
+inline constexpr int kScene = 271;
 inline constexpr int kModules_326 = 326;
 inline constexpr int kGatewaySecurityPassword = 414;
 inline constexpr int kNewPasswordAndItsRepetitionDiffer = 442;
@@ -162,6 +163,9 @@ inline constexpr int kBusTimeCouldNotBeSent = 2580;
 inline constexpr int kPostalAddress = 2581;
 inline constexpr int kFurtherAddress = 2582;
 inline constexpr int kBusMonitorLines = 2630;
+inline constexpr int kModuleDidNotAcceptPasswordEntered = 2781;
+inline constexpr int kOnly09AndAFAsOnTypeLabel = 2782;
+inline constexpr int kIdentityCharactersGiveFirmwareDate = 2783;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kFeedbackTopics{1656, 9};

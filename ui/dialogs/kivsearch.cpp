@@ -645,7 +645,7 @@ std::string SearchCriteriaWindow::Describe(const SearchCriteria& record) const
                                        LangText(Text::kModule), ChosenText(*moduleChoice), LangText(kindText),
                                        ChosenText(*elementTypeChoice));
         if (record.elementType != -1)
-            text += " " + ChosenText(*elementChoice);
+            text += fmt::format(" {}", ChosenText(*elementChoice));
         return text;
     };
     switch (record.kind) {

@@ -185,10 +185,28 @@ void TypeChanged(Fl_Widget*, void* data)
     ApplyDateRule(state);
 }
 
+// The identity as printed on the type label: hex digits, grouped by blanks or dashes.
+bool IsIdentityCharacter(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) || c == ' ' || c == '-';
+}
+
+void ShowIdentityHint(AddModuleState& state, int text)
+{
+    state.hint->copy_label(LangText(text).c_str());
+    state.hint->show();
+}
+
 void IdentityChanged(Fl_Widget*, void* data)
 {
     auto& state = *static_cast<AddModuleState*>(data);
-    const std::string text = state.identity->value();
+    std::string text = state.identity->value();
+    // A name or a word typed here is refused at once, with the reason, instead of being ignored.
+    if (std::erase_if(text, [](char c) { return !IsIdentityCharacter(c); }) > 0) {
+        state.identity->value(text.c_str());
+        ShowIdentityHint(state, Text::kOnly09AndAFAsOnTypeLabel);
+        return;
+    }
     if (text.empty())
         state.hint->hide();
     if (text.size() < 16)
@@ -198,7 +216,7 @@ void IdentityChanged(Fl_Widget*, void* data)
         WriteDateFields(state);
         state.hint->hide();
     } else {
-        state.hint->show();
+        ShowIdentityHint(state, Text::kIdentityIncomplete);
     }
 }
 
@@ -457,13 +475,14 @@ bool AddModuleDialog(std::uint8_t& type, LocalTime& date, bool& check)
     state.identity->box(FL_THIN_DOWN_BOX);
     state.identity->when(FL_WHEN_CHANGED);
     state.identity->callback(IdentityChanged, &state);
-    auto* dateLabel = new Fl_Box(20, 88, 100, 18);
+    state.identity->copy_tooltip(LangText(Text::kIdentityCharactersGiveFirmwareDate).c_str());
+    state.hint = new Fl_Box(20, 86, 320, 18);
+    state.hint->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    state.hint->hide();
+    // The date's label stands on the row of its fields.
+    auto* dateLabel = new Fl_Box(20, 112, 100, 18);
     dateLabel->copy_label(LangText(Text::kDate_1776).c_str());
     dateLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    state.hint = new Fl_Box(160, 88, 300, 18);
-    state.hint->copy_label(LangText(Text::kIdentityIncomplete).c_str());
-    state.hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    state.hint->hide();
     state.day = DateField(210, 30, 2, nullptr, state);
     state.day->copy_label(LangText(Text::kDay_1778).c_str());
     state.month = DateField(250, 30, 2, ".", state);

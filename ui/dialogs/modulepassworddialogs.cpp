@@ -203,12 +203,30 @@ void AddOkAndEsc(int y, Fl_Callback* accept, Fl_Callback* cancel, void* data)
     esc->callback(cancel, data);
 }
 
-// The modules asked for their password since the user last connected, by the segment the
+// The modules whose question was skipped since the user last connected, by the segment the
 // project holds them in.
-std::set<std::pair<int, int>>& AskedThisConnection()
+std::set<std::pair<int, int>>& SkippedThisConnection()
 {
-    static std::set<std::pair<int, int>> asked;
-    return asked;
+    static std::set<std::pair<int, int>> skipped;
+    return skipped;
+}
+
+// The modules given a password since the user last connected: a module that asks again has
+// refused it, and the question says so.
+std::set<std::pair<int, int>>& AnsweredThisConnection()
+{
+    static std::set<std::pair<int, int>> answered;
+    return answered;
+}
+
+// The question in the window's body as well: a window manager cuts a long title.
+void AddPasswordQuestion(const std::string& question, bool refusedBefore)
+{
+    const std::string text = refusedBefore ? LangText(Text::kModuleDidNotAcceptPasswordEntered) + " " + question : question;
+    auto* box = new Fl_Box(20, 6, 310, 48);
+    box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    box->labelfont(FL_HELVETICA_BOLD);
+    box->copy_label(text.c_str());
 }
 
 // The code stands for every module from now on, the connect dialog's access code included.
@@ -271,7 +289,11 @@ bool ChangeModulePassword(int segment, int module, ModulePassword& password)
     return true;
 }
 
-void ForgetModulePasswordQuestions() { AskedThisConnection().clear(); }
+void ForgetModulePasswordQuestions()
+{
+    SkippedThisConnection().clear();
+    AnsweredThisConnection().clear();
+}
 
 bool AskModulePassword(int segment, int module, bool isComponent)
 {
@@ -280,24 +302,28 @@ bool AskModulePassword(int segment, int module, bool isComponent)
         return false;
     // The bus names the own segment 0; the question names the segment as the tree shows it.
     const int projectSegment = segment == 0 ? model.OwnSegment() : segment;
-    if (!AskedThisConnection().insert({projectSegment, module}).second)
+    const std::pair<int, int> key{projectSegment, module};
+    if (SkippedThisConnection().contains(key))
         return false;
     PasswordAskDialog dialog;
-    Fl_Window* window = MakePasswordWindow(144);
-    window->copy_label(FormatLangText(Text::kWhatIsPasswordOfModule, ModuleCaption(model, projectSegment, module)).c_str());
-    auto* heading = new Fl_Box(20, 6, 310, 38);
+    constexpr int kBelowQuestion = 54;
+    Fl_Window* window = MakePasswordWindow(144 + kBelowQuestion);
+    const std::string question = FormatLangText(Text::kWhatIsPasswordOfModule, ModuleCaption(model, projectSegment, module));
+    window->copy_label(question.c_str());
+    AddPasswordQuestion(question, AnsweredThisConnection().contains(key));
+    auto* heading = new Fl_Box(20, 6 + kBelowQuestion, 310, 38);
     heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     heading->copy_label(LangText(Text::kEscapeSkipsThisModuleUntilNext).c_str());
-    dialog.code = AddPasswordInput(130, 48, &dialog.emptied);
+    dialog.code = AddPasswordInput(130, 48 + kBelowQuestion, &dialog.emptied);
     dialog.code->size(kPwAskFieldWidth, dialog.code->h());
     dialog.code->copy_label(LangText(Text::kPassword).c_str());
     dialog.code->align(FL_ALIGN_LEFT);
     dialog.code->value(LastEnteredCode().c_str());
-    dialog.showButton = AddShowButton(130 + kPwAskFieldWidth + 10, 48);
+    dialog.showButton = AddShowButton(130 + kPwAskFieldWidth + 10, 48 + kBelowQuestion);
     dialog.showButton->callback(cb_askShow, &dialog);
-    dialog.forAll = new Fl_Check_Button(20, 80, 230, 18);
+    dialog.forAll = new Fl_Check_Button(20, 80 + kBelowQuestion, 230, 18);
     dialog.forAll->copy_label(LangText(Text::kUseForAllModules).c_str());
-    AddOkAndEsc(112, cb_askAccept, cb_askCancel, &dialog);
+    AddOkAndEsc(112 + kBelowQuestion, cb_askAccept, cb_askCancel, &dialog);
     window->end();
     PlaceDialog(*window, DialogPlace::OnWorkArea);
     RunModalLoop(*window);
@@ -306,8 +332,11 @@ bool AskModulePassword(int segment, int module, bool isComponent)
     Fl::delete_widget(window);
     if (forAll)
         model.SetFlags(ModelFlag::kPasswordForAll);
-    if (!code || (*code)[0] == kNoModulePasswordByte)
+    if (!code || (*code)[0] == kNoModulePasswordByte) {
+        SkippedThisConnection().insert(key);
         return false;
+    }
+    AnsweredThisConnection().insert(key);
     if (forAll) {
         UseCodeForAllModules(*code);
         FILE_LOG->info("AskModulePassword: the code given for S{} M{} is used for all modules", segment, module);

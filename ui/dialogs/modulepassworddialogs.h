@@ -23,8 +23,9 @@ bool ChangeModulePassword(int segment, int module, ModulePassword& password);
 // Asks for the password of a module that wants one (isComponent: still an unprogrammed component
 // of the segment). True when a code was entered and stored. Once the code was given for all
 // modules, no more questions follow.
-// Each module is asked once per connection (segment 0 is the own segment): a question answered or
-// skipped with Escape is not asked again until the user connects anew.
+// A question skipped with Escape is not asked again until the user connects anew (segment 0 is the
+// own segment); a module that asks again after it was given a password refused it, and is asked
+// again, saying so.
 bool AskModulePassword(int segment, int module, bool isComponent);
 // The user connects: every module may be asked again.
 void ForgetModulePasswordQuestions();

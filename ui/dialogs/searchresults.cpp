@@ -71,7 +71,8 @@ KIVSearchResult::KIVSearchResult(int x, int y, int w, int h, int pageIndex)
 
 void KIVSearchResult::ShowCount()
 {
-    countLine->value(FormatLangText(Text::kHitsFor, hitCount, '"', description, '"').c_str());
+    const int text = hitCount == 1 ? Text::kOneHitFor : Text::kHitsFor;
+    countLine->value(FormatLangText(text, hitCount, '"', description, '"').c_str());
 }
 
 void KIVSearchResult::AddResultLine(const std::string& line)

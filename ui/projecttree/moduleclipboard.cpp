@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <FL/Fl.H>
+#include <fmt/format.h>
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
@@ -111,10 +112,10 @@ std::string ModuleBackupName(AllModuleData& model, int segment, int module)
     name = CleanFileName(name.substr(0, kBackupNameLength));
     if (!name.empty())
         return name;
-    name = "M " + std::to_string(module);
+    name = fmt::format("M {}", module);
     const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
     if (identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0)
-        name += " " + std::string(identity->GetHardwareTypeName(false));
+        name += fmt::format(" {}", identity->GetHardwareTypeName(false));
     return CleanFileName(name);
 }
 

@@ -10,9 +10,11 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "database/modelflags.h"
 #include "database/modellivevalues.h"
 #include "database/moduleareas.h"
 #include "database/moduleflags.h"
+#include "database/moduletextaccess.h"
 #include "database/access/parameteraccess.h"
 #include "database/segmentdata.h"
 #include "telegramtexts/moduleidentity.h"
@@ -83,6 +85,17 @@ std::string TreeSegmentCounts(AllModuleData& model, int segment)
     return fmt::format("({}/{}/{})", present, all, components);
 }
 
+// The comment column of a segment row: the comment of the segment's coupler, which names the
+// segment, and the counts behind it.
+std::string SegmentCommentColumn(AllModuleData& model, int segment, const std::string& counts)
+{
+    std::string comment;
+    if (const int coupler = GetSegmentCouplerId(model, segment); coupler != 0)
+        GetModuleComment(model, segment, coupler, comment);
+    comment = Utf8PrefixChars(comment, kTreeNameChars);
+    return comment.empty() ? counts : comment + ' ' + counts;
+}
+
 // The columns after the name of a by-name row: comment, periphery, then the hidden ids.
 std::string TreeTrailingColumns(AllModuleData& model, const TreeModuleFacts& facts, int segment, int module,
                             const TreeColumnsShown& columns)
@@ -113,7 +126,7 @@ std::string FormatSegmentItem(AllModuleData& model, int segment, const TreeColum
         label += (!columns.comment && !columns.port ? counts : std::string()) + '\t';
     label += Utf8PrefixChars(name, kTreeNameChars) + '\t';
     if (columns.comment)
-        label += counts + '\t';
+        label += SegmentCommentColumn(model, segment, counts) + '\t';
     if (columns.port)
         label += (!columns.comment ? counts : std::string()) + '\t';
     return label + fmt::format("{}\t-1", segment);

@@ -123,7 +123,7 @@ void Status::BuildOutputs()
     for (int r = 0; r < 4; ++r) {
         const int y = 26 + kStatusCell * r;
         OutputRow& row = outputs[static_cast<std::size_t>(r)];
-        row.label = AddWindowLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(Text::kVariable_352, r + 1));
+        row.label = AddWindowLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(Text::kOutput_931, r + 1));
         row.levelA = StatusField(80, y);
         row.power = new PowerButton(142, y, Segment(), Module(), r);
         row.levelB = StatusField(170, y);

@@ -101,7 +101,7 @@ ModuleCommands::ModuleCommands() : PoolGroup(0, 4, 770, 364)
         label->copy_label(LangText(place.labelText).c_str());
         label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
         for (int s = 0; s < kCommandSlots; ++s) {
-            const std::string name = fmt::format("{} {:d}", LangText(Text::kScene), s + 1);
+            const std::string name = fmt::format("{} {:d}", LangText(Text::kTarget), s + 1);
             targetFields[g][s] = s == 0 ? AddCommandsField(left + 280, top + place.top + 8, 190, left + 210, 70, name,
                                                            targetClicked, TargetFieldData(g, s))
                                         : AddCommandsField(left + 550, top + place.top + 8, 190, left + 480, 70, name,

@@ -53,10 +53,8 @@ std::string DialogText(const ModuleComment& dialog)
 {
     if (dialog.result == kCommentDelete)
         return {};
-    std::string text = dialog.input->value();
-    if (text.size() >= kCommentTextSize)
-        text.resize(kCommentTextSize - 1);
-    return text;
+    const std::string_view text = dialog.input->value();
+    return std::string(text.substr(0, kCommentTextSize - 1));
 }
 
 // Runs the dialog on the text; the result, with the text the user left.

@@ -105,7 +105,7 @@ struct KeyCommentElement {
 
 KeyEntryRow::KeyEntryRow(int x, int y, int rowIndex) : Fl_Group(x, y, 600, kRowPitch), index(rowIndex)
 {
-    const std::string label = fmt::format("{} {:d}", LangText(Text::kScene), rowIndex + 1);
+    const std::string label = fmt::format("{} {:d}", LangText(Text::kTarget), rowIndex + 1);
     target = AddKeyField(x + 85, y + 8, 200, x, label.c_str(), kRowTarget);
     add = new Fl_Button(x + 295, y + 8, 30, 18, "+");
     add->copy_tooltip(LangText(Text::kAddEntry).c_str());
@@ -303,7 +303,7 @@ bool ModuleKey::EditTarget(int i)
 {
     KeyEntry& entry = entries[static_cast<std::size_t>(i)];
     const std::string heading = fmt::format("{} {} {} {:d}", LangText(Text::kPanelKey), KeyName(Table(), Key()),
-                                            LangText(Text::kScene), i + 1);
+                                            LangText(Text::kTarget), i + 1);
     CommandTargetBytes target{entry.groupFlag, entry.targetSegment, entry.target};
     ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
@@ -331,7 +331,7 @@ void ModuleKey::EditCommand(int i, int k)
     KeyCommand& command = entry.commands[static_cast<std::size_t>(k)];
     KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
     const std::string heading = fmt::format("{} {} {} {:d}", LangText(Text::kPanelKey), KeyName(Table(), Key()),
-                                            LangText(Text::kScene), i + 1);
+                                            LangText(Text::kTarget), i + 1);
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     const int targetSegment = entry.targetSegment == 0 ? segment : entry.targetSegment;

@@ -94,7 +94,7 @@ void SaveDimmingCurve(const KIVCurveButton& curve)
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
         const std::string question = "<" + path + "> " + LangText(Text::kExistsOverwrite);
-        if (AskQuestion(LangText(Text::kExportAsCSV).c_str(), question, LangText(Text::kYes).c_str(),
+        if (AskQuestion(LangText(Text::kDimmingCurve).c_str(), question, LangText(Text::kYes).c_str(),
                         LangText(Text::kNo).c_str(), nullptr, 1) != 0)
             return;
     }

@@ -146,7 +146,7 @@ void ModuleRegulators::BuildRegulator(int r)
     w.switchB->copy_label(LangText(Text::kCooling).c_str());
     w.switchB->callback(PoolGroupChangedCallback);
     new Fl_Box(FL_ENGRAVED_FRAME, x0 + 10, 312, 340, 128, nullptr);
-    w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(Text::kScene).c_str());
+    w.target = new KIVOutput(c, 320, 200, 18, c - 120, 120, LangText(Text::kTarget).c_str());
     w.target->SetClickCallback(ViewRowCallback<ModuleRegulators, &ModuleRegulators::EditTarget>, IndexAsData(r));
     w.actuator = AddRegulatorChoice(c, 352, 100, 22, Text::kActuator);
     for (const int code : kRegulatorActuators)

@@ -174,7 +174,7 @@ void ModuleThreshold::BuildRow(int i)
     row.comment = RowOutput(X + 110, y - 24, 100, X + 20, 100, LangText(Text::kInput),
                             RowFieldData(kRowCommentField, i, 0));
     row.comment->copy_tooltip(LangText(Text::kComment).c_str());
-    const std::string targetName = LangText(Text::kScene);
+    const std::string targetName = LangText(Text::kTarget);
     constexpr int kTargetX[] = {330, 580};
     constexpr int kTargetLabelX[] = {270, 520};
     constexpr int kTargetLabelWidth[] = {60, 60};
@@ -482,7 +482,7 @@ bool ModuleThreshold::EditTarget(int row, int slot)
     ThresholdSlot& held = shown.slots[static_cast<std::size_t>(slot)];
     CommandTargetBytes target{held.groupFlag, held.targetSegment, held.target};
     const std::string heading = fmt::format("{} {:d}.{:d} {} {:d}", LangText(Text::kInput), Register() + 1,
-                                            row + 1, LangText(Text::kScene), slot + 1);
+                                            row + 1, LangText(Text::kTarget), slot + 1);
     ViewDialogScope scope(*this);
     if (!InstalledToolWindows().SelectCommandTarget(segment, module, target, heading, 0)) {
         scope.IgnoreNextEscape();
@@ -505,7 +505,7 @@ void ModuleThreshold::EditCommand(int row, int slot, bool above)
     KeyCommand& command = above ? shown.slots[s].above : shown.slots[s].below;
     const std::string caption = fmt::format("{} {:d}.{:d} ", LangText(Text::kInput), Register() + 1, row + 1) +
                                 LangText(above ? Text::kAboveCommand : Text::kTest_2320) +
-                                fmt::format(" {} {:d} ", LangText(Text::kScene), slot + 1);
+                                fmt::format(" {} {:d} ", LangText(Text::kTarget), slot + 1);
     const CommandRecord current{command.code, command.param1, command.param2};
     CommandRecord edited = current;
     ViewDialogScope scope(*this);

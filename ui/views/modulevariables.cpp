@@ -463,7 +463,7 @@ void ModuleVariables::AssignIPortChannels(const VariablesRecord& read)
 
 bool ModuleVariables::ReferenceText(int i, int link, int code, std::string& text) const
 {
-    text = " ";
+    text.assign(1, ' ');
     if (i < 0 || i >= kModuleVariables)
         return false;
     if (link >= 0) {

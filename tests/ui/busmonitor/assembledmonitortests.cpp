@@ -8,6 +8,7 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/langformat.h"
@@ -70,6 +71,28 @@ protected:
 };
 
 }  // namespace
+
+// The program's own status polling reads as its query, in both languages; the module's report
+// of the same code keeps its text.
+TEST_F(AssembledMonitorTest, TheProgramsOwnStatusPollingReadsAsAQuery)
+{
+    // Language, the request's text, the report's text, the mark a report must not carry.
+    const std::tuple<const char*, const char*, const char*, const char*> words[] = {
+        {"ENG", "Query: Restart", "Restart", "Query"}, {"GER", "Abfrage: Neustart", "Neustart", "Abfrage"}};
+    for (const auto& [language, request, report, prefix] : words) {
+        SCOPED_TRACE(language);
+        Start({"--no-start-dialog"}, language);
+        Monitor().AddLiveRecord(MonitorRecordFromHex("01 04 00 00 14 6E FF 00"));   // the program (bus id 1) asks module 20
+        Monitor().AddLiveRecord(MonitorRecordFromHex("14 04 00 00 0A 6E FF 00"));   // module 20 reports to module 10
+        const std::vector<std::string> lines = ShownLineTexts(Monitor().Lines());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(lines[0].ends_with(request)) << lines[0];
+        EXPECT_TRUE(lines[1].ends_with(report)) << lines[1];
+        EXPECT_EQ(lines[1].find(prefix), std::string::npos) << lines[1];
+        TearDown();
+        SetUp();
+    }
+}
 
 TEST_F(AssembledMonitorTest, TheLineCapSetInTheSettingsHoldsAndTheOldestLinesGo)
 {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <FL/Fl_Button.H>
@@ -13,6 +14,7 @@
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/requestqueue.h"
+#include "common/languagefile.h"
 #include "common/languagetext.h"
 #include "common/ownsegment.h"
 #include "common/rampcodes.h"
@@ -805,6 +807,23 @@ TEST_F(ActuatorPanelTest, RegulatorFunctionsAndValuesInTheSourcesUnit)
     EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF", {Choose(Cat::kRegulator), function(1), typeValue("1500")}),
               "1E 21 F4");
     ExpectRoundTrip(kTwoHundredStepTarget, "1E 21 F4", [] { EXPECT_EQ(TextOf(Child(kParameter)), "1500.0"); });
+}
+
+// The function-5 check button says what checking it does: the percentage goes out, else none.
+TEST_F(ActuatorPanelTest, TheRegulatorPercentageCheckSaysItSendsAPercentage)
+{
+    constexpr int kPercentCheck = 2;
+    const std::pair<const char*, const char*> words[] = {{"ENG", "Send a percentage"}, {"GER", "Prozentwert senden"}};
+    for (const auto& [language, label] : words) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(LoadLanguageTexts(language, KIV_RESOURCES_DIR).loaded);
+        CommandRecord slot = PanelRecord("1E 07 64");
+        ModalRobot robot({[label](Fl_Window&) { EXPECT_STREQ(Child(kPercentCheck).label(), label); }, Key(FL_Escape, "\x1b")});
+        EXPECT_FALSE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, kTwoHundredStepTarget, false, "T1447",
+                                       CommandEditorFlag::kSlotMode, slot, &slot));
+        EXPECT_TRUE(robot.Done());
+    }
+    UseFixtureLanguageTexts();
 }
 
 TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)

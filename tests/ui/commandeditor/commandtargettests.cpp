@@ -1,11 +1,20 @@
 // commandtargettests.cpp — the command target dialog: what each way of closing writes, and the pick lists by mode.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include <FL/Fl.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Window.H>
 
+#include "common/languagefile.h"
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/modelcomponents.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "ui/commandeditor/commandtarget.h"
@@ -139,6 +148,43 @@ TEST_F(CommandTargetTest, ModuleListsFollowTheMode)
     EXPECT_TRUE(ModuleTargetLines(9, kOwnerSegment, kOwner, TargetMode::AnyModule).empty());
     EXPECT_EQ(Values(SegmentTargetLines(kOwnerSegment, TargetMode::ModuleOrGroup)), (std::vector<int>{255, 3, 5, 7}));
     EXPECT_EQ(Values(SegmentTargetLines(kOwnerSegment, TargetMode::AnyModule)), (std::vector<int>{255, 5, 7}));
+}
+
+// The owner's lines keep a blank between the name and the mark, in the shipped words, and the
+// segment field names the owner's segment as its line does.
+TEST_F(CommandTargetTest, TheOwnMarkStandsApartFromTheNameAndTheOwnSegmentReadsAlike)
+{
+    SetModuleName(LiveModel(), kOwnerSegment, kOwner, "Living");
+    const auto textOf = [](const std::vector<TargetLine>& lines, int value) {
+        for (const TargetLine& line : lines)
+            if (line.value == value)
+                return line.text;
+        return std::string("no line");
+    };
+    const std::tuple<const char*, const char*, const char*> words[] = {
+        {"ENG", "20 Living (Own module)", "5 (Own segment)"},
+        {"GER", "20 Living (Eigenes Modul)", "5 (Eigenes Segment)"},
+    };
+    for (const auto& [language, module, segment] : words) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(LoadLanguageTexts(language, KIV_RESOURCES_DIR).loaded);
+        EXPECT_EQ(textOf(ModuleTargetLines(kOwnerSegment, kOwnerSegment, kOwner, TargetMode::AnyModule), kOwner), module);
+        EXPECT_EQ(textOf(SegmentTargetLines(kOwnerSegment, TargetMode::AnyModule), kOwnerSegment), segment);
+        EXPECT_EQ(textOf(ModuleTargetLines(kOwnerSegment, kOwnerSegment, kOwner, TargetMode::AnyModule), 30), "30 ")
+            << "other modules keep their lines";
+        // A target stored in the owner's segment shows that segment as its list line does.
+        std::string field;
+        ModalRobot robot({[&field](Fl_Window& dialog) {
+                              auto* input = dynamic_cast<Fl_Input*>(FindByLabel(dialog, LangText(Text::kSegment)));
+                              ASSERT_NE(input, nullptr);
+                              field = input->value();
+                          },
+                          Key(FL_Escape, "\x1b")});
+        CommandTargetBytes target{0, 0, 30};
+        EXPECT_FALSE(SelectCommandTarget(kOwnerSegment, kOwner, target, "", TargetMode::ModuleOrGroup));
+        EXPECT_EQ(field, segment);
+    }
+    UseFixtureLanguageTexts();
 }
 
 TEST_F(CommandTargetTest, OneSegmentHidesTheSegmentRowAndGroupsAreTyped)

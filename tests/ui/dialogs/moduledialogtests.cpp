@@ -1,6 +1,9 @@
 // moduledialogtests.cpp — id pick lists, name limits, the offline module's firmware date and the bus time telegram.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
@@ -9,6 +12,9 @@
 
 #include "buscommunication/requestentry.h"
 #include "buscommunication/requestqueue.h"
+#include "common/languagefile.h"
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/access/parameteraccess.h"
 #include "database/moduleareas.h"
@@ -212,6 +218,46 @@ TEST_F(ModuleDialogTest, OfflineModuleDialogMovesTodayIntoTheTypesRange)
 
     ModalRobot closing({CloseBox()});
     EXPECT_FALSE(AddModuleDialog(type, date, check));
+}
+
+// A name typed as the identity is refused with the reason; the field says what it takes.
+TEST_F(ModuleDialogTest, OfflineModuleDialogRefusesANameAsTheIdentityWithAWord)
+{
+    SetFixedLocalTime(Date(2024, 5, 20, 10));
+    const std::tuple<const char*, const char*, const char*, const char*> words[] = {
+        {"ENG", "Identity", "Only 0-9 and A-F as on the type label",
+         "The 16 characters 0-9 and A-F of the identity on the module's type label: they give the firmware date"},
+        {"GER", "Kennung", "Nur 0-9 und A-F wie auf dem Typenschild",
+         "Die 16 Zeichen 0-9 und A-F der Kennung auf dem Typenschild des Moduls: aus ihnen folgt das Firmwaredatum"},
+    };
+    for (const auto& [language, label, refusal, tooltip] : words) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(LoadLanguageTexts(language, KIV_RESOURCES_DIR).loaded);
+        std::uint8_t type = 9;
+        LocalTime date = Date(2024, 5, 20, 10);
+        bool check = false;
+        ModalRobot robot({[&](Fl_Window& dialog) {
+                              Fl_Input* identity = nullptr;
+                              for (int i = 0; i < dialog.children() && identity == nullptr; ++i)
+                                  if (auto* input = dynamic_cast<Fl_Input*>(dialog.child(i)); input && input->label() != nullptr && input->label() == std::string(label))
+                                      identity = input;
+                              ASSERT_NE(identity, nullptr);
+                              EXPECT_STREQ(identity->tooltip(), tooltip);
+                              identity->value("Living");
+                              identity->do_callback();
+                              EXPECT_STREQ(identity->value(), "");
+                              Fl_Widget* hint = FindByLabel(dialog, refusal);
+                              ASSERT_NE(hint, nullptr);
+                              EXPECT_TRUE(hint->visible());
+                              identity->value("200301-1E0801-1234");
+                              identity->do_callback();
+                              EXPECT_FALSE(hint->visible()) << "a whole identity gives the date";
+                          },
+                          Click(LangText(Text::kOK))});
+        EXPECT_TRUE(AddModuleDialog(type, date, check));
+        EXPECT_EQ(DayText(date), "1.3.2022");
+    }
+    UseFixtureLanguageTexts();
 }
 
 // A year is typed digit by digit: the date rule waits until the field is left or OK is pressed.

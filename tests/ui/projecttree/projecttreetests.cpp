@@ -472,6 +472,14 @@ TEST_F(ProjectTreeTest, NoColumnIsNarrowerThanItsTitle)
     EXPECT_EQ(tree->columnWidths.back(), 0) << "the last column takes the rest";
 }
 
+TEST_F(ProjectTreeTest, ASegmentRowShowsItsCouplersCommentBeforeTheCounts)
+{
+    AddHouse();
+    SetModuleComment(LiveModel(), 5, 11, "Keller");
+    Tick();
+    EXPECT_EQ(Labels().at(0), "S   5\t\tHaus\tKeller (1/2)\t\t5\t-1");
+}
+
 TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
 {
     AddHouse();
@@ -585,7 +593,7 @@ TEST_F(ProjectTreeTest, ASearchIntoPageTwoKeepsPageOneWhoseHitsStillOpen)
 
     KIVSearchResult& first = *search.pages[0];
     EXPECT_EQ(first.hitCount, 1);
-    EXPECT_STREQ(first.countLine->value(), "T2340 1 \" first \"");
+    EXPECT_STREQ(first.countLine->value(), "T2788 1 \" first \"") << "one hit has a wording of its own";
     EXPECT_STREQ(search.pages[1]->countLine->value(), "T2340 0 \" second \"");
     ASSERT_EQ(first.list->size(), 1);
     EXPECT_STREQ(first.list->text(1), "Seg: 5\tMod: 20\tB3");

@@ -492,13 +492,19 @@ TEST_F(OutputViews, CurveFilesSaveLinearLoadBackAndRefuseOtherShapes)
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const std::string linearBytes = fileBytes();
+    std::string questionTitle;
     {
-        ModalRobot robot({Click(LangText(373)), Click(FixtureText(2115)), ChooseFileName("linear"), Click(FixtureText(241)),
+        ModalRobot robot({Click(LangText(373)), Click(FixtureText(2115)), ChooseFileName("linear"),
+                          [&questionTitle](Fl_Window& question) {
+                              questionTitle = question.label() != nullptr ? question.label() : "";
+                              Click(FixtureText(241))(question);
+                          },
                           Click(LangText(239))});
         view->OnCurveButton(0);
         EXPECT_TRUE(robot.Done());
     }
     EXPECT_EQ(fileBytes(), linearBytes);
+    EXPECT_EQ(questionTitle, FixtureText(2119)) << "the question names the dimming curve, not an export";
 
     std::ofstream(CurveFolder() / "long.dat", std::ios::binary) << std::string(112, '\0');
     const DimmingCurve before = view->userCurve;

@@ -252,7 +252,7 @@ TEST_F(ThresholdViews, CommandWithoutTargetAsksForTheTargetFirst)
     tools.nextCommand = CommandRecord{0x10, 5, 6};
     view->rows[1].below[1]->do_callback();
     EXPECT_EQ(tools.targetCalls, 2);
-    EXPECT_EQ(tools.editorCaption, "T294 1.2 T2320 T271 2 ");
+    EXPECT_EQ(tools.editorCaption, "T294 1.2 T2320 T314 2 ");
     view->SaveContent(false);
     const KeyEntry stored = StoredEntry(5, 1, 1);
     EXPECT_EQ(stored.target, 33);
