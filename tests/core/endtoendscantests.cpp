@@ -203,6 +203,8 @@ protected:
     {
         constexpr std::size_t kSegmentByte = 3;
         constexpr std::size_t kModuleByte = 4;
+        if (busSilent.load())
+            return {};
         if (frame.size() > kModuleByte &&
             (frame[kSegmentByte] == mutedSegmentByte.load() ||
              (frame[kSegmentByte] == mutedModuleSegmentByte.load() && frame[kModuleByte] == mutedModule.load())))
@@ -296,6 +298,8 @@ protected:
     std::atomic<int> mutedSegmentByte{-1};
     std::atomic<int> mutedModuleSegmentByte{-1};
     std::atomic<int> mutedModule{-1};
+    // Nothing on the bus answers, though the link carries the program's telegrams.
+    std::atomic<bool> busSilent{false};
     std::unique_ptr<PtyCoupler> coupler;
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;
@@ -393,6 +397,58 @@ TEST_P(EndToEndScanTest, AfterALostLinkTheProjectKeepsWhatWasReadAndCountsTheMod
     EXPECT_EQ(CountUnprogComponents(model, kFarSegment), 1);
     SCOPED_TRACE("kept model");
     ExpectModelHolds(model, bus.Modules(), false);
+}
+
+// The link comes back before the bus behind it answers (the coupler, or the bus behind the
+// gateway, still silent): such an attempt is no connection. It never shows Online, leaves the
+// project's own segment, segments and modules as they were, and the next attempt comes after a
+// longer pause; once the bus answers, the modules read before the loss count as read again.
+TEST_P(EndToEndScanTest, AReconnectionIntoASilentBusStaysOfflineAndLeavesTheProjectAsItWas)
+{
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    // Modules that answered in this connection and are in step with what the project read.
+    const auto readModules = [&] {
+        int n = 0;
+        for (const SimulatedModule& sim : bus.Modules()) {
+            constexpr std::uint32_t kReadAndAnswered = ModuleFlag::kPresent | ModuleFlag::kInStep;
+            n += GetModuleFlags(model, SegmentOf(sim), sim.id, kReadAndAnswered) == kReadAndAnswered ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(readModules(), 5);
+
+    busSilent = true;
+    LoseLink(GetParam());
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    bool sawOnline = false;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(::testing::Message() << "attempt " << attempt << " into the silent bus");
+        const std::size_t armings = timer.Armed().size();
+        ASSERT_TRUE(timer.FirePending());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                sawOnline = sawOnline || IsSessionOnline();
+                return timer.Armed().size() > armings && IsSessionStopped();
+            },
+            30));
+        EXPECT_FALSE(sawOnline);
+        EXPECT_EQ(model.OwnSegment(), kEndToEndOwnSegment);
+        std::array<std::uint8_t, 3> segments{};
+        EXPECT_EQ(GetSegmentIdsLocked(model, 0, segments), 2);
+        EXPECT_EQ(ModuleCount(kEndToEndOwnSegment, 0), 3);
+        EXPECT_EQ(ModuleCount(kFarSegment, 0), 2);
+    }
+    EXPECT_GT(timer.Armed().back().seconds, 0.5) << "a failed attempt waits longer than the first pause";
+
+    busSilent = false;
+    if (coupler)
+        coupler->SetSilent(false);
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 40)) << "state " << CurrentSession()->GetState();
+    EXPECT_EQ(model.OwnSegment(), kEndToEndOwnSegment);
+    EXPECT_EQ(readModules(), 5) << "the modules read before the loss still count as read";
 }
 
 // A segment that falls silent while it is read: the first requests to it get their repeats,
