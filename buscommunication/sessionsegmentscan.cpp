@@ -94,6 +94,42 @@ void SessionBase::SegmentBroadcast()
         scanTimer.StartAt(waitMs, ScanNow());
     }
 
+    // Each module of the segments that answered in this connection or was seen before a lost
+    // link: its identity (when not known) and its change stamp.
+    const auto askModules = [&](const std::vector<int>& segments) {
+        for (int segment : segments)
+            for (int module : ModulesToAsk(segment, toCheck_)) {
+                if (!StillIn(kSegmentBroadcast))
+                    return;
+                if (!GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown))
+                    SendIdentityRequestWithAnswer(segment, module);
+                SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
+                WaitForModuleAnswers(segment, module);
+            }
+    };
+    // A reconnection comes online only when the bus answered: a segment coupler, or on a bus
+    // without couplers one of the modules seen before the loss, whose segment is the project's
+    // placeholder segment and stays as it is.
+    const auto reconnectionAnswered = [&] {
+        if (!SegmentIdsWith(SegmentFlag::kAnswered).empty())
+            return true;
+        const int own = model.OwnSegment();
+        if (!GetSegmentFlags(model, own, SegmentFlag::kPlaceholderCoupler))
+            return false;
+        askModules({own});
+        if (ModuleIdsWith(own, ModuleFlag::kPresent, 0).empty())
+            return false;
+        SetSegmentFlags(model, own, SegmentFlag::kAnswered);
+        return true;
+    };
+    if (complete && reconnection_ && !reconnectionAnswered()) {
+        // The link is open but nothing behind it answers: the project stays as it was, and the
+        // modules seen before the loss are still to check once the bus answers again.
+        FILE_LOG->info("Reconnection: the bus does not answer");
+        wasConnected_ = false;
+        ChangeState(kSegmentBroadcast, SessionState::kConnectionLost);
+        complete = false;
+    }
     if (complete) {
         const std::vector<int> segments = SegmentIdsWith(SegmentFlag::kAnswered);
         if (segments.empty()) {
@@ -102,15 +138,7 @@ void SessionBase::SegmentBroadcast()
             model.CreateSegment(kSingleSegment, kPlaceholderId);
             SetSegmentFlags(model, kSingleSegment, SegmentFlag::kPlaceholderCoupler | SegmentFlag::kAnswered);
         } else {
-            for (int segment : segments)
-                for (int module : ModulesToAsk(segment, toCheck_)) {
-                    if (!StillIn(kSegmentBroadcast))
-                        break;
-                    if (!GetItemStatus(model, segment, module, Item::kIdentity, ItemStatus::kKnown))
-                        SendIdentityRequestWithAnswer(segment, module);
-                    SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
-                    WaitForModuleAnswers(segment, module);
-                }
+            askModules(segments);
             // Every module seen before a lost link has been asked: those that answered are
             // present again, the others stay unseen.
             if (StillIn(kSegmentBroadcast))

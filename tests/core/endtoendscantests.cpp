@@ -203,6 +203,8 @@ protected:
     {
         constexpr std::size_t kSegmentByte = 3;
         constexpr std::size_t kModuleByte = 4;
+        if (busSilent.load())
+            return {};
         if (frame.size() > kModuleByte &&
             (frame[kSegmentByte] == mutedSegmentByte.load() ||
              (frame[kSegmentByte] == mutedModuleSegmentByte.load() && frame[kModuleByte] == mutedModule.load())))
@@ -296,6 +298,8 @@ protected:
     std::atomic<int> mutedSegmentByte{-1};
     std::atomic<int> mutedModuleSegmentByte{-1};
     std::atomic<int> mutedModule{-1};
+    // Nothing on the bus answers, though the link carries the program's telegrams.
+    std::atomic<bool> busSilent{false};
     std::unique_ptr<PtyCoupler> coupler;
     std::unique_ptr<JxtGateway> gateway;
     std::thread sendRequests;
@@ -414,6 +418,58 @@ TEST_P(EndToEndScanTest, AfterALostLinkTheProjectKeepsWhatWasReadAndCountsTheMod
     EXPECT_EQ(CountUnprogComponents(model, kFarSegment), 1);
     SCOPED_TRACE("kept model");
     ExpectModelHolds(model, bus.Modules(), false);
+}
+
+// The link comes back before the bus behind it answers (the coupler, or the bus behind the
+// gateway, still silent): such an attempt is no connection. It never shows Online, leaves the
+// project's own segment, segments and modules as they were, and the next attempt comes after a
+// longer pause; once the bus answers, the modules read before the loss count as read again.
+TEST_P(EndToEndScanTest, AReconnectionIntoASilentBusStaysOfflineAndLeavesTheProjectAsItWas)
+{
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    // Modules that answered in this connection and are in step with what the project read.
+    const auto readModules = [&] {
+        int n = 0;
+        for (const SimulatedModule& sim : bus.Modules()) {
+            constexpr std::uint32_t kReadAndAnswered = ModuleFlag::kPresent | ModuleFlag::kInStep;
+            n += GetModuleFlags(model, SegmentOf(sim), sim.id, kReadAndAnswered) == kReadAndAnswered ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(readModules(), 5);
+
+    busSilent = true;
+    LoseLink(GetParam());
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    bool sawOnline = false;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(::testing::Message() << "attempt " << attempt << " into the silent bus");
+        const std::size_t armings = timer.Armed().size();
+        ASSERT_TRUE(timer.FirePending());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                sawOnline = sawOnline || IsSessionOnline();
+                return timer.Armed().size() > armings && IsSessionStopped();
+            },
+            30));
+        EXPECT_FALSE(sawOnline);
+        EXPECT_EQ(model.OwnSegment(), kEndToEndOwnSegment);
+        std::array<std::uint8_t, 3> segments{};
+        EXPECT_EQ(GetSegmentIdsLocked(model, 0, segments), 2);
+        EXPECT_EQ(ModuleCount(kEndToEndOwnSegment, 0), 3);
+        EXPECT_EQ(ModuleCount(kFarSegment, 0), 2);
+    }
+    EXPECT_GT(timer.Armed().back().seconds, 0.5) << "a failed attempt waits longer than the first pause";
+
+    busSilent = false;
+    if (coupler)
+        coupler->SetSilent(false);
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 40)) << "state " << CurrentSession()->GetState();
+    EXPECT_EQ(model.OwnSegment(), kEndToEndOwnSegment);
+    EXPECT_EQ(readModules(), 5) << "the modules read before the loss still count as read";
 }
 
 // A segment that falls silent while it is read: the first requests to it get their repeats,
@@ -778,6 +834,35 @@ TEST_F(EndToEndCouplerTest, TwoStoresInQuickSuccessionAreProgrammedWithoutAQuest
         EXPECT_TRUE(std::equal(stamp.begin() + 2, stamp.end(), held.begin() + 2))
             << "the module holds the project's stamp";
     }
+}
+
+// A second store of the same module at any moment during or after the first one's programming
+// follows it onto the bus at once, over either door: it never waits for the stamp check to give
+// up on a programming that has already left the wire (about ten seconds), and nobody is asked.
+TEST_P(EndToEndScanTest, ASecondStoreDuringOrAfterTheFirstProgrammingFollowsItAtOnce)
+{
+    // Well below the ten seconds after which the check stops waiting for the earlier programming.
+    constexpr int kBeforeTheCheckGivesUp = 8;
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    std::uint8_t value = 0x20;
+    for (const int gapMs : {100, 300, 500, 1000}) {
+        SCOPED_TRACE(::testing::Message() << "second store " << gapMs << " ms after the first");
+        const std::uint8_t first = ++value;
+        StoreConfigWord(model, 21, first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        StoreConfigWord(model, 21, ++value);
+        // The first programming has reached the module (or taken the second value along).
+        ASSERT_TRUE(WaitFor([&] { return SimConfigWord(bus, 21)[1] == first || SimConfigWord(bus, 21)[1] == value; }, 30))
+            << ::testing::PrintToString(errors);
+        ASSERT_TRUE(WaitFor([&] { return !readOrSendAsked.empty() || SimConfigWord(bus, 21)[1] == value; },
+                            kBeforeTheCheckGivesUp))
+            << ::testing::PrintToString(errors);
+        ASSERT_TRUE(WaitFor([&] { return ProgrammingDone(model, kEndToEndOwnSegment, 21); }, 30));
+    }
+    EXPECT_TRUE(readOrSendAsked.empty()) << ::testing::PrintToString(readOrSendAsked);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 // A change made elsewhere since the read (the module reports a stamp of another time) is still
