@@ -300,6 +300,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kReadOfTelegrams, " %d %d"},  // a recording being loaded: telegrams read so far and in all
     {Text::kWrittenOfTelegrams, " %d %d"},  // a recording being saved: telegrams written so far and in all
     {Text::kWrittenOfLines, " %d %d"},  // an export being saved: lines written so far and in all
+    {Text::kDeleteTheTemplateItStaysInTheTrash, " %s"},  // the template delete question: the template's name
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

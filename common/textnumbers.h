@@ -113,6 +113,7 @@ inline constexpr int kExtraKeys = 382;
 inline constexpr int kDeletingModule = 384;
 inline constexpr int kRestartingModule = 389;
 inline constexpr int kSave = 391;
+inline constexpr int kNotConnectedToBus = 399;
 inline constexpr int kHiddenTelegrams = 406;
 inline constexpr int kJanuary = 419;
 inline constexpr int kMonth = 431;
@@ -498,6 +499,7 @@ inline constexpr int kSearchingTheProject = 2601;
 inline constexpr int kReadOfTelegrams = 2632;
 inline constexpr int kWrittenOfTelegrams = 2634;
 inline constexpr int kWrittenOfLines = 2635;
+inline constexpr int kDeleteTheTemplateItStaysInTheTrash = 2840;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kWeekdays{801, 7};                   // Monday to Sunday
