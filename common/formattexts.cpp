@@ -303,6 +303,7 @@ constexpr FormatTextEntry kFormatTexts[] = {
     {Text::kQueryPrefix, " %s"},     // the program's own request in the monitor: what it asks for
     {Text::kPushButtonPanelButtons, " %d"},     // a push-button panel on a T-Port: its number of buttons
     {Text::kOneHitFor, " %d %c %s %c"},  // a result page's count line for a single hit
+    {Text::kDeleteTheTemplateItStaysInTheTrash, " %s"},  // the template delete question: the template's name
 };
 static_assert(std::ranges::is_sorted(kFormatTexts, {}, &FormatTextEntry::textNo));
 

@@ -112,6 +112,7 @@ inline constexpr int kExtraKeys = 382;
 inline constexpr int kDeletingModule = 384;
 inline constexpr int kRestartingModule = 389;
 inline constexpr int kSave = 391;
+inline constexpr int kNotConnectedToBus = 399;
 inline constexpr int kHiddenTelegrams = 406;
 inline constexpr int kJanuary = 419;
 inline constexpr int kMonth = 431;
@@ -499,6 +500,7 @@ inline constexpr int kWrittenOfLines = 2635;
 inline constexpr int kQueryPrefix = 2785;
 inline constexpr int kPushButtonPanelButtons = 2786;
 inline constexpr int kOneHitFor = 2788;
+inline constexpr int kDeleteTheTemplateItStaysInTheTrash = 2840;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kWeekdays{801, 7};                   // Monday to Sunday

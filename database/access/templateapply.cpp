@@ -16,6 +16,9 @@
 #include "database/itemtable.h"
 #include "database/access/moduleaccess.h"
 #include "database/access/parameteraccess.h"
+#include "database/moduletextaccess.h"
+#include "telegramtexts/moduleidentity.h"
+#include "telegramtexts/nametables.h"
 
 namespace {
 
@@ -80,6 +83,7 @@ public:
     }
 
     void CommentStore();
+    void NameAndComment();
     void OemText();
     void CouplerInfo();
     void IPortDevices();
@@ -121,6 +125,18 @@ void TemplateApplication::CommentStore()
         target->WriteCommentStore(std::span<const std::uint8_t>(store.data(), static_cast<std::size_t>(length)));
     };
     Area<Store>(get, set, LangText(Text::kComment));
+}
+
+// The target takes the copied module's name and comment, as a module made from the template does,
+// so that it never ends with neither its own nor the template's.
+void TemplateApplication::NameAndComment()
+{
+    Area<std::string>([&](int s, int m, std::string& name) { return GetModuleName(model_, s, m, name); },
+                      [&](int s, int m, const std::string& name) { SetModuleName(model_, s, m, name); },
+                      LangText(Text::kName));
+    Area<std::string>([&](int s, int m, std::string& comment) { return GetModuleComment(model_, s, m, comment); },
+                      [&](int s, int m, const std::string& comment) { SetModuleComment(model_, s, m, comment); },
+                      LangText(Text::kComment));
 }
 
 void TemplateApplication::OemText()
@@ -170,6 +186,7 @@ void TemplateApplication::IPortDevices()
         bool hasFragments;
     };
     std::vector<Candidate> candidates;
+    bool hasIPort = false;
     bool takesImages = false;
     bool takesFragments = false;
     {
@@ -178,13 +195,20 @@ void TemplateApplication::IPortDevices()
         ModuleData* target = model_.GetModuleUnlocked(segment_, module_);
         if (!source || !target)
             return;
-        takesImages = target->GetIdentity()->SupportsIPortDeviceTemplates();
-        takesFragments = target->GetIdentity()->SupportsIPortFragments();
+        const ModuleIdentity& identity = *target->GetIdentity();
+        hasIPort = !IsTypeWithoutIPort(identity.GetEffectiveHardwareType());
+        takesImages = identity.SupportsIPortDeviceTemplates();
+        takesFragments = identity.SupportsIPortFragments();
         for (const auto& device : source->devices)
             if (device && device->type != 0xFF)
                 candidates.push_back({device->type, device->dataLength != 0, device->GetFragmentCount() != 0});
     }
     for (const Candidate& c : candidates) {
+        // A module without an I-Port holds no device of it: the device is named, not left behind.
+        if (!hasIPort) {
+            notes_.push_back(LangText(Text::kIPort) + " " + GetPeripheryName(c.type, 1));
+            continue;
+        }
         if ((c.hasImage && !takesImages) || (c.hasFragments && !takesFragments))
             continue;
         {
@@ -229,6 +253,7 @@ void TemplateApplication::Areas()
 {
     AllModuleData& m = model_;
     CommentStore();
+    NameAndComment();
     OemText();
     Area<std::uint32_t>([&](int s, int d, std::uint32_t& w) { return GetConfigWord(m, s, d, w); },
                         [&](int s, int d, std::uint32_t w) { SetConfigWord(m, s, d, w); }, LangText(Text::kConfigurationWord));

@@ -27,6 +27,9 @@ constexpr BlockPlace kLayout[] = {
 };
 
 constexpr std::uint8_t kFirstPanelEntry[8] = {0, 0, 1, 0, 44, 0xFF, 44, 44};
+// The header's byte 0 holds the major version plus this.
+constexpr std::uint8_t kMajorVersionOffset = 3;
+constexpr std::uint8_t kNewPanelMajorVersion = 10;
 
 // Channel kinds: image value and record value.
 struct ChannelKind {
@@ -68,6 +71,9 @@ IPortFlashBlockDeviceWKxBData::IPortFlashBlockDeviceWKxBData(std::uint8_t type) 
     for (std::size_t i = 0; i < count; ++i)
         AddBlock(kLayout[i].address, kLayout[i].length);
     SumDataLength();
+    // A new panel's image carries the version its defaults show, so that a store, which makes the
+    // header usable, shows and writes that version rather than a zero byte read as 253.
+    Header(0) = kNewPanelMajorVersion + kMajorVersionOffset;
     Header(15) |= 0x6;
     if (keyCount > 0 && (settingsBits & 0x2))
         Header(15) |= 0x1;
@@ -139,7 +145,7 @@ bool IPortFlashBlockDeviceWKxBData::GetSettings(bool defaults, IPortSettingsReco
     out = IPortSettingsRecord{};
     if (defaults) {
         out.minorVersion = minor;
-        out.majorVersion = 10;
+        out.majorVersion = kNewPanelMajorVersion;
         out.mode = 3;
         out.flag0 = 1;
         return true;
@@ -147,7 +153,7 @@ bool IPortFlashBlockDeviceWKxBData::GetSettings(bool defaults, IPortSettingsReco
     if (!AllUsable({kHeader}))
         return false;
     out.minorVersion = HeaderByte(7);
-    out.majorVersion = static_cast<std::uint8_t>(HeaderByte(0) - 3);
+    out.majorVersion = static_cast<std::uint8_t>(HeaderByte(0) - kMajorVersionOffset);
     out.mode = HeaderByte(15) >> 1 & 3;
     if (keyCount > 0 && (settingsBits & 0x2))
         out.flag0 = HeaderByte(15) & 1;

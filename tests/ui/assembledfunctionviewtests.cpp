@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -16,6 +17,7 @@
 #include "database/allmoduledata.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/poolgroup.h"
 #include "common/viewkinds.h"
@@ -128,6 +130,46 @@ TEST_F(AssembledFunctionViews, TheLedOutputsAndTheKeypadOpenFromTheModuleMenuAnd
         ASSERT_TRUE(button->active_r());
         ExpectOpenedBy(kind, [button] { button->do_callback(); });
     }
+    CloseAllModuleViews();
+    Pump(0.01);
+}
+
+// The key grid shows on the screen, not only in the widget, which keys hold entries: the
+// themes' raised buttons would paint over the colour.
+TEST_F(AssembledFunctionViews, TheOverviewsKeyGridShowsTheKeysWithEntriesInTheirColour)
+{
+    MainWindow& main = StartWithModule();
+    const auto entries = [](int count) {
+        KeyCommandList list{};
+        for (int i = 0; i < count; ++i) {
+            KeyEntry& entry = list[static_cast<std::size_t>(i)];
+            entry.valid = 1;
+            entry.target = static_cast<std::uint8_t>(30 + i);
+            entry.commands[0] = {0x10, 1, 0};
+        }
+        return list;
+    };
+    SetKeyCommands(LiveModel(), 9, 10, 0, 1, entries(1));
+    SetKeyCommands(LiveModel(), 9, 10, 0, 2, entries(2));
+    OpenAllocPoolGroup(9, 10, kOverviewViewKind, 0, 0, nullptr, 0);
+    Pump(0.05);
+    auto* overview = dynamic_cast<ModuleOverview*>(OpenView(kOverviewViewKind));
+    ASSERT_NE(overview, nullptr);
+    ASSERT_EQ(overview->keyButtons[0][1]->color(), kKeyOneEntryColor) << "the module holds no entries to show";
+    ASSERT_EQ(overview->keyButtons[0][2]->color(), kKeyMoreEntriesColor);
+    const auto shown = [&](int key) {
+        const Fl_Button& button = *overview->keyButtons[0][static_cast<std::size_t>(key)];
+        return WindowPixels(main, button.x() + button.w() / 2, button.y() + button.h() / 2, 1, 1);
+    };
+    const auto rgb = [](Fl_Color colour) {
+        unsigned char r = 0, g = 0, b = 0;
+        Fl::get_color(colour, r, g, b);
+        return std::vector<unsigned char>{r, g, b};
+    };
+    EXPECT_EQ(shown(1), rgb(kKeyOneEntryColor)) << "a key with one entry";
+    EXPECT_EQ(shown(2), rgb(kKeyMoreEntriesColor)) << "a key with more entries";
+    EXPECT_NE(shown(0), rgb(kKeyOneEntryColor)) << "a key without entries";
+    EXPECT_NE(shown(0), rgb(kKeyMoreEntriesColor)) << "a key without entries";
     CloseAllModuleViews();
     Pump(0.01);
 }

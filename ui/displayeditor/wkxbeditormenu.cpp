@@ -207,7 +207,7 @@ void WKxBEditor::LoadTemplate()
     // The copy marks no new data, so the view is loaded anew: a store from the widgets as they
     // were would overwrite what the template brought.
     view->SetChanged(false);
-    view->Load(view->segment, view->module, view->subIndex, 0);
+    view->Load(view->segment, view->module, view->subIndex, kViewLoadOwn);
     view->SaveContent(false);
     view->SetChanged(true);
 }

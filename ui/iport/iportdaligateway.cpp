@@ -20,6 +20,7 @@
 #include "database/moduledata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "kivelements/modelqueries.h"
 #include "ui/iport/iporttexts.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/kit/callbackindex.h"
@@ -151,6 +152,16 @@ bool TakeDaliTarget(const KIVIndexChoice& kind, const KIVInput& field, int& addr
     return TakeDaliAddress(field, group, address);
 }
 
+// The gateway's buttons ask the gear on the bus: offline the user is told instead of nothing
+// happening.
+bool ReachesTheBus()
+{
+    if (QueryConnected())
+        return true;
+    ShowMessageBox(kInformationBox, LangText(Text::kNotConnectedToBus));
+    return false;
+}
+
 void ShowDaliBusyCount(KIVOutput& count)
 {
     count.value("");
@@ -237,7 +248,8 @@ void ModuleIPortDevice::ShowDaliGatewayPanel(bool show)
         return;
     }
     group->show();
-    if (StartType178DeviceTransfer(LiveModel(), segment, module, PoolKey()))
+    // Offline the page shows what the project holds; a scan would wait for an answer forever.
+    if (QueryConnected() && StartType178DeviceTransfer(LiveModel(), segment, module, PoolKey()))
         ShowDaliBusyCount(*dali.count);
     else
         RefreshBitTable();
@@ -311,6 +323,8 @@ void ModuleIPortDevice::RefreshBitTable()
 
 void ModuleIPortDevice::OnReadGearList()
 {
+    if (!ReachesTheBus())
+        return;
     AllModuleData& model = LiveModel();
     ResetType178DeviceTransfer(model, segment, module);
     if (StartType178DeviceTransfer(model, segment, module, PoolKey()))
@@ -319,6 +333,8 @@ void ModuleIPortDevice::OnReadGearList()
 
 void ModuleIPortDevice::OnDaliGatewayCommandButton(int code)
 {
+    if (!ReachesTheBus())
+        return;
     ResetType178DeviceTransfer(LiveModel(), segment, module);
     ShowDaliBusyCount(*dali.count);
     SendDaliTunnelCommand(segment, module, kDaliGatewayMessageGroup, code, true);
@@ -338,7 +354,7 @@ void ModuleIPortDevice::OnDeleteShortAddressButton()
 {
     int address = 0;
     bool group = false;
-    if (TakeDaliTarget(*dali.deleteKind, *dali.deleteNumber, address, group))
+    if (TakeDaliTarget(*dali.deleteKind, *dali.deleteNumber, address, group) && ReachesTheBus())
         SendDaliDeleteShortAddress(segment, module, address, group);
 }
 
@@ -348,7 +364,7 @@ void ModuleIPortDevice::OnGroupMembershipButton()
     bool unused = false;
     int daliGroup = 0;
     if (!TakeDaliTarget(*dali.groupKind, *dali.groupNumber, address, unused) ||
-        !TakeDaliAddress(*dali.groupField, true, daliGroup))
+        !TakeDaliAddress(*dali.groupField, true, daliGroup) || !ReachesTheBus())
         return;
     if (dali.groupOperation->GetSelectedValue() == 0)
         SendDaliAddToGroup(segment, module, address, daliGroup);
@@ -360,7 +376,7 @@ void ModuleIPortDevice::OnFadeButton()
 {
     int address = 0;
     bool group = false;
-    if (!TakeDaliTarget(*dali.fadeKind, *dali.fadeNumber, address, group))
+    if (!TakeDaliTarget(*dali.fadeKind, *dali.fadeNumber, address, group) || !ReachesTheBus())
         return;
     // The value keeps the gear's four bits; the slowest rate the gear takes is 1.
     const int value = DaliTypedNumber(*dali.fadeValue) & 0x0F;
@@ -381,7 +397,7 @@ void ModuleIPortDevice::OnLevelChoice()
         blink.state = -1;
     const bool group = dali.levelKind->GetSelectedValue() == kDaliToGroup;
     int address = 0;
-    if (!TakeDaliAddress(*dali.levelNumber, group, address))
+    if (!TakeDaliAddress(*dali.levelNumber, group, address) || !ReachesTheBus())
         return;
     if (action == kDaliLevelOff)
         SendDaliLevelOff(segment, module, address, group);

@@ -153,6 +153,7 @@ inline constexpr int kTeachInPopupTitle = 2268;
 inline constexpr int kColourMapping = 2446;
 inline constexpr int kDeviceCommands = 2447;
 inline constexpr int kFlashMemory = 2448;
+inline constexpr int kDeviceHasNoSettingsToMakeHere = 2841;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kMonthNames{419, 12};

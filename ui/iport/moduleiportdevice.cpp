@@ -2,6 +2,7 @@
 #include "ui/iport/moduleiportdevice.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Select_Browser.H>
@@ -87,6 +88,10 @@ ModuleIPortDevice::ModuleIPortDevice() : DisplayDeviceView(0, 4, 790, 508)
     binarySensorButton->copy_label(LangText(Text::kComment).c_str());
     binarySensorButton->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OpenBinarySensorView>);
     binarySensorButton->hide();
+    noSettingsNote = new Fl_Box(10, 48, 640, 20);
+    noSettingsNote->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    noSettingsNote->copy_label(LangText(Text::kDeviceHasNoSettingsToMakeHere).c_str());
+    noSettingsNote->hide();
     std::array<Fl_Group*, kIPortDevicePages> byChild{};
     for (Fl_Group*& group : byChild) {
         group = new Fl_Group(5, 40, 780, 468);
@@ -105,14 +110,47 @@ ModuleIPortDevice::~ModuleIPortDevice()
     Fl::remove_timeout(RadioLevelsDue, this);
 }
 
+void ModuleIPortDevice::HoldDeviceBeforePick()
+{
+    if (typePicked_)
+        return;  // a second pick keeps the device from before the first
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    if (ModuleData* data = model.GetModuleUnlocked(segment, module); data != nullptr && slot_ >= 0 && slot_ < kDeviceSlotCount)
+        deviceBeforePick_ = std::move(data->devices[static_cast<std::size_t>(slot_)]);
+    typePicked_ = true;
+}
+
+void ModuleIPortDevice::PutBackDeviceBeforePick()
+{
+    if (!typePicked_)
+        return;
+    typePicked_ = false;
+    FILE_LOG->info("PutBackDeviceBeforePick S{} M{} slot {}", segment, module, slot_);
+    AllModuleData& model = LiveModel();
+    auto lock = model.Lock();
+    if (ModuleData* data = model.GetModuleUnlocked(segment, module); data != nullptr && slot_ >= 0 && slot_ < kDeviceSlotCount) {
+        data->devices[static_cast<std::size_t>(slot_)] = std::move(deviceBeforePick_);
+        data->flags |= ModuleFlag::kDeviceMarks;
+    }
+    deviceBeforePick_.reset();
+}
+
 void ModuleIPortDevice::SetChanged(bool newChanged)
 {
+    if (!newChanged && changed && typePicked_) {
+        // A discard: the type picked since the last store goes too.
+        PutBackDeviceBeforePick();
+        PoolGroup::SetChanged(false);
+        Load(segment, module, slot_, kViewLoadOwn);
+        return;
+    }
     if (!newChanged && changed && !QueryConnected()) {
         // The edits are dropped: the working copies go back to what the project holds. The
         // device record itself stays, so its data survives the discard.
         FILE_LOG->info("SetChanged: S{} M{} slot {} reloads its device records", segment, module, slot_);
         PoolGroup::SetChanged(false);
-        Load(segment, module, slot_, 0);
+        Load(segment, module, slot_, kViewLoadOwn);
         return;
     }
     PoolGroup::SetChanged(newChanged);
@@ -125,7 +163,7 @@ Fl_Group* ModuleIPortDevice::PageGroup(int page) const
 
 void ModuleIPortDevice::Load(int newSegment, int newModule, int slot, int mode)
 {
-    if (mode == 0) {
+    if (mode == kViewLoadOwn) {
         segment = newSegment;
         module = newModule;
     }
@@ -209,11 +247,18 @@ void ModuleIPortDevice::BuildPages(int type, int mode)
     pageChoice->clear();
     pageChoice->values.clear();
     pageChoice->value(-1);
+    const bool device = type != 0 && type != 255;
     if (traits_.partFlags == 0 && traits_.keys == 0 && ChannelCount() == 0) {
         pageChoice->hide();
+        // An empty page would look like one that failed to open: a device says it has nothing.
+        if (device)
+            noSettingsNote->show();
+        else
+            noSettingsNote->hide();
         ShowPage(-1);
         return;
     }
+    noSettingsNote->hide();
     AddPageItems();
     const int items = pageChoice->size() - 1;
     const int index = remembered < 0 ? 0 : remembered;
@@ -359,6 +404,7 @@ void ModuleIPortDevice::PickDeviceType()
         return;
     }
     FILE_LOG->info("PickDeviceType S{} M{} slot {}: {} -> {}", segment, module, slot_, type_, picked);
+    HoldDeviceBeforePick();
     SetIPortDevice(LiveModel(), segment, module, slot_, static_cast<std::uint8_t>(picked));
     // The slot's type is in the model at once, before any store: the project holds a change.
     MarkProjectUnsaved();
@@ -431,6 +477,10 @@ void ModuleIPortDevice::HoldTypeInClipboard()
 
 void ModuleIPortDevice::SaveContent(bool toClipboard)
 {
+    if (!toClipboard) {
+        typePicked_ = false;  // the store keeps the picked type
+        deviceBeforePick_.reset();
+    }
     if (ShownStateOf(state_, false) == ShownDeviceState::Rejected) {
         FILE_LOG->info("SaveContent refused: device type {} in S{} M{} is not accepted", type_, segment, module);
         ShowMessageBox(kErrorBox, LangText(Text::kReadModuleFirst));

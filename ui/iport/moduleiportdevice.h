@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "database/iport/dkqdevicedata.h"
@@ -322,6 +323,7 @@ public:
     KIVOutput* stateField = nullptr;
     KIVIndexChoice* pageChoice = nullptr;
     Fl_Button* binarySensorButton = nullptr;
+    Fl_Box* noSettingsNote = nullptr;   // in place of the pages of a device that has none
     GeneralSettingsWidgets general;
     std::array<ChannelRowWidgets, kIPortChannels> channelRows{};
     ModesWidgets modes;
@@ -372,8 +374,15 @@ private:
     // The gateway's list and levels, read again after a teach-in or a delete.
     bool StartRadioTransfer(int subKind, std::uint32_t option, std::int32_t value);
 
+    // A picked type goes into the model at once; the device it replaced is held here until a
+    // store keeps the pick or a discard puts the device back.
+    void HoldDeviceBeforePick();
+    void PutBackDeviceBeforePick();
+
     int slot_ = -1;
     int type_ = 255;
+    bool typePicked_ = false;
+    std::unique_ptr<IPortDeviceData> deviceBeforePick_;
     IPortDeviceTraits traits_{};
     std::uint32_t state_ = 0;
     std::array<Fl_Group*, kIPortDevicePages> pages_{};

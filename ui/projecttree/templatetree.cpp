@@ -117,6 +117,17 @@ bool HoldsLabel(const Fl_Tree_Item* parent, const std::string& label)
     return false;
 }
 
+// The template row (no folder) of the label directly below the row, or none.
+Fl_Tree_Item* TemplateRowIn(Fl_Tree_Item* parent, const std::string& label)
+{
+    for (int k = 0; k < parent->children(); ++k) {
+        Fl_Tree_Item* child = parent->child(k);
+        if (child->label() != nullptr && label == child->label() && !IsFolderRow(child))
+            return child;
+    }
+    return nullptr;
+}
+
 void PostCheckNewModules()
 {
     SendRequestMailbox.Push({SendRequestKind::CheckNewModules, 0, 0, 0, 0});
@@ -400,10 +411,12 @@ void TemplateTree::DeleteRow(Fl_Widget*, void* data)
     auto* tree = static_cast<TemplateTree*>(data);
     Fl_Tree_Item* row = tree->currentRow;
     Fl_Tree_Item* trash = tree->trashRow_;
-    if (row == nullptr || trash == nullptr || row->label() == nullptr || HoldsLabel(trash, row->label()))
+    if (row == nullptr || trash == nullptr || row->label() == nullptr || row == trash)
         return;
     const TemplatesIniFile& list = TemplatesIni();
     const std::string label = row->label();
+    if (IsFolderRow(row) && HoldsLabel(trash, label))
+        return;
     if (IsFolderRow(row)) {
         const std::string title = LangText(Text::kDelete);
         if (AskQuestion(title.c_str(), LangText(Text::kDeleteThisFolderWithItsContents), LangText(Text::kYes).c_str(),
@@ -417,8 +430,20 @@ void TemplateTree::DeleteRow(Fl_Widget*, void* data)
                 MoveTemplateFile(TemplateFile(list.TemplatesFolder(), name), TemplateFile(list.TrashFolder(), name));
         row->move_into(trash, 0);
     } else {
+        const std::string title = LangText(Text::kDelete);
+        if (AskQuestion(title.c_str(), FormatLangText(Text::kDeleteTheTemplateItStaysInTheTrash, label),
+                        LangText(Text::kYes).c_str(), LangText(Text::kNo).c_str(), nullptr, 1) != 0)
+            return;
         const std::string file = TemplateFile(list.TemplatesFolder(), label);
-        if (!std::filesystem::exists(file) || !MoveTemplateFile(file, TemplateFile(list.TrashFolder(), label)))
+        const std::string inTrash = TemplateFile(list.TrashFolder(), label);
+        if (Fl_Tree_Item* older = TemplateRowIn(trash, label)) {
+            // The user asked for this one: an older copy of the same name in the trash gives way.
+            std::error_code ignored;
+            std::filesystem::remove(inTrash, ignored);
+            tree->remove(older);
+        }
+        // A row whose file is gone already has nothing left to keep: only the row goes.
+        if (std::filesystem::exists(file) && !MoveTemplateFile(file, inTrash))
             return;
         tree->KIVTree::AddItem(label, trash);
         if (row == tree->currentRow)

@@ -12,8 +12,9 @@
 class Fl_Widget;
 
 inline constexpr int kFirstClipboardKind = 4;   // kinds from here on take part in copy, paste, cut and delete
-// Where a view's Load and SaveContent find the clipboard module, and the load modes besides 0.
+// Where a view's Load and SaveContent find the clipboard module, and the load modes.
 inline constexpr int kViewClipboardSegment = 128;
+inline constexpr int kViewLoadOwn = 0;   // the view's own module, ending unchanged
 inline constexpr int kViewLoadClipboard = 2;
 inline constexpr int kViewLoadDefaults = 4;
 
@@ -54,13 +55,14 @@ public:
     // "S%d M%d - %s", or "M%d - %s" for a single-segment installation, with "*" when changed.
     std::string GetTitle() const;
 
-    // May the view close? Ask 1 asks the user; ask 0 takes answer (0 save, other discard).
+    // May the view close? Ask 1 asks the user (Yes, No or Cancel: a cancel keeps the edits and
+    // answers false); ask 0 takes answer (0 save, other discard).
     bool QuerySave(int ask, int answer);
     // Closes the view's tab or window when QuerySave (ask, answer) allows.
     bool Close(int ask, int answer);
     // Loads the view's own module again: the view shows what the module holds, unchanged.
     void Reload();
-    // The quick save of Ctrl+S: no question, no plausibility check.
+    // The quick save of Ctrl+S: no question, but the check of the Save button.
     void Save();
     // Remembers the comment of the element before the view changes it, so a discard restores it.
     void RememberComment(int kind, int n, int a, int b, int c);

@@ -179,7 +179,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
         PoolGroup* view = it->view;
         pool.splice(pool.begin(), pool, it);
         if (view->parent() == nullptr) {
-            view->Load(segment, module, loadValue, 0);
+            view->Load(segment, module, loadValue, kViewLoadOwn);
             ShowPoolGroup(view, preview, container);
         } else {
             view->BringToFront();
@@ -197,7 +197,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
         DecorateInterfaceOverview(view);
     AddFrameButtons(view);
     pool.push_front({key, view});
-    view->Load(segment, module, loadValue, 0);
+    view->Load(segment, module, loadValue, kViewLoadOwn);
     if (ViewModuleFlags(segment, module, ModuleFlag::kReadRunning) != 0)
         view->deactivate();
     ShowPoolGroup(view, view->changed ? 0 : preview, container);
@@ -288,5 +288,5 @@ void PoolGroup::SwitchSubView(int newKind, int newSubIndex)
     for (PoolEntry& entry : pool)
         if (entry.view == this)
             entry.key = key;
-    Load(segment, module, newSubIndex, 0);
+    Load(segment, module, newSubIndex, kViewLoadOwn);
 }

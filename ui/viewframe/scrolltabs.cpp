@@ -311,6 +311,8 @@ bool Fl_Scroll_Tabs::CloseTab(Fl_Widget* tab, int ask, int answer)
                 view->Unpool();
                 group->remove(view);
                 Fl::delete_widget(view);
+            } else {
+                break;  // a view that stays stops the close: its siblings are not asked
             }
         }
         closed = group->children() == 0;
@@ -318,7 +320,7 @@ bool Fl_Scroll_Tabs::CloseTab(Fl_Widget* tab, int ask, int answer)
         closed = true;
     }
     if (!closed) {
-        value();
+        value(tab);  // the tab that stays is the one shown, not a neighbour
         redraw();
         return false;
     }

@@ -113,7 +113,7 @@ bool PoolGroup::Close(int ask, int answer)
     return false;
 }
 
-void PoolGroup::Reload() { Load(segment, module, subIndex, 0); }
+void PoolGroup::Reload() { Load(segment, module, subIndex, kViewLoadOwn); }
 
 bool PoolGroup::QuerySave(int ask, int answer)
 {
@@ -123,7 +123,14 @@ bool PoolGroup::QuerySave(int ask, int answer)
         std::string heading = GetTitle();
         if (heading.ends_with('*'))
             heading.pop_back();
-        answer = Ui().ShowQuestion(heading, LangText(Text::kSaveChanges), {LangText(Text::kYes), LangText(Text::kNo)}, 0);
+        answer = Ui().ShowQuestion(heading, LangText(Text::kSaveChanges),
+                                   {LangText(Text::kYes), LangText(Text::kNo), LangText(Text::kCancel)}, 0);
+        // Cancel, the close box and Escape keep the edits, and the caller stops with them.
+        if (answer != 0 && answer != 1) {
+            if (Fl::event_key() == FL_Escape)
+                IgnoreNextEscape();  // the key's release must not ask again
+            return false;
+        }
     }
     if (answer != 0) {
         DiscardCommentChanges(true);
@@ -151,6 +158,8 @@ void PoolGroup::Save()
     if (!changed)
         return;
     KeepFieldsInRange(*this);
+    if (!CheckPlausibility())
+        return;  // the view has said what is missing and keeps the edits
     SaveContent(false);
     ShowWaitCursor();
     DiscardCommentChanges(false);

@@ -57,7 +57,7 @@ ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
 
 void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
+    if (mode == kViewLoadOwn) {
         segment = newSegment;
         module = newModule;
         subIndex = newSubIndex;

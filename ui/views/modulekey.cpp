@@ -159,7 +159,7 @@ ModuleKey::ModuleKey() : PoolGroup(0, 4, 630, 556)
 
 void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0) {
+    if (mode == kViewLoadOwn) {
         segment = newSegment;
         module = newModule;
     }

@@ -83,7 +83,7 @@ ModuleLightscenes::ModuleLightscenes() : PoolGroup(0, 4, 740, 332)
 
 void ModuleLightscenes::Load(int newSegment, int newModule, int newTable, int mode)
 {
-    if (mode == 0) {
+    if (mode == kViewLoadOwn) {
         segment = newSegment;
         module = newModule;
         subIndex = newTable;

@@ -499,8 +499,10 @@ void ModuleOutputs::OnCurveButton(int output)
         scope.IgnoreNextEscape();
     }
     delete editor;
-    for (OutputGroupWidgets& o : outputs)
-        o.curve->redraw();
+    // Every output on the user curve shows it as it is now, not only the one that opened the editor.
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (outputs[i].curveChoice->GetSelectedValue() == kUserDimmingCurve)
+            ShowOutputCurve(static_cast<int>(i));
     KIVIndexChoice& choice = *outputs[static_cast<std::size_t>(output)].curveChoice;
     choice.SelectValue(kUserDimmingCurve);
     choice.do_callback();

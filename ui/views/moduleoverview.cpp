@@ -169,11 +169,19 @@ Fl_Group* AddOverviewGroup(int x, int y, int w, int h)
 }
 
 // A row of eight key buttons of the table, with its caption at the left.
+// The themes draw a raised button in their own shades; these buttons tell their use by colour.
+void ShowsItsColour(Fl_Button& button)
+{
+    button.box(FL_BORDER_BOX);
+    button.down_box(FL_BORDER_BOX);
+}
+
 Fl_Box* AddKeyRow(int y, int table, const char* caption, std::array<KIVHoverButton*, 8>& buttons)
 {
     Fl_Box* label = AddOverviewCaption(33, y, 60, 16, caption, FL_ALIGN_LEFT);
     for (int key = 0; key < 8; ++key) {
         auto* button = new KIVHoverButton(90 + 15 * key, y, 16, 16);
+        ShowsItsColour(*button);
         button->callback(cb_overviewKey, IndexAsData(table * 16 + key));
         button->clear_visible_focus();
         buttons[static_cast<std::size_t>(key)] = button;
@@ -319,6 +327,7 @@ void ModuleOverview::BuildSceneGroup()
         sceneLabels[scene] = AddOverviewCaption(520 + 15 * v, 320, 16, 16, std::to_string(v + 1), FL_ALIGN_CENTER);
         sceneLabels[scene]->labelsize(kOverviewNumberSize);
         sceneButtons[scene] = new Fl_Button(520 + 15 * v, 336, 16, 16);
+        ShowsItsColour(*sceneButtons[scene]);
         sceneButtons[scene]->callback(ViewRowCallback<ModuleOverview, &ModuleOverview::OpenLightScene>, IndexAsData(v));
         sceneButtons[scene]->clear_visible_focus();
     }
@@ -333,6 +342,7 @@ void ModuleOverview::BuildThresholdGroup()
         const auto reg = static_cast<std::size_t>(r);
         thresholdLabels[reg] = AddOverviewCaption(115 + 15 * r, 456, 16, 16, std::to_string(r + 1), FL_ALIGN_LEFT);
         thresholdButtons[reg] = new Fl_Button(110 + 15 * r, 472, 16, 16);
+        ShowsItsColour(*thresholdButtons[reg]);
         thresholdButtons[reg]->callback(cb_overviewFunction, OverviewViewData(kThresholdViewKind, r));
         thresholdButtons[reg]->clear_visible_focus();
     }

@@ -260,7 +260,7 @@ void ModuleRegulators::ShowRegulator(int r, const RegulatorBlock& block, int mod
     ShowRegulatorComment(r, mode);
     UpdateUnit(r, true);
     int& unit = units[static_cast<std::size_t>(r)];
-    if (mode != 0 && unit == -1)
+    if (mode != kViewLoadOwn && unit == -1)
         unit = 0;
     w.mode->SelectValue(block.step);
     if (w.mode->GetSelectedValue() == kFixedSetpointMode) {

@@ -252,7 +252,7 @@ void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int m
     // Without a unit from the source the choice shows none, not what an earlier load left.
     if (!ChangeUnit(true))
         unit->value(-1);
-    if (mode != 0 && displayUnit == kNoThresholdUnit) {
+    if (mode != kViewLoadOwn && displayUnit == kNoThresholdUnit) {
         displayUnit = 0;
         unit->SelectValue(0);
     }

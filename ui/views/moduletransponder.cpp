@@ -134,7 +134,7 @@ void ModuleTransponder::BuildRow(int row)
 
 void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
-    if (mode == 0 && (newSegment != segment || newModule != module))
+    if (mode == kViewLoadOwn && (newSegment != segment || newModule != module))
         StopLearning();
     BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTransponder);
     const int tables = ViewModuleIdentity(*this).GetBaseKeyTableCount();

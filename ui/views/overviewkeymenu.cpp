@@ -125,7 +125,7 @@ void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
         DeleteKeyCommands(model, own.segment, own.module, table, key);
     if (step == kKeyMenuCopy)
         return;
-    view.Load(view.segment, view.module, view.subIndex, 0);
+    view.Load(view.segment, view.module, view.subIndex, kViewLoadOwn);
     MarkProjectEdited();
     if (QueryConnected()) {
         SetSegmentFlags(model, own.segment, SegmentFlag::kProgrammingPending);

@@ -22,7 +22,7 @@ std::string LoadViewElementComment(PoolGroup& view, int kind, int number, int su
 {
     AllModuleData& model = LiveModel();
     std::string text;
-    if (mode == 0) {
+    if (mode == kViewLoadOwn) {
         GetElementComment(model, view.segment, view.module, kind, number, sub, text, kViewCommentShownBytes);
         return text;
     }

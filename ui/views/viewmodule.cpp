@@ -14,7 +14,7 @@
 
 void BeginFunctionViewLoad(PoolGroup& view, int segment, int module, int subIndex, int mode, int titleText)
 {
-    if (mode == 0) {
+    if (mode == kViewLoadOwn) {
         view.segment = segment;
         view.module = module;
         view.subIndex = subIndex;

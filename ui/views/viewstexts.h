@@ -19,7 +19,6 @@ inline constexpr int kBoth = 327;
 inline constexpr int kEither = 328;
 inline constexpr int kCharactersLeft = 331;
 inline constexpr int kSeconds = 335;
-inline constexpr int kNotConnectedToBus = 399;
 inline constexpr int kMin03S = 450;
 inline constexpr int kMax1H48Min20 = 451;
 inline constexpr int kLEDs = 452;

@@ -464,6 +464,25 @@ TEST_F(DisplayEditor, TheDisplaysCommandStoresItsBytesAndLoadsBack)
     EXPECT_EQ(Ext(kTallPanel)[8], 25);
 }
 
+// A new panel shows the version of its defaults, and a store of a text row keeps it.
+TEST_F(DisplayEditor, TheVersionLabelStaysAfterAStoreOfATextRow)
+{
+    for (const std::uint8_t type : {kTallPanel, kSquarePanel}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const int module = type == kTallPanel ? kPanelModule : kPanelModule + 1;
+        WKxBEditor* editor = Open(type, module);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_STREQ(editor->versionLabel->label(), "V.10.00");
+        Type(*editor->pageRows[0], 0, "Hallo");
+        Store();
+        view->Reload();
+        EXPECT_STREQ(view->displayEditor->versionLabel->label(), "V.10.00");
+        IPortSettingsRecord general;
+        ASSERT_TRUE(LiveModel().GetIPortDeviceSettings(kPanelSeg, module, type, false, general));
+        EXPECT_EQ(general.majorVersion, 10) << "the image's version byte";
+    }
+}
+
 TEST_F(DisplayEditor, ASecondStoreWithoutEditsLeavesPagesIconsGaugeAndKeysAlone)
 {
     WKxBEditor* editor = Open(kTallPanel);

@@ -227,6 +227,7 @@ TEST_F(GatewayPages, GearTableShowsTheGatewaysListByShortAddress)
 
 TEST_F(GatewayPages, ReadingTheListShowsBusyUntilTheGatewayReportsIt)
 {
+    gatewayOnline = true;
     PutDevice(178);
     ModuleIPortDevice* view = OpenDevice();
     ChoosePage(*view, kDaliPage);
@@ -318,6 +319,7 @@ TEST_F(GatewayPages, CommandBoxesSendToTheTypedTargetAndRefuseWhatIsNone)
          {"21 A3 01", "21 83 2E"}},
         {"fade to group 0", [&](ModuleIPortDevice& v) { pick(v.dali.fadeKind, 1); set(v.dali.fadeNumber, "0"); v.OnFadeButton(); }, {}},
     };
+    gatewayOnline = true;
     PutDevice<IPortFlashDeviceBJFData>(178, [](IPortFlashDeviceBJFData& gateway) { gateway.addressCount = 0; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,6 +344,7 @@ TEST_F(GatewayPages, CommandBoxesSendToTheTypedTargetAndRefuseWhatIsNone)
 
 TEST_F(GatewayPages, IdentifyBlinkAlternatesUntilOffOrMaximum)
 {
+    gatewayOnline = true;
     PutDevice<IPortFlashDeviceBJFData>(178, [](IPortFlashDeviceBJFData& gateway) { gateway.addressCount = 0; });
     ModuleIPortDevice* view = OpenDevice();
     ChoosePage(*view, kDaliPage);
@@ -368,6 +371,56 @@ TEST_F(GatewayPages, IdentifyBlinkAlternatesUntilOffOrMaximum)
     for (int tick = 0; tick < 30; ++tick)
         IdentifyBlinkTick();
     EXPECT_EQ(Front().size(), 1u) << "the blink stayed off";
+}
+
+// Offline every button of the page says that there is no bus, and nothing is sent or queued; the
+// page shows the list the project holds instead of waiting for a scan.
+TEST_F(GatewayPages, OfflineTheButtonsSayThereIsNoBusAndSendNothing)
+{
+    PutDevice<IPortFlashDeviceBJFData>(178, [](IPortFlashDeviceBJFData& gateway) { gateway.addressCount = -1; });
+    ModuleIPortDevice* view = OpenDevice();
+    ASSERT_NE(view, nullptr);
+    ChoosePage(*view, kDaliPage);
+    EXPECT_TRUE(link.tunnel.empty()) << "the page read the gateway offline";
+    EXPECT_NE(view->dali.count->unitText, "<-->") << "the page waits for an answer that cannot come";
+    struct Case {
+        const char* name;
+        std::function<void(ModuleIPortDevice&)> press;
+    };
+    const Case cases[] = {
+        {"Read", [](ModuleIPortDevice& v) { v.OnReadGearList(); }},
+        {"a gateway command", [](ModuleIPortDevice& v) { v.OnDaliGatewayCommandButton(1); }},
+        {"delete a short address", [](ModuleIPortDevice& v) { v.dali.deleteNumber->value("5"); v.OnDeleteShortAddressButton(); }},
+        {"group membership",
+         [](ModuleIPortDevice& v) {
+             v.dali.groupNumber->value("1");
+             v.dali.groupField->value("2");
+             v.OnGroupMembershipButton();
+         }},
+        {"fade time", [](ModuleIPortDevice& v) { v.dali.fadeValue->value("3"); v.OnFadeButton(); }},
+        {"level", [](ModuleIPortDevice& v) {
+             v.dali.levelNumber->value("3");
+             SelectChoiceValue(*v.dali.levelAction, 1);
+             v.dali.levelAction->do_callback();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.Clear();
+        bool told = false;
+        {
+            ModalRobot robot({OkSeeing("T399", told)});
+            c.press(*view);
+            for (int i = 0; i < 50 && !robot.Done(); ++i)
+                Pump(0.02);
+            EXPECT_TRUE(robot.Done()) << "no notice";
+        }
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(Deferred().empty());
+        EXPECT_TRUE(Front().empty());
+        EXPECT_TRUE(link.tunnel.empty());
+    }
+    CloseDeviceViews();
 }
 
 // ---- Colour mapping page ------------------------------------------------------------------------

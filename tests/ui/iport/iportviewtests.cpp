@@ -369,6 +369,15 @@ TEST_F(IPortViews, DeviceWithoutPartsShowsNoPagesButItsSensorButton)
         EXPECT_FALSE(view->PageGroup(page)->visible()) << page;
     EXPECT_TRUE(view->binarySensorButton->visible()) << "type 80 carries an address mask";
     EXPECT_FALSE(view->changed);
+    EXPECT_TRUE(view->noSettingsNote->visible()) << "the page says it has nothing rather than stay blank";
+    EXPECT_STREQ(view->noSettingsNote->label(), "T2841");
+
+    // The LSK has nothing to set either: the same note; an empty slot has no device to speak of.
+    PutDevice(12, 2, 97);
+    EXPECT_TRUE(OpenDevice(2)->noSettingsNote->visible()) << "the LSK page is blank";
+    ModuleIPortDevice* empty = OpenDevice(3);
+    EXPECT_FALSE(empty->noSettingsNote->visible());
+    EXPECT_FALSE(empty->pageChoice->visible());
 }
 
 TEST_F(IPortViews, TypePickIsOfflineOnlyAndThePickedTypeReplacesTheDevice)

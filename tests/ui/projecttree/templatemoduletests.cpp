@@ -30,6 +30,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
+#include "database/moduletextaccess.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -349,12 +350,40 @@ TEST_F(TemplateModules, ADeletedFolderTakesEveryTemplateBelowItIntoTheTrash)
     EXPECT_FALSE(fs::exists(TemplatesFolder() / "a.kve"));
     EXPECT_EQ(folder->parent(), templates->TrashRow());
 
-    // A template whose name the trash holds already stays where it is.
-    Fl_Tree_Item* again = AddTemplateRow("a");
-    templates->currentRow = again;
-    TemplateTree::DeleteRow(templates, templates);
-    EXPECT_EQ(again->parent(), Row("T262"));
-    EXPECT_TRUE(fs::exists(TemplatesFolder() / "a.kve"));
+}
+
+// A template row asks first; "no" keeps row and file, "yes" takes both into the trash, also when
+// the trash holds an older template of the name, which gives way.
+TEST_F(TemplateModules, ADeletedTemplateIsAskedForAndGoesIntoTheTrash)
+{
+    for (const bool olderInTrash : {false, true}) {
+        SCOPED_TRACE(olderInTrash ? "an older one in the trash" : "a fresh name");
+        Fl_Tree_Item* row = AddTemplateRow("a");
+        templates->currentRow = row;
+        bool asked = false;
+        {
+            ModalRobot robot({ClickSeeing("T2840 a", "T241", asked)});
+            TemplateTree::DeleteRow(templates, templates);
+            EXPECT_TRUE(robot.Done());
+        }
+        EXPECT_TRUE(asked) << "no question";
+        EXPECT_EQ(row->parent(), Row("T262"));
+        EXPECT_TRUE(fs::exists(TemplatesFolder() / "a.kve"));
+
+        std::uintmax_t size = fs::file_size(TemplatesFolder() / "a.kve");
+        templates->currentRow = row;
+        {
+            ModalRobot robot({Click("T240")});
+            TemplateTree::DeleteRow(templates, templates);
+            EXPECT_TRUE(robot.Done());
+        }
+        EXPECT_EQ(Row("T262")->children(), 0) << "the row stayed";
+        EXPECT_FALSE(fs::exists(TemplatesFolder() / "a.kve")) << "the file stayed";
+        ASSERT_TRUE(fs::exists(TrashFolder() / "a.kve"));
+        EXPECT_EQ(fs::file_size(TrashFolder() / "a.kve"), size);
+        EXPECT_EQ(ChildLabels(templates->TrashRow()), std::set<std::string>{"a"});
+        EXPECT_EQ(templates->TrashRow()->children(), 1);
+    }
 }
 
 TEST_F(TemplateModules, OfflineCopyAndPasteKeepTheTargetsSerialAndAddress)
@@ -388,6 +417,50 @@ TEST_F(TemplateModules, OfflineCopyAndPasteKeepTheTargetsSerialAndAddress)
     EXPECT_EQ(word, copied);
     EXPECT_NE(word, original);
     EXPECT_TRUE(DrainRequests().empty());
+}
+
+// A module with an I-Port device pasted onto a relay module, whose type has no I-Port: the target
+// takes the copied module's name and comment, as the question says, holds no device, and the
+// device is named among what was not applied.
+TEST_F(TemplateModules, APasteOntoAnotherTypeTakesWhatItHoldsAndNamesTheRest)
+{
+    AllModuleData& model = LiveModel();
+    model.CreateSegment(5, 0);
+    model.SetOwnSegment(5);
+    AddKnownModule(model, 5, 20, 20, 0x1D0501);
+    SetModuleName(model, 5, 20, "Quelle");
+    SetModuleComment(model, 5, 20, "Flur oben");
+    ASSERT_TRUE(SetIPortDevice(model, 5, 20, 0, 76));
+    AddKnownModule(model, 5, 21, 31, 0x1D0501);
+    // The paste keeps the target's identity answer: a relay module's own.
+    const std::array<std::uint8_t, 14> relay = {0x7F, 21, 6, 1, 1, 21, 1, 29, 5, 1, 0, 31, 4, 0x35};
+    ReceiveItem(model, 5, 21, 0, relay);
+    ClearModuleFlags(model, 5, 21, ModuleFlag::kIdentityDecoded);
+    ASSERT_EQ(GetModuleIdentity(model, 5, 21)->hardwareType, 31);
+    SetModuleName(model, 5, 21, "Ziel");
+    SetModuleComment(model, 5, 21, "Keller");
+
+    cb_copyModule(nullptr, ActionData(5, 20));
+    std::string question;
+    {
+        ModalRobot robot({Reading(question, Click("T238"))});
+        cb_pasteModule(nullptr, ActionData(5, 21));
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_NE(question.find("T2391"), std::string::npos) << question;
+    std::string name;
+    std::string comment;
+    GetModuleName(model, 5, 21, name);
+    GetModuleComment(model, 5, 21, comment);
+    EXPECT_EQ(name, "Quelle") << "the target lost its name";
+    EXPECT_EQ(comment, "Flur oben") << "the target lost its comment";
+    {
+        auto lock = model.Lock();
+        for (const auto& device : model.GetModuleUnlocked(5, 21)->devices)
+            EXPECT_EQ(device, nullptr) << "a device on a module without an I-Port";
+    }
+    ASSERT_FALSE(ui_.shown.empty()) << "nothing was reported";
+    EXPECT_NE(ui_.shown.back().details.find("T1946 WK10B"), std::string::npos) << ui_.shown.back().details;
 }
 
 TEST_F(TemplateModules, DeleteBacksUpANamelessModuleAndRemoveTakesItOutOfTheProject)

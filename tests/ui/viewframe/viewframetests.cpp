@@ -341,10 +341,16 @@ TEST_F(ViewFrame, SavingStoresPostsWhenOnlineAndRefusedPlausibilityKeepsTheView)
     EXPECT_TRUE(view->changed);
     EXPECT_EQ(view->stores, 2);
 
-    ui.answer = -1;   // the question closed by its close box discards
+    for (const int cancel : {-1, 2}) {   // the close box or Escape, and Cancel: the edit stays
+        ui.answer = cancel;
+        EXPECT_FALSE(view->QuerySave(1, 0));
+        EXPECT_TRUE(view->changed);
+        EXPECT_EQ(view->stores, 2);
+    }
+    ui.answer = 1;
     EXPECT_TRUE(view->QuerySave(1, 0));
     EXPECT_FALSE(view->changed);
-    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions.size(), 3u);
 }
 
 TEST_F(ViewFrame, DiscardRestoresCommentsAndAGroupCommentGoesToTheCoupler)
@@ -415,7 +421,9 @@ TEST_F(ViewFrame, BusThreadCallsWaitForTheLoopAndNeverForAQuestion)
     RunQueuedUiCalls();
     EXPECT_FALSE(view->active());
     EXPECT_EQ(queuing.questions.size(), 1u);
-    EXPECT_EQ(area->children(), 1);   // the question closed unanswered: discarded and closed
+    EXPECT_EQ(area->children(), 2);   // the question closed unanswered is a cancel: the edit stays
+    EXPECT_TRUE(edited->changed);
+    edited->QuerySave(0, 1);
 }
 
 TEST(TabWindowPanel, APanelInATabWindowReportsDetachedAndTheWindowsValue)

@@ -438,6 +438,7 @@ TEST_F(OutputViews, CurveEditorHandsBackItsCurveOnlyWithOkAndTheOutputTakesTheUs
     }
     EXPECT_EQ(view->userCurve, DimmingCurve{});
     EXPECT_EQ(view->outputs[2].curve->points[5], 0) << "the preview shows the new user curve";
+    EXPECT_EQ(view->outputs[1].curve->points[5], 0) << "another output on the user curve shows it too";
 }
 
 TEST_F(OutputViews, CurveEditorSpinnersFollowTheMarkedPointAndStopBelowFullLevel)

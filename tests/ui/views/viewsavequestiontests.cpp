@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
@@ -18,6 +19,8 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
+#include "database/iportdevicetransfers.h"
+#include "database/iport/iportdevicedata.h"
 #include "database/projectfiles/kivprojects.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
@@ -37,6 +40,8 @@
 #include "tests/ui/viewkindproject.h"
 #include "ui/iport/moduleiportdevice.h"
 #include "ui/mainexit.h"
+#include "ui/views/moduleregulators.h"
+#include "ui/views/viewstexts.h"
 
 namespace {
 
@@ -44,11 +49,13 @@ constexpr int kSeg = kViewKindSegment;
 constexpr int kSaveQuestionText = 1970;
 constexpr int kYesText = 240;
 constexpr int kNoText = 241;
+constexpr int kCancelText = 239;
 constexpr int kCloseProjectEntry = 1588;
 constexpr int kGermanEntry = 1632;
 using KindCase = ViewKindCase;
 constexpr const auto& kKinds = kViewKindCases;
 constexpr int kPastedInto[] = {20, 21, 23};   // the modules a "yes" writes to
+std::string shownQuestion;                      // what the question showed that a robot closed
 
 std::string ValueOf(Fl_Widget& w)
 {
@@ -165,9 +172,65 @@ void ReleaseOnCloseMark(PoolGroup& view)
     ADD_FAILURE() << "the tab shows no close mark";
 }
 
-// Runs the path over every kind with both answers.
+// The ways a user leaves the question without an answer; each kind takes one in turn.
+ModalRobot::Step CancelWay(std::size_t turn, bool& asked)
+{
+    switch (turn % 3) {
+    case 0:
+        return ClickSeeing(LangText(kSaveQuestionText), LangText(kCancelText), asked);
+    case 1:
+        return Reading(shownQuestion, CloseBox());
+    default:
+        return Reading(shownQuestion, Key(FL_Escape, "\x1b"));
+    }
+}
+
+// A cancelled question keeps the edit in the view and stops the path: no later question, the
+// project open, the language as it was, the view still there.
+void RunCancelled(ViewSaveQuestion& test, const Path& path)
+{
+    for (std::size_t turn = 0; turn < std::size(kKinds); ++turn) {
+        const KindCase& c = kKinds[turn];
+        SCOPED_TRACE(std::string(path.name) + ", kind " + std::to_string(c.kind) + ", cancel way " +
+                     std::to_string(turn % 3));
+        PoolGroup* view = test.Open(c);
+        ASSERT_NE(view, nullptr);
+        const std::uint32_t key = view->PoolKey();
+        ForgetModuleEdits(LiveModel(), kSeg, c.module);
+        EditView(*view);
+        const std::vector<std::string> edited = Shown(*view);
+        if (path.inWindow)
+            Detach(*view);
+        const std::string project = CurrentProjectPath();
+        const std::string language = Settings().language;
+        bool asked = false;
+        shownQuestion.clear();
+        {
+            ModalRobot robot({CancelWay(turn, asked)});
+            path.run(test, *view);
+            for (int i = 0; i < 50 && !robot.Done(); ++i)
+                Pump(0.02);
+            EXPECT_TRUE(robot.Done());
+        }
+        Pump(0.02);
+        EXPECT_TRUE(asked || shownQuestion.find(LangText(kSaveQuestionText)) != std::string::npos) << "no save question";
+        EXPECT_FALSE(ModuleEdited(LiveModel(), kSeg, c.module)) << "the cancelled edit reached the module";
+        EXPECT_EQ(CurrentProjectPath(), project) << "the project closed";
+        EXPECT_EQ(Settings().language, language) << "the language switched";
+        PoolGroup* still = FindPoolGroupByKey(key);
+        ASSERT_NE(still, nullptr) << "the view closed";
+        EXPECT_TRUE(still->visible_r()) << "the view that stays is hidden";
+        EXPECT_TRUE(still->changed);
+        EXPECT_EQ(Shown(*still), edited) << "the view lost the edit";
+        still->QuerySave(0, 1);
+        test.CloseEverything();
+    }
+}
+
+// Runs the path over every kind with both answers, then with the question cancelled.
 void RunPath(ViewSaveQuestion& test, const Path& path)
 {
+    RunCancelled(test, path);
     for (const KindCase& c : kKinds) {
         for (const int answer : {kYesText, kNoText}) {
             SCOPED_TRACE(std::string(path.name) + ", kind " + std::to_string(c.kind) + ", answer " + LangText(answer));
@@ -333,6 +396,80 @@ TEST_F(ViewSaveQuestion, AnIPortDeviceTypePickMarksTheProjectUnsaved)
     Tick();
     EXPECT_NE(LiveModel().GetFlags(ModelFlag::kUnsaved), 0u);
     EXPECT_NE(Title().find('*'), std::string::npos) << Title();
+    view->QuerySave(0, 1);
+    CloseEverything();
+}
+
+// The picked type is in the model at once, but only a "yes" keeps it: "no" gives the slot its
+// device back, settings and all.
+TEST_F(ViewSaveQuestion, AnIPortDeviceTypePickIsUndoneByNo)
+{
+    StartWithModules();
+    const KindCase& c = kKinds[kIPortDeviceViewKind];
+    auto* view = dynamic_cast<ModuleIPortDevice*>(Open(c));
+    ASSERT_NE(view, nullptr);
+    const int slot = view->Slot();
+    std::uint32_t state = 0;
+    const int before = GetIPortDeviceState(LiveModel(), kSeg, c.module, slot, state);
+    const IPortDeviceData* device = nullptr;
+    {
+        auto lock = LiveModel().Lock();
+        device = LiveModel().GetModuleUnlocked(kSeg, c.module)->devices[static_cast<std::size_t>(slot)].get();
+    }
+    ASSERT_NE(before, 101);
+    for (const int answer : {kNoText, kYesText}) {
+        SCOPED_TRACE(LangText(answer));
+        {
+            PickOnceOpen pick(101);
+            view->PickDeviceType();
+        }
+        ASSERT_EQ(GetIPortDeviceState(LiveModel(), kSeg, c.module, slot, state), 101);
+        {
+            ModalRobot robot({Click(LangText(answer))});
+            EXPECT_TRUE(view->QuerySave(1, 0));
+            EXPECT_TRUE(robot.Done());
+        }
+        const int after = GetIPortDeviceState(LiveModel(), kSeg, c.module, slot, state);
+        EXPECT_EQ(after, answer == kNoText ? before : 101);
+        EXPECT_EQ(view->DeviceType(), after) << "the view shows another type than the module holds";
+        if (answer == kNoText) {
+            auto lock = LiveModel().Lock();
+            EXPECT_EQ(LiveModel().GetModuleUnlocked(kSeg, c.module)->devices[static_cast<std::size_t>(slot)].get(), device)
+                << "the device came back without its records";
+        }
+    }
+    CloseEverything();
+}
+
+// Ctrl+S makes the check the Save button makes: a regulator switched on with nothing chosen is
+// refused with the word, the module keeps what it held and the view keeps the edit.
+TEST_F(ViewSaveQuestion, CtrlSRefusesAHalfFilledRegulatorAsTheSaveButtonDoes)
+{
+    StartWithModules();
+    VariablesRecord variables;
+    GetVariables(LiveModel(), kSeg, kKinds[kRegulatorsViewKind].module, variables);
+    variables.item6[2] = 112;   // V3 takes a temperature: a regulator may be switched on
+    SetVariables(LiveModel(), kSeg, kKinds[kRegulatorsViewKind].module, variables);
+    auto* view = dynamic_cast<ModuleRegulators*>(Open(kKinds[kRegulatorsViewKind]));
+    ASSERT_NE(view, nullptr);
+    ForgetModuleEdits(LiveModel(), kSeg, view->module);
+    RegulatorWidgets& w = view->regulators[0];
+    w.enable->value(1);
+    w.enable->do_callback();
+    ASSERT_TRUE(view->changed);
+    bool told = false;
+    {
+        ModalRobot robot({OkSeeing(LangText(Text::kIncompleteEntriesAreMarkedRed), told)});
+        Fl::focus(view);
+        PressKey(window, 's', "\x13", FL_CTRL);
+        ReleaseKey(window, 's');
+        for (int i = 0; i < 50 && !robot.Done(); ++i)
+            Pump(0.02);
+        EXPECT_TRUE(robot.Done());
+    }
+    EXPECT_TRUE(told) << "Ctrl+S stored without a word";
+    EXPECT_FALSE(ModuleEdited(LiveModel(), kSeg, view->module)) << "a half-filled regulator was stored";
+    EXPECT_TRUE(view->changed);
     view->QuerySave(0, 1);
     CloseEverything();
 }
