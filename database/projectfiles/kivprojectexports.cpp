@@ -1,8 +1,10 @@
 // kivprojectexports.cpp — the project command that writes the module list as dBase III tables.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/filehelper.h"
+#include "common/filejobs.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/userinterface.h"
@@ -25,15 +27,23 @@ bool ExportDbf(int segment, int module)
         return false;
     std::string base = *chosen;
     ReplaceFileExtension(base, std::nullopt);
-    std::vector<std::string> written;
-    if (ExportDbfFiles(LiveModel(), segment, module, base, &written)) {
-        // The user hears which tables were written, or that there was nothing to write.
-        std::string files;
-        for (const std::string& path : written)
-            files += path + "\n";
-        Ui().ShowMessageBox(MessageKind::Information, LangText(written.empty() ? Text::kNoModulesNoFileWritten : Text::kExportFinished), files);
-        return true;
-    }
-    Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), "");
-    return false;
+    auto written = std::make_shared<std::vector<std::string>>();
+    return RunFileJob(
+        Text::kExportingTheProjectAsDBase,
+        [segment, module, base, written](JobProgress& progress) {
+            return ExportDbfFiles(LiveModel(), segment, module, base, written.get(), &progress);
+        },
+        [written](bool done, bool cancelled) {
+            if (cancelled)
+                return;
+            if (done) {
+                // The user hears which tables were written, or that there was nothing to write.
+                std::string files;
+                for (const std::string& path : *written)
+                    files += path + "\n";
+                Ui().ShowMessageBox(MessageKind::Information, LangText(written->empty() ? Text::kNoModulesNoFileWritten : Text::kExportFinished), files);
+                return;
+            }
+            Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), "");
+        });
 }

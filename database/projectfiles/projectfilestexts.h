@@ -16,5 +16,8 @@ inline constexpr int kUnsavedChanges = 1133;
 inline constexpr int kFileIsDamagedOrIsNot = 1788;
 inline constexpr int kSaveProjectAs = 2139;
 inline constexpr int kExportAsDBase_2140 = 2140;
+inline constexpr int kLoadingTheProject = 2602;
+inline constexpr int kSavingTheProject = 2870;
+inline constexpr int kExportingTheProjectAsDBase = 2871;
 
 }  // namespace Text
