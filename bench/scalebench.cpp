@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,14 +15,17 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include "bench/support/benchscreen.h"
 #include "common/jobprogress.h"
+#include "common/languagetext.h"
 #include "common/searchpreset.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
@@ -30,6 +34,11 @@
 #include "database/search/projectsearch.h"
 #include "database/moduleflags.h"
 #include "common/viewkinds.h"
+#include "database/projectfiles/kivprojectexports.h"
+#include "database/projectfiles/kivprojects.h"
+#include "tests/support/recordingui.h"
+#include "ui/programseams.h"
+#include "ui/projectmenucommands.h"
 #include "ui/uitexts.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
@@ -39,6 +48,7 @@
 #include "ui/mainwindow.h"
 #include "ui/programstart.h"
 #include "ui/projecttree/projecttree.h"
+#include "ui/projecttree/treeviewmenu.h"
 #include "ui/uitick.h"
 #include "ui/services/treerebuild.h"
 
@@ -387,6 +397,50 @@ TickStats QuietTicks()
     return stats;
 }
 
+// How long the window could not answer: a probe asks every 10 ms, as the user's next event
+// would, and the longest it waited beyond its time is the longest hold.
+class HoldProbe {
+public:
+    HoldProbe() { Arm(); }
+    ~HoldProbe() { Fl::remove_timeout(cb_probe, this); }
+    HoldProbe(const HoldProbe&) = delete;
+    HoldProbe& operator=(const HoldProbe&) = delete;
+    double Longest() const { return longest_; }
+    // A step run outside the loop (the user's action itself) holds the window for its length.
+    void Count(double milliseconds) { longest_ = std::max(longest_, milliseconds); }
+
+private:
+    static constexpr double kPeriod = 0.01;
+    void Arm()
+    {
+        due_ = Clock::now() + std::chrono::milliseconds(10);
+        Fl::add_timeout(kPeriod, cb_probe, this);
+    }
+    static void cb_probe(void* data)
+    {
+        auto* probe = static_cast<HoldProbe*>(data);
+        probe->longest_ = std::max(probe->longest_, Milliseconds(Clock::now() - probe->due_));
+        probe->Arm();
+    }
+    Clock::time_point due_;
+    double longest_ = 0;
+};
+
+// True while a job runs and for a little while after, so the job's end, the tree rebuild it
+// asked for at the next tick and what that draws are all counted: the window has settled.
+std::function<bool()> UntilSettled()
+{
+    return [quietSince = std::optional<Clock::time_point>()]() mutable {
+        if (LongJobRunning()) {
+            quietSince.reset();
+            return true;
+        }
+        if (!quietSince)
+            quietSince = Clock::now();
+        return Clock::now() - *quietSince < std::chrono::milliseconds(350);
+    };
+}
+
 // While a job runs, the longest tick, beside the quiet ticks timed the same way before it.
 void LongestTickDuringJob(benchmark::State& state, TickJob job)
 {
@@ -415,7 +469,11 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
         }
         XSync(fl_display, False);
         TickStats thisJob;
-        TickEvery100Ms(LongJobRunning, thisJob);
+        // The job's end, the tree it asks for and the results it hands over run in the loop's
+        // turns after the last tick of the job: the probe times those turns too.
+        HoldProbe probe;
+        TickEvery100Ms(UntilSettled(), thisJob);
+        thisJob.longest = std::max(thisJob.longest, probe.Longest());
         during.AddLongest(thisJob);
         state.SetIterationTime(thisJob.longest / 1000.0);
     }
@@ -432,6 +490,176 @@ void LongestTickDuringJob(benchmark::State& state, TickJob job)
 void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kExport); }
 void BM_LongestTickDuringSearch(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kSearch); }
 void BM_LongestTickDuringLoad(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kLoad); }
+
+// The screen side of a menu command: the file chooser answers with the bench's file, every
+// question with its first button, and message boxes only note what they would show. The
+// program's own screen comes back at the end.
+class BenchAnswers {
+public:
+    BenchAnswers() : ui_(std::make_unique<RecordingUi>()) {}
+    ~BenchAnswers()
+    {
+        ui_.reset();
+        InstallProgramServices();
+    }
+    BenchAnswers(const BenchAnswers&) = delete;
+    BenchAnswers& operator=(const BenchAnswers&) = delete;
+    void Next(const std::string& file)
+    {
+        ui_->chosenFiles = {file};
+        ui_->answers = {0};
+    }
+
+private:
+    std::unique_ptr<RecordingUi> ui_;
+};
+
+struct Hold {
+    double longest = 0;       // milliseconds: the longest turn the window could not answer
+    double peakGrowth = 0;    // bytes of resident size above the start, at the peak
+    double rssAfter = 0;      // bytes resident once settled
+    double firstRows = 0;     // milliseconds until the project tree shows its first segment
+};
+
+// The user's action as its menu entry runs it, then the event loop with the program's own tick
+// until the window has settled.
+Hold MeasureHold(const std::function<void()>& action)
+{
+    Fl::flush();
+    XSync(fl_display, False);
+    ResetPeakRss();
+    Hold hold;
+    const double before = StatusBytes("VmRSS:");
+    {
+        HoldProbe probe;
+        Fl::add_timeout(0.1, OnUiTimer);
+        const Clock::time_point start = Clock::now();
+        action();
+        probe.Count(Milliseconds(Clock::now() - start));
+        const std::function<bool()> goOn = UntilSettled();
+        while (goOn()) {
+            Fl::wait(0.005);
+            if (hold.firstRows == 0 && MainWindowPtr()->projectTree->FindSegmentItem(kFirstSegmentId) != nullptr)
+                hold.firstRows = Milliseconds(Clock::now() - start);
+        }
+        Fl::remove_timeout(OnUiTimer);
+        hold.longest = probe.Longest();
+    }
+    hold.peakGrowth = StatusBytes("VmHWM:") - before;
+    hold.rssAfter = StatusBytes("VmRSS:");
+    return hold;
+}
+
+std::string ScratchFile(const char* name) { return (ScratchFolder() / name).string(); }
+
+// Each iteration timed by its longest hold; `prepare` sets the scene untimed.
+void UserActionBench(benchmark::State& state, const std::function<void(BenchAnswers&)>& prepare,
+                     const std::function<void()>& action)
+{
+    ScaleRig& rig = ScaleRig::Get();
+    rig.UseProject(static_cast<int>(state.range(0)));
+    if (!LiveModel().SaveProjectFile(ProjectPath(), "scalebench")) {
+        state.SkipWithError("the project was not saved");
+        return;
+    }
+    SetProjectPath(ProjectPath());
+    BenchAnswers answers;
+    Hold worst;
+    for (auto _ : state) {
+        prepare(answers);
+        const Hold hold = MeasureHold(action);
+        worst.longest = std::max(worst.longest, hold.longest);
+        worst.peakGrowth = std::max(worst.peakGrowth, hold.peakGrowth);
+        worst.rssAfter = std::max(worst.rssAfter, hold.rssAfter);
+        worst.firstRows = std::max(worst.firstRows, hold.firstRows);
+        state.SetIterationTime(hold.longest / 1000.0);
+    }
+    state.counters["longest_hold_ms"] = worst.longest;
+    state.counters["peak_rss_growth_bytes"] = worst.peakGrowth;
+    state.counters["rss_after_bytes"] = worst.rssAfter;
+    state.counters["first_rows_ms"] = worst.firstRows;
+    SetProjectPath({});
+    LiveModel().ClearFlags(ModelFlag::kUnsaved);
+    rig.Rebuild(kTreeBySegment);
+}
+
+void MenuCommand(ProjectMenuCommand command) { RunProjectMenuCommand(command, nullptr, {}); }
+
+void BM_OpenProject(benchmark::State& state)
+{
+    UserActionBench(
+        state, [](BenchAnswers& answers) { answers.Next(ProjectPath()); },
+        [] { MenuCommand(ProjectMenuCommand::Open); });
+}
+
+void BM_SaveProject(benchmark::State& state)
+{
+    UserActionBench(state, [](BenchAnswers&) { LiveModel().SetFlags(ModelFlag::kUnsaved); },
+                    [] { MenuCommand(ProjectMenuCommand::Save); });
+}
+
+void BM_SaveProjectAs(benchmark::State& state)
+{
+    UserActionBench(
+        state,
+        [](BenchAnswers& answers) {
+            SetProjectPath(ProjectPath());
+            answers.Next(ScratchFile("other.kve"));
+        },
+        [] { MenuCommand(ProjectMenuCommand::SaveAs); });
+}
+
+// As at start-up: the file given on the command line loads into an empty project and tree.
+void BM_StartWithProject(benchmark::State& state)
+{
+    UserActionBench(
+        state,
+        [](BenchAnswers&) {
+            LiveModel().Clear();
+            SavedModel().Clear();
+            RequestTreeRebuild();
+            BenchTick();
+        },
+        [] { (void)OpenStartArgument(ProjectPath()); });
+}
+
+void BM_ExportCsv(benchmark::State& state)
+{
+    UserActionBench(state, [](BenchAnswers& answers) { answers.Next(ScratchFile("scale.csv")); }, ExportCsvCommand);
+}
+
+void BM_ExportDbase(benchmark::State& state)
+{
+    UserActionBench(
+        state, [](BenchAnswers& answers) { answers.Next(ScratchFile("scale.dbf")); }, [] { (void)ExportDbf(-1, -1); });
+}
+
+// The menu bar's view entries, by name and back by segment in turn.
+void BM_SwitchTreeView(benchmark::State& state)
+{
+    int next = kTreeByName;
+    UserActionBench(
+        state, [](BenchAnswers&) {},
+        [&next] {
+            MainWindow& window = *MainWindowPtr();
+            const int text = next == kTreeByName ? Text::kViewProjectTreeByName : Text::kViewProjectTreeBySegment;
+            const int index = window.FindMenuIndex(LangText(text));
+            window.menuBar->picked(&window.menuBar->menu()[index]);
+            next = next == kTreeByName ? kTreeBySegment : kTreeByName;
+        });
+}
+
+// The tree's own menu: "Expand all" and "Collapse all" in turn.
+void BM_ExpandAll(benchmark::State& state)
+{
+    int next = kTreeByName;
+    UserActionBench(
+        state, [](BenchAnswers&) {},
+        [&next] {
+            cb_viewChanged(MainWindowPtr()->projectTree, reinterpret_cast<void*>(static_cast<std::intptr_t>(next)));
+            next = next == kTreeByName ? kTreeBySegment : kTreeByName;
+        });
+}
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -457,6 +685,14 @@ BENCHMARK(BM_CommandSearch)->Apply(Sizes);
 BENCHMARK(BM_LongestTickDuringExport)->Apply(JobSizes);
 BENCHMARK(BM_LongestTickDuringSearch)->Apply(JobSizes);
 BENCHMARK(BM_LongestTickDuringLoad)->Apply(JobSizes);
+BENCHMARK(BM_OpenProject)->Apply(JobSizes);
+BENCHMARK(BM_SaveProject)->Apply(JobSizes);
+BENCHMARK(BM_SaveProjectAs)->Apply(JobSizes);
+BENCHMARK(BM_StartWithProject)->Apply(JobSizes);
+BENCHMARK(BM_ExportCsv)->Apply(JobSizes);
+BENCHMARK(BM_ExportDbase)->Apply(JobSizes);
+BENCHMARK(BM_SwitchTreeView)->Apply(JobSizes);
+BENCHMARK(BM_ExpandAll)->Apply(JobSizes);
 
 // Google Benchmark's main, then the window taken down while the toolkit is still whole.
 int main(int argc, char** argv)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,8 @@ public:
     [[nodiscard]] bool LoadProjectFile(const std::string& path, std::string* why = nullptr);
     [[nodiscard]] bool SaveTemplateFile(const std::string& path, const std::string& userName, int segment, int module);
     [[nodiscard]] bool LoadTemplateFile(const std::string& path, std::string* why = nullptr);
+    // Adds one segment given as the bytes a project file of this program holds for it.
+    [[nodiscard]] bool AddProjectSegment(std::span<const std::uint8_t> bytes);
 
     // The records of an I-Port device, reached through the first of the module's device slots that
     // holds a device of `type`; each call locks for one device operation. Getters give the device's
@@ -137,6 +141,8 @@ private:
     void StoreOwnSegment(int segment);
     void MakePlaceholderUnlocked(SegmentData& segment);
     bool LoadProjectBody(class ProjectFileReader& in, int segmentCount, const std::vector<int>& idMap);
+    bool LoadProjectSegment(ProjectFileReader& in, const std::vector<int>& idMap, std::set<int>& segmentsSeen,
+                            struct JobProgress* progress);
 
     const Role role_;
     ScreenFirstMutex mutex_;

@@ -4,6 +4,7 @@
 #include "buscommunication/busconnection.h"
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/modelbusrequests.h"
+#include "common/filejobs.h"
 #include "common/projecttreenotifier.h"
 #include "common/uitimer.h"
 #include "common/userinterface.h"
@@ -26,6 +27,7 @@
 #include "ui/fltkuserinterface.h"
 #include "ui/mainwindow.h"
 #include "ui/services/messages.h"
+#include "ui/services/longjob.h"
 #include "ui/services/toolwindows.h"
 #include "ui/iport/deviceviewevents.h"
 #include "ui/moduleviews.h"
@@ -65,6 +67,7 @@ std::string_view ProgramSeamName(ProgramSeam seam)
     case ProgramSeam::FeedbackMessages: return "FeedbackMessages";
     case ProgramSeam::FeedbackBusMonitor: return "FeedbackBusMonitor";
     case ProgramSeam::ToolWindows: return "ToolWindows";
+    case ProgramSeam::FileJobs: return "FileJobs";
     }
     return "?";
 }
@@ -86,6 +89,7 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::FeedbackMessages: return static_cast<bool>(FeedbackDialogHooks().saveMessages);
     case ProgramSeam::FeedbackBusMonitor: return static_cast<bool>(FeedbackDialogHooks().saveBusMonitor);
     case ProgramSeam::ToolWindows: return ToolWindowsInstalled();
+    case ProgramSeam::FileJobs: return FileJobRunnerInstalled();
     }
     return false;
 }
@@ -118,4 +122,7 @@ void InstallProgramServices()
     FeedbackDialogHooks().saveMessages = SaveMessages;
     FeedbackDialogHooks().saveBusMonitor = SaveMainBusMonitor;
     SetToolWindows(&CommandEditorToolWindows());
+    SetFileJobRunner([](int titleText, bool replacesProject, FileJobWork work, FileJobEnd end) {
+        return StartLongJob(titleText, std::move(work), std::move(end), replacesProject ? JobTree::kBuiltAtEnd : JobTree::kFollows);
+    });
 }

@@ -22,6 +22,7 @@ enum class ProgramSeam {
     FeedbackMessages,     // the feedback archive saving the messages panel (ui/dialogs/feedbackdialog.h)
     FeedbackBusMonitor,   // the feedback archive saving the bus monitor's list as a recording (ui/dialogs/feedbackdialog.h)
     ToolWindows,          // the command editor behind F5 and the module views' command fields (ui/services/toolwindows.h)
+    FileJobs,             // the project commands' file work as long jobs beside the screen (common/filejobs.h)
 };
 
 inline constexpr std::array kProgramSeams = {
@@ -30,7 +31,7 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::ModelQueries,
     ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
     ProgramSeam::AwakeHandlers,   ProgramSeam::FeedbackMessages, ProgramSeam::FeedbackBusMonitor,
-    ProgramSeam::ToolWindows,
+    ProgramSeam::ToolWindows,     ProgramSeam::FileJobs,
 };
 
 // Not seams: the session factory, the send-request and double-id clocks, the handler sleep, the

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include <FL/Fl.H>
 
@@ -24,7 +23,6 @@
 #include "database/livetextmodel.h"
 #include "database/modelbuslink.h"
 #include "database/modelbusoperations.h"
-#include "database/projectfiles/projectloadprogress.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
@@ -43,7 +41,6 @@
 #include "ui/services/messages.h"
 #include "ui/programseams.h"
 #include "ui/dialogs/startdialog.h"
-#include "ui/services/longjob.h"
 #include "ui/uitick.h"
 #include "ui/services/treerebuild.h"
 #include "ui/kit/windowstate.h"
@@ -128,24 +125,7 @@ bool OpenStartArgument(const std::string& argument)
         return false;
     // The main window shows while the project loads beside it; a cancelled load leaves no project.
     // The tree waits for the whole project and is built once at the end.
-    auto why = std::make_shared<std::string>();
-    return StartLongJob(
-        Text::kLoadingTheProject,
-        [argument, why](JobProgress& progress) {
-            const ProjectLoadProgress reporting(progress);
-            return LiveModel().LoadProjectFile(argument, why.get());
-        },
-        [argument, why](bool done, bool cancelled) {
-            if (!done) {
-                if (!cancelled)
-                    ReportProjectNotOpened(argument, *why);
-                return;
-            }
-            SetProjectPath(argument);
-            if (Settings().AddLastProject(argument) && MainWindowPtr() != nullptr)
-                MainWindowPtr()->UpdateLastProjectsMenu();
-        },
-        JobTree::kBuiltAtEnd);
+    return OpenProjectFile(argument, FileWork::Beside);
 }
 
 void ApplyStartChoice(int choice)

@@ -96,16 +96,17 @@ void RunProjectMenuCommand(ProjectMenuCommand command, const std::function<void(
         (void)EditProjectSettings();
         return;
     }
-    if (!ConfirmPendingRequests())
+    // One file job at a time: a project command waits until the job under way has ended.
+    if (LongJobRunning() || !ConfirmPendingRequests())
         return;
     if (ChangesProject(command) && disconnect)
         disconnect();
     switch (command) {
     case ProjectMenuCommand::New: (void)NewProject(); break;
-    case ProjectMenuCommand::Open: (void)OpenProject(); break;
-    case ProjectMenuCommand::Recent: (void)OpenLastProject(recentPath); break;
-    case ProjectMenuCommand::Save: (void)SaveProject(); break;
-    case ProjectMenuCommand::SaveAs: (void)SaveProjectAs(); break;
+    case ProjectMenuCommand::Open: (void)OpenProject(FileWork::Beside); break;
+    case ProjectMenuCommand::Recent: (void)OpenLastProject(recentPath, FileWork::Beside); break;
+    case ProjectMenuCommand::Save: (void)SaveProject(FileWork::Beside); break;
+    case ProjectMenuCommand::SaveAs: (void)SaveProjectAs(FileWork::Beside); break;
     case ProjectMenuCommand::Close: (void)CloseProject(); break;
     case ProjectMenuCommand::Settings: break;
     }
@@ -129,8 +130,16 @@ bool ChooseXmlExportFile(std::string& path)
 void ExportCsvCommand()
 {
     std::string path;
-    if (ChooseCsvExportFile(path))
-        (void)ExportCsv(LiveModel(), path);
+    if (LongJobRunning() || !ChooseCsvExportFile(path))
+        return;
+    auto error = std::make_shared<int>(0);
+    StartLongJob(
+        Text::kExportingTheProjectAsCsv,
+        [path, error](JobProgress& progress) { return WriteCsvExport(LiveModel(), path, progress, *error); },
+        [path, error](bool done, bool cancelled) {
+            if (!done && !cancelled)
+                ShowFileWriteError(path, *error);
+        });
 }
 
 void ExportXmlCommand()

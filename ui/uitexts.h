@@ -70,9 +70,9 @@ inline constexpr int kLanguageAppliesFromNextStartOf = 1726;
 inline constexpr int kRequestsAreStillWaitingToBe = 1727;
 inline constexpr int kKIVBusCheckFirmware = 2142;
 inline constexpr int kExportingTheProjectAsXml = 2600;
-inline constexpr int kLoadingTheProject = 2602;
 inline constexpr int kTheLanguageFileBelowIsDamaged = 2690;
 inline constexpr int kTheSettingsFileCouldNotBeRead = 2691;
 inline constexpr int kTheTemplateListCouldNotBeRead = 2755;
+inline constexpr int kExportingTheProjectAsCsv = 2872;
 
 }  // namespace Text

@@ -116,47 +116,61 @@ void AppendDbfRecord(std::string& out, int id, std::string_view typeName, const 
 
 }  // namespace
 
-bool ExportCsv(AllModuleData& model, const std::string& path)
+bool WriteCsvExport(AllModuleData& model, const std::string& path, JobProgress& progress, int& error)
 {
     std::string out = "\xEF\xBB\xBF";
-    {
-        auto lock = model.Lock();
-        std::string header;
-        for (int text : kCsvHeaderTexts)
-            AppendCsvField(header, LangText(text));
-        out += header;
-        EndCsvLine(out);
-        for (const auto& seg : model.SegmentsUnlocked()) {
-            if (!seg)
-                continue;
-            const int segment = static_cast<int>(seg->id);
-            for (const UnprogComponent& component : seg->components) {
-                if (component.ModuleId() != 255)
-                    continue;
-                ModuleIdentity identity;
-                identity.Decode(component.Answer());
-                std::string line = fmt::format("{};?;", segment);
-                AppendCsvField(line, FormatSerialNumber(identity.serial));
-                for (int i = 0; i < 4; ++i)
-                    AppendCsvField(line, "");
-                out += line;
-                EndCsvLine(out);
-            }
-            for (int id = kFirstModuleId; id <= kPlaceholderId; ++id)
-                if (ModuleData* module = seg->Module(id))
-                    AppendModuleLine(out, segment, id, *module);
+    std::string header;
+    for (int text : kCsvHeaderTexts)
+        AppendCsvField(header, LangText(text));
+    out += header;
+    EndCsvLine(out);
+    // One segment under the lock at a time, so the screen never waits for the whole project.
+    progress.total.store(kLastSegmentId - kFirstSegmentId + 1);
+    for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
+        if (progress.cancelled.load()) {
+            error = 0;
+            return false;
         }
+        progress.done.store(id - kFirstSegmentId);
+        auto lock = model.Lock();
+        const SegmentData* seg = model.GetSegmentUnlocked(id);
+        if (!seg)
+            continue;
+        for (const UnprogComponent& component : seg->components) {
+            if (component.ModuleId() != 255)
+                continue;
+            ModuleIdentity identity;
+            identity.Decode(component.Answer());
+            std::string line = fmt::format("{};?;", id);
+            AppendCsvField(line, FormatSerialNumber(identity.serial));
+            for (int i = 0; i < 4; ++i)
+                AppendCsvField(line, "");
+            out += line;
+            EndCsvLine(out);
+        }
+        for (int module = kFirstModuleId; module <= kPlaceholderId; ++module)
+            if (ModuleData* record = seg->Module(module))
+                AppendModuleLine(out, id, module, *record);
     }
     if (WriteFileDurably(path, out))
         return true;
-    const int error = errno;
+    error = errno;
     FILE_LOG->warn("ExportCsv {} failed: {}", path, std::strerror(error));
+    return false;
+}
+
+bool ExportCsv(AllModuleData& model, const std::string& path)
+{
+    JobProgress progress;
+    int error = 0;
+    if (WriteCsvExport(model, path, progress, error))
+        return true;
     ShowFileWriteError(path, error);
     return false;
 }
 
 bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::string& basePath,
-                    std::vector<std::string>* written, std::string* why)
+                    std::vector<std::string>* written, std::string* why, JobProgress* progress)
 {
     const std::string header = DbfHeader(GetLocalTime());
     std::vector<int> passes;
@@ -166,31 +180,39 @@ bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::st
     } else {
         passes.push_back(-1);
     }
+    // Every table is made before the first is written, so a cancel leaves every file as it was.
+    std::vector<std::pair<std::string, std::string>> tables;
+    if (progress != nullptr)
+        progress->total.store(static_cast<long>(passes.size()));
     for (int type : passes) {
+        if (progress != nullptr && progress->cancelled.load())
+            return false;
+        if (progress != nullptr)
+            progress->done.store(static_cast<long>(tables.size()));
         std::string out;
         std::string path;
         std::uint32_t count = 0;
-        {
+        for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
+            // One segment under the lock at a time, so the screen never waits for the whole project.
             auto lock = model.Lock();
-            for (const auto& seg : model.SegmentsUnlocked()) {
-                if (!seg || (segment != -1 && static_cast<int>(seg->id) != segment))
+            const SegmentData* seg = model.GetSegmentUnlocked(id);
+            if (!seg || (segment != -1 && id != segment))
+                continue;
+            for (int moduleId = kFirstModuleId; moduleId <= kLastModuleId; ++moduleId) {
+                ModuleData* record = seg->Module(moduleId);
+                if (!record)
                     continue;
-                for (int id = kFirstModuleId; id <= kLastModuleId; ++id) {
-                    ModuleData* record = seg->Module(id);
-                    if (!record)
-                        continue;
-                    const ModuleIdentity& identity = *record->GetIdentity();
-                    const std::uint8_t effective = identity.GetEffectiveHardwareType();
-                    if (module == -1 ? effective != type : id != module)
-                        continue;
-                    const std::string_view typeName = GetModuleTypeName(effective, false);
-                    if (count == 0) {
-                        path = fmt::format("{}_{}.dbf", basePath, typeName);
-                        out = header;
-                    }
-                    AppendDbfRecord(out, id, typeName, identity);
-                    ++count;
+                const ModuleIdentity& identity = *record->GetIdentity();
+                const std::uint8_t effective = identity.GetEffectiveHardwareType();
+                if (module == -1 ? effective != type : moduleId != module)
+                    continue;
+                const std::string_view typeName = GetModuleTypeName(effective, false);
+                if (count == 0) {
+                    path = fmt::format("{}_{}.dbf", basePath, typeName);
+                    out = header;
                 }
+                AppendDbfRecord(out, moduleId, typeName, identity);
+                ++count;
             }
         }
         if (count == 0)
@@ -198,6 +220,9 @@ bool ExportDbfFiles(AllModuleData& model, int segment, int module, const std::st
         out += static_cast<char>(kDbfEndOfFile);
         PutLe16(out, 4, count & 0xFFFF);
         PutLe16(out, 6, count >> 16);
+        tables.emplace_back(std::move(path), std::move(out));
+    }
+    for (const auto& [path, out] : tables) {
         if (!WriteFileDurably(path, out)) {
             const int error = errno;
             FILE_LOG->warn("ExportDbfFiles {} failed: {}", path, std::strerror(error));

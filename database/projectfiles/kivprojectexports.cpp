@@ -1,8 +1,10 @@
 // kivprojectexports.cpp — the project command that writes the module list as dBase III tables.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/filehelper.h"
+#include "common/filejobs.h"
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/userinterface.h"
@@ -25,16 +27,24 @@ bool ExportDbf(int segment, int module)
         return false;
     std::string base = *chosen;
     ReplaceFileExtension(base, std::nullopt);
-    std::vector<std::string> written;
-    std::string why;
-    if (ExportDbfFiles(LiveModel(), segment, module, base, &written, &why)) {
-        // The user hears which tables were written, or that there was nothing to write.
-        std::string files;
-        for (const std::string& path : written)
-            files += path + "\n";
-        Ui().ShowMessageBox(MessageKind::Information, LangText(written.empty() ? Text::kNoModulesNoFileWritten : Text::kExportFinished), files);
-        return true;
-    }
-    Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), why);
-    return false;
+    auto written = std::make_shared<std::vector<std::string>>();
+    auto why = std::make_shared<std::string>();
+    return RunFileJob(
+        Text::kExportingTheProjectAsDBase,
+        [segment, module, base, written, why](JobProgress& progress) {
+            return ExportDbfFiles(LiveModel(), segment, module, base, written.get(), why.get(), &progress);
+        },
+        [written, why](bool done, bool cancelled) {
+            if (cancelled)
+                return;
+            if (done) {
+                // The user hears which tables were written, or that there was nothing to write.
+                std::string files;
+                for (const std::string& path : *written)
+                    files += path + "\n";
+                Ui().ShowMessageBox(MessageKind::Information, LangText(written->empty() ? Text::kNoModulesNoFileWritten : Text::kExportFinished), files);
+                return;
+            }
+            Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kExportFailed), *why);
+        });
 }

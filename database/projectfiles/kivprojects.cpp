@@ -2,8 +2,10 @@
 #include "database/projectfiles/kivprojects.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "common/fileerrorbox.h"
+#include "common/filejobs.h"
 #include "common/filehelper.h"
 #include "common/langformat.h"
 #include "common/languagetext.h"
@@ -19,6 +21,8 @@
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
 #include "database/projectfiles/projectfilestexts.h"
+#include "database/projectfiles/projectloadprogress.h"
+#include "database/projectfiles/projectslices.h"
 #include "platform/userfolders.h"
 #include "telegramtexts/modulefeaturetable.h"
 
@@ -51,12 +55,42 @@ void RememberProject(const std::string& path)
         Ui().UpdateLastProjectsMenu();
 }
 
-bool SaveLiveModel(const std::string& path)
+bool RunProjectWork(FileWork when, int titleText, FileJobWork work, FileJobEnd end, bool replacesProject = false)
 {
-    if (!LiveModel().SaveProjectFile(path, CurrentUserName()))
-        return false;
-    (void)SavedModel().LoadProjectFile(path);
-    return true;
+    if (when == FileWork::Beside)
+        return RunFileJob(titleText, std::move(work), std::move(end), replacesProject);
+    return RunFileWorkNow(work, end);
+}
+
+// Writes the live model and then fills the saved copy from it; `saved` runs on the
+// user-interface thread once both are done. The unsaved mark goes when the save begins, so a
+// change made while the file is written marks the project again; a failed or cancelled save
+// puts it back.
+bool SaveLiveModel(const std::string& path, FileWork when, std::function<void()> saved = {})
+{
+    const std::uint32_t unsaved = LiveModel().TakeFlags(ModelFlag::kUnsaved);
+    auto error = std::make_shared<int>(0);
+    FileJobWork work = [path, user = CurrentUserName(), error](JobProgress& progress) {
+        if (!SaveProjectInSlices(LiveModel(), path, user, progress, *error))
+            return false;
+        CopyProjectInSlices(LiveModel(), SavedModel());
+        return true;
+    };
+    FileJobEnd end = [path, unsaved, error, saved = std::move(saved)](bool done, bool cancelled) {
+        if (!done) {
+            LiveModel().SetFlags(unsaved);
+            if (!cancelled)
+                ShowFileWriteError(path, *error);
+            return;
+        }
+        Ui().MarkProjectChanged(LiveModel().GetFlags(ModelFlag::kUnsaved) != 0);
+        if (saved)
+            saved();
+    };
+    if (RunProjectWork(when, Text::kSavingTheProject, std::move(work), std::move(end)))
+        return true;
+    LiveModel().SetFlags(unsaved);
+    return false;
 }
 
 }  // namespace
@@ -83,21 +117,14 @@ bool ChooseProjectFile(int titleText, const std::string& start, std::string& pat
     return true;
 }
 
-// Loads the file into the saved copy and then into the live model. A file that does not load
-// is named to the user with whether it could not be read or is damaged; the field the loader
-// stopped at goes to the log, in words of the file format no user has to know.
-bool LoadProject(const std::string& path)
+// The file into the live model, then the saved copy filled from the live model in memory. A
+// cancel in the progress fails the load.
+bool LoadProjectWithSavedCopy(const std::string& path, JobProgress& progress, std::string* why)
 {
-    std::string why;
-    const bool loaded = ProjectPathExists(path) && SavedModel().LoadProjectFile(path, &why) && LiveModel().LoadProjectFile(path, &why);
-    ModuleFeatures().Reset();
-    if (!loaded) {
-        ReportProjectNotOpened(path, why);
+    const ProjectLoadProgress reporting(progress);
+    if (!LiveModel().LoadProjectFile(path, why))
         return false;
-    }
-    SetProjectPath(path);
-    RememberProject(path);
-    Ui().RebuildProjectTree();
+    CopyProjectInSlices(LiveModel(), SavedModel());
     return true;
 }
 
@@ -111,6 +138,29 @@ bool ProjectNameIsPlain(const std::string& name)
         return true;
     Ui().ShowMessageBox(MessageKind::Warning, LangText(Text::kNameCannotBeUsedAsFileName), name);
     return false;
+}
+
+bool OpenProjectFile(const std::string& path, FileWork when)
+{
+    auto why = std::make_shared<std::string>();
+    // A cancel that comes once the file is read is too late: the project is open.
+    auto loaded = std::make_shared<bool>(false);
+    FileJobWork work = [path, why, loaded](JobProgress& progress) {
+        *loaded = ProjectPathExists(path) && LoadProjectWithSavedCopy(path, progress, why.get());
+        return *loaded;
+    };
+    FileJobEnd end = [path, why, loaded](bool, bool cancelled) {
+        ModuleFeatures().Reset();
+        if (!*loaded) {
+            if (!cancelled)
+                ReportProjectNotOpened(path, *why);
+            return;
+        }
+        SetProjectPath(path);
+        RememberProject(path);
+        Ui().RebuildProjectTree();
+    };
+    return RunProjectWork(when, Text::kLoadingTheProject, std::move(work), std::move(end), true);
 }
 
 void ReportProjectNotOpened(const std::string& path, const std::string& why)
@@ -164,7 +214,7 @@ SaveTarget AskAboutProtectedTarget(int titleText, const std::string& path)
 
 }  // namespace
 
-bool SaveProjectAs()
+bool SaveProjectAs(FileWork when)
 {
     LogCommand("SaveProjectAs");
     std::string start;
@@ -187,25 +237,24 @@ bool SaveProjectAs()
         if (AskProjectQuestion(Text::kSaveProjectAs, text, 1) != 0)
             return false;
     }
-    if (!SaveLiveModel(path))
-        return false;
-    SetProjectPath(path);
-    RememberProject(path);
-    return true;
+    return SaveLiveModel(path, when, [path] {
+        SetProjectPath(path);
+        RememberProject(path);
+    });
 }
 
-bool SaveProject()
+bool SaveProject(FileWork when)
 {
     LogCommand("SaveProject");
     if (CurrentProjectPath().empty())
-        return SaveProjectAs();
+        return SaveProjectAs(when);
     switch (AskAboutProtectedTarget(Text::kSave, CurrentProjectPath())) {
     case SaveTarget::kOtherName:
-        return SaveProjectAs();
+        return SaveProjectAs(when);
     case SaveTarget::kCancel:
         return false;
     default:
-        return SaveLiveModel(CurrentProjectPath());
+        return SaveLiveModel(CurrentProjectPath(), when);
     }
 }
 
@@ -234,7 +283,7 @@ bool CloseProject()
     return true;
 }
 
-bool OpenProject()
+bool OpenProject(FileWork when)
 {
     LogCommand("OpenProject");
     // The open project stays until a file was chosen: a cancelled chooser changes nothing.
@@ -244,15 +293,15 @@ bool OpenProject()
         return false;
     if (!CloseProject())
         return false;
-    return LoadProject(path);
+    return OpenProjectFile(path, when);
 }
 
-bool OpenLastProject(const std::string& path)
+bool OpenLastProject(const std::string& path, FileWork when)
 {
     LogCommand("OpenLastProject");
     if (!CloseProject())
         return false;
-    return LoadProject(path);
+    return OpenProjectFile(path, when);
 }
 
 bool NewProject()

@@ -21,13 +21,22 @@ std::string MarkTitleChanged(std::string title);
 // last folder, else the projects folder; false when that cannot be made.
 bool ChooserStart(std::string& start);
 
-bool SaveProjectAs();
-bool SaveProject();
+// Where the file work of open, save and save as runs: here and now, or beside the screen as a
+// file job (filejobs.h), whose end does what follows the work. Beside, true means started.
+enum class FileWork { Now, Beside };
+
+bool SaveProjectAs(FileWork when = FileWork::Now);
+bool SaveProject(FileWork when = FileWork::Now);
 // False when the user keeps the project open: the question about unsaved changes was closed, or
 // the save they asked for failed. Unsaved changes are never dropped without a "no".
 bool CloseProject();
-bool OpenProject();
-bool OpenLastProject(const std::string& path);
+bool OpenProject(FileWork when = FileWork::Now);
+bool OpenLastProject(const std::string& path, FileWork when = FileWork::Now);
+// Loads the file into the live model and fills the saved copy from it, with no project open. A
+// file that does not load is named to the user with whether it could not be read or is damaged;
+// the field the loader stopped at goes to the log, in words of the file format no user has to know.
+bool OpenProjectFile(const std::string& path, FileWork when);
+
 // True when the project's name can be its file's name in its folder (an empty name is no file
 // yet); otherwise tells the user so, with the name, and gives false.
 bool ProjectNameIsPlain(const std::string& name);

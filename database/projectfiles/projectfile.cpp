@@ -28,7 +28,6 @@ constexpr std::size_t kItemBytes = kItemCount * 16;
 constexpr int kTrailerSize = 10;
 
 // Limits of what a file may claim; the writer keeps to the same ones.
-constexpr std::uint32_t kMaxComponents = 250;
 constexpr std::uint32_t kMaxModuleEntries = kModuleSlotCount + 1;   // 5..254 and the placeholder
 constexpr std::uint32_t kMaxStoredIds = 4096;
 
@@ -84,6 +83,37 @@ bool WriteModuleEntry(ProjectFileWriter& out, const ModuleData& module, std::uin
     }
     return out.Written() - start == recordSize;
 }
+
+}  // namespace
+
+bool WriteSegmentEntry(ProjectFileWriter& out, const SegmentData& segment, int ownSegment, bool lastOfFile)
+{
+    std::vector<std::pair<std::uint32_t, const ModuleData*>> entries;
+    for (int id = kFirstModuleId; id <= kPlaceholderId; ++id)
+        if (const ModuleData* module = segment.Module(id))
+            entries.emplace_back(static_cast<std::uint32_t>(id), module);
+    std::uint32_t size = 4 + UnprogComponent::kStoredSize * static_cast<std::uint32_t>(segment.components.size()) + 4;
+    for (const auto& [id, module] : entries)
+        size += 8 + module->GetProjectRecordSize();
+    const std::uint32_t own = static_cast<int>(segment.id) == ownSegment ? 0x8000 : 0;
+    out.U32(segment.id | own);
+    out.U32(lastOfFile ? 0 : size);
+    out.U32(static_cast<std::uint32_t>(segment.components.size()));
+    for (const UnprogComponent& component : segment.components)
+        out.Bytes(std::span(component.bytes.data(), UnprogComponent::kStoredSize));
+    out.U32(static_cast<std::uint32_t>(entries.size()));
+    bool consistent = true;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        consistent = WriteModuleEntry(out, *entries[i].second, entries[i].first, i + 1 == entries.size()) && consistent;
+    return consistent;
+}
+
+void WriteProjectPrologue(ProjectFileWriter& out, const std::string& userName, int segmentCount)
+{
+    WriteHeader(out, userName, segmentCount);
+}
+
+namespace {
 
 struct ProjectHeader {
     std::array<std::uint8_t, kProjectHeaderSize> bytes{};
@@ -211,7 +241,7 @@ bool WriteProjectFileUnlocked(AllModuleData& model, const std::string& path, con
 {
     const AllModuleData::SegmentSlots& segments = model.SegmentsUnlocked();
     for (const auto& segment : segments) {
-        if (segment && segment->components.size() > kMaxComponents) {
+        if (segment && segment->components.size() > kMaxSegmentComponents) {
             FILE_LOG->warn("SaveProject refused: segment {} holds {} components", segment->id, segment->components.size());
             error = EOVERFLOW;
             return false;
@@ -223,29 +253,13 @@ bool WriteProjectFileUnlocked(AllModuleData& model, const std::string& path, con
         return false;
     }
     ProjectFileWriter out(file.File());
-    WriteHeader(out, userName, model.CountSegmentsUnlocked());
+    WriteProjectPrologue(out, userName, model.CountSegmentsUnlocked());
     bool consistent = true;
     const auto lastSegment = std::ranges::find_if(segments.rbegin(), segments.rend(), [](const auto& s) { return s != nullptr; });
     for (const auto& segment : segments) {
         if (!segment)
             continue;
-        std::vector<std::pair<std::uint32_t, const ModuleData*>> entries;
-        for (int id = kFirstModuleId; id <= kPlaceholderId; ++id)
-            if (const ModuleData* module = segment->Module(id))
-                entries.emplace_back(static_cast<std::uint32_t>(id), module);
-        std::uint32_t size = 4 + UnprogComponent::kStoredSize * static_cast<std::uint32_t>(segment->components.size()) + 4;
-        for (const auto& [id, module] : entries)
-            size += 8 + module->GetProjectRecordSize();
-        const bool lastOfFile = &segment == &*lastSegment;
-        const std::uint32_t own = static_cast<int>(segment->id) == model.OwnSegment() ? 0x8000 : 0;
-        out.U32(segment->id | own);
-        out.U32(lastOfFile ? 0 : size);
-        out.U32(static_cast<std::uint32_t>(segment->components.size()));
-        for (const UnprogComponent& component : segment->components)
-            out.Bytes(std::span(component.bytes.data(), UnprogComponent::kStoredSize));
-        out.U32(static_cast<std::uint32_t>(entries.size()));
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            consistent = WriteModuleEntry(out, *entries[i].second, entries[i].first, i + 1 == entries.size()) && consistent;
+        consistent = WriteSegmentEntry(out, *segment, model.OwnSegment(), &segment == &*lastSegment) && consistent;
     }
     if (!consistent)
         FILE_LOG->error("SaveProject: a device entry disagrees with its record size");
@@ -300,84 +314,109 @@ bool AllModuleData::LoadProjectBody(ProjectFileReader& in, int segmentCount, con
     for (int s = 0; s < segmentCount; ++s) {
         if (progress != nullptr)
             progress->done.store(s);
-        const std::uint32_t idWord = in.U32("segment id");
-        in.U32("segment size");
-        const std::uint32_t componentCount = in.U32("component count");
-        if (in.Failed())
+        if (!LoadProjectSegment(in, idMap, segmentsSeen, progress))
             return false;
-        const int segmentId = ResolveSegment(static_cast<int>(idWord & 0x7F));
-        if (segmentId < kFirstSegmentId || segmentId > kLastSegmentId || !segmentsSeen.insert(segmentId).second) {
-            in.Fail("segment id");
-            return false;
-        }
-        if (componentCount > kMaxComponents) {
-            in.Fail("component count");
-            return false;
-        }
-        std::vector<UnprogComponent> components(componentCount);
-        for (UnprogComponent& component : components)
-            in.Bytes(std::span(component.bytes.data(), UnprogComponent::kStoredSize), "component");
-        const std::uint32_t moduleCount = in.U32("module count");
-        if (in.Failed())
-            return false;
-        if (moduleCount > kMaxModuleEntries) {
-            in.Fail("module count");
-            return false;
-        }
-        CreateSegment(segmentId, 0);
-        {
-            std::lock_guard lock(mutex_);
-            if (!IsBusConnected() && (idWord & 0x8000))
-                StoreOwnSegment(segmentId);
-            SegmentData* segment = GetSegmentUnlocked(segmentId);
-            segment->components.insert(segment->components.end(), components.begin(), components.end());
-        }
-        std::set<int> modulesSeen;
-        for (std::uint32_t m = 0; m < moduleCount; ++m) {
-            if (progress != nullptr && progress->cancelled.load()) {
-                in.Fail("cancelled");
-                return false;
-            }
-            const std::uint32_t moduleId = in.U32("module id");
-            in.U32("module size");
-            if (in.Failed())
-                return false;
-            if (moduleId < kFirstModuleId || moduleId > kPlaceholderId || !modulesSeen.insert(static_cast<int>(moduleId)).second) {
-                in.Fail("module id");
-                return false;
-            }
-            auto record = std::make_unique<ModuleData>();
-            record->Init(static_cast<std::uint32_t>(segmentId), moduleId);
-            if (!ReadModuleRecord(in, idMap, StatusRule::Project, *record))
-                return false;
-            std::lock_guard lock(mutex_);
-            SegmentData* segment = GetSegmentUnlocked(segmentId);
-            const std::uint8_t type = record->identity.hardwareType;
-            const bool toWrite = (record->flags & ModuleFlag::kHasItemsToWrite) != 0;
-            if (moduleId == kPlaceholderId) {
-                segment->couplerId = kPlaceholderId;
-            } else {
-                record->flags |= ModuleFlag::kStateChanged;
-                segment->flags |= SegmentFlag::kChanged;
-            }
-            record->owner = this;
-            segment->Slot(static_cast<int>(moduleId)) = std::move(record);
-            if (IsSegmentCouplerType(type)) {
-                segment->couplerId = static_cast<std::int32_t>(moduleId);
-                if (moduleId == kPlaceholderId)
-                    segment->flags |= SegmentFlag::kPlaceholderCoupler;
-                else
-                    segment->flags &= ~SegmentFlag::kPlaceholderCoupler;
-            } else if (type == 34 && segment->couplerId == 0) {
-                segment->couplerId = static_cast<std::int32_t>(moduleId);
-                segment->flags |= SegmentFlag::kPlaceholderCoupler;
-            }
-            if (toWrite)
-                segment->flags |= SegmentFlag::kProgrammingPending;
-            flags_ |= ModelFlag::kChanged;
-        }
     }
     return true;
+}
+
+bool AllModuleData::LoadProjectSegment(ProjectFileReader& in, const std::vector<int>& idMap, std::set<int>& segmentsSeen,
+                                       JobProgress* progress)
+{
+    const std::uint32_t idWord = in.U32("segment id");
+    in.U32("segment size");
+    const std::uint32_t componentCount = in.U32("component count");
+    if (in.Failed())
+        return false;
+    const int segmentId = ResolveSegment(static_cast<int>(idWord & 0x7F));
+    if (segmentId < kFirstSegmentId || segmentId > kLastSegmentId || !segmentsSeen.insert(segmentId).second) {
+        in.Fail("segment id");
+        return false;
+    }
+    if (componentCount > kMaxSegmentComponents) {
+        in.Fail("component count");
+        return false;
+    }
+    std::vector<UnprogComponent> components(componentCount);
+    for (UnprogComponent& component : components)
+        in.Bytes(std::span(component.bytes.data(), UnprogComponent::kStoredSize), "component");
+    const std::uint32_t moduleCount = in.U32("module count");
+    if (in.Failed())
+        return false;
+    if (moduleCount > kMaxModuleEntries) {
+        in.Fail("module count");
+        return false;
+    }
+    CreateSegment(segmentId, 0);
+    {
+        std::lock_guard lock(mutex_);
+        if (!IsBusConnected() && (idWord & 0x8000))
+            StoreOwnSegment(segmentId);
+        SegmentData* segment = GetSegmentUnlocked(segmentId);
+        segment->components.insert(segment->components.end(), components.begin(), components.end());
+    }
+    std::set<int> modulesSeen;
+    for (std::uint32_t m = 0; m < moduleCount; ++m) {
+        if (progress != nullptr && progress->cancelled.load()) {
+            in.Fail("cancelled");
+            return false;
+        }
+        const std::uint32_t moduleId = in.U32("module id");
+        in.U32("module size");
+        if (in.Failed())
+            return false;
+        if (moduleId < kFirstModuleId || moduleId > kPlaceholderId || !modulesSeen.insert(static_cast<int>(moduleId)).second) {
+            in.Fail("module id");
+            return false;
+        }
+        auto record = std::make_unique<ModuleData>();
+        record->Init(static_cast<std::uint32_t>(segmentId), moduleId);
+        if (!ReadModuleRecord(in, idMap, StatusRule::Project, *record))
+            return false;
+        std::lock_guard lock(mutex_);
+        SegmentData* segment = GetSegmentUnlocked(segmentId);
+        const std::uint8_t type = record->identity.hardwareType;
+        const bool toWrite = (record->flags & ModuleFlag::kHasItemsToWrite) != 0;
+        if (moduleId == kPlaceholderId) {
+            segment->couplerId = kPlaceholderId;
+        } else {
+            record->flags |= ModuleFlag::kStateChanged;
+            segment->flags |= SegmentFlag::kChanged;
+        }
+        record->owner = this;
+        segment->Slot(static_cast<int>(moduleId)) = std::move(record);
+        if (IsSegmentCouplerType(type)) {
+            segment->couplerId = static_cast<std::int32_t>(moduleId);
+            if (moduleId == kPlaceholderId)
+                segment->flags |= SegmentFlag::kPlaceholderCoupler;
+            else
+                segment->flags &= ~SegmentFlag::kPlaceholderCoupler;
+        } else if (type == 34 && segment->couplerId == 0) {
+            segment->couplerId = static_cast<std::int32_t>(moduleId);
+            segment->flags |= SegmentFlag::kPlaceholderCoupler;
+        }
+        if (toWrite)
+            segment->flags |= SegmentFlag::kProgrammingPending;
+        flags_ |= ModelFlag::kChanged;
+    }
+    return true;
+}
+
+bool AllModuleData::AddProjectSegment(std::span<const std::uint8_t> bytes)
+{
+    // Written by this program, so every stored item is the item of the same index.
+    static const std::vector<int> ownItems = [] {
+        std::vector<int> map(kItemCount);
+        for (int i = 0; i < kItemCount; ++i)
+            map[static_cast<std::size_t>(i)] = i;
+        return map;
+    }();
+    FileHandle memory(fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb"));
+    if (!memory)
+        return false;
+    ProjectFileReader in(memory.get(), bytes.size());
+    std::set<int> segmentsSeen;
+    return LoadProjectSegment(in, ownItems, segmentsSeen, nullptr);
 }
 
 bool AllModuleData::LoadProjectFile(const std::string& path, std::string* why)
@@ -461,7 +500,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     if (ReadFilePrologue(in, header, block, hasBlock, idMap)) {
         takeEntry([](std::uint32_t id) { return id == kPseudoSegmentId; }, "segment entry");
         const std::uint32_t componentCount = in.U32("component count");
-        if (componentCount > kMaxComponents)
+        if (componentCount > kMaxSegmentComponents)
             in.Fail("component count");
         in.Skip(std::uint64_t{UnprogComponent::kStoredSize} * componentCount, "component");
         in.U32("module count");

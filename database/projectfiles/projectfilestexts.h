@@ -20,5 +20,8 @@ inline constexpr int kNameCannotBeUsedAsFileName = 2750;
 inline constexpr int kFileIsWriteProtectedOverwrite = 2751;
 inline constexpr int kOverwrite = 2752;
 inline constexpr int kChooseAnotherName = 2753;
+inline constexpr int kLoadingTheProject = 2602;
+inline constexpr int kSavingTheProject = 2870;
+inline constexpr int kExportingTheProjectAsDBase = 2871;
 
 }  // namespace Text

@@ -231,7 +231,7 @@ TEST_F(Projects, ACancelledNewOrOpenKeepsTheOpenProjectUnasked)
         const char* name;
         bool (*command)();
     };
-    const Case cases[] = {{"new project, dialog cancelled", NewProject}, {"open, chooser cancelled", OpenProject}};
+    const Case cases[] = {{"new project, dialog cancelled", NewProject}, {"open, chooser cancelled", [] { return OpenProject(); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditLiveProject(20);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
 #include <FL/Fl_Window.H>
 
@@ -21,6 +22,7 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/kit/helpwindow.h"
+#include "ui/services/messages.h"
 #include "ui/uitexts.h"
 #include "ui/viewframe/dragtabs.h"
 #include "ui/viewframe/kivtabs.h"

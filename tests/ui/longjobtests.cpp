@@ -37,7 +37,7 @@
 #include "platform/filesystemsteps.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
-#include "tests/ui/assembledprogram.h"
+#include "tests/ui/heldjobs.h"
 #include "ui/dialogs/kivsearch.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/services/longjob.h"
@@ -50,113 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kJobSegment = 5;
-
-// Holds a worker until the test opens it; a hold never opened ends after 10 s, so a failing
-// test cannot hang.
-class Gate {
-public:
-    void Hold()
-    {
-        std::unique_lock lock(mutex_);
-        reached_ = true;
-        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
-    }
-    void Open()
-    {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool Reached()
-    {
-        const std::lock_guard lock(mutex_);
-        return reached_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reached_ = false;
-    bool open_ = false;
-};
-
-// A worker's save waits at the gate when it opens its file: a job held in its work, with the
-// model mutex free.
-class HeldWrites : public FileSystemSteps {
-public:
-    explicit HeldWrites(Gate& gate) : gate_(gate), previous_(SetFileSystemSteps(this)) {}
-    ~HeldWrites() override { SetFileSystemSteps(previous_); }
-    int OpenForWrite(const std::string& path, bool create, unsigned mode) override
-    {
-        if (!IsUserInterfaceThread())
-            gate_.Hold();
-        return FileSystemSteps::OpenForWrite(path, create, mode);
-    }
-
-private:
-    Gate& gate_;
-    FileSystemSteps* previous_;
-};
-
-class LongJobs : public AssembledProgram {
-protected:
-    // A test that stopped early lets its held worker go before the program goes.
-    void TearDown() override
-    {
-        gate.Open();
-        AbandonLongJob();
-        writes.reset();
-        SetLongJobStartGate(nullptr);
-        AssembledProgram::TearDown();
-    }
-    // Named modules enough that the export's buffer fills long before the last one.
-    void AddProject()
-    {
-        AllModuleData& model = LiveModel();
-        model.CreateSegment(kJobSegment, 0);
-        auto lock = model.Lock();
-        for (int id = kFirstModuleId; id < kFirstModuleId + 200; ++id) {
-            ModuleData* module = model.CreateModuleUnlocked(kJobSegment, id);
-            module->identity.hardwareType = 11;
-            module->identity.firmwareDate = 0x160101;
-            module->flags |= ModuleFlag::kIdentityDecoded;
-            module->SetName("Light " + std::to_string(id));
-        }
-    }
-    // Lets the loop run until the condition holds; false after 10 s without.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            Fl::wait(0.02);
-            RunQueuedUiCalls();
-        }
-        return done();
-    }
-    // A message posted now reaches the messages tab at the next tick.
-    bool TickRuns()
-    {
-        const int before = window->messages->List()->size();
-        PostErrorMessageWithText(kSevere, kInternalCategory, 25, "tick check", 0);
-        return PumpUntil([&] { return window->messages->List()->size() > before; });
-    }
-    // The progress window's cancel button, as a click runs it.
-    static void ClickCancel()
-    {
-        Fl_Window* progress = LongJobWindow();
-        ASSERT_NE(progress, nullptr);
-        for (int i = 0; i < progress->children(); ++i)
-            if (auto* button = dynamic_cast<Fl_Button*>(progress->child(i));
-                button != nullptr && button->label() == LangText(Text::kCancel)) {
-                button->do_callback();
-                return;
-            }
-        FAIL() << "no cancel button";
-    }
-
-    Gate gate;
-    std::unique_ptr<HeldWrites> writes;
-};
+class LongJobs : public HeldJobs {};
 
 TEST_F(LongJobs, TheXmlExportLeavesTheTickRunningAndACancelKeepsTheOldFile)
 {
@@ -166,7 +60,7 @@ TEST_F(LongJobs, TheXmlExportLeavesTheTickRunningAndACancelKeepsTheOldFile)
     fs::remove(file);
     RecordingUi ui;
     ui.chosenFiles = {file.string()};
-    writes = std::make_unique<HeldWrites>(gate);
+    writes = std::make_unique<HeldJobWrites>(gate);
     ExportXmlCommand();
     ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
     ASSERT_TRUE(LongJobRunning());

@@ -1,6 +1,7 @@
 // programservices.cpp — taking the program's installation out again.
 #include "tests/ui/programservices.h"
 
+#include "common/filejobs.h"
 #include "common/projecttreenotifier.h"
 #include "common/uitimer.h"
 #include "common/userinterface.h"
@@ -29,6 +30,7 @@ void RemoveProgramServices()
     FeedbackDialogHooks().saveMessages = nullptr;
     FeedbackDialogHooks().saveBusMonitor = nullptr;
     SetToolWindows(nullptr);
+    SetFileJobRunner(nullptr);
 }
 
 void RemoveAwakeHandlers()

@@ -110,6 +110,7 @@ TEST_F(ProjectMenu, CsvExportForcesItsExtensionAndAsksBeforeOverwriting)
 
     ui.chosenFiles = {File("x.txt")};
     ExportCsvCommand();
+    ASSERT_TRUE(WaitForLongJob());
     EXPECT_EQ(ui.chooserStarts.at(0), projects) << "no project file and no earlier choice";
     EXPECT_TRUE(fs::exists(File("x.csv")));
     EXPECT_FALSE(fs::exists(File("x.txt")));
@@ -121,12 +122,14 @@ TEST_F(ProjectMenu, CsvExportForcesItsExtensionAndAsksBeforeOverwriting)
     ui.answers = {1, 0};
     ui.lastChooserFolder = folder.string();
     ExportCsvCommand();
+    ASSERT_TRUE(WaitForLongJob());
     EXPECT_EQ(ui.chooserStarts.at(1), folder.string()) << "after any file choice it starts there";
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0], "<" + File("keep.csv") + "> T248");
     EXPECT_EQ(ui.questionTitles[0], "T621");
     EXPECT_EQ(ReadFileText(File("keep.csv")), "earlier");
     ExportCsvCommand();
+    ASSERT_TRUE(WaitForLongJob());
     EXPECT_NE(ReadFileText(File("keep.csv")), "earlier");
 }
 
