@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "buscommunication/jxtlogin.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/requestqueue.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
@@ -27,6 +28,7 @@ constexpr int kCouplerDisconnected = 213;
 constexpr int kCouplerConnected = 214;
 constexpr int kLineTooLong = 1028;
 constexpr int kLoginSilent = 1039;
+constexpr int kNoRoundTrip = 1041;
 
 std::int64_t MicrosecondsNow()
 {
@@ -89,7 +91,12 @@ bool IpSession::Connect()
     TimeoutTimer loginLimit;
     loginLimit.StartAt(kLoginLimitMs, Now());
     const auto giveUp = [&] {
-        PostErrorMessage(kError, kConnectionCategory, kLoginSilent, login.Step());
+        // Silent while measuring: the gateway logged in but returns no measurement telegram.
+        if (login.Step() == JxtLogin::kMeasuring) {
+            GiveUpMeasurement();
+            return;
+        }
+        PostLinkTrouble(kError, kConnectionCategory, kLoginSilent, login.Step());
         ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
     };
     while (GetState() == SessionState::kConnect) {
@@ -119,7 +126,7 @@ bool IpSession::Connect()
             if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
-                    ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+                    GiveUpMeasurement();
             }
             continue;
         }
@@ -175,7 +182,13 @@ void IpSession::HandleLoginLine(JxtLogin& login, std::string_view line, bool& re
     if (std::ranges::none_of(roundTrips_, [](std::int32_t us) { return us < 0; }))
         ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
     else if (telegramCounter_ > kMaxMeasurementTelegrams)
-        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+        GiveUpMeasurement();
+}
+
+void IpSession::GiveUpMeasurement()
+{
+    PostLinkTrouble(kError, kConnectionCategory, kNoRoundTrip, 0);
+    ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
 }
 
 void IpSession::StartMeasurementOrSkip()

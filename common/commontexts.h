@@ -90,5 +90,9 @@ inline constexpr int kCommandsToAnyElement = 2373;
 inline constexpr int kCommandsTo = 2374;
 inline constexpr int kFolderTakesNoNewFilesSave = 2387;
 inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
+inline constexpr int kAnswersOfWrongLengthNotRead = 2725;
+inline constexpr int kGatewayDoesNotReturnRoundTrip = 2727;
+inline constexpr int kGatewayOffersOnlyUnencryptedLink = 2728;
+inline constexpr int kLinkToBusIsBack = 2729;
 
 }  // namespace Text

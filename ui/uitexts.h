@@ -72,5 +72,6 @@ inline constexpr int kExportingTheProjectAsXml = 2600;
 inline constexpr int kLoadingTheProject = 2602;
 inline constexpr int kTheLanguageFileBelowIsDamaged = 2690;
 inline constexpr int kTheSettingsFileCouldNotBeRead = 2691;
+inline constexpr int kReconnectingAttempt = 2730;
 
 }  // namespace Text

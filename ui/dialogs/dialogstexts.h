@@ -163,6 +163,8 @@ inline constexpr int kPostalAddress = 2581;
 inline constexpr int kFurtherAddress = 2582;
 inline constexpr int kBusMonitorLines = 2630;
 
+inline constexpr int kProbesHeardUnderThisIdSoFar = 2726;
+
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kFeedbackTopics{1656, 9};
 inline constexpr TextRange kFeedbackPlaces{1668, 24};           // where a reported fault happened
