@@ -9,6 +9,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
+#include "buscommunication/unusableanswers.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/userinterface.h"
@@ -76,8 +77,8 @@ int ItemNamed(const IndexedItems& kind, int index)
 
 // Only a faulty module answers with an index that names no item of its kind. Asking again
 // would bring the same answer without end: the answer ends the oldest request of that kind
-// on the wire, as the module answers in order, and that request's item counts as holding
-// nothing for this read. The module is reported once. False when no such request waited.
+// on the wire, as the module answers in order, and that request's item stays unread, so the
+// module's read fails. The module is reported once a read. False when no such request waited.
 bool TakeUnusableAnswer(const Received& r, const IndexedItems& kind)
 {
     CountDroppedTelegram();
@@ -86,18 +87,8 @@ bool TakeUnusableAnswer(const Received& r, const IndexedItems& kind)
                                                                 [&kind](int i) { return ItemNamed(kind, i) >= 0; });
     if (index < 0)
         return false;
-    bool first = false;
-    {
-        AllModuleData& model = Model();
-        auto lock = model.Lock();
-        if (ModuleData* m = model.GetModuleUnlocked(r.s, r.m)) {
-            ModuleItem& it = m->items[static_cast<std::size_t>(ItemNamed(kind, index))];
-            first = !(it.status & ItemStatus::kNotNeeded);
-            it.status = static_cast<std::uint16_t>((it.status & ~(ItemStatus::kAwaited | ItemStatus::kToRequest)) |
-                                                   ItemStatus::kNotNeeded);
-        }
-    }
-    if (first)
+    RefuseItemAnswer(Model(), r.s, r.m, ItemNamed(kind, index));
+    if (NoteUnusableAnswer(r.s, r.m, UnusableCause::NoItemNamed))
         PostErrorMessageWithText(kWarning, kSessionCategory, kDataInvalidCode, fmt::format("{}M{}", SegmentText(r.s), r.m), 0);
     return true;
 }
@@ -318,6 +309,10 @@ void InterpretOemText(const Received& r)
 
 void InterpretChangeStamp(const Received& r)
 {
+    if (r.unusable) {
+        CountDroppedTelegram();
+        return;
+    }
     AllModuleData& model = Model();
     if (!model.ModuleExists(r.s, r.m)) {
         model.CreateModule(r.s, r.m);

@@ -14,6 +14,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sessionbase.h"
+#include "buscommunication/unusableanswers.h"
 #include "common/errorpost.h"
 #include "common/languagetext.h"
 #include "common/mailboxes.h"
@@ -302,6 +303,11 @@ bool StoreItemAnswer(const Received& r, int item, int first, int last)
         CountDroppedTelegram();
         return false;
     }
+    if (r.unusable) {
+        RefuseItemAnswer(LiveModel(), r.s, r.m, item);
+        NoteUnusableAnswer(r.s, r.m, UnusableCause::WrongLength);
+        return false;
+    }
     ReceiveItem(LiveModel(), r.s, r.m, item, r.Data());
     return true;
 }
@@ -363,18 +369,23 @@ void InterpretTelegram(const Telegram& telegram)
         InterpretComponent(r);
         return;
     }
-    switch (r.length) {
-    case 6:
+    if (r.length == 6) {
         InterpretPlainAck(r);
-        break;
+        return;
+    }
+    // A module answering an item cut short or padded sends no usable data for it: the answer is
+    // read as its item's length only to know which item it refuses.
+    const int itemLength = ItemAnswerLength(r[5], r[6], r.length);
+    const Received read{telegram, itemLength == 0 ? r.length : itemLength, r.s, r.m, itemLength != 0 && itemLength != r.length};
+    switch (read.length) {
     case 8:
-        InterpretAnswer8(r);
+        InterpretAnswer8(read);
         break;
     case 12:
-        InterpretAnswer12(r);
+        InterpretAnswer12(read);
         break;
     default:
-        InterpretAnswer20(r);
+        InterpretAnswer20(read);
         break;
     }
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "buscommunication/linktrouble.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
 #include "common/logging.h"
@@ -40,12 +41,12 @@ constexpr int kHostUnknown = 1031;
 
 void PostLinkError(int severity, int code, int value)
 {
-    PostErrorMessage(severity, kConnectionCategory, code, value);
+    PostLinkTrouble(severity, kConnectionCategory, code, value);
 }
 
 void PostWithHost(int severity, int code, const std::string& host, int value)
 {
-    PostErrorMessageWithText(severity, kConnectionCategory, code, host, value);
+    PostLinkTrouble(severity, kConnectionCategory, code, host, value);
 }
 
 // poll for one event, at most ms (-1: without limit); >0 ready, 0 not in time, -1 failed.

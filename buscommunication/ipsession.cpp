@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "buscommunication/jxtlogin.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/requestqueue.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
@@ -28,6 +29,7 @@ constexpr int kCouplerConnected = 214;
 constexpr int kLineTooLong = 1028;
 constexpr int kLoginSilent = 1039;
 constexpr int kGatewaySilent = 1041;
+constexpr int kNoRoundTrip = 1043;
 
 std::int64_t MicrosecondsNow()
 {
@@ -90,7 +92,12 @@ bool IpSession::Connect()
     TimeoutTimer loginLimit;
     loginLimit.StartAt(kLoginLimitMs, Now());
     const auto giveUp = [&] {
-        PostErrorMessage(kError, kConnectionCategory, kLoginSilent, login.Step());
+        // Silent while measuring: the gateway logged in but returns no measurement telegram.
+        if (login.Step() == JxtLogin::kMeasuring) {
+            GiveUpMeasurement();
+            return;
+        }
+        PostLinkTrouble(kError, kConnectionCategory, kLoginSilent, login.Step());
         ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
     };
     while (GetState() == SessionState::kConnect) {
@@ -120,7 +127,7 @@ bool IpSession::Connect()
             if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
-                    ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+                    GiveUpMeasurement();
             }
             continue;
         }
@@ -176,7 +183,13 @@ void IpSession::HandleLoginLine(JxtLogin& login, std::string_view line, bool& re
     if (std::ranges::none_of(roundTrips_, [](std::int32_t us) { return us < 0; }))
         ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
     else if (telegramCounter_ > kMaxMeasurementTelegrams)
-        ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+        GiveUpMeasurement();
+}
+
+void IpSession::GiveUpMeasurement()
+{
+    PostLinkTrouble(kError, kConnectionCategory, kNoRoundTrip, 0);
+    ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
 }
 
 void IpSession::StartMeasurementOrSkip()

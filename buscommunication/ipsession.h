@@ -58,6 +58,8 @@ private:
     void HandleLoginLine(JxtLogin& login, std::string_view line, bool& result);
     void StartMeasurementOrSkip();
     void SendMeasurement();
+    // The gateway returned too few of the measurement telegrams: the user is told, the link is lost.
+    void GiveUpMeasurement();
     void TakeMeasurementEcho(std::string_view text);
     void HandleOnlineLine(std::string_view line);
     void HandleTelegramLine(std::string_view text);

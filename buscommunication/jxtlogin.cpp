@@ -6,6 +6,7 @@
 
 #include "buscommunication/digests.h"
 #include "buscommunication/jxtsecuritymanager.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/loginanswer.h"
 #include "common/base64.h"
 #include "common/errormessage.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kPlainPasswordAsked = 211;
 constexpr int kLoginRefused = 212;
 constexpr int kKeyRefused = 225;
+constexpr int kOnlyInClear = 224;
 constexpr int kChallengeUnusable = 2019;
 // Challenges longer than this are refused like undecodable ones.
 constexpr std::size_t kMaxChallengeLength = 59;
@@ -30,9 +32,10 @@ LoginReply Reply(LoginOutcome outcome, std::string text = {})
 
 LoginReply JxtLogin::HandleLine(std::string_view line)
 {
-    // "(NAE:already)" would mean telegrams in clear: it is refused like a refused key.
+    // "(NAE:already)" would mean telegrams in clear: it ends the login as a refused key does,
+    // with its own reason.
     if (line == "(NAK:key?)" || line == "(NAE:already)") {
-        PostErrorMessage(kError, kSessionCategory, kKeyRefused, 0);
+        PostErrorMessage(kError, kSessionCategory, line == "(NAK:key?)" ? kKeyRefused : kOnlyInClear, 0);
         return Reply(LoginOutcome::Stop);
     }
     switch (step_) {
@@ -47,7 +50,7 @@ LoginReply JxtLogin::HandleLine(std::string_view line)
         return Reply(LoginOutcome::Continue, "@secure\n");
     case 3:
         if (line == "Password:") {
-            PostErrorMessage(kError, kSessionCategory, kPlainPasswordAsked, 0);
+            PostLinkTrouble(kError, kSessionCategory, kPlainPasswordAsked, 0);
             return Reply(LoginOutcome::Lost);
         }
         return AnswerChallenge(line);
@@ -85,7 +88,7 @@ LoginReply JxtLogin::AnswerChallenge(std::string_view line)
     Sha1Digest answer{};
     if (length <= 0 ||
         !ComputeLoginAnswer(std::span(challenge).first(static_cast<std::size_t>(length)), user_, password_, answer)) {
-        PostErrorMessage(kSevere, kLoginCategory, kChallengeUnusable, 0);
+        PostLinkTrouble(kSevere, kLoginCategory, kChallengeUnusable, 0);
         return Reply(LoginOutcome::Lost);
     }
     std::array<char, 29> text{};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/requestqueue.h"
 #include "common/errormessage.h"
 #include "common/errorpost.h"
@@ -68,7 +69,7 @@ bool Rs232Session::Connect()
         ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
         result = true;
     } else {
-        PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
+        PostLinkTrouble(kError, kAdapterCategory, kLinkLost, 0);
         ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
     }
     linkTimer.StartAt(kSilenceLimitMs, Now());
@@ -99,7 +100,7 @@ bool Rs232Session::SendKeepAliveProbe()
         probeTimer.StartAt(kProbeAfterMs, Now());
         return true;
     }
-    PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
+    PostLinkTrouble(kError, kAdapterCategory, kLinkLost, 0);
     SetState(SessionState::kConnectionLost);
     return false;
 }
@@ -108,7 +109,7 @@ bool Rs232Session::KeepAlive()
 {
     const std::int64_t now = Now();
     if (linkTimer.IsExpiredAt(now)) {
-        PostErrorMessage(kError, kAdapterCategory, kLinkLost, 0);
+        PostLinkTrouble(kError, kAdapterCategory, kLinkLost, 0);
         SetState(SessionState::kConnectionLost);
         linkTimer.StartAt(0, now);
         probeTimer.StartAt(0, now);

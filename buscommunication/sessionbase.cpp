@@ -13,6 +13,7 @@
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
@@ -339,7 +340,10 @@ void SessionBase::RunConnect()
     GlobalRequestQueue().SetRetryCount(Settings().telegramRetry.load());
     // The components a search found are still on the bus after a lost link: only a new
     // connection of the user's starts without them.
+    if (reconnection_)
+        NoteReconnectAttempt();
     if (!reconnection_) {
+        ForgetLinkTrouble();
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();
         for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id)
@@ -362,6 +366,7 @@ void SessionBase::RunConnect()
 
 void SessionBase::RunOnline()
 {
+    LinkIsUp();
     if (LiveModel().GetFlags(ModelFlag::kReadFinished))
         SendRequestMailbox.Push({SendRequestKind::CheckDoubleId, 0, 0, 0, 0});
     ResumeBrokenOffProgramming();

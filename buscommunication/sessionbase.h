@@ -90,6 +90,8 @@ public:
     void Run();
     void SendNext();
     bool FilterReceived(const Telegram& telegram);
+    // Probes another station sent under the program's own bus id in this session.
+    int ForeignProbeCount() const { return foreignProbes_.load(); }
     // The frame for the bus monitor, with how often the request queue had repeated it.
     void PushMonitorRecord(const Telegram& telegram, int repeatCount);
     // Makes the session thread's wait for work return at once (any thread).
@@ -172,6 +174,7 @@ protected:
     void SendProbe(std::uint8_t answerByte);
 
     std::atomic<std::uint8_t> probePending{0};
+    std::atomic<int> foreignProbes_{0};
     std::atomic<std::uint8_t> linkUp{0};
     Telegram sendTelegram;
     std::array<std::uint8_t, 1536> receiveBuffer{};

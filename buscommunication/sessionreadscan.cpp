@@ -4,6 +4,7 @@
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanids.h"
 #include "buscommunication/sessionbase.h"
+#include "buscommunication/unusableanswers.h"
 #include "common/logging.h"
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
@@ -78,6 +79,7 @@ void SessionBase::ModuleRead()
     AllModuleData& model = LiveModel();
     // Each read looks at every segment afresh: one given up before is asked again.
     silentSegments_.Clear();
+    ForgetUnusableAnswers();
     std::vector<int> segments;
     for (int id : SegmentIdsWith(SegmentFlag::kReadPending))
         segments.push_back(TableSegmentByte(id));   // the own segment as 0
@@ -99,6 +101,7 @@ void SessionBase::ModuleRead()
         ContinueTransfers(model, -1, -1, {}, 0);
         read = WaitForSegmentsRead(segments);
     }
+    ReportWrongLengthAnswers();
     if (read && StillIn(kModuleRead)) {
         model.SetFlags(ModelFlag::kReadFinished);
         ChangeState(kModuleRead, SessionState::kOnline);

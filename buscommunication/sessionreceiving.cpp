@@ -93,8 +93,10 @@ bool SessionBase::FilterReceived(const Telegram& telegram)
             probePending = 0;
             return false;
         }
-        // Nobody else may send from the own id: another station on the bus uses it.
-        AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kOwnIdInUse, own));
+        // Nobody else may send from the own id: another station on the bus uses it. The user is
+        // told once a session; the box counts the probes.
+        if (foreignProbes_.fetch_add(1) == 0)
+            AwakeMailbox.Push(MakeNumberEvent(AwakeCode::kOwnIdInUse, own));
         if (t[7] == 0) {
             probePending = 1;
             SendProbe(0xFF);

@@ -92,5 +92,9 @@ inline constexpr int kFolderTakesNoNewFilesSave = 2387;
 inline constexpr int kNoAnswerFromAnywhereInSegment = 2400;
 inline constexpr int kModuleDidNotAcceptPassword = 2780;
 inline constexpr int kGatewayStoppedAnsweringConnectionLost = 2784;
+inline constexpr int kAnswersOfWrongLengthNotRead = 2725;
+inline constexpr int kGatewayDoesNotReturnRoundTrip = 2727;
+inline constexpr int kGatewayOffersOnlyUnencryptedLink = 2728;
+inline constexpr int kLinkToBusIsBack = 2729;
 
 }  // namespace Text

@@ -51,8 +51,10 @@ constexpr CodeText kSessionCodes[] = {
     {219, 219, Text::kNoAnswerFromAnywhereInSegment, Extra::Direct},
     {220, 222, Text::kSensorDetected, Extra::Direct},
     {223, 223, Text::kModuleReportsTeachIn},
+    {224, 224, Text::kGatewayOffersOnlyUnencryptedLink},
     {225, 225, Text::kGatewayRefusedKeyOfSecureLink},
     {226, 231, Text::kDataInvalidInModule, Extra::Direct},
+    {232, 232, Text::kAnswersOfWrongLengthNotRead, Extra::Direct},
 };
 
 constexpr CodeText kDeviceCodeTexts[] = {{240, 249, Text::kIPortDeviceNotFound, Extra::Direct}};
@@ -67,11 +69,14 @@ constexpr CodeText kConnectionCodes[] = {
     {1031, 1031, Text::kGatewayAddressNotFound, Extra::Direct},
     {1032, 1040, Text::kGatewayInUseByAnotherProgram},
     {1041, 1041, Text::kGatewayStoppedAnsweringConnectionLost},
+    {1042, 1042, Text::kLinkToBusIsBack},
+    {1043, 1043, Text::kGatewayDoesNotReturnRoundTrip},
     {1173, 1173, Text::kPortUnusableDefaultPortKept},
 };
 
 constexpr CodeText kAdapterCodes[] = {
     {1027, 1027, Text::kNoAnswerInTime},
+    {1042, 1042, Text::kLinkToBusIsBack},
     {1071, 1071, Text::kDataTooShort},
     {1072, 1072, Text::kDataTooLong},
     {1073, 1076, Text::kDataBlockMissing},

@@ -61,6 +61,16 @@ std::array<Telegram, 2> DeviceListRequest(const ModuleData& module)
     return pair;
 }
 
+// Ends the request the item's answer answers; true when one waited for it.
+bool RemoveAnsweredRequest(ModuleData& module, int item)
+{
+    const ItemCode code = module.ExpectedItemCode(item);
+    const bool anySub = code.command != Command::kParameter && code.command != Command::kStatusControl &&
+                        code.subCommand == kAnyCodeByte && code.param1 == kAnyCodeByte;
+    return ModelBus().RemoveAnsweredRequests(module.QueueSegment(), static_cast<int>(module.moduleId), code.command,
+                                             anySub ? -1 : code.subCommand, AnyAsMinusOne(code.param1));
+}
+
 }  // namespace
 
 int ModuleData::QueueSegment() const
@@ -82,12 +92,8 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
     if (item < 0 || item >= kItemCount)
         return ItemAnswer::Dropped;
     ModuleItem& it = items[static_cast<std::size_t>(item)];
-    const ItemCode code = ExpectedItemCode(item);
-    const bool anySub = code.command != Command::kParameter && code.command != Command::kStatusControl &&
-                        code.subCommand == kAnyCodeByte && code.param1 == kAnyCodeByte;
     ModelBusLink& bus = ModelBus();
-    const bool matched = bus.RemoveAnsweredRequests(QueueSegment(), static_cast<int>(moduleId), code.command,
-                                                    anySub ? -1 : code.subCommand, AnyAsMinusOne(code.param1));
+    const bool matched = RemoveAnsweredRequest(*this, item);
     const bool received = (it.status & ItemStatus::kReceived) != 0;
     const bool awaited = (it.status & ItemStatus::kAwaited) != 0;
     const bool unsolicited = IsUnsolicitedItem(item);
@@ -126,6 +132,17 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
     if (item == Item::kIPort)
         DeriveIPortDevicesFromSettings();
     return outcome;
+}
+
+void ModuleData::RefuseItemAnswer(int item)
+{
+    if (item < 0 || item >= kItemCount)
+        return;
+    RemoveAnsweredRequest(*this, item);
+    ModuleItem& it = items[static_cast<std::size_t>(item)];
+    constexpr std::uint16_t kNotRead = ItemStatus::kAwaited | ItemStatus::kToRequest | ItemStatus::kReceived;
+    it.status = static_cast<std::uint16_t>((it.status & ~kNotRead) | ItemStatus::kStale);
+    flags |= ModuleFlag::kRequestFailed | ModuleFlag::kStateChanged;
 }
 
 bool ModuleData::HandleRequestTimeout(std::uint8_t command, std::uint8_t data0, const Telegram& telegram,

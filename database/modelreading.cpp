@@ -26,6 +26,30 @@ ItemAnswer ReceiveItem(AllModuleData& model, int segment, int module, int item, 
     return outcome;
 }
 
+void RefuseItemAnswer(AllModuleData& model, int segment, int module, int item)
+{
+    auto lock = model.Lock();
+    if (ModuleData* m = model.GetModuleUnlocked(segment, module))
+        m->RefuseItemAnswer(item);
+}
+
+std::vector<int> ItemsNotRead(AllModuleData& model, int segment, int module)
+{
+    constexpr std::uint16_t kSettled = ItemStatus::kReceived | ItemStatus::kNotNeeded | ItemStatus::kNotPresent |
+                                       ItemStatus::kOnDemand | ItemStatus::kEdited | ItemStatus::kToWrite;
+    std::vector<int> notRead;
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
+    if (!m)
+        return notRead;
+    for (int i = 0; i < kItemCount; ++i) {
+        const std::uint16_t status = m->items[static_cast<std::size_t>(i)].status;
+        if (status != 0 && !(status & kSettled))
+            notRead.push_back(i);
+    }
+    return notRead;
+}
+
 bool HandleIPortAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram)
 {
     std::vector<DeferredReport> reports;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "database/allmoduledata.h"
 
@@ -11,6 +12,11 @@ struct Telegram;
 int CheckModuleReadComplete(AllModuleData& model, int segment, int module);
 // A module's answer for an item; the I-Port devices are read once its cascades are through.
 ItemAnswer ReceiveItem(AllModuleData& model, int segment, int module, int item, std::span<const std::uint8_t> data);
+// An answer the module sent in a form its item never takes: the item stays unread and the
+// module's read fails.
+void RefuseItemAnswer(AllModuleData& model, int segment, int module, int item);
+// The items the module's read neither received nor found empty or absent, ascending.
+std::vector<int> ItemsNotRead(AllModuleData& model, int segment, int module);
 // True for the answer a diagnosis waits for.
 bool HandleIPortAnswer(AllModuleData& model, int segment, int module, const Telegram& telegram);
 // 0 in step with the project, -1 differs, 1 otherwise (also for a missing module).

@@ -179,6 +179,9 @@ struct ModuleData {
     // Stores an answer in its item when someone waited for it or the module sends it on its own;
     // says what the answer was. An item outside the table is dropped.
     ItemAnswer ReceiveItem(int item, std::span<const std::uint8_t> data);
+    // An answer the item never comes as (cut short, padded, naming no item): its request is
+    // over, the item stays unread and the read fails.
+    void RefuseItemAnswer(int item);
     // The module's answers about its I-Port (telegram byte 6 selects); reports go into
     // `reports` for posting after the lock is released. True for the answer a diagnosis waits for.
     bool HandleIPortAnswer(const Telegram& telegram, std::vector<DeferredReport>& reports);

@@ -74,5 +74,6 @@ inline constexpr int kTheLanguageFileBelowIsDamaged = 2690;
 inline constexpr int kTheSettingsFileCouldNotBeRead = 2691;
 inline constexpr int kTheTemplateListCouldNotBeRead = 2755;
 inline constexpr int kExportingTheProjectAsCsv = 2872;
+inline constexpr int kReconnectingAttempt = 2730;
 
 }  // namespace Text

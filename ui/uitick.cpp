@@ -13,6 +13,7 @@
 #include <FL/Fl_Output.H>
 
 #include "buscommunication/busconnection.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sessionstate.h"
 #include "common/langformat.h"
@@ -99,7 +100,10 @@ void ShowStatistics(MainWindow& window, SessionBase& session)
     const std::uint32_t count = stats.receivedCount;
     window.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
     previousTelegramCount = count;
-    window.statusOutput2->value(TrafficLine(stats).c_str());
+    // While the program tries to reach a lost link again, the line counts its attempts.
+    const int attempt = session.IsConnected() ? 0 : ReconnectAttempts();
+    const std::string line = attempt > 0 ? fmt::format("{} {}", LangText(Text::kReconnectingAttempt), attempt) : TrafficLine(stats);
+    window.statusOutput2->value(line.c_str());
 }
 
 // Without a session there is nothing to count: the last session's figures go.

@@ -14,6 +14,7 @@
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/ipsession.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/rs232session.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/errormessage.h"
@@ -510,6 +511,47 @@ TEST_P(EndToEndScanTest, ASegmentThatFallsSilentDuringTheReadIsGivenUpWithOneMes
     EXPECT_EQ(ModuleCount(kFarSegment, 0), 3) << "its modules stay in the project";
 }
 
+// A faulty module answers its texts 12 bytes long instead of 20, its key tables 8 long and
+// its configuration word padded to 20. None of those answers is taken: the module's read ends
+// as failed, with one message that names it and the items not read, and no item it never sent
+// counts as received; the rest of the bus is read as usual.
+TEST_P(EndToEndScanTest, AnswersOfTheWrongLengthLeaveTheModulePartlyReadWithOneMessage)
+{
+    Settings().telegramRetry = 1;
+    constexpr std::uint8_t kFaulty = 22;
+    SimulatedModule faulty = Module(0, kFaulty, 0x06, "Cut", "Short answers");
+    const std::vector<int> cut = {Item::kConfigWord, Item::kKeyMaskFirst, Item::kKeyMaskSecond, Item::kKeyFirst,
+                                  Item::kKeyFirst + 1, 220, 221, 222, 223, 224};
+    for (const int item : cut)
+        faulty.answerLength[item] = item == Item::kConfigWord ? 20 : item >= Item::kNameFirst ? 12 : 8;
+    bus.Add(faulty);
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(90)) << ::testing::PrintToString(errors);
+    for (std::string& text : TakeErrorTexts())
+        errors.push_back(std::move(text));
+
+    AllModuleData& model = LiveModel();
+    EXPECT_NE(GetModuleFlags(model, kEndToEndOwnSegment, kFaulty, ModuleFlag::kFailed), 0u) << "not read completely";
+    for (const int item : cut) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(GetItemStatus(model, kEndToEndOwnSegment, kFaulty, item, ItemStatus::kReceived), 0);
+    }
+    EXPECT_TRUE(GetModuleIdentity(model, kEndToEndOwnSegment, kFaulty)) << "the module itself was found";
+    const std::string where = fmt::format("M{}", kFaulty);
+    const auto reports = std::ranges::count_if(errors, [&](const std::string& e) {
+        return e.find("T2725") != std::string::npos && e.find(where) != std::string::npos;
+    });
+    EXPECT_EQ(reports, 1) << ::testing::PrintToString(errors);
+    const auto named = std::ranges::find_if(errors, [](const std::string& e) { return e.find("T2725") != std::string::npos; });
+    ASSERT_NE(named, errors.end());
+    EXPECT_NE(named->find("220"), std::string::npos) << *named;
+    for (const int module : {20, 21, 40}) {
+        SCOPED_TRACE(module);
+        EXPECT_EQ(GetModuleFlags(model, kEndToEndOwnSegment, module, ModuleFlag::kReadComplete | ModuleFlag::kFailed),
+                  ModuleFlag::kReadComplete);
+    }
+}
+
 // A disconnect wins over a connect at any moment of it: the session never goes on to search
 // and read the bus, which would keep the disconnect waiting for the whole read.
 TEST_P(EndToEndScanTest, ADisconnectDuringTheConnectEndsItBeforeTheSearchAndRead)
@@ -647,6 +689,39 @@ TEST_F(EndToEndGatewayTest, AnAttemptMadeWhileTheGatewayWasSilentEndsSoonAndTheN
     EXPECT_EQ(timer.Armed().back().seconds, 0.0);
     ASSERT_TRUE(timer.FirePending());
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+}
+
+// While the gateway stays away, the attempts to reach it again fail for the same reason each
+// time: the user reads the loss, the reason the attempts fail for once, and once that the link
+// is back, not one message an attempt.
+TEST_F(EndToEndGatewayTest, AttemptsThatFailForTheSameReasonAreToldOnceAndTheReturnOnce)
+{
+    Connect(Link::Gateway);
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    errors.clear();
+    gateway->SetSilent(true);
+    gateway->DropClient();
+    ASSERT_TRUE(WaitForReconnectArmed(20));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t armings = timer.Armed().size();
+        ASSERT_TRUE(timer.FirePending());
+        ASSERT_TRUE(WaitFor([&] { return timer.Armed().size() > armings && IsSessionStopped(); }, 20)) << attempt;
+        EXPECT_EQ(ReconnectAttempts(), attempt + 1) << "the status bar counts the attempts";
+    }
+    gateway->SetSilent(false);
+    ASSERT_TRUE(timer.FirePending());
+    ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+    ASSERT_TRUE(WaitFor([&] { return !errors.empty() && errors.back().find("T2729") != std::string::npos; }, 5))
+        << ::testing::PrintToString(errors);
+
+    const auto showing = [&](const char* text) {
+        return std::ranges::count_if(errors, [&](const std::string& e) { return e.find(text) != std::string::npos; });
+    };
+    constexpr const char* kLoginSilent = "T167";
+    EXPECT_EQ(showing(kLoginSilent), 1) << ::testing::PrintToString(errors);
+    EXPECT_EQ(showing("T2729"), 1) << ::testing::PrintToString(errors);
+    EXPECT_LE(errors.size(), 3u) << "the loss, the attempts' reason, the return " << ::testing::PrintToString(errors);
+    EXPECT_EQ(ReconnectAttempts(), 0);
 }
 
 // The gateway goes away after the module took some of its writes: the module stays marked to
@@ -896,8 +971,8 @@ TEST_F(EndToEndCouplerTest, AStampChangedElsewhereIsAskedAboutAndNothingIsProgra
 
 // Faulty modules answer a lamp or a transponder request with an index that names no item.
 // Asking again brings the same answer: the read takes it for the answer to the request, which
-// ends, reports the module once, reads the rest and comes to its end instead of asking without
-// end or reading the module again for want of an answer.
+// ends, reports the module once however many items it names wrongly, reads the rest and comes
+// to its end instead of asking without end; the module counts as partly read.
 TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheReadEnds)
 {
     struct Case {
@@ -913,6 +988,8 @@ TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheRea
     for (const Case& c : cases) {
         SimulatedModule sim = Module(0, c.module, c.module, c.what, "Faulty");
         sim.wrongIndex[c.item] = c.answered;
+        if (c.item == Item::kLampFirst + 1)
+            sim.wrongIndex[Item::kLampFirst + 2] = 0x05;   // a second faulty lamp: still one message
         if (c.item == Item::kTransponderFirst) {
             // Transponder code 0 is enabled (its bit in the enable word is clear), so it is asked for.
             std::array<std::uint8_t, 14> enable = Filled(0xFF);
@@ -938,6 +1015,7 @@ TEST_F(EndToEndCouplerTest, AnAnswerWhoseIndexNamesNoItemIsReportedOnceAndTheRea
         SCOPED_TRACE(c.what);
         EXPECT_LE((*asked)[k].load(), Settings().telegramRetry.load() + 1) << "asked again and again";
         EXPECT_EQ(GetItemStatus(model, kEndToEndOwnSegment, c.module, c.item, ItemStatus::kReceived), 0);
+        EXPECT_NE(GetModuleFlags(model, kEndToEndOwnSegment, c.module, ModuleFlag::kFailed), 0u) << "partly read";
         EXPECT_NE(GetItemStatus(model, kEndToEndOwnSegment, c.module, Item::kConfigWord, ItemStatus::kReceived), 0)
             << "the rest of the module was read";
         const std::string where = fmt::format("M{}", c.module);

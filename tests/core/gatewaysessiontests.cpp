@@ -138,7 +138,7 @@ TEST_F(GatewaySessionTest, RefusalsEndTheLoginWithTheirMessage)
         {"plain password asked", plain, "bus-pass", kSessionCategory, 211, true},
         {"wrong password", {}, "not-the-pass", kSessionCategory, 212, false},
         {"key refused", refuseKey, "bus-pass", kSessionCategory, 225, false},
-        {"unencrypted mode offered", keyInClear, "bus-pass", kSessionCategory, 225, false},
+        {"unencrypted mode offered", keyInClear, "bus-pass", kSessionCategory, 224, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +164,20 @@ TEST_F(GatewaySessionTest, AGatewayThatAcceptsButNeverAnswersEndsTheLoginWithATi
     EXPECT_FALSE(IsConnected());
     constexpr int kLoginSilent = 1039;
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kConnectionCategory, kLoginSilent));
+}
+
+// A gateway that logs in but never returns the round-trip measurement ends the connection,
+// and the user reads why.
+TEST_F(GatewaySessionTest, AGatewayThatNeverReturnsTheMeasurementEndsTheLoginSayingWhy)
+{
+    JxtGateway gateway({});
+    gateway.SetEcho(false);
+    TakeErrorTexts();
+    ConnectOverGateway(gateway.Port());
+    EXPECT_FALSE(IsSessionOnline());
+    constexpr int kNoRoundTrip = 1043;
+    const std::vector<std::string> texts = TakeErrorTexts();
+    EXPECT_TRUE(ShowsError(texts, kConnectionCategory, kNoRoundTrip)) << ::testing::PrintToString(texts);
 }
 
 TEST_F(GatewaySessionTest, TheStatisticsCountTheTimeSinceThisSessionConnected)

@@ -521,3 +521,26 @@ TEST_F(RequestQueueTest, AnUnansweredRequestIsReportedWithItsTarget)
     ASSERT_EQ(texts.size(), 1u);   // the status-control request fails silently
     EXPECT_NE(texts[0].find("S5 M20"), std::string::npos) << texts[0];
 }
+
+// A status window asks a module for its measured values at every refresh: a module that never
+// answers is reported once while the window is open, and once more for the next window.
+TEST_F(RequestQueueTest, AWindowsUnansweredRefreshIsReportedOncePerWindow)
+{
+    UseFixtureLanguageTexts();
+    ScopedWorkingFolder folder{"requestqueue"};
+    DrainErrorMessages([](const std::string&) {});
+    const Telegram refresh = MakeRequest(kQueueOwnId, 0x05, 0, 21, {0x28, 0x03, 0x00});
+    const auto reported = [] {
+        int n = 0;
+        DrainErrorMessages([&](const std::string&) { ++n; });
+        return n;
+    };
+    for (int i = 0; i < 4; ++i)
+        ReportUnansweredRequest(refresh);
+    EXPECT_EQ(reported(), 1);
+    ForgetWindowReports(0, 21);
+    ReportUnansweredRequest(refresh);
+    ReportUnansweredRequest(refresh);
+    EXPECT_EQ(reported(), 1);
+    ForgetWindowReports(0, 21);
+}

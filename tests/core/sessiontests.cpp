@@ -281,6 +281,16 @@ TEST_F(SessionTest, AForeignProbeWithTheOwnIdIsShownAndAnsweredOnce)
     EXPECT_EQ(transport->Written().size(), 1u);
 }
 
+// A station that keeps probing under the own id is told of once a session; the probes are counted.
+TEST_F(SessionTest, RepeatedForeignProbesAreShownOnceAndCounted)
+{
+    SetOwnSegmentId(3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(session.FilterReceived(OwnProbe(0xFF)));
+    EXPECT_EQ(DrainAll(AwakeMailbox).size(), 1u);
+    EXPECT_EQ(session.ForeignProbeCount(), 5);
+}
+
 TEST_F(SessionTest, InterfaceReportsComeOnlyFromTheCoupler)
 {
     // Before the own identity request nobody is the interface: the report is an ordinary telegram.

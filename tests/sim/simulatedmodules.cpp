@@ -274,6 +274,8 @@ std::vector<Telegram> SimulatedModules::AnswerRead(SimulatedModule& module, cons
     default:
         break;
     }
+    if (const auto faulty = module.answerLength.find(item); faulty != module.answerLength.end())
+        length = faulty->second;
     Telegram answer;
     const std::uint8_t lengthBits = length == 8 ? kLengthBits8 : length == 12 ? kLengthBits12 : kLengthBits20;
     FillTelegramHeader(answer, FrameSender{static_cast<std::uint8_t>(module.id), 0}, 0, ownBusId_, 0, false, lengthBits);

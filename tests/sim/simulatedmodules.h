@@ -32,6 +32,9 @@ struct SimulatedModule {
     std::set<int> written;
     // A faulty module: items whose parameter answers carry this index instead of the one asked for.
     std::map<int, std::uint8_t> wrongIndex;
+    // A faulty module: items it answers with a telegram of this length (8, 12 or 20) instead of
+    // their own, cut short or padded with what the item holds.
+    std::map<int, int> answerLength;
     // What the module last answered for an item: the telegram's bytes from byte 6 on.
     std::map<int, std::vector<std::uint8_t>> answered;
     // Status answers (command 0x6E, codes 122-127, and the I-Port device list, code 120) and

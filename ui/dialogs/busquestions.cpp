@@ -2,15 +2,19 @@
 // repeated read, read or send, a component that reported itself, and the notices.
 #include "ui/dialogs/busquestions.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "buscommunication/busconnection.h"
 #include "buscommunication/doubleid.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequesthandlers.h"
+#include "buscommunication/sessionbase.h"
 #include "common/langformat.h"
 #include "common/mailboxes.h"
 #include "common/segmentprefix.h"
@@ -154,6 +158,10 @@ void ShowInformation(AwakeEvent& event)
 void ShowOwnIdInUse(const AwakeEvent& event)
 {
     std::string text = FormatLangText(Text::kAnotherProgramUsesBusIdOf, EventNumber(event));
+    // The session tells of the first probe only; the box says how many have come by now.
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    const int probes = session ? std::max(session->ForeignProbeCount(), 1) : 1;
+    text += fmt::format("\n{} {}", LangText(Text::kProbesHeardUnderThisIdSoFar), probes);
     CutUtf8(text, 299);
     Ui().ShowMessageBox(MessageKind::Information, text, {});
 }

@@ -167,6 +167,8 @@ inline constexpr int kModuleDidNotAcceptPasswordEntered = 2781;
 inline constexpr int kOnly09AndAFAsOnTypeLabel = 2782;
 inline constexpr int kIdentityCharactersGiveFirmwareDate = 2783;
 
+inline constexpr int kProbesHeardUnderThisIdSoFar = 2726;
+
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kFeedbackTopics{1656, 9};
 inline constexpr TextRange kFeedbackPlaces{1668, 24};           // where a reported fault happened

@@ -8,6 +8,7 @@
 
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/statusrequests.h"
+#include "buscommunication/unansweredrequest.h"
 #include "common/languagetext.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
@@ -88,6 +89,7 @@ StatusAnalog::~StatusAnalog()
 {
     if (ProgramUpdateThreadExists())
         ProgramUpdateThread().Unregister(this);
+    ForgetWindowReports(Segment(), Module());
 }
 
 bool StatusAnalog::NewVariableModel() const

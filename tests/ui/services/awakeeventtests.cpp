@@ -129,7 +129,7 @@ TEST_F(AwakeEventTest, EventsRunOnePerTickAndTheNextWaitsForTheOpenBox)
     LiveModel().SetOwnSegment(kEventSegment);
     Tick();
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, "T635 1");
+    EXPECT_EQ(ui.shown[0].text, "T635 1\nT2726 1");   // no session: the one probe that came
     EXPECT_EQ(ui.ticksDuringBox, 3);   // ticks while the box was open took nothing
     EXPECT_FALSE(AwakeEventPending());
     Tick();
