@@ -248,7 +248,7 @@ bool IpSession::KeepAlive()
     const std::int64_t now = Now();
     if (linkTimer.IsExpiredAt(now)) {
         // Reported here: the login time-outs of the reconnection that follows do not say why.
-        PostErrorMessage(kError, kConnectionCategory, kGatewaySilent, 0);
+        PostLinkTrouble(kError, kConnectionCategory, kGatewaySilent, 0);
         SetState(SessionState::kConnectionLost);
         linkTimer.StartAt(0, now);   // once per loss; the next connect starts it again
         return false;

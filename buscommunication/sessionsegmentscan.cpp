@@ -122,7 +122,9 @@ void SessionBase::SegmentBroadcast()
         SetSegmentFlags(model, own, SegmentFlag::kAnswered);
         return true;
     };
-    if (complete && reconnection_ && !reconnectionAnswered()) {
+    // A retry of a first connection that never came up into an empty project has nothing to keep.
+    const bool projectToKeep = !toCheck_.empty() || GetSegmentIdsLocked(model, 0) > 0;
+    if (complete && reconnection_ && projectToKeep && !reconnectionAnswered()) {
         // The link is open but nothing behind it answers: the project stays as it was, and the
         // modules seen before the loss are still to check once the bus answers again.
         FILE_LOG->info("Reconnection: the bus does not answer");

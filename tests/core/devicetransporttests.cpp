@@ -17,6 +17,7 @@
 
 #include "buscommunication/d2xxdevice.h"
 #include "buscommunication/ipdevice.h"
+#include "buscommunication/linktrouble.h"
 #include "common/errormessage.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/languagefixture.h"
@@ -262,6 +263,7 @@ TEST_F(AdapterTest, TcpConnectFailuresAreReportedWithTheirCodes)
         filler.Open();
     }
     TakeErrorTexts();
+    ForgetLinkTrouble();   // the fillers' time-outs were told; the device's own is a new connection's
     device.SetHost("127.0.0.1");
     device.SetPort(full.port);
     device.SetConnectTimeoutMs(200);

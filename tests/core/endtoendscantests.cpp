@@ -342,9 +342,13 @@ TEST_P(EndToEndScanTest, SearchAndReadOfTwoSegmentsIsHeldByTheModelAndByItsProje
     ExpectModelHolds(loaded, sims, false);
 }
 
+// The long runs stand in suites of their own, so the suites run side by side.
+class EndToEndLinkLossTest : public EndToEndScanTest {};
+class EndToEndAnswerLengthTest : public EndToEndScanTest {};
+
 // A project made in this run holds its modules' identities as received in this run only; a
 // disconnect turns them into what the project knew, and the next scan asks for them again.
-TEST_P(EndToEndScanTest, ANewProjectComesOnlineAgainAfterADisconnectAndAfterALostLink)
+TEST_P(EndToEndLinkLossTest, ANewProjectComesOnlineAgainAfterADisconnectAndAfterALostLink)
 {
     Connect(GetParam());
     ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
@@ -389,7 +393,7 @@ TEST_P(EndToEndScanTest, ALinkThatFallsSilentIsReportedOnceAsItsLoss)
 // the component the search found; the new connection asks every module seen before the loss
 // for its change stamp, so the tree counts those that answer as present again, and a module
 // that left the bus meanwhile stays in the project, unseen.
-TEST_P(EndToEndScanTest, AfterALostLinkTheProjectKeepsWhatWasReadAndCountsTheModulesThatAnswerAgain)
+TEST_P(EndToEndLinkLossTest, AfterALostLinkTheProjectKeepsWhatWasReadAndCountsTheModulesThatAnswerAgain)
 {
     Settings().telegramRetry = 1;
     Connect(GetParam());
@@ -425,7 +429,7 @@ TEST_P(EndToEndScanTest, AfterALostLinkTheProjectKeepsWhatWasReadAndCountsTheMod
 // gateway, still silent): such an attempt is no connection. It never shows Online, leaves the
 // project's own segment, segments and modules as they were, and the next attempt comes after a
 // longer pause; once the bus answers, the modules read before the loss count as read again.
-TEST_P(EndToEndScanTest, AReconnectionIntoASilentBusStaysOfflineAndLeavesTheProjectAsItWas)
+TEST_P(EndToEndLinkLossTest, AReconnectionIntoASilentBusStaysOfflineAndLeavesTheProjectAsItWas)
 {
     Connect(GetParam());
     ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
@@ -515,7 +519,7 @@ TEST_P(EndToEndScanTest, ASegmentThatFallsSilentDuringTheReadIsGivenUpWithOneMes
 // its configuration word padded to 20. None of those answers is taken: the module's read ends
 // as failed, with one message that names it and the items not read, and no item it never sent
 // counts as received; the rest of the bus is read as usual.
-TEST_P(EndToEndScanTest, AnswersOfTheWrongLengthLeaveTheModulePartlyReadWithOneMessage)
+TEST_P(EndToEndAnswerLengthTest, AnswersOfTheWrongLengthLeaveTheModulePartlyReadWithOneMessage)
 {
     Settings().telegramRetry = 1;
     constexpr std::uint8_t kFaulty = 22;
@@ -621,6 +625,8 @@ bool ProgrammingDone(AllModuleData& model, int segment, std::uint8_t id)
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Links, EndToEndScanTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, EndToEndLinkLossTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, EndToEndAnswerLengthTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
 
 namespace {
 
