@@ -122,8 +122,10 @@ void SessionBase::SegmentBroadcast()
         SetSegmentFlags(model, own, SegmentFlag::kAnswered);
         return true;
     };
-    // A retry of a first connection that never came up into an empty project has nothing to keep.
-    const bool projectToKeep = !toCheck_.empty() || GetSegmentIdsLocked(model, 0) > 0;
+    // Nothing to keep: a retry of a first connection into an empty project, or a bus without
+    // couplers on which no module was seen.
+    const bool projectToKeep = !toCheck_.empty() ||
+                               GetSegmentIdsLocked(model, 0) > GetSegmentIdsLocked(model, SegmentFlag::kPlaceholderCoupler);
     if (complete && reconnection_ && projectToKeep && !reconnectionAnswered()) {
         // The link is open but nothing behind it answers: the project stays as it was, and the
         // modules seen before the loss are still to check once the bus answers again.

@@ -27,6 +27,7 @@
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "ui/kit/kittexts.h"
+#include "ui/services/longjob.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST_F(AssembledFileSafety, ADBaseExportThatCannotWriteItsTableNamesTheTableAndT
     {
         ModalRobot robot({Type(Text::kFileName, "gone/liste"), Key(FL_Enter, "\r"), Reading(shown, Click("OK"))});
         PickMenu(kDBaseExportEntry);
-        EXPECT_TRUE(robot.Done());
+        // The file work runs as a job: its questions and its end come while the loop runs.
+        EXPECT_TRUE(TickUntil([&] { return !LongJobRunning() && robot.Done(); }, 15));
     }
     EXPECT_NE(shown.find(LangText(Text::kExportFailed)), std::string::npos) << shown;
     EXPECT_NE(shown.find("<" + (folder / "gone" / "liste_").string()), std::string::npos) << shown;
@@ -187,7 +189,8 @@ TEST_F(AssembledProtectedSave, SaveAsksBeforeItReplacesAWriteProtectedProjectAnd
     {
         ModalRobot robot({Reading(shown, Click(LangText(Text::kCancel)))});
         PickMenu(kSaveProjectEntry);
-        EXPECT_TRUE(robot.Done());
+        // The file work runs as a job: its questions and its end come while the loop runs.
+        EXPECT_TRUE(TickUntil([&] { return !LongJobRunning() && robot.Done(); }, 15));
     }
     EXPECT_NE(shown.find(path), std::string::npos) << shown;
     EXPECT_NE(shown.find(LangText(Text::kFileIsWriteProtectedOverwrite)), std::string::npos) << shown;
@@ -199,7 +202,8 @@ TEST_F(AssembledProtectedSave, SaveAsksBeforeItReplacesAWriteProtectedProjectAnd
     {
         ModalRobot robot({Click(LangText(Text::kOverwrite))});
         PickMenu(kSaveProjectEntry);
-        EXPECT_TRUE(robot.Done());
+        // The file work runs as a job: its questions and its end come while the loop runs.
+        EXPECT_TRUE(TickUntil([&] { return !LongJobRunning() && robot.Done(); }, 15));
     }
     EXPECT_EQ(SegmentsIn(path), 2) << "overwritten with the new segment";
     EXPECT_EQ(ModeOf(path), 0444u) << "and still write-protected";
@@ -213,7 +217,8 @@ TEST_F(AssembledProtectedSave, AnotherNameLeavesTheProtectedProjectAsItWas)
     {
         ModalRobot robot({Click(LangText(Text::kChooseAnotherName)), Type(Text::kFileName, "mine"), Key(FL_Enter, "\r")});
         PickMenu(kSaveProjectEntry);
-        EXPECT_TRUE(robot.Done());
+        // The file work runs as a job: its questions and its end come while the loop runs.
+        EXPECT_TRUE(TickUntil([&] { return !LongJobRunning() && robot.Done(); }, 15));
     }
     EXPECT_EQ(ReadFileText(path), delivered);
     EXPECT_EQ(ModeOf(path), 0444u);
