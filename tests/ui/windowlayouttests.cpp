@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -18,6 +20,8 @@
 #include "tests/ui/layoutrules.h"
 #include "tests/ui/uievents.h"
 #include "tests/ui/windowwalk.h"
+#include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/mainwindow.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
@@ -171,6 +175,23 @@ TEST_P(WindowLayout, EveryViewKindScrollsToEveryWidget)
         });
     }
     EXPECT_TRUE(found_.empty()) << Report();
+}
+
+// The bus monitor's list is drawn on the theme's field colour: dark in the dark theme, where the
+// lines' text is light.
+TEST_P(WindowLayout, TheBusMonitorFollowsTheTheme)
+{
+    StartIn(GetParam());
+    const Fl_Widget& list = *window->busMonitor->Browser();
+    unsigned char red = 0;
+    unsigned char green = 0;
+    unsigned char blue = 0;
+    Fl::get_color(list.color(), red, green, blue);
+    const int field = red + green + blue;
+    Fl::get_color(FL_FOREGROUND_COLOR, red, green, blue);
+    const int text = red + green + blue;
+    EXPECT_GT(std::abs(field - text), 3 * 128) << "field " << field << ", text " << text;
+    EXPECT_EQ(field < 3 * 128, GetParam().theme == kDarkTheme) << "field " << field;
 }
 
 // The window manager is told the smallest size: a 1024 x 768 screen holds it with a title bar
