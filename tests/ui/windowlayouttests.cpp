@@ -20,11 +20,15 @@
 #include "tests/ui/layoutrules.h"
 #include "tests/ui/uievents.h"
 #include "tests/ui/windowwalk.h"
+#include "telegramtexts/nametables.h"
+#include "tests/ui/viewkindproject.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/mainwindow.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/views/modulelamps.h"
 
 namespace {
 
@@ -192,6 +196,26 @@ TEST_P(WindowLayout, TheBusMonitorFollowsTheTheme)
     const int text = red + green + blue;
     EXPECT_GT(std::abs(field - text), 3 * 128) << "field " << field << ", text " << text;
     EXPECT_EQ(field < 3 * 128, GetParam().theme == kDarkTheme) << "field " << field;
+}
+
+// Each state an LED output takes shows whole in the state fields of every row.
+TEST_P(WindowLayout, TheLedOutputsViewShowsEveryStateWhole)
+{
+    StartIn(GetParam());
+    OpenAllocPoolGroup(kViewKindSegment, 20, kLampsViewKind, 0, 0, ModuleArea(), 0);
+    Pump(0.02);
+    auto* view = dynamic_cast<ModuleLamps*>(FindPoolGroupByKey(MakePoolKey(kViewKindSegment, 20, kLampsViewKind, 0)));
+    ASSERT_NE(view, nullptr);
+    for (const int state : {0, 1, 2, 3}) {
+        const std::string text = GetChannelModeText(state, false);
+        for (LampRowWidgets& row : view->rows)
+            for (KIVIndexedInput* field : row.states)
+                field->value(text.c_str());
+        for (const std::string& line : WindowFaults("LED outputs view showing " + text, *window, view))
+            if (line.find("is cut") != std::string::npos)
+                found_.push_back(line);
+    }
+    EXPECT_TRUE(found_.empty()) << Report();
 }
 
 // The window manager is told the smallest size: a 1024 x 768 screen holds it with a title bar
