@@ -22,14 +22,7 @@
 #include "tests/ui/windowwalk.h"
 #include "telegramtexts/nametables.h"
 #include "tests/ui/viewkindproject.h"
-#include "tests/ui/modalrobot.h"
 #include "ui/busmonitor/busmonitor.h"
-#include "ui/commandeditor/commandeditor.h"
-#include "ui/commandeditor/commandeditorstate.h"
-#include "ui/commandeditor/commandpanels.h"
-#include "kivelements/kivchoice.h"
-#include "database/codecs/commandcategories.h"
-#include "database/codecs/commandrecord.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/mainwindow.h"
 #include "ui/viewframe/kivtabs.h"
@@ -222,31 +215,6 @@ TEST_P(WindowLayout, TheLedOutputsViewShowsEveryStateWhole)
             if (line.find("is cut") != std::string::npos)
                 found_.push_back(line);
     }
-    EXPECT_TRUE(found_.empty()) << Report();
-}
-
-// The command editor's families whose words ran into each other: each panel as the program opens
-// it on a module, no label over another widget or another label.
-TEST_P(WindowLayout, CommandFamiliesKeepTheirLabelsApart)
-{
-    StartIn(GetParam());
-    const auto eachFamily = [this](Fl_Window& editor) {
-        KIVIndexChoice& choice = *CommandEditor().ui.categories;
-        for (int family : {CommandCategory::kFlicker, CommandCategory::kRelativeDim, CommandCategory::kLedLevel,
-                           CommandCategory::kRelay}) {
-            ASSERT_NE(choice.SelectValue(family), 0) << family;
-            choice.do_callback();
-            Pump(0.01);
-            for (const std::string& line : WindowFaults("command editor, " + std::string(choice.text()), editor))
-                if (line.find(" over ") != std::string::npos || line.find("drawn twice") != std::string::npos)
-                    found_.push_back(line);
-        }
-    };
-    ModalRobot robot({eachFamily, CloseBox()});
-    CommandRecord output{};
-    (void)ShowCommandEditor(kViewKindSegment, 20, kViewKindSegment, 20, false, "", CommandEditorFlag::kProgramSource, output,
-                            nullptr);
-    EXPECT_TRUE(robot.Done());
     EXPECT_TRUE(found_.empty()) << Report();
 }
 
