@@ -283,7 +283,10 @@ void CollectCutOutputs(Fl_Group& group, const Fl_Widget* within, std::vector<std
             CollectCutOutputs(*inner, within, found);
             continue;
         }
-        const auto* output = dynamic_cast<const Fl_Output*>(child);
+        // A KIV output field is an input the user cannot edit: what it cuts stays cut as well.
+        const Fl_Input_* output = dynamic_cast<const Fl_Output*>(child);
+        if (output == nullptr)
+            output = dynamic_cast<const KIVOutput*>(child);
         if (output == nullptr || output->size() == 0 || !Inside(*child, within))
             continue;
         fl_font(output->textfont(), output->textsize());

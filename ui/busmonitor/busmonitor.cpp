@@ -60,7 +60,7 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
 
     browser_ = new BusMonitorBrowser(x, 35, w, h - 31, lines_);
     browser_->box(FL_THIN_DOWN_BOX);
-    browser_->color(FL_WHITE);
+    browser_->color(FL_BACKGROUND2_COLOR);
     browser_->selection_color(kMonitorSelectionColour);
     browser_->textfont(FL_COURIER);
     browser_->textsize(std::clamp(Settings().busMonitorFontSize, kMonitorSmallestFont, kMonitorLargestFont));

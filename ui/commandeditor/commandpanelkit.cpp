@@ -9,6 +9,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/fl_draw.H>
 
 #include "buscommunication/commandgenerator.h"
 #include "common/languagetext.h"
@@ -144,4 +145,12 @@ void EnterProgModeOfSource(Fl_Widget*, void*)
     if (editor.group)
         return;
     SendEnterProgMode(editor.sourceSegment, editor.sourceModule, 0, false);
+}
+
+void FitButtonToLabel(Fl_Widget& button)
+{
+    fl_font(button.labelfont(), button.labelsize());
+    // The mark takes one label size and four pixels either side before the words.
+    const int needed = button.labelsize() + 8 + static_cast<int>(fl_width(button.label()));
+    button.size(std::max(button.w(), needed), button.h());
 }

@@ -54,3 +54,5 @@ bool SnapToTimeCode(std::int64_t& value, int& range, int& steps);
 void ToggleAllCheckButtons(Fl_Widget* button, void*);
 // Asks the editor's source module into programming mode.
 void EnterProgModeOfSource(Fl_Widget*, void*);
+// Widens a round or check button to its mark and its words, never below its width now.
+void FitButtonToLabel(Fl_Widget& button);

@@ -114,7 +114,7 @@ std::vector<CommentLabelPlace> CommentLabelPlaces(int category, int mode, const 
         if (mode == 7)
             places.push_back({2, 370, 144});
         break;
-    case Cat::kRelay: Column(places, 0, 7, 380, 112); break;
+    case Cat::kRelay: Column(places, 0, 7, 450, 112); break;
     case Cat::kRelayTimer: Column(places, 0, 7, 140, 72); break;
     case Cat::kStatusCommand: {
         const int n = mode == 0 ? 9 : mode;

@@ -582,9 +582,13 @@ void AddOutputRadios()
 Fl_Group* AddRadioRow(int height, std::initializer_list<std::pair<int, std::string>> buttons)
 {
     auto* section = new Fl_Group(85, PanelY, 430, height);
+    int free = 0;
     for (const auto& [x, text] : buttons) {
-        auto* radio = new Fl_Radio_Round_Button(PanelX + x, PanelY, 40, 18);
+        // Each button as wide as its mark and its words, the next one clear of it.
+        auto* radio = new Fl_Radio_Round_Button(PanelX + std::max(x, free), PanelY, 40, 18);
         radio->copy_label(text.c_str());
+        FitButtonToLabel(*radio);
+        free = radio->x() - PanelX + radio->w() + 6;
     }
     static_cast<Fl_Button*>(section->child(0))->setonly();
     section->end();
@@ -647,8 +651,8 @@ Fl_Group* BuildRelativeDimPanel()
     Fl_Group* panel = BeginCommandPanel(0);
     AddOutputRadios();
     Fl_Group* directions = AddRadioRow(48, {{5, LangText(Text::kRelativeValue)}, {85, LangText(Text::kDirection)}});
-    directions->child(1)->size(80, 18);
-    auto* percent = new KIVInput(PanelX + 85 + 80 + 10, PanelY, 50, 18);
+    const Fl_Widget& direction = *directions->child(1);
+    auto* percent = new KIVInput(direction.x() + direction.w() + 10, PanelY, 50, 18);
     percent->numeric = true;
     percent->allowDecimals = true;
     percent->SetUnit("%", 40);

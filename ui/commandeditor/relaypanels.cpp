@@ -38,6 +38,9 @@ void RemoveRelayRows(Fl_Group& panel)
     }
 }
 
+// The states of a relay side by side, with the comment labels right of them.
+constexpr int kRelayRowWidth = 270;
+
 int RelayRowY(int relay)
 {
     return 112 + 24 * relay;
@@ -59,11 +62,15 @@ void OnRelayModeChanged(Fl_Widget* firstModeButton, void*)
     for (int i = 0; i < kRelayCount; ++i) {
         const int y = RelayRowY(i);
         if (perRelay) {
-            auto* row = new Fl_Group(170, y, 200, 18);
-            AddStateButton(170, y, 50, "---")->setonly();
-            AddStateButton(220, y, 80, LangText(Text::kUnchanged_1399));
-            AddStateButton(270, y, 80, LangText(Text::kOn_1400));
-            AddStateButton(320, y, 80, LangText(Text::kOff_1401));
+            auto* row = new Fl_Group(170, y, kRelayRowWidth, 18);
+            int x = 170;
+            for (const std::string& text : {std::string("---"), LangText(Text::kUnchanged_1399), LangText(Text::kOn_1400),
+                                            LangText(Text::kOff_1401)}) {
+                Fl_Radio_Round_Button* button = AddStateButton(x, y, 40, text);
+                FitButtonToLabel(*button);
+                x = button->x() + button->w() + 4;
+            }
+            static_cast<Fl_Button*>(row->child(0))->setonly();
             row->end();
         } else {
             new Fl_Check_Button(170, y, 80, 18);

@@ -150,8 +150,9 @@ void Status::BuildKeys()
             keys[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = key;
         }
     }
-    AddWindowLabel(220, 122, 90, kStatusCell, LangText(Text::kRunningTime));
-    runTime = StatusField(220, 140, 90);
+    // Wide enough for a running time of days: "45d12h15m59s".
+    AddWindowLabel(212, 122, 120, kStatusCell, LangText(Text::kRunningTime));
+    runTime = StatusField(212, 140, 120);
     section->end();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewscrollbars.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -60,14 +61,61 @@ KIVTabs::KIVTabs(int x, int y, int w, int h, int mode, int stacked, const char* 
     maxTabWidth = 100;
     if (mode <= 0)
         WatchForDocking(this, true);
+    if (mode == 1) {
+        Fl_Group* building = Fl_Group::current();
+        Fl_Group::current(nullptr);
+        scrollbars_ = std::make_unique<ViewScrollbars>(*this);
+        Fl_Group::current(building);
+    }
 }
 
 KIVTabs::~KIVTabs() { WatchForDocking(this, false); }
 
 void KIVTabs::draw()
 {
+    FitShownView();
     Fl_Drag_Tabs::draw();
+    if (scrollbars_ != nullptr)
+        scrollbars_->Draw();
     DrawDockHint();
+}
+
+void KIVTabs::FitShownView()
+{
+    if (scrollbars_ == nullptr)
+        return;
+    int cx = 0;
+    int cy = 0;
+    int cw = 0;
+    int ch = 0;
+    client_area(cx, cy, cw, ch);
+    scrollbars_->Fit(cx, cy, cw, ch, children() > 0 ? value() : nullptr);
+}
+
+void KIVTabs::ViewArea(int& vx, int& vy, int& vw, int& vh)
+{
+    if (scrollbars_ == nullptr) {
+        client_area(vx, vy, vw, vh);
+        return;
+    }
+    FitShownView();
+    scrollbars_->ViewArea(vx, vy, vw, vh);
+}
+
+Fl_Scrollbar* KIVTabs::ViewScrollbar(bool vertical)
+{
+    if (scrollbars_ == nullptr)
+        return nullptr;
+    FitShownView();
+    return &scrollbars_->Bar(vertical);
+}
+
+void KIVTabs::content_box(int& cx, int& cy, int& cw, int& ch)
+{
+    if (scrollbars_ != nullptr)
+        scrollbars_->ViewArea(cx, cy, cw, ch);
+    else
+        Fl_Drag_Tabs::content_box(cx, cy, cw, ch);
 }
 
 std::string KIVTabs::ModuleTabLabel(int segment, int module) { return LabelFor(segment, module, true); }
@@ -97,6 +145,13 @@ KIVTabs* KIVTabs::Outermost()
 
 int KIVTabs::handle(int event)
 {
+    if (scrollbars_ != nullptr) {
+        // The bars lie over the view's edge: they answer first, the wheel only what the view leaves.
+        if (event != FL_MOUSEWHEEL && scrollbars_->Handle(event))
+            return 1;
+        if (event == FL_MOUSEWHEEL)
+            return Fl_Drag_Tabs::handle(event) != 0 || scrollbars_->Handle(event) ? 1 : 0;
+    }
     if (event == FL_DND_RELEASE)
         if (Fl_Window* first = Fl::first_window())
             first->cursor(FL_CURSOR_DEFAULT);
@@ -120,6 +175,7 @@ void KIVTabs::resize(int nx, int ny, int nw, int nh)
     client_area(cx, cy, cw, ch);
     for (int i = 0; i < children(); ++i)
         child(i)->position(cx, cy);
+    FitShownView();
 }
 
 void KIVTabs::add_tab(Fl_Widget* tab)
@@ -182,6 +238,7 @@ void KIVTabs::AddToInnerTab(int index, const std::string& title, PoolGroup* view
     view->position(cx, cy);
     value(group);
     group->value(view);
+    group->FitShownView();
     view->handle(FL_FOCUS);
     if (window() != nullptr)
         window()->damage(FL_DAMAGE_ALL, x(), y(), w(), h());

@@ -1,13 +1,16 @@
 // kivtabs.h — the program's tab areas: the module area with one view group per module, and the stacked panel area.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/viewkinds.h"
 #include "ui/viewframe/dragtabs.h"
 
+class Fl_Scrollbar;
 class PoolGroup;
 class TabWindow;
+class ViewScrollbars;
 
 class KIVTabs : public Fl_Drag_Tabs {
 public:
@@ -41,6 +44,21 @@ public:
     static std::string ViewTabLabel(const std::string& title, bool changed);
 
     KIVTabs* Outermost();
+
+    // A module's views (mode 1): the part of the content area the shown view is seen through,
+    // and the bars that scroll a view taller (vertical) or wider than that; a bar is hidden while
+    // the view fits.
+    void ViewArea(int& vx, int& vy, int& vw, int& vh);
+    Fl_Scrollbar* ViewScrollbar(bool vertical);
+
+protected:
+    void content_box(int& cx, int& cy, int& cw, int& ch) override;
+
+private:
+    // Puts the shown view at its scrolled place and fits the bars to it.
+    void FitShownView();
+
+    std::unique_ptr<ViewScrollbars> scrollbars_;
 };
 
 // The preview view: the transient view of a module tab opened as a preview; null when none.

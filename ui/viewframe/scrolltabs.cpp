@@ -160,6 +160,14 @@ int Fl_Scroll_Tabs::value(Fl_Widget* tab)
     return wasHidden;
 }
 
+void Fl_Scroll_Tabs::content_box(int& cx, int& cy, int& cw, int& ch)
+{
+    cx = x();
+    cy = ContentTop();
+    cw = w();
+    ch = h() - (ContentTop() - y());
+}
+
 void Fl_Scroll_Tabs::client_area(int& rx, int& ry, int& rw, int& rh)
 {
     if (children() > 0) {
@@ -579,6 +587,11 @@ void Fl_Scroll_Tabs::draw()
         }
         return;
     }
+    int cx = 0;
+    int cy = 0;
+    int cw = 0;
+    int ch = 0;
+    content_box(cx, cy, cw, ch);
     if (damage() & FL_DAMAGE_ALL) {
         if (mode_ == 0) {
             fl_draw_box(box(), x(), ContentTop(), w(), h() - (ContentTop() - y()),
@@ -589,12 +602,15 @@ void Fl_Scroll_Tabs::draw()
         if (mode_ == 1)
             fl_rectf(x(), stripY_ + kTabStripHeight, w(), 5, selection_color());
         if (shown != nullptr) {
-            fl_push_clip(x(), ContentTop(), w(), h() - (ContentTop() - y()));
+            fl_push_clip(cx, cy, cw, ch);
             draw_child(*shown);
             fl_pop_clip();
         }
     } else if (shown != nullptr) {
+        // What the shown tab redraws of itself stays inside the content box too.
+        fl_push_clip(cx, cy, cw, ch);
         update_child(*shown);
+        fl_pop_clip();
     }
     if (overflow) {
         const int arrowTop = stripY_;

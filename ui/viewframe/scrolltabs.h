@@ -52,6 +52,8 @@ public:
     bool keepWhenEmpty = false;
 
 protected:
+    // Where the shown tab's content is drawn; an area with scroll bars leaves them out.
+    virtual void content_box(int& cx, int& cy, int& cw, int& ch);
     int StripTop() const;
     int ContentTop() const { return y() + kTabStripHeight * (mode_ + 1); }
     int MarkX(int tabIndex, bool home) const;

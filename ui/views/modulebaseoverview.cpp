@@ -42,10 +42,10 @@ ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
     comment->maxChars = kBaseOverviewCommentChars;
     comment->callback(PoolGroupChangedCallback, comment);
     comment->when(FL_WHEN_CHANGED);
-    typeName = new KIVOutput(470, 48, 60, 18, 355, 110, LangText(Text::kBaseOverviewType).c_str());
-    // Within the 620 pixels of the narrowest overview.
-    serialNumber = new KIVOutput(470, 72, 145, 18, 355, 110, LangText(Text::kSerialNumber).c_str());
-    firmware = new KIVOutput(470, 96, 145, 18, 355, 110, LangText(Text::kFirmware).c_str());
+    typeName = new KIVOutput(460, 48, 60, 18, 345, 110, LangText(Text::kBaseOverviewType).c_str());
+    // Within the 620 pixels of the narrowest overview, wide enough for the widest firmware date.
+    serialNumber = new KIVOutput(460, 72, 160, 18, 345, 110, LangText(Text::kSerialNumber).c_str());
+    firmware = new KIVOutput(460, 96, 160, 18, 345, 110, LangText(Text::kFirmware).c_str());
     projectStamps = AddOverviewField<KIVMultilineOutput>(110, 128, 230, 34, Text::kProjectValue);
     moduleStamp = AddOverviewField<KIVMultilineOutput>(110, 168, 230, 34, Text::kModuleValue);
     // The multi-line fields take their label beside their first line, as the one-line fields do.

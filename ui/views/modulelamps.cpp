@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kLampStateTexts[3] = {Text::kOn, Text::kOff, Text::kState_1918};
 constexpr int kLampStateCount = 4;
+// A row: its target and source, then one line per state, wide enough for "Channel mode inverted".
+constexpr int kLampLine = 24;
+constexpr int kLampRowPitch = 16 + 4 * kLampLine;
 constexpr int kLampTargetAnyModule = 2;
 constexpr std::size_t kLampTargetTextSize = 76;
 constexpr int kLampSourceListSize = 27;
@@ -105,7 +108,7 @@ std::vector<int> LampSourceCodes(int sumCount)
     return codes;
 }
 
-ModuleLamps::ModuleLamps() : PoolGroup(0, 4, 790, 412)
+ModuleLamps::ModuleLamps() : PoolGroup(0, 4, 790, 32 + kLampRowPitch * kLampCountShown / 2 - 8)
 {
     kind = kLampsViewKind;
     title = LangText(Text::kLedOutputs);
@@ -118,13 +121,13 @@ void ModuleLamps::BuildRow(int lamp)
 {
     LampRowWidgets& row = rows[static_cast<std::size_t>(lamp)];
     const int dx = x() + 390 * (lamp % 2);
-    const int top = y() + 32 + 64 * (lamp / 2);
+    const int top = y() + 32 + kLampRowPitch * (lamp / 2);
     row.source = new KIVIndexedInput(dx + 220, top, 140, 18);
     PutLampLabelBox(*row.source, dx + 204, 16, ">");
     row.source->selectedValue = -1;
     row.source->SetClickCallback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnSourceClicked>, IndexAsData(lamp));
     row.source->color(FL_WHITE);
-    row.group = new Fl_Group(dx + 5, top - 8, 390, 64);
+    row.group = new Fl_Group(dx + 5, top - 8, 390, kLampRowPitch);
     row.group->box(FL_ENGRAVED_FRAME);
     row.number = new KIVLabel(dx + 16, top, 28, 16, nullptr);
     row.number->copy_label(std::to_string(lamp + 1).c_str());
@@ -137,14 +140,10 @@ void ModuleLamps::BuildRow(int lamp)
     row.comment->box(FL_NO_BOX);
     row.comment->copy_tooltip(LangText(Text::kComment).c_str());
     row.comment->callback(ViewRowCallback<ModuleLamps, &ModuleLamps::OnCommentClicked>, IndexAsData(lamp));
-    // Each label box starts clear of the field before it: the box begins 3 pixels left of its x.
-    constexpr int kFieldX[3] = {50, 170, 316};
-    constexpr int kFieldWidth[3] = {80, 80, 74};
-    constexpr int kLabelX[3] = {20, 140, 256};
-    constexpr int kLabelWidth[3] = {30, 30, 60};
     for (std::size_t k = 0; k < row.states.size(); ++k) {
-        auto* field = new KIVIndexedInput(dx + kFieldX[k], top + 24, kFieldWidth[k], 18);
-        PutLampLabelBox(*field, dx + kLabelX[k], kLabelWidth[k], LangText(kLampStateTexts[k]));
+        const int line = top + kLampLine * static_cast<int>(k + 1);
+        auto* field = new KIVIndexedInput(dx + 110, line, 180, 18);
+        PutLampLabelBox(*field, dx + 50, 60, LangText(kLampStateTexts[k]));
         field->selectedValue = -1;
         field->SetClickCallback(ViewCallback<ModuleLamps, &ModuleLamps::OnStateClicked>, nullptr);
         field->color(FL_WHITE);

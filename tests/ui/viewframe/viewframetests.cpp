@@ -8,8 +8,10 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Window.H>
 
 #include "common/mailboxes.h"
@@ -198,6 +200,60 @@ TEST_F(ViewFrame, MiddleReleaseOnATabClosesIt)
     EXPECT_EQ(group->children(), 1);
     EXPECT_EQ(group->child(0), second);
     EXPECT_EQ(FindPoolGroupByKey(MakePoolKey(5, 12, 8, 0)), nullptr);
+}
+
+// A view keeps its design size in an area too small for it: the wheel and the bars bring its
+// bottom row into sight, where a click reaches the button; another view starts at its top.
+TEST_F(ViewFrame, AViewBiggerThanItsAreaScrollsToItsButtons)
+{
+    FakeView* view = Open(12, 8);
+    bool clicked = false;
+    view->begin();
+    auto* button = new Fl_Button(view->x() + 300, view->y() + view->h() - 30, 80, 22, "B");
+    view->end();
+    button->callback([](Fl_Widget*, void* data) { *static_cast<bool*>(data) = true; }, &clicked);
+    const int designW = view->w();
+    const int designH = view->h();
+    area->resize(10, 30, 300, 160);
+    auto* group = static_cast<KIVTabs*>(area->child(0));
+    Pump();
+    int ax = 0;
+    int ay = 0;
+    int aw = 0;
+    int ah = 0;
+    group->ViewArea(ax, ay, aw, ah);
+    Fl_Scrollbar& vertical = *group->ViewScrollbar(true);
+    Fl_Scrollbar& horizontal = *group->ViewScrollbar(false);
+    ASSERT_TRUE(vertical.visible());
+    ASSERT_TRUE(horizontal.visible());
+    EXPECT_EQ(view->w(), designW);
+    EXPECT_EQ(view->h(), designH);
+    EXPECT_EQ(view->y(), ay);
+
+    Fl::e_x = ax + 10;
+    Fl::e_y = ay + 10;
+    Fl::e_dx = 0;
+    Fl::e_dy = 1;
+    EXPECT_EQ(window->handle(FL_MOUSEWHEEL), 1);
+    EXPECT_EQ(view->y(), ay - 20);
+    // Pressed at the bar's lower arrow, and more than the bar allows.
+    for (int i = 0; i < 20; ++i) {
+        Mouse(window.get(), FL_PUSH, vertical.x() + 2, vertical.y() + vertical.h() - 2);
+        Mouse(window.get(), FL_RELEASE, vertical.x() + 2, vertical.y() + vertical.h() - 2);
+    }
+    EXPECT_EQ(view->y() + view->h(), ay + ah);
+    horizontal.value(static_cast<int>(horizontal.maximum()));
+    horizontal.do_callback();
+    EXPECT_EQ(view->x() + view->w(), ax + aw);
+    Pump();
+    Mouse(window.get(), FL_PUSH, button->x() + 5, button->y() + 5);
+    Mouse(window.get(), FL_RELEASE, button->x() + 5, button->y() + 5);
+    EXPECT_TRUE(clicked);
+
+    FakeView* other = Open(12, 11);
+    Pump();
+    EXPECT_EQ(other->x(), ax);
+    EXPECT_EQ(other->y(), ay);
 }
 
 TEST_F(ViewFrame, DropsOfAnotherAreaAreRefusedAndADropOutsideGivesAViewItsOwnWindow)
