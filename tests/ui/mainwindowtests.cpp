@@ -1,6 +1,8 @@
 // mainwindowtests.cpp — the main window: layout, menu, title mark, recent projects, start arguments, quitting and the tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -44,7 +46,6 @@
 #include "ui/sendrequeststart.h"
 #include "ui/dialogs/startdialog.h"
 #include "ui/uitick.h"
-#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ TEST_F(MainWindowTest, OnlyProjectFileArgumentsLoad)
     for (const Case& c : {Case{"a.KVE", true}, Case{"a.kve.backup", true}, Case{"a.kve.BACKUP", false},
                           Case{"x.txt", false}, Case{"", false}}) {
         LiveModel().Clear();
+        ui.calls.clear();
         const std::string path = c.name[0] == '\0' ? "" : (folder / c.name).string();
         EXPECT_EQ(OpenStartArgument(path), c.loads) << c.name;
         ASSERT_TRUE(WaitForLongJob());
@@ -288,7 +290,7 @@ TEST_F(MainWindowTest, OnlyProjectFileArgumentsLoad)
         if (c.loads) {
             EXPECT_EQ(CurrentProjectPath(), path);
             EXPECT_EQ(Settings().lastProjects[0], path);
-            EXPECT_TRUE(TreeRebuildRequested());
+            EXPECT_NE(std::ranges::find(ui.calls, "RebuildTree"), ui.calls.end()) << "the tree is built at the load's end";
         }
     }
     EXPECT_TRUE(ui.questions.empty());
