@@ -619,23 +619,17 @@ void HandleSetGZ4C(const SendRequestItem& item)
 namespace {
 
 // The program's own stamp is still on its way to the module: a store set it and its programming
-// has not sent it yet, or a programming of the module still has telegrams to send. Until it has
-// arrived the module answers with the stamp before it, which is no change made elsewhere. A
-// programming whose telegrams are all gone holds nothing back, even while later edits keep the
-// module marked as writing: those edits wait for the very programming this check starts.
+// has not sent it yet, or a programming of the module runs. Until it has arrived the module
+// answers with the stamp before it, which is no change made elsewhere.
 bool OwnStampOnItsWay(AllModuleData& model, int segment, int module)
 {
-    bool writing = false;
-    {
-        auto lock = model.Lock();
-        const ModuleData* m = model.GetModuleUnlocked(segment, module);
-        if (!m)
-            return false;
-        if ((m->flags & ModuleFlag::kStampWritten) && (m->items[Item::kStampLast].status & ItemStatus::kToWrite))
-            return true;
-        writing = (m->flags & ModuleFlag::kWriting) != 0;
-    }
-    return writing && QueueHasModuleRequests(segment, module);
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
+    if (!m)
+        return false;
+    const bool stampToSend = (m->flags & ModuleFlag::kStampWritten) &&
+                             (m->items[Item::kStampLast].status & ItemStatus::kToWrite);
+    return stampToSend || (m->flags & ModuleFlag::kWriting);
 }
 
 // The check waits for the programming to end; a programming that takes no step for as long as

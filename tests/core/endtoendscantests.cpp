@@ -917,35 +917,6 @@ TEST_F(EndToEndCouplerTest, TwoStoresInQuickSuccessionAreProgrammedWithoutAQuest
     }
 }
 
-// A second store of the same module at any moment during or after the first one's programming
-// follows it onto the bus at once, over either door: it never waits for the stamp check to give
-// up on a programming that has already left the wire (about ten seconds), and nobody is asked.
-TEST_P(EndToEndScanTest, ASecondStoreDuringOrAfterTheFirstProgrammingFollowsItAtOnce)
-{
-    // Well below the ten seconds after which the check stops waiting for the earlier programming.
-    constexpr int kBeforeTheCheckGivesUp = 8;
-    Connect(GetParam());
-    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
-    AllModuleData& model = LiveModel();
-    std::uint8_t value = 0x20;
-    for (const int gapMs : {100, 300, 500, 1000}) {
-        SCOPED_TRACE(::testing::Message() << "second store " << gapMs << " ms after the first");
-        const std::uint8_t first = ++value;
-        StoreConfigWord(model, 21, first);
-        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-        StoreConfigWord(model, 21, ++value);
-        // The first programming has reached the module (or taken the second value along).
-        ASSERT_TRUE(WaitFor([&] { return SimConfigWord(bus, 21)[1] == first || SimConfigWord(bus, 21)[1] == value; }, 30))
-            << ::testing::PrintToString(errors);
-        ASSERT_TRUE(WaitFor([&] { return !readOrSendAsked.empty() || SimConfigWord(bus, 21)[1] == value; },
-                            kBeforeTheCheckGivesUp))
-            << ::testing::PrintToString(errors);
-        ASSERT_TRUE(WaitFor([&] { return ProgrammingDone(model, kEndToEndOwnSegment, 21); }, 30));
-    }
-    EXPECT_TRUE(readOrSendAsked.empty()) << ::testing::PrintToString(readOrSendAsked);
-    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-}
-
 // A change made elsewhere since the read (the module reports a stamp of another time) is still
 // asked about, also when it comes between two quick stores, and the store programs nothing.
 TEST_F(EndToEndCouplerTest, AStampChangedElsewhereIsAskedAboutAndNothingIsProgrammed)
