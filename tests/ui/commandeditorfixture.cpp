@@ -24,12 +24,25 @@ namespace {
 
 bool EditorFixtureConnected() { return true; }
 
+// The editor window is built once and keeps the words of the texts loaded then; a test before
+// may have built it with the shipped texts, where these tests look for the fixture's, and a test
+// after may look for the shipped ones.
+void DropEditorWindow()
+{
+    CommandEditorWindow& ui = CommandEditor().ui;
+    if (!ui.window || CommandEditor().open)
+        return;
+    delete ui.window;
+    ui = {};
+}
+
 }  // namespace
 
 void CommandEditorFixture::SetUp()
 {
     StartUi(kLightTheme);
     UseFixtureLanguageTexts();
+    DropEditorWindow();
     LiveModel().Clear();
     savedOwnSegment_ = OwnSegmentId();
     LiveModel().SetOwnSegment(kCommandEditorSegment);
@@ -57,4 +70,5 @@ void CommandEditorFixture::TearDown()
     LiveModel().Clear();
     SetOwnSegmentId(savedOwnSegment_);
     Pump(0.01);
+    DropEditorWindow();
 }
