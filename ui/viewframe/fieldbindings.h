@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 
 // Records: what the view's fields show, one record or a struct of several.
 template <typename Records>
@@ -31,6 +32,21 @@ public:
     {
         for (const Binding& binding : bindings_)
             binding.store(records);
+    }
+
+    // Fields that count only while applies(records) holds: load and store both pass them by
+    // otherwise, so the widgets keep what they showed and the records what they held. Fields
+    // store in the order they were bound, so `applies` may read what an earlier field stored.
+    void BindWhile(std::function<bool(const Records&)> applies, FieldBindings inner)
+    {
+        bindings_.push_back({[applies, inner](const Records& records) {
+                                 if (applies(records))
+                                     inner.Load(records);
+                             },
+                             [applies, inner](Records& records) {
+                                 if (applies(records))
+                                     inner.Store(records);
+                             }});
     }
 
 private:
@@ -62,5 +78,22 @@ void BindBits(FieldBindings<Records>& fields, Fl_Button* check, At at, std::uint
         [at, bits, inverted](const Fl_Button& w, Records& r) {
             using Value = std::remove_reference_t<decltype(at(r))>;
             at(r) = (w.value() != 0) != inverted ? static_cast<Value>(at(r) | bits) : static_cast<Value>(at(r) & ~bits);
+        });
+}
+
+// A choice whose items stand for the values first, first + 1, ...: a value it has no item for
+// shows nothing chosen, and nothing chosen stores `none`.
+template <typename Records, typename At>
+void BindChoiceIndex(FieldBindings<Records>& fields, Fl_Choice* choice, At at, int none, int first = 0)
+{
+    fields.template Bind<Fl_Choice>(
+        choice,
+        [at, first](Fl_Choice& w, const Records& r) {
+            const int index = static_cast<int>(at(r)) - first;
+            w.value(index >= 0 && index < w.size() - 1 ? index : -1);
+        },
+        [at, none, first](const Fl_Choice& w, Records& r) {
+            using Value = std::remove_reference_t<decltype(at(r))>;
+            at(r) = static_cast<Value>(w.value() >= 0 ? w.value() + first : none);
         });
 }

@@ -140,6 +140,7 @@ ModulePPort::ModulePPort() : PoolGroup(0, 4, 540, 380)
     relayTypeLabel->copy_label(LangText(Text::kRelayType).c_str());
     relayTypeLabel->hide();
     end();
+    BindFields();
 }
 
 bool ModulePPort::SingleMotor() const { return ListHolds(kSingleMotorTypes, hardwareType_); }
@@ -147,6 +148,50 @@ bool ModulePPort::SingleMotor() const { return ListHolds(kSingleMotorTypes, hard
 bool ModulePPort::RelayType() const
 {
     return ListHolds(kRelayTypes, hardwareType_) && firmware_ >= kFirstWithPPort;
+}
+
+void ModulePPort::BindFields()
+{
+    const auto relayPart = [](const PPortShown& shown) { return shown.config.relayPart != 0; };
+    BindCheck(fields_, relays, [](auto& shown) -> auto& { return shown.config.relayPart; });
+    fields_.BindWhile(relayPart, RelayPartFields());
+    BindBits(fields_, optionA, [](auto& shown) -> auto& { return shown.port.mask; }, kOptionABit);
+    BindBits(fields_, optionB, [](auto& shown) -> auto& { return shown.port.mask; }, kOptionBBit);
+    fields_.BindWhile([](const PPortShown& shown) { return shown.timesShown; }, RunTimeFields());
+}
+
+FieldBindings<PPortShown> ModulePPort::RelayPartFields()
+{
+    FieldBindings<PPortShown> fields;
+    BindCheck(fields, shutters1To4, [](auto& shown) -> auto& { return shown.config.shutterMode1To4; });
+    BindCheck(fields, shutters5To8, [](auto& shown) -> auto& { return shown.config.shutterMode5To8; });
+    // Older firmware keeps the module's own bytes of the options it lacks.
+    FieldBindings<PPortShown> relayTimer;
+    BindCheck(relayTimer, timeLimit, [](auto& shown) -> auto& { return shown.config.timeLimit; });
+    fields.BindWhile([this](const PPortShown&) { return firmware_ >= kFirstWithRelayTimer; }, relayTimer);
+    BindChoiceIndex(fields, switchDelay, [](auto& shown) -> auto& { return shown.config.switchDelay; }, kNoDelay);
+    FieldBindings<PPortShown> positioningFields;
+    BindCheck(positioningFields, positioning, [](auto& shown) -> auto& { return shown.config.motorPositioning; });
+    fields.BindWhile([this](const PPortShown&) { return firmware_ >= kFirstWithPositioning; }, positioningFields);
+    return fields;
+}
+
+FieldBindings<PPortShown> ModulePPort::RunTimeFields()
+{
+    FieldBindings<PPortShown> fields;
+    for (std::size_t slot = 0; slot < 2 * kPPortMotors; ++slot) {
+        KIVInput* field = slot < kPPortMotors ? runTimes[slot] : secondTimes[slot - kPPortMotors];
+        fields.Bind<KIVInput>(
+            field,
+            [slot](KIVInput& w, const PPortShown& shown) {
+                w.value(fmt::format("{:.2f}", shown.times[slot] / 100.0).c_str());
+            },
+            [slot](const KIVInput& w, PPortShown& shown) {
+                shown.times[slot] =
+                    static_cast<std::int32_t>(std::clamp(ReadTimeText(w.value()), 0.0, kStoredTimeMax) * 100 + 1e-6);
+            });
+    }
+    return fields;
 }
 
 void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -158,20 +203,32 @@ void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     hardwareType_ = identity.hardwareType;
     extendedMotors_ = identity.HasExtendedMotorFunctions();
     const ViewModuleAddress from = ViewLoadSource(segment, module, mode);
-    PPortRecord config;
-    GetPPortConfig(model, from.segment, from.module, config);
-    PortRecord port;
-    GetPortConfig(model, from.segment, from.module, port);
-    relays->value(config.relayPart != 0 ? 1 : 0);
+    PPortShown shown;
+    GetPPortConfig(model, from.segment, from.module, shown.config);
+    GetPortConfig(model, from.segment, from.module, shown.port);
+    shown.timesShown = extendedMotors_ &&
+                       (GetMotorRunTimes(model, from.segment, from.module, shown.times) || mode == kViewLoadDefaults);
+    // A single motor keeps its times in the fourth motor's slots; its one field shows them.
+    if (SingleMotor()) {
+        shown.times[0] = shown.times[kSingleMotorSlot];
+        shown.times[4] = shown.times[4 + kSingleMotorSlot];
+        shown.times[kSingleMotorSlot] = 0;
+        shown.times[4 + kSingleMotorSlot] = 0;
+    }
+    fields_.Load(shown);
+    ShowPortParts(shown.config.relayPart != 0);
+    for (int n = 0; n < kPPortRelays; ++n)
+        ShowRelayComment(n, mode);
+    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    redraw();
+}
+
+void ModulePPort::ShowPortParts(bool relayPart)
+{
     UpdateRelayMode();
-    if (config.relayPart != 0) {
-        shutters1To4->value(config.shutterMode1To4 != 0 ? 1 : 0);
-        shutters5To8->value(config.shutterMode5To8 != 0 ? 1 : 0);
+    if (relayPart) {
         ShowPPortIf(*timeLimit, firmware_ >= kFirstWithRelayTimer && timeLimit->visible());
-        timeLimit->value(config.timeLimit != 0 ? 1 : 0);
-        switchDelay->value(config.switchDelay < std::size(kSwitchDelays) ? config.switchDelay : -1);
         ShowPPortIf(*positioning, firmware_ >= kFirstWithPositioning && positioning->visible());
-        positioning->value(config.motorPositioning != 0 ? 1 : 0);
     }
     for (KIVLabel* header : motorHeaders)
         ShowPPortIf(*header, extendedMotors_);
@@ -180,29 +237,8 @@ void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
             runTimes[static_cast<std::size_t>(m)]->hide();
             secondTimes[static_cast<std::size_t>(m)]->hide();
         }
-    } else {
-        MotorRunTimes times{};
-        if (GetMotorRunTimes(model, from.segment, from.module, times) || mode == kViewLoadDefaults) {
-            if (SingleMotor()) {
-                times[0] = times[kSingleMotorSlot];
-                times[4] = times[4 + kSingleMotorSlot];
-                times[kSingleMotorSlot] = 0;
-                times[4 + kSingleMotorSlot] = 0;
-            }
-            for (int m = 0; m < kPPortMotors; ++m) {
-                const auto slot = static_cast<std::size_t>(m);
-                runTimes[slot]->value(fmt::format("{:.2f}", times[slot] / 100.0).c_str());
-                secondTimes[slot]->value(fmt::format("{:.2f}", times[slot + 4] / 100.0).c_str());
-            }
-        }
     }
     UpdateShutterState();
-    optionA->value((port.mask & kOptionABit) != 0 ? 1 : 0);
-    optionB->value((port.mask & kOptionBBit) != 0 ? 1 : 0);
-    for (int n = 0; n < kPPortRelays; ++n)
-        ShowRelayComment(n, mode);
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
-    redraw();
 }
 
 void ModulePPort::UpdateRelayMode()
@@ -290,56 +326,30 @@ void ModulePPort::OnMotorTimeEdited(KIVInput& field)
     SetChanged(true);
 }
 
-MotorRunTimes ModulePPort::ShownRunTimes() const
-{
-    const auto stored = [](const KIVInput& field) {
-        return static_cast<std::int32_t>(std::clamp(ReadTimeText(field.value()), 0.0, kStoredTimeMax) * 100 + 1e-6);
-    };
-    MotorRunTimes times{};
-    for (int m = 0; m < kPPortMotors; ++m) {
-        const auto slot = static_cast<std::size_t>(m);
-        times[slot] = stored(*runTimes[slot]);
-        times[slot + 4] = stored(*secondTimes[slot]);
-    }
-    if (SingleMotor()) {
-        times[kSingleMotorSlot] = times[0];
-        times[4 + kSingleMotorSlot] = times[4];
-        times[0] = 0;
-        times[4] = 0;
-    }
-    return times;
-}
-
 void ModulePPort::SaveContent(bool toClipboard)
 {
     AllModuleData& model = LiveModel();
-    PPortRecord config;
-    GetPPortConfig(model, segment, module, config);
-    PortRecord port;
-    GetPortConfig(model, segment, module, port);
-    const bool on = relays->value() != 0;
-    config.relayPart = on ? 1 : 0;
-    if (on) {
-        config.shutterMode1To4 = static_cast<std::uint8_t>(shutters1To4->value());
-        config.shutterMode5To8 = static_cast<std::uint8_t>(shutters5To8->value());
-        if (firmware_ >= kFirstWithRelayTimer)
-            config.timeLimit = static_cast<std::uint8_t>(timeLimit->value());
-        config.switchDelay = switchDelay->value() >= 0 ? static_cast<std::uint8_t>(switchDelay->value()) : kNoDelay;
-        if (firmware_ >= kFirstWithPositioning)
-            config.motorPositioning = static_cast<std::uint8_t>(positioning->value());
+    PPortShown shown;
+    GetPPortConfig(model, segment, module, shown.config);
+    GetPortConfig(model, segment, module, shown.port);
+    shown.timesShown = extendedMotors_;
+    fields_.Store(shown);
+    if (SingleMotor()) {
+        shown.times[kSingleMotorSlot] = shown.times[0];
+        shown.times[4 + kSingleMotorSlot] = shown.times[4];
+        shown.times[0] = 0;
+        shown.times[4] = 0;
     }
-    port.mask = static_cast<std::uint8_t>((port.mask & ~(kOptionABit | kOptionBBit)) |
-                                          (optionA->value() != 0 ? kOptionABit : 0) |
-                                          (optionB->value() != 0 ? kOptionBBit : 0));
+    const bool on = shown.config.relayPart != 0;
     ViewStore store(*this, toClipboard);
     for (int n = 0; n < kPPortRelays; ++n) {
         const KIVOutput& comment = *relayComments[static_cast<std::size_t>(n)];
         store.Comment(CommentKind::kRelay, n, 0, on ? ShownComment(comment) : std::string{});
     }
     if (extendedMotors_)
-        store.Put(ShownRunTimes(), GetMotorRunTimes, SetMotorRunTimes);
-    store.Put(config, GetPPortConfig, SetPPortConfig);
-    store.Put(port, GetPortConfig, SetPortConfig);
+        store.Put(shown.times, GetMotorRunTimes, SetMotorRunTimes);
+    store.Put(shown.config, GetPPortConfig, SetPPortConfig);
+    store.Put(shown.port, GetPortConfig, SetPortConfig);
     store.Finish();
 }
 

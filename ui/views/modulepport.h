@@ -4,6 +4,7 @@
 #include <array>
 
 #include "database/parameterrecords.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Check_Button;
@@ -20,6 +21,15 @@ inline constexpr int kPPortMotors = 4;
 // an empty text counts as a thousandth), and how the field then shows it: below half a second "0".
 int MotorTimeHundredths(const char* text);
 std::string MotorTimeText(int hundredths);
+
+// What the view's fields show: the P-Port and port configuration and the run times as the fields
+// hold them (a single motor's times in the first field's slots), which count only while shown.
+struct PPortShown {
+    PPortRecord config;
+    PortRecord port;
+    MotorRunTimes times{};
+    bool timesShown = false;
+};
 
 class ModulePPort : public PoolGroup {
 public:
@@ -56,8 +66,13 @@ public:
     std::array<KIVInput*, kPPortMotors> secondTimes{};
 
 private:
-    // The run times the fields hold, as the module keeps them.
-    MotorRunTimes ShownRunTimes() const;
+    void BindFields();
+    FieldBindings<PPortShown> RelayPartFields();
+    FieldBindings<PPortShown> RunTimeFields();
+    // Shows the parts of the port the module's type, firmware and the loaded relay part have.
+    void ShowPortParts(bool relayPart);
+
+    FieldBindings<PPortShown> fields_;
 
     std::int32_t firmware_ = 0;
     int hardwareType_ = 0;
