@@ -65,6 +65,8 @@ ModuleSums::ModuleSums() : PoolGroup(0, 4, 620, 508)
     for (int i = 0; i < kSumCountMax; ++i)
         BuildRow(i);
     end();
+    for (int i = 0; i < kSumCountMax; ++i)
+        BindRow(i);
 }
 
 void ModuleSums::BuildRow(int sum)
@@ -111,6 +113,36 @@ void ModuleSums::BuildRow(int sum)
     row.group->end();
 }
 
+void ModuleSums::BindRow(int sum)
+{
+    const auto slot = static_cast<std::size_t>(sum);
+    const SumRowWidgets& row = rows[slot];
+    // A sum not in use is operation 15 without LEDs; its other fields keep what they showed.
+    FieldBindings<SumsShown> usedFields;
+    usedFields.Bind<Fl_Check_Button>(
+        row.used,
+        [slot](Fl_Check_Button& w, const SumsShown& shown) {
+            w.value(shown.record.operations[slot] != kSumNotUsed ? 1 : 0);
+        },
+        [slot](const Fl_Check_Button& w, SumsShown& shown) {
+            shown.record.operations[slot] = w.value() != 0 ? 0 : kSumNotUsed;
+            shown.record.ledMasks[slot] = w.value() != 0 ? 0 : kSumNoLeds;
+        });
+    FieldBindings<SumsShown> setFields;
+    setFields.Bind<KIVIndexChoice>(
+        row.operation,
+        [slot](KIVIndexChoice& w, const SumsShown& shown) { w.SelectValue(shown.record.operations[slot]); },
+        [slot](const KIVIndexChoice& w, SumsShown& shown) {
+            shown.record.operations[slot] = static_cast<std::uint8_t>(std::max(0, w.value()));
+        });
+    for (int k = 0; k < kSumLedCount; ++k)
+        BindBits(setFields, row.leds[static_cast<std::size_t>(k)],
+                 [slot](auto& shown) -> auto& { return shown.record.ledMasks[slot]; }, std::uint32_t{1} << k);
+    usedFields.BindWhile([slot](const SumsShown& shown) { return shown.record.operations[slot] != kSumNotUsed; },
+                         setFields);
+    fields_.BindWhile([sum](const SumsShown& shown) { return sum < shown.count; }, usedFields);
+}
+
 int ModuleSums::SumCount() const
 {
     AllModuleData& model = LiveModel();
@@ -123,28 +155,20 @@ void ModuleSums::Load(int newSegment, int newModule, int newSubIndex, int mode)
 {
     BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kSums);
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
-    SumsRecord record;
-    GetSums(LiveModel(), source.segment, source.module, record);
-    const int count = SumCount();
+    SumsShown shown;
+    GetSums(LiveModel(), source.segment, source.module, shown.record);
+    shown.count = SumCount();
+    fields_.Load(shown);
     for (int i = 0; i < kSumCountMax; ++i) {
         SumRowWidgets& row = rows[static_cast<std::size_t>(i)];
-        if (i >= count) {
-            row.used->hide();
-            row.group->hide();
+        const bool present = i < shown.count;
+        present ? row.used->show() : row.used->hide();
+        present ? row.group->show() : row.group->hide();
+        if (!present)
             continue;
-        }
-        row.used->show();
-        row.group->show();
-        const std::uint8_t operation = record.operations[static_cast<std::size_t>(i)];
-        row.used->value(operation != kSumNotUsed ? 1 : 0);
         row.used->do_callback();
-        if (operation == kSumNotUsed)
-            continue;
-        LoadSumComment(i, mode);
-        row.operation->SelectValue(operation);
-        const std::uint16_t mask = record.ledMasks[static_cast<std::size_t>(i)];
-        for (int k = 0; k < kSumLedCount; ++k)
-            row.leds[static_cast<std::size_t>(k)]->value((mask >> k & 1) != 0 ? 1 : 0);
+        if (row.used->value() != 0)
+            LoadSumComment(i, mode);
     }
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
@@ -220,31 +244,12 @@ void ModuleSums::LoadSumComment(int sum, int mode)
         LoadViewElementComment(*this, CommentKind::kSum, sum, 0, mode).c_str());
 }
 
-SumsRecord ModuleSums::CollectRecord() const
-{
-    SumsRecord record;
-    const int count = SumCount();
-    for (int i = 0; i < kSumCountMax; ++i) {
-        const SumRowWidgets& row = rows[static_cast<std::size_t>(i)];
-        const auto slot = static_cast<std::size_t>(i);
-        if (i >= count || row.used->value() == 0) {
-            record.operations[slot] = kSumNotUsed;
-            record.ledMasks[slot] = kSumNoLeds;
-            continue;
-        }
-        record.operations[slot] = static_cast<std::uint8_t>(std::max(0, row.operation->value()));
-        std::uint16_t mask = 0;
-        for (int k = 0; k < kSumLedCount; ++k)
-            if (row.leds[static_cast<std::size_t>(k)]->value() != 0)
-                mask = static_cast<std::uint16_t>(mask | 1U << k);
-        record.ledMasks[slot] = mask;
-    }
-    return record;
-}
-
 void ModuleSums::SaveContent(bool toClipboard)
 {
-    const SumsRecord record = CollectRecord();
+    SumsShown shown;
+    shown.count = SumCount();
+    fields_.Store(shown);
+    const SumsRecord& record = shown.record;
     ViewStore store(*this, toClipboard);
     for (int i = 0; i < kSumCountMax; ++i) {
         const bool set = record.operations[static_cast<std::size_t>(i)] != kSumNotUsed;

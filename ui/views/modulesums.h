@@ -6,6 +6,7 @@
 #include <FL/Enumerations.H>
 
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
@@ -30,6 +31,12 @@ struct SumRowWidgets {
     std::array<Fl_Light_Button*, 3> keyButtons{};   // short press, long press, release
 };
 
+// What the view's fields show: the sums and how many of them the module has.
+struct SumsShown {
+    SumsRecord record;
+    int count = 0;
+};
+
 class ModuleSums : public PoolGroup {
 public:
     ModuleSums();
@@ -51,8 +58,10 @@ public:
 
 private:
     void BuildRow(int sum);
+    void BindRow(int sum);
     int SumCount() const;
-    SumsRecord CollectRecord() const;
+
+    FieldBindings<SumsShown> fields_;
 };
 
 PoolGroup* MakeModuleSums();
