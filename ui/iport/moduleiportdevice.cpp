@@ -71,6 +71,17 @@ Fl_Color DeviceStateColour(ShownDeviceState shown)
     }
 }
 
+// A copy needs a device of the view's type in the clipboard module to land in; slot 0 keeps the
+// clipboard's display key panel.
+void HoldDeviceType(AllModuleData& model, int segment, int module, std::uint8_t type)
+{
+    constexpr int kClipboardDeviceSlot = 1;
+    auto lock = model.Lock();
+    ModuleData* clipboard = model.GetModuleUnlocked(segment, module);
+    if (clipboard != nullptr && clipboard->FindIPortDeviceSlot(type) < 0)
+        clipboard->SetIPortDevice(kClipboardDeviceSlot, type);
+}
+
 }  // namespace
 
 ModuleIPortDevice::ModuleIPortDevice() : DisplayDeviceView(0, 4, 790, 508)
@@ -464,17 +475,6 @@ void ModuleIPortDevice::StoreRecords(ViewStore& store, bool& closeDeviceViews)
     }
 }
 
-void ModuleIPortDevice::HoldTypeInClipboard()
-{
-    constexpr int kClipboardDeviceSlot = 1;   // slot 0 keeps the clipboard's display key panel
-    AllModuleData& model = LiveModel();
-    auto lock = model.Lock();
-    ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0);
-    const auto type = static_cast<std::uint8_t>(type_);
-    if (clipboard != nullptr && clipboard->FindIPortDeviceSlot(type) < 0)
-        clipboard->SetIPortDevice(kClipboardDeviceSlot, type);
-}
-
 void ModuleIPortDevice::SaveContent(bool toClipboard)
 {
     if (!toClipboard) {
@@ -497,9 +497,10 @@ void ModuleIPortDevice::SaveContent(bool toClipboard)
             return;
         data->devices[static_cast<std::size_t>(slot)]->state &= ~DeviceState::kFailed;
     }
-    if (toClipboard)
-        HoldTypeInClipboard();
     ViewStore store(*this, toClipboard);
+    store.ClipboardStep([type = static_cast<std::uint8_t>(type_)](AllModuleData& model, int s, int m) {
+        HoldDeviceType(model, s, m, type);
+    });
     bool closeDeviceViews = false;
     StoreRecords(store, closeDeviceViews);
     store.Finish();

@@ -350,8 +350,6 @@ private:
     void ReadTraits(int type);
     void ReadRecords(int mode);
     void AddPageItems();
-    // A copy needs a device of the view's type in the clipboard module to land in.
-    void HoldTypeInClipboard();
     void StoreRecords(ViewStore& store, bool& closeDeviceViews);
     void LoadFunctionRows();
     void CollectFunctionRows();

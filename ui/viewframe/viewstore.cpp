@@ -19,6 +19,12 @@ void ViewStore::Comment(int kind, int number, int sub, std::string_view text)
         SetElementComment(model_, segment_, module_, kind, number, sub, text);
 }
 
+void ViewStore::SubComment(int kind, int table, int key, int slot, int command, std::string_view text)
+{
+    if (toClipboard_)
+        SetSubElementComment(model_, segment_, module_, kind, table, key, slot, command, text);
+}
+
 AllModuleData& ViewStore::ScratchOfOwnModule() const
 {
     // The view frame stores on the user-interface thread only, so one scratch model serves.

@@ -77,6 +77,17 @@ public:
     // An element comment goes along into the clipboard module; the own module's comments were
     // stored when they were edited.
     void Comment(int kind, int number, int sub, std::string_view text);
+    // As Comment, for a comment of a key's entry or command: (table, key, slot, command).
+    void SubComment(int kind, int table, int key, int slot, int command, std::string_view text);
+
+    // What the clipboard module needs beside the records: op(model, segment, module) runs on it
+    // in a store into the clipboard, and not at all in a store into the own module.
+    template <typename Op>
+    void ClipboardStep(Op op)
+    {
+        if (toClipboard_)
+            op(model_, segment_, module_);
+    }
 
     // After a store into the own module the view holds nothing unstored and is no longer changed.
     void Finish();

@@ -230,11 +230,16 @@ void ModuleKey::ShowKeyCaption()
     caption->copy_tooltip(usage.longText.empty() ? nullptr : usage.longText.c_str());
 }
 
+std::pair<KeyPosition, int> ModuleKey::CommentPlace(int elementKind, int entry) const
+{
+    if (elementKind == CommentKind::kKey)
+        return {KeyPosition{Table(), Key()}, 0};
+    return {EntryHolder(entries, {Table(), Key()}, entry), entry % 2};
+}
+
 void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int command, int mode)
 {
-    const KeyPosition holder = elementKind == CommentKind::kKey ? KeyPosition{Table(), Key()}
-                                                               : EntryHolder(entries, {Table(), Key()}, entry);
-    const int slot = elementKind == CommentKind::kKey ? 0 : entry % 2;
+    const auto [holder, slot] = CommentPlace(elementKind, entry);
     AllModuleData& model = LiveModel();
     std::string text;
     if (mode == kViewLoadDefaults) {
@@ -244,13 +249,27 @@ void ModuleKey::ShowComment(KIVOutput& field, int elementKind, int entry, int co
         GetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, slot, command, text,
                              kViewCommentShownBytes);
     }
-    if (mode == 1) {
+    ShowCommentOrHint(field, text);
+}
+
+void ModuleKey::StoreComments(ViewStore& store)
+{
+    const auto put = [&](int elementKind, int entry, int command) {
+        const auto [holder, slot] = CommentPlace(elementKind, entry);
+        std::string text;
+        GetSubElementComment(LiveModel(), segment, module, elementKind, holder.table, holder.key, slot, command, text,
+                             kViewCommentShownBytes);
         // In the clipboard the key is A1; entries beyond the second keep the continuation keys
         // their links name, where a paste reads them.
         const KeyPosition clip = entry < 2 || elementKind == CommentKind::kKey ? KeyPosition{0, 0} : holder;
-        SetSubElementComment(model, kViewClipboardSegment, 0, elementKind, clip.table, clip.key, slot, command, text);
+        store.SubComment(elementKind, clip.table, clip.key, slot, command, text);
+    };
+    put(CommentKind::kKey, 0, 0);
+    for (int i = 0; i < RowCount() && entries[static_cast<std::size_t>(i)].valid != 0; ++i) {
+        put(CommentKind::kKeyEntry, i, 0);
+        for (int k = 0; k < 3; ++k)
+            put(CommentKind::kKeyAction, i, k);
     }
-    ShowCommentOrHint(field, text);
 }
 
 KeyEntryRow* ModuleKey::BuildEntryRow(int i)
@@ -560,36 +579,28 @@ bool ModuleKey::CheckPlausibility()
 // the list the module holds; the clipboard holds it as key A1 with its comments.
 void ModuleKey::SaveContent(bool toClipboard)
 {
-    AllModuleData& model = LiveModel();
-    if (!toClipboard) {
-        ViewStore store(*this, false);
-        store.Put(
-            entries,
-            [](AllModuleData& m, int s, int id, int table, int key, KeyCommandList& held) {
-                return GetKeyCommands(m, s, id, table, key, held) >= 0;
-            },
-            [](AllModuleData& m, int s, int id, int table, int key, const KeyCommandList& list) {
-                SetKeyCommands(m, s, id, table, key, list);
-            },
-            Table(), Key());
-        store.Finish();
-        return;
-    }
-    ResetTimedKeySlots(model, kViewClipboardSegment, 0);
-    {
+    ViewStore store(*this, toClipboard);
+    // The clipboard holds the key as A1, its timed slots free for the key a paste fills.
+    store.ClipboardStep([](AllModuleData& model, int s, int id) { ResetTimedKeySlots(model, s, id); });
+    const KeyPosition at = toClipboard ? KeyPosition{0, 0} : KeyPosition{Table(), Key()};
+    store.Put(
+        entries,
+        [](AllModuleData& m, int s, int id, int table, int key, KeyCommandList& held) {
+            return GetKeyCommands(m, s, id, table, key, held) >= 0;
+        },
+        [](AllModuleData& m, int s, int id, int table, int key, const KeyCommandList& list) {
+            SetKeyCommands(m, s, id, table, key, list);
+        },
+        at.table, at.key);
+    // A whole key replaces a copied key table or entry.
+    store.ClipboardStep([](AllModuleData& model, int, int) {
         auto lock = model.Lock();
-        if (ModuleData* clipboard = model.GetModuleUnlocked(kViewClipboardSegment, 0))
-            clipboard->SetKeyCommands(0, 0, entries);
         model.clipboardKindMask &=
             ~(KeyClipboardBit(kKeyTableClipboardBit) | KeyClipboardBit(kKeyEntryClipboardBit));
-    }
-    ShowComment(*keyComment, CommentKind::kKey, 0, 0, 1);
-    for (int i = 0; i < RowCount() && entries[static_cast<std::size_t>(i)].valid != 0; ++i) {
-        KeyEntryRow* row = rows[static_cast<std::size_t>(i)];
-        ShowComment(*row->entryComment, CommentKind::kKeyEntry, i, 0, 1);
-        for (int k = 0; k < 3; ++k)
-            ShowComment(*row->commandComments[static_cast<std::size_t>(k)], CommentKind::kKeyAction, i, k, 1);
-    }
+    });
+    if (toClipboard)
+        StoreComments(store);
+    store.Finish();
 }
 
 void ModuleKey::StepClicked(int step) { StepKey(step == 0 || step == 3, step < 2); }

@@ -3,17 +3,20 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <FL/Fl_Group.H>
 
 #include "database/moduleareas.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/views/keyentrylist.h"
 
 class Fl_Button;
 class Fl_Scroll;
 class KIVLabel;
 class KIVOutput;
+class ViewStore;
 
 // One entry of the key: its target, its three commands and the comments of all four.
 class KeyEntryRow : public Fl_Group {
@@ -87,8 +90,12 @@ public:
 private:
     void ReadEntries(int mode);
     void ShowKeyCaption();
-    // Shows (and by mode reads, copies to the clipboard or clears) one comment of the key.
+    // Shows (and by mode reads or clears) one comment of the key.
     void ShowComment(KIVOutput& field, int kind, int entry, int command, int mode);
+    // The key and slot that hold the comment of the key (entry 0), an entry or its command.
+    std::pair<KeyPosition, int> CommentPlace(int kind, int entry) const;
+    // Hands the key's comments and those of its valid entries to a store into the clipboard.
+    void StoreComments(ViewStore& store);
     // The comment element of entry i (kind 14) or of its command (kind 15).
     void MoveEntryComments(int from, int to);
     void ClearEntryComments(int entry);
