@@ -788,6 +788,8 @@ TEST_F(EndToEndGatewayTest, ALinkLostWhileProgrammingLeavesTheModuleToProgramAnd
 namespace {
 
 using EndToEndCouplerTest = EndToEndScanTest;
+// Long enough to stand in a suite of its own.
+using EndToEndSlowLineTest = EndToEndScanTest;
 
 // Each edited item of the module that `compared` takes holds the edit's bytes.
 void ExpectEditsHeld(const std::function<std::array<std::uint8_t, 14>(int item)>& held, std::uint8_t id,
@@ -814,6 +816,21 @@ bool ReadBackFromAPlainModule(int item)
 }
 
 }  // namespace
+
+// A line slower than its rate delivers each answer behind the bytes queued ahead of it. The
+// read waits for them: no request is given up, no segment called silent, every module read.
+TEST_F(EndToEndSlowLineTest, ALineAtTwoThirdsOfItsRateIsReadWithNoRequestGivenUp)
+{
+    for (int n = 0; n < 20; ++n)
+        bus.Add(Module(0, static_cast<std::uint8_t>(50 + n), static_cast<std::uint8_t>(0x10 + n), "Room", "West wall"));
+    UseLink(Link::Coupler);
+    coupler->SetLineSpeedPercent(67);
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(240)) << ::testing::PrintToString(errors);
+    EXPECT_EQ(CurrentSession()->Statistics().failedCount, 0u);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    ExpectModelHolds(LiveModel(), bus.Modules(), true);
+}
 
 // Twenty modules edited and programmed one after the other over the coupler, each with a group
 // list that names group 20: each module holds what was written, and a read of the bus into an
