@@ -1,7 +1,8 @@
 // busreadbench.cpp — search and read of a bus of two segments over the pseudo-terminal coupler
-// (9600 and 115200 baud) and over the loopback gateway (its bus at 9600 baud), against the time
-// the bytes take on the simulated line and the waits the program is meant to make, each counted
-// once: a wait that runs while the line carries bytes costs nothing beyond them.
+// (9600 and 115200 baud, and a line slower than its rate) and over the loopback gateway (its bus
+// at 9600 baud), and the way back online after the gateway was away, against the time the bytes
+// take on the simulated line and the waits the program is meant to make, each counted once: a
+// wait that runs while the line carries bytes costs nothing beyond them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "bench/support/benchbusside.h"
 #include "buscommunication/busconnection.h"
 #include "buscommunication/ipsession.h"
+#include "buscommunication/linktrouble.h"
 #include "buscommunication/modelbusrequests.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
@@ -154,6 +156,11 @@ public:
         std::lock_guard lock(mutex_);
         return exchanges_;
     }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        exchanges_.clear();
+    }
 
 private:
     std::mutex mutex_;
@@ -268,7 +275,7 @@ FrameResponder LoggingResponder(SimulatedModules& bus, WireLog& log, const PtyCo
         std::vector<Telegram> answers = bus.AnswerFrame(request);
         // The echo and the answers: what the simulated line carries back.
         const std::size_t back = request.size() + AnswerBytes(answers);
-        const double lineS = BytesOnLineS(back, coupler ? coupler->CurrentBaud() : kGatewayBusBaud);
+        const double lineS = BytesOnLineS(back, coupler ? coupler->LineBaud() : kGatewayBusBaud);
         if (!coupler)
             std::this_thread::sleep_for(std::chrono::duration<double>(lineS));
         log.Add(request, back, lineS);
@@ -281,6 +288,19 @@ struct RunFigures {
     double answerTimeS = 0;
     bool finished = false;
 };
+
+// Takes the session's answer time into the figures, disconnects and ends the send-request thread.
+void EndBusSide(std::thread& sendRequests, RunFigures& figures)
+{
+    if (const std::shared_ptr<SessionBase> session = CurrentSession())
+        figures.answerTimeS = session->GetAnswerTimeout() / 1000.0;
+    DisconnectBus();
+    SendRequestMailbox.Push({SendRequestKind::StopSendRequestThread, 0, 0, 0, 0});
+    sendRequests.join();
+    SetSessionFactory({});
+    SetConnectionOptionWord(0);
+    DrainScreenMailboxes();
+}
 
 // Goes online with an empty project asking for search and read, and waits until the read ends.
 RunFigures SearchAndReadOnce(SessionFactory factory)
@@ -296,14 +316,7 @@ RunFigures SearchAndReadOnce(SessionFactory factory)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     figures.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (const std::shared_ptr<SessionBase> session = CurrentSession())
-        figures.answerTimeS = session->GetAnswerTimeout() / 1000.0;
-    DisconnectBus();
-    SendRequestMailbox.Push({SendRequestKind::StopSendRequestThread, 0, 0, 0, 0});
-    sendRequests.join();
-    SetSessionFactory({});
-    SetConnectionOptionWord(0);
-    DrainScreenMailboxes();
+    EndBusSide(sendRequests, figures);
     return figures;
 }
 
@@ -330,15 +343,16 @@ void Report(benchmark::State& state, const RunFigures& run, const std::vector<Ex
     state.counters["idle_ms_per_telegram"] = 1000 * (run.wallS - floorPlusWaitsS) / telegrams;
 }
 
-void OverCoupler(benchmark::State& state, const char* product, bool fastCoupler)
+// `linePercent`: the share of its rate the coupler's line really runs at.
+void OverCoupler(benchmark::State& state, const char* product, bool fastCoupler, int modules, int linePercent = 100)
 {
-    const int modules = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         SimulatedModules bus(kReadBenchOwnId);
         BuildBus(bus, modules);
         WireLog log;
         PtyCoupler coupler(product, "123");
+        coupler.SetLineSpeedPercent(linePercent);
         coupler.SetResponder(LoggingResponder(bus, log, &coupler));
         StartFromEmptyBusSide();
         setenv("KIV_SERIAL_BY_ID", coupler.LinkFolder().c_str(), 1);
@@ -351,7 +365,7 @@ void OverCoupler(benchmark::State& state, const char* product, bool fastCoupler)
         std::size_t logged = 0;
         for (const Exchange& e : exchanges)
             logged += e.lineBytes;
-        const double unloggedS = BytesOnLineS(coupler.BytesSent() - std::min(coupler.BytesSent(), logged), coupler.CurrentBaud());
+        const double unloggedS = BytesOnLineS(coupler.BytesSent() - std::min(coupler.BytesSent(), logged), coupler.LineBaud());
         Pacing pacing;
         if (fastCoupler)
             pacing.pauseS = Settings().vhzDelay.load() / 1000.0;
@@ -362,44 +376,113 @@ void OverCoupler(benchmark::State& state, const char* product, bool fastCoupler)
     }
 }
 
-void OverGateway(benchmark::State& state)
-{
-    const int modules = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        SimulatedModules bus(kReadBenchOwnId);
+// The bus of `modules` a segment behind the loopback gateway, and an empty project.
+struct GatewayRig {
+    explicit GatewayRig(int modules)
+    {
         BuildBus(bus, modules);
-        WireLog log;
-        JxtGateway gateway({});
         gateway.SetResponder(LoggingResponder(bus, log, nullptr));
         StartFromEmptyBusSide();
-        const int port = gateway.Port();
-        state.ResumeTiming();
-        const RunFigures run = SearchAndReadOnce(GatewaySessionFactory(port));
-        state.PauseTiming();
+    }
+    void ReportOn(benchmark::State& state, const RunFigures& run)
+    {
         Pacing pacing;
         pacing.pauseS = kSecureSendPauseS;
         Report(state, run, log.Exchanges(), pacing, 0.0);
+    }
+
+    SimulatedModules bus{kReadBenchOwnId};
+    WireLog log;
+    JxtGateway gateway{{}};
+};
+
+void OverGateway(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        GatewayRig rig(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        const RunFigures run = SearchAndReadOnce(GatewaySessionFactory(rig.gateway.Port()));
+        state.PauseTiming();
+        rig.ReportOn(state, run);
+        state.ResumeTiming();
+    }
+}
+
+// How long the program takes to be online again once a gateway that was away answers again:
+// it fell silent and dropped the link, and the program has tried to reach it a few times. The
+// floor is what the way back carries on the gateway's bus, at the pace the program is meant to
+// keep: the login, the round trips and the segment scan as far as they run again.
+void GatewayBackOnline(benchmark::State& state)
+{
+    constexpr int kAttemptsWhileAway = 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GatewayRig rig(static_cast<int>(state.range(0)));
+        BenchUiTimer timer;
+        SetConnectionOptionWord(ModelFlag::kSearch | ModelFlag::kStampOnly);
+        SetSessionFactory(GatewaySessionFactory(rig.gateway.Port()));
+        std::thread sendRequests(SendRequestThread);
+        const auto tickUntil = [&](const auto& done) {
+            const auto start = std::chrono::steady_clock::now();
+            while (!done() && std::chrono::steady_clock::now() - start < kReadLimit) {
+                timer.Tick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        ConnectBus();
+        bool online = tickUntil(ReadFinished);
+        rig.gateway.SetSilent(true);
+        rig.gateway.DropClient();
+        online = online && tickUntil([] { return ReconnectAttempts() >= kAttemptsWhileAway; });
+        rig.log.Clear();
+        state.ResumeTiming();
+        const auto back = std::chrono::steady_clock::now();
+        rig.gateway.SetSilent(false);
+        online = online && tickUntil([] {
+            const std::shared_ptr<SessionBase> session = CurrentSession();
+            return session && session->GetState() == SessionState::kOnline && session->IsConnected();
+        });
+        RunFigures run;
+        run.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
+        run.finished = online;
+        state.PauseTiming();
+        EndBusSide(sendRequests, run);
+        rig.ReportOn(state, run);
         state.ResumeTiming();
     }
 }
 
 void SearchAndRead9600(benchmark::State& state)
 {
-    OverCoupler(state, "TFZ", false);
+    OverCoupler(state, "TFZ", false, static_cast<int>(state.range(0)));
 }
 void SearchAndRead115200(benchmark::State& state)
 {
-    OverCoupler(state, "TFZ2", true);
+    OverCoupler(state, "TFZ2", true, static_cast<int>(state.range(0)));
 }
 void SearchAndReadGateway(benchmark::State& state)
 {
     OverGateway(state);
+}
+// The plain coupler at 9600 baud whose line carries only two thirds of that; the argument is the
+// modules on the whole bus, half of them on each segment.
+void BM_SlowLineRead(benchmark::State& state)
+{
+    constexpr int kSlowLinePercent = 67;
+    OverCoupler(state, "TFZ", false, static_cast<int>(state.range(0)) / 2, kSlowLinePercent);
+}
+void BM_GatewayBackOnline(benchmark::State& state)
+{
+    GatewayBackOnline(state);
 }
 // Modules per segment besides its coupler: a small bus, where the scans' waits weigh most, and
 // a larger one, where the reads do.
 BENCHMARK(SearchAndRead9600)->Arg(2)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(SearchAndRead115200)->Arg(2)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(SearchAndReadGateway)->Arg(2)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SlowLineRead)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_GatewayBackOnline)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -135,8 +135,8 @@ void AddPresentModules(AllModuleData& model, std::vector<SeenModule>& seen)
 }
 
 // Makes the session and starts its thread, unless a connected one exists; a reconnection
-// hands the new session what the lost one had seen.
-void StartSession(std::vector<SeenModule>* seenBefore)
+// hands the new session what the lost one had seen and learnt of the link.
+void StartSession(std::vector<SeenModule>* seenBefore, const SessionBase* lost)
 {
     // A session whose thread still runs is connected, connecting or ending: its thread is
     // joined only by DisconnectBus, and a second thread cannot take its place meanwhile.
@@ -156,6 +156,8 @@ void StartSession(std::vector<SeenModule>* seenBefore)
         return;
     if (seenBefore)
         session->SetReconnection(std::move(*seenBefore));
+    if (lost)
+        session->CarryOverLink(*lost);
     SetBusConnectedQuery(&IsConnected);
     AllModuleData& model = LiveModel();
     {
@@ -240,7 +242,7 @@ std::uint32_t ConnectionOptionWord()
 void ConnectBus()
 {
     failedReconnects = 0;
-    StartSession(nullptr);
+    StartSession(nullptr, nullptr);
 }
 
 void DisconnectBus()
@@ -292,11 +294,10 @@ void ReconnectTimerCallback()
         // again every module seen before the loss, and those a lost reconnection had not
         // checked yet.
         std::vector<SeenModule> seen = session->ModulesLeftToCheck();
-        session.reset();
         AddPresentModules(LiveModel(), seen);
         ResetBusState(LiveModel(), true);
         connectionOptions = 0;
-        StartSession(&seen);
+        StartSession(&seen, session.get());
         session = CurrentSession();
         if (!session || !ThreadRuns() || !session->IsConnected())
             return;   // a new loss arms the timer again

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
+#include <optional>
+#include <thread>
 
 #include "buscommunication/jxtlogin.h"
 #include "buscommunication/linktrouble.h"
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr int kLoginReadTimeoutMs = 10;
+// Between the connects a reconnection's attempt makes while the gateway refuses them.
+constexpr int kLoginRetryPauseMs = 100;
 constexpr std::int32_t kMaxMeasurementTelegrams = 100;
 constexpr int kInvalidLineHoldMs = 1000;
 constexpr int kCouplerDisconnected = 213;
@@ -79,13 +83,15 @@ bool IpSession::ReportLineTooLong()
 bool IpSession::Connect()
 {
     bool result = false;
-    lines_.Clear();
-    if (!device_.Open()) {
+    std::optional<JxtLogin> login;
+    const std::int64_t attemptStartMs = Now();
+    // A reconnection keeps trying for a while within its attempt: a gateway that listens or
+    // answers again is reached at once, not after the pause before the next attempt.
+    const auto mayTryAgain = [&] { return IsReconnection() && Now() - attemptStartMs < kLoginAnswerLimitMs; };
+    if (!OpenForLogin(login) && !mayTryAgain()) {
         ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
         return false;
     }
-    device_.SetReadTimeoutMs(kLoginReadTimeoutMs);
-    JxtLogin login(security_, user_, password_);
     // A gateway that falls silent during the login must not hold the session in it for ever,
     // nor one that keeps talking without ever finishing it.
     linkTimer.StartAt(kLoginAnswerLimitMs, Now());
@@ -93,17 +99,30 @@ bool IpSession::Connect()
     loginLimit.StartAt(kLoginLimitMs, Now());
     const auto giveUp = [&] {
         // Silent while measuring: the gateway logged in but returns no measurement telegram.
-        if (login.Step() == JxtLogin::kMeasuring) {
+        if (login && login->Step() == JxtLogin::kMeasuring) {
             GiveUpMeasurement();
             return;
         }
-        PostLinkTrouble(kError, kConnectionCategory, kLoginSilent, login.Step());
+        PostLinkTrouble(kError, kConnectionCategory, kLoginSilent, login ? login->Step() : 0);
         ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
     };
+    std::int64_t lastByteMs = Now();
+    std::int64_t nextOpenMs = Now() + kLoginRetryPauseMs;
     while (GetState() == SessionState::kConnect) {
         if (loginLimit.IsExpiredAt(Now())) {
             giveUp();
             break;
+        }
+        if (!device_.IsOpen()) {
+            if (!mayTryAgain()) {
+                ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLoginReadTimeoutMs));
+            if (Now() >= nextOpenMs && !OpenForLogin(login))
+                nextOpenMs = Now() + kLoginRetryPauseMs;
+            lastByteMs = Now();
+            continue;
         }
         const std::span<std::uint8_t> room = lines_.FreeSpace();
         if (room.empty()) {
@@ -113,6 +132,10 @@ bool IpSession::Connect()
         const int n = device_.Read(room);
         if (n < 0) {
             device_.Close();
+            if (mayTryAgain()) {
+                nextOpenMs = Now() + kLoginRetryPauseMs;
+                continue;
+            }
             ChangeState(SessionState::kConnect, SessionState::kConnectionLost);
             probeTimer.StartAt(0, Now());
             linkTimer.StartAt(0, Now());
@@ -124,7 +147,18 @@ bool IpSession::Connect()
                 giveUp();
                 break;
             }
-            if (login.Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
+            if (IsReconnection() && login->Step() < JxtLogin::kMeasuring && Now() - lastByteMs >= StepAnswerLimitMs()) {
+                // A step left unanswered on this connection is not answered later, even by a
+                // gateway that answers again: a new connection finds out sooner.
+                if (!mayTryAgain()) {
+                    giveUp();
+                    break;
+                }
+                device_.Close();
+                nextOpenMs = Now();
+                continue;
+            }
+            if (login->Step() == JxtLogin::kMeasuring && Now() - lastMeasurementMs_ > kMeasurementEveryMs) {
                 SendMeasurement();
                 if (telegramCounter_ > kMaxMeasurementTelegrams)
                     GiveUpMeasurement();
@@ -133,15 +167,41 @@ bool IpSession::Connect()
         }
         lines_.Commit(static_cast<std::size_t>(n));
         linkTimer.StartAt(kLoginAnswerLimitMs, Now());
+        lastByteMs = Now();
         std::string_view line;
         while (GetState() == SessionState::kConnect && lines_.NextLine(line))
-            HandleLoginLine(login, line, result);
+            HandleLoginLine(*login, line, result);
     }
     // Online the gateway may stay quiet between its pings.
     if (result)
         linkTimer.StartAt(kSilenceLimitMs, Now());
     FILE_LOG->info("Login ended with state 0x{:x}, secure {}", GetState(), secureMode_);
     return result;
+}
+
+bool IpSession::OpenForLogin(std::optional<JxtLogin>& login)
+{
+    lines_.Clear();
+    if (!device_.Open())
+        return false;
+    device_.SetReadTimeoutMs(kLoginReadTimeoutMs);
+    login.emplace(security_, user_, password_);
+    return true;
+}
+
+int IpSession::StepAnswerLimitMs() const
+{
+    if (std::ranges::any_of(roundTrips_, [](std::int32_t us) { return us < 0; }))
+        return kLoginAnswerLimitMs;
+    return std::min(AnswerTimeoutOfRoundTrips(roundTrips_), kLoginAnswerLimitMs);
+}
+
+void IpSession::CarryOverLink(const SessionBase& lost)
+{
+    if (const auto* gateway = dynamic_cast<const IpSession*>(&lost)) {
+        roundTrips_ = gateway->roundTrips_;
+        telegramCounter_ = gateway->telegramCounter_;
+    }
 }
 
 void IpSession::HandleLoginLine(JxtLogin& login, std::string_view line, bool& result)
@@ -194,8 +254,10 @@ void IpSession::GiveUpMeasurement()
 
 void IpSession::StartMeasurementOrSkip()
 {
-    if (const int delay = Settings().vrtkDelay.load(); delay != 0) {
+    if (const int delay = Settings().vrtkDelay.load(); delay != 0)
         roundTrips_.fill(delay);
+    // Round trips given or kept from the lost connection of a reconnection are not measured again.
+    if (std::ranges::none_of(roundTrips_, [](std::int32_t us) { return us < 0; })) {
         ChangeState(SessionState::kConnect, SessionState::kSegmentBroadcast);
         return;
     }

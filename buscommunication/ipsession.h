@@ -3,16 +3,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "buscommunication/ipdevice.h"
 #include "buscommunication/jxtlines.h"
+#include "buscommunication/jxtlogin.h"
 #include "buscommunication/jxtsecuritymanager.h"
 #include "buscommunication/sessionbase.h"
 
-class JxtLogin;
 
 // The answer time the request queue adds to its waits: three times the slowest measured round
 // trip (microseconds) in milliseconds, plus 500. Unmeasured slots (-1) do not count.
@@ -42,6 +43,8 @@ public:
     bool SetSecurityPassword(std::string_view text) { return security_.SetPassword(text); }
 
     bool Connect() override;
+    // The measured round trips and the telegram count go on from the lost connection.
+    void CarryOverLink(const SessionBase& lost) override;
     bool KeepAlive() override;
     int GetAnswerTimeout() override { return AnswerTimeoutOfRoundTrips(roundTrips_); }
     IoDevice& GetDevice() override { return device_; }
@@ -55,6 +58,11 @@ public:
     bool IsSecure() const { return secureMode_; }
 
 private:
+    // Opens a connection and starts its login dialogue afresh; false when the connect failed.
+    bool OpenForLogin(std::optional<JxtLogin>& login);
+    // How long a login step may go unanswered before a reconnection tries a new connection:
+    // the link's answer time once its round trips are known.
+    int StepAnswerLimitMs() const;
     void HandleLoginLine(JxtLogin& login, std::string_view line, bool& result);
     void StartMeasurementOrSkip();
     void SendMeasurement();

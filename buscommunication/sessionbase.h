@@ -133,6 +133,9 @@ public:
     // module seen before the loss for its change stamp, so the modules that answer count as
     // present again and the others stay in the project, unseen.
     void SetReconnection(std::vector<SeenModule> seenBefore);
+    bool IsReconnection() const { return reconnection_; }
+    // What the lost session learnt of its link and the next one need not learn again.
+    virtual void CarryOverLink(const SessionBase& /*lost*/) {}
     // The modules of a reconnection that no finished segment scan has asked yet; read once the
     // session thread has ended.
     const std::vector<SeenModule>& ModulesLeftToCheck() const { return toCheck_; }

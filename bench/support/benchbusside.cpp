@@ -1,6 +1,7 @@
 // benchbusside.cpp — the bus benchmarks' own user folders, their stand-in for the screen's tick and the sessions they go online with.
 #include "bench/support/benchbusside.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,14 @@ void RemoveBenchUserFolder()
     std::filesystem::remove_all(BenchUserFolder(), error);
 }
 
+void DrainMonitorAndMessages()
+{
+    MonitorRecord record;
+    while (BusMoniMailbox.TryPop(record)) {
+    }
+    DrainErrorMessages([](const std::string&) {});
+}
+
 }  // namespace
 
 bool MoveUserFoldersToTemporary(const char* pattern)
@@ -50,10 +59,39 @@ void DrainScreenMailboxes()
     AwakeEvent event;
     while (AwakeMailbox.TryPop(event)) {
     }
-    MonitorRecord record;
-    while (BusMoniMailbox.TryPop(record)) {
+    DrainMonitorAndMessages();
+}
+
+void BenchUiTimer::ArmOnce(double seconds, UiTimerCallback callback, void* data)
+{
+    const auto due = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(seconds));
+    std::lock_guard lock(mutex_);
+    pending_.push_back({due, callback, data});
+}
+
+void BenchUiTimer::Cancel(UiTimerCallback callback, void* data)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(pending_, [&](const Arming& a) { return a.callback == callback && a.data == data; });
+}
+
+void BenchUiTimer::Tick()
+{
+    AwakeEvent event;
+    while (AwakeMailbox.TryPop(event))
+        HandleSessionAwakeEvent(event);
+    std::vector<Arming> due;
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        const auto firstLater = std::stable_partition(pending_.begin(), pending_.end(), [&](const Arming& a) { return a.due <= now; });
+        due.assign(pending_.begin(), firstLater);
+        pending_.erase(pending_.begin(), firstLater);
     }
-    DrainErrorMessages([](const std::string&) {});
+    for (const Arming& a : due)
+        a.callback(a.data);
+    DrainMonitorAndMessages();
 }
 
 SessionFactory CouplerSessionFactory(const std::string& adapter)

@@ -667,10 +667,12 @@ TEST_F(EndToEndGatewayTest, AGatewaySilentDuringTheReadIsLostAfter15SecondsAndRe
 }
 
 // A gateway that falls silent but still takes connections: an attempt made meanwhile gets its
-// banner and no more. It is given up once the login has gone unanswered for its limit, not
-// after the silence limit of a working link; the next attempt starts at once, for that one
-// took the longest pause already, and finds the gateway that answers again.
-TEST_F(EndToEndGatewayTest, AnAttemptMadeWhileTheGatewayWasSilentEndsSoonAndTheNextFindsItAnswering)
+// banner and no more. While the gateway stays silent an attempt is given up within its login
+// limit, not after the silence limit of a working link, and the next starts at once, for that
+// one took the longest pause already. The attempt running when the gateway answers again does
+// not wait out its limit: a new connection of its own finds the gateway answering, and the
+// round trips measured before the loss are not measured again.
+TEST_F(EndToEndGatewayTest, TheAttemptRunningWhenASilentGatewayAnswersAgainComesOnlineItself)
 {
     Connect(Link::Gateway);
     ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
@@ -679,22 +681,33 @@ TEST_F(EndToEndGatewayTest, AnAttemptMadeWhileTheGatewayWasSilentEndsSoonAndTheN
     ASSERT_TRUE(WaitForReconnectArmed(20));
     EXPECT_EQ(timer.Armed().back().seconds, 0.5) << "the first attempt comes soon after the loss";
 
+    std::size_t armings = timer.Armed().size();
+    ASSERT_TRUE(timer.FirePending());
+    const std::int64_t firstStarted = clock.Now();
+    ASSERT_TRUE(WaitFor([&] { return timer.Armed().size() > armings && IsSessionStopped(); }, 20));
+    EXPECT_LT(clock.Now() - firstStarted, IpSession::kSilenceLimitMs);
+    EXPECT_EQ(timer.Armed().back().seconds, 0.0);
+
     const auto userNames = [&] {
         const std::vector<std::string> lines = gateway->Lines();
         return std::ranges::count(lines, std::string("@secure"));
     };
+    const auto measurements = [&] {
+        return std::ranges::count_if(gateway->Telegrams(), [](const Telegram& t) {
+            return GetTelegramLength(t) == kMinTelegramLength && t.bytes[5] == 0 && t.bytes[4] == kLinkOwnId &&
+                   t.bytes[0] != kLinkOwnId;
+        });
+    };
     const std::int64_t namesBefore = userNames();
-    const std::size_t armings = timer.Armed().size();
+    const std::int64_t measuredBefore = measurements();
+    armings = timer.Armed().size();
     ASSERT_TRUE(timer.FirePending());
-    // The attempt has told its name to the silent gateway, which let it pass.
-    ASSERT_TRUE(WaitFor([&] { return userNames() > namesBefore; }, 10));
-    const std::int64_t started = clock.Now();
+    // The link's clock stands still until the gateway answers again: the attempt is still young.
+    ASSERT_TRUE(Eventually([&] { return userNames() > namesBefore; }));
     gateway->SetSilent(false);
-    ASSERT_TRUE(WaitFor([&] { return timer.Armed().size() > armings && IsSessionStopped(); }, 20));
-    EXPECT_LT(clock.Now() - started, IpSession::kSilenceLimitMs);
-    EXPECT_EQ(timer.Armed().back().seconds, 0.0);
-    ASSERT_TRUE(timer.FirePending());
     ASSERT_TRUE(WaitFor(IsSessionOnline, 20)) << "state " << CurrentSession()->GetState();
+    EXPECT_EQ(timer.Armed().size(), armings) << "no further attempt was needed";
+    EXPECT_EQ(measurements(), measuredBefore);
 }
 
 // While the gateway stays away, the attempts to reach it again fail for the same reason each
@@ -775,6 +788,8 @@ TEST_F(EndToEndGatewayTest, ALinkLostWhileProgrammingLeavesTheModuleToProgramAnd
 namespace {
 
 using EndToEndCouplerTest = EndToEndScanTest;
+// Long enough to stand in a suite of its own.
+using EndToEndSlowLineTest = EndToEndScanTest;
 
 // Each edited item of the module that `compared` takes holds the edit's bytes.
 void ExpectEditsHeld(const std::function<std::array<std::uint8_t, 14>(int item)>& held, std::uint8_t id,
@@ -801,6 +816,21 @@ bool ReadBackFromAPlainModule(int item)
 }
 
 }  // namespace
+
+// A line slower than its rate delivers each answer behind the bytes queued ahead of it. The
+// read waits for them: no request is given up, no segment called silent, every module read.
+TEST_F(EndToEndSlowLineTest, ALineAtTwoThirdsOfItsRateIsReadWithNoRequestGivenUp)
+{
+    for (int n = 0; n < 20; ++n)
+        bus.Add(Module(0, static_cast<std::uint8_t>(50 + n), static_cast<std::uint8_t>(0x10 + n), "Room", "West wall"));
+    UseLink(Link::Coupler);
+    coupler->SetLineSpeedPercent(67);
+    Connect(Link::Coupler);
+    ASSERT_TRUE(WaitForReadFinished(240)) << ::testing::PrintToString(errors);
+    EXPECT_EQ(CurrentSession()->Statistics().failedCount, 0u);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    ExpectModelHolds(LiveModel(), bus.Modules(), true);
+}
 
 // Twenty modules edited and programmed one after the other over the coupler, each with a group
 // list that names group 20: each module holds what was written, and a read of the bus into an

@@ -173,13 +173,12 @@ void PtyCoupler::Take(std::span<const std::uint8_t> bytes, int baud, std::option
 }
 
 // Each byte leaves when the line would have carried it: ten bits a byte (start, eight data
-// bits, stop) at the rate set now, so a busy line keeps delivering bytes one after another.
+// bits, stop) at the rate the line runs at now, so a busy line keeps delivering bytes one after another.
 // Bytes whose time has passed while the coupler thread slept go out together, so its own lateness
 // never stretches the line; the line's time goes on from one call to the next.
 void PtyCoupler::SendPaced(std::span<const std::uint8_t> bytes, LineClock::time_point start)
 {
-    const int baud = std::max(CurrentBaud(), 1);
-    const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+    const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / LineBaud());
     auto due = std::max(start, lineFree_);
     std::size_t done = 0;
     for (int attempt = 0; attempt < 100000 && done < bytes.size(); ++attempt) {

@@ -1,6 +1,7 @@
 // ptycoupler.h — a USB bus coupler behind a pseudo-terminal: echoes frames at the line rate set.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -56,6 +57,10 @@ public:
     // Wire bytes sent to the program so far.
     std::size_t BytesSent() const { return bytesSent_.load(); }
     int CurrentBaud() const;
+    // A line slower than its rate: the bytes go back at this share (percent) of the rate set.
+    void SetLineSpeedPercent(int percent) { speedPercent_ = std::clamp(percent, 1, 100); }
+    // The rate the bytes really travel at.
+    int LineBaud() const { return std::max(CurrentBaud() * speedPercent_.load() / 100, 1); }
 
 private:
     using LineClock = std::chrono::steady_clock;
@@ -74,6 +79,7 @@ private:
     int slave_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<bool> silent_{false};
+    std::atomic<int> speedPercent_{100};
     std::vector<std::uint8_t> identity_{std::begin(kSimCouplerIdentity), std::end(kSimCouplerIdentity)};   // guarded by mutex_
     std::atomic<std::size_t> bytesSent_{0};
     std::mutex mutex_;
