@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+
+#include <fmt/format.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -19,6 +22,7 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/dialogframe.h"
 #include "kivelements/modelqueries.h"
+#include "protocol/sendrequestkind.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
@@ -42,6 +46,15 @@ constexpr int kReachModule = 20;
 void WaitForStop(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, const std::atomic<bool>& stop)
 {
     wake.wait(lock, [&] { return stop.load(); });
+}
+
+// The kinds of the requests the rig carried out, in order, with their segment and module.
+std::string CarriedOut(const PipelineRig& rig)
+{
+    std::string kinds;
+    for (const SendRequestItem& item : rig.dispatched)
+        kinds += fmt::format(" {} S{} M{}", SendRequestKindName(item.kind), item.segment, item.module);
+    return kinds;
 }
 
 Fl_Window* FindShownWindow(const std::string& title)
@@ -189,6 +202,11 @@ TEST_F(ToolWindowReach, FiftyStepsOnlineAreWrittenIntoTheModulesOnTheBus)
         dialog->ok->do_callback();
         EXPECT_TRUE(robot.Done());
     }
+    // Which road the switch took, for the message should the write be missing: applied offline,
+    // switched before the bus side took the request, or switched by it.
+    const bool appliedOnline = IsBusConnected();
+    std::uint32_t wordBefore = 0;
+    GetConfigWord(LiveModel(), PipelineRig::kSegment, 21, wordBefore);
     ASSERT_TRUE(rig.RunUntilQuiet(5000));
     std::uint32_t word = 0;
     ASSERT_TRUE(GetConfigWord(LiveModel(), PipelineRig::kSegment, 21, word));
@@ -196,7 +214,9 @@ TEST_F(ToolWindowReach, FiftyStepsOnlineAreWrittenIntoTheModulesOnTheBus)
     const auto configWrites = std::ranges::count_if(rig.sent, [](const Telegram& t) {
         return t.bytes[4] == 21 && t.bytes[5] == 0x78 && t.bytes[6] == 0xFC;
     });
-    EXPECT_GT(configWrites, 0) << "module 21's configuration word went onto the bus";
+    EXPECT_GT(configWrites, 0) << "module 21's configuration word went onto the bus; online as applied: " << appliedOnline
+                               << ", switched before the bus side ran: " << ((wordBefore & kStepModeBit) != 0)
+                               << ", carried out:" << CarriedOut(rig);
     const auto otherWrites = std::ranges::count_if(rig.sent, [](const Telegram& t) {
         return t.bytes[4] == kReachModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFC;
     });
