@@ -1,17 +1,21 @@
 // monitorbench.cpp — the bus monitor under the densest live stream: 199,000 lines held, then 30 s of
 // six-byte telegrams at 115200 baud through "BusMoni" while the user-interface tick drains them;
 // a filter change on a million lines in a shown window, the coupler's recording merged into
-// them, a click on one of them and their save, against a quiet tick; and the memory a line costs. Needs a display: run under xvfb-run.
+// them, a click on one of them and their save, against a quiet tick; the first click, a lowered
+// line cap and a column change at 60,000 and 600,000 lines; and the memory a line costs. Needs a
+// display: run under xvfb-run.
 // The stream reports dropped records, the mailbox's high-water mark and the tick's p99 and
 // maximum; the entry array grows twice on the way (200,000 and 240,000).
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -26,9 +30,11 @@
 #include "bench/support/benchscreen.h"
 #include "buscommunication/couplerrecording.h"
 #include "common/mailboxes.h"
+#include "common/monitoroptions.h"
 #include "common/settingsinifile.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
+#include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/mainwindow.h"
 #include "ui/uitick.h"
 
@@ -343,6 +349,13 @@ void BM_CouplerRecordingMerge(benchmark::State& state)
 }
 BENCHMARK(BM_CouplerRecordingMerge)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A left click on the `row`-th line in view (of the first ten), then the loop's turn that draws it.
+void ClickLineInView(BusMonitorBrowser& list, int row)
+{
+    LeftClickAt(*list.window(), list.x() + 40, list.y() + 8 + (row % 10) * list.textsize());
+    Fl::check();
+}
+
 // A left click on a line in view among state.range(0) lines, the view at their end: the press
 // selects only that line, the release holds its conversation. Timed from the press to the drawn
 // list, the lines of the last click's conversation selected each time. Counters: a quiet tick
@@ -355,21 +368,9 @@ void BM_MonitorLineClick(benchmark::State& state)
     FillToTheEnd(monitor, lines);
     const double quietTick = QuietTickMs();
     BusMonitorBrowser& list = *monitor.Browser();
-    Fl_Window* window = list.window();
     int row = 0;
-    for (auto _ : state) {
-        Fl::e_x = list.x() + 40;
-        Fl::e_y = list.y() + 8 + (row++ % 10) * list.textsize();
-        Fl::e_x_root = window->x() + Fl::e_x;
-        Fl::e_y_root = window->y() + Fl::e_y;
-        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-        Fl::e_clicks = 0;
-        Fl::e_state = FL_BUTTON1;
-        Fl::handle(FL_PUSH, window);
-        Fl::e_state = 0;
-        Fl::handle(FL_RELEASE, window);
-        Fl::check();
-    }
+    for (auto _ : state)
+        ClickLineInView(list, row++);
     state.counters["quiet_tick_ms"] = quietTick;
     state.counters["current_line"] = list.CurrentLine();
 }
@@ -438,3 +439,97 @@ void BM_MonitorBytesPerLine(benchmark::State& state)
 BENCHMARK(BM_MonitorBytesPerLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The user's actions on the monitor at its default cap holding state.range(0) lines, the view at
+// their end as a running monitor shows it. Each iteration is timed from the action to the drawn
+// list; longest_hold_ms is the longest of them.
+class HeldLines {
+public:
+    explicit HeldLines(int lines) : lines_(lines) { FillToTheEnd(Monitor(), lines); }
+    BusMonitor& Monitor() { return shown_.Monitor(); }
+    // The lines back at their number, the newest arriving as the live feed brings them.
+    void Refill()
+    {
+        BusMonitor& monitor = Monitor();
+        while (monitor.Lines().LineCount() < lines_)
+            monitor.AddLiveRecord(StreamRecord(next_++));
+        Fl::check();
+    }
+    void Time(benchmark::State& state, const std::function<void()>& action)
+    {
+        const Clock::time_point start = Clock::now();
+        action();
+        const double hold = MillisecondsSince(start);
+        longest_ = std::max(longest_, hold);
+        state.SetIterationTime(hold / 1000.0);
+        state.counters["longest_hold_ms"] = longest_;
+    }
+
+private:
+    ShownMainWindow shown_;
+    int lines_;
+    int next_ = 0;
+    double longest_ = 0;
+};
+
+// The first click on a line after new lines came in, with no conversation held yet.
+void BM_MonitorFirstClick(benchmark::State& state)
+{
+    HeldLines held(static_cast<int>(state.range(0)));
+    MonitorLines& lines = held.Monitor().Lines();
+    int row = 0;
+    for (auto _ : state) {
+        lines.conversation = MonitorConversation{};
+        lines.DeselectAll();
+        held.Monitor().AddLiveRecord(StreamRecord(row));
+        Fl::check();
+        held.Time(state, [&] { ClickLineInView(*held.Monitor().Browser(), row++); });
+    }
+}
+
+// The program settings' line cap lowered to half the lines held, as their dialog's OK hands it
+// to the monitor.
+void BM_MonitorLowerCap(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    HeldLines held(count);
+    for (auto _ : state) {
+        Settings().busMonitorLineCap = count / 2;
+        held.Time(state, [&] {
+            held.Monitor().TakeLineCapSetting();
+            Fl::check();
+        });
+        Settings().busMonitorLineCap = SettingsIniFile::kDefaultBusMonitorLineCap;
+        held.Monitor().TakeLineCapSetting();
+        held.Refill();
+    }
+}
+
+// The date column put in and taken out by turns through its check box in the filter window.
+void BM_MonitorColumnChange(benchmark::State& state)
+{
+    HeldLines held(static_cast<int>(state.range(0)));
+    const auto& buttons = held.Monitor().FilterWindow()->optionButtons;
+    Fl_Check_Button* date = *std::find_if(buttons.begin(), buttons.end(), [](const Fl_Check_Button* button) {
+        return reinterpret_cast<std::uintptr_t>(button->user_data()) == MonitorOption::kDate;
+    });
+    for (auto _ : state)
+        held.Time(state, [date] {
+            date->value(date->value() == 0 ? 1 : 0);
+            date->do_callback();
+            Fl::check();
+        });
+}
+
+void MonitorSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(60000)->Arg(600000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_MonitorFirstClick)->Apply(MonitorSizes);
+BENCHMARK(BM_MonitorLowerCap)->Apply(MonitorSizes);
+BENCHMARK(BM_MonitorColumnChange)->Apply(MonitorSizes);

@@ -1,8 +1,10 @@
 // scalebench.cpp — the program at 1 %, 10 % and 100 % of the largest project the model allows
 // (123 segments of 250 modules): the XML export against writing its bytes durably, the project
-// tree's rebuilds and ticks, opening a module view and the command search, alone and as the
-// search form's long job. The main window is shown and flushed wherever a window is involved, so
-// drawing is timed too. Runs from its build folder under xvfb-run.
+// tree's rebuilds and ticks, a click that opens a module view of the project saved and opened
+// again, the command search alone and as the search form's long job, and the file, export and
+// tree commands as the user gives them, each held until the window has settled. The main window
+// is shown and flushed wherever a window is involved, so drawing is timed too; the display server
+// runs as the program finds it. Runs from its build folder under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -29,11 +32,11 @@
 #include "common/searchpreset.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/exports/xmlexport.h"
 #include "database/search/projectsearch.h"
 #include "database/moduleflags.h"
-#include "common/viewkinds.h"
 #include "database/projectfiles/kivprojectexports.h"
 #include "database/projectfiles/kivprojects.h"
 #include "tests/support/recordingui.h"
@@ -48,7 +51,7 @@
 #include "ui/mainwindow.h"
 #include "ui/programstart.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/projecttree/treeviewmenu.h"
+#include "ui/projecttree/projecttreeheader.h"
 #include "ui/uitick.h"
 #include "ui/services/treerebuild.h"
 
@@ -93,18 +96,27 @@ double StatusBytes(const char* field)
 // The peak resident size starts again from the present one.
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// One module as a read fills it: every item known, a name of three words for the by-name view,
-// a comment, a key command to its neighbour and an I-Port device.
+// One module as a read fills it: every item known, the identity from its serial-number answer
+// (which the project file keeps, so a saved and opened project knows its modules too), a name of
+// three words for the by-name view, a comment, a key command to its neighbour and an I-Port device.
 void FillModule(ModuleData& module, int segment, int id)
 {
-    module.identity.hardwareType = static_cast<std::uint8_t>(id % 50 == 0 ? 12 : 11);
-    module.identity.firmwareDate = 0x160000 + id;
-    module.identity.serial = {0x10, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(id), 0x20, 0x30, 0x40};
-    module.flags |= ModuleFlag::kIdentityDecoded | ModuleFlag::kPresent;
     for (ModuleItem& item : module.items) {
         item.status = ItemStatus::kFromFile;
         item.data.fill(0xFF);
     }
+    // Serial date and firmware date in 2012 (years count from 1990; year, month, day a byte each),
+    // the serial unique by segment and id; a coupler every 50 modules.
+    const auto month = static_cast<std::uint8_t>(1 + id % 12);
+    const auto day = static_cast<std::uint8_t>(1 + id % 28);
+    const auto type = static_cast<std::uint8_t>(id % 50 == 0 ? 12 : 11);
+    auto& answer = module.items[Item::kIdentity].data;
+    answer.fill(0);
+    const std::uint8_t fields[] = {0,    0x16, 1, 1, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(id),
+                                   0x20, 0x16, month, day, 0, type};
+    std::copy(std::begin(fields), std::end(fields), answer.begin());
+    module.GetIdentity();
+    module.flags |= ModuleFlag::kPresent;
     module.SetName("Floor" + std::to_string(segment % 8) + " Room" + std::to_string(id % 25) + " Light" +
                    std::to_string(id));
     module.SetComment("Comment of module " + std::to_string(id));
@@ -250,20 +262,57 @@ void BM_TreeTickQuiet(benchmark::State& state)
         BenchTick();
 }
 
-// A left click's work on a module row: the overview opens in the module area and is drawn; it
-// closes again untimed.
+std::string ProjectPath() { return (ScratchFolder() / "scale.kve").string(); }
+
+// The project saved, then opened again as a start with its file opens it: the load runs through
+// as a job and the tree is built from what the file holds.
+bool SaveAndOpenAgain()
+{
+    if (!LiveModel().SaveProjectFile(ProjectPath(), "scalebench"))
+        return false;
+    LiveModel().Clear();
+    SavedModel().Clear();
+    RequestTreeRebuild();
+    BenchTick();
+    if (!OpenStartArgument(ProjectPath()))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (LongJobRunning() && std::chrono::steady_clock::now() < end)
+        Fl::wait(0.01);
+    BenchTick();
+    return !LongJobRunning();
+}
+
+// A left click on a module row of a project that was saved and opened again: the module's view
+// opens in the module area and is drawn; it closes again untimed.
 void BM_OpenModuleView(benchmark::State& state)
 {
     ScaleRig& rig = ScaleRig::Get();
     rig.UseProject(static_cast<int>(state.range(0)));
+    if (!SaveAndOpenAgain()) {
+        state.SkipWithError("the project did not open again");
+        return;
+    }
+    ProjectTree& tree = *MainWindowPtr()->projectTree;
+    Fl_Tree_Item* row = tree.FindModuleItem(rig.lastSegment, kFirstModuleId + 1);
+    if (row == nullptr) {
+        state.SkipWithError("the module has no row");
+        return;
+    }
+    tree.open(row->parent(), 0);
+    tree.show_item_middle(row);
+    Fl::flush();
     for (auto _ : state) {
-        OpenAllocPoolGroup(rig.lastSegment, kFirstModuleId + 1, kOverviewViewKind, 0, 0, nullptr, 0);
+        LeftClickAt(*tree.window(), row->label_x() + 5, row->y() + row->h() / 2);
         Fl::flush();
         state.PauseTiming();
+        if (ViewPool().empty())
+            state.SkipWithError("the click opened no view");
         CloseAllModuleViews();
         Fl::flush();
         state.ResumeTiming();
     }
+    tree.close(row->parent(), 0);
 }
 
 // Every command, to any target, that acts on the key the modules' entries command, as the search
@@ -316,8 +365,6 @@ TickTime TimedTick()
 }
 
 enum class TickJob { kExport, kSearch, kLoad };
-
-std::string ProjectPath() { return (ScratchFolder() / "scale.kve").string(); }
 
 // The job as the program's command starts it, after its dialog: the XML export and the command
 // search into the scratch folder and the result page, the load as at start-up, into an empty
@@ -649,16 +696,15 @@ void BM_SwitchTreeView(benchmark::State& state)
         });
 }
 
-// The tree's own menu: "Expand all" and "Collapse all" in turn.
+// The button at the start of the tree's header bar: every segment opened, then closed, in turn.
 void BM_ExpandAll(benchmark::State& state)
 {
-    int next = kTreeByName;
-    UserActionBench(
-        state, [](BenchAnswers&) {},
-        [&next] {
-            cb_viewChanged(MainWindowPtr()->projectTree, reinterpret_cast<void*>(static_cast<std::intptr_t>(next)));
-            next = next == kTreeByName ? kTreeBySegment : kTreeByName;
-        });
+    ScaleRig::Get();
+    ProjectTree& tree = *MainWindowPtr()->projectTree;
+    UserActionBench(state, [](BenchAnswers&) {}, [&tree] { tree.headerBar->do_callback(); });
+    // The benches after this one start from closed segments again.
+    tree.keepOpen = false;
+    tree.CollapseAllSegments();
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

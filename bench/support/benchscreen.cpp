@@ -7,7 +7,6 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include "bench/support/displayapart.h"
 #include "common/languagefile.h"
 #include "common/uithread.h"
 #include "kivelements/colortheme.h"
@@ -18,7 +17,6 @@
 std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title)
 {
     fl_open_display();
-    KeepDisplayServerApart();
     MarkUserInterfaceThread();
     // As the program's start-up: a worker's Fl::awake then wakes the event loop, which runs the
     // calls the worker handed over.
@@ -47,6 +45,20 @@ void BenchTick()
 {
     RefreshMainWindow();
     Fl::flush();
+}
+
+void LeftClickAt(Fl_Window& window, int x, int y)
+{
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = window.x() + x;
+    Fl::e_y_root = window.y() + y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_clicks = 0;
+    Fl::e_state = FL_BUTTON1;
+    Fl::handle(FL_PUSH, &window);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, &window);
 }
 
 double ThreadCpuMilliseconds()

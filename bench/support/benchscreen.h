@@ -13,6 +13,8 @@ std::unique_ptr<MainWindow> ShowBenchMainWindow(const char* title);
 void CloseBenchMainWindow(std::unique_ptr<MainWindow>& window);
 // One tick as the timer runs it, then the screen brought up to date.
 void BenchTick();
+// A press and release of the left button at the window's point, as the user clicks there.
+void LeftClickAt(Fl_Window& window, int x, int y);
 // The processor time this thread has had, in milliseconds: on a loaded machine a wall-clock
 // hold also counts the time the thread waited for a processor.
 double ThreadCpuMilliseconds();

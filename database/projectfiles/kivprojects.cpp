@@ -140,12 +140,24 @@ bool ProjectNameIsPlain(const std::string& name)
     return false;
 }
 
-bool OpenProjectFile(const std::string& path, FileWork when)
+namespace {
+
+void ClearModels()
+{
+    SavedModel().Clear();
+    LiveModel().Clear();
+}
+
+// As OpenProjectFile; with `closing` the models still hold the project just closed and are
+// emptied by the job first: freeing a large project would hold the window.
+bool LoadIntoProject(const std::string& path, FileWork when, bool closing)
 {
     auto why = std::make_shared<std::string>();
     // A cancel that comes once the file is read is too late: the project is open.
     auto loaded = std::make_shared<bool>(false);
-    FileJobWork work = [path, why, loaded](JobProgress& progress) {
+    FileJobWork work = [path, why, loaded, closing](JobProgress& progress) {
+        if (closing)
+            ClearModels();
         *loaded = ProjectPathExists(path) && LoadProjectWithSavedCopy(path, progress, why.get());
         return *loaded;
     };
@@ -162,6 +174,10 @@ bool OpenProjectFile(const std::string& path, FileWork when)
     };
     return RunProjectWork(when, Text::kLoadingTheProject, std::move(work), std::move(end), true);
 }
+
+}  // namespace
+
+bool OpenProjectFile(const std::string& path, FileWork when) { return LoadIntoProject(path, when, false); }
 
 void ReportProjectNotOpened(const std::string& path, const std::string& why)
 {
@@ -258,7 +274,10 @@ bool SaveProject(FileWork when)
     }
 }
 
-bool CloseProject()
+namespace {
+
+// Closes the project; with `clearModels` false the caller empties the models itself.
+bool CloseProjectLeaving(bool clearModels)
 {
     LogCommand("CloseProject");
     // The views first: what they store makes the project unsaved. A cancel at either question
@@ -271,8 +290,8 @@ bool CloseProject()
             return false;
     }
     Ui().CloseModuleViews();
-    SavedModel().Clear();
-    LiveModel().Clear();
+    if (clearModels)
+        ClearModels();
     // What was not saved is gone with the model.
     LiveModel().ClearFlags(ModelFlag::kUnsaved);
     Ui().ClearProjectTree();
@@ -283,6 +302,22 @@ bool CloseProject()
     return true;
 }
 
+// Closes the open project and opens the file; the job that loads it frees the closed one first.
+bool ReplaceProject(const std::string& path, FileWork when)
+{
+    if (!CloseProjectLeaving(false))
+        return false;
+    if (LoadIntoProject(path, when, true))
+        return true;
+    // A job that did not start left the closed project in the models.
+    ClearModels();
+    return false;
+}
+
+}  // namespace
+
+bool CloseProject() { return CloseProjectLeaving(true); }
+
 bool OpenProject(FileWork when)
 {
     LogCommand("OpenProject");
@@ -291,17 +326,13 @@ bool OpenProject(FileWork when)
     std::string path;
     if (!ChooserStart(start) || !ChooseProjectFile(Text::kOpenProject, start, path))
         return false;
-    if (!CloseProject())
-        return false;
-    return OpenProjectFile(path, when);
+    return ReplaceProject(path, when);
 }
 
 bool OpenLastProject(const std::string& path, FileWork when)
 {
     LogCommand("OpenLastProject");
-    if (!CloseProject())
-        return false;
-    return OpenProjectFile(path, when);
+    return ReplaceProject(path, when);
 }
 
 bool NewProject()

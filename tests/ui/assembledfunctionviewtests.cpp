@@ -10,12 +10,15 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>
 
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/access/parameteraccess.h"
+#include "database/itemtable.h"
+#include "database/moduleflags.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivhoverbutton.h"
 #include "kivelements/kivinput.h"
@@ -191,4 +194,37 @@ TEST_F(AssembledFunctionViews, AnExposeThatReachesOnlyAFieldsLabelDrawsTheWholeW
     Pump(0.01);
     CloseAllModuleViews();
     Pump(0.01);
+}
+
+TEST_F(AssembledFunctionViews, ASavedProjectOpenedAgainOpensItsModuleViewsByClick)
+{
+    // The module as a read leaves it: the identity is known only from the serial-number answer
+    // the file keeps, so the view a click opens depends on the file, not on this process.
+    const std::string path = (MakeTestFolder("functionviews") / "reopened.kve").string();
+    AllModuleData& live = LiveModel();
+    live.SetOwnSegment(9);
+    ASSERT_TRUE(live.CreateSegment(9, 0));
+    ModuleData& module = AddKnownModule(live, 9, 10, 8, 0x150101);
+    module.items[Item::kIdentity].data = {0, 0x15, 1, 1, 0, 0, 0, 0x15, 1, 1, 0, 8, 0, 0};
+    module.identity = ModuleIdentity{};
+    module.flags &= ~ModuleFlag::kIdentityDecoded;
+    ASSERT_TRUE(live.SaveProjectFile(path, "tester"));
+    live.Clear();
+    live.ClearFlags(~0u);
+    MainWindow& main = Start({path});
+    ProjectTree& tree = *main.projectTree;
+    ASSERT_TRUE(TickUntil([&] { return tree.FindModuleItem(9, 10) != nullptr; }, 10));
+
+    Fl_Tree_Item* row = tree.FindModuleItem(9, 10);
+    tree.open(row->parent(), 0);
+    tree.redraw();
+    Pump(0.02);
+    Mouse(&main, FL_PUSH, row->label_x() + 5, row->y() + row->h() / 2);
+    Mouse(&main, FL_RELEASE, row->label_x() + 5, row->y() + row->h() / 2);
+    Pump(0.02);
+
+    ASSERT_FALSE(ViewPool().empty());
+    const PoolEntry& opened = ViewPool().front();
+    EXPECT_EQ(opened.key & 0xFFFF, MakePoolKey(9, 10, 0, 0));
+    EXPECT_TRUE(opened.view->visible_r());
 }

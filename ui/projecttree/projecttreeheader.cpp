@@ -10,7 +10,6 @@
 #include "kivelements/colortheme.h"
 #include "kivelements/iconset.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/services/treerebuild.h"
 
 namespace {
 
@@ -139,6 +138,8 @@ void ProjectTreeHeader::ExpandCollapseAll()
     if (root == nullptr)
         return;
     const bool expand = !HeaderAnySegmentOpen(tree_);
+    // The rows stay: only which of them show changes, so only the open marks, the segments'
+    // icons and the stripes follow; building every row anew held the window on a large project.
     for (int i = 0; i < root->children(); ++i) {
         Fl_Tree_Item* child = root->child(i);
         if (!child->has_children())
@@ -147,9 +148,10 @@ void ProjectTreeHeader::ExpandCollapseAll()
             tree_.open(child, 0);
         else
             tree_.close(child, 0);
+        tree_.ShowSegmentIcon(child);
     }
     tree_.keepOpen = expand;
-    RequestTreeRebuild();
-    tree_.Refresh();
+    tree_.StripeShownRows();
+    tree_.redraw();
     redraw();
 }

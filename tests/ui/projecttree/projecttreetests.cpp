@@ -403,12 +403,20 @@ TEST_F(ProjectTreeTest, HeaderBarSortsResizesAndTogglesAllSegments)
     EXPECT_FALSE(window->projectTreeHeader->dragging);
     EXPECT_FALSE(tree->root()->child(0)->is_open()) << "a drag's release toggles nothing";
 
+    // The toggle only opens and closes: the rows stay (a rebuild would make them anew), an open
+    // segment drops its status icon, and a rebuild after it keeps the segments open.
+    Fl_Tree_Item* moduleRow = tree->FindModuleItem(7, 30);
     HeaderEvent(FL_RELEASE, 19);
     EXPECT_TRUE(tree->root()->child(0)->is_open());
     EXPECT_TRUE(tree->root()->child(1)->is_open());
     EXPECT_TRUE(tree->keepOpen);
+    EXPECT_EQ(tree->FindModuleItem(7, 30), moduleRow);
+    EXPECT_EQ(tree->root()->child(0)->usericon(), nullptr);
+    Rebuild();
+    EXPECT_TRUE(tree->root()->child(1)->is_open());
     HeaderEvent(FL_RELEASE, 5);
     EXPECT_FALSE(tree->root()->child(0)->is_open());
+    EXPECT_NE(tree->root()->child(0)->usericon(), nullptr);
     EXPECT_FALSE(tree->keepOpen);
 }
 
