@@ -162,7 +162,8 @@ void SessionBase::ModuleBroadcast()
         const bool exact = model.GetFlags(ModelFlag::kAllIds) != 0;
         for (int segment : segments) {
             ClearSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
-            SendIdentityRequestsToSegment(segment, exact);
+            if (!silentSegments_.IsSilent(TableSegmentByte(segment)))
+                SendIdentityRequestsToSegment(segment, exact);
         }
         while (StillIn(kModuleBroadcast) && AnyRequestFor(segments)) {
             SendNext();
@@ -171,8 +172,11 @@ void SessionBase::ModuleBroadcast()
     }
     if (StillIn(kModuleBroadcast)) {
         const bool readFound = model.GetFlags(ModelFlag::kStampOnly) != 0;
+        // A segment given up during the search keeps its modules: they did not leave, their
+        // segment fell silent.
         for (int segment : segments)
-            FinishSegmentSearch(segment, readFound ? 0 : 1);
+            if (!silentSegments_.IsSilent(TableSegmentByte(segment)))
+                FinishSegmentSearch(segment, readFound ? 0 : 1);
         if (readFound)
             MarkForRead(model, -1, -1, true);
         ChangeState(kModuleBroadcast, readFound ? SessionState::kModuleRead : SessionState::kOnline);

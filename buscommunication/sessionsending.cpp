@@ -26,6 +26,21 @@ namespace {
 constexpr int kBurstHoldMs = 300;
 constexpr int kSilentSegmentCode = 219;
 
+// Modules without an I-Port or extended diagnosis never answer these: no answer to them says
+// nothing about the module or its segment.
+bool IsAnsweredByEveryModule(const Telegram& telegram)
+{
+    const auto& t = telegram.bytes;
+    return !(t[5] == Command::kStatusControl && t[6] >= StatusCode::kFirstSilent);
+}
+
+// A request to a module went unanswered once: a hint that its segment may have fallen silent.
+void NoteRepeat(SilentSegments& silentSegments, const Telegram& telegram)
+{
+    if (!IsGroupTelegram(telegram) && IsAnsweredByEveryModule(telegram))
+        silentSegments.Repeated(telegram.bytes[3], telegram.bytes[4]);
+}
+
 }  // namespace
 
 void SessionBase::SendNext()
@@ -56,6 +71,8 @@ void SessionBase::SendNext()
                     std::lock_guard lock(stateMutex_);
                     ++repeatCount_;
                 }
+                if (result == PickResult::kRepeat)
+                    NoteRepeat(silentSegments_, sendTelegram);
                 SendTelegram(sendTelegram, GetTelegramLength(sendTelegram));
                 queue.StartSendPause();
                 sentLastStep_ = true;
@@ -79,8 +96,7 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
         std::lock_guard lock(stateMutex_);
         ++failedCount_;
     }
-    // Modules without an I-Port or extended diagnosis never answer these.
-    if (t[5] == Command::kStatusControl && t[6] >= StatusCode::kFirstSilent)
+    if (!IsAnsweredByEveryModule(telegram))
         return;
     if (IsGroupTelegram(telegram)) {
         ReportUnansweredRequest(telegram);
@@ -89,7 +105,8 @@ void SessionBase::WorkOffUnanswered(const Telegram& telegram)
     AllModuleData& model = LiveModel();
     const int segment = t[3];
     const int module = t[4];
-    switch (silentSegments_.Unanswered(t[3], t[4])) {
+    const bool coupler = segment != 0 && GetSegmentCouplerId(model, segment) == module;
+    switch (silentSegments_.Unanswered(t[3], t[4], coupler)) {
     case SilentSegments::Verdict::Report:
         ReportUnansweredRequest(telegram);
         break;

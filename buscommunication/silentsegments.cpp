@@ -3,25 +3,40 @@
 
 void SilentSegments::Heard(std::uint8_t segmentByte)
 {
-    firstUnanswered_[segmentByte] = kNone;
+    firstQuiet_[segmentByte] = kNone;
+    othersQuiet_[segmentByte] = false;
     silent_[segmentByte] = false;
 }
 
-SilentSegments::Verdict SilentSegments::Unanswered(std::uint8_t segmentByte, std::uint8_t module)
+void SilentSegments::Repeated(std::uint8_t segmentByte, std::uint8_t module)
+{
+    if (segmentByte != 0)
+        NoteQuiet(segmentByte, module);
+}
+
+SilentSegments::Verdict SilentSegments::Unanswered(std::uint8_t segmentByte, std::uint8_t module, bool isCoupler)
 {
     if (silent_[segmentByte])
         return Verdict::AlreadySilent;
-    std::uint8_t& first = firstUnanswered_[segmentByte];
-    if (first == kNone || first == module) {
-        first = module;
+    NoteQuiet(segmentByte, module);
+    if (!othersQuiet_[segmentByte] && !(isCoupler && segmentByte != 0))
         return Verdict::Report;
-    }
     silent_[segmentByte] = true;
     return Verdict::NowSilent;
 }
 
+void SilentSegments::NoteQuiet(std::uint8_t segmentByte, std::uint8_t module)
+{
+    std::uint8_t& first = firstQuiet_[segmentByte];
+    if (first == kNone)
+        first = module;
+    else if (first != module)
+        othersQuiet_[segmentByte] = true;
+}
+
 void SilentSegments::Clear()
 {
-    firstUnanswered_.fill(kNone);
+    firstQuiet_.fill(kNone);
+    othersQuiet_.fill(false);
     silent_.fill(false);
 }

@@ -206,6 +206,10 @@ protected:
         constexpr std::size_t kModuleByte = 4;
         if (busSilent.load())
             return {};
+        constexpr std::size_t kHeaderByte = 1;
+        if (frame.size() > kModuleByte && frame[kSegmentByte] == mutedSegmentByte.load() &&
+            !(frame[kHeaderByte] & kHeaderGroupTarget))
+            ++askedWhileMuted;
         if (frame.size() > kModuleByte &&
             (frame[kSegmentByte] == mutedSegmentByte.load() ||
              (frame[kSegmentByte] == mutedModuleSegmentByte.load() && frame[kModuleByte] == mutedModule.load())))
@@ -299,6 +303,8 @@ protected:
     std::atomic<int> mutedSegmentByte{-1};
     std::atomic<int> mutedModuleSegmentByte{-1};
     std::atomic<int> mutedModule{-1};
+    // Frames the program sent to single modules of the muted segment.
+    std::atomic<int> askedWhileMuted{0};
     // Nothing on the bus answers, though the link carries the program's telegrams.
     std::atomic<bool> busSilent{false};
     std::unique_ptr<PtyCoupler> coupler;
@@ -477,42 +483,101 @@ TEST_P(EndToEndLinkLossTest, AReconnectionIntoASilentBusStaysOfflineAndLeavesThe
     EXPECT_EQ(readModules(), 5) << "the modules read before the loss still count as read";
 }
 
-// A segment that falls silent while it is read: the first requests to it get their repeats,
-// then the rest of it is given up at once with one message that names it, its modules stay in
-// the project unseen, and the read of the rest of the bus ends as usual.
-TEST_P(EndToEndScanTest, ASegmentThatFallsSilentDuringTheReadIsGivenUpWithOneMessage)
-{
-    Settings().telegramRetry = 1;
-    bus.Add(Module(kFarSegment, 31, 0x06, "Shed", "Garden"));
-    Connect(GetParam());
-    ASSERT_TRUE(WaitFor(IsModuleReadRunning, 30)) << ::testing::PrintToString(errors);
-    mutedSegmentByte = kFarSegment;
-    ASSERT_TRUE(WaitForReadFinished(60)) << ::testing::PrintToString(errors);
-
-    AllModuleData& model = LiveModel();
-    const auto showing = [&](int code, const std::string& place) {
-        std::string detail = ErrorMessage(kError, kSessionCategory, code, place, 0).Detail();
-        return std::ranges::count_if(errors, [&](const std::string& text) { return text.find(detail) != std::string::npos; });
-    };
-    for (std::string& text : TakeErrorTexts())
-        errors.push_back(std::move(text));
-    std::string segmentName = FormatSegmentPrefix(kFarSegment, true, 2, false);
-    segmentName.pop_back();   // the prefix ends in a space
-    constexpr int kSilentSegment = 219;
-    EXPECT_EQ(showing(kSilentSegment, segmentName), 1) << ::testing::PrintToString(errors);
-    constexpr int kUnanswered = 215;
-    int unansweredThere = 0;
-    for (const int module : {30, 31, 41})
-        unansweredThere += static_cast<int>(showing(kUnanswered, fmt::format("S{} M{}", kFarSegment, module)));
-    EXPECT_LE(unansweredThere, 1) << ::testing::PrintToString(errors);
-
-    for (const int module : {20, 21, 40}) {
-        SCOPED_TRACE(module);
-        EXPECT_EQ(GetModuleFlags(model, kEndToEndOwnSegment, module, ModuleFlag::kReadComplete | ModuleFlag::kFailed),
-                  ModuleFlag::kReadComplete);
+// The long runs of a far segment that falls silent stand in a suite of their own.
+class EndToEndSilentSegmentTest : public EndToEndScanTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndScanTest::SetUp();
+        bus.Add(Module(kFarSegment, 31, 0x06, "Shed", "Garden"));
     }
-    EXPECT_EQ(ModuleCount(kFarSegment, ModuleFlag::kPresent), 0);
+
+    // The far segment falls silent once `falls` holds; it must be given up with one message
+    // that names it, after no more requests than the repeats of the one request each of its
+    // modules has on the wire, and the read of the rest of the bus ends as usual.
+    template <typename Condition>
+    void ExpectGivenUpOnceWhenItFallsSilent(Condition falls)
+    {
+        Connect(GetParam());
+        ASSERT_TRUE(WaitFor(falls, 30)) << ::testing::PrintToString(errors);
+        mutedSegmentByte = kFarSegment;
+        ASSERT_TRUE(WaitForReadFinished(60)) << ::testing::PrintToString(errors);
+
+        std::string segmentName = FormatSegmentPrefix(kFarSegment, true, 2, false);
+        segmentName.pop_back();   // the prefix ends in a space
+        constexpr int kSilentSegment = 219;
+        EXPECT_EQ(Showing(kSilentSegment, segmentName), 1) << ::testing::PrintToString(errors);
+        constexpr int kUnanswered = 215;
+        for (const int module : kFarModules)
+            EXPECT_EQ(Showing(kUnanswered, fmt::format("S{} M{}", kFarSegment, module)), 0)
+                << ::testing::PrintToString(errors);
+        const int sendsEach = Settings().telegramRetry.load() + 1;
+        EXPECT_LE(askedWhileMuted.load(), sendsEach * static_cast<int>(std::size(kFarModules)));
+
+        AllModuleData& model = LiveModel();
+        for (const int module : {20, 21, 40}) {
+            SCOPED_TRACE(module);
+            EXPECT_EQ(GetModuleFlags(model, kEndToEndOwnSegment, module, ModuleFlag::kReadComplete | ModuleFlag::kFailed),
+                      ModuleFlag::kReadComplete);
+        }
+        EXPECT_EQ(ModuleCount(kFarSegment, ModuleFlag::kPresent), 0);
+        EXPECT_TRUE(model.ModuleExists(kFarSegment, kFarCoupler)) << "its coupler stays in the project";
+    }
+
+    std::int64_t Showing(int code, const std::string& place)
+    {
+        for (std::string& text : TakeErrorTexts())
+            errors.push_back(std::move(text));
+        const std::string detail = ErrorMessage(kError, kSessionCategory, code, place, 0).Detail();
+        return std::ranges::count_if(errors, [&](const std::string& text) { return text.find(detail) != std::string::npos; });
+    }
+
+    static constexpr int kFarCoupler = 41;
+    static constexpr int kFarModules[] = {30, 31, kFarCoupler};
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, EndToEndSilentSegmentTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
+
+TEST_P(EndToEndSilentSegmentTest, AFarSegmentThatFallsSilentDuringTheReadIsGivenUpWithOneMessage)
+{
+    ExpectGivenUpOnceWhenItFallsSilent(IsModuleReadRunning);
     EXPECT_EQ(ModuleCount(kFarSegment, 0), 3) << "its modules stay in the project";
+}
+
+TEST_P(EndToEndSilentSegmentTest, AFarSegmentThatFallsSilentDuringTheModuleSearchIsGivenUpWithOneMessage)
+{
+    // The search has found the far segment's modules and asks for their texts. Those that
+    // hold too little to be kept are asked anew later, as after any search.
+    ExpectGivenUpOnceWhenItFallsSilent([this] {
+        return ModuleCount(kFarSegment, ModuleFlag::kPresent) == 3 &&
+               CurrentSession()->GetState() == SessionState::kModuleBroadcast;
+    });
+}
+
+// A segment given up answers again: the segment read the user starts from its menu reads
+// every module of it to its end.
+TEST_P(EndToEndSilentSegmentTest, ASegmentGivenUpIsReadCompletelyOnceItAnswersAgain)
+{
+    ExpectGivenUpOnceWhenItFallsSilent(IsModuleReadRunning);
+    mutedSegmentByte = -1;
+    AllModuleData& model = LiveModel();
+    // As the segment menu's "read segment" starts it.
+    const std::shared_ptr<SessionBase> session = CurrentSession();
+    ASSERT_NE(session, nullptr);
+    session->searchSegment = kFarSegment;
+    SetSegmentFlags(model, kFarSegment, SegmentFlag::kReadPending);
+    session->SetState(SessionState::kSearchSegmentModules);
+
+    const auto farRead = [&] {
+        return IsSessionOnline() && std::ranges::all_of(kFarModules, [&](int module) {
+                   return GetModuleFlags(model, kFarSegment, module, ModuleFlag::kReadComplete | ModuleFlag::kPresent) ==
+                          (ModuleFlag::kReadComplete | ModuleFlag::kPresent);
+               });
+    };
+    ASSERT_TRUE(WaitFor(farRead, 60)) << ::testing::PrintToString(errors);
+    for (const int module : kFarModules)
+        EXPECT_EQ(GetModuleFlags(model, kFarSegment, module, ModuleFlag::kFailed), 0u) << module;
+    EXPECT_NE(GetSegmentFlags(model, kFarSegment, SegmentFlag::kReadComplete), 0u);
 }
 
 // A faulty module answers its texts 12 bytes long instead of 20, its key tables 8 long and
