@@ -47,7 +47,7 @@ Fl_Group* AddCheckRowGroup(const CheckRowGroup& layout)
         check->copy_label(std::to_string(i + 1).c_str());
     }
     auto* toggle = new Fl_Button(kToggleX, layout.toggleY, layout.toggleWidth, 18);
-    toggle->copy_label(LangText(Text::kEdit).c_str());
+    toggle->copy_label(LangText(Text::kAllOnOff).c_str());
     toggle->callback(ToggleAllCheckButtons);
     new KIVLabel(kCheckCaptionX, layout.toggleY, 40, 18, layout.caption.c_str());
     group->end();
