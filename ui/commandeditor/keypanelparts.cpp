@@ -23,7 +23,7 @@ namespace {
 constexpr int kCheckRowX = 100;
 constexpr int kCheckRowPitch = 24;
 constexpr int kCheckCaptionX = 97;
-constexpr int kToggleX = 160;
+constexpr int kToggleX = 170;   // clear of the caption's words left of it
 constexpr int kMaskBits = 16;
 constexpr int kDelayUnitTexts[kDelayUnitCount] = {Text::kSeconds_1419, Text::kMinutes_1420, Text::kHours, Text::kDays_1421};
 
