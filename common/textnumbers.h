@@ -390,7 +390,7 @@ inline constexpr int kMaximum = 1827;
 inline constexpr int kFormat = 1830;
 inline constexpr int kScale = 1831;
 inline constexpr int kTimeRow = 1863;
-inline constexpr int kEdit = 1907;
+inline constexpr int kAllOnOff = 1907;
 inline constexpr int kBlue_1913 = 1913;
 inline constexpr int kState_1918 = 1918;
 inline constexpr int kLightScenesTable = 1921;
@@ -500,6 +500,7 @@ inline constexpr int kWrittenOfLines = 2635;
 inline constexpr int kQueryPrefix = 2785;
 inline constexpr int kPushButtonPanelButtons = 2786;
 inline constexpr int kOneHitFor = 2788;
+inline constexpr int kRawBusValueUnit = 2794;
 inline constexpr int kDeleteTheTemplateItStaysInTheTrash = 2840;
 
 // Runs of texts picked by an offset; offset 0 is the first.

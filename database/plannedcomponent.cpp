@@ -6,6 +6,7 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
+#include "database/moduleflags.h"
 #include "protocol/commandcodes.h"
 
 namespace {
@@ -73,4 +74,13 @@ bool CreatePlannedComponent(AllModuleData& model, int segment, UnprogComponent& 
     target->components.push_back(out);
     target->flags |= SegmentFlag::kChanged;
     return true;
+}
+
+bool IsPlannedModuleNotOnBusUnlocked(const SegmentData& segment, const ModuleData& module)
+{
+    if ((module.flags & ModuleFlag::kPresent) != 0)
+        return false;
+    return std::ranges::any_of(segment.components, [&](const UnprogComponent& component) {
+        return component.IsPlanned() && component.State() == module.moduleId;
+    });
 }

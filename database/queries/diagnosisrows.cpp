@@ -11,6 +11,7 @@
 #include "common/byteorder.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "database/plannedcomponent.h"
 #include "protocol/sendrequestkind.h"
 #include "telegramtexts/nametables.h"
 
@@ -154,9 +155,13 @@ std::vector<DiagnosisRow> BuildDiagnosisRows(AllModuleData& model, std::span<con
         for (const std::uint8_t segment : segments) {
             std::array<std::uint8_t, 256> ids{};
             const int count = GetModuleIds(model, segment, 0, 0, ids);
+            const SegmentData* seg = model.GetSegmentUnlocked(segment);
             for (int i = 0; i < count; ++i) {
                 ModuleData* m = model.GetModuleUnlocked(segment, ids[static_cast<std::size_t>(i)]);
                 if (!m || m->identity.firmwareDate == 0 || !TakenByMode(m->identity, mode))
+                    continue;
+                // A module only planned has nothing on the bus to diagnose.
+                if (seg != nullptr && IsPlannedModuleNotOnBusUnlocked(*seg, *m))
                     continue;
                 DiagnosisSource s{segment, ids[static_cast<std::size_t>(i)], m->identity, {}, {},
                                   m->items[Item::kStatus].data, m->items[Item::kDiagnosis].data,

@@ -17,6 +17,7 @@
 #include "database/modelcomponents.h"
 #include "database/search/projectsearch.h"
 #include "database/moduleflags.h"
+#include "database/plannedcomponent.h"
 #include "database/search/searchmatch.h"
 #include "telegramtexts/moduleidentity.h"
 #include "telegramtexts/nametables.h"
@@ -34,6 +35,15 @@ void CountIdentity(FirmwareCensus& census, const ModuleIdentity& identity, bool 
         ++census.typeCounts[identity.GetEffectiveHardwareType()];
 }
 
+// The check takes stock of the bus: what was only planned offline has no firmware there yet.
+bool PlannedAndNotOnBus(AllModuleData& model, int segment, int module)
+{
+    auto lock = model.Lock();
+    const SegmentData* seg = model.GetSegmentUnlocked(segment);
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
+    return seg != nullptr && record != nullptr && IsPlannedModuleNotOnBusUnlocked(*seg, *record);
+}
+
 void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
 {
     std::array<std::uint8_t, 256> ids{};
@@ -44,6 +54,8 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
     }
     for (int i = 0; i < count; ++i) {
         const int module = ids[static_cast<std::size_t>(i)];
+        if (PlannedAndNotOnBus(model, segment, module))
+            continue;
         const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
         if (!identity)
             continue;   // gone since the list was taken
@@ -53,6 +65,8 @@ void CountSegment(AllModuleData& model, int segment, FirmwareCensus& census)
     }
     UnprogComponent component;
     for (int index = 0; GetUnprogComponent(model, segment, index, component); ++index) {
+        if (component.IsPlanned())
+            continue;   // its firmware date is the day it was planned
         ModuleIdentity identity;
         (void)identity.Decode(component.Answer());   // an implausible date still names the type
         CountIdentity(census, identity, true);

@@ -275,12 +275,12 @@ void TargetSearch::Sums()
         if (sums.operations[static_cast<std::size_t>(c)] == 15)
             continue;
         if ((c_.elementType == -1 || c_.elementType == Family::kSums) && (c_.value == -1 || c_.value == c))
-            Hit(15, 0, fmt::format("{} {}\t", LangText(Text::kSums), c + 1));
+            Hit(15, 0, fmt::format("{} {}\t", LangText(Text::kLogicSum), c + 1));
         if (c_.elementType == -1 || (c_.elementType == Family::kKeys && c_.value == -1)) {
             for (int mask : {0x1, 0x2, 0x4}) {
                 const std::string text = FindKeyCommandText(m_, 2, c, mask, c_);
                 if (!text.empty())
-                    Hit(15, 0, fmt::format("{} {}\t{}", LangText(Text::kSums), c + 1, text));
+                    Hit(15, 0, fmt::format("{} {}\t{}", LangText(Text::kLogicSum), c + 1, text));
             }
         }
     }

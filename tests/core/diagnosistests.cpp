@@ -7,6 +7,8 @@
 #include "database/allmoduledata.h"
 #include "database/queries/diagnosisrows.h"
 #include "database/modelbusoperations.h"
+#include "database/modelcomponents.h"
+#include "database/plannedcomponent.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
 
@@ -122,6 +124,19 @@ TEST_F(Diagnosis, ModeOneSweepsAndListsOnlyCouplersAndInterfaces)
     const std::vector<SendRequestItem> modules = StartDiagnosisSweep(LiveModel(), segments, kDiagnosisModules, false);
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0], (SendRequestItem{SendRequestKind::RequestDiagnostic, 0, 20, 0, 0})) << "the own segment asked as 0";
+}
+
+// A module planned offline and given an id has no row until it answers on the bus.
+TEST_F(Diagnosis, APlannedModuleHasNoRowUntilItAnswers)
+{
+    Add(20, 11, 0x1E0B18);
+    UnprogComponent planned;
+    ASSERT_TRUE(CreatePlannedComponent(LiveModel(), kSegment, planned, 11));
+    ASSERT_TRUE(AddUnprogComponent(LiveModel(), kSegment, kPlaceholderId, 21, planned.Answer()));
+    AddKnownModule(LiveModel(), kSegment, 21, 11, 0x1E0B18);
+    EXPECT_EQ(BuildDiagnosisRows(LiveModel(), segments, kDiagnosisModules).size(), 1u);
+    SetModuleFlags(LiveModel(), kSegment, 21, ModuleFlag::kPresent);
+    EXPECT_EQ(BuildDiagnosisRows(LiveModel(), segments, kDiagnosisModules).size(), 2u);
 }
 
 TEST_F(Diagnosis, AnswersEmptyThePendingSetAndSegmentsBeingReadWaitForTheButton)

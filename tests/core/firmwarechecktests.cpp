@@ -7,6 +7,8 @@
 #include "database/search/firmwarecheck.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "database/moduleflags.h"
+#include "database/plannedcomponent.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
@@ -82,6 +84,28 @@ TEST_F(FirmwareCheck, TheResultPageListsEveryModuleOlderThanTheNewest)
     EXPECT_EQ(criteria.filterSegment, -1);
     EXPECT_EQ(criteria.filterModule, -1);
     EXPECT_EQ(criteria.resultPage, 0);
+}
+
+// What was only planned offline is not on the bus: neither the placeholder component nor the
+// module given its id counts, until that module answers.
+TEST_F(FirmwareCheck, ModulesPlannedOfflineCountOnlyOnceTheyAnswer)
+{
+    AddKnownModule(model, kCensusSegment, 10, 11, 0x200101);
+    UnprogComponent planned;
+    ASSERT_TRUE(CreatePlannedComponent(model, kCensusSegment, planned, 20));
+    UnprogComponent plannedWithId;
+    ASSERT_TRUE(CreatePlannedComponent(model, kCensusSegment, plannedWithId, 9));
+    ASSERT_TRUE(AddUnprogComponent(model, kCensusSegment, kPlaceholderId, 12, plannedWithId.Answer()));
+    AddKnownModule(model, kCensusSegment, 12, 9, 0x230505);
+
+    FirmwareCensus census = TakeFirmwareCensus(model);
+    EXPECT_EQ(census.typeCounts, (std::map<int, int>{{11, 1}}));
+    EXPECT_EQ(census.newestDate, 0x200101) << "a planning day is no firmware date";
+
+    SetModuleFlags(model, kCensusSegment, 12, ModuleFlag::kPresent);
+    census = TakeFirmwareCensus(model);
+    EXPECT_EQ(census.typeCounts, (std::map<int, int>{{9, 1}, {11, 1}}));
+    EXPECT_EQ(census.newestDate, 0x230505);
 }
 
 }  // namespace

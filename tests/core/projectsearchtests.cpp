@@ -10,6 +10,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/search/projectsearch.h"
+#include "database/access/indicatoraccess.h"
 #include "database/access/parameteraccess.h"
 #include "database/search/searchmatch.h"
 #include "database/search/searchtargets.h"
@@ -532,3 +533,15 @@ TEST_F(ProjectSearch, TPortKeysByTableAndKey)
 }
 
 }  // namespace
+
+// A hit in a sum names that one sum ("Logic sum 2"), not the sums view ("Sums 2").
+TEST_F(ProjectSearch, SumHitsNameTheOneSum)
+{
+    Module(7, 10);
+    SumsRecord sums;
+    sums.operations[1] = 0;
+    SetSums(model, 7, 10, sums);
+    SearchCriteria criteria = Criteria(SearchKind::kCommand, SearchFlag::kSums);
+    criteria.elementType = 9;
+    EXPECT_EQ(Run(criteria), std::vector<std::string>{"Seg: 7\tMod: 10\tT321 2\t\n"});
+}

@@ -1,13 +1,17 @@
-// assembledlabelwordingtests.cpp — in the program main starts, in English and German, the fields that name a command's target say "Target", the status window names the module's outputs as outputs, a T-Port's push-button panel is named as one, and the template tree names its folders in the language shown.
+// assembledlabelwordingtests.cpp — in the program main starts, in English and German, the fields that name a command's target say "Target", the status window names the module's outputs as outputs, the sums view's button says it switches every LED, the status window's help page names what the window shows, a T-Port's push-button panel is named as one, and the template tree names its folders and the shipped templates in the language shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Tree_Item.H>
 #include <FL/Fl_Window.H>
 
@@ -36,11 +40,12 @@ struct LabelWords {
     const char* output;   // the status window's first output row
     const char* variable; // what that row read before
     const char* panel;    // the T-Port's push-button panel of type 193
+    const char* allOnOff; // the sums view's button that ticks or clears every LED of a sum
 };
 
 constexpr LabelWords kLabelWords[] = {
-    {"ENG", "Target 1", "Scene 1", "Output 1", "Variable 1", "Push-button panel with 12 buttons"},
-    {"GER", "Ziel 1", "Szene 1", "Ausgang 1", "Variable 1", "Tasterfeld mit 12 Tasten"},
+    {"ENG", "Target 1", "Scene 1", "Output 1", "Variable 1", "Push-button panel with 12 buttons", "All on/off"},
+    {"GER", "Ziel 1", "Szene 1", "Ausgang 1", "Variable 1", "Tasterfeld mit 12 Tasten", "Alle an/aus"},
 };
 
 class AssembledLabelWording : public AssembledProgram {
@@ -58,7 +63,35 @@ protected:
         live.ClearFlags(~0u);
         return Start({path}, language);
     }
+    // The status window of module 10, as F6 opens it; the test hides it.
+    static Fl_Window* OpenStatusWindow(MainWindow& main)
+    {
+        ShowModuleStatusWindow(0, 9, 10, "Status", &main);
+        Pump(0.01);
+        if (ProgramUpdateThread().Entries().size() != 1U)
+            return nullptr;
+        return dynamic_cast<Fl_Window*>(ProgramUpdateThread().Entries().front().window);
+    }
 };
+
+// Every word a window shows, without the number of a numbered row ("Output 2" reads "Output").
+void CollectShownWords(Fl_Group& group, std::vector<std::string>& words)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* w = group.child(i);
+        if (!w->visible())
+            continue;
+        if (w->label() != nullptr) {
+            std::string label = w->label();
+            while (!label.empty() && (std::isdigit(static_cast<unsigned char>(label.back())) || label.back() == ' '))
+                label.pop_back();
+            if (label.size() > 1)
+                words.push_back(label);
+        }
+        if (Fl_Group* inner = w->as_group())
+            CollectShownWords(*inner, words);
+    }
+}
 
 }  // namespace
 
@@ -77,16 +110,17 @@ TEST_F(AssembledLabelWording, TargetFieldsSayTargetTheStatusWindowNamesOutputsAn
             CloseAllModuleViews();
             Pump(0.01);
         }
-
-        ShowModuleStatusWindow(0, 9, 10, "Status", &main);
+        OpenAllocPoolGroup(9, 10, kSumsViewKind, 0, 0, nullptr, 0);
         Pump(0.01);
-        ASSERT_EQ(ProgramUpdateThread().Entries().size(), 1U);
-        UpdateIntervalBase* registered = ProgramUpdateThread().Entries().front().window;
-        auto* status = dynamic_cast<Fl_Window*>(registered);
+        EXPECT_NE(FindByLabel(main, words.allOnOff), nullptr);
+        CloseAllModuleViews();
+        Pump(0.01);
+
+        Fl_Window* status = OpenStatusWindow(main);
         ASSERT_NE(status, nullptr);
         EXPECT_NE(FindByLabel(*status, words.output), nullptr);
         EXPECT_EQ(FindByLabel(*status, words.variable), nullptr);
-        registered->HideWindow();
+        ProgramUpdateThread().Entries().front().window->HideWindow();
         Pump(0.01);
         TearDown();
         SetUp();
@@ -114,4 +148,60 @@ TEST_F(AssembledLabelWording, TemplateFoldersStoredInGermanShowInEnglish)
         EXPECT_EQ(std::ranges::count(rows, german), 0) << german;
     for (const char* english : {"User templates", "Standard templates", "Sample case", "Weather station"})
         EXPECT_EQ(std::ranges::count(rows, english), 1) << english;
+}
+
+// The shipped templates keep their German file names; the tree names them in the language shown
+// and still opens the file behind each name.
+TEST_F(AssembledLabelWording, ShippedTemplatesShowInTheLanguageShownAndOpenTheirFiles)
+{
+    struct ShippedName {
+        const char* english;
+        const char* file;
+    };
+    constexpr ShippedName kShipped[] = {
+        {"Light switch", "Lichtschalter.kve"},
+        {"Blind", "Jalousie.kve"},
+        {"Sample case dimmer", "Musterkoffer Dimmer.kve"},
+        {"Sample case push-button", "Musterkoffer Taster.kve"},
+        {"Weather station evaluation", "Wetterstation Auswertung.kve"},
+    };
+    MainWindow& main = Start({"--no-start-dialog"}, "ENG");
+    TemplateTree& tree = *main.templateTree;
+    for (const ShippedName& shipped : kShipped) {
+        SCOPED_TRACE(shipped.english);
+        const std::string german = std::string(shipped.file).substr(0, std::string(shipped.file).size() - 4);
+        Fl_Tree_Item* row = nullptr;
+        for (Fl_Tree_Item* r = tree.first(); r != nullptr; r = tree.next(r)) {
+            ASSERT_NE(r->label() != nullptr ? std::string(r->label()) : "", german);
+            if (r->label() != nullptr && std::string(r->label()) == shipped.english)
+                row = r;
+        }
+        ASSERT_NE(row, nullptr);
+        const std::filesystem::path path = tree.TemplatePath(row);
+        EXPECT_EQ(path.filename(), shipped.file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    }
+}
+
+// The status window's help page names every part the window shows, in the window's words.
+TEST_F(AssembledLabelWording, TheStatusPageNamesEveryPartOfTheStatusWindow)
+{
+    for (const auto& [language, folder] : {std::pair{"ENG", "en"}, std::pair{"GER", "de"}}) {
+        SCOPED_TRACE(language);
+        MainWindow& main = StartWithModule(language);
+        Fl_Window* status = OpenStatusWindow(main);
+        ASSERT_NE(status, nullptr);
+        std::vector<std::string> words;
+        CollectShownWords(*status, words);
+        EXPECT_GT(words.size(), 20U);
+        std::ifstream file(std::filesystem::path(KIV_RESOURCES_DIR) / "help" / folder / "Statusfenster.htm", std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(page.empty());
+        for (const std::string& word : words)
+            EXPECT_NE(page.find(word), std::string::npos) << '"' << word << '"';
+        ProgramUpdateThread().Entries().front().window->HideWindow();
+        Pump(0.01);
+        TearDown();
+        SetUp();
+    }
 }

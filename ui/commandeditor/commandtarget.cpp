@@ -29,6 +29,7 @@
 #include "ui/commandeditor/commandeditortexts.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/services/modulecaption.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ std::string SegmentEntry(int segment, int ownerSegment)
         return {};
     std::string name;
     GetSegmentName(LiveModel(), segment, name);
-    std::string text = std::to_string(segment) + " " + name;
+    std::string text = std::to_string(ShownSegmentNumber(LiveModel(), segment)) + " " + name;
     if (segment == ownerSegment)
         text += OwnMark(text, Text::kOwnSegment);
     return Entry(text);

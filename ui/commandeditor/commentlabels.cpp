@@ -2,7 +2,13 @@
 #include "ui/commandeditor/commentlabels.h"
 
 #include <algorithm>
+#include <string>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include "common/utf8text.h"
 #include "database/allmoduledata.h"
 #include "database/codecs/commandrecord.h"
 #include "database/comments/commentlines.h"
@@ -14,6 +20,8 @@ namespace {
 namespace Cat = CommandCategory;
 
 constexpr int kLabelStep = 24;
+constexpr int kLabelRightMargin = 8;
+constexpr char kCutMark[] = "...";
 
 // Labels first..last at (x, y + 24k).
 void Column(std::vector<CommentLabelPlace>& places, int first, int last, int x, int y)
@@ -57,7 +65,7 @@ void SceneAndMotorPlaces(std::vector<CommentLabelPlace>& places, int category, i
     if (category == Cat::kLightScene) {
         places.push_back({0, 260, 97});
         if (mode < 2)
-            Column(places, 1, 3, 210, 160);
+            Column(places, 1, 3, 280, 160);
         else if (mode >= 3)
             Column(places, 1, 8, 140, 167);
         return;
@@ -93,6 +101,22 @@ void KeyAndLockPlaces(std::vector<CommentLabelPlace>& places, int category, int 
     }
 }
 
+// A comment wider than its label ends in "..." at the label's edge; the tooltip holds it whole.
+void ShowFitted(KIVLabel& label, const std::string& text)
+{
+    fl_font(label.labelfont(), label.labelsize());
+    // The toolkit draws a left-aligned label three pixels in from either side of its box.
+    const int room = label.w() - Fl::box_dw(label.box()) - 6;
+    std::string shown = text;
+    if (fl_width(shown.c_str()) > room) {
+        while (!shown.empty() && fl_width((shown + kCutMark).c_str()) > room)
+            CutUtf8(shown, shown.size() - 1);
+        shown += kCutMark;
+    }
+    label.copy_label(shown.c_str());
+    label.copy_tooltip(shown != text ? text.c_str() : nullptr);
+}
+
 }  // namespace
 
 std::vector<CommentLabelPlace> CommentLabelPlaces(int category, int mode, const ModuleIdentity& target)
@@ -110,7 +134,8 @@ std::vector<CommentLabelPlace> CommentLabelPlaces(int category, int mode, const 
     case Cat::kLightScene:
     case Cat::kMotor: SceneAndMotorPlaces(places, category, mode); break;
     case Cat::kRegulator:
-        Column(places, 0, 1, 180, 64);
+        // Right of the regulators' radio buttons and their words.
+        Column(places, 0, 1, 210, 64);
         if (mode == 7)
             places.push_back({2, 370, 144});
         break;
@@ -124,7 +149,7 @@ std::vector<CommentLabelPlace> CommentLabelPlaces(int category, int mode, const 
     }
     case Cat::kStatusMessage:
         if (mode == 0)
-            PerElement(places, target.GetOutputCount(), 190, 96, kLabelStep);
+            PerElement(places, target.GetOutputCount(), 220, 96, kLabelStep);
         else if (mode == 1)
             PerElement(places, target.GetSumCount(), 220, 96, kLabelStep);
         break;
@@ -152,7 +177,9 @@ void PlaceCommentLabels(int category, int mode)
         return;
     for (const CommentLabelPlace& place : CommentLabelPlaces(category, mode, editor.targetIdentity)) {
         KIVLabel* label = editor.ui.commentLabels[static_cast<std::size_t>(place.label)];
-        label->position(place.x, place.y);
+        // Each label reaches from its place to the window's right edge, never beyond.
+        const int windowWidth = label->window() != nullptr ? label->window()->w() : place.x;
+        label->resize(place.x, place.y, std::max(0, windowWidth - place.x - kLabelRightMargin), label->h());
         label->show();
     }
 }
@@ -166,5 +193,5 @@ void ShowTargetComments(int category, int mode, int extra)
     const std::vector<std::string> lines = TargetCommentLines(collector, editor.group, category, mode, extra);
     // Labels without a line of this target are emptied, so no comment of an earlier target stays.
     for (std::size_t i = 0; i < editor.ui.commentLabels.size(); ++i)
-        editor.ui.commentLabels[i]->copy_label(i < lines.size() ? lines[i].c_str() : "");
+        ShowFitted(*editor.ui.commentLabels[i], i < lines.size() ? lines[i] : std::string());
 }

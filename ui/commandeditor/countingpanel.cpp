@@ -55,6 +55,7 @@ void OnCountingModeChanged(Fl_Widget* button, void*)
         amount->minValue = -kCountingAmountMax;
         amount->maxValue = kCountingAmountMax;
         amount->SetUnit("KIV", 3);
+        amount->copy_tooltip(LangText(Text::kRawBusValueUnit).c_str());
         panel->end();
     }
     panel->redraw();

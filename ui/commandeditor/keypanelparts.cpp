@@ -23,7 +23,7 @@ namespace {
 constexpr int kCheckRowX = 100;
 constexpr int kCheckRowPitch = 24;
 constexpr int kCheckCaptionX = 97;
-constexpr int kToggleX = 160;
+constexpr int kToggleX = 170;   // clear of the caption's words left of it
 constexpr int kMaskBits = 16;
 constexpr int kDelayUnitTexts[kDelayUnitCount] = {Text::kSeconds_1419, Text::kMinutes_1420, Text::kHours, Text::kDays_1421};
 
@@ -47,7 +47,7 @@ Fl_Group* AddCheckRowGroup(const CheckRowGroup& layout)
         check->copy_label(std::to_string(i + 1).c_str());
     }
     auto* toggle = new Fl_Button(kToggleX, layout.toggleY, layout.toggleWidth, 18);
-    toggle->copy_label(LangText(Text::kEdit).c_str());
+    toggle->copy_label(LangText(Text::kAllOnOff).c_str());
     toggle->callback(ToggleAllCheckButtons);
     new KIVLabel(kCheckCaptionX, layout.toggleY, 40, 18, layout.caption.c_str());
     group->end();

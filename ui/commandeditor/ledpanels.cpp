@@ -170,7 +170,7 @@ void BuildSwitchWidgets()
 
 void BuildTransitionWidgets()
 {
-    AddCheckRowGroup({90, 88, 420, 320, 96, kLedGroupSize, 384, 60, "LEDs"});
+    AddCheckRowGroup({90, 88, 420, 320, 96, kLedGroupSize, 384, 120, "LEDs"});
     auto* source = new KIVIndexChoice(90, 440, 140, 20);
     source->copy_label(LangText(Text::kFrom).c_str());
     source->align(FL_ALIGN_TOP_LEFT);

@@ -122,7 +122,7 @@ void AddSceneRelays()
         check->copy_label(std::to_string(n).c_str());
     }
     auto* toggle = new Fl_Button(160, 360, 180, 18);
-    toggle->copy_label(LangText(Text::kEdit).c_str());
+    toggle->copy_label(LangText(Text::kAllOnOff).c_str());
     toggle->callback(ToggleAllCheckButtons);
     auto* label = new KIVLabel(100, 360, 40, 18, nullptr);
     label->copy_label(LangText(Text::kRelay).c_str());

@@ -261,9 +261,9 @@ Fl_Group* BuildRegulatorPanel()
 {
     Fl_Group* panel = BeginCommandPanel(0);
     auto* radios = new Fl_Group(90, 64, 430, 48);
-    const std::string regulator = LangText(Text::kRegulators);
+    const std::string regulator = LangText(Text::kRegulator);
     for (int r = 0; r < kRegulatorCount; ++r) {
-        auto* radio = new Fl_Radio_Round_Button(90, 64 + 24 * r, 80, 18);
+        auto* radio = new Fl_Radio_Round_Button(90, 64 + 24 * r, 110, 18);
         radio->copy_label((regulator + " " + std::to_string(r + 1)).c_str());
         radio->callback(OnRegulatorRadio, reinterpret_cast<void*>(static_cast<std::intptr_t>(r)));
     }

@@ -205,7 +205,7 @@ Fl_Group* BuildRelayTimerPanel()
         check->copy_label(std::to_string(i + 1).c_str());
     }
     auto* toggle = new Fl_Button(160, 272, 180, 18);
-    toggle->copy_label(LangText(Text::kEdit).c_str());
+    toggle->copy_label(LangText(Text::kAllOnOff).c_str());
     toggle->callback(ToggleAllCheckButtons);
     auto* relayLabel = new KIVLabel(97, 272, 40, 18, nullptr);
     relayLabel->copy_label(LangText(Text::kRelay).c_str());

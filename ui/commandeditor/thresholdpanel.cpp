@@ -75,7 +75,8 @@ Fl_Group* BuildThresholdPanel()
     value->minValue = 0;
     value->maxValue = kThresholdValueMax;
     value->SetUnit("raw", 3);
-    auto* mode = new KIVIndexChoice(235, 112, 220, 20);
+    // Right of the value's unit.
+    auto* mode = new KIVIndexChoice(270, 112, 220, 20);
     for (int i = 0; i < kThresholdModes; ++i)
         mode->AddItem(i, LangText(Text::kThresholdModes[i]));
     mode->value(0);

@@ -28,6 +28,7 @@
 #include "ui/dialogs/dialogstexts.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/helpcommand.h"
+#include "ui/services/modulecaption.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ bool EditModuleProperties(const ModuleIdentity& identity, int segment, int modul
         box->copy_label(value.c_str());
         box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     };
-    row(12, 281, std::to_string(segment));
+    row(12, 281, std::to_string(ShownSegmentNumber(LiveModel(), segment)));
     int shownType = identity.hardwareType;
     if (shownType == 12 && identity.firmwareDate >= kFirstWithNewerCoupler)
         shownType = 212;

@@ -63,5 +63,10 @@ inline constexpr int kAlwaysWrite = 1737;
 inline constexpr int kProgramModule = 1738;
 inline constexpr int kProgramAllButton = 1740;
 inline constexpr int kFileIsDamagedOrIsNotTemplate = 2398;
+inline constexpr int kLightSwitchTemplate = 2789;
+inline constexpr int kBlindTemplate = 2790;
+inline constexpr int kSampleCaseDimmerTemplate = 2791;
+inline constexpr int kSampleCasePushButtonTemplate = 2792;
+inline constexpr int kWeatherStationEvaluationTemplate = 2793;
 
 }  // namespace Text

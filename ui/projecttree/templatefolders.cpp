@@ -7,6 +7,7 @@
 #include "common/logging.h"
 #include "common/templatesinifile.h"
 #include "common/textnumbers.h"
+#include "ui/projecttree/shippedtemplatenames.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void ListFolderFiles(TemplateTree& tree, const std::filesystem::path& folder, Fl
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_directory(error))
-            tree.KIVTree::AddItem(it->path().stem().string(), parent);
+            tree.KIVTree::AddItem(ShippedTemplateLabel(it->path().stem().string()), parent);
     }
 }
 

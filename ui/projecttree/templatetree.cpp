@@ -23,6 +23,7 @@
 #include "ui/kit/messageboxes.h"
 #include "ui/projecttree/moduleclipboard.h"
 #include "ui/projecttree/projecttreetexts.h"
+#include "ui/projecttree/shippedtemplatenames.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string StandardFolderOnDisk(const Fl_Tree_Item* row, const Fl_Tree_Item* st
         return kSampleCaseFolderOnDisk;
     if (row->parent() == standardRow && label == LangText(Text::kWeatherStation))
         return kWeatherFolderOnDisk;
-    return label;
+    return ShippedTemplateFileStem(label);
 }
 
 // Moves a template file; a failure is said, so that no file is lost silently. True when moved.

@@ -76,7 +76,7 @@ void DecorateInterfaceOverview(PoolGroup* view)
 {
     view->title = LangText(Text::kModule_1938);
     view->begin();
-    new KIVOutput(310, 16, 30, 18, 230, 150, LangText(Text::kSegment).c_str());
+    new KIVOutput(310, 16, 40, 18, 230, 150, LangText(Text::kSegment).c_str());
     view->end();
 }
 

@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int kPictureOffset = 230;
+// From the display's top to the view's row of frame buttons, less a gap.
+constexpr int kPictureRoom = 232;
 constexpr int kPanelMargin = 16;
 constexpr int kPanelGap = 4;
 constexpr int kEightKeys = 196;
@@ -112,7 +114,8 @@ void NumberInBox(int number, int x, int y, int w, int h)
 
 }  // namespace
 
-KeyboardDisplay::KeyboardDisplay(int x, int y, double factor) : Fl_Group(x, y, 350, 272), scale(1.5 * factor)
+KeyboardDisplay::KeyboardDisplay(int x, int y, double factor)
+    : Fl_Group(x, y, 350, 272), scale(1.5 * factor), fullScale(1.5 * factor)
 {
     // The children's places are given from the display's own corner at (20, 272) of the view.
     const int ox = x - 20;
@@ -183,6 +186,7 @@ void KeyboardDisplay::SetPanel(int panelType, const TPortMapping& mapping)
         return;
     }
     show();
+    scale = std::min(fullScale, static_cast<double>(kPictureRoom) / picture->height);
     cellWidth = picture->cellWidth;
     cellHeight = picture->cellHeight;
     tallWidth = picture->tallWidth;

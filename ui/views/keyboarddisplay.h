@@ -59,7 +59,8 @@ public:
     int selectedCombination = -1;
     int selectedButton = -1;
     int selectedLed = -1;
-    double scale = 1.5;
+    double scale = 1.5;        // of the panel shown: a tall one shrinks to fit above the view's buttons
+    double fullScale = 1.5;
     int cellWidth = 22;
     int cellHeight = 17;
     int tallWidth = 0;

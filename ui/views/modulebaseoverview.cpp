@@ -12,6 +12,7 @@
 #include "ui/viewframe/viewstore.h"
 #include "telegramtexts/identitytext.h"
 #include "ui/projecttree/projecttree.h"
+#include "ui/services/modulecaption.h"
 #include "ui/services/treerebuild.h"
 #include "ui/views/viewstexts.h"
 
@@ -33,7 +34,8 @@ Field* AddOverviewField(int x, int y, int w, int h, int text)
 ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
 {
     title = LangText(Text::kModule_1938);
-    moduleNumber = new KIVOutput(110, 16, 30, 18, 10, 95, LangText(Text::kModule).c_str());
+    // Wide enough for a three-digit id.
+    moduleNumber = new KIVOutput(110, 16, 40, 18, 10, 95, LangText(Text::kModule).c_str());
     name = new KIVInput(110, 48, 230, 18, 10, 95, LangText(Text::kName).c_str());
     name->maxChars = kBaseOverviewNameChars;
     name->callback(PoolGroupChangedCallback, name);
@@ -102,7 +104,7 @@ void ModuleBaseOverview::SaveContent(bool)
 
 void ShowOverviewSegment(KIVOutput& field, int segment)
 {
-    field.value(fmt::format("{:d}", segment).c_str());
+    field.value(fmt::format("{:d}", ShownSegmentNumber(LiveModel(), segment)).c_str());
     if (GetSegmentIds(LiveModel(), 0) == 1)
         field.hide();
     else

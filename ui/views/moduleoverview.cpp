@@ -241,7 +241,7 @@ ModuleOverview::ModuleOverview() : ModuleBaseOverview(kOverviewWidth, kOverviewH
 {
     kind = kOverviewViewKind;
     begin();
-    segmentNumber = new KIVOutput(310, 16, 30, 18, 200, 105, LangText(Text::kSegment).c_str());
+    segmentNumber = new KIVOutput(310, 16, 40, 18, 200, 105, LangText(Text::kSegment).c_str());
     BuildKeyGroup();
     for (const OverviewFrameBox& frame : kOverviewFrames)
         new Fl_Box(FL_ENGRAVED_FRAME, frame.x, frame.y, frame.w, frame.h, nullptr);

@@ -95,7 +95,7 @@ void ModuleSums::BuildRow(int sum)
         row.leds[static_cast<std::size_t>(k)] = led;
     }
     row.toggleAll = new Fl_Button(left + 515, top + 24, 95, 18);
-    row.toggleAll->copy_label(LangText(Text::kEdit).c_str());
+    row.toggleAll->copy_label(LangText(Text::kAllOnOff).c_str());
     row.toggleAll->callback(ViewRowCallback<ModuleSums, &ModuleSums::OnToggleAll>, IndexAsData(sum));
     AddSumLabel(left + 14, top + 24, 42, 16, LangText(Text::kLEDs));
     constexpr int kLabelX[3] = {10, 205, 400};

@@ -351,6 +351,7 @@ bool ModuleThreshold::ChangeUnit(bool fromSource)
     if (!rawNumberKept)
         hysteresis->value(HysteresisText(hysteresisRaw).c_str());
     hysteresis->SetUnit(newUnit == kLightUnit ? kLightUnitText : symbol.c_str(), -1);
+    hysteresis->copy_tooltip(newUnit == kLightUnit ? LangText(Text::kRawBusValueUnit).c_str() : nullptr);
     const auto convert = [&](KIVInput& field) {
         field.SetUnit(symbol.c_str(), -1);
         if (field.size() > 0)

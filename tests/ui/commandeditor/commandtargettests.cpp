@@ -15,6 +15,8 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
+#include "database/modelflags.h"
+#include "database/moduleflags.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "ui/commandeditor/commandtarget.h"
@@ -184,6 +186,21 @@ TEST_F(CommandTargetTest, TheOwnMarkStandsApartFromTheNameAndTheOwnSegmentReadsA
         EXPECT_FALSE(SelectCommandTarget(kOwnerSegment, kOwner, target, "", TargetMode::ModuleOrGroup));
         EXPECT_EQ(field, segment);
     }
+    UseFixtureLanguageTexts();
+}
+
+// A segment planned offline (a placeholder coupler) shows as 0 in the tree; the target list names it alike.
+TEST_F(CommandTargetTest, APlannedOwnSegmentReadsAsTheTreeShowsIt)
+{
+    SetSegmentFlags(LiveModel(), kOwnerSegment, SegmentFlag::kPlaceholderCoupler);
+    ASSERT_TRUE(LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded);
+    bool found = false;
+    for (const TargetLine& line : SegmentTargetLines(kOwnerSegment, TargetMode::AnyModule))
+        if (line.value == kOwnerSegment) {
+            EXPECT_EQ(line.text, "0 (Own segment)");
+            found = true;
+        }
+    EXPECT_TRUE(found);
     UseFixtureLanguageTexts();
 }
 

@@ -247,7 +247,8 @@ TEST_F(KeypadPicture, TheKeyPanelShowsTwelveButtonsAndTheirLeds)
 {
     display->SetPanel(232, TPortMapping{});
     EXPECT_TRUE(display->visible());
-    EXPECT_EQ(display->pictureHeight, 240);
+    EXPECT_GT(display->pictureHeight, 200);
+    EXPECT_LE(display->pictureHeight, 232) << "a tall panel shrinks to the room above the view's buttons";
     EXPECT_LE(display->layoutChoice->size(), 1) << "no layouts to choose";
     Pump(0.01);
     EXPECT_LT(display->cellY[0], display->cellY[10]);

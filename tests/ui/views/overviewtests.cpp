@@ -16,6 +16,7 @@
 #include "database/modelbusoperations.h"
 #include "database/comments/commentaccess.h"
 #include "database/modelcomponents.h"
+#include "database/modelflags.h"
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
 #include "database/access/parameteraccess.h"
@@ -34,6 +35,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/sendrequests.h"
 #include "tests/ui/fakeview.h"
+#include "tests/ui/layoutrules.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
@@ -151,6 +153,36 @@ TEST_F(Overviews, IdentityTitleAndTheSegmentNumberOfSeveralSegments)
     EXPECT_TRUE(view->segmentNumber->visible());
     EXPECT_STREQ(view->segmentNumber->value(), "5");
     delete view;
+}
+
+// Ids of three digits fit their fields: module 254 in segment 127.
+TEST_F(Overviews, ThreeDigitModuleAndSegmentNumbersFitTheirFields)
+{
+    AddKnownModule(LiveModel(), kOvSeg, kOvMod, 1, kOvFirmware);
+    AddKnownModule(LiveModel(), 127, 254, 1, kOvFirmware);
+    OpenAllocPoolGroup(127, 254, kOverviewViewKind, 0, 0, area, 0);
+    auto* view = ViewPool().empty() ? nullptr : dynamic_cast<ModuleOverview*>(ViewPool().front().view);
+    ASSERT_NE(view, nullptr);
+    Pump(0.01);
+    ASSERT_STREQ(view->moduleNumber->value(), "254");
+    ASSERT_STREQ(view->segmentNumber->value(), "127");
+    std::string cut;
+    for (const std::string& line : LabelCollisions(*shown->window, view))
+        if (line.find("is cut:") != std::string::npos && (line.find("\"254\"") != std::string::npos || line.find("\"127\"") != std::string::npos))
+            cut += line + "\n";
+    EXPECT_TRUE(cut.empty()) << cut;
+}
+
+// Segment 5 planned offline shows as 0 in the tree; its modules' overviews name it alike.
+TEST_F(Overviews, APlannedSegmentShowsItsNumberAsTheTreeDoes)
+{
+    LiveModel().CreateSegment(kOvSeg, kPlaceholderId);
+    SetSegmentFlags(LiveModel(), kOvSeg, SegmentFlag::kPlaceholderCoupler);
+    AddKnownModule(LiveModel(), 6, 30, 1, kOvFirmware);
+    ModuleOverview* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->segmentNumber->visible());
+    EXPECT_STREQ(view->segmentNumber->value(), "0");
 }
 
 TEST_F(Overviews, NameAndCommentAreSavedOnlyWhenTheyDiffer)

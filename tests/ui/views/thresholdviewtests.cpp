@@ -8,6 +8,8 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/comments/commentaccess.h"
 #include "database/access/parameteraccess.h"
@@ -200,6 +202,8 @@ TEST_F(ThresholdViews, LightHysteresisIsTheBusNumberInDecimal)
     EXPECT_EQ(view->displayUnit, 5);
     EXPECT_STREQ(view->hysteresis->value(), "10");
     EXPECT_EQ(view->hysteresis->unitText, "KIV");
+    ASSERT_NE(view->hysteresis->tooltip(), nullptr) << "the tooltip says what KIV is";
+    EXPECT_EQ(std::string(view->hysteresis->tooltip()), LangText(Text::kRawBusValueUnit));
     EXPECT_STREQ(view->rows[1].threshold->value(), "20");
 
     Pick(*view->unit, 0);
@@ -209,6 +213,7 @@ TEST_F(ThresholdViews, LightHysteresisIsTheBusNumberInDecimal)
     Pick(*view->unit, 1);
     EXPECT_STREQ(view->hysteresis->value(), "1") << "a difference of ten tenths";
     EXPECT_EQ(view->hysteresis->unitText, "°C");
+    EXPECT_EQ(view->hysteresis->tooltip(), nullptr);
     Pick(*view->unit, 5);
     EXPECT_STREQ(view->hysteresis->value(), "10");
 

@@ -9,6 +9,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
 
+#include "common/languagetext.h"
 #include "database/allmoduledata.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/colortheme.h"
@@ -26,6 +27,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/views/keyboarddisplay.h"
 #include "ui/views/moduletport.h"
+#include "ui/viewframe/viewframetexts.h"
 #include "ui/moduleviews.h"
 
 namespace {
@@ -226,4 +228,23 @@ TEST_F(TPortViews, KeypadJumpsOpenTheKeyViewAtTheChosenButtonOrExtraKey)
     keypad.extraButton->do_callback();
     EXPECT_EQ(ViewPool().front().view->kind, kKeyViewKind);
     EXPECT_EQ(ViewPool().front().view->subIndex, 0x36);
+}
+
+// Every push-button panel shows its picture, and the tall ones end above the view's "Save and close".
+TEST_F(TPortViews, EveryPushButtonPanelShowsItsPictureAboveTheViewsButtons)
+{
+    ModuleTPort* view = OpenWith(194);
+    ASSERT_NE(view, nullptr);
+    const Fl_Widget* saveClose = nullptr;
+    for (int i = 0; i < view->children(); ++i)
+        if (view->child(i)->label() != nullptr && LangText(Text::kSaveAndClose) == view->child(i)->label())
+            saveClose = view->child(i);
+    ASSERT_NE(saveClose, nullptr);
+    for (int code : {193, 194, 196, 197, 198, 199, 200}) {
+        PickDevice(*view, code);
+        const KeyboardDisplay& keypad = *view->keypad;
+        EXPECT_TRUE(keypad.visible()) << code;
+        EXPECT_GT(keypad.pictureHeight, 0) << code;
+        EXPECT_LE(keypad.y() + keypad.pictureHeight, saveClose->y()) << code;
+    }
 }
