@@ -77,14 +77,6 @@ int CountKeyEntries(int module, int table, int key)
     return GetKeyCommands(LiveModel(), kOvSeg, module, table, key, list);
 }
 
-ModalRobot::Step OkSeeing(const std::string& text, bool& seen)
-{
-    return [text, &seen](Fl_Window& window) {
-        seen = FindByLabel(window, text) != nullptr;
-        Click("OK")(window);
-    };
-}
-
 class Overviews : public ::testing::Test {
 protected:
     void SetUp() override
