@@ -243,6 +243,27 @@ TEST_F(Handlers, SyncAndSendWaitsOnlyForTheAnswerToTheOwnStampAndComparesNothing
     EXPECT_TRUE(DrainAwakeEvents().empty());
 }
 
+// The stamps agree while the previous programming's leaving telegram still waits in the queue:
+// the login asked now would lose its action to it, so the programming starts once it has gone.
+TEST_F(Handlers, SyncAndSendStartsTheProgrammingOnceThePreviousOneHasLeftTheWire)
+{
+    {
+        ModuleData& m = Add(kHandlerModule);
+        auto lock = model_.Lock();
+        m.items[Item::kStampLast].data = StampAnswer(true);
+    }
+    CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, StampAnswer(true), true);
+    SendLeaveProgMode(kHandlerSegment, kHandlerModule, false);
+    const SendRequestItem compare{SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 0};
+    HandleSyncAndSend(compare);
+    std::vector<SendRequestItem> posted = DrainRequests();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].kind, SendRequestKind::SyncAndSend);
+    queue_.Clear();
+    HandleSyncAndSend(posted[0]);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, kHandlerSegment, kHandlerModule, 2, 0}}));
+}
+
 TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)
 {
     connected = true;
