@@ -9,6 +9,7 @@
 
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/iportbuilders.h"
+#include "buscommunication/ownstampwrites.h"
 #include "buscommunication/requestqueue.h"
 #include "common/byteorder.h"
 #include "common/logging.h"
@@ -197,7 +198,10 @@ bool SendItem(const ItemWrite& w, int item, std::span<const std::uint8_t, 14> d)
         return false;
     }
     if (item >= Item::kNameFirst && item <= Item::kCommentStoreLast) {
-        AppendWrite(Write20(s, m, 0x7E, 0xFC, p1, Tail(d)));
+        const Telegram t = Write20(s, m, 0x7E, 0xFC, p1, Tail(d));
+        AppendWrite(t);
+        if (item == Item::kStampLast)
+            NoteOwnStampQueued(t);
         return false;
     }
     if (item >= 312 && item <= 315) {

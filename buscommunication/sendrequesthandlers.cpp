@@ -15,6 +15,7 @@
 #include "buscommunication/buscommunicationtexts.h"
 #include "buscommunication/busconnection.h"
 #include "buscommunication/commandgenerator.h"
+#include "buscommunication/ownstampwrites.h"
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
@@ -619,21 +620,24 @@ void HandleSetGZ4C(const SendRequestItem& item)
 namespace {
 
 // The program's own stamp is still on its way to the module: a store set it and its programming
-// has not sent it yet, or a programming of the module runs. Until it has arrived the module
-// answers with the stamp before it, which is no change made elsewhere.
+// has not sent it yet, or the module has not answered its write. Until then the module reports
+// the stamp before it, which is no change made elsewhere. A programming whose stamp the module
+// has answered holds nothing back, even while later edits keep the module marked as writing.
 bool OwnStampOnItsWay(AllModuleData& model, int segment, int module)
 {
-    auto lock = model.Lock();
-    const ModuleData* m = model.GetModuleUnlocked(segment, module);
-    if (!m)
-        return false;
-    const bool stampToSend = (m->flags & ModuleFlag::kStampWritten) &&
-                             (m->items[Item::kStampLast].status & ItemStatus::kToWrite);
-    return stampToSend || (m->flags & ModuleFlag::kWriting);
+    {
+        auto lock = model.Lock();
+        const ModuleData* m = model.GetModuleUnlocked(segment, module);
+        if (!m)
+            return false;
+        if ((m->flags & ModuleFlag::kStampWritten) && (m->items[Item::kStampLast].status & ItemStatus::kToWrite))
+            return true;
+    }
+    return OwnStampAwaitsAnswer(segment, module);
 }
 
-// The check waits for the programming to end; a programming that takes no step for as long as
-// the stamp's answer may take no longer holds it back.
+// The check waits for the module's answer to the stamp's write; a programming that takes no
+// step for as long as the stamp's answer may take no longer holds it back.
 void AwaitOwnStamp(const SendRequestItem& item)
 {
     const int idle = QueueHasModuleRequests(item.segment, item.module) ? 0 : item.param2 + 1;
@@ -668,6 +672,7 @@ void HandleSyncAndSend(const SendRequestItem& item)
                 m->flags &= ~ModuleFlag::kLoggedIn;
             }
         }
+        NoteStampAsked(segment, module);
         SendModuleTextRequest(segment, module, TextCode::kChangeStamp);
         SendRequestMailbox.Push(
             Request(SendRequestKind::SyncAndSend, segment, module, waitedEnough ? kCompareStampOnce : kCompareStamp));
@@ -697,9 +702,16 @@ void HandleSyncAndSend(const SendRequestItem& item)
         PostRequestAfterPause(Request(SendRequestKind::SyncAndSend, segment, module, item.param1, idle));
         return;
     }
-    if (!*equal && item.param1 == kCompareStamp && OwnStampOnItsWay(model, segment, module)) {
+    if (!*equal && item.param1 == kCompareStamp &&
+        (OwnStampOnItsWay(model, segment, module) || OwnStampQueuedSinceAsked(segment, module))) {
         // The module was asked before the program's own stamp reached it: ask again once it has.
         AwaitOwnStamp(Request(SendRequestKind::SyncAndSend, segment, module, kAskStamp, 0));
+        return;
+    }
+    if (*equal && item.param2 <= kSyncIdleLimit && QueueHasModuleRequests(segment, module)) {
+        // The previous programming's end still waits to leave: sent after the new login was
+        // asked, it would drop the action that login is to start, and nothing would be programmed.
+        PostRequestAfterPause(Request(SendRequestKind::SyncAndSend, segment, module, item.param1, item.param2 + 1));
         return;
     }
     if (*equal) {

@@ -14,6 +14,7 @@
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
 #include "buscommunication/linktrouble.h"
+#include "buscommunication/ownstampwrites.h"
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
@@ -433,6 +434,7 @@ void SessionBase::ClearQueues()
     SendRequestMailbox.Clear();
     DropPausedRequests();
     queue.Clear();
+    ForgetOwnStampWrites();
     ResetScanState(model);
     SessionReceiveMailbox.Clear();
     // What was cleared away is never worked off.

@@ -1041,6 +1041,48 @@ TEST_F(EndToEndCouplerTest, AStampChangedElsewhereIsAskedAboutAndNothingIsProgra
     EXPECT_EQ(SimConfigWord(bus, 21), before) << "nothing was programmed";
 }
 
+namespace {
+
+using EndToEndStoreTest = EndToEndScanTest;
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Links, EndToEndStoreTest, ::testing::Values(Link::Coupler, Link::Gateway), LinkName);
+
+// A second store of the same module at any moment during or after the first one's programming
+// follows it onto the bus as soon as the module has answered the first programming's stamp,
+// over either door: it never waits for the stamp check to give up on that programming (about
+// ten seconds), and nobody is asked or told anything.
+TEST_P(EndToEndStoreTest, ASecondStoreDuringOrAfterTheFirstProgrammingFollowsItAtOnce)
+{
+    // Well below the ten seconds after which the check stops waiting for the earlier programming.
+    constexpr int kWellBeforeTheCheckGivesUp = 5;
+    Connect(GetParam());
+    ASSERT_TRUE(WaitForReadFinished(50)) << ::testing::PrintToString(errors);
+    AllModuleData& model = LiveModel();
+    const auto onTheBus = [&](std::uint8_t value) {
+        const std::array<std::uint8_t, 14> word = SimConfigWord(bus, 21);
+        return word[1] == value && word[3] == value;
+    };
+    std::uint8_t value = 0x20;
+    for (const int gapMs : {0, 100, 300, 500, 1000}) {
+        SCOPED_TRACE(::testing::Message() << "second store " << gapMs << " ms after the first");
+        const std::uint8_t first = ++value;
+        const std::uint8_t second = ++value;
+        StoreConfigWord(model, 21, first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        StoreConfigWord(model, 21, second);
+        // The first programming has reached the module, or taken the second value along.
+        ASSERT_TRUE(WaitFor([&] { return onTheBus(first) || onTheBus(second); }, 30)) << ::testing::PrintToString(errors);
+        ASSERT_TRUE(WaitFor([&] { return !readOrSendAsked.empty() || onTheBus(second); }, kWellBeforeTheCheckGivesUp))
+            << ::testing::PrintToString(errors);
+        ASSERT_TRUE(readOrSendAsked.empty()) << ::testing::PrintToString(readOrSendAsked);
+        ASSERT_TRUE(WaitFor([&] { return ProgrammingDone(model, kEndToEndOwnSegment, 21); }, 30))
+            << ::testing::PrintToString(errors);
+    }
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
 // Faulty modules answer a lamp or a transponder request with an index that names no item.
 // Asking again brings the same answer: the read takes it for the answer to the request, which
 // ends, reports the module once however many items it names wrongly, reads the rest and comes

@@ -1,6 +1,7 @@
 // sendrequesthandlerstests.cpp — programming after the stamp check, deleting, completion pollers and segment moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -157,6 +158,110 @@ TEST_F(Handlers, SyncAndSendGivesUpWhenTheStampNeverComes)
     Add(kHandlerModule);
     HandleSyncAndSend({SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 40});
     EXPECT_TRUE(DrainRequests().empty());
+}
+
+namespace {
+
+const std::string kStampRequest = "01 04 00 00 14 7E FF 06";
+
+bool Holds(const std::vector<std::string>& frames, const std::string& frame)
+{
+    return std::ranges::find(frames, frame) != frames.end();
+}
+
+}  // namespace
+
+// Two stores of a module in quick succession. The second store's check takes no stamp the
+// module reported before it answered the first programming's stamp as a change made elsewhere:
+// it asks the module again. And a third store's check asks as soon as the module has answered
+// the second programming's stamp, though the third edit keeps the module marked as writing.
+TEST_F(Handlers, SyncAndSendWaitsOnlyForTheAnswerToTheOwnStampAndComparesNothingOlder)
+{
+    connected = true;
+    {
+        ModuleData& m = Add(kHandlerModule);
+        auto lock = model_.Lock();
+        m.items[Item::kStampLast].data = StampAnswer(true);
+        m.items[Item::kStampLast].status |= ItemStatus::kReceived;
+        m.MarkItemEdited(Item::kConfigWord);
+    }
+    const SendRequestItem ask{SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 0, 0};
+    const SendRequestItem compare{SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 0};
+    const SendRequestItem program{SendRequestKind::EnterProgMode, kHandlerSegment, kHandlerModule, 2, 0};
+    const auto programAndAnswer = [&](bool answered) {
+        SendEnterProgMode(kHandlerSegment, kHandlerModule, 2, false);
+        SendData(kHandlerSegment, kHandlerModule, 0, false);
+        DrainRequests();
+        if (answered)
+            queue_.Clear();
+    };
+    const auto reportProjectStamp = [&] {
+        std::array<std::uint8_t, 14> stamp{};
+        GetItemData(model_, kHandlerSegment, kHandlerModule, Item::kStampLast, stamp);
+        CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, stamp, true);
+    };
+
+    // Both checks ask before the first programming, and the module reports the old stamp.
+    HandleSyncAndSend(ask);
+    HandleSyncAndSend(ask);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{compare, compare}));
+    queue_.Clear();
+    CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, StampAnswer(true), true);
+    HandleSyncAndSend(compare);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{program}));
+    // The module has answered every telegram of the programming; its completion is not seen yet.
+    programAndAnswer(true);
+    HandleSyncAndSend(compare);
+    EXPECT_TRUE(DrainAwakeEvents().empty()) << "nobody is asked";
+    std::vector<SendRequestItem> posted = DrainRequests();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].param1, ask.param1) << "the module is asked again";
+    HandleSyncAndSend(posted[0]);
+    EXPECT_TRUE(Holds(Frames(), kStampRequest));
+    queue_.Clear();
+    reportProjectStamp();
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{compare}));
+    HandleSyncAndSend(compare);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{program}));
+
+    // The third store comes while the second programming's stamp waits for its answer.
+    programAndAnswer(false);
+    {
+        auto lock = model_.Lock();
+        model_.GetModuleUnlocked(kHandlerSegment, kHandlerModule)->MarkItemEdited(Item::kConfigWord);
+    }
+    HandleSyncAndSend(ask);
+    EXPECT_FALSE(Holds(Frames(), kStampRequest)) << "the module still reports the stamp before";
+    posted = DrainRequests();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].param1, ask.param1);
+    queue_.Clear();
+    ASSERT_NE(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, ModuleFlag::kWriting), 0u);
+    HandleSyncAndSend(posted[0]);
+    EXPECT_TRUE(Holds(Frames(), kStampRequest)) << "asked once the module answered the stamp";
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{compare}));
+    EXPECT_TRUE(DrainAwakeEvents().empty());
+}
+
+// The stamps agree while the previous programming's leaving telegram still waits in the queue:
+// the login asked now would lose its action to it, so the programming starts once it has gone.
+TEST_F(Handlers, SyncAndSendStartsTheProgrammingOnceThePreviousOneHasLeftTheWire)
+{
+    {
+        ModuleData& m = Add(kHandlerModule);
+        auto lock = model_.Lock();
+        m.items[Item::kStampLast].data = StampAnswer(true);
+    }
+    CheckChangeStamp(model_, kHandlerSegment, kHandlerModule, StampAnswer(true), true);
+    SendLeaveProgMode(kHandlerSegment, kHandlerModule, false);
+    const SendRequestItem compare{SendRequestKind::SyncAndSend, kHandlerSegment, kHandlerModule, 1, 0};
+    HandleSyncAndSend(compare);
+    std::vector<SendRequestItem> posted = DrainRequests();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].kind, SendRequestKind::SyncAndSend);
+    queue_.Clear();
+    HandleSyncAndSend(posted[0]);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, kHandlerSegment, kHandlerModule, 2, 0}}));
 }
 
 TEST_F(Handlers, DeleteModuleSendsThreeDeletesAndKeepsAComponent)

@@ -1,6 +1,7 @@
 // livebus.cpp — the live model, the request queue and the request mailbox as bus tests start and leave them.
 #include "tests/support/livebus.h"
 
+#include "buscommunication/ownstampwrites.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/settingsinifile.h"
@@ -20,6 +21,7 @@ void ResetLiveBus(int ownSegment, std::atomic<std::int64_t>& clockMs)
     queue.SetClock([&clockMs] { return clockMs += 20000; });
     SetSendRequestClock([&clockMs] { return clockMs += 20000; });
     DropPausedRequests();
+    ForgetOwnStampWrites();
     DrainRequests();
 }
 
