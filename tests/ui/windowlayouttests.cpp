@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "kivelements/colortheme.h"
+#include "kivelements/kivinput.h"
 #include "tests/ui/layoutrules.h"
 #include "tests/ui/uievents.h"
 #include "tests/ui/windowwalk.h"
