@@ -116,6 +116,15 @@ void RegisterViewKind(int kind, ViewConstructor constructor)
         constructors[kind] = constructor;
 }
 
+std::vector<int> RegisteredViewKinds()
+{
+    std::vector<int> kinds;
+    for (int kind = 0; kind <= kLastViewKind; ++kind)
+        if (constructors[kind] != nullptr)
+            kinds.push_back(kind);
+    return kinds;
+}
+
 void SetModuleArea(KIVTabs* area) { moduleArea = area; }
 
 KIVTabs* ModuleArea() { return moduleArea; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class KIVTabs;
 class PoolGroup;
@@ -22,6 +23,8 @@ std::list<PoolEntry>& ViewPool();
 // Builds a view of one kind at its own size at the origin. Views register their constructors.
 using ViewConstructor = PoolGroup* (*)();
 void RegisterViewKind(int kind, ViewConstructor constructor);
+// The kinds a view can be built for, lowest first.
+std::vector<int> RegisteredViewKinds();
 
 // The main window's module area, where views are filed when no container is given.
 void SetModuleArea(KIVTabs* area);

@@ -1,0 +1,251 @@
+// viewroundtriptests.cpp — what a user types into every field of every registered view kind comes
+// back, in the program main starts: stored, closed and reopened; pasted onto a module of the same
+// type. Each field is compared as the user reads it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "common/languagetext.h"
+#include "common/textnumbers.h"
+#include "common/viewkinds.h"
+#include "database/access/parameteraccess.h"
+#include "database/allmoduledata.h"
+#include "database/itemtable.h"
+#include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewsave.h"
+#include "tests/support/modelfixture.h"
+#include "tests/support/testfolders.h"
+#include "tests/ui/assembledprogram.h"
+#include "tests/ui/fieldwalk.h"
+#include "tests/ui/modalrobot.h"
+#include "tests/ui/uievents.h"
+#include "tests/ui/viewkindproject.h"
+
+namespace {
+
+constexpr int kTripSegment = kViewKindSegment;
+constexpr int kTripTwin = kViewKindTwin;
+constexpr std::uint8_t kG8Sampling = 0x42;
+
+// The module each kind shows itself on; a kind registered without a row fails every path.
+const ViewKindCase* RowOf(int kind)
+{
+    const auto row = std::ranges::find(kViewKindCases, kind, &ViewKindCase::kind);
+    return row != std::end(kViewKindCases) ? &*row : nullptr;
+}
+
+// Kinds whose round trip does not yet hold, each with what comes back otherwise; the table walks
+// past them until they are mended.
+struct OpenRoundTrip {
+    int kind;
+    const char* why;
+};
+constexpr OpenRoundTrip kOpenRoundTrips[] = {
+    {kCouplerOverviewViewKind, "the coupler's segment, coupling, behaviour, function, mode and active come back as before"},
+    {kThresholdViewKind, "the unit is the source variable's: a unit picked without a source shows none again"},
+    {kSumsViewKind, "the first sum's check hides every field of the view until the view is opened again"},
+    {kTransponderViewKind, "a code takes 6 or 8 hex digits: the walk types no code the check takes"},
+    {kTimerViewKind, "the time fields take times, not the numbers the walk types; the check refuses the store"},
+    {kSettingsViewKind, "at the highest values \"Send status messages\" comes back as \"No status messages\""},
+};
+
+// Kinds whose paste onto a twin does not yet show what the source shows.
+constexpr OpenRoundTrip kOpenPastes[] = {
+    {kVariablesOldViewKind, "the second variable's name comes back as the twin's own"},
+    {kBinarySensorViewKind, "the debounce time (the device's sampling time) is not carried: 20 ms comes back as 500 ms"},
+};
+
+bool PasteOpen(int kind) { return std::ranges::find(kOpenPastes, kind, &OpenRoundTrip::kind) != std::end(kOpenPastes); }
+
+bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenRoundTrips); }
+
+// Every module of the rows, each beside a twin of the same type, firmware and content, so that
+// what one shows can be pasted onto the other. Fresh modules hold 0xFF throughout.
+std::string SaveTwinProject()
+{
+    const std::string path = (MakeTestFolder("roundtrip") / "roundtrip.kve").string();
+    AllModuleData& live = LiveModel();
+    live.SetOwnSegment(kTripSegment);
+    for (const int id : {20, 23, 22})
+        for (const int at : {id, id + kTripTwin})
+            AddKnownModule(live, kTripSegment, at, 8, 0x200515);
+    for (const int at : {21, 21 + kTripTwin})   // the older variables, as the identity answer says
+        AddKnownModule(live, kTripSegment, at, 8, 0x150101).items[Item::kIdentity].data = {0, 0x15, 1, 1, 0, 0, 0, 0x15, 1, 1, 0, 8, 0, 0};
+    for (const int at : {40, 40 + kTripTwin})
+        AddKnownModule(live, kTripSegment, at, 12, 0x200515);
+    for (const int at : {41, 41 + kTripTwin})
+        AddKnownModule(live, kTripSegment, at, 16, 0x200515);
+    for (const int at : {22, 22 + kTripTwin})
+        SetIPortDevice(live, kTripSegment, at, 0, kViewKindDeviceType);
+    {
+        auto lock = live.Lock();
+        for (const int at : {20, 20 + kTripTwin})   // binary inputs fed by a G8 device show their sampling time
+            live.GetModuleUnlocked(kTripSegment, at)->items[Item::kPPort].data[2] = kG8Sampling;
+    }
+    const bool saved = live.SaveProjectFile(path, "tester");
+    live.Clear();
+    live.ClearFlags(~0u);
+    return saved ? path : std::string();
+}
+
+// Answers every box a store or a paste shows with its close box, keeping what it said: a store
+// that asks or refuses is a round trip that failed.
+class BoxCatcher {
+public:
+    BoxCatcher() { Fl::add_timeout(0.05, Poll, this); }
+    ~BoxCatcher() { Fl::remove_timeout(Poll, this); }
+    BoxCatcher(const BoxCatcher&) = delete;
+    BoxCatcher& operator=(const BoxCatcher&) = delete;
+    std::string said;
+
+private:
+    static void Poll(void* self)
+    {
+        auto* catcher = static_cast<BoxCatcher*>(self);
+        if (Fl_Window* box = Fl::modal()) {
+            catcher->said += AllLabels(*box) + "\n";
+            box->hide();
+        }
+        Fl::repeat_timeout(0.05, Poll, self);
+    }
+};
+
+const char* FillName(Fill fill)
+{
+    switch (fill) {
+    case Fill::Other:
+        return "Other";
+    case Fill::Lowest:
+        return "Lowest";
+    case Fill::Highest:
+        return "Highest";
+    default:
+        return "Half";
+    }
+}
+
+class ViewRoundTrip : public AssembledProgram {
+protected:
+    void StartWithTwins()
+    {
+        const std::string path = SaveTwinProject();
+        ASSERT_FALSE(path.empty());
+        Start({path});
+        Tick();
+    }
+
+    static PoolGroup* Open(int kind, int module)
+    {
+        OpenAllocPoolGroup(kTripSegment, module, kind, 0, 0, ModuleArea(), kViewLoadOwn);
+        Pump(0.01);
+        return FindPoolGroupByKey(MakePoolKey(kTripSegment, module, kind, 0));
+    }
+
+    // Closes every view; one whose store was refused keeps its edits, which are dropped here so
+    // that no question waits on the next kind.
+    static void CloseViews()
+    {
+        for (const PoolEntry& entry : ViewPool())
+            entry.view->SetChanged(false);
+        CloseAllModuleViews();
+        Pump(0.01);
+    }
+
+    // Stores the view with Ctrl+S; what a box said when the store asked or refused.
+    static std::string Store(PoolGroup& view)
+    {
+        BoxCatcher boxes;
+        view.Save();
+        Pump(0.01);
+        if (view.changed && boxes.said.empty())
+            boxes.said = "the view stayed changed";
+        return boxes.said;
+    }
+
+    // What the kind's view of the module shows once opened anew.
+    static std::vector<ShownField> Reopened(int kind, int module)
+    {
+        CloseViews();
+        PoolGroup* view = Open(kind, module);
+        EXPECT_NE(view, nullptr) << "did not open again";
+        std::vector<ShownField> shown = view != nullptr ? ShownFields(*view) : std::vector<ShownField>{};
+        CloseViews();
+        return shown;
+    }
+
+    // Fills every field of the kind's view on its module, stores, and checks that the reopened
+    // view shows what was typed; returns what it shows, empty when the view did not open.
+    std::vector<ShownField> FillStoreReopen(int kind, int module, Fill fill)
+    {
+        PoolGroup* view = Open(kind, module);
+        if (view == nullptr) {
+            ADD_FAILURE() << "did not open as itself";
+            return {};
+        }
+        int filled = 0;
+        {
+            BoxCatcher boxes;   // a field's own word on a value (a hint, a missing device) is read and closed
+            filled = FillFields(*view, fill);
+        }
+        const std::vector<ShownField> typed = ShownFields(*view);
+        if (filled > 0) {
+            EXPECT_EQ(Store(*view), "") << "the store asked or refused";
+        }
+        const std::vector<ShownField> back = Reopened(kind, module);
+        EXPECT_EQ(FieldDifferences(typed, back), "") << "after store, close and reopen of " << filled << " filled fields";
+        return back;
+    }
+};
+
+class ViewStoreRoundTrip : public ViewRoundTrip, public ::testing::WithParamInterface<Fill> {};
+
+}  // namespace
+
+// Every field of every kind, filled with another value, its lowest, its highest, or every second
+// field only, is shown again after the store, a close and a reopen.
+TEST_P(ViewStoreRoundTrip, EveryFieldOfEveryKindComesBackAfterStoreCloseAndReopen)
+{
+    StartWithTwins();
+    for (const int kind : RegisteredViewKinds()) {
+        SCOPED_TRACE(::testing::Message() << "kind " << kind << ", " << FillName(GetParam()));
+        const ViewKindCase* row = RowOf(kind);
+        ASSERT_NE(row, nullptr) << "a registered kind without its row in the round trip";
+        if (RoundTripOpen(kind))
+            continue;
+        FillStoreReopen(kind, row->module, GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, ViewStoreRoundTrip, ::testing::Values(Fill::Other, Fill::Lowest, Fill::Highest, Fill::Half),
+                         [](const ::testing::TestParamInfo<Fill>& info) { return std::string(FillName(info.param)); });
+
+// What a view shows, copied and pasted onto the same kind's view of a twin module, stored there
+// and reopened, is what the source shows.
+TEST_F(ViewRoundTrip, EveryKindPastedOntoAModuleOfTheSameTypeShowsWhatItsSourceShows)
+{
+    StartWithTwins();
+    for (const int kind : RegisteredViewKinds()) {
+        if (kind < kFirstClipboardKind || RoundTripOpen(kind) || PasteOpen(kind))
+            continue;
+        SCOPED_TRACE(::testing::Message() << "kind " << kind);
+        const ViewKindCase* row = RowOf(kind);
+        ASSERT_NE(row, nullptr) << "a registered kind without its row in the round trip";
+        const std::vector<ShownField> source = FillStoreReopen(kind, row->module, Fill::Other);
+        PoolGroup* view = Open(kind, row->module);
+        ASSERT_NE(view, nullptr);
+        view->Copy();
+        CloseViews();
+        PoolGroup* twin = Open(kind, row->module + kTripTwin);
+        ASSERT_NE(twin, nullptr);
+        twin->Paste();
+        EXPECT_EQ(Store(*twin), "") << "the store of the paste asked or refused";
+        EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "the paste";
+    }
+}
