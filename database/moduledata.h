@@ -116,6 +116,7 @@ struct ModuleData {
     bool GetTimer(TimerRecord& record);
     int GetVariables(VariablesRecord& record);         // parts read, 0 when none
     bool SetVariables(const VariablesRecord& record);
+    bool HoldsOldVariables();     // firmware with the older variables, or the clipboard
     bool GetVariablesOld(VariablesOldRecord& record);
     bool SetVariablesOld(const VariablesOldRecord& record);
     bool GetRegulators(RegulatorRecord& record);
@@ -145,6 +146,9 @@ struct ModuleData {
     // Shared by the areas.
     bool IsCoupler();
     std::int32_t Firmware();
+    // The views' clipboard record: it carries whatever a view copies, whatever its identity's
+    // firmware rules would refuse on a real module.
+    bool IsClipboard() const;
     bool SupportsKeyLinks();      // non-coupler from kFirstWithKeyLinks on
     void MarkItemEdited(int item);
     // ---- end of the parameter areas

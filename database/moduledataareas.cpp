@@ -1,6 +1,8 @@
 // moduledataareas.cpp — what every parameter area of a module asks first: coupler, firmware, edit mark.
 #include "database/moduledata.h"
 
+#include "database/segmentdata.h"
+
 bool ModuleData::IsCoupler()
 {
     return GetIdentity()->IsCouplerOrInterface();
@@ -9,6 +11,11 @@ bool ModuleData::IsCoupler()
 std::int32_t ModuleData::Firmware()
 {
     return GetIdentity()->GetFirmwareDate();
+}
+
+bool ModuleData::IsClipboard() const
+{
+    return segment == kPseudoSegmentId && moduleId == 0;
 }
 
 bool ModuleData::SupportsKeyLinks()

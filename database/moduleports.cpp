@@ -64,10 +64,16 @@ void ModuleData::SetPPortConfig(const PPortRecord& record)
         }
         // The sensor part's other bits are the module's own; its option (the sampling time) is
         // the user's and must be clearable as well as settable.
-        if (!record.sensorPart)
+        if (!record.sensorPart) {
             d[2] = 0xFF;
-        else
-            d[2] = static_cast<std::uint8_t>((d[2] & ~0x02) | (record.sensorOption != 0 ? 0x02 : 0));
+        } else {
+            std::uint8_t sensor = d[2];
+            // The clipboard has no sensor of its own: it takes the copied module's part and kind,
+            // so that a paste shows the option again.
+            if (IsClipboard())
+                sensor = static_cast<std::uint8_t>((sensor & ~0xC0) | (record.sensorKind != 0 ? 0x40 : 0));
+            d[2] = static_cast<std::uint8_t>((sensor & ~0x02) | (record.sensorOption != 0 ? 0x02 : 0));
+        }
     } else if (record.sensorPart) {
         d[1] = record.sensorOption != 0 ? 0x22 : 0x20;
     } else if (record.relayPart) {

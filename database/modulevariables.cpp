@@ -115,12 +115,21 @@ bool ModuleData::SetVariables(const VariablesRecord& record)
     return true;
 }
 
+bool ModuleData::HoldsOldVariables()
+{
+    // The clipboard's firmware lies past the older variables, yet a copy of them must reach it.
+    if (IsClipboard())
+        return true;
+    const std::int32_t firmware = Firmware();
+    return !IsCoupler() && firmware >= kFirstWithVariables && firmware < kFirstWithNewVariables;
+}
+
 bool ModuleData::GetVariablesOld(VariablesOldRecord& record)
 {
     record = VariablesOldRecord{};
-    const std::int32_t firmware = Firmware();
-    if (IsCoupler() || firmware < kFirstWithVariables || firmware >= kFirstWithNewVariables)
+    if (!HoldsOldVariables())
         return false;
+    const std::int32_t firmware = Firmware();
     const ModuleItem& port = items[Item::kPort];
     const ModuleItem& iport = items[Item::kIPort];
     if (!port.IsKnown() || !iport.IsKnown())
@@ -134,8 +143,7 @@ bool ModuleData::GetVariablesOld(VariablesOldRecord& record)
 
 bool ModuleData::SetVariablesOld(const VariablesOldRecord& record)
 {
-    const std::int32_t firmware = Firmware();
-    if (IsCoupler() || firmware < kFirstWithVariables || firmware >= kFirstWithNewVariables)
+    if (!HoldsOldVariables())
         return false;
     std::uint8_t& iport = items[Item::kIPort].data[3];
     iport = static_cast<std::uint8_t>((iport & ~0x40) | (record.bit6 ? 0x40 : 0));

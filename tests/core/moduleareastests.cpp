@@ -7,6 +7,7 @@
 #include "database/commentelementid.h"
 #include "database/itembytes.h"
 #include "database/moduledata.h"
+#include "database/segmentdata.h"
 
 namespace {
 
@@ -428,6 +429,38 @@ TEST(ModulePorts, PPortAndIPortSettingsRoundTrip)
     IPortSettings back;
     ASSERT_TRUE(m->GetIPortSettings(back));
     EXPECT_TRUE(SameAreaRecord(settings, back));
+}
+
+// The views' clipboard is a module of the newest firmware with nothing on its ports; a copy of
+// the older variables or of a G8 sensor's sampling time must still come out of it unchanged.
+TEST(ModuleClipboard, CarriesTheOlderVariablesAndTheCopiedSensorPart)
+{
+    auto clipboard = MakeAreaModule(11, kCurrent, 0);
+    clipboard->segment = kPseudoSegmentId;
+    auto module = MakeAreaModule(11, kCurrent);
+    const VariablesOldRecord old{0, 16, 0x40, 0};
+    EXPECT_FALSE(module->SetVariablesOld(old)) << "current firmware has no older variables";
+    ASSERT_TRUE(clipboard->SetVariablesOld(old));
+    VariablesOldRecord back;
+    ASSERT_TRUE(clipboard->GetVariablesOld(back));
+    EXPECT_EQ(back.bits45, 16);
+    EXPECT_EQ(back.bit6, 0x40);
+
+    PPortRecord g8;
+    g8.sensorPart = 1;
+    g8.sensorKind = 1;
+    struct Case {
+        ModuleData* target;
+        std::uint8_t part;   // what reads back: a module's sensor is its own, the clipboard's the copy's
+    };
+    for (const Case& c : {Case{clipboard.get(), 1}, Case{module.get(), 0}}) {
+        c.target->SetPPortConfig(g8);
+        PPortRecord shown;
+        ASSERT_TRUE(c.target->GetPPortConfig(shown));
+        EXPECT_EQ(shown.sensorPart, c.part) << "module " << c.target->moduleId;
+        EXPECT_EQ(shown.sensorKind, c.part) << "module " << c.target->moduleId;
+        EXPECT_EQ(shown.sensorOption, 0u) << "20 ms, module " << c.target->moduleId;
+    }
 }
 
 TEST(ModuleAreas, GettersDecodeTheirBytes)

@@ -70,6 +70,13 @@ void ModuleVariablesOld::Load(int newSegment, int newModule, int newSubIndex, in
         const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
         read = GetVariablesOld(LiveModel(), source.segment, source.module, record);
     }
+    // What sits on the port is this module's own: a paste brings the two choices, not the
+    // copied module's device, which would show a first value the store cannot keep.
+    VariablesOldRecord own;
+    if (read && mode == kViewLoadClipboard && GetVariablesOld(LiveModel(), segment, module, own)) {
+        record.value = own.value;
+        record.low = own.low;
+    }
     if (!read) {
         first->SelectValue(kFirstTVar);
         second->SelectValue(kSecondTVar);

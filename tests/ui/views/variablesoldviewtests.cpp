@@ -39,10 +39,10 @@ protected:
         return OpenModuleView<ModuleVariablesOld>(area, kOldSeg, kOldModule, kVariablesViewKind);
     }
     // The port's first data bytes: none (0xFF) or a device, and its code.
-    void SetPortDevice(std::uint8_t present, std::uint8_t code)
+    void SetPortDevice(std::uint8_t present, std::uint8_t code, int at = kOldModule)
     {
         auto lock = LiveModel().Lock();
-        auto& data = LiveModel().GetModuleUnlocked(kOldSeg, kOldModule)->items[Item::kPort].data;
+        auto& data = LiveModel().GetModuleUnlocked(kOldSeg, at)->items[Item::kPort].data;
         data[0] = present;
         data[1] = code;
     }
@@ -91,6 +91,28 @@ TEST_F(VariablesOldView, PortDeviceNamesTheFixedFirstChoice)
     EXPECT_TRUE(view->first->active()) << "the defaults know no device";
     EXPECT_STREQ(view->first->label(), "KX/WKX");
     EXPECT_EQ(view->first->GetSelectedValue(), 64) << "no item carries the preset bytes";
+}
+
+// A paste brings the copied choices; whether the first is fixed is the target's own port's
+// matter, so the view shows what its store keeps.
+TEST_F(VariablesOldView, PasteTakesTheChoicesButKeepsTheTargetsPortDevice)
+{
+    constexpr int kTarget = kOldModule + 1;
+    AddKnownModule(LiveModel(), kOldSeg, kTarget, 1, kOldFirmware);
+    SetPortDevice(1, 7, kTarget);
+    ModuleVariablesOld* source = Open();
+    ASSERT_NE(source, nullptr);
+    source->second->SelectValue(16);
+    source->Copy();
+
+    auto* target = OpenModuleView<ModuleVariablesOld>(area, kOldSeg, kTarget, kVariablesViewKind);
+    ASSERT_NE(target, nullptr);
+    target->Paste();
+    EXPECT_FALSE(target->first->active());
+    EXPECT_EQ(std::string(target->first->label()), GetDeviceCodeName(7));
+    EXPECT_EQ(target->first->GetSelectedValue(), 64);
+    EXPECT_EQ(target->second->GetSelectedValue(), 16) << "R2Var comes from the copy";
+    EXPECT_TRUE(target->changed);
 }
 
 }  // namespace

@@ -56,14 +56,6 @@ constexpr OpenRoundTrip kOpenRoundTrips[] = {
     {kSettingsViewKind, "at the highest values \"Send status messages\" comes back as \"No status messages\""},
 };
 
-// Kinds whose paste onto a twin does not yet show what the source shows.
-constexpr OpenRoundTrip kOpenPastes[] = {
-    {kVariablesOldViewKind, "the second variable's name comes back as the twin's own"},
-    {kBinarySensorViewKind, "the debounce time (the device's sampling time) is not carried: 20 ms comes back as 500 ms"},
-};
-
-bool PasteOpen(int kind) { return std::ranges::find(kOpenPastes, kind, &OpenRoundTrip::kind) != std::end(kOpenPastes); }
-
 bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenRoundTrips); }
 
 // Every module of the rows, each beside a twin of the same type, firmware and content, so that
@@ -232,7 +224,7 @@ TEST_F(ViewRoundTrip, EveryKindPastedOntoAModuleOfTheSameTypeShowsWhatItsSourceS
 {
     StartWithTwins();
     for (const int kind : RegisteredViewKinds()) {
-        if (kind < kFirstClipboardKind || RoundTripOpen(kind) || PasteOpen(kind))
+        if (kind < kFirstClipboardKind || RoundTripOpen(kind))
             continue;
         SCOPED_TRACE(::testing::Message() << "kind " << kind);
         const ViewKindCase* row = RowOf(kind);
