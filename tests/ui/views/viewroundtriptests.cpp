@@ -52,7 +52,6 @@ constexpr OpenRoundTrip kOpenRoundTrips[] = {
     {kSumsViewKind, "the first sum's check hides every field of the view until the view is opened again"},
     {kTransponderViewKind, "a code takes 6 or 8 hex digits: the walk types no code the check takes"},
     {kTimerViewKind, "the time fields take times, not the numbers the walk types; the check refuses the store"},
-    {kSettingsViewKind, "at the highest values \"Send status messages\" comes back as \"No status messages\""},
 };
 
 // Kinds whose paste onto a twin does not yet show what the source shows.
