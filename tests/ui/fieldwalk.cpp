@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <FL/Fl_Browser_.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input_.H>
@@ -214,6 +215,40 @@ std::string FieldValue(Fl_Widget& w)
     return std::to_string(static_cast<Fl_Button&>(w).value());
 }
 
+// Which lists of the window take entries now; a list gets them through its own dialog, not typed.
+void CollectListStates(Fl_Group& group, std::vector<bool>& states)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* w = group.child(i);
+        if (dynamic_cast<Fl_Browser_*>(w) != nullptr)
+            states.push_back(w->visible_r() && w->active_r());
+        else if (Fl_Group* inner = w->as_group())
+            CollectListStates(*inner, states);
+    }
+}
+
+std::vector<bool> ListStates(Fl_Group& group)
+{
+    std::vector<bool> states;
+    CollectListStates(group, states);
+    return states;
+}
+
+// Fills one field; a choice that only opens or closes a list shows whether the list holds
+// entries, which the walk cannot add, so it is put back as it stood.
+bool FillOneOf(Fl_Group& group, Fl_Widget& w, Fill fill, int place)
+{
+    auto* choice = dynamic_cast<Fl_Choice*>(&w);
+    const int before = choice != nullptr ? choice->value() : 0;
+    const std::vector<bool> lists = ListStates(group);
+    FillOne(w, fill, place);
+    if (choice == nullptr || ListStates(group) == lists)
+        return true;
+    choice->value(before);
+    choice->do_callback();
+    return false;
+}
+
 }  // namespace
 
 std::vector<Fl_Widget*> EditableFields(Fl_Group& group)
@@ -237,8 +272,8 @@ int FillFields(Fl_Group& group, Fill fill)
         done.push_back(*next);
         if (fill == Fill::Half && done.size() % 2 == 0)
             continue;
-        FillOne(**next, fill, filled);
-        ++filled;
+        if (FillOneOf(group, **next, fill, filled))
+            ++filled;
     }
     return filled;
 }

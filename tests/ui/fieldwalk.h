@@ -24,7 +24,8 @@ struct ShownField {
 std::vector<Fl_Widget*> EditableFields(Fl_Group& group);
 
 // Fills every field, each with its change mark and callback as an edit would; fields that an
-// edit shows are filled in turn. Returns how many fields were filled.
+// edit shows are filled in turn; a choice that only opens or closes a list stays as it stood (the
+// list's entries come from a dialog of their own). Returns how many fields were filled.
 int FillFields(Fl_Group& group, Fill fill);
 
 // What the editable fields show, in their order.

@@ -128,6 +128,7 @@ ModuleVhOverview::ModuleVhOverview() : ModuleBaseOverview(620, 416)
     ownIdOption = AddCouplerCheck(180, 224, 100, 18, Text::kOwnId);
     ownIdOption->callback(ViewCallback<ModuleVhOverview, &ModuleVhOverview::OwnIdToggled>);
     couplingOffOption = AddCouplerCheck(180, 256, 100, 18, Text::kCoupling);
+    couplingOffOption->callback(ViewCallback<ModuleVhOverview, &ModuleVhOverview::CouplingToggled>);
     password = new KIVOutput(110, 288, 50, 18, 10, 95, LangText(Text::kPassword).c_str());
     password->copy_tooltip(LangText(Text::kAccessCode).c_str());
     password->SetClickCallback(cb_modulePasswordField, nullptr);
@@ -151,18 +152,12 @@ void ModuleVhOverview::Load(int newSegment, int newModule, int newSubIndex, int 
     const bool ownId = loaded_.couplerId == kCouplerOwnId || (olderCoupler_ && loaded_.couplerId == module);
     segmentId->value(CouplerIdText(loaded_.couplerId).c_str());
     ownIdOption->value(ownId ? 1 : 0);
-    if (ownId)
-        segmentId->deactivate();
-    else
-        segmentId->activate();
-    if (olderCoupler_) {
+    if (olderCoupler_)
         ownIdOption->show();
-        ownIdOption->activate();
-    } else {
+    else
         ownIdOption->hide();
-        ownIdOption->deactivate();
-    }
     couplingOffOption->value(loaded_.enabled == 0 ? 1 : 0);
+    ApplyCouplingState();
 
     ModulePassword held{};
     held.fill(kNoPasswordByte);
@@ -210,6 +205,27 @@ void ModuleVhOverview::SaveContent(bool)
     };
     store.PutCompared(same, loaded_, GetSegmentCouplerSettings, SetSegmentCouplerSettings);
     store.Finish();
+}
+
+// A coupling switched off keeps no segment id (the coupler stores none), so neither the id nor
+// the own-id box takes an edit then: what the view shows is what comes back.
+void ModuleVhOverview::ApplyCouplingState()
+{
+    const bool on = couplingOffOption->value() == 0;
+    if (on && ownIdOption->value() == 0)
+        segmentId->activate();
+    else
+        segmentId->deactivate();
+    if (on && olderCoupler_)
+        ownIdOption->activate();
+    else
+        ownIdOption->deactivate();
+}
+
+void ModuleVhOverview::CouplingToggled()
+{
+    ApplyCouplingState();
+    SetChanged(true);
 }
 
 void ModuleVhOverview::OwnIdToggled()

@@ -29,6 +29,8 @@ public:
     void SaveContent(bool toClipboard) override;
     // The check box "own module id as segment id" was set or cleared by the user.
     void OwnIdToggled();
+    // The check box "coupling off" was set or cleared by the user.
+    void CouplingToggled();
 
     KIVInput* segmentId = nullptr;
     Fl_Check_Button* ownIdOption = nullptr;
@@ -41,6 +43,7 @@ public:
 
 private:
     CouplerSettings CollectSettings() const;
+    void ApplyCouplingState();
 
     CouplerSettings loaded_{};
     bool olderCoupler_ = false;

@@ -146,6 +146,7 @@ TEST_F(CouplerOverviews, SettingsLoadAndAnUnchangedSaveWritesNothing)
     EXPECT_EQ(stored.enabled, 0);
     view->Load(kVhSeg, 20, 0, 0);
     EXPECT_STREQ(view->segmentId->value(), "") << "no segment id to edit";
+    EXPECT_FALSE(view->segmentId->active()) << "a switched-off coupling takes no segment id";
     ForgetWrites(20);
     view->SaveContent(false);
     EXPECT_FALSE(Written(20)) << "an unchanged save of a switched-off coupler wrote it";

@@ -48,12 +48,10 @@ struct OpenRoundTrip {
     const char* why;
 };
 constexpr OpenRoundTrip kOpenRoundTrips[] = {
-    {kCouplerOverviewViewKind, "the coupler's segment, coupling, behaviour, function, mode and active come back as before"},
     {kThresholdViewKind, "the unit is the source variable's: a unit picked without a source shows none again"},
     {kSumsViewKind, "the first sum's check hides every field of the view until the view is opened again"},
     {kTransponderViewKind, "a code takes 6 or 8 hex digits: the walk types no code the check takes"},
     {kTimerViewKind, "the time fields take times, not the numbers the walk types; the check refuses the store"},
-    {kSettingsViewKind, "at the highest values \"Send status messages\" comes back as \"No status messages\""},
 };
 
 bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenRoundTrips); }
@@ -70,8 +68,8 @@ std::string SaveTwinProject()
             AddKnownModule(live, kTripSegment, at, 8, 0x200515);
     for (const int at : {21, 21 + kTripTwin})   // the older variables, as the identity answer says
         AddKnownModule(live, kTripSegment, at, 8, 0x150101).items[Item::kIdentity].data = {0, 0x15, 1, 1, 0, 0, 0, 0x15, 1, 1, 0, 8, 0, 0};
-    for (const int at : {40, 40 + kTripTwin})
-        AddKnownModule(live, kTripSegment, at, 12, 0x200515);
+    for (const int at : {40, 40 + kTripTwin})   // the coupler, as the identity answer says: the project keeps no other
+        AddKnownModule(live, kTripSegment, at, 12, 0x200515).items[Item::kIdentity].data = {0, 0x20, 5, 0x15, 0, 0, 0, 0x20, 5, 0x15, 0, 12, 0, 0};
     for (const int at : {41, 41 + kTripTwin})
         AddKnownModule(live, kTripSegment, at, 16, 0x200515);
     for (const int at : {22, 22 + kTripTwin})
