@@ -213,6 +213,22 @@ TEST_F(FamilyPanelTest, OkStoresTheCommandThePanelShows)
     }
 }
 
+// A light scene with nothing set writes no command: OK says so and the slot keeps its command.
+TEST_F(FamilyPanelTest, OkOnAPanelThatWritesNothingIsRefusedWithAWord)
+{
+    const CommandRecord kept{0x04, 0x00, 0x00};
+    CommandRecord slot = kept;
+    bool told = false;
+    const bool accepted = EditSlot(slot, {[&](Fl_Window& editor) {
+                                              ChooseFamily(Cat::kLightScene);
+                                              Click("OK")(editor);
+                                          },
+                                          OkSeeing("T1257", told), Click(LangText(239))});
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(HexText(slot), HexText(kept));
+}
+
 TEST_F(FamilyPanelTest, F5SendsTheRememberedCommandAsItSentItBefore)
 {
     std::vector<int> families;
