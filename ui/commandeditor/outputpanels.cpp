@@ -198,7 +198,8 @@ void AddRampWithCheck(OutputSet set)
     w.ramp->label(nullptr);
     w.ramp->labelWidth = 0;
     w.ramp->when(FL_WHEN_ENTER_KEY);
-    w.rampCheck = AddCheckButton(PanelX, PanelY, 40, Text::kUseRamp);
+    // After the input and its unit: a longer word before it would run over the input.
+    w.rampCheck = AddCheckButton(PanelX + 200, PanelY, 40, Text::kUseRamp);
     w.rampCheck->value(1);
     w.rampCheck->callback(OnRampEnableToggled, w.ramp);
 }
