@@ -367,7 +367,21 @@ bool CommandPanelRefuses()
     }
     const CommandPanelFamily* family =
         editor.ui.categories ? FindCommandPanelFamily(editor.ui.categories->GetSelectedValue()) : nullptr;
-    return family && family->refusesValues && editor.ui.panel && family->refusesValues(*editor.ui.panel);
+    if (!family || !editor.ui.panel)
+        return false;
+    if (family->refusesValues && family->refusesValues(*editor.ui.panel))
+        return true;
+    // A panel whose settings the target cannot take writes nothing: storing or sending that
+    // would erase the slot, or send nothing, without a word.
+    if (family->encode && !family->actInstead) {
+        CommandRecord trial = kEmptyCommandRecord;
+        family->encode(*editor.ui.panel, trial);
+        if (IsEmptyCommandRecord(trial)) {
+            ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
+            return true;
+        }
+    }
+    return false;
 }
 
 void FillCommandCategories()

@@ -25,15 +25,8 @@ inline constexpr int kOutput1 = 1290;
 inline constexpr int kOutput2 = 1291;
 inline constexpr int kOutput3 = 1292;
 inline constexpr int kOff_1293 = 1293;
-inline constexpr int kBlinkSlow_1294 = 1294;
-inline constexpr int kBlinkFast_1295 = 1295;
-inline constexpr int kFlash = 1296;
-inline constexpr int kInvert = 1297;
-inline constexpr int kColourTemperature_1299 = 1299;
 inline constexpr int kColour_1300 = 1300;
 inline constexpr int kBrightness_1301 = 1301;
-inline constexpr int kBrightnessAndColour = 1302;
-inline constexpr int kLevel_1303 = 1303;
 inline constexpr int kUseFineSteps = 1304;
 inline constexpr int kUseRamp = 1305;
 inline constexpr int kThisCommandNeedsNoSettings = 1306;
@@ -173,6 +166,7 @@ inline constexpr int kService_1485 = 1485;
 inline constexpr int kCommandTarget = 1513;
 inline constexpr int kMotorRunTime = 2415;
 inline constexpr int kCounterValueWasNotSent = 2660;
+inline constexpr int kRelativeBrightness = 2746;
 inline constexpr int kControlGear = 2787;
 
 // Runs of texts picked by an offset; offset 0 is the first.

@@ -53,9 +53,9 @@ struct OutputModeItem {
     std::int32_t firmware;
 };
 constexpr std::array<OutputModeItem, kOutputModeCount> kOutputModeItems{{
-    {Text::kNormal, 0}, {Text::kInverted, 0}, {Text::kOff_1293, 0}, {Text::kBrightness, 0}, {Text::kBlinkSlow_1294, 0}, {Text::kBlinkFast_1295, 0},
-    {Text::kFlash, kFirstWithRelativeLevel}, {Text::kInvert, 0}, {Text::kColourTemperature_1299, kFirstWithTunableWhite},
-    {Text::kColour, kFirstWithNewVariables}, {Text::kBrightnessAndColour, kFirstWithNewVariables}, {Text::kLevel_1303, 0},
+    {Text::kOff_1293, 0}, {Text::kOn_1437, 0}, {Text::kToggle_1433, 0}, {Text::kBrightness, 0}, {Text::kDim_1935, 0}, {Text::kStop_1316, 0},
+    {Text::kRelativeBrightness, kFirstWithRelativeLevel}, {Text::kTimer, 0}, {Text::kLightScene, kFirstWithTunableWhite},
+    {Text::kColour, kFirstWithNewVariables}, {Text::kLock_1422, kFirstWithNewVariables}, {Text::kInverted, 0},
 }};
 
 // What outlives panel rebuilds and uses of the editor.
@@ -198,7 +198,8 @@ void AddRampWithCheck(OutputSet set)
     w.ramp->label(nullptr);
     w.ramp->labelWidth = 0;
     w.ramp->when(FL_WHEN_ENTER_KEY);
-    w.rampCheck = AddCheckButton(PanelX, PanelY, 40, Text::kUseRamp);
+    // After the input and its unit: a longer word before it would run over the input.
+    w.rampCheck = AddCheckButton(PanelX + 200, PanelY, 40, Text::kUseRamp);
     w.rampCheck->value(1);
     w.rampCheck->callback(OnRampEnableToggled, w.ramp);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -824,6 +825,33 @@ TEST_F(ActuatorPanelTest, TheRegulatorPercentageCheckSaysItSendsAPercentage)
         EXPECT_TRUE(robot.Done());
     }
     UseFixtureLanguageTexts();
+}
+
+// Each output mode is offered under the word for what its command does.
+TEST_F(ActuatorPanelTest, EveryOutputModeIsNamedForWhatItDoes)
+{
+    const std::pair<int, const char*> names[] = {
+        {OutputMode::kOff, "Off"},           {OutputMode::kOn, "On"},
+        {OutputMode::kToggle, "Toggle"},     {OutputMode::kLevel, "Brightness"},
+        {OutputMode::kDimStep, "Dim"},       {OutputMode::kStop, "Stop"},
+        {OutputMode::kRelativeLevel, "Relative brightness"}, {OutputMode::kTimer, "Timer"},
+        {OutputMode::kScene, "Light scene"}, {OutputMode::kColour, "Colour"},
+        {OutputMode::kLock, "Lock"},         {OutputMode::kInverted, "Inverted"}};
+    ASSERT_TRUE(LoadLanguageTexts("ENG", KIV_RESOURCES_DIR).loaded);
+    std::map<int, std::string> offered;
+    CommandRecord slot = PanelRecord("04 00 00");
+    ModalRobot robot({[&](Fl_Window&) {
+                          const auto& modes = static_cast<KIVIndexChoice&>(Child(0));
+                          for (int i = 0; i < modes.size() - 1; ++i)
+                              offered[modes.values[static_cast<std::size_t>(i)]] = modes.text(i);
+                      },
+                      Key(FL_Escape, "\x1b")});
+    EXPECT_FALSE(ShowCommandEditor(kActuatorSegment, 5, kActuatorSegment, kTwoHundredStepTarget, false, "T1447",
+                                   CommandEditorFlag::kSlotMode, slot, &slot));
+    EXPECT_TRUE(robot.Done());
+    UseFixtureLanguageTexts();
+    for (const auto& [mode, name] : names)
+        EXPECT_EQ(offered[mode], name) << "mode " << mode;
 }
 
 TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)
