@@ -236,11 +236,10 @@ void ModuleVhOverview::OwnIdToggled()
             ShowMessageBox(kErrorBox, LangText(Text::kModuleIdAbove127CannotServe));
             return;
         }
-        segmentId->deactivate();
     } else {
         segmentId->value(module == kCouplerOwnId ? "" : fmt::format("{:d}", module).c_str());
-        segmentId->activate();
     }
+    ApplyCouplingState();
     SetChanged(true);
 }
 
