@@ -116,7 +116,13 @@ int GetIPortDeviceState(AllModuleData& model, int segment, int module, int slot,
         return 0;
     auto lock = model.Lock();
     const ModuleData* m = model.GetModuleUnlocked(segment, module);
-    const IPortDeviceData* device = m ? DeviceIn(*m, slot) : nullptr;
+    state = 0;
+    return m ? GetIPortDeviceStateUnlocked(*m, slot, state) : 0;
+}
+
+int GetIPortDeviceStateUnlocked(const ModuleData& m, int slot, std::uint32_t& state)
+{
+    const IPortDeviceData* device = DeviceIn(m, slot);
     state = device ? device->state & kReportedStates : 0;
     return device ? device->type : 0;
 }

@@ -16,6 +16,8 @@ void StartIPortRead(AllModuleData& model, int segment, int module);
 // The device's type byte and `state` its state bits 0x300CC; 0 (state 0) for an empty slot,
 // 0 without touching `state` for a slot outside 0..4.
 int GetIPortDeviceState(AllModuleData& model, int segment, int module, int slot, std::uint32_t& state);
+// The same of a module the caller holds under the mutex, for a caller reading many slots at once.
+int GetIPortDeviceStateUnlocked(const ModuleData& m, int slot, std::uint32_t& state);
 int FindIPortDeviceSlotUnlocked(const AllModuleData& model, int segment, int module, std::uint8_t type);
 // The type byte and the device's address bits on the port; 0 and mask 0 for other types.
 int GetIPortDeviceAddressMask(AllModuleData& model, int segment, int module, int slot, std::uint8_t& mask);

@@ -177,7 +177,10 @@ void ResetModuleOnlineState(AllModuleData& model, int segment, int module)
 
 bool IsProgrammingPending(const AllModuleData& model, int segment, int module)
 {
-    for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
+    // A segment named is looked at alone: the project tree asks this for every module row.
+    const int first = segment == -1 ? kFirstSegmentId : std::max(segment, kFirstSegmentId);
+    const int last = segment == -1 ? kLastSegmentId : std::min(segment, kLastSegmentId);
+    for (int id = first; id <= last; ++id) {
         const SegmentData* seg = model.SegmentsUnlocked()[static_cast<std::size_t>(id - kFirstSegmentId)].get();
         if (!seg || (segment != -1 && static_cast<int>(seg->id) != segment) ||
             !(seg->flags & SegmentFlag::kProgrammingPending))

@@ -98,6 +98,9 @@ TEST_F(BusModel, MarkForProgramming)
     EXPECT_TRUE(IsProgrammingPending(model, 7, 11));
     EXPECT_TRUE(IsProgrammingPending(model, -1, -1));
     EXPECT_FALSE(IsProgrammingPending(model, 7, 12));
+    EXPECT_TRUE(IsProgrammingPending(model, 8, -1));
+    EXPECT_FALSE(IsProgrammingPending(model, 8, 11)) << "module 11 to write lives in segment 7";
+    EXPECT_FALSE(IsProgrammingPending(model, kLastSegmentId + 1, -1));
     model.SetOwnSegment(7);
     EXPECT_FALSE(IsProgrammingPending(model, 0, -1)) << "0 is no segment's own id";
 }

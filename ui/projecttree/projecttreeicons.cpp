@@ -110,17 +110,18 @@ int ModuleStatusIcon(AllModuleData& model, int segment, int module)
 {
     bool pending = HasChangedPoolGroup(segment, module);
     std::uint32_t flags = 0;
-    {
-        auto lock = model.Lock();
-        pending = pending || IsProgrammingPending(model, segment, module);
-        if (const ModuleData* data = model.GetModuleUnlocked(segment, module))
-            flags = data->flags;
-    }
     std::uint32_t devices = 0;
-    for (int slot = 0; slot < kIconSlotCount; ++slot) {
-        std::uint32_t state = 0;
-        GetIPortDeviceState(model, segment, module, slot, state);
-        devices |= state;
+    // One lock for the whole row: a rebuild asks this of every module, and each lock costs more
+    // than what it reads.
+    auto lock = model.Lock();
+    pending = pending || IsProgrammingPending(model, segment, module);
+    if (const ModuleData* data = model.GetModuleUnlocked(segment, module)) {
+        flags = data->flags;
+        for (int slot = 0; slot < kIconSlotCount; ++slot) {
+            std::uint32_t state = 0;
+            GetIPortDeviceStateUnlocked(*data, slot, state);
+            devices |= state;
+        }
     }
     return ModuleStatusIconIndex(flags, devices, pending);
 }

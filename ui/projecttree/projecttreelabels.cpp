@@ -160,27 +160,42 @@ std::string FormatUnprogrammedItem(const UnprogComponent& component, int segment
 
 std::string FormatPeripheryColumn(AllModuleData& model, int segment, int module)
 {
-    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
-    std::vector<std::string> parts;
-    const bool known =
-        identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0;
-    if (known && !IsTypeWithoutIPort(identity->hardwareType) &&
-        !IsTypeWithoutIPort(identity->GetEffectiveHardwareType())) {
-        const int slots = identity->firmwareDate < kFirstWithIPort ? kTreeOldSlotCount : kTreeSlotCount;
-        for (int slot = 0; slot < slots; ++slot) {
-            std::uint32_t state = 0;
-            const int type = GetIPortDeviceState(model, segment, module, slot, state);
-            if (type != 0 && type != kTreeEmptySlot)
-                parts.push_back(GetPeripheryName(type, 0));
+    // The codes are gathered under one lock, as a rebuild asks this of every module row, and
+    // named after it.
+    std::vector<int> peripheryTypes;
+    int portType = kTreeNoPortDevice;
+    bool pportDevice = false;
+    {
+        auto lock = model.Lock();
+        ModuleData* record = model.GetModuleUnlocked(segment, module);
+        if (record == nullptr)
+            return {};
+        const ModuleIdentity& identity = *record->GetIdentity();
+        const bool known = (record->flags & ModuleFlag::kIdentityDecoded) != 0;
+        if (known && !IsTypeWithoutIPort(identity.hardwareType) &&
+            !IsTypeWithoutIPort(identity.GetEffectiveHardwareType())) {
+            const int slots = identity.firmwareDate < kFirstWithIPort ? kTreeOldSlotCount : kTreeSlotCount;
+            for (int slot = 0; slot < slots; ++slot) {
+                std::uint32_t state = 0;
+                const int type = GetIPortDeviceStateUnlocked(*record, slot, state);
+                if (type != 0 && type != kTreeEmptySlot)
+                    peripheryTypes.push_back(type);
+            }
         }
+        PortRecord port;
+        if (record->GetPortConfig(port))
+            portType = port.portType;
+        PPortRecord pport;
+        pportDevice = known && identity.HasPPort() && record->GetPPortConfig(pport) &&
+                      identity.firmwareDate >= kFirstWithBinarySensors && pport.sensorPart != 0 &&
+                      pport.sensorKind == kTreePPortSensorDevice;
     }
-    PortRecord port;
-    if (GetPortConfig(model, segment, module, port) && port.portType != kTreeNoPortDevice)
-        parts.push_back(GetDeviceCodeName(port.portType));
-    PPortRecord pport;
-    if (known && identity->HasPPort() && GetPPortConfig(model, segment, module, pport) &&
-        identity->firmwareDate >= kFirstWithBinarySensors && pport.sensorPart != 0 &&
-        pport.sensorKind == kTreePPortSensorDevice)
+    std::vector<std::string> parts;
+    for (const int type : peripheryTypes)
+        parts.push_back(GetPeripheryName(type, 0));
+    if (portType != kTreeNoPortDevice)
+        parts.push_back(GetDeviceCodeName(portType));
+    if (pportDevice)
         parts.push_back(kPPortDeviceName);
     std::string text;
     for (const std::string& part : parts)

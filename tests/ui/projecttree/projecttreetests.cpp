@@ -44,6 +44,7 @@
 #include "ui/viewframe/poolgroup.h"
 #include "kivelements/uicallqueue.h"
 #include "ui/viewframe/viewpool.h"
+#include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
@@ -58,6 +59,7 @@
 #include "ui/views/modulebaseoverview.h"
 #include "ui/busmonitor/monitorrecording.h"
 #include "ui/programseams.h"
+#include "ui/projecttree/projecttreelabels.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/projecttree/projecttreeicons.h"
@@ -215,6 +217,31 @@ TEST_F(ProjectTreeTest, RowsEndWithSegmentAndModuleAndComponentsAreFoundBySerial
     EXPECT_EQ(std::string(component->label()), "? \t0A0B0C-0D0E\t\t\t5\t255");
     ParseComponentSerial(component);
     EXPECT_EQ(SelectedComponentSerial(), kComponentSerial);
+}
+
+// The port column names the I-Port devices slot by slot, up to the last slot, then the port's
+// device; the I-Port devices only while the module's identity is known.
+TEST_F(ProjectTreeTest, ThePortColumnNamesTheIPortDevicesThenThePortDevice)
+{
+    AllModuleData& model = LiveModel();
+    constexpr std::uint8_t kPortDevice = 3;
+    ASSERT_FALSE(GetDeviceCodeName(kPortDevice).empty());
+    ModuleData& module = AddKnownModule(model, 5, 20, 1, kFirstWithIPort);
+    {
+        auto lock = model.Lock();
+        module.SetIPortDevice(0, 76);
+        module.SetIPortDevice(4, 64);
+        module.items[Item::kPort].data[1] = kPortDevice;
+    }
+    EXPECT_EQ(FormatPeripheryColumn(model, 5, 20),
+              GetPeripheryName(76, 0) + "," + GetPeripheryName(64, 0) + "," + GetDeviceCodeName(kPortDevice));
+    {
+        auto lock = model.Lock();
+        module.flags &= ~ModuleFlag::kIdentityDecoded;
+        module.items[Item::kIdentity].status = 0;
+    }
+    EXPECT_EQ(FormatPeripheryColumn(model, 5, 20), GetDeviceCodeName(kPortDevice));
+    EXPECT_EQ(FormatPeripheryColumn(model, 5, 21), "") << "no module there";
 }
 
 TEST_F(ProjectTreeTest, ModuleIconFollowsTheFirstStateThatApplies)
