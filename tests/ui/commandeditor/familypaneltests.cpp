@@ -129,19 +129,20 @@ struct UnusualRoundTrip {
     Fill fill;
     Outcome outcome;
     const char* why;
+    const char* word = "";   // what a refusal says
 };
 constexpr UnusualRoundTrip kUnusualRoundTrips[] = {
-    {Cat::kOutput, Fill::Other, Outcome::Refused, "outputs 2-4, the walk's toggle of output 1 alone, are no set an \"On\" command names"},
-    {Cat::kOutput, Fill::Lowest, Outcome::Refused, "the walk clears every output check: the command names no output"},
-    {Cat::kOutput, Fill::Half, Outcome::Refused, "outputs 1, 2 and 4 are no set an \"On\" command names"},
-    {Cat::kLightScene, Fill::Lowest, Outcome::Refused, "the first items set nothing: the command is not complete"},
-    {Cat::kLightScene, Fill::Half, Outcome::Refused, "a ramp of 25 s is none the command holds"},
-    {Cat::kMotor, Fill::Lowest, Outcome::Refused, "every relay pair at \"---\" moves no motor: the command is not complete"},
-    {Cat::kRegulator, Fill::Other, Outcome::Refused, "the walk's regulator settings make no command: not complete"},
-    {Cat::kRelayTimer, Fill::Other, Outcome::Refused, "the typed time is none the command holds"},
-    {Cat::kRelayTimer, Fill::Half, Outcome::Refused, "the typed time is none the command holds"},
-    {Cat::kRelayTimer, Fill::Highest, Outcome::Refused, "3 min 60 s 1000 ms is beyond the longest time the command holds"},
-    {Cat::kDali, Fill::Lowest, Outcome::Refused, "the lowest items make no command: not complete"},
+    {Cat::kOutput, Fill::Other, Outcome::Refused, "outputs 2-4, the walk's toggle of output 1 alone, are no set an \"On\" command names", "T1257"},
+    {Cat::kOutput, Fill::Lowest, Outcome::Refused, "the walk clears every output check: the command names no output", "T1257"},
+    {Cat::kOutput, Fill::Half, Outcome::Refused, "outputs 1, 2 and 4 are no set an \"On\" command names", "T1257"},
+    {Cat::kLightScene, Fill::Lowest, Outcome::Refused, "the first items set nothing: the command is not complete", "T1257"},
+    {Cat::kLightScene, Fill::Half, Outcome::Refused, "a ramp of 25 s is none the command holds", "T2687"},
+    {Cat::kMotor, Fill::Lowest, Outcome::Refused, "every relay pair at \"---\" moves no motor: the command is not complete", "T1257"},
+    {Cat::kRegulator, Fill::Other, Outcome::Refused, "the walk's regulator settings make no command: not complete", "T1257"},
+    {Cat::kRelayTimer, Fill::Other, Outcome::Refused, "the typed time is none the command holds", "T2720"},
+    {Cat::kRelayTimer, Fill::Half, Outcome::Refused, "the typed time is none the command holds", "T2720"},
+    {Cat::kRelayTimer, Fill::Highest, Outcome::Refused, "3 min 60 s 1000 ms is beyond the longest time the command holds", "T2720"},
+    {Cat::kDali, Fill::Lowest, Outcome::Refused, "address 0 names no device: not complete", "T1257"},
     {Cat::kDali, Fill::Highest, Outcome::Open, "the raw bytes FF FF are the broadcast \"Mask\" command and reopen as it"},
 };
 
@@ -375,7 +376,7 @@ TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSend
                                   CommandEditorFlag::kSlotMode, slot, &slot);
             }
             if (refused) {
-                EXPECT_NE(said, "") << "OK took what the command cannot hold";
+                EXPECT_NE(said.find(unusual->word), std::string::npos) << "OK took what the command cannot hold: " << said;
                 EXPECT_EQ(HexText(slot), HexText(kEmptyCommandRecord)) << "a refused command is not stored";
             } else {
                 EXPECT_EQ(said, "") << "OK refused what was typed";
@@ -403,7 +404,7 @@ TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSend
             const std::vector<std::string> sent = QueuedFrames(GlobalRequestQueue().TableEntries(0));
             GlobalRequestQueue().Clear();
             if (refused) {
-                EXPECT_NE(said, "") << "Send took what the command cannot hold";
+                EXPECT_NE(said.find(unusual->word), std::string::npos) << "Send took what the command cannot hold: " << said;
                 EXPECT_TRUE(sent.empty()) << "a refused command is not sent";
                 continue;
             }
