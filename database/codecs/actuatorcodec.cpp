@@ -475,7 +475,7 @@ int NormaliseFlickerCountValue(std::optional<int> typed)
 CommandRecord EncodeRelativeDim(const RelativeDimSettings& s)
 {
     const std::uint8_t mark = s.direction == 0 ? kRelativeUpMark : s.direction == 1 ? kRelativeDownMark : kNoByte;
-    return Record(OutputCommandCode(s.output), static_cast<int>(std::clamp(s.percent, 0.0, 100.0) * 2), mark);
+    return Record(OutputCommandCode(s.output), static_cast<int>(std::lround(std::clamp(s.percent, 0.0, 100.0) * 2)), mark);
 }
 
 RelativeDimSettings DecodeRelativeDim(const CommandRecord& record)

@@ -1,6 +1,7 @@
 // dalicodec.cpp — the DALI command's address byte and data byte, both ways.
 #include "database/codecs/dalicodec.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "protocol/commandcodes.h"
@@ -86,6 +87,16 @@ bool MatchCommand(std::uint8_t data, DaliSettings& s)
 
 }  // namespace
 
+int NearestDaliLevelByte(double percent)
+{
+    return static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * kDaliLevelPerPercent));
+}
+
+double DaliLevelPercent(int levelByte)
+{
+    return levelByte / kDaliLevelPerPercent;
+}
+
 bool DaliAddressValid(int addressKind, int address)
 {
     switch (addressKind) {
@@ -130,7 +141,7 @@ DaliSettings DecodeDali(const CommandRecord& record)
         s.value = p2;
     } else if ((p1 & DaliBytes::kSelectorBit) == 0) {
         SetCommand(s, DaliGroupOf::kLevel, 0);
-        s.level = p2 * 100.0 / 255.0;
+        s.level = DaliLevelPercent(p2);
         s.levelByte = p2;
     } else if (!MatchCommand(p2, s)) {
         SetCommand(s, DaliGroupOf::kRaw, 0);

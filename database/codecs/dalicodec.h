@@ -37,6 +37,10 @@ struct DaliSettings {
     friend bool operator==(const DaliSettings&, const DaliSettings&) = default;
 };
 
+// The level byte whose percentage lies nearest the typed one (0-100 %), and a byte's percentage.
+int NearestDaliLevelByte(double percent);
+double DaliLevelPercent(int levelByte);
+
 // Whether the typed address names a gear (1-64) or a group (1-16); broadcast needs none.
 bool DaliAddressValid(int addressKind, int address);
 // Nothing for an address out of range: no frame goes to a gear or group the user did not name.

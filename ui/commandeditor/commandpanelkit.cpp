@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <FL/Fl_Check_Button.H>
@@ -37,6 +38,8 @@ constexpr int kCommandPanelTop = 64;
 constexpr int kTimeCodesPerRange = 32;
 // Half the last decimal the panels show a remembered ramp time with (0.66 s as 0.7).
 constexpr double kRampTimeTolerance = 0.05 + 1e-9;
+// Below any step a command's numbers take: a typed number this near is the one held.
+constexpr double kTypedNumberTolerance = 1e-6;
 
 }  // namespace
 
@@ -115,6 +118,15 @@ bool HoldsRampTime(Fl_Input& field)
     field.value(FormatRampTime(code).c_str());
     StoreEditorInputValue(field, kRampTimeInput);
     ShowMessageBox(kWarningBox, LangText(Text::kRampTimeCannotBeHeld));
+    return false;
+}
+
+bool HoldsTypedNumber(Fl_Input& field, double held, const char* format)
+{
+    if (std::abs(GetInputDouble(&field, 0) - held) < kTypedNumberTolerance)
+        return true;
+    SetInputDouble(&field, held, std::numeric_limits<double>::lowest(), format);
+    ShowMessageBox(kWarningBox, LangText(Text::kValueCannotBeHeld));
     return false;
 }
 

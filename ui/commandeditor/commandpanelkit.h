@@ -45,6 +45,10 @@ void OnPercentInput(Fl_Widget* input, void*);
 // to the encoder.
 bool HoldsRampTime(Fl_Input& field);
 
+// False, with the field showing `held` (the nearest number its command holds) in the format and a
+// message saying so, when the typed number is another; an empty field reads as 0.
+bool HoldsTypedNumber(Fl_Input& field, double held, const char* format);
+
 // The value (milliseconds) becomes that of its nearest time code; range = code / 32 and
 // steps = code % 32 of that code.
 bool SnapToTimeCode(std::int64_t& value, int& range, int& steps);

@@ -1,4 +1,5 @@
 // dalipanel.cpp — the panel of the DALI command: an address, a command group and a command, or the frame's two bytes raw.
+#include <cmath>
 #include <string>
 
 #include <FL/Fl_Group.H>
@@ -15,6 +16,7 @@
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/keypanelparts.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ constexpr int kDaliCommandChoice = 3;   // the first raw byte in the raw group
 constexpr int kDaliSecondRaw = 4;
 constexpr int kDaliParameter = 4;       // the value field or the scene choice
 constexpr int kDaliScenes = 16;
+constexpr int kLargestRawByte = 255;
+// Half the last decimal a level is shown with: a typed level this near the shown step is that step.
+constexpr double kShownLevelTolerance = 0.005 + 1e-9;
 constexpr int kDaliGroupTexts[4] = {Text::kBrightness, Text::kConfiguration, Text::kSpecial, Text::kRawTelegram};
 constexpr int kDaliLevelTexts[11] = {Text::kDirectLevel, Text::kOff, Text::kOff_1451, Text::kUp_1452, Text::kDown_1453, Text::kStepUp, Text::kStepDown, Text::kMaximum_1456, Text::kMinimum_1457, Text::kStepDownAndOff, Text::kMask_1459};
 constexpr int kDaliSceneCommandTexts[4] = {Text::kReset_1461, Text::kStoreActualLevel, Text::kGoToScene, Text::kTerminate_1464};
@@ -48,14 +53,39 @@ Fl_Input& DaliInputAt(Fl_Group& panel, int child)
     return static_cast<Fl_Input&>(*panel.child(child));
 }
 
+// The raw frame carries its own first byte, and the data transfer register is set on every
+// device: neither sends the address.
+bool DaliAddressUsed(Fl_Group& panel)
+{
+    if (panel.children() <= kDaliCommandChoice)
+        return true;
+    const int group = DaliChoiceAt(panel, kDaliGroupChoice).value();
+    if (group == DaliGroup::kRaw)
+        return false;
+    return group != DaliGroup::kStore || DaliChoiceAt(panel, kDaliCommandChoice).value() != 0;
+}
+
 // An address outside 1-64 (gear) or 1-16 (group), an empty one too, holds OK and the send buttons.
 void CheckDaliAddress(Fl_Group& panel)
 {
     const int kind = DaliChoiceAt(panel, kDaliKindChoice).value();
-    if (DaliAddressValid(kind, WholeNumberOf(DaliInputAt(panel, kDaliAddress))))
+    if (!DaliAddressUsed(panel) || DaliAddressValid(kind, WholeNumberOf(DaliInputAt(panel, kDaliAddress))))
         HideUnavailableNote();
     else
         ShowUnavailableNote(390, 64);
+}
+
+// The address fields are open only while the frame sends the address.
+void ApplyDaliAddressUse(Fl_Group& panel)
+{
+    const bool used = DaliAddressUsed(panel);
+    for (int child : {kDaliKindChoice, kDaliAddress}) {
+        if (used)
+            panel.child(child)->activate();
+        else
+            panel.child(child)->deactivate();
+    }
+    CheckDaliAddress(panel);
 }
 
 void OnDaliAddressTyped(Fl_Widget* field, void*)
@@ -81,6 +111,14 @@ KIVInput* AddDaliNumberField(int x, int y, int w, int h, int labelX, int labelWi
     return field;
 }
 
+// A raw byte is typed as its number: letters, or a number no byte holds, would be sent as another byte.
+void AddRawByteField(int x, int labelX, const char* label)
+{
+    KIVInput* field = AddDaliNumberField(x, 112, 50, 18, labelX, 40, label);
+    field->minValue = 0;
+    field->maxValue = kLargestRawByte;
+}
+
 void OnDaliCommandChanged(Fl_Widget* commandChoice, void* groupChoice)
 {
     Fl_Group& panel = *commandChoice->parent();
@@ -101,6 +139,7 @@ void OnDaliCommandChanged(Fl_Widget* commandChoice, void* groupChoice)
         scenes->SelectValue(0);
     }
     panel.end();
+    ApplyDaliAddressUse(panel);
     panel.redraw();
 }
 
@@ -121,9 +160,10 @@ void OnDaliCommandGroupChanged(Fl_Widget* groupChoice, void*)
     const int group = static_cast<Fl_Choice*>(groupChoice)->value();
     const BuildInto building(panel);
     if (group == DaliGroup::kRaw) {
-        new KIVInput(130, 112, 50, 18, 95, 40, "Byte1");
-        new KIVInput(240, 112, 50, 18, 200, 40, "Byte2");
+        AddRawByteField(130, 95, "Byte1");
+        AddRawByteField(240, 200, "Byte2");
         panel.end();
+        ApplyDaliAddressUse(panel);
     } else if (group >= 0) {
         auto* commands = new KIVIndexChoice(170, 112, 200, 18);
         AddDaliCommands(*commands, group);
@@ -203,6 +243,29 @@ void ShowDaliLevel(Fl_Input& field, const DaliSettings& s)
     shownDaliLevel = {field.value(), s.levelByte};
 }
 
+// A level is sent as one of 256 steps: a typed percentage that shows as a step is taken as that
+// step, any other is refused with a word and the field shows the nearest step.
+bool DaliPanelRefusesValues(Fl_Group& panel)
+{
+    if (DaliChoiceAt(panel, kDaliGroupChoice).value() != DaliGroup::kLevel || panel.children() <= kDaliParameter)
+        return false;
+    auto* field = dynamic_cast<Fl_Input*>(panel.child(kDaliParameter));
+    if (field == nullptr || (shownDaliLevel.byte >= 0 && shownDaliLevel.text == field->value()))
+        return false;
+    const std::string typed = field->value();
+    const double typedPercent = GetInputDouble(field, 0);
+    DaliSettings held;
+    held.levelByte = NearestDaliLevelByte(typedPercent);
+    held.level = DaliLevelPercent(held.levelByte);
+    if (std::abs(typedPercent - held.level) < kShownLevelTolerance) {
+        shownDaliLevel = {typed, held.levelByte};
+        return false;
+    }
+    ShowDaliLevel(*field, held);
+    ShowMessageBox(kWarningBox, LangText(Text::kValueCannotBeHeld));
+    return true;
+}
+
 void DecodeDaliPanel(Fl_Group& panel, const CommandRecord& record)
 {
     const DaliSettings s = DecodeDali(record);
@@ -231,5 +294,5 @@ void DecodeDaliPanel(Fl_Group& panel, const CommandRecord& record)
 
 CommandPanelFamily DaliPanelFamily()
 {
-    return {BuildDaliPanel, EncodeDaliPanel, DecodeDaliPanel};
+    return {BuildDaliPanel, EncodeDaliPanel, DecodeDaliPanel, nullptr, DaliPanelRefusesValues};
 }

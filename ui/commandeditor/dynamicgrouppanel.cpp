@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kLeaveAllAction = 2;
+constexpr int kLastGroupNumber = 255;   // the command holds the group in one byte
 
 enum GroupPanelChild { kGroupAction = 0, kGroupNumber = 1 };
 
@@ -52,6 +53,10 @@ Fl_Group* BuildDynamicGroupPanel()
     PanelY += 32;
     auto* number = new KIVInput(PanelX + 80, PanelY, 30, 18, PanelX + 3, 40, LangText(Text::kGroup).c_str());
     number->numeric = true;
+    number->minValue = 0;
+    number->maxValue = kLastGroupNumber;
+    // Group 0 is a group like any other: the field names it rather than standing empty for it.
+    number->value("0");
     number->when(FL_WHEN_CHANGED);
     number->callback(OnGroupNumberChanged);
     action->callback(OnGroupActionChanged, number);
@@ -72,7 +77,7 @@ void DecodeDynamicGroupPanel(Fl_Group& panel, const CommandRecord& record)
     auto& number = static_cast<Fl_Input&>(*panel.child(kGroupNumber));
     if (const auto settings = DecodeDynamicGroup(record)) {
         action.value(settings->action);
-        number.value(settings->group == 0 ? "" : std::to_string(settings->group).c_str());
+        number.value(settings->action == kLeaveAllAction ? "" : std::to_string(settings->group).c_str());
     }
     action.do_callback();
     number.do_callback();

@@ -319,9 +319,16 @@ void DecodeLightScenePanel(Fl_Group& panel, const CommandRecord& record)
         static_cast<Fl_Input&>(*panel.child(kSceneRampInput)).value(FormatRampTime(s.ramp).c_str());
 }
 
+// A ramp time the command cannot hold is refused with a word, as in the output commands.
+bool LightScenePanelRefusesValues(Fl_Group& panel)
+{
+    auto* ramp = panel.children() > kSceneRampInput ? dynamic_cast<Fl_Input*>(panel.child(kSceneRampInput)) : nullptr;
+    return ramp != nullptr && ramp->visible_r() && ramp->active() && !HoldsRampTime(*ramp);
+}
+
 }  // namespace
 
 CommandPanelFamily LightScenePanelFamily()
 {
-    return {BuildLightScenePanel, EncodeLightScenePanel, DecodeLightScenePanel};
+    return {BuildLightScenePanel, EncodeLightScenePanel, DecodeLightScenePanel, nullptr, LightScenePanelRefusesValues};
 }

@@ -33,8 +33,8 @@ namespace Cat = CommandCategory;
 constexpr int kMotorRowsTop = 168;
 constexpr std::uint8_t kSingleMotorType = 25;
 constexpr std::uint8_t kFourthMotorType = 27;
-constexpr int kRunTimeNoteX = 90;
-constexpr int kRunTimeNoteY = 264;
+constexpr int kMotorNoteX = 90;
+constexpr int kMotorNoteY = 264;
 
 enum MotorSubMode { kMotorRelayPairsMode = 0, kMotorOutputsMode = 1, kMotorShutterGroupMode = 2, kMotorExtendedMode = 3 };
 enum MotorChild {
@@ -103,7 +103,7 @@ void ShowRunTimeState(Fl_Group& panel)
     const auto& action = static_cast<const KIVIndexChoice&>(*panel.child(kMotorActionChild));
     const auto& runTime = static_cast<const Fl_Input&>(*panel.child(kMotorRunTimeChild));
     if (action.GetSelectedValue() == kMotorRunAction && FindRampCodeForDuration(TypedRunTime(runTime)).code == 0)
-        ShowUnavailableNote(kRunTimeNoteX, kRunTimeNoteY);
+        ShowUnavailableNote(kMotorNoteX, kMotorNoteY);
     else
         HideUnavailableNote();
 }
@@ -279,6 +279,23 @@ void AddExtendedWidgets()
 
 // ---- Sub-mode 0: relay pairs.
 
+// With every pair at "---" the command moves no motor, and its bytes are those of a relay command
+// that switches nothing, which it would read back as: the note holds OK until a pair is set.
+void ShowRelayPairsState(Fl_Group& panel)
+{
+    for (int k = 0; k < kMotorPairs; ++k)
+        if (static_cast<Fl_Choice&>(*panel.child(1 + k)).value() > 0) {
+            HideUnavailableNote();
+            return;
+        }
+    ShowUnavailableNote(kMotorNoteX, kMotorNoteY);
+}
+
+void OnRelayPairChanged(Fl_Widget* pairChoice, void*)
+{
+    ShowRelayPairsState(*pairChoice->parent());
+}
+
 void AddRelayPairWidgets()
 {
     const std::string relay = LangText(Text::kRelay);
@@ -290,6 +307,7 @@ void AddRelayPairWidgets()
         for (int text : {Text::kOutputUp, Text::kOutputDown, Text::kOutputStop, Text::kGroup_243})
             pair->add(LangText(text).c_str());
         pair->value(0);
+        pair->callback(OnRelayPairChanged);
     }
 }
 
@@ -311,6 +329,8 @@ void OnMotorModeChanged(Fl_Widget*, void* radioGroup)
     default: break;
     }
     panel.end();
+    if (subMode == kMotorRelayPairsMode)
+        ShowRelayPairsState(panel);
     if (subMode == kMotorExtendedMode)
         OnShutterFunctionChanged(panel.child(kShutterFunctionChild), nullptr);
     PlaceCommentLabels(Cat::kMotor, subMode);
@@ -388,6 +408,21 @@ void EncodeMotorPanel(Fl_Group& panel, CommandRecord& record)
     }
 }
 
+// A shutter position is sent halved: an odd one is refused with a word, and the field shows the
+// position the command holds.
+bool MotorPanelRefusesValues(Fl_Group& panel)
+{
+    if (GetCheckedRadioIndex(static_cast<Fl_Group&>(*panel.child(kMotorModesChild))) != kMotorShutterGroupMode ||
+        SelectedValueOf(panel, kShutterActionChild) != kShutterPositionAction || panel.children() <= kShutterValueChild)
+        return false;
+    auto& field = static_cast<Fl_Input&>(*panel.child(kShutterValueChild));
+    ShutterGroupSettings typed;
+    typed.group = SelectedValueOf(panel, kShutterGroupChild);
+    typed.action = kShutterPositionAction;
+    typed.value = FieldNumber(field).value_or(0);
+    return !HoldsTypedNumber(field, DecodeShutterGroup(EncodeShutterGroup(typed)).value, "%.0f");
+}
+
 void SelectAndRun(Fl_Group& panel, int child, int value)
 {
     auto& choice = static_cast<KIVIndexChoice&>(*panel.child(child));
@@ -410,6 +445,7 @@ void DecodeMotorPanel(Fl_Group& panel, const CommandRecord& record)
         const std::array<int, kMotorPairs> items = DecodeMotorRelayPairs(record);
         for (int k = 0; k < kMotorPairs; ++k)
             static_cast<Fl_Choice&>(*panel.child(1 + k)).value(items[static_cast<std::size_t>(k)]);
+        ShowRelayPairsState(panel);
     } else if (form == MotorForm::Outputs) {
         CheckRadioButton(modes, kMotorOutputsMode);
         SelectAndRun(panel, kMotorActionChild, DecodeMotorOutputAction(record));
@@ -440,5 +476,5 @@ void DecodeMotorPanel(Fl_Group& panel, const CommandRecord& record)
 
 CommandPanelFamily MotorPanelFamily()
 {
-    return {BuildMotorPanel, EncodeMotorPanel, DecodeMotorPanel};
+    return {BuildMotorPanel, EncodeMotorPanel, DecodeMotorPanel, nullptr, MotorPanelRefusesValues};
 }

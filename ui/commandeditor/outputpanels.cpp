@@ -678,6 +678,15 @@ void EncodeRelativeDimPanel(Fl_Group& panel, CommandRecord& record)
     record = EncodeRelativeDim(s);
 }
 
+// The command holds half percents up to 100 %: another typed percentage is refused with a word.
+bool RelativeDimRefusesValues(Fl_Group& panel)
+{
+    Fl_Input& field = RelativePercentInput(panel);
+    RelativeDimSettings typed;
+    typed.percent = GetInputDouble(&field, 0);
+    return !HoldsTypedNumber(field, DecodeRelativeDim(EncodeRelativeDim(typed)).percent, "%.1f");
+}
+
 void DecodeRelativeDimPanel(Fl_Group& panel, const CommandRecord& record)
 {
     const RelativeDimSettings s = DecodeRelativeDim(record);
@@ -701,5 +710,5 @@ CommandPanelFamily FlickerPanelFamily()
 
 CommandPanelFamily RelativeDimPanelFamily()
 {
-    return {BuildRelativeDimPanel, EncodeRelativeDimPanel, DecodeRelativeDimPanel};
+    return {BuildRelativeDimPanel, EncodeRelativeDimPanel, DecodeRelativeDimPanel, nullptr, RelativeDimRefusesValues};
 }

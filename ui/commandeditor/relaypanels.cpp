@@ -1,5 +1,6 @@
 // relaypanels.cpp — the panels of the relay commands: three states per relay or a set switched at once, and a set switched for a time.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/kit/inputchecks.h"
+#include "ui/kit/messageboxes.h"
 
 namespace {
 
@@ -162,12 +164,12 @@ KIVInput* AddTimePart(int x, int labelX, const char* unit, int maxValue)
     return input;
 }
 
+// The fields take decimals, so 1.5 s is the 1500 ms it says rather than its whole second.
 std::int64_t TypedTimerMs(Fl_Group& panel)
 {
-    const auto part = [&panel](int child) {
-        return static_cast<std::int64_t>(GetInputDouble(static_cast<Fl_Input*>(panel.child(child)), 0));
-    };
-    return (part(kRelayTimerMinutesChild) * 60 + part(kRelayTimerSecondsChild)) * kMsPerSecond + part(kRelayTimerMillisChild);
+    const auto part = [&panel](int child) { return GetInputDouble(static_cast<Fl_Input*>(panel.child(child)), 0); };
+    return std::llround((part(kRelayTimerMinutesChild) * 60 + part(kRelayTimerSecondsChild)) * kMsPerSecond +
+                        part(kRelayTimerMillisChild));
 }
 
 // Writes the time into the three fields; a zero part is empty, or "0" with zeroShown.
@@ -217,12 +219,28 @@ Fl_Group* BuildRelayTimerPanel()
     AddTimePart(200, 195, "s", 60);
     AddTimePart(270, 255, "ms", 1000);
     auto* stepLabel = new KIVLabel(90, 368, 400, 18, nullptr);
-    stepLabel->copy_label(LangText(Text::kValuesOutsideRangeAreCut).c_str());
+    stepLabel->copy_label(LangText(Text::kArrowsStepThroughTheTimes).c_str());
     AddStepButton(140, "<", Text::kShiftLeft, 1);
     AddStepButton(190, "><", Text::kCentre, 3);
     AddStepButton(240, ">", Text::kShiftRight, 2);
     panel->end();
     return panel;
+}
+
+// The command holds one of its coded times only: any other typed time is refused with a word,
+// and the fields show the nearest time it holds, which the next OK takes.
+bool RelayTimerRefusesValues(Fl_Group& panel)
+{
+    const std::int64_t typed = TypedTimerMs(panel);
+    std::int64_t held = typed;
+    int range = 0;
+    int steps = 0;
+    SnapToTimeCode(held, range, steps);
+    if (held == typed)
+        return false;
+    ShowTimerMs(panel, held, true);
+    ShowMessageBox(kWarningBox, LangText(Text::kTimeCannotBeHeld));
+    return true;
 }
 
 void EncodeRelayTimerPanel(Fl_Group& panel, CommandRecord& record)
@@ -252,5 +270,5 @@ CommandPanelFamily RelayPanelFamily()
 
 CommandPanelFamily RelayTimerPanelFamily()
 {
-    return {BuildRelayTimerPanel, EncodeRelayTimerPanel, DecodeRelayTimerPanel};
+    return {BuildRelayTimerPanel, EncodeRelayTimerPanel, DecodeRelayTimerPanel, nullptr, RelayTimerRefusesValues};
 }

@@ -579,13 +579,13 @@ TEST_F(ActuatorPanelTest, MotorCommandsOfEverySubMode)
               SelectValue(Child(2), 2);
           }},
          "13 0F 0A"},
-        {"M3 position 101", kTwoHundredStepTarget,
+        {"M3 position 102", kTwoHundredStepTarget,
          {Choose(Cat::kMotor), subMode(2), [](Fl_Window&) {
               SelectValue(Child(1), 5);
               SelectValue(Child(2), 5);
-              Type(Child(3), "101");
+              Type(Child(3), "102");
           }},
-         "1A 15 32"},
+         "1A 15 33"},
         {"all motors to the end", kTwoHundredStepTarget,
          {Choose(Cat::kMotor), subMode(2), [](Fl_Window&) {
               SelectValue(Child(1), 4);
@@ -621,10 +621,12 @@ TEST_F(ActuatorPanelTest, MotorCommandsOfEverySubMode)
                        Type(Child(3), "");
                    }},
                   90, 264);
+    // Every pair at "---" moves no motor: those bytes read back as a relay command switching nothing.
+    ExpectRefused(kTwoHundredStepTarget, {Choose(Cat::kMotor), subMode(0)}, 90, 264);
 
-    ExpectRoundTrip(kTwoHundredStepTarget, "1A 15 32", [] {
+    ExpectRoundTrip(kTwoHundredStepTarget, "1A 15 33", [] {
         EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(2)).GetSelectedValue(), kShutterPositionAction);
-        EXPECT_EQ(TextOf(Child(3)), "100");
+        EXPECT_EQ(TextOf(Child(3)), "102");
     });
     ExpectRoundTrip(kTwoHundredStepTarget, "1A 94 00",
                     [] { EXPECT_EQ(static_cast<KIVIndexChoice&>(Child(2)).GetSelectedValue(), 7); });
@@ -717,8 +719,9 @@ TEST_F(ActuatorPanelTest, RelayStatesMasksAndTimes)
     EXPECT_EQ(shown, (std::vector<std::string>{"|1|440", "|1|560", "4||960", "||"}));
     ExpectRoundTrip(kTwoHundredStepTarget, "14 29 03", [&] { EXPECT_EQ(fields(), "0|1|500"); });
     EXPECT_EQ(Accepted(kTwoHundredStepTarget, "FF FF FF",
-                       {Choose(Cat::kRelayTimer), [](Fl_Window&) { Type(Child(kMillis), "945"); }}),
-              "14 20 00") << "a tie takes the higher code";
+                       {Choose(Cat::kRelayTimer), [](Fl_Window&) { Type(Child(kSeconds), "1.5"); }}),
+              "14 29 00")
+        << "a second's tenths are kept, not its whole second";
 }
 
 TEST_F(ActuatorPanelTest, RegulatorFunctionsAndValuesInTheSourcesUnit)
@@ -872,6 +875,8 @@ TEST_F(ActuatorPanelTest, TheProgramAsSourceSendsWhatEveryActuatorPanelEncodes)
                                       SetAndRun(Child(output), output == 1);
                               if (category == Cat::kLightScene)
                                   SetAndRun(*GroupChild(3).child(0), true);
+                              if (category == Cat::kMotor)
+                                  SelectItem(Child(1), 2);
                               ASSERT_FALSE(UnavailableNoteShown());
                               EncodeCommandFromEditor(encoded);
                               FindByLabel(editor, "T1447")->do_callback();

@@ -192,9 +192,9 @@ TEST_F(CommandEditorTest, PanelsShowTheDecodedSettings)
     };
     const Case cases[] = {
         {"64 FB 05", 7, [&] { EXPECT_EQ(item(0), 0); EXPECT_EQ(text(1), "5"); }},
-        {"64 FB 00", 7, [&] { EXPECT_EQ(text(1), ""); }},
+        {"64 FB 00", 7, [&] { EXPECT_EQ(text(1), "0"); }},   // group 0 is named, not left empty
         {"64 FD 00", 7, [&] { EXPECT_EQ(item(0), 2); EXPECT_FALSE(PanelChild(1).active()); }},
-        {"64 12 34", 7, [&] { EXPECT_EQ(item(0), 0); EXPECT_EQ(text(1), ""); }},
+        {"64 12 34", 7, [&] { EXPECT_EQ(item(0), 0); EXPECT_EQ(text(1), "0"); }},
         {"2B 99 F4", 7, [&] { EXPECT_EQ(item(0), 1); EXPECT_EQ(item(1), 2); EXPECT_EQ(text(2), "500"); EXPECT_EQ(item(3), 1); }},
         {"2B 9B FF", 7, [&] { EXPECT_EQ(text(2), "1023"); }},
         {"2B 40 64", 8, [&] { EXPECT_FALSE(PanelChild(0).visible()); EXPECT_EQ(item(1), 4); EXPECT_EQ(text(2), "100"); }},

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <FL/Fl_Button.H>
@@ -33,6 +36,7 @@
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
+#include "ui/kit/inputchecks.h"
 
 namespace {
 
@@ -105,33 +109,65 @@ void MakeACommandOfTheDefaults(int category)
     }
 }
 
-// Families and fills whose round trip does not yet hold, each with what happens otherwise; the
-// walk passes them until they are mended.
-struct OpenRoundTrip {
+// The output panel keeps its checks from its last use: a walk starts from output 1 alone.
+void StartFromTheFirstOutput()
+{
+    Fl_Group& panel = *CommandEditor().ui.panel;
+    for (int output = 1; output <= 4; ++output) {
+        auto& check = static_cast<Fl_Button&>(*panel.child(output));
+        check.value(output == 1 ? 1 : 0);
+        check.do_callback();
+    }
+}
+
+// Families and fills whose round trip is not a plain one: the command cannot hold what the walk
+// typed, and OK and Send refuse it with a word; or it comes back in another form, and the walk
+// passes it.
+enum class Outcome { Refused, Open };
+struct UnusualRoundTrip {
     int category;
     Fill fill;
+    Outcome outcome;
     const char* why;
+    const char* word = "";   // what a refusal says
 };
-constexpr OpenRoundTrip kOpenRoundTrips[] = {
-    {Cat::kOutput, Fill::Other, "the walk clears every output check: the command names no output and is refused"},
-    {Cat::kOutput, Fill::Lowest, "the walk clears every output check: the command names no output and is refused"},
-    {Cat::kRelativeDim, Fill::Other, "a whole percentage typed (46) comes back with its tenth (46.0)"},
-    {Cat::kRelativeDim, Fill::Lowest, "a whole percentage typed (0) comes back with its tenth (0.0)"},
-    {Cat::kRelativeDim, Fill::Highest, "a whole percentage typed (99) comes back with its tenth (99.0)"},
-    {Cat::kDynamicGroup, Fill::Lowest, "a count of 0 comes back as an empty field"},
-    {Cat::kLightScene, Fill::Lowest, "the first items set nothing: the command is not complete and is refused"},
-    {Cat::kMotor, Fill::Lowest, "13 00 00 reads back as a relay command: motor and relays share the code"},
-    {Cat::kRegulator, Fill::Other, "the walk's regulator settings make no command: refused as not complete"},
-    {Cat::kRegulator, Fill::Lowest, "a whole value typed (-100) comes back with its tenth (-100.0)"},
-    {Cat::kRelayTimer, Fill::Other, "8 s 74 ms is stored as the nearest step the code holds (9 s 600 ms) without a word"},
-    {Cat::kRelayTimer, Fill::Highest, "3 min 60 s 1000 ms comes back as 4 min 0 s 960 ms without a word"},
-    {Cat::kDali, Fill::Lowest, "the lowest items make no command: refused as not complete"},
-    {Cat::kDali, Fill::Highest, "the raw bytes' field takes the letters the walk types; the record comes back as another form"},
+constexpr UnusualRoundTrip kUnusualRoundTrips[] = {
+    {Cat::kOutput, Fill::Other, Outcome::Refused, "outputs 2-4, the walk's toggle of output 1 alone, are no set an \"On\" command names", "T1257"},
+    {Cat::kOutput, Fill::Lowest, Outcome::Refused, "the walk clears every output check: the command names no output", "T1257"},
+    {Cat::kOutput, Fill::Half, Outcome::Refused, "outputs 1, 2 and 4 are no set an \"On\" command names", "T1257"},
+    {Cat::kLightScene, Fill::Lowest, Outcome::Refused, "the first items set nothing: the command is not complete", "T1257"},
+    {Cat::kLightScene, Fill::Half, Outcome::Refused, "a ramp of 25 s is none the command holds", "T2687"},
+    {Cat::kMotor, Fill::Lowest, Outcome::Refused, "every relay pair at \"---\" moves no motor: the command is not complete", "T1257"},
+    {Cat::kRegulator, Fill::Other, Outcome::Refused, "the walk's regulator settings make no command: not complete", "T1257"},
+    {Cat::kRelayTimer, Fill::Other, Outcome::Refused, "the typed time is none the command holds", "T2720"},
+    {Cat::kRelayTimer, Fill::Half, Outcome::Refused, "the typed time is none the command holds", "T2720"},
+    {Cat::kRelayTimer, Fill::Highest, Outcome::Refused, "3 min 60 s 1000 ms is beyond the longest time the command holds", "T2720"},
+    {Cat::kDali, Fill::Lowest, Outcome::Refused, "address 0 names no device: not complete", "T1257"},
+    {Cat::kDali, Fill::Highest, Outcome::Open, "the raw bytes FF FF are the broadcast \"Mask\" command and reopen as it"},
 };
 
-bool RoundTripOpen(int category, Fill fill)
+const UnusualRoundTrip* Unusual(int category, Fill fill)
 {
-    return std::ranges::any_of(kOpenRoundTrips, [&](const OpenRoundTrip& row) { return row.category == category && row.fill == fill; });
+    const auto* row = std::ranges::find_if(kUnusualRoundTrips, [&](const UnusualRoundTrip& r) { return r.category == category && r.fill == fill; });
+    return row != std::end(kUnusualRoundTrips) ? row : nullptr;
+}
+
+// The panels show a stored number with its tenth (46.0 for a typed 46): the same value, so
+// fields are compared by the number they read where both read as one.
+std::vector<ShownField> AsNumbersRead(std::vector<ShownField> fields)
+{
+    for (ShownField& field : fields) {
+        char* end = nullptr;
+        const double number = std::strtod(field.value.c_str(), &end);
+        if (!field.value.empty() && *end == '\0')
+            field.value = std::to_string(number);
+    }
+    return fields;
+}
+
+std::string ReadingDifferences(const std::vector<ShownField>& want, const std::vector<ShownField>& got)
+{
+    return FieldDifferences(AsNumbersRead(want), AsNumbersRead(got));
 }
 
 class FamilyPanelTest : public CommandEditorFixture {
@@ -291,9 +327,10 @@ TEST_F(FamilyPanelTest, F5SendsTheRememberedCommandAsItSentItBefore)
     }
 }
 
-// Every field of every family's panel, filled with another value, its lowest or its highest, is
-// shown again when the stored command is opened anew; with the program as source, Send sends the
-// command whose fields the editor shows again when it is opened next.
+// Every field of every family's panel, filled with another value, its lowest, its highest or
+// every second field alone, is shown again when the stored command is opened anew; with the
+// program as source, Send sends the command whose fields the editor shows again when it is opened
+// next. What the command cannot hold is refused with a word and neither stored nor sent.
 TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSends)
 {
     std::vector<int> families;
@@ -303,11 +340,13 @@ TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSend
     for (int category : families) {
         DriveMotorsWithRelays(5, category == Cat::kMotor);
         DriveMotorsWithRelays(kModuleTarget, category == Cat::kMotor);
-        for (Fill fill : {Fill::Other, Fill::Lowest, Fill::Highest}) {
-            if (RoundTripOpen(category, fill))
+        for (Fill fill : {Fill::Other, Fill::Lowest, Fill::Highest, Fill::Half}) {
+            const UnusualRoundTrip* unusual = Unusual(category, fill);
+            if (unusual != nullptr && unusual->outcome == Outcome::Open)
                 continue;
+            const bool refused = unusual != nullptr;
             SCOPED_TRACE(LangText(FindCommandCategory(category)->itemText) + " (" + std::to_string(category) + "), fill " +
-                         std::to_string(static_cast<int>(fill)));
+                         std::to_string(static_cast<int>(fill)) + (refused ? std::string(", refused: ") + unusual->why : ""));
             std::vector<ShownField> typed;
             std::string said;
             const Fl_Window* editorWindow = nullptr;
@@ -315,6 +354,8 @@ TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSend
                 return [&, button](Fl_Window& editor) {
                     editorWindow = &editor;
                     ChooseFamily(category);
+                    if (category == Cat::kOutput)
+                        StartFromTheFirstOutput();
                     FillFields(*CommandEditor().ui.panel, fill);
                     typed = ShownFields(*CommandEditor().ui.panel);
                     Click(button)(editor);
@@ -334,16 +375,21 @@ TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSend
                 ShowCommandEditor(kCommandEditorSegment, 5, kCommandEditorSegment, kModuleTarget, false, "T1447",
                                   CommandEditorFlag::kSlotMode, slot, &slot);
             }
-            EXPECT_EQ(said, "") << "OK refused what was typed";
-            std::vector<ShownField> back;
-            int backCategory = -2;
-            EditSlot(slot, {[&](Fl_Window&) {
-                                backCategory = CommandEditor().ui.categories->GetSelectedValue();
-                                back = ShownFields(*CommandEditor().ui.panel);
-                            },
-                            Click(LangText(239))});
-            EXPECT_EQ(backCategory, category) << HexText(slot);
-            EXPECT_EQ(FieldDifferences(typed, back), "") << HexText(slot);
+            if (refused) {
+                EXPECT_NE(said.find(unusual->word), std::string::npos) << "OK took what the command cannot hold: " << said;
+                EXPECT_EQ(HexText(slot), HexText(kEmptyCommandRecord)) << "a refused command is not stored";
+            } else {
+                EXPECT_EQ(said, "") << "OK refused what was typed";
+                std::vector<ShownField> back;
+                int backCategory = -2;
+                EditSlot(slot, {[&](Fl_Window&) {
+                                    backCategory = CommandEditor().ui.categories->GetSelectedValue();
+                                    back = ShownFields(*CommandEditor().ui.panel);
+                                },
+                                Click(LangText(239))});
+                EXPECT_EQ(backCategory, category) << HexText(slot);
+                EXPECT_EQ(ReadingDifferences(typed, back), "") << HexText(slot);
+            }
 
             if (category == Cat::kProgramming)
                 continue;   // its typed bytes are no command the editor remembers
@@ -355,13 +401,79 @@ TEST_F(FamilyPanelTest, EveryFieldOfEveryFamilyComesBackAfterOkAndIsWhatSendSend
                 ShowCommandEditor(kCommandEditorSegment, kModuleTarget, kCommandEditorSegment, kModuleTarget, false, "T1772",
                                   kFamilyProgramFlags, output, nullptr);
             }
-            EXPECT_EQ(said, "") << "Send refused what was typed";
             const std::vector<std::string> sent = QueuedFrames(GlobalRequestQueue().TableEntries(0));
             GlobalRequestQueue().Clear();
+            if (refused) {
+                EXPECT_NE(said.find(unusual->word), std::string::npos) << "Send took what the command cannot hold: " << said;
+                EXPECT_TRUE(sent.empty()) << "a refused command is not sent";
+                continue;
+            }
+            EXPECT_EQ(said, "") << "Send refused what was typed";
+            std::vector<ShownField> back;
             FromProgram(kModuleTarget, {[&](Fl_Window&) { back = ShownFields(*CommandEditor().ui.panel); }, Click("T1447")});
-            EXPECT_EQ(FieldDifferences(typed, back), "") << "the sent command shows otherwise";
+            EXPECT_EQ(ReadingDifferences(typed, back), "") << "the sent command shows otherwise";
             EXPECT_EQ(QueuedFrames(GlobalRequestQueue().TableEntries(0)), sent) << "what is shown sends otherwise";
         }
+    }
+}
+
+// A value the command cannot hold is refused with a word by OK; the fields then show the nearest
+// value it holds, which the next OK stores.
+TEST_F(FamilyPanelTest, AValueTheCommandCannotHoldIsSaidAndItsNearestShownBeforeOk)
+{
+    struct Case {
+        int category;
+        void (*prepare)(Fl_Group& panel);                 // what is chosen before typing
+        std::vector<std::pair<int, const char*>> typed;   // panel child, text
+        const char* word;                                 // what the refusal says
+        const char* shown;                                // the typed children's texts after it
+        const char* record;
+    };
+    enum { kMinutes = 2, kSeconds = 3, kMillis = 4, kRelativePercent = 2, kDaliLevel = 4, kShutterPosition = 3 };
+    const auto nothing = [](Fl_Group&) {};
+    const auto thirdMotorsPosition = [](Fl_Group& panel) {
+        CheckRadioButton(static_cast<Fl_Group&>(*panel.child(0)), 2);
+        for (Fl_Widget* choice : {panel.child(1), panel.child(2)}) {
+            static_cast<KIVIndexChoice&>(*choice).SelectValue(5);
+            choice->do_callback();
+        }
+    };
+    const Case cases[] = {
+        {Cat::kRelayTimer, nothing, {{kMillis, "945"}}, "T2720", "960|", "14 20 00"},   // a tie takes the higher code
+        {Cat::kRelayTimer, nothing, {{kSeconds, "8"}, {kMillis, "74"}}, "T2720", "8|160|", "14 66 00"},   // between steps 240 ms apart
+        {Cat::kRelayTimer, nothing, {{kMinutes, "3"}, {kSeconds, "60"}, {kMillis, "1000"}}, "T2720", "4|0|960|", "14 FF 00"},   // beyond the longest
+        {Cat::kRelativeDim, nothing, {{kRelativePercent, "46.3"}}, "T2722", "46.5|", "04 5D FC"},   // half percents
+        {Cat::kRelativeDim, nothing, {{kRelativePercent, "120"}}, "T2722", "100.0|", "04 C8 FC"},
+        {Cat::kDali, nothing, {{kDaliLevel, "50"}}, "T2722", "49.80|", "21 00 7F"},   // 256 steps
+        {Cat::kMotor, thirdMotorsPosition, {{kShutterPosition, "101"}}, "T2722", "100|", "1A 15 32"},   // sent halved
+    };
+    const auto texts = [](const Case& c) {
+        std::string shown;
+        for (const auto& [child, text] : c.typed)
+            shown += std::string(static_cast<Fl_Input&>(*CommandEditor().ui.panel->child(child)).value()) + "|";
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.category) + " " + c.record);
+        bool told = false;
+        std::string shown;
+        CommandRecord slot = kEmptyCommandRecord;
+        const bool accepted = EditSlot(slot, {[&](Fl_Window& editor) {
+                                                  ChooseFamily(c.category);
+                                                  c.prepare(*CommandEditor().ui.panel);
+                                                  for (const auto& [child, text] : c.typed)
+                                                      static_cast<Fl_Input&>(*CommandEditor().ui.panel->child(child)).value(text);
+                                                  Click("OK")(editor);
+                                              },
+                                              OkSeeing(c.word, told),
+                                              [&](Fl_Window& editor) {
+                                                  shown = texts(c);
+                                                  Click("OK")(editor);
+                                              }});
+        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(HexText(slot), c.record);
     }
 }
 

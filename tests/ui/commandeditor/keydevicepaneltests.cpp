@@ -20,6 +20,7 @@
 #include "database/access/parameteraccess.h"
 #include "telegramtexts/nametables.h"
 #include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/queuedframes.h"
@@ -429,10 +430,10 @@ TEST_F(KeyDevicePanelTest, BeepAndStatusPanelsEncodeAndReopen)
 TEST_F(KeyDevicePanelTest, DaliPanelEncodesAndReopens)
 {
     ExpectEncodesAndReopens({
-        {"short address 5 at 50 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "50")}, "21 08 7F",
+        {"short address 5 at 49.8 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "49.8")}, "21 08 7F",
          [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(KeyPanelText(1), "5"); EXPECT_EQ(KeyPanelItem(3), 0); EXPECT_EQ(KeyPanelText(4), "49.80"); }},
-        {"at 100 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "100")}, "21 08 FE",
-         [] { EXPECT_EQ(KeyPanelText(4), "99.61"); }},
+        {"at 100 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "100")}, "21 08 FF",
+         [] { EXPECT_EQ(KeyPanelText(4), "100.00"); }},
         {"group 3 off", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(0, 1), KeyType(1, "3"), KeyPick(3, 1)}, "21 85 00",
          [] { EXPECT_EQ(KeyPanelItem(0), 1); EXPECT_EQ(KeyPanelText(1), "3"); EXPECT_EQ(KeyPanelItem(3), 1); }},
         {"data transfer register 100", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(2, 2), KeyType(4, "100")}, "21 A3 64",
@@ -456,7 +457,27 @@ TEST_F(KeyDevicePanelTest, DaliRecordsOpenOnTheirCommandOrRaw)
         EXPECT_EQ(HexText(EditSlot(kLatestTarget, KeyPanelRecord(record), {KeyStep(shown)})), record);
     }
     // A decoded level that is typed over counts as typed.
-    EXPECT_EQ(HexText(EditSlot(kLatestTarget, KeyPanelRecord("21 08 7F"), {KeyType(4, "49.8")})), "21 08 7E");
+    EXPECT_EQ(HexText(EditSlot(kLatestTarget, KeyPanelRecord("21 08 7F"), {KeyType(4, "50.2")})), "21 08 80");
+}
+
+// The raw bytes take the numbers a byte holds, no letters; the address is closed while a frame
+// does not send it (raw, or the data transfer register set on every device).
+TEST_F(KeyDevicePanelTest, DaliRawBytesTakeByteNumbersAndTheAddressIsOpenOnlyWhenSent)
+{
+    std::vector<bool> accepts;
+    std::vector<bool> addressOpen;
+    EditSlot(kLatestTarget, kEmptyCommandRecord,
+             {KeyChooseCategory(Cat::kDali), KeyStep([&] { addressOpen.push_back(KeyPanelChild(1).active() != 0); }),
+              KeyPick(2, 3), KeyStep([&] {
+                  const auto& byte1 = static_cast<const KIVInput&>(KeyPanelChild(3));
+                  for (const char* typed : {"W", "12", "255", "256"})
+                      accepts.push_back(byte1.Accepts(typed));
+                  addressOpen.push_back(KeyPanelChild(1).active() != 0);
+              }),
+              KeyPick(2, 2), KeyStep([&] { addressOpen.push_back(KeyPanelChild(1).active() != 0); }),
+              KeyPick(3, 1), KeyStep([&] { addressOpen.push_back(KeyPanelChild(1).active() != 0); })});
+    EXPECT_EQ(accepts, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(addressOpen, (std::vector<bool>{true, false, false, true})) << "level, raw, register, store maximum";
 }
 
 TEST_F(KeyDevicePanelTest, ADaliAddressOutOfRangeHoldsOkAndSendsNothing)
