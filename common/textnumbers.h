@@ -446,7 +446,6 @@ inline constexpr int kCalendar2AnyDay = 2135;
 inline constexpr int kKeyTables = 2163;
 inline constexpr int kDisplayPages = 2165;
 inline constexpr int kCounter_2173 = 2173;
-inline constexpr int kEnabled = 2175;
 inline constexpr int kRange_2189 = 2189;
 inline constexpr int kChannel_2194 = 2194;
 inline constexpr int kChannel1 = 2195;

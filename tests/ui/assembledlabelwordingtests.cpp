@@ -1,4 +1,4 @@
-// assembledlabelwordingtests.cpp — in the program main starts, in English and German, the fields that name a command's target say "Target", the status window names the module's outputs as outputs, the sums view's button says it switches every LED, the status window's help page names what the window shows, a T-Port's push-button panel is named as one, and the template tree names its folders and the shipped templates in the language shown.
+// assembledlabelwordingtests.cpp — in the program main starts, in English and German, the fields that name a command's target say "Target", the status window names the module's outputs as outputs, the sums view's button says it switches every LED, the status window's help page names what the window shows, a T-Port's push-button panel is named as one, and the template tree names its folders and the shipped templates in the language shown, and the display page names its two switches for what they switch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/projecttree/templatetree.h"
+#include "ui/displayeditor/wkxbeditor.h"
+#include "ui/iport/moduleiportdevice.h"
 #include "ui/status/bustools.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewpool.h"
@@ -50,14 +52,17 @@ constexpr LabelWords kLabelWords[] = {
 
 class AssembledLabelWording : public AssembledProgram {
 protected:
-    // A saved project with module 10 of segment 9, started in the language.
-    MainWindow& StartWithModule(const char* language)
+    // A saved project with module 10 of segment 9, with the I-Port device in slot 0 when one is
+    // given, started in the language.
+    MainWindow& StartWithModule(const char* language, std::uint8_t device = 0)
     {
         const std::string path = (MakeTestFolder("labelwording") / "words.kve").string();
         AllModuleData& live = LiveModel();
         live.SetOwnSegment(9);
         EXPECT_TRUE(live.CreateSegment(9, 0));
         AddKnownModule(live, 9, 10, 1, 0x200515);
+        if (device != 0)
+            SetIPortDevice(live, 9, 10, 0, device);
         EXPECT_TRUE(live.SaveProjectFile(path, "tester"));
         live.Clear();
         live.ClearFlags(~0u);
@@ -200,6 +205,32 @@ TEST_F(AssembledLabelWording, TheStatusPageNamesEveryPartOfTheStatusWindow)
         for (const std::string& word : words)
             EXPECT_NE(page.find(word), std::string::npos) << '"' << word << '"';
         ProgramUpdateThread().Entries().front().window->HideWindow();
+        Pump(0.01);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The display page's two switches say what each switches instead of both reading "Enabled".
+TEST_F(AssembledLabelWording, TheDisplayPagesTwoSwitchesSayWhatEachSwitches)
+{
+    struct Switches {
+        const char* language;
+        const char* keys;
+        const char* display;
+    };
+    for (const Switches& words : {Switches{"ENG", "Keys enabled", "Display enabled"},
+                                  Switches{"GER", "Tasten freigegeben", "Display freigegeben"}}) {
+        SCOPED_TRACE(words.language);
+        StartWithModule(words.language, 76);
+        OpenAllocPoolGroup(9, 10, kIPortDeviceViewKind, 0, 0, nullptr, 0);
+        Pump(0.01);
+        auto* view = dynamic_cast<ModuleIPortDevice*>(FindPoolGroupByKey(MakePoolKey(9, 10, kIPortDeviceViewKind, 0)));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->displayEditor, nullptr);
+        EXPECT_STREQ(view->displayEditor->settings.enabled->label(), words.keys);
+        EXPECT_STREQ(view->displayEditor->settings.extEnabled->label(), words.display);
+        CloseAllModuleViews();
         Pump(0.01);
         TearDown();
         SetUp();

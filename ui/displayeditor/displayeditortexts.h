@@ -96,7 +96,8 @@ inline constexpr int kTemplateReplacesDevicePages = 1905;
 inline constexpr int kDisplayTemplate = 1906;
 inline constexpr int kLinear = 1917;
 inline constexpr int kExponential = 1919;
-inline constexpr int kEnabled_2178 = 2178;
+inline constexpr int kKeysEnabled = 2758;
+inline constexpr int kDisplayEnabled = 2759;
 
 // Runs of texts picked by an offset; offset 0 is the first.
 inline constexpr TextRange kDisplayOptions{297, 3};

@@ -82,8 +82,10 @@ void WKxBEditor::BuildSettingsArea()
     settingsArea->box(FL_FLAT_BOX);
     const int sx = settingsArea->x();
     const int sy = settingsArea->y();
-    settings.enabled = DisplayEditorCheck(sx, sy, 250, Text::kEnabled, SettingEdited);
-    settings.extEnabled = DisplayEditorCheck(sx, sy + 20, 250, Text::kEnabled_2178, SettingEdited);
+    // The first switch is the panel's key switch, the one a key panel's General page shows beside its
+    // key mode; the second is the first of the display's own settings.
+    settings.enabled = DisplayEditorCheck(sx, sy, 250, Text::kKeysEnabled, SettingEdited);
+    settings.extEnabled = DisplayEditorCheck(sx, sy + 20, 250, Text::kDisplayEnabled, SettingEdited);
     settings.option = new KIVIndexChoice(sx + 280, sy + 40, 95, 20, sx + 170, 105, LangText(Text::kOption).c_str());
     for (int n = 0; n < Text::kDisplayOptions.count; ++n)
         settings.option->AddItem(n, LangText(Text::kDisplayOptions[n]));

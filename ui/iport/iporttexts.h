@@ -88,6 +88,7 @@ inline constexpr int kSwitch_2168 = 2168;
 inline constexpr int kDigital = 2171;
 inline constexpr int kAnalogue = 2172;
 inline constexpr int kDimmer_2174 = 2174;
+inline constexpr int kEnabled = 2175;
 inline constexpr int kOption_2176 = 2176;
 inline constexpr int kExtraOption = 2177;
 inline constexpr int kFunction = 2179;

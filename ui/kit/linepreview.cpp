@@ -22,7 +22,6 @@ constexpr Fl_Color kPreviewBlack = 56;
 constexpr Fl_Color kPreviewShadow = 7;
 constexpr int kPreviewFontSize = 14;
 constexpr int kPreviewOverhang = 20;
-constexpr double kPreviewHideSeconds = 0.2;
 constexpr double kPreviewRestSeconds = 4.0;
 
 void HideLinePreview(void* data) { static_cast<LinePreview*>(data)->hide(); }
@@ -63,20 +62,16 @@ void LinePreview::hide()
     // the box the toolkit repaints; left there it would stay as a stray line.
     if (Fl_Window* window = this->window(); window != nullptr && visible())
         window->damage(FL_DAMAGE_ALL, x(), y() - 1, w() + 2, h() + 3);
-    Fl_Widget::hide();
-}
-
-void LinePreview::ScheduleHide()
-{
     Fl::remove_timeout(HideLinePreview, this);
-    Fl::add_timeout(kPreviewHideSeconds, HideLinePreview, this);
+    text_.clear();
+    Fl_Widget::hide();
 }
 
 void LinePreview::ShowForItem(Fl_Tree_Item* row)
 {
     if (row == nullptr) {
-        text_.clear();
-        ScheduleHide();
+        // Emptied and left standing a moment, it would be a box without content over the views.
+        hide();
         return;
     }
     if (Fl_Window* window = this->window())
@@ -106,7 +101,6 @@ void LinePreview::ShowForItem(Fl_Tree_Item* row)
     const int rowWidth = inner - row->label_x();
     if (width <= rowWidth) {
         // The tree shows the whole row: nothing to continue.
-        text_.clear();
         hide();
         return;
     }

@@ -16,14 +16,13 @@ public:
     void draw() override;
     // Cancels a pending hide, then shows.
     void show() override;
-    // Has the window draw anew where the strip and its shadow were.
+    // Empties the text and has the window draw anew where the strip and its shadow were: the
+    // preview never stands without content.
     void hide() override;
 
-    // Null: empties the text and hides after 0.2 seconds. A row the tree cuts: shows its columns
-    // from where the row ends, the last one as wide as its text, for 4 seconds unless shown
-    // anew; a row the tree shows whole hides it.
+    // A row the tree cuts: shows its columns from where the row ends, the last one as wide as its
+    // text, for 4 seconds unless shown anew. Null or a row the tree shows whole: hides it.
     void ShowForItem(Fl_Tree_Item* row);
-    void ScheduleHide();
 
     const std::string& Text() const { return text_; }
     Fl_Color textColor = FL_BLACK;

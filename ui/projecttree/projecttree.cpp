@@ -114,13 +114,20 @@ int ProjectTree::handle(int event)
     switch (event) {
     case FL_PUSH:
     case FL_RELEASE:
-    case FL_LEAVE:
     case FL_MOUSEWHEEL:
+        pointerRest_ = {Fl::event_x_root(), Fl::event_y_root()};
+        [[fallthrough]];
+    case FL_LEAVE:
         if (preview != nullptr)
             preview->ShowForItem(nullptr);
         break;
     case FL_MOVE:
-        if (preview != nullptr && openMenu == nullptr && root() != nullptr) {
+        // The toolkit repeats a move at the pointer's place whenever a widget hides, the preview
+        // at the end of its rest included, and when a menu lets go: only a pointer that moved
+        // shows a row, or a resting pointer would bring the preview back without end.
+        if (preview != nullptr && openMenu == nullptr && root() != nullptr &&
+            std::pair{Fl::event_x_root(), Fl::event_y_root()} != pointerRest_) {
+            pointerRest_ = {Fl::event_x_root(), Fl::event_y_root()};
             preview->ShowForItem(FindItemAtY(root(), Fl::event_y()));
             redraw();
         }

@@ -108,6 +108,8 @@ private:
     // Of the refresh under way: the rows added or relabelled, and the groups added (open).
     std::vector<Fl_Tree_Item*> changedRows_;
     std::vector<Fl_Tree_Item*> newGroups_;
+    // Where the pointer last pressed, turned the wheel or moved the preview on (screen coordinates).
+    std::pair<int, int> pointerRest_{-1, -1};
 
 public:
     // The whole tick's window work; nothing on a foreign thread.
