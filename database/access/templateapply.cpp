@@ -39,6 +39,22 @@ std::string NumberedArea(int text, const std::string& number)
     return LangText(text) + " " + number;
 }
 
+// Numbers counted from 1 as a reader takes them in: runs joined, "1-2, 4".
+std::string NumberRuns(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (std::size_t first = 0; first < numbers.size();) {
+        std::size_t last = first;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(numbers[first]);
+        if (last > first)
+            text += "-" + std::to_string(numbers[last]);
+        first = last + 1;
+    }
+    return text;
+}
+
 template <typename Record>
 std::span<const std::uint8_t> Bytes(const Record& record)
 {
@@ -68,6 +84,12 @@ public:
     void Area(Get get, Set set, const std::string& note,
               std::function<bool(const Record&, const Record&)> same = SameRecord<Record>)
     {
+        NamedArea<Record>(get, set, [&](const Record&, const Record&) { return note; }, same);
+    }
+    // As Area, with the note named by what still differs: name(wanted, current).
+    template <typename Record, typename Get, typename Set, typename Name>
+    void NamedArea(Get get, Set set, Name name, std::function<bool(const Record&, const Record&)> same = SameRecord<Record>)
+    {
         Record wanted{};
         Record current{};
         if (!get(kTemplateSegment, kTemplateModule, wanted))
@@ -79,7 +101,7 @@ public:
         get(kTemplateSegment, kTemplateModule, wanted);
         get(segment_, module_, current);
         if (!same(wanted, current))
-            notes_.push_back(note);
+            notes_.push_back(name(wanted, current));
     }
 
     void CommentStore();
@@ -319,8 +341,16 @@ void TemplateApplication::Areas()
                       [&](int s, int d, const TimerRecord& r) { SetTimer(m, s, d, r); }, LangText(Text::kTimer));
     Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return GetMotorRunTimes(m, s, d, r); },
                         [&](int s, int d, const MotorRunTimes& r) { SetMotorRunTimes(m, s, d, r); }, LangText(Text::kMotorRunTimes));
-    Area<OutputRecord>([&](int s, int d, OutputRecord& r) { return GetOutputs(m, s, d, r); },
-                       [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); }, LangText(Text::kOutput));
+    // A target that keeps its own outputs (a motor module's fixed pair) has them named by number.
+    NamedArea<OutputRecord>([&](int s, int d, OutputRecord& r) { return GetOutputs(m, s, d, r); },
+                            [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); },
+                            [](const OutputRecord& wanted, const OutputRecord& current) {
+                                std::vector<int> kept;
+                                for (std::size_t o = 0; o < wanted.outputs.size(); ++o)
+                                    if (!SameRecord(wanted.outputs[o], current.outputs[o]))
+                                        kept.push_back(static_cast<int>(o) + 1);
+                                return kept.empty() ? LangText(Text::kOutput) : NumberedArea(Text::kOutput, NumberRuns(kept));
+                            });
     Area<OutputExtras>([&](int s, int d, OutputExtras& r) { return GetOutputExtras(m, s, d, r); },
                        [&](int s, int d, const OutputExtras& r) { SetOutputExtras(m, s, d, r); }, LangText(Text::kFurtherOutputSettings));
 }

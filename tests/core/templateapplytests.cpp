@@ -166,6 +166,24 @@ TEST_F(Template, RefusedLedOutputsAreNamedByTheirNumber)
     EXPECT_EQ(lamps, expected) << details;
 }
 
+// A motor module keeps its fixed pair on outputs 1 and 2: those are named, the others go over.
+TEST_F(Template, OutputsATargetKeepsAreNamedByTheirNumbers)
+{
+    PutPair(31, kTemplateFirmware, 20);
+    OutputRecord dimmers;
+    dimmers.kind = 1;
+    for (OutputChannel& out : dimmers.outputs)
+        out.mode = 1;
+    With(kPseudoSegmentId, 1, [&](ModuleData& m) { return m.SetOutputs(dimmers); });
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].details.find("T275 1-2\n"), std::string::npos) << ui.shown[0].details;
+    OutputRecord target;
+    ASSERT_TRUE(GetOutputs(model, kTemplateSegment, 10, target));
+    EXPECT_EQ(target.outputs[2].mode, 1);
+    EXPECT_EQ(target.outputs[3].mode, 1);
+}
+
 // Only segment couplers take the coupler items; a bus interface of type 16 skips both areas.
 TEST_F(Template, CouplerAreasOnlyForSegmentCouplers)
 {
