@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,13 @@
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "common/viewkinds.h"
+#include "database/access/accesstexts.h"
 #include "database/access/parameteraccess.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
+#include "ui/projecttree/moduleclipboard.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
@@ -63,6 +66,19 @@ constexpr OpenRoundTrip kOpenRoundTrips[] = {
 };
 
 bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenRoundTrips); }
+
+// Kinds whose fields do not yet come back through a template of their module.
+constexpr OpenRoundTrip kOpenTemplateTrips[] = {
+    {kVariablesOldViewKind, "the template carries no older variables: the twin keeps its second variable and "
+                            "reports the regulators as not applied"},
+    {kBinarySensorViewKind, "an offline paste builds the twin anew and keeps only its identity answer: the sensor "
+                            "it reported on its P-Port is gone, so no device and no sampling time show"},
+};
+
+bool TemplateTripOpen(int kind)
+{
+    return std::ranges::find(kOpenTemplateTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenTemplateTrips);
+}
 
 // Half-filled rows a kind's check refuses, and the word it says: the store keeps nothing of them.
 struct RefusedFill {
@@ -159,11 +175,11 @@ std::string SaveTwinProject()
     return saved ? path : std::string();
 }
 
-// Answers every box a store or a paste shows with its close box, keeping what it said: a store
-// that asks or refuses is a round trip that failed.
+// Answers every box a store or a paste shows with its close box (or with the button of the
+// label given), keeping what it said: a store that asks or refuses is a round trip that failed.
 class BoxCatcher {
 public:
-    BoxCatcher() { Fl::add_timeout(0.05, Poll, this); }
+    explicit BoxCatcher(std::string press = {}) : press_(std::move(press)) { Fl::add_timeout(0.05, Poll, this); }
     ~BoxCatcher() { Fl::remove_timeout(Poll, this); }
     BoxCatcher(const BoxCatcher&) = delete;
     BoxCatcher& operator=(const BoxCatcher&) = delete;
@@ -175,10 +191,14 @@ private:
         auto* catcher = static_cast<BoxCatcher*>(self);
         if (Fl_Window* box = Fl::modal()) {
             catcher->said += AllLabels(*box) + "\n";
-            box->hide();
+            if (!catcher->press_.empty() && FindByLabel(*box, catcher->press_) != nullptr)
+                Click(catcher->press_)(*box);
+            else
+                box->hide();
         }
         Fl::repeat_timeout(0.05, Poll, self);
     }
+    std::string press_;
 };
 
 const char* FillName(Fill fill)
@@ -319,5 +339,27 @@ TEST_F(ViewRoundTrip, EveryKindPastedOntoAModuleOfTheSameTypeShowsWhatItsSourceS
         twin->Paste();
         EXPECT_EQ(Store(*twin), "") << "the store of the paste asked or refused";
         EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "the paste";
+    }
+}
+
+// What a view shows, carried onto the twin with the whole configuration of its module (the
+// module copied, and applied to the twin as a template), is what the twin's view shows.
+TEST_F(ViewRoundTrip, EveryKindAppliedAsATemplateOntoATwinShowsWhatItsSourceShows)
+{
+    StartWithTwins();
+    const auto action = [](int module) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(kTripSegment * 256 + module)); };
+    for (const int kind : RegisteredViewKinds()) {
+        if (kind < kFirstClipboardKind || RoundTripOpen(kind) || TemplateTripOpen(kind))
+            continue;
+        SCOPED_TRACE(::testing::Message() << "kind " << kind);
+        const ViewKindCase* row = RowOf(kind);
+        ASSERT_NE(row, nullptr) << "a registered kind without its row in the round trip";
+        const std::vector<ShownField> source = FillStoreReopen(kind, row->module, Fill::Other);
+        BoxCatcher boxes(LangText(Text::kOK));
+        cb_copyModule(nullptr, action(row->module));
+        cb_pasteModule(nullptr, action(row->module + kTripTwin));
+        EXPECT_EQ(boxes.said.find(LangText(Text::kNotEverythingInTemplateCouldBe)), std::string::npos)
+            << "a twin of the same type took less than everything:\n" << boxes.said;
+        EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "the template; the boxes said:\n" << boxes.said;
     }
 }
