@@ -55,6 +55,20 @@ std::string NumberRuns(const std::vector<int>& numbers)
     return text;
 }
 
+// An older regulator that drives its own module reads back with that module's address as its
+// target: the template's address and the target's own are the same target, and the target must
+// take it as its own, not as the template's address on the bus.
+RegulatorRecord WithoutOwnTarget(RegulatorRecord record, int segment, int module)
+{
+    for (RegulatorBlock& regulator : record.regulators) {
+        if (regulator.targetSegment == static_cast<std::uint8_t>(segment) && regulator.targetModule == static_cast<std::uint8_t>(module)) {
+            regulator.targetSegment = 0xFF;
+            regulator.targetModule = 0xFF;
+        }
+    }
+    return record;
+}
+
 template <typename Record>
 std::span<const std::uint8_t> Bytes(const Record& record)
 {
@@ -335,8 +349,17 @@ void TemplateApplication::Areas()
                        [&](int s, int d, const TPortMapping& r) { SetTPortMapping(m, s, d, r); }, LangText(Text::kTPortMapping));
     Area<VariablesRecord>([&](int s, int d, VariablesRecord& r) { return GetVariables(m, s, d, r) != 0; },
                           [&](int s, int d, const VariablesRecord& r) { SetVariables(m, s, d, r); }, LangText(Text::kVariables));
+    Area<VariablesOldRecord>([&](int s, int d, VariablesOldRecord& r) { return GetVariablesOld(m, s, d, r); },
+                             [&](int s, int d, const VariablesOldRecord& r) { SetVariablesOld(m, s, d, r); }, LangText(Text::kVariables));
     Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return GetRegulators(m, s, d, r); },
-                          [&](int s, int d, const RegulatorRecord& r) { SetRegulators(m, s, d, r); }, LangText(Text::kRegulators));
+                          [&](int s, int d, const RegulatorRecord& r) {
+                              SetRegulators(m, s, d, WithoutOwnTarget(r, kTemplateSegment, kTemplateModule));
+                          },
+                          LangText(Text::kRegulators),
+                          [this](const RegulatorRecord& wanted, const RegulatorRecord& current) {
+                              return SameRecord(WithoutOwnTarget(wanted, kTemplateSegment, kTemplateModule),
+                                                WithoutOwnTarget(current, segment_, module_));
+                          });
     Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return GetTimer(m, s, d, r); },
                       [&](int s, int d, const TimerRecord& r) { SetTimer(m, s, d, r); }, LangText(Text::kTimer));
     Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return GetMotorRunTimes(m, s, d, r); },

@@ -69,8 +69,6 @@ bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &
 
 // Kinds whose fields do not yet come back through a template of their module.
 constexpr OpenRoundTrip kOpenTemplateTrips[] = {
-    {kVariablesOldViewKind, "the template carries no older variables: the twin keeps its second variable and "
-                            "reports the regulators as not applied"},
     {kBinarySensorViewKind, "an offline paste builds the twin anew and keeps only its identity answer: the sensor "
                             "it reported on its P-Port is gone, so no device and no sampling time show"},
 };
