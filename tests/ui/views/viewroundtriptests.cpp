@@ -69,8 +69,9 @@ bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &
 
 // Kinds whose fields do not yet come back through a template of their module.
 constexpr OpenRoundTrip kOpenTemplateTrips[] = {
-    {kBinarySensorViewKind, "an offline paste builds the twin anew and keeps only its identity answer: the sensor "
-                            "it reported on its P-Port is gone, so no device and no sampling time show"},
+    {kBinarySensorViewKind, "an offline paste builds the twin anew from its identity answer alone: the sensor it "
+                            "reported on its P-Port is known again only after a read, so no device and no sampling "
+                            "time show until then"},
 };
 
 bool TemplateTripOpen(int kind)
