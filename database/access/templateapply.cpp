@@ -39,6 +39,36 @@ std::string NumberedArea(int text, const std::string& number)
     return LangText(text) + " " + number;
 }
 
+// Numbers counted from 1 as a reader takes them in: runs joined, "1-2, 4".
+std::string NumberRuns(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (std::size_t first = 0; first < numbers.size();) {
+        std::size_t last = first;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(numbers[first]);
+        if (last > first)
+            text += "-" + std::to_string(numbers[last]);
+        first = last + 1;
+    }
+    return text;
+}
+
+// An older regulator that drives its own module reads back with that module's address as its
+// target: the template's address and the target's own are the same target, and the target must
+// take it as its own, not as the template's address on the bus.
+RegulatorRecord WithoutOwnTarget(RegulatorRecord record, int segment, int module)
+{
+    for (RegulatorBlock& regulator : record.regulators) {
+        if (regulator.targetSegment == static_cast<std::uint8_t>(segment) && regulator.targetModule == static_cast<std::uint8_t>(module)) {
+            regulator.targetSegment = 0xFF;
+            regulator.targetModule = 0xFF;
+        }
+    }
+    return record;
+}
+
 template <typename Record>
 std::span<const std::uint8_t> Bytes(const Record& record)
 {
@@ -68,6 +98,12 @@ public:
     void Area(Get get, Set set, const std::string& note,
               std::function<bool(const Record&, const Record&)> same = SameRecord<Record>)
     {
+        NamedArea<Record>(get, set, [&](const Record&, const Record&) { return note; }, same);
+    }
+    // As Area, with the note named by what still differs: name(wanted, current).
+    template <typename Record, typename Get, typename Set, typename Name>
+    void NamedArea(Get get, Set set, Name name, std::function<bool(const Record&, const Record&)> same = SameRecord<Record>)
+    {
         Record wanted{};
         Record current{};
         if (!get(kTemplateSegment, kTemplateModule, wanted))
@@ -79,7 +115,7 @@ public:
         get(kTemplateSegment, kTemplateModule, wanted);
         get(segment_, module_, current);
         if (!same(wanted, current))
-            notes_.push_back(note);
+            notes_.push_back(name(wanted, current));
     }
 
     void CommentStore();
@@ -313,14 +349,31 @@ void TemplateApplication::Areas()
                        [&](int s, int d, const TPortMapping& r) { SetTPortMapping(m, s, d, r); }, LangText(Text::kTPortMapping));
     Area<VariablesRecord>([&](int s, int d, VariablesRecord& r) { return GetVariables(m, s, d, r) != 0; },
                           [&](int s, int d, const VariablesRecord& r) { SetVariables(m, s, d, r); }, LangText(Text::kVariables));
+    Area<VariablesOldRecord>([&](int s, int d, VariablesOldRecord& r) { return GetVariablesOld(m, s, d, r); },
+                             [&](int s, int d, const VariablesOldRecord& r) { SetVariablesOld(m, s, d, r); }, LangText(Text::kVariables));
     Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return GetRegulators(m, s, d, r); },
-                          [&](int s, int d, const RegulatorRecord& r) { SetRegulators(m, s, d, r); }, LangText(Text::kRegulators));
+                          [&](int s, int d, const RegulatorRecord& r) {
+                              SetRegulators(m, s, d, WithoutOwnTarget(r, kTemplateSegment, kTemplateModule));
+                          },
+                          LangText(Text::kRegulators),
+                          [this](const RegulatorRecord& wanted, const RegulatorRecord& current) {
+                              return SameRecord(WithoutOwnTarget(wanted, kTemplateSegment, kTemplateModule),
+                                                WithoutOwnTarget(current, segment_, module_));
+                          });
     Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return GetTimer(m, s, d, r); },
                       [&](int s, int d, const TimerRecord& r) { SetTimer(m, s, d, r); }, LangText(Text::kTimer));
     Area<MotorRunTimes>([&](int s, int d, MotorRunTimes& r) { return GetMotorRunTimes(m, s, d, r); },
                         [&](int s, int d, const MotorRunTimes& r) { SetMotorRunTimes(m, s, d, r); }, LangText(Text::kMotorRunTimes));
-    Area<OutputRecord>([&](int s, int d, OutputRecord& r) { return GetOutputs(m, s, d, r); },
-                       [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); }, LangText(Text::kOutput));
+    // A target that keeps its own outputs (a motor module's fixed pair) has them named by number.
+    NamedArea<OutputRecord>([&](int s, int d, OutputRecord& r) { return GetOutputs(m, s, d, r); },
+                            [&](int s, int d, const OutputRecord& r) { SetOutputs(m, s, d, r); },
+                            [](const OutputRecord& wanted, const OutputRecord& current) {
+                                std::vector<int> kept;
+                                for (std::size_t o = 0; o < wanted.outputs.size(); ++o)
+                                    if (!SameRecord(wanted.outputs[o], current.outputs[o]))
+                                        kept.push_back(static_cast<int>(o) + 1);
+                                return kept.empty() ? LangText(Text::kOutput) : NumberedArea(Text::kOutput, NumberRuns(kept));
+                            });
     Area<OutputExtras>([&](int s, int d, OutputExtras& r) { return GetOutputExtras(m, s, d, r); },
                        [&](int s, int d, const OutputExtras& r) { SetOutputExtras(m, s, d, r); }, LangText(Text::kFurtherOutputSettings));
 }

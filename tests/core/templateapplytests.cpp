@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/allmoduledata.h"
+#include "database/itembytes.h"
 #include "database/itemtable.h"
 #include "database/access/parameteraccess.h"
 #include "database/access/templateapply.h"
@@ -164,6 +165,47 @@ TEST_F(Template, RefusedLedOutputsAreNamedByTheirNumber)
     for (int lamp = 1; lamp <= 12; ++lamp)
         expected.push_back("T2587 " + std::to_string(lamp));
     EXPECT_EQ(lamps, expected) << details;
+}
+
+// A motor module keeps its fixed pair on outputs 1 and 2: those are named, the others go over.
+TEST_F(Template, OutputsATargetKeepsAreNamedByTheirNumbers)
+{
+    PutPair(31, kTemplateFirmware, 20);
+    OutputRecord dimmers;
+    dimmers.kind = 1;
+    for (OutputChannel& out : dimmers.outputs)
+        out.mode = 1;
+    With(kPseudoSegmentId, 1, [&](ModuleData& m) { return m.SetOutputs(dimmers); });
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].details.find("T275 1-2\n"), std::string::npos) << ui.shown[0].details;
+    OutputRecord target;
+    ASSERT_TRUE(GetOutputs(model, kTemplateSegment, 10, target));
+    EXPECT_EQ(target.outputs[2].mode, 1);
+    EXPECT_EQ(target.outputs[3].mode, 1);
+}
+
+// An older regulator that drives its own module stays on the target's own module, not on the
+// template's address, and is no difference to report.
+TEST_F(Template, AnOlderRegulatorDrivingItsOwnModuleDrivesTheTargetsOwn)
+{
+    PutPair(20, 0x150101);
+    RegulatorRecord local;
+    FillRecord(local, 0xFF);
+    for (RegulatorBlock& regulator : local.regulators) {
+        regulator.value = 200;
+        regulator.byte8 = 5;
+    }
+    With(kPseudoSegmentId, 1, [&](ModuleData& m) { return m.SetRegulators(local); });
+    ASSERT_TRUE(ApplyTemplate(model, kTemplateSegment, 10));
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.back().details;
+    RegulatorRecord target;
+    ASSERT_TRUE(GetRegulators(model, kTemplateSegment, 10, target));
+    for (const RegulatorBlock& regulator : target.regulators) {
+        EXPECT_EQ(regulator.targetSegment, kTemplateSegment);
+        EXPECT_EQ(regulator.targetModule, 10);
+        EXPECT_EQ(regulator.byte8, 5);
+    }
 }
 
 // Only segment couplers take the coupler items; a bus interface of type 16 skips both areas.

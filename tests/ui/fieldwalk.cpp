@@ -234,10 +234,31 @@ std::vector<bool> ListStates(Fl_Group& group)
     return states;
 }
 
+// Types the rule's text: into an input as it stands, in a choice the item of that text.
+void FillByRule(Fl_Widget& w, const std::string& text)
+{
+    if (auto* choice = dynamic_cast<Fl_Choice*>(&w)) {
+        const int item = choice->find_index(text.c_str());
+        if (item >= 0)
+            choice->value(item);
+    } else if (auto* input = dynamic_cast<Fl_Input_*>(&w)) {
+        input->value(text.c_str());
+    }
+    w.set_changed();
+    w.do_callback();
+}
+
 // Fills one field; a choice that only opens or closes a list shows whether the list holds
 // entries, which the walk cannot add, so it is put back as it stood.
-bool FillOneOf(Fl_Group& group, Fl_Widget& w, Fill fill, int place)
+bool FillOneOf(Fl_Group& group, Fl_Widget& w, Fill fill, int place, std::span<const FieldRule> rules)
 {
+    const auto rule = std::ranges::find(rules, &w, &FieldRule::field);
+    if (rule != rules.end()) {
+        const std::optional<std::string> text = rule->text(place);
+        if (text.has_value())
+            FillByRule(w, *text);
+        return text.has_value();
+    }
     auto* choice = dynamic_cast<Fl_Choice*>(&w);
     const int before = choice != nullptr ? choice->value() : 0;
     const std::vector<bool> lists = ListStates(group);
@@ -258,7 +279,7 @@ std::vector<Fl_Widget*> EditableFields(Fl_Group& group)
     return found;
 }
 
-int FillFields(Fl_Group& group, Fill fill)
+int FillFields(Fl_Group& group, Fill fill, std::span<const FieldRule> rules)
 {
     constexpr int kMostFields = 600;   // bounds a window whose edits keep showing new fields
     std::vector<const Fl_Widget*> done;
@@ -272,7 +293,7 @@ int FillFields(Fl_Group& group, Fill fill)
         done.push_back(*next);
         if (fill == Fill::Half && done.size() % 2 == 0)
             continue;
-        if (FillOneOf(group, **next, fill, filled))
+        if (FillOneOf(group, **next, fill, filled, rules))
             ++filled;
     }
     return filled;

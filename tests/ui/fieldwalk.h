@@ -2,6 +2,9 @@
 // that send what was typed through a store and compare it with what comes back.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,20 @@ struct ShownField {
 // radio buttons, shown and active.
 std::vector<Fl_Widget*> EditableFields(Fl_Group& group);
 
+// A field whose values have a shape of their own (a code of so many hex digits, a time): what a
+// user types into it at its place, or nothing for a field the walk leaves as it stands (a choice
+// that shows the others in another unit and keeps nothing itself). For a choice the text is the
+// item to pick.
+struct FieldRule {
+    const Fl_Widget* field;
+    std::function<std::optional<std::string>(int place)> text;
+};
+
 // Fills every field, each with its change mark and callback as an edit would; fields that an
 // edit shows are filled in turn; a choice that only opens or closes a list stays as it stood (the
-// list's entries come from a dialog of their own). Returns how many fields were filled.
-int FillFields(Fl_Group& group, Fill fill);
+// list's entries come from a dialog of their own). A field a rule applies to takes the rule's
+// text. Returns how many fields were filled.
+int FillFields(Fl_Group& group, Fill fill, std::span<const FieldRule> rules = {});
 
 // What the editable fields show, in their order.
 std::vector<ShownField> ShownFields(Fl_Group& group);

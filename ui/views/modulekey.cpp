@@ -510,19 +510,23 @@ void ModuleKey::CopyEntry(int r)
     if (record.valid == 0)
         return;
     record.linkFlag = 0;
-    AllModuleData& model = LiveModel();
-    SetKeyCommand(model, kViewClipboardSegment, 0, 0, 0, 0, record);
+    // The clipboard holds the entry as the first entry of key A1.
+    ViewStore clipboard(*this, true);
+    clipboard.Write(record, SetKeyCommand, 0, 0, 0);
     const KeyPosition holder = EntryHolder(entries, {Table(), Key()}, r);
     for (int element = 0; element < 4; ++element) {
         const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
-        GetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, r % 2, command, text);
-        SetSubElementComment(model, kViewClipboardSegment, 0, elementKind, 0, 0, 0, command, text);
+        GetSubElementComment(LiveModel(), segment, module, elementKind, holder.table, holder.key, r % 2, command, text);
+        clipboard.SubComment(elementKind, 0, 0, 0, command, text);
     }
-    auto lock = model.Lock();
-    model.clipboardKindMask &= ~(KeyClipboardBit(kKeyWholeClipboardBit) | KeyClipboardBit(kKeyTableClipboardBit));
-    model.clipboardKindMask |= KeyClipboardBit(kKeyEntryClipboardBit);
+    // An entry replaces a copied key or key table.
+    clipboard.ClipboardStep([](AllModuleData& model, int, int) {
+        auto lock = model.Lock();
+        model.clipboardKindMask &= ~(KeyClipboardBit(kKeyWholeClipboardBit) | KeyClipboardBit(kKeyTableClipboardBit));
+        model.clipboardKindMask |= KeyClipboardBit(kKeyEntryClipboardBit);
+    });
 }
 
 void ModuleKey::PasteEntry()

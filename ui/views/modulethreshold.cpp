@@ -249,8 +249,9 @@ void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int m
         title = fmt::format("M {:d} ", module) + FormatLangText(Text::kThresholdNamedTitle, Register() + 1);
     }
     displayUnit = kNoThresholdUnit;
+    ChangeUnit(true);
     // Without a unit from the source the choice shows none, not what an earlier load left.
-    if (!ChangeUnit(true))
+    if (displayUnit == kNoThresholdUnit)
         unit->value(-1);
     if (mode != kViewLoadOwn && displayUnit == kNoThresholdUnit) {
         displayUnit = 0;

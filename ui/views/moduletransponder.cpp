@@ -228,6 +228,11 @@ int ModuleTransponder::ValidateCode(int row, bool silent)
         return kTransponderBadCharacter;
     }
     field.value(text.c_str());
+    if (text.size() == kTransponderLongDigits && text.starts_with("FF")) {
+        if (!silent)
+            ShowMessageBox(kInformationBox, rowText + "\n" + LangText(Text::kEightDigitCodeCannotBeginWithFF));
+        return kTransponderUnkeptCode;
+    }
     if (text.size() == kTransponderShortDigits || text.size() == kTransponderLongDigits)
         return 0;
     if (!silent)
@@ -247,6 +252,8 @@ bool ModuleTransponder::CheckPlausibility()
         std::string text;
         if (result == kTransponderBadCharacter)
             text = FormatLangText(Text::kTransponderCodeInRow, row + 1) + "\n" + LangText(Text::kOnlyDigits0To9And);
+        else if (result == kTransponderUnkeptCode)
+            text = FormatLangText(Text::kTransponderCodeInRow, row + 1) + "\n" + LangText(Text::kEightDigitCodeCannotBeginWithFF);
         else if (result != 0)
             text = FormatLangText(Text::kTransponderCodeInRow, row + 1) + "\n" +
                    LangText(result == static_cast<int>(kTransponderShortDigits) ? Text::kCodeNeeds6Characters

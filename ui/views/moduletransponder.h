@@ -18,6 +18,9 @@ inline constexpr int kTransponderBadCharacter = 1;
 // CheckPlausibility's further failures: a code without table or key, a row with no code but other entries.
 inline constexpr int kTransponderCodeWithoutKey = 2;
 inline constexpr int kTransponderKeyWithoutCode = 3;
+// An 8-digit code beginning with FF: the module keeps a 6-digit code in the same bytes, so it
+// would read only the last 6 digits.
+inline constexpr int kTransponderUnkeptCode = 4;
 
 struct TransponderRowWidgets {
     KIVOutput* comment = nullptr;

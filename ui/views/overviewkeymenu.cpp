@@ -17,6 +17,7 @@
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
+#include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/projecttree/componentmodules.h"
@@ -92,9 +93,8 @@ bool CopyKeyMenuPlace(const KeyMenuPlace& source, const KeyMenuPlace& target)
     return true;
 }
 
-void NoteKeyMenuClipboard(bool wholeTable)
+void NoteKeyMenuClipboard(AllModuleData& model, bool wholeTable)
 {
-    AllModuleData& model = LiveModel();
     auto lock = model.Lock();
     model.clipboardKindMask &= ~(KeyMenuClipboardBit(kKeyMenuKeyClipboardBit) | KeyMenuClipboardBit(kKeyMenuKeyTableClipboardBit) |
                                  KeyMenuClipboardBit(kKeyMenuKeyEntryClipboardBit));
@@ -114,10 +114,15 @@ void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
     ShowWaitCursor();
     AllModuleData& model = LiveModel();
     if (step == kKeyMenuCopy || step == kKeyMenuCut) {
-        ResetTimedKeySlots(model, kViewClipboardSegment, 0);
-        if (!CopyKeyMenuPlace(own, clipboard))
+        bool copied = false;
+        ViewStore(view, true).ClipboardStep([&](AllModuleData& into, int, int) {
+            ResetTimedKeySlots(into, clipboard.segment, clipboard.module);
+            copied = CopyKeyMenuPlace(own, clipboard);
+            if (copied)
+                NoteKeyMenuClipboard(into, key < 0);
+        });
+        if (!copied)
             return;
-        NoteKeyMenuClipboard(key < 0);
     }
     if (step == kKeyMenuPaste && !CopyKeyMenuPlace(clipboard, own))
         return;

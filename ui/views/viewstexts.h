@@ -90,6 +90,7 @@ inline constexpr int kTransponderCode6Or8Hexadecimal = 2004;
 inline constexpr int kCodeNeeds6Characters = 2008;
 inline constexpr int kOnlyDigits0To9And = 2009;
 inline constexpr int kCodeNeeds6Or8Characters = 2010;
+inline constexpr int kEightDigitCodeCannotBeginWithFF = 2710;
 inline constexpr int kNoKeyChosen = 2011;
 inline constexpr int kCopyKey = 2013;
 inline constexpr int kPasteKey = 2014;

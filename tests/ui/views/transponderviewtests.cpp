@@ -84,6 +84,7 @@ TEST_F(TransponderView, ValidateCodeNormalisesAndExplainsWhatIsWrong)
         {"bad character", kCodeMod, "12AB3Z", kTransponderBadCharacter, "", "T2007 1\n12AB3Z\nT2009"},
         {"lower case, eight digits", kCodeMod, "12ab34cd", 0, "12AB34CD", nullptr},
         {"older firmware cuts eight to six", kShortCodeMod, "12ab34cd", 0, "12AB34", nullptr},
+        {"eight digits the module would read as six", kCodeMod, "ffab12cd", kTransponderUnkeptCode, "FFAB12CD", "T2007 1\nT2710"},
         {"five digits, newer firmware", kCodeMod, "12345", 8, "12345", "T2007 1\nT2010"},
         {"five digits, older firmware", kShortCodeMod, "12345", 6, "12345", "T2007 1\nT2008"},
         {"empty", kCodeMod, "", 0, "", nullptr},

@@ -5,21 +5,35 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Window.H>
+#include <fmt/format.h>
 
+#include "common/langformat.h"
 #include "common/languagetext.h"
 #include "common/textnumbers.h"
 #include "common/viewkinds.h"
+#include "database/access/accesstexts.h"
 #include "database/access/parameteraccess.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
+#include "kivelements/kivchoice.h"
+#include "kivelements/kivinput.h"
+#include "ui/projecttree/moduleclipboard.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
+#include "ui/views/modulesums.h"
+#include "ui/views/modulethreshold.h"
+#include "ui/views/moduletimer.h"
+#include "ui/views/moduletransponder.h"
+#include "ui/views/viewstexts.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
@@ -48,13 +62,88 @@ struct OpenRoundTrip {
     const char* why;
 };
 constexpr OpenRoundTrip kOpenRoundTrips[] = {
-    {kThresholdViewKind, "the unit is the source variable's: a unit picked without a source shows none again"},
-    {kSumsViewKind, "the first sum's check hides every field of the view until the view is opened again"},
-    {kTransponderViewKind, "a code takes 6 or 8 hex digits: the walk types no code the check takes"},
-    {kTimerViewKind, "the time fields take times, not the numbers the walk types; the check refuses the store"},
+    {kLastViewKind + 1, "none open: a kind that comes back no more is written here with what it shows instead"},
 };
 
 bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenRoundTrips); }
+
+// Kinds whose fields do not yet come back through a template of their module.
+constexpr OpenRoundTrip kOpenTemplateTrips[] = {
+    {kBinarySensorViewKind, "an offline paste builds the twin anew from its identity answer alone: the sensor it "
+                            "reported on its P-Port is known again only after a read, so no device and no sampling "
+                            "time show until then"},
+};
+
+bool TemplateTripOpen(int kind)
+{
+    return std::ranges::find(kOpenTemplateTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenTemplateTrips);
+}
+
+// Half-filled rows a kind's check refuses, and the word it says: the store keeps nothing of them.
+struct RefusedFill {
+    int kind;
+    Fill fill;
+    std::string (*said)();
+};
+const RefusedFill kRefusedFills[] = {
+    {kTimerViewKind, Fill::Half, [] { return LangText(Text::kTimerRunsWithoutKeyChooseKey); }},
+    {kTransponderViewKind, Fill::Half, [] { return FormatLangText(Text::kRowCodeNeedsKeyTableAnd, 1); }},
+};
+
+const RefusedFill* RefusalOf(int kind, Fill fill)
+{
+    const auto refused = std::ranges::find_if(kRefusedFills, [&](const RefusedFill& r) { return r.kind == kind && r.fill == fill; });
+    return refused != std::end(kRefusedFills) ? &*refused : nullptr;
+}
+
+// A threshold register watches a variable of its module: the module and its twin get a
+// temperature, a light and a percentage variable, so that the register has sources to pick.
+void GiveVariablesToWatch(int module)
+{
+    for (const int at : {module, module + kTripTwin}) {
+        VariablesRecord variables{};
+        GetVariables(LiveModel(), kTripSegment, at, variables);
+        variables.item6[0] = 13;
+        variables.item6[1] = 88;
+        variables.item6[2] = 54;
+        SetVariables(LiveModel(), kTripSegment, at, variables);
+    }
+}
+
+std::optional<std::string> ByFill(Fill fill, const char* lowest, const char* highest, const std::string& other)
+{
+    return fill == Fill::Lowest ? lowest : fill == Fill::Highest ? highest : other;
+}
+
+// What a user types where a field takes values of a shape of its own.
+std::vector<FieldRule> FieldRulesOf(PoolGroup& view, Fill fill)
+{
+    std::vector<FieldRule> rules;
+    if (auto* threshold = dynamic_cast<ModuleThreshold*>(&view)) {
+        // The unit shows the values in another unit and keeps nothing: the source's comes back.
+        rules.push_back({threshold->unit, [](int) { return std::nullopt; }});
+    } else if (auto* timer = dynamic_cast<ModuleTimer*>(&view)) {
+        // The shortest period (0.3 s) and the longest (1 h 48 min 20 s) the module keeps.
+        rules.push_back({timer->hours, [fill](int) { return ByFill(fill, "0", "1", "0"); }});
+        rules.push_back({timer->minutes, [fill](int place) { return ByFill(fill, "0", "48", std::to_string(1 + place % 59)); }});
+        rules.push_back({timer->seconds, [fill](int place) { return ByFill(fill, "0.3", "20.0", fmt::format("{}.5", 10 + place % 40)); }});
+    } else if (auto* sums = dynamic_cast<ModuleSums*>(&view)) {
+        // A sum's key buttons open the key view its commands live in; their light shows whether
+        // the key holds commands, which no click changes.
+        for (const SumRowWidgets& row : sums->rows)
+            for (const Fl_Light_Button* button : row.keyButtons)
+                rules.push_back({button, [](int) { return std::nullopt; }});
+    } else if (auto* transponder = dynamic_cast<ModuleTransponder*>(&view)) {
+        for (const TransponderRowWidgets& row : transponder->rows) {
+            rules.push_back({row.code, [fill](int place) { return ByFill(fill, "000000", "FEFFFFFF", fmt::format("C0DE{:02X}", place)); }});
+            if (fill == Fill::Lowest) {   // a code triggers a key: the lowest there is
+                rules.push_back({row.table, [](int) { return "A"; }});
+                rules.push_back({row.key, [](int) { return "1"; }});
+            }
+        }
+    }
+    return rules;
+}
 
 // Every module of the rows, each beside a twin of the same type, firmware and content, so that
 // what one shows can be pasted onto the other. Fresh modules hold 0xFF throughout.
@@ -85,11 +174,11 @@ std::string SaveTwinProject()
     return saved ? path : std::string();
 }
 
-// Answers every box a store or a paste shows with its close box, keeping what it said: a store
-// that asks or refuses is a round trip that failed.
+// Answers every box a store or a paste shows with its close box (or with the button of the
+// label given), keeping what it said: a store that asks or refuses is a round trip that failed.
 class BoxCatcher {
 public:
-    BoxCatcher() { Fl::add_timeout(0.05, Poll, this); }
+    explicit BoxCatcher(std::string press = {}) : press_(std::move(press)) { Fl::add_timeout(0.05, Poll, this); }
     ~BoxCatcher() { Fl::remove_timeout(Poll, this); }
     BoxCatcher(const BoxCatcher&) = delete;
     BoxCatcher& operator=(const BoxCatcher&) = delete;
@@ -101,10 +190,14 @@ private:
         auto* catcher = static_cast<BoxCatcher*>(self);
         if (Fl_Window* box = Fl::modal()) {
             catcher->said += AllLabels(*box) + "\n";
-            box->hide();
+            if (!catcher->press_.empty() && FindByLabel(*box, catcher->press_) != nullptr)
+                Click(catcher->press_)(*box);
+            else
+                box->hide();
         }
         Fl::repeat_timeout(0.05, Poll, self);
     }
+    std::string press_;
 };
 
 const char* FillName(Fill fill)
@@ -171,21 +264,29 @@ protected:
     }
 
     // Fills every field of the kind's view on its module, stores, and checks that the reopened
-    // view shows what was typed; returns what it shows, empty when the view did not open.
+    // view shows what was typed (or, where the check refuses the fill with its word, what the
+    // module held before); returns what it shows, empty when the view did not open.
     std::vector<ShownField> FillStoreReopen(int kind, int module, Fill fill)
     {
+        if (kind == kThresholdViewKind)
+            GiveVariablesToWatch(module);
         PoolGroup* view = Open(kind, module);
         if (view == nullptr) {
             ADD_FAILURE() << "did not open as itself";
             return {};
         }
+        const std::vector<ShownField> held = ShownFields(*view);
+        const RefusedFill* refused = RefusalOf(kind, fill);
         int filled = 0;
         {
             BoxCatcher boxes;   // a field's own word on a value (a hint, a missing device) is read and closed
-            filled = FillFields(*view, fill);
+            filled = FillFields(*view, fill, FieldRulesOf(*view, fill));
         }
-        const std::vector<ShownField> typed = ShownFields(*view);
-        if (filled > 0) {
+        const std::vector<ShownField> typed = refused != nullptr ? held : ShownFields(*view);
+        if (refused != nullptr) {
+            const std::string said = Store(*view);
+            EXPECT_NE(said.find(refused->said()), std::string::npos) << "the check did not refuse with its word: " << said;
+        } else if (filled > 0) {
             EXPECT_EQ(Store(*view), "") << "the store asked or refused";
         }
         const std::vector<ShownField> back = Reopened(kind, module);
@@ -237,5 +338,27 @@ TEST_F(ViewRoundTrip, EveryKindPastedOntoAModuleOfTheSameTypeShowsWhatItsSourceS
         twin->Paste();
         EXPECT_EQ(Store(*twin), "") << "the store of the paste asked or refused";
         EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "the paste";
+    }
+}
+
+// What a view shows, carried onto the twin with the whole configuration of its module (the
+// module copied, and applied to the twin as a template), is what the twin's view shows.
+TEST_F(ViewRoundTrip, EveryKindAppliedAsATemplateOntoATwinShowsWhatItsSourceShows)
+{
+    StartWithTwins();
+    const auto action = [](int module) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(kTripSegment * 256 + module)); };
+    for (const int kind : RegisteredViewKinds()) {
+        if (kind < kFirstClipboardKind || RoundTripOpen(kind) || TemplateTripOpen(kind))
+            continue;
+        SCOPED_TRACE(::testing::Message() << "kind " << kind);
+        const ViewKindCase* row = RowOf(kind);
+        ASSERT_NE(row, nullptr) << "a registered kind without its row in the round trip";
+        const std::vector<ShownField> source = FillStoreReopen(kind, row->module, Fill::Other);
+        BoxCatcher boxes(LangText(Text::kOK));
+        cb_copyModule(nullptr, action(row->module));
+        cb_pasteModule(nullptr, action(row->module + kTripTwin));
+        EXPECT_EQ(boxes.said.find(LangText(Text::kNotEverythingInTemplateCouldBe)), std::string::npos)
+            << "a twin of the same type took less than everything:\n" << boxes.said;
+        EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "the template; the boxes said:\n" << boxes.said;
     }
 }
