@@ -15,6 +15,8 @@ namespace DaliGroupOf = DaliGroup;
 constexpr int kDaliShortAddresses = 64;
 constexpr int kDaliGroupAddresses = 16;
 constexpr double kDaliLevelPerPercent = 2.55;
+// A DALI device takes level 255 as "mask": no change. The brightest level it can be sent is 254.
+constexpr int kDaliHighestLevel = 254;
 constexpr int kPlainCommandLast = 8;            // data bytes 1-8: up, down, ... on and step up
 constexpr int kStoreFirstCommand = 1;           // store commands 1-6: data bytes 0x2A-0x2F
 constexpr int kStoreSceneCommand = 7;
@@ -89,7 +91,7 @@ bool MatchCommand(std::uint8_t data, DaliSettings& s)
 
 int NearestDaliLevelByte(double percent)
 {
-    return static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * kDaliLevelPerPercent));
+    return std::min(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * kDaliLevelPerPercent)), kDaliHighestLevel);
 }
 
 double DaliLevelPercent(int levelByte)

@@ -445,6 +445,7 @@ TEST_F(FamilyPanelTest, AValueTheCommandCannotHoldIsSaidAndItsNearestShownBefore
         {Cat::kRelativeDim, nothing, {{kRelativePercent, "46.3"}}, "T2722", "46.5|", "04 5D FC"},   // half percents
         {Cat::kRelativeDim, nothing, {{kRelativePercent, "120"}}, "T2722", "100.0|", "04 C8 FC"},
         {Cat::kDali, nothing, {{kDaliLevel, "50"}}, "T2722", "49.80|", "21 00 7F"},   // 256 steps
+        {Cat::kDali, nothing, {{kDaliLevel, "100"}}, "T2722", "99.61|", "21 00 FE"},   // 255 would be "no change"
         {Cat::kMotor, thirdMotorsPosition, {{kShutterPosition, "101"}}, "T2722", "100|", "1A 15 32"},   // sent halved
     };
     const auto texts = [](const Case& c) {

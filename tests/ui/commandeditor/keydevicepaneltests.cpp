@@ -432,8 +432,8 @@ TEST_F(KeyDevicePanelTest, DaliPanelEncodesAndReopens)
     ExpectEncodesAndReopens({
         {"short address 5 at 49.8 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "49.8")}, "21 08 7F",
          [] { EXPECT_EQ(KeyPanelItem(0), 0); EXPECT_EQ(KeyPanelText(1), "5"); EXPECT_EQ(KeyPanelItem(3), 0); EXPECT_EQ(KeyPanelText(4), "49.80"); }},
-        {"at 100 %", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "100")}, "21 08 FF",
-         [] { EXPECT_EQ(KeyPanelText(4), "100.00"); }},
+        {"at the brightest level", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyType(1, "5"), KeyType(4, "99.61")}, "21 08 FE",
+         [] { EXPECT_EQ(KeyPanelText(4), "99.61"); }},
         {"group 3 off", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(0, 1), KeyType(1, "3"), KeyPick(3, 1)}, "21 85 00",
          [] { EXPECT_EQ(KeyPanelItem(0), 1); EXPECT_EQ(KeyPanelText(1), "3"); EXPECT_EQ(KeyPanelItem(3), 1); }},
         {"data transfer register 100", kLatestTarget, {KeyChooseCategory(Cat::kDali), KeyPick(2, 2), KeyType(4, "100")}, "21 A3 64",
