@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
@@ -18,6 +20,8 @@ inline constexpr int kTransponderBadCharacter = 1;
 // CheckPlausibility's further failures: a code without table or key, a row with no code but other entries.
 inline constexpr int kTransponderCodeWithoutKey = 2;
 inline constexpr int kTransponderKeyWithoutCode = 3;
+
+using TransponderCodes = std::array<TransponderCode, kTransponderRows>;
 
 struct TransponderRowWidgets {
     KIVOutput* comment = nullptr;
@@ -63,8 +67,11 @@ public:
 
 private:
     void BuildRow(int row);
+    void BindFields();
     void ShowLearnIdle(int row);
     void StopLearning();
+
+    FieldBindings<TransponderCodes> fields_;
 };
 
 PoolGroup* MakeModuleTransponder();
