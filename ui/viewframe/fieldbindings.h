@@ -9,6 +9,10 @@
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+
+#include "common/variablevalues.h"
+#include "kivelements/kivchoice.h"
 
 // Records: what the view's fields show, one record or a struct of several.
 template <typename Records>
@@ -95,5 +99,49 @@ void BindChoiceIndex(FieldBindings<Records>& fields, Fl_Choice* choice, At at, i
         [at, none, first](const Fl_Choice& w, Records& r) {
             using Value = std::remove_reference_t<decltype(at(r))>;
             at(r) = static_cast<Value>(w.value() >= 0 ? w.value() + first : none);
+        });
+}
+
+// A choice whose items carry their values: a value it has no item for shows nothing chosen, and
+// nothing chosen stores `none`.
+template <typename Records, typename At>
+void BindChoiceValue(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at, int none)
+{
+    fields.template Bind<KIVIndexChoice>(
+        choice,
+        [at](KIVIndexChoice& w, const Records& r) {
+            w.value(-1);
+            w.SelectValue(static_cast<int>(at(r)));
+        },
+        [at, none](const KIVIndexChoice& w, Records& r) {
+            using Value = std::remove_reference_t<decltype(at(r))>;
+            const int selected = w.GetSelectedValue();
+            at(r) = static_cast<Value>(selected >= 0 ? selected : none);
+        });
+}
+
+// How a field reads a variable's raw value: in the unit of a value kind, as an absolute value
+// (with the kind's offset) or a difference, halved in the half-step mode.
+struct ValueUnit {
+    int kind = 0;
+    bool absolute = true;
+    bool halving = false;
+};
+
+// A field that shows a raw value in the unit `unit()` gives at the moment it loads or stores, since
+// the user may pick another unit in between: the unset value shows empty, and an empty text or one
+// that does not fit the raw value stores it unset.
+template <typename Records, typename At>
+void BindValueInUnit(FieldBindings<Records>& fields, Fl_Input* field, At at, std::function<ValueUnit()> unit)
+{
+    fields.template Bind<Fl_Input>(
+        field,
+        [at, unit](Fl_Input& w, const Records& r) {
+            const ValueUnit u = unit();
+            w.value(FormatVariableValue(at(r), u.absolute, u.kind, u.halving).c_str());
+        },
+        [at, unit](const Fl_Input& w, Records& r) {
+            const ValueUnit u = unit();
+            at(r) = ParseVariableValue(w.value(), u.absolute, u.kind, u.halving).value_or(kNoVariableValue);
         });
 }

@@ -68,6 +68,10 @@ ModuleBinSensor::ModuleBinSensor() : PoolGroup(0, 4, 500, 300)
         devices[static_cast<std::size_t>(i)] = device;
     }
     end();
+    // Only a G8F/G8C device has a sampling time; other modules keep the byte they hold.
+    FieldBindings<PPortRecord> samplingField;
+    BindChoiceIndex(samplingField, sampling, [](auto& record) -> auto& { return record.sensorOption; }, -1);
+    fields_.BindWhile([this](const PPortRecord&) { return sampling->visible() != 0; }, samplingField);
 }
 
 std::array<std::string, kBinarySensorInputs> ModuleBinSensor::DeviceLabels(const PPortRecord& record)
@@ -84,7 +88,6 @@ std::array<std::string, kBinarySensorInputs> ModuleBinSensor::DeviceLabels(const
     if (record.sensorKind == 1) {
         labels.fill(kBinSensorG8Name);
         sampling->show();
-        sampling->value(record.sensorOption < 2 ? static_cast<int>(record.sensorOption) : -1);
         return labels;
     }
     if (!identity.SupportsIPort())
@@ -115,6 +118,7 @@ void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int m
         devices[static_cast<std::size_t>(i)]->copy_label(label.c_str());
         ShowComment(i, mode);
     }
+    fields_.Load(record);
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
 }
@@ -135,8 +139,7 @@ void ModuleBinSensor::SaveContent(bool toClipboard)
 {
     PPortRecord record;
     GetPPortConfig(LiveModel(), segment, module, record);
-    if (sampling->visible())
-        record.sensorOption = static_cast<std::uint32_t>(sampling->value());
+    fields_.Store(record);
     ViewStore store(*this, toClipboard);
     store.Put(record, GetPPortConfig, SetPPortConfig);
     for (int i = 0; i < kBinarySensorInputs; ++i)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class KIVChoice;
@@ -33,6 +34,8 @@ private:
     // The names of the devices that feed each input as the configuration says; shows the
     // sampling choice when a G8F/G8C device is connected.
     std::array<std::string, kBinarySensorInputs> DeviceLabels(const PPortRecord& record);
+
+    FieldBindings<PPortRecord> fields_;
 };
 
 PoolGroup* MakeModuleBinSensor();

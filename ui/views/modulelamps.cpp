@@ -87,6 +87,16 @@ void ShowIndexedValue(KIVIndexedInput& field, int value, const std::string& text
     field.value(text.c_str());
 }
 
+// A field picked from a list: shows the value's text and stores the value picked.
+template <typename At>
+void BindPickedValue(FieldBindings<LampsShown>& fields, KIVIndexedInput* field, At at, std::string (*text)(int))
+{
+    fields.Bind<KIVIndexedInput>(
+        field,
+        [at, text](KIVIndexedInput& w, const LampsShown& shown) { ShowIndexedValue(w, at(shown), text(at(shown))); },
+        [at](const KIVIndexedInput& w, LampsShown& shown) { at(shown) = static_cast<std::uint8_t>(w.selectedValue); });
+}
+
 // The selector hands over the field it was opened on; the field's data names its LED.
 void cb_lampSourceChosen(Fl_Widget* anchor, void*)
 {
@@ -115,6 +125,7 @@ ModuleLamps::ModuleLamps() : PoolGroup(0, 4, 790, 32 + kLampRowPitch * kLampCoun
     for (int i = 0; i < kLampCountShown; ++i)
         BuildRow(i);
     end();
+    BindFields();
 }
 
 void ModuleLamps::BuildRow(int lamp)
@@ -159,29 +170,53 @@ void ModuleLamps::Load(int newSegment, int newModule, int newSubIndex, int mode)
     targets.fill({0xFF, 0xFF, 0xFF});
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
-    for (int i = 0; i < kLampCountShown; ++i) {
-        LampRowWidgets& row = rows[static_cast<std::size_t>(i)];
-        row.group->deactivate();
-        LampRecord record;
-        if (!GetLamp(model, source.segment, source.module, i, record) && mode != kViewLoadDefaults)
+    LampsShown shown;
+    for (std::size_t i = 0; i < shown.lamps.size(); ++i) {
+        rows[i].group->deactivate();
+        LampRecord& record = shown.lamps[i];
+        shown.read[i] =
+            GetLamp(model, source.segment, source.module, static_cast<int>(i), record) || mode == kViewLoadDefaults;
+        if (!shown.read[i])
             continue;
-        targets[static_cast<std::size_t>(i)] = {0, record.mode, record.command[0]};
-        LoadLampComment(i, mode);
-        const int code = record.command[1];
-        ShowIndexedValue(*row.source, code, LampSourceText(code));
-        const bool used = code != kLampNotInUse;
-        if (used)
-            row.group->activate();
-        ShowTarget(i);
-        const std::uint8_t shownStates[3] = {record.states[1], record.states[0], record.states[2]};
-        for (std::size_t k = 0; k < row.states.size(); ++k) {
-            const int state = used ? shownStates[k] : kLampNotInUse;
-            ShowIndexedValue(*row.states[k], state, LampStateText(state));
-        }
-        ShowThirdState(i, code);
+        // An LED not in use shows no states.
+        if (record.command[1] == kLampNotInUse)
+            record.states.fill(kLampNotInUse);
+        targets[i] = {0, record.mode, record.command[0]};
+        LoadLampComment(static_cast<int>(i), mode);
     }
+    fields_.Load(shown);
+    for (int i = 0; i < kLampCountShown; ++i)
+        if (shown.read[static_cast<std::size_t>(i)])
+            ShowLampState(i);
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
+}
+
+void ModuleLamps::BindFields()
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LampRowWidgets& row = rows[i];
+        FieldBindings<LampsShown> lamp;
+        BindPickedValue(lamp, row.source, [i](auto& shown) -> auto& { return shown.lamps[i].command[1]; },
+                        LampSourceText);
+        // The rows show the record's first two states the other way round.
+        constexpr std::size_t kShownState[3] = {1, 0, 2};
+        for (std::size_t k = 0; k < row.states.size(); ++k) {
+            const std::size_t s = kShownState[k];
+            BindPickedValue(lamp, row.states[k], [i, s](auto& shown) -> auto& { return shown.lamps[i].states[s]; },
+                            LampStateText);
+        }
+        fields_.BindWhile([i](const LampsShown& shown) { return shown.read[i]; }, lamp);
+    }
+}
+
+void ModuleLamps::ShowLampState(int lamp)
+{
+    const int code = rows[static_cast<std::size_t>(lamp)].source->selectedValue;
+    if (code != kLampNotInUse)
+        rows[static_cast<std::size_t>(lamp)].group->activate();
+    ShowTarget(lamp);
+    ShowThirdState(lamp, code);
 }
 
 void ModuleLamps::ShowTarget(int lamp)
@@ -276,17 +311,15 @@ void ModuleLamps::OnCommentClicked(int lamp)
 
 void ModuleLamps::SaveContent(bool toClipboard)
 {
+    LampsShown shown;
+    shown.read.fill(true);
+    fields_.Store(shown);
     ViewStore store(*this, toClipboard);
     for (int i = 0; i < kLampCountShown; ++i) {
-        const LampRowWidgets& row = rows[static_cast<std::size_t>(i)];
         const CommandTargetBytes& bytes = targets[static_cast<std::size_t>(i)];
-        LampRecord record;
+        LampRecord& record = shown.lamps[static_cast<std::size_t>(i)];
         record.mode = bytes[1];
         record.command[0] = bytes[2];
-        record.command[1] = static_cast<std::uint8_t>(row.source->selectedValue);
-        record.states[1] = static_cast<std::uint8_t>(row.states[0]->selectedValue);
-        record.states[0] = static_cast<std::uint8_t>(row.states[1]->selectedValue);
-        record.states[2] = static_cast<std::uint8_t>(row.states[2]->selectedValue);
         store.PutCompared(HoldsLampRecord, record, GetLamp, SetLamp, i);
         store.Comment(CommentKind::kLamp, i, 0, comments[static_cast<std::size_t>(i)]);
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/services/toolwindows.h"
 
@@ -24,6 +26,13 @@ struct LampRowWidgets {
     KIVOutput* target = nullptr;
     Fl_Button* comment = nullptr;
     std::array<KIVIndexedInput*, 3> states{};   // record bytes 6, 5 and 7
+};
+
+// What the LED rows show: each LED's record, and whether it was read; a row whose record the
+// module lacks keeps what it showed.
+struct LampsShown {
+    std::array<LampRecord, kLampCountShown> lamps{};
+    std::array<bool, kLampCountShown> read{};
 };
 
 // The source codes the pick list offers for an LED whose source module keeps that many logic sums.
@@ -51,8 +60,13 @@ public:
 
 private:
     void BuildRow(int lamp);
+    void BindFields();
+    // The row's group, target and third state as its source shows them.
+    void ShowLampState(int lamp);
     void ShowTarget(int lamp);
     void ShowThirdState(int lamp, int code);
+
+    FieldBindings<LampsShown> fields_;
 };
 
 PoolGroup* MakeModuleLamps();

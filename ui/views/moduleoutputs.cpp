@@ -113,6 +113,38 @@ std::uint8_t OutputsNumberByte(const KIVInput& field)
 
 std::uint8_t OutputsEntryByte(int entry) { return static_cast<std::uint8_t>(entry < 0 ? kOutputsEmpty : entry); }
 
+// A number field whose empty text is the empty byte.
+template <typename At>
+void BindOutputsNumber(FieldBindings<OutputsShown>& fields, KIVInput* field, At at)
+{
+    fields.Bind<KIVInput>(
+        field, [at](KIVInput& w, const OutputsShown& shown) { w.value(OutputsNumberText(at(shown)).c_str()); },
+        [at](const KIVInput& w, OutputsShown& shown) { at(shown) = OutputsNumberByte(w); });
+}
+
+// A choice of a standard first item and options after it, which all store 1; where the module
+// does not offer them it shows the first item and stores 0.
+template <typename At>
+void BindOptionChoice(FieldBindings<OutputsShown>& fields, Fl_Choice* choice, At at, std::function<bool()> offered)
+{
+    fields.Bind<Fl_Choice>(
+        choice,
+        [at, offered](Fl_Choice& w, const OutputsShown& shown) {
+            offered() ? SelectOutputsEntry(w, at(shown)) : static_cast<void>(w.value(0));
+        },
+        [at, offered](const Fl_Choice& w, OutputsShown& shown) { at(shown) = offered() && w.value() > 0 ? 1 : 0; });
+}
+
+// A DALI option of the configuration word; a module without DALI clears it.
+void BindDaliOption(FieldBindings<OutputsShown>& fields, Fl_Choice* choice, std::uint32_t bit, const bool& dali)
+{
+    fields.Bind<Fl_Choice>(
+        choice, [bit](Fl_Choice& w, const OutputsShown& shown) { w.value((shown.word & bit) != 0 ? 1 : 0); },
+        [bit, &dali](const Fl_Choice& w, OutputsShown& shown) {
+            shown.word = dali && w.value() == 1 ? shown.word | bit : shown.word & ~bit;
+        });
+}
+
 // What a missing module shows: the defaults of a module that holds no outputs record.
 OutputRecord DefaultOutputRecord()
 {
@@ -197,6 +229,85 @@ ModuleOutputs::ModuleOutputs() : PoolGroup(0, 4, 640, 476)
     for (int i = 0; i < kOutputGroups; ++i)
         BuildOutputGroup(i);
     end();
+    BindFields();
+}
+
+void ModuleOutputs::BindFields()
+{
+    BindChoiceIndex(fields_, portMode, [](auto& shown) -> auto& { return shown.record.kind; }, kOutputsEmpty);
+    BindOptionChoice(fields_, moduleOption, [](auto& shown) -> auto& { return shown.record.rampFlag; },
+                     [this] { return gates_.typeWithExtendedOption; });
+    // Without a step choice the module counts in 50 steps.
+    fields_.Bind<KIVChoice>(
+        steps,
+        [this](KIVChoice& w, const OutputsShown& shown) {
+            w.value(!gates_.changeableSteps || (shown.word & kStepModeBit) != 0 ? 1 : 0);
+        },
+        [](const KIVChoice& w, OutputsShown& shown) {
+            shown.word = w.value() != 0 ? shown.word | kStepModeBit : shown.word & ~kStepModeBit;
+        });
+    BindOutputsNumber(fields_, number, [](auto& shown) -> auto& { return shown.record.extra; });
+    // The range's value holds the curve in its low bits and the logarithmic flag in bit 2.
+    fields_.Bind<KIVIndexChoice>(
+        range,
+        [](KIVIndexChoice& w, const OutputsShown& shown) {
+            w.value(-1);
+            w.SelectValue(shown.record.dimmingCurve + 4 * shown.record.flag);
+        },
+        [](const KIVIndexChoice& w, OutputsShown& shown) {
+            const int value = w.GetSelectedValue();
+            shown.record.dimmingCurve = static_cast<std::uint8_t>(value & 3);
+            shown.record.flag = static_cast<std::uint8_t>((value & 4) != 0 ? 1 : 0);
+        });
+    BindChoiceIndex(fields_, autoOff, [](auto& shown) -> auto& { return shown.record.motorOption; }, kOutputsEmpty);
+    // Shown or not, the choice holds the module's value, so an untouched view saves it back.
+    BindChoiceValue(fields_, motorTime, [](auto& shown) -> auto& { return shown.record.motorMode; }, kOutputsEmpty);
+    FieldBindings<OutputsShown> dali;
+    dali.Bind<KIVChoice>(
+        daliAddressing,
+        [this](KIVChoice& w, const OutputsShown& shown) {
+            SelectOutputsEntry(w, gates_.daliAddressing ? shown.record.optionValues[0] : 0);
+        },
+        [](const KIVChoice& w, OutputsShown& shown) { shown.record.optionValues[0] = OutputsEntryByte(w.value()); });
+    BindChoiceIndex(dali, daliGroup, [](auto& shown) -> auto& { return shown.record.optionValues[1]; }, kOutputsEmpty);
+    fields_.BindWhile([this](const OutputsShown&) { return gates_.daliCapable; }, dali);
+    BindDaliOption(fields_, daliOption1, kDaliOption1Bit, gates_.daliCapable);
+    BindDaliOption(fields_, daliOption2, kDaliOption2Bit, gates_.daliCapable);
+    // Only the outputs' port mode stores the DALI mark.
+    fields_.Bind<Fl_Check_Button>(
+        daliCheck, [](Fl_Check_Button& w, const OutputsShown& shown) { w.value(shown.record.optionFlag != 0); },
+        [](const Fl_Check_Button& w, OutputsShown& shown) {
+            if (shown.record.kind == 1)
+                shown.record.optionFlag = w.value() != 0 ? 1 : 0;
+        });
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        fields_.BindWhile([this, i](const OutputsShown&) { return static_cast<int>(i) < gates_.outputCount; },
+                          OutputFields(i));
+}
+
+FieldBindings<OutputsShown> ModuleOutputs::OutputFields(std::size_t i)
+{
+    const OutputGroupWidgets& o = outputs[i];
+    const auto channel = [i](auto& shown) -> auto& { return shown.record.outputs[i]; };
+    FieldBindings<OutputsShown> fields;
+    // The kind's list follows the value: a motor output offers only the motor.
+    fields.Bind<KIVIndexChoice>(
+        o.kind,
+        [this, i](KIVIndexChoice&, const OutputsShown& shown) {
+            FillKindChoice(static_cast<int>(i), shown.record.outputs[i].mode);
+        },
+        [i](const KIVIndexChoice& w, OutputsShown& shown) {
+            shown.record.outputs[i].mode = OutputsEntryByte(w.GetSelectedValue());
+        });
+    FieldBindings<OutputsShown> status;
+    BindBits(status, o.status, [](auto& shown) -> auto& { return shown.port.mask; }, kOutputStatusBits[i]);
+    fields.BindWhile([this](const OutputsShown&) { return gates_.statusCommands; }, status);
+    BindOptionChoice(fields, o.option, [channel](auto& shown) -> auto& { return channel(shown).disabled; },
+                     [this] { return gates_.extendedOptions; });
+    BindOutputsNumber(fields, o.minimum, [channel](auto& shown) -> auto& { return channel(shown).extra; });
+    BindChoiceValue(fields, o.curveChoice, [channel](auto& shown) -> auto& { return channel(shown).curve; },
+                    kOutputsEmpty);
+    return fields;
 }
 
 void ModuleOutputs::BuildDaliBox()
@@ -266,51 +377,36 @@ void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mod
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     AllModuleData& model = LiveModel();
     OutputRecord record;
-    GetOutputs(model, source.segment, source.module, record);
+    OutputsShown shown;
+    GetOutputs(model, source.segment, source.module, shown.record);
     if (mode == kViewLoadDefaults)
-        record = DefaultOutputRecord();
+        shown.record = DefaultOutputRecord();
     GetOutputExtras(model, source.segment, source.module, userCurve);
-    PortRecord port;
-    GetPortConfig(model, source.segment, source.module, port);
-    std::uint32_t word = 0;
-    GetConfigWord(model, source.segment, source.module, word);
-
-    SelectOutputsEntry(*portMode, record.kind);
-    gates_.fixedMotor ? portMode->deactivate() : portMode->activate();
-    if (gates_.typeWithExtendedOption) {
-        if (moduleOption->size() - 1 < 2)
-            moduleOption->add(LangText(Text::kExtended).c_str());
-        SelectOutputsEntry(*moduleOption, record.rampFlag);
-    } else {
-        moduleOption->value(0);
-    }
-    if (!gates_.changeableSteps) {
-        steps->value(1);
-        steps->deactivate();
-    } else {
-        steps->value((word & kStepModeBit) != 0 ? 1 : 0);
-        projectProperties.stepMode == 2 ? steps->activate() : steps->deactivate();
-    }
-    number->value(OutputsNumberText(record.extra).c_str());
-    range->value(-1);
-    range->SelectValue(record.dimmingCurve + 4 * record.flag);
-    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(number), static_cast<Fl_Widget*>(range)})
-        gates_.extendedOptions ? widget->show() : widget->hide();
-    SelectOutputsEntry(*autoOff, record.motorOption);
-    // Shown or not, the choice holds the module's value, so an untouched view saves it back.
-    motorTime->value(-1);
-    motorTime->SelectValue(record.motorMode);
-    SelectOutputsEntry(*daliAddressing, gates_.daliAddressing ? record.optionValues[0] : 0);
-    daliOption1->value((word & kDaliOption1Bit) != 0 ? 1 : 0);
-    daliOption2->value((word & kDaliOption2Bit) != 0 ? 1 : 0);
-    SelectOutputsEntry(*daliGroup, record.optionValues[1]);
-    daliCheck->value(record.optionFlag != 0);
-    ShowOutputs(record, port.mask, mode);
+    GetPortConfig(model, source.segment, source.module, shown.port);
+    GetConfigWord(model, source.segment, source.module, shown.word);
+    ShowGatedFields();
+    fields_.Load(shown);
+    ShowOutputs(mode);
     UpdateVisibility();
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
 }
 
-void ModuleOutputs::ShowOutputs(const OutputRecord& record, int statusBits, int mode)
+void ModuleOutputs::ShowGatedFields()
+{
+    gates_.fixedMotor ? portMode->deactivate() : portMode->activate();
+    if (gates_.typeWithExtendedOption && moduleOption->size() - 1 < 2)
+        moduleOption->add(LangText(Text::kExtended).c_str());
+    gates_.changeableSteps && projectProperties.stepMode == 2 ? steps->activate() : steps->deactivate();
+    for (Fl_Widget* widget : {static_cast<Fl_Widget*>(number), static_cast<Fl_Widget*>(range)})
+        gates_.extendedOptions ? widget->show() : widget->hide();
+    for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i) {
+        OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
+        if (gates_.extendedOptions && o.option->size() - 1 < 2)
+            o.option->add(FormatLangText(Text::kVariable, i + 1).c_str());
+    }
+}
+
+void ModuleOutputs::ShowOutputs(int mode)
 {
     for (int i = 0; i < kOutputGroups; ++i) {
         OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
@@ -318,22 +414,9 @@ void ModuleOutputs::ShowOutputs(const OutputRecord& record, int statusBits, int 
             o.group->hide();
             continue;
         }
-        const OutputChannel& channel = record.outputs[static_cast<std::size_t>(i)];
-        FillKindChoice(i, channel.mode);
         LoadOutputComment(i, mode);
-        if (gates_.statusCommands) {
-            o.status->value((statusBits & kOutputStatusBits[static_cast<std::size_t>(i)]) != 0);
-            o.status->show();
-        } else {
-            o.status->hide();
-        }
-        if (gates_.extendedOptions && o.option->size() - 1 < 2)
-            o.option->add(FormatLangText(Text::kVariable, i + 1).c_str());
-        SelectOutputsEntry(*o.option, channel.disabled);
-        o.minimum->value(OutputsNumberText(channel.extra).c_str());
+        gates_.statusCommands ? o.status->show() : o.status->hide();
         gates_.minimum ? o.minimum->show() : o.minimum->hide();
-        o.curveChoice->value(-1);
-        o.curveChoice->SelectValue(channel.curve);
         ShowOutputCurve(i);
     }
 }
@@ -533,59 +616,23 @@ void ModuleOutputs::LoadOutputComment(int output, int mode)
         LoadViewElementComment(*this, CommentKind::kOutput, output, 0, mode).c_str());
 }
 
-OutputRecord ModuleOutputs::CollectOutputs(int& statusBits) const
+void ModuleOutputs::CollectOutputs(OutputsShown& shown) const
 {
-    OutputRecord record;
-    record.kind = OutputsEntryByte(portMode->value());
-    record.rampFlag = gates_.typeWithExtendedOption && moduleOption->value() > 0 ? 1 : 0;
-    record.extra = OutputsNumberByte(*number);
-    const int rangeValue = range->GetSelectedValue();
-    record.dimmingCurve = static_cast<std::uint8_t>(rangeValue & 3);
-    record.flag = static_cast<std::uint8_t>((rangeValue & 4) != 0 ? 1 : 0);
-    record.motorOption = OutputsEntryByte(autoOff->value());
-    record.motorMode = OutputsEntryByte(motorTime->GetSelectedValue());
-    if (gates_.daliCapable) {
-        record.optionValues[0] = OutputsEntryByte(daliAddressing->value());
-        record.optionValues[1] = OutputsEntryByte(daliGroup->value());
-    }
-    if (record.kind == 1)
-        record.optionFlag = daliCheck->value() != 0 ? 1 : 0;
-    for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i) {
-        const OutputGroupWidgets& o = outputs[static_cast<std::size_t>(i)];
-        OutputChannel& channel = record.outputs[static_cast<std::size_t>(i)];
-        channel.mode = OutputsEntryByte(o.kind->GetSelectedValue());
-        channel.disabled = gates_.extendedOptions && o.option->value() > 0 ? 1 : 0;
-        channel.extra = OutputsNumberByte(*o.minimum);
-        channel.curve = OutputsEntryByte(o.curveChoice->GetSelectedValue());
-        if (gates_.statusCommands) {
-            const std::uint8_t bit = kOutputStatusBits[static_cast<std::size_t>(i)];
-            statusBits = o.status->value() != 0 ? statusBits | bit : statusBits & ~bit;
-        }
-    }
-    return record;
+    shown.record = OutputRecord{};
+    fields_.Store(shown);
 }
 
 void ModuleOutputs::SaveContent(bool toClipboard)
 {
     AllModuleData& model = LiveModel();
-    PortRecord port;
-    GetPortConfig(model, segment, module, port);
-    int statusBits = port.mask;
-    const OutputRecord record = CollectOutputs(statusBits);
-    port.mask = static_cast<std::uint8_t>(statusBits);
-
-    std::uint32_t word = 0;
-    GetConfigWord(model, segment, module, word);
-    word = steps->value() != 0 ? word | kStepModeBit : word & ~kStepModeBit;
-    const bool option1 = gates_.daliCapable && daliOption1->value() == 1;
-    const bool option2 = gates_.daliCapable && daliOption2->value() == 1;
-    word = option1 ? word | kDaliOption1Bit : word & ~kDaliOption1Bit;
-    word = option2 ? word | kDaliOption2Bit : word & ~kDaliOption2Bit;
-
+    OutputsShown shown;
+    GetPortConfig(model, segment, module, shown.port);
+    GetConfigWord(model, segment, module, shown.word);
+    CollectOutputs(shown);
     ViewStore store(*this, toClipboard);
-    store.Put(word, GetConfigWord, SetConfigWord);
-    store.Put(port, GetPortConfig, SetPortConfig);
-    store.Put(record, GetOutputs, SetOutputs);
+    store.Put(shown.word, GetConfigWord, SetConfigWord);
+    store.Put(shown.port, GetPortConfig, SetPortConfig);
+    store.Put(shown.record, GetOutputs, SetOutputs);
     store.Put(userCurve, GetOutputExtras, SetOutputExtras);
     for (int i = 0; i < std::min(gates_.outputCount, kOutputGroups); ++i)
         store.Comment(CommentKind::kOutput, i, 0, outputs[static_cast<std::size_t>(i)].comment->value());

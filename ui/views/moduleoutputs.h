@@ -5,6 +5,7 @@
 
 #include "common/dimmingcurves.h"
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
@@ -47,6 +48,14 @@ struct OutputGates {
 };
 OutputGates OutputGatesOf(int segment, int module);
 
+// What the view's fields show: the outputs record, the port configuration (the status bits) and
+// the configuration word (the step mode and the DALI options).
+struct OutputsShown {
+    OutputRecord record;
+    PortRecord port;
+    std::uint32_t word = 0;
+};
+
 class ModuleOutputs : public PoolGroup {
 public:
     ModuleOutputs();
@@ -68,8 +77,9 @@ public:
     void FillKindChoice(int output, int kind);
     void LoadOutputComment(int output, int mode);
     void ShowOutputCurve(int output);
-    // The record the widgets hold; status bits of the outputs shown are set or cleared in statusBits.
-    OutputRecord CollectOutputs(int& statusBits) const;
+    // The outputs record the widgets hold; the status bits of the outputs shown and the options
+    // of the configuration word are set or cleared in what `shown` held.
+    void CollectOutputs(OutputsShown& shown) const;
 
     KIVChoice* portMode = nullptr;
     Fl_Choice* moduleOption = nullptr;
@@ -93,10 +103,15 @@ public:
 private:
     void BuildDaliBox();
     void BuildOutputGroup(int i);
-    void ShowOutputs(const OutputRecord& record, int statusBits, int mode);
+    void BindFields();
+    FieldBindings<OutputsShown> OutputFields(std::size_t i);
+    // What the module's type and firmware offer, before the values are shown.
+    void ShowGatedFields();
+    void ShowOutputs(int mode);
     void ResetSteps();
 
     OutputGates gates_{};
+    FieldBindings<OutputsShown> fields_;
 };
 
 PoolGroup* MakeModuleOutputs();

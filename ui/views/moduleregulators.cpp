@@ -79,12 +79,6 @@ KIVInput* AddRegulatorField(int c, int y, int w, int labelWidth, int text, int r
     return field;
 }
 
-// An index choice's selection by index; an index it lacks leaves it without one.
-void SelectRegulatorIndex(Fl_Choice& choice, int index)
-{
-    choice.value(index >= 0 && index < choice.size() - 1 ? index : -1);
-}
-
 std::uint8_t ChoiceByte(const KIVIndexChoice& choice)
 {
     const int value = choice.GetSelectedValue();
@@ -97,10 +91,24 @@ bool EndsInDecimalPoint(const char* text)
     return length > 0 && (text[length - 1] == '.' || text[length - 1] == ',');
 }
 
-void ShowAsLevel(KIVInput& field, std::uint16_t raw, bool doubled)
+void ShowAsLevel(Fl_Input& field, std::uint16_t raw, bool doubled)
 {
     field.value(raw == kNoVariableValue ? "" : FormatTrimmedDecimals(doubled ? raw * 2.0 : raw * 0.5).c_str());
 }
+
+// The byte `member` of regulator r's block, for both ways.
+template <typename Member>
+auto BlockField(int r, Member RegulatorBlock::*member)
+{
+    return [r, member](auto& record) -> auto& { return record.regulators[static_cast<std::size_t>(r)].*member; };
+}
+
+const RegulatorBlock& BlockOf(const RegulatorRecord& record, int r)
+{
+    return record.regulators[static_cast<std::size_t>(r)];
+}
+
+RegulatorBlock& BlockOf(RegulatorRecord& record, int r) { return record.regulators[static_cast<std::size_t>(r)]; }
 
 }  // namespace
 
@@ -110,6 +118,7 @@ ModuleRegulators::ModuleRegulators() : PoolGroup(0, 4, 710, 556)
     for (int r = 0; r < kRegulatorCount; ++r)
         BuildRegulator(r);
     end();
+    BindFields();
 }
 
 void ModuleRegulators::BuildRegulator(int r)
@@ -239,62 +248,140 @@ void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int 
         HasOlderGroup() ? w.olderGroup->show() : w.olderGroup->hide();
     }
     for (int r = 0; r < kRegulatorCount; ++r)
-        ShowRegulator(r, record.regulators[static_cast<std::size_t>(r)], mode);
+        ShowRegulatorState(r, BlockOf(record, r), mode);
+    fields_.Load(record);
+    for (int r = 0; r < kRegulatorCount; ++r)
+        ShowRegulatorParts(r, BlockOf(record, r));
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
 }
 
-void ModuleRegulators::ShowRegulator(int r, const RegulatorBlock& block, int mode)
+void ModuleRegulators::BindFields()
+{
+    for (int r = 0; r < kRegulatorCount; ++r) {
+        const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+        fields_.BindWhile([&w](const RegulatorRecord&) { return w.enable->value() != 0; }, RegulatorFields(r));
+    }
+}
+
+ValueUnit ModuleRegulators::ShownUnit(int r, bool absolute) const
+{
+    return {units[static_cast<std::size_t>(r)], absolute, doubleFlag};
+}
+
+FieldBindings<RegulatorRecord> ModuleRegulators::RegulatorFields(int r)
+{
+    const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    const auto absolute = [this, r] { return ShownUnit(r, true); };
+    FieldBindings<RegulatorRecord> fields;
+    // The mode keeps the fixed setpoint the source list put first when the record names no other.
+    fields.Bind<KIVIndexChoice>(
+        w.mode, [r](KIVIndexChoice& c, const RegulatorRecord& record) { c.SelectValue(BlockOf(record, r).step); },
+        [r](const KIVIndexChoice& c, RegulatorRecord& record) { BlockOf(record, r).step = ChoiceByte(c); });
+    // Only the fixed mode has a setpoint of its own; the others store 0.
+    fields.Bind<KIVInput>(
+        w.setpoint,
+        [r, absolute](KIVInput& f, const RegulatorRecord& record) {
+            const RegulatorBlock& block = BlockOf(record, r);
+            const ValueUnit u = absolute();
+            f.value(block.step == kFixedSetpointMode
+                        ? FormatVariableValue(block.value, true, u.kind, u.halving).c_str()
+                        : "");
+        },
+        [r, absolute](const KIVInput& f, RegulatorRecord& record) {
+            RegulatorBlock& block = BlockOf(record, r);
+            const ValueUnit u = absolute();
+            block.value = block.step == kFixedSetpointMode
+                              ? ParseVariableValue(f.value(), true, u.kind, u.halving).value_or(kNoVariableValue)
+                              : 0;
+        });
+    BindValueInUnit(fields, w.night, BlockField(r, &RegulatorBlock::value3), absolute);
+    BindValueInUnit(fields, w.day, BlockField(r, &RegulatorBlock::value2), absolute);
+    BindValueInUnit(fields, w.difference, BlockField(r, &RegulatorBlock::time),
+                    [this, r] { return ShownUnit(r, false); });
+    BindChoiceValue(fields, w.switchA, BlockField(r, &RegulatorBlock::flag), 1);
+    BindCheck(fields, w.switchB, BlockField(r, &RegulatorBlock::active));
+    fields.Bind<KIVInput>(
+        w.ramp,
+        [r](KIVInput& f, const RegulatorRecord& record) { f.value(FormatRampTime(BlockOf(record, r).byte23).c_str()); },
+        [r](const KIVInput& f, RegulatorRecord& record) {
+            std::string ramp = f.value();
+            BlockOf(record, r).byte23 = kNoRampTime;
+            ParseRampTimeText(ramp, BlockOf(record, r).byte23);
+        });
+    BindChoiceValue(fields, w.actuator, BlockField(r, &RegulatorBlock::nibble22), kRegulatorNone);
+    FieldBindings<RegulatorRecord> level;
+    level.Bind<KIVInput>(
+        w.level,
+        [this, r](KIVInput& f, const RegulatorRecord& record) {
+            const std::uint8_t raw = BlockOf(record, r).byte24;
+            ShowAsLevel(f, raw == kRegulatorNone ? kNoVariableValue : raw, doubleFlag);
+        },
+        [this, r](const KIVInput& f, RegulatorRecord& record) {
+            const auto raw = ParseVariableValue(f.value(), true, kRegulatorLevelKind, doubleFlag);
+            BlockOf(record, r).byte24 = static_cast<std::uint8_t>(raw.value_or(kRegulatorNone));
+        });
+    fields.BindWhile([this](const RegulatorRecord&) { return newFormat; }, level);
+    fields.BindWhile([this](const RegulatorRecord&) { return HasExtraFunction(); }, ExtraFunctionFields(r));
+    FieldBindings<RegulatorRecord> older;
+    BindChoiceValue(older, w.sign, BlockField(r, &RegulatorBlock::olderBits76), kRegulatorNone);
+    BindChoiceIndex(older, w.slot, BlockField(r, &RegulatorBlock::olderBits54), kRegulatorNone);
+    fields.BindWhile([this](const RegulatorRecord&) { return !HasExtraFunction() && HasOlderGroup(); }, older);
+    return fields;
+}
+
+FieldBindings<RegulatorRecord> ModuleRegulators::ExtraFunctionFields(int r)
+{
+    const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    const auto kind = [r](int function) {
+        return [r, function](const RegulatorRecord& record) { return BlockOf(record, r).optionKind == function; };
+    };
+    const auto value = [r](std::size_t i) {
+        return [r, i](auto& record) -> auto& { return record.regulators[static_cast<std::size_t>(r)].optionValues[i]; };
+    };
+    FieldBindings<RegulatorRecord> fields;
+    BindChoiceValue(fields, w.extra, BlockField(r, &RegulatorBlock::optionKind), kRegulatorNone);
+    BindChoiceIndex(fields, w.parameter1, value(0), 0, 1);
+    FieldBindings<RegulatorRecord> first;
+    BindChoiceIndex(first, w.parameter2First, value(1), 0, 1);
+    fields.BindWhile(kind(1), first);
+    FieldBindings<RegulatorRecord> second;
+    BindChoiceIndex(second, w.parameter2Second, value(1), kRegulatorNone);
+    fields.BindWhile(kind(2), second);
+    return fields;
+}
+
+void ModuleRegulators::ShowRegulatorState(int r, const RegulatorBlock& block, int mode)
 {
     RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
     FillSourceChoices(r, block.byte8);
     for (KIVInput* field : {w.night, w.day, w.level})
         newFormat ? field->show() : field->hide();
-    if (block.value == kNoVariableValue) {
-        w.enable->value(0);
-        EnableToggled(r);
-        return;
-    }
-    w.enable->value(1);
+    w.enable->value(block.value != kNoVariableValue ? 1 : 0);
     EnableToggled(r);
+    if (w.enable->value() == 0)
+        return;
     ShowRegulatorComment(r, mode);
     UpdateUnit(r, true);
     int& unit = units[static_cast<std::size_t>(r)];
     if (mode != kViewLoadOwn && unit == -1)
         unit = 0;
-    w.mode->SelectValue(block.step);
-    if (w.mode->GetSelectedValue() == kFixedSetpointMode) {
-        w.setpoint->value(FormatVariableValue(block.value, true, unit, doubleFlag).c_str());
-        w.setpoint->activate();
-    } else {
-        w.setpoint->value("");
-        w.setpoint->deactivate();
-    }
-    w.night->value(FormatVariableValue(block.value3, true, unit, doubleFlag).c_str());
-    w.day->value(FormatVariableValue(block.value2, true, unit, doubleFlag).c_str());
-    w.difference->value(FormatVariableValue(block.time, false, unit, doubleFlag).c_str());
-    w.switchA->SelectValue(block.flag);
-    w.switchB->value(block.active != 0 ? 1 : 0);
-    w.ramp->value(FormatRampTime(block.byte23).c_str());
-    w.actuator->SelectValue(block.nibble22);
-    ActuatorChosen(r);
+}
+
+void ModuleRegulators::ShowRegulatorParts(int r, const RegulatorBlock& block)
+{
+    RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
+    if (w.enable->value() == 0)
+        return;
+    ShowSetpointState(r);
+    ShowRampField(r);
     targets[static_cast<std::size_t>(r)] = {block.flag21, block.byte18, block.byte20};
     ShowTarget(*w.target, targets[static_cast<std::size_t>(r)]);
-    if (newFormat)
-        ShowAsLevel(*w.level, block.byte24 == kRegulatorNone ? kNoVariableValue : block.byte24, doubleFlag);
     if (HasExtraFunction()) {
-        w.extra->SelectValue(block.optionKind);
-        SelectRegulatorIndex(*w.parameter1, block.optionValues[0] - 1);
-        if (block.optionKind == 1)
-            SelectRegulatorIndex(*w.parameter2First, block.optionValues[1] - 1);
-        else if (block.optionKind == 2)
-            SelectRegulatorIndex(*w.parameter2Second, block.optionValues[1]);
         UpdateExtraFunction(r);
     } else if (HasOlderGroup()) {
         secondTargets[static_cast<std::size_t>(r)] = {0, block.targetSegment, block.targetModule};
         ShowTarget(*w.secondTarget, secondTargets[static_cast<std::size_t>(r)]);
-        w.sign->SelectValue(block.olderBits76);
-        SelectRegulatorIndex(*w.slot, block.olderBits54);
     }
 }
 
@@ -427,9 +514,14 @@ void ModuleRegulators::SourceChosen(int r)
 
 void ModuleRegulators::ModeChosen(int r)
 {
+    ShowSetpointState(r);
+    SetChanged(true);
+}
+
+void ModuleRegulators::ShowSetpointState(int r)
+{
     RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
     w.mode->GetSelectedValue() == kFixedSetpointMode ? w.setpoint->activate() : w.setpoint->deactivate();
-    SetChanged(true);
 }
 
 void ModuleRegulators::UnitChosen(int r)
@@ -466,10 +558,16 @@ void ModuleRegulators::SwitchAChosen(int r)
 
 void ModuleRegulators::ActuatorChosen(int r)
 {
+    ShowRampField(r);
+    LevelEdited(r);
+}
+
+// Only the actuators that dim take a ramp.
+void ModuleRegulators::ShowRampField(int r)
+{
     RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
     const int code = w.actuator->GetSelectedValue();
     code < 0 || code <= 4 ? w.ramp->show() : w.ramp->hide();
-    LevelEdited(r);
 }
 
 void ModuleRegulators::LevelEdited(int r)
@@ -536,50 +634,22 @@ bool ModuleRegulators::CheckPlausibility()
     return complete;
 }
 
-void ModuleRegulators::CollectBlock(int r, RegulatorBlock& block) const
+void ModuleRegulators::CollectOwnParts(int r, RegulatorBlock& block) const
 {
     const RegulatorWidgets& w = regulators[static_cast<std::size_t>(r)];
     if (w.enable->value() == 0 || w.source->value() < 0) {
+        std::fill_n(reinterpret_cast<std::uint8_t*>(&block), sizeof(block), kRegulatorNone);
         block.value = kNoVariableValue;
         block.time = kNoVariableValueDifference;
         return;
     }
-    const int unit = units[static_cast<std::size_t>(r)];
-    const auto read = [&](const KIVInput& field, bool absolute) {
-        return ParseVariableValue(field.value(), absolute, unit, doubleFlag).value_or(kNoVariableValue);
-    };
     block.byte8 = ChoiceByte(*w.source);
-    block.step = ChoiceByte(*w.mode);
-    block.value = block.step == kFixedSetpointMode ? read(*w.setpoint, true) : 0;
-    block.value3 = read(*w.night, true);
-    block.value2 = read(*w.day, true);
-    block.time = read(*w.difference, false);
-    block.flag = w.switchA->GetSelectedValue() != 0 ? 1 : 0;
-    block.active = w.switchB->value() != 0 ? 1 : 0;
-    std::string ramp = w.ramp->value();
-    block.byte23 = kNoRampTime;
-    ParseRampTimeText(ramp, block.byte23);
-    block.nibble22 = ChoiceByte(*w.actuator);
     const CommandTargetBytes& target = targets[static_cast<std::size_t>(r)];
     block.byte18 = target[1];
     block.flag19 = 0;
     block.byte20 = target[2];
     block.flag21 = target[0];
-    block.byte24 = newFormat ? static_cast<std::uint8_t>(
-                                   ParseVariableValue(w.level->value(), true, kRegulatorLevelKind, doubleFlag).value_or(
-                                       kRegulatorNone))
-                             : kRegulatorNone;
-    if (HasExtraFunction()) {
-        const std::uint8_t function = ChoiceByte(*w.extra);
-        block.optionKind = function;
-        block.optionValues[0] = static_cast<std::uint8_t>(w.parameter1->value() + 1);
-        if (function == 1)
-            block.optionValues[1] = static_cast<std::uint8_t>(w.parameter2First->value() + 1);
-        else if (function == 2 && w.parameter2Second->value() >= 0)
-            block.optionValues[1] = static_cast<std::uint8_t>(w.parameter2Second->value());
-    } else if (HasOlderGroup()) {
-        block.olderBits76 = ChoiceByte(*w.sign);
-        block.olderBits54 = static_cast<std::uint8_t>(w.slot->value() < 0 ? kRegulatorNone : w.slot->value());
+    if (!HasExtraFunction() && HasOlderGroup()) {
         const CommandTargetBytes& second = secondTargets[static_cast<std::size_t>(r)];
         block.targetModule = second[2];
         block.targetSegment = second[1];
@@ -591,8 +661,9 @@ RegulatorRecord ModuleRegulators::CollectRecord() const
     RegulatorRecord record;
     std::fill_n(reinterpret_cast<std::uint8_t*>(&record), sizeof(record), kRegulatorNone);
     record.layout = newFormat ? 1 : 0;
+    fields_.Store(record);
     for (int r = 0; r < kRegulatorCount; ++r)
-        CollectBlock(r, record.regulators[static_cast<std::size_t>(r)]);
+        CollectOwnParts(r, BlockOf(record, r));
     return record;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/commandeditor/commandtarget.h"
 
@@ -90,14 +91,24 @@ private:
     void BuildRegulator(int r);
     void BuildExtraGroup(RegulatorWidgets& widgets, int r, int x0, int c);
     void BuildOlderGroup(RegulatorWidgets& widgets, int r, int x0, int c);
-    void ShowRegulator(int r, const RegulatorBlock& block, int mode);
+    void BindFields();
+    FieldBindings<RegulatorRecord> RegulatorFields(int r);
+    FieldBindings<RegulatorRecord> ExtraFunctionFields(int r);
+    ValueUnit ShownUnit(int r, bool absolute) const;
+    // Before the values: the source list, whether the regulator is on, its comment and unit.
+    void ShowRegulatorState(int r, const RegulatorBlock& block, int mode);
+    // After the values: what the shown mode and actuator enable, and the targets.
+    void ShowRegulatorParts(int r, const RegulatorBlock& block);
+    void ShowSetpointState(int r);
+    void ShowRampField(int r);
     void ShowTarget(KIVOutput& output, const CommandTargetBytes& target);
-    void ShowLevel(int r, std::uint16_t raw);
-    void CollectBlock(int r, RegulatorBlock& block) const;
+    // The source and the targets; a regulator that is off or has no source is stored switched off.
+    void CollectOwnParts(int r, RegulatorBlock& block) const;
     bool HasExtraFunction() const;
     bool HasOlderGroup() const;
     void EditTargetOf(int r, bool second);
 
+    FieldBindings<RegulatorRecord> fields_;
     int hardwareType_ = 0;
     std::int32_t firmware_ = 0;
 };

@@ -67,6 +67,24 @@ std::uint16_t ParseAbsolute(const char* text, int unit)
     return ParseVariableValue(text, true, unit, false).value_or(kUnsetThreshold);
 }
 
+ThresholdValues ShownValuesOf(const ThresholdRegisterRecord& record)
+{
+    ThresholdValues shown;
+    for (std::size_t i = 0; i < shown.limits.size(); ++i)
+        shown.limits[i] = record.limits[i];
+    for (std::size_t i = 0; i < shown.values.size(); ++i)
+        shown.values[i] = record.values[i];
+    return shown;
+}
+
+void TakeShownValues(const ThresholdValues& shown, ThresholdRegisterRecord& record)
+{
+    for (std::size_t i = 0; i < shown.limits.size(); ++i)
+        record.limits[i] = shown.limits[i];
+    for (std::size_t i = 0; i < shown.values.size(); ++i)
+        record.values[i] = shown.values[i];
+}
+
 std::string SlotTargetText(int segment, int module, const ThresholdSlot& slot)
 {
     return FormatModuleAddressText(segment, module, {slot.groupFlag, slot.targetSegment, slot.target},
@@ -162,6 +180,7 @@ ModuleThreshold::ModuleThreshold() : PoolGroup(0, 4, 790, 524)
     fifth.threshold->hide();
     fifth.frame->hide();
     end();
+    BindFields();
 }
 
 void ModuleThreshold::BuildRow(int i)
@@ -257,36 +276,55 @@ void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int m
         displayUnit = 0;
         unit->SelectValue(0);
     }
-    if (!singleRegister) {
-        valueB->value(AbsoluteText(record.values[2], displayUnit).c_str());
-        valueA->value(AbsoluteText(record.values[1], displayUnit).c_str());
-    }
-    hysteresis->value(HysteresisText(record.values[0]).c_str());
+    fields_.Load(ShownValuesOf(record));
     UpdateRowInputs();
     const ViewModuleAddress keys = ViewLoadSource(segment, module, mode);
     for (int i = 0; i < RowCount(); ++i)
-        LoadRowValues(i, record, keys.segment, keys.module, mode);
+        LoadRowCommands(i, keys.segment, keys.module, mode);
     SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
     redraw();
 }
 
-void ModuleThreshold::LoadRowValues(int i, const ThresholdRegisterRecord& record, int keySegment, int keyModule, int mode)
+void ModuleThreshold::BindFields()
 {
-    ShowComment(i, mode);
+    const auto absolute = [this] { return ValueUnit{displayUnit, true, false}; };
+    FieldBindings<ThresholdValues> registerValues;
+    BindValueInUnit(registerValues, valueB, [](auto& record) -> auto& { return record.values[2]; }, absolute);
+    BindValueInUnit(registerValues, valueA, [](auto& record) -> auto& { return record.values[1]; }, absolute);
+    fields_.BindWhile([this](const ThresholdValues&) { return !singleRegister; }, registerValues);
+    // An empty light hysteresis is stored as 0; in other units as unset.
+    fields_.Bind<KIVInput>(
+        hysteresis,
+        [this](KIVInput& f, const ThresholdValues& record) { f.value(HysteresisText(record.values[0]).c_str()); },
+        [this](const KIVInput& f, ThresholdValues& record) {
+            record.values[0] = displayUnit == kLightUnit && f.size() == 0 ? 0 : HysteresisRaw();
+        });
+    for (int i = 0; i < kThresholdRows; ++i) {
+        FieldBindings<ThresholdValues> row;
+        BindValueInUnit(row, rows[static_cast<std::size_t>(i)].threshold,
+                        [i](auto& record) -> auto& { return record.limits[static_cast<std::size_t>(i)]; }, absolute);
+        fields_.BindWhile([this, i](const ThresholdValues&) { return i < RowCount(); }, row);
+    }
+}
+
+void ModuleThreshold::ShowRowState(int i)
+{
     ThresholdRow& row = rows[static_cast<std::size_t>(i)];
-    const std::uint16_t limit = record.limits[i];
-    if (limit == kUnsetThreshold) {
-        row.threshold->value("");
-        LabelAbove(i, "");
-        row.below[0]->copy_label("< ");
-        row.frame->deactivate();
-    } else {
-        const std::string text = AbsoluteText(limit, displayUnit);
-        row.threshold->value(text.c_str());
-        LabelAbove(i, text);
+    LabelAbove(i, row.threshold->value());
+    if (row.threshold->size() > 0) {
         row.frame->activate();
         UpdateBelowLabels(i);
+    } else {
+        row.below[0]->copy_label("< ");
+        row.frame->deactivate();
     }
+}
+
+void ModuleThreshold::LoadRowCommands(int i, int keySegment, int keyModule, int mode)
+{
+    ShowComment(i, mode);
+    ShowRowState(i);
+    ThresholdRow& row = rows[static_cast<std::size_t>(i)];
     const ThresholdKeyPlace place = KeyPlace(i);
     for (int s = 0; s < kThresholdTargets; ++s) {
         KeyEntry entry;
@@ -457,15 +495,9 @@ void ModuleThreshold::OnHysteresisChanged()
 
 void ModuleThreshold::OnThresholdChanged(int i)
 {
-    ThresholdRow& row = rows[static_cast<std::size_t>(i)];
-    LabelAbove(i, row.threshold->value());
-    if (row.threshold->size() > 0) {
-        row.frame->activate();
-        UpdateBelowLabels(i);
-    } else {
+    ShowRowState(i);
+    if (rows[static_cast<std::size_t>(i)].threshold->size() == 0)
         ShowComment(i, kViewLoadDefaults);
-        row.frame->deactivate();
-    }
     SetChanged(true);
     redraw();
 }
@@ -565,19 +597,15 @@ ThresholdRegisterRecord ModuleThreshold::CollectRecord() const
     if (!singleRegister) {
         const int selected = source->GetSelectedValue();
         record.mode = static_cast<std::uint8_t>(selected < 0 ? kNoThresholdSource : selected);
-        record.values[2] = ParseAbsolute(valueB->value(), displayUnit);
-        record.values[1] = ParseAbsolute(valueA->value(), displayUnit);
-    }
-    // An empty light hysteresis is stored as 0; in other units as unset.
-    record.values[0] = displayUnit == kLightUnit && hysteresis->size() == 0 ? 0 : HysteresisRaw();
-    for (int i = 0; i < RowCount(); ++i) {
-        record.limits[i] = ParseAbsolute(rows[static_cast<std::size_t>(i)].threshold->value(), displayUnit);
-        if (!singleRegister) {
+        for (int i = 0; i < RowCount(); ++i) {
             const ThresholdKeyPlace place = KeyPlace(i);
             record.high[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(place.table);
             record.low[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(place.key);
         }
     }
+    ThresholdValues shown = ShownValuesOf(record);
+    fields_.Store(shown);
+    TakeShownValues(shown, record);
     return record;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
@@ -34,6 +35,13 @@ struct ThresholdSlot {
     std::uint8_t target = 0xFF;
     KeyCommand above{};   // the key entry's long-press command
     KeyCommand below{};   // the key entry's release command
+};
+
+// The register's values as its fields show them: the record is packed, so its 16-bit values are
+// copied out and back rather than bound in place.
+struct ThresholdValues {
+    std::array<std::uint16_t, kThresholdRows> limits{};
+    std::array<std::uint16_t, 3> values{};
 };
 
 struct ThresholdRow {
@@ -102,13 +110,17 @@ public:
 
 private:
     void BuildRow(int i);
-    void LoadRowValues(int i, const ThresholdRegisterRecord& record, int keySegment, int keyModule, int mode);
+    void BindFields();
+    // The row's labels and frame as its threshold field shows it.
+    void ShowRowState(int i);
+    void LoadRowCommands(int i, int keySegment, int keyModule, int mode);
     void ShowSlot(int row, int slot);
     void LabelAbove(int row, const std::string& value);
     std::uint16_t HysteresisRaw() const;
     std::string HysteresisText(std::uint16_t raw) const;
     ThresholdRegisterRecord CollectRecord() const;
     void SaveSlots(ViewStore& store);
+    FieldBindings<ThresholdValues> fields_;
     int lastSource_ = 255;
 };
 

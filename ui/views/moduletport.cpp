@@ -75,6 +75,16 @@ std::string OneDecimal(double value) { return fmt::format("{:.1f}", value); }
 
 void ShowTPortIf(Fl_Widget& widget, bool shown) { shown ? widget.show() : widget.hide(); }
 
+// A check box that is on only while the byte is 1 (an unset 0xFF is off) and stores 1 or 0;
+// `inverted` turns both around.
+template <typename At>
+void BindCheckOne(FieldBindings<TPortRecords>& fields, Fl_Check_Button* check, At at, bool inverted = false)
+{
+    fields.Bind<Fl_Check_Button>(
+        check, [at, inverted](Fl_Check_Button& w, const TPortRecords& r) { w.value((at(r) == 1) != inverted ? 1 : 0); },
+        [at, inverted](const Fl_Check_Button& w, TPortRecords& r) { at(r) = (w.value() != 0) != inverted ? 1 : 0; });
+}
+
 }  // namespace
 
 ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
@@ -134,6 +144,39 @@ ModuleTPort::ModuleTPort() : PoolGroup(0, 4, 830, 508)
     valueFrame->end();
     valueFrame->hide();
     end();
+    BindFields();
+}
+
+void ModuleTPort::BindFields()
+{
+    BindCheckOne(fields_, enabledOption, [](auto& r) -> auto& { return r.port.flags[2]; }, true);
+    // The records are packed: their wider values are read and written by value, not bound in place.
+    fields_.Bind<KIVIndexChoice>(
+        optionChoice,
+        [](KIVIndexChoice& w, const TPortRecords& r) {
+            w.value(-1);
+            w.SelectValue(static_cast<int>(r.port.modeBits));
+        },
+        [](const KIVIndexChoice& w, TPortRecords& r) {
+            r.port.modeBits = static_cast<std::uint32_t>(w.GetSelectedValue());
+        });
+    FieldBindings<TPortRecords> display;
+    BindCheckOne(display, firstOption, [](auto& r) -> auto& { return r.settings.flag7; });
+    BindCheckOne(display, secondOption, [](auto& r) -> auto& { return r.settings.flag6; });
+    // Start and step count only while the display has a source.
+    FieldBindings<TPortRecords> scale;
+    scale.Bind<KIVInput>(
+        start,
+        [this](KIVInput& w, const TPortRecords& r) {
+            w.value(FormatVariableValue(r.settings.number, true, displayUnit, scaling_).c_str());
+        },
+        [this](const KIVInput& w, TPortRecords& r) {
+            r.settings.number = ParseVariableValue(w.value(), true, displayUnit, scaling_).value_or(kNoVariableValue);
+        });
+    BindValueInUnit(scale, step, [](auto& r) -> auto& { return r.settings.byte; },
+                    [this] { return ValueUnit{displayUnit, false, scaling_}; });
+    display.BindWhile([](const TPortRecords& r) { return r.settings.value != kNoTPortSource; }, scale);
+    fields_.BindWhile([this](const TPortRecords&) { return valueFrame->visible() != 0; }, display);
 }
 
 bool ModuleTPort::NewerSources() const
@@ -171,18 +214,10 @@ void ModuleTPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     }
     GetTPortSettings(model, from.segment, from.module, settings);
     UpdateDeviceWidgets();
-    if (valueFrame->visible()) {
-        firstOption->value(settings.flag7 == 1 ? 1 : 0);
-        secondOption->value(settings.flag6 == 1 ? 1 : 0);
-        FillSettingsSources();
-        source->SelectValue(settings.value);
-        OnSourceChanged();
-        if (settings.value != kNoTPortSource) {
-            start->value(FormatVariableValue(settings.number, true, displayUnit, scaling_).c_str());
-            step->value(FormatVariableValue(settings.byte, false, displayUnit, scaling_).c_str());
-            OnStartOrStepChanged();
-            UpdateSettingsUnit(true);
-        }
+    fields_.Load({port, settings});
+    if (valueFrame->visible() && settings.value != kNoTPortSource) {
+        OnStartOrStepChanged();
+        UpdateSettingsUnit(true);
     }
     SetChanged(false);
     redraw();
@@ -204,8 +239,6 @@ void ModuleTPort::UpdateDeviceWidgets()
         optionChoice->show();
         valueFrame->hide();
     }
-    enabledOption->value(port.flags[2] == 1 ? 0 : 1);
-    optionChoice->SelectValue(static_cast<int>(port.modeBits));
     redraw();
 }
 
@@ -385,20 +418,12 @@ void ModuleTPort::SaveContent(bool toClipboard)
         port.extraValues[1] = static_cast<std::uint8_t>(keypad->extraKey->value() >= 0 ? keypad->extraKey->value() : 0xFF);
     }
     port.portType = static_cast<std::uint8_t>(device->selectedValue);
-    port.flags[2] = enabledOption->value() != 0 ? 0 : 1;
-    port.modeBits = static_cast<std::uint32_t>(optionChoice->GetSelectedValue());
-    if (valueFrame->visible()) {
-        const int code = source->GetSelectedValue();
-        settings.value = static_cast<std::uint8_t>(code < 0 ? kNoTPortSource : code);
-        const int kindOfUnit = unit->GetSelectedValue();
-        settings.number = ParseVariableValue(start->value(), true, kindOfUnit, scaling_).value_or(kNoVariableValue);
-        settings.byte = static_cast<std::uint8_t>(
-            ParseVariableValue(step->value(), false, kindOfUnit, scaling_).value_or(kNoVariableValue) & 0xFF);
-        settings.flag7 = static_cast<std::uint8_t>(firstOption->value());
-        settings.flag6 = static_cast<std::uint8_t>(secondOption->value());
-    } else {
-        settings.value = kNoTPortSource;
-    }
+    const int code = source->GetSelectedValue();
+    settings.value = static_cast<std::uint8_t>(code < 0 || !valueFrame->visible() ? kNoTPortSource : code);
+    TPortRecords shown{port, settings};
+    fields_.Store(shown);
+    port = shown.port;
+    settings = shown.settings;
     ViewStore store(*this, toClipboard);
     store.Put(mapping, GetTPortMapping, SetTPortMapping);
     store.Put(port, GetPortConfig, SetPortConfig);

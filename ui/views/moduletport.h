@@ -5,6 +5,7 @@
 
 #include "database/moduleareas.h"
 #include "database/parameterrecords.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Check_Button;
@@ -17,6 +18,12 @@ class KIVLabel;
 class KIVOutput;
 
 inline constexpr int kNoTPortSource = 255;
+
+// What the view's option and value-display fields show.
+struct TPortRecords {
+    PortRecord port;
+    TPortSettings settings;
+};
 
 class ModuleTPort : public PoolGroup {
 public:
@@ -61,11 +68,13 @@ public:
     int displayUnit = 1;
 
 private:
+    void BindFields();
     bool NewerSources() const;
     std::int32_t firmware_ = 0;
     int hardwareType_ = 0;
     bool scaling_ = false;   // the configuration word's step bit, as the percent values read
     int previousUnit_ = 1;
+    FieldBindings<TPortRecords> fields_;
 };
 
 PoolGroup* MakeModuleTPort();

@@ -37,6 +37,25 @@ constexpr int kTransponderKeys = 8;
 constexpr std::size_t kTransponderShortDigits = 6;
 constexpr std::size_t kTransponderLongDigits = 8;
 constexpr double kTransponderLearnSeconds = 0.5;
+constexpr std::uint8_t kNoKeyEntry = 0xFF;
+// What an unused slot shows: no code, no table, no key.
+constexpr TransponderCode kUnusedCode{0, kNoKeyEntry, kNoKeyEntry, {}};
+
+// A table or key choice whose first item, the dash, stands for none: a number it has no item for
+// shows the dash, and the dash stores kNoKeyEntry.
+template <typename At>
+void BindDashFirstChoice(FieldBindings<TransponderCodes>& fields, KIVChoice* choice, At at)
+{
+    fields.Bind<Fl_Choice>(
+        choice,
+        [at](Fl_Choice& w, const TransponderCodes& shown) {
+            const int item = at(shown) + 1;
+            w.value(item < w.size() - 1 ? item : 0);
+        },
+        [at](const Fl_Choice& w, TransponderCodes& shown) {
+            at(shown) = w.value() > 0 ? static_cast<std::uint8_t>(w.value() - 1) : kNoKeyEntry;
+        });
+}
 
 // A code field explains a typed code when the user leaves it; text that arrives while the field
 // has no focus (a middle-click paste) is checked at once.
@@ -93,6 +112,7 @@ ModuleTransponder::ModuleTransponder() : PoolGroup(0, 4, 710, 428)
     for (int row = 0; row < kTransponderRows; ++row)
         BuildRow(row);
     end();
+    BindFields();
 }
 
 ModuleTransponder::~ModuleTransponder()
@@ -139,19 +159,33 @@ void ModuleTransponder::Load(int newSegment, int newModule, int newSubIndex, int
     BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kTransponder);
     const int tables = ViewModuleIdentity(*this).GetBaseKeyTableCount();
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
+    TransponderCodes shown;
     for (int row = 0; row < kTransponderRows; ++row) {
-        TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
         ShowComment(row, mode);
-        TransponderCode record;
+        TransponderCode& record = shown[static_cast<std::size_t>(row)];
         GetTransponderCode(LiveModel(), source.segment, source.module, row, record);
-        const bool used = record.used != 0;
-        widgets.code->value(used ? record.text.data() : "");
-        FillKeyTableChoice(*widgets.table, tables);
-        widgets.table->value(used && record.number + 1 < widgets.table->size() - 1 ? record.number + 1 : 0);
-        widgets.key->value(used && record.kind < kTransponderKeys ? record.kind + 1 : 0);
-        ShowCaption(row);
+        if (record.used == 0)
+            record = kUnusedCode;
+        FillKeyTableChoice(*rows[static_cast<std::size_t>(row)].table, tables);
     }
+    fields_.Load(shown);
+    for (int row = 0; row < kTransponderRows; ++row)
+        ShowCaption(row);
     redraw();
+}
+
+void ModuleTransponder::BindFields()
+{
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const TransponderRowWidgets& widgets = rows[row];
+        fields_.Bind<KIVInput>(
+            widgets.code, [row](KIVInput& f, const TransponderCodes& shown) { f.value(shown[row].text.data()); },
+            [row](const KIVInput& f, TransponderCodes& shown) {
+                std::strncpy(shown[row].text.data(), f.value(), kTransponderLongDigits);
+            });
+        BindDashFirstChoice(fields_, widgets.table, [row](auto& shown) -> auto& { return shown[row].number; });
+        BindDashFirstChoice(fields_, widgets.key, [row](auto& shown) -> auto& { return shown[row].kind; });
+    }
 }
 
 void ModuleTransponder::ShowComment(int row, int mode)
@@ -274,19 +308,22 @@ bool ModuleTransponder::CheckPlausibility()
 
 void ModuleTransponder::SaveContent(bool toClipboard)
 {
+    // A quick save skips the check: a code that is not whole, or has no key, is stored as an
+    // unused slot, never as bytes the module would misread.
+    std::array<bool, kTransponderRows> whole{};
+    for (int row = 0; row < kTransponderRows; ++row)
+        whole[static_cast<std::size_t>(row)] =
+            ValidateCode(row, true) == 0 && rows[static_cast<std::size_t>(row)].code->size() > 0;
+    TransponderCodes shown{};
+    fields_.Store(shown);
     ViewStore store(*this, toClipboard);
     for (int row = 0; row < kTransponderRows; ++row) {
         const TransponderRowWidgets& widgets = rows[static_cast<std::size_t>(row)];
-        // A quick save skips the check: a code that is not whole is stored as an unused slot,
-        // never as bytes the module would misread.
-        const bool valid = ValidateCode(row, true) == 0 && widgets.code->size() > 0;
-        TransponderCode record;
-        if (valid && widgets.table->value() > 0 && widgets.key->value() > 0) {
+        TransponderCode& record = shown[static_cast<std::size_t>(row)];
+        if (whole[static_cast<std::size_t>(row)] && record.number != kNoKeyEntry && record.kind != kNoKeyEntry)
             record.used = 1;
-            record.number = static_cast<std::uint8_t>(widgets.table->value() - 1);
-            record.kind = static_cast<std::uint8_t>(widgets.key->value() - 1);
-            std::strncpy(record.text.data(), widgets.code->value(), kTransponderLongDigits);
-        }
+        else
+            record = {};
         store.PutCompared(SameTransponderCode, record, GetTransponderCode, SetTransponderCode, row);
         store.Comment(CommentKind::kTransponder, row, 0, ShownComment(*widgets.comment));
     }

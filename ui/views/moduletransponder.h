@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class Fl_Button;
@@ -21,6 +23,8 @@ inline constexpr int kTransponderKeyWithoutCode = 3;
 // An 8-digit code beginning with FF: the module keeps a 6-digit code in the same bytes, so it
 // would read only the last 6 digits.
 inline constexpr int kTransponderUnkeptCode = 4;
+
+using TransponderCodes = std::array<TransponderCode, kTransponderRows>;
 
 struct TransponderRowWidgets {
     KIVOutput* comment = nullptr;
@@ -66,8 +70,11 @@ public:
 
 private:
     void BuildRow(int row);
+    void BindFields();
     void ShowLearnIdle(int row);
     void StopLearning();
+
+    FieldBindings<TransponderCodes> fields_;
 };
 
 PoolGroup* MakeModuleTransponder();

@@ -90,6 +90,22 @@ std::span<std::uint8_t, kVariablesRecordSize> VariableBytes(VariablesRecord& rec
     return std::span<std::uint8_t, kVariablesRecordSize>(reinterpret_cast<std::uint8_t*>(&record), kVariablesRecordSize);
 }
 
+// Byte i of the record, for both ways.
+std::uint8_t& RecordByte(VariablesRecord& record, std::size_t i) { return VariableBytes(record)[i]; }
+const std::uint8_t& RecordByte(const VariablesRecord& record, std::size_t i)
+{
+    return reinterpret_cast<const std::uint8_t*>(&record)[i];
+}
+
+// Whether a variable takes its value from the link, divider line or formula the code names.
+bool SomeVariableUses(const VariablesRecord& record, int code)
+{
+    for (std::size_t n = 0; n < kModuleVariables; ++n)
+        if (RecordByte(record, n) == code)
+            return true;
+    return false;
+}
+
 std::uint8_t PickedCode(const KIVIndexedInput& field) { return static_cast<std::uint8_t>(field.selectedValue); }
 
 void SetVariablePick(KIVIndexedInput& field, int value, const std::string& text)
@@ -170,6 +186,36 @@ int FormulaFieldNumber(const KIVInput& field, int empty)
     return text[0] == '\0' ? empty : std::atoi(text);
 }
 
+// A field picked from a list: shows the text of the record's byte and stores the code picked.
+void BindPick(FieldBindings<VariablesShown>& fields, KIVIndexedInput* field, std::size_t at,
+              std::function<std::string(int)> text)
+{
+    fields.Bind<KIVIndexedInput>(
+        field,
+        [at, text](KIVIndexedInput& w, const VariablesShown& shown) {
+            const std::uint8_t code = RecordByte(shown.record, at);
+            SetVariablePick(w, code, text(code));
+        },
+        [at](const KIVIndexedInput& w, VariablesShown& shown) { RecordByte(shown.record, at) = PickedCode(w); });
+}
+
+// A formula's number field: a signed byte, or empty for the unset 0xFF.
+void BindFormulaNumber(FieldBindings<VariablesShown>& fields, KIVInput* field, std::size_t at, bool emptyWhenUnset)
+{
+    fields.Bind<KIVInput>(
+        field,
+        [at, emptyWhenUnset](KIVInput& w, const VariablesShown& shown) {
+            const std::uint8_t raw = RecordByte(shown.record, at);
+            const std::string text = !emptyWhenUnset ? fmt::format("{:d}", static_cast<std::int8_t>(raw))
+                                     : raw == 0xFF  ? std::string()
+                                                    : fmt::format("{:d}", raw);
+            w.value(text.c_str());
+        },
+        [at](const KIVInput& w, VariablesShown& shown) {
+            RecordByte(shown.record, at) = static_cast<std::uint8_t>(FormulaFieldNumber(w, 0xFF));
+        });
+}
+
 // deviceType: the periphery device that supplies the sources, named after it; 0 for none.
 std::string JoinVariableSourceNames(int segment, int module, std::span<const std::uint8_t> codes, int deviceType)
 {
@@ -207,6 +253,7 @@ ModuleVariables::ModuleVariables() : PoolGroup(0, 4, 750, 620)
     BuildDividers();
     BuildFormulas();
     end();
+    BindFields();
 }
 
 ModuleVariables::~ModuleVariables()
@@ -289,21 +336,21 @@ void ModuleVariables::Load(int newSegment, int newModule, int newSubIndex, int m
 {
     BeginFunctionViewLoad(*this, newSegment, newModule, newSubIndex, mode, Text::kVariables);
     title = CutVariableText(title, kVariablesTitleSize);
-    VariablesRecord record;
-    std::ranges::fill(VariableBytes(record), 0xFF);
-    int parts = 1;
+    VariablesShown shown;
+    std::ranges::fill(VariableBytes(shown.record), 0xFF);
+    shown.parts = 1;
     if (mode != kViewLoadDefaults) {
         const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
-        parts = GetVariables(LiveModel(), source.segment, source.module, record);
+        shown.parts = GetVariables(LiveModel(), source.segment, source.module, shown.record);
     }
-    if (parts > 0) {
+    if (shown.parts > 0) {
         if (QueryConnected())
             RequestValues();
         for (int n = 0; n < kModuleVariables; ++n)
             ShowVariableComment(n, mode);
-        ShowRecord(record, parts);
+        fields_.Load(shown);
         AssignDetectedSources();
-        AssignIPortChannels(record);
+        AssignIPortChannels(shown.record);
         if (mode == kViewLoadClipboard || mode == kViewLoadDefaults)
             SetChanged(true);
     }
@@ -329,51 +376,90 @@ void ModuleVariables::RequestValues() const
     }
 }
 
-void ModuleVariables::ShowRecord(const VariablesRecord& shown, int parts)
+void ModuleVariables::BindFields()
 {
-    VariablesRecord record = shown;
-    const auto bytes = VariableBytes(record);
-    for (int n = 0; n < kModuleVariables; ++n) {
-        VariableRowWidgets& row = rows[static_cast<std::size_t>(n)];
-        const std::uint8_t source = bytes[static_cast<std::size_t>(n)];
-        SetVariablePick(*row.source, source, VariableSourceName(segment, module, source, kVariableNameSize));
-        if (parts >= 2) {
-            const std::uint8_t step = bytes[static_cast<std::size_t>(kVariableStepBytes + n)];
-            SetVariablePick(*row.step, step, GetStepValueText(step));
-        }
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        BindPick(fields_, rows[n].source, n,
+                 [this](int code) { return VariableSourceName(segment, module, code, kVariableNameSize); });
+    FieldBindings<VariablesShown> steps;
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        BindPick(steps, rows[n].step, kVariableStepBytes + n, GetStepValueText);
+    fields_.BindWhile([](const VariablesShown& shown) { return shown.parts >= 2; }, steps);
+    // A store keeps the links, divider lines and formulas only while some variable uses them.
+    const auto section = [](int parts, int code) {
+        return [parts, code](const VariablesShown& shown) {
+            return shown.parts >= parts && (!shown.onlyUsed || SomeVariableUses(shown.record, code));
+        };
+    };
+    for (std::size_t k = 0; k < links.size(); ++k)
+        fields_.BindWhile(section(4, kFirstLinkVariableSource + static_cast<int>(k)), LinkFields(k));
+    for (std::size_t k = 0; k < dividers.size(); ++k) {
+        const int code = kFirstDividerVariableSource + static_cast<int>(k);
+        const std::size_t at = kVariableDividerBytes + 2 * k;
+        FieldBindings<VariablesShown> line;
+        BindPick(line, dividers[k].divisor, at + 1, VariableDivisorText);
+        BindPick(line, dividers[k].variable, at, [this, code](int i) { return ReferenceTextOf(i, -1, code); });
+        fields_.BindWhile(section(4, code), line);
     }
-    if (parts >= 4) {
-        for (int k = 0; k < kVariableLinks; ++k) {
-            const auto at = static_cast<std::size_t>(kVariableLinkBytes + 3 * k);
-            linkTargets[static_cast<std::size_t>(k)] = {0, bytes[at + 1], bytes[at + 2]};
-            links[static_cast<std::size_t>(k)].variable->selectedValue = bytes[at];
-            ShowLink(k);
-        }
-        for (int k = 0; k < kVariableDividers; ++k) {
-            const auto at = static_cast<std::size_t>(kVariableDividerBytes + 2 * k);
-            VariableDividerWidgets& line = dividers[static_cast<std::size_t>(k)];
-            SetVariablePick(*line.divisor, bytes[at + 1], VariableDivisorText(bytes[at + 1]));
-            std::string text = " ";
-            ReferenceText(bytes[at], -1, kFirstDividerVariableSource + k, text);
-            SetVariablePick(*line.variable, bytes[at], text);
-        }
+    for (std::size_t k = 0; k < formulas.size(); ++k)
+        fields_.BindWhile(section(3, kFirstFormulaVariableSource + static_cast<int>(k)), FormulaFields(k));
+}
+
+// The link's target is the view's own, edited in a dialog; the address field shows it.
+FieldBindings<VariablesShown> ModuleVariables::LinkFields(std::size_t k)
+{
+    const std::size_t at = kVariableLinkBytes + 3 * k;
+    FieldBindings<VariablesShown> fields;
+    fields.Bind<KIVIndexedInput>(
+        links[k].variable,
+        [at](KIVIndexedInput& w, const VariablesShown& shown) { w.selectedValue = RecordByte(shown.record, at); },
+        [at](const KIVIndexedInput& w, VariablesShown& shown) { RecordByte(shown.record, at) = PickedCode(w); });
+    fields.Bind<KIVOutput>(
+        links[k].address,
+        [this, k, at](KIVOutput&, const VariablesShown& shown) {
+            linkTargets[k] = {0, RecordByte(shown.record, at + 1), RecordByte(shown.record, at + 2)};
+            ShowLink(static_cast<int>(k));
+        },
+        [this, k, at](const KIVOutput&, VariablesShown& shown) {
+            RecordByte(shown.record, at + 1) = linkTargets[k][1];
+            RecordByte(shown.record, at + 2) = linkTargets[k][2];
+        });
+    return fields;
+}
+
+FieldBindings<VariablesShown> ModuleVariables::FormulaFields(std::size_t k)
+{
+    const VariableFormulaWidgets& formula = formulas[k];
+    const int code = kFirstFormulaVariableSource + static_cast<int>(k);
+    const std::size_t at = kVariableFormulaBytes + kVariableFormulaSize * k;
+    FieldBindings<VariablesShown> fields;
+    for (std::size_t v = 0; v < 3; ++v) {
+        BindPick(fields, formula.variables[v], at + 2 * v,
+                 [this, code](int i) { return ReferenceTextOf(i, -1, code); });
+        BindFormulaNumber(fields, formula.factors[v], at + 2 * v + 1, false);
     }
-    if (parts < 3)
-        return;
-    for (int k = 0; k < kVariableFormulas; ++k) {
-        VariableFormulaWidgets& formula = formulas[static_cast<std::size_t>(k)];
-        const std::span<const std::uint8_t> f = bytes.subspan(static_cast<std::size_t>(kVariableFormulaBytes + kVariableFormulaSize * k),
-                                                              kVariableFormulaSize);
-        for (std::size_t v = 0; v < 3; ++v) {
-            std::string text = " ";
-            ReferenceText(f[2 * v], -1, kFirstFormulaVariableSource + k, text);
-            SetVariablePick(*formula.variables[v], f[2 * v], text);
-            formula.factors[v]->value(fmt::format("{:d}", static_cast<std::int8_t>(f[2 * v + 1])).c_str());
-        }
-        const auto offset = static_cast<std::int16_t>(f[6] | f[7] << 8);
-        formula.offset->value(fmt::format("{:d}", offset).c_str());
-        formula.divisor->value(f[8] == 0xFF ? "" : fmt::format("{:d}", f[8]).c_str());
-    }
+    // The offset is a signed 16-bit number, low byte first.
+    fields.Bind<KIVInput>(
+        formula.offset,
+        [at](KIVInput& w, const VariablesShown& shown) {
+            const auto offset =
+                static_cast<std::int16_t>(RecordByte(shown.record, at + 6) | RecordByte(shown.record, at + 7) << 8);
+            w.value(fmt::format("{:d}", offset).c_str());
+        },
+        [at](const KIVInput& w, VariablesShown& shown) {
+            const auto offset = static_cast<std::uint16_t>(FormulaFieldNumber(w, 0xFFFF));
+            RecordByte(shown.record, at + 6) = static_cast<std::uint8_t>(offset & 0xFF);
+            RecordByte(shown.record, at + 7) = static_cast<std::uint8_t>(offset >> 8);
+        });
+    BindFormulaNumber(fields, formula.divisor, at + 8, true);
+    return fields;
+}
+
+std::string ModuleVariables::ReferenceTextOf(int i, int link, int code) const
+{
+    std::string text = " ";
+    ReferenceText(i, link, code, text);
+    return text;
 }
 
 void ModuleVariables::ShowLink(int k)
@@ -383,9 +469,7 @@ void ModuleVariables::ShowLink(int k)
     const CommandTarget shown{target[0], target[1], target[2]};
     links[at].address->value(FormatTargetAddressText(segment, module, shown, kVariableNameSize).c_str());
     KIVIndexedInput& variable = *links[at].variable;
-    std::string text = " ";
-    ReferenceText(variable.selectedValue, k, kFirstLinkVariableSource + k, text);
-    variable.value(text.c_str());
+    variable.value(ReferenceTextOf(variable.selectedValue, k, kFirstLinkVariableSource + k).c_str());
 }
 
 void ModuleVariables::ShowVariableComment(int row, int mode)
@@ -703,52 +787,12 @@ VariablesRecord ModuleVariables::CollectRecord()
     std::fill(bytes.begin(), bytes.begin() + kVariableItem12Bytes, 0xFF);
     if (!heldExtra)
         std::memcpy(bytes.data() + kVariableItem12Bytes + 1, kVariableItem12Defaults, sizeof(kVariableItem12Defaults));
-    std::array<bool, kVariableLinks> linkUsed{};
-    std::array<bool, kVariableDividers> dividerUsed{};
-    std::array<bool, kVariableFormulas> formulaUsed{};
-    for (int n = 0; n < kModuleVariables; ++n) {
-        const VariableRowWidgets& row = rows[static_cast<std::size_t>(n)];
-        const std::uint8_t source = PickedCode(*row.source);
-        bytes[static_cast<std::size_t>(n)] = source;
-        bytes[static_cast<std::size_t>(kVariableStepBytes + n)] = PickedCode(*row.step);
-        if (source != kNoVariableCode)
+    VariablesShown shown{record, kAllVariableParts, true};
+    fields_.Store(shown);
+    for (std::size_t n = 0; n < kModuleVariables; ++n)
+        if (const std::uint8_t source = RecordByte(shown.record, n); source != kNoVariableCode)
             RemoveDetectedSource(model, segment, module, source);
-        if (source >= kFirstLinkVariableSource && source < kFirstLinkVariableSource + kVariableLinks)
-            linkUsed[static_cast<std::size_t>(source - kFirstLinkVariableSource)] = true;
-        if (source >= kFirstDividerVariableSource && source < kFirstDividerVariableSource + kVariableDividers)
-            dividerUsed[static_cast<std::size_t>(source - kFirstDividerVariableSource)] = true;
-        if (source >= kFirstFormulaVariableSource && source < kFirstFormulaVariableSource + kVariableFormulas)
-            formulaUsed[static_cast<std::size_t>(source - kFirstFormulaVariableSource)] = true;
-    }
-    for (std::size_t k = 0; k < links.size(); ++k) {
-        if (!linkUsed[k])
-            continue;
-        const std::size_t at = kVariableLinkBytes + 3 * k;
-        bytes[at] = PickedCode(*links[k].variable);
-        bytes[at + 1] = linkTargets[k][1];
-        bytes[at + 2] = linkTargets[k][2];
-    }
-    for (std::size_t k = 0; k < dividers.size(); ++k) {
-        if (!dividerUsed[k])
-            continue;
-        bytes[kVariableDividerBytes + 2 * k] = PickedCode(*dividers[k].variable);
-        bytes[kVariableDividerBytes + 2 * k + 1] = PickedCode(*dividers[k].divisor);
-    }
-    for (std::size_t k = 0; k < formulas.size(); ++k) {
-        if (!formulaUsed[k])
-            continue;
-        const VariableFormulaWidgets& formula = formulas[k];
-        const std::size_t at = kVariableFormulaBytes + kVariableFormulaSize * k;
-        for (std::size_t v = 0; v < 3; ++v) {
-            bytes[at + 2 * v] = PickedCode(*formula.variables[v]);
-            bytes[at + 2 * v + 1] = static_cast<std::uint8_t>(FormulaFieldNumber(*formula.factors[v], 0xFF));
-        }
-        const auto offset = static_cast<std::uint16_t>(FormulaFieldNumber(*formula.offset, 0xFFFF));
-        bytes[at + 6] = static_cast<std::uint8_t>(offset & 0xFF);
-        bytes[at + 7] = static_cast<std::uint8_t>(offset >> 8);
-        bytes[at + 8] = static_cast<std::uint8_t>(FormulaFieldNumber(*formula.divisor, 0xFF));
-    }
-    return record;
+    return shown.record;
 }
 
 void ModuleVariables::SaveContent(bool toClipboard)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/commandeditor/commandtarget.h"
 
@@ -21,6 +22,18 @@ inline constexpr int kVariableLinks = 3;
 inline constexpr int kVariableDividers = 2;
 inline constexpr int kVariableFormulas = 2;
 inline constexpr std::uint8_t kNoVariableCode = 255;
+
+// How many parts of the variables record a module holds when it holds them all: the sources,
+// their steps, the formulas, the links and divider lines.
+inline constexpr int kAllVariableParts = 4;
+
+// What the view's fields show: the variables record and how many of its parts the module holds;
+// a store that takes only the links, divider lines and formulas some variable uses sets onlyUsed.
+struct VariablesShown {
+    VariablesRecord record;
+    int parts = kAllVariableParts;
+    bool onlyUsed = false;
+};
 
 struct VariableRowWidgets {
     KIVIndexedInput* source = nullptr;
@@ -95,11 +108,16 @@ private:
     void RequestValues() const;
     void ShowVariableComment(int row, int mode);
     void ClearVariable(int row);
-    void ShowRecord(const VariablesRecord& record, int parts);
+    void BindFields();
+    FieldBindings<VariablesShown> LinkFields(std::size_t k);
+    FieldBindings<VariablesShown> FormulaFields(std::size_t k);
+    std::string ReferenceTextOf(int i, int link, int code) const;
     void AssignDetectedSources();
     void AssignIPortChannels(const VariablesRecord& record);
     void ShowLink(int link);
     VariablesRecord CollectRecord();
+
+    FieldBindings<VariablesShown> fields_;
 };
 
 PoolGroup* MakeModuleVariables();

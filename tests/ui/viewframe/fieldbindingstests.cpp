@@ -1,5 +1,5 @@
 // fieldbindingstests.cpp — the shared field shapes: fields that count only while their part is on,
-// and choices whose items stand for a run of values.
+// choices whose items stand for a run of values or carry their own, and values shown in a unit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
 
 #include "ui/viewframe/fieldbindings.h"
 
@@ -16,6 +17,7 @@ struct PartRecords {
     std::uint8_t partOn = 0;
     std::uint8_t option = 0;
     std::uint8_t delay = 0;
+    std::uint16_t value = 0;
 };
 
 class FieldBindingsTest : public ::testing::Test {
@@ -78,6 +80,66 @@ TEST_F(FieldBindingsTest, AChoiceShowsOnlyValuesItHasAnItemForAndNothingChosenSt
         fields.Store(records);
         EXPECT_EQ(records.delay, c.storedBack) << "first " << c.first << ", held " << int{c.held};
     }
+}
+
+TEST_F(FieldBindingsTest, AChoiceOfValuesShowsNothingForAValueItLacksAndNothingChosenStoresNone)
+{
+    constexpr int kNone = 200;
+    KIVIndexChoice choice(0, 0, 50, 10);
+    choice.AddItem(3, "three");
+    choice.AddItem(1, "one");
+    FieldBindings<PartRecords> fields;
+    BindChoiceValue(fields, &choice, [](auto& r) -> auto& { return r.delay; }, kNone);
+    struct Case {
+        std::uint8_t held;
+        int shown;
+        std::uint8_t storedBack;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{3, 0, 3}, Case{2, -1, kNone}}) {
+        choice.value(0);   // an earlier module's pick must not stay
+        PartRecords records;
+        records.delay = c.held;
+        fields.Load(records);
+        EXPECT_EQ(choice.value(), c.shown) << "held " << int{c.held};
+        fields.Store(records);
+        EXPECT_EQ(records.delay, c.storedBack) << "held " << int{c.held};
+    }
+}
+
+TEST_F(FieldBindingsTest, AValueInAUnitReadsInTheUnitOfTheMomentAndEmptyMeansUnset)
+{
+    constexpr int kNative = 0;
+    constexpr int kTemperature = 1;
+    Fl_Input field(0, 0, 50, 10);
+    ValueUnit unit{kTemperature, true, false};
+    FieldBindings<PartRecords> fields;
+    BindValueInUnit(fields, &field, [](auto& r) -> auto& { return r.value; }, [&unit] { return unit; });
+
+    PartRecords records;
+    records.value = 1215;
+    fields.Load(records);
+    EXPECT_STREQ(field.value(), "21.5");
+    field.value("22");
+    fields.Store(records);
+    EXPECT_EQ(records.value, 1220);
+
+    // The user picks another unit after the load: the store reads the text in that one.
+    unit = {kNative, true, false};
+    field.value("1230");
+    fields.Store(records);
+    EXPECT_EQ(records.value, 1230);
+
+    unit = {kTemperature, false, false};
+    records.value = 15;
+    fields.Load(records);
+    EXPECT_STREQ(field.value(), "1.5") << "a difference carries no offset";
+
+    records.value = kNoVariableValue;
+    fields.Load(records);
+    EXPECT_STREQ(field.value(), "");
+    records.value = 0;
+    fields.Store(records);
+    EXPECT_EQ(records.value, kNoVariableValue);
 }
 
 }  // namespace

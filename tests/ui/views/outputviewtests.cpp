@@ -172,8 +172,9 @@ TEST_F(OutputViews, ModuleWithTwoOutputsShowsTwoGroupsAndLeavesTheOthersZero)
     EXPECT_FALSE(view->outputs[2].group->visible() || view->outputs[3].group->visible());
     Choose(*view->portMode, 1);
     view->outputs[1].kind->SelectValue(3);
-    int status = 0;
-    const OutputRecord record = view->CollectOutputs(status);
+    OutputsShown shown;
+    view->CollectOutputs(shown);
+    const OutputRecord& record = shown.record;
     EXPECT_EQ(record.outputs[1].mode, 3);
     for (int i : {2, 3}) {
         const OutputChannel& unused = record.outputs[static_cast<std::size_t>(i)];
@@ -337,8 +338,9 @@ TEST_F(OutputViews, UntouchedSaveWritesNothingAndEmptyNumbersSaveAs255)
     view->number->value("");
     view->outputs[0].minimum->value("");
     view->outputs[1].minimum->value("0");
-    int status = 0;
-    const OutputRecord record = view->CollectOutputs(status);
+    OutputsShown shown;
+    view->CollectOutputs(shown);
+    const OutputRecord& record = shown.record;
     EXPECT_EQ(record.extra, 255);
     EXPECT_EQ(record.outputs[0].extra, 255);
     EXPECT_EQ(record.outputs[1].extra, 0);

@@ -154,6 +154,22 @@ TEST_F(RegulatorsView, SwitchingActuatorsHidesTheRampAndTakesTheLevelToFull)
     EXPECT_EQ(w.switchB->value(), 1) << "switch A's first item sets switch B";
 }
 
+TEST_F(RegulatorsView, AChoiceTheRecordNamesNothingForShowsNothingInsteadOfTheLastPick)
+{
+    ModuleRegulators* view = Open();
+    ASSERT_NE(view, nullptr);
+    RegulatorWidgets& w = view->regulators[0];
+    ASSERT_EQ(w.actuator->GetSelectedValue(), 2);
+    RegulatorRecord record;
+    GetRegulators(LiveModel(), kRegSeg, kRegModule, record);
+    record.regulators[0].nibble22 = 5;   // a code the actuator list does not offer
+    SetRegulators(LiveModel(), kRegSeg, kRegModule, record);
+
+    view->Load(kRegSeg, kRegModule, 0, kViewLoadOwn);
+    EXPECT_EQ(w.actuator->value(), -1) << "the view showed the actuator it held before the load";
+    EXPECT_EQ(view->CollectRecord().regulators[0].nibble22, 0xFF) << "nothing chosen is stored as no actuator";
+}
+
 TEST_F(RegulatorsView, SwitchedOffRegulatorIsStoredAsSetpointNoneAndDifferenceTen)
 {
     ModuleRegulators* view = Open();

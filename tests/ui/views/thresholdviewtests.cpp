@@ -245,6 +245,17 @@ TEST_F(ThresholdViews, ClearingAThresholdDeletesItsCommentUntilTheChangesAreDisc
     EXPECT_EQ(comment, "north");
 }
 
+TEST_F(ThresholdViews, AClearedThresholdShowsItsRowAsAnUnsetOne)
+{
+    ModuleThreshold* view = OpenRegister(0, kTemperatureSource, 10, 1215);
+    ASSERT_NE(view, nullptr);
+    const ThresholdRow& row = view->rows[1];
+    ASSERT_NE(Label(row.below[0]), "< ");
+    SetInputText(*row.threshold, "");
+    EXPECT_EQ(Label(row.above[0]), "> ");
+    EXPECT_EQ(Label(row.below[0]), "< ") << "the row kept the lower bound of the cleared threshold";
+}
+
 TEST_F(ThresholdViews, CommandWithoutTargetAsksForTheTargetFirst)
 {
     ModuleThreshold* view = OpenRegister(0, kTemperatureSource, 10, 1215);

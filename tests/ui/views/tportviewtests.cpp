@@ -89,6 +89,24 @@ TEST_F(TPortViews, KeypadsWithADisplayShowTheValueDisplayAndOthersStoreNoSource)
     EXPECT_EQ(port.portType, 46);
 }
 
+TEST_F(TPortViews, PickingAnotherDeviceKeepsTheOptionsTheUserSet)
+{
+    ModuleTPort* view = OpenWith(197);
+    ASSERT_NE(view, nullptr);
+    const int enabled = view->enabledOption->value();
+    view->enabledOption->value(enabled == 0 ? 1 : 0);
+    view->optionChoice->SelectValue(64);
+    PickDevice(*view, 194);
+    EXPECT_EQ(view->enabledOption->value(), enabled == 0 ? 1 : 0);
+    EXPECT_EQ(view->optionChoice->GetSelectedValue(), 64);
+    view->SaveContent(false);
+    PortRecord port;
+    GetPortConfig(LiveModel(), kTPortSeg, kTPortMod, port);
+    const std::uint32_t modeBits = port.modeBits;   // packed: compared as a copy
+    EXPECT_EQ(modeBits, 64u);
+    EXPECT_EQ(port.flags[2], enabled == 0 ? 0 : 1);
+}
+
 TEST_F(TPortViews, ValueDisplayStepsToTheEndValueAndHidesWithoutSource)
 {
     ModuleTPort* view = OpenWith(197);
