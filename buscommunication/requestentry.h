@@ -66,13 +66,14 @@ struct RequestEntry {
     std::uint16_t key = 0;           // 1..32766, 0 when none
     Telegram telegram;               // finalised: source in wire bit order, checksum in byte 2
     std::uint16_t echoMisses = 0;    // repeats sent because the bus echo did not come
+    std::uint32_t sendOrder = 0;     // when it last went out, counted in the queue's sends
 
     // Equal in every field, as the deferred list compares its entries.
     friend bool operator==(const RequestEntry& a, const RequestEntry& b)
     {
         return a.answerTimer == b.answerTimer && a.retriesLeft == b.retriesLeft && a.flags == b.flags &&
                a.matchValue == b.matchValue && a.matchMode == b.matchMode && a.key == b.key &&
-               a.telegram.bytes == b.telegram.bytes && a.echoMisses == b.echoMisses;
+               a.telegram.bytes == b.telegram.bytes && a.echoMisses == b.echoMisses && a.sendOrder == b.sendOrder;
     }
 };
 

@@ -188,6 +188,7 @@ private:
     int answerTicks_ = 0;
     std::vector<std::unique_ptr<SegmentRequestTable>> tables_;
     std::int64_t burstStamp_ = 0;   // whole seconds; 0 while no burst limit runs
+    std::uint32_t sends_ = 0;       // telegrams that went out, first sends and repeats
     std::function<void()> storeListener_;
 };
 

@@ -1,5 +1,7 @@
 // requestqueueanswers.cpp — bus echoes, answer matching and the 100-ms answer tick of the request queue.
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "buscommunication/requestqueue.h"
@@ -279,10 +281,19 @@ void RequestQueue::TickAnswerTimers()
     }
     if (!tickTimer_.IsExpiredAt(now))
         return;
+    // The line gives the echoes back in the order the telegrams went out: on a slow line one
+    // sent behind many others waits for theirs first. So only the oldest telegram still without
+    // its echo counts its echo wait down; the others start theirs once it is back or sent again.
+    std::optional<std::uint32_t> oldestInFlight;
+    for (auto& table : tables_)
+        for (int i = 0; i < table->count; ++i)
+            if (const RequestEntry& entry = table->entries[i]; AwaitsEcho(entry))
+                oldestInFlight = std::min(oldestInFlight.value_or(entry.sendOrder), entry.sendOrder);
     for (auto& table : tables_)
         for (int i = 0; i < table->count; ++i) {
             RequestEntry& entry = table->entries[i];
-            if ((entry.flags & RequestFlag::kSent) && entry.answerTimer > 0)
+            const bool behindAnother = AwaitsEcho(entry) && entry.sendOrder != oldestInFlight;
+            if ((entry.flags & RequestFlag::kSent) && entry.answerTimer > 0 && !behindAnother)
                 --entry.answerTimer;
         }
     tickTimer_.StartAt(100, now);

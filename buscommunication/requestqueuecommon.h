@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "buscommunication/requestentry.h"
 #include "common/ownsegment.h"
 #include "protocol/telegram.h"
 
@@ -20,6 +21,12 @@ inline bool IsGroupTelegram(const Telegram& telegram)
 inline bool SameTarget(const Telegram& a, const Telegram& b)
 {
     return a.bytes[3] == b.bytes[3] && a.bytes[4] == b.bytes[4] && IsGroupTelegram(a) == IsGroupTelegram(b);
+}
+
+// On the wire and its echo not back yet.
+inline bool AwaitsEcho(const RequestEntry& entry)
+{
+    return (entry.flags & RequestFlag::kSent) && !(entry.flags & RequestFlag::kEchoSeen);
 }
 
 // The segment byte telegrams to this segment carry: the own segment is 0.

@@ -26,11 +26,6 @@ bool IsPriorityEntry(const RequestEntry& entry)
            (b[5] == 0x7F && b[6] == 1) || (b[5] == 0x7C && b[7] == 2);
 }
 
-bool InFlight(const RequestEntry& entry)
-{
-    return (entry.flags & RequestFlag::kSent) && !(entry.flags & RequestFlag::kEchoSeen);
-}
-
 bool IsBusFrame(const Telegram& telegram)
 {
     const auto& b = telegram.bytes;
@@ -148,6 +143,7 @@ void RequestQueue::FinishPick(SegmentRequestTable& table, int index, int result,
         wake = true;
         return;
     }
+    entry.sendOrder = ++sends_;
     if (result != PickResult::kSend)
         return;
     constexpr std::uint16_t kBoth = RequestFlag::kNoAnswer | RequestFlag::kNoEcho;
@@ -181,7 +177,7 @@ int RequestQueue::PickNext(SegmentRequestTable& table, Telegram& out, bool close
     const bool lossy = IsLossyLink(table);
     int inFlight = 0;
     for (int i = 0; i < table.count; ++i)
-        inFlight += InFlight(table.entries[i]) ? 1 : 0;
+        inFlight += AwaitsEcho(table.entries[i]) ? 1 : 0;
 
     int result = PickResult::kNothingNow;
     int chosen = -1;
@@ -264,7 +260,7 @@ int RequestQueue::PickNext(SegmentRequestTable& table, Telegram& out, bool close
                 // The echoes are lost for good: send the whole burst again.
                 burstStamp_ = nowSeconds;
                 for (int k = 0; k < table.count; ++k)
-                    if (InFlight(table.entries[k]))
+                    if (AwaitsEcho(table.entries[k]))
                         table.entries[k].flags &= static_cast<std::uint16_t>(~RequestFlag::kSent);
             }
             return PickResult::kHold;

@@ -214,6 +214,40 @@ TEST_F(RequestQueueTest, ALostTelegramIsRepeatedWithoutCostThenGivenUp)
     EXPECT_TRUE(queue_.IsEmpty());
 }
 
+// The line gives the echoes back one after the other: a telegram sent behind others starts its
+// echo wait only once theirs are back, so a slow line repeats none of them. An echo that never
+// comes costs only its own telegram a repeat; the one behind it starts waiting then.
+TEST_F(RequestQueueTest, AnEchoWaitStartsOnceTheEchoesBeforeItAreBack)
+{
+    queue_.SetLink(true, 300);   // the echo wait: 5 + 3 ticks
+    std::vector<PickedTelegram> sent;
+    for (const std::uint8_t module : {20, 21, 22}) {
+        queue_.Append(Read(module), 1, 0, 0, 0);
+        sent.push_back(pump_.Pick());
+        ASSERT_EQ(sent.back().result, PickResult::kSend);
+    }
+    for (const PickedTelegram& echo : sent) {
+        pump_.Tick(7);
+        EXPECT_EQ(pump_.Pick().result, PickResult::kNothingNow) << "module " << int{echo.telegram.bytes[4]};
+        pump_.Echo(echo);
+        pump_.Answer(ReadAnswer(echo.telegram.bytes[4]));
+    }
+    ASSERT_TRUE(queue_.IsEmpty());
+
+    for (const std::uint8_t module : {23, 24}) {
+        queue_.Append(Read(module), 1, 0, 0, 0);
+        ASSERT_EQ(pump_.Pick().result, PickResult::kSend);
+    }
+    for (const std::uint8_t module : {23, 24}) {
+        pump_.Tick(7);
+        EXPECT_EQ(pump_.Pick().result, PickResult::kNothingNow);
+        pump_.Tick(1);
+        const PickedTelegram again = pump_.Pick();
+        EXPECT_EQ(again.result, PickResult::kRepeatNoEcho);
+        EXPECT_EQ(again.telegram.bytes[4], module);
+    }
+}
+
 TEST_F(RequestQueueTest, AMissingAnswerCostsRepeatsThenIsReportedOrDropped)
 {
     queue_.SetRetryCount(3);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -36,17 +35,14 @@
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
-#include "tests/sim/jxtgateway.h"
-#include "tests/sim/ptycoupler.h"
 #include "tests/sim/simulatedmodules.h"
+#include "tests/ui/assembledbusdoor.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/uievents.h"
 #include "tests/ui/viewkindproject.h"
 #include "ui/dialogs/connectdialog.h"
 
 namespace {
-
-enum class Door { Coupler, Gateway };
 
 constexpr std::uint8_t kReadBackOwnId = 1;
 using ItemBytes = std::array<std::uint8_t, 14>;
@@ -141,7 +137,6 @@ protected:
     void TearDown() override
     {
         AssembledProgram::TearDown();
-        unsetenv("KIV_SERIAL_BY_ID");
         SetConnectionOptionWord(0);
     }
 
@@ -183,15 +178,7 @@ protected:
                 ++stampWrites[frame[4]];
             return bus.AnswerFrame(frame);
         };
-        if (GetParam() == Door::Coupler) {
-            coupler = std::make_unique<PtyCoupler>("KIV-TFZ2", "123");
-            coupler->SetResponder(answer);
-            setenv("KIV_SERIAL_BY_ID", coupler->LinkFolder().c_str(), 1);
-        } else {
-            gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
-            gateway->SetResponder(answer);
-            Settings().gatewaySecurityPassword = "gateway-secret";
-        }
+        door = std::make_unique<BusDoor>(GetParam(), answer);
     }
 
     // Connects through the connect dialog over the door with the button's callback, and lets
@@ -202,26 +189,12 @@ protected:
         PickMenu(1599);
         Pump(0.1);
         Connect* dialog = ConnectDialog();
-        if (dialog == nullptr)
+        if (dialog == nullptr || !door->Fill(*dialog))
             return false;
-        if (GetParam() == Door::Coupler) {
-            for (int turn = 0; turn < 100 && dialog->adapters->size() != 1; ++turn)
-                Pump(0.02);
-            dialog->tabs->value(dialog->usbTab);
-        } else {
-            dialog->tabs->value(dialog->lanTab);
-            dialog->host->value("127.0.0.1");
-            dialog->port->value(std::to_string(gateway->Port()).c_str());
-            dialog->user->value("installer");
-            dialog->password->value("bus-pass");
-        }
         button(dialog->host, nullptr);
         return TickUntil(
             [this] {
-                // The secure link waits 60 ms after every telegram, which the gateway session's own
-                // tests check; this table does not time the bus, and unpaced it takes a minute less.
-                if (GetParam() == Door::Gateway && GlobalRequestQueue().SendPauseMs() > 0)
-                    GlobalRequestQueue().SetSendPause(0);
+                door->Unpace();
                 const auto session = CurrentSession();
                 if (!session || session->GetState() != SessionState::kOnline)
                     return false;
@@ -259,14 +232,8 @@ protected:
     SimulatedModules bus{kReadBackOwnId};
     // The change stamps written into each module: a store online ends with one.
     std::array<std::atomic<int>, 256> stampWrites{};
-    std::unique_ptr<PtyCoupler> coupler;
-    std::unique_ptr<JxtGateway> gateway;
+    std::unique_ptr<BusDoor> door;
 };
-
-std::string DoorName(const ::testing::TestParamInfo<Door>& info)
-{
-    return info.param == Door::Coupler ? "PtyCoupler" : "Gateway";
-}
 
 }  // namespace
 
