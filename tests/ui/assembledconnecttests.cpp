@@ -131,6 +131,21 @@ TEST_P(AssembledConnect, AWrongGatewayPasswordShowsTheLoginRefusal)
     EXPECT_NE(StatusText(), LangText(347));
 }
 
+// A gateway that takes the connection and then stays silent is named as one that never answered
+// the login, in the user's words.
+TEST_P(AssembledConnect, AGatewaySilentAtTheLoginIsReportedAsNotAnsweringIt)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    LoopbackListener silent;
+    ConnectOverLan(silent.port);
+    EXPECT_TRUE(MessagesShow(std::string(GetParam()) == "GER"
+                                 ? "Das Gateway hat die Verbindung angenommen; auf die Anmeldung hat es nicht "
+                                   "rechtzeitig geantwortet"
+                                 : "The gateway accepted the connection but did not answer the login in time"));
+    EXPECT_NE(StatusText(), LangText(347));
+}
+
 TEST_P(AssembledConnect, ASecurityPasswordEnteredInTheSettingsIsKeptScrambledAndLogsIn)
 {
     Start({"--no-start-dialog"}, GetParam());
