@@ -47,9 +47,13 @@ std::string NumberRuns(const std::vector<int>& numbers)
         std::size_t last = first;
         while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
             ++last;
-        text += (text.empty() ? "" : ", ") + std::to_string(numbers[first]);
-        if (last > first)
-            text += "-" + std::to_string(numbers[last]);
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(numbers[first]);
+        if (last > first) {
+            text += '-';
+            text += std::to_string(numbers[last]);
+        }
         first = last + 1;
     }
     return text;

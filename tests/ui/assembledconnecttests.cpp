@@ -1,4 +1,4 @@
-// assembledconnecttests.cpp — failed connections from the window main starts: what the user reads, and the status after.
+// assembledconnecttests.cpp — failed connections from the window main starts: what the user reads, and the status after; online, what the firmware check counts.
 #include <gtest/gtest.h>
 
 #include <FL/Fl_Box.H>
@@ -20,6 +20,9 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
+#include "database/plannedcomponent.h"
+#include "database/segmentdata.h"
+#include "database/unprogcomponents.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivonlinebutton.h"
 #include "kivelements/modelqueries.h"
@@ -65,6 +68,16 @@ protected:
         dialog->user->value("installer");
         dialog->password->value(password);
         Connect::cb_connectOnly(dialog->host, nullptr);
+    }
+    // Starts the program in the test's language and connects it to the gateway; true once online.
+    bool StartOnline(JxtGateway& gateway)
+    {
+        Start({"--no-start-dialog"}, GetParam());
+        Settings().gatewaySecurityPassword = "gateway-secret";
+        ConnectOverLan(gateway.Port());
+        for (int turn = 0; turn < 300 && !IsConnected(); ++turn)
+            Tick();
+        return IsConnected();
     }
     // Lets the tick run until the messages tab shows the text; bounded.
     bool MessagesShow(const std::string& text)
@@ -131,6 +144,21 @@ TEST_P(AssembledConnect, AWrongGatewayPasswordShowsTheLoginRefusal)
     EXPECT_NE(StatusText(), LangText(347));
 }
 
+// A gateway that takes the connection and then stays silent is named as one that never answered
+// the login, in the user's words.
+TEST_P(AssembledConnect, AGatewaySilentAtTheLoginIsReportedAsNotAnsweringIt)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    Settings().gatewaySecurityPassword = "gateway-secret";
+    LoopbackListener silent;
+    ConnectOverLan(silent.port);
+    EXPECT_TRUE(MessagesShow(std::string(GetParam()) == "GER"
+                                 ? "Das Gateway hat die Verbindung angenommen; auf die Anmeldung hat es nicht "
+                                   "rechtzeitig geantwortet"
+                                 : "The gateway accepted the connection but did not answer the login in time"));
+    EXPECT_NE(StatusText(), LangText(347));
+}
+
 TEST_P(AssembledConnect, ASecurityPasswordEnteredInTheSettingsIsKeptScrambledAndLogsIn)
 {
     Start({"--no-start-dialog"}, GetParam());
@@ -191,13 +219,8 @@ TEST_P(AssembledConnect, TheStatisticsShowThisSessionsTimeAndClearOnDisconnect)
 
 TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConnection)
 {
-    Start({"--no-start-dialog"}, GetParam());
-    Settings().gatewaySecurityPassword = "gateway-secret";
     JxtGateway gateway({});
-    ConnectOverLan(gateway.Port());
-    for (int turn = 0; turn < 300 && !IsConnected(); ++turn)
-        Tick();
-    ASSERT_TRUE(IsConnected());
+    ASSERT_TRUE(StartOnline(gateway));
     Tick();
     EXPECT_TRUE(QueryConnected()) << "the widget kit asks the program's own connection";
 
@@ -266,6 +289,37 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
             diagnosis = window;
     }
     EXPECT_NE(diagnosis, nullptr) << "no diagnosis window after " << LangText(1611);
+}
+
+// Online, a module planned offline that has not answered is no type on the bus: the firmware
+// check counts only the two that are there, in the user's words.
+TEST_P(AssembledConnect, TheFirmwareCheckCountsNoModulePlannedOffline)
+{
+    JxtGateway gateway({});
+    ASSERT_TRUE(StartOnline(gateway));
+    AllModuleData& live = LiveModel();
+    AddKnownModule(live, 9, 10, 11, 0x200101);
+    AddKnownModule(live, 9, 20, 8, 0x230505);
+    UnprogComponent planned;
+    ASSERT_TRUE(CreatePlannedComponent(live, 9, planned, 9));
+    ASSERT_TRUE(AddUnprogComponent(live, 9, kPlaceholderId, 12, planned.Answer()));
+    AddKnownModule(live, 9, 12, 9, 0x240101);
+    std::string shown;
+    {
+        ModalRobot robot({Reading(shown, [](Fl_Window& dialog) { dialog.do_callback(); })});
+        PickMenuWithCallback(MainWindow::cb_checkFirmware);
+        for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
+            Pump(0.05);
+        EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";
+    }
+    EXPECT_NE(shown.find(std::string(GetParam()) == "GER" ? "2 unterschiedliche Modultypen im Bus gefunden."
+                                                          : "2 different module types found on the bus."),
+              std::string::npos)
+        << shown;
+    int listed = 0;
+    for (std::size_t at = shown.find(": 1x"); at != std::string::npos; at = shown.find(": 1x", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 2) << "the planned module's type is listed: " << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AssembledConnect, ::testing::Values("ENG", "GER"));

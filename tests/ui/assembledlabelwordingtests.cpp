@@ -1,4 +1,4 @@
-// assembledlabelwordingtests.cpp — in the program main starts, in English and German, the fields that name a command's target say "Target", the status window names the module's outputs as outputs, the sums view's button says it switches every LED, the status window's help page names what the window shows, a T-Port's push-button panel is named as one, and the template tree names its folders and the shipped templates in the language shown, and the display page names its two switches for what they switch.
+// assembledlabelwordingtests.cpp — in the program main starts, in English and German, the fields that name a command's target say "Target", the status window names the module's outputs as outputs, the sums view's button says it switches every LED, the status window's help page names what the window shows, a T-Port's push-button panel is named as one, and the template tree names its folders and the shipped templates in the language shown, the display page names its two switches for what they switch, and a segment's row shows its coupler's comment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "common/updateintervalthread.h"
 #include "common/viewkinds.h"
 #include "database/allmoduledata.h"
+#include "database/moduletextaccess.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/testfolders.h"
@@ -28,6 +29,8 @@
 #include "ui/projecttree/templatetree.h"
 #include "ui/displayeditor/wkxbeditor.h"
 #include "ui/iport/moduleiportdevice.h"
+#include "ui/projecttree/projecttree.h"
+#include "ui/services/treerebuild.h"
 #include "ui/status/bustools.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewpool.h"
@@ -232,6 +235,34 @@ TEST_F(AssembledLabelWording, TheDisplayPagesTwoSwitchesSayWhatEachSwitches)
         EXPECT_STREQ(view->displayEditor->settings.extEnabled->label(), words.display);
         CloseAllModuleViews();
         Pump(0.01);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A segment's row shows the comment of its coupler, which names the segment, before its counts;
+// the own segment's row says so in the user's words.
+TEST_F(AssembledLabelWording, ASegmentRowShowsItsCouplersComment)
+{
+    for (const auto& [language, own] : {std::pair{"ENG", "Own segment"}, std::pair{"GER", "Eigenes Segment"}}) {
+        SCOPED_TRACE(language);
+        MainWindow& main = Start({"--no-start-dialog"}, language);
+        AllModuleData& live = LiveModel();
+        live.SetOwnSegment(6);
+        EXPECT_TRUE(live.CreateSegment(6, 0));
+        EXPECT_TRUE(live.CreateSegment(5, 11));
+        AddKnownModule(live, 5, 10, 1, 0x210101);
+        AddKnownModule(live, 5, 11, 12, 0x210101);
+        SetModuleName(live, 5, 11, "Haus");
+        SetModuleComment(live, 5, 11, "Keller");
+        RequestTreeRebuild();
+        Tick();
+        const Fl_Tree_Item* segment = main.projectTree->FindSegmentItem(5);
+        const Fl_Tree_Item* ownSegment = main.projectTree->FindSegmentItem(6);
+        ASSERT_NE(segment, nullptr);
+        ASSERT_NE(ownSegment, nullptr);
+        EXPECT_STREQ(segment->label(), "S   5\t\tHaus\tKeller (0/2)\t\t5\t-1");
+        EXPECT_EQ(std::string(ownSegment->label()), std::string("S   6\t\t\t") + own + " (0/0)\t\t6\t-1");
         TearDown();
         SetUp();
     }

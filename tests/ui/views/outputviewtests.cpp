@@ -548,6 +548,55 @@ TEST_F(AssembledOutputViews, TheProgramOpensTheOutputsAndLightScenesKinds)
     EXPECT_TRUE(scenes->visible_r());
 }
 
+// Saving a curve onto a file that exists asks under the dialog's own name, in the user's words;
+// "No" leaves the file as it was.
+TEST_F(AssembledOutputViews, OverwritingACurveFileAsksUnderTheDimmingCurvesName)
+{
+    struct Words {
+        const char* language;
+        const char* save;
+        const char* fileName;
+        const char* title;
+        const char* question;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+    };
+    for (const Words& words : {Words{"ENG", "Save", "File name", "Dimming curve", "exists. Overwrite?", "Yes", "No", "Cancel"},
+                               Words{"GER", "Speichern", "Dateiname", "Dimmkurve", "existiert. Überschreiben?", "Ja",
+                                     "Nein", "Abbrechen"}}) {
+        SCOPED_TRACE(words.language);
+        Start({"--no-start-dialog"}, words.language);
+        AddKnownModule(LiveModel(), kOutSeg, kOutModule, 1, kOutFirmware);
+        OpenAllocPoolGroup(kOutSeg, kOutModule, kOutputsViewKind, 0, 0, nullptr, 0);
+        auto* view =
+            dynamic_cast<ModuleOutputs*>(FindPoolGroupByKey(MakePoolKey(kOutSeg, kOutModule, kOutputsViewKind, 0)));
+        ASSERT_NE(view, nullptr);
+        std::filesystem::create_directories(CurveFolder());
+        const std::filesystem::path path = CurveFolder() / "hall.dat";
+        WriteFileText(path, "kept as it was");
+        std::string questionTitle;
+        std::string questionBody;
+        {
+            ModalRobot robot({Click(words.save), ChooseFileName("hall", words.fileName),
+                              [&](Fl_Window& question) {
+                                  questionTitle = question.label() != nullptr ? question.label() : "";
+                                  questionBody = AllLabels(question);
+                                  Click(words.no)(question);
+                              },
+                              Click(words.cancel)});
+            view->outputs[0].curve->do_callback();
+            EXPECT_TRUE(robot.Done());
+        }
+        EXPECT_EQ(questionTitle, words.title) << "the question names the dimming curve, not an export";
+        EXPECT_NE(questionBody.find("<" + path.string() + "> " + words.question), std::string::npos) << questionBody;
+        EXPECT_NE(questionBody.find(words.yes), std::string::npos) << questionBody;
+        EXPECT_EQ(ReadFileText(path), "kept as it was");
+        TearDown();
+        SetUp();
+    }
+}
+
 // A damaged curve file is named with what it is; the curve and the file stay as they were.
 TEST_F(AssembledOutputViews, ADamagedCurveFileIsNamedAndChangesNothing)
 {
