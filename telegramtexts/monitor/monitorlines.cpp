@@ -161,11 +161,13 @@ void MonitorLines::AddEntryLine(std::size_t index)
 void MonitorLines::TrimLines()
 {
     const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
-    // Serials compare by their distance, so the count may wrap past 32 bits.
-    while (!lines.empty() && static_cast<std::int32_t>(lines.front().serial - first) < 0) {
-        lines.pop_front();
-        ++linesDropped_;
-    }
+    // Serials compare by their distance, so the count may wrap past 32 bits. They never fall
+    // from one line to the next, so the lines that go are found by halves, not walked.
+    const auto kept = std::partition_point(lines.begin(), lines.end(), [first](const MonitorLine& line) {
+        return static_cast<std::int32_t>(line.serial - first) < 0;
+    });
+    linesDropped_ += static_cast<std::size_t>(kept - lines.begin());
+    lines.erase(lines.begin(), kept);
 }
 
 void MonitorLines::SetLineCap(std::size_t cap)

@@ -433,6 +433,57 @@ TEST(MonitorEntryGrowth, AtItsLimitTheListDropsTheOldestAndKeepsOrderWhenTheLimi
     EXPECT_EQ(list.FirstSerial(), 11u) << "serials go on after a clear";
 }
 
+// Entries numbered by their repeat count, so order and loss show across the room's blocks.
+void AppendNumbered(MonitorEntryList& list, std::size_t from, std::size_t to)
+{
+    for (std::size_t n = from; n < to; ++n) {
+        MonitorRecord record{};
+        record.repeatCount = static_cast<std::uint16_t>(n);
+        ASSERT_TRUE(list.Append(record));
+    }
+}
+
+bool HoldsNumberedRun(const MonitorEntryList& list, std::size_t first)
+{
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        if (list[i].record.repeatCount != first + i)
+            return false;
+    return true;
+}
+
+TEST(MonitorEntryGrowth, ALowerLimitKeepsTheNewestInPlaceAndGivesWholeBlocksBack)
+{
+    constexpr std::size_t kBlock = MonitorEntryList::kBlockEntries;
+    MonitorEntryList list;
+    AppendNumbered(list, 0, 3 * kBlock);
+    const std::size_t blocksBefore = list.Blocks();
+    const MonitorEntry* newest = &list[list.Count() - 1];
+    const MonitorEntry* keptOldest = &list[list.Count() - 100];
+
+    list.SetLimit(100);
+    ASSERT_EQ(list.Count(), 100u);
+    EXPECT_EQ(&list[99], newest) << "the kept entries are not copied";
+    EXPECT_EQ(&list[0], keptOldest);
+    EXPECT_TRUE(HoldsNumberedRun(list, 3 * kBlock - 100));
+    EXPECT_EQ(list.Capacity(), 100u);
+    EXPECT_LT(list.Blocks(), blocksBefore);
+    EXPECT_LE(list.Blocks(), 2u) << "room beyond the limit is given back";
+}
+
+TEST(MonitorEntryGrowth, AtTheLimitTheRingRunsThroughItsBlocksWithoutMoreRoom)
+{
+    constexpr std::size_t kBlock = MonitorEntryList::kBlockEntries;
+    for (const std::size_t limit : {kBlock - 1, kBlock, kBlock + 10, 2 * kBlock + 1}) {
+        MonitorEntryList list(limit, limit);
+        AppendNumbered(list, 0, limit + 3 * kBlock + 7);
+        EXPECT_EQ(list.Count(), limit) << limit;
+        EXPECT_EQ(list.Capacity(), limit) << limit;
+        EXPECT_LE(list.Blocks(), (limit + kBlock - 1) / kBlock + 1) << limit;
+        EXPECT_EQ(list.FirstSerial(), 3 * kBlock + 7) << limit;
+        EXPECT_TRUE(HoldsNumberedRun(list, 3 * kBlock + 7)) << limit;
+    }
+}
+
 TEST_F(MonitorLinesTest, AtTheCapTheOldestLinesGoWithTheirEntriesAndSummariesWithTheirRun)
 {
     monitor.options |= MonitorOption::kSumHidden;
