@@ -1,8 +1,7 @@
-// monitorentries.cpp — the monitor's entry array: growth in large steps, and the ring it becomes at its limit.
+// monitorentries.cpp — the monitor's entry blocks: growth in large steps, and the ring they become at its limit.
 #include "telegramtexts/monitor/monitorentries.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "common/logging.h"
@@ -25,39 +24,30 @@ std::size_t MonitorEntryList::GrownCapacity(std::size_t capacity, std::size_t ne
     return grown;
 }
 
-bool MonitorEntryList::Regrow(std::size_t capacity)
+bool MonitorEntryList::CoverRoom(std::size_t capacity)
 {
-    if (head_ == 0 || count_ == 0) {
-        // Reallocation keeps the held entries; a large block is remapped rather than copied,
-        // so the live feed does not stall at a growth step.
-        void* moved = std::realloc(entries_.get(), capacity * sizeof(MonitorEntry));
-        if (moved == nullptr)
+    const std::size_t had = blocks_.size();
+    while (blocks_.size() * kBlockEntries < head_ + capacity) {
+        Block block = spare_ ? std::move(spare_)
+                             : Block(static_cast<MonitorEntry*>(std::malloc(kBlockEntries * sizeof(MonitorEntry))));
+        if (!block) {
+            blocks_.resize(had);
             return false;
-        (void)entries_.release();
-        entries_.reset(static_cast<MonitorEntry*>(moved));
-    } else {
-        auto* moved = static_cast<MonitorEntry*>(std::malloc(capacity * sizeof(MonitorEntry)));
-        if (moved == nullptr)
-            return false;
-        const std::size_t kept = std::min(count_, capacity);
-        const std::size_t tail = std::min(kept, capacity_ - head_);
-        std::memcpy(static_cast<void*>(moved), entries_.get() + head_, tail * sizeof(MonitorEntry));
-        std::memcpy(static_cast<void*>(moved + tail), entries_.get(), (kept - tail) * sizeof(MonitorEntry));
-        entries_.reset(moved);
+        }
+        blocks_.push_back(std::move(block));
     }
-    head_ = 0;
-    capacity_ = capacity;
     return true;
 }
 
 bool MonitorEntryList::Reserve(std::size_t n)
 {
     const std::size_t needed = std::min(count_ + n, limit_);
-    const std::size_t grown = std::min(GrownCapacity(capacity_, needed, firstCapacity_), limit_);
-    if (grown <= capacity_)
+    const std::size_t grown = std::max(capacity_, std::min(GrownCapacity(capacity_, needed, firstCapacity_), limit_));
+    // The room moves on with the oldest entry, so it may need a block even when it does not grow.
+    if (CoverRoom(grown)) {
+        capacity_ = grown;
         return true;
-    if (Regrow(grown))
-        return true;
+    }
     FILE_LOG->error("MonitorEntriesNotGrown {} -> {}", capacity_, grown);
     return false;
 }
@@ -65,9 +55,18 @@ bool MonitorEntryList::Reserve(std::size_t n)
 void MonitorEntryList::DropOldest(std::size_t n)
 {
     n = std::min(n, count_);
-    head_ = capacity_ == 0 ? 0 : (head_ + n) % capacity_;
+    head_ += n;
     count_ -= n;
     firstSerial_ += n;
+    const std::size_t emptied = std::min(head_ / kBlockEntries, blocks_.size());
+    if (emptied == 0)
+        return;
+    // At the limit the next block the newest entries need is this one, so the ring does not
+    // ask for memory as it runs.
+    if (!spare_)
+        spare_ = std::move(blocks_.front());
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(emptied));
+    head_ -= emptied * kBlockEntries;
 }
 
 bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
@@ -76,7 +75,7 @@ bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
         DropOldest(1);
     if (!Reserve(1))
         return false;
-    MonitorEntry* entry = new (entries_.get() + Slot(count_++)) MonitorEntry{};
+    MonitorEntry* entry = new (&At(head_ + count_++)) MonitorEntry{};
     entry->record = record;
     ClassifyTelegram(record.telegram, entry->address);
     entry->flags = flags;
@@ -93,9 +92,10 @@ void MonitorEntryList::Clear()
 void MonitorEntryList::SetLimit(std::size_t limit)
 {
     limit_ = std::max<std::size_t>(limit, 1);
+    capacity_ = std::min(capacity_, limit_);
     if (count_ > limit_)
         DropOldest(count_ - limit_);
-    // A failed shrink keeps the larger array; the count holds the limit all the same.
-    if (capacity_ > limit_ && !Regrow(limit_))
-        FILE_LOG->warn("MonitorEntriesNotShrunk {} -> {}", capacity_, limit_);
+    while (!blocks_.empty() && (blocks_.size() - 1) * kBlockEntries >= head_ + capacity_)
+        blocks_.pop_back();
+    spare_.reset();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "protocol/monitorrecord.h"
 #include "protocol/telegramclass.h"
@@ -22,7 +23,7 @@ struct MonitorEntry {
     TelegramClass address;       // addresses and category, classified when the entry is appended
     std::uint16_t flags = 0;
 };
-// The array grows by reallocation, which may move the entries without copying them one by one.
+// Entries are made in place in raw blocks and never destroyed one by one.
 static_assert(std::is_trivially_copyable_v<MonitorEntry>);
 
 // One number of milliseconds per time stamp that orders stamps like the calendar does: every
@@ -31,25 +32,31 @@ std::int64_t MonitorTimeKey(const LocalTime& time);
 
 // The entries in arrival order, at most Limit() of them: at the limit the oldest entry makes
 // room for the new one. Room grows in large steps (the first step 200000, then 40000 each,
-// never past the limit) so a long live session does not copy the array per telegram. Every
-// entry has a serial number, counted from the first entry ever appended; entry 0 has
-// FirstSerial().
+// never past the limit) so a long live session does not make room per telegram. The room is
+// held in blocks that never move: growing adds blocks, and the oldest entries go with their
+// block, so neither copies the entries that stay. Every entry has a serial number, counted
+// from the first entry ever appended; entry 0 has FirstSerial().
 class MonitorEntryList {
 public:
     static constexpr std::size_t kFirstCapacity = 200000;
     static constexpr std::size_t kCapacityStep = 40000;
     static constexpr std::size_t kNoLimit = SIZE_MAX / sizeof(MonitorEntry);
+    static constexpr std::size_t kBlockEntries = 4096;
 
     // A list whose number of entries is known beforehand (a file's) may take a smaller first step.
     explicit MonitorEntryList(std::size_t firstCapacity = kFirstCapacity, std::size_t limit = kNoLimit)
         : firstCapacity_(firstCapacity), limit_(limit < 1 ? 1 : limit) {}
+    MonitorEntryList(MonitorEntryList&&) = default;
+    MonitorEntryList& operator=(MonitorEntryList&&) = default;
+    MonitorEntryList(const MonitorEntryList&) = delete;
+    MonitorEntryList& operator=(const MonitorEntryList&) = delete;
 
     // Room for n more entries, as far as the limit goes. False, with the list unchanged, when
     // the memory cannot be had.
     bool Reserve(std::size_t n);
     // Appends the record with its addresses classified; false when no room could be made.
     bool Append(const MonitorRecord& record, std::uint16_t flags = 0);
-    // Count 0; the array stays, the serials go on.
+    // Count 0; the room stays, the serials go on.
     void Clear();
     // At most `limit` entries (at least 1) from now on; the oldest go at once when more are
     // held, and room beyond the limit is given back.
@@ -59,8 +66,10 @@ public:
     std::size_t Capacity() const { return capacity_; }
     std::size_t Limit() const { return limit_; }
     std::uint64_t FirstSerial() const { return firstSerial_; }
-    MonitorEntry& operator[](std::size_t i) { return entries_.get()[Slot(i)]; }
-    const MonitorEntry& operator[](std::size_t i) const { return entries_.get()[Slot(i)]; }
+    // The blocks the room takes (each kBlockEntries entries), besides one kept spare.
+    std::size_t Blocks() const { return blocks_.size(); }
+    MonitorEntry& operator[](std::size_t i) { return At(head_ + i); }
+    const MonitorEntry& operator[](std::size_t i) const { return At(head_ + i); }
 
     // The capacity Reserve reaches from `capacity` for `needed` entries (without a limit).
     static std::size_t GrownCapacity(std::size_t capacity, std::size_t needed,
@@ -70,20 +79,23 @@ private:
     struct FreeEntries {
         void operator()(MonitorEntry* entries) const { std::free(entries); }
     };
-    std::size_t Slot(std::size_t i) const
+    using Block = std::unique_ptr<MonitorEntry, FreeEntries>;
+
+    MonitorEntry& At(std::size_t position) const
     {
-        const std::size_t at = head_ + i;
-        return at < capacity_ ? at : at - capacity_;
+        return blocks_[position / kBlockEntries].get()[position % kBlockEntries];
     }
     void DropOldest(std::size_t n);
-    // Moves the entries into an array of `capacity` elements, the oldest first.
-    bool Regrow(std::size_t capacity);
+    // Blocks for every position up to head_ + capacity, the spare first; false, with none
+    // added, when one cannot be had.
+    bool CoverRoom(std::size_t capacity);
 
-    std::unique_ptr<MonitorEntry, FreeEntries> entries_;
+    std::vector<Block> blocks_;
+    Block spare_;                     // the last block the oldest entries left
     std::size_t firstCapacity_ = kFirstCapacity;
     std::size_t limit_ = kNoLimit;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t head_ = 0;            // the slot of entry 0
+    std::size_t head_ = 0;            // the position of entry 0 in the first block
     std::uint64_t firstSerial_ = 0;
 };

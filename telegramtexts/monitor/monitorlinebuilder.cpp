@@ -11,7 +11,7 @@ void AddHiddenToRun(MonitorLineSet& set, std::uint32_t serial, std::uint32_t opt
     if ((options & MonitorOption::kSumHidden) == 0)
         return;
     if (set.hiddenRun == 1 || set.lines.empty()) {
-        set.lines.push_back({serial, set.hiddenRun, 0, MonitorLineKind::kHidden, false, 0});
+        set.lines.push_back({serial, set.hiddenRun, 0, MonitorLineKind::kHidden, 0, 0});
         return;
     }
     set.lines.back().count = set.hiddenRun;
@@ -51,7 +51,8 @@ int AddMonitorEntryLine(const MonitorEntry& entry, std::uint32_t serial, const M
         set.alternate = !set.alternate;
     set.previousKey = key;
     set.lines.push_back({serial, 0, static_cast<std::uint8_t>(displayClass), MonitorLineKind::kEntry,
-                         rules.conversation.Matches(address), set.alternate ? MonitorLineMark::kAlternate : std::uint8_t{0}});
+                         rules.conversation.Matches(address) ? std::uint8_t{1} : std::uint8_t{0},
+                         set.alternate ? MonitorLineMark::kAlternate : std::uint8_t{0}});
     set.counters.Count(displayClass, address.category);
     return displayClass;
 }
@@ -59,7 +60,7 @@ int AddMonitorEntryLine(const MonitorEntry& entry, std::uint32_t serial, const M
 void SelectOnlyLastLine(MonitorLineSet& set)
 {
     for (MonitorLine& line : set.lines)
-        line.selected = false;
+        line.selection = 0;
     if (!set.lines.empty())
-        set.lines.back().selected = true;
+        set.lines.back().selection = 1;
 }

@@ -27,7 +27,7 @@ struct MonitorLine {
     std::int32_t count = 0;        // a summary's number of telegrams
     std::uint8_t displayClass = 0;
     MonitorLineKind kind = MonitorLineKind::kEntry;
-    bool selected = false;
+    std::uint8_t selection = 0;    // bit 0: selected; above it the stamp MonitorLines reads it by
     std::uint8_t marks = 0;
 };
 static_assert(sizeof(MonitorLine) == 12);

@@ -92,6 +92,18 @@ std::string MonitorDecodedText(const Telegram& telegram, std::size_t room)
     return std::string(text.data());
 }
 
+constexpr std::uint8_t kSelectedBit = 0x01;
+constexpr std::uint8_t kLastSelectionGeneration = 0x7F;
+
+std::uint8_t SelectionStamp(const MonitorLine& shown) { return static_cast<std::uint8_t>(shown.selection >> 1); }
+bool OwnSelection(const MonitorLine& shown) { return (shown.selection & kSelectedBit) != 0; }
+
+bool OfCommand(const MonitorEntry& entry, const MonitorConversation& conversation)
+{
+    const auto& bytes = entry.record.telegram.bytes;
+    return bytes[5] == conversation.command && bytes[6] == conversation.data0;
+}
+
 }  // namespace
 
 std::size_t MonitorLineBodyStart(const std::string& line)
@@ -147,7 +159,11 @@ bool MonitorLines::AddRecord(const MonitorRecord& record, std::uint16_t flags)
 
 void MonitorLines::AddEntryLine(std::size_t index)
 {
+    const std::size_t before = lines.size();
     const int displayClass = AddMonitorEntryLine(entries[index], SerialOf(index), CurrentRules(), shown_);
+    // A new line's selection is its own, whatever the last whole-list change made of the others.
+    if (lines.size() != before)
+        SetSelection(lines.back(), OwnSelection(lines.back()));
     if (displayClass == kClassHidden)
         return;
     countersChanged_ = true;
@@ -156,16 +172,19 @@ void MonitorLines::AddEntryLine(std::size_t index)
     paused = true;
     triggered_ = true;
     SelectOnlyLastLine(shown_);
+    selectionBase_ = SelectionBase::kOwn;
 }
 
 void MonitorLines::TrimLines()
 {
     const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
-    // Serials compare by their distance, so the count may wrap past 32 bits.
-    while (!lines.empty() && static_cast<std::int32_t>(lines.front().serial - first) < 0) {
-        lines.pop_front();
-        ++linesDropped_;
-    }
+    // Serials compare by their distance, so the count may wrap past 32 bits. They never fall
+    // from one line to the next, so the lines that go are found by halves, not walked.
+    const auto kept = std::partition_point(lines.begin(), lines.end(), [first](const MonitorLine& line) {
+        return static_cast<std::int32_t>(line.serial - first) < 0;
+    });
+    linesDropped_ += static_cast<std::size_t>(kept - lines.begin());
+    lines.erase(lines.begin(), kept);
 }
 
 void MonitorLines::SetLineCap(std::size_t cap)
@@ -189,6 +208,7 @@ void MonitorLines::TakeEntries(MonitorEntryList loaded)
     entries = std::move(loaded);
     entries.SetLimit(cap);
     shown_ = MonitorLineSet{};
+    selectionBase_ = SelectionBase::kOwn;
     countersChanged_ = true;
 }
 
@@ -217,7 +237,8 @@ void MonitorLines::AddDroppedLine(std::uint64_t count)
     const int shown = static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
     // It goes with the last entry before it when the oldest entries go.
     const std::uint32_t serial = SerialOf(entries.Count()) - 1;
-    lines.push_back({serial, shown, 0, MonitorLineKind::kDropped, false, 0});
+    lines.push_back({serial, shown, 0, MonitorLineKind::kDropped, 0, 0});
+    SetSelection(lines.back(), false);
     shown_.hiddenRun = 0;  // a hidden telegram after it starts a summary line of its own
 }
 
@@ -287,6 +308,7 @@ void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
     if (rebuilt.entries.has_value())
         replacedEntries = std::exchange(entries, std::move(*rebuilt.entries));
     std::deque<MonitorLine> replaced = std::exchange(shown_, std::move(rebuilt.set)).lines;
+    selectionBase_ = SelectionBase::kOwn;
     rebuild_.Retire(std::move(replaced), std::move(replacedEntries));
     rebuilding_ = false;
     merging_ = false;
@@ -368,6 +390,7 @@ void MonitorLines::Clear()
     waiting_.clear();
     entries.Clear();
     shown_ = MonitorLineSet{};
+    selectionBase_ = SelectionBase::kOwn;
     paused = false;
     countersChanged_ = true;
 }
@@ -429,10 +452,69 @@ void MonitorLines::ClearMarks(std::uint8_t marks)
         line.marks = static_cast<std::uint8_t>(line.marks & ~marks);
 }
 
-void MonitorLines::DeselectAll()
+bool MonitorLines::Selected(const MonitorLine& shown) const
+{
+    const std::uint8_t stamp = SelectionStamp(shown);
+    if (selectionBase_ == SelectionBase::kOwn || stamp == selectionGeneration_)
+        return OwnSelection(shown);
+    if (selectionBase_ == SelectionBase::kCleared)
+        return false;
+    const bool beforeIt = stamp + 1 == selectionGeneration_ && OwnSelection(shown);
+    const MonitorEntry* entry = EntryOf(shown);
+    if (entry == nullptr)
+        return beforeIt;
+    if (selectsOnlyCommand_)
+        return OfCommand(*entry, selectedConversation_);
+    return beforeIt || selectedConversation_.Matches(entry->address);
+}
+
+void MonitorLines::SetSelection(MonitorLine& shown, bool on) const
+{
+    shown.selection = static_cast<std::uint8_t>(selectionGeneration_ << 1 | (on ? kSelectedBit : 0));
+}
+
+bool MonitorLines::Selected(int line) const
+{
+    return line >= 1 && line <= LineCount() && Selected(lines[static_cast<std::size_t>(line - 1)]);
+}
+
+void MonitorLines::SelectLine(int line, bool on)
+{
+    if (line >= 1 && line <= LineCount())
+        SetSelection(lines[static_cast<std::size_t>(line - 1)], on);
+}
+
+void MonitorLines::SettleSelection()
 {
     for (MonitorLine& shown : lines)
-        shown.selected = false;
+        shown.selection = Selected(shown) ? kSelectedBit : 0;
+    selectionBase_ = SelectionBase::kOwn;
+}
+
+void MonitorLines::NewSelectionGeneration()
+{
+    if (selectionGeneration_ < kLastSelectionGeneration) {
+        ++selectionGeneration_;
+        return;
+    }
+    SettleSelection();
+    selectionGeneration_ = 1;
+}
+
+void MonitorLines::DeselectAll()
+{
+    NewSelectionGeneration();
+    selectionBase_ = SelectionBase::kCleared;
+}
+
+bool MonitorLines::EveryEntryLineBelongs() const
+{
+    for (const MonitorLine& shown : lines) {
+        const MonitorEntry* entry = EntryOf(shown);
+        if (entry != nullptr && !conversation.Matches(entry->address))
+            return false;
+    }
+    return true;
 }
 
 void MonitorLines::SelectConversation(int line)
@@ -443,32 +525,31 @@ void MonitorLines::SelectConversation(int line)
     if (conversation.Matches(clicked->address)) {
         conversation = MonitorConversation{};
         DeselectAll();
-    } else {
-        const TelegramClass& a = clicked->address;
-        conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked->record.telegram.bytes[5],
-                        clicked->record.telegram.bytes[6]};
+        return;
     }
+    const TelegramClass& a = clicked->address;
+    conversation = {a.sourceSegment, a.source, a.targetSegment, a.target, clicked->record.telegram.bytes[5],
+                    clicked->record.telegram.bytes[6]};
     // A conversation with the pseudo address 0 on either side would take in unrelated traffic.
     if (conversation.source == 0 || conversation.target == 0)
         return;
-    // The lines are walked in order: looking each up by its number took three times as long.
-    bool allBelong = true;
-    for (MonitorLine& shown : lines) {
-        const MonitorEntry* entry = EntryOf(shown);
-        if (entry == nullptr)
-            continue;
-        if (conversation.Matches(entry->address))
-            shown.selected = true;
-        else
-            allBelong = false;
-    }
-    if (!allBelong)
+    // Mixed traffic shows a line of another conversation near the start, so this stops early.
+    const bool allBelong = EveryEntryLineBelongs();
+    if (selectionBase_ == SelectionBase::kCleared && selectionGeneration_ < kLastSelectionGeneration) {
+        ++selectionGeneration_;
+        selectionBase_ = SelectionBase::kConversation;
+        selectedConversation_ = conversation;
+        selectsOnlyCommand_ = allBelong;
         return;
+    }
+    SettleSelection();
     for (MonitorLine& shown : lines) {
         const MonitorEntry* entry = EntryOf(shown);
         if (entry == nullptr)
             continue;
-        const auto& bytes = entry->record.telegram.bytes;
-        shown.selected = bytes[5] == conversation.command && bytes[6] == conversation.data0;
+        if (allBelong)
+            SetSelection(shown, OfCommand(*entry, conversation));
+        else if (conversation.Matches(entry->address))
+            SetSelection(shown, true);
     }
 }

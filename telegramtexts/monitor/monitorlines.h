@@ -72,6 +72,10 @@ public:
     void SelectConversation(int line);
     // Every line unselected; the held conversation stays held.
     void DeselectAll();
+    // Whether a line (from 1) is selected; a line out of range is not.
+    bool Selected(int line) const;
+    // Selects or unselects one line, as the list does for a press or a drag.
+    void SelectLine(int line, bool on);
 
     // The text of a line as the list shows it: format codes ("@C58@.", "@B36", ...), then the
     // columns the options ask for now.
@@ -143,6 +147,24 @@ private:
     void StopRebuild();
     void AddWaitingRecords();
     std::uint32_t SerialOf(std::size_t index) const;
+
+    // Unselecting every line and selecting a conversation are worked out per line when a line
+    // is asked, so a click does not walk a long list. A line's own selection counts when it was
+    // set under the current generation (its stamp); older ones go by the last such change:
+    // kCleared unselects them, kConversation selects the conversation's lines over what the
+    // clearing before it left (the generation before).
+    enum class SelectionBase : std::uint8_t { kOwn, kCleared, kConversation };
+    bool Selected(const MonitorLine& shown) const;
+    void SetSelection(MonitorLine& shown, bool on) const;
+    // A new generation; when the stamps run out, every line first takes what it shows.
+    void NewSelectionGeneration();
+    // Every line's own selection becomes what it shows, unstamped (a walk of every line).
+    void SettleSelection();
+    bool EveryEntryLineBelongs() const;
+    SelectionBase selectionBase_ = SelectionBase::kOwn;
+    std::uint8_t selectionGeneration_ = 1;
+    MonitorConversation selectedConversation_;
+    bool selectsOnlyCommand_ = false;
 
     std::vector<WaitingRecord> waiting_;
     bool rebuilding_ = false;

@@ -22,6 +22,20 @@ namespace {
 
 MonitorRecord Record(const char* hex, LocalTime time = kMonitorTestNoon) { return MonitorRecordFromHex(hex, time); }
 
+std::vector<bool> SelectedLines(const MonitorLines& monitor)
+{
+    std::vector<bool> flags;
+    for (int line = 1; line <= monitor.LineCount(); ++line)
+        flags.push_back(monitor.Selected(line));
+    return flags;
+}
+
+long SelectedCount(const MonitorLines& monitor)
+{
+    const std::vector<bool> flags = SelectedLines(monitor);
+    return std::count(flags.begin(), flags.end(), true);
+}
+
 LocalTime At(int second, int millisecond) { return {2025, 1, 2, 7, 12, 0, static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(millisecond)}; }
 
 // Waits at most ten seconds for a rebuild on its thread, then shows its lines.
@@ -243,19 +257,19 @@ TEST_F(MonitorLinesTest, ATriggerPausesOnceAndSelectsItsLine)
 {
     monitor.filters.Add({kFilterTrigger, kSideModule, 0, 10, kSideAny, 0, 0});
     monitor.AddRecord(Record(kOtherTelegram));
-    monitor.lines[0].selected = false;
+    monitor.SelectLine(1, false);
     EXPECT_TRUE(monitor.paused);
     EXPECT_TRUE(monitor.TakeTrigger());
     EXPECT_FALSE(monitor.TakeTrigger());
     monitor.paused = false;
     monitor.AddRecord(Record(kOtherTelegram));
     ASSERT_TRUE(monitor.TakeTrigger());
-    EXPECT_EQ(std::count_if(monitor.lines.begin(), monitor.lines.end(), [](auto& l) { return l.selected; }), 1);
-    EXPECT_TRUE(monitor.lines.back().selected);
+    EXPECT_EQ(SelectedCount(monitor), 1);
+    EXPECT_TRUE(monitor.Selected(monitor.LineCount()));
     // Later matches while paused change nothing.
     monitor.AddRecord(Record(kOtherTelegram));
     EXPECT_FALSE(monitor.TakeTrigger());
-    EXPECT_FALSE(monitor.lines.back().selected);
+    EXPECT_FALSE(monitor.Selected(monitor.LineCount()));
 
     // A rebuild on its thread finds the first trigger line again once the monitor runs.
     monitor.paused = false;
@@ -263,8 +277,8 @@ TEST_F(MonitorLinesTest, ATriggerPausesOnceAndSelectsItsLine)
     ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
     EXPECT_TRUE(monitor.paused);
     EXPECT_TRUE(monitor.TakeTrigger());
-    EXPECT_TRUE(monitor.lines.front().selected);
-    EXPECT_EQ(std::count_if(monitor.lines.begin(), monitor.lines.end(), [](auto& l) { return l.selected; }), 1);
+    EXPECT_TRUE(monitor.Selected(1));
+    EXPECT_EQ(SelectedCount(monitor), 1);
 }
 
 TEST_F(MonitorLinesTest, FilterSetKeepsOneEntryPerAddressPairAndAtMostTen)
@@ -343,40 +357,78 @@ TEST(MonitorEntryGrowth, TheFirstRecordMakesRoomFor200000AndTheLastFreeElementGr
     EXPECT_EQ(sized.Capacity(), 3u + MonitorEntryList::kCapacityStep);
 }
 
-TEST_F(MonitorLinesTest, AClickHoldsTheConversationBothWaysAndASecondLetsItGo)
+// A click comes after the press that unselected every line, or alone (a Ctrl press keeps them).
+class MonitorClickTest : public MonitorLinesTest, public testing::WithParamInterface<bool> {
+protected:
+    void Click(int line)
+    {
+        if (GetParam())
+            monitor.DeselectAll();
+        monitor.SelectConversation(line);
+    }
+};
+
+TEST_P(MonitorClickTest, AClickHoldsTheConversationBothWaysAndASecondLetsItGo)
 {
     monitor.options |= MonitorOption::kCommands;
     for (const char* hex : {kOtherTelegram, kAckTelegram, "0C 04 00 00 0D 01 01 00", kCommandTelegram})
         monitor.AddRecord(Record(hex));
     ASSERT_EQ(monitor.LineCount(), 4);
-    const auto selected = [&] {
-        std::vector<bool> flags;
-        for (const MonitorLine& line : monitor.lines)
-            flags.push_back(line.selected);
-        return flags;
-    };
-    monitor.SelectConversation(1);
-    EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, true}));
+    Click(1);
+    EXPECT_EQ(SelectedLines(monitor), (std::vector<bool>{true, true, false, true}));
     EXPECT_EQ(monitor.conversation.command, 0x01);
     monitor.AddRecord(Record(kAckTelegram));
-    EXPECT_TRUE(monitor.lines.back().selected) << "new lines of the held conversation come selected";
+    EXPECT_TRUE(monitor.Selected(monitor.LineCount())) << "new lines of the held conversation come selected";
+    monitor.SelectLine(2, false);
+    EXPECT_FALSE(monitor.Selected(2)) << "a line set on its own after the click keeps its setting";
 
-    monitor.SelectConversation(2);
-    EXPECT_EQ(selected(), (std::vector<bool>(5, false)));
+    Click(2);
+    EXPECT_EQ(SelectedLines(monitor), (std::vector<bool>(5, false)));
     EXPECT_EQ(monitor.conversation.sourceSegment, -1);
 }
 
-TEST_F(MonitorLinesTest, WhenEveryLineBelongsToTheConversationOnlyTheClickedCommandStaysSelected)
+TEST_P(MonitorClickTest, WhenEveryLineBelongsToTheConversationOnlyTheClickedCommandStaysSelected)
 {
     monitor.options |= MonitorOption::kCommands;
     for (const char* hex : {kOtherTelegram, kCommandTelegram, kOtherTelegram, kAckTelegram})
         monitor.AddRecord(Record(hex));
     ASSERT_EQ(monitor.LineCount(), 4);
-    monitor.SelectConversation(3);
-    std::vector<bool> flags;
-    for (const MonitorLine& line : monitor.lines)
-        flags.push_back(line.selected);
-    EXPECT_EQ(flags, (std::vector<bool>{true, false, true, false}));
+    Click(3);
+    EXPECT_EQ(SelectedLines(monitor), (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_P(MonitorClickTest, ALineSelectedBeforeTheClickStaysSelectedOnlyWithoutThePress)
+{
+    monitor.options |= MonitorOption::kCommands;
+    for (const char* hex : {kOtherTelegram, kAckTelegram, "0C 04 00 00 0D 01 01 00"})
+        monitor.AddRecord(Record(hex));
+    monitor.SelectLine(3, true);
+    Click(1);
+    EXPECT_EQ(SelectedLines(monitor), (std::vector<bool>{true, true, !GetParam()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PressFirst, MonitorClickTest, testing::Bool());
+
+TEST_F(MonitorLinesTest, HundredsOfClicksKeepTheSelectionOfTheLastAsTheLinesComeAndGo)
+{
+    monitor.options |= MonitorOption::kCommands;
+    monitor.SetLineCap(6);
+    const char* const conversations[] = {kOtherTelegram, "0C 04 00 00 0D 01 01 00"};
+    monitor.AddRecord(Record(conversations[1]));
+    for (int click = 0; click < 300; ++click) {
+        monitor.AddRecord(Record(conversations[click % 2]));
+        monitor.AddRecord(Record(kAckTelegram));
+        monitor.DeselectAll();
+        // The pressed line goes on on its own, then the click holds its conversation.
+        const int pressed = monitor.LineCount() - 1;
+        monitor.SelectLine(pressed, true);
+        monitor.SelectConversation(pressed);
+        ASSERT_TRUE(monitor.Selected(pressed)) << click;
+        for (int line = 1; line <= monitor.LineCount(); ++line)
+            ASSERT_EQ(monitor.Selected(line), monitor.conversation.Matches(monitor.EntryOfLine(line)->address))
+                << click << " line " << line;
+        monitor.conversation = MonitorConversation{};
+    }
 }
 
 TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTimesAndShowNotLive)
@@ -431,6 +483,57 @@ TEST(MonitorEntryGrowth, AtItsLimitTheListDropsTheOldestAndKeepsOrderWhenTheLimi
     EXPECT_EQ(list.FirstSerial(), 9u);
     list.Clear();
     EXPECT_EQ(list.FirstSerial(), 11u) << "serials go on after a clear";
+}
+
+// Entries numbered by their repeat count, so order and loss show across the room's blocks.
+void AppendNumbered(MonitorEntryList& list, std::size_t from, std::size_t to)
+{
+    for (std::size_t n = from; n < to; ++n) {
+        MonitorRecord record{};
+        record.repeatCount = static_cast<std::uint16_t>(n);
+        ASSERT_TRUE(list.Append(record));
+    }
+}
+
+bool HoldsNumberedRun(const MonitorEntryList& list, std::size_t first)
+{
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        if (list[i].record.repeatCount != first + i)
+            return false;
+    return true;
+}
+
+TEST(MonitorEntryGrowth, ALowerLimitKeepsTheNewestInPlaceAndGivesWholeBlocksBack)
+{
+    constexpr std::size_t kBlock = MonitorEntryList::kBlockEntries;
+    MonitorEntryList list;
+    AppendNumbered(list, 0, 3 * kBlock);
+    const std::size_t blocksBefore = list.Blocks();
+    const MonitorEntry* newest = &list[list.Count() - 1];
+    const MonitorEntry* keptOldest = &list[list.Count() - 100];
+
+    list.SetLimit(100);
+    ASSERT_EQ(list.Count(), 100u);
+    EXPECT_EQ(&list[99], newest) << "the kept entries are not copied";
+    EXPECT_EQ(&list[0], keptOldest);
+    EXPECT_TRUE(HoldsNumberedRun(list, 3 * kBlock - 100));
+    EXPECT_EQ(list.Capacity(), 100u);
+    EXPECT_LT(list.Blocks(), blocksBefore);
+    EXPECT_LE(list.Blocks(), 2u) << "room beyond the limit is given back";
+}
+
+TEST(MonitorEntryGrowth, AtTheLimitTheRingRunsThroughItsBlocksWithoutMoreRoom)
+{
+    constexpr std::size_t kBlock = MonitorEntryList::kBlockEntries;
+    for (const std::size_t limit : {kBlock - 1, kBlock, kBlock + 10, 2 * kBlock + 1}) {
+        MonitorEntryList list(limit, limit);
+        AppendNumbered(list, 0, limit + 3 * kBlock + 7);
+        EXPECT_EQ(list.Count(), limit) << limit;
+        EXPECT_EQ(list.Capacity(), limit) << limit;
+        EXPECT_LE(list.Blocks(), (limit + kBlock - 1) / kBlock + 1) << limit;
+        EXPECT_EQ(list.FirstSerial(), 3 * kBlock + 7) << limit;
+        EXPECT_TRUE(HoldsNumberedRun(list, 3 * kBlock + 7)) << limit;
+    }
 }
 
 TEST_F(MonitorLinesTest, AtTheCapTheOldestLinesGoWithTheirEntriesAndSummariesWithTheirRun)

@@ -137,11 +137,10 @@ void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
     const int line = MonitorLineOf(item);
     if (line < 1 || line > size())
         return;
-    const MonitorLine& shown = lines_.lines[static_cast<std::size_t>(line - 1)];
     const std::string text = lines_.LineText(line);
     const MonitorLineLook look = ReadLineLook(text);
     Fl_Color textColour = look.text;
-    if (shown.selected) {
+    if (lines_.Selected(line)) {
         fl_color(selection_color());
         fl_rectf(x, y, w, h);
         textColour = fl_contrast(textColour, selection_color());
@@ -157,15 +156,12 @@ void BusMonitorBrowser::item_draw(void* item, int x, int y, int w, int h) const
 
 void BusMonitorBrowser::item_select(void* item, int value)
 {
-    const int line = MonitorLineOf(item);
-    if (line >= 1 && line <= size())
-        lines_.lines[static_cast<std::size_t>(line - 1)].selected = value != 0;
+    lines_.SelectLine(MonitorLineOf(item), value != 0);
 }
 
 int BusMonitorBrowser::item_selected(void* item) const
 {
-    const int line = MonitorLineOf(item);
-    return line >= 1 && line <= size() && lines_.lines[static_cast<std::size_t>(line - 1)].selected ? 1 : 0;
+    return lines_.Selected(MonitorLineOf(item)) ? 1 : 0;
 }
 
 int BusMonitorBrowser::topline() const
@@ -213,8 +209,8 @@ int BusMonitorBrowser::handle(int event)
 }
 
 // A plain press selects only the pressed line. The toolkit would walk every line to deselect it,
-// marking each for redrawing: 32 ms on a million lines. The lines let go of their selection in
-// one walk of their own instead, and the toolkit takes the press as a Ctrl press: it toggles the
+// marking each for redrawing: 32 ms on a million lines. The lines let go of their selection at
+// once instead (without a walk), and the toolkit takes the press as a Ctrl press: it toggles the
 // pressed line, now unselected, on, which leaves the same selection and the same start for a drag.
 // A press below the last line only comes when every line is in view, so the toolkit's walk is
 // short there and keeps its own way.

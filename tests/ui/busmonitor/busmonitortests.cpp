@@ -223,9 +223,9 @@ TEST_F(BusMonitorTest, ATriggerPausesOnceTheWheelPausesAndResumesAtTheEndAndTheP
     EXPECT_TRUE(monitor->Paused());
     EXPECT_EQ(pause.iconPair, kIconNoEntry);
     EXPECT_STREQ(pause.tooltip(), "T9");
-    EXPECT_TRUE(monitor->Lines().lines.back().selected);
+    EXPECT_TRUE(monitor->Lines().Selected(monitor->Lines().LineCount()));
     Feed({kAckHex});
-    EXPECT_FALSE(monitor->Lines().lines.back().selected) << "later matches while paused change nothing";
+    EXPECT_FALSE(monitor->Lines().Selected(monitor->Lines().LineCount())) << "later matches while paused change nothing";
 
     // The press toggles, the release does not.
     pause.value(1);
@@ -437,7 +437,7 @@ TEST_F(BusMonitorTest, ALeftClickOnALineSelectsItsConversationInBothDirections)
     Feed({kOtherHex, kAckHex, "0C 04 00 00 0D 01 01 00"});
     ASSERT_EQ(monitor->Lines().LineCount(), 3);
     ClickFirstLine();
-    const auto selected = [&](int line) { return monitor->Lines().lines[static_cast<std::size_t>(line - 1)].selected; };
+    const auto selected = [&](int line) { return monitor->Lines().Selected(line); };
     EXPECT_TRUE(selected(1));
     EXPECT_TRUE(selected(2));
     EXPECT_FALSE(selected(3));
@@ -447,7 +447,7 @@ TEST_F(BusMonitorTest, AClickOnAnotherConversationLetsGoOfTheLinesSelectedBefore
 {
     Feed({kOtherHex, kAckHex, "0C 04 00 00 0D 01 01 00"});
     monitor->Lines().SelectConversation(3);
-    const auto selected = [&](int line) { return monitor->Lines().lines[static_cast<std::size_t>(line - 1)].selected; };
+    const auto selected = [&](int line) { return monitor->Lines().Selected(line); };
     ASSERT_TRUE(selected(3));
     ClickFirstLine();
     EXPECT_EQ(monitor->Browser()->CurrentLine(), 1);
