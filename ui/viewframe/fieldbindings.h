@@ -102,15 +102,21 @@ void BindChoiceIndex(FieldBindings<Records>& fields, Fl_Choice* choice, At at, i
         });
 }
 
-// A choice whose items carry their values: a value it has no item for shows nothing chosen, and
-// nothing chosen stores `none`.
+// What a choice whose items carry their values shows for a value it has no item for.
+enum class UnknownChoiceValue { ShowsNone, KeepsSelection };
+
+// A choice whose items carry their values: a value it has no item for shows nothing chosen (or
+// leaves the choice as it was, where the view keeps the user's last pick), and nothing chosen
+// stores `none`.
 template <typename Records, typename At>
-void BindChoiceValue(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at, int none)
+void BindChoiceValue(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at, int none,
+                     UnknownChoiceValue unknown = UnknownChoiceValue::ShowsNone)
 {
     fields.template Bind<KIVIndexChoice>(
         choice,
-        [at](KIVIndexChoice& w, const Records& r) {
-            w.value(-1);
+        [at, unknown](KIVIndexChoice& w, const Records& r) {
+            if (unknown == UnknownChoiceValue::ShowsNone)
+                w.value(-1);
             w.SelectValue(static_cast<int>(at(r)));
         },
         [at, none](const KIVIndexChoice& w, Records& r) {
