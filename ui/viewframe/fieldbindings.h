@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -62,6 +63,15 @@ private:
 };
 
 // `at` names the value in the records for both ways: [](auto& r) -> auto& { return r.flags[7]; }.
+
+// A text field that shows the text as it is and stores what it holds.
+template <typename Records, typename At>
+void BindText(FieldBindings<Records>& fields, Fl_Input* field, At at)
+{
+    fields.template Bind<Fl_Input>(
+        field, [at](Fl_Input& w, const Records& r) { w.value(at(r).c_str()); },
+        [at](const Fl_Input& w, Records& r) { at(r) = w.value(); });
+}
 
 // A check box that is on while the byte is not 0 and stores 1 or 0; `inverted` turns both around.
 template <typename Records, typename At>
