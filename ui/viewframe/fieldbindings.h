@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -63,6 +64,15 @@ private:
 
 // `at` names the value in the records for both ways: [](auto& r) -> auto& { return r.flags[7]; }.
 
+// A text field that shows the text as it is and stores what it holds.
+template <typename Records, typename At>
+void BindText(FieldBindings<Records>& fields, Fl_Input* field, At at)
+{
+    fields.template Bind<Fl_Input>(
+        field, [at](Fl_Input& w, const Records& r) { w.value(at(r).c_str()); },
+        [at](const Fl_Input& w, Records& r) { at(r) = w.value(); });
+}
+
 // A check box that is on while the byte is not 0 and stores 1 or 0; `inverted` turns both around.
 template <typename Records, typename At>
 void BindCheck(FieldBindings<Records>& fields, Fl_Button* check, At at, bool inverted = false)
@@ -102,15 +112,21 @@ void BindChoiceIndex(FieldBindings<Records>& fields, Fl_Choice* choice, At at, i
         });
 }
 
-// A choice whose items carry their values: a value it has no item for shows nothing chosen, and
-// nothing chosen stores `none`.
+// What a choice whose items carry their values shows for a value it has no item for.
+enum class UnknownChoiceValue { ShowsNone, KeepsSelection };
+
+// A choice whose items carry their values: a value it has no item for shows nothing chosen (or
+// leaves the choice as it was, where the view keeps the user's last pick), and nothing chosen
+// stores `none`.
 template <typename Records, typename At>
-void BindChoiceValue(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at, int none)
+void BindChoiceValue(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at, int none,
+                     UnknownChoiceValue unknown = UnknownChoiceValue::ShowsNone)
 {
     fields.template Bind<KIVIndexChoice>(
         choice,
-        [at](KIVIndexChoice& w, const Records& r) {
-            w.value(-1);
+        [at, unknown](KIVIndexChoice& w, const Records& r) {
+            if (unknown == UnknownChoiceValue::ShowsNone)
+                w.value(-1);
             w.SelectValue(static_cast<int>(at(r)));
         },
         [at, none](const KIVIndexChoice& w, Records& r) {

@@ -70,12 +70,6 @@ void RemoveCouplerChoiceValue(KIVIndexChoice& choice, int value)
     }
 }
 
-std::uint8_t CouplerChoiceByte(const KIVIndexChoice& choice)
-{
-    const int value = choice.GetSelectedValue();
-    return value < 0 ? kCouplerNoChoice : static_cast<std::uint8_t>(value);
-}
-
 // The model reports a stored "own id" as the module id, and a coupling switched off with an id
 // above the segment ids: neither is a segment id to edit.
 std::string CouplerIdText(int id)
@@ -137,6 +131,46 @@ ModuleVhOverview::ModuleVhOverview() : ModuleBaseOverview(620, 416)
     modeChoice = AddCouplerChoice(384, 180, Text::kCouplerMode, kCouplerSwitchItems);
     activeOption = AddCouplerCheck(355, 224, 170, 20, Text::kActive);
     end();
+    BindFields();
+}
+
+void ModuleVhOverview::BindFields()
+{
+    // The id stores first: a set own-id box then overrides whatever the id field holds.
+    fields_.Bind<KIVInput>(
+        segmentId, [](KIVInput& w, const CouplerShown& r) { w.value(CouplerIdText(r.settings.couplerId).c_str()); },
+        [](const KIVInput& w, CouplerShown& r) {
+            const std::string id = w.value();
+            r.settings.couplerId = id.empty() ? kCouplerOwnId : static_cast<std::uint8_t>(std::atoi(id.c_str()));
+        });
+    fields_.Bind<Fl_Check_Button>(
+        ownIdOption,
+        [](Fl_Check_Button& w, const CouplerShown& r) {
+            const int id = r.settings.couplerId;
+            w.value(id == kCouplerOwnId || (r.older && id == r.module) ? 1 : 0);
+        },
+        [](const Fl_Check_Button& w, CouplerShown& r) {
+            if (w.value() != 0)
+                r.settings.couplerId = kCouplerOwnId;
+        });
+    BindCheck(fields_, couplingOffOption, [](auto& r) -> auto& { return r.settings.enabled; }, true);
+    // A value no item carries leaves the choice as the user last saw it.
+    const auto bindChoice = [this](KIVIndexChoice* choice, std::uint8_t CouplerSettings::*byte) {
+        BindChoiceValue(fields_, choice, [byte](auto& r) -> auto& { return r.settings.*byte; }, kCouplerNoChoice,
+                        UnknownChoiceValue::KeepsSelection);
+    };
+    bindChoice(behaviourChoice, &CouplerSettings::mode);
+    bindChoice(functionChoice, &CouplerSettings::option);
+    bindChoice(modeChoice, &CouplerSettings::byte4);
+    // The other couplers show no such box: their byte goes back as it was read.
+    FieldBindings<CouplerShown> newerFields;
+    BindCheck(newerFields, activeOption, [](auto& r) -> auto& { return r.settings.flag5; });
+    fields_.BindWhile([](const CouplerShown& r) { return r.newer; }, newerFields);
+}
+
+CouplerShown ModuleVhOverview::Shown() const
+{
+    return CouplerShown{loaded_, module, olderCoupler_, newerCoupler_};
 }
 
 void ModuleVhOverview::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -144,54 +178,23 @@ void ModuleVhOverview::Load(int newSegment, int newModule, int newSubIndex, int 
     ModuleBaseOverview::Load(newSegment, newModule, newSubIndex, mode);
     AllModuleData& model = LiveModel();
     const ModuleIdentity identity = GetModuleIdentity(model, segment, module).value_or(ModuleIdentity{});
-    const bool newer = identity.GetFirmwareDate() >= kFirstWithNewerCoupler;
-    olderCoupler_ = identity.hardwareType == kOlderCouplerType && !newer;
+    newerCoupler_ = identity.GetFirmwareDate() >= kFirstWithNewerCoupler;
+    olderCoupler_ = identity.hardwareType == kOlderCouplerType && !newerCoupler_;
     GetSegmentCouplerSettings(model, segment, module, loaded_);
+    if (!newerCoupler_)
+        RemoveCouplerChoiceValue(*behaviourChoice, kCouplerLockedValue);
+    fields_.Load(Shown());
 
-    // An older coupler told to take its own id reads back with its module id.
-    const bool ownId = loaded_.couplerId == kCouplerOwnId || (olderCoupler_ && loaded_.couplerId == module);
-    segmentId->value(CouplerIdText(loaded_.couplerId).c_str());
-    ownIdOption->value(ownId ? 1 : 0);
-    if (olderCoupler_)
-        ownIdOption->show();
-    else
-        ownIdOption->hide();
-    couplingOffOption->value(loaded_.enabled == 0 ? 1 : 0);
+    olderCoupler_ ? ownIdOption->show() : ownIdOption->hide();
+    newerCoupler_ ? activeOption->activate() : activeOption->deactivate();
     ApplyCouplingState();
 
     ModulePassword held{};
     held.fill(kNoPasswordByte);
     GetModulePassword(model, segment, module, held, ModuleData::PasswordKind::Current);
     password->value(held[0] != kNoPasswordByte ? "*****" : "");
-
-    if (!newer)
-        RemoveCouplerChoiceValue(*behaviourChoice, kCouplerLockedValue);
-    behaviourChoice->SelectValue(loaded_.mode);
-    functionChoice->SelectValue(loaded_.option);
-    modeChoice->SelectValue(loaded_.byte4);
-    if (newer) {
-        activeOption->activate();
-        activeOption->value(loaded_.flag5 != 0 ? 1 : 0);
-    } else {
-        activeOption->deactivate();
-    }
     SetChanged(false);
     redraw();
-}
-
-CouplerSettings ModuleVhOverview::CollectSettings() const
-{
-    CouplerSettings record;
-    const std::string id = segmentId->value();
-    record.couplerId = ownIdOption->value() != 0 || id.empty() ? kCouplerOwnId
-                                                               : static_cast<std::uint8_t>(std::atoi(id.c_str()));
-    record.enabled = couplingOffOption->value() != 0 ? 0 : 1;
-    record.mode = CouplerChoiceByte(*behaviourChoice);
-    record.option = CouplerChoiceByte(*functionChoice);
-    record.byte4 = CouplerChoiceByte(*modeChoice);
-    // The older couplers show no such box: their byte goes back as it was read.
-    record.flag5 = olderCoupler_ ? loaded_.flag5 : static_cast<std::uint8_t>(activeOption->value() != 0 ? 1 : 0);
-    return record;
 }
 
 void ModuleVhOverview::SaveContent(bool)
@@ -199,7 +202,9 @@ void ModuleVhOverview::SaveContent(bool)
     // The overviews take part in no copy or paste: every store goes to the module itself.
     ViewStore store(*this, false);
     SaveNameAndComment(store);
-    loaded_ = CollectSettings();
+    CouplerShown shown = Shown();
+    fields_.Store(shown);
+    loaded_ = shown.settings;
     const auto same = [this](const CouplerSettings& held, const CouplerSettings& wanted) {
         return SameCouplerMeaning(held, wanted, module);
     };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database/moduleareas.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/views/modulebaseoverview.h"
 
 class Fl_Check_Button;
@@ -18,6 +19,14 @@ public:
 
 private:
     int ownChildren_ = 0;
+};
+
+// What the coupler overview's fields show: the coupling settings, read with what the coupler is.
+struct CouplerShown {
+    CouplerSettings settings{};
+    int module = 0;
+    bool older = false;   // an older coupler reads its own id back as its module id
+    bool newer = false;   // only the newer couplers know the "active" byte
 };
 
 class ModuleVhOverview : public ModuleBaseOverview {
@@ -42,11 +51,14 @@ public:
     Fl_Check_Button* activeOption = nullptr;     // byte 5
 
 private:
-    CouplerSettings CollectSettings() const;
+    void BindFields();
+    CouplerShown Shown() const;
     void ApplyCouplingState();
 
+    FieldBindings<CouplerShown> fields_;
     CouplerSettings loaded_{};
     bool olderCoupler_ = false;
+    bool newerCoupler_ = false;
 };
 
 PoolGroup* MakeModuleInterfaceOverview();

@@ -55,6 +55,8 @@ ModuleBaseOverview::ModuleBaseOverview(int w, int h) : PoolGroup(0, 4, w, h - 4)
                             static_cast<KIVInput*>(moduleStamp)})
         field->PlaceLabelBox(10, 95, 18);
     end();
+    BindText(fields_, name, [](auto& r) -> auto& { return r.name; });
+    BindText(fields_, comment, [](auto& r) -> auto& { return r.comment; });
 }
 
 void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, int mode)
@@ -66,11 +68,10 @@ void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, in
     }
     AllModuleData& model = LiveModel();
     moduleNumber->value(fmt::format("{:d}", module).c_str());
-    std::string text;
-    GetModuleName(model, segment, module, text);
-    name->value(text.c_str());
-    GetModuleComment(model, segment, module, text);
-    comment->value(text.c_str());
+    OverviewShown shown;
+    GetModuleName(model, segment, module, shown.name);
+    GetModuleComment(model, segment, module, shown.comment);
+    fields_.Load(shown);
     const ModuleIdentity identity = GetModuleIdentity(model, segment, module).value_or(ModuleIdentity{});
     typeName->value(std::string(identity.GetHardwareTypeName(false)).c_str());
     serialNumber->value(FormatSerialNumber(identity.serial).c_str());
@@ -80,15 +81,18 @@ void ModuleBaseOverview::Load(int newSegment, int newModule, int newSubIndex, in
     GetChangeStampText(model, segment, module, ModuleData::StampKind::Last, last, false);
     GetChangeStampText(model, segment, module, ModuleData::StampKind::Previous, previous, false);
     projectStamps->value((last + "\n" + previous).c_str());
-    GetChangeStampText(model, segment, module, ModuleData::StampKind::Own, text, false);
-    moduleStamp->value(text.c_str());
+    std::string own;
+    GetChangeStampText(model, segment, module, ModuleData::StampKind::Own, own, false);
+    moduleStamp->value(own.c_str());
     title = fmt::format("M {:d} {}", module, LangText(Text::kModule_1938));
 }
 
 void ModuleBaseOverview::SaveNameAndComment(ViewStore& store)
 {
-    store.Put(std::string(name->value()), GetModuleName, SetModuleName);
-    store.Put(std::string(comment->value()), GetModuleComment, SetModuleComment);
+    OverviewShown shown;
+    fields_.Store(shown);
+    store.Put(shown.name, GetModuleName, SetModuleName);
+    store.Put(shown.comment, GetModuleComment, SetModuleComment);
     RequestTreeRebuild();
     if (ProjectTree* tree = MainProjectTree())
         tree->Refresh();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class KIVInput;
@@ -10,6 +11,12 @@ class KIVMultilineInput;
 class KIVMultilineOutput;
 class KIVOutput;
 class ViewStore;
+
+// What every overview lets the user edit.
+struct OverviewShown {
+    std::string name;
+    std::string comment;
+};
 
 // Overviews carry no clipboard data: they are loaded in mode 0 and saved into their module only.
 class ModuleBaseOverview : public PoolGroup {
@@ -35,6 +42,9 @@ public:
 protected:
     // Stores what differs from the model and shows the new name in the project tree at once.
     void SaveNameAndComment(ViewStore& store);
+
+private:
+    FieldBindings<OverviewShown> fields_;
 };
 
 // "%d" of the segment in the field, which is hidden while the project has a single segment.

@@ -26,11 +26,7 @@ constexpr int kSecondR2Var = 16;
 constexpr std::uint8_t kNoPortDevice = 0xFF;
 constexpr const char* kSensorPortName = "KX/WKX";
 
-std::uint8_t OldChoiceByte(const KIVIndexChoice& choice)
-{
-    const int value = choice.GetSelectedValue();
-    return static_cast<std::uint8_t>(value < 0 ? 0xFF : value);
-}
+constexpr std::uint8_t kNoOldChoice = 0xFF;
 
 }  // namespace
 
@@ -52,6 +48,10 @@ ModuleVariablesOld::ModuleVariablesOld() : PoolGroup(0, 4, 770, 508)
     second->value(0);
     second->callback(PoolGroupChangedCallback);
     end();
+    // A value no item carries (the unwritten preset) leaves the choice as it was.
+    constexpr auto kept = UnknownChoiceValue::KeepsSelection;
+    BindChoiceValue(fields_, first, [](auto& r) -> auto& { return r.bit6; }, kNoOldChoice, kept);
+    BindChoiceValue(fields_, second, [](auto& r) -> auto& { return r.bits45; }, kNoOldChoice, kept);
 }
 
 void ModuleVariablesOld::FirstChosen()
@@ -78,22 +78,18 @@ void ModuleVariablesOld::Load(int newSegment, int newModule, int newSubIndex, in
         record.low = own.low;
     }
     if (!read) {
-        first->SelectValue(kFirstTVar);
-        second->SelectValue(kSecondTVar);
-        redraw();
-        return;
-    }
-    // A device on the port, or a port without sensors, fixes the first value on R1Var.
-    if (record.low == 0 || record.value != kNoPortDevice) {
+        record.bit6 = kFirstTVar;
+        record.bits45 = kSecondTVar;
+    } else if (record.low == 0 || record.value != kNoPortDevice) {
+        // A device on the port, or a port without sensors, fixes the first value on R1Var.
         first->deactivate();
         first->copy_label(GetDeviceCodeName(record.value).c_str());
-        first->SelectValue(kFirstR1Var);
+        record.bit6 = kFirstR1Var;
     } else {
         first->activate();
         first->copy_label(kSensorPortName);
-        first->SelectValue(record.bit6);
     }
-    second->SelectValue(record.bits45);
+    fields_.Load(record);
     redraw();
 }
 
@@ -101,9 +97,8 @@ void ModuleVariablesOld::SaveContent(bool toClipboard)
 {
     VariablesOldRecord record;
     record.value = 0;
-    record.bits45 = OldChoiceByte(*second);
-    record.bit6 = OldChoiceByte(*first);
     record.low = 0;
+    fields_.Store(record);
     ViewStore store(*this, toClipboard);
     store.Put(record, GetVariablesOld, SetVariablesOld);
     store.Finish();

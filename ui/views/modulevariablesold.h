@@ -1,6 +1,8 @@
 // modulevariablesold.h — the variables view of older firmware: which fixed slot the port's value and the second value use.
 #pragma once
 
+#include "database/modulevariables.h"
+#include "ui/viewframe/fieldbindings.h"
 #include "ui/viewframe/poolgroup.h"
 
 class KIVIndexChoice;
@@ -18,6 +20,9 @@ public:
 
     KIVIndexChoice* first = nullptr;    // 0 TVar, 64 R1Var
     KIVIndexChoice* second = nullptr;   // 48 TVar, 32 R1Var, 16 R2Var
+
+private:
+    FieldBindings<VariablesOldRecord> fields_;
 };
 
 PoolGroup* MakeModuleVariablesOld();

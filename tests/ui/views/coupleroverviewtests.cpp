@@ -59,9 +59,10 @@ protected:
         OpenAllocPoolGroup(kVhSeg, module, kOverviewViewKind, 0, 0, area, 0);
         return ViewPool().empty() ? nullptr : ViewPool().front().view;
     }
-    ModuleVhOverview* OpenCoupler(int module, std::int32_t firmware, const CouplerSettings* settings = nullptr)
+    ModuleVhOverview* OpenCoupler(int module, std::int32_t firmware, const CouplerSettings* settings = nullptr,
+                                  std::uint8_t type = 12)
     {
-        AddKnownModule(LiveModel(), kVhSeg, module, 12, firmware);
+        AddKnownModule(LiveModel(), kVhSeg, module, type, firmware);
         if (settings != nullptr)
             SetSegmentCouplerSettings(LiveModel(), kVhSeg, module, *settings);
         OpenAllocPoolGroup(kVhSeg, module, kOverviewViewKind, 0, 0, area, 0);
@@ -198,6 +199,26 @@ TEST_F(CouplerOverviews, OwnIdBoxRefusesIdsAbove127AndOlderCouplersKeepTheirLast
     EXPECT_TRUE(view->ownIdOption->value());
     view->SaveContent(false);
     EXPECT_FALSE(Written(21)) << "an unchanged own id was written again";
+}
+
+// The "active" box is inactive on every coupler older than the newer firmware, not only on type 12:
+// the byte it would show is the module's, whatever the box last showed.
+TEST_F(CouplerOverviews, AnyOlderCouplerKeepsTheActiveByteItDoesNotShow)
+{
+    const CouplerSettings settings{1, 40, 0, 0, 0, 1};
+    ModuleVhOverview* view = OpenCoupler(22, 0x210B01, &settings, 212);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->activeOption->active());
+    EXPECT_FALSE(view->ownIdOption->visible());
+    ForgetWrites(22);
+    view->SaveContent(false);
+    EXPECT_FALSE(Written(22)) << "an unchanged save wrote the byte the view does not show";
+    view->segmentId->value("41");
+    view->SaveContent(false);
+    CouplerSettings stored;
+    ASSERT_TRUE(GetSegmentCouplerSettings(LiveModel(), kVhSeg, 22, stored));
+    EXPECT_EQ(stored.couplerId, 41);
+    EXPECT_EQ(stored.flag5, 1);
 }
 
 TEST_F(CouplerOverviews, InterfaceOverviewShowsTheSegmentOnlyAmongSeveral)
