@@ -670,6 +670,16 @@ void BM_StartWithProject(benchmark::State& state)
         [] { (void)OpenStartArgument(ProjectPath()); });
 }
 
+// The same path into a model that still holds the project, as a second load of one file: the
+// memory for the records is the program's already. Only the tree's rows go first, so the first
+// rows are timed as at the start.
+void BM_ReloadProject(benchmark::State& state)
+{
+    UserActionBench(
+        state, [](BenchAnswers&) { MainWindowPtr()->projectTree->ClearRows(); },
+        [] { (void)OpenStartArgument(ProjectPath()); });
+}
+
 void BM_ExportCsv(benchmark::State& state)
 {
     UserActionBench(state, [](BenchAnswers& answers) { answers.Next(ScratchFile("scale.csv")); }, ExportCsvCommand);
@@ -735,6 +745,7 @@ BENCHMARK(BM_OpenProject)->Apply(JobSizes);
 BENCHMARK(BM_SaveProject)->Apply(JobSizes);
 BENCHMARK(BM_SaveProjectAs)->Apply(JobSizes);
 BENCHMARK(BM_StartWithProject)->Apply(JobSizes);
+BENCHMARK(BM_ReloadProject)->Apply(JobSizes);
 BENCHMARK(BM_ExportCsv)->Apply(JobSizes);
 BENCHMARK(BM_ExportDbase)->Apply(JobSizes);
 BENCHMARK(BM_SwitchTreeView)->Apply(JobSizes);

@@ -8,6 +8,7 @@
 #include "database/iport/bjfdevicedata.h"
 #include "database/iport/transferslot.h"
 #include "database/iport/iportdevicefactory.h"
+#include "database/modulerecordpool.h"
 
 namespace {
 
@@ -29,7 +30,26 @@ bool IsDisplayPanelVariant(std::uint8_t type)
 
 std::atomic<bool (*)()> busConnectedQuery{nullptr};
 
+ModuleRecordPool& RecordPool()
+{
+    // Never destroyed: a model that outlives this file's statics still gives its records back.
+    static auto* pool = new ModuleRecordPool(sizeof(ModuleData), alignof(ModuleData));
+    return *pool;
+}
+
 }  // namespace
+
+void* ModuleData::operator new(std::size_t size)
+{
+    // No record type derives from this one, so every `new` asks for one record.
+    (void)size;
+    return RecordPool().Take();
+}
+
+void ModuleData::operator delete(void* record) noexcept
+{
+    RecordPool().Give(record);
+}
 
 void ModuleData::Init(std::uint32_t segmentId, std::uint32_t id)
 {

@@ -64,6 +64,9 @@ struct ModuleData {
     ModuleData(const ModuleData&) = delete;
     ModuleData& operator=(const ModuleData&) = delete;
     ModuleData& operator=(ModuleData&&) = default;
+    // Records made with `new` share large blocks of memory (modulerecordpool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record) noexcept;
 
     void Init(std::uint32_t segmentId, std::uint32_t id);
     void Reset();

@@ -2,8 +2,8 @@
 #include "database/projectfiles/projectslices.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
+#include <cstdio>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -23,13 +23,16 @@ std::vector<int> SegmentIds(AllModuleData& model)
     return ids;
 }
 
-// One segment's bytes as the project file holds them, made under the model's mutex.
+// One segment's bytes as the project file holds them, made under the model's mutex. One object
+// serves every segment of a pass and keeps its buffer: a fresh buffer per segment would have
+// the system hand out and fault in its pages anew each time.
 class SegmentBytes {
 public:
     // False with the errno in `error` when the segment cannot be written.
     bool Fill(AllModuleData& model, int id, bool lastOfFile, int& error)
     {
-        std::FILE* stream = open_memstream(&data_, &size_);
+        bytes_.clear();
+        std::FILE* stream = fopencookie(&bytes_, "w", {nullptr, &Append, nullptr, nullptr});
         if (stream == nullptr) {
             error = errno;
             return false;
@@ -52,12 +55,22 @@ public:
             error = EIO;
         return error == 0;
     }
-    std::span<const std::uint8_t> Bytes() const { return {reinterpret_cast<const std::uint8_t*>(data_), size_}; }
-    ~SegmentBytes() { std::free(data_); }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
 private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
+    static ssize_t Append(void* cookie, const char* data, std::size_t size)
+    {
+        auto& bytes = *static_cast<std::vector<std::uint8_t>*>(cookie);
+        try {
+            bytes.insert(bytes.end(), data, data + size);
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return 0;
+        }
+        return static_cast<ssize_t>(size);
+    }
+
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace
@@ -75,12 +88,12 @@ bool SaveProjectInSlices(AllModuleData& model, const std::string& path, const st
     ProjectFileWriter out(file.File());
     WriteProjectPrologue(out, userName, static_cast<int>(ids.size()));
     progress.total.store(static_cast<long>(ids.size()));
+    SegmentBytes segment;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // Leaving now drops the half-written file beside the old one.
         if (progress.cancelled.load())
             return false;
         progress.done.store(static_cast<long>(i));
-        SegmentBytes segment;
         if (!segment.Fill(model, ids[i], i + 1 == ids.size(), error))
             return false;
         out.Bytes(segment.Bytes());
@@ -96,8 +109,8 @@ void CopyProjectInSlices(AllModuleData& model, AllModuleData& copy)
 {
     copy.Clear();
     const std::vector<int> ids = SegmentIds(model);
+    SegmentBytes segment;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        SegmentBytes segment;
         int error = 0;
         if (segment.Fill(model, ids[i], i + 1 == ids.size(), error))
             (void)copy.AddProjectSegment(segment.Bytes());
