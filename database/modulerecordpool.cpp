@@ -6,11 +6,10 @@
 
 #include <sanitizer/asan_interface.h>
 
-#include "platform/largepages.h"
-
 namespace {
 
-constexpr std::size_t kBlockSize = 8 * kLargePageSize;
+constexpr std::size_t kBlockSize = std::size_t{16} << 20;
+constexpr std::align_val_t kBlockAlign{4096};   // a page: no record straddles more pages than it needs
 
 }  // namespace
 
@@ -22,13 +21,12 @@ ModuleRecordPool::ModuleRecordPool(std::size_t recordSize, std::size_t recordAli
 ModuleRecordPool::~ModuleRecordPool()
 {
     for (void* block : blocks_)
-        ::operator delete(block, std::align_val_t{kLargePageSize});
+        ::operator delete(block, kBlockAlign);
 }
 
 void ModuleRecordPool::AddBlock()
 {
-    void* block = ::operator new(kBlockSize, std::align_val_t{kLargePageSize});
-    AdviseLargePages(block, kBlockSize);
+    void* block = ::operator new(kBlockSize, kBlockAlign);
     blocks_.push_back(block);
     next_ = static_cast<std::byte*>(block);
     end_ = next_ + kBlockSize;
