@@ -99,11 +99,21 @@ protected:
             seconds);
     }
 
-    static int FarModulesWith(std::uint32_t flags)
+    // The far modules with all of `flags` and any of `anyOf` (none asked: 0).
+    static int FarModulesWith(std::uint32_t flags, std::uint32_t anyOf = 0)
     {
         return static_cast<int>(std::ranges::count_if(kFarModules, [&](int module) {
-            return GetModuleFlags(LiveModel(), kFarSegment, module, flags) == flags;
+            return GetModuleFlags(LiveModel(), kFarSegment, module, flags) == flags &&
+                   (anyOf == 0 || GetModuleFlags(LiveModel(), kFarSegment, module, anyOf) != 0);
         }));
+    }
+
+    static std::string FarModuleFlags()
+    {
+        std::string text;
+        for (const int module : kFarModules)
+            text += "; M" + std::to_string(module) + " " + std::to_string(GetModuleFlags(LiveModel(), kFarSegment, module, ~0u));
+        return text;
     }
 
     static bool SessionIn(std::uint32_t state)
@@ -121,10 +131,7 @@ protected:
 
 // The far segment falls silent while its modules are read and is given up; once it answers
 // again, "read segment" from its menu reads every module of it to its end.
-// Disabled while the fault it shows is open: a segment given up can keep a module marked busy,
-// so its menu does not offer the read, and a read started from the menu reads part of it only
-// (seen over both doors).
-TEST_P(AssembledSilentSegment, DISABLED_ASegmentGivenUpIsReadCompletelyFromItsMenuOnceItAnswersAgain)
+TEST_P(AssembledSilentSegment, ASegmentGivenUpIsReadCompletelyFromItsMenuOnceItAnswersAgain)
 {
     Start();
     Settings().vekPlusId = kOwnBusId;
@@ -136,9 +143,10 @@ TEST_P(AssembledSilentSegment, DISABLED_ASegmentGivenUpIsReadCompletelyFromItsMe
         << "the far segment was not given up";
     muted = false;
     // The menu offers the read once nothing runs in the segment any more.
-    constexpr std::uint32_t kSegmentBusy = SegmentFlag::kSomeBusy | SegmentFlag::kBeingRead | SegmentFlag::kSearchRunning;
-    ASSERT_TRUE(Until([] { return GetSegmentFlags(LiveModel(), kFarSegment, kSegmentBusy) == 0; }, 30))
-        << "segment flags " << std::hex << GetSegmentFlags(LiveModel(), kFarSegment, ~0u);
+    constexpr std::uint32_t kSegmentBusy = SegmentFlag::kBeingRead | SegmentFlag::kSearchRunning;
+    constexpr std::uint32_t kModuleBusy = ModuleFlag::kReadRunning | ModuleFlag::kWriting;
+    ASSERT_TRUE(Until([] { return GetSegmentFlags(LiveModel(), kFarSegment, kSegmentBusy) == 0 && FarModulesWith(0, kModuleBusy) == 0; }, 30))
+        << "segment flags " << std::hex << GetSegmentFlags(LiveModel(), kFarSegment, ~0u) << FarModuleFlags();
 
     TreeMenuCapture capture{window->projectTree, {}};
     Fl::add_timeout(0.02, TreeMenuCapture::Take, &capture);
@@ -151,7 +159,7 @@ TEST_P(AssembledSilentSegment, DISABLED_ASegmentGivenUpIsReadCompletelyFromItsMe
 
     constexpr std::uint32_t kRead = ModuleFlag::kPresent | ModuleFlag::kReadComplete;
     EXPECT_TRUE(Until([] { return FarModulesWith(kRead) == 3 && SessionIn(SessionState::kOnline); }, 60))
-        << FarModulesWith(kRead) << " of 3 read; segment flags " << std::hex << GetSegmentFlags(LiveModel(), kFarSegment, ~0u);
+        << FarModulesWith(kRead) << " of 3 read; segment flags " << std::hex << GetSegmentFlags(LiveModel(), kFarSegment, ~0u) << FarModuleFlags();
     for (const int module : kFarModules)
         EXPECT_EQ(GetModuleFlags(LiveModel(), kFarSegment, module, ModuleFlag::kFailed), 0u) << "module " << module;
 }
