@@ -119,6 +119,14 @@ void DropPausedRequests()
     paused.clear();
 }
 
+void DropPausedRequestsOf(int segmentByte)
+{
+    std::lock_guard lock(pauseMutex);
+    std::erase_if(paused, [&](const PausedRequest& p) {
+        return TableSegmentByte(p.item.segment) == TableSegmentByte(segmentByte);
+    });
+}
+
 void SetSendRequestClock(std::function<std::int64_t()> clock)
 {
     std::lock_guard lock(pauseMutex);

@@ -29,5 +29,8 @@ std::int64_t ReleaseDueRequests();
 void ReleasePausedReads(int segmentByte, int module);
 // Forgets every waiting item, as the session does when it empties the mailbox.
 void DropPausedRequests();
+// Forgets the waiting items aimed at the segment (as its telegrams carry it: the own segment is
+// 0): a segment given up has no read going on whose pollers could look again.
+void DropPausedRequestsOf(int segmentByte);
 // Monotonic milliseconds for the pauses; an empty clock restores the steady clock.
 void SetSendRequestClock(std::function<std::int64_t()> clock);

@@ -6,6 +6,7 @@
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanids.h"
+#include "buscommunication/sendrequestthread.h"
 #include "buscommunication/sessionbase.h"
 #include "buscommunication/unansweredrequest.h"
 #include "common/errormessage.h"
@@ -137,6 +138,9 @@ void SessionBase::GiveUpSilentSegment(std::uint8_t segmentByte)
         // Programming broken off: what the module did not confirm stays to be written.
         RestoreUnconfirmedWrites(segmentByte, module);
     }
+    // The pollers of reads and programmings there would start them again and keep the modules
+    // marked busy, and a poller that outlives the silence would judge the next read by this one.
+    DropPausedRequestsOf(segmentByte);
     MarkSegmentSilent(model, segmentByte);
     ContinueTransfers(model, -1, -1, {}, 0);
     const int segment = segmentByte == 0 ? OwnSegmentId() : segmentByte;

@@ -136,7 +136,11 @@ bool SessionStarting()
 void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
 {
     AllModuleData& model = LiveModel();
-    const std::uint32_t flags = GetSegmentFlags(model, segment, kSegmentMenuFlags);
+    // The stored busy bit is only brought up to date when the segment's row is drawn again; the
+    // menu asks the modules themselves, so a read offered is never held back by a stale mark.
+    std::uint32_t flags = GetSegmentFlags(model, segment, kSegmentMenuFlags & ~SegmentFlag::kSomeBusy);
+    if (SegmentHasBusyModules(model, segment))
+        flags |= SegmentFlag::kSomeBusy;
     const bool connected = QueryConnected();
     bool pending = false;
     {

@@ -632,16 +632,22 @@ TEST_F(TreeMenus, SegmentEntriesFollowTheSegmentsAnswerAndTheConnection)
         bool scanActive;     // read, program, program all
         bool searchActive;   // both searches
         bool deleteShown;
+        std::uint32_t moduleFlags = 0;
     };
     const Case cases[] = {
         {"never answered, offline", 0, false, false, false, false},
         {"answered, offline", SegmentFlag::kAnswered, false, true, true, false},
         {"answered, its scan runs", SegmentFlag::kAnswered | SegmentFlag::kSearchRunning, true, false, true, true},
         {"answered, online", SegmentFlag::kAnswered, true, true, true, true},
+        // The row's busy mark is stale until the row is drawn again; the module is what counts.
+        {"answered, online, a busy mark left behind", SegmentFlag::kAnswered | SegmentFlag::kSomeBusy, true, true, true, true},
+        {"answered, online, a module still read", SegmentFlag::kAnswered, true, false, true, true, ModuleFlag::kReadRunning},
     };
     for (const Case& c : cases) {
         ClearSegmentFlags(LiveModel(), 5, ~0u);
         SetSegmentFlags(LiveModel(), 5, c.segmentFlags);
+        ClearModuleFlags(LiveModel(), 5, 10, ModuleFlag::kReadRunning);
+        SetModuleFlags(LiveModel(), 5, 10, c.moduleFlags);
         SetModelQueries({c.online ? +[] { return true; } : +[] { return false; }, nullptr});
         const std::vector<int> flags = SegmentMenuFlags(5);
         ASSERT_EQ(flags.size(), 12u) << c.name;
@@ -651,7 +657,7 @@ TEST_F(TreeMenus, SegmentEntriesFollowTheSegmentsAnswerAndTheConnection)
         for (int k : {5, 6})
             EXPECT_EQ(Active(flags[k]), c.searchActive) << c.name << " entry " << k;
         EXPECT_FALSE(Active(flags[3])) << c.name;   // nothing waits to be programmed
-        EXPECT_TRUE(Active(flags[4])) << c.name;
+        EXPECT_EQ(Active(flags[4]), c.moduleFlags == 0) << c.name;   // no segment is removed under a read
         EXPECT_TRUE(Active(flags[7])) << c.name;
         EXPECT_EQ(Active(flags[9]), c.deleteShown) << c.name;
         EXPECT_TRUE(Active(flags[10])) << c.name;
