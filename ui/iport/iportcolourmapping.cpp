@@ -82,24 +82,25 @@ void ModuleIPortDevice::ShowColourMappingPanel(bool show)
 {
     if (!TogglePage(kColourPage, show, colours.mapping != nullptr))
         return;
-    SelectChoiceValue(*colours.mapping, extSettings[0]);
-    for (int row = 0; row < kColourMappingRows; ++row)
-        SelectChoiceValue(*colours.rows[static_cast<std::size_t>(row)], extSettings[static_cast<std::size_t>(row + 1)]);
+    ColourFields().Load(extSettings);
     UpdateColourMappingRows();
+}
+
+// Byte 0 the mapping, bytes 1-12 the DALI group of each row; nothing chosen is no group.
+FieldBindings<IPortExtSettingsRecord> ModuleIPortDevice::ColourFields()
+{
+    FieldBindings<IPortExtSettingsRecord> fields;
+    BindChoiceValue(fields, colours.mapping, RecordByte(0), kColourNoGroup);
+    for (std::size_t row = 0; row < kColourMappingRows; ++row)
+        BindChoiceValue(fields, colours.rows[row], RecordByte(row + 1), kColourNoGroup);
+    return fields;
 }
 
 // The mark stays while the page is shown, so a second store after further edits collects them too.
 void ModuleIPortDevice::CollectColourMappingPanel()
 {
-    if (!loaded_[kColourPage] || colours.mapping == nullptr)
-        return;
-    bool selected = false;
-    const int mapping = SelectedChoiceValue(*colours.mapping, selected);
-    extSettings[0] = selected ? static_cast<std::uint8_t>(mapping) : kColourNoGroup;
-    for (int row = 0; row < kColourMappingRows; ++row) {
-        const int value = SelectedChoiceValue(*colours.rows[static_cast<std::size_t>(row)], selected);
-        extSettings[static_cast<std::size_t>(row + 1)] = selected ? static_cast<std::uint8_t>(value) : kColourNoGroup;
-    }
+    if (loaded_[kColourPage] && colours.mapping != nullptr)
+        ColourFields().Store(extSettings);
 }
 
 void ModuleIPortDevice::OnColourMappingChoice()

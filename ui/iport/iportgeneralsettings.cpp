@@ -132,6 +132,17 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
     Fl_Group* group = PageGroup(kGeneralPage);
     for (int i = 0; i < group->children(); ++i)
         group->child(i)->hide();
+    FillGeneralChoices();
+    GeneralFields().Load(settings);
+    if ((traits_.partFlags & SettingsBit::kFunctionRows) != 0)
+        for (int k = 0; k < kIPortFunctionRows; ++k)
+            UpdateFunctionRow(k, true);
+    group->redraw();
+}
+
+// The items of the choices that differ by device type.
+void ModuleIPortDevice::FillGeneralChoices()
+{
     const std::uint32_t flags = traits_.partFlags;
     if (traits_.keys > 0 || (flags & SettingsBit::kKeyMode) != 0) {
         ClearIndexChoice(*general.keyMode);
@@ -139,28 +150,23 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
             general.keyMode->AddItem(0, LangText(Text::kOff_2166));
         for (int value = 1; value <= 3; ++value)
             general.keyMode->AddItem(value, LangText(Text::kIPortKeyModes[value]));
-        ShowChoiceValue(*general.keyMode, settings.mode);
     }
-    if ((flags & SettingsBit::kKeyOption) != 0)
-        ShowCheck(*general.keyOption, settings.flag0);
-    if ((flags & SettingsBit::kHintOption) != 0)
-        ShowCheck(*general.hintOption, settings.flag10);
     if ((flags & SettingsBit::kTwoWayOption) != 0) {
         ClearIndexChoice(*general.twoWay);
         const bool first = type_ == 31 || type_ == 66 || type_ == 68;
         const bool second = type_ == 67 || type_ == 69;
         general.twoWay->AddItem(0, first ? LangText(Text::kTableA) : second ? LangText(Text::kTableB) : "?");
         general.twoWay->AddItem(1, LangText(Text::kTableC));
-        ShowChoiceValue(*general.twoWay, settings.flag7);
     }
-    if ((flags & SettingsBit::kFunctionRows) != 0)
-        LoadFunctionRows();
-    if ((flags & SettingsBit::kLateOption) != 0)
-        ShowCheck(*general.lateOption, settings.flag100);
-    if ((flags & SettingsBit::kDebounce) != 0)
-        ShowChoiceValue(*general.debounce, settings.value20);
-    if ((flags & SettingsBit::kSupply) != 0)
-        ShowChoiceValue(*general.supply, settings.value40);
+    if ((flags & SettingsBit::kFunctionRows) != 0) {
+        const FunctionRowSet first = FirstFunctionRow(type_);
+        FillFunctionChoice(*general.function[0], first.items);
+        general.function[0]->copy_label(LangText(first.label).c_str());
+        for (std::size_t row = 1; row < kIPortFunctionRows && HasFunctionRows(type_); ++row) {
+            FillFunctionChoice(*general.function[row], kLaterFunctionItems);
+            general.function[row]->copy_label(LangText(kLaterFunctionLabels[row - 1]).c_str());
+        }
+    }
     if ((flags & SettingsBit::kInputMode) != 0) {
         ClearIndexChoice(*general.inputMode);
         if (type_ == 26 || type_ == 27) {
@@ -171,38 +177,69 @@ void ModuleIPortDevice::ShowGeneralSettings(bool on)
             for (int value = 3; value >= 0; --value)
                 general.inputMode->AddItem(value, LangText(Text::kIPortInputModes[3 - value]));
         }
-        ShowChoiceValue(*general.inputMode, settings.value80);
     }
-    if ((flags & SettingsBit::kInputOption) != 0)
-        ShowCheck(*general.inputOption, settings.flag200);
-    if ((flags & SettingsBit::kOptionBits) != 0)
-        for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i)
-            if ((traits_.optionMask & kGeneralOptionBoxes[i].bit) != 0)
-                ShowCheck(*general.options[i], (settings.options & kGeneralOptionBoxes[i].bit) != 0 ? 1 : 0);
-    group->redraw();
 }
 
-void ModuleIPortDevice::LoadFunctionRows()
+// The page's fields of the device type, each with the bytes it shows.
+FieldBindings<IPortSettingsRecord> ModuleIPortDevice::GeneralFields()
 {
-    const FunctionRowSet first = FirstFunctionRow(type_);
-    KIVIndexChoice& row1 = *general.function[0];
-    FillFunctionChoice(row1, first.items);
-    row1.copy_label(LangText(first.label).c_str());
-    ShowChoiceValue(row1, settings.ledMode1);
+    const std::uint32_t flags = traits_.partFlags;
+    const auto has = [flags](std::uint32_t bit) { return (flags & bit) != 0; };
+    FieldBindings<IPortSettingsRecord> fields;
+    if (traits_.keys > 0 || has(SettingsBit::kKeyMode))
+        BindShownChoice(fields, general.keyMode, Member<&IPortSettingsRecord::mode>());
+    if (has(SettingsBit::kKeyOption))
+        BindShownCheck(fields, general.keyOption, Member<&IPortSettingsRecord::flag0>());
+    if (has(SettingsBit::kHintOption))
+        BindShownCheck(fields, general.hintOption, Member<&IPortSettingsRecord::flag10>());
+    if (has(SettingsBit::kTwoWayOption))
+        BindShownChoice(fields, general.twoWay, Member<&IPortSettingsRecord::flag7>());
+    if (has(SettingsBit::kFunctionRows))
+        BindFunctionRows(fields);
+    if (has(SettingsBit::kLateOption))
+        BindShownCheck(fields, general.lateOption, Member<&IPortSettingsRecord::flag100>());
+    if (has(SettingsBit::kDebounce))
+        BindShownChoice(fields, general.debounce, Member<&IPortSettingsRecord::value20>());
+    if (has(SettingsBit::kSupply))
+        BindShownChoice(fields, general.supply, Member<&IPortSettingsRecord::value40>());
+    if (has(SettingsBit::kInputMode))
+        BindShownChoice(fields, general.inputMode, Member<&IPortSettingsRecord::value80>());
+    if (has(SettingsBit::kInputOption))
+        BindShownCheck(fields, general.inputOption, Member<&IPortSettingsRecord::flag200>());
+    if (has(SettingsBit::kOptionBits))
+        BindOptionBoxes(fields);
+    return fields;
+}
+
+void ModuleIPortDevice::BindFunctionRows(FieldBindings<IPortSettingsRecord>& fields)
+{
+    BindShownChoice(fields, general.function[0], Member<&IPortSettingsRecord::ledMode1>());
     if (!HasFunctionRows(type_))
         return;
-    const std::uint8_t functions[kIPortFunctionRows] = {settings.ledMode1, settings.ledMode2, settings.ledMode3};
-    for (int k = 0; k < kIPortFunctionRows; ++k) {
-        const auto row = static_cast<std::size_t>(k);
-        if (k > 0) {
-            FillFunctionChoice(*general.function[row], kLaterFunctionItems);
-            general.function[row]->copy_label(LangText(kLaterFunctionLabels[k - 1]).c_str());
-            ShowChoiceValue(*general.function[row], functions[k]);
-        }
-        SelectChoiceValue(*general.step[row], settings.ledDetails[row][2]);
-        SelectChoiceValue(*general.count[row], settings.ledDetails[row][3]);
-        UpdateFunctionRow(k, true);
+    BindShownChoice(fields, general.function[1], Member<&IPortSettingsRecord::ledMode2>());
+    BindShownChoice(fields, general.function[2], Member<&IPortSettingsRecord::ledMode3>());
+    // Step and count show only for the function that uses them: the row's update shows them.
+    for (std::size_t row = 0; row < kIPortFunctionRows; ++row) {
+        BindChoiceValueKept(fields, general.step[row], [row](auto& s) -> auto& { return s.ledDetails[row][2]; });
+        BindChoiceValueKept(fields, general.count[row], [row](auto& s) -> auto& { return s.ledDetails[row][3]; });
     }
+}
+
+// Bytes 42-43 keep only the options the type offers, each the bit of its box.
+void ModuleIPortDevice::BindOptionBoxes(FieldBindings<IPortSettingsRecord>& fields)
+{
+    std::uint16_t offered = 0;
+    for (const GeneralOptionBox& box : kGeneralOptionBoxes)
+        if ((traits_.optionMask & box.bit) != 0)
+            offered = static_cast<std::uint16_t>(offered | box.bit);
+    fields.Bind<Fl_Group>(
+        PageGroup(kGeneralPage), [](Fl_Group&, const IPortSettingsRecord&) {},
+        [offered](const Fl_Group&, IPortSettingsRecord& s) { s.options = static_cast<std::uint16_t>(s.options & offered); });
+    for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i)
+        if ((offered & kGeneralOptionBoxes[i].bit) != 0) {
+            BindBits(fields, general.options[i], Member<&IPortSettingsRecord::options>(), kGeneralOptionBoxes[i].bit);
+            ShowOnLoad(fields, {general.options[i]});
+        }
 }
 
 void ModuleIPortDevice::UpdateFunctionRow(int row, bool withText)
@@ -251,49 +288,8 @@ void ModuleIPortDevice::PickRowTarget(int row)
     }
 }
 
-void ModuleIPortDevice::CollectFunctionRows()
-{
-    TakeChoiceValue(*general.function[0], settings.ledMode1);
-    if (!HasFunctionRows(type_))
-        return;
-    TakeChoiceValue(*general.function[1], settings.ledMode2);
-    TakeChoiceValue(*general.function[2], settings.ledMode3);
-    for (std::size_t row = 0; row < kIPortFunctionRows; ++row) {
-        TakeChoiceValue(*general.step[row], settings.ledDetails[row][2]);
-        TakeChoiceValue(*general.count[row], settings.ledDetails[row][3]);
-    }
-}
-
 void ModuleIPortDevice::CollectGeneralSettings()
 {
-    if (!loaded_[kGeneralPage] || general.keyMode == nullptr)
-        return;
-    const std::uint32_t flags = traits_.partFlags;
-    if (traits_.keys > 0 || (flags & SettingsBit::kKeyMode) != 0)
-        TakeChoiceValue(*general.keyMode, settings.mode);
-    if ((flags & SettingsBit::kKeyOption) != 0)
-        settings.flag0 = CheckByte(*general.keyOption);
-    if ((flags & SettingsBit::kHintOption) != 0)
-        settings.flag10 = CheckByte(*general.hintOption);
-    if ((flags & SettingsBit::kTwoWayOption) != 0 && general.twoWay->value() >= 0)
-        settings.flag7 = general.twoWay->value() != 0 ? 1 : 0;
-    if ((flags & SettingsBit::kFunctionRows) != 0)
-        CollectFunctionRows();
-    if ((flags & SettingsBit::kLateOption) != 0)
-        settings.flag100 = CheckByte(*general.lateOption);
-    if ((flags & SettingsBit::kDebounce) != 0)
-        TakeChoiceValue(*general.debounce, settings.value20);
-    if ((flags & SettingsBit::kSupply) != 0)
-        TakeChoiceValue(*general.supply, settings.value40);
-    if ((flags & SettingsBit::kInputMode) != 0)
-        TakeChoiceValue(*general.inputMode, settings.value80);
-    if ((flags & SettingsBit::kInputOption) != 0)
-        settings.flag200 = CheckByte(*general.inputOption);
-    if ((flags & SettingsBit::kOptionBits) != 0) {
-        std::uint16_t bits = 0;
-        for (std::size_t i = 0; i < std::size(kGeneralOptionBoxes); ++i)
-            if ((traits_.optionMask & kGeneralOptionBoxes[i].bit) != 0 && general.options[i]->value() != 0)
-                bits = static_cast<std::uint16_t>(bits | kGeneralOptionBoxes[i].bit);
-        settings.options = bits;
-    }
+    if (loaded_[kGeneralPage] && general.keyMode != nullptr)
+        GeneralFields().Store(settings);
 }

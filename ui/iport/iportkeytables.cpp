@@ -158,10 +158,7 @@ void ModuleIPortDevice::ShowKeyTables(bool on)
 void ModuleIPortDevice::LoadKeyTables()
 {
     const auto& bytes = keyBlock.bytes;
-    const std::uint8_t table = bytes[KeyBlockByte::kTable];
-    keyTables.table->value(table >= 1 && table <= 4 ? table - 1 : -1);
-    keyTables.firstOption->value(bytes[KeyBlockByte::kFirstOption] != 0 ? 1 : 0);
-    keyTables.secondOption->value(bytes[KeyBlockByte::kSecondOption] != 0 ? 1 : 0);
+    KeyTableFields().Load(keyBlock);
     const KeyTexts texts = ReadKeyTexts(keyBlock);
     for (int k = 0; k < kKeyBlockKeys; ++k) {
         KeyRowWidgets& row = keyTables.rows[static_cast<std::size_t>(k)];
@@ -179,6 +176,16 @@ void ModuleIPortDevice::LoadKeyTables()
         }
     }
     PageGroup(kKeyTablePage)->redraw();
+}
+
+// The table 1-4 (0: none) and the two options; the key rows are a table of their own.
+FieldBindings<IPortExtendedBlockRecord> ModuleIPortDevice::KeyTableFields()
+{
+    FieldBindings<IPortExtendedBlockRecord> fields;
+    BindChoiceIndex(fields, keyTables.table, RecordByte(KeyBlockByte::kTable), 0, 1);
+    BindCheck(fields, keyTables.firstOption, RecordByte(KeyBlockByte::kFirstOption));
+    BindCheck(fields, keyTables.secondOption, RecordByte(KeyBlockByte::kSecondOption));
+    return fields;
 }
 
 void ModuleIPortDevice::ShowSwitchingTimes(int key, int event)
@@ -271,9 +278,7 @@ void ModuleIPortDevice::CollectKeyTables()
     if (!loaded_[kKeyTablePage] || keyTables.table == nullptr)
         return;
     auto& bytes = keyBlock.bytes;
-    bytes[KeyBlockByte::kTable] = static_cast<std::uint8_t>(keyTables.table->value() >= 0 ? keyTables.table->value() + 1 : 0);
-    bytes[KeyBlockByte::kFirstOption] = CheckByte(*keyTables.firstOption);
-    bytes[KeyBlockByte::kSecondOption] = CheckByte(*keyTables.secondOption);
+    KeyTableFields().Store(keyBlock);
     for (std::size_t i = 0; i <= kKeyBlockEvents; ++i)
         bytes[KeyBlockByte::kKeyEnables + i] = 0;
     for (int k = 0; k < kKeyBlockKeys; ++k) {

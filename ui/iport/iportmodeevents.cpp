@@ -22,25 +22,37 @@ namespace {
 constexpr std::uint8_t kEventEmpty = 0xFF;
 constexpr int kEventRowPitch = 64;
 
-void ShowEventNumber(KIVInput& field, std::uint8_t value)
+using ExtFields = FieldBindings<IPortExtSettingsRecord>;
+
+// A module number 0-254; empty shows and stores the empty byte.
+void BindEventNumber(ExtFields& fields, KIVInput* field, std::size_t byte)
 {
-    field.value(value == kEventEmpty ? "" : std::to_string(value).c_str());
-    field.show();
+    fields.Bind<KIVInput>(
+        field,
+        [byte](KIVInput& f, const IPortExtSettingsRecord& record) {
+            f.value(record[byte] == kEventEmpty ? "" : std::to_string(record[byte]).c_str());
+            f.show();
+        },
+        [byte](const KIVInput& f, IPortExtSettingsRecord& record) {
+            const std::string text = f.value();
+            record[byte] = text.empty() ? kEventEmpty
+                                        : static_cast<std::uint8_t>(std::min(std::stoi(text), static_cast<int>(kEventEmpty)));
+        });
 }
 
-std::uint8_t EventNumberOf(const KIVInput& field)
+// An event source picked from the list: the field holds its code and shows its text.
+void BindEventSource(ExtFields& fields, KIVIndexedInput* field, std::size_t byte)
 {
-    const std::string text = field.value();
-    if (text.empty())
-        return kEventEmpty;
-    return static_cast<std::uint8_t>(std::min(std::stoi(text), static_cast<int>(kEventEmpty)));
-}
-
-void ShowEventSource(KIVIndexedInput& field, std::uint8_t code)
-{
-    field.selectedValue = code;
-    field.value(FormatEventSourceText(code).c_str());
-    field.show();
+    fields.Bind<KIVIndexedInput>(
+        field,
+        [byte](KIVIndexedInput& f, const IPortExtSettingsRecord& record) {
+            f.selectedValue = record[byte];
+            f.value(FormatEventSourceText(record[byte]).c_str());
+            f.show();
+        },
+        [byte](const KIVIndexedInput& f, IPortExtSettingsRecord& record) {
+            record[byte] = static_cast<std::uint8_t>(f.selectedValue);
+        });
 }
 
 }  // namespace
@@ -71,30 +83,16 @@ void ModuleIPortDevice::BuildEventRows(PageBuilder& build, int x, int y)
     }
 }
 
-void ModuleIPortDevice::LoadEventRows()
+void ModuleIPortDevice::BindEventRows(FieldBindings<IPortExtSettingsRecord>& fields)
 {
-    const IPortExtSettingsRecord& record = extSettings;
-    for (std::size_t r = 0; r < modes.events.size(); ++r) {
-        EventRowWidgets& row = modes.events[r];
-        row.number->show();
-        ShowEventNumber(*row.numberA, record[r]);
-        ShowEventNumber(*row.numberB, record[12 + r]);
-        ShowChoiceValue(*row.choice, record[6 + r]);
-        ShowEventSource(*row.source1, record[18 + r]);
-        ShowEventSource(*row.source2, record[24 + r]);
-    }
-}
-
-void ModuleIPortDevice::CollectEventRows()
-{
-    IPortExtSettingsRecord& record = extSettings;
     for (std::size_t r = 0; r < modes.events.size(); ++r) {
         const EventRowWidgets& row = modes.events[r];
-        record[r] = EventNumberOf(*row.numberA);
-        record[12 + r] = EventNumberOf(*row.numberB);
-        TakeChoiceValue(*row.choice, record.bytes[6 + r]);
-        record[18 + r] = static_cast<std::uint8_t>(row.source1->selectedValue);
-        record[24 + r] = static_cast<std::uint8_t>(row.source2->selectedValue);
+        ShowOnLoad(fields, {row.number});
+        BindEventNumber(fields, row.numberA, r);
+        BindEventNumber(fields, row.numberB, 12 + r);
+        BindShownChoice(fields, row.choice, RecordByte(6 + r));
+        BindEventSource(fields, row.source1, 18 + r);
+        BindEventSource(fields, row.source2, 24 + r);
     }
 }
 

@@ -49,12 +49,43 @@ std::string ZoneSortKey(std::string text)
     return text;
 }
 
-// The int32 index field at the offset; a choice without a selection keeps it.
-void TakeChoiceIndex(const KIVIndexChoice& choice, IPortExtSettingsRecord& record, std::size_t offset)
+using ExtFields = FieldBindings<IPortExtSettingsRecord>;
+
+// The int32 at the offset, shown by a choice whose items carry its values; nothing chosen keeps it.
+void BindInt32Choice(ExtFields& fields, KIVIndexChoice* choice, std::size_t offset)
 {
-    std::int32_t value = record.Get<std::int32_t>(offset);
-    TakeChoiceValue(choice, value);
-    record.Put<std::int32_t>(offset, value);
+    fields.Bind<KIVIndexChoice>(
+        choice,
+        [offset](KIVIndexChoice& c, const IPortExtSettingsRecord& record) {
+            ShowChoiceValue(c, record.Get<std::int32_t>(offset));
+        },
+        [offset](const KIVIndexChoice& c, IPortExtSettingsRecord& record) {
+            if (c.value() >= 0)
+                record.Put<std::int32_t>(offset, c.GetSelectedValue());
+        });
+}
+
+// A DMX channel 1-512 held as channel - 1; empty shows the empty values, and an emptied field
+// keeps an empty value the device chose (0xFFFE) rather than inventing another.
+void BindDmxChannel(ExtFields& fields, KIVInput* field, std::size_t offset)
+{
+    fields.Bind<KIVInput>(
+        field,
+        [offset](KIVInput& f, const IPortExtSettingsRecord& record) {
+            const auto value = record.Get<std::uint16_t>(offset);
+            f.value(value >= kDmxFirstEmptyValue ? "" : std::to_string(value + 1).c_str());
+            f.show();
+        },
+        [offset](const KIVInput& f, IPortExtSettingsRecord& record) {
+            const std::string text = f.value();
+            const auto held = record.Get<std::uint16_t>(offset);
+            std::uint16_t value = held >= kDmxFirstEmptyValue ? held : kDmxEmpty;
+            if (!text.empty()) {
+                const int number = std::stoi(text);
+                value = number == kDmxNoChannelTyped ? kDmxEmpty : static_cast<std::uint16_t>(number - 1);
+            }
+            record.Put<std::uint16_t>(offset, value);
+        });
 }
 
 }  // namespace
@@ -139,88 +170,63 @@ void ModuleIPortDevice::ShowModesPanel(bool show)
 void ModuleIPortDevice::LoadModesSections()
 {
     const std::uint32_t flags = traits_.partFlags;
-    const IPortExtSettingsRecord& record = extSettings;
-    if ((flags & SettingsBit::kAnalogRanges) != 0) {
-        ShowChoiceValue(*modes.ranges[0], record.Get<std::int32_t>(0));
-        ShowChoiceValue(*modes.ranges[1], record.Get<std::int32_t>(4));
-    }
-    if ((flags & SettingsBit::kOutputFrequency) != 0) {
-        ShowChoiceValue(*modes.frequency, record.Get<std::int32_t>(0));
-        ShowChoiceValue(*modes.outputMode, record.Get<std::int32_t>(4));
-    }
-    if ((flags & SettingsBit::kDmxChannels) != 0) {
-        for (std::size_t k = 0; k < modes.dmx.size(); ++k) {
-            const auto value = record.Get<std::uint16_t>(kDmxFirstByte + 2 * k);
-            modes.dmx[k]->value(value >= kDmxFirstEmptyValue ? "" : std::to_string(value + 1).c_str());
-            modes.dmx[k]->show();
-        }
-    }
-    if ((flags & SettingsBit::kTimeZone) != 0) {
-        const std::uint32_t id = ZoneIdOf(record);
-        const int zone = id != 0 ? FindDeviceZone(id) : -1;
-        modes.timeZone->selectedValue = zone;
-        if (zone >= 0)
-            modes.timeZone->value(DeviceZones()[static_cast<std::size_t>(zone)].displayName.c_str());
-        else
-            modes.timeZone->value(id != 0 ? fmt::format("id 0x{:08X}", id).c_str() : "");
-        modes.timeZone->show();
-    }
-    if ((flags & SettingsBit::kEventRows) != 0)
-        LoadEventRows();
     if ((flags & SettingsBit::kValueSource) != 0)
-        LoadValueSource();
-    if ((flags & SettingsBit::kThreeWay) != 0 && (state_ & DeviceState::kPresent) != 0)
-        ShowChoiceValue(*modes.threeWay, record[0]);
-    if ((flags & SettingsBit::kTwoNumbers) != 0) {
-        ShowChoiceValue(*modes.firstNumber, record[0]);
-        ShowChoiceValue(*modes.secondNumber, record[1]);
-        for (Fl_Box* unit : modes.numberUnits)
-            unit->show();
+        FillValueSourceChoices();
+    ModesFields().Load(extSettings);
+    if ((flags & SettingsBit::kValueSource) != 0)
+        ShowSourceSwitches();
+    if ((flags & SettingsBit::kTimeZone) != 0)
+        ShowTimeZone();
+}
+
+// The page's sections of the device type, each field with the bytes it shows.
+FieldBindings<IPortExtSettingsRecord> ModuleIPortDevice::ModesFields()
+{
+    const std::uint32_t flags = traits_.partFlags;
+    const auto has = [flags](std::uint32_t bit) { return (flags & bit) != 0; };
+    ExtFields fields;
+    if (has(SettingsBit::kAnalogRanges)) {
+        BindInt32Choice(fields, modes.ranges[0], 0);
+        BindInt32Choice(fields, modes.ranges[1], 4);
     }
+    if (has(SettingsBit::kOutputFrequency)) {
+        BindInt32Choice(fields, modes.frequency, 0);
+        BindInt32Choice(fields, modes.outputMode, 4);
+    }
+    if (has(SettingsBit::kDmxChannels))
+        for (std::size_t k = 0; k < modes.dmx.size(); ++k)
+            BindDmxChannel(fields, modes.dmx[k], kDmxFirstByte + 2 * k);
+    if (has(SettingsBit::kEventRows))
+        BindEventRows(fields);
+    if (has(SettingsBit::kValueSource))
+        BindValueSource(fields);
+    // An absent device keeps its byte: its mode is only shown once it answers.
+    if (has(SettingsBit::kThreeWay) && (state_ & DeviceState::kPresent) != 0)
+        BindShownChoice(fields, modes.threeWay, RecordByte(0));
+    if (has(SettingsBit::kTwoNumbers)) {
+        BindShownChoice(fields, modes.firstNumber, RecordByte(0));
+        BindShownChoice(fields, modes.secondNumber, RecordByte(1));
+        ShowOnLoad(fields, {modes.numberUnits[0], modes.numberUnits[1]});
+    }
+    return fields;
+}
+
+void ModuleIPortDevice::ShowTimeZone()
+{
+    const std::uint32_t id = ZoneIdOf(extSettings);
+    const int zone = id != 0 ? FindDeviceZone(id) : -1;
+    modes.timeZone->selectedValue = zone;
+    if (zone >= 0)
+        modes.timeZone->value(DeviceZones()[static_cast<std::size_t>(zone)].displayName.c_str());
+    else
+        modes.timeZone->value(id != 0 ? fmt::format("id 0x{:08X}", id).c_str() : "");
+    modes.timeZone->show();
 }
 
 void ModuleIPortDevice::CollectModesPanel()
 {
-    if (!loaded_[kModesPage] || modes.frequency == nullptr)
-        return;
-    CollectModesSections();
-}
-
-void ModuleIPortDevice::CollectModesSections()
-{
-    const std::uint32_t flags = traits_.partFlags;
-    IPortExtSettingsRecord& record = extSettings;
-    if ((flags & SettingsBit::kAnalogRanges) != 0) {
-        TakeChoiceIndex(*modes.ranges[0], record, 0);
-        TakeChoiceIndex(*modes.ranges[1], record, 4);
-    }
-    if ((flags & SettingsBit::kOutputFrequency) != 0) {
-        TakeChoiceIndex(*modes.frequency, record, 0);
-        TakeChoiceIndex(*modes.outputMode, record, 4);
-    }
-    if ((flags & SettingsBit::kDmxChannels) != 0) {
-        for (std::size_t k = 0; k < modes.dmx.size(); ++k) {
-            const std::size_t offset = kDmxFirstByte + 2 * k;
-            const std::string text = modes.dmx[k]->value();
-            const auto held = record.Get<std::uint16_t>(offset);
-            std::uint16_t value = held >= kDmxFirstEmptyValue ? held : kDmxEmpty;
-            if (!text.empty()) {
-                const int number = std::stoi(text);
-                value = number == kDmxNoChannelTyped ? kDmxEmpty : static_cast<std::uint16_t>(number - 1);
-            }
-            record.Put<std::uint16_t>(offset, value);
-        }
-    }
-    if ((flags & SettingsBit::kEventRows) != 0)
-        CollectEventRows();
-    if ((flags & SettingsBit::kValueSource) != 0)
-        CollectValueSource();
-    if ((flags & SettingsBit::kThreeWay) != 0 && (state_ & DeviceState::kPresent) != 0)
-        TakeChoiceValue(*modes.threeWay, record.bytes[0]);
-    if ((flags & SettingsBit::kTwoNumbers) != 0) {
-        TakeChoiceValue(*modes.firstNumber, record.bytes[0]);
-        TakeChoiceValue(*modes.secondNumber, record.bytes[1]);
-    }
+    if (loaded_[kModesPage] && modes.frequency != nullptr)
+        ModesFields().Store(extSettings);
 }
 
 void ModuleIPortDevice::OnDmxChannelInput(KIVInput& field)

@@ -22,12 +22,6 @@ constexpr std::size_t kSourceNameCut = 33;
 constexpr int kModuleVariables = 12;
 constexpr std::uint8_t kNoSource = 0xFF;
 
-void cb_valueSourceKind(Fl_Widget* widget, void*)
-{
-    if (auto* view = ViewAround<ModuleIPortDevice>(widget))
-        view->OnValueKindChoice(true);
-}
-
 KIVIndexChoice* AddTwoItemChoice(PageBuilder& build, int x, int y, int label, int first, int second)
 {
     KIVIndexChoice* choice = build.Choice(x + 130, y, 200, x + 10, 120, LangText(label));
@@ -36,11 +30,34 @@ KIVIndexChoice* AddTwoItemChoice(PageBuilder& build, int x, int y, int label, in
     return choice;
 }
 
-// 1 for any item but the first; a choice without a selection keeps the byte.
-void TakeOtherThanFirst(const KIVIndexChoice& choice, std::uint8_t& byte)
+using ExtFields = FieldBindings<IPortExtSettingsRecord>;
+
+// Bits of byte 0 shown by a choice whose items carry their values; nothing chosen keeps them.
+void BindChoiceBits(ExtFields& fields, KIVIndexChoice* choice, unsigned shift, unsigned mask)
 {
-    if (choice.value() >= 0)
-        byte = choice.value() != 0 ? 1 : 0;
+    fields.Bind<KIVIndexChoice>(
+        choice,
+        [shift, mask](KIVIndexChoice& c, const IPortExtSettingsRecord& record) {
+            SelectChoiceValue(c, static_cast<int>(record[0] >> shift & mask));
+        },
+        [shift, mask](const KIVIndexChoice& c, IPortExtSettingsRecord& record) {
+            if (c.value() >= 0)
+                record[0] = static_cast<std::uint8_t>((record[0] & ~(mask << shift)) |
+                                                      (static_cast<unsigned>(c.GetSelectedValue()) & mask) << shift);
+        });
+}
+
+// A choice of two items over a byte: the second item for any value but 0, which stores as 1;
+// nothing chosen keeps the byte.
+void BindOtherThanFirst(ExtFields& fields, KIVIndexChoice* choice, std::size_t byte)
+{
+    fields.Bind<KIVIndexChoice>(
+        choice,
+        [byte](KIVIndexChoice& c, const IPortExtSettingsRecord& record) { SelectChoiceValue(c, record[byte] != 0 ? 1 : 0); },
+        [byte](const KIVIndexChoice& c, IPortExtSettingsRecord& record) {
+            if (c.value() >= 0)
+                record[byte] = c.value() != 0 ? 1 : 0;
+        });
 }
 
 }  // namespace
@@ -55,7 +72,7 @@ void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
     int kindIndex = 0;
     for (int text : {Text::kValueKind, Text::kDependentValue, Text::kThreshold_1409, Text::kRegulator})
         source.kind->AddItem(kindIndex++, LangText(text));
-    source.kind->callback(cb_valueSourceKind);
+    source.kind->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnValueKindChoice>);
     source.fromKind = build.Check(x + 400, y + 80, 200, LangText(Text::kSourceSwitch));
     for (Fl_Check_Button* check : {source.fromVariable, source.fromKind})
         check->callback(ViewCallback<ModuleIPortDevice, &ModuleIPortDevice::OnSourceSwitch>);
@@ -65,10 +82,10 @@ void ModuleIPortDevice::BuildValueSource(PageBuilder& build, int x, int y)
     source.byte4 = AddTwoItemChoice(build, x, y + 208, Text::kNone_2229, Text::kOff, Text::kSwitchOn_2230);
 }
 
-void ModuleIPortDevice::LoadValueSource()
+// The module's variables to pick from, and the dependent values of the kind the record holds.
+void ModuleIPortDevice::FillValueSourceChoices()
 {
     ValueSourceWidgets& source = modes.source;
-    const IPortExtSettingsRecord& record = extSettings;
     ClearIndexChoice(*source.variable);
     VariablesRecord variables{};
     if (GetVariables(LiveModel(), segment, module, variables) != 0) {
@@ -83,46 +100,30 @@ void ModuleIPortDevice::LoadValueSource()
             source.variable->AddItem(v, fmt::format("V{:d} ({})", v + 1, name));
         }
     }
-    ShowChoiceValue(*source.variable, record[0] & 0xF);
-    ShowCheck(*source.fromVariable, record[3] == 0 ? 1 : 0);
-    ShowCheck(*source.fromKind, record[3] != 0 ? 1 : 0);
-    const bool noVariable = source.variable->GetSelectedValue() == kNoVariable;
-    if (noVariable) {
-        source.fromVariable->value(0);
-        source.fromKind->value(1);
-    }
-    for (Fl_Check_Button* check : {source.fromVariable, source.fromKind})
-        noVariable ? check->deactivate() : check->activate();
-    ShowChoiceValue(*source.kind, record[0] >> 6);
-    OnValueKindChoice(false);
-    SelectChoiceValue(*source.dependent, record[0] >> 4 & 3);
-    source.dependent->show();
-    if (type_ == 31)
-        ShowChoiceValue(*source.byte1, record[1] != 0 ? 1 : 0);
-    ShowChoiceValue(*source.byte2, record[2] != 0 ? 1 : 0);
-    ShowChoiceValue(*source.byte4, record[4] != 0 ? 1 : 0);
+    FillDependentChoice(extSettings[0] >> 6 == kPairKind);
 }
 
-void ModuleIPortDevice::CollectValueSource()
+void ModuleIPortDevice::BindValueSource(FieldBindings<IPortExtSettingsRecord>& fields)
 {
-    const ValueSourceWidgets& source = modes.source;
-    IPortExtSettingsRecord& record = extSettings;
-    unsigned byte0 = record[0];
-    if (source.variable->value() >= 0)
-        byte0 = (byte0 & ~0xFU) | (static_cast<unsigned>(source.variable->GetSelectedValue()) & 0xF);
-    if (source.kind->value() >= 0)
-        byte0 = (byte0 & 0x3FU) | static_cast<unsigned>(source.kind->value()) << 6;
-    if (source.dependent->value() >= 0)
-        byte0 = (byte0 & ~0x30U) | (static_cast<unsigned>(source.dependent->value()) & 3) << 4;
-    record[0] = static_cast<std::uint8_t>(byte0);
-    record[3] = source.fromVariable->value() != 0 ? 0 : 1;
-    if (type_ == 31)
-        TakeOtherThanFirst(*source.byte1, record.bytes[1]);
-    TakeOtherThanFirst(*source.byte2, record.bytes[2]);
-    TakeOtherThanFirst(*source.byte4, record.bytes[4]);
+    ValueSourceWidgets& source = modes.source;
+    BindChoiceBits(fields, source.variable, 0, 0xF);
+    // Byte 3 is 0 for the variable, else the kind of value: the two boxes are each other's opposite.
+    BindCheck(fields, source.fromVariable, RecordByte(3), true);
+    BindCheck(fields, source.fromKind, RecordByte(3));
+    BindChoiceBits(fields, source.kind, 6, 3);
+    BindChoiceBits(fields, source.dependent, 4, 3);
+    if (type_ == 31) {
+        BindOtherThanFirst(fields, source.byte1, 1);
+        ShowOnLoad(fields, {source.byte1});
+    }
+    BindOtherThanFirst(fields, source.byte2, 2);
+    BindOtherThanFirst(fields, source.byte4, 4);
+    ShowOnLoad(fields, {source.variable, source.fromVariable, source.kind, source.fromKind, source.dependent,
+                        source.byte2, source.byte4});
 }
 
-void ModuleIPortDevice::OnVariableChoice()
+// Without a variable the value comes from the kind: the boxes say so and cannot be switched.
+void ModuleIPortDevice::ShowSourceSwitches()
 {
     ValueSourceWidgets& source = modes.source;
     if (source.variable->GetSelectedValue() == kNoVariable) {
@@ -134,9 +135,13 @@ void ModuleIPortDevice::OnVariableChoice()
         source.fromVariable->activate();
         source.fromKind->activate();
     }
-    SetChanged(true);
 }
 
+void ModuleIPortDevice::OnVariableChoice()
+{
+    ShowSourceSwitches();
+    SetChanged(true);
+}
 void ModuleIPortDevice::OnSourceSwitch(Fl_Check_Button& clicked)
 {
     ValueSourceWidgets& source = modes.source;
@@ -147,15 +152,18 @@ void ModuleIPortDevice::OnSourceSwitch(Fl_Check_Button& clicked)
     SetChanged(true);
 }
 
-void ModuleIPortDevice::OnValueKindChoice(bool markChanged)
+void ModuleIPortDevice::FillDependentChoice(bool pair)
 {
     ValueSourceWidgets& source = modes.source;
     ClearIndexChoice(*source.dependent);
-    const bool pair = source.kind->value() == kPairKind;
     const std::string text = LangText(pair ? Text::kRegulators : Text::kInput);
     for (int n = 1; n <= (pair ? 2 : 4); ++n)
         source.dependent->AddItem(n - 1, fmt::format("{} {:d}", text, n));
-    source.dependent->value(0);
-    if (markChanged)
-        SetChanged(true);
+}
+
+void ModuleIPortDevice::OnValueKindChoice()
+{
+    FillDependentChoice(modes.source.kind->value() == kPairKind);
+    modes.source.dependent->value(0);
+    SetChanged(true);
 }

@@ -156,7 +156,7 @@ void ModuleIPortDevice::ShowRadioDevices(bool show, bool reload)
         Fl::add_timeout(kRadioLevelAnswerWait, RadioLevelsDue, this);
     else if (online)
         ShowRadioLevels();
-    ShowCheck(*radio.teachInOption, settings.flag1000);
+    RadioFields().Load(settings);
     for (Fl_Widget* button : {static_cast<Fl_Widget*>(radio.read), static_cast<Fl_Widget*>(radio.teachIn)}) {
         if (online)
             button->activate();
@@ -164,6 +164,14 @@ void ModuleIPortDevice::ShowRadioDevices(bool show, bool reload)
             button->deactivate();
     }
     group->redraw();
+}
+
+// The teach-in option lives on this page but in the device's settings (byte 44).
+FieldBindings<IPortSettingsRecord> ModuleIPortDevice::RadioFields()
+{
+    FieldBindings<IPortSettingsRecord> fields;
+    BindShownCheck(fields, radio.teachInOption, Member<&IPortSettingsRecord::flag1000>());
+    return fields;
 }
 
 void ModuleIPortDevice::FillRadioRow(int r, bool online)

@@ -433,7 +433,7 @@ void ModuleIPortDevice::StoreRecords(ViewStore& store, bool& closeDeviceViews)
     if ((flags & SettingsBit::kGeneralSettings) != 0 && !display) {
         CollectGeneralSettings();
         if (radioShown_ && radio.teachInOption != nullptr)
-            settings.flag1000 = CheckByte(*radio.teachInOption);
+            RadioFields().Store(settings);
         if ((flags & SettingsBit::kDimmingSteps) != 0) {
             std::uint32_t word = 0;
             GetConfigWord(LiveModel(), segment, module, word);

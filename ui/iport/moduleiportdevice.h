@@ -26,6 +26,8 @@ class KIVOutput;
 class KIVProgressBar;
 class ViewStore;
 class WKxBEditor;
+template <typename Records>
+class FieldBindings;
 
 // Page values of the page choice; each stands for one page group.
 enum IPortDevicePage : int {
@@ -252,7 +254,7 @@ public:
     void OnVariableChoice();
     void OnSourceSwitch(Fl_Check_Button& clicked);
     // Refills the dependent choice for the value kind and selects its first item.
-    void OnValueKindChoice(bool markChanged);
+    void OnValueKindChoice();
 
     // DALI gateway page.
     void BuildDaliGatewayPanel(bool present);
@@ -273,6 +275,7 @@ public:
     void BuildColourMappingPanel(bool present);
     void ShowColourMappingPanel(bool show);
     void CollectColourMappingPanel();
+    FieldBindings<IPortExtSettingsRecord> ColourFields();
     void OnColourMappingChoice();
     void UpdateColourMappingRows();
 
@@ -351,23 +354,29 @@ private:
     void ReadRecords(int mode);
     void AddPageItems();
     void StoreRecords(ViewStore& store, bool& closeDeviceViews);
-    void LoadFunctionRows();
-    void CollectFunctionRows();
+    void FillGeneralChoices();
+    FieldBindings<IPortSettingsRecord> GeneralFields();
+    void BindFunctionRows(FieldBindings<IPortSettingsRecord>& fields);
+    void BindOptionBoxes(FieldBindings<IPortSettingsRecord>& fields);
     bool IsInputChannel(int channel) const { return channel >= traits_.outputs; }
     int ChannelCount() const { return traits_.outputs + traits_.inputs; }
     void LoadModesSections();
-    void CollectModesSections();
+    FieldBindings<IPortExtSettingsRecord> ModesFields();
+    void ShowTimeZone();
     void BuildEventRows(class PageBuilder& build, int x, int y);
-    void LoadEventRows();
-    void CollectEventRows();
+    void BindEventRows(FieldBindings<IPortExtSettingsRecord>& fields);
     void BuildValueSource(class PageBuilder& build, int x, int y);
     void BuildKeyRow(class PageBuilder& build, int key, int x, int y);
     void LoadKeyTables();
+    FieldBindings<IPortExtendedBlockRecord> KeyTableFields();
     void ShowSwitchingTimes(int key, int event);
-    void LoadValueSource();
-    void CollectValueSource();
+    void FillValueSourceChoices();
+    void FillDependentChoice(bool pair);
+    void BindValueSource(FieldBindings<IPortExtSettingsRecord>& fields);
+    void ShowSourceSwitches();
     void BuildDeviceCommandPages(bool commandPage, bool flashPage);
     void FillRadioRow(int row, bool online);
+    FieldBindings<IPortSettingsRecord> RadioFields();
     void BuildTeachInPopup(int kind);
     // The gateway's list and levels, read again after a teach-in or a delete.
     bool StartRadioTransfer(int subKind, std::uint32_t option, std::int32_t value);

@@ -136,6 +136,25 @@ void BindChoiceValue(FieldBindings<Records>& fields, KIVIndexChoice* choice, At 
         });
 }
 
+// A choice whose items carry their values, over a value that may hold more than the items offer
+// (a device's record read from the bus): such a value shows nothing chosen, and nothing chosen
+// stores the value as it was, so an untouched store keeps what no item shows.
+template <typename Records, typename At>
+void BindChoiceValueKept(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at)
+{
+    fields.template Bind<KIVIndexChoice>(
+        choice,
+        [at](KIVIndexChoice& w, const Records& r) {
+            w.value(-1);
+            w.SelectValue(static_cast<int>(at(r)));
+        },
+        [at](const KIVIndexChoice& w, Records& r) {
+            using Value = std::remove_reference_t<decltype(at(r))>;
+            if (w.value() >= 0)
+                at(r) = static_cast<Value>(w.GetSelectedValue());
+        });
+}
+
 // How a field reads a variable's raw value: in the unit of a value kind, as an absolute value
 // (with the kind's offset) or a difference, halved in the half-step mode.
 struct ValueUnit {

@@ -90,16 +90,3 @@ void ShowChoiceValue(KIVIndexChoice& choice, int value)
     choice.show();
 }
 
-void ShowCheck(Fl_Check_Button& check, int value)
-{
-    check.value(value != 0 ? 1 : 0);
-    check.show();
-}
-
-std::uint8_t CheckByte(const Fl_Check_Button& check) { return check.value() != 0 ? 1 : 0; }
-
-int SelectedChoiceValue(const KIVIndexChoice& choice, bool& selected)
-{
-    selected = choice.value() >= 0;
-    return choice.GetSelectedValue();
-}

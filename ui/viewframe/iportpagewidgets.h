@@ -1,12 +1,16 @@
 // iportpagewidgets.h — building the device view's pages and moving values between their widgets and the records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
-#include "kivelements/buildinto.h"
+#include <FL/Fl_Check_Button.H>
 
-class Fl_Check_Button;
+#include "kivelements/buildinto.h"
+#include "ui/viewframe/fieldbindings.h"
+
 class KIVIndexChoice;
 class KIVIndexedInput;
 class KIVInput;
@@ -48,20 +52,42 @@ void ClearIndexChoice(KIVIndexChoice& choice);
 void SelectChoiceValue(KIVIndexChoice& choice, int value);
 // The same, and shows the choice.
 void ShowChoiceValue(KIVIndexChoice& choice, int value);
-void ShowCheck(Fl_Check_Button& check, int value);
-std::uint8_t CheckByte(const Fl_Check_Button& check);
 
-// The selected value into the field; a choice without a selection leaves the field as it was,
-// so a stored value no item shows survives an untouched store.
-template <typename Field>
-void TakeChoiceValue(const KIVIndexChoice& choice, Field& field);
-int SelectedChoiceValue(const KIVIndexChoice& choice, bool& selected);
-
-template <typename Field>
-void TakeChoiceValue(const KIVIndexChoice& choice, Field& field)
+// Shows the widgets whenever the fields load: a device's page holds the widgets of every type and
+// shows only those its type binds.
+template <typename Records>
+void ShowOnLoad(FieldBindings<Records>& fields, std::initializer_list<Fl_Widget*> widgets)
 {
-    bool selected = false;
-    const int value = SelectedChoiceValue(choice, selected);
-    if (selected)
-        field = static_cast<Field>(value);
+    for (Fl_Widget* widget : widgets)
+        fields.template Bind<Fl_Widget>(
+            widget, [](Fl_Widget& w, const Records&) { w.show(); }, [](const Fl_Widget&, Records&) {});
+}
+
+// The field of a record's member, for both ways: Member<&Record::flag0>().
+template <auto Field>
+auto Member()
+{
+    return [](auto& record) -> auto& { return record.*Field; };
+}
+
+// The byte of a device's byte record, for both ways.
+inline auto RecordByte(std::size_t i)
+{
+    return [i](auto& record) -> auto& { return record.bytes[i]; };
+}
+
+// A device page's choice over a value of the device, shown on load.
+template <typename Records, typename At>
+void BindShownChoice(FieldBindings<Records>& fields, KIVIndexChoice* choice, At at)
+{
+    BindChoiceValueKept(fields, choice, at);
+    ShowOnLoad(fields, {choice});
+}
+
+// A device page's check box over a byte of the device, shown on load.
+template <typename Records, typename At>
+void BindShownCheck(FieldBindings<Records>& fields, Fl_Check_Button* check, At at)
+{
+    BindCheck(fields, check, at);
+    ShowOnLoad(fields, {check});
 }

@@ -538,13 +538,19 @@ TEST_F(IPortViews, GeneralSettingsOfType68RoundTripAndKeepEditsAcrossPages)
     EXPECT_EQ(stored.flag800, 1) << "byte 10 does not follow the configuration word";
 }
 
+// A type-66 device in slot 0 whose three function rows hold these functions.
+void PutFunctionRows(std::uint8_t first, std::uint8_t second, std::uint8_t third)
+{
+    PutDeviceSettings(66, [&](IPortSettingsRecord& record) {
+        record.ledMode1 = first;
+        record.ledMode2 = second;
+        record.ledMode3 = third;
+    });
+}
+
 TEST_F(IPortViews, FunctionThreeOnEveryRowIsRefused)
 {
-    PutDeviceSettings(66, [](IPortSettingsRecord& record) {
-        record.ledMode1 = 3;
-        record.ledMode2 = 3;
-        record.ledMode3 = 0;
-    });
+    PutFunctionRows(3, 3, 0);
     ModuleIPortDevice* view = OpenDevice(0);
     bool seen = false;
     ModalRobot robot({OkSeeing(FixtureText(2187), seen)});
@@ -554,6 +560,25 @@ TEST_F(IPortViews, FunctionThreeOnEveryRowIsRefused)
     EXPECT_EQ(view->general.function[2]->GetSelectedValue(), 1);
     EXPECT_FALSE(view->general.step[2]->visible());
     EXPECT_TRUE(view->changed);
+}
+
+TEST_F(IPortViews, ADiscardShowsTheStoredFunctionRowsWithoutAWord)
+{
+    PutFunctionRows(3, 1, 3);
+    ModuleIPortDevice* view = OpenDevice(0);
+    // Rows 2 and 3 pulse, row 1 does not: allowed, and different from the stored rows.
+    for (const auto& [row, function] : {std::pair{0, 1}, std::pair{1, 3}}) {
+        view->general.function[static_cast<std::size_t>(row)]->SelectValue(function);
+        view->general.function[static_cast<std::size_t>(row)]->do_callback();
+    }
+    bool seen = false;
+    ModalRobot robot({OkSeeing(FixtureText(2187), seen)});
+    view->SetChanged(false);
+    EXPECT_FALSE(seen) << "the stored rows are no three pulsing rows";
+    std::vector<int> shown;
+    for (const KIVIndexChoice* function : view->general.function)
+        shown.push_back(function->GetSelectedValue());
+    EXPECT_EQ(shown, (std::vector<int>{3, 1, 3}));
 }
 
 // ---- Channel list page -----------------------------------------------------------------------

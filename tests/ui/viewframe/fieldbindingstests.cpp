@@ -1,5 +1,6 @@
 // fieldbindingstests.cpp — the shared field shapes: fields that count only while their part is on,
-// choices whose items stand for a run of values or carry their own, and values shown in a unit.
+// choices whose items stand for a run of values or carry their own (also over values the items
+// do not cover), and values shown in a unit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -104,6 +105,33 @@ TEST_F(FieldBindingsTest, AChoiceOfValuesShowsNothingForAValueItLacksAndNothingC
         fields.Store(records);
         EXPECT_EQ(records.delay, c.storedBack) << "held " << int{c.held};
     }
+}
+
+TEST_F(FieldBindingsTest, AKeptChoiceShowsNothingForAValueItLacksAndAnUntouchedStoreKeepsIt)
+{
+    KIVIndexChoice choice(0, 0, 50, 10);
+    choice.AddItem(3, "three");
+    choice.AddItem(1, "one");
+    FieldBindings<PartRecords> fields;
+    BindChoiceValueKept(fields, &choice, [](auto& r) -> auto& { return r.value; });
+    struct Case {
+        std::uint16_t held;
+        int shown;
+    };
+    for (const Case& c : {Case{1, 1}, Case{3, 0}, Case{2, -1}, Case{0x1234, -1}}) {
+        choice.value(0);   // an earlier device's pick must not stay
+        PartRecords records;
+        records.value = c.held;
+        fields.Load(records);
+        EXPECT_EQ(choice.value(), c.shown) << "held " << c.held;
+        fields.Store(records);
+        EXPECT_EQ(records.value, c.held) << "held " << c.held;
+    }
+    choice.value(1);
+    PartRecords picked;
+    picked.value = 0x1234;
+    fields.Store(picked);
+    EXPECT_EQ(picked.value, 1) << "a pick stores its item's value";
 }
 
 TEST_F(FieldBindingsTest, AValueInAUnitReadsInTheUnitOfTheMomentAndEmptyMeansUnset)
