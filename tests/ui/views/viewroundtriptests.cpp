@@ -21,8 +21,10 @@
 #include "common/viewkinds.h"
 #include "database/access/accesstexts.h"
 #include "database/access/parameteraccess.h"
+#include "database/access/templateapply.h"
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
+#include "database/moduleitem.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
 #include "ui/projecttree/moduleclipboard.h"
@@ -67,16 +69,40 @@ constexpr OpenRoundTrip kOpenRoundTrips[] = {
 
 bool RoundTripOpen(int kind) { return std::ranges::find(kOpenRoundTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenRoundTrips); }
 
-// Kinds whose fields do not yet come back through a template of their module.
-constexpr OpenRoundTrip kOpenTemplateTrips[] = {
-    {kBinarySensorViewKind, "an offline paste builds the twin anew from its identity answer alone: the sensor it "
-                            "reported on its P-Port is known again only after a read, so no device and no sampling "
-                            "time show until then"},
+// Fields a template leaves to its target, each with why: what the module reports of its own
+// hardware stays the target's. A module pasted offline is built anew from its identity answer,
+// so it shows these fields again only once it is read; `read` gives it that answer.
+struct OwnField {
+    int kind;
+    std::string (*label)();
+    void (*read)(int module);
+    const char* why;
+};
+const OwnField kTargetsOwnFields[] = {
+    {kBinarySensorViewKind, [] { return LangText(Text::kDebounceTime); },
+     [](int module) {
+         auto lock = LiveModel().Lock();
+         ModuleItem& pport = LiveModel().GetModuleUnlocked(kTripSegment, module)->items[Item::kPPort];
+         pport.data.fill(0xFF);
+         pport.data[2] = 0x42;   // a G8 device, sampling every 500 ms
+         pport.status |= ItemStatus::kReceived;
+     },
+     "the sensor on the P-Port is the module's own: the template's sampling time lands only where "
+     "the target has the sensor"},
 };
 
-bool TemplateTripOpen(int kind)
+const OwnField* OwnFieldOf(int kind)
 {
-    return std::ranges::find(kOpenTemplateTrips, kind, &OpenRoundTrip::kind) != std::end(kOpenTemplateTrips);
+    const auto own = std::ranges::find(kTargetsOwnFields, kind, &OwnField::kind);
+    return own != std::end(kTargetsOwnFields) ? &*own : nullptr;
+}
+
+// What the source shows less the fields its target keeps as its own.
+std::vector<ShownField> WithoutTargetsOwn(const OwnField* own, std::vector<ShownField> shown)
+{
+    if (own != nullptr)
+        std::erase_if(shown, [&](const ShownField& field) { return field.name.ends_with("\"" + own->label() + "\""); });
+    return shown;
 }
 
 // Half-filled rows a kind's check refuses, and the word it says: the store keeps nothing of them.
@@ -342,13 +368,14 @@ TEST_F(ViewRoundTrip, EveryKindPastedOntoAModuleOfTheSameTypeShowsWhatItsSourceS
 }
 
 // What a view shows, carried onto the twin with the whole configuration of its module (the
-// module copied, and applied to the twin as a template), is what the twin's view shows.
+// module copied, and applied to the twin as a template), is what the twin's view shows, less
+// what the twin reports of its own hardware, which a twin pasted offline knows only after a read.
 TEST_F(ViewRoundTrip, EveryKindAppliedAsATemplateOntoATwinShowsWhatItsSourceShows)
 {
     StartWithTwins();
     const auto action = [](int module) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(kTripSegment * 256 + module)); };
     for (const int kind : RegisteredViewKinds()) {
-        if (kind < kFirstClipboardKind || RoundTripOpen(kind) || TemplateTripOpen(kind))
+        if (kind < kFirstClipboardKind || RoundTripOpen(kind))
             continue;
         SCOPED_TRACE(::testing::Message() << "kind " << kind);
         const ViewKindCase* row = RowOf(kind);
@@ -359,6 +386,14 @@ TEST_F(ViewRoundTrip, EveryKindAppliedAsATemplateOntoATwinShowsWhatItsSourceShow
         cb_pasteModule(nullptr, action(row->module + kTripTwin));
         EXPECT_EQ(boxes.said.find(LangText(Text::kNotEverythingInTemplateCouldBe)), std::string::npos)
             << "a twin of the same type took less than everything:\n" << boxes.said;
-        EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "the template; the boxes said:\n" << boxes.said;
+        const OwnField* own = OwnFieldOf(kind);
+        EXPECT_EQ(FieldDifferences(WithoutTargetsOwn(own, source), Reopened(kind, row->module + kTripTwin)), "")
+            << "pasted; the boxes said:\n" << boxes.said;
+        if (own == nullptr)
+            continue;
+        // Read, the twin knows its own hardware again: applied now, the rest comes across too.
+        own->read(row->module + kTripTwin);
+        ApplyTemplate(LiveModel(), kTripSegment, row->module + kTripTwin);
+        EXPECT_EQ(FieldDifferences(source, Reopened(kind, row->module + kTripTwin)), "") << "applied after a read";
     }
 }
