@@ -35,6 +35,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/sendrequests.h"
+#include "tests/ui/fieldwalk.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/picklist.h"
@@ -579,6 +580,38 @@ TEST_F(IPortViews, ADiscardShowsTheStoredFunctionRowsWithoutAWord)
     for (const KIVIndexChoice* function : view->general.function)
         shown.push_back(function->GetSelectedValue());
     EXPECT_EQ(shown, (std::vector<int>{3, 1, 3}));
+}
+
+// Every field the settings pages of a device type show, filled as a user would, comes back in a
+// view opened anew after the store: a type for each section the pages hold.
+TEST_F(IPortViews, EveryFieldOfTheSettingsPagesComesBackAfterStoreAndReopen)
+{
+    const std::uint8_t types[] = {5, 6, 26, 31, 33, 56, 68, 72, 92, 123, 128, 130, 178};
+    for (const std::uint8_t type : types) {
+        PutDevice(12, 0, type);
+        ModuleIPortDevice* view = OpenDevice(0);
+        ASSERT_NE(view, nullptr);
+        int filledOfType = 0;
+        for (const int page : ChoiceValues(*view->pageChoice)) {
+            if (page != kGeneralPage && page != kModesPage && page != kColourPage)
+                continue;
+            SCOPED_TRACE(::testing::Message() << "type " << int{type} << ", page " << page);
+            view->pageChoice->SelectValue(page);
+            view->PageChosen();
+            const int filled = FillFields(*view->PageGroup(page), Fill::Other);
+            filledOfType += filled;
+            const std::vector<ShownField> typed = ShownFields(*view->PageGroup(page));
+            view->SaveContent(false);
+            area->CloseModuleViews(kSeg, 12, false, kIPortDeviceViewKind);
+            view = OpenDevice(0);
+            ASSERT_NE(view, nullptr);
+            view->pageChoice->SelectValue(page);
+            view->PageChosen();
+            EXPECT_EQ(FieldDifferences(typed, ShownFields(*view->PageGroup(page))), "") << filled << " fields filled";
+        }
+        EXPECT_GT(filledOfType, 0) << "type " << int{type} << " showed nothing to fill";
+        area->CloseModuleViews(kSeg, 12, false, kIPortDeviceViewKind);
+    }
 }
 
 // ---- Channel list page -----------------------------------------------------------------------
