@@ -244,6 +244,24 @@ int GetModuleIdsLocked(AllModuleData& model, int segment, std::uint32_t include,
     return GetModuleIds(model, segment, include, exclude, out);
 }
 
+bool SegmentHasBusyModules(AllModuleData& model, int segment)
+{
+    auto lock = model.Lock();
+    return GetModuleIds(model, segment, ModuleFlag::kBusy, 0) > 0;
+}
+
+int CountBusySegments(AllModuleData& model)
+{
+    auto lock = model.Lock();
+    int busy = 0;
+    for (int id = kFirstSegmentId; id <= kLastSegmentId; ++id) {
+        const SegmentData* seg = model.SegmentsUnlocked()[static_cast<std::size_t>(id - kFirstSegmentId)].get();
+        if (seg && ((seg->flags & SegmentFlag::kSearchRunning) != 0 || GetModuleIds(model, id, ModuleFlag::kBusy, 0) > 0))
+            ++busy;
+    }
+    return busy;
+}
+
 int GetFirstFreeModuleId(AllModuleData& model, int segment)
 {
     auto lock = model.Lock();

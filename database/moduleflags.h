@@ -104,6 +104,8 @@ inline constexpr std::uint32_t kFailed = kRequestFailed | kDeviceFailed;
 // A read under way, from its stamp request to the end of its passes.
 inline constexpr std::uint32_t kReadUnderWay = kReadRunning | kReadPassRunning | kFullReadRequested;
 inline constexpr std::uint32_t kReadSteps = kMarkedForRead | kReadUnderWay;
+// Being read or programmed: what makes its segment busy.
+inline constexpr std::uint32_t kBusy = kReadRunning | kWriting;
 inline constexpr std::uint32_t kReadPassBits = kReadSteps | kItemsLeft;
 inline constexpr std::uint32_t kReadDone = kReadComplete | kStateChanged;
 inline constexpr std::uint32_t kEditMarks = kNewData | kDataChanged | kHasItemsToWrite;  // every edit of items

@@ -54,8 +54,6 @@ namespace {
 constexpr std::uint32_t kReadEnded = ModelFlag::kStepKnown | ModelFlag::kStepQuery | ModelFlag::kReadFinished |
                                      ModelFlag::kStampOnly;
 constexpr std::uint32_t kStepPassEnded = ModelFlag::kStepKnown | ModelFlag::kStepQuery;
-// Segments being read or searched: the online button spreads the traffic over them.
-constexpr std::uint32_t kBusySegmentMask = SegmentFlag::kSomeBusy | SegmentFlag::kSearchRunning;
 
 bool unknownTargetsToList = false;
 std::uint32_t previousTelegramCount = 0;
@@ -127,10 +125,11 @@ Fl_Color OnlineColor(SessionBase* session)
     return busy ? kBusyColor : kOnlineColor;
 }
 
-// The online button draws from what it is given here, never from the model itself.
+// The online button draws from what it is given here, never from the model itself: the traffic
+// spread over the segments being read, programmed or searched.
 void ShowBusLoad(MainWindow& window, bool connected)
 {
-    const int busySegments = connected ? GetSegmentIdsLocked(LiveModel(), kBusySegmentMask) : 0;
+    const int busySegments = connected ? CountBusySegments(LiveModel()) : 0;
     window.onlineButton->ShowBusState(connected, busySegments);
 }
 

@@ -44,6 +44,11 @@ struct TreeMenuCapture {
         }
         for (const Fl_Menu_Item* item = capture->tree->openMenu; item->label() != nullptr; ++item)
             capture->lines.push_back(ReadTreeMenuLine(*item));
+        CloseOpenMenu();
+    }
+    // Escape to the popup, which holds the event grab.
+    static void CloseOpenMenu()
+    {
         Fl::e_keysym = FL_Escape;
         Fl::e_text = const_cast<char*>("\x1b");
         Fl::e_length = 1;

@@ -258,13 +258,10 @@ void ProjectTree::ClearRows()
 
 void ProjectTree::ForgetItem(Fl_Tree_Item* row)
 {
-    if (row == nullptr || row == menuRow) {
+    // An open context menu stays open and whole: its entries carry segment and module numbers,
+    // not rows, and the rows are rebuilt under it whenever the bus changes the model.
+    if (row == nullptr || row == menuRow)
         menuRow = nullptr;
-        if (openMenu != nullptr) {
-            openMenu[0].hide();
-            openMenu = nullptr;
-        }
-    }
     if (row == nullptr || row == DraggedItem()) {
         ForgetDrag();
         Fl::pushed(nullptr);

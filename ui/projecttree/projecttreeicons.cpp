@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t kIconSegmentSummary = SegmentFlag::kSomeBusy | SegmentFlag::kSomeConflict |
                                           SegmentFlag::kSomeDiffer | SegmentFlag::kSomeFailed |
                                           SegmentFlag::kAllModulesInStep;
-constexpr std::uint32_t kIconModuleBusy = ModuleFlag::kWriting | ModuleFlag::kReadRunning;
+constexpr std::uint32_t kIconModuleBusy = ModuleFlag::kBusy;
 constexpr std::uint32_t kIconModuleConflict =
     ModuleFlag::kIdentityInvalid | ModuleFlag::kOtherComponentAnswered | ModuleFlag::kDoubleIdUnsettled;
 constexpr std::uint32_t kIconDeviceBusy = DeviceState::kReadRunning | DeviceState::kWriteRunning;

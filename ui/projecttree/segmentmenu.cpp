@@ -73,13 +73,6 @@ bool SegmentHasSuspects(AllModuleData& model, int segment)
            GetModuleIdsLocked(model, segment, ModuleFlag::kOtherComponentAnswered, 0) > 0;
 }
 
-bool SegmentHasBusyModules(AllModuleData& model, int segment)
-{
-    const auto lock = model.Lock();
-    return GetModuleIds(model, segment, ModuleFlag::kReadRunning, 0) > 0 ||
-           GetModuleIds(model, segment, ModuleFlag::kWriting, 0) > 0;
-}
-
 bool AskSegmentQuestion(int text)
 {
     const std::string title = LangText(Text::kAttention);
@@ -136,8 +129,7 @@ bool SessionStarting()
 void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
 {
     AllModuleData& model = LiveModel();
-    // The stored busy bit is only brought up to date when the segment's row is drawn again; the
-    // menu asks the modules themselves, so a read offered is never held back by a stale mark.
+    // A read offered is never held back by the row's stale busy summary.
     std::uint32_t flags = GetSegmentFlags(model, segment, kSegmentMenuFlags & ~SegmentFlag::kSomeBusy);
     if (SegmentHasBusyModules(model, segment))
         flags |= SegmentFlag::kSomeBusy;

@@ -56,6 +56,7 @@
 #include "ui/projecttree/moduleclipboard.h"
 #include "ui/programseams.h"
 #include "ui/projecttree/projecttree.h"
+#include "ui/projecttree/projecttreetexts.h"
 #include "ui/projecttree/segmentmenu.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
@@ -662,6 +663,45 @@ TEST_F(TreeMenus, SegmentEntriesFollowTheSegmentsAnswerAndTheConnection)
         EXPECT_EQ(Active(flags[9]), c.deleteShown) << c.name;
         EXPECT_TRUE(Active(flags[10])) << c.name;
     }
+}
+
+namespace {
+
+// Rebuilds the rows under the open menu as the tick does after the bus changed the model, then
+// reads the menu; a menu the tree no longer knows is closed all the same, so the test ends.
+void RebuildUnderTheMenuThenTake(void* data)
+{
+    auto* capture = static_cast<TreeMenuCapture*>(data);
+    if (capture->tree->openMenu == nullptr) {
+        Fl::repeat_timeout(0.02, RebuildUnderTheMenuThenTake, data);
+        return;
+    }
+    LiveModel().SetFlags(ModelFlag::kChanged);
+    RequestTreeRebuild();
+    RefreshMainWindow();
+    if (capture->tree->openMenu != nullptr)
+        TreeMenuCapture::Take(data);
+    else
+        TreeMenuCapture::CloseOpenMenu();
+}
+
+}  // namespace
+
+// During a read every answer rebuilds the rows: a segment menu open meanwhile keeps its entries
+// and still closes with Escape.
+TEST_F(TreeMenus, ASegmentMenuStaysWholeWhileTheRowsAreRebuiltUnderIt)
+{
+    AddModuleRow(10, "Licht");
+    SetSegmentFlags(LiveModel(), 5, SegmentFlag::kAnswered);
+    GoOnline();
+    TreeMenuCapture capture{window->projectTree, {}};
+    Fl::add_timeout(0.02, RebuildUnderTheMenuThenTake, &capture);
+    window->projectTree->ShowSegmentMenu(5, 10, 10);
+    Fl::remove_timeout(RebuildUnderTheMenuThenTake, &capture);
+    EXPECT_EQ(window->projectTree->openMenu, nullptr);
+    ASSERT_EQ(capture.lines.size(), 12u);
+    EXPECT_EQ(capture.lines[0].label, LangText(Text::kReadSegment));
+    EXPECT_TRUE(capture.lines[0].Active());
 }
 
 TEST_F(TreeMenus, ProgramAllAndDeleteSegmentPostTheirRequests)
