@@ -236,6 +236,21 @@ TEST_F(AssembledMonitorTest, LinesDroppedAtTheCapLeaveTheViewOnTheLinesItShowed)
     Monitor().TakeLineCapSetting();
     ASSERT_EQ(list.size(), 2000);
     expectTop(1, 1100);
+
+    // Near the first line again after lines went: a drag above the list scrolls up to it, not
+    // down to where the lines that went would have been.
+    list.ScrollToLine(201);
+    Fl::flush();
+    FeedNumbered(3100, 100);
+    list.ScrollToLine(3);
+    expectTop(3, 1202);
+    Fl::event_clicks(0);
+    Mouse(window, FL_PUSH, list.x() + 40, list.y() + 5);
+    Mouse(window, FL_DRAG, list.x() + 40, list.y() - 3 * list.scrollbar.linesize());
+    Mouse(window, FL_RELEASE, list.x() + 40, list.y() - 3 * list.scrollbar.linesize());
+    Fl::flush();
+    EXPECT_EQ(list.topline(), 1);
+    EXPECT_EQ(list.CurrentLine(), 1);
 }
 
 namespace {
