@@ -490,17 +490,23 @@ void BM_MonitorFirstClick(benchmark::State& state)
 }
 
 // The program settings' line cap lowered to half the lines held, as their dialog's OK hands it
-// to the monitor.
+// to the monitor. longest_drop_ms: the lines' and entries' drop alone, before the list is drawn.
 void BM_MonitorLowerCap(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
     HeldLines held(count);
+    double longestDrop = 0;
     for (auto _ : state) {
         Settings().busMonitorLineCap = count / 2;
+        double dropMs = 0;
         held.Time(state, [&] {
+            const Clock::time_point start = Clock::now();
             held.Monitor().TakeLineCapSetting();
+            dropMs = MillisecondsSince(start);
             Fl::check();
         });
+        longestDrop = std::max(longestDrop, dropMs);
+        state.counters["longest_drop_ms"] = longestDrop;
         Settings().busMonitorLineCap = SettingsIniFile::kDefaultBusMonitorLineCap;
         held.Monitor().TakeLineCapSetting();
         held.Refill();

@@ -304,6 +304,13 @@ MonitorRecordingWriter::Outcome MonitorLines::FinishSave()
 
 void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
 {
+    if (!rebuilt.unmerged.empty()) {
+        unmerged_.insert(unmerged_.end(), rebuilt.unmerged.begin(), rebuilt.unmerged.end());
+        rebuilding_ = false;
+        merging_ = false;
+        AddWaitingRecords();
+        return;
+    }
     std::optional<MonitorEntryList> replacedEntries;
     if (rebuilt.entries.has_value())
         replacedEntries = std::exchange(entries, std::move(*rebuilt.entries));
@@ -352,21 +359,19 @@ void MonitorLines::ApplyFilter()
     ShowRebuilt(MonitorRebuild::Build(entries, PrepareRebuild()));
 }
 
-bool MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
+void MonitorLines::MergeRecords(std::span<const MonitorRecord> records)
 {
     FinishSave();
     StopRebuild();
-    MonitorMerge merge{{records.begin(), records.end()},
-                       MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
-    if (!merge.merged.Reserve(entries.Count() + records.size()))
-        return false;
     MonitorRebuildStart start = PrepareRebuild();
-    start.merge = std::move(merge);
+    start.merge = MonitorMerge{{records.begin(), records.end()},
+                               MonitorEntryList(MonitorEntryList::kFirstCapacity, entries.Limit())};
     rebuilding_ = true;
     merging_ = true;
     rebuild_.Start(entries, std::move(start));
-    return true;
 }
+
+std::vector<MonitorRecord> MonitorLines::TakeUnmergedRecords() { return std::exchange(unmerged_, {}); }
 
 bool MonitorLines::ChangeOption(std::uint32_t bit, bool on)
 {

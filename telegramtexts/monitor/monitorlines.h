@@ -56,9 +56,11 @@ public:
     // Takes records read back from elsewhere in among the entries by time (an entry before a
     // record of the same time), marked not live, and rebuilds every line: both on the rebuild's
     // thread, taken as its lines are. Anything that would stop the rebuild meanwhile waits for
-    // the merge to end instead, except a clear or new entries. False, with nothing changed, when
-    // there is no room for them all.
-    bool MergeRecords(std::span<const MonitorRecord> records);
+    // the merge to end instead, except a clear or new entries. When there is no room for them
+    // all, the lines stay as they were and the records wait in TakeUnmergedRecords.
+    void MergeRecords(std::span<const MonitorRecord> records);
+    // The records of a merge that found no room for them, taken out.
+    std::vector<MonitorRecord> TakeUnmergedRecords();
     // Sets or clears one option bit. True when every line must be rebuilt (ApplyFilter, after
     // the caller's scroll anchor); the column and background options only need a redraw. A
     // column change while stray bytes are shown takes the stray-bytes option out of the word.
@@ -169,6 +171,7 @@ private:
     std::vector<WaitingRecord> waiting_;
     bool rebuilding_ = false;
     bool merging_ = false;   // the rebuild running merges records in
+    std::vector<MonitorRecord> unmerged_;
     std::int64_t anchorKey_ = 0;
     int scrollLine_ = 1;
     std::size_t linesDropped_ = 0;

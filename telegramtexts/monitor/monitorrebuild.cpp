@@ -37,10 +37,17 @@ MonitorRebuilt MonitorRebuild::Build(const MonitorEntryList& heldEntries, Monito
 {
     MonitorRebuilt rebuilt;
     if (start.merge.has_value()) {
-        // A merge stopped half way is dropped whole, like a rebuild.
-        if (!MergeMonitorRecords(heldEntries, start.merge->records, start.merge->merged, cancel))
+        MonitorMerge& merge = *start.merge;
+        // Room for a million entries is hundreds of blocks, each slow to get: they are had here,
+        // not on the thread that started the merge.
+        if (!merge.merged.Reserve(heldEntries.Count() + merge.records.size())) {
+            rebuilt.unmerged = std::move(merge.records);
             return rebuilt;
-        rebuilt.entries = std::move(start.merge->merged);
+        }
+        // A merge stopped half way is dropped whole, like a rebuild.
+        if (!MergeMonitorRecords(heldEntries, merge.records, merge.merged, cancel))
+            return rebuilt;
+        rebuilt.entries = std::move(merge.merged);
     }
     const MonitorEntryList& entries = rebuilt.entries.has_value() ? *rebuilt.entries : heldEntries;
     bool paused = start.paused;

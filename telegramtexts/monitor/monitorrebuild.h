@@ -17,7 +17,7 @@
 // Records read back from elsewhere, to be taken in among the entries before the lines are built.
 struct MonitorMerge {
     std::vector<MonitorRecord> records;
-    MonitorEntryList merged;   // empty, with room for the entries and the records
+    MonitorEntryList merged;   // empty: the rebuild's thread makes room for the entries and the records
 };
 
 // What a rebuild starts from, copied when it starts.
@@ -34,6 +34,8 @@ struct MonitorRebuilt {
     int scrollLine = 1;       // the last line at or before the anchor's time
     bool triggered = false;   // a trigger line paused the monitor; it is selected
     std::optional<MonitorEntryList> entries;   // a merge's entries, which the lines belong to
+    // A merge's records when no room could be made for them all: nothing was built.
+    std::vector<MonitorRecord> unmerged;
 };
 
 // Fills `merged` (empty, with room for them all) with the entries and the records by time, an

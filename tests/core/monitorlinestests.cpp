@@ -438,7 +438,7 @@ TEST_F(MonitorLinesTest, MergedRecordsTakeTheirPlaceByTimeEntriesFirstOnEqualTim
     monitor.AddRecord(Record(kOtherTelegram, At(4, 0)));
     const std::vector<MonitorRecord> read = {Record(kErrorTelegram, At(1, 0)), Record(kErrorTelegram, At(2, 0)),
                                              Record(kErrorTelegram, At(5, 0))};
-    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.MergeRecords(read);
     ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
 
     ASSERT_EQ(monitor.entries.Count(), 5u);
@@ -623,7 +623,7 @@ TEST_F(MonitorLinesTest, AMergeOnItsThreadKeepsTheOldEntriesShownAndIsNeverLostT
     for (int i = 0; i < 3000; ++i)
         monitor.AddRecord(Record(kAckTelegram, At(i / 1000, i % 1000)));
     const std::vector<MonitorRecord> read = {Record(kErrorTelegram, At(0, 500)), Record(kErrorTelegram, At(2, 500))};
-    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.MergeRecords(read);
     monitor.AddRecord(Record(kAckTelegram, At(9, 0)));
     EXPECT_EQ(monitor.entries.Count(), 3000u) << "the entries the old lines show stay meanwhile";
     EXPECT_EQ(monitor.LineCount(), 3000);
@@ -638,18 +638,18 @@ TEST_F(MonitorLinesTest, AMergeOnItsThreadKeepsTheOldEntriesShownAndIsNeverLostT
     EXPECT_NE(monitor.LineText(3003).find("12:00:09:000"), std::string::npos) << monitor.LineText(3003);
 
     // A lower cap waits for it too; only a load or a clear drops it.
-    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.MergeRecords(read);
     monitor.SetLineCap(1000);
     ASSERT_TRUE(TakeRebuiltLinesWhenDone(monitor));
     EXPECT_EQ(monitor.entries.Count(), 1000u);
     EXPECT_EQ(monitor.LineCount(), 1000);
-    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.MergeRecords(read);
     MonitorEntryList loaded;
     ASSERT_TRUE(loaded.Append(Record(kAckTelegram, At(7, 0))));
     monitor.TakeEntries(std::move(loaded));
     EXPECT_FALSE(monitor.Rebuilding());
     EXPECT_EQ(monitor.entries.Count(), 1u);
-    ASSERT_TRUE(monitor.MergeRecords(read));
+    monitor.MergeRecords(read);
     monitor.Clear();
     EXPECT_TRUE(monitor.TakeRebuiltLines());
     EXPECT_EQ(monitor.entries.Count(), 0u);

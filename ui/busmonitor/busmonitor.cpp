@@ -235,6 +235,8 @@ void BusMonitor::cb_rebuildLook(void* self)
 
 void BusMonitor::ShowRebuiltLines()
 {
+    if (ReturnUnmergedRecords())
+        return;
     browser_->LinesRebuilt();
     search_->LinesReplaced();
     TakeTrigger();

@@ -127,6 +127,8 @@ private:
     // The window looks for the end of a rebuild on its thread until it has the new lines.
     void LookForRebuiltLines();
     void ShowRebuiltLines();
+    // Records a merge found no room for go back to the coupler's recording; true when any did.
+    bool ReturnUnmergedRecords();
     // Lines that went from the front at the cap: the list and the search follow them.
     void TakeLinesDropped();
     void ChangeFontSize(int step);

@@ -16,6 +16,10 @@ namespace {
 void* MonitorItemOf(int line) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(line)); }
 int MonitorLineOf(const void* item) { return static_cast<int>(reinterpret_cast<std::intptr_t>(item)); }
 
+// The toolkit's places are ints: the first line's place moves no further down than this (at a
+// line each 18 pixels, 60 million lines dropped, nine hours of the densest bus).
+constexpr int kMostBase = 1 << 30;
+
 struct MonitorLineLook {
     Fl_Color text = FL_FOREGROUND_COLOR;
     Fl_Color background = FL_BACKGROUND2_COLOR;
@@ -57,6 +61,51 @@ BusMonitorBrowser::BusMonitorBrowser(int x, int y, int w, int h, MonitorLines& l
 {
     type(FL_MULTI_BROWSER);
     has_scrollbar(BOTH_ALWAYS);
+    scrollbar.callback(cb_scrollbar, this);
+}
+
+void BusMonitorBrowser::cb_scrollbar(Fl_Widget* bar, void* self)
+{
+    static_cast<BusMonitorBrowser*>(self)->ViewPosition(static_cast<int>(static_cast<Fl_Scrollbar*>(bar)->value()));
+}
+
+void BusMonitorBrowser::draw()
+{
+    Fl_Browser_::draw();
+    base_ = Base();
+    if (base_ == 0 || !scrollbar.visible())
+        return;
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    bbox(bx, by, bw, bh);
+    scrollbar.value(ViewPosition(), bh, 0, full_height());
+    update_child(scrollbar);
+}
+
+void BusMonitorBrowser::ViewPosition(int place)
+{
+    if (base_ > 0) {
+        // The toolkit's present place, walked to, decides where it starts from.
+        find_item(0);
+        base_ = Base();
+        if (place + base_ <= position() / 2)
+            base_ = 0;
+    }
+    position(place + base_);
+}
+
+void BusMonitorBrowser::Rebase()
+{
+    void* current = selection();
+    const int place = ViewPosition();
+    const int across = hposition();
+    new_list();
+    base_ = 0;
+    position(place);
+    hposition(across);
+    // The toolkit finds its top line now, so the current line handed back cannot become it.
+    find_item(0);
+    if (current != nullptr && top() != nullptr)
+        replacing(nullptr, current);
 }
 
 int BusMonitorBrowser::size() const { return lines_.LineCount(); }
@@ -168,23 +217,23 @@ int BusMonitorBrowser::topline() const
 {
     if (size() == 0)
         return 0;
-    return std::clamp(position() / LineHeight() + 1, 1, size());
+    return std::clamp(ViewPosition() / LineHeight() + 1, 1, size());
 }
 
 bool BusMonitorBrowser::LastLineShown() const
 {
-    return position() + VisibleHeight() >= full_height();
+    return ViewPosition() + VisibleHeight() >= full_height();
 }
 
 void BusMonitorBrowser::ScrollToEnd()
 {
-    position(std::max(0, full_height() - VisibleHeight()));
+    ViewPosition(std::max(0, full_height() - VisibleHeight()));
     redraw();
 }
 
 void BusMonitorBrowser::ScrollToLine(int line)
 {
-    position(std::clamp((line - 1) * LineHeight(), 0, std::max(0, full_height() - VisibleHeight())));
+    ViewPosition(std::clamp((line - 1) * LineHeight(), 0, std::max(0, full_height() - VisibleHeight())));
     redraw();
 }
 
@@ -193,6 +242,15 @@ int BusMonitorBrowser::handle(int event)
     if (event == FL_PUSH) {
         Press();
         return 1;
+    }
+    if (event == FL_DRAG && base_ > 0) {
+        // A drag above the list scrolls up by the pointer's distance; near the first line the
+        // toolkit would start from it at 0, so it must have it there already.
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        bbox(bx, by, bw, bh);
+        const int reach = position() - (by - Fl::event_y()) - LineHeight();
+        if (Fl::event_y() < by && (reach < Base() || reach <= position() / 2))
+            Rebase();
     }
     if (event != FL_RELEASE)
         return Fl_Browser_::handle(event);
@@ -243,6 +301,7 @@ void BusMonitorBrowser::LinesChanged()
 {
     // The toolkit keeps a pointer to the top item and its widest item; both may be gone.
     new_list();
+    base_ = 0;
     widest_ = 0;
     redraw();
 }
@@ -259,9 +318,10 @@ void BusMonitorBrowser::LinesRebuilt()
     // whichever is nearer; after a new list only from the first, a million lines in milliseconds.
     // Items are line numbers, so the old top line stays a place to walk from, even one past the
     // new end, since a scroll follows: a new position makes the toolkit walk before it draws.
-    if (top() == nullptr || selection() == top())
+    if (top() == nullptr || selection() == top()) {
         new_list();
-    else if (selection() != nullptr)
+        base_ = 0;
+    } else if (selection() != nullptr)
         replacing(selection(), nullptr);
     widest_ = 0;
     redraw();
@@ -271,7 +331,19 @@ void BusMonitorBrowser::LinesDropped(int count)
 {
     if (count <= 0)
         return;
-    // Items are line numbers, so the toolkit finds the new top from the position alone.
-    position(std::max(0, position() - count * LineHeight()));
+    const int shift = count * LineHeight();
+    const int top = MonitorLineOf(this->top());
+    if (top > count && base_ <= kMostBase - shift) {
+        // The top line keeps its place in the toolkit under its new number (and the current line
+        // with it, when it is the top line), and the first line's place moves down instead.
+        replacing(this->top(), MonitorItemOf(top - count));
+        base_ = Base() + shift;
+    } else {
+        // The top line went (the view moves to the first line, a walk as long as the lines
+        // above it were), or the places would run out: the toolkit starts again from 0.
+        ViewPosition(std::max(0, ViewPosition() - shift));
+        if (base_ > 0)
+            Rebase();
+    }
     redraw();
 }

@@ -75,9 +75,20 @@ protected:
     // measure kept the widest line ever drawn, however narrow the lines became.
     int full_width() const override { return widest_; }
     int incr_height() const override;
+    void draw() override;
 
 private:
     void Press();
+    // The view's place in the lines (0 at the top of the first), and the toolkit's place for it.
+    int ViewPosition() const { return position() - Base(); }
+    void ViewPosition(int place);
+    // Where the toolkit's places begin: see base_. The toolkit starts again from the first line at
+    // 0 when asked for a place above it, or for at most half its present place.
+    int Base() const { return position() < base_ ? 0 : base_; }
+    // The toolkit's places begin at 0 again, the view and the current line kept: a walk over the
+    // lines above the view.
+    void Rebase();
+    static void cb_scrollbar(Fl_Widget* bar, void* self);
     int LineHeight() const;
     int VisibleHeight() const;
 
@@ -87,6 +98,11 @@ private:
     // new top line, a million times after a rebuild.
     mutable int lineHeight_ = 0;
     mutable int widest_ = 0;
+    // The toolkit's place of the first line. Lines dropped from the front move it down rather
+    // than the view: the toolkit would walk line by line from its top line to the top line's new
+    // place, 300,000 lines when a lowered cap drops them. Its top line is renumbered instead and
+    // stays where the toolkit has it; the scroll bar shows the view's own place.
+    int base_ = 0;
     int textFont_ = 4;
     int textSize_ = 14;
 };

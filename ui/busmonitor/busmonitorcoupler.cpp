@@ -50,11 +50,17 @@ void BusMonitor::MergeCouplerRecording()
     if (records.empty())
         return;
     lines_.ComputeScrollAnchor(browser_->topline(), !lines_.paused && IsConnected());
-    if (!lines_.MergeRecords(records)) {
-        FILE_LOG->error("CouplerRecordingNotMerged {}", records.size());
-        ReturnCouplerRecords(std::move(records));
-        return;
-    }
-    FILE_LOG->info("CouplerRecordingMerged {}", records.size());
+    lines_.MergeRecords(records);
+    FILE_LOG->info("CouplerRecordingMerging {}", records.size());
     LookForRebuiltLines();
+}
+
+bool BusMonitor::ReturnUnmergedRecords()
+{
+    std::vector<MonitorRecord> records = lines_.TakeUnmergedRecords();
+    if (records.empty())
+        return false;
+    FILE_LOG->error("CouplerRecordingNotMerged {}", records.size());
+    ReturnCouplerRecords(std::move(records));
+    return true;
 }

@@ -199,6 +199,60 @@ TEST_F(AssembledMonitorTest, AfterARebuildOnItsThreadTheListDrawsTheLinesItScrol
     EXPECT_EQ(list.CurrentLine(), top);
 }
 
+// Lines dropped at the cap leave the view on the lines it showed, as a lowered cap and the live
+// feed drop them: the scroll bar tells the view's place, a click takes the line drawn at the top,
+// the scroll bar's top shows the first line, and a drop that takes the top line shows the first.
+TEST_F(AssembledMonitorTest, LinesDroppedAtTheCapLeaveTheViewOnTheLinesItShowed)
+{
+    Start();
+    FeedNumbered(0, 3000);
+    BusMonitorBrowser& list = *Monitor().Browser();
+    const auto clickTopRow = [&] {
+        Fl::event_clicks(0);
+        Mouse(window, FL_PUSH, list.x() + 40, list.y() + 5);
+        Mouse(window, FL_RELEASE, list.x() + 40, list.y() + 5);
+        return list.CurrentLine();
+    };
+    const auto expectTop = [&](int line, std::size_t record) {
+        Fl::flush();
+        EXPECT_EQ(list.topline(), line);
+        EXPECT_NE(Monitor().Lines().LineText(line).find(TimeOf(record)), std::string::npos);
+        EXPECT_EQ(list.scrollbar.value(), (line - 1) * list.scrollbar.linesize());
+        EXPECT_EQ(clickTopRow(), line);
+    };
+    list.ScrollToLine(2001);
+    Fl::flush();
+    Settings().busMonitorLineCap = 2500;
+    Monitor().TakeLineCapSetting();
+    ASSERT_EQ(list.size(), 2500);
+    expectTop(1501, 2000);
+    FeedNumbered(3000, 100);
+    expectTop(1401, 2000);
+
+    list.scrollbar.value(0);
+    list.scrollbar.do_callback();
+    expectTop(1, 600);
+    Settings().busMonitorLineCap = 2000;
+    Monitor().TakeLineCapSetting();
+    ASSERT_EQ(list.size(), 2000);
+    expectTop(1, 1100);
+
+    // Near the first line again after lines went: a drag above the list scrolls up to it, not
+    // down to where the lines that went would have been.
+    list.ScrollToLine(201);
+    Fl::flush();
+    FeedNumbered(3100, 100);
+    list.ScrollToLine(3);
+    expectTop(3, 1202);
+    Fl::event_clicks(0);
+    Mouse(window, FL_PUSH, list.x() + 40, list.y() + 5);
+    Mouse(window, FL_DRAG, list.x() + 40, list.y() - 3 * list.scrollbar.linesize());
+    Mouse(window, FL_RELEASE, list.x() + 40, list.y() - 3 * list.scrollbar.linesize());
+    Fl::flush();
+    EXPECT_EQ(list.topline(), 1);
+    EXPECT_EQ(list.CurrentLine(), 1);
+}
+
 namespace {
 
 // Looks at the progress window from the event loop until `act` says it is done with it.
