@@ -357,6 +357,33 @@ TEST_F(Handlers, AWordSwitchedDuringAProgrammingThatCompletesUncheckedKeepsItsMa
     }
 }
 
+// The step switch adapts the word of a module while it is programmed, and no programming of its
+// own follows: once the module has taken the queued writes, the same programming writes the word
+// instead of waiting out its idle limit and reporting no answer.
+TEST_F(Handlers, AValueSwitchedDuringTheProgrammingGoesOutOnceTheQueuedWritesAreDone)
+{
+    {
+        ModuleData& m = Add(kHandlerModule);
+        auto lock = model_.Lock();
+        m.items[Item::kConfigWord].status = ItemStatus::kReceived;
+        m.items[59].status |= ItemStatus::kToWrite;
+    }
+    SendData(kHandlerSegment, kHandlerModule, 0, false);
+    DrainRequests();
+    SetConfigWord(model_, kHandlerSegment, kHandlerModule, 0x1F7B05);
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
+    const std::vector<SendRequestItem> poll{{SendRequestKind::SendComplete, kHandlerSegment, kHandlerModule, 0, 0}};
+    EXPECT_EQ(DrainRequests(), poll) << "while the first writes wait, the programming only polls";
+
+    queue_.Clear();
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
+    const std::vector<std::string> frames = Frames();
+    EXPECT_NE(std::ranges::find(frames, "01 0D 00 00 14 78 FC 00 03 7B 00 FF FF FF FF FF FF FF FF FF"), frames.end())
+        << ::testing::PrintToString(frames);
+    EXPECT_EQ(GetItemStatus(model_, kHandlerSegment, kHandlerModule, Item::kConfigWord, ItemStatus::kToWrite), 0);
+    EXPECT_EQ(DrainRequests(), poll) << "the programming polls for its completion again";
+}
+
 TEST_F(Handlers, MoveDoubleIdWithEveryIdTakenMovesNothing)
 {
     for (int id = 5; id <= 254; ++id)
