@@ -76,6 +76,19 @@ protected:
         return m;
     }
     std::vector<std::string> Frames() { return QueuedFrames(queue_.TableEntries(0)); }
+    // The module's programming queues item 59, then the installer switches its configuration word.
+    void SwitchConfigWordWhileProgramming()
+    {
+        {
+            ModuleData& m = Add(kHandlerModule);
+            auto lock = model_.Lock();
+            m.items[Item::kConfigWord].status = ItemStatus::kReceived;
+            m.items[59].status |= ItemStatus::kToWrite;
+        }
+        SendData(kHandlerSegment, kHandlerModule, 0, false);
+        DrainRequests();
+        SetConfigWord(model_, kHandlerSegment, kHandlerModule, 0x1F7B05);
+    }
 
     RecordingUi ui_;
     AllModuleData& model_ = LiveModel();
@@ -336,15 +349,7 @@ TEST_F(Handlers, AWordSwitchedDuringAProgrammingThatCompletesUncheckedKeepsItsMa
 {
     for (const std::uint32_t state : {ModuleFlag::kDiffers, ModuleFlag::kFirmwareChecked}) {
         SCOPED_TRACE(state);
-        {
-            ModuleData& m = Add(kHandlerModule);
-            auto lock = model_.Lock();
-            m.items[Item::kConfigWord].status = ItemStatus::kReceived;
-            m.items[59].status |= ItemStatus::kToWrite;
-        }
-        SendData(kHandlerSegment, kHandlerModule, 0, false);
-        DrainRequests();
-        SetConfigWord(model_, kHandlerSegment, kHandlerModule, 0x1F7B05);
+        SwitchConfigWordWhileProgramming();
         SetModuleFlags(model_, kHandlerSegment, kHandlerModule, state);
         HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
         EXPECT_NE(GetItemStatus(model_, kHandlerSegment, kHandlerModule, Item::kConfigWord, ItemStatus::kToWrite), 0);
@@ -362,15 +367,7 @@ TEST_F(Handlers, AWordSwitchedDuringAProgrammingThatCompletesUncheckedKeepsItsMa
 // instead of waiting out its idle limit and reporting no answer.
 TEST_F(Handlers, AValueSwitchedDuringTheProgrammingGoesOutOnceTheQueuedWritesAreDone)
 {
-    {
-        ModuleData& m = Add(kHandlerModule);
-        auto lock = model_.Lock();
-        m.items[Item::kConfigWord].status = ItemStatus::kReceived;
-        m.items[59].status |= ItemStatus::kToWrite;
-    }
-    SendData(kHandlerSegment, kHandlerModule, 0, false);
-    DrainRequests();
-    SetConfigWord(model_, kHandlerSegment, kHandlerModule, 0x1F7B05);
+    SwitchConfigWordWhileProgramming();
     HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
     const std::vector<SendRequestItem> poll{{SendRequestKind::SendComplete, kHandlerSegment, kHandlerModule, 0, 0}};
     EXPECT_EQ(DrainRequests(), poll) << "while the first writes wait, the programming only polls";
