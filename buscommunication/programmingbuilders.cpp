@@ -397,8 +397,15 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
                 continue;
             admitted = IsWriteAdmitted(*m, w.identity, i);
             data = item.data;
-            if (!admitted)
-                item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
+            // The mark goes with the value taken here: an item switched again while this value
+            // is being queued keeps the mark of its new value, which the next programming writes.
+            // From here on the write stands among the unconfirmed ones, so a broken-off
+            // programming marks it again.
+            item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
+            if (admitted) {
+                written.set(static_cast<std::size_t>(i));
+                RememberWrites(segment, module, written);
+            }
         }
         if (!admitted) {
             FILE_LOG->warn("Item {:d} of {:d} {:d} not written: the module does not have it", i, segment, module);
@@ -412,9 +419,6 @@ void SendData(int segment, int module, int /*unused*/, bool leaveWithSerial)
         }
         if (SendItem(w, i, data))
             leaveWith = true;
-        written.set(static_cast<std::size_t>(i));
-        RememberWrites(segment, module, written);
-        ClearItemStatusBits(model, segment, module, i, ItemStatus::kToWrite);
     }
 
     const bool blockTransfer = w.identity.SupportsIPort() && SendDevices(w, login);

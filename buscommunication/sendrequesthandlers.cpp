@@ -128,6 +128,16 @@ bool QueueHasModuleRequests(int segment, int module)
     return GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, -1, -1, -1);
 }
 
+// A module being programmed with values marked to write that its programming did not take:
+// they were switched after it had queued the values before them.
+bool HasValuesSwitchedWhileWriting(AllModuleData& model, int segment, int module)
+{
+    auto lock = model.Lock();
+    const ModuleData* m = model.GetModuleUnlocked(segment, module);
+    return m && (m->flags & ModuleFlag::kWriting) &&
+           std::ranges::any_of(m->items, [](const ModuleItem& item) { return (item.status & ItemStatus::kToWrite) != 0; });
+}
+
 bool IsPollingKind(SendRequestKind kind)
 {
     switch (kind) {
@@ -292,6 +302,14 @@ void HandleSendComplete(int segment, int module, int counter)
             // marked, and the user is told that its programming did not complete.
             RestoreUnconfirmedWrites(segment, module);
             PostErrorMessageWithText(kError, kSessionCategory, kNoAnswerCode, Where(segment, module), 0);
+            return;
+        }
+        // Once the module has taken every queued write, values switched meanwhile go out in the
+        // same programming rather than waiting for the idle limit. Each round writes only what
+        // was switched since the one before, and a module that stops answering ends its
+        // programming through the request's time-out.
+        if (counter > 0 && HasValuesSwitchedWhileWriting(model, segment, module)) {
+            SendData(segment, module, 0, false);
             return;
         }
         PostRequestAfterPause(CountedItem(SendRequestKind::SendComplete, segment, module, counter));

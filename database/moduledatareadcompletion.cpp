@@ -229,15 +229,18 @@ bool ModuleData::IsWriteComplete()
             }
         }
     }
-    flags &= ~(ModuleFlag::kHasItemsToWrite | ModuleFlag::kWriting);
+    // The programming cleared the mark of every value it took. A mark still standing belongs to
+    // a value switched since, which this programming never wrote: it stays for the next one.
+    const bool marksLeft = AnyItem(*this, ItemStatus::kToWrite);
+    flags &= ~ModuleFlag::kWriting;
+    if (!marksLeft)
+        flags &= ~ModuleFlag::kHasItemsToWrite;
     flags |= ModuleFlag::kWriteComplete | ModuleFlag::kStateChanged;
     if (!(flags & ModuleFlag::kDeviceFailed)) {
-        if (!differs)
+        if (!differs && !marksLeft)
             flags |= ModuleFlag::kInStep;
         ownStamp = items[Item::kStampLast].data;
         flags |= ModuleFlag::kNewData;
-        for (ModuleItem& item : items)
-            item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
     }
     return true;
 }

@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "buscommunication/commandgenerator.h"
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/requestqueue.h"
 #include "common/mailboxes.h"
+#include "database/access/areaaccess.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "protocol/sendrequestkind.h"
@@ -185,6 +187,27 @@ TEST_F(ProgrammingBuilders, UnconfirmedWritesAreMarkedAgainUntilTheProgrammingCo
     ForgetUnconfirmedWrites(kBuilderSegment, kBuilderModule);
     EXPECT_FALSE(RestoreUnconfirmedWrites(kBuilderSegment, kBuilderModule));
     EXPECT_EQ(Status(kBuilderModule, 59) & ItemStatus::kToWrite, 0);
+}
+
+// The installer switches the configuration word again while the programming queues the value
+// it took before: the new value keeps its mark to write and does not count as written.
+TEST_F(ProgrammingBuilders, AnItemSwitchedWhileItsOldValueIsQueuedStaysMarkedToWrite)
+{
+    Add(kBuilderModule, 1, kBuilderFirmware);
+    Mark(kBuilderModule, Item::kConfigWord, kData);
+    bool switched = false;
+    queue_.SetStoreListener([&] {
+        if (!std::exchange(switched, true))
+            SetConfigWord(model_, kBuilderSegment, kBuilderModule, 0x1F7B05);
+    });
+    SendData(kBuilderSegment, kBuilderModule, 0, false);
+    queue_.SetStoreListener({});
+    ASSERT_TRUE(switched);
+    EXPECT_NE(Status(kBuilderModule, Item::kConfigWord) & ItemStatus::kToWrite, 0) << "the new value is still to write";
+    EXPECT_NE(GetModuleFlags(model_, kBuilderSegment, kBuilderModule, ModuleFlag::kHasItemsToWrite), 0u);
+    const std::vector<std::string> frames = Frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[1], Twenty("78 FC 00 02 01 00 FF FF FF FF FF FF FF FF FF")) << "the value taken went out as it was";
 }
 
 TEST_F(ProgrammingBuilders, ModuleSettingsResetThenWriteSetBytesAndProgramTheCoupler)

@@ -161,3 +161,16 @@ TEST_F(ProgrammingSession, AModuleThatNeverAcknowledgesKeepsItsItemsMarkedAndIsR
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("M20"), std::string::npos) << errors[0];
 }
+
+// The completion poller still comes round after the writes went unanswered: it ends the
+// programming, but what the module never confirmed stays to be written.
+TEST_F(ProgrammingSession, TheCompletionAfterUnansweredWritesKeepsTheirMarks)
+{
+    SendData(kProgrammingSegment, kProgrammingModule, 0, false);
+    DrainRequests();
+    ASSERT_TRUE(RunBus([](int) { return true; }));
+    DrainProgrammingErrors();
+    HandleSendComplete(kProgrammingSegment, kProgrammingModule, 0);
+    EXPECT_EQ(MarkedToWrite(), kWrites);
+    EXPECT_NE(GetModuleFlags(LiveModel(), kProgrammingSegment, kProgrammingModule, ModuleFlag::kHasItemsToWrite), 0u);
+}

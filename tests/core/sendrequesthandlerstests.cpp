@@ -15,6 +15,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "database/access/areaaccess.h"
 #include "database/access/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "protocol/sendrequestkind.h"
@@ -75,6 +76,19 @@ protected:
         return m;
     }
     std::vector<std::string> Frames() { return QueuedFrames(queue_.TableEntries(0)); }
+    // The module's programming queues item 59, then the installer switches its configuration word.
+    void SwitchConfigWordWhileProgramming()
+    {
+        {
+            ModuleData& m = Add(kHandlerModule);
+            auto lock = model_.Lock();
+            m.items[Item::kConfigWord].status = ItemStatus::kReceived;
+            m.items[59].status |= ItemStatus::kToWrite;
+        }
+        SendData(kHandlerSegment, kHandlerModule, 0, false);
+        DrainRequests();
+        SetConfigWord(model_, kHandlerSegment, kHandlerModule, 0x1F7B05);
+    }
 
     RecordingUi ui_;
     AllModuleData& model_ = LiveModel();
@@ -326,6 +340,45 @@ TEST_F(Handlers, SendCompleteLeavesProgrammingModeOnceEverythingIsConfirmed)
     HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
     EXPECT_EQ(Frames(), (std::vector<std::string>{"01 09 00 00 14 78 00 00 00 00 00 00"}));
     EXPECT_TRUE(DrainRequests().empty());
+}
+
+// The installer switches the configuration word while the module is programmed, and before the
+// programming completes the module's stamp is found to differ, or its password was declined: the
+// completion takes nothing as confirmed, yet the switched word keeps its mark to write.
+TEST_F(Handlers, AWordSwitchedDuringAProgrammingThatCompletesUncheckedKeepsItsMark)
+{
+    for (const std::uint32_t state : {ModuleFlag::kDiffers, ModuleFlag::kFirmwareChecked}) {
+        SCOPED_TRACE(state);
+        SwitchConfigWordWhileProgramming();
+        SetModuleFlags(model_, kHandlerSegment, kHandlerModule, state);
+        HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
+        EXPECT_NE(GetItemStatus(model_, kHandlerSegment, kHandlerModule, Item::kConfigWord, ItemStatus::kToWrite), 0);
+        EXPECT_NE(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, ModuleFlag::kHasItemsToWrite), 0u)
+            << "the module still has a value to program";
+        EXPECT_EQ(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, ModuleFlag::kInStep), 0u);
+        EXPECT_EQ(GetItemStatus(model_, kHandlerSegment, kHandlerModule, 59, ItemStatus::kToWrite), 0);
+        ForgetUnconfirmedWrites(kHandlerSegment, kHandlerModule);
+        ResetLiveBus(kHandlerSegment, now_);
+    }
+}
+
+// The step switch adapts the word of a module while it is programmed, and no programming of its
+// own follows: once the module has taken the queued writes, the same programming writes the word
+// instead of waiting out its idle limit and reporting no answer.
+TEST_F(Handlers, AValueSwitchedDuringTheProgrammingGoesOutOnceTheQueuedWritesAreDone)
+{
+    SwitchConfigWordWhileProgramming();
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
+    const std::vector<SendRequestItem> poll{{SendRequestKind::SendComplete, kHandlerSegment, kHandlerModule, 0, 0}};
+    EXPECT_EQ(DrainRequests(), poll) << "while the first writes wait, the programming only polls";
+
+    queue_.Clear();
+    HandleSendComplete(kHandlerSegment, kHandlerModule, 0);
+    const std::vector<std::string> frames = Frames();
+    EXPECT_NE(std::ranges::find(frames, "01 0D 00 00 14 78 FC 00 03 7B 00 FF FF FF FF FF FF FF FF FF"), frames.end())
+        << ::testing::PrintToString(frames);
+    EXPECT_EQ(GetItemStatus(model_, kHandlerSegment, kHandlerModule, Item::kConfigWord, ItemStatus::kToWrite), 0);
+    EXPECT_EQ(DrainRequests(), poll) << "the programming polls for its completion again";
 }
 
 TEST_F(Handlers, MoveDoubleIdWithEveryIdTakenMovesNothing)
