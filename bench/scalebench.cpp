@@ -2,14 +2,17 @@
 // (123 segments of 250 modules): the XML export against writing its bytes durably, the project
 // tree's rebuilds and ticks, a click that opens a module view of the project saved and opened
 // again, the command search alone and as the search form's long job, and the file, export and
-// tree commands as the user gives them, each held until the window has settled. The main window
-// is shown and flushed wherever a window is involved, so drawing is timed too; the display server
-// runs as the program finds it. Runs from its build folder under xvfb-run.
+// tree commands as the user gives them, each held until the window has settled (the start with a
+// project in a process of its own, as the program starts). The main window is shown and flushed
+// wherever a window is involved, so drawing is timed too; the display server runs as the program
+// finds it. Runs from its build folder under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -47,6 +57,7 @@
 #include "ui/viewframe/viewsave.h"
 #include "platform/durablefile.h"
 #include "ui/dialogs/searchresults.h"
+#include "ui/fltkuserinterface.h"
 #include "ui/services/longjob.h"
 #include "ui/mainwindow.h"
 #include "ui/programstart.h"
@@ -538,12 +549,30 @@ void BM_LongestTickDuringExport(benchmark::State& state) { LongestTickDuringJob(
 void BM_LongestTickDuringSearch(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kSearch); }
 void BM_LongestTickDuringLoad(benchmark::State& state) { LongestTickDuringJob(state, TickJob::kLoad); }
 
+// The dialogs answered, the window's own work done by the program's screen: clearing and
+// rebuilding the tree, the title, the views and panels and the recent-projects menu cost the
+// window what they cost the user.
+struct AnsweringScreen : RecordingUi {
+    bool QuerySaveModuleViews() override { return screen.QuerySaveModuleViews(); }
+    void CloseModuleViews() override { screen.CloseModuleViews(); }
+    void RefreshModuleViews() override { screen.RefreshModuleViews(); }
+    void MarkProjectChanged(bool changed) override { screen.MarkProjectChanged(changed); }
+    void ClearProjectTree() override { screen.ClearProjectTree(); }
+    void RebuildProjectTree() override { screen.RebuildProjectTree(); }
+    void ClearProjectPanels() override { screen.ClearProjectPanels(); }
+    void SetTitle(const std::string& text) override { screen.SetTitle(text); }
+    std::string Title() override { return screen.Title(); }
+    void UpdateLastProjectsMenu() override { screen.UpdateLastProjectsMenu(); }
+
+    FltkUserInterface screen;
+};
+
 // The screen side of a menu command: the file chooser answers with the bench's file, every
 // question with its first button, and message boxes only note what they would show. The
 // program's own screen comes back at the end.
 class BenchAnswers {
 public:
-    BenchAnswers() : ui_(std::make_unique<RecordingUi>()) {}
+    BenchAnswers() : ui_(std::make_unique<AnsweringScreen>()) {}
     ~BenchAnswers()
     {
         ui_.reset();
@@ -558,7 +587,7 @@ public:
     }
 
 private:
-    std::unique_ptr<RecordingUi> ui_;
+    std::unique_ptr<AnsweringScreen> ui_;
 };
 
 struct Hold {
@@ -566,6 +595,22 @@ struct Hold {
     double peakGrowth = 0;    // bytes of resident size above the start, at the peak
     double rssAfter = 0;      // bytes resident once settled
     double firstRows = 0;     // milliseconds until the project tree shows its first segment
+
+    // The worst of both, figure by figure.
+    void Keep(const Hold& other)
+    {
+        longest = std::max(longest, other.longest);
+        peakGrowth = std::max(peakGrowth, other.peakGrowth);
+        rssAfter = std::max(rssAfter, other.rssAfter);
+        firstRows = std::max(firstRows, other.firstRows);
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["longest_hold_ms"] = longest;
+        state.counters["peak_rss_growth_bytes"] = peakGrowth;
+        state.counters["rss_after_bytes"] = rssAfter;
+        state.counters["first_rows_ms"] = firstRows;
+    }
 };
 
 // The user's action as its menu entry runs it, then the event loop with the program's own tick
@@ -615,16 +660,10 @@ void UserActionBench(benchmark::State& state, const std::function<void(BenchAnsw
     for (auto _ : state) {
         prepare(answers);
         const Hold hold = MeasureHold(action);
-        worst.longest = std::max(worst.longest, hold.longest);
-        worst.peakGrowth = std::max(worst.peakGrowth, hold.peakGrowth);
-        worst.rssAfter = std::max(worst.rssAfter, hold.rssAfter);
-        worst.firstRows = std::max(worst.firstRows, hold.firstRows);
+        worst.Keep(hold);
         state.SetIterationTime(hold.longest / 1000.0);
     }
-    state.counters["longest_hold_ms"] = worst.longest;
-    state.counters["peak_rss_growth_bytes"] = worst.peakGrowth;
-    state.counters["rss_after_bytes"] = worst.rssAfter;
-    state.counters["first_rows_ms"] = worst.firstRows;
+    worst.Report(state);
     SetProjectPath({});
     LiveModel().ClearFlags(ModelFlag::kUnsaved);
     rig.Rebuild(kTreeBySegment);
@@ -656,18 +695,95 @@ void BM_SaveProjectAs(benchmark::State& state)
         [] { MenuCommand(ProjectMenuCommand::SaveAs); });
 }
 
-// As at start-up: the file given on the command line loads into an empty project and tree.
+constexpr std::string_view kStartOption = "--start-with=";
+
+// The start as the program makes it, in a process of its own: the main window shown, then the
+// file given on the command line loads into the empty project and tree. The figures go to the
+// standard output on one line.
+int StartAndReport(const std::string& path)
+{
+    UseScratchUserFolders();
+    std::unique_ptr<MainWindow> window = ShowBenchMainWindow("KIV-VEK+ scale bench start");
+    Hold hold;
+    {
+        BenchAnswers answers;
+        hold = MeasureHold([&path] { (void)OpenStartArgument(path); });
+    }
+    std::printf("%.3f %.0f %.0f %.3f\n", hold.longest, hold.peakGrowth, hold.rssAfter, hold.firstRows);
+    std::fflush(stdout);
+    CloseBenchMainWindow(window);
+    LiveModel().Clear();
+    SavedModel().Clear();
+    return 0;
+}
+
+// This program started again to time its start: the records of a fresh process come from
+// memory it has never touched, whatever the entries before this one loaded. Nothing when the
+// start failed or gave no answer within two minutes.
+std::optional<Hold> StartInOwnProcess(const std::string& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string option = std::string(kStartOption) + path;
+    char* argv[] = {const_cast<char*>(program.c_str()), option.data(), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string answer;
+    const Clock::time_point end = Clock::now() + std::chrono::minutes(2);
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    while (started && Clock::now() < end && poll(&readable, 1, 1000) >= 0) {
+        char buffer[256];
+        if ((readable.revents & (POLLIN | POLLHUP)) == 0)
+            continue;
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    if (!started)
+        return std::nullopt;
+    int status = 0;
+    if (Clock::now() >= end)
+        kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    Hold hold;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(answer.c_str(), "%lf %lf %lf %lf", &hold.longest, &hold.peakGrowth, &hold.rssAfter,
+                    &hold.firstRows) != 4)
+        return std::nullopt;
+    return hold;
+}
+
+// As at start-up: the file given on the command line, into a process that has loaded nothing.
 void BM_StartWithProject(benchmark::State& state)
 {
-    UserActionBench(
-        state,
-        [](BenchAnswers&) {
-            LiveModel().Clear();
-            SavedModel().Clear();
-            RequestTreeRebuild();
-            BenchTick();
-        },
-        [] { (void)OpenStartArgument(ProjectPath()); });
+    ScaleRig::Get().UseProject(static_cast<int>(state.range(0)));
+    if (!LiveModel().SaveProjectFile(ProjectPath(), "scalebench")) {
+        state.SkipWithError("the project was not saved");
+        return;
+    }
+    Hold worst;
+    for (auto _ : state) {
+        const std::optional<Hold> hold = StartInOwnProcess(ProjectPath());
+        if (!hold) {
+            state.SkipWithError("the start did not report");
+            break;
+        }
+        worst.Keep(*hold);
+        state.SetIterationTime(hold->longest / 1000.0);
+    }
+    worst.Report(state);
 }
 
 // The same path into a model that still holds the project, as a second load of one file: the
@@ -754,6 +870,8 @@ BENCHMARK(BM_ExpandAll)->Apply(JobSizes);
 // Google Benchmark's main, then the window taken down while the toolkit is still whole.
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]).starts_with(kStartOption))
+        return StartAndReport(std::string(std::string_view(argv[1]).substr(kStartOption.size())));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -6,10 +6,11 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include "platform/largepages.h"
+
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{16} << 20;
-constexpr std::align_val_t kBlockAlign{4096};   // a page: no record straddles more pages than it needs
+constexpr std::size_t kBlockSize = 8 * kLargePageSize;
 
 }  // namespace
 
@@ -21,12 +22,13 @@ ModuleRecordPool::ModuleRecordPool(std::size_t recordSize, std::size_t recordAli
 ModuleRecordPool::~ModuleRecordPool()
 {
     for (void* block : blocks_)
-        ::operator delete(block, kBlockAlign);
+        ::operator delete(block, std::align_val_t{kLargePageSize});
 }
 
 void ModuleRecordPool::AddBlock()
 {
-    void* block = ::operator new(kBlockSize, kBlockAlign);
+    void* block = ::operator new(kBlockSize, std::align_val_t{kLargePageSize});
+    AdviseLargePages(block, kBlockSize);
     blocks_.push_back(block);
     next_ = static_cast<std::byte*>(block);
     end_ = next_ + kBlockSize;

@@ -7,7 +7,9 @@
 
 // A large project holds tens of thousands of module records; taking each from the general heap
 // on its own made the first load fault in every small page one by one. The pool hands out
-// records from large blocks and reuses freed ones first, so a later load fills the same memory.
+// records from large blocks, backed by large pages where the system offers them (a fresh process
+// then fills its first project with one page fault per large page), and reuses freed ones first,
+// so a later load fills the same memory.
 // Any thread may take and give back; the pool's own mutex is taken only for that step.
 class ModuleRecordPool {
 public:

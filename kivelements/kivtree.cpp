@@ -302,17 +302,33 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
     if (sortColumn < 0 || sortColumn > 3)
         sortColumn = 0;
     const auto n = static_cast<std::size_t>(item->children());
-    // Each label measured and its sort column found once, not at every comparison.
+    // Each label measured and its sort column found once, not at every comparison; the sort
+    // columns are lowered once into one buffer, so a comparison is a plain byte compare of two
+    // short keys instead of a walk over two labels spread over the heap.
     std::vector<std::string_view> labels(n);
     std::vector<std::string_view> fields(n);
+    std::vector<std::size_t> keyEnds(n);
+    std::string keys;
     for (std::size_t i = 0; i < n; ++i) {
         labels[i] = LabelOf(item->child(static_cast<int>(i)));
         fields[i] = Field(labels[i], sortColumn, columnSeparator);
+        for (const char c : fields[i])
+            keys += static_cast<char>(LowerText(c));
+        keyEnds[i] = keys.size();
     }
+    const auto keyOf = [&](std::size_t i) {
+        const std::size_t start = i == 0 ? 0 : keyEnds[i - 1];
+        return std::string_view(keys).substr(start, keyEnds[i] - start);
+    };
+    const int sign = sortDirection == 1 ? -1 : 1;
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return CompareTreeFields(labels[a], labels[b], fields[a], fields[b], sortDirection, columnSeparator) < 0;
+        if (const int byKey = keyOf(a).compare(keyOf(b)); byKey != 0)
+            return (byKey < 0 ? -sign : sign) < 0;
+        // Equal keys: byte-equal sort columns fall back to the other columns, as anywhere else.
+        return fields[a] == fields[b] &&
+               CompareTreeFields(labels[a], labels[b], fields[a], fields[b], sortDirection, columnSeparator) < 0;
     });
     // Rows are named by the place they stood in before the sort. Keeping where each one stands
     // while they are swapped into place spares looking every row up among its siblings, which

@@ -200,6 +200,33 @@ TEST_F(OneTree, AWideLevelFilledInScatteredOrderEndsInTheSortsOrder)
     EXPECT_EQ(ChildLabels(tree.root()), expected);
 }
 
+// The sort decides on its own copy of the sort column: in both directions it must order as the
+// label comparison does: case ignored, a shorter key before its longer ones, bytes above 127 after
+// plain letters, keys equal but for case left in their order, and byte-equal keys ordered by the
+// other columns.
+TEST_F(OneTree, BothDirectionsOrderMixedKeysAsTheLabelComparisonDoes)
+{
+    const std::vector<std::string> keys = {"Light2", "light10", "LIGHT1", "Light", "\xC3\xA4ra", "zone", "ab", "AB",
+                                           "", "light1", "Aa"};
+    for (const int direction : {-1, 1}) {
+        Fl_Tree_Item* folder = tree.AddItem("folder", nullptr);
+        std::vector<std::string> filled;
+        for (std::size_t i = 0; i < keys.size() * 2; ++i) {
+            const std::string& key = keys[(i * 7) % keys.size()];
+            filled.push_back("x\t" + key + "\t" + std::to_string(i % 3) + "\t" + std::to_string(i));
+            tree.AddItem(filled.back(), folder);
+        }
+        tree.sortColumn = 1;
+        tree.sortDirection = direction;
+        tree.SortAndStripe();
+        std::vector<std::string> expected = filled;
+        std::stable_sort(expected.begin(), expected.end(), [this](const std::string& a, const std::string& b) {
+            return CompareTreeLabels(a, b, tree.sortColumn, tree.sortDirection, tree.columnSeparator) < 0;
+        });
+        EXPECT_EQ(ChildLabels(folder), expected) << "direction " << direction;
+    }
+}
+
 TEST_F(OneTree, SortColumnTwiceFlipsDirectionAndArrowOutOfRangeIsIgnored)
 {
     tree.AddItem("a\t1\tx", nullptr);

@@ -2,6 +2,8 @@
 #include "ui/projecttree/projecttreelabels.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -210,13 +212,16 @@ TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const Tree
     TreePath path;
     std::string typeName;
     if (!facts.name.empty()) {
+        path.reserve(kTreePathLevels);
+        const std::string_view name = facts.name;
         std::size_t start = 0;
-        while (start < facts.name.size() && path.size() < kTreePathLevels) {
-            const std::size_t blank = facts.name.find(' ', start);
-            const std::string word = facts.name.substr(start, blank == std::string::npos ? blank : blank - start);
+        while (start < name.size() && path.size() < kTreePathLevels) {
+            const std::size_t blank = name.find(' ', start);
+            const std::string_view word = name.substr(start, blank == std::string_view::npos ? blank : blank - start);
             if (!word.empty())
-                path.push_back(Utf8PrefixChars(word, kTreeLevelChars));
-            if (blank == std::string::npos)
+                path.push_back(word.size() > kTreeLevelChars ? Utf8PrefixChars(std::string(word), kTreeLevelChars)
+                                                             : std::string(word));
+            if (blank == std::string_view::npos)
                 break;
             start = blank + 1;
         }
@@ -228,8 +233,12 @@ TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const Tree
         path.push_back(fmt::format("M {:3d}", module));
         typeName = TreeTypeColumn(facts);
     }
-    path.back() += '\t' + (columns.type ? typeName + '\t' : std::string()) +
-                   fmt::format("S{:3d} M{:3d}\t", shown, module) + TreeTrailingColumns(model, facts, segment, module, columns);
+    std::string& row = path.back();
+    row += '\t';
+    if (columns.type)
+        row.append(typeName) += '\t';
+    fmt::format_to(std::back_inserter(row), "S{:3d} M{:3d}\t", shown, module);
+    row += TreeTrailingColumns(model, facts, segment, module, columns);
     return path;
 }
 

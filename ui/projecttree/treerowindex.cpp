@@ -54,7 +54,7 @@ void TreeRowIndex::SetRow(int segment, int module, Fl_Tree_Item* row)
     rows_[key] = row;
 }
 
-Fl_Tree_Item* TreeRowIndex::Group(const Fl_Tree_Item* parent, const std::string& word) const
+Fl_Tree_Item* TreeRowIndex::Group(const Fl_Tree_Item* parent, std::string_view word) const
 {
     const auto it = groups_.find(std::make_pair(parent, word));
     return it != groups_.end() ? it->second : nullptr;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,17 +17,29 @@ public:
     Fl_Tree_Item* Row(int segment, int module) const;
     void SetRow(int segment, int module, Fl_Tree_Item* row);
     // The group row labelled with just this word below the parent.
-    Fl_Tree_Item* Group(const Fl_Tree_Item* parent, const std::string& word) const;
+    Fl_Tree_Item* Group(const Fl_Tree_Item* parent, std::string_view word) const;
     void SetGroup(const Fl_Tree_Item* parent, const std::string& word, Fl_Tree_Item* row);
     // Before the row and everything below it leave the tree.
     void Forget(const Fl_Tree_Item* row);
     void Clear();
 
 private:
+    using GroupKey = std::pair<const Fl_Tree_Item*, std::string>;
+    // Looks a group up by the word as it stands in the row's path: a by-name build asks once
+    // per level of every module row, and a copied key would cost an allocation each time.
+    struct GroupOrder {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.first != b.first ? a.first < b.first : std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
+
     void ForgetOne(const Fl_Tree_Item* row);
 
     std::vector<Fl_Tree_Item*> rows_;   // by segment and module, up to the highest one set
-    std::map<std::pair<const Fl_Tree_Item*, std::string>, Fl_Tree_Item*> groups_;
+    std::map<GroupKey, Fl_Tree_Item*, GroupOrder> groups_;
 };
 
 // The two hidden fields at the end of a row's label, as they were written: false when the label
