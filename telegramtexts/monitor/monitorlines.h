@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -113,7 +112,7 @@ public:
     int ScrollLine() const { return scrollLine_; }
 
     MonitorEntryList entries;
-    std::deque<MonitorLine>& lines = shown_.lines;
+    MonitorLineList& lines = shown_.lines;
     MonitorCounters& counters = shown_.counters;
     MonitorFilterSet filters;
     std::uint32_t options = MonitorOption::kDefault;

@@ -125,7 +125,7 @@ void MonitorRebuild::Stop()
     rebuilt_ = MonitorRebuilt{};
 }
 
-void MonitorRebuild::Retire(std::deque<MonitorLine> lines, std::optional<MonitorEntryList> entries)
+void MonitorRebuild::Retire(MonitorLineList lines, std::optional<MonitorEntryList> entries)
 {
     MakeThread();
     {

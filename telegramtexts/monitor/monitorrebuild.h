@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -75,11 +74,11 @@ public:
     // Asks the thread to stop building, waits until it has and drops what it built.
     void Stop();
     // Hands lines, and the entries they belonged to if those went too, over to the thread to free.
-    void Retire(std::deque<MonitorLine> lines, std::optional<MonitorEntryList> entries = std::nullopt);
+    void Retire(MonitorLineList lines, std::optional<MonitorEntryList> entries = std::nullopt);
 
 private:
     struct Retired {
-        std::deque<MonitorLine> lines;
+        MonitorLineList lines;
         std::optional<MonitorEntryList> entries;
     };
 
