@@ -4,11 +4,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// One block's raw memory, freed with std::free.
+struct MonitorBlockFree {
+    void operator()(void* block) const { std::free(block); }
+};
+using MonitorRawBlock = std::unique_ptr<void, MonitorBlockFree>;
+// Blocks a list gave back, to be freed where the cost holds nobody up.
+using MonitorDroppedBlocks = std::vector<MonitorRawBlock>;
 
 // Items of a list held in blocks of kBlockItems that never move: the list grows by adding
 // blocks and its oldest items go with their block, so neither copies the items that stay, and
@@ -31,7 +40,10 @@ public:
         return *this;
     }
 
-    T& At(std::size_t position) const { return blocks_[position / kBlockItems].get()[position % kBlockItems]; }
+    T& At(std::size_t position) const
+    {
+        return static_cast<T*>(blocks_[position / kBlockItems].get())[position % kBlockItems];
+    }
     std::size_t Head() const { return head_; }
     std::size_t Count() const { return blocks_.size(); }
 
@@ -41,7 +53,7 @@ public:
     {
         const std::size_t had = blocks_.size();
         while (blocks_.size() * kBlockItems < head_ + room) {
-            Block block = spare_ ? std::move(spare_) : Block(static_cast<T*>(std::malloc(kBlockItems * sizeof(T))));
+            MonitorRawBlock block = spare_ ? std::move(spare_) : MonitorRawBlock(std::malloc(kBlockItems * sizeof(T)));
             if (!block) {
                 blocks_.resize(had);
                 return false;
@@ -52,15 +64,20 @@ public:
     }
 
     // The first n items go; the blocks they emptied are freed but one, kept for the next block
-    // the list needs, so a list running at its limit asks for no memory.
-    void DropFront(std::size_t n)
+    // the list needs, so a list running at its limit asks for no memory. With `dropped` they
+    // go there instead of being freed.
+    void DropFront(std::size_t n, MonitorDroppedBlocks* dropped = nullptr)
     {
         head_ += n;
         const std::size_t emptied = std::min(head_ / kBlockItems, blocks_.size());
         if (emptied == 0)
             return;
-        if (!spare_)
+        const bool spared = !spare_;
+        if (spared)
             spare_ = std::move(blocks_.front());
+        if (dropped != nullptr)
+            std::move(blocks_.begin() + (spared ? 1 : 0), blocks_.begin() + static_cast<std::ptrdiff_t>(emptied),
+                      std::back_inserter(*dropped));
         blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(emptied));
         head_ -= emptied * kBlockItems;
     }
@@ -68,22 +85,22 @@ public:
     // The list starts again at the first block's start; the blocks stay.
     void Rewind() { head_ = 0; }
 
-    // Blocks no position up to Head() + room needs, and the spare, are freed.
-    void GiveBack(std::size_t room)
+    // Blocks no position up to Head() + room needs, and the spare, are freed (or go to `dropped`).
+    void GiveBack(std::size_t room, MonitorDroppedBlocks* dropped = nullptr)
     {
-        while (!blocks_.empty() && (blocks_.size() - 1) * kBlockItems >= head_ + room)
+        while (!blocks_.empty() && (blocks_.size() - 1) * kBlockItems >= head_ + room) {
+            if (dropped != nullptr)
+                dropped->push_back(std::move(blocks_.back()));
             blocks_.pop_back();
+        }
+        if (dropped != nullptr && spare_)
+            dropped->push_back(std::move(spare_));
         spare_.reset();
     }
 
 private:
-    struct FreeItems {
-        void operator()(T* items) const { std::free(items); }
-    };
-    using Block = std::unique_ptr<T, FreeItems>;
-
-    std::vector<Block> blocks_;
-    Block spare_;            // the last block the oldest items left
+    std::vector<MonitorRawBlock> blocks_;
+    MonitorRawBlock spare_;            // the last block the oldest items left
     std::size_t head_ = 0;   // the position of the first item in the first block
 };
 
@@ -143,11 +160,12 @@ public:
         new (&(*this)[size_++]) T(item);
     }
     // The first n items go (all when fewer are held); the items that stay keep their place.
-    void DropFront(std::size_t n)
+    // With `dropped` the blocks they emptied go there instead of being freed.
+    void DropFront(std::size_t n, MonitorDroppedBlocks* dropped = nullptr)
     {
         n = std::min(n, size_);
         size_ -= n;
-        blocks_.DropFront(n);
+        blocks_.DropFront(n, dropped);
     }
     // No items and no blocks.
     void clear() { *this = MonitorBlockList{}; }

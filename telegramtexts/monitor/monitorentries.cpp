@@ -37,12 +37,12 @@ bool MonitorEntryList::Reserve(std::size_t n)
     return false;
 }
 
-void MonitorEntryList::DropOldest(std::size_t n)
+void MonitorEntryList::DropOldest(std::size_t n, MonitorDroppedBlocks* dropped)
 {
     n = std::min(n, count_);
     count_ -= n;
     firstSerial_ += n;
-    blocks_.DropFront(n);
+    blocks_.DropFront(n, dropped);
 }
 
 bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
@@ -65,11 +65,11 @@ void MonitorEntryList::Clear()
     blocks_.Rewind();
 }
 
-void MonitorEntryList::SetLimit(std::size_t limit)
+void MonitorEntryList::SetLimit(std::size_t limit, MonitorDroppedBlocks* dropped)
 {
     limit_ = std::max<std::size_t>(limit, 1);
     capacity_ = std::min(capacity_, limit_);
     if (count_ > limit_)
-        DropOldest(count_ - limit_);
-    blocks_.GiveBack(capacity_);
+        DropOldest(count_ - limit_, dropped);
+    blocks_.GiveBack(capacity_, dropped);
 }

@@ -57,8 +57,8 @@ public:
     // Count 0; the room stays, the serials go on.
     void Clear();
     // At most `limit` entries (at least 1) from now on; the oldest go at once when more are
-    // held, and room beyond the limit is given back.
-    void SetLimit(std::size_t limit);
+    // held, and room beyond the limit is given back (into `dropped` when given, else freed).
+    void SetLimit(std::size_t limit, MonitorDroppedBlocks* dropped = nullptr);
 
     std::size_t Count() const { return count_; }
     std::size_t Capacity() const { return capacity_; }
@@ -74,7 +74,7 @@ public:
                                      std::size_t firstCapacity = kFirstCapacity);
 
 private:
-    void DropOldest(std::size_t n);
+    void DropOldest(std::size_t n, MonitorDroppedBlocks* dropped = nullptr);
 
     MonitorBlocks<MonitorEntry, kBlockEntries> blocks_;
     std::size_t firstCapacity_ = kFirstCapacity;

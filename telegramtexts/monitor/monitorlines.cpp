@@ -176,7 +176,7 @@ void MonitorLines::AddEntryLine(std::size_t index)
     selectionBase_ = SelectionBase::kOwn;
 }
 
-void MonitorLines::TrimLines()
+void MonitorLines::TrimLines(MonitorDroppedBlocks* dropped)
 {
     const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
     // Serials compare by their distance, so the count may wrap past 32 bits. They never fall
@@ -185,9 +185,9 @@ void MonitorLines::TrimLines()
     const auto kept = std::ranges::partition_point(positions, [&](std::size_t i) {
         return static_cast<std::int32_t>(lines[i].serial - first) < 0;
     });
-    const auto dropped = static_cast<std::size_t>(kept - positions.begin());
-    linesDropped_ += dropped;
-    lines.DropFront(dropped);
+    const auto count = static_cast<std::size_t>(kept - positions.begin());
+    linesDropped_ += count;
+    lines.DropFront(count, dropped);
 }
 
 void MonitorLines::SetLineCap(std::size_t cap)
@@ -195,8 +195,12 @@ void MonitorLines::SetLineCap(std::size_t cap)
     FinishSave();
     const bool wasRebuilding = rebuilding_;
     StopRebuild();
-    entries.SetLimit(cap);
-    TrimLines();
+    // Lowering the cap far may empty hundreds of blocks: the rebuild's thread frees them.
+    MonitorDroppedBlocks dropped;
+    entries.SetLimit(cap, &dropped);
+    TrimLines(&dropped);
+    if (!dropped.empty())
+        rebuild_.Retire(std::move(dropped));
     if (wasRebuilding)
         StartRebuild();
 }

@@ -140,7 +140,7 @@ private:
     MonitorRebuildStart PrepareRebuild() const;
     void AddEntryLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
-    void TrimLines();
+    void TrimLines(MonitorDroppedBlocks* dropped = nullptr);
     // Shows the rebuilt lines (and takes a merge's entries); the thread frees what they replaced.
     void ShowRebuilt(MonitorRebuilt rebuilt);
     // Stops a running rebuild; the old lines stay and the waiting records get their lines. A

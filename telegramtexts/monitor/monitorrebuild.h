@@ -75,11 +75,14 @@ public:
     void Stop();
     // Hands lines, and the entries they belonged to if those went too, over to the thread to free.
     void Retire(MonitorLineList lines, std::optional<MonitorEntryList> entries = std::nullopt);
+    // The same for blocks the lines and entries gave back when their oldest went.
+    void Retire(MonitorDroppedBlocks blocks);
 
 private:
     struct Retired {
         MonitorLineList lines;
         std::optional<MonitorEntryList> entries;
+        MonitorDroppedBlocks blocks;
     };
 
     void Run();

@@ -576,6 +576,26 @@ TEST(MonitorLineList, LinesDroppedFromTheFrontLeaveTheRestInPlaceAndInOrderAcros
     }
 }
 
+TEST(MonitorLineList, BlocksEmptiedAtTheFrontCanBeHandedOnInsteadOfFreed)
+{
+    constexpr std::size_t kBlock = 4096;
+    MonitorLineList lines;
+    for (std::uint32_t n = 0; n < 5 * kBlock; ++n)
+        lines.push_back({n});
+    MonitorDroppedBlocks dropped;
+    lines.DropFront(3 * kBlock + 1, &dropped);
+    EXPECT_EQ(dropped.size(), 2u) << "the first emptied block stays for the next lines";
+    EXPECT_EQ(lines.Blocks(), 2u);
+    EXPECT_EQ(lines[0].serial, 3 * kBlock + 1);
+    EXPECT_EQ(lines.back().serial, 5 * kBlock - 1);
+
+    MonitorEntryList entries;
+    AppendNumbered(entries, 0, 3 * MonitorEntryList::kBlockEntries);
+    entries.SetLimit(100, &dropped);
+    EXPECT_GT(dropped.size(), 2u) << "the entries' emptied blocks and spare room join them";
+    EXPECT_TRUE(HoldsNumberedRun(entries, 3 * MonitorEntryList::kBlockEntries - 100));
+}
+
 TEST(MonitorLineList, ClearedOrMovedFromListsStartEmptyAndGrowAgain)
 {
     MonitorLineList lines;
