@@ -24,27 +24,12 @@ std::size_t MonitorEntryList::GrownCapacity(std::size_t capacity, std::size_t ne
     return grown;
 }
 
-bool MonitorEntryList::CoverRoom(std::size_t capacity)
-{
-    const std::size_t had = blocks_.size();
-    while (blocks_.size() * kBlockEntries < head_ + capacity) {
-        Block block = spare_ ? std::move(spare_)
-                             : Block(static_cast<MonitorEntry*>(std::malloc(kBlockEntries * sizeof(MonitorEntry))));
-        if (!block) {
-            blocks_.resize(had);
-            return false;
-        }
-        blocks_.push_back(std::move(block));
-    }
-    return true;
-}
-
 bool MonitorEntryList::Reserve(std::size_t n)
 {
     const std::size_t needed = std::min(count_ + n, limit_);
     const std::size_t grown = std::max(capacity_, std::min(GrownCapacity(capacity_, needed, firstCapacity_), limit_));
     // The room moves on with the oldest entry, so it may need a block even when it does not grow.
-    if (CoverRoom(grown)) {
+    if (blocks_.Cover(grown)) {
         capacity_ = grown;
         return true;
     }
@@ -52,21 +37,12 @@ bool MonitorEntryList::Reserve(std::size_t n)
     return false;
 }
 
-void MonitorEntryList::DropOldest(std::size_t n)
+void MonitorEntryList::DropOldest(std::size_t n, MonitorDroppedBlocks* dropped)
 {
     n = std::min(n, count_);
-    head_ += n;
     count_ -= n;
     firstSerial_ += n;
-    const std::size_t emptied = std::min(head_ / kBlockEntries, blocks_.size());
-    if (emptied == 0)
-        return;
-    // At the limit the next block the newest entries need is this one, so the ring does not
-    // ask for memory as it runs.
-    if (!spare_)
-        spare_ = std::move(blocks_.front());
-    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(emptied));
-    head_ -= emptied * kBlockEntries;
+    blocks_.DropFront(n, dropped);
 }
 
 bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
@@ -75,7 +51,7 @@ bool MonitorEntryList::Append(const MonitorRecord& record, std::uint16_t flags)
         DropOldest(1);
     if (!Reserve(1))
         return false;
-    MonitorEntry* entry = new (&At(head_ + count_++)) MonitorEntry{};
+    MonitorEntry* entry = new (&blocks_.At(blocks_.Head() + count_++)) MonitorEntry{};
     entry->record = record;
     ClassifyTelegram(record.telegram, entry->address);
     entry->flags = flags;
@@ -86,16 +62,14 @@ void MonitorEntryList::Clear()
 {
     firstSerial_ += count_;
     count_ = 0;
-    head_ = 0;
+    blocks_.Rewind();
 }
 
-void MonitorEntryList::SetLimit(std::size_t limit)
+void MonitorEntryList::SetLimit(std::size_t limit, MonitorDroppedBlocks* dropped)
 {
     limit_ = std::max<std::size_t>(limit, 1);
     capacity_ = std::min(capacity_, limit_);
     if (count_ > limit_)
-        DropOldest(count_ - limit_);
-    while (!blocks_.empty() && (blocks_.size() - 1) * kBlockEntries >= head_ + capacity_)
-        blocks_.pop_back();
-    spare_.reset();
+        DropOldest(count_ - limit_, dropped);
+    blocks_.GiveBack(capacity_, dropped);
 }

@@ -3,13 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "protocol/monitorrecord.h"
 #include "protocol/telegramclass.h"
+#include "telegramtexts/monitor/monitorblocks.h"
 
 // Bits of MonitorEntry::flags.
 namespace MonitorEntryFlag {
@@ -59,43 +57,29 @@ public:
     // Count 0; the room stays, the serials go on.
     void Clear();
     // At most `limit` entries (at least 1) from now on; the oldest go at once when more are
-    // held, and room beyond the limit is given back.
-    void SetLimit(std::size_t limit);
+    // held, and room beyond the limit is given back (into `dropped` when given, else freed).
+    void SetLimit(std::size_t limit, MonitorDroppedBlocks* dropped = nullptr);
 
     std::size_t Count() const { return count_; }
     std::size_t Capacity() const { return capacity_; }
     std::size_t Limit() const { return limit_; }
     std::uint64_t FirstSerial() const { return firstSerial_; }
     // The blocks the room takes (each kBlockEntries entries), besides one kept spare.
-    std::size_t Blocks() const { return blocks_.size(); }
-    MonitorEntry& operator[](std::size_t i) { return At(head_ + i); }
-    const MonitorEntry& operator[](std::size_t i) const { return At(head_ + i); }
+    std::size_t Blocks() const { return blocks_.Count(); }
+    MonitorEntry& operator[](std::size_t i) { return blocks_.At(blocks_.Head() + i); }
+    const MonitorEntry& operator[](std::size_t i) const { return blocks_.At(blocks_.Head() + i); }
 
     // The capacity Reserve reaches from `capacity` for `needed` entries (without a limit).
     static std::size_t GrownCapacity(std::size_t capacity, std::size_t needed,
                                      std::size_t firstCapacity = kFirstCapacity);
 
 private:
-    struct FreeEntries {
-        void operator()(MonitorEntry* entries) const { std::free(entries); }
-    };
-    using Block = std::unique_ptr<MonitorEntry, FreeEntries>;
+    void DropOldest(std::size_t n, MonitorDroppedBlocks* dropped = nullptr);
 
-    MonitorEntry& At(std::size_t position) const
-    {
-        return blocks_[position / kBlockEntries].get()[position % kBlockEntries];
-    }
-    void DropOldest(std::size_t n);
-    // Blocks for every position up to head_ + capacity, the spare first; false, with none
-    // added, when one cannot be had.
-    bool CoverRoom(std::size_t capacity);
-
-    std::vector<Block> blocks_;
-    Block spare_;                     // the last block the oldest entries left
+    MonitorBlocks<MonitorEntry, kBlockEntries> blocks_;
     std::size_t firstCapacity_ = kFirstCapacity;
     std::size_t limit_ = kNoLimit;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t head_ = 0;            // the position of entry 0 in the first block
     std::uint64_t firstSerial_ = 0;
 };

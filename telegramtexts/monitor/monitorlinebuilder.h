@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
+#include "telegramtexts/monitor/monitorblocks.h"
 #include "telegramtexts/monitor/monitorentries.h"
 #include "telegramtexts/monitor/monitorfilter.h"
 
@@ -32,6 +32,9 @@ struct MonitorLine {
 };
 static_assert(sizeof(MonitorLine) == 12);
 
+// Lines go from the front in their thousands when the cap is lowered: in blocks that is a few frees.
+using MonitorLineList = MonitorBlockList<MonitorLine, 4096>;
+
 // The two addresses of a conversation the user picked; its new lines come selected.
 struct MonitorConversation {
     int sourceSegment = -1, source = -1, targetSegment = -1, target = -1, command = -1, data0 = -1;
@@ -41,7 +44,7 @@ struct MonitorConversation {
 
 // The lines and what building them carries from one entry to the next.
 struct MonitorLineSet {
-    std::deque<MonitorLine> lines;
+    MonitorLineList lines;
     MonitorCounters counters;
     std::int64_t previousKey = 0;
     bool alternate = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ranges>
 #include <span>
 #include <utility>
 
@@ -175,16 +176,18 @@ void MonitorLines::AddEntryLine(std::size_t index)
     selectionBase_ = SelectionBase::kOwn;
 }
 
-void MonitorLines::TrimLines()
+void MonitorLines::TrimLines(MonitorDroppedBlocks* dropped)
 {
     const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
     // Serials compare by their distance, so the count may wrap past 32 bits. They never fall
     // from one line to the next, so the lines that go are found by halves, not walked.
-    const auto kept = std::partition_point(lines.begin(), lines.end(), [first](const MonitorLine& line) {
-        return static_cast<std::int32_t>(line.serial - first) < 0;
+    const auto positions = std::views::iota(std::size_t{0}, lines.size());
+    const auto kept = std::ranges::partition_point(positions, [&](std::size_t i) {
+        return static_cast<std::int32_t>(lines[i].serial - first) < 0;
     });
-    linesDropped_ += static_cast<std::size_t>(kept - lines.begin());
-    lines.erase(lines.begin(), kept);
+    const auto count = static_cast<std::size_t>(kept - positions.begin());
+    linesDropped_ += count;
+    lines.DropFront(count, dropped);
 }
 
 void MonitorLines::SetLineCap(std::size_t cap)
@@ -192,8 +195,12 @@ void MonitorLines::SetLineCap(std::size_t cap)
     FinishSave();
     const bool wasRebuilding = rebuilding_;
     StopRebuild();
-    entries.SetLimit(cap);
-    TrimLines();
+    // Lowering the cap far may empty hundreds of blocks: the rebuild's thread frees them.
+    MonitorDroppedBlocks dropped;
+    entries.SetLimit(cap, &dropped);
+    TrimLines(&dropped);
+    if (!dropped.empty())
+        rebuild_.Retire(std::move(dropped));
     if (wasRebuilding)
         StartRebuild();
 }
@@ -314,7 +321,7 @@ void MonitorLines::ShowRebuilt(MonitorRebuilt rebuilt)
     std::optional<MonitorEntryList> replacedEntries;
     if (rebuilt.entries.has_value())
         replacedEntries = std::exchange(entries, std::move(*rebuilt.entries));
-    std::deque<MonitorLine> replaced = std::exchange(shown_, std::move(rebuilt.set)).lines;
+    MonitorLineList replaced = std::exchange(shown_, std::move(rebuilt.set)).lines;
     selectionBase_ = SelectionBase::kOwn;
     rebuild_.Retire(std::move(replaced), std::move(replacedEntries));
     rebuilding_ = false;

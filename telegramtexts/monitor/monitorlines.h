@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -113,7 +112,7 @@ public:
     int ScrollLine() const { return scrollLine_; }
 
     MonitorEntryList entries;
-    std::deque<MonitorLine>& lines = shown_.lines;
+    MonitorLineList& lines = shown_.lines;
     MonitorCounters& counters = shown_.counters;
     MonitorFilterSet filters;
     std::uint32_t options = MonitorOption::kDefault;
@@ -141,7 +140,7 @@ private:
     MonitorRebuildStart PrepareRebuild() const;
     void AddEntryLine(std::size_t index);
     std::string FormatCodes(const MonitorEntry& entry, int displayClass, std::uint8_t marks) const;
-    void TrimLines();
+    void TrimLines(MonitorDroppedBlocks* dropped = nullptr);
     // Shows the rebuilt lines (and takes a merge's entries); the thread frees what they replaced.
     void ShowRebuilt(MonitorRebuilt rebuilt);
     // Stops a running rebuild; the old lines stay and the waiting records get their lines. A

@@ -125,12 +125,22 @@ void MonitorRebuild::Stop()
     rebuilt_ = MonitorRebuilt{};
 }
 
-void MonitorRebuild::Retire(std::deque<MonitorLine> lines, std::optional<MonitorEntryList> entries)
+void MonitorRebuild::Retire(MonitorLineList lines, std::optional<MonitorEntryList> entries)
 {
     MakeThread();
     {
         const std::lock_guard lock(mutex_);
-        retired_.push_back({std::move(lines), std::move(entries)});
+        retired_.push_back({std::move(lines), std::move(entries), {}});
+    }
+    changed_.notify_all();
+}
+
+void MonitorRebuild::Retire(MonitorDroppedBlocks blocks)
+{
+    MakeThread();
+    {
+        const std::lock_guard lock(mutex_);
+        retired_.push_back({{}, std::nullopt, std::move(blocks)});
     }
     changed_.notify_all();
 }

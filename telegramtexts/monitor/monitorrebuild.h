@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -75,12 +74,15 @@ public:
     // Asks the thread to stop building, waits until it has and drops what it built.
     void Stop();
     // Hands lines, and the entries they belonged to if those went too, over to the thread to free.
-    void Retire(std::deque<MonitorLine> lines, std::optional<MonitorEntryList> entries = std::nullopt);
+    void Retire(MonitorLineList lines, std::optional<MonitorEntryList> entries = std::nullopt);
+    // The same for blocks the lines and entries gave back when their oldest went.
+    void Retire(MonitorDroppedBlocks blocks);
 
 private:
     struct Retired {
-        std::deque<MonitorLine> lines;
+        MonitorLineList lines;
         std::optional<MonitorEntryList> entries;
+        MonitorDroppedBlocks blocks;
     };
 
     void Run();

@@ -536,6 +536,90 @@ TEST(MonitorEntryGrowth, AtTheLimitTheRingRunsThroughItsBlocksWithoutMoreRoom)
     }
 }
 
+TEST(MonitorLineList, LinesDroppedFromTheFrontLeaveTheRestInPlaceAndInOrderAcrossBlockEdges)
+{
+    constexpr std::size_t kBlock = 4096;
+    const auto line = [](std::size_t n) { return MonitorLine{static_cast<std::uint32_t>(n), static_cast<std::int32_t>(n % 7)}; };
+    const auto holdsRun = [](const MonitorLineList& lines, std::size_t first) {
+        std::size_t n = first;
+        for (const MonitorLine& shown : lines)
+            if (shown.serial != n || shown.count != static_cast<std::int32_t>(n % 7) || &shown != &lines[n++ - first])
+                return false;
+        return n - first == lines.size();
+    };
+    // Drops that end inside a block, on its edge, one past it, across several blocks, and all.
+    for (const std::size_t drop : {std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 5, 4 * kBlock}) {
+        MonitorLineList lines;
+        std::size_t next = 0;
+        for (; next < 4 * kBlock; ++next)
+            lines.push_back(line(next));
+        const MonitorLine* newest = &lines.back();
+        const MonitorLine* firstKept = drop < lines.size() ? &lines[drop] : nullptr;
+
+        lines.DropFront(drop);
+        ASSERT_EQ(lines.size(), 4 * kBlock - drop) << drop;
+        EXPECT_TRUE(holdsRun(lines, drop)) << drop;
+        if (firstKept != nullptr) {
+            EXPECT_EQ(&lines[0], firstKept) << "the kept lines are not copied, " << drop;
+            EXPECT_EQ(&lines.back(), newest) << drop;
+        }
+        EXPECT_LE(lines.Blocks(), 4 - drop / kBlock + 1) << "emptied blocks go, " << drop;
+
+        // Growing again takes the block the oldest left before asking for more, and keeps order.
+        const std::size_t blocksAfterDrop = lines.Blocks();
+        for (const std::size_t end = next + kBlock; next < end; ++next)
+            lines.push_back(line(next));
+        EXPECT_TRUE(holdsRun(lines, drop)) << drop;
+        EXPECT_LE(lines.Blocks(), blocksAfterDrop + 1) << drop;
+        lines.DropFront(2);
+        EXPECT_TRUE(holdsRun(lines, drop + 2)) << drop;
+    }
+}
+
+TEST(MonitorLineList, BlocksEmptiedAtTheFrontCanBeHandedOnInsteadOfFreed)
+{
+    constexpr std::size_t kBlock = 4096;
+    MonitorLineList lines;
+    for (std::uint32_t n = 0; n < 5 * kBlock; ++n)
+        lines.push_back({n});
+    MonitorDroppedBlocks dropped;
+    lines.DropFront(3 * kBlock + 1, &dropped);
+    EXPECT_EQ(dropped.size(), 2u) << "the first emptied block stays for the next lines";
+    EXPECT_EQ(lines.Blocks(), 2u);
+    EXPECT_EQ(lines[0].serial, 3 * kBlock + 1);
+    EXPECT_EQ(lines.back().serial, 5 * kBlock - 1);
+
+    MonitorEntryList entries;
+    AppendNumbered(entries, 0, 3 * MonitorEntryList::kBlockEntries);
+    entries.SetLimit(100, &dropped);
+    EXPECT_GT(dropped.size(), 2u) << "the entries' emptied blocks and spare room join them";
+    EXPECT_TRUE(HoldsNumberedRun(entries, 3 * MonitorEntryList::kBlockEntries - 100));
+}
+
+TEST(MonitorLineList, ClearedOrMovedFromListsStartEmptyAndGrowAgain)
+{
+    MonitorLineList lines;
+    for (std::uint32_t n = 0; n < 5000; ++n)
+        lines.push_back({n});
+    lines.DropFront(4100);
+    MonitorLineList taken = std::move(lines);
+    EXPECT_EQ(taken.size(), 900u);
+    EXPECT_EQ(taken[0].serial, 4100u);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.Blocks(), 0u);
+    lines.push_back({7});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].serial, 7u);
+    EXPECT_EQ(lines.Blocks(), 1u) << "a moved-from list starts at its first block again";
+
+    taken.clear();
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(taken.Blocks(), 0u);
+    taken.push_back({9});
+    taken.DropFront(5);
+    EXPECT_TRUE(taken.empty()) << "a drop of more than is held takes them all";
+}
+
 TEST_F(MonitorLinesTest, AtTheCapTheOldestLinesGoWithTheirEntriesAndSummariesWithTheirRun)
 {
     monitor.options |= MonitorOption::kSumHidden;
