@@ -258,8 +258,13 @@ void ProjectTree::ClearRows()
 
 void ProjectTree::ForgetItem(Fl_Tree_Item* row)
 {
-    // An open context menu stays open and whole: its entries carry segment and module numbers,
-    // not rows, and the rows are rebuilt under it whenever the bus changes the model.
+    // An open context menu stays whole while all rows are rebuilt under it (its entries carry
+    // segment and module numbers, not rows, and the bus changes the model at any time); only the
+    // removal of its own row, whose module is gone, takes its entries away.
+    if (row != nullptr && row == menuRow && openMenu != nullptr) {
+        openMenu[0].hide();
+        openMenu = nullptr;
+    }
     if (row == nullptr || row == menuRow)
         menuRow = nullptr;
     if (row == nullptr || row == DraggedItem()) {
