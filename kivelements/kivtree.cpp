@@ -321,15 +321,23 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
         return std::string_view(keys).substr(start, keyEnds[i] - start);
     };
     const int sign = sortDirection == 1 ? -1 : 1;
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto before = [&](std::size_t a, std::size_t b) {
         if (const int byKey = keyOf(a).compare(keyOf(b)); byKey != 0)
             return (byKey < 0 ? -sign : sign) < 0;
         // Equal keys: byte-equal sort columns fall back to the other columns, as anywhere else.
         return fields[a] == fields[b] &&
                CompareTreeFields(labels[a], labels[b], fields[a], fields[b], sortDirection, columnSeparator) < 0;
-    });
+    };
+    // A rebuild adds most levels in their order already: when no row sorts before the one above
+    // it, the stable sort would leave every row where it stands.
+    bool inOrder = true;
+    for (std::size_t i = 1; i < n && inOrder; ++i)
+        inOrder = !before(i, i - 1);
+    if (inOrder)
+        return;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), before);
     // Rows are named by the place they stood in before the sort. Keeping where each one stands
     // while they are swapped into place spares looking every row up among its siblings, which
     // would make a level of n rows cost n * n.

@@ -227,6 +227,34 @@ TEST_F(OneTree, BothDirectionsOrderMixedKeysAsTheLabelComparisonDoes)
     }
 }
 
+// A level already in the sort's order is left as it stands: one row out of place anywhere, the
+// other direction's order, or byte-equal keys whose other columns disagree must still be sorted.
+TEST_F(OneTree, ALevelNearlyInOrderIsStillSortedInBothDirections)
+{
+    const std::vector<std::vector<std::string>> levels = {
+        {"a\t1", "b\t1", "c\t1", "e\t1", "d\t1"},      // the last two swapped
+        {"e\t1", "a\t1", "b\t1", "c\t1", "d\t1"},      // the first out of place
+        {"a\t1", "b\t1", "c\t1", "d\t1", "e\t1"},      // in ascending order
+        {"e\t1", "d\t1", "c\t1", "b\t1", "a\t1"},      // in descending order
+        {"a\t1", "b\t2", "b\t1", "B\t0", "c\t1"},      // byte-equal keys out of order, then case
+    };
+    for (const int direction : {-1, 1})
+        for (const std::vector<std::string>& level : levels) {
+            Fl_Tree_Item* folder = tree.AddItem("folder", nullptr);
+            for (const std::string& label : level)
+                tree.AddItem(label, folder);
+            tree.sortColumn = 0;
+            tree.sortDirection = direction;
+            tree.SortLevel(folder);
+            std::vector<std::string> expected = level;
+            std::stable_sort(expected.begin(), expected.end(), [this](const std::string& a, const std::string& b) {
+                return CompareTreeLabels(a, b, tree.sortColumn, tree.sortDirection, tree.columnSeparator) < 0;
+            });
+            EXPECT_EQ(ChildLabels(folder), expected) << "direction " << direction << ", first " << level.front();
+            tree.clear_children(folder);
+        }
+}
+
 TEST_F(OneTree, SortColumnTwiceFlipsDirectionAndArrowOutOfRangeIsIgnored)
 {
     tree.AddItem("a\t1\tx", nullptr);

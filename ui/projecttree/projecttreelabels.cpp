@@ -28,6 +28,7 @@ namespace {
 constexpr std::size_t kTreeNameChars = 60;
 constexpr std::size_t kTreeCommentChars = 108;
 constexpr std::size_t kTreeLevelChars = 299;
+constexpr std::size_t kTreeRowTailRoom = 96;   // type, place, periphery and ids of a by-name row
 constexpr int kTreeOldSlotCount = 3;
 constexpr int kTreeSlotCount = 5;
 constexpr std::uint8_t kTreeNoPortDevice = 255;
@@ -234,6 +235,9 @@ TreePath ModuleRowPath(AllModuleData& model, int segment, int module, const Tree
         typeName = TreeTypeColumn(facts);
     }
     std::string& row = path.back();
+    // Room for the columns behind the word at once: grown piece by piece, the label would be
+    // copied over again three or four times for every module row.
+    row.reserve(row.size() + facts.comment.size() + kTreeRowTailRoom);
     row += '\t';
     if (columns.type)
         row.append(typeName) += '\t';

@@ -2,9 +2,10 @@
 // word, kept beside the tree, so a change finds its row without reading every label.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,21 +26,30 @@ public:
 
 private:
     using GroupKey = std::pair<const Fl_Tree_Item*, std::string>;
-    // Looks a group up by the word as it stands in the row's path: a by-name build asks once
-    // per level of every module row, and a copied key would cost an allocation each time.
-    struct GroupOrder {
+    // Hashed, and looked up by the word as it stands in the row's path: a by-name build asks
+    // once per level of every module row, so neither a walk down an ordered tree of keys nor a
+    // copied key may cost that much each time.
+    struct GroupHash {
+        using is_transparent = void;
+        template <typename Key>
+        std::size_t operator()(const Key& key) const
+        {
+            return std::hash<std::string_view>{}(key.second) ^ (std::hash<const void*>{}(key.first) * 31);
+        }
+    };
+    struct GroupEqual {
         using is_transparent = void;
         template <typename A, typename B>
         bool operator()(const A& a, const B& b) const
         {
-            return a.first != b.first ? a.first < b.first : std::string_view(a.second) < std::string_view(b.second);
+            return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
         }
     };
 
     void ForgetOne(const Fl_Tree_Item* row);
 
     std::vector<Fl_Tree_Item*> rows_;   // by segment and module, up to the highest one set
-    std::map<GroupKey, Fl_Tree_Item*, GroupOrder> groups_;
+    std::unordered_map<GroupKey, Fl_Tree_Item*, GroupHash, GroupEqual> groups_;
 };
 
 // The two hidden fields at the end of a row's label, as they were written: false when the label
