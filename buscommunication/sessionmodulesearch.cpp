@@ -203,7 +203,13 @@ void SessionBase::SearchSegmentModules()
                         module->MarkMissingItems();
         }
         SendIdentityRequestsToSegment(segment, true);
-        if (GetSegmentFlags(model, segment, SegmentFlag::kReadPending)) {
+        // Only modules whose presence is known are marked for the read: one whose identity
+        // answer is still on its way would be left out, and the segment counted as read.
+        while (StillIn(kSearchSegmentModules) && AnyRequestFor({segment})) {
+            SendNext();
+            ScanPause(kAnswerTickMs);
+        }
+        if (StillIn(kSearchSegmentModules) && GetSegmentFlags(model, segment, SegmentFlag::kReadPending)) {
             MarkForRead(model, segment, -1, true);
             ChangeState(kSearchSegmentModules, SessionState::kModuleRead);
         } else {

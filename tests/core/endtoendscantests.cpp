@@ -199,6 +199,12 @@ protected:
         sendRequests.join();
     }
 
+    static bool IsSegmentSearchRunning()
+    {
+        const std::shared_ptr<SessionBase> session = CurrentSession();
+        return session && session->GetState() == SessionState::kSearchSegmentModules;
+    }
+
     // The bus answers, but for a muted segment or module: its requests still echo on the bus.
     std::vector<Telegram> Answer(std::span<const std::uint8_t> frame)
     {
@@ -210,6 +216,9 @@ protected:
         if (frame.size() > kModuleByte && frame[kSegmentByte] == mutedSegmentByte.load() &&
             !(frame[kHeaderByte] & kHeaderGroupTarget))
             ++askedWhileMuted;
+        if (frame.size() > kModuleByte && frame[kSegmentByte] == quietSearchSegmentByte.load() &&
+            (frame[kHeaderByte] & (kHeaderGroupTarget | kHeaderAnswerWanted)) && IsSegmentSearchRunning())
+            return {};
         if (frame.size() > kModuleByte &&
             (frame[kSegmentByte] == mutedSegmentByte.load() ||
              (frame[kSegmentByte] == mutedModuleSegmentByte.load() && frame[kModuleByte] == mutedModule.load())))
@@ -301,6 +310,9 @@ protected:
     const int savedRetry = Settings().telegramRetry.load();
     // Segment byte and module id that answer nothing; -1 none.
     std::atomic<int> mutedSegmentByte{-1};
+    // Segment byte whose modules, while its segment is searched, answer only the requests to
+    // single modules that ask for no answer; -1 none.
+    std::atomic<int> quietSearchSegmentByte{-1};
     std::atomic<int> mutedModuleSegmentByte{-1};
     std::atomic<int> mutedModule{-1};
     // Frames the program sent to single modules of the muted segment.
@@ -555,11 +567,13 @@ TEST_P(EndToEndSilentSegmentTest, AFarSegmentThatFallsSilentDuringTheModuleSearc
 }
 
 // A segment given up answers again: the segment read the user starts from its menu reads
-// every module of it to its end.
+// every module of it to its end, also when its modules are known to be back only from the
+// answers to the single identity requests that end the search.
 TEST_P(EndToEndSilentSegmentTest, ASegmentGivenUpIsReadCompletelyOnceItAnswersAgain)
 {
     ExpectGivenUpOnceWhenItFallsSilent(IsModuleReadRunning);
     mutedSegmentByte = -1;
+    quietSearchSegmentByte = kFarSegment;
     AllModuleData& model = LiveModel();
     // As the segment menu's "read segment" starts it.
     const std::shared_ptr<SessionBase> session = CurrentSession();
