@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <ranges>
 #include <span>
 #include <utility>
 
@@ -181,11 +180,16 @@ void MonitorLines::TrimLines(MonitorDroppedBlocks* dropped)
     const auto first = static_cast<std::uint32_t>(entries.FirstSerial());
     // Serials compare by their distance, so the count may wrap past 32 bits. They never fall
     // from one line to the next, so the lines that go are found by halves, not walked.
-    const auto positions = std::views::iota(std::size_t{0}, lines.size());
-    const auto kept = std::ranges::partition_point(positions, [&](std::size_t i) {
-        return static_cast<std::int32_t>(lines[i].serial - first) < 0;
-    });
-    const auto count = static_cast<std::size_t>(kept - positions.begin());
+    std::size_t count = 0;
+    for (std::size_t rest = lines.size(); rest > 0;) {
+        const std::size_t half = rest / 2;
+        if (static_cast<std::int32_t>(lines[count + half].serial - first) < 0) {
+            count += half + 1;
+            rest -= half + 1;
+        } else {
+            rest = half;
+        }
+    }
     linesDropped_ += count;
     lines.DropFront(count, dropped);
 }
