@@ -171,6 +171,9 @@ void InterpretIdentityAnswer(const Received& r)
         SendIdentityRequest(r.s, r.m, 0);
     } else if (model.CreateModule(r.s, r.m)) {
         SetModuleFlags(model, r.s, r.m, ModuleFlag::kPresent);
+        // Misses count identity requests in a row that went unanswered: this one was answered,
+        // so a read that asks again before the answer is worked off takes nothing out.
+        ClearModuleFlags(model, r.s, r.m, ModuleFlag::kMissedIdentityRequest);
         if (StoreSerialNumberAnswer(model, r.s, r.m, r.t)) {
             ClearModuleFlags(model, r.s, r.m, ModuleFlag::kIdentityDecoded);
             const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, r.s, r.m);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "buscommunication/interprettelegram.h"
+#include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/awakeevent.h"
 #include "common/mailboxes.h"
@@ -13,6 +15,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "protocol/sendrequestkind.h"
+#include "protocol/telegramframe.h"
 #include "tests/sim/pipelinerig.h"
 
 namespace {
@@ -151,6 +154,46 @@ TEST_F(ReadPipelineTest, AModuleThatNeverAnswersIsTakenOutAtItsThirdMissedIdenti
         return t.bytes[4] == kPipelineModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
     }));
     EXPECT_GE(identityRequests, 3);
+}
+
+// On a loaded machine the read's poller may look again after the session matched the identity's
+// answer and before that answer is worked off, and ask for the identity a second time. Identity
+// requests the module answered are no misses: through a read and a read again (a segment given
+// up and read from its menu) the module stays in the project and is read to its end each time.
+TEST_F(ReadPipelineTest, IdentityRequestsTheModuleAnsweredCountNoMissesAcrossReads)
+{
+    AddPresentModule(rig.modules.Add(MakeModule()));
+    AllModuleData& model = LiveModel();
+    const SendRequestItem readAll = PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule);
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE(::testing::Message() << "read " << read);
+        MarkForRead(model, kPipelineSegment, kPipelineModule, true);
+        // As when its change stamp differs from the project's: the read asks for the identity first.
+        ClearItemStatusBits(model, kPipelineSegment, kPipelineModule, Item::kIdentity, ItemStatus::kKnown);
+        DispatchSendRequest(readAll);
+        const std::vector<RequestEntry> queued = GlobalRequestQueue().TableEntries(0);
+        ASSERT_EQ(queued.size(), 1u);
+        Telegram request = queued[0].telegram;
+        request.bytes[0] = ReverseByteBits(request.bytes[0]);
+        const std::vector<Telegram> answers = rig.modules.Answer(request);
+        ASSERT_EQ(answers.size(), 1u);
+        // The session matched the answer; the poller's pause runs out before it is worked off.
+        GlobalRequestQueue().RemoveModuleRequests(kPipelineSegment, kPipelineModule, -1);
+        rig.clock.Advance(kRepostPauseMs);
+        ReleaseDueRequests();
+        SendRequestItem item;
+        while (SendRequestMailbox.TryPop(item))
+            DispatchSendRequest(item);
+        ASSERT_EQ(GlobalRequestQueue().TableEntries(0).size(), 1u) << "the identity is asked for again";
+        ASSERT_TRUE(model.ModuleExists(kPipelineSegment, kPipelineModule));
+
+        InterpretTelegram(answers[0]);
+        ReleasePausedReads(0, kPipelineModule);
+        ASSERT_TRUE(rig.RunUntilQuiet());
+        EXPECT_EQ(GetModuleFlags(model, kPipelineSegment, kPipelineModule,
+                                 ModuleFlag::kPresent | ModuleFlag::kReadComplete | ModuleFlag::kFailed),
+                  ModuleFlag::kPresent | ModuleFlag::kReadComplete);
+    }
 }
 
 TEST_F(ReadPipelineTest, TheModulesAnswersMoveItsReadOnWithoutWaitingForAPollersPause)

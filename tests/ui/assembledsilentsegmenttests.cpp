@@ -164,6 +164,4 @@ TEST_P(AssembledSilentSegment, ASegmentGivenUpIsReadCompletelyFromItsMenuOnceItA
         EXPECT_EQ(GetModuleFlags(LiveModel(), kFarSegment, module, ModuleFlag::kFailed), 0u) << "module " << module;
 }
 
-// Over the coupler the read again from the menu still ends now and then with a far module failed
-// on a loaded machine; until that is found the test runs over the gateway alone.
-INSTANTIATE_TEST_SUITE_P(Doors, AssembledSilentSegment, ::testing::Values(Door::Gateway), DoorName);
+INSTANTIATE_TEST_SUITE_P(Doors, AssembledSilentSegment, ::testing::Values(Door::Coupler, Door::Gateway), DoorName);
