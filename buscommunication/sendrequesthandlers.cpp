@@ -134,8 +134,7 @@ bool HasValuesSwitchedWhileWriting(AllModuleData& model, int segment, int module
 {
     auto lock = model.Lock();
     const ModuleData* m = model.GetModuleUnlocked(segment, module);
-    return m && (m->flags & ModuleFlag::kWriting) &&
-           std::ranges::any_of(m->items, [](const ModuleItem& item) { return (item.status & ItemStatus::kToWrite) != 0; });
+    return m && (m->flags & ModuleFlag::kWriting) && m->AnyItemHas(ItemStatus::kToWrite);
 }
 
 bool IsPollingKind(SendRequestKind kind)

@@ -37,8 +37,7 @@ int GetModuleIds(const AllModuleData& model, int segment, std::uint32_t include,
                  std::span<std::uint8_t> out = {});
 int GetModuleIdsLocked(AllModuleData& model, int segment, std::uint32_t include, std::uint32_t exclude,
                        std::span<std::uint8_t> out = {});
-// Whether a module of the segment is being read or programmed, asked of the modules themselves:
-// the segment's busy summary is brought up to date only when its tree row is drawn again.
+// Whether a module of the segment is being read or programmed, asked of the modules themselves.
 bool SegmentHasBusyModules(AllModuleData& model, int segment);
 // Segments searched, or with a module being read or programmed, asked the same way.
 int CountBusySegments(AllModuleData& model);

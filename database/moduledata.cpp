@@ -126,6 +126,11 @@ void ModuleData::ClearItemStatusBits(int first, int last, std::uint16_t mask)
         items[i].status &= static_cast<std::uint16_t>(~mask);
 }
 
+bool ModuleData::AnyItemHas(std::uint16_t mask) const
+{
+    return std::ranges::any_of(items, [mask](const ModuleItem& item) { return (item.status & mask) != 0; });
+}
+
 ModuleIdentity* ModuleData::GetIdentity()
 {
     const ModuleItem& answer = items[Item::kIdentity];

@@ -74,6 +74,8 @@ struct ModuleData {
     // ORs or clears mask in items first..last; last 419 means 418; nothing outside 0..418 or when last < first.
     void SetItemStatusBits(int first, int last, std::uint16_t mask);
     void ClearItemStatusBits(int first, int last, std::uint16_t mask);
+    // True when some item carries a bit of mask.
+    bool AnyItemHas(std::uint16_t mask) const;
     ModuleIdentity* GetIdentity();
     bool GetLiveValueBlock(std::span<std::uint8_t, 24> out) const;
 

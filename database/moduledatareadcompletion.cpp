@@ -23,11 +23,6 @@ bool HasDeviceTransfers(ModuleData& module)
     return !module.IsCoupler() && module.Firmware() >= kFirstWithIPort;
 }
 
-bool AnyItem(const ModuleData& module, std::uint16_t bits)
-{
-    return std::ranges::any_of(module.items, [bits](const ModuleItem& item) { return (item.status & bits) != 0; });
-}
-
 // Frees the module's slot when it serves this device.
 void ReleaseSlotOfDevice(ModuleData& module, int deviceSlot)
 {
@@ -80,7 +75,7 @@ int ModuleData::CheckChangeStamp(std::span<const std::uint8_t, 14> answer, bool 
                         device->AcceptProjectImage();
                     }
                 }
-                if (AnyItem(*this, ItemStatus::kToWrite)) {
+                if (AnyItemHas(ItemStatus::kToWrite)) {
                     flags &= ~ModuleFlag::kInStep;
                     flags |= ModuleFlag::kHasItemsToWrite;
                 }
@@ -171,7 +166,7 @@ int ModuleData::CheckReadComplete(std::vector<std::pair<int, int>>& identityTarg
             owner->FlagsUnlocked() |= ModelFlag::kUnknownTargets;
         identityTargets.insert(identityTargets.end(), targets.begin(), targets.end());
     }
-    if (!AnyItem(*this, ItemStatus::kToWrite))
+    if (!AnyItemHas(ItemStatus::kToWrite))
         flags |= ModuleFlag::kInStep;
     ModuleItem& stamp = items[Item::kStampLast];
     if (ownStamp[0] != 0xFF) {
@@ -203,7 +198,7 @@ bool ModuleData::IsWriteComplete()
     constexpr std::uint32_t kWriteState =
         ModuleFlag::kWriting | ModuleFlag::kWriteComplete | ModuleFlag::kDiffers | ModuleFlag::kFirmwareChecked;
     if ((flags & kWriteState) == ModuleFlag::kWriting) {
-        if (AnyItem(*this, ItemStatus::kToWrite))
+        if (AnyItemHas(ItemStatus::kToWrite))
             return false;
         differs = std::ranges::any_of(items, [](const ModuleItem& item) {
             return (item.status & (ItemStatus::kToRequest | ItemStatus::kToWrite)) && item.IsKnown();
@@ -231,7 +226,7 @@ bool ModuleData::IsWriteComplete()
     }
     // The programming cleared the mark of every value it took. A mark still standing belongs to
     // a value switched since, which this programming never wrote: it stays for the next one.
-    const bool marksLeft = AnyItem(*this, ItemStatus::kToWrite);
+    const bool marksLeft = AnyItemHas(ItemStatus::kToWrite);
     flags &= ~ModuleFlag::kWriting;
     if (!marksLeft)
         flags &= ~ModuleFlag::kHasItemsToWrite;

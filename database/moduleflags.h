@@ -43,7 +43,6 @@ inline constexpr std::uint32_t kReadComplete = 0x800;
 inline constexpr std::uint32_t kAllInStep = 0x1000;         // at the completed read nothing was left to read
 inline constexpr std::uint32_t kProgrammingPending = 0x2000;
 // The summary of the segment's modules that the project tree draws as its icon.
-inline constexpr std::uint32_t kSomeBusy = 0x10000;
 inline constexpr std::uint32_t kSomeConflict = 0x20000;
 inline constexpr std::uint32_t kSomeDiffer = 0x40000;
 inline constexpr std::uint32_t kSomeFailed = 0x80000;

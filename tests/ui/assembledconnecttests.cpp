@@ -239,8 +239,7 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
     // The tick hands the button what it draws: online, the traffic spread over the busy segments.
     EXPECT_TRUE(window->onlineButton->Online());
     EXPECT_EQ(window->onlineButton->BusySegments(), 1);
-    // A segment counts while one of its modules is read, whether or not its tree row was drawn
-    // since: the row's busy summary, set or left behind, is no part of it.
+    // A segment counts while one of its modules is read or while it is searched.
     AddKnownModule(LiveModel(), 7, 30, 11, 0x200101);
     SetModuleFlags(LiveModel(), 7, 30, ModuleFlag::kReadRunning);
     LiveModel().CreateSegment(8, 0);
@@ -248,7 +247,6 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
     Tick();
     EXPECT_EQ(window->onlineButton->BusySegments(), 2);
     ClearModuleFlags(LiveModel(), 7, 30, ModuleFlag::kReadRunning);
-    SetSegmentFlags(LiveModel(), 7, SegmentFlag::kSomeBusy);
     ClearSegmentFlags(LiveModel(), 8, SegmentFlag::kSearchRunning);
     Tick();
     EXPECT_EQ(window->onlineButton->BusySegments(), 1);

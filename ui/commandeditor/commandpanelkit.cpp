@@ -38,8 +38,6 @@ constexpr int kCommandPanelTop = 64;
 constexpr int kTimeCodesPerRange = 32;
 // Half the last decimal the panels show a remembered ramp time with (0.66 s as 0.7).
 constexpr double kRampTimeTolerance = 0.05 + 1e-9;
-// Below any step a command's numbers take: a typed number this near is the one held.
-constexpr double kTypedNumberTolerance = 1e-6;
 
 }  // namespace
 
@@ -121,9 +119,9 @@ bool HoldsRampTime(Fl_Input& field)
     return false;
 }
 
-bool HoldsTypedNumber(Fl_Input& field, double held, const char* format)
+bool HoldsTypedNumber(Fl_Input& field, double held, const char* format, double tolerance)
 {
-    if (std::abs(GetInputDouble(&field, 0) - held) < kTypedNumberTolerance)
+    if (std::abs(GetInputDouble(&field, 0) - held) < tolerance)
         return true;
     SetInputDouble(&field, held, std::numeric_limits<double>::lowest(), format);
     ShowMessageBox(kWarningBox, LangText(Text::kValueCannotBeHeld));

@@ -45,9 +45,13 @@ void OnPercentInput(Fl_Widget* input, void*);
 // to the encoder.
 bool HoldsRampTime(Fl_Input& field);
 
+// Below any step a command's numbers take: a typed number this near is the one held.
+inline constexpr double kTypedNumberTolerance = 1e-6;
+
 // False, with the field showing `held` (the nearest number its command holds) in the format and a
-// message saying so, when the typed number is another; an empty field reads as 0.
-bool HoldsTypedNumber(Fl_Input& field, double held, const char* format);
+// message saying so, when the typed number is another, one at least `tolerance` away; an empty
+// field reads as 0.
+bool HoldsTypedNumber(Fl_Input& field, double held, const char* format, double tolerance = kTypedNumberTolerance);
 
 // The value (milliseconds) becomes that of its nearest time code; range = code / 32 and
 // steps = code % 32 of that code.

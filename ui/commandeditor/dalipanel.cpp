@@ -1,5 +1,4 @@
 // dalipanel.cpp — the panel of the DALI command: an address, a command group and a command, or the frame's two bytes raw.
-#include <cmath>
 #include <string>
 
 #include <FL/Fl_Group.H>
@@ -16,7 +15,6 @@
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/commandeditor/commandpanels.h"
 #include "ui/commandeditor/keypanelparts.h"
-#include "ui/kit/messageboxes.h"
 
 namespace {
 
@@ -31,6 +29,7 @@ constexpr int kDaliScenes = 16;
 constexpr int kLargestRawByte = 255;
 // Half the last decimal a level is shown with: a typed level this near the shown step is that step.
 constexpr double kShownLevelTolerance = 0.005 + 1e-9;
+constexpr const char* kShownLevelFormat = "%.2f";
 constexpr int kDaliGroupTexts[4] = {Text::kBrightness, Text::kConfiguration, Text::kSpecial, Text::kRawTelegram};
 constexpr int kDaliLevelTexts[11] = {Text::kDirectLevel, Text::kOff, Text::kOff_1451, Text::kUp_1452, Text::kDown_1453, Text::kStepUp, Text::kStepDown, Text::kMaximum_1456, Text::kMinimum_1457, Text::kStepDownAndOff, Text::kMask_1459};
 constexpr int kDaliSceneCommandTexts[4] = {Text::kReset_1461, Text::kStoreActualLevel, Text::kGoToScene, Text::kTerminate_1464};
@@ -239,7 +238,7 @@ void SelectDaliItem(Fl_Group& panel, int child, int position)
 
 void ShowDaliLevel(Fl_Input& field, const DaliSettings& s)
 {
-    SetInputDouble(&field, s.level, -1, "%.2f");
+    SetInputDouble(&field, s.level, -1, kShownLevelFormat);
     shownDaliLevel = {field.value(), s.levelByte};
 }
 
@@ -253,17 +252,10 @@ bool DaliPanelRefusesValues(Fl_Group& panel)
     if (field == nullptr || (shownDaliLevel.byte >= 0 && shownDaliLevel.text == field->value()))
         return false;
     const std::string typed = field->value();
-    const double typedPercent = GetInputDouble(field, 0);
-    DaliSettings held;
-    held.levelByte = NearestDaliLevelByte(typedPercent);
-    held.level = DaliLevelPercent(held.levelByte);
-    if (std::abs(typedPercent - held.level) < kShownLevelTolerance) {
-        shownDaliLevel = {typed, held.levelByte};
-        return false;
-    }
-    ShowDaliLevel(*field, held);
-    ShowMessageBox(kWarningBox, LangText(Text::kValueCannotBeHeld));
-    return true;
+    const int byte = NearestDaliLevelByte(GetInputDouble(field, 0));
+    const bool held = HoldsTypedNumber(*field, DaliLevelPercent(byte), kShownLevelFormat, kShownLevelTolerance);
+    shownDaliLevel = {held ? typed : std::string(field->value()), byte};
+    return !held;
 }
 
 void DecodeDaliPanel(Fl_Group& panel, const CommandRecord& record)

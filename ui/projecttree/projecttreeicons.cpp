@@ -4,6 +4,7 @@
 #include "database/allmoduledata.h"
 #include "database/iport/iportdevicedata.h"
 #include "database/modelbusoperations.h"
+#include "database/modelflags.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "database/segmentdata.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-constexpr std::uint32_t kIconSegmentSummary = SegmentFlag::kSomeBusy | SegmentFlag::kSomeConflict |
-                                          SegmentFlag::kSomeDiffer | SegmentFlag::kSomeFailed |
-                                          SegmentFlag::kAllModulesInStep;
+constexpr std::uint32_t kIconSegmentSummary = SegmentFlag::kSomeConflict | SegmentFlag::kSomeDiffer |
+                                          SegmentFlag::kSomeFailed | SegmentFlag::kAllModulesInStep;
 constexpr std::uint32_t kIconModuleBusy = ModuleFlag::kBusy;
 constexpr std::uint32_t kIconModuleConflict =
     ModuleFlag::kIdentityInvalid | ModuleFlag::kOtherComponentAnswered | ModuleFlag::kDoubleIdUnsettled;
@@ -31,8 +31,6 @@ std::uint32_t SegmentModuleSummary(const SegmentData& segment)
         if (module == nullptr)
             continue;
         const std::uint32_t f = module->flags;
-        if ((f & kIconModuleBusy) != 0)
-            summary |= SegmentFlag::kSomeBusy;
         if ((f & kIconModuleConflict) != 0)
             summary |= SegmentFlag::kSomeConflict;
         if ((f & ModuleFlag::kDiffers) != 0)
@@ -69,11 +67,11 @@ int ModuleStatusIconIndex(std::uint32_t flags, std::uint32_t deviceStates, bool 
     return kIconFilledCircle;
 }
 
-int SegmentStatusIconIndex(bool exists, std::uint32_t flags, bool unsavedView)
+int SegmentStatusIconIndex(bool exists, std::uint32_t flags, bool busy, bool unsavedView)
 {
     if (!exists || (flags & SegmentFlag::kAnswered) == 0)
         return unsavedView ? kIconHouseUp : kIconCheckCross;
-    if ((flags & SegmentFlag::kSomeBusy) != 0)
+    if (busy)
         return kIconTwoHeadedArrow;
     if ((flags & SegmentFlag::kSomeConflict) != 0)
         return kIconSmallError;
@@ -103,7 +101,7 @@ int SegmentStatusIcon(AllModuleData& model, int segment)
             flags = data->flags;
         }
     }
-    return SegmentStatusIconIndex(exists, flags, HasChangedPoolGroup(id, -1));
+    return SegmentStatusIconIndex(exists, flags, SegmentHasBusyModules(model, id), HasChangedPoolGroup(id, -1));
 }
 
 int ModuleStatusIcon(AllModuleData& model, int segment, int module)

@@ -57,7 +57,7 @@ constexpr int kAllSegments = -1;
 constexpr std::uint8_t kAddedModuleType = 11;
 constexpr std::uint8_t kDeleteSegmentReason = 7;
 constexpr std::uint32_t kSegmentMenuFlags =
-    SegmentFlag::kAnswered | SegmentFlag::kSearchRunning | SegmentFlag::kBeingRead | SegmentFlag::kSomeBusy;
+    SegmentFlag::kAnswered | SegmentFlag::kSearchRunning | SegmentFlag::kBeingRead;
 
 int SegmentOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
 
@@ -80,11 +80,12 @@ bool AskSegmentQuestion(int text)
                        LangText(Text::kCancel).c_str(), nullptr, 1) == 0;
 }
 
-// Only the USB interface still answering under the program's own id can take an id of its own.
-bool OffersInterfaceId(AllModuleData& model, int segment, std::uint32_t flags)
+// Only the USB interface still answering under the program's own id can take an id of its own,
+// and only while nothing on its segment is searched, read or programmed (`idle`).
+bool OffersInterfaceId(AllModuleData& model, int segment, bool idle)
 {
     const std::optional<ModuleIdentity> identity = GetInterfaceIdentity();
-    return segment == model.OwnSegment() && flags == SegmentFlag::kAnswered && identity.has_value() &&
+    return segment == model.OwnSegment() && idle && identity.has_value() &&
            std::find(kInterfaceTypes.begin(), kInterfaceTypes.end(), identity->hardwareType) != kInterfaceTypes.end() &&
            GetInterfaceId() == OwnBusId();
 }
@@ -129,17 +130,16 @@ bool SessionStarting()
 void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
 {
     AllModuleData& model = LiveModel();
-    // A read offered is never held back by the row's stale busy summary.
-    std::uint32_t flags = GetSegmentFlags(model, segment, kSegmentMenuFlags & ~SegmentFlag::kSomeBusy);
-    if (SegmentHasBusyModules(model, segment))
-        flags |= SegmentFlag::kSomeBusy;
+    const std::uint32_t flags = GetSegmentFlags(model, segment, kSegmentMenuFlags);
+    const bool busy = SegmentHasBusyModules(model, segment);
+    const bool idle = flags == SegmentFlag::kAnswered && !busy;
     const bool connected = QueryConnected();
     bool pending = false;
     {
         const auto lock = model.Lock();
         pending = IsProgrammingPending(model, segment, -1);
     }
-    const int scanEntries = flags == SegmentFlag::kAnswered && !SessionStarting() ? 0 : FL_MENU_INACTIVE;
+    const int scanEntries = idle && !SessionStarting() ? 0 : FL_MENU_INACTIVE;
     const int searchEntries = (flags & SegmentFlag::kAnswered) != 0 ? 0 : FL_MENU_INACTIVE;
     const std::array<std::string, 11> texts = {LangText(Text::kReadSegment),   LangText(Text::kProgramSegment),
                                                LangText(Text::kProgramAllSegments), LangText(Text::kProgramChangesOfSegment),
@@ -148,7 +148,7 @@ void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
                                                LangText(Text::kCheckForDoubleId), LangText(Text::kDeleteSegmentOnBus),
                                                LangText(Text::kExportSegmentAsDBase)};
     void* data = reinterpret_cast<void*>(static_cast<std::intptr_t>(segment));
-    const bool interfaceEntry = OffersInterfaceId(model, segment, flags);
+    const bool interfaceEntry = OffersInterfaceId(model, segment, idle);
     const std::optional<ModuleIdentity> interfaceIdentity = GetInterfaceIdentity();
     const std::string interfaceLabel =
         (interfaceIdentity ? std::string(interfaceIdentity->GetHardwareTypeName(false)) : std::string()) + " " +
@@ -161,7 +161,7 @@ void ProjectTree::ShowSegmentMenu(int segment, int x, int y)
         entry(1, cb_programSegment, data, scanEntries),
         entry(2, cb_programSegment, reinterpret_cast<void*>(static_cast<std::intptr_t>(kAllSegments)), scanEntries),
         entry(3, cb_programSegmentDiffs, data, connected && pending ? 0 : FL_MENU_INACTIVE),
-        entry(4, cb_removeSegment, data, FL_MENU_DIVIDER | (SegmentHasBusyModules(model, segment) ? FL_MENU_INACTIVE : 0)),
+        entry(4, cb_removeSegment, data, FL_MENU_DIVIDER | (busy ? FL_MENU_INACTIVE : 0)),
         entry(5, cb_searchSegmentModules, data, searchEntries),
         entry(6, cb_searchSegmentModuleById, data, searchEntries),
         entry(7, cb_addModule, data, 0),

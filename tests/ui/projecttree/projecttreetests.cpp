@@ -34,6 +34,7 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
+#include "database/modelflags.h"
 #include "database/moduleflags.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/dialogframe.h"
@@ -259,6 +260,22 @@ TEST_F(ProjectTreeTest, ModuleIconFollowsTheFirstStateThatApplies)
     for (const Case& c : cases)
         EXPECT_EQ(ModuleStatusIconIndex(c.flags, 0, c.pending), c.icon) << std::hex << c.flags << " " << c.pending;
     EXPECT_EQ(ModuleStatusIconIndex(0x1, 0x10, false), 2) << "a device being read";
+}
+
+TEST_F(ProjectTreeTest, SegmentIconShowsArrowsExactlyWhileAModuleIsReadOrProgrammed)
+{
+    AddHouse();
+    AllModuleData& model = LiveModel();
+    SetSegmentFlags(model, 5, SegmentFlag::kAnswered);
+    SetModuleFlags(model, 5, 10, ModuleFlag::kFailed);
+    const int idle = SegmentStatusIcon(model, 5);
+    EXPECT_NE(idle, kIconTwoHeadedArrow);
+    for (const std::uint32_t busy : {ModuleFlag::kReadRunning, ModuleFlag::kWriting}) {
+        SetModuleFlags(model, 5, 10, busy);
+        EXPECT_EQ(SegmentStatusIcon(model, 5), kIconTwoHeadedArrow) << std::hex << busy;
+        ClearModuleFlags(model, 5, 10, busy);
+        EXPECT_EQ(SegmentStatusIcon(model, 5), idle) << std::hex << busy << " finished";
+    }
 }
 
 TEST_F(ProjectTreeTest, ByNameRowsStandUnderTheirWordsAndMoveWhenRenamed)

@@ -640,8 +640,6 @@ TEST_F(TreeMenus, SegmentEntriesFollowTheSegmentsAnswerAndTheConnection)
         {"answered, offline", SegmentFlag::kAnswered, false, true, true, false},
         {"answered, its scan runs", SegmentFlag::kAnswered | SegmentFlag::kSearchRunning, true, false, true, true},
         {"answered, online", SegmentFlag::kAnswered, true, true, true, true},
-        // The row's busy mark is stale until the row is drawn again; the module is what counts.
-        {"answered, online, a busy mark left behind", SegmentFlag::kAnswered | SegmentFlag::kSomeBusy, true, true, true, true},
         {"answered, online, a module still read", SegmentFlag::kAnswered, true, false, true, true, ModuleFlag::kReadRunning},
     };
     for (const Case& c : cases) {
