@@ -24,6 +24,7 @@
 #include "common/viewkinds.h"
 #include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
@@ -155,6 +156,20 @@ TEST_P(AssembledHelpInLanguage, F1InTheMainWindowShowsTheStartPageInTheProgramWi
     PressKey(&main, FL_F + 1, "");
     Pump(0.05);
     EXPECT_EQ(ShownHelpView(), view) << "the one help window is shown again";
+}
+
+TEST_F(AssembledHelp, AProgramStartedFromAnotherFolderLeavesTheHelpOfTheNextOneOpening)
+{
+    programFolder = MakeTestFolder("otherprogram");
+    std::filesystem::copy(ProgramFolder() / "TextFiles", programFolder / "TextFiles");
+    Start();
+    EXPECT_EQ(HelpPagePath("index.htm", kEnglishLanguage), (programFolder / "help" / "en" / "index.htm").string());
+    TearDown();
+
+    RecordingUi ui;
+    ShowHelpPage(kStartHelpPage);
+    EXPECT_NE(ShownHelpView(), nullptr) << (ui.shown.empty() ? "" : ui.shown.front().text);
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AssembledHelpInLanguage, ::testing::Values("ENG", "GER"));

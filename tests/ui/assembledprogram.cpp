@@ -46,6 +46,9 @@ void AssembledProgram::TearDown()
     }
     StopSendRequestThread();
     Pump(0.01);
+    // The start stamps the folder it ran from in the settings, and the help reads its pages from
+    // there: a later test's help must look beside the test program again, not in a test folder.
+    Settings().applicationPath.clear();
     RemoveProgramServices();
     InstallLiveModelLinks();
     UnmarkUserInterfaceThread();
