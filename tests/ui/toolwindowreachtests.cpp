@@ -57,6 +57,17 @@ std::string CarriedOut(const PipelineRig& rig)
     return kinds;
 }
 
+// The command bytes of every telegram that went to the module, in order: a request of its that
+// went unanswered ends all its others, the queued writes included.
+std::string SentTo(const PipelineRig& rig, int module)
+{
+    std::string sent;
+    for (const Telegram& t : rig.sent)
+        if (t.bytes[4] == module)
+            sent += fmt::format(" [{:02X} {:02X} {:02X}]", t.bytes[5], t.bytes[6], t.bytes[7]);
+    return sent;
+}
+
 Fl_Window* FindShownWindow(const std::string& title)
 {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
@@ -216,7 +227,7 @@ TEST_F(ToolWindowReach, FiftyStepsOnlineAreWrittenIntoTheModulesOnTheBus)
     });
     EXPECT_GT(configWrites, 0) << "module 21's configuration word went onto the bus; online as applied: " << appliedOnline
                                << ", switched before the bus side ran: " << ((wordBefore & kStepModeBit) != 0)
-                               << ", carried out:" << CarriedOut(rig);
+                               << ", carried out:" << CarriedOut(rig) << ", went to module 21:" << SentTo(rig, 21);
     const auto otherWrites = std::ranges::count_if(rig.sent, [](const Telegram& t) {
         return t.bytes[4] == kReachModule && t.bytes[5] == 0x78 && t.bytes[6] == 0xFC;
     });
