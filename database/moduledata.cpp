@@ -126,6 +126,18 @@ void ModuleData::ClearItemStatusBits(int first, int last, std::uint16_t mask)
         items[i].status &= static_cast<std::uint16_t>(~mask);
 }
 
+bool ModuleData::HasItemToWrite() const
+{
+    if (items[toWriteHint].status & ItemStatus::kToWrite)
+        return true;
+    const auto marked =
+        std::ranges::find_if(items, [](const ModuleItem& item) { return (item.status & ItemStatus::kToWrite) != 0; });
+    if (marked == items.end())
+        return false;
+    toWriteHint = static_cast<std::uint16_t>(marked - items.begin());
+    return true;
+}
+
 ModuleIdentity* ModuleData::GetIdentity()
 {
     const ModuleItem& answer = items[Item::kIdentity];
