@@ -188,7 +188,7 @@ bool IsProgrammingPending(const AllModuleData& model, int segment, int module)
         if (module == -1)
             return true;
         const ModuleData* m = seg->Module(module);
-        if (m && m->AnyItemHas(ItemStatus::kToWrite))
+        if (m && m->HasItemToWrite())
             return true;
     }
     return false;

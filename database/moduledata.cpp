@@ -131,6 +131,18 @@ bool ModuleData::AnyItemHas(std::uint16_t mask) const
     return std::ranges::any_of(items, [mask](const ModuleItem& item) { return (item.status & mask) != 0; });
 }
 
+bool ModuleData::HasItemToWrite() const
+{
+    if (items[toWriteHint].status & ItemStatus::kToWrite)
+        return true;
+    const auto marked =
+        std::ranges::find_if(items, [](const ModuleItem& item) { return (item.status & ItemStatus::kToWrite) != 0; });
+    if (marked == items.end())
+        return false;
+    toWriteHint = static_cast<std::uint16_t>(marked - items.begin());
+    return true;
+}
+
 ModuleIdentity* ModuleData::GetIdentity()
 {
     const ModuleItem& answer = items[Item::kIdentity];

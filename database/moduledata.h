@@ -179,6 +179,10 @@ struct ModuleData {
     bool AreCascadesFinished() const;
     void MarkMissingItems();
     void MarkStaleItemsForWrite();
+    // Whether any item is marked to write. The item found last is looked at first: the project
+    // tree asks this of every row, and a module waiting for its programming then answers from
+    // one item instead of a walk through the whole record.
+    bool HasItemToWrite() const;
     // The segment byte of the module's telegrams and queue entries: 0 for the own segment.
     int QueueSegment() const;
     // The telegram texts' cached feature bits of the module are to be read again.
@@ -241,6 +245,7 @@ struct ModuleData {
     // ---- end of reading and programming over the bus
 
     std::uint32_t flags = 0;
+    mutable std::uint16_t toWriteHint = 0;          // an item marked to write when last looked; only a hint
     ModuleIdentity identity;
     std::int32_t pendingAction = 0;                 // 0 none, 1..12
     TimeoutTimer loginTimer;                        // runs from the accepted login

@@ -166,7 +166,6 @@ bool ReadModuleRecord(ProjectFileReader& in, const std::vector<int>& idMap, Stat
     std::vector<std::uint8_t> image(idMap.size() * 16);
     if (!in.Bytes(image, "item image"))
         return false;
-    bool toWrite = false;
     for (std::size_t i = 0; i < idMap.size(); ++i) {
         if (idMap[i] < 0)
             continue;
@@ -183,8 +182,9 @@ bool ReadModuleRecord(ProjectFileReader& in, const std::vector<int>& idMap, Stat
         item.status = status;
         std::copy_n(stored + 2, item.data.size(), item.data.begin());
     }
-    for (const ModuleItem& item : module.items)
-        toWrite = toWrite || (item.status & ItemStatus::kToWrite);
+    // Also leaves the record's first marked item as its hint, so the tree built after the load
+    // finds it at once.
+    const bool toWrite = module.HasItemToWrite();
     module.flags |= ModuleFlag::kNewData;
     if (toWrite && rule == StatusRule::Project)
         module.flags |= ModuleFlag::kHasItemsToWrite;

@@ -105,6 +105,37 @@ TEST_F(BusModel, MarkForProgramming)
     EXPECT_FALSE(IsProgrammingPending(model, 0, -1)) << "0 is no segment's own id";
 }
 
+// The answer follows the marks wherever they move: the item found marked before is looked at
+// first, and only a mark standing anywhere makes the module pending.
+TEST_F(BusModel, ProgrammingPendingFollowsTheMarksAsTheyMove)
+{
+    ModuleData& module = AddModule(7, 10, ModuleFlag::kPresent);
+    SetSegmentFlags(7, SegmentFlag::kProgrammingPending);
+    struct Step {
+        std::vector<int> marked;
+        bool pending;
+    };
+    const Step steps[] = {
+        {{}, false},
+        {{200}, true},
+        {{200, 5}, true},
+        {{5}, true},          // the mark found before is gone, another stands
+        {{}, false},
+        {{kItemCount - 1}, true},
+        {{0}, true},
+        {{}, false},
+    };
+    for (const Step& step : steps) {
+        auto lock = model.Lock();
+        for (ModuleItem& item : module.items)
+            item.status &= static_cast<std::uint16_t>(~ItemStatus::kToWrite);
+        for (const int item : step.marked)
+            module.items[item].status |= ItemStatus::kToWrite;
+        EXPECT_EQ(IsProgrammingPending(model, 7, 10), step.pending) << "marks " << step.marked.size();
+        EXPECT_EQ(module.HasItemToWrite(), step.pending);
+    }
+}
+
 TEST_F(BusModel, ResetScanStateDropsOnlyUnfinishedReads)
 {
     ModuleData& reading = AddModule(7, 10, ModuleFlag::kPresent | ModuleFlag::kReadRunning);
