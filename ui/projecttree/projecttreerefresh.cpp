@@ -1,7 +1,9 @@
-// projecttreerefresh.cpp — the tick's tree work: rows only for what changed, all of them on a rebuild, then open state and order.
+// projecttreerefresh.cpp — the tick's tree work: rows only for what changed, all of them on a rebuild (by name in
+// their sorted order), then open state and order.
 #include "ui/projecttree/projecttree.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "database/allmoduledata.h"
@@ -30,6 +32,23 @@ bool TreeRowShown(const Fl_Tree_Item* row)
         if (!parent->is_open())
             return false;
     return true;
+}
+
+// Calls `visit` with every component of the segment that gets a row, in the model's order.
+template <typename Visit>
+void ForEachTreeComponent(AllModuleData& model, int segment, Visit visit)
+{
+    const int components = CountUnprogComponents(model, segment);
+    for (int c = 0; c < components; ++c) {
+        UnprogComponent component;
+        {
+            auto lock = model.Lock();
+            if (!GetUnprogComponentUnlocked(model, segment, c, component))
+                continue;
+        }
+        if (TreeComponentHasRow(component))
+            visit(component);
+    }
 }
 
 bool HasTreeModules(const SegmentData& segment)
@@ -88,6 +107,79 @@ void ForEachGroupKey(ProjectTree& tree, Visit visit)
         VisitGroupKeys(top, lastLabelled, visit);
 }
 
+// The rows of a by-name rebuild, gathered first and then added level by level in the order the
+// sort column gives them: no level needs sorting afterwards, and the rows of a group stand
+// together in memory. Rows and groups are found and merged exactly as one by one in the tree.
+class NamedRowPlan {
+public:
+    struct Node {
+        std::string label;
+        bool group = false;
+        int segment = -1;
+        int module = -1;   // 255: a component, told apart by its label
+        Fl_Image* icon = nullptr;
+        std::vector<std::size_t> children;
+    };
+
+    void Add(TreePath& path, int segment, int module, Fl_Image* icon)
+    {
+        if (path.empty())
+            return;
+        const std::size_t levels = std::min(path.size(), kTreePathLevels);
+        std::size_t parent = 0;
+        for (std::size_t level = 0; level + 1 < levels; ++level)
+            parent = Group(parent, path[level]);
+        std::string& label = path[levels - 1];
+        if (module == 255)
+            for (const std::size_t child : nodes_[parent].children)
+                if (nodes_[child].label == label)
+                    return;
+        nodes_[parent].children.push_back(nodes_.size());
+        nodes_.push_back(Node{std::move(label), false, segment, module, icon, {}});
+    }
+
+    // Calls add(node, parentRow), which returns the node's row, for every node below `node`: each
+    // level in the tree's order, a group's rows right after the group.
+    template <typename AddRow>
+    void Emit(const KIVTree& tree, Fl_Tree_Item* row, AddRow& add, std::size_t node = 0) const
+    {
+        const std::vector<std::size_t>& children = nodes_[node].children;
+        std::vector<std::string_view> labels;
+        labels.reserve(children.size());
+        for (const std::size_t child : children)
+            labels.emplace_back(nodes_[child].label);
+        for (const std::size_t place : tree.SortedOrder(labels)) {
+            const std::size_t child = children[place];
+            Fl_Tree_Item* childRow = add(nodes_[child], row);
+            Emit(tree, childRow, add, child);
+        }
+    }
+
+private:
+    using GroupKey = std::pair<std::size_t, std::string_view>;
+    struct GroupHash {
+        std::size_t operator()(const GroupKey& key) const
+        {
+            return std::hash<std::string_view>{}(key.second) ^ (key.first * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+
+    std::size_t Group(std::size_t parent, const std::string& word)
+    {
+        if (const auto found = groups_.find(GroupKey{parent, word}); found != groups_.end())
+            return found->second;
+        const std::size_t group = nodes_.size();
+        nodes_[parent].children.push_back(group);
+        // A deque keeps its nodes in place, so the key may look at the group's own label.
+        nodes_.push_back(Node{word, true, -1, -1, nullptr, {}});
+        groups_.emplace(GroupKey{parent, nodes_.back().label}, group);
+        return group;
+    }
+
+    std::deque<Node> nodes_ = std::deque<Node>(1);   // the first stands for the tree's top
+    std::unordered_map<GroupKey, std::size_t, GroupHash> groups_;
+};
+
 }  // namespace
 
 std::vector<int> ProjectTree::PrepareRebuild()
@@ -127,16 +219,7 @@ void ProjectTree::RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmen
 void ProjectTree::RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns)
 {
     AllModuleData& model = LiveModel();
-    const int components = CountUnprogComponents(model, segment);
-    for (int c = 0; c < components; ++c) {
-        UnprogComponent component;
-        {
-            auto lock = model.Lock();
-            if (!GetUnprogComponentUnlocked(model, segment, c, component))
-                continue;
-        }
-        if (!TreeComponentHasRow(component))
-            continue;
+    ForEachTreeComponent(model, segment, [&](const UnprogComponent& component) {
         if (viewMode == kTreeBySegment) {
             std::string prefix;
             const std::string label = FormatUnprogrammedItem(component, segment, columns, prefix);
@@ -144,7 +227,43 @@ void ProjectTree::RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, co
         } else if (viewMode == kTreeByName) {
             PlaceNamedRow(ComponentRowPath(model, component, segment, columns), segment, 255);
         }
+    });
+}
+
+void ProjectTree::BuildNamedRows(const std::vector<int>& segments)
+{
+    AllModuleData& model = LiveModel();
+    const TreeColumnsShown columns = ColumnsShown();
+    NamedRowPlan plan;
+    for (const int segment : segments) {
+        std::array<std::uint8_t, 256> modules{};
+        const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
+        for (int i = 0; i < moduleCount; ++i) {
+            const int module = modules[static_cast<std::size_t>(i)];
+            // The rebuild shows the change: its bit is taken as on any refresh.
+            TakeTreeModuleChanged(model, segment, module);
+            Fl_Image* icon = GetThemedIcon(ModuleStatusIcon(model, segment, module));
+            TreePath path = ModuleRowPath(model, segment, module, columns);
+            plan.Add(path, segment, module, icon);
+        }
+        ForEachTreeComponent(model, segment, [&](const UnprogComponent& component) {
+            TreePath path = ComponentRowPath(model, component, segment, columns);
+            plan.Add(path, segment, 255, nullptr);
+        });
     }
+    if (root() == nullptr)
+        return;
+    auto add = [this](const NamedRowPlan::Node& node, Fl_Tree_Item* parent) -> Fl_Tree_Item* {
+        KIVTreeItem* row = AddRow(node.label, parent);
+        if (node.group)
+            rowIndex_.SetGroup(parent, node.label, row);
+        else if (node.module != 255)
+            rowIndex_.SetRow(node.segment, node.module, row);
+        if (!node.group && node.module != 255)
+            row->usericon(node.icon);
+        return row;
+    };
+    plan.Emit(*this, root(), add);
 }
 
 void ProjectTree::RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild)
@@ -224,7 +343,10 @@ void ProjectTree::FinishRefresh(const std::vector<int>& openKeys, bool rebuild)
             });
         ShowClosedSegmentIcons();
         std::lock_guard<std::mutex> lock(treeMutex);
-        SortAndStripe();
+        if (rowsInOrder_)
+            StripeShownRows();
+        else
+            SortAndStripe();
     }
     changedRows_.clear();
     newGroups_.clear();
@@ -249,11 +371,15 @@ int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
                 segments.push_back(static_cast<int>(seg->id));
         }
     }
-    for (const int segment : segments) {
-        std::array<std::uint8_t, 256> modules{};
-        const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
-        RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)), rebuild);
-    }
+    rowsInOrder_ = rebuild && viewMode == kTreeByName;
+    if (rowsInOrder_)
+        BuildNamedRows(segments);
+    else
+        for (const int segment : segments) {
+            std::array<std::uint8_t, 256> modules{};
+            const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
+            RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)), rebuild);
+        }
     if (!segments.empty())
         FinishRefresh(openKeys, rebuild);
     return anyModules;
