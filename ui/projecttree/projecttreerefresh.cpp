@@ -110,10 +110,12 @@ void ForEachGroupKey(ProjectTree& tree, Visit visit)
 // The rows of a by-name rebuild, gathered first and then added level by level in the order the
 // sort column gives them: no level needs sorting afterwards, and the rows of a group stand
 // together in memory. Rows and groups are found and merged exactly as one by one in the tree.
+// The labels wait in one buffer, not each in the string its path built with room to spare.
 class NamedRowPlan {
 public:
     struct Node {
-        std::string label;
+        std::size_t labelAt = 0;
+        std::size_t labelSize = 0;
         bool group = false;
         int segment = -1;
         int module = -1;   // 255: a component, told apart by its label
@@ -121,7 +123,7 @@ public:
         std::vector<std::size_t> children;
     };
 
-    void Add(TreePath& path, int segment, int module, Fl_Image* icon)
+    void Add(const TreePath& path, int segment, int module, Fl_Image* icon)
     {
         if (path.empty())
             return;
@@ -129,55 +131,80 @@ public:
         std::size_t parent = 0;
         for (std::size_t level = 0; level + 1 < levels; ++level)
             parent = Group(parent, path[level]);
-        std::string& label = path[levels - 1];
+        const std::string& label = path[levels - 1];
         if (module == 255)
             for (const std::size_t child : nodes_[parent].children)
-                if (nodes_[child].label == label)
+                if (Label(nodes_[child]) == label)
                     return;
-        nodes_[parent].children.push_back(nodes_.size());
-        nodes_.push_back(Node{std::move(label), false, segment, module, icon, {}});
+        AddNode(parent, label, false, segment, module, icon);
     }
 
-    // Calls add(node, parentRow), which returns the node's row, for every node below `node`: each
-    // level in the tree's order, a group's rows right after the group.
+    // Calls add(node, label, parentRow), which returns the node's row, for every node below
+    // `node`: each level in the tree's order, a group's rows right after the group.
     template <typename AddRow>
-    void Emit(const KIVTree& tree, Fl_Tree_Item* row, AddRow& add, std::size_t node = 0) const
+    void Emit(const KIVTree& tree, Fl_Tree_Item* row, AddRow& add, std::size_t node = 0)
     {
         const std::vector<std::size_t>& children = nodes_[node].children;
         std::vector<std::string_view> labels;
         labels.reserve(children.size());
         for (const std::size_t child : children)
-            labels.emplace_back(nodes_[child].label);
+            labels.push_back(Label(nodes_[child]));
         for (const std::size_t place : tree.SortedOrder(labels)) {
             const std::size_t child = children[place];
-            Fl_Tree_Item* childRow = add(nodes_[child], row);
+            scratch_.assign(labels[place]);
+            Fl_Tree_Item* childRow = add(nodes_[child], scratch_, row);
             Emit(tree, childRow, add, child);
         }
     }
 
 private:
-    using GroupKey = std::pair<std::size_t, std::string_view>;
+    using GroupKey = std::pair<std::size_t, std::string>;
     struct GroupHash {
-        std::size_t operator()(const GroupKey& key) const
+        using is_transparent = void;
+        template <typename Key>
+        std::size_t operator()(const Key& key) const
         {
             return std::hash<std::string_view>{}(key.second) ^ (key.first * 0x9E3779B97F4A7C15ULL);
         }
     };
+    struct GroupEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
+        }
+    };
+
+    std::string_view Label(const Node& node) const
+    {
+        return std::string_view(labels_).substr(node.labelAt, node.labelSize);
+    }
+
+    std::size_t AddNode(std::size_t parent, std::string_view label, bool group, int segment, int module,
+                        Fl_Image* icon)
+    {
+        const std::size_t node = nodes_.size();
+        nodes_[parent].children.push_back(node);
+        nodes_.push_back(Node{labels_.size(), label.size(), group, segment, module, icon, {}});
+        labels_ += label;
+        return node;
+    }
 
     std::size_t Group(std::size_t parent, const std::string& word)
     {
-        if (const auto found = groups_.find(GroupKey{parent, word}); found != groups_.end())
+        if (const auto found = groups_.find(std::pair<std::size_t, std::string_view>{parent, word});
+            found != groups_.end())
             return found->second;
-        const std::size_t group = nodes_.size();
-        nodes_[parent].children.push_back(group);
-        // A deque keeps its nodes in place, so the key may look at the group's own label.
-        nodes_.push_back(Node{word, true, -1, -1, nullptr, {}});
-        groups_.emplace(GroupKey{parent, nodes_.back().label}, group);
+        const std::size_t group = AddNode(parent, word, true, -1, -1, nullptr);
+        groups_.emplace(GroupKey{parent, word}, group);
         return group;
     }
 
     std::deque<Node> nodes_ = std::deque<Node>(1);   // the first stands for the tree's top
-    std::unordered_map<GroupKey, std::size_t, GroupHash> groups_;
+    std::string labels_;
+    std::string scratch_;
+    std::unordered_map<GroupKey, std::size_t, GroupHash, GroupEqual> groups_;
 };
 
 }  // namespace
@@ -243,25 +270,23 @@ void ProjectTree::BuildNamedRows(const std::vector<int>& segments)
             // The rebuild shows the change: its bit is taken as on any refresh.
             TakeTreeModuleChanged(model, segment, module);
             Fl_Image* icon = GetThemedIcon(ModuleStatusIcon(model, segment, module));
-            TreePath path = ModuleRowPath(model, segment, module, columns);
-            plan.Add(path, segment, module, icon);
+            plan.Add(ModuleRowPath(model, segment, module, columns), segment, module, icon);
         }
         ForEachTreeComponent(model, segment, [&](const UnprogComponent& component) {
-            TreePath path = ComponentRowPath(model, component, segment, columns);
-            plan.Add(path, segment, 255, nullptr);
+            plan.Add(ComponentRowPath(model, component, segment, columns), segment, 255, nullptr);
         });
     }
     if (root() == nullptr)
         return;
-    auto add = [this](const NamedRowPlan::Node& node, Fl_Tree_Item* parent) -> Fl_Tree_Item* {
-        KIVTreeItem* row = AddRow(node.label, parent);
-        if (node.group)
-            rowIndex_.SetGroup(parent, node.label, row);
-        else if (node.module != 255)
+    auto add = [this](const NamedRowPlan::Node& node, const std::string& label, Fl_Tree_Item* parent) {
+        KIVTreeItem* row = AddRow(label, parent);
+        if (node.group) {
+            rowIndex_.SetGroup(parent, label, row);
+        } else if (node.module != 255) {
             rowIndex_.SetRow(node.segment, node.module, row);
-        if (!node.group && node.module != 255)
             row->usericon(node.icon);
-        return row;
+        }
+        return static_cast<Fl_Tree_Item*>(row);
     };
     plan.Emit(*this, root(), add);
 }
