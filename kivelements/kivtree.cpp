@@ -79,7 +79,19 @@ std::string_view TakeField(std::string_view& rest, char separator)
 bool FirstDifferentFields(std::string_view a, std::string_view b, char separator, std::string_view& fa,
                           std::string_view& fb)
 {
-    for (int k = 0; k < kCompareColumns; ++k) {
+    // The columns that end before the first differing byte are equal in both labels: they are
+    // skipped by counting their separators instead of being taken apart one by one, as sorting
+    // rows of equal names asks this of most pairs it compares.
+    const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first;
+    const auto common = static_cast<std::size_t>(differ - a.begin());
+    const std::string_view same = a.substr(0, common);
+    const auto skipped = static_cast<int>(std::count(same.begin(), same.end(), separator));
+    if (skipped >= kCompareColumns)
+        return false;
+    const std::size_t start = skipped == 0 ? 0 : same.rfind(separator) + 1;
+    a.remove_prefix(start);
+    b.remove_prefix(start);
+    for (int k = skipped; k < kCompareColumns; ++k) {
         fa = TakeField(a, separator);
         fb = TakeField(b, separator);
         if (fa != fb)
@@ -297,21 +309,18 @@ bool KIVTree::SortsBefore(std::string_view a, std::string_view b) const
     return CompareTreeLabels(a, b, sortColumn, sortDirection, columnSeparator) < 0;
 }
 
-void KIVTree::SortLevel(Fl_Tree_Item* item)
+std::vector<std::size_t> KIVTree::SortedOrder(const std::vector<std::string_view>& labels) const
 {
-    if (sortColumn < 0 || sortColumn > 3)
-        sortColumn = 0;
-    const auto n = static_cast<std::size_t>(item->children());
-    // Each label measured and its sort column found once, not at every comparison; the sort
-    // columns are lowered once into one buffer, so a comparison is a plain byte compare of two
-    // short keys instead of a walk over two labels spread over the heap.
-    std::vector<std::string_view> labels(n);
+    const std::size_t n = labels.size();
+    const int column = sortColumn < 0 || sortColumn > 3 ? 0 : sortColumn;
+    // Each sort column found once, not at every comparison, and lowered once into one buffer, so
+    // a comparison is a plain byte compare of two short keys instead of a walk over two labels
+    // spread over the heap.
     std::vector<std::string_view> fields(n);
     std::vector<std::size_t> keyEnds(n);
     std::string keys;
     for (std::size_t i = 0; i < n; ++i) {
-        labels[i] = LabelOf(item->child(static_cast<int>(i)));
-        fields[i] = Field(labels[i], sortColumn, columnSeparator);
+        fields[i] = Field(labels[i], column, columnSeparator);
         for (const char c : fields[i])
             keys += static_cast<char>(LowerText(c));
         keyEnds[i] = keys.size();
@@ -328,16 +337,27 @@ void KIVTree::SortLevel(Fl_Tree_Item* item)
         return fields[a] == fields[b] &&
                CompareTreeFields(labels[a], labels[b], fields[a], fields[b], sortDirection, columnSeparator) < 0;
     };
-    // A rebuild adds most levels in their order already: when no row sorts before the one above
-    // it, the stable sort would leave every row where it stands.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // A rebuild adds most levels in their order already: when no label sorts before the one above
+    // it, the stable sort would leave every one where it stands.
     bool inOrder = true;
     for (std::size_t i = 1; i < n && inOrder; ++i)
         inOrder = !before(i, i - 1);
-    if (inOrder)
-        return;
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), before);
+    if (!inOrder)
+        std::stable_sort(order.begin(), order.end(), before);
+    return order;
+}
+
+void KIVTree::SortLevel(Fl_Tree_Item* item)
+{
+    if (sortColumn < 0 || sortColumn > 3)
+        sortColumn = 0;
+    const auto n = static_cast<std::size_t>(item->children());
+    std::vector<std::string_view> labels(n);
+    for (std::size_t i = 0; i < n; ++i)
+        labels[i] = LabelOf(item->child(static_cast<int>(i)));
+    const std::vector<std::size_t> order = SortedOrder(labels);
     // Rows are named by the place they stood in before the sort. Keeping where each one stands
     // while they are swapped into place spares looking every row up among its siblings, which
     // would make a level of n rows cost n * n.

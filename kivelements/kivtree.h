@@ -62,6 +62,9 @@ public:
     void PlaceSorted(Fl_Tree_Item* item);
     // Sorts the item's children by the sort column, leaving their own children as they are.
     void SortLevel(Fl_Tree_Item* item);
+    // The order the sort column gives sibling labels, as the places they stand at: that of a
+    // stable sort, so labels that compare equal keep their order.
+    std::vector<std::size_t> SortedOrder(const std::vector<std::string_view>& labels) const;
     // Selects the item (none: null) and deselects every other row, with the callbacks when asked.
     // The toolkit's own select_only and deselect_all step from row to row by searching each
     // parent's children, which grows with the square of a group's size.

@@ -115,6 +115,11 @@ TEST(TreeLabelOrder, ComparesByColumnThenFallsBackToTheFirstDifferingColumn)
         {"a later column decides a tie", "a\tx\t1", "a\tx\t2", 1, -1, -1},
         {"an empty last column is a missing one", "a\tx\t", "a\tx", 1, -1, 0},
         {"columns past the twentieth are not compared", std::string(20, '\t') + "1", std::string(20, '\t') + "2", 0, -1, 0},
+        {"the twentieth column is compared", std::string(19, '\t') + "1", std::string(19, '\t') + "2", 0, -1, -1},
+        {"a label ending where the other's next column starts", "a\tx", "a\tx\ty", 0, -1, -1},
+        {"empty columns at the end are missing ones", "a\tx\t", "a\tx\t\t", 0, -1, 0},
+        {"only the first differing column decides, ignoring case", "a\tX\t1", "a\tx\t2", 0, -1, 0},
+        {"equal bytes up to a differing column's middle", "a\tabc\t1", "a\tabd\t0", 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,6 +99,8 @@ private:
     void RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild);
     void RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns);
     void RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns);
+    // A rebuild's by-name rows of these segments, every level added in its sorted order.
+    void BuildNamedRows(const std::vector<int>& segments);
     // After rows changed: views, open state, icons and order.
     void FinishRefresh(const std::vector<int>& openKeys, bool rebuild);
 
@@ -108,6 +110,8 @@ private:
     // Of the refresh under way: the rows added or relabelled, and the groups added (open).
     std::vector<Fl_Tree_Item*> changedRows_;
     std::vector<Fl_Tree_Item*> newGroups_;
+    // The rows were added in their sorted order: the refresh's end only stripes them.
+    bool rowsInOrder_ = false;
     // Where the pointer last pressed, turned the wheel or moved the preview on (screen coordinates).
     std::pair<int, int> pointerRest_{-1, -1};
 

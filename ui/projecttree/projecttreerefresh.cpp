@@ -1,7 +1,9 @@
-// projecttreerefresh.cpp — the tick's tree work: rows only for what changed, all of them on a rebuild, then open state and order.
+// projecttreerefresh.cpp — the tick's tree work: rows only for what changed, all of them on a rebuild (by name in
+// their sorted order), then open state and order.
 #include "ui/projecttree/projecttree.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "database/allmoduledata.h"
@@ -30,6 +32,23 @@ bool TreeRowShown(const Fl_Tree_Item* row)
         if (!parent->is_open())
             return false;
     return true;
+}
+
+// Calls `visit` with every component of the segment that gets a row, in the model's order.
+template <typename Visit>
+void ForEachTreeComponent(AllModuleData& model, int segment, Visit visit)
+{
+    const int components = CountUnprogComponents(model, segment);
+    for (int c = 0; c < components; ++c) {
+        UnprogComponent component;
+        {
+            auto lock = model.Lock();
+            if (!GetUnprogComponentUnlocked(model, segment, c, component))
+                continue;
+        }
+        if (TreeComponentHasRow(component))
+            visit(component);
+    }
 }
 
 bool HasTreeModules(const SegmentData& segment)
@@ -88,6 +107,106 @@ void ForEachGroupKey(ProjectTree& tree, Visit visit)
         VisitGroupKeys(top, lastLabelled, visit);
 }
 
+// The rows of a by-name rebuild, gathered first and then added level by level in the order the
+// sort column gives them: no level needs sorting afterwards, and the rows of a group stand
+// together in memory. Rows and groups are found and merged exactly as one by one in the tree.
+// The labels wait in one buffer, not each in the string its path built with room to spare.
+class NamedRowPlan {
+public:
+    struct Node {
+        std::size_t labelAt = 0;
+        std::size_t labelSize = 0;
+        bool group = false;
+        int segment = -1;
+        int module = -1;   // 255: a component, told apart by its label
+        Fl_Image* icon = nullptr;
+        std::vector<std::size_t> children;
+    };
+
+    void Add(const TreePath& path, int segment, int module, Fl_Image* icon)
+    {
+        if (path.empty())
+            return;
+        const std::size_t levels = std::min(path.size(), kTreePathLevels);
+        std::size_t parent = 0;
+        for (std::size_t level = 0; level + 1 < levels; ++level)
+            parent = Group(parent, path[level]);
+        const std::string& label = path[levels - 1];
+        if (module == 255)
+            for (const std::size_t child : nodes_[parent].children)
+                if (Label(nodes_[child]) == label)
+                    return;
+        AddNode(parent, label, false, segment, module, icon);
+    }
+
+    // Calls add(node, label, parentRow), which returns the node's row, for every node below
+    // `node`: each level in the tree's order, a group's rows right after the group.
+    template <typename AddRow>
+    void Emit(const KIVTree& tree, Fl_Tree_Item* row, AddRow& add, std::size_t node = 0)
+    {
+        const std::vector<std::size_t>& children = nodes_[node].children;
+        std::vector<std::string_view> labels;
+        labels.reserve(children.size());
+        for (const std::size_t child : children)
+            labels.push_back(Label(nodes_[child]));
+        for (const std::size_t place : tree.SortedOrder(labels)) {
+            const std::size_t child = children[place];
+            scratch_.assign(labels[place]);
+            Fl_Tree_Item* childRow = add(nodes_[child], scratch_, row);
+            Emit(tree, childRow, add, child);
+        }
+    }
+
+private:
+    using GroupKey = std::pair<std::size_t, std::string>;
+    struct GroupHash {
+        using is_transparent = void;
+        template <typename Key>
+        std::size_t operator()(const Key& key) const
+        {
+            return std::hash<std::string_view>{}(key.second) ^ (key.first * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    struct GroupEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
+        }
+    };
+
+    std::string_view Label(const Node& node) const
+    {
+        return std::string_view(labels_).substr(node.labelAt, node.labelSize);
+    }
+
+    std::size_t AddNode(std::size_t parent, std::string_view label, bool group, int segment, int module,
+                        Fl_Image* icon)
+    {
+        const std::size_t node = nodes_.size();
+        nodes_[parent].children.push_back(node);
+        nodes_.push_back(Node{labels_.size(), label.size(), group, segment, module, icon, {}});
+        labels_ += label;
+        return node;
+    }
+
+    std::size_t Group(std::size_t parent, const std::string& word)
+    {
+        if (const auto found = groups_.find(std::pair<std::size_t, std::string_view>{parent, word});
+            found != groups_.end())
+            return found->second;
+        const std::size_t group = AddNode(parent, word, true, -1, -1, nullptr);
+        groups_.emplace(GroupKey{parent, word}, group);
+        return group;
+    }
+
+    std::deque<Node> nodes_ = std::deque<Node>(1);   // the first stands for the tree's top
+    std::string labels_;
+    std::string scratch_;
+    std::unordered_map<GroupKey, std::size_t, GroupHash, GroupEqual> groups_;
+};
+
 }  // namespace
 
 std::vector<int> ProjectTree::PrepareRebuild()
@@ -127,16 +246,7 @@ void ProjectTree::RefreshModuleRow(int segment, int module, Fl_Tree_Item* segmen
 void ProjectTree::RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, const TreeColumnsShown& columns)
 {
     AllModuleData& model = LiveModel();
-    const int components = CountUnprogComponents(model, segment);
-    for (int c = 0; c < components; ++c) {
-        UnprogComponent component;
-        {
-            auto lock = model.Lock();
-            if (!GetUnprogComponentUnlocked(model, segment, c, component))
-                continue;
-        }
-        if (!TreeComponentHasRow(component))
-            continue;
+    ForEachTreeComponent(model, segment, [&](const UnprogComponent& component) {
         if (viewMode == kTreeBySegment) {
             std::string prefix;
             const std::string label = FormatUnprogrammedItem(component, segment, columns, prefix);
@@ -144,7 +254,41 @@ void ProjectTree::RefreshComponentRows(int segment, Fl_Tree_Item* segmentRow, co
         } else if (viewMode == kTreeByName) {
             PlaceNamedRow(ComponentRowPath(model, component, segment, columns), segment, 255);
         }
+    });
+}
+
+void ProjectTree::BuildNamedRows(const std::vector<int>& segments)
+{
+    AllModuleData& model = LiveModel();
+    const TreeColumnsShown columns = ColumnsShown();
+    NamedRowPlan plan;
+    for (const int segment : segments) {
+        std::array<std::uint8_t, 256> modules{};
+        const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
+        for (int i = 0; i < moduleCount; ++i) {
+            const int module = modules[static_cast<std::size_t>(i)];
+            // The rebuild shows the change: its bit is taken as on any refresh.
+            TakeTreeModuleChanged(model, segment, module);
+            Fl_Image* icon = GetThemedIcon(ModuleStatusIcon(model, segment, module));
+            plan.Add(ModuleRowPath(model, segment, module, columns), segment, module, icon);
+        }
+        ForEachTreeComponent(model, segment, [&](const UnprogComponent& component) {
+            plan.Add(ComponentRowPath(model, component, segment, columns), segment, 255, nullptr);
+        });
     }
+    if (root() == nullptr)
+        return;
+    auto add = [this](const NamedRowPlan::Node& node, const std::string& label, Fl_Tree_Item* parent) {
+        KIVTreeItem* row = AddRow(label, parent);
+        if (node.group) {
+            rowIndex_.SetGroup(parent, label, row);
+        } else if (node.module != 255) {
+            rowIndex_.SetRow(node.segment, node.module, row);
+            row->usericon(node.icon);
+        }
+        return static_cast<Fl_Tree_Item*>(row);
+    };
+    plan.Emit(*this, root(), add);
 }
 
 void ProjectTree::RefreshSegmentRows(int segment, std::span<const std::uint8_t> modules, bool rebuild)
@@ -224,7 +368,10 @@ void ProjectTree::FinishRefresh(const std::vector<int>& openKeys, bool rebuild)
             });
         ShowClosedSegmentIcons();
         std::lock_guard<std::mutex> lock(treeMutex);
-        SortAndStripe();
+        if (rowsInOrder_)
+            StripeShownRows();
+        else
+            SortAndStripe();
     }
     changedRows_.clear();
     newGroups_.clear();
@@ -249,11 +396,15 @@ int ProjectTree::RefreshRows(bool rebuild, const std::vector<int>& openKeys)
                 segments.push_back(static_cast<int>(seg->id));
         }
     }
-    for (const int segment : segments) {
-        std::array<std::uint8_t, 256> modules{};
-        const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
-        RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)), rebuild);
-    }
+    rowsInOrder_ = rebuild && viewMode == kTreeByName;
+    if (rowsInOrder_)
+        BuildNamedRows(segments);
+    else
+        for (const int segment : segments) {
+            std::array<std::uint8_t, 256> modules{};
+            const int moduleCount = GetModuleIdsLocked(model, segment, 0, 0, modules);
+            RefreshSegmentRows(segment, std::span(modules.data(), static_cast<std::size_t>(moduleCount)), rebuild);
+        }
     if (!segments.empty())
         FinishRefresh(openKeys, rebuild);
     return anyModules;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 #include <unistd.h>
 #include <vector>
@@ -750,6 +751,50 @@ TEST_F(ProjectTreeTest, ComponentsWithoutIdKeepTheirOwnRowsByName)
     const std::array<std::uint8_t, 5> otherSerial = {0x0A, 0x0B, 0x0C, 0x0D, 0x0F};
     EXPECT_NE(tree->FindModuleItem(5, 255, &kComponentSerial), nullptr);
     EXPECT_NE(tree->FindModuleItem(5, 255, &otherSerial), nullptr);
+}
+
+// A by-name rebuild adds its rows in their sorted order at once; the rows must stand exactly as
+// when each is placed and sorted in on its own: words differing only in case keep the order they
+// came in, equal names fall back to the other columns, in both directions and by any column.
+TEST_F(ProjectTreeTest, ByNameRebuildOrdersRowsAsPlacingThemOneByOne)
+{
+    AddHouse();
+    AllModuleData& model = LiveModel();
+    model.CreateSegment(7, 0);
+    const std::vector<std::tuple<int, int, const char*>> names = {
+        {5, 12, "haus EG Licht"}, {5, 13, "Haus EG licht"}, {5, 14, "Haus EG Lichter"}, {5, 15, "Haus eg Licht"},
+        {5, 16, "zimmer"},        {5, 17, "\xc3\x84 Licht"}, {5, 18, ""},              {7, 12, "Haus EG Licht"},
+        {7, 13, "Zimmer"},        {7, 14, "haus EG Licht"},  {7, 15, "Haus EG Lich"},   {7, 16, "Haus EG licht"},
+        {7, 17, "\xc3\xa4 Licht"}};
+    for (const auto& [segment, module, name] : names) {
+        AddKnownModule(model, segment, module, 1, 0x210101);
+        SetModuleName(model, segment, module, name);
+    }
+    SetModuleName(model, 5, 10, "Haus EG Licht");
+    ASSERT_TRUE(AddUnprogComponent(model, 7, 255, 0, kComponentAnswer));
+    tree->viewMode = kTreeByName;
+    for (const int column : {0, 2})
+        for (const int direction : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << "column " << column << ", direction " << direction);
+            tree->sortColumn = column;
+            tree->sortDirection = direction;
+            Rebuild();
+            const std::vector<std::string> built = Labels();
+            ASSERT_GT(built.size(), names.size());
+            tree->SortAndStripe();
+            EXPECT_EQ(Labels(), built) << "every level stands sorted";
+
+            tree->ClearRows();
+            for (const auto& [segment, module, name] : names)
+                MarkModuleChanged(model, segment, module);
+            MarkModuleChanged(model, 5, 10);
+            MarkModuleChanged(model, 5, 11);
+            for (const int segment : {5, 6, 7})
+                SetSegmentFlags(model, segment, SegmentFlag::kChanged);
+            model.SetFlags(ModelFlag::kChanged);
+            Tick();
+            EXPECT_EQ(Labels(), built) << "as rows placed one by one";
+        }
 }
 
 TEST_F(ProjectTreeTest, StoredColumnWidthsAndViewModesDecideTheColumns)
