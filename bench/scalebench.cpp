@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <poll.h>
 #include <signal.h>
@@ -76,12 +77,21 @@ constexpr int kHundredth = 308;
 // module's key entry commands, and what the command search looks for.
 constexpr int kSearchedKey = 0x12;
 
+// Each run works in a folder of its own, so two benches at once never write one file; the copy
+// of the program started for a fresh start finds its parent's folder in the environment.
+constexpr const char* kScratchVariable = "KIV_SCALEBENCH_FOLDER";
+
 std::filesystem::path ScratchFolder()
 {
     static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / "kivscalebench";
-        std::filesystem::create_directories(f);
-        return f;
+        if (const char* inherited = std::getenv(kScratchVariable))
+            return std::filesystem::path(inherited);
+        std::string pattern = (std::filesystem::temp_directory_path() / "kivscalebench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::filesystem::filesystem_error("no scratch folder", pattern,
+                                                    std::error_code(errno, std::generic_category()));
+        setenv(kScratchVariable, pattern.c_str(), 1);
+        return std::filesystem::path(pattern);
     }();
     return folder;
 }
@@ -878,5 +888,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     ScaleRig::Close();
     benchmark::Shutdown();
+    std::filesystem::remove_all(ScratchFolder());
     return 0;
 }
