@@ -49,6 +49,9 @@ void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceTyp
 // The one-shot timer's handler, argument segment x 256 + module: logs the module in again,
 // reads its devices and its change stamps.
 void ResyncTimerCallback(int segmentAndModule);
+// Forgets the resyncs whose timer is armed: the modules they were for are gone. User-interface
+// thread only.
+void CancelIPortResyncs();
 
 // Installs the bus side of the device transfers and of the model's read steps; the returned
 // object keeps them installed until it is destroyed (which waits for a running resync).

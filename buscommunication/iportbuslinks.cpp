@@ -28,6 +28,11 @@ Telegram Short(int segment, int module, std::uint8_t header, std::initializer_li
     return t;
 }
 
+void ResyncTimerFired(void* data)
+{
+    ResyncTimerCallback(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+}
+
 // Asks for the device list again and waits for it; the timer then reads the devices again.
 void RequestDeviceListAndWait(int segment, int module)
 {
@@ -42,11 +47,15 @@ void RequestDeviceListAndWait(int segment, int module)
                  static_cast<std::uint16_t>(key | kLastOfKeyBit));
     queue.WaitForKey(key);
     const auto argument = static_cast<std::intptr_t>((segment & 0xFF) << 8 | (module & 0xFF));
-    ArmUiTimeout(1.0, [](void* data) { ResyncTimerCallback(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); },
-                 reinterpret_cast<void*>(argument));
+    ArmUiTimeout(1.0, ResyncTimerFired, reinterpret_cast<void*>(argument));
 }
 
 }  // namespace
+
+void CancelIPortResyncs()
+{
+    CancelUiTimeout(ResyncTimerFired, nullptr);
+}
 
 void ResyncModuleAfterIPortWrite(int segment, int module, std::uint8_t deviceType)
 {

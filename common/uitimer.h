@@ -9,7 +9,8 @@ public:
     virtual ~UiTimer() = default;
     // May be called from any thread: the timer hands the arming over to the user-interface thread itself.
     virtual void ArmOnce(double seconds, UiTimerCallback callback, void* data) = 0;
-    // Removes every pending arming of this callback with this data; user-interface thread only.
+    // Removes every pending arming of this callback with this data (with any data for a null one);
+    // user-interface thread only.
     virtual void Cancel(UiTimerCallback callback, void* data) = 0;
 };
 

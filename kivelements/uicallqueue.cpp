@@ -39,3 +39,11 @@ void RunQueuedUiCalls()
         call();
     }
 }
+
+void DropQueuedUiCalls()
+{
+    // Destroyed outside the lock: a call's captures may hand a result to a thread that is waiting.
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard lock(queueMutex);
+    dropped.swap(queued);
+}

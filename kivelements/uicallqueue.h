@@ -9,3 +9,5 @@
 void RunOnUiThread(std::function<void()> call);
 // Runs the queued calls now (the loop's wake-up does this); user-interface thread only.
 void RunQueuedUiCalls();
+// Forgets the calls not run yet: the connection or project they were handed over for is gone.
+void DropQueuedUiCalls();

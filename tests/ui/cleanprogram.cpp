@@ -12,15 +12,18 @@
 
 #include "buscommunication/busconnection.h"
 #include "buscommunication/doubleid.h"
+#include "buscommunication/iportbuilders.h"
 #include "buscommunication/sendrequesthandlers.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/ownsegment.h"
 #include "common/templatesinifile.h"
+#include "common/uitimer.h"
 #include "common/uithread.h"
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
 #include "database/projectfiles/kivprojects.h"
 #include "database/projectproperties.h"
+#include "kivelements/uicallqueue.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "platform/localtime.h"
@@ -32,6 +35,9 @@
 #include "ui/crashrecoveryrun.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/dialogs/globalstepconfig.h"
+#include "ui/projecttree/moduleactions.h"
+#include "ui/services/awakeevents.h"
+#include "ui/services/treerebuild.h"
 #include "ui/mainwindow.h"
 #include "ui/sendrequeststart.h"
 #include "ui/uitick.h"
@@ -64,6 +70,13 @@ void ResetProgram()
     DisconnectBus();
     StopProgramUpdateThread();
     StopSendRequestThread();
+    // What the bus threads handed to the event loop was meant for this test's connection and
+    // project: run in the next test, it would act on that one's modules.
+    DropQueuedUiCalls();
+    DropDeferredAwakeEvent();
+    ClearTreeRebuildRequest();
+    if (UiTimerInstalled())
+        CancelIPortResyncs();
     if (Fl::grab() != nullptr)
         Fl::grab(nullptr);
     Fl_Group::current(nullptr);
@@ -105,5 +118,6 @@ void ResetProgram()
     if (!CurrentProjectPath().empty())
         SetProjectPath({});
     ResetBusSide();
+    AskAgainBeforeWritingChanges();
     UnmarkUserInterfaceThread();
 }

@@ -250,3 +250,8 @@ void cb_command(Fl_Widget*, void* data)
     const ModuleAction action = ReadModuleAction(data);
     OpenFreeCommandEditor(AddressSegment(action.segment), action.module, 0);
 }
+
+void AskAgainBeforeWritingChanges()
+{
+    askBeforeWritingChanges = true;
+}

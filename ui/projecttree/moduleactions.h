@@ -26,3 +26,5 @@ void cb_pingModule(Fl_Widget* widget, void* data);
 void cb_programModule(Fl_Widget* widget, void* data);
 void cb_rebootModule(Fl_Widget* widget, void* data);
 void cb_command(Fl_Widget* widget, void* data);
+// Programming a module read completely asks again before writing its changes, as in a new run.
+void AskAgainBeforeWritingChanges();

@@ -62,6 +62,14 @@ bool AwakeEventPending()
     return busy;
 }
 
+void DropDeferredAwakeEvent()
+{
+    if (!Fl::has_timeout(DeferredHandler, &current))
+        return;
+    Fl::remove_timeout(DeferredHandler, &current);
+    busy = false;
+}
+
 void ProcessAwakeEvent()
 {
     if (busy)

@@ -25,3 +25,5 @@ bool AwakeHandlersInstalled();
 void ProcessAwakeEvent();
 // True from taking an event until its handler has finished.
 bool AwakeEventPending();
+// Forgets an event taken whose handler waits for the tick's end: the connection it came from is gone.
+void DropDeferredAwakeEvent();

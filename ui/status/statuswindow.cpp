@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kStatusCell = 18;
 constexpr int kStatusFieldWidth = 55;
+constexpr int kStatusLevelWidth = 61;   // a level field holds the widest level, "100.0%", whole
 constexpr Fl_Color kStatusSectionBackground = 49;
 constexpr std::uint8_t kKeyCommands[] = {0x19, 0x0C, 0x0D, 0x11};   // key tables A-D
 constexpr std::uint8_t kRelayCommand = 0x13;
@@ -124,12 +125,12 @@ void Status::BuildOutputs()
         const int y = 26 + kStatusCell * r;
         OutputRow& row = outputs[static_cast<std::size_t>(r)];
         row.label = AddWindowLabel(10, y, kStatusFieldWidth, kStatusCell, FormatLangText(Text::kOutput_931, r + 1));
-        row.levelA = StatusField(80, y);
+        row.levelA = StatusField(80, y, kStatusLevelWidth);
         row.power = new PowerButton(142, y, Segment(), Module(), r);
-        row.levelB = StatusField(170, y);
+        row.levelB = StatusField(170, y, kStatusLevelWidth);
         row.ramp = StatusField(260, y);
         row.valueE = StatusField(350, y, 82);
-        row.valueD = StatusField(440, y);
+        row.valueD = StatusField(440, y, kStatusLevelWidth);
         row.flag = new Fl_Check_Button(530, y, kStatusFieldWidth, kStatusCell);
         row.flag->deactivate();
     }

@@ -184,8 +184,12 @@ TEST_P(OnlineWindowLayout, StatusAnalogStatusAndDiagnosis)
     PickMenu(Text::kKIVBusStatus);
     auto* status = dynamic_cast<Status*>(ProgramUpdateThread().FindWindow(0, kOnlineModule, kStatusWindowKind));
     ASSERT_NE(status, nullptr) << "F6 opened no status window of the selected module";
-    EXPECT_TRUE(TickUntil([&] { return std::string(status->runTime->value()) == "45d12h15m59s"; }))
-        << "the status rows did not fill: " << status->runTime->value();
+    // The outputs' answer may come before or after the run time's: the check waits for both, so
+    // it always sees the widest levels.
+    EXPECT_TRUE(TickUntil([&] {
+        return std::string(status->runTime->value()) == "45d12h15m59s" &&
+               std::string(status->outputs[0].levelA->value()) == "100.0%";
+    })) << "the status rows did not fill: " << status->runTime->value() << ", " << status->outputs[0].levelA->value();
     Check("status", *status);
     status->hide();
     Pump(0.02);
