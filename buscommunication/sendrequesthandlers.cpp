@@ -19,6 +19,7 @@
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
+#include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/byteorder.h"
@@ -126,6 +127,16 @@ void PostAwake(std::int32_t code, int segment, int module)
 bool QueueHasModuleRequests(int segment, int module)
 {
     return GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, -1, -1, -1);
+}
+
+// Answers of the module that came in but wait to be worked off: their requests have left the
+// queue, though the items they carry are still awaited.
+bool AnswersWaitFrom(int segment, int module)
+{
+    const auto isFrom = [](const Telegram& t, const std::pair<int, int>& from) {
+        return TableSegmentByte(t.bytes[3]) == from.first && t.bytes[0] == from.second;
+    };
+    return SessionReceiveMailbox.ContainsIf(isFrom, std::pair{TableSegmentByte(segment), module});
 }
 
 // A module being programmed with values marked to write that its programming did not take:
@@ -238,7 +249,9 @@ void HandleReadComplete(int segment, int module, int counter)
         return;
     }
     const int limit = SendRequestMailbox.Count() > 10 ? 30 : 50;
-    if (QueueHasModuleRequests(segment, module)) {
+    // A busy machine may work the answers off well after the queue matched them: each one
+    // worked off asks again at once, so without them the count would run out while they wait.
+    if (QueueHasModuleRequests(segment, module) || AnswersWaitFrom(segment, module)) {
         counter = 0;
     } else if (counter <= limit) {
         ++counter;
