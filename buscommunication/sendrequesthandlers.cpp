@@ -19,7 +19,6 @@
 #include "buscommunication/programmingbuilders.h"
 #include "buscommunication/readbuilders.h"
 #include "buscommunication/requestqueue.h"
-#include "buscommunication/requestqueuecommon.h"
 #include "buscommunication/scanrequests.h"
 #include "buscommunication/sendrequestthread.h"
 #include "common/byteorder.h"
@@ -127,16 +126,6 @@ void PostAwake(std::int32_t code, int segment, int module)
 bool QueueHasModuleRequests(int segment, int module)
 {
     return GlobalRequestQueue().IsPending(QueueSegment(segment), module, false, -1, -1, -1);
-}
-
-// Answers of the module that came in but wait to be worked off: their requests have left the
-// queue, though the items they carry are still awaited.
-bool AnswersWaitFrom(int segment, int module)
-{
-    const auto isFrom = [](const Telegram& t, const std::pair<int, int>& from) {
-        return TableSegmentByte(t.bytes[3]) == from.first && t.bytes[0] == from.second;
-    };
-    return SessionReceiveMailbox.ContainsIf(isFrom, std::pair{TableSegmentByte(segment), module});
 }
 
 // A module being programmed with values marked to write that its programming did not take:
