@@ -109,7 +109,9 @@ void RequestAllDataFirstPass(int segment, int module, const ModuleIdentity& iden
 {
     AllModuleData& model = LiveModel();
     if (ItemStatusOf(segment, module, Item::kIdentity, ItemStatus::kKnown) == 0) {
-        if (!IdentityRequestWaits(segment, module)) {
+        // An identity answer still to be worked off is no miss: counting it would take the
+        // module's presence, and its segment's read would end without it.
+        if (!IdentityRequestWaits(segment, module) && !AnswersWaitFrom(segment, module)) {
             SendIdentityRequestWithAnswer(segment, module);
             CountIdentityMiss(segment, module);
         }

@@ -238,7 +238,9 @@ void HandleReadComplete(int segment, int module, int counter)
         return;
     }
     const int limit = SendRequestMailbox.Count() > 10 ? 30 : 50;
-    if (QueueHasModuleRequests(segment, module)) {
+    // A busy machine may work the answers off well after the queue matched them: each one
+    // worked off asks again at once, so without them the count would run out while they wait.
+    if (QueueHasModuleRequests(segment, module) || AnswersWaitFrom(segment, module)) {
         counter = 0;
     } else if (counter <= limit) {
         ++counter;

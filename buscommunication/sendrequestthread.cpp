@@ -113,6 +113,14 @@ void ReleasePausedReads(int segmentByte, int module)
             SendRequestMailbox.TryPush(item);
 }
 
+bool AnswersWaitFrom(int segmentByte, int module)
+{
+    const auto isFrom = [](const Telegram& t, const std::pair<int, int>& from) {
+        return TableSegmentByte(t.bytes[3]) == from.first && t.bytes[0] == from.second;
+    };
+    return SessionReceiveMailbox.ContainsIf(isFrom, std::pair{TableSegmentByte(segmentByte), module});
+}
+
 void DropPausedRequests()
 {
     std::lock_guard lock(pauseMutex);

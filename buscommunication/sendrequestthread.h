@@ -27,6 +27,9 @@ std::int64_t ReleaseDueRequests();
 // of their pause, so the read goes on as soon as the answer it waited for is in. An item already
 // queued again is not doubled. The segment as its telegrams carry it: the own segment is 0.
 void ReleasePausedReads(int segmentByte, int module);
+// Answers of the module came in and wait to be worked off: their requests have left the queue,
+// though what they carry is not in the model yet. A busy machine may work them off late.
+bool AnswersWaitFrom(int segmentByte, int module);
 // Forgets every waiting item, as the session does when it empties the mailbox.
 void DropPausedRequests();
 // Forgets the waiting items aimed at the segment (as its telegrams carry it: the own segment is

@@ -17,6 +17,7 @@
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/sim/pipelinerig.h"
+#include "tests/support/sessionsupport.h"
 
 namespace {
 
@@ -65,6 +66,34 @@ protected:
         config.fill(0x11);
         sim.items[Item::kConfigWord] = config;
         return sim;
+    }
+
+    // A read that asks for the module's identity first, as when its change stamp differs from the
+    // project's; the session matches the answer, which the caller works off when it likes.
+    Telegram StartReadAnsweringItsIdentity()
+    {
+        AllModuleData& model = LiveModel();
+        MarkForRead(model, kPipelineSegment, kPipelineModule, true);
+        ClearItemStatusBits(model, kPipelineSegment, kPipelineModule, Item::kIdentity, ItemStatus::kKnown);
+        DispatchSendRequest(PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule));
+        const std::vector<RequestEntry> queued = GlobalRequestQueue().TableEntries(0);
+        EXPECT_EQ(queued.size(), 1u);
+        Telegram request = queued.empty() ? Telegram{} : queued[0].telegram;
+        request.bytes[0] = ReverseByteBits(request.bytes[0]);
+        const std::vector<Telegram> answers = rig.modules.Answer(request);
+        EXPECT_EQ(answers.size(), 1u);
+        GlobalRequestQueue().RemoveModuleRequests(kPipelineSegment, kPipelineModule, -1);
+        return answers.empty() ? Telegram{} : answers[0];
+    }
+
+    // The pollers' pause runs out before the answer is worked off.
+    void RunPollersAfterTheirPause()
+    {
+        rig.clock.Advance(kRepostPauseMs);
+        ReleaseDueRequests();
+        SendRequestItem item;
+        while (SendRequestMailbox.TryPop(item))
+            DispatchSendRequest(item);
     }
 
     PipelineRig rig;
@@ -164,36 +193,45 @@ TEST_F(ReadPipelineTest, IdentityRequestsTheModuleAnsweredCountNoMissesAcrossRea
 {
     AddPresentModule(rig.modules.Add(MakeModule()));
     AllModuleData& model = LiveModel();
-    const SendRequestItem readAll = PipelineRequest(SendRequestKind::RequestAllData, kPipelineSegment, kPipelineModule);
     for (int read = 1; read <= 2; ++read) {
         SCOPED_TRACE(::testing::Message() << "read " << read);
-        MarkForRead(model, kPipelineSegment, kPipelineModule, true);
-        // As when its change stamp differs from the project's: the read asks for the identity first.
-        ClearItemStatusBits(model, kPipelineSegment, kPipelineModule, Item::kIdentity, ItemStatus::kKnown);
-        DispatchSendRequest(readAll);
-        const std::vector<RequestEntry> queued = GlobalRequestQueue().TableEntries(0);
-        ASSERT_EQ(queued.size(), 1u);
-        Telegram request = queued[0].telegram;
-        request.bytes[0] = ReverseByteBits(request.bytes[0]);
-        const std::vector<Telegram> answers = rig.modules.Answer(request);
-        ASSERT_EQ(answers.size(), 1u);
-        // The session matched the answer; the poller's pause runs out before it is worked off.
-        GlobalRequestQueue().RemoveModuleRequests(kPipelineSegment, kPipelineModule, -1);
-        rig.clock.Advance(kRepostPauseMs);
-        ReleaseDueRequests();
-        SendRequestItem item;
-        while (SendRequestMailbox.TryPop(item))
-            DispatchSendRequest(item);
+        const Telegram answer = StartReadAnsweringItsIdentity();
+        RunPollersAfterTheirPause();
         ASSERT_EQ(GlobalRequestQueue().TableEntries(0).size(), 1u) << "the identity is asked for again";
         ASSERT_TRUE(model.ModuleExists(kPipelineSegment, kPipelineModule));
 
-        InterpretTelegram(answers[0]);
+        InterpretTelegram(answer);
         ReleasePausedReads(0, kPipelineModule);
         ASSERT_TRUE(rig.RunUntilQuiet());
         EXPECT_EQ(GetModuleFlags(model, kPipelineSegment, kPipelineModule,
                                  ModuleFlag::kPresent | ModuleFlag::kReadComplete | ModuleFlag::kFailed),
                   ModuleFlag::kPresent | ModuleFlag::kReadComplete);
     }
+}
+
+// On a busy machine the identity answer waits to be worked off after the session matched it:
+// the read's wait for the identity neither asks again nor counts a miss, which would take the
+// module's presence and let its segment's read end without it.
+TEST_F(ReadPipelineTest, AnIdentityAnswerWaitingToBeWorkedOffCountsNoMiss)
+{
+    AddPresentModule(rig.modules.Add(MakeModule()));
+    AllModuleData& model = LiveModel();
+    const Telegram answer = StartReadAnsweringItsIdentity();
+    SessionReceiveMailbox.Push(answer);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        RunPollersAfterTheirPause();
+        EXPECT_TRUE(GlobalRequestQueue().TableEntries(0).empty()) << "the identity is not asked for again";
+        EXPECT_NE(GetModuleFlags(model, kPipelineSegment, kPipelineModule, ModuleFlag::kPresent), 0u);
+    }
+
+    DrainAll(SessionReceiveMailbox);
+    InterpretTelegram(answer);
+    ReleasePausedReads(0, kPipelineModule);
+    ASSERT_TRUE(rig.RunUntilQuiet());
+    EXPECT_EQ(GetModuleFlags(model, kPipelineSegment, kPipelineModule,
+                             ModuleFlag::kPresent | ModuleFlag::kReadComplete | ModuleFlag::kFailed),
+              ModuleFlag::kPresent | ModuleFlag::kReadComplete);
 }
 
 TEST_F(ReadPipelineTest, TheModulesAnswersMoveItsReadOnWithoutWaitingForAPollersPause)

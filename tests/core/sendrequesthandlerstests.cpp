@@ -26,6 +26,7 @@
 #include "tests/support/queuedframes.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/sendrequests.h"
+#include "tests/support/sessionsupport.h"
 
 namespace {
 
@@ -503,7 +504,7 @@ TEST_F(Handlers, DimmingStepSurveyDecidesFromTheConfigurationWords)
     EXPECT_EQ(model_.GetFlags(ModelFlag::kStepQuery), 0u);
 }
 
-TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
+TEST_F(Handlers, ReadCompletePollsWhileRequestsOrAnswersWaitAndGivesUpOnceIdle)
 {
     {
         ModuleData& m = Add(kHandlerModule);
@@ -518,8 +519,21 @@ TEST_F(Handlers, ReadCompletePollsWhileRequestsWaitAndGivesUpOnceIdle)
     queue_.Clear();
     HandleReadComplete(kHandlerSegment, kHandlerModule, 50);
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::ReadComplete, kHandlerSegment, kHandlerModule, 51, 0}}));
+
+    // Its answer was matched and left the queue, but waits to be worked off on a busy machine.
+    Telegram answer{};
+    answer.bytes[0] = kHandlerModule;
+    SessionReceiveMailbox.Push(answer);
+    HandleReadComplete(kHandlerSegment, kHandlerModule, 51);
+    DrainAll(SessionReceiveMailbox);
+    EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::ReadComplete, kHandlerSegment, kHandlerModule, 0, 0}}));
+
+    // An answer of another module keeps this read going no longer.
+    answer.bytes[0] = kHandlerModule + 1;
+    SessionReceiveMailbox.Push(answer);
     HandleReadComplete(kHandlerSegment, kHandlerModule, 51);
     EXPECT_TRUE(DrainRequests().empty());
+    DrainAll(SessionReceiveMailbox);
     EXPECT_NE(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, 0x40), 0u) << "the read is given up";
     EXPECT_EQ(GetModuleFlags(model_, kHandlerSegment, kHandlerModule, ModuleFlag::kReadRunning), 0u);
 }
