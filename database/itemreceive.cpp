@@ -87,6 +87,13 @@ ItemCode ModuleData::ExpectedItemCode(int item)
     return code;
 }
 
+bool ModuleData::IsSegmentSearchedForRead() const
+{
+    constexpr std::uint32_t kSearchedForRead = SegmentFlag::kSearchRunning | SegmentFlag::kReadPending;
+    const SegmentData* seg = owner ? owner->GetSegmentUnlocked(static_cast<int>(segment)) : nullptr;
+    return seg && (seg->flags & kSearchedForRead) == kSearchedForRead;
+}
+
 ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
 {
     if (item < 0 || item >= kItemCount)
@@ -109,10 +116,14 @@ ItemAnswer ModuleData::ReceiveItem(int item, std::span<const std::uint8_t> data)
         outcome = ItemAnswer::Late;
         bus.RemoveModuleRequests(QueueSegment(), static_cast<int>(moduleId), -1);
         MarkMissingItems();
-        const auto seg = static_cast<std::uint8_t>(segment);
-        const auto mod = static_cast<std::uint8_t>(moduleId);
-        SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, seg, mod, 0, 0});
-        SendRequestMailbox.TryPush({SendRequestKind::ReadComplete, seg, mod, 1, 0});
+        // A segment searched ahead of its read reads the module whole once the search ends; a
+        // read of its own would start behind the search and take the segment's pending read.
+        if (!IsSegmentSearchedForRead()) {
+            const auto seg = static_cast<std::uint8_t>(segment);
+            const auto mod = static_cast<std::uint8_t>(moduleId);
+            SendRequestMailbox.TryPush({SendRequestKind::RequestAllData, seg, mod, 0, 0});
+            SendRequestMailbox.TryPush({SendRequestKind::ReadComplete, seg, mod, 1, 0});
+        }
         flags |= ModuleFlag::kStateChanged;
         it.status &= static_cast<std::uint16_t>(~ItemStatus::kStale);
     } else if (!matched && !unsolicited) {

@@ -54,6 +54,10 @@ void PollDueModules(AllModuleData& model)
             ModuleData* m = model.GetModuleUnlocked(segment, module);
             if (!m || (m->flags & ModuleFlag::kReadState) != ModuleFlag::kPresent || !(m->flags & ModuleFlag::kFailed))
                 continue;
+            // The search's end marks it for the segment's read; a read of its own would start
+            // behind the search and take that read's pending mark.
+            if (m->IsSegmentSearchedForRead())
+                continue;
             const std::int64_t now = NowSeconds();
             if (m->pollDueTime == 0) {
                 m->pollDueTime = now + m->pollInterval;

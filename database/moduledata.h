@@ -192,6 +192,9 @@ struct ModuleData {
     // Stores an answer in its item when someone waited for it or the module sends it on its own;
     // says what the answer was. An item outside the table is dropped.
     ItemAnswer ReceiveItem(int item, std::span<const std::uint8_t> data);
+    // Whether the module's segment is searched ahead of a read of it: the search's end marks
+    // every module found for that read. Model mutex held.
+    bool IsSegmentSearchedForRead() const;
     // An answer the item never comes as (cut short, padded, naming no item): its request is
     // over, the item stays unread and the read fails.
     void RefuseItemAnswer(int item);

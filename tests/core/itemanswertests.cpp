@@ -168,6 +168,35 @@ TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
     EXPECT_EQ(Status(6) & ItemStatus::kToRequest, ItemStatus::kToRequest);
 }
 
+// A late answer reads its module again, unless the segment is being searched ahead of its read
+// (read from its menu once it answers again): the search's end marks the module for that read,
+// and a read of its own would start behind the search and take the segment's pending read.
+TEST_F(Answers, AStaleAnswerRereadsTheModuleUnlessItsSegmentIsSearchedForARead)
+{
+    struct Case {
+        std::uint32_t segmentFlags;
+        int reads;
+    };
+    const Case cases[] = {
+        {0, 1},
+        {SegmentFlag::kSearchRunning, 1},
+        {SegmentFlag::kReadPending, 1},
+        {SegmentFlag::kSearchRunning | SegmentFlag::kReadPending, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "segment flags " << std::hex << c.segmentFlags);
+        ClearSegmentFlags(model, kAnswerSegment, SegmentFlag::kSearchRunning | SegmentFlag::kReadPending);
+        SetSegmentFlags(model, kAnswerSegment, c.segmentFlags);
+        ClearItemStatusBits(model, kAnswerSegment, kAnswerModule, 5, 0xFFFF);
+        SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 5, ItemStatus::kAwaited | ItemStatus::kStale);
+        EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 5, FilledItem(0x33)), ItemAnswer::Late);
+        const std::vector<SendRequestItem> posted = DrainRequests();
+        EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), c.reads);
+        EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), c.reads);
+        EXPECT_EQ(Status(5) & 0x51, ItemStatus::kReceived);
+    }
+}
+
 TEST_F(Answers, ReReadIdentityIsDecodedAgain)
 {
     SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 0, ItemStatus::kReceived);
@@ -423,6 +452,21 @@ TEST_F(Answers, PollRereadsAFailedModuleOncePerDueTime)
     EXPECT_TRUE(DrainRequests().empty()) << "due again only after the longer interval";
     auto lock = model.Lock();
     EXPECT_EQ(Module().pollInterval, 2);
+}
+
+// A segment searched ahead of its read (read from its menu once it answers again) marks its
+// modules for that read at the search's end: the poller starts no read of its own meanwhile.
+TEST_F(Answers, PollLeavesAFailedModuleToTheReadItsSegmentIsSearchedFor)
+{
+    SetModuleFlags(model, kAnswerSegment, kAnswerModule, ModuleFlag::kRequestFailed);
+    SetSegmentFlags(model, kAnswerSegment, SegmentFlag::kSearchRunning | SegmentFlag::kReadPending);
+    {
+        auto lock = model.Lock();
+        Module().pollDueTime = 1;   // long past
+    }
+    PollDueModules(model);
+    EXPECT_TRUE(DrainRequests().empty());
+    EXPECT_EQ(GetSegmentFlags(model, kAnswerSegment, SegmentFlag::kReadPending), SegmentFlag::kReadPending);
 }
 
 }  // namespace
