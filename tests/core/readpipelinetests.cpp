@@ -87,6 +87,18 @@ protected:
     }
 
     // The pollers' pause runs out before the answer is worked off.
+    // The identity answer worked off at last: the read goes on at once and ends complete, with
+    // the module present and nothing failed.
+    void WorkOffIdentityAnswerAndExpectTheReadComplete(const Telegram& answer)
+    {
+        InterpretTelegram(answer);
+        ReleasePausedReads(0, kPipelineModule);
+        ASSERT_TRUE(rig.RunUntilQuiet());
+        EXPECT_EQ(GetModuleFlags(LiveModel(), kPipelineSegment, kPipelineModule,
+                                 ModuleFlag::kPresent | ModuleFlag::kReadComplete | ModuleFlag::kFailed),
+                  ModuleFlag::kPresent | ModuleFlag::kReadComplete);
+    }
+
     void RunPollersAfterTheirPause()
     {
         rig.clock.Advance(kRepostPauseMs);
@@ -200,12 +212,7 @@ TEST_F(ReadPipelineTest, IdentityRequestsTheModuleAnsweredCountNoMissesAcrossRea
         ASSERT_EQ(GlobalRequestQueue().TableEntries(0).size(), 1u) << "the identity is asked for again";
         ASSERT_TRUE(model.ModuleExists(kPipelineSegment, kPipelineModule));
 
-        InterpretTelegram(answer);
-        ReleasePausedReads(0, kPipelineModule);
-        ASSERT_TRUE(rig.RunUntilQuiet());
-        EXPECT_EQ(GetModuleFlags(model, kPipelineSegment, kPipelineModule,
-                                 ModuleFlag::kPresent | ModuleFlag::kReadComplete | ModuleFlag::kFailed),
-                  ModuleFlag::kPresent | ModuleFlag::kReadComplete);
+        ASSERT_NO_FATAL_FAILURE(WorkOffIdentityAnswerAndExpectTheReadComplete(answer));
     }
 }
 
@@ -226,12 +233,7 @@ TEST_F(ReadPipelineTest, AnIdentityAnswerWaitingToBeWorkedOffCountsNoMiss)
     }
 
     DrainAll(SessionReceiveMailbox);
-    InterpretTelegram(answer);
-    ReleasePausedReads(0, kPipelineModule);
-    ASSERT_TRUE(rig.RunUntilQuiet());
-    EXPECT_EQ(GetModuleFlags(model, kPipelineSegment, kPipelineModule,
-                             ModuleFlag::kPresent | ModuleFlag::kReadComplete | ModuleFlag::kFailed),
-              ModuleFlag::kPresent | ModuleFlag::kReadComplete);
+    ASSERT_NO_FATAL_FAILURE(WorkOffIdentityAnswerAndExpectTheReadComplete(answer));
 }
 
 TEST_F(ReadPipelineTest, TheModulesAnswersMoveItsReadOnWithoutWaitingForAPollersPause)
