@@ -119,6 +119,8 @@ public:
     // local: a USB link (never lossy, no burst limit); answerTimeoutMs: the session's extra
     // answer time, added to every answer wait in 100-ms ticks.
     void SetLink(bool local, int answerTimeoutMs);
+    // Repeats of an unanswered request; a session sets its own from the settings.
+    static constexpr int kStartRetryCount = 6;
     void SetRetryCount(int count);
     int RetryCount();
     void HoldSending(int ms);
@@ -180,7 +182,7 @@ private:
     std::uint16_t nextKey_ = 1;
     std::bitset<kMaxRequestKey + 1> completedKeys_;
     TimeoutTimer tickTimer_;
-    int retryCount_ = 6;
+    int retryCount_ = kStartRetryCount;
     TimeoutTimer holdTimer_;
     int currentTable_ = 0;
     bool perSegmentMode_ = false;

@@ -4,43 +4,13 @@
 #include "buscommunication/interprettelegram.h"
 #include "buscommunication/requestqueue.h"
 #include "buscommunication/sendrequestthread.h"
-#include "common/errorpost.h"
 #include "common/mailboxes.h"
 #include "common/ownsegment.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "protocol/telegramframe.h"
 #include "tests/support/languagefixture.h"
-
-namespace {
-
-template <typename T>
-void Drain(Mailbox<T>& mailbox)
-{
-    T item;
-    while (mailbox.TryPop(item)) {
-    }
-}
-
-void ResetBus()
-{
-    RequestQueue& queue = GlobalRequestQueue();
-    queue.Clear();
-    queue.SetClock({});
-    queue.HoldSending(0);
-    queue.SetSendPause(0);
-    queue.StartSendPause();
-    queue.SetLink(true, 0);
-    DropPausedRequests();
-    SetSendRequestClock({});
-    Drain(SendRequestMailbox);
-    Drain(SessionReceiveMailbox);
-    Drain(BusMoniMailbox);
-    Drain(AwakeMailbox);
-    DrainErrorMessages([](const std::string&) {});
-}
-
-}  // namespace
+#include "tests/support/sessionsupport.h"
 
 PipelineRig::PipelineRig()
 {
@@ -51,7 +21,7 @@ PipelineRig::PipelineRig()
     model.CreateSegment(kSegment, 0);
     model.SetOwnSegment(kSegment);
     SetOwnSegmentId(kSegment);
-    ResetBus();
+    ResetBusSide();
     GlobalRequestQueue().SetClock(clock.AsClock());
     SetSendRequestClock(clock.AsClock());
     session_ = std::make_unique<ScriptedSession>(transport_);
@@ -63,7 +33,7 @@ PipelineRig::PipelineRig()
 
 PipelineRig::~PipelineRig()
 {
-    ResetBus();
+    ResetBusSide();
     LiveModel().Clear();
     SetOwnSegmentId(0);
 }
@@ -94,7 +64,7 @@ void PipelineRig::Step()
         InterpretTelegram(received);
         ReleasePausedReads(received.bytes[3], received.bytes[0]);
     }
-    Drain(BusMoniMailbox);
+    DrainAll(BusMoniMailbox);
     clock.Advance(10);
 }
 

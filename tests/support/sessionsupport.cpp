@@ -2,7 +2,9 @@
 #include "tests/support/sessionsupport.h"
 
 #include "buscommunication/busconnection.h"
+#include "buscommunication/ownstampwrites.h"
 #include "buscommunication/requestqueue.h"
+#include "buscommunication/sendrequestthread.h"
 #include "common/mailboxes.h"
 #include "tests/support/postederrors.h"
 #include "tests/support/sendrequests.h"
@@ -17,6 +19,10 @@ void ResetBusSide()
     queue.SetClock({});
     queue.SetLink(true, 0);
     queue.SetPerSegmentMode(false);
+    queue.SetRetryCount(RequestQueue::kStartRetryCount);
+    DropPausedRequests();
+    SetSendRequestClock({});
+    ForgetOwnStampWrites();
     DrainRequests();
     DrainAll(SessionReceiveMailbox);
     DrainAll(BusMoniMailbox);
