@@ -193,7 +193,6 @@ void SessionBase::SearchSegmentModules()
     TreeNotifier().SetSearchSegment(segment);
     SetSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
     const bool stepsDone = RunScanSteps({segment}, false, kSearchSegmentModules);
-    ClearSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
     if (stepsDone) {
         {
             auto lock = model.Lock();
@@ -205,10 +204,15 @@ void SessionBase::SearchSegmentModules()
         SendIdentityRequestsToSegment(segment, true);
         // Only modules whose presence is known are marked for the read: one whose identity
         // answer is still on its way would be left out, and the segment counted as read.
+        // The segment counts as searched until these answers are in, so a module answering
+        // one of them, or the poller of failed modules, leaves it to the segment's read.
         while (StillIn(kSearchSegmentModules) && AnyRequestFor({segment})) {
             SendNext();
             ScanPause(kAnswerTickMs);
         }
+    }
+    ClearSegmentFlags(model, segment, SegmentFlag::kSearchRunning);
+    if (stepsDone) {
         if (StillIn(kSearchSegmentModules) && GetSegmentFlags(model, segment, SegmentFlag::kReadPending)) {
             MarkForRead(model, segment, -1, true);
             ChangeState(kSearchSegmentModules, SessionState::kModuleRead);

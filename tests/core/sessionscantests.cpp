@@ -19,6 +19,7 @@
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
+#include "database/modelreading.h"
 #include "protocol/sendrequestkind.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/queuepump.h"
@@ -413,6 +414,37 @@ TEST_F(ScanTest, ASegmentSearchReadsOnlyASegmentMarkedForReading)
         EXPECT_EQ(tree.searchSegments, (std::vector<int>{kOtherSegment, 0}));
         EXPECT_EQ(GetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kSearchRunning), 0u);
     }
+}
+
+// A module whose read was given up answers the identity request the search sends it after its
+// steps: the segment is still being searched for its read, so the answer leaves the module to
+// that read. A read of its own would take the segment's pending read, and the search would end
+// without reading the segment.
+TEST_F(ScanTest, AModuleAnsweringAfterTheStepsOfASegmentSearchedForItsReadIsLeftToThatRead)
+{
+    constexpr int kLateModule = 12;
+    UseSegment(kScanOwnSegment);
+    LiveModel().CreateSegment(kOtherSegment, 0);
+    SetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kReadPending);
+    AddModule(kOtherSegment, kLateModule, 0);
+    SetItemStatusBits(LiveModel(), kOtherSegment, kLateModule, Item::kIdentity, ItemStatus::kAwaited | ItemStatus::kStale);
+    transport->SetResponder([](const Telegram& t) {
+        const bool identityRequest = !(t.bytes[1] & kHeaderGroupTarget) && t.bytes[4] == kLateModule &&
+                                     t.bytes[5] == 0x78 && t.bytes[6] == 0xFF;
+        if (!identityRequest)
+            return;
+        const std::array<std::uint8_t, 14> identity{0x7F, 0x12, 0x03, 0x04, 0x00, 0x01, 0x02, 0x16, 0x09, 0x01, 0x00, 0x0B, 0x00, 0x00};
+        EXPECT_EQ(GetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kSearchRunning), SegmentFlag::kSearchRunning);
+        ReceiveItem(LiveModel(), kOtherSegment, kLateModule, Item::kIdentity, identity);
+    });
+    session.searchSegment = kOtherSegment;
+    session.SetState(SessionState::kSearchSegmentModules);
+    ASSERT_TRUE(RunBounded(session, &ScriptedSession::SearchSegmentModules));
+    EXPECT_EQ(session.GetState(), SessionState::kModuleRead);
+    const std::vector<SendRequestItem> posted = DrainRequests();
+    EXPECT_EQ(std::ranges::count_if(posted, [](const SendRequestItem& item) { return item.kind == SendRequestKind::RequestAllData; }), 0);
+    EXPECT_EQ(GetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kSearchRunning), 0u);
+    EXPECT_NE(GetModuleFlags(LiveModel(), kOtherSegment, kLateModule, ModuleFlag::kMarkedForRead), 0u) << "the search's end marks it for the read";
 }
 
 TEST_F(ScanTest, ScanStepsOutsideTheTableCountAsDone)
