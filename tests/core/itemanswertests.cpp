@@ -24,13 +24,6 @@ constexpr int kAnswerSegment = 7;
 constexpr std::uint8_t kAnswerModule = 20;
 constexpr std::uint8_t kAnswerOwnId = 1;
 
-int CountAnswerKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
-{
-    return static_cast<int>(std::ranges::count_if(items, [kind](const SendRequestItem& i) {
-        return i.kind == kind;
-    }));
-}
-
 // The module's segment is the own segment, so its telegrams carry segment 0.
 struct Answers : ::testing::Test {
     AllModuleData model;
@@ -160,8 +153,8 @@ TEST_F(Answers, StaleAnswerRereadsTheModuleOnce)
     EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 5, FilledItem(0x33)), ItemAnswer::Late);
     EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 5, FilledItem(0x34)), ItemAnswer::Echo);
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
-    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
+    EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::RequestAllData), 1);
+    EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::ReadComplete), 1);
     EXPECT_EQ(Status(5) & 0x51, ItemStatus::kReceived);
     EXPECT_EQ(Byte(5, 0), 0x33);
     EXPECT_TRUE(queue.IsEmpty()) << "the module's queued requests went";
@@ -191,8 +184,8 @@ TEST_F(Answers, AStaleAnswerRereadsTheModuleUnlessItsSegmentIsSearchedForARead)
         SetItemStatusBits(model, kAnswerSegment, kAnswerModule, 5, ItemStatus::kAwaited | ItemStatus::kStale);
         EXPECT_EQ(ReceiveItem(model, kAnswerSegment, kAnswerModule, 5, FilledItem(0x33)), ItemAnswer::Late);
         const std::vector<SendRequestItem> posted = DrainRequests();
-        EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), c.reads);
-        EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), c.reads);
+        EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::RequestAllData), c.reads);
+        EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::ReadComplete), c.reads);
         EXPECT_EQ(Status(5) & 0x51, ItemStatus::kReceived);
     }
 }
@@ -444,8 +437,8 @@ TEST_F(Answers, PollRereadsAFailedModuleOncePerDueTime)
     }
     PollDueModules(model);
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::RequestAllData), 1);
-    EXPECT_EQ(CountAnswerKind(posted, SendRequestKind::ReadComplete), 1);
+    EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::RequestAllData), 1);
+    EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::ReadComplete), 1);
     EXPECT_EQ(GetSegmentFlags(model, kAnswerSegment, 0x500), 0x500u);
     SetModuleFlags(model, kAnswerSegment, kAnswerModule, 0x40);   // its requests failed again at once
     PollDueModules(model);

@@ -17,6 +17,7 @@
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
 #include "tests/sim/pipelinerig.h"
+#include "tests/support/sendrequests.h"
 #include "tests/support/sessionsupport.h"
 
 namespace {
@@ -28,13 +29,6 @@ SendRequestItem PipelineRequest(SendRequestKind kind, int segment, int module, i
 {
     return {kind, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(module),
             static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(p2)};
-}
-
-int CountPipelineKind(const std::vector<SendRequestItem>& items, SendRequestKind kind)
-{
-    return static_cast<int>(std::ranges::count_if(items, [&](const SendRequestItem& i) {
-        return i.kind == kind;
-    }));
 }
 
 class ReadPipelineTest : public ::testing::Test {
@@ -153,7 +147,7 @@ TEST_F(ReadPipelineTest, RequestAllDataReadsTextsAndEverySelectedItemThenPostsRe
     GetItemData(model, kPipelineSegment, kPipelineModule, Item::kConfigWord, config);
     EXPECT_EQ(config[5], 0x11);
 
-    EXPECT_GE(CountPipelineKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
+    EXPECT_GE(CountRequestsOfKind(rig.dispatched, SendRequestKind::ReadComplete), 1);
     EXPECT_NE(model.GetFlags(ModelFlag::kChanged), 0u);
 }
 
@@ -168,7 +162,7 @@ TEST_F(ReadPipelineTest, AnUnknownIdentityIsAskedForWithPausesUntilTheModuleAnsw
     for (int i = 0; i < 100; ++i)   // one second of silence
         rig.Step();
     // The re-posts wait for their pause, so one second holds a handful of rounds, not hundreds.
-    const int rounds = CountPipelineKind(rig.dispatched, SendRequestKind::RequestAllData);
+    const int rounds = CountRequestsOfKind(rig.dispatched, SendRequestKind::RequestAllData);
     EXPECT_GE(rounds, 2);
     EXPECT_LE(rounds, 1000 / static_cast<int>(kRepostPauseMs) + 1);
 

@@ -442,7 +442,7 @@ TEST_F(ScanTest, AModuleAnsweringAfterTheStepsOfASegmentSearchedForItsReadIsLeft
     ASSERT_TRUE(RunBounded(session, &ScriptedSession::SearchSegmentModules));
     EXPECT_EQ(session.GetState(), SessionState::kModuleRead);
     const std::vector<SendRequestItem> posted = DrainRequests();
-    EXPECT_EQ(std::ranges::count_if(posted, [](const SendRequestItem& item) { return item.kind == SendRequestKind::RequestAllData; }), 0);
+    EXPECT_EQ(CountRequestsOfKind(posted, SendRequestKind::RequestAllData), 0);
     EXPECT_EQ(GetSegmentFlags(LiveModel(), kOtherSegment, SegmentFlag::kSearchRunning), 0u);
     EXPECT_NE(GetModuleFlags(LiveModel(), kOtherSegment, kLateModule, ModuleFlag::kMarkedForRead), 0u) << "the search's end marks it for the read";
 }
