@@ -1,5 +1,6 @@
 // sendrequestdispatchtests.cpp — the send-request thread: ignored kinds, the requests it builds
-// itself, the read builders' items and match modes, the mailbox dump and the end of the thread.
+// itself, the read builders' items and match modes, the mailbox dump, the end of the thread and
+// the online step switch to a module that misses it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +13,15 @@
 #include "buscommunication/sendrequestthread.h"
 #include "buscommunication/sessionbase.h"
 #include "common/mailboxes.h"
+#include "database/access/areaaccess.h"
+#include "database/access/stepmodeaccess.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
+#include "database/modelflags.h"
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"
+#include "telegramtexts/moduleidentity.h"
 #include "tests/sim/pipelinerig.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/queuepump.h"
@@ -338,4 +343,27 @@ TEST_F(SendRequestDispatchTest, AModulesAnswerReleasesOnlyThePausedPollersOfItsR
     rig.clock.Advance(kRepostPauseMs);
     ReleaseDueRequests();
     EXPECT_EQ(PostedRequests(), std::vector<SendRequestItem>{programming});
+}
+
+// The online step switch writes the configuration word straight away. A module that never takes
+// the write keeps the switched word marked for programming, so its next programming writes it.
+TEST_F(SendRequestDispatchTest, AModuleMissingTheStepSwitchKeepsTheSwitchedWordToBeProgrammed)
+{
+    AddModule(0x1E0B18);
+    SetConfigBit14(LiveModel(), kDispatchSegment, kDispatchModule, 0);
+    ForgetModuleEdits(LiveModel(), kDispatchSegment, kDispatchModule);
+    SetSegmentFlags(LiveModel(), kDispatchSegment, SegmentFlag::kAnswered);
+    SimulatedModule sim;
+    sim.id = kDispatchModule;
+    sim.silent = true;
+    rig.modules.Add(sim);
+
+    SendRequestMailbox.Push(DispatchRequest(SendRequestKind::ChangeAllProperties, 0, 0));
+    ASSERT_TRUE(rig.RunUntilQuiet(60000));
+    EXPECT_GT(std::ranges::count_if(rig.sent, [](const Telegram& t) { return t.bytes[5] == 0x78 && t.bytes[6] == 0xFC; }), 0);
+    std::uint32_t word = 0;
+    ASSERT_TRUE(GetConfigWord(LiveModel(), kDispatchSegment, kDispatchModule, word));
+    EXPECT_NE(word & kStepModeBit, 0u);
+    EXPECT_NE(GetItemStatus(LiveModel(), kDispatchSegment, kDispatchModule, Item::kConfigWord, ItemStatus::kToWrite), 0);
+    EXPECT_NE(GetModuleFlags(LiveModel(), kDispatchSegment, kDispatchModule, ModuleFlag::kHasItemsToWrite), 0u);
 }
