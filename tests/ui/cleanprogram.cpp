@@ -1,7 +1,9 @@
 // cleanprogram.cpp — the one reset after every user-interface test.
 #include "tests/ui/cleanprogram.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/sendrequesthandlers.h"
 #include "buscommunication/sendrequestthread.h"
+#include "common/logging.h"
 #include "common/ownsegment.h"
 #include "common/templatesinifile.h"
 #include "common/uitimer.h"
@@ -119,5 +122,10 @@ void ResetProgram()
         SetProjectPath({});
     ResetBusSide();
     AskAgainBeforeWritingChanges();
+    // A test that emptied the user folders as a fresh account has them took the program's own
+    // folder with them; the next test finds it as this process's start made it, or the settings
+    // it writes would go nowhere.
+    std::error_code ec;
+    std::filesystem::create_directories(ProgramDataFolder(), ec);
     UnmarkUserInterfaceThread();
 }

@@ -1,14 +1,18 @@
 // cleanprogramtests.cpp — what a test leaves waiting in the event loop never runs in the next one,
-// and the timer's cancel reaches an arming still on its way from another thread.
+// the program's folder is back after a test that emptied the user folders, and the timer's cancel
+// reaches an arming still on its way from another thread.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include <FL/Fl.H>
 
 #include "common/awakeevent.h"
+#include "common/logging.h"
 #include "common/mailboxes.h"
+#include "common/settingsinifile.h"
 #include "common/uithread.h"
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
@@ -20,6 +24,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/sendrequests.h"
+#include "tests/support/testfolders.h"
 #include "tests/ui/cleanprogram.h"
 #include "tests/ui/uievents.h"
 #include "ui/dialogs/busquestions.h"
@@ -89,6 +94,18 @@ TEST(CleanProgram, NothingAnEndedTestLeftInTheEventLoopRunsInTheNext)
     Pump(0.05);
     EXPECT_EQ(DrainRequests(), (std::vector<SendRequestItem>{{SendRequestKind::EnterProgMode, kLeftSegment, kLeftModule, 7, 0}}))
         << "the next test's own events are taken";
+}
+
+// A test that starts the program as a fresh account empties the user folders, and may end right
+// after that; the next test still writes its settings into the program's folder.
+TEST(CleanProgram, TheProgramsFolderIsBackForTheTestAfterOneThatEmptiedTheUserFolders)
+{
+    ASSERT_TRUE(Settings().Write()) << "the settings file's place is known from then on";
+    EmptyTemporaryUserFolders();
+    ASSERT_FALSE(std::filesystem::exists(ProgramDataFolder()));
+    ResetProgram();
+    EXPECT_TRUE(Settings().Write());
+    EXPECT_TRUE(std::filesystem::exists(ProgramDataFolder() / "KIV-VEK+.ini"));
 }
 
 // A timer cancelled on the user-interface thread stays cancelled when another thread armed it
