@@ -16,7 +16,6 @@
 #include "buscommunication/doubleid.h"
 #include "buscommunication/iportbuilders.h"
 #include "buscommunication/sendrequesthandlers.h"
-#include "buscommunication/sendrequestthread.h"
 #include "common/logging.h"
 #include "common/ownsegment.h"
 #include "common/templatesinifile.h"
@@ -103,7 +102,6 @@ void ResetProgram()
     InstallLiveModelLinks();
     // What tests put in place of the real thing.
     SetSessionFactory({});
-    SetSendRequestClock({});
     SetDoubleIdClock({});
     SetHandlerSleep({});
     SetUsbAdapterLister({});

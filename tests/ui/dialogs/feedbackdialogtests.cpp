@@ -114,7 +114,6 @@ protected:
         folder_ = fs::path(documents) / "Feedback";
         fs::remove_all(folder_);
         // The archive takes the program's log, which an orderly exit earlier in the process removes.
-        fs::create_directories(ProgramDataFolder());
         std::ofstream(ProgramDataFolder() / "log_info.txt", std::ios::app).close();
         keptUser_ = Settings().applicationUser;
         FeedbackHooks& hooks = FeedbackDialogHooks();

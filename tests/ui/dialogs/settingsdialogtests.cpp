@@ -11,7 +11,6 @@
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Window.H>
 
-#include "common/logging.h"
 #include "common/settingsinifile.h"
 #include "database/projectproperties.h"
 #include "kivelements/colortheme.h"
@@ -41,10 +40,6 @@ protected:
     {
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
-        // The program's folder exists once the program runs; a test of the whole program before
-        // this one may have emptied the user folders, and closing the dialog writes the settings.
-        std::error_code ec;
-        fs::create_directories(ProgramDataFolder(), ec);
         saved.retentionTimeErrorLog = Settings().retentionTimeErrorLog;
         saved.vekPlusId = Settings().vekPlusId.load();
         saved.iPortGlobal = Settings().iPortGlobal.load();
