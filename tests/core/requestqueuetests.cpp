@@ -14,6 +14,7 @@
 #include "protocol/telegramframe.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/queuepump.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/support/workingfolder.h"
 
 namespace {
@@ -169,8 +170,11 @@ TEST_F(RequestQueueTest, WaitForKeyGivesUpWithoutProgressOrWithoutItsTelegrams)
 {
     const std::uint16_t key = queue_.NextRequestKey();
     queue_.Append(Read(20), 1, 0, 0, key | kLastOfKeyBit);
+    const int readsBefore = clock_.Reads();
     auto waiter = std::async(std::launch::async, [&] { return queue_.WaitForKey(key); });
     CloseOnExit closer{queue_};
+    // The clock moves only once the waiter has its deadline, however late its thread starts.
+    ASSERT_TRUE(Eventually([&] { return clock_.Reads() > readsBefore; }));
     EXPECT_EQ(waiter.wait_for(20ms), std::future_status::timeout);
     // Other traffic wakes the waiter while time passes; that alone does not keep it waiting.
     clock_.Advance(9000);

@@ -14,13 +14,20 @@ class FakeClock {
 public:
     RequestQueue::Clock AsClock()
     {
-        return [this] { return nowMs_.load(); };
+        return [this] {
+            ++reads_;
+            return nowMs_.load();
+        };
     }
     void Advance(std::int64_t ms) { nowMs_ += ms; }
     std::int64_t Now() const { return nowMs_.load(); }
+    // How often the queue has read the time: a waiter on another thread has taken its
+    // deadline once this count moved past the one before it started.
+    int Reads() const { return reads_.load(); }
 
 private:
     std::atomic<std::int64_t> nowMs_{1'000'000'000};
+    std::atomic<int> reads_{0};
 };
 
 // A telegram as it leaves a pick, turned back into normal bit order.
