@@ -22,6 +22,7 @@
 #include "tests/sim/jxtgateway.h"
 #include "tests/sim/simulatedmodules.h"
 #include "tests/support/buslinkfixture.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/support/modelfixture.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivchoice.h"
@@ -249,7 +250,7 @@ TEST_F(DaliDialogOnline, LevelTestOnDeviceSixReachesTheLineAsAddressByteTen)
     gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
     gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
     ConnectOverGateway(gateway->Port());
-    ASSERT_TRUE(IsConnected());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
 
     ModuleOutSetDali dialog(10, 10, kDaliSeg, kDaliModule);
     dialog.testNumber->value("6");

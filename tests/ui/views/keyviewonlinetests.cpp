@@ -30,6 +30,7 @@
 #include "tests/sim/simulatedmodules.h"
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/sessionsupport.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/scriptedtoolwindows.h"
 #include "tests/ui/uievents.h"
@@ -120,6 +121,9 @@ protected:
         // the handshake, and a busy machine may finish it after the test has begun to send.
         for (int i = 0; i < 500 && !gateway->NativeMode(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A press posted before the session is online may be emptied out of the request mailbox
+        // with what the last connection left there.
+        Eventually(IsSessionOnline);
     }
     // Runs the send-request clock on until `done` holds, for 20 seconds at the most.
     void AdvanceUntil(const std::function<bool()>& done)
@@ -150,7 +154,7 @@ TEST_F(KeyViewOnline, LongTestPressSendsTheKeysLongCommandsToTheirTargets)
     ASSERT_NE(view, nullptr);
 
     ConnectThroughGateway();
-    ASSERT_TRUE(IsConnected());
+    ASSERT_TRUE(IsSessionOnline());
 
     view->testButtons[1]->do_callback();
     AdvanceUntil([&] { return SentTo(21, list[0].commands[1]) != 0 && SentTo(22, list[1].commands[1]) != 0; });
@@ -190,7 +194,7 @@ TEST_F(KeyViewOnline, CommandsViewTestRowSendsItsKeysCommandsToBothTargets)
     ASSERT_NE(view, nullptr);
 
     ConnectThroughGateway();
-    ASSERT_TRUE(IsConnected());
+    ASSERT_TRUE(IsSessionOnline());
 
     view->testButtons[kCommandRows - 1]->do_callback();
     AdvanceUntil([&] { return SentTo(21, first.commands[2]) != 0 && SentTo(22, second.commands[2]) != 0; });
@@ -218,7 +222,7 @@ TEST_F(KeyViewOnline, ThresholdTestPressSendsTheReleaseCommandsOfItsKeyEntries)
     ASSERT_TRUE(view->changed);
 
     ConnectThroughGateway();
-    ASSERT_TRUE(IsConnected());
+    ASSERT_TRUE(IsSessionOnline());
 
     view->rows[1].testBelow->do_callback();
     const KeyCommand first{0x10, 5, 0};
@@ -248,7 +252,7 @@ TEST_F(KeyViewOnline, KeyPastedFromTheOverviewMenuIsProgrammedAtOnce)
     gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
     gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
     ConnectOverGateway(gateway->Port());
-    ASSERT_TRUE(IsConnected());
+    ASSERT_TRUE(Eventually(IsSessionOnline));
 
     RunOverviewKeyMenuEntry(*view, kCopyKey * 256 + 0x00);
     RunOverviewKeyMenuEntry(*view, kPasteKey * 256 + kOnlineKeySub);
