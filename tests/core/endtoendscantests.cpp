@@ -297,9 +297,22 @@ protected:
     {
         if (link == Link::Coupler) {
             coupler->SetSilent(true);
-            clock.Advance(Rs232Session::kSilenceLimitMs + 1);
+            MoveClockPastSilence(Rs232Session::kSilenceLimitMs);
         } else {
             gateway->DropClient();
+        }
+    }
+
+    // Moves the link's clock past the silence limit of a peer that fell silent, until the
+    // program asks for its reconnection. Bytes the peer sent before it fell silent may reach the
+    // session only after the clock moved; the silence then runs from them, so the clock moves
+    // past the limit once more.
+    void MoveClockPastSilence(int limitMs)
+    {
+        for (int move = 0; move < 3; ++move) {
+            clock.Advance(limitMs + 1);
+            if (WaitForReconnectArmed(5))
+                return;
         }
     }
 
@@ -395,11 +408,11 @@ TEST_P(EndToEndScanTest, ALinkThatFallsSilentIsReportedOnceAsItsLoss)
     std::string lost;
     if (coupler) {
         coupler->SetSilent(true);
-        clock.Advance(Rs232Session::kSilenceLimitMs + 1);
+        MoveClockPastSilence(Rs232Session::kSilenceLimitMs);
         lost = "T86. T155 (Code: 0)";
     } else {
         gateway->SetSilent(true);
-        clock.Advance(IpSession::kSilenceLimitMs + 1);
+        MoveClockPastSilence(IpSession::kSilenceLimitMs);
         lost = "T85. T2784 (Code: 0)";
     }
     ASSERT_TRUE(WaitForReconnectArmed(20));

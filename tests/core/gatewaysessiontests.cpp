@@ -78,7 +78,7 @@ TEST_F(GatewaySessionTest, SecureLoginMeasuresAndTelegramsRoundTripEncrypted)
     JxtGateway gateway({});
     gateway.SetResponder(AnswerGatewayModule);
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     EXPECT_TRUE(Session().IsSecure());
     EXPECT_TRUE(gateway.NativeMode());
     EXPECT_EQ(GlobalRequestQueue().SendPauseMs(), IpSession::kSecureSendPauseMs);
@@ -112,7 +112,7 @@ TEST_F(GatewaySessionTest, AFixedDelaySkipsTheMeasurement)
     Settings().vrtkDelay = 100;
     JxtGateway gateway({});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     EXPECT_EQ(Session().GetAnswerTimeout(), 500);
     const std::vector<Telegram> seen = gateway.Telegrams();
     EXPECT_TRUE(std::ranges::none_of(seen, [](const Telegram& t) { return t.bytes[0] == kMeasurementSource; }));
@@ -184,7 +184,7 @@ TEST_F(GatewaySessionTest, TheStatisticsCountTheTimeSinceThisSessionConnected)
 {
     JxtGateway gateway({});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     const std::int64_t before = CurrentSession()->Statistics().connectedForMs;
     EXPECT_LT(before, 60000) << "the login took no minute of the session's clock";
     clock.Advance(65000);
@@ -195,7 +195,7 @@ TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocke
 {
     JxtGateway gateway({});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     TakeErrorTexts();
     gateway.SendLine("^pong");
     gateway.SendLine("$io:#KIV:disconnected");
@@ -204,7 +204,7 @@ TEST_F(GatewaySessionTest, CouplerNoticesOnlineChangeTheConnectionButNotTheSocke
     EXPECT_EQ(CurrentSession()->GetState(), SessionState::kOnline);
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kSessionCategory, 213));
     gateway.SendLine("$io:#KIV:connected");
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     EXPECT_TRUE(ShowsError(TakeErrorTexts(), kSessionCategory, 214));
 }
 
@@ -212,7 +212,7 @@ TEST_F(GatewaySessionTest, PingsEveryTenSecondsOfTheSessionClock)
 {
     JxtGateway gateway({});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     const auto pings = [&] {
         const std::vector<std::string> lines = gateway.Lines();
         return std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("^ping"); });
@@ -227,7 +227,7 @@ TEST_F(GatewaySessionTest, AGatewayThatClosesEndsTheSessionWithoutSigpipe)
 {
     JxtGateway gateway({});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     TakeErrorTexts();
     gateway.SetEcho(false);
     gateway.DropClient();
@@ -254,7 +254,7 @@ TEST_F(GatewaySessionTest, GarbageLinesOnlineAreSurvived)
     JxtGateway gateway({});
     gateway.SetResponder(AnswerGatewayModule);
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     Telegram badChecksum = MakeRequest(kGatewayModule, kLengthBits8, 0, kGatewayOwnId, {0x10, 0x01, 0x02});
     badChecksum.bytes[2] ^= 0x5A;
     gateway.SendTelegram(badChecksum);
@@ -271,7 +271,7 @@ TEST_F(GatewaySessionTest, AnOverLongLineEndsTheConnectionWithItsOwnError)
 {
     JxtGateway gateway({});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     TakeErrorTexts();
     gateway.SendLine(std::string(JxtLineBuffer::kCapacity + 100, 'x'));
     ASSERT_TRUE(Eventually(IsSessionStopped));

@@ -49,15 +49,6 @@ std::vector<Telegram> CouplerAnswers(std::span<const std::uint8_t> request)
     return {MakeRequest(kCouplerId, kLengthBits8, kCouplerSegment, kScanLinkOwnId, {0x70, 0x01, 0x00})};
 }
 
-// The gateway's scan waits its answer time at every step: up to about 20 s here.
-bool EventuallyOnline()
-{
-    for (int i = 0; i < 4; ++i)
-        if (Eventually(IsSessionOnline))
-            return true;
-    return false;
-}
-
 class ScanLinkTest : public BusLinkTest {
 protected:
     void SetUp() override

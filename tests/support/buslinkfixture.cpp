@@ -74,7 +74,7 @@ void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const st
 {
     const int before = OpenDescriptorCount();
     connect();
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     DisconnectBus();
     // The first cycle may open what the program keeps for good; the peer's side of the connection
     // closes a moment later, and the count taken before that would hold it.
@@ -85,7 +85,7 @@ void BusLinkTest::ExpectConnectCyclesLeaveTheProcessAsItWas(int cycles, const st
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE(cycle);
         connect();
-        ASSERT_TRUE(Eventually(IsSessionOnline));
+        ASSERT_TRUE(EventuallyOnline());
         DisconnectBus();
     }
     // The simulated peer ends its side of the last connection a moment after the program.

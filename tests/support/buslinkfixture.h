@@ -28,7 +28,7 @@ protected:
     // and waits, bounded, until the login is over. The login measures the round trip with
     // telegrams one spacing apart on the link's clock, so the wait moves the clock on. The
     // session empties the request mailbox just after the login: a test that posts requests
-    // waits until the session is online.
+    // waits until the session is online (`EventuallyOnline`).
     void ConnectOverGateway(int port, const std::string& password = "bus-pass");
     // The same links for the sessions the next ConnectBus calls make, without connecting.
     void UseCoupler(const std::filesystem::path& links, const std::string& adapter);

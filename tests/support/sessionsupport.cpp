@@ -37,6 +37,14 @@ bool IsSessionOnline()
     return session && IsConnected() && session->GetState() == SessionState::kOnline;
 }
 
+bool EventuallyOnline()
+{
+    for (int i = 0; i < 4; ++i)
+        if (Eventually(IsSessionOnline))
+            return true;
+    return false;
+}
+
 bool IsSessionStopped()
 {
     const std::shared_ptr<SessionBase> session = CurrentSession();

@@ -32,6 +32,10 @@ std::vector<T> DrainAll(Mailbox<T>& mailbox)
 // The current session: connected and online; ended (Stopped) but not yet dropped.
 bool IsSessionOnline();
 bool IsSessionStopped();
+// Waits until the session is online. A gateway's segment scan waits its answer time at every
+// step, and that time grows with the round trips the login measured on a loaded machine: up to
+// about 20 s here.
+bool EventuallyOnline();
 
 // The queue and the mailboxes outlive the tests: no timer or item of one test may reach the next.
 void ResetBusSide();

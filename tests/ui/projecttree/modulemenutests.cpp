@@ -625,7 +625,7 @@ TEST_F(ModuleMenuOnline, ThePingedModuleAnswersAndTheUserIsTold)
     JxtGateway gateway(JxtGateway::Options{});
     gateway.SetResponder([&bus](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     AllModuleData& model = LiveModel();
     if (model.OwnSegment() == 0) {
         model.CreateSegment(kMenuSegment, 0);

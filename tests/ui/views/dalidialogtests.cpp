@@ -250,7 +250,7 @@ TEST_F(DaliDialogOnline, LevelTestOnDeviceSixReachesTheLineAsAddressByteTen)
     gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
     gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
     ConnectOverGateway(gateway->Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
 
     ModuleOutSetDali dialog(10, 10, kDaliSeg, kDaliModule);
     dialog.testNumber->value("6");

@@ -123,7 +123,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // A press posted before the session is online may be emptied out of the request mailbox
         // with what the last connection left there.
-        Eventually(IsSessionOnline);
+        EventuallyOnline();
     }
     // Runs the send-request clock on until `done` holds, for 20 seconds at the most.
     void AdvanceUntil(const std::function<bool()>& done)
@@ -252,7 +252,7 @@ TEST_F(KeyViewOnline, KeyPastedFromTheOverviewMenuIsProgrammedAtOnce)
     gateway = std::make_unique<JxtGateway>(JxtGateway::Options{});
     gateway->SetResponder([this](std::span<const std::uint8_t> frame) { return bus.AnswerFrame(frame); });
     ConnectOverGateway(gateway->Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
 
     RunOverviewKeyMenuEntry(*view, kCopyKey * 256 + 0x00);
     RunOverviewKeyMenuEntry(*view, kPasteKey * 256 + kOnlineKeySub);

@@ -246,7 +246,7 @@ TEST_F(TransponderLearnOnline, TheGatewaysTelegramFillsTheArmedRow)
 {
     JxtGateway gateway(JxtGateway::Options{});
     ConnectOverGateway(gateway.Port());
-    ASSERT_TRUE(Eventually(IsSessionOnline));
+    ASSERT_TRUE(EventuallyOnline());
     AllModuleData& model = LiveModel();
     if (model.OwnSegment() == 0) {
         model.CreateSegment(kCodeSeg, 0);
