@@ -3,7 +3,8 @@
 
 #include <string>
 
-// Each area's records are declared in the header of the file that converts them.
+// Each area's records stand in a header of their own that includes nothing of the model;
+// ModuleData converts them in the moduledata*.cpp file named after them.
 #include "database/moduleiportsettings.h"
 #include "database/modulekeys.h"
 #include "database/modulelamps.h"

@@ -55,7 +55,8 @@ struct LiveStates {
 // Every member expects the caller to hold the model mutex; pointers into the record
 // (devices, transfer slot) stay valid only while it is held. The members are bodied by concern:
 // moduledata.cpp and the moduledata*.cpp files beside it, each parameter area in the file named
-// after the header of its records (moduleoutputs.cpp ...), the comment store in commentstore.cpp.
+// after its records (moduledataoutputs.cpp for moduleoutputs.h ...), the comment store in
+// commentstore.cpp.
 struct ModuleData {
     enum class PasswordKind { Current, New };
     enum class StampKind { Own = 0, Last = 1, Previous = 2 };

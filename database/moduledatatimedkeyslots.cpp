@@ -1,9 +1,9 @@
-// timedkeyslots.cpp — which key holds which of the five link slots (keys 3..7 of key table 9).
-#include "database/timedkeyslots.h"
+// moduledatatimedkeyslots.cpp — which key holds which of the five link slots (keys 3..7 of key table 9).
+#include "database/moduledata.h"
 
 #include <algorithm>
 
-#include "database/moduledata.h"
+#include "database/timedkeyslots.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// modulethresholds.cpp — the threshold registers in the current (four per module) and the older (one) layout.
-#include "database/modulethresholds.h"
+// moduledatathresholds.cpp — the threshold registers in the current (four per module) and the older (one) layout.
+#include "database/moduledata.h"
 
 #include "database/itembytes.h"
-#include "database/moduledata.h"
+#include "database/modulethresholds.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// modulelamps.cpp — the status lamps (three per item) and the logic sums that share their command.
-#include "database/modulelamps.h"
+// moduledatalamps.cpp — the status lamps (three per item) and the logic sums that share their command.
+#include "database/moduledata.h"
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/modulelamps.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// moduleoutputs.cpp — a module's output configuration in both firmware layouts.
-#include "database/moduleoutputs.h"
+// moduledataoutputs.cpp — a module's output configuration in both firmware layouts.
+#include "database/moduledata.h"
 
 #include <algorithm>
 
 #include "database/itembytes.h"
-#include "database/moduledata.h"
+#include "database/moduleoutputs.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// modulesettingsrecord.cpp — the module settings record, the status-message receivers and the segment coupler settings.
-#include "database/modulesettingsrecord.h"
+// moduledatasettingsrecord.cpp — the module settings record, the status-message receivers and the segment coupler settings.
+#include "database/moduledata.h"
 
 #include <algorithm>
 
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/modulesettingsrecord.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-// moduleregulators.cpp — the two regulators of a module in the current and the older layout.
-#include "database/moduleregulators.h"
+// moduledataregulators.cpp — the two regulators of a module in the current and the older layout.
+#include "database/moduledata.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/moduleregulators.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// moduleiportsettings.cpp — the I-Port settings item and the devices that older firmware implies from it.
-#include "database/moduleiportsettings.h"
+// moduledataiportsettings.cpp — the I-Port settings item and the devices that older firmware implies from it.
+#include "database/moduledata.h"
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/moduleiportsettings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// moduleports.cpp — the P-Port configuration and the port configuration of a module.
-#include "database/moduleports.h"
+// moduledataports.cpp — the P-Port configuration and the port configuration of a module.
+#include "database/moduledata.h"
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/moduleports.h"
 
 bool ModuleData::GetPPortConfig(PPortRecord& record)
 {

@@ -1,9 +1,9 @@
-// modulekeys.cpp — a module's key entries, their link codes and the command lists that links chain together.
-#include "database/modulekeys.h"
+// moduledatakeys.cpp — a module's key entries, their link codes and the command lists that links chain together.
+#include "database/moduledata.h"
 
 #include <algorithm>
 
-#include "database/moduledata.h"
+#include "database/modulekeys.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// moduletimer.cpp — the module's one timer that presses a key after a time.
-#include "database/moduletimer.h"
+// moduledatatimer.cpp — the module's one timer that presses a key after a time.
+#include "database/moduledata.h"
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/moduletimer.h"
 
 namespace {
 

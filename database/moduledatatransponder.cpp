@@ -1,11 +1,11 @@
-// moduletransponder.cpp — the sixteen transponder codes of a module and their enable bits.
-#include "database/moduletransponder.h"
+// moduledatatransponder.cpp — the sixteen transponder codes of a module and their enable bits.
+#include "database/moduledata.h"
 
 #include <fmt/format.h>
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/moduletransponder.h"
 
 namespace {
 

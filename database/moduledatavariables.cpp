@@ -1,11 +1,11 @@
-// modulevariables.cpp — the variable definitions of current firmware (items 6..12) and of older firmware (items 2, 3).
-#include "database/modulevariables.h"
+// moduledatavariables.cpp — the variable definitions of current firmware (items 6..12) and of older firmware (items 2, 3).
+#include "database/moduledata.h"
 
 #include <algorithm>
 
 #include "database/itembytes.h"
 #include "database/itemtable.h"
-#include "database/moduledata.h"
+#include "database/modulevariables.h"
 
 namespace {
 
