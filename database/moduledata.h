@@ -103,7 +103,8 @@ struct ModuleData {
 
     // ---- Parameter areas: raw items <-> plain records (moduleareas.h). Getters preset their
     // record, need the area's items known and return false otherwise; setters put the edit mark on
-    // every item they write. Couplers have no parameter areas.
+    // every item they write. Couplers have no parameter areas. A setter that gives a bool says
+    // whether it wrote; the others write nothing where their area does not apply.
     bool GetFeatureNibble(std::uint8_t& nibbles);
     bool GetConfigWord(std::uint32_t& word);
     bool SetConfigWord(std::uint32_t word);
@@ -114,12 +115,17 @@ struct ModuleData {
     bool GetOutputs(OutputRecord& record);
     bool SetOutputs(const OutputRecord& record);
     bool GetSettingsRecord(SettingsRecord& record);
+    void SetSettingsRecord(const SettingsRecord& record);
     bool GetThresholdRegister(int reg, ThresholdRegisterRecord& record);
     bool SetThresholdRegister(int reg, const ThresholdRegisterRecord& record);
     bool GetLamp(int lamp, LampRecord& record);
+    bool SetLamp(int lamp, const LampRecord& record);
     bool GetSums(SumsRecord& record);
+    bool SetSums(const SumsRecord& record);
     bool GetTransponderCode(int code, TransponderCode& record);
+    bool SetTransponderCode(int code, const TransponderCode& record);
     bool GetTimer(TimerRecord& record);
+    bool SetTimer(const TimerRecord& record);
     int GetVariables(VariablesRecord& record);         // parts read, 0 when none
     bool SetVariables(const VariablesRecord& record);
     bool HoldsOldVariables();     // firmware with the older variables, or the clipboard
@@ -128,10 +134,13 @@ struct ModuleData {
     bool GetRegulators(RegulatorRecord& record);
     bool SetRegulators(const RegulatorRecord& record);
     bool GetSegmentCouplerSettings(CouplerSettings& record);
+    void SetSegmentCouplerSettings(const CouplerSettings& record);
     bool GetPPortConfig(PPortRecord& record);
     void SetPPortConfig(const PPortRecord& record);
     bool GetStatusReceivers(StatusReceivers& record);
+    void SetStatusReceivers(const StatusReceivers& record);
     bool GetPortConfig(PortRecord& record);
+    void SetPortConfig(const PortRecord& record);
     bool GetIPortSettings(IPortSettings& record);
     void SetIPortSettings(const IPortSettings& record);
     void DeriveIPortDevicesFromSettings();

@@ -5,6 +5,28 @@
 #include "database/itemtable.h"
 #include "database/moduleports.h"
 
+namespace {
+
+// The port item's data bytes as both directions read them. Byte 2: bit 7 is the record's flag,
+// the other bits are the module's own.
+constexpr std::uint8_t kPortFlagBit = 0x80;
+// Byte 3: the record's three flags and its mode bits. A store always sets the second flag and
+// the bits between, whatever the record says.
+constexpr std::array<std::uint8_t, 3> kPortFlagBits{0x01, 0x02, 0x10};
+constexpr std::uint8_t kPortModeBits = 0xC0;
+constexpr std::uint8_t kPortAlwaysSetBits = 0x2E;
+// Byte 4: the record's mask, inverted.
+constexpr std::uint8_t kPortMaskBits = 0x3F;
+// Byte 5: the extra key's table in the high nibble and its key in bits 0..2; 0 for none, and
+// 0xFF for table 3 with key 4.
+constexpr std::uint8_t kNoPortExtras = 0;
+constexpr std::uint8_t kPortExtrasAllSet = 0xFF;
+constexpr std::array<std::uint8_t, 2> kPortExtrasOfAllSet{3, 4};
+constexpr int kPortExtraTableShift = 4;
+constexpr std::uint8_t kPortExtraKeyBits = 0x07;
+
+}  // namespace
+
 bool ModuleData::GetPPortConfig(PPortRecord& record)
 {
     record = PPortRecord{};
@@ -91,15 +113,36 @@ bool ModuleData::GetPortConfig(PortRecord& record)
         return false;
     const auto& d = items[Item::kPort].data;
     record.portType = d[1];
-    record.flag = Bit(d[2], 7);
-    record.flags = {Bit(d[3], 0), Bit(d[3], 1), Bit(d[3], 4)};
-    record.modeBits = d[3] & 0xC0;
-    record.mask = ~d[4] & 0x3F;
-    if (d[5] != 0 && Firmware() >= kFirstWithPortExtras) {
+    record.flag = (d[2] & kPortFlagBit) != 0;
+    for (std::size_t i = 0; i < kPortFlagBits.size(); ++i)
+        record.flags[i] = (d[3] & kPortFlagBits[i]) != 0;
+    record.modeBits = d[3] & kPortModeBits;
+    record.mask = ~d[4] & kPortMaskBits;
+    if (d[5] != kNoPortExtras && Firmware() >= kFirstWithPortExtras) {
         record.extraFlag = 1;
-        record.extraValues = d[5] == 0xFF ? std::array<std::uint8_t, 2>{3, 4}
-                                          : std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(d[5] >> 4),
-                                                                        static_cast<std::uint8_t>(d[5] & 7)};
+        record.extraValues = d[5] == kPortExtrasAllSet
+                                 ? kPortExtrasOfAllSet
+                                 : std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(d[5] >> kPortExtraTableShift),
+                                                               static_cast<std::uint8_t>(d[5] & kPortExtraKeyBits)};
     }
     return true;
+}
+
+void ModuleData::SetPortConfig(const PortRecord& record)
+{
+    if (IsCoupler())
+        return;
+    auto& d = items[Item::kPort].data;
+    d[1] = record.portType;
+    d[2] = static_cast<std::uint8_t>((d[2] & ~kPortFlagBit) | (record.flag ? kPortFlagBit : 0));
+    d[3] = static_cast<std::uint8_t>(kPortAlwaysSetBits | (record.flags[0] ? kPortFlagBits[0] : 0) |
+                                     (record.flags[2] ? kPortFlagBits[2] : 0) | (record.modeBits & kPortModeBits));
+    d[4] = static_cast<std::uint8_t>(~record.mask & kPortMaskBits);
+    d[5] = kNoPortExtras;
+    if (record.extraFlag && Firmware() >= kFirstWithPortExtras)
+        d[5] = record.extraValues == kPortExtrasOfAllSet
+                   ? kPortExtrasAllSet
+                   : static_cast<std::uint8_t>(record.extraValues[0] << kPortExtraTableShift |
+                                               (record.extraValues[1] & kPortExtraKeyBits));
+    MarkItemEdited(Item::kPort);
 }

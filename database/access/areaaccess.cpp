@@ -44,10 +44,20 @@ bool GetLamp(AllModuleData& model, int segment, int module, int lamp, LampRecord
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetLamp(lamp, record); });
 }
 
+void SetLamp(AllModuleData& model, int segment, int module, int lamp, const LampRecord& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetLamp(lamp, record); });
+}
+
 bool GetSums(AllModuleData& model, int segment, int module, SumsRecord& record)
 {
     record = SumsRecord{};
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetSums(record); });
+}
+
+void SetSums(AllModuleData& model, int segment, int module, const SumsRecord& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetSums(record); });
 }
 
 bool GetTransponderCode(AllModuleData& model, int segment, int module, int code, TransponderCode& record)
@@ -56,16 +66,37 @@ bool GetTransponderCode(AllModuleData& model, int segment, int module, int code,
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetTransponderCode(code, record); });
 }
 
+void SetTransponderCode(AllModuleData& model, int segment, int module, int code, const TransponderCode& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetTransponderCode(code, record); });
+}
+
 bool GetStatusReceivers(AllModuleData& model, int segment, int module, StatusReceivers& record)
 {
     record = StatusReceivers{};
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetStatusReceivers(record); });
 }
 
+void SetStatusReceivers(AllModuleData& model, int segment, int module, const StatusReceivers& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) {
+        m.SetStatusReceivers(record);
+        return true;
+    });
+}
+
 bool GetSettingsRecord(AllModuleData& model, int segment, int module, SettingsRecord& record)
 {
     record = SettingsRecord{};
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetSettingsRecord(record); });
+}
+
+void SetSettingsRecord(AllModuleData& model, int segment, int module, const SettingsRecord& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) {
+        m.SetSettingsRecord(record);
+        return true;
+    });
 }
 
 bool SetIPortDevice(AllModuleData& model, int segment, int module, int slot, std::uint8_t type)
@@ -115,6 +146,14 @@ bool GetPortConfig(AllModuleData& model, int segment, int module, PortRecord& re
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetPortConfig(record); });
 }
 
+void SetPortConfig(AllModuleData& model, int segment, int module, const PortRecord& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) {
+        m.SetPortConfig(record);
+        return true;
+    });
+}
+
 int GetVariables(AllModuleData& model, int segment, int module, VariablesRecord& record)
 {
     FillRecord(record, 0xFF);
@@ -154,10 +193,23 @@ bool GetSegmentCouplerSettings(AllModuleData& model, int segment, int module, Co
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetSegmentCouplerSettings(record); });
 }
 
+void SetSegmentCouplerSettings(AllModuleData& model, int segment, int module, const CouplerSettings& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) {
+        m.SetSegmentCouplerSettings(record);
+        return true;
+    });
+}
+
 bool GetTimer(AllModuleData& model, int segment, int module, TimerRecord& record)
 {
     record = TimerRecord{};
     return WithModule(model, segment, module, false, [&](ModuleData& m) { return m.GetTimer(record); });
+}
+
+void SetTimer(AllModuleData& model, int segment, int module, const TimerRecord& record)
+{
+    EditModule(model, segment, module, [&](ModuleData& m) { return m.SetTimer(record); });
 }
 
 bool GetOutputs(AllModuleData& model, int segment, int module, OutputRecord& record)

@@ -12,16 +12,22 @@ bool GetThresholdRegister(AllModuleData& model, int segment, int module, int reg
 void SetThresholdRegister(AllModuleData& model, int segment, int module, int reg,
                           const ThresholdRegisterRecord& record);
 bool GetLamp(AllModuleData& model, int segment, int module, int lamp, LampRecord& record);
+void SetLamp(AllModuleData& model, int segment, int module, int lamp, const LampRecord& record);
 bool GetSums(AllModuleData& model, int segment, int module, SumsRecord& record);
+void SetSums(AllModuleData& model, int segment, int module, const SumsRecord& record);
 bool GetTransponderCode(AllModuleData& model, int segment, int module, int code, TransponderCode& record);
+void SetTransponderCode(AllModuleData& model, int segment, int module, int code, const TransponderCode& record);
 bool GetStatusReceivers(AllModuleData& model, int segment, int module, StatusReceivers& record);
+void SetStatusReceivers(AllModuleData& model, int segment, int module, const StatusReceivers& record);
 bool GetSettingsRecord(AllModuleData& model, int segment, int module, SettingsRecord& record);
+void SetSettingsRecord(AllModuleData& model, int segment, int module, const SettingsRecord& record);
 bool SetIPortDevice(AllModuleData& model, int segment, int module, int slot, std::uint8_t type);
 bool GetIPortSettings(AllModuleData& model, int segment, int module, IPortSettings& record);
 void SetIPortSettings(AllModuleData& model, int segment, int module, const IPortSettings& record);
 bool GetPPortConfig(AllModuleData& model, int segment, int module, PPortRecord& record);
 void SetPPortConfig(AllModuleData& model, int segment, int module, const PPortRecord& record);
 bool GetPortConfig(AllModuleData& model, int segment, int module, PortRecord& record);
+void SetPortConfig(AllModuleData& model, int segment, int module, const PortRecord& record);
 int GetVariables(AllModuleData& model, int segment, int module, VariablesRecord& record);
 void SetVariables(AllModuleData& model, int segment, int module, const VariablesRecord& record);
 bool GetVariablesOld(AllModuleData& model, int segment, int module, VariablesOldRecord& record);
@@ -29,6 +35,8 @@ void SetVariablesOld(AllModuleData& model, int segment, int module, const Variab
 bool GetRegulators(AllModuleData& model, int segment, int module, RegulatorRecord& record);
 void SetRegulators(AllModuleData& model, int segment, int module, const RegulatorRecord& record);
 bool GetSegmentCouplerSettings(AllModuleData& model, int segment, int module, CouplerSettings& record);
+void SetSegmentCouplerSettings(AllModuleData& model, int segment, int module, const CouplerSettings& record);
 bool GetTimer(AllModuleData& model, int segment, int module, TimerRecord& record);
+void SetTimer(AllModuleData& model, int segment, int module, const TimerRecord& record);
 bool GetOutputs(AllModuleData& model, int segment, int module, OutputRecord& record);
 void SetOutputs(AllModuleData& model, int segment, int module, const OutputRecord& record);

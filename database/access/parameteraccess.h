@@ -8,7 +8,6 @@
 // The screen and the bus side include this door; each area's accessors are declared in the
 // header of the file that bodies them.
 #include "database/access/areaaccess.h"
-#include "database/access/indicatoraccess.h"
 #include "database/access/keyaccess.h"
 #include "database/access/lightsceneaccess.h"
 #include "database/access/moduleinfoaccess.h"

@@ -1,4 +1,4 @@
-// portaccess.cpp — locked access to the port, T-Port and I-Port items and to the I-Port devices' versions.
+// portaccess.cpp — locked access to the T-Port and I-Port items and to the I-Port devices' versions.
 #include <algorithm>
 
 #include "database/iport/iportflashdevicedata.h"
@@ -27,27 +27,6 @@ bool HasTPortMapping(ModuleData& m)
 }
 
 }  // namespace
-
-void SetPortConfig(AllModuleData& model, int segment, int module, const PortRecord& record)
-{
-    EditModule(model, segment, module, [&](ModuleData& m) {
-        if (m.IsCoupler())
-            return true;
-        auto& d = m.items[Item::kPort].data;
-        d[1] = record.portType;
-        d[2] = static_cast<std::uint8_t>((d[2] & 0x7F) | (record.flag ? 0x80 : 0));
-        d[3] = static_cast<std::uint8_t>((record.flags[0] ? 0x2F : 0x2E) | (record.flags[2] ? 0x10 : 0) |
-                                         (record.modeBits & 0xC0));
-        d[4] = static_cast<std::uint8_t>(~record.mask & 0x3F);
-        d[5] = 0;
-        if (record.extraFlag && m.Firmware() >= kFirstWithPortExtras)
-            d[5] = record.extraValues[0] == 3 && record.extraValues[1] == 4
-                       ? 0xFF
-                       : static_cast<std::uint8_t>(record.extraValues[0] << 4 | (record.extraValues[1] & 7));
-        m.MarkItemEdited(Item::kPort);
-        return true;
-    });
-}
 
 bool GetTPortSettings(AllModuleData& model, int segment, int module, TPortSettings& record)
 {

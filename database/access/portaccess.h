@@ -1,4 +1,4 @@
-// portaccess.h — the port configuration, the T-Port settings and mapping and the I-Port codes over the locked model.
+// portaccess.h — the T-Port settings and mapping, the I-Port codes and the I-Port devices' versions over the locked model.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,5 @@ void SetIPortCodes(AllModuleData& model, int segment, int module, const IPortCod
 bool GetIPortDeviceVersion(AllModuleData& model, int segment, int module, std::uint8_t type, std::uint8_t& version,
                            std::uint8_t& subVersion);
 std::uint32_t GetIPortDeviceKeyMask(AllModuleData& model, int segment, int module, std::uint8_t type);
-void SetPortConfig(AllModuleData& model, int segment, int module, const PortRecord& record);
 bool GetTPortMapping(AllModuleData& model, int segment, int module, TPortMapping& record);
 void SetTPortMapping(AllModuleData& model, int segment, int module, const TPortMapping& record);

@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "database/commentelementid.h"
 #include "database/itembytes.h"
+#include "database/itemtable.h"
 #include "database/moduledata.h"
 #include "database/segmentdata.h"
 
@@ -562,6 +564,113 @@ TEST(ModuleAreas, CouplersRefuseSettersAndKeepPresets)
     EXPECT_EQ(lamp.mode, 0xFF);
     EXPECT_EQ(m->CountFreeTimedKeySlots(), 0);
     EXPECT_EQ(m->FindTimedKeySlot(0, 0), -1);
+}
+
+// Each record's store and read stand side by side: whatever a store writes reads back as the
+// same record (the port's second flag is always stored set, the module's own bits kept).
+TEST(ModuleAreas, StoredRecordsReadBackTheSame)
+{
+    auto m = MakeAreaModule(20, kCurrent);
+    auto coupler = MakeAreaModule(12, kCurrent);
+    const auto expectBack = [](const auto& in, auto set, auto get, const char* what) {
+        set(in);
+        std::remove_cvref_t<decltype(in)> back;
+        ASSERT_TRUE(get(back)) << what;
+        EXPECT_TRUE(SameAreaRecord(in, back)) << what;
+    };
+
+    PortRecord port;
+    port.portType = 7;
+    port.flag = 1;
+    port.flags = {1, 1, 0};
+    port.modeBits = 0x80;
+    port.mask = 0x25;
+    for (const std::array<std::uint8_t, 2> extras : {std::array<std::uint8_t, 2>{2, 5}, std::array<std::uint8_t, 2>{3, 4}}) {
+        port.extraFlag = 1;
+        port.extraValues = extras;
+        expectBack(port, [&](auto& r) { m->SetPortConfig(r); }, [&](auto& r) { return m->GetPortConfig(r); }, "port");
+    }
+    EXPECT_EQ(m->items[Item::kPort].data[2] & 0x7F, 0x7F) << "the module's own bits of data byte 2";
+
+    LampRecord lamp;
+    lamp.mode = 2;
+    lamp.command = {0x31, 0x42};
+    lamp.states = {1, 3, 2};
+    expectBack(lamp, [&](auto& r) { EXPECT_TRUE(m->SetLamp(11, r)); }, [&](auto& r) { return m->GetLamp(11, r); }, "lamp");
+
+    SumsRecord sums;
+    sums.operations = {1, 2, 3, 4, 5, 6};
+    sums.ledMasks = {0x123, 0x456, 0x789, 0xABC, 0xDEF, 0x111};
+    expectBack(sums, [&](auto& r) { EXPECT_TRUE(m->SetSums(r)); }, [&](auto& r) { return m->GetSums(r); }, "sums");
+
+    TimerRecord timer{.enabled = 1, .keyTable = 2, .key = 5, .timeMs = 4500};
+    expectBack(timer, [&](auto& r) { EXPECT_TRUE(m->SetTimer(r)); }, [&](auto& r) { return m->GetTimer(r); }, "timer");
+
+    for (const char* digits : {"12AB34", "DEADBEEF"}) {
+        TransponderCode code;
+        code.used = 1;
+        code.kind = 3;
+        code.number = 9;
+        std::strcpy(code.text.data(), digits);
+        expectBack(code, [&](auto& r) { EXPECT_TRUE(m->SetTransponderCode(5, r)); },
+                   [&](auto& r) { return m->GetTransponderCode(5, r); }, digits);
+    }
+
+    m->items[Item::kReceivers].data[1] = kStatusReceiverMax;
+    StatusReceivers receivers;
+    receivers.count = 5;
+    receivers.validCount = 3;
+    receivers.ids = {10, 2, 254, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    expectBack(receivers, [&](auto& r) { m->SetStatusReceivers(r); }, [&](auto& r) { return m->GetStatusReceivers(r); },
+               "status receivers");
+
+    SettingsRecord settings;
+    settings.groupCount = 2;
+    settings.groups[0] = 1;
+    settings.groups[1] = 7;
+    expectBack(settings, [&](auto& r) { m->SetSettingsRecord(r); }, [&](auto& r) { return m->GetSettingsRecord(r); },
+               "settings record");
+
+    const CouplerSettings couplerSettings{.enabled = 1, .couplerId = 3, .mode = 2, .option = 1, .byte4 = 2, .flag5 = 1};
+    expectBack(couplerSettings, [&](auto& r) { coupler->SetSegmentCouplerSettings(r); },
+               [&](auto& r) { return coupler->GetSegmentCouplerSettings(r); }, "coupler settings");
+    EXPECT_EQ(m->flags & ModuleFlag::kEditMarks, ModuleFlag::kEditMarks);
+}
+
+// The stores a coupler or an index outside the area refuse write nothing and say so where they
+// give an answer; the coupler settings are a segment coupler's alone.
+TEST(ModuleAreas, StoresOutsideTheirAreaWriteNothing)
+{
+    auto coupler = MakeAreaModule(12, kCurrent);
+    auto interface = MakeAreaModule(16, kCurrent);
+    auto module = MakeAreaModule(20, kCurrent);
+    auto old = MakeAreaModule(20, 0x0D0A1F);
+    const auto couplerBefore = coupler->items;
+    EXPECT_FALSE(coupler->SetLamp(0, LampRecord{}));
+    EXPECT_FALSE(coupler->SetSums(SumsRecord{}));
+    EXPECT_FALSE(coupler->SetTimer(TimerRecord{.enabled = 1}));
+    EXPECT_FALSE(coupler->SetTransponderCode(0, TransponderCode{.used = 1}));
+    coupler->SetPortConfig(PortRecord{});
+    coupler->SetStatusReceivers(StatusReceivers{});
+    coupler->SetSettingsRecord(SettingsRecord{});
+    EXPECT_EQ(coupler->items, couplerBefore);
+
+    const auto moduleBefore = module->items;
+    EXPECT_FALSE(module->SetLamp(12, LampRecord{}));
+    EXPECT_FALSE(module->SetLamp(-1, LampRecord{}));
+    EXPECT_FALSE(module->SetTransponderCode(16, TransponderCode{.used = 1}));
+    module->SetSegmentCouplerSettings(CouplerSettings{});
+    EXPECT_EQ(module->items, moduleBefore);
+
+    const auto interfaceBefore = interface->items;
+    interface->SetSegmentCouplerSettings(CouplerSettings{});
+    EXPECT_EQ(interface->items, interfaceBefore);
+
+    const auto oldBefore = old->items;
+    old->SetStatusReceivers(StatusReceivers{.validCount = 1, .count = 1});
+    EXPECT_EQ(old->items, oldBefore) << "firmware without status receivers";
+    for (const auto* m : {coupler.get(), module.get(), interface.get(), old.get()})
+        EXPECT_EQ(m->flags & ModuleFlag::kEditMarks, 0u);
 }
 
 KeyEntry AreaKeyEntry(int target, int link = 0)

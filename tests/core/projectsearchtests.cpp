@@ -10,7 +10,6 @@
 #include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "database/search/projectsearch.h"
-#include "database/access/indicatoraccess.h"
 #include "database/access/parameteraccess.h"
 #include "database/search/searchmatch.h"
 #include "database/search/searchtargets.h"
