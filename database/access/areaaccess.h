@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "database/allmoduledata.h"
+#include "database/moduleareas.h"
+
+class AllModuleData;
 
 bool GetFeatureNibble(AllModuleData& model, int segment, int module, std::uint8_t& nibbles);
 bool GetConfigWord(AllModuleData& model, int segment, int module, std::uint32_t& word);

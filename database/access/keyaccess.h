@@ -1,7 +1,10 @@
 // keyaccess.h — the key tables and their command lists over the locked model, with their checks and timed-key slots.
 #pragma once
 
-#include "database/allmoduledata.h"
+#include "database/modulekeys.h"
+#include "database/parameterrecords.h"
+
+class AllModuleData;
 
 // Entry 0 and 1 are the key's first and second command, 2k and 2k + 1 those of its k-th link.
 bool GetKeyCommand(AllModuleData& model, int segment, int module, int table, int key, int entry, KeyEntry& record);

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "database/allmoduledata.h"
+#include "database/parameterrecords.h"
+
+class AllModuleData;
 
 bool GetOemText(AllModuleData& model, int segment, int module, std::string& utf8);
 bool GetCouplerInfo(AllModuleData& model, int segment, int module, CouplerInfo& record);

@@ -1,7 +1,9 @@
 // outputextrasaccess.h — the motors' run times and the outputs' extra settings over the locked model.
 #pragma once
 
-#include "database/allmoduledata.h"
+#include "database/parameterrecords.h"
+
+class AllModuleData;
 
 bool GetMotorRunTimes(AllModuleData& model, int segment, int module, MotorRunTimes& record);
 void SetMotorRunTimes(AllModuleData& model, int segment, int module, const MotorRunTimes& record);

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "database/allmoduledata.h"
+#include "database/parameterrecords.h"
+
+class AllModuleData;
 
 bool GetTPortSettings(AllModuleData& model, int segment, int module, TPortSettings& record);
 void SetTPortSettings(AllModuleData& model, int segment, int module, const TPortSettings& record);

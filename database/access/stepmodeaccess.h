@@ -1,7 +1,7 @@
 // stepmodeaccess.h — the mains option and the dimming-step bit of the configuration words, and the key commands they adapt.
 #pragma once
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // Option on = 60 Hz mains. Switching it on is refused (false, nothing changed) while a module
 // is too old for it.

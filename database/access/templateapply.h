@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // 1 at the first differing position outside the ascending skip list, else 0.
 int DiffersIgnoring(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
