@@ -47,8 +47,8 @@ void AllModuleData::Reset()
     flags_ = ModelFlag::kEmpty;
     // The model's own copy only: the program-wide own segment is not the model's to reset.
     ownSegment_.store(0);
-    scratch_ = NewModule(this, kPseudoSegmentId, 0);
-    template_ = NewModule(this, kPseudoSegmentId, 1);
+    scratch_ = NewModule(this, kPseudoSegmentId, kViewClipboardModuleId);
+    template_ = NewModule(this, kPseudoSegmentId, kTemplateModuleId);
     scratch_->SetItemStatusBits(0, kItemCount - 1, ItemStatus::kAlwaysValid);
     scratch_->identity.Decode(kScratchIdentity);
     scratch_->flags |= ModuleFlag::kIdentityDecoded;

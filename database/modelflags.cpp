@@ -10,10 +10,16 @@
 
 namespace {
 
-constexpr int kClipboardKindA = 21;
-constexpr int kClipboardKindB = 22;
-constexpr int kLastPlainKind = 20;
-constexpr int kKindWithSubKinds = 3;
+std::uint32_t ClipboardBit(ClipboardKind kind) { return std::uint32_t{1} << kind; }
+
+constexpr bool IsViewKind(ClipboardKind kind) { return kind >= 0 && static_cast<int>(kind) <= kLastViewKind; }
+
+constexpr bool IsKeyPart(ClipboardKind kind)
+{
+    return kind == kClipboardWholeKey || kind == kClipboardKeyTable || kind == kClipboardKeyEntry;
+}
+
+constexpr bool IsClipboardKind(ClipboardKind kind) { return IsViewKind(kind) || IsKeyPart(kind); }
 
 // Last -1 means the first item alone.
 int LastItem(int first, int last)
@@ -108,18 +114,23 @@ int GetSegmentCouplerId(AllModuleData& model, int segment)
     return seg ? seg->couplerId : 0;
 }
 
-void SetClipboardKind(AllModuleData& model, int viewKind)
+void SetClipboardKind(AllModuleData& model, ClipboardKind kind)
 {
-    const auto bit = [](int kind) { return std::uint32_t{1} << kind; };
-    if (viewKind >= 0 && viewKind <= kLastPlainKind) {
-        model.clipboardKindMask |= bit(viewKind);
-        // Kind 3 holds what the two sub-kinds hold, so it replaces them.
-        if (viewKind == kKindWithSubKinds)
-            model.clipboardKindMask &= ~(bit(kClipboardKindA) | bit(kClipboardKindB));
-    } else if (viewKind == kClipboardKindA || viewKind == kClipboardKindB) {
-        model.clipboardKindMask &= ~(bit(kKindWithSubKinds) | bit(kClipboardKindA) | bit(kClipboardKindB));
-        model.clipboardKindMask |= bit(viewKind);
-    }
+    if (!IsClipboardKind(kind))
+        return;
+    auto lock = model.Lock();
+    if (IsKeyPart(kind))
+        model.clipboardKindMask &=
+            ~(ClipboardBit(kClipboardWholeKey) | ClipboardBit(kClipboardKeyTable) | ClipboardBit(kClipboardKeyEntry));
+    model.clipboardKindMask |= ClipboardBit(kind);
+}
+
+bool ClipboardHasKind(AllModuleData& model, ClipboardKind kind)
+{
+    if (!IsClipboardKind(kind))
+        return false;
+    auto lock = model.Lock();
+    return (model.clipboardKindMask & ClipboardBit(kind)) != 0;
 }
 
 void GetItemData(AllModuleData& model, int segment, int module, int item, std::span<std::uint8_t> out)

@@ -4,10 +4,23 @@
 #include <cstdint>
 #include <span>
 
+#include "common/viewkinds.h"
 #include "database/allmoduledata.h"
 
-// A missing segment or module gives the empty result and changes nothing. The Unlocked forms,
-// the id lists and SetClipboardKind expect the caller to hold the mutex.
+// What the view clipboard holds, one bit each in the model's clipboard-kind mask: the records of
+// a view of a kind (the bit of the kind's own number), or a part of a module's keys. The key
+// view's kind stands for a whole key; a whole key, a key table and a key entry replace one another.
+enum ClipboardKind : int {
+    kClipboardWholeKey = kKeyViewKind,
+    kClipboardKeyTable = 21,
+    kClipboardKeyEntry = 22,
+};
+static_assert(static_cast<int>(kClipboardKeyTable) > kLastViewKind, "the key parts have bits of their own");
+// What a view's copy or cut leaves in the clipboard.
+constexpr ClipboardKind ClipboardKindOfView(int viewKind) { return static_cast<ClipboardKind>(viewKind); }
+
+// A missing segment or module gives the empty result and changes nothing. The Unlocked forms and
+// the id lists expect the caller to hold the mutex.
 std::uint32_t GetSegmentFlags(AllModuleData& model, int segment, std::uint32_t mask);
 void SetSegmentFlags(AllModuleData& model, int segment, std::uint32_t bits);
 void SetSegmentFlagsUnlocked(AllModuleData& model, int segment, std::uint32_t bits);
@@ -20,7 +33,11 @@ ModuleData* ClearModuleFlagsUnlocked(AllModuleData& model, int segment, int modu
 void MarkModuleChanged(AllModuleData& model, int segment, int module);
 // 255 for the placeholder coupler, 0 when the segment is missing.
 int GetSegmentCouplerId(AllModuleData& model, int segment);
-void SetClipboardKind(AllModuleData& model, int viewKind);
+// The clipboard now holds the kind, beside the view kinds it held before; a part of the keys
+// replaces the other parts. A kind that is no view kind and no part of the keys changes nothing
+// and is never held.
+void SetClipboardKind(AllModuleData& model, ClipboardKind kind);
+bool ClipboardHasKind(AllModuleData& model, ClipboardKind kind);
 void GetItemData(AllModuleData& model, int segment, int module, int item, std::span<std::uint8_t> out);
 std::uint16_t GetItemStatus(AllModuleData& model, int segment, int module, int item, std::uint16_t mask);
 // Items first..last; last -1 means first alone.

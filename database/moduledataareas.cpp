@@ -15,7 +15,7 @@ std::int32_t ModuleData::Firmware()
 
 bool ModuleData::IsClipboard() const
 {
-    return segment == kPseudoSegmentId && moduleId == 0;
+    return segment == kPseudoSegmentId && moduleId == kViewClipboardModuleId;
 }
 
 bool ModuleData::SupportsKeyLinks()

@@ -16,7 +16,12 @@ class AllModuleData;
 
 inline constexpr int kFirstSegmentId = 5;
 inline constexpr int kLastSegmentId = 127;
+// Segment 128 is no bus segment: it holds the project's two modules of its own.
 inline constexpr int kPseudoSegmentId = 128;
+// Its module 0 is the view clipboard: what a view copies or cuts, and what a paste into a view reads.
+inline constexpr int kViewClipboardModuleId = 0;
+// Its module 1 is the template module: a loaded template, or a whole module copied in the tree.
+inline constexpr int kTemplateModuleId = 1;
 inline constexpr int kFirstModuleId = 5;
 inline constexpr int kLastModuleId = 254;
 inline constexpr int kPlaceholderId = 255;

@@ -15,7 +15,6 @@
 #include "database/modelbusoperations.h"
 #include "ui/viewframe/dragtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/services/awakeevents.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -33,6 +32,7 @@
 #include "ui/moduleviews.h"
 #include "ui/treenotifier.h"
 #include "ui/viewframe/modulereadevent.h"
+#include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewframeanswers.h"
 
 namespace {
@@ -60,7 +60,7 @@ std::string_view ProgramSeamName(ProgramSeam seam)
     case ProgramSeam::ModelBusLink: return "ModelBusLink";
     case ProgramSeam::IPortTransferLink: return "IPortTransferLink";
     case ProgramSeam::ModelQueries: return "ModelQueries";
-    case ProgramSeam::ViewFrameHooks: return "ViewFrameHooks";
+    case ProgramSeam::TreeSelection: return "TreeSelection";
     case ProgramSeam::ModuleArea: return "ModuleArea";
     case ProgramSeam::PanelWindowCallback: return "PanelWindowCallback";
     case ProgramSeam::AwakeHandlers: return "AwakeHandlers";
@@ -82,7 +82,7 @@ bool ProgramSeamInstalled(ProgramSeam seam)
     case ProgramSeam::ModelBusLink: return ModelBusLinkInstalled();
     case ProgramSeam::IPortTransferLink: return IPortTransferLinkInstalled();
     case ProgramSeam::ModelQueries: return ModelQueriesInstalled();
-    case ProgramSeam::ViewFrameHooks: return ViewFrameHooksInstalled();
+    case ProgramSeam::TreeSelection: return TreeModuleSelectorInstalled();
     case ProgramSeam::ModuleArea: return ModuleArea() != nullptr;
     case ProgramSeam::PanelWindowCallback: return PanelWindowCallbackInstalled();
     case ProgramSeam::AwakeHandlers: return AwakeHandlersInstalled();
@@ -116,7 +116,7 @@ void InstallProgramServices()
     InstallDeviceViewEvents();
     InstallModuleReadEvent();
     SetModelQueries({IsConnected, ProgressPercent});
-    SetViewFrameHooks(MainViewFrameHooks());
+    SetTreeModuleSelector(SelectMainTreeModule);
     RegisterModuleViews();
     SetPanelWindowCallback(MainWindow::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;

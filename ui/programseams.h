@@ -15,7 +15,7 @@ enum class ProgramSeam {
     ModelBusLink,         // the module records reaching the request queue and the bus (database/modelbuslink.h)
     IPortTransferLink,    // the I-Port device transfers reaching the request queue (database/iport/iporttransferlink.h)
     ModelQueries,         // the widget kit asking whether the bus is connected and how far a read is (kivelements/modelqueries.h)
-    ViewFrameHooks,       // the view frame's element comments, I-Port key mask and tree selection (ui/viewframe/viewmodel.h)
+    TreeSelection,        // a module view selecting its module's row in the project tree (ui/viewframe/treeselection.h)
     ModuleArea,           // the main window's tab area where module views are filed; the window installs it (ui/viewframe/viewpool.h)
     PanelWindowCallback,  // a detached panel window keeping the main window's menu toggles in step (ui/viewframe/dragtabs.h)
     AwakeHandlers,        // the rooms' answers to the bus threads' events: questions, coupler recording, device views, reads (ui/services/awakeevents.h)
@@ -29,7 +29,7 @@ inline constexpr std::array kProgramSeams = {
     ProgramSeam::UserInterface,   ProgramSeam::UiTimer,          ProgramSeam::ProjectTreeNotifier,
     ProgramSeam::TextModel,       ProgramSeam::ModelBusLink,     ProgramSeam::IPortTransferLink,
     ProgramSeam::ModelQueries,
-    ProgramSeam::ViewFrameHooks,  ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
+    ProgramSeam::TreeSelection,   ProgramSeam::ModuleArea,        ProgramSeam::PanelWindowCallback,
     ProgramSeam::AwakeHandlers,   ProgramSeam::FeedbackMessages, ProgramSeam::FeedbackBusMonitor,
     ProgramSeam::ToolWindows,     ProgramSeam::FileJobs,
 };

@@ -159,3 +159,14 @@ std::uint32_t GetIPortDeviceKeyMask(AllModuleData& model, int segment, int modul
         return device ? device->GetKeyMask() : 0u;
     });
 }
+
+std::uint16_t GetIPortKeyMask(AllModuleData& model, int segment, int module)
+{
+    return WithModule(model, segment, module, std::uint16_t{0}, [](ModuleData& m) {
+        std::uint32_t mask = 0;
+        for (const auto& device : m.devices)
+            if (auto* flash = dynamic_cast<IPortFlashDeviceData*>(device.get()))
+                mask |= flash->GetKeyMask();
+        return static_cast<std::uint16_t>(mask);
+    });
+}

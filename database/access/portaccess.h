@@ -14,5 +14,7 @@ void SetIPortCodes(AllModuleData& model, int segment, int module, const IPortCod
 bool GetIPortDeviceVersion(AllModuleData& model, int segment, int module, std::uint8_t type, std::uint8_t& version,
                            std::uint8_t& subVersion);
 std::uint32_t GetIPortDeviceKeyMask(AllModuleData& model, int segment, int module, std::uint8_t type);
+// The keys the module's I-Port devices use, all devices together: low byte table 7, next byte table 8.
+std::uint16_t GetIPortKeyMask(AllModuleData& model, int segment, int module);
 bool GetTPortMapping(AllModuleData& model, int segment, int module, TPortMapping& record);
 void SetTPortMapping(AllModuleData& model, int segment, int module, const TPortMapping& record);

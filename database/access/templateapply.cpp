@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kTemplateSegment = kPseudoSegmentId;
-constexpr int kTemplateModule = 1;
 constexpr int kTemplateOemItems = 4;
 constexpr std::size_t kOemBytes = 48;
 constexpr int kTemplateThresholdRegisters = 4;
@@ -110,13 +108,13 @@ public:
     {
         Record wanted{};
         Record current{};
-        if (!get(kTemplateSegment, kTemplateModule, wanted))
+        if (!get(kPseudoSegmentId, kTemplateModuleId, wanted))
             return;
         get(segment_, module_, current);
         if (SameRecord(wanted, current))
             return;
         set(segment_, module_, wanted);
-        get(kTemplateSegment, kTemplateModule, wanted);
+        get(kPseudoSegmentId, kTemplateModuleId, wanted);
         get(segment_, module_, current);
         if (!same(wanted, current))
             notes_.push_back(name(wanted, current));
@@ -155,7 +153,7 @@ void TemplateApplication::CommentStore()
     };
     const auto set = [&](int s, int m, const Store&) {
         auto lock = model_.Lock();
-        ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
+        ModuleData* source = model_.GetModuleUnlocked(kPseudoSegmentId, kTemplateModuleId);
         ModuleData* target = model_.GetModuleUnlocked(s, m);
         if (!source || !target)
             return;
@@ -206,7 +204,7 @@ void TemplateApplication::CouplerInfo()
     const auto get = [&](int s, int m, ::CouplerInfo& info) { return GetCouplerInfo(model_, s, m, info); };
     const auto set = [&](int s, int m, const ::CouplerInfo&) {
         auto lock = model_.Lock();
-        ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
+        ModuleData* source = model_.GetModuleUnlocked(kPseudoSegmentId, kTemplateModuleId);
         ModuleData* target = model_.GetModuleUnlocked(s, m);
         if (!source || !target || !target->IsCoupler())
             return;
@@ -231,7 +229,7 @@ void TemplateApplication::IPortDevices()
     bool takesFragments = false;
     {
         auto lock = model_.Lock();
-        ModuleData* source = model_.GetModuleUnlocked(kTemplateSegment, kTemplateModule);
+        ModuleData* source = model_.GetModuleUnlocked(kPseudoSegmentId, kTemplateModuleId);
         ModuleData* target = model_.GetModuleUnlocked(segment_, module_);
         if (!source || !target)
             return;
@@ -262,7 +260,7 @@ void TemplateApplication::IPortDevices()
                 continue;
             device->state |= DeviceState::kWaitingForDevice;
         }
-        model_.CopyIPortDeviceRecords(kTemplateSegment, kTemplateModule, c.type, segment_, module_, c.type);
+        model_.CopyIPortDeviceRecords(kPseudoSegmentId, kTemplateModuleId, c.type, segment_, module_, c.type);
         model_.SetIPortDeviceClock(segment_, module_, c.type);
     }
 }
@@ -270,19 +268,19 @@ void TemplateApplication::IPortDevices()
 // Key tables are written even when equal: the links must point at the target's own slots.
 void TemplateApplication::KeyTables()
 {
-    const int tables = WithModule(model_, kTemplateSegment, kTemplateModule, 0,
+    const int tables = WithModule(model_, kPseudoSegmentId, kTemplateModuleId, 0,
                                   [](ModuleData& m) { return m.GetIdentity()->GetKeyTableCount(); });
     for (int table = 0; table < std::min(tables, kKeyTableMax); ++table) {
         KeyTableLists wanted;
-        GetKeyTable(model_, kTemplateSegment, kTemplateModule, table, wanted);
+        GetKeyTable(model_, kPseudoSegmentId, kTemplateModuleId, table, wanted);
         for (int key = 0; key < kKeysPerTable; ++key) {
             KeyCommandList& list = wanted[static_cast<std::size_t>(key)];
-            CopyKeyCommands(model_, kTemplateSegment, kTemplateModule, table, key, list, segment_, module_, table, key,
+            CopyKeyCommands(model_, kPseudoSegmentId, kTemplateModuleId, table, key, list, segment_, module_, table, key,
                                    list, -1);
         }
         SetKeyTable(model_, segment_, module_, table, wanted);
         KeyTableLists current;
-        GetKeyTable(model_, kTemplateSegment, kTemplateModule, table, wanted);
+        GetKeyTable(model_, kPseudoSegmentId, kTemplateModuleId, table, wanted);
         GetKeyTable(model_, segment_, module_, table, current);
         if (!SameRecord(wanted, current))
             notes_.push_back(NumberedArea(Text::kKeyTable_290, std::string(1, static_cast<char>('A' + table))));
@@ -357,11 +355,11 @@ void TemplateApplication::Areas()
                              [&](int s, int d, const VariablesOldRecord& r) { SetVariablesOld(m, s, d, r); }, LangText(Text::kVariables));
     Area<RegulatorRecord>([&](int s, int d, RegulatorRecord& r) { return GetRegulators(m, s, d, r); },
                           [&](int s, int d, const RegulatorRecord& r) {
-                              SetRegulators(m, s, d, WithoutOwnTarget(r, kTemplateSegment, kTemplateModule));
+                              SetRegulators(m, s, d, WithoutOwnTarget(r, kPseudoSegmentId, kTemplateModuleId));
                           },
                           LangText(Text::kRegulators),
                           [this](const RegulatorRecord& wanted, const RegulatorRecord& current) {
-                              return SameRecord(WithoutOwnTarget(wanted, kTemplateSegment, kTemplateModule),
+                              return SameRecord(WithoutOwnTarget(wanted, kPseudoSegmentId, kTemplateModuleId),
                                                 WithoutOwnTarget(current, segment_, module_));
                           });
     Area<TimerRecord>([&](int s, int d, TimerRecord& r) { return GetTimer(m, s, d, r); },
@@ -401,7 +399,7 @@ int DiffersIgnoring(std::span<const std::uint8_t> first, std::span<const std::ui
 
 bool ApplyTemplate(AllModuleData& model, int segment, int module)
 {
-    if (!model.ModuleExists(kTemplateSegment, kTemplateModule) || !model.ModuleExists(segment, module))
+    if (!model.ModuleExists(kPseudoSegmentId, kTemplateModuleId) || !model.ModuleExists(segment, module))
         return false;
     TemplateApplication application(model, segment, module);
     application.Areas();

@@ -42,6 +42,15 @@ bool ReadCommentStore(AllModuleData& model, int segment, int module, std::span<s
     return record ? record->ReadCommentStore(buffer, length) : true;
 }
 
+bool GetCommentById(AllModuleData& model, int segment, int module, std::uint8_t id, std::uint8_t second,
+                    std::string& utf8)
+{
+    auto lock = model.Lock();
+    utf8.clear();
+    const ModuleData* record = model.GetModuleUnlocked(segment, module);
+    return record ? record->GetCommentById(id, second, utf8) : true;
+}
+
 bool SetCommentById(AllModuleData& model, int segment, int module, std::uint8_t id, std::uint8_t second,
                     std::string_view utf8)
 {

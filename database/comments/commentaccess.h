@@ -18,6 +18,10 @@
 inline constexpr std::size_t kAnyTextSize = static_cast<std::size_t>(-1);
 bool ReadCommentStore(AllModuleData& model, int segment, int module, std::span<std::uint8_t, kCommentStoreSize> buffer,
                       int& length);
+// The comment of the element id (a byte pair, as commentelementid.h encodes an element); false
+// when the store is not fully known.
+bool GetCommentById(AllModuleData& model, int segment, int module, std::uint8_t id, std::uint8_t second,
+                    std::string& utf8);
 // An empty text deletes. False when the store has no room or is not fully known; true for a
 // missing module. Marks no segment: the caller decides what the change means.
 bool SetCommentById(AllModuleData& model, int segment, int module, std::uint8_t id, std::uint8_t second,

@@ -484,7 +484,7 @@ bool AllModuleData::LoadTemplateFile(const std::string& path, std::string* why)
     std::vector<int> idMap;
     std::uint32_t storedId = 0;
     auto record = std::make_unique<ModuleData>();
-    record->Init(kPseudoSegmentId, 1);
+    record->Init(kPseudoSegmentId, kTemplateModuleId);
     const auto takeEntry = [&](auto isWanted, const char* field) {
         for (;;) {
             const std::uint32_t id = in.U32(field);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/settingsinifile.h"
+#include "common/viewkinds.h"
 #include "database/allmoduledata.h"
 #include "database/iport/iportflashdevicedata.h"
 #include "database/modelbusoperations.h"
@@ -338,17 +339,38 @@ TEST_F(BusModel, FirstFreeModuleId)
 
 TEST_F(BusModel, ClipboardKinds)
 {
-    auto lock = model.Lock();
-    SetClipboardKind(model, 3);
-    SetClipboardKind(model, 21);
-    EXPECT_EQ(model.clipboardKindMask, 1u << 21);
-    SetClipboardKind(model, 3);
-    EXPECT_EQ(model.clipboardKindMask, 1u << 3);
-    SetClipboardKind(model, 22);
-    SetClipboardKind(model, 5);
-    EXPECT_EQ(model.clipboardKindMask, 1u << 22 | 1u << 5);
-    SetClipboardKind(model, 40);
-    EXPECT_EQ(model.clipboardKindMask, 1u << 22 | 1u << 5);
+    constexpr std::uint32_t kKey = 1u << 3;
+    constexpr std::uint32_t kTable = 1u << 21;
+    constexpr std::uint32_t kEntry = 1u << 22;
+    struct Case {
+        const char* name;
+        std::uint32_t before;
+        int kind;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {"a view kind joins the kinds held", 1u << 5, kOutputsViewKind, 1u << 5 | 1u << 8},
+        {"the last view kind", 0, kLastViewKind, 1u << 20},
+        {"a view kind keeps a key part", kEntry, kVariablesOldViewKind, kEntry | 1u << 5},
+        {"a whole key replaces a table and an entry", kTable | kEntry | 1u << 8, kKeyViewKind, kKey | 1u << 8},
+        {"a table replaces a whole key and an entry", kKey | kEntry | 1u << 8, kClipboardKeyTable, kTable | 1u << 8},
+        {"an entry replaces a whole key and a table", kKey | kTable, kClipboardKeyEntry, kEntry},
+        {"a part again", kTable, kClipboardKeyTable, kTable},
+        {"above the key parts: nothing", 1u << 5, 23, 1u << 5},
+        {"far above: nothing", 1u << 5, 40, 1u << 5},
+        {"below zero: nothing", 1u << 5, -1, 1u << 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.clipboardKindMask = c.before;
+        SetClipboardKind(model, static_cast<ClipboardKind>(c.kind));
+        EXPECT_EQ(model.clipboardKindMask, c.after);
+    }
+    model.clipboardKindMask = kEntry | 1u << 5;
+    EXPECT_TRUE(ClipboardHasKind(model, ClipboardKindOfView(kVariablesOldViewKind)));
+    EXPECT_TRUE(ClipboardHasKind(model, kClipboardKeyEntry));
+    EXPECT_FALSE(ClipboardHasKind(model, kClipboardWholeKey));
+    EXPECT_FALSE(ClipboardHasKind(model, static_cast<ClipboardKind>(40)));
 }
 
 TEST_F(BusModel, FlagWordsOfMissingRecords)

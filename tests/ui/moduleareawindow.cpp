@@ -6,7 +6,6 @@
 #include "kivelements/kivselector.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "tests/support/languagefixture.h"
@@ -15,6 +14,7 @@
 #include "tests/ui/uievents.h"
 #include "ui/moduleviews.h"
 #include "ui/services/toolwindows.h"
+#include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewframeanswers.h"
 
 ModuleAreaWindow::ModuleAreaWindow(int w, int h) : window(std::make_unique<Fl_Window>(0, 0, w, h))
@@ -67,7 +67,7 @@ bool ModuleViewFrameTest::viewOnline = false;
 void ModuleViewFrameTest::SetUp()
 {
     ModuleViewTest::SetUp();
-    SetViewFrameHooks(MainViewFrameHooks());
+    SetTreeModuleSelector(SelectMainTreeModule);
     SetToolWindows(&tools);
     viewOnline = false;
     SetModelQueries({[] { return viewOnline; }, nullptr});
@@ -81,7 +81,7 @@ void ModuleViewFrameTest::TearDown()
         Selector().Close();
     ModuleViewTest::TearDown();
     SetToolWindows(nullptr);
-    SetViewFrameHooks({});
+    SetTreeModuleSelector(nullptr);
     CommentUndoList().clear();
     DrainRequests();
 }

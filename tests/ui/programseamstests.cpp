@@ -17,7 +17,6 @@
 #include "telegramtexts/textmodel.h"
 #include "ui/viewframe/dragtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "tests/sim/ptycoupler.h"
 #include "tests/support/buslinkfixture.h"
 #include "tests/support/languagefixture.h"

@@ -9,7 +9,7 @@
 #include "database/modelbuslink.h"
 #include "ui/viewframe/dragtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
+#include "ui/viewframe/treeselection.h"
 #include "telegramtexts/textmodel.h"
 #include "ui/services/awakeevents.h"
 #include "ui/dialogs/feedbackdialog.h"
@@ -24,7 +24,7 @@ void RemoveProgramServices()
     SetModelBusLink(nullptr);
     SetIPortTransferLink(nullptr);
     SetModelQueries({});
-    SetViewFrameHooks({});
+    SetTreeModuleSelector(nullptr);
     SetPanelWindowCallback(nullptr);
     RemoveAwakeHandlers();
     FeedbackDialogHooks().saveMessages = nullptr;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kDisplayTemplateModule = 1;
 constexpr const char* kDisplayTemplatePattern = "*.wkxb";
 constexpr const char* kDisplayTemplateExtension = ".wkxb";
 constexpr std::size_t kTemplateCommentMax = 100;
@@ -203,7 +202,7 @@ void WKxBEditor::LoadTemplate()
                                 LangText(Text::kFileIsDamagedOrIsNotDisplayTemplate));
         return;
     }
-    model.CopyIPortDeviceConfig(kPseudoSegmentId, kDisplayTemplateModule, view->segment, view->module, deviceType, true);
+    model.CopyIPortDeviceConfig(kPseudoSegmentId, kTemplateModuleId, view->segment, view->module, deviceType, true);
     // The copy marks no new data, so the view is loaded anew: a store from the widgets as they
     // were would overwrite what the template brought.
     view->SetChanged(false);
@@ -220,16 +219,16 @@ void WKxBEditor::SaveTemplate()
     AllModuleData& model = LiveModel();
     {
         auto lock = model.Lock();
-        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kDisplayTemplateModule))
+        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kTemplateModuleId))
             held->Reset();
     }
-    model.CopyIPortDeviceConfig(view->segment, view->module, kPseudoSegmentId, kDisplayTemplateModule, deviceType, false);
+    model.CopyIPortDeviceConfig(view->segment, view->module, kPseudoSegmentId, kTemplateModuleId, deviceType, false);
     std::string comment = LangText(Text::kDevice_1723) + " " + GetPeripheryName(deviceType, 1);
     if (comment.size() > kTemplateCommentMax)
         comment.resize(kTemplateCommentMax);
     {
         auto lock = model.Lock();
-        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kDisplayTemplateModule))
+        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kTemplateModuleId))
             held->SetComment(comment);
     }
     const std::string proposed =
@@ -241,7 +240,7 @@ void WKxBEditor::SaveTemplate()
     name = name.substr(0, name.find('.'));
     {
         auto lock = model.Lock();
-        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kDisplayTemplateModule))
+        if (ModuleData* held = model.GetModuleUnlocked(kPseudoSegmentId, kTemplateModuleId))
             held->SetName(name);
     }
     ReplaceFileExtension(*path, kDisplayTemplateExtension);
@@ -249,7 +248,7 @@ void WKxBEditor::SaveTemplate()
     if (std::filesystem::exists(*path, ec) &&
         Ui().ShowQuestion(LangText(Text::kOverwriteFile), "<" + *path + "> " + LangText(Text::kExistsOverwrite), {LangText(Text::kYes), LangText(Text::kNo)}, 1) != 0)
         return;
-    if (!model.SaveTemplateFile(*path, CurrentUserName(), kPseudoSegmentId, kDisplayTemplateModule)) {
+    if (!model.SaveTemplateFile(*path, CurrentUserName(), kPseudoSegmentId, kTemplateModuleId)) {
         FILE_LOG->info("SaveTemplate failed {}", *path);
         Ui().ShowMessageBox(MessageKind::Error, LangText(Text::kFileCouldNotBeSaved), "");
     }

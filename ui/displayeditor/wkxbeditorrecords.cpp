@@ -120,7 +120,8 @@ void WKxBEditor::LoadFromDevice(bool useDefaults, int mode)
         element.LoadKey(key);
         element.modified = pending;
     }
-    view->SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        view->SetChanged(false);
     redraw();
 }
 

@@ -22,7 +22,6 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
 #include "ui/iport/iporttexts.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/identifyblink.h"
 #include "ui/viewframe/iportpagewidgets.h"

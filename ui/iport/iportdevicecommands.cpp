@@ -13,7 +13,6 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/modelqueries.h"
 #include "ui/iport/iporttexts.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/iport/flashdumptext.h"
 #include "ui/viewframe/iportpagewidgets.h"
 #include "ui/kit/messageboxes.h"

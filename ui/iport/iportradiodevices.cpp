@@ -21,7 +21,6 @@
 #include "kivelements/kivprogressbar.h"
 #include "kivelements/modelqueries.h"
 #include "ui/iport/iporttexts.h"
-#include "ui/viewframe/viewmodel.h"
 #include "telegramtexts/nametables.h"
 #include "ui/kit/callbackindex.h"
 #include "ui/viewframe/iportpagewidgets.h"

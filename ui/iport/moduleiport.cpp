@@ -200,7 +200,8 @@ void ModuleIPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     const ViewModuleAddress source = ViewLoadSource(segment, module, mode);
     LoadSettings(source.segment, source.module, mode);
     LoadDeviceList();
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
 }
 
 void ModuleIPort::LoadSettings(int sourceSegment, int sourceModule, int mode)

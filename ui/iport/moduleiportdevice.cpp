@@ -13,6 +13,7 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/iport/iportdevicedata.h"
+#include "database/modelflags.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "database/access/parameteraccess.h"
@@ -22,7 +23,6 @@
 #include "ui/iport/iporttexts.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewstore.h"
 #include "ui/viewframe/viewsave.h"
@@ -199,7 +199,8 @@ void ModuleIPortDevice::Load(int newSegment, int newModule, int slot, int mode)
         binarySensorButton->show();
     else
         binarySensorButton->hide();
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
 }
 
 void ModuleIPortDevice::ShowDeviceState()
@@ -487,7 +488,7 @@ void ModuleIPortDevice::SaveContent(bool toClipboard)
         SetChanged(false);
         return;
     }
-    ClearViewModuleFlags(segment, module, ModuleFlag::kDeviceFailed);
+    ClearModuleFlags(LiveModel(), segment, module, ModuleFlag::kDeviceFailed);
     {
         AllModuleData& model = LiveModel();
         auto lock = model.Lock();

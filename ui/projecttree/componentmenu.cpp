@@ -17,6 +17,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
+#include "database/segmentdata.h"
 #include "kivelements/modelqueries.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/projecttree/componentmodules.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr std::size_t kTwinLabelLength = 100;
 constexpr int kMenuLabelSize = 16;
-constexpr int kClipboardSegment = 128;
-constexpr int kClipboardModule = 1;
 // Couplers, interfaces and the two kinds of VH take no pasted module; the coupler 33 does.
 bool TakesPaste(int type) { return !IsCouplerOrInterfaceType(type) || type == 33; }
 
@@ -57,8 +56,8 @@ bool PasteAllowed(int segment)
     const bool found = FindUnprogComponent(model, segment, SelectedComponentSerial(), component);
     const int type = found ? component.bytes[13] : -1;
     const bool typeTakesPaste = found && TakesPaste(type);
-    const bool clipboardFilled = model.ModuleExists(kClipboardSegment, kClipboardModule) &&
-                                 GetModuleFlags(model, kClipboardSegment, kClipboardModule,
+    const bool clipboardFilled = model.ModuleExists(kPseudoSegmentId, kTemplateModuleId) &&
+                                 GetModuleFlags(model, kPseudoSegmentId, kTemplateModuleId,
                                                 ModuleFlag::kIdentityDecoded) != 0;
     return typeTakesPaste && clipboardFilled && GetSegmentFlags(model, segment, SegmentFlag::kSearchRunning) == 0 &&
            !IsModuleReadRunning();

@@ -26,6 +26,7 @@
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "database/moduleitem.h"
+#include "database/segmentdata.h"
 #include "database/access/parameteraccess.h"
 #include "database/projectproperties.h"
 #include "kivelements/modelqueries.h"
@@ -45,8 +46,6 @@ namespace {
 
 constexpr std::size_t kTemplateNameLength = 60;
 constexpr std::size_t kTemplateCommentLength = 109;
-constexpr int kTemplateSegment = 128;
-constexpr int kTemplateModule = 1;
 constexpr int kNewerTypeTwelve = 212;
 constexpr int kFiftyStepsMode = 1;
 constexpr double kDeletionWaitSeconds = 50.0;
@@ -159,7 +158,7 @@ void FinishNewModuleData(AllModuleData& model, int segment, int newId, bool clea
 
 ModuleIdentity TemplateIdentity(AllModuleData& model)
 {
-    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, kTemplateSegment, kTemplateModule);
+    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, kPseudoSegmentId, kTemplateModuleId);
     return identity.value_or(ModuleIdentity{});
 }
 
@@ -213,8 +212,8 @@ int CreateModuleFromTemplate(UnprogComponent component, int segment, int propose
     AllModuleData& model = LiveModel();
     std::string name;
     std::string comment;
-    GetModuleName(model, kTemplateSegment, kTemplateModule, name);
-    GetModuleComment(model, kTemplateSegment, kTemplateModule, comment);
+    GetModuleName(model, kPseudoSegmentId, kTemplateModuleId, name);
+    GetModuleComment(model, kPseudoSegmentId, kTemplateModuleId, comment);
     name = name.substr(0, kTemplateNameLength);
     comment = comment.substr(0, kTemplateCommentLength);
     if (model.ModuleExists(segment, proposedId) &&
@@ -243,7 +242,7 @@ int CreateModuleFromTemplate(UnprogComponent component, int segment, int propose
                          ModuleFlag::kDeviceFailed | ModuleFlag::kLoggedIn);
     if (planned) {
         std::array<std::uint8_t, 14> templateAnswer{};
-        GetItemData(model, kTemplateSegment, kTemplateModule, 0, templateAnswer);
+        GetItemData(model, kPseudoSegmentId, kTemplateModuleId, 0, templateAnswer);
         std::copy_n(templateAnswer.begin() + 7, 3, component.bytes.begin() + 2 + 7);
     }
     ReceiveItem(model, segment, newId, 0, component.Answer());
@@ -253,7 +252,7 @@ int CreateModuleFromTemplate(UnprogComponent component, int segment, int propose
     SetModuleName(model, segment, newId, name);
     SetModuleComment(model, segment, newId, comment);
     std::uint32_t word = kNewModuleConfigWord;
-    GetConfigWord(model, kTemplateSegment, kTemplateModule, word);
+    GetConfigWord(model, kPseudoSegmentId, kTemplateModuleId, word);
     SetConfigWord(model, segment, newId, AdjustNewModuleWord(word));
     FinishNewModuleData(model, segment, newId, true);
     if (QueryConnected()) {
@@ -316,9 +315,9 @@ bool ProjectTree::DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source)
             return false;
     }
     if (!name.empty())
-        SetModuleName(model, kTemplateSegment, kTemplateModule, name);
+        SetModuleName(model, kPseudoSegmentId, kTemplateModuleId, name);
     if (!comment.empty())
-        SetModuleComment(model, kTemplateSegment, kTemplateModule, comment);
+        SetModuleComment(model, kPseudoSegmentId, kTemplateModuleId, comment);
     return CreateModuleFromTemplate(component, segment, sourceModule, planned) != 0;
 }
 

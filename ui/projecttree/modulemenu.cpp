@@ -24,6 +24,7 @@
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
+#include "database/segmentdata.h"
 #include "kivelements/modelqueries.h"
 #include "common/viewkinds.h"
 #include "ui/projecttree/projecttreetexts.h"
@@ -46,8 +47,6 @@ constexpr int kModuleMenuLabelSize = 16;
 constexpr std::size_t kStateTextBytes = 29;
 constexpr std::size_t kHeaderBytes = 99;
 constexpr const char* kIPortLabel = "IPort";
-constexpr int kMenuClipboardSegment = 128;
-constexpr int kMenuClipboardModule = 1;
 constexpr std::uint32_t kBusy = ModuleFlag::kReadRunning | ModuleFlag::kWriting;
 constexpr std::uint32_t kBusyOrDouble = kBusy | ModuleFlag::kOtherComponentAnswered;
 // Couplers, interfaces and the VH kinds are not programmed like modules, but for the coupler 33;
@@ -129,7 +128,7 @@ std::optional<ModuleMenuState> ReadModuleMenuState(int segment, int module)
     }
     state.pending = state.pending || HasChangedPoolGroup(segment, module);
     state.devices = ModuleHasIPortDevices(model, segment, module);
-    state.clipboardFilled = GetModuleFlags(model, kMenuClipboardSegment, kMenuClipboardModule,
+    state.clipboardFilled = GetModuleFlags(model, kPseudoSegmentId, kTemplateModuleId,
                                            ModuleFlag::kIdentityDecoded) != 0;
     state.readScanRunning = IsModuleReadRunning();
     std::array<std::uint8_t, 5> serial{};

@@ -6,11 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "database/allmoduledata.h"
+#include "database/modelflags.h"
 #include "database/segmentdata.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/tabwindow.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewscrollbars.h"
 
@@ -40,10 +41,11 @@ bool GroupMatches(Fl_Group* group, int segment, int module)
 // names its modules without the segment only when the segment flag allows it.
 std::string LabelFor(int segment, int module, bool honourPlaceholder)
 {
-    if (honourPlaceholder && segment == kFirstSegmentId &&
-        ViewSegmentCount() > 0 && QuerySegmentFlags(segment, SegmentFlag::kPlaceholderCoupler) != 0)
+    const int segments = GetSegmentIdsLocked(LiveModel(), 0);
+    if (honourPlaceholder && segment == kFirstSegmentId && segments > 0 &&
+        QuerySegmentFlags(segment, SegmentFlag::kPlaceholderCoupler) != 0)
         return fmt::format("M{}", module);
-    if (ViewSegmentCount() > 1)
+    if (segments > 1)
         return fmt::format("S{} M{}", segment, module);
     return fmt::format("M{}", module);
 }

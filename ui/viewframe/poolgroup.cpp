@@ -10,6 +10,8 @@
 #include "common/textnumbers.h"
 #include "common/userinterface.h"
 #include "common/utf8text.h"
+#include "database/allmoduledata.h"
+#include "database/modelflags.h"
 #include "database/segmentdata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -17,8 +19,8 @@
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/scrolltabs.h"
 #include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewframetexts.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 
 #include <FL/Fl.H>
@@ -121,19 +123,19 @@ void PoolGroup::SetChanged(bool nowChanged)
             tabs->ClearPreview(this);
         tabs->redraw();
     }
-    MarkViewModuleChanged(segment, module);
+    MarkModuleChanged(LiveModel(), segment, module);
 }
 
 int PoolGroup::Copy()
 {
     SaveContent(true);
-    SetViewClipboardKind(kind);
+    SetClipboardKind(LiveModel(), ClipboardKindOfView(kind));
     return 1;
 }
 
 int PoolGroup::Paste()
 {
-    Load(kViewClipboardSegment, 0, subIndex, kViewLoadClipboard);
+    Load(kPseudoSegmentId, kViewClipboardModuleId, subIndex, kViewLoadClipboard);
     SetChanged(true);
     return 1;
 }
@@ -142,7 +144,7 @@ int PoolGroup::Cut()
 {
     SaveContent(true);
     Load(segment, module, subIndex, kViewLoadDefaults);
-    SetViewClipboardKind(kind);
+    SetClipboardKind(LiveModel(), ClipboardKindOfView(kind));
     SetChanged(true);
     return 1;
 }
@@ -151,8 +153,11 @@ int PoolGroup::Delete()
 {
     std::string text = title + LangText(Text::kDiscardChanges);
     CutUtf8(text, kDeleteTextLimit);
-    if (Ui().ShowQuestion(LangText(Text::kDelete), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1) == 0)
+    if (Ui().ShowQuestion(LangText(Text::kDelete), text, {LangText(Text::kYes), LangText(Text::kNo)}, 1) == 0) {
         Load(segment, module, subIndex, kViewLoadDefaults);
+        if (DeleteMarksChanged())
+            SetChanged(true);
+    }
     BringToFront();
     return 1;
 }
@@ -200,8 +205,7 @@ int PoolGroup::handle(int event)
         }
         remembered.segment = static_cast<std::uint8_t>(segment);
         remembered.module = static_cast<std::uint8_t>(module);
-        if (const auto select = InstalledViewFrameHooks().selectModule)
-            select(segment, module);
+        SelectModuleInTree(segment, module);
         return 1;
     case FL_PUSH:
         take_focus();
@@ -210,9 +214,10 @@ int PoolGroup::handle(int event)
             const std::string paste = LangText(Text::kPaste);
             const std::string cut = LangText(Text::kCut);
             const std::string remove = LangText(Text::kPrint);
+            const int pasteFlags = ClipboardHasKind(LiveModel(), ClipboardKindOfView(kind)) ? 0 : FL_MENU_INACTIVE;
             const Fl_Menu_Item items[] = {
                 {copy.c_str(), 0, nullptr, reinterpret_cast<void*>(1), 0, 0, 0, 0, 0},
-                {paste.c_str(), 0, nullptr, reinterpret_cast<void*>(2), ViewClipboardHasKind(kind) ? 0 : FL_MENU_INACTIVE, 0, 0, 0, 0},
+                {paste.c_str(), 0, nullptr, reinterpret_cast<void*>(2), pasteFlags, 0, 0, 0, 0},
                 {cut.c_str(), 0, nullptr, reinterpret_cast<void*>(3), 0, 0, 0, 0, 0},
                 {remove.c_str(), 0, nullptr, reinterpret_cast<void*>(4), 0, 0, 0, 0, 0},
                 {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0}};
@@ -293,7 +298,7 @@ void PoolGroup::draw()
 ViewModuleAddress ViewLoadSource(int segment, int module, int mode)
 {
     if (mode == kViewLoadClipboard)
-        return {kViewClipboardSegment, 0};
+        return {kPseudoSegmentId, kViewClipboardModuleId};
     if (mode == kViewLoadDefaults)
         return {segment, 0};
     return {segment, module};

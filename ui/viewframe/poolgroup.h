@@ -12,8 +12,7 @@
 class Fl_Widget;
 
 inline constexpr int kFirstClipboardKind = 4;   // kinds from here on take part in copy, paste, cut and delete
-// Where a view's Load and SaveContent find the clipboard module, and the load modes.
-inline constexpr int kViewClipboardSegment = 128;
+// The load modes; the clipboard mode reads the view clipboard module (database/segmentdata.h).
 inline constexpr int kViewLoadOwn = 0;   // the view's own module, ending unchanged
 inline constexpr int kViewLoadClipboard = 2;
 inline constexpr int kViewLoadDefaults = 4;
@@ -40,9 +39,13 @@ public:
     // Stores the mark, relabels the view's window or tab and always tells the model the module
     // changed, so the user-interface tick refreshes tree and views.
     virtual void SetChanged(bool changed);
-    // Mode 0: take the address and load it, ending unchanged. Mode 2: load the clipboard module,
-    // ending changed. Mode 4: load the defaults, ending changed. Views set their title here.
+    // Mode 0: take the address and load it, ending unchanged. Mode 2: load the clipboard module.
+    // Mode 4: load the defaults. The paste, cut and delete that load modes 2 and 4 mark the view
+    // changed themselves. Views set their title here.
     virtual void Load(int segment, int module, int subIndex, int mode);
+    // Whether the defaults a delete loads mark the view changed; without the mark the view keeps
+    // the one its Load leaves.
+    virtual bool DeleteMarksChanged() const { return true; }
     // False when the widgets hold values that must not be stored; the view tells the user why.
     virtual bool CheckPlausibility() { return true; }
     // False: into the view's module, clearing the changed mark. True: into the clipboard module.

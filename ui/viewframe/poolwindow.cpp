@@ -5,13 +5,14 @@
 #include "common/logging.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/modelflags.h"
 #include "database/moduleflags.h"
+#include "database/access/parameteraccess.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewframetexts.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 
@@ -174,8 +175,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
             remembered.kind = static_cast<std::uint8_t>(kind);
             remembered.subIndex = static_cast<std::uint8_t>(subIndex);
         }
-        const auto keyMask = InstalledViewFrameHooks().iPortKeyMask;
-        SubstituteByCapability(identity, keyMask != nullptr ? keyMask(segment, module) : 0, kind, subIndex);
+        SubstituteByCapability(identity, GetIPortKeyMask(LiveModel(), segment, module), kind, subIndex);
     }
     remembered.segment = static_cast<std::uint8_t>(segment);
     remembered.module = static_cast<std::uint8_t>(module);
@@ -207,7 +207,7 @@ void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subI
     AddFrameButtons(view);
     pool.push_front({key, view});
     view->Load(segment, module, loadValue, kViewLoadOwn);
-    if (ViewModuleFlags(segment, module, ModuleFlag::kReadRunning) != 0)
+    if (GetModuleFlags(LiveModel(), segment, module, ModuleFlag::kReadRunning) != 0)
         view->deactivate();
     ShowPoolGroup(view, view->changed ? 0 : preview, container);
 }
@@ -239,7 +239,7 @@ void ShowPoolGroup(PoolGroup* view, int preview, KIVTabs* container)
 void RefreshViewState(PoolGroup* view)
 {
     constexpr std::uint32_t kReadOrProgramming = ModuleFlag::kWriting | ModuleFlag::kReadRunning;
-    if (ViewModuleFlags(view->segment, view->module, kReadOrProgramming) != 0)
+    if (GetModuleFlags(LiveModel(), view->segment, view->module, kReadOrProgramming) != 0)
         view->deactivate();
     else
         view->activate();

@@ -10,7 +10,7 @@
 #include "kivelements/iconset.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
-#include "ui/viewframe/viewmodel.h"
+#include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewpool.h"
 
 #include <FL/Fl.H>
@@ -35,16 +35,13 @@ void ModuleOfLabel(const char* label, int& segment, int& module)
 
 void SelectInProjectTree(Fl_Widget* child)
 {
-    const auto select = InstalledViewFrameHooks().selectModule;
-    if (select == nullptr)
-        return;
     if (auto* view = dynamic_cast<PoolGroup*>(child)) {
-        select(view->segment, view->module);
+        SelectModuleInTree(view->segment, view->module);
     } else if (auto* group = dynamic_cast<Fl_Scroll_Tabs*>(child); group != nullptr && group->mode() == 1) {
         int segment = 0;
         int module = 0;
         ModuleOfLabel(group->label(), segment, module);
-        select(segment, module);
+        SelectModuleInTree(segment, module);
     }
 }
 

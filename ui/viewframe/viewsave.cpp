@@ -9,15 +9,17 @@
 #include "common/mailboxes.h"
 #include "common/textnumbers.h"
 #include "common/userinterface.h"
+#include "database/allmoduledata.h"
 #include "database/commentelementid.h"
-#include "database/moduledata.h"
+#include "database/comments/commentaccess.h"
+#include "database/modelflags.h"
+#include "database/moduleflags.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewframetexts.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "protocol/sendrequestitem.h"
 
@@ -37,22 +39,54 @@ void PostSyncAndSend(int segment, int module)
                                             static_cast<std::uint8_t>(module), 0, 0});
 }
 
-// Stored edits reach the other views of the module and mark the project modified.
-void FollowStoredEdits(int segment, int module, bool logged)
+// A store takes what the number fields show: one still holding a partial number outside its
+// range (the store came before the field was left) takes the range's nearer end first.
+void KeepFieldsInRange(Fl_Group& group)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (auto* field = dynamic_cast<KIVInput*>(child); field != nullptr && field->numeric)
+            field->KeepInRange();
+        else if (Fl_Group* inner = child->as_group())
+            KeepFieldsInRange(*inner);
+    }
+}
+
+// The store of the Save button, the save question's Yes and Ctrl+S: the view's edits go into
+// its module, which is sent when online, and reach the module's other views; the project is
+// marked modified. False, with the edits kept, when they fail the view's check (the view has
+// said what is missing). The question's store logs its steps; the quick store of Ctrl+S shows
+// the wait cursor instead.
+bool StoreEdits(PoolGroup& view, bool quick)
 {
     auto step = [&](const char* name) {
-        if (logged)
+        if (!quick)
             FILE_LOG->info(name);
     };
+    KeepFieldsInRange(view);
+    step("CheckPlausibility");
+    if (!view.CheckPlausibility())
+        return false;
+    step("SaveContent");
+    view.SaveContent(false);
+    if (quick)
+        ShowWaitCursor();
+    step("DiscardCommentChanges");
+    view.DiscardCommentChanges(false);
+    step("SendRequestInfo");
+    if (QueryConnected())
+        PostSyncAndSend(view.segment, view.module);
     step("refreshAllTabs");
     if (KIVTabs* area = ModuleArea())
-        area->refreshAllTabs(segment, module);
+        area->refreshAllTabs(view.segment, view.module);
     step("RefreshOpenPoolWindows");
-    RefreshOpenPoolWindows(segment, module);
+    RefreshOpenPoolWindows(view.segment, view.module);
     step("ClearAllPgNewData");
     ClearAllPgNewData();
     step("MarkProjectUnsaved");
     MarkProjectUnsaved();
+    step("SaveFinished");
+    return true;
 }
 
 PoolGroup* ViewOfButton(void* data) { return static_cast<PoolGroup*>(data); }
@@ -85,22 +119,9 @@ bool AskAndReload(int segment, int module)
 
 }  // namespace
 
-// A store takes what the number fields show: one still holding a partial number outside its
-// range (the store came before the field was left) takes the range's nearer end first.
-void KeepFieldsInRange(Fl_Group& group)
-{
-    for (int i = 0; i < group.children(); ++i) {
-        Fl_Widget* child = group.child(i);
-        if (auto* field = dynamic_cast<KIVInput*>(child); field != nullptr && field->numeric)
-            field->KeepInRange();
-        else if (Fl_Group* inner = child->as_group())
-            KeepFieldsInRange(*inner);
-    }
-}
-
 void MarkProjectUnsaved()
 {
-    MarkModelUnsaved();
+    LiveModel().SetFlags(ModelFlag::kUnsaved);
     Ui().MarkProjectChanged(true);
 }
 
@@ -137,40 +158,18 @@ bool PoolGroup::QuerySave(int ask, int answer)
         SetChanged(false);
         return true;
     }
-    KeepFieldsInRange(*this);
-    FILE_LOG->info("CheckPlausibility");
-    if (!CheckPlausibility())
-        return false;
-    FILE_LOG->info("SaveContent");
-    SaveContent(false);
-    FILE_LOG->info("DiscardCommentChanges");
-    DiscardCommentChanges(false);
-    FILE_LOG->info("SendRequestInfo");
-    if (QueryConnected())
-        PostSyncAndSend(segment, module);
-    FollowStoredEdits(segment, module, true);
-    FILE_LOG->info("SaveFinished");
-    return true;
+    return StoreEdits(*this, false);
 }
 
 void PoolGroup::Save()
 {
-    if (!changed)
-        return;
-    KeepFieldsInRange(*this);
-    if (!CheckPlausibility())
-        return;  // the view has said what is missing and keeps the edits
-    SaveContent(false);
-    ShowWaitCursor();
-    DiscardCommentChanges(false);
-    if (QueryConnected())
-        PostSyncAndSend(segment, module);
-    FollowStoredEdits(segment, module, false);
+    if (changed)
+        StoreEdits(*this, true);
 }
 
 void PoolGroup::ReloadIfNewData()
 {
-    if (!changed && ViewModuleFlags(segment, module, ModuleFlag::kNewData) != 0)
+    if (!changed && GetModuleFlags(LiveModel(), segment, module, ModuleFlag::kNewData) != 0)
         Reload();
 }
 
@@ -184,8 +183,7 @@ void PoolGroup::RememberComment(int elementKind, int n, int a, int b, int c)
     if (known)
         return;
     std::string text;
-    if (const auto get = InstalledViewFrameHooks().get)
-        get(segment, module, element.id, element.second, text);
+    GetCommentById(LiveModel(), segment, module, element.id, element.second, text);
     if (text.size() > kMaxCommentBytes)
         text.resize(kMaxCommentBytes);
     undoList.push_back({key, element.id, element.second, text});
@@ -194,15 +192,15 @@ void PoolGroup::RememberComment(int elementKind, int n, int a, int b, int c)
 void PoolGroup::DiscardCommentChanges(bool restore)
 {
     const std::uint32_t key = PoolKey();
-    const auto set = InstalledViewFrameHooks().set;
+    AllModuleData& model = LiveModel();
     for (auto it = undoList.begin(); it != undoList.end();) {
         if (it->viewKey != key) {
             ++it;
             continue;
         }
-        if (restore && set != nullptr) {
-            const int owner = it->elementId == kGroupCommentElement ? ViewSegmentCouplerId(segment) : module;
-            set(segment, owner, it->elementId, it->sub, it->earlierText);
+        if (restore) {
+            const int owner = it->elementId == kGroupCommentElement ? GetSegmentCouplerId(model, segment) : module;
+            SetCommentById(model, segment, owner, it->elementId, it->sub, it->earlierText);
         }
         it = undoList.erase(it);
     }
@@ -308,8 +306,8 @@ void ClearAllPgNewData()
             if (auto* group = dynamic_cast<Fl_Group*>(area->child(i)))
                 for (int k = 0; k < group->children(); ++k)
                     if (auto* view = dynamic_cast<PoolGroup*>(group->child(k)))
-                        ClearViewModuleFlags(view->segment, view->module, ModuleFlag::kNewData);
+                        ClearModuleFlags(LiveModel(), view->segment, view->module, ModuleFlag::kNewData);
     for (const PoolEntry& entry : ViewPool())
         if (entry.view != nullptr)
-            ClearViewModuleFlags(entry.view->segment, entry.view->module, ModuleFlag::kNewData);
+            ClearModuleFlags(LiveModel(), entry.view->segment, entry.view->module, ModuleFlag::kNewData);
 }

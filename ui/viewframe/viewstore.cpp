@@ -1,15 +1,17 @@
 // viewstore.cpp — one store of a module view: into its own module or into the clipboard module.
 #include "ui/viewframe/viewstore.h"
 
+#include "database/allmoduledata.h"
 #include "database/comments/commentaccess.h"
+#include "database/segmentdata.h"
 #include "ui/viewframe/poolgroup.h"
 
 ViewStore::ViewStore(PoolGroup& view, bool toClipboard)
     : view_(view),
       model_(LiveModel()),
       toClipboard_(toClipboard),
-      segment_(toClipboard ? kViewClipboardSegment : view.segment),
-      module_(toClipboard ? 0 : view.module)
+      segment_(toClipboard ? kPseudoSegmentId : view.segment),
+      module_(toClipboard ? kViewClipboardModuleId : view.module)
 {
 }
 

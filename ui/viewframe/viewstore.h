@@ -7,8 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "database/allmoduledata.h"
-
+class AllModuleData;
 class PoolGroup;
 
 // Two records hold the same when their type says so, else when their bytes are the same.

@@ -119,7 +119,8 @@ void ModuleBinSensor::Load(int newSegment, int newModule, int newSubIndex, int m
         ShowComment(i, mode);
     }
     fields_.Load(record);
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

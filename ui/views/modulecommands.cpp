@@ -140,7 +140,8 @@ void ModuleCommands::Load(int newSegment, int newModule, int newSubIndex, int mo
             }
         }
     }
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

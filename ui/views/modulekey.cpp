@@ -18,12 +18,13 @@
 #include "database/comments/commentlines.h"
 #include "database/queries/keyusage.h"
 #include "database/comments/commentaccess.h"
+#include "database/modelflags.h"
 #include "database/access/parameteraccess.h"
+#include "database/segmentdata.h"
 #include "database/storedcommandtext.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"
@@ -46,9 +47,6 @@ constexpr int kKeyStepTexts[] = {Text::kPreviousTable, Text::kPreviousKey, Text:
 constexpr int kKeyMenuTexts[] = {Text::kCopyKey, Text::kPasteKey, Text::kCutKey, Text::kDeleteKey};   // copy, paste, cut, delete the key
 constexpr int kRowMenuTexts[] = {Text::kCopyEntry, Text::kPasteEntry, Text::kCutEntry, Text::kDeleteEntry};   // copy, paste, cut, delete an entry
 constexpr int kPressTexts[] = {Text::kShort, Text::kPressed, Text::kReleased};
-constexpr int kKeyWholeClipboardBit = 3;
-constexpr int kKeyTableClipboardBit = 21;
-constexpr int kKeyEntryClipboardBit = 22;
 constexpr int kRowPitch = 112;
 constexpr int kRowsWithoutScrolling = 4;
 constexpr int kContinuationTable = 9;
@@ -61,8 +59,6 @@ constexpr Fl_Color kMissingColor = 88;
 enum KeyRowField { kRowTarget = 0, kRowCommand = 1, kRowEntryComment = 4, kRowCommandComment = 5 };
 
 std::string KeyName(int table, int key) { return fmt::format("{:c}{:d}", static_cast<char>('A' + table), key + 1); }
-
-std::uint32_t KeyClipboardBit(int bit) { return std::uint32_t{1} << bit; }
 
 KIVOutput* AddKeyField(int x, int y, int w, int labelX, const char* label, int field)
 {
@@ -173,7 +169,7 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
     if (mode == kViewLoadClipboard) {
         KeyCommandList pasted{};
         AllModuleData& model = LiveModel();
-        GetKeyCommands(model, kViewClipboardSegment, 0, 0, 0, pasted);
+        GetKeyCommands(model, kPseudoSegmentId, kViewClipboardModuleId, 0, 0, pasted);
         const int check = CheckKeyCommands(model, segment, module, Table(), Key(), pasted);
         if (check != KeyCheck::kFits) {
             ShowMessageBox(kErrorBox, KeyCheckRefusalText(check));
@@ -181,8 +177,8 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
         }
         FreeTimedKeySlot(model, segment, module, Table(), Key());
         entries = pasted;
-        CopyKeyCommands(model, kViewClipboardSegment, 0, 0, 0, pasted, segment, module, Table(), Key(), entries,
-                        static_cast<int>(PoolKey()));
+        CopyKeyCommands(model, kPseudoSegmentId, kViewClipboardModuleId, 0, 0, pasted, segment, module, Table(), Key(),
+                        entries, static_cast<int>(PoolKey()));
     } else {
         ReadEntries(mode);
     }
@@ -206,7 +202,8 @@ void ModuleKey::Load(int newSegment, int newModule, int newSubIndex, int mode)
         if (!present)
             break;
     }
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 
@@ -521,12 +518,7 @@ void ModuleKey::CopyEntry(int r)
         GetSubElementComment(LiveModel(), segment, module, elementKind, holder.table, holder.key, r % 2, command, text);
         clipboard.SubComment(elementKind, 0, 0, 0, command, text);
     }
-    // An entry replaces a copied key or key table.
-    clipboard.ClipboardStep([](AllModuleData& model, int, int) {
-        auto lock = model.Lock();
-        model.clipboardKindMask &= ~(KeyClipboardBit(kKeyWholeClipboardBit) | KeyClipboardBit(kKeyTableClipboardBit));
-        model.clipboardKindMask |= KeyClipboardBit(kKeyEntryClipboardBit);
-    });
+    clipboard.ClipboardStep([](AllModuleData& model, int, int) { SetClipboardKind(model, kClipboardKeyEntry); });
 }
 
 void ModuleKey::PasteEntry()
@@ -538,7 +530,7 @@ void ModuleKey::PasteEntry()
         return;
     AllModuleData& model = LiveModel();
     KeyEntry pasted;
-    GetKeyCommand(model, kViewClipboardSegment, 0, 0, 0, 0, pasted);
+    GetKeyCommand(model, kPseudoSegmentId, kViewClipboardModuleId, 0, 0, 0, pasted);
     KeyEntry& entry = entries[static_cast<std::size_t>(i)];
     entry.valid = 1;
     entry.groupFlag = pasted.groupFlag;
@@ -551,7 +543,7 @@ void ModuleKey::PasteEntry()
         const int elementKind = element == 0 ? CommentKind::kKeyEntry : CommentKind::kKeyAction;
         const int command = element == 0 ? 0 : element - 1;
         std::string text;
-        GetSubElementComment(model, kViewClipboardSegment, 0, elementKind, 0, 0, 0, command, text);
+        GetSubElementComment(model, kPseudoSegmentId, kViewClipboardModuleId, elementKind, 0, 0, 0, command, text);
         RememberComment(elementKind, holder.table, holder.key, i % 2, command);
         SetSubElementComment(model, segment, module, elementKind, holder.table, holder.key, i % 2, command, text);
     }
@@ -596,12 +588,6 @@ void ModuleKey::SaveContent(bool toClipboard)
             SetKeyCommands(m, s, id, table, key, list);
         },
         at.table, at.key);
-    // A whole key replaces a copied key table or entry.
-    store.ClipboardStep([](AllModuleData& model, int, int) {
-        auto lock = model.Lock();
-        model.clipboardKindMask &=
-            ~(KeyClipboardBit(kKeyTableClipboardBit) | KeyClipboardBit(kKeyEntryClipboardBit));
-    });
     if (toClipboard)
         StoreComments(store);
     store.Finish();
@@ -618,8 +604,7 @@ void ModuleKey::StepKey(bool tableStep, bool backward)
         if (ModuleData* data = model.GetModuleUnlocked(segment, module))
             offered.baseTables = data->GetIdentity()->GetBaseKeyTableCount();
     }
-    if (const auto mask = InstalledViewFrameHooks().iPortKeyMask)
-        offered.deviceMask = mask(segment, module);
+    offered.deviceMask = GetIPortKeyMask(LiveModel(), segment, module);
     const KeyPosition next = ::StepKey(offered, {Table(), Key()}, tableStep, backward);
     SwitchSubView(kKeyViewKind, next.table * 16 + next.key);
 }
@@ -637,13 +622,13 @@ void ModuleKey::TestKey(int press)
 
 bool ModuleKey::KeyMenuItemActive(int item) const
 {
-    return item != 1 || ViewClipboardHasKind(kKeyWholeClipboardBit);
+    return item != 1 || ClipboardHasKind(LiveModel(), kClipboardWholeKey);
 }
 
 bool ModuleKey::RowMenuItemActive(int r, int item) const
 {
     if (item == 1)
-        return ViewClipboardHasKind(kKeyEntryClipboardBit);
+        return ClipboardHasKind(LiveModel(), kClipboardKeyEntry);
     return item == 0 || r > 0;
 }
 

@@ -188,7 +188,8 @@ void ModuleLamps::Load(int newSegment, int newModule, int newSubIndex, int mode)
     for (int i = 0; i < kLampCountShown; ++i)
         if (shown.read[static_cast<std::size_t>(i)])
             ShowLampState(i);
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

@@ -106,7 +106,8 @@ void ModuleLightscenes::Load(int newSegment, int newModule, int newTable, int mo
     ReadScenes(mode);
     TakeDaliDeviceMode();
     table->LoadFromView();
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
 }
 
 void ModuleLightscenes::ReadScenes(int mode)

@@ -388,7 +388,8 @@ void ModuleOutputs::Load(int newSegment, int newModule, int newSubIndex, int mod
     fields_.Load(shown);
     ShowOutputs(mode);
     UpdateVisibility();
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
 }
 
 void ModuleOutputs::ShowGatedFields()

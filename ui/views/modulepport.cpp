@@ -219,7 +219,8 @@ void ModulePPort::Load(int newSegment, int newModule, int newSubIndex, int mode)
     ShowPortParts(shown.config.relayPart != 0);
     for (int n = 0; n < kPPortRelays; ++n)
         ShowRelayComment(n, mode);
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

@@ -252,7 +252,8 @@ void ModuleRegulators::Load(int newSegment, int newModule, int newSubIndex, int 
     fields_.Load(record);
     for (int r = 0; r < kRegulatorCount; ++r)
         ShowRegulatorParts(r, BlockOf(record, r));
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

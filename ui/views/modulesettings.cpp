@@ -231,7 +231,8 @@ void ModuleSettings::Load(int newSegment, int newModule, int newSubIndex, int mo
     GetSettingsRecord(model, source.segment, source.module, groups_);
     FillGroupList();
     LoadReceivers(source.segment, source.module);
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

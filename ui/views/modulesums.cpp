@@ -170,7 +170,8 @@ void ModuleSums::Load(int newSegment, int newModule, int newSubIndex, int mode)
         if (row.used->value() != 0)
             LoadSumComment(i, mode);
     }
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

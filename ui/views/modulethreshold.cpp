@@ -281,7 +281,8 @@ void ModuleThreshold::Load(int newSegment, int newModule, int newSubIndex, int m
     const ViewModuleAddress keys = ViewLoadSource(segment, module, mode);
     for (int i = 0; i < RowCount(); ++i)
         LoadRowCommands(i, keys.segment, keys.module, mode);
-    SetChanged(mode == kViewLoadClipboard || mode == kViewLoadDefaults);
+    if (mode == kViewLoadOwn)
+        SetChanged(false);
     redraw();
 }
 

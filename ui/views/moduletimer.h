@@ -29,6 +29,8 @@ public:
 
     // Every mode ends unchanged: the frame marks a paste or cut itself.
     void Load(int segment, int module, int subIndex, int mode) override;
+    // A delete shows the defaults without marking them as a change to store.
+    bool DeleteMarksChanged() const override { return false; }
     // A running timer needs a key table, a key and a period in range; the user is told which is wrong.
     bool CheckPlausibility() override;
     void SaveContent(bool toClipboard) override;

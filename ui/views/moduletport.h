@@ -30,6 +30,8 @@ public:
     ModuleTPort();
 
     void Load(int segment, int module, int subIndex, int mode) override;
+    // A delete shows the defaults without marking them as a change to store.
+    bool DeleteMarksChanged() const override { return false; }
     void SaveContent(bool toClipboard) override;
 
     // Options and value display as the device code in the device field asks.

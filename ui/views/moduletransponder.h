@@ -43,6 +43,8 @@ public:
 
     // The changed mark is left as it is in every mode.
     void Load(int segment, int module, int subIndex, int mode) override;
+    // A delete shows the defaults without marking them as a change to store.
+    bool DeleteMarksChanged() const override { return false; }
     bool CheckPlausibility() override;
     void SaveContent(bool toClipboard) override;
 

@@ -351,8 +351,6 @@ void ModuleVariables::Load(int newSegment, int newModule, int newSubIndex, int m
         fields_.Load(shown);
         AssignDetectedSources();
         AssignIPortChannels(shown.record);
-        if (mode == kViewLoadClipboard || mode == kViewLoadDefaults)
-            SetChanged(true);
     }
     UpdateSectionStates();
     // One timer per view: a new load starts the count again instead of adding a second chain.

@@ -13,6 +13,8 @@ public:
 
     // Mode 0 the module, 2 the clipboard module, 4 the defaults; leaves the changed mark alone.
     void Load(int segment, int module, int subIndex, int mode) override;
+    // A delete shows the defaults without marking them as a change to store.
+    bool DeleteMarksChanged() const override { return false; }
     void SaveContent(bool toClipboard) override;
 
     // The first choice decides the second: TVar goes with TVar, R1Var with R1Var.

@@ -13,9 +13,9 @@
 #include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/moduleflags.h"
+#include "database/segmentdata.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"
@@ -33,9 +33,6 @@ constexpr int kKeyMenuTableEntryTexts[] = {Text::kCopyKeyTable, Text::kPasteKeyT
 constexpr int kKeyMenuRefusedTexts[] = {0, Text::kKeyIsOpenInKeyViewItCannot, Text::kKeyIsOpenInKeyView, Text::kKeyIsOpenInKeyViewIt};           // a key view holds the key: paste, cut, delete
 constexpr int kKeyMenuPressTexts[] = {Text::kShort, Text::kPressed, Text::kReleased};
 constexpr int kKeyMenuLastDeviceKeyTable = 8;
-constexpr int kKeyMenuKeyClipboardBit = 3;
-constexpr int kKeyMenuKeyTableClipboardBit = 21;
-constexpr int kKeyMenuKeyEntryClipboardBit = 22;
 
 enum KeyMenuStep { kKeyMenuCopy = 0, kKeyMenuPaste = 1, kKeyMenuCut = 2, kKeyMenuDelete = 3 };
 
@@ -45,8 +42,6 @@ struct KeyMenuPlace {
     int table;
     int key;   // -1: the whole table
 };
-
-std::uint32_t KeyMenuClipboardBit(int bit) { return std::uint32_t{1} << bit; }
 
 char KeyMenuTableLetter(int table) { return static_cast<char>('A' + table); }
 
@@ -93,18 +88,10 @@ bool CopyKeyMenuPlace(const KeyMenuPlace& source, const KeyMenuPlace& target)
     return true;
 }
 
-void NoteKeyMenuClipboard(AllModuleData& model, bool wholeTable)
-{
-    auto lock = model.Lock();
-    model.clipboardKindMask &= ~(KeyMenuClipboardBit(kKeyMenuKeyClipboardBit) | KeyMenuClipboardBit(kKeyMenuKeyTableClipboardBit) |
-                                 KeyMenuClipboardBit(kKeyMenuKeyEntryClipboardBit));
-    model.clipboardKindMask |= KeyMenuClipboardBit(wholeTable ? kKeyMenuKeyTableClipboardBit : kKeyMenuKeyClipboardBit);
-}
-
 void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
 {
     const KeyMenuPlace own{view.segment, view.module, table, key};
-    const KeyMenuPlace clipboard{kViewClipboardSegment, 0, 0, key < 0 ? -1 : 0};
+    const KeyMenuPlace clipboard{kPseudoSegmentId, kViewClipboardModuleId, 0, key < 0 ? -1 : 0};
     if (step != kKeyMenuCopy) {
         if (const int held = KeyMenuKeyHeldByView(own); held >= 0) {
             ShowMessageBox(kErrorBox, FormatLangText(kKeyMenuRefusedTexts[step], KeyMenuTableLetter(table), held + 1));
@@ -119,7 +106,7 @@ void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
             ResetTimedKeySlots(into, clipboard.segment, clipboard.module);
             copied = CopyKeyMenuPlace(own, clipboard);
             if (copied)
-                NoteKeyMenuClipboard(into, key < 0);
+                SetClipboardKind(into, key < 0 ? kClipboardKeyTable : kClipboardWholeKey);
         });
         if (!copied)
             return;
@@ -160,7 +147,7 @@ std::vector<OverviewKeyMenuEntry> OverviewKeyMenuEntries(int table, int key)
         OverviewKeyMenuEntry entry;
         entry.label = fmt::format("{} {}", LangText(kKeyMenuKeyEntryTexts[step]), keyName);
         entry.value = sub + (kCopyKey + step) * 256;
-        entry.active = step != kKeyMenuPaste || ViewClipboardHasKind(kKeyMenuKeyClipboardBit);
+        entry.active = step != kKeyMenuPaste || ClipboardHasKind(LiveModel(), kClipboardWholeKey);
         entry.divider = step == kKeyMenuDelete;
         entries.push_back(entry);
     }
@@ -168,7 +155,7 @@ std::vector<OverviewKeyMenuEntry> OverviewKeyMenuEntries(int table, int key)
         OverviewKeyMenuEntry entry;
         entry.label = fmt::format("{} {}", LangText(kKeyMenuTableEntryTexts[step]), tableName);
         entry.value = sub + (kCopyKeyTable + step) * 256;
-        entry.active = step != kKeyMenuPaste || ViewClipboardHasKind(kKeyMenuKeyTableClipboardBit);
+        entry.active = step != kKeyMenuPaste || ClipboardHasKind(LiveModel(), kClipboardKeyTable);
         entry.visible = tableEntries;
         entry.divider = step == kKeyMenuDelete;
         entries.push_back(entry);

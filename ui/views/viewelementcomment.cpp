@@ -5,6 +5,7 @@
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
 #include "database/comments/commentaccess.h"
+#include "database/segmentdata.h"
 #include "kivelements/colortheme.h"
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/poolgroup.h"
@@ -28,7 +29,8 @@ std::string LoadViewElementComment(PoolGroup& view, int kind, int number, int su
     }
     view.RememberComment(kind, number, sub, 0, 0);
     if (mode == kViewLoadClipboard)
-        GetElementComment(model, kViewClipboardSegment, 0, kind, number, sub, text, kViewCommentShownBytes);
+        GetElementComment(model, kPseudoSegmentId, kViewClipboardModuleId, kind, number, sub, text,
+                          kViewCommentShownBytes);
     SetElementComment(model, view.segment, view.module, kind, number, sub, text);
     return text;
 }

@@ -851,7 +851,9 @@ TEST_F(IPortViews, DeleteLoadsNothingAndMarksTheViewChanged)
     record[0] = 0xF8;
     LiveModel().SetIPortDeviceExtSettings(kSeg, 12, 104, record);
     ModuleIPortDevice* view = OpenDevice(0);
-    view->Load(kSeg, 12, 0, kViewLoadDefaults);
+    RecordingUi ui;
+    ui.answer = 0;
+    view->Delete();
     EXPECT_TRUE(view->changed);
     EXPECT_EQ(view->extSettings[0], 0) << "the defaults keep the zone";
 }

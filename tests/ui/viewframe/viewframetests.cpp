@@ -1,7 +1,6 @@
 // viewframetests.cpp — module views in tab areas and windows: layout, drags, the factory, saving, closing and bus-thread calls.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -16,6 +15,8 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/comments/commentaccess.h"
+#include "database/modelflags.h"
 #include "kivelements/colortheme.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
@@ -24,7 +25,6 @@
 #include "ui/viewframe/tabwindow.h"
 #include "kivelements/uicallqueue.h"
 #include "ui/viewframe/queuedviewcalls.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "protocol/sendrequestitem.h"
@@ -35,22 +35,6 @@
 #include "tests/ui/uievents.h"
 
 namespace {
-
-std::map<std::tuple<int, int, int, int>, std::string> comments;
-
-bool GetComment(int s, int m, std::uint8_t id, std::uint8_t second, std::string& text)
-{
-    auto it = comments.find({s, m, id, second});
-    if (it == comments.end())
-        return false;
-    text = it->second;
-    return true;
-}
-
-void SetComment(int s, int m, std::uint8_t id, std::uint8_t second, const std::string& text)
-{
-    comments[{s, m, id, second}] = text;
-}
 
 bool viewOnline = false;
 
@@ -79,10 +63,8 @@ protected:
         StartUi(kLightTheme);
         UseFixtureLanguageTexts();
         RegisterFakeViews();
-        SetViewFrameHooks({GetComment, SetComment, nullptr, nullptr});
         SetModelQueries({[] { return viewOnline; }, nullptr});
         viewOnline = false;
-        comments.clear();
         window = std::make_unique<Fl_Window>(0, 0, 900, 700);
         area = new KIVTabs(10, 30, 800, 600, 0, 0);
         area->end();
@@ -102,7 +84,6 @@ protected:
         Pump(0.01);
         ViewPool().clear();
         CommentUndoList().clear();
-        SetViewFrameHooks({});
         SetModelQueries({});
         LiveModel().Clear();
     }
@@ -411,21 +392,29 @@ TEST_F(ViewFrame, SavingStoresPostsWhenOnlineAndRefusedPlausibilityKeepsTheView)
 
 TEST_F(ViewFrame, DiscardRestoresCommentsAndAGroupCommentGoesToTheCoupler)
 {
+    AllModuleData& model = LiveModel();
+    AddKnownModule(model, 5, 12, 1, 0x160901);
+    AddKnownModule(model, 5, 20, 1, 0x160901);   // the segment's coupler, which keeps the group names
+    ASSERT_TRUE(SetCommentById(model, 5, 12, 1, 0, "out one"));
+    ASSERT_TRUE(SetCommentById(model, 5, 12, 2, 0, "out two"));
     FakeView* view = Open(12, 8);
-    comments[{5, 12, 1, 0}] = "out one";
-    comments[{5, 12, 2, 0}] = "out two";
     view->RememberComment(1, 0, 0, 0, 0);
     view->RememberComment(1, 1, 0, 0, 0);
     AddCommentUndo(kGroupCommentElement, 3, view->PoolKey(), "group");
     ASSERT_EQ(CommentUndoList().size(), 3u);
-    const auto& first = CommentUndoList().front();
-    SetComment(5, 12, first.elementId, first.sub, "changed");
+    SetCommentById(model, 5, 12, 1, 0, "changed");
+    SetCommentById(model, 5, 12, 2, 0, "");
     view->SetChanged(true);
     EXPECT_TRUE(view->QuerySave(0, 1));
     EXPECT_TRUE(CommentUndoList().empty());
-    for (const auto& [address, text] : comments)
-        EXPECT_NE(text, "changed");
-    EXPECT_EQ((comments[{5, 20, kGroupCommentElement, 3}]), "group");
+    const auto comment = [&](int module, std::uint8_t id, std::uint8_t second) {
+        std::string text;
+        GetCommentById(model, 5, module, id, second, text);
+        return text;
+    };
+    EXPECT_EQ(comment(12, 1, 0), "out one");
+    EXPECT_EQ(comment(12, 2, 0), "out two");
+    EXPECT_EQ(comment(20, kGroupCommentElement, 3), "group");
 }
 
 TEST_F(ViewFrame, ClosingDetachedViewsStopsAtTheViewThatRefuses)
@@ -588,7 +577,7 @@ TEST_F(ViewFrame, KeyboardClipboardNeedsAKeyboardCopyAndOverviewsIgnoreIt)
     FakeView* outputs = Open(12, 8);
     CopiedKinds() = {};
     outputs->Copy();   // as the context menu copies: no keyboard flag
-    EXPECT_TRUE(ViewClipboardHasKind(8));
+    EXPECT_TRUE(ClipboardHasKind(LiveModel(), ClipboardKindOfView(kOutputsViewKind)));
     Fl::e_state = FL_CTRL;
     Fl::e_keysym = 'v';
     const int loads = outputs->loads;

@@ -10,6 +10,7 @@
 #include "database/itemtable.h"
 #include "database/comments/commentaccess.h"
 #include "database/access/parameteraccess.h"
+#include "database/segmentdata.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewstore.h"
 #include "tests/support/modelfixture.h"
@@ -61,8 +62,8 @@ protected:
         AddKnownModule(LiveModel(), kStoreSeg, kStoreMod, 1, kStoreFirmware);
         SetTimer(LiveModel(), kStoreSeg, kStoreMod, kHeldTimer);
         SetElementComment(LiveModel(), kStoreSeg, kStoreMod, CommentKind::kSum, 2, 0, "held");
-        SetTimer(LiveModel(), kViewClipboardSegment, 0, kOtherTimer);
-        SetElementComment(LiveModel(), kViewClipboardSegment, 0, CommentKind::kSum, 2, 0, "");
+        SetTimer(LiveModel(), kPseudoSegmentId, kViewClipboardModuleId, kOtherTimer);
+        SetElementComment(LiveModel(), kPseudoSegmentId, kViewClipboardModuleId, CommentKind::kSum, 2, 0, "");
         ForgetModuleEdits(LiveModel(), kStoreSeg, kStoreMod);
         view = std::make_unique<TimerStoreView>();
         view->Load(kStoreSeg, kStoreMod, 0, 0);
@@ -94,8 +95,9 @@ TEST_F(ViewStoreTest, OwnModuleTakesOnlyARecordThatDiffersAndTheViewEndsUnchange
         EXPECT_FALSE(view->changed);
     }
     EXPECT_EQ(SumCommentOf(kStoreSeg, kStoreMod), "held") << "the module's comments were stored when edited";
-    EXPECT_TRUE(SameRecord(TimerOf(kViewClipboardSegment, 0), kOtherTimer)) << "the clipboard stays as it was";
-    EXPECT_EQ(SumCommentOf(kViewClipboardSegment, 0), "");
+    EXPECT_TRUE(SameRecord(TimerOf(kPseudoSegmentId, kViewClipboardModuleId), kOtherTimer))
+        << "the clipboard stays as it was";
+    EXPECT_EQ(SumCommentOf(kPseudoSegmentId, kViewClipboardModuleId), "");
 }
 
 TEST_F(ViewStoreTest, ClipboardTakesEveryRecordAndCommentAndTheViewStaysChanged)
@@ -103,8 +105,8 @@ TEST_F(ViewStoreTest, ClipboardTakesEveryRecordAndCommentAndTheViewStaysChanged)
     view->record = kHeldTimer;
     view->SaveContent(true);
     EXPECT_TRUE(view->written) << "a record the module already holds still goes into the clipboard";
-    EXPECT_TRUE(SameRecord(TimerOf(kViewClipboardSegment, 0), kHeldTimer));
-    EXPECT_EQ(SumCommentOf(kViewClipboardSegment, 0), "edited");
+    EXPECT_TRUE(SameRecord(TimerOf(kPseudoSegmentId, kViewClipboardModuleId), kHeldTimer));
+    EXPECT_EQ(SumCommentOf(kPseudoSegmentId, kViewClipboardModuleId), "edited");
     EXPECT_FALSE(ModuleEdited(LiveModel(), kStoreSeg, kStoreMod));
     EXPECT_EQ(SumCommentOf(kStoreSeg, kStoreMod), "held");
     EXPECT_TRUE(view->changed) << "a copy keeps the edits unstored";

@@ -9,6 +9,7 @@
 #include "database/itemtable.h"
 #include "database/comments/commentaccess.h"
 #include "database/moduleflags.h"
+#include "database/segmentdata.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
@@ -134,8 +135,8 @@ TEST_F(BinSensorView, CommentsTravelThroughTheClipboardAndDeleteRemovesThem)
     EXPECT_STREQ(source->comments[0]->value(), "door");
     EXPECT_STREQ(source->comments[1]->value(), "T284") << "no comment: the hint";
     source->Copy();
-    EXPECT_EQ(Comment(kViewClipboardSegment, 0, 0), "door");
-    EXPECT_EQ(Comment(kViewClipboardSegment, 0, 1), "") << "the hint is never copied";
+    EXPECT_EQ(Comment(kPseudoSegmentId, kViewClipboardModuleId, 0), "door");
+    EXPECT_EQ(Comment(kPseudoSegmentId, kViewClipboardModuleId, 1), "") << "the hint is never copied";
 
     ModuleBinSensor* target = Open(21);
     target->Paste();

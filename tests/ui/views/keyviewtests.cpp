@@ -27,7 +27,6 @@
 #include "kivelements/kivlayout.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/uicallqueue.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "protocol/sendrequestitem.h"

@@ -23,6 +23,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
+#include "tests/support/recordingui.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
@@ -217,7 +218,9 @@ TEST_F(LightSceneViews, DeleteEmptiesEveryCellAndTheComment)
     SetElementComment(LiveModel(), kSceneSeg, kSceneModule, kSceneCommentKind, kSceneTable, 0, "night");
     ModuleLightscenes* view = Open();
     ASSERT_NE(view, nullptr);
-    view->Load(kSceneSeg, kSceneModule, kSceneTable, kViewLoadDefaults);
+    RecordingUi ui;
+    ui.answer = 0;
+    view->Delete();
     for (int column = 0; column < 8; ++column)
         EXPECT_EQ(view->table->CellText(2, column), "") << "column " << column;
     EXPECT_STREQ(view->comment->value(), "");

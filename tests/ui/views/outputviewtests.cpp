@@ -36,6 +36,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/modellinks.h"
+#include "tests/support/recordingui.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
@@ -366,7 +367,9 @@ TEST_F(OutputViews, DeleteShowsTheDefaults)
     ModuleOutputs* view = Open();
     ASSERT_NE(view, nullptr);
 
-    view->Load(kOutSeg, kOutModule, 0, kViewLoadDefaults);
+    RecordingUi ui;
+    ui.answer = 0;
+    view->Delete();
     EXPECT_EQ(view->portMode->value(), 0);
     EXPECT_EQ(ChoiceText(*view->range), "0 - 200");
     EXPECT_EQ(ChoiceText(*view->motorTime), "200 ms");

@@ -26,7 +26,6 @@
 #include "kivelements/kivlabel.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "protocol/sendrequestitem.h"
 #include "protocol/sendrequestkind.h"
@@ -44,6 +43,7 @@
 #include "ui/views/moduleoverview.h"
 #include "ui/moduleviews.h"
 #include "ui/views/overviewkeymenu.h"
+#include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewframeanswers.h"
 
 namespace {
@@ -85,7 +85,7 @@ protected:
         UseFixtureLanguageTexts();
         RegisterFakeViews();
         RegisterModuleViews();
-        SetViewFrameHooks(MainViewFrameHooks());
+        SetTreeModuleSelector(SelectMainTreeModule);
         SetModelQueries({[] { return overviewOnline; }, nullptr});
         overviewOnline = false;
         shown = std::make_unique<ModuleAreaWindow>(1000, 800);

@@ -21,6 +21,7 @@
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/uievents.h"
@@ -88,7 +89,9 @@ TEST_F(SettingsView, DefaultsAfterDeleteShowThePresetWord)
     ModuleSettings* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->title, "M 20 T1974");
-    view->Load(kSettingsSeg, kSettingsMod, 0, kViewLoadDefaults);
+    RecordingUi ui;
+    ui.answer = 0;
+    view->Delete();
     EXPECT_TRUE(view->active->value());
     EXPECT_TRUE(view->option1->value());
     EXPECT_FALSE(view->option2->value());

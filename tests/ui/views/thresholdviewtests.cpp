@@ -23,6 +23,7 @@
 #include "protocol/sendrequestkind.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
+#include "tests/support/recordingui.h"
 #include "tests/support/sendrequests.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
@@ -339,7 +340,9 @@ TEST_F(ThresholdViews, DeletingTheSingleRegisterKeepsItsFormat)
     ASSERT_TRUE(view->singleRegister);
     EXPECT_EQ(Label(view->rows[4].threshold), "1.5");
     EXPECT_STRNE(view->rows[4].threshold->value(), "");
-    view->Load(kThresholdSeg, kThresholdMod, 0, 4);
+    RecordingUi ui;
+    ui.answer = 0;
+    view->Delete();
     EXPECT_TRUE(view->singleRegister);
     EXPECT_TRUE(view->rows[4].threshold->visible());
     EXPECT_STREQ(view->rows[4].threshold->value(), "");

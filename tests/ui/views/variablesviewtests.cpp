@@ -19,13 +19,13 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/viewframe/kivtabs.h"
-#include "ui/viewframe/viewmodel.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "telegramtexts/nametables.h"
 #include "tests/support/languagefixture.h"
 #include "tests/support/modelfixture.h"
 #include "tests/support/queuedframes.h"
+#include "tests/support/recordingui.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/moduleareawindow.h"
 #include "tests/ui/picklist.h"
@@ -397,7 +397,9 @@ TEST_F(VariablesView, DeleteUnassignsEveryVariableAndKeepsTheRest)
     ASSERT_NE(view, nullptr);
     view->formulas[0].offset->value("12");
 
-    view->Load(kVarSeg, kVarModule, 0, 4);
+    RecordingUi ui;
+    ui.answer = 0;
+    view->Delete();
     for (const VariableRowWidgets& row : view->rows)
         EXPECT_EQ(row.source->selectedValue, 255);
     EXPECT_EQ(view->rows[0].step->selectedValue, 5) << "step codes stay";
